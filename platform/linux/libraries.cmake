@@ -1,0 +1,18 @@
+# pkg-config modules the Linux backends link; one line per module.
+pkg_check_modules(VELQA_XCB REQUIRED IMPORTED_TARGET
+    xcb
+    xcb-shm
+    xcb-randr
+    xcb-xfixes
+    xcb-xinput
+    xcb-xtest
+    xcb-damage
+    xcb-shape
+    xcb-keysyms
+    xcb-icccm
+    xcb-ewmh
+    xcb-composite
+    xcb-xkb
+)
+find_package(OpenSSL REQUIRED)
+set(VELQA_PLATFORM_LINUX_LIBS PkgConfig::VELQA_XCB OpenSSL::Crypto)

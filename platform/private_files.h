@@ -1,0 +1,19 @@
+#pragma once
+// Files and folders that must not be redirected by a link planted by someone else.
+
+#include <QByteArray>
+#include <QString>
+
+namespace velqa::platform {
+
+// Creates a new file (O_CREAT|O_EXCL|O_NOFOLLOW, mode) and writes bytes; false when it exists.
+bool create_exclusive_file(const QString& path, const QByteArray& bytes, int mode = 0600, QString* error = nullptr);
+
+// Removes path and, when it is a real folder, everything below it. A link is removed as a link,
+// never followed. True when nothing is left at path.
+bool remove_tree_no_follow(const QString& path);
+
+// True when path exists and is a symbolic link (lstat).
+bool is_symlink(const QString& path);
+
+}  // namespace velqa::platform

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test headless: logic tests anywhere, desktop
+# tests on the private test desktop. Ends with ctest's summary.
+#   ./test.sh                 everything
+#   ./test.sh -L unit         only one label (any ctest arguments pass through)
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/setup.sh
+velqa_setup
+velqa_build
+
+root=$PWD
+export VELQA_DESKTOP_DIR="$root/build/test-desktop"
+eval "$(tools/test_desktop.sh start)"
+trap '"$root/tools/test_desktop.sh" stop' EXIT
+
+export QT_QPA_PLATFORM=xcb
+cd build
+ctest --output-on-failure --parallel "${VELQA_TEST_JOBS:-$(nproc)}" "$@"
