@@ -1,0 +1,270 @@
+#include "platform/window_system.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/randr.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace velqa::platform {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// Windows on Qt's own connection: the ids Qt hands out belong to it, and requests sent on it
+// reach the server after Qt's own (a window Qt has just created exists for us too).
+class X11WindowSystem final : public WindowSystem {
+public:
+    X11WindowSystem()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 == nullptr || x11->connection() == nullptr)
+            return;
+        conn_ = x11->connection();
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+    }
+
+    bool is_available() const override { return conn_ != nullptr; }
+    unsigned windows_build_number() const override { return 0; }
+
+    // Frameless Qt windows carry no frame here, and X11 windows have no corner preference.
+    void remove_system_frame(NativeWindow) override {}
+    unsigned set_rounded_corners(NativeWindow, bool) override { return kErrorNotSupported; }
+
+    unsigned set_topmost(NativeWindow window, bool topmost) override
+    {
+        xcb_window_t w = 0;
+        if (const unsigned error = check_window(window, &w))
+            return error;
+        const xcb_atom_t state = atom("_NET_WM_STATE");
+        const xcb_atom_t above = atom("_NET_WM_STATE_ABOVE");
+        if (is_mapped(w)) {
+            // A mapped window's state belongs to the window manager: ask it (EWMH client message).
+            xcb_client_message_event_t event = {};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = w;
+            event.type = state;
+            event.data.data32[0] = topmost ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+            event.data.data32[1] = above;
+            event.data.data32[3] = 1;  // source: a normal application
+            xcb_send_event(conn_, 0, root_,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&event));
+        } else {
+            // Before mapping the client sets the property itself; the manager reads it at map.
+            std::vector<xcb_atom_t> atoms = atom_list(w, state);
+            std::erase(atoms, above);
+            if (topmost)
+                atoms.push_back(above);
+            xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, w, state, XCB_ATOM_ATOM, 32,
+                                static_cast<uint32_t>(atoms.size()), atoms.data());
+        }
+        xcb_flush(conn_);
+        return kErrorSuccess;
+    }
+
+    unsigned is_click_through(NativeWindow window, bool* click_through) override
+    {
+        xcb_window_t w = 0;
+        if (const unsigned error = check_window(window, &w))
+            return error;
+        if (!has_shape())
+            return kErrorNotSupported;
+        Reply<xcb_shape_get_rectangles_reply_t> reply(xcb_shape_get_rectangles_reply(
+            conn_, xcb_shape_get_rectangles(conn_, w, XCB_SHAPE_SK_INPUT), nullptr));
+        if (!reply)
+            return kErrorInvalidWindowHandle;
+        *click_through = reply->rectangles_len == 0;
+        return kErrorSuccess;
+    }
+
+    unsigned set_click_through(NativeWindow window, bool enabled) override
+    {
+        xcb_window_t w = 0;
+        if (const unsigned error = check_window(window, &w))
+            return error;
+        if (!has_shape())
+            return kErrorNotSupported;
+        // An empty input region lets every pointer event through; "no mask" restores the
+        // window's own shape as its input region.
+        const xcb_void_cookie_t cookie =
+            enabled ? xcb_shape_rectangles_checked(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                                                   XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 0, nullptr)
+                    : xcb_shape_mask_checked(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, w, 0, 0, XCB_PIXMAP_NONE);
+        return request_result(cookie);
+    }
+
+    unsigned set_owner(NativeWindow window, NativeWindow owner) override
+    {
+        xcb_window_t w = 0;
+        xcb_window_t o = 0;
+        if (const unsigned error = check_window(window, &w))
+            return error;
+        if (owner == 0)
+            return request_result(xcb_delete_property_checked(conn_, w, XCB_ATOM_WM_TRANSIENT_FOR));
+        if (const unsigned error = check_window(owner, &o))
+            return error;
+        return request_result(xcb_change_property_checked(conn_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR,
+                                                           XCB_ATOM_WINDOW, 32, 1, &o));
+    }
+
+    // The tray host draws its own icons here; balloons go through QSystemTrayIcon.
+    bool show_tray_balloon(const QString&, int) override { return false; }
+
+    bool is_full_screen_app_in_front() override
+    {
+        const std::optional<xcb_window_t> active = active_window();
+        if (!active || window_pid(*active) == ::getpid())
+            return false;
+        const std::vector<xcb_atom_t> states = atom_list(*active, atom("_NET_WM_STATE"));
+        if (std::find(states.begin(), states.end(), atom("_NET_WM_STATE_FULLSCREEN")) != states.end())
+            return true;
+        return covers_a_monitor(*active);
+    }
+
+    std::int64_t foreground_process_id() override
+    {
+        const std::optional<xcb_window_t> active = active_window();
+        return active ? window_pid(*active) : 0;
+    }
+
+    QStringList known_game_executables() override { return {}; }
+
+    bool trim_working_set() override
+    {
+        // Its answer says whether anything was returned, not whether it failed.
+        malloc_trim(0);
+        return true;
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        const auto it = atoms_.constFind(name);
+        if (it != atoms_.constEnd())
+            return *it;
+        Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, static_cast<uint16_t>(strlen(name)), name), nullptr));
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        atoms_.insert(name, value);
+        return value;
+    }
+
+    unsigned check_window(NativeWindow window, xcb_window_t* out)
+    {
+        if (conn_ == nullptr)
+            return kErrorNotSupported;
+        if (window == 0 || window > 0xFFFFFFFFULL)
+            return kErrorInvalidWindowHandle;
+        const auto w = static_cast<xcb_window_t>(window);
+        Reply<xcb_get_window_attributes_reply_t> reply(
+            xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, w), nullptr));
+        if (!reply)
+            return kErrorInvalidWindowHandle;
+        *out = w;
+        return kErrorSuccess;
+    }
+
+    bool is_mapped(xcb_window_t w)
+    {
+        Reply<xcb_get_window_attributes_reply_t> reply(
+            xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, w), nullptr));
+        return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+    }
+
+    bool has_shape()
+    {
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn_, &xcb_shape_id);
+        return ext != nullptr && ext->present;
+    }
+
+    unsigned request_result(xcb_void_cookie_t cookie)
+    {
+        Reply<xcb_generic_error_t> error(xcb_request_check(conn_, cookie));
+        return error ? kErrorInvalidWindowHandle : kErrorSuccess;
+    }
+
+    std::vector<xcb_atom_t> atom_list(xcb_window_t w, xcb_atom_t property)
+    {
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, w, property, XCB_ATOM_ATOM, 0, 1024), nullptr));
+        if (!reply || reply->format != 32)
+            return {};
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        return {data, data + xcb_get_property_value_length(reply.get()) / 4};
+    }
+
+    std::optional<uint32_t> cardinal(xcb_window_t w, xcb_atom_t property, xcb_atom_t type)
+    {
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, w, property, type, 0, 1), nullptr));
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+            return std::nullopt;
+        return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    }
+
+    std::optional<xcb_window_t> active_window()
+    {
+        if (conn_ == nullptr)
+            return std::nullopt;
+        const auto active = cardinal(root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+        if (!active || *active == XCB_WINDOW_NONE)
+            return std::nullopt;
+        return *active;
+    }
+
+    std::int64_t window_pid(xcb_window_t w)
+    {
+        const auto pid = cardinal(w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+        return pid ? static_cast<std::int64_t>(*pid) : 0;
+    }
+
+    // A window that fills a whole monitor without saying so is full screen all the same.
+    bool covers_a_monitor(xcb_window_t w)
+    {
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, w), nullptr));
+        Reply<xcb_translate_coordinates_reply_t> origin(
+            xcb_translate_coordinates_reply(conn_, xcb_translate_coordinates(conn_, w, root_, 0, 0), nullptr));
+        Reply<xcb_randr_get_monitors_reply_t> monitors(
+            xcb_randr_get_monitors_reply(conn_, xcb_randr_get_monitors(conn_, root_, 1), nullptr));
+        if (!geometry || !origin || !monitors)
+            return false;
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
+             xcb_randr_monitor_info_next(&it)) {
+            const xcb_randr_monitor_info_t* m = it.data;
+            if (m->x == origin->dst_x && m->y == origin->dst_y && m->width == geometry->width &&
+                m->height == geometry->height)
+                return true;
+        }
+        return false;
+    }
+
+    xcb_connection_t* conn_ = nullptr;
+    xcb_window_t root_ = 0;
+    QHash<QByteArray, xcb_atom_t> atoms_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowSystem> make_window_system() { return std::make_unique<X11WindowSystem>(); }
+
+}  // namespace velqa::platform
