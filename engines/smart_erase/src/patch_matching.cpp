@@ -1,0 +1,370 @@
+// Patch synthesis, second half: the nearest-neighbour field of hole cells to source patches
+// (initialisation, propagation, random search) and the rebuilding of the hole by weighted votes.
+#include "parallel.hpp"
+#include "patch_synthesis.hpp"
+
+#include <cmath>
+
+namespace velqa::smart_erase {
+
+namespace {
+
+constexpr std::uint32_t kLevelSeed = 0x534E4F57u;
+constexpr int kRandomInitialCandidates = 32;
+constexpr std::size_t kBandRows = 16;
+constexpr std::size_t kVoteUnit = 1024;
+constexpr float kLargest = std::numeric_limits<float>::max();
+
+class XorShift {
+  public:
+    explicit XorShift(std::uint32_t seed) : x_(seed) {}
+    std::uint32_t next()
+    {
+        x_ ^= x_ << 13;
+        x_ ^= x_ >> 17;
+        x_ ^= x_ << 5;
+        return x_;
+    }
+    std::size_t below(std::size_t n)
+    {
+        const std::size_t x = next();
+        return x < n ? x : x % n;
+    }
+
+  private:
+    std::uint32_t x_;
+};
+
+struct WindowRecord {
+    float n_known = 0.0f;
+    float n_hole = 0.0f;
+    bool complete = false;
+};
+
+struct Run {
+    std::size_t first = 0, count = 0; // a piece of the hole-cell list
+    std::size_t band = 0;
+};
+
+class PatchMatcher {
+  public:
+    PatchMatcher(const GridLevel& level, const GuideFields& guides, const CancelCheck& cancel)
+        : level_(level), g_(guides), cancel_(cancel), w_(static_cast<long long>(level.width)),
+          h_(static_cast<long long>(level.height))
+    {
+    }
+
+    LevelResult run(const LevelResult* coarser, int passes)
+    {
+        choose_radius();
+        nearest_centre_ = nearest_flagged(level_.width, level_.height, centre_, cancel_);
+        holes_ = flagged_cells(level_.hole);
+        initialise(coarser);
+        build_windows_and_runs();
+        colours_out_ = level_.colours;
+        match_cost_.assign(level_.size(), kLargest);
+        for (int p = 0; p < passes; ++p)
+            run_pass(p, passes);
+        return LevelResult{std::move(colours_out_), std::move(match_), level_.width, level_.height};
+    }
+
+  private:
+    bool inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
+    std::size_t index(long long x, long long y) const { return static_cast<std::size_t>(y * w_ + x); }
+    long long col(std::size_t i) const { return static_cast<long long>(i % level_.width); }
+    long long row(std::size_t i) const { return static_cast<long long>(i / level_.width); }
+
+    void choose_radius()
+    {
+        for (int r = 3; r >= 0; --r) {
+            centre_ = complete_window_map(level_.source, level_.width, level_.height, static_cast<std::size_t>(r));
+            centres_ = flagged_cells(centre_);
+            if (!centres_.empty()) {
+                r_ = r;
+                return;
+            }
+        }
+        throw NoSource{};
+    }
+
+    float initial_cost(std::size_t t, std::size_t c) const
+    {
+        const float ds = g_.spread[t] - g_.spread[c];
+        return 4.0f * ds * ds + distance_sq(g_.mean[t], g_.mean[c]);
+    }
+
+    void initialise(const LevelResult* coarser)
+    {
+        match_.assign(level_.size(), kNoCell);
+        estimate_ = g_.lab;
+        XorShift rng(kLevelSeed);
+        for (std::size_t n = 0; n < holes_.size(); ++n) {
+            if (n % 64 == 0)
+                cancel_.poll();
+            const std::size_t t = holes_[n];
+            std::size_t best = nearest_centre_[t];
+            float best_cost = best != kNoCell ? initial_cost(t, best) : kLargest;
+            for (int k = 0; k < kRandomInitialCandidates; ++k) {
+                const std::size_t c = centres_[rng.below(centres_.size())];
+                const float cost = initial_cost(t, c);
+                if (best == kNoCell || cost < best_cost) {
+                    best = c;
+                    best_cost = cost;
+                }
+            }
+            match_[t] = best;
+            estimate_[t] = g_.lab[best];
+            if (coarser != nullptr)
+                seed_from_coarser(t, *coarser);
+        }
+    }
+
+    void seed_from_coarser(std::size_t t, const LevelResult& coarse)
+    {
+        const std::size_t cw = coarse.width, ch = coarse.height;
+        const std::size_t cx = static_cast<std::size_t>(col(t)) * cw / level_.width;
+        const std::size_t cy = static_cast<std::size_t>(row(t)) * ch / level_.height;
+        const std::size_t c = cy * cw + cx;
+        const std::size_t m = coarse.match[c];
+        if (m == kNoCell)
+            return;
+        const long long fx = static_cast<long long>((m % cw) * level_.width / cw);
+        const long long fy = static_cast<long long>((m / cw) * level_.height / ch);
+        if (inside(fx, fy) && centre_[index(fx, fy)] != 0)
+            match_[t] = index(fx, fy);
+        estimate_[t] = srgb_to_lab(coarse.colours[c]);
+    }
+
+    void build_windows_and_runs()
+    {
+        windows_.assign(holes_.size(), WindowRecord{});
+        for (std::size_t n = 0; n < holes_.size(); ++n) {
+            const long long x = col(holes_[n]), y = row(holes_[n]);
+            WindowRecord& rec = windows_[n];
+            rec.complete = true;
+            for (long long dy = -r_; dy <= r_; ++dy) {
+                for (long long dx = -r_; dx <= r_; ++dx) {
+                    if (!inside(x + dx, y + dy)) {
+                        rec.complete = false;
+                        continue;
+                    }
+                    const std::size_t q = index(x + dx, y + dy);
+                    rec.complete = rec.complete && level_.known[q] != 0;
+                    if (level_.hole[q] != 0)
+                        rec.n_hole += 1.0f;
+                    else if (level_.known[q] != 0)
+                        rec.n_known += 1.0f;
+                }
+            }
+        }
+        // One run per 16-row band; runs of one parity never touch each other's cells.
+        for (std::size_t n = 0; n < holes_.size();) {
+            const std::size_t band = holes_[n] / level_.width / kBandRows;
+            std::size_t end = n;
+            while (end < holes_.size() && holes_[end] / level_.width / kBandRows == band)
+                ++end;
+            (band % 2 == 0 ? even_runs_ : odd_runs_).push_back(Run{n, end - n, band});
+            n = end;
+        }
+    }
+
+    void run_pass(int p, int passes)
+    {
+        cancel_.poll();
+        alpha_ = 0.15f + 0.2f * static_cast<float>(p) / static_cast<float>(std::max(passes - 1, 1));
+        update_usage();
+        const int direction = p % 2 == 0 ? 1 : -1;
+        for (const std::vector<Run>* runs : {&even_runs_, &odd_runs_}) {
+            parallel_runs(runs->size(), [&](std::size_t r) { search_run((*runs)[r], p, direction); });
+            cancel_.poll();
+        }
+        std::vector<Lab> voted_lab(holes_.size());
+        std::vector<Colour> voted_rgb(holes_.size());
+        parallel_ranges(holes_.size(), kVoteUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t n = first; n < first + count; ++n)
+                vote_cell(holes_[n], voted_lab[n], voted_rgb[n]);
+        });
+        for (std::size_t n = 0; n < holes_.size(); ++n) {
+            estimate_[holes_[n]] = voted_lab[n];
+            colours_out_[holes_[n]] = voted_rgb[n];
+        }
+    }
+
+    void update_usage()
+    {
+        std::vector<std::size_t> count(level_.size(), 0);
+        for (const std::size_t t : holes_) {
+            if (match_[t] != kNoCell)
+                ++count[match_[t]];
+        }
+        const double expected =
+            std::max(static_cast<double>(holes_.size()) / static_cast<double>(centres_.size()), 1.0);
+        usage_penalty_.assign(level_.size(), 0.0f);
+        for (const std::size_t c : centres_)
+            usage_penalty_[c] = static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(count[c]) / expected));
+    }
+
+    void search_run(const Run& run, int p, int direction)
+    {
+        const std::uint32_t mixed =
+            (static_cast<std::uint32_t>(p) * 0x85EBCA77u) ^ (static_cast<std::uint32_t>(run.band) * 0x9E3779B1u);
+        XorShift rng((mixed & ~1u) ^ kLevelSeed);
+        for (std::size_t k = 0; k < run.count; ++k) {
+            const std::size_t n = direction > 0 ? run.first + k : run.first + run.count - 1 - k;
+            search_cell(n, rng, direction);
+        }
+    }
+
+    void search_cell(std::size_t n, XorShift& rng, int direction)
+    {
+        const std::size_t t = holes_[n];
+        const long long x = col(t), y = row(t);
+        const WindowRecord& rec = windows_[n];
+        Candidate best{t, std::max(rec.n_known + alpha_ * rec.n_hole, 1.0f), &rec, kLargest, match_[t]};
+        const std::size_t start_match = match_[t];
+
+        try_candidate(best, match_[t]);
+        try_candidate(best, nearest_centre_[t]);
+        try_candidate(best, centres_[rng.below(centres_.size())]);
+        if (inside(x - direction, y)) {
+            const std::size_t m = match_[index(x - direction, y)];
+            if (m != kNoCell && inside(col(m) + direction, row(m)))
+                try_candidate(best, index(col(m) + direction, row(m)));
+        }
+        if (inside(x, y - direction)) {
+            const std::size_t m = match_[index(x, y - direction)];
+            if (m != kNoCell && inside(col(m), row(m) + direction))
+                try_candidate(best, index(col(m), row(m) + direction));
+        }
+        if (level_.extent > 0 && start_match != kNoCell) {
+            const long long mx = col(start_match), my = row(start_match);
+            for (long long radius = static_cast<long long>(level_.extent);; radius /= 2) {
+                const auto span = static_cast<std::size_t>(2 * radius + 1);
+                const long long dx = static_cast<long long>(rng.below(span)) - radius;
+                const long long dy = static_cast<long long>(rng.below(span)) - radius;
+                if (inside(mx + dx, my + dy))
+                    try_candidate(best, index(mx + dx, my + dy));
+                if (radius < 2)
+                    break;
+            }
+        }
+        match_[t] = best.cell;
+        match_cost_[t] = best.cost;
+    }
+
+    struct Candidate {
+        std::size_t target;
+        float wn;
+        const WindowRecord* window;
+        float cost;
+        std::size_t cell;
+    };
+
+    void try_candidate(Candidate& best, std::size_t c) const
+    {
+        if (c == kNoCell || centre_[c] == 0)
+            return;
+        const std::size_t t = best.target;
+        const long long x = col(t), y = row(t), cx = col(c), cy = row(c);
+        const float ds = g_.spread[t] - g_.spread[c];
+        const float extent = static_cast<float>(std::max<std::size_t>(level_.extent, 1));
+        const float moved = static_cast<float>((cx - x) * (cx - x) + (cy - y) * (cy - y));
+        const float w = 4.0f * ds * ds + distance_sq(g_.mean[t], g_.mean[c]) * 8.0f / (4.0f + g_.spread[t]) +
+                        usage_penalty_[c] + 8.0f * moved / (extent * extent);
+        if (w >= best.cost)
+            return;
+        const float budget = (best.cost - w) * best.wn;
+        float sum = 0.0f;
+        for (long long dy = -r_; dy <= r_; ++dy) {
+            for (long long dx = -r_; dx <= r_; ++dx) {
+                // The candidate is a centre, so its whole window lies inside the level.
+                const std::size_t s = index(cx + dx, cy + dy);
+                std::size_t q;
+                if (best.window->complete) {
+                    q = index(x + dx, y + dy);
+                } else {
+                    if (!inside(x + dx, y + dy))
+                        continue;
+                    q = index(x + dx, y + dy);
+                    if (level_.known[q] == 0)
+                        continue;
+                }
+                const float weight = level_.hole[q] != 0 ? alpha_ : 1.0f;
+                sum += weight * distance_sq(estimate_[q], g_.lab[s]);
+            }
+            if (sum >= budget)
+                return;
+        }
+        const float total = w + sum / best.wn;
+        if (total < best.cost) {
+            best.cost = total;
+            best.cell = c;
+        }
+    }
+
+    void vote_cell(std::size_t t, Lab& lab_out, Colour& rgb_out) const
+    {
+        const long long x = col(t), y = row(t);
+        const std::size_t m = match_[t];
+        const float spread_scale = std::min(std::max(g_.spread[t] / 4.0f, 1.5f), 10.0f);
+        const float x_sq = spread_scale * spread_scale;
+        double total = 0.0, lab[3] = {0.0, 0.0, 0.0}, rgb[3] = {0.0, 0.0, 0.0};
+        for (long long dy = -r_; dy <= r_; ++dy) {
+            for (long long dx = -r_; dx <= r_; ++dx) {
+                if (!inside(x + dx, y + dy))
+                    continue;
+                const std::size_t q = index(x + dx, y + dy);
+                if (level_.hole[q] == 0 || match_[q] == kNoCell)
+                    continue;
+                const long long sx = col(match_[q]) - dx, sy = row(match_[q]) - dy;
+                if (!inside(sx, sy))
+                    continue;
+                const std::size_t s = index(sx, sy);
+                const double weight = 1.0 / ((1.0 + distance_sq(g_.lab[s], g_.lab[m]) / x_sq) * (1.0 + match_cost_[q]) *
+                                             (1.0 + distance_sq(g_.mean[s], g_.mean[t]) / 100.0));
+                total += weight;
+                for (int k = 0; k < 3; ++k) {
+                    lab[k] += weight * g_.lab[s][k];
+                    rgb[k] += weight * level_.colours[s][k];
+                }
+            }
+        }
+        if (!(total > 0.0)) {
+            lab_out = estimate_[t];
+            rgb_out = level_.colours[m];
+            return;
+        }
+        for (int k = 0; k < 3; ++k) {
+            lab_out[k] = static_cast<float>(lab[k] / total);
+            rgb_out[k] = static_cast<float>(rgb[k] / total);
+        }
+    }
+
+    const GridLevel& level_;
+    const GuideFields& g_;
+    const CancelCheck& cancel_;
+    const long long w_, h_;
+    long long r_ = 0;
+    Flags centre_;
+    CellList centres_;
+    CellList holes_;
+    std::vector<std::size_t> nearest_centre_;
+    std::vector<std::size_t> match_;
+    std::vector<Lab> estimate_;
+    std::vector<Colour> colours_out_;
+    std::vector<float> match_cost_;
+    std::vector<float> usage_penalty_;
+    std::vector<WindowRecord> windows_;
+    std::vector<Run> even_runs_, odd_runs_;
+    float alpha_ = 0.15f;
+};
+
+} // namespace
+
+LevelResult match_and_vote(const GridLevel& level, const GuideFields& guides, const LevelResult* coarser, int passes,
+                           const CancelCheck& cancel)
+{
+    return PatchMatcher(level, guides, cancel).run(coarser, passes);
+}
+
+} // namespace velqa::smart_erase

@@ -1,0 +1,341 @@
+// Patch synthesis, first half: the pyramid of coarser grids, the guide fields of each level and
+// the assembly of the final colours.
+#include "patch_synthesis.hpp"
+#include "parallel.hpp"
+
+#include <cmath>
+
+namespace velqa::smart_erase {
+
+namespace {
+
+constexpr std::size_t kMaxCoarserLevels = 5;
+constexpr std::size_t kMinPyramidSide = 40;
+constexpr std::size_t kMinCoarseCentres = 16;
+constexpr std::size_t kConversionUnit = 4096;
+constexpr std::size_t kBlurRows = 16;
+constexpr float kBinomial[5] = {1.0f, 4.0f, 6.0f, 4.0f, 1.0f};
+
+float lab_f(float t)
+{
+    return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f;
+}
+
+float linearised(float c)
+{
+    c /= 255.0f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+Flags valid_flags(const GridLevel& grid)
+{
+    Flags valid(grid.size(), 0);
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        valid[i] = grid.valid(i) ? 1 : 0;
+    return valid;
+}
+
+// One coarser level from a 5 x 5 binomial window around every second cell, or nothing when it
+// would hold no hole or too few complete source patches.
+std::optional<GridLevel> coarser_level(const GridLevel& fine, const CancelCheck& cancel)
+{
+    const Flags valid5 = complete_window_map(valid_flags(fine), fine.width, fine.height, 2);
+    const Flags source5 = complete_window_map(fine.source, fine.width, fine.height, 2);
+    GridLevel level = new_grid_level((fine.width + 1) / 2, (fine.height + 1) / 2);
+    level.extent = (fine.extent + 1) / 2;
+    const long long fw = static_cast<long long>(fine.width), fh = static_cast<long long>(fine.height);
+    bool any_level_hole = false;
+    for (std::size_t cy = 0; cy < level.height; ++cy) {
+        cancel.poll();
+        for (std::size_t cx = 0; cx < level.width; ++cx) {
+            bool any_hole = false, all_known = true, all_source5 = true;
+            double sum[3] = {0.0, 0.0, 0.0}, weight = 0.0;
+            for (int wy = 0; wy < 5; ++wy) {
+                for (int wx = 0; wx < 5; ++wx) {
+                    const long long x = 2 * static_cast<long long>(cx) - 2 + wx;
+                    const long long y = 2 * static_cast<long long>(cy) - 2 + wy;
+                    if (x < 0 || y < 0 || x >= fw || y >= fh) {
+                        all_known = all_source5 = false;
+                        continue;
+                    }
+                    const auto i = static_cast<std::size_t>(y * fw + x);
+                    any_hole = any_hole || fine.hole[i] != 0;
+                    all_known = all_known && fine.known[i] != 0;
+                    all_source5 = all_source5 && source5[i] != 0;
+                    if (fine.valid(i)) {
+                        const double b = kBinomial[wx] * kBinomial[wy];
+                        weight += b;
+                        for (int k = 0; k < 3; ++k)
+                            sum[k] += b * fine.colours[i][k];
+                    }
+                }
+            }
+            const std::size_t c = cy * level.width + cx;
+            if (!any_hole && weight > 0.0) {
+                for (int k = 0; k < 3; ++k)
+                    level.colours[c][k] = static_cast<float>(sum[k] / weight);
+            }
+            level.hole[c] = all_known && any_hole ? 1 : 0;
+            level.known[c] = all_known ? 1 : 0;
+            level.source[c] = all_source5 && !any_hole && valid5[2 * cy * fine.width + 2 * cx] != 0 ? 1 : 0;
+            any_level_hole = any_level_hole || level.hole[c] != 0;
+        }
+    }
+    if (!any_level_hole)
+        return std::nullopt;
+    if (count_set(complete_window_map(level.source, level.width, level.height, 3)) < kMinCoarseCentres)
+        return std::nullopt;
+    return level;
+}
+
+// Normalised Gaussian weights for the offsets -radius .. radius.
+std::vector<float> gaussian_weights(int radius)
+{
+    const double s = radius / 2.0;
+    std::vector<double> raw;
+    double total = 0.0;
+    for (int i = -radius; i <= radius; ++i) {
+        raw.push_back(std::exp(-(i * i) / (2.0 * s * s)));
+        total += raw.back();
+    }
+    std::vector<float> weights;
+    for (const double w : raw)
+        weights.push_back(static_cast<float>(w / total));
+    return weights;
+}
+
+// A separable blur of a map of Channels floats per cell, rows first, samples clamped to the edge.
+template <std::size_t Channels>
+std::vector<std::array<float, Channels>> blur(const std::vector<std::array<float, Channels>>& map, std::size_t width,
+                                              std::size_t height, const std::vector<float>& weights,
+                                              const CancelCheck* between_passes)
+{
+    using Value = std::array<float, Channels>;
+    const long long radius = static_cast<long long>(weights.size() / 2);
+    const std::size_t unit = width == 0 ? 1 : kBlurRows * width;
+    const auto pass = [&](const std::vector<Value>& in, bool along_rows) {
+        std::vector<Value> out(in.size());
+        parallel_ranges(in.size(), unit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t i = first; i < first + count; ++i) {
+                const long long x = static_cast<long long>(i % width), y = static_cast<long long>(i / width);
+                Value acc{};
+                for (long long o = -radius; o <= radius; ++o) {
+                    std::size_t j;
+                    if (along_rows)
+                        j = static_cast<std::size_t>(y) * width +
+                            static_cast<std::size_t>(std::clamp(x + o, 0LL, static_cast<long long>(width) - 1));
+                    else
+                        j = static_cast<std::size_t>(std::clamp(y + o, 0LL, static_cast<long long>(height) - 1)) *
+                                width +
+                            static_cast<std::size_t>(x);
+                    const float w = weights[static_cast<std::size_t>(o + radius)];
+                    for (std::size_t k = 0; k < Channels; ++k)
+                        acc[k] += w * in[j][k];
+                }
+                out[i] = acc;
+            }
+        });
+        return out;
+    };
+    std::vector<Value> rows = pass(map, true);
+    if (between_passes != nullptr)
+        between_passes->poll();
+    return pass(rows, false);
+}
+
+// Carries guide values into the hole along straight lines, each hole cell keeping the cheapest line.
+class LineGuides {
+  public:
+    LineGuides(const GridLevel& level, const GuideFields& blurred)
+        : mean_(blurred.mean), spread_(blurred.spread), level_(level), in_(blurred),
+          best_(level.size(), std::numeric_limits<float>::max())
+    {
+    }
+
+    void run()
+    {
+        const long long w = static_cast<long long>(level_.width), h = static_cast<long long>(level_.height);
+        const long long dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
+        for (const auto& d : dirs) {
+            for (long long y = 0; y < h; ++y) {
+                for (long long x = 0; x < w; ++x) {
+                    const long long px = x - d[0], py = y - d[1];
+                    if (px >= 0 && py >= 0 && px < w && py < h)
+                        continue;
+                    walk(x, y, d[0], d[1]);
+                }
+            }
+        }
+    }
+
+    // The guide values after the lines, read only from the blurred fields.
+    std::vector<Lab> mean_;
+    std::vector<float> spread_;
+
+  private:
+    void walk(long long x, long long y, long long dx, long long dy)
+    {
+        const long long w = static_cast<long long>(level_.width), h = static_cast<long long>(level_.height);
+        pending_.clear();
+        std::size_t start = kNoCell;
+        for (; x >= 0 && y >= 0 && x < w && y < h; x += dx, y += dy) {
+            const auto i = static_cast<std::size_t>(y * w + x);
+            if (level_.valid(i)) {
+                close(start, i);
+                start = i;
+            } else if (level_.hole[i] != 0) {
+                pending_.push_back(i);
+            } else {
+                close(start, kNoCell);
+                start = kNoCell;
+            }
+        }
+        close(start, kNoCell);
+    }
+
+    double cell_distance(std::size_t a, std::size_t b) const
+    {
+        const double dx = static_cast<double>(a % level_.width) - static_cast<double>(b % level_.width);
+        const double dy = static_cast<double>(a / level_.width) - static_cast<double>(b / level_.width);
+        return std::sqrt(dx * dx + dy * dy);
+    }
+
+    void close(std::size_t start, std::size_t end)
+    {
+        if (pending_.empty() || (start == kNoCell && end == kNoCell)) {
+            pending_.clear();
+            return;
+        }
+        const std::size_t e = start != kNoCell ? start : end;
+        const std::size_t b = end != kNoCell ? end : start;
+        const float g = distance_sq(in_.mean[e], in_.mean[b]);
+        const double l = cell_distance(e, b);
+        float cost = static_cast<float>(0.02 * l) + g;
+        if (start == kNoCell || end == kNoCell)
+            cost += 1000.0f;
+        for (const std::size_t cell : pending_) {
+            if (!(best_[cell] > cost))
+                continue;
+            const float f = l > 0.0 ? static_cast<float>(cell_distance(e, cell) / l) : 0.0f;
+            for (int k = 0; k < 3; ++k) {
+                if (g < 900.0f)
+                    mean_[cell][k] = (1.0f - f) * in_.mean[e][k] + f * in_.mean[b][k];
+                else
+                    mean_[cell][k] = f < 0.5f ? in_.mean[e][k] : in_.mean[b][k];
+            }
+            spread_[cell] = (1.0f - f) * in_.spread[e] + f * in_.spread[b];
+            best_[cell] = cost;
+        }
+        pending_.clear();
+    }
+
+    const GridLevel& level_;
+    const GuideFields& in_;
+    std::vector<float> best_;
+    CellList pending_;
+};
+
+} // namespace
+
+Lab srgb_to_lab(const Colour& colour)
+{
+    const float r = linearised(colour[0]), g = linearised(colour[1]), b = linearised(colour[2]);
+    const float x = (0.4124564f * r + 0.3575761f * g + 0.1804375f * b) / 0.95047f;
+    const float y = (0.2126729f * r + 0.7151522f * g + 0.0721750f * b) / 1.0f;
+    const float z = (0.0193339f * r + 0.1191920f * g + 0.9503041f * b) / 1.08883f;
+    const float fx = lab_f(x), fy = lab_f(y), fz = lab_f(z);
+    return {116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz)};
+}
+
+GuideFields compute_guide_fields(const GridLevel& level, const CancelCheck& cancel)
+{
+    const std::size_t n = level.size();
+    GuideFields fields;
+    fields.lab.resize(n);
+    parallel_ranges(n, kConversionUnit, [&](std::size_t first, std::size_t count) {
+        for (std::size_t i = first; i < first + count; ++i)
+            fields.lab[i] = srgb_to_lab(level.colours[i]);
+    });
+
+    const HoleBox box = hole_box(level);
+    int radius = box.empty() ? 0 : static_cast<int>(std::min(box.x1 - box.x0, box.y1 - box.y0) / 12);
+    if (radius < 5)
+        radius = 4;
+    radius = std::min(radius, 16);
+    const std::vector<float> weights = gaussian_weights(radius);
+
+    std::vector<std::array<float, 1>> valid(n), magnitude(n);
+    std::vector<Lab> masked(n, Lab{0.0f, 0.0f, 0.0f});
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool ok = level.valid(i);
+        valid[i][0] = ok ? 1.0f : 0.0f;
+        if (ok) {
+            masked[i] = fields.lab[i];
+            magnitude[i][0] = distance_sq(fields.lab[i], Lab{0.0f, 0.0f, 0.0f});
+        } else {
+            magnitude[i][0] = 0.0f;
+        }
+    }
+    cancel.poll();
+    const auto blurred_valid = blur(valid, level.width, level.height, weights, nullptr);
+    cancel.poll();
+    const auto blurred_lab = blur(masked, level.width, level.height, weights, &cancel);
+    cancel.poll();
+    const auto blurred_magnitude = blur(magnitude, level.width, level.height, weights, nullptr);
+
+    fields.mean.resize(n);
+    fields.spread.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float v = std::max(blurred_valid[i][0], 1e-6f);
+        for (int k = 0; k < 3; ++k)
+            fields.mean[i][k] = blurred_lab[i][k] / v;
+        const float variance = blurred_magnitude[i][0] / v - distance_sq(fields.mean[i], Lab{0.0f, 0.0f, 0.0f});
+        fields.spread[i] = std::sqrt(std::max(variance, 0.0f));
+    }
+
+    LineGuides lines(level, fields);
+    lines.run();
+    fields.mean = std::move(lines.mean_);
+    fields.spread = std::move(lines.spread_);
+    return fields;
+}
+
+LevelResult solve_patch_level(const GridLevel& level, const LevelResult* coarser, int passes, const CancelCheck& cancel)
+{
+    const GuideFields guides = compute_guide_fields(level, cancel);
+    return match_and_vote(level, guides, coarser, passes, cancel);
+}
+
+std::vector<Colour> synthesize_patches(const GridLevel& grid, const CancelCheck& cancel)
+{
+    std::vector<GridLevel> coarse; // coarse[0] is the first level above the grid
+    while (coarse.size() < kMaxCoarserLevels) {
+        const GridLevel& last = coarse.empty() ? grid : coarse.back();
+        if (std::min(last.width, last.height) < kMinPyramidSide)
+            break;
+        std::optional<GridLevel> next = coarser_level(last, cancel);
+        if (!next)
+            break;
+        coarse.push_back(std::move(*next));
+    }
+
+    LevelResult result;
+    bool have_result = false;
+    for (std::size_t l = coarse.size() + 1; l-- > 0;) {
+        cancel.poll();
+        const GridLevel& level = l == 0 ? grid : coarse[l - 1];
+        const bool coarsest = l == coarse.size();
+        const int passes = coarsest ? 5 : (l == 0 ? 2 : 3);
+        result = solve_patch_level(level, have_result ? &result : nullptr, passes, cancel);
+        have_result = true;
+    }
+
+    std::vector<Colour> out = grid.colours;
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        if (grid.hole[i] != 0)
+            out[i] = result.colours[i];
+    }
+    return out;
+}
+
+} // namespace velqa::smart_erase
