@@ -1,0 +1,418 @@
+// X11 input hooks: XInput2 raw events on the root window of a private connection, read on the
+// hook thread. Raw events reach every client that selects them, so they show all input; they
+// cannot be withheld from other programs, so whatever the input layer may swallow is also held
+// by synchronous passive grabs. A grab freezes its device at the press until this thread tells
+// the server to replay the press to its program (not swallowed) or keep it (swallowed).
+
+#include "platform/input_hooks.h"
+#include "platform/linux/x11_keys.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace velqa::platform {
+namespace {
+
+template <typename T>
+using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T>
+XcbReply<T> own(T* reply)
+{
+    return XcbReply<T>(reply, &std::free);
+}
+
+constexpr int kWheelDelta = 120;
+
+// X buttons 1, 2, 3, 8, 9 are the input layer's left, middle, right, x1, x2.
+std::optional<unsigned char> input_button_of_x(std::uint32_t x_button)
+{
+    switch (x_button) {
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    case 8:
+        return 3;
+    case 9:
+        return 4;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::uint8_t x_button_of_input(unsigned char button)
+{
+    constexpr std::uint8_t map[] = {1, 2, 3, 8, 9};
+    return button < 5 ? map[button] : 0;
+}
+
+class X11InputHooks : public InputHooks {
+public:
+    ~X11InputHooks() override
+    {
+        if (connection_)
+            xcb_disconnect(connection_);
+        if (wake_fd_ >= 0)
+            ::close(wake_fd_);
+    }
+
+    bool is_available() const override { return connection_ != nullptr && xi_opcode_ != 0; }
+
+    std::optional<std::string> start() override
+    {
+        wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake_fd_ < 0)
+            return std::string("eventfd failed");
+        connection_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection_))
+            return std::string("cannot connect to the X server");
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const xcb_query_extension_reply_t* xi = xcb_get_extension_data(connection_, &xcb_input_id);
+        if (!xi || !xi->present)
+            return std::string("XInput2 is not available");
+        auto version =
+            own(xcb_input_xi_query_version_reply(connection_, xcb_input_xi_query_version(connection_, 2, 2), nullptr));
+        if (!version || version->major_version < 2)
+            return std::string("XInput2 is not available");
+        xi_opcode_ = xi->major_opcode;
+        keys_ = std::make_unique<x11::KeyTools>(connection_);
+        active_window_atom_ = intern("_NET_ACTIVE_WINDOW");
+        seed_key_state();
+        return std::nullopt;
+    }
+
+    void run(InputHookSink& sink) override
+    {
+        sink_ = &sink;
+        std::array<pollfd, 2> fds{};
+        fds[0] = {xcb_get_file_descriptor(connection_), POLLIN, 0};
+        fds[1] = {wake_fd_, POLLIN, 0};
+        while (!quit_.load()) {
+            drain_events();
+            if (quit_.load() || xcb_connection_has_error(connection_))
+                break;
+            xcb_flush(connection_);
+            if (::poll(fds.data(), fds.size(), -1) < 0)
+                continue;
+            if (fds[1].revents & POLLIN) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] ssize_t n = ::read(wake_fd_, &count, sizeof count);
+                if (!quit_.load())
+                    sink.on_wake();
+            }
+        }
+        sink_ = nullptr;
+    }
+
+    void wake() override
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(wake_fd_, &one, sizeof one);
+    }
+
+    void quit() override
+    {
+        quit_.store(true);
+        if (wake_fd_ >= 0)
+            wake();
+    }
+
+    std::optional<std::string> set_input_hooks(bool installed) override
+    {
+        struct {
+            xcb_input_event_mask_t head;
+            std::uint32_t mask;
+        } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, 0};
+        if (installed) {
+            selection.mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
+                             XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
+                             XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+        }
+        xcb_void_cookie_t cookie = xcb_input_xi_select_events_checked(connection_, root_, 1, &selection.head);
+        if (auto error = own(xcb_request_check(connection_, cookie)))
+            return "XISelectEvents failed (error " + std::to_string(error->error_code) + ")";
+        if (installed)
+            seed_key_state();
+        return std::nullopt;
+    }
+
+    std::optional<std::string> set_foreground_hook(bool installed) override
+    {
+        const std::uint32_t mask = installed ? XCB_EVENT_MASK_PROPERTY_CHANGE : 0;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_);
+        if (installed)
+            last_active_window_ = read_active_window();
+        return std::nullopt;
+    }
+
+    void set_swallow(const HookSwallow& swallow) override
+    {
+        ungrab_all();
+        for (const HookSwallow::Key& key : swallow.keys)
+            grab_key(key);
+        for (const HookSwallow::Button& button : swallow.buttons)
+            grab_button(button);
+        xcb_flush(connection_);
+    }
+
+    bool key_down(unsigned vk) override
+    {
+        for (std::size_t code = 0; code < key_down_.size(); ++code) {
+            if (key_down_[code] && keycode_vk_[code] == vk)
+                return true;
+        }
+        return false;
+    }
+
+    // The menu the mask key keeps away exists only on Windows.
+    std::optional<std::string> inject_modifier_mask() override { return std::nullopt; }
+
+private:
+    struct LastRaw {
+        std::uint32_t time = 0;
+        std::uint32_t detail = 0;
+        bool swallowed = false;
+        bool valid = false;
+    };
+
+    xcb_atom_t intern(const char* name)
+    {
+        auto reply = own(xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+
+    // The key map shows the keys down at this moment; later the state follows the raw events,
+    // since a hook must see a key as up while its own press is processed.
+    void seed_key_state()
+    {
+        keycode_vk_.fill(0);
+        for (unsigned code = 8; code < 256; ++code)
+            keycode_vk_[code] = keys_->vk_of_keycode(static_cast<xcb_keycode_t>(code)).value_or(0);
+        key_down_.fill(false);
+        auto map = own(xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr));
+        if (!map)
+            return;
+        for (unsigned code = 0; code < 256; ++code)
+            key_down_[code] = (map->keys[code / 8] >> (code % 8)) & 1;
+    }
+
+    void ungrab_all()
+    {
+        for (const auto& [code, mods] : key_grabs_)
+            xcb_ungrab_key(connection_, code, root_, mods);
+        for (const auto& [button, mods] : button_grabs_)
+            xcb_ungrab_button(connection_, button, root_, mods);
+        key_grabs_.clear();
+        button_grabs_.clear();
+    }
+
+    // A grab another client holds already cannot be taken: that input then stays visible only.
+    void grab_key(const HookSwallow::Key& key)
+    {
+        std::vector<xcb_keycode_t> codes;
+        if (key.vk == 0)
+            codes.push_back(XCB_GRAB_ANY);
+        else
+            codes = keys_->keycodes_of_vk(key.vk);
+        std::vector<std::uint16_t> variants;
+        if (key.any_modifiers) {
+            variants.push_back(XCB_MOD_MASK_ANY);
+        } else {
+            const std::uint16_t base = x11::x_mask_of_input_modifiers(key.modifiers);
+            for (std::uint16_t lock : keys_->lock_variants())
+                variants.push_back(base | lock);
+        }
+        for (xcb_keycode_t code : codes) {
+            for (std::uint16_t mods : variants) {
+                xcb_void_cookie_t c = xcb_grab_key_checked(connection_, 0, root_, mods, code,
+                                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+                if (!own(xcb_request_check(connection_, c)))
+                    key_grabs_.emplace_back(code, mods);
+            }
+        }
+    }
+
+    void grab_button(const HookSwallow::Button& button)
+    {
+        const std::uint8_t x_button = x_button_of_input(button.button);
+        if (x_button == 0)
+            return;
+        std::vector<std::uint16_t> variants;
+        if (button.any_modifiers) {
+            variants.push_back(XCB_MOD_MASK_ANY);
+        } else {
+            const std::uint16_t base = x11::x_mask_of_input_modifiers(button.modifiers);
+            for (std::uint16_t lock : keys_->lock_variants())
+                variants.push_back(base | lock);
+        }
+        for (std::uint16_t mods : variants) {
+            xcb_void_cookie_t c = xcb_grab_button_checked(
+                connection_, 0, root_, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, x_button, mods);
+            if (!own(xcb_request_check(connection_, c)))
+                button_grabs_.emplace_back(x_button, mods);
+        }
+    }
+
+    std::pair<int, int> pointer_position()
+    {
+        auto reply = own(xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
+        if (!reply)
+            return {last_x_, last_y_};
+        last_x_ = reply->root_x;
+        last_y_ = reply->root_y;
+        return {last_x_, last_y_};
+    }
+
+    quint64 read_active_window()
+    {
+        auto reply = own(xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root_, active_window_atom_, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (!reply || xcb_get_property_value_length(reply.get()) < 4)
+            return 0;
+        return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    }
+
+    void drain_events()
+    {
+        while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
+            auto event = own(raw);
+            handle(event.get());
+        }
+    }
+
+    void handle(xcb_generic_event_t* event)
+    {
+        switch (event->response_type & 0x7f) {
+        case XCB_GE_GENERIC:
+            handle_xi(reinterpret_cast<xcb_ge_generic_event_t*>(event));
+            break;
+        case XCB_KEY_PRESS: {
+            const auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
+            const bool keep = last_key_.valid && last_key_.detail == e->detail && last_key_.swallowed;
+            xcb_allow_events(connection_, keep ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD, e->time);
+            break;
+        }
+        case XCB_BUTTON_PRESS: {
+            const auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
+            const bool keep = last_button_.valid && last_button_.detail == e->detail && last_button_.swallowed;
+            xcb_allow_events(connection_, keep ? XCB_ALLOW_ASYNC_POINTER : XCB_ALLOW_REPLAY_POINTER, e->time);
+            break;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (e->atom != active_window_atom_ || !sink_)
+                break;
+            const quint64 window = read_active_window();
+            if (window != last_active_window_) {
+                last_active_window_ = window;
+                sink_->on_foreground(window);
+            }
+            break;
+        }
+        case XCB_MAPPING_NOTIFY:
+            seed_key_state();
+            break;
+        default:
+            break;
+        }
+        xcb_flush(connection_);
+    }
+
+    void handle_xi(xcb_ge_generic_event_t* event)
+    {
+        if (event->extension != xi_opcode_ || !sink_)
+            return;
+        switch (event->event_type) {
+        case XCB_INPUT_RAW_KEY_PRESS:
+        case XCB_INPUT_RAW_KEY_RELEASE: {
+            const auto* e = reinterpret_cast<xcb_input_raw_key_press_event_t*>(event);
+            const bool pressed = event->event_type == XCB_INPUT_RAW_KEY_PRESS;
+            const std::uint32_t code = e->detail & 0xff;
+            const unsigned vk = keycode_vk_[code];
+            bool swallowed = false;
+            if (vk != 0)
+                swallowed = sink_->on_key({vk, pressed});
+            key_down_[code] = pressed;
+            if (pressed)
+                last_key_ = {e->time, code, swallowed, true};
+            break;
+        }
+        case XCB_INPUT_RAW_BUTTON_PRESS:
+        case XCB_INPUT_RAW_BUTTON_RELEASE: {
+            const auto* e = reinterpret_cast<xcb_input_raw_button_press_event_t*>(event);
+            const bool pressed = event->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
+            handle_button(e->detail, pressed, e->time);
+            break;
+        }
+        case XCB_INPUT_RAW_MOTION: {
+            const auto* e = reinterpret_cast<xcb_input_raw_motion_event_t*>(event);
+            const auto [x, y] = pointer_position();
+            HookMouse mouse{HookMouseKind::move, 0, 0, false, x, y, e->time};
+            sink_->on_mouse(mouse);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void handle_button(std::uint32_t x_button, bool pressed, std::uint32_t time)
+    {
+        const auto [x, y] = pointer_position();
+        if (x_button >= 4 && x_button <= 7) {
+            if (!pressed)
+                return;
+            HookMouse wheel{HookMouseKind::wheel, 0, 0, x_button >= 6, x, y, time};
+            wheel.delta = (x_button == 4 || x_button == 7) ? kWheelDelta : -kWheelDelta;
+            sink_->on_mouse(wheel);
+            return;
+        }
+        const std::optional<unsigned char> button = input_button_of_x(x_button);
+        if (!button)
+            return;
+        HookMouse mouse{pressed ? HookMouseKind::press : HookMouseKind::release, *button, 0, false, x, y, time};
+        const bool swallowed = sink_->on_mouse(mouse);
+        if (pressed)
+            last_button_ = {time, x_button, swallowed, true};
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_NONE;
+    std::uint8_t xi_opcode_ = 0;
+    std::unique_ptr<x11::KeyTools> keys_;
+    xcb_atom_t active_window_atom_ = XCB_ATOM_NONE;
+    quint64 last_active_window_ = 0;
+    int wake_fd_ = -1;
+    std::atomic<bool> quit_{false};
+    InputHookSink* sink_ = nullptr;
+    std::array<unsigned, 256> keycode_vk_{};
+    std::array<bool, 256> key_down_{};
+    std::vector<std::pair<xcb_keycode_t, std::uint16_t>> key_grabs_;
+    std::vector<std::pair<std::uint8_t, std::uint16_t>> button_grabs_;
+    LastRaw last_key_;
+    LastRaw last_button_;
+    int last_x_ = 0;
+    int last_y_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<InputHooks> make_input_hooks() { return std::make_unique<X11InputHooks>(); }
+
+}  // namespace velqa::platform
