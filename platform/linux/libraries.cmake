@@ -15,4 +15,4 @@ pkg_check_modules(VELQA_XCB REQUIRED IMPORTED_TARGET
     xcb-xkb
 )
 find_package(OpenSSL REQUIRED)
-set(VELQA_PLATFORM_LINUX_LIBS PkgConfig::VELQA_XCB OpenSSL::Crypto)
+set(VELQA_PLATFORM_LINUX_LIBS PkgConfig::VELQA_XCB OpenSSL::Crypto Qt6::Network)

@@ -1,0 +1,96 @@
+#pragma once
+// The single-instance channel of the application role: the names that tie the starts of one
+// executable together, the lock of the resident instance, the inbox that receives forwarded
+// start requests, and the sending side with its retries.
+
+#include "app/instance_request.h"
+#include "platform/single_instance.h"
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace velqa {
+
+struct ProcessControl;
+
+// The lower-cased file name of the running executable; two copies with the same name share it.
+QString instance_key();
+// The title of a one-shot capture process: the key followed by "#once".
+QString one_shot_instance_key(const QString& key);
+
+// The lock of the resident instance, "velqa.primary." + key. Start-up thread only.
+class InstanceLock {
+public:
+    explicit InstanceLock(QString key);
+
+    bool try_acquire(int timeout_ms);
+    void release();
+    bool owned() const { return mutex_.owned(); }
+    const QString& key() const { return key_; }
+
+    // Becomes the resident instance: ends a verified older one (see instance_record.h).
+    void take_over(const ProcessControl& control);
+
+private:
+    QString key_;
+    platform::InstanceMutex mutex_;
+};
+
+// The receiving side. GUI thread: the endpoint, receive and the handler run there only.
+class InstanceInbox {
+public:
+    using Handler = std::function<void(const InstanceRequest&)>;
+
+    static constexpr std::size_t RECENT_ID_LIMIT = 64;
+
+    void open(const QString& title);
+    void close();
+    bool has_endpoint() const { return endpoint_ && endpoint_->is_open(); }
+
+    // Hands over what waited and takes every later request at once.
+    void set_handler(Handler handler);
+
+    // One message's bytes as they arrived; true is the reply "accepted" (duplicates too).
+    bool receive(const QByteArray& bytes);
+
+    const std::vector<InstanceRequest>& pending() const { return pending_; }
+
+    // For tests that play a peer of another user.
+    platform::InstanceEndpoint* endpoint() { return endpoint_.get(); }
+
+private:
+    bool remember_id(const QString& id);  // false for a duplicate
+
+    std::unique_ptr<platform::InstanceEndpoint> endpoint_;
+    Handler handler_;
+    std::vector<InstanceRequest> pending_;
+    std::deque<QString> recent_ids_;
+};
+
+struct ForwardOptions {
+    unsigned deadline_ms = 3000;
+    int send_timeout_ms = 1000;
+    int poll_ms = 50;
+    std::function<bool()> fallback;
+};
+
+// What a pin start uses: ten seconds in all, three per send.
+ForwardOptions pin_forward_options(std::function<bool()> fallback = {});
+
+enum class SendResult { no_window = 0, refused = 1, accepted = 2 };
+enum class ForwardOutcome { delivered = 0, acquired = 1, timed_out = 2 };
+
+SendResult send_instance_request(const QString& title, const InstanceRequest& request, int timeout_ms);
+
+// Capture and pin clipboard: delivered or not; never keeps the lock.
+bool forward_to_running_instance(InstanceLock& lock, const InstanceRequest& request, const QString& key);
+
+// Pins: delivered, or this process owns the lock, or nobody answered in time.
+ForwardOutcome forward_or_acquire(InstanceLock& lock, const InstanceRequest& request,
+                                  const ForwardOptions& options, const QString& key);
+
+}  // namespace velqa

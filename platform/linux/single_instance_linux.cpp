@@ -1,0 +1,236 @@
+// The channel as a Unix socket in the per-user runtime folder (0700). Frame: "VQPR", the payload
+// length as 32-bit big-endian, the payload; the reply is one byte, 1 or 0. Both sides check the
+// other's uid with SO_PEERCRED. Only the holder of a title's lock removes a stale socket.
+#include "platform/single_instance.h"
+
+#include "platform/user_folders.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace velqa::platform {
+
+namespace {
+
+constexpr char FRAME_MAGIC[4] = {'V', 'Q', 'P', 'R'};
+constexpr int HEADER_BYTES = 8;
+constexpr int LOCK_POLL_MS = 10;
+constexpr int PEER_TIMEOUT_MS = 5000;  // a peer that stalls mid-message is dropped
+
+// Titles become file names through a digest, so any key gives a short, plain socket path.
+QString channel_file(const QString& kind, const QString& name, const char* suffix)
+{
+    const QString dir = runtime_dir();
+    if (dir.isEmpty())
+        return {};
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+    return QDir(dir).filePath(kind + '.' + QString::fromLatin1(digest) + QLatin1String(suffix));
+}
+
+bool peer_uid(qintptr fd, uid_t* uid)
+{
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    *uid = cred.uid;
+    return true;
+}
+
+bool peer_is(qintptr fd, uid_t expected)
+{
+    uid_t uid = 0;
+    return peer_uid(fd, &uid) && uid == expected;
+}
+
+QByteArray frame(const QByteArray& payload)
+{
+    QByteArray bytes(FRAME_MAGIC, 4);
+    char length[4];
+    qToBigEndian(quint32(payload.size()), length);
+    bytes.append(length, 4);
+    bytes.append(payload);
+    return bytes;
+}
+
+}  // namespace
+
+InstanceMutex::InstanceMutex(QString name) : name_(std::move(name)) {}
+
+InstanceMutex::~InstanceMutex()
+{
+    unlock();
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool InstanceMutex::try_lock(int timeout_ms)
+{
+    if (owned_)
+        return true;
+    if (fd_ < 0) {
+        const QString path = channel_file("lock", name_, ".lock");
+        if (path.isEmpty())
+            return false;
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            return false;
+    }
+    QDeadlineTimer deadline(std::max(timeout_ms, 0));
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            owned_ = true;
+            return true;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(std::min<qint64>(LOCK_POLL_MS, std::max<qint64>(deadline.remainingTime(), 1)));
+    }
+}
+
+void InstanceMutex::unlock()
+{
+    if (!owned_)
+        return;
+    ::flock(fd_, LOCK_UN);
+    owned_ = false;
+}
+
+struct InstanceEndpoint::State {
+    std::unique_ptr<InstanceMutex> title_lock;
+    std::unique_ptr<QLocalServer> server;
+    uid_t allowed_uid = ::getuid();
+};
+
+InstanceEndpoint::InstanceEndpoint(QObject* parent) : QObject(parent), state_(std::make_unique<State>()) {}
+
+InstanceEndpoint::~InstanceEndpoint() { close(); }
+
+void InstanceEndpoint::set_allowed_uid(unsigned uid) { state_->allowed_uid = uid_t(uid); }
+
+bool InstanceEndpoint::is_open() const { return state_->server != nullptr; }
+
+bool InstanceEndpoint::open(const QString& title, QString* error)
+{
+    close();
+    auto title_lock = std::make_unique<InstanceMutex>("endpoint:" + title);
+    if (!title_lock->try_lock(0)) {
+        if (error)
+            *error = QStringLiteral("another process serves this title");
+        return false;
+    }
+    const QString path = channel_file("inbox", title, ".sock");
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no private runtime folder");
+        return false;
+    }
+    // We hold the title's lock, so a socket file left here belongs to a process that is gone.
+    QLocalServer::removeServer(path);
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        if (error)
+            *error = server->errorString();
+        return false;
+    }
+    connect(server.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = state_->server->nextPendingConnection()) {
+            socket->setParent(this);
+            if (!peer_is(socket->socketDescriptor(), state_->allowed_uid)) {
+                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+                socket->write(QByteArray(1, '\0'));
+                socket->disconnectFromServer();
+                continue;
+            }
+            auto* buffer = new QByteArray;
+            auto* stall = new QTimer(socket);
+            stall->setSingleShot(true);
+            connect(stall, &QTimer::timeout, socket, [socket] { socket->abort(); });
+            stall->start(PEER_TIMEOUT_MS);
+            connect(socket, &QLocalSocket::disconnected, socket, [socket, buffer] {
+                delete buffer;
+                socket->deleteLater();
+            });
+            connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer, stall] {
+                buffer->append(socket->readAll());
+                if (buffer->size() < HEADER_BYTES)
+                    return;
+                const quint32 length = qFromBigEndian<quint32>(buffer->constData() + 4);
+                const bool well_formed = std::equal(FRAME_MAGIC, FRAME_MAGIC + 4, buffer->constData())
+                    && length <= quint32(MAX_INSTANCE_MESSAGE_BYTES);
+                if (well_formed && buffer->size() < HEADER_BYTES + qsizetype(length))
+                    return;
+                stall->stop();
+                bool accepted = false;
+                if (well_formed && on_message)
+                    accepted = on_message(buffer->mid(HEADER_BYTES, length));
+                buffer->clear();
+                socket->write(QByteArray(1, accepted ? '\1' : '\0'));
+                socket->disconnectFromServer();
+            });
+        }
+    });
+    state_->title_lock = std::move(title_lock);
+    state_->server = std::move(server);
+    return true;
+}
+
+void InstanceEndpoint::close()
+{
+    if (state_->server) {
+        state_->server->close();  // removes the socket file
+        state_->server.reset();
+    }
+    state_->title_lock.reset();
+}
+
+SendStatus send_instance_message(const QString& title, const QByteArray& payload, int timeout_ms)
+{
+    if (payload.size() > MAX_INSTANCE_MESSAGE_BYTES)
+        return SendStatus::failed;
+    const QString path = channel_file("inbox", title, ".sock");
+    if (path.isEmpty())
+        return SendStatus::no_endpoint;
+    QDeadlineTimer deadline(std::max(timeout_ms, 0));
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(int(deadline.remainingTime()))) {
+        const auto error = socket.error();
+        const bool nobody = error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError;
+        return nobody ? SendStatus::no_endpoint : SendStatus::failed;
+    }
+    // The runtime folder is ours alone, but a receiver of another user is never trusted.
+    if (!peer_is(socket.socketDescriptor(), ::getuid()))
+        return SendStatus::failed;
+    socket.write(frame(payload));
+    while (socket.bytesToWrite() > 0) {
+        if (deadline.hasExpired() || !socket.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 1))))
+            return SendStatus::failed;
+    }
+    while (socket.bytesAvailable() < 1) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))))
+            return SendStatus::failed;
+    }
+    char reply = 0;
+    socket.read(&reply, 1);
+    return reply == 1 ? SendStatus::accepted : SendStatus::refused;
+}
+
+}  // namespace velqa::platform

@@ -1,0 +1,71 @@
+#pragma once
+// The single-instance channel between starts of the program by the same user: a lock that the
+// system releases when its holder dies, a receiving endpoint named by a title, and a blocking
+// send that waits for the receiver's verdict. The retries, time-outs and queueing are the
+// caller's; this layer carries one message and reports what happened.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace velqa::platform {
+
+// The largest payload either side accepts.
+inline constexpr qsizetype MAX_INSTANCE_MESSAGE_BYTES = 4194304;
+
+// A per-user named lock (Linux: flock on a file in the runtime folder). Owned by one thread.
+class InstanceMutex {
+public:
+    explicit InstanceMutex(QString name);
+    ~InstanceMutex();
+    InstanceMutex(const InstanceMutex&) = delete;
+    InstanceMutex& operator=(const InstanceMutex&) = delete;
+
+    // Waits up to timeout_ms (0: test once). False also when the lock cannot be opened;
+    // a later call tries again.
+    bool try_lock(int timeout_ms);
+    void unlock();
+    bool owned() const { return owned_; }
+
+private:
+    QString name_;
+    int fd_ = -1;
+    bool owned_ = false;
+};
+
+// The receiving end of one title. Lives on the GUI thread; on_message runs there.
+class InstanceEndpoint : public QObject {
+public:
+    explicit InstanceEndpoint(QObject* parent = nullptr);
+    ~InstanceEndpoint() override;
+
+    // False when another live process serves the title or the socket cannot be made.
+    bool open(const QString& title, QString* error = nullptr);
+    void close();
+    bool is_open() const;
+
+    // One complete message of a peer of the allowed user; true accepts (reply 1).
+    std::function<bool(const QByteArray& payload)> on_message;
+
+    // Peers of any other user are refused with reply 0. The current user by default.
+    void set_allowed_uid(unsigned uid);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+enum class SendStatus {
+    no_endpoint,  // nobody serves the title
+    failed,       // the connection, the write or the wait for the reply failed or timed out
+    refused,      // the receiver replied 0
+    accepted,     // the receiver replied 1
+};
+
+// Sends one payload to the endpoint of title and waits at most timeout_ms for the reply.
+SendStatus send_instance_message(const QString& title, const QByteArray& payload, int timeout_ms);
+
+}  // namespace velqa::platform

@@ -1,0 +1,246 @@
+// The single-instance channel between real processes: tests/instance_peer plays the program.
+#include "app/instance_channel.h"
+#include "app/instance_record.h"
+#include "tests/app/proc_process_control.h"
+#include "platform/user_folders.h"
+#include "tests/support/test_env.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace velqa;
+
+namespace {
+
+constexpr int WAIT_MS = 15000;
+const QString KEY = QStringLiteral("instance_peer");  // the peer's own file name
+
+QString instance_record_path_for_peer() { return QDir(platform::runtime_dir()).filePath("instance_peer.pid"); }
+
+void write_record(const QByteArray& text)
+{
+    QFile file(instance_record_path_for_peer());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+// One started peer and the lines it printed so far.
+class Peer {
+public:
+    explicit Peer(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    {
+        process_.setProcessEnvironment(env);
+        process_.setProgram(velqa::test::binary_dir() + "/tests/instance_peer");
+        process_.setArguments(QStringList{KEY} + args);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+    }
+    ~Peer()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(WAIT_MS);
+        }
+    }
+
+    // The first line starting with prefix, waiting for it; empty when none came in time.
+    QString wait_for(const QString& prefix)
+    {
+        QDeadlineTimer deadline(WAIT_MS);
+        for (;;) {
+            read_lines();
+            for (const QString& line : lines_)
+                if (line.startsWith(prefix))
+                    return line;
+            if (deadline.hasExpired() || (process_.state() == QProcess::NotRunning && !process_.canReadLine()))
+                return {};
+            process_.waitForReadyRead(50);
+        }
+    }
+    QStringList lines_with(const QString& prefix)
+    {
+        read_lines();
+        return lines_.filter(QRegularExpression("^" + QRegularExpression::escape(prefix)));
+    }
+    bool finished_with(int code)
+    {
+        return process_.waitForFinished(WAIT_MS) && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == code;
+    }
+    qint64 pid() const { return process_.processId(); }
+    QProcess& process() { return process_; }
+
+private:
+    void read_lines()
+    {
+        while (process_.canReadLine())
+            lines_.append(QString::fromUtf8(process_.readLine()).trimmed());
+    }
+    QProcess process_;
+    QStringList lines_;
+};
+
+class InstanceChannelTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Peer> start_resident(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    {
+        auto peer = std::make_unique<Peer>(QStringList{}, env);
+        EXPECT_EQ(peer->wait_for("route"), "route resident 0");
+        EXPECT_EQ(peer->wait_for("ready"), "ready");
+        return peer;
+    }
+    // The request lines the peer received, after one more request proves it handled earlier ones.
+    QStringList requests_after_probe(Peer& peer)
+    {
+        const InstanceRequest probe{new_uuid_string(), PinClipboardRequest{}};
+        EXPECT_EQ(send_instance_request(KEY, probe, 3000), SendResult::accepted);
+        EXPECT_FALSE(peer.wait_for("request " + instance_request_to_json(probe)).isEmpty());
+        QStringList requests = peer.lines_with("request ");
+        requests.removeLast();
+        return requests;
+    }
+
+    velqa::test::Sandbox sandbox_;
+};
+
+}  // namespace
+
+TEST_F(InstanceChannelTest, SecondStartForwardsItsRequestAndDuplicatesAreCarriedOutOnce)
+{
+    auto resident = start_resident();
+    Peer second(QStringList{"--capture=ocr", "--delay", "5"});
+    EXPECT_EQ(second.wait_for("route"), "route finished 0");
+    EXPECT_TRUE(second.finished_with(0));
+    const QString received = resident->wait_for("request ");
+    EXPECT_TRUE(received.contains(R"("capture":{"action":"ocr","delay":5})")) << received.toStdString();
+
+    const InstanceRequest twice{new_uuid_string(), QStringList{"/srv/a.png"}};
+    EXPECT_EQ(send_instance_request(KEY, twice, 3000), SendResult::accepted);
+    EXPECT_EQ(send_instance_request(KEY, twice, 3000), SendResult::accepted);
+    const QStringList requests = requests_after_probe(*resident);
+    EXPECT_EQ(requests.filter(twice.id).size(), 1);
+    EXPECT_EQ(requests.size(), 2);
+}
+
+TEST_F(InstanceChannelTest, TwentySimultaneousPinStartsEndAsOneBatch)
+{
+    auto resident = start_resident();
+    const QString go = QDir(sandbox_.path()).filePath("go");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PEER_GO_FILE", go);
+    std::vector<std::unique_ptr<Peer>> starts;
+    for (int i = 0; i < 20; ++i)
+        starts.push_back(std::make_unique<Peer>(QStringList{"--pin", QStringLiteral("/srv/pics/%1.png").arg(i % 15)}, env));
+    for (auto& start : starts)
+        ASSERT_EQ(start->wait_for("waiting"), "waiting");
+    QFile(go).open(QIODevice::WriteOnly);
+    for (auto& start : starts)
+        EXPECT_TRUE(start->finished_with(0));
+
+    const QString batch_line = resident->wait_for("batch ");
+    ASSERT_FALSE(batch_line.isEmpty());
+    const QStringList parts = batch_line.split(u' ');
+    EXPECT_GE(parts[1].toInt(), 300);  // the window counts from the last request
+    const QJsonArray batch = QJsonDocument::fromJson(parts[2].toUtf8()).array();
+    EXPECT_EQ(batch.size(), 15);
+    EXPECT_EQ(resident->lines_with("request ").size(), 20);
+    EXPECT_EQ(resident->lines_with("batch ").size(), 1);
+}
+
+TEST_F(InstanceChannelTest, RequestFromAnotherUserIsRefused)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PEER_REFUSE_UID", "4242");  // the inbox then sees this test as a stranger
+    auto resident = start_resident(env);
+    EXPECT_EQ(send_instance_request(KEY, {new_uuid_string(), PinClipboardRequest{}}, 3000), SendResult::refused);
+    EXPECT_TRUE(resident->lines_with("request ").isEmpty());
+}
+
+TEST_F(InstanceChannelTest, RequestsWaitInTheInboxUntilTheHandlerIsSet)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PEER_HANDLER_DELAY_MS", "2000");
+    auto resident = start_resident(env);
+    const InstanceRequest a{new_uuid_string(), QStringList{"/srv/a.png"}};
+    const InstanceRequest capture{new_uuid_string(), CaptureRequest{}};
+    const InstanceRequest b{new_uuid_string(), QStringList{"/srv/b.png"}};
+    for (const auto* request : {&a, &capture, &b})
+        EXPECT_EQ(send_instance_request(KEY, *request, 3000), SendResult::accepted);
+    const QStringList requests = requests_after_probe(*resident);
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests[0].contains(a.id));
+    EXPECT_TRUE(requests[1].contains(b.id));
+}
+
+TEST_F(InstanceChannelTest, SaveFolderCapturesNeverTravel)
+{
+    auto resident = start_resident();
+    Peer saving(QStringList{"--capture", "--save", sandbox_.path()});
+    EXPECT_EQ(saving.wait_for("route"), "route one_shot 0");
+    EXPECT_EQ(saving.wait_for("no inbox"), "no inbox");
+    EXPECT_TRUE(requests_after_probe(*resident).isEmpty());
+}
+
+TEST_F(InstanceChannelTest, WithoutResidentCapturesRunOneShotAndReachEachOther)
+{
+    Peer first(QStringList{"--capture"});
+    EXPECT_EQ(first.wait_for("route"), "route one_shot 0");
+    EXPECT_EQ(first.wait_for("ready"), "ready");
+    Peer second(QStringList{"--capture=copy"});
+    EXPECT_EQ(second.wait_for("route"), "route finished 0");
+    EXPECT_TRUE(second.finished_with(0));
+    EXPECT_TRUE(first.wait_for("request ").contains(R"("action":"copy")"));
+
+    Peer invalid(QStringList{"--capture", "--pin-clipboard"});
+    EXPECT_TRUE(invalid.finished_with(2));
+}
+
+TEST_F(InstanceChannelTest, PinStartWithoutResidentBecomesResident)
+{
+    Peer pins(QStringList{"--pin", "/srv/a.png"});
+    EXPECT_EQ(pins.wait_for("route"), "route resident 0");
+    EXPECT_EQ(pins.wait_for("ready"), "ready");
+    EXPECT_EQ(read_instance_record(instance_record_path_for_peer()).pid, pins.pid());
+}
+
+TEST_F(InstanceChannelTest, PlainStartTakesOverAVerifiedOlderInstance)
+{
+    auto older = start_resident();
+    EXPECT_EQ(read_instance_record(instance_record_path_for_peer()).pid, older->pid());
+    auto newer = start_resident();
+    EXPECT_TRUE(older->process().waitForFinished(WAIT_MS));
+    const InstanceRecord record = read_instance_record(instance_record_path_for_peer());
+    EXPECT_EQ(record.pid, newer->pid());
+    EXPECT_TRUE(record.has_start_time);
+    EXPECT_EQ(send_instance_request(KEY, {new_uuid_string(), PinClipboardRequest{}}, 3000), SendResult::accepted);
+    EXPECT_FALSE(newer->wait_for("request ").isEmpty());
+}
+
+TEST_F(InstanceChannelTest, RecordOfAnUnrelatedProcessIsNeverActedOn)
+{
+    QProcess bystander;
+    bystander.start("sleep", {"60"});
+    ASSERT_TRUE(bystander.waitForStarted(WAIT_MS));
+    const auto stamp = velqa::test::proc_process_control().identity(bystander.processId());
+    ASSERT_TRUE(stamp.has_value());
+    const QByteArray pid = QByteArray::number(bystander.processId());
+    const QByteArray records[] = {
+        pid + "\n" + QByteArray::number(stamp->creation_time + 1) + "\n",  // the pid was given to another program
+        pid + "\n",                                                          // no start time: the names differ
+    };
+    for (const QByteArray& text : records) {
+        SCOPED_TRACE(text.toStdString());
+        write_record(text);
+        auto resident = start_resident();
+        EXPECT_EQ(bystander.state(), QProcess::Running);
+        EXPECT_EQ(read_instance_record(instance_record_path_for_peer()).pid, resident->pid());
+    }
+    bystander.kill();
+    bystander.waitForFinished(WAIT_MS);
+}

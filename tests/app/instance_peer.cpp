@@ -1,0 +1,97 @@
+// A stand-in for the application entry that the channel tests start as real processes.
+//   instance_peer <key> [options of the application role]
+// Prints one line per event on standard output:
+//   "route <finished|resident|one_shot|invalid> <exit code>"  where the start went
+//   "ready"                                                   the inbox is open
+//   "request <json>"                                          a request reached the handler
+//   "batch <ms since last request> <json array>"              a pin batch left the queue
+// Environment: PEER_HANDLER_DELAY_MS delays the handler; PEER_REFUSE_UID makes the inbox
+// accept only that uid; PEER_GO_FILE holds the start back ("waiting") until that file exists,
+// so that many peers send at the same moment.
+#include "app/instance_channel.h"
+#include "app/pin_request_queue.h"
+#include "app/start_routing.h"
+#include "tests/app/proc_process_control.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace velqa;
+
+namespace {
+
+void say(const QByteArray& line)
+{
+    std::fputs(line.constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+const char* route_name(StartRoute route)
+{
+    switch (route) {
+    case StartRoute::finished: return "finished";
+    case StartRoute::resident: return "resident";
+    case StartRoute::one_shot: return "one_shot";
+    case StartRoute::invalid: return "invalid";
+    }
+    return "?";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return 64;
+    const QString key = args.takeFirst();
+
+    const QString go_file = qEnvironmentVariable("PEER_GO_FILE");
+    if (!go_file.isEmpty()) {
+        say("waiting");
+        QDeadlineTimer give_up(20000);
+        while (!QFile::exists(go_file) && !give_up.hasExpired())
+            QThread::msleep(2);
+    }
+
+    InstanceLock lock(key);
+    const RoutedStart routed = route_start(plan_start(args), lock, test::proc_process_control(), {});
+    say(QByteArray("route ") + route_name(routed.route) + ' ' + QByteArray::number(routed.exit_code));
+    if (routed.route == StartRoute::finished || routed.route == StartRoute::invalid)
+        return routed.exit_code;
+
+    InstanceInbox inbox;
+    if (!routed.inbox_title.isEmpty())
+        inbox.open(routed.inbox_title);
+    if (qEnvironmentVariableIsSet("PEER_REFUSE_UID") && inbox.endpoint())
+        inbox.endpoint()->set_allowed_uid(qEnvironmentVariableIntValue("PEER_REFUSE_UID"));
+
+    QElapsedTimer since_request;
+    since_request.start();
+    PinRequestQueue queue(
+        [&](const QStringList& batch) {
+            say("batch " + QByteArray::number(since_request.elapsed()) + ' '
+                + QJsonDocument(QJsonArray::fromStringList(batch)).toJson(QJsonDocument::Compact));
+        },
+        300);
+    auto handler = [&](const InstanceRequest& request) {
+        say("request " + instance_request_to_json(request));
+        if (const auto* files = std::get_if<QStringList>(&request.payload)) {
+            since_request.restart();
+            queue.enqueue(*files);
+        }
+    };
+    QTimer::singleShot(qEnvironmentVariableIntValue("PEER_HANDLER_DELAY_MS"), &app, [&] { inbox.set_handler(handler); });
+    say(inbox.has_endpoint() ? "ready" : "no inbox");
+    return app.exec();
+}
