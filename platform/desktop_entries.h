@@ -21,6 +21,8 @@ struct AutostartEntry {
     // The start command in the program's (Windows) form: the program in double quotes, then any
     // further arguments separated by spaces.
     QString command;
+    // The program itself, exactly (a path may hold characters the command form cannot quote).
+    QString program;
     bool turned_off = false;  // Hidden=true or X-GNOME-Autostart-enabled=false
 };
 

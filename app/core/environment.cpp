@@ -47,7 +47,8 @@ std::optional<QString> read_startup_entry()
     const auto entry = platform::read_autostart_entry(APP_NAME);
     if (!entry)
         return std::nullopt;
-    return program_path_of_command(entry->command);
+    // The desktop file gives the program unquoted already; on Linux it may even hold '"'.
+    return entry->program;
 }
 
 QString program_path_of_command(const QString& command)

@@ -1,21 +1,13 @@
 #include "app/core/global_constants.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
 namespace velqa {
 
 namespace {
 
-struct LanguageCode {
-    QMutex mutex;
-    QString code = QStringLiteral("ja");
-};
-
-LanguageCode& language_code()
+ProcessValue<QString>& language_code()
 {
-    static LanguageCode instance;
-    return instance;
+    static ProcessValue<QString> code(QStringLiteral("ja"));
+    return code;
 }
 
 }  // namespace
@@ -26,18 +18,8 @@ QString normalized_choice(const QString& stored, const QStringList& choices, con
     return choices.contains(lowered) ? lowered : fallback;
 }
 
-QString current_language_code()
-{
-    LanguageCode& state = language_code();
-    QMutexLocker lock(&state.mutex);
-    return state.code;
-}
+QString current_language_code() { return language_code().get(); }
 
-void set_current_language_code(const QString& code)
-{
-    LanguageCode& state = language_code();
-    QMutexLocker lock(&state.mutex);
-    state.code = code;
-}
+void set_current_language_code(const QString& code) { language_code().set(code); }
 
 }  // namespace velqa

@@ -9,8 +9,12 @@
 // everywhere: the current interface language code.
 
 #include <QList>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace velqa {
 
@@ -89,6 +93,27 @@ inline const QString AUTO_INSTALL_KEY = QStringLiteral("auto_install");
 
 // stored lower-cased when it is one of choices, else fallback.
 QString normalized_choice(const QString& stored, const QStringList& choices, const QString& fallback);
+
+// A mutable process-wide value read and replaced from any thread (copies out, never a reference).
+template <class T>
+class ProcessValue {
+public:
+    explicit ProcessValue(T start = {}) : value_(std::move(start)) {}
+    T get() const
+    {
+        QMutexLocker lock(&mutex_);
+        return value_;
+    }
+    void set(T value)
+    {
+        QMutexLocker lock(&mutex_);
+        value_ = std::move(value);
+    }
+
+private:
+    mutable QMutex mutex_;
+    T value_;
+};
 
 // The current interface language code: "ja" until the first language switch. Only the
 // interface-language switch sets it; the logger and the default font read it from any thread.

@@ -247,6 +247,7 @@ std::optional<AutostartEntry> read_autostart_entry(const QString& name)
     if (arguments.isEmpty())
         return std::nullopt;
     AutostartEntry result;
+    result.program = arguments.first();
     result.command = '"' + arguments.first() + '"';
     for (qsizetype i = 1; i < arguments.size(); ++i)
         result.command += ' ' + arguments[i];
