@@ -1,0 +1,82 @@
+/* The OCR engine: PP-OCR text detection and recognition on ONNX Runtime, the catalogue of
+ * downloadable models and runtimes, and the models folder (listing, installation, import, deletion).
+ *
+ * Strings are NUL-terminated UTF-8. Fallible calls end with an error buffer (err, err_len) that
+ * receives the message on failure only, cut on a whole UTF-8 character. Every JSON text returned
+ * is freed with engine_string_free; line arrays with ppocr_lines_free.
+ * Threads: no call starts a thread. Each engine has one lock: recognition and release of one
+ * engine wait for each other, different engines run in parallel. ppocr_init_runtime is called from
+ * one thread at a time; ppocr_engine_free only when no other call on that engine runs. */
+#ifndef VELQA_PPOCR_H
+#define VELQA_PPOCR_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "engine_common.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct PpocrEngine PpocrEngine;
+
+/* One code point of a line's text: left edge, centre and right edge as fractions of the line's
+ * crop width (0 at its left edge, 1 at its right edge). */
+typedef struct VqOcrCharPos {
+    float start;
+    float centre;
+    float end;
+} VqOcrCharPos;
+
+typedef struct VqOcrLine {
+    double points[8]; /* x0 y0 … x3 y3: top-left, top-right, bottom-right, bottom-left */
+    char* text;       /* never null */
+    double score;
+    uint8_t vertical; /* 1 when read as vertical text */
+    VqOcrCharPos* chars; /* null when char_count is 0 */
+    size_t char_count;
+} VqOcrLine;
+
+/* Returns non-zero to ask a running recognition to stop. */
+typedef uint8_t (*PpocrCancelFn)(void* ctx);
+
+/* Loads ONNX Runtime from an absolute path, once per process. */
+bool ppocr_init_runtime(const char* runtime_path, char* err, size_t err_len);
+
+/* dict_path may be null: the dictionary then comes from the recognition model's metadata. */
+PpocrEngine* ppocr_engine_new(const char* det_model_path, const char* rec_model_path, const char* dict_path,
+                              char* err, size_t err_len);
+
+/* rgb: height rows of width pixels, 3 bytes each (R, G, B), rows stride bytes apart.
+ * A cancelled recognition succeeds with no lines; with no lines *out_lines holds no array. */
+bool ppocr_engine_recognize(PpocrEngine* engine, const uint8_t* rgb, size_t byte_len, size_t width, size_t height,
+                            size_t stride, PpocrCancelFn cancel, void* cancel_ctx, VqOcrLine** out_lines,
+                            size_t* out_count, char* err, size_t err_len);
+void ppocr_lines_free(VqOcrLine* lines, size_t count);
+/* Drops the sessions; later recognitions fail. Waits for a running recognition. */
+void ppocr_engine_release(PpocrEngine* engine);
+void ppocr_engine_free(PpocrEngine* engine);
+
+/* The embedded catalogue of models and runtime builds. */
+char* ppocr_catalog_json(void);
+/* The installed models of a models folder, as a JSON array; null on a bad argument. */
+char* ppocr_list_models(const char* models_dir);
+/* The installed model to use by default (best catalogue priority), or null. */
+char* ppocr_preferred_model(const char* models_dir);
+/* The installed model with this id ("" = the loose default model), or null. */
+char* ppocr_installed_model(const char* models_dir, const char* id);
+/* Removes the staging folders that interrupted installations left behind. */
+void ppocr_clean_staging(const char* models_dir);
+char* ppocr_finish_model_download(const char* models_dir, const char* model_id, char* err, size_t err_len);
+bool ppocr_finish_runtime_download(const char* dir, char* err, size_t err_len);
+char* ppocr_import_model(const char* models_dir, const char* name, const char* det_path, const char* rec_path,
+                         const char* dict_path, char* err, size_t err_len);
+bool ppocr_delete_model(const char* models_dir, const char* id, char* err, size_t err_len);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,115 @@
+#include "engine_state.h"
+
+#include "ocr_error.h"
+#include "utf8.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace velqa::ocr {
+
+namespace {
+
+constexpr uint32_t kDefaultRecHeight = 48;
+constexpr int64_t kProbeWidth = 160;
+
+std::string read_dictionary(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw OcrError("读取字典失败: " + std::string(std::strerror(errno)));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        throw OcrError("读取字典失败: " + std::string(std::strerror(errno)));
+    std::string s = text.str();
+    if (!is_valid_utf8(s))
+        throw OcrError("读取字典失败: 文件不是有效的 UTF-8 文本");
+    return s;
+}
+
+}  // namespace
+
+std::vector<std::string> split_dictionary(std::string_view text)
+{
+    static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    while (text.substr(0, kBom.size()) == kBom)
+        text.remove_prefix(kBom.size());
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t lf = text.find('\n');
+        if (lf == std::string_view::npos) {
+            lines.emplace_back(text);
+            break;
+        }
+        std::string_view line = text.substr(0, lf);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        text.remove_prefix(lf + 1);
+    }
+    return lines;
+}
+
+std::vector<std::string> build_class_table(std::vector<std::string> lines, uint64_t class_count)
+{
+    const uint64_t n = lines.size();
+    std::vector<std::string> table;
+    table.reserve(lines.size() + 2);
+    table.emplace_back();
+    for (auto& line : lines)
+        table.push_back(std::move(line));
+    if (class_count == n + 2)
+        table.emplace_back(" ");
+    else if (class_count != n + 1)
+        throw OcrError("字典有 " + std::to_string(n) + " 个字符，识别模型输出 " + std::to_string(class_count)
+                       + " 类，二者对不上");
+    return table;
+}
+
+uint32_t rec_input_height(const std::optional<std::vector<int64_t>>& shape)
+{
+    if (shape && shape->size() >= 3 && (*shape)[2] > 0 && (*shape)[2] <= UINT32_MAX)
+        return static_cast<uint32_t>((*shape)[2]);
+    return kDefaultRecHeight;
+}
+
+uint32_t ppocr_rec_class_count(OrtSession& rec, uint32_t height)
+{
+    int64_t declared = 0;
+    if (auto shape = rec.output_shape(); shape && !shape->empty())
+        declared = shape->back();
+    std::vector<int64_t> dims{1, 3, height, kProbeWidth};
+    std::vector<float> zeros(static_cast<std::size_t>(3) * height * kProbeWidth, 0.0f);
+    OrtTensor out = rec.run(dims, zeros.data(), zeros.size(), "rec 推理失败: ");
+    if (out.shape.empty())
+        throw OcrError("rec 输出形状无效");
+    const int64_t classes = out.shape.back();
+    if (out.shape.size() != 3 || classes <= 0 || classes > UINT32_MAX || (declared > 0 && declared != classes))
+        throw OcrError("rec 输出形状无效: " + format_shape(out.shape));
+    return static_cast<uint32_t>(classes);
+}
+
+EngineState ppocr_create_engine(const std::string& det_path, const std::string& rec_path,
+                                const std::optional<std::string>& dict_path)
+{
+    OrtRuntime* rt = OrtRuntime::loaded();
+    if (!rt)
+        throw OcrError("ONNX Runtime 尚未加载");
+    EngineState state;
+    state.det = OrtSession::load(*rt, det_path, "det");
+    state.rec = OrtSession::load(*rt, rec_path, "rec");
+    const std::string text = dict_path ? read_dictionary(*dict_path) : state.rec->metadata("character").value_or("");
+    std::vector<std::string> lines = split_dictionary(text);
+    if (lines.empty())
+        throw OcrError(dict_path ? "字典文件是空的"
+                                 : "识别模型没有字典：模型元数据里没有 character，也没有提供字典文件");
+    state.rec_height = rec_input_height(state.rec->input_shape());
+    const uint32_t classes = ppocr_rec_class_count(*state.rec, state.rec_height);
+    state.classes = build_class_table(std::move(lines), classes);
+    return state;
+}
+
+}  // namespace velqa::ocr

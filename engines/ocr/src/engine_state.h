@@ -1,0 +1,37 @@
+// What a loaded engine holds: both sessions, the class table and the recognition input height.
+// Created by ppocr_create_engine; used only under the engine lock.
+#pragma once
+
+#include "ort_runtime.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velqa::ocr {
+
+struct EngineState {
+    std::unique_ptr<OrtSession> det;
+    std::unique_ptr<OrtSession> rec;
+    std::vector<std::string> classes;  // 0 is the CTC blank
+    uint32_t rec_height = 48;
+};
+
+// Throws OcrError with the set-up messages.
+EngineState ppocr_create_engine(const std::string& det_path, const std::string& rec_path,
+                                const std::optional<std::string>& dict_path);
+// Runs the recognition model once on zeros and checks its output shape; returns the class count.
+uint32_t ppocr_rec_class_count(OrtSession& rec, uint32_t height);
+
+// Dictionary text → lines: leading byte-order marks dropped, "\n" or "\r\n" ends a line, a last
+// line without line feed counts only when not empty.
+std::vector<std::string> split_dictionary(std::string_view text);
+// The class table for n lines and a model of class_count classes; throws the mismatch message.
+std::vector<std::string> build_class_table(std::vector<std::string> lines, uint64_t class_count);
+// H from the declared input shape: dimension 2 when positive, else 48.
+uint32_t rec_input_height(const std::optional<std::vector<int64_t>>& shape);
+
+}  // namespace velqa::ocr

@@ -1,0 +1,188 @@
+#include "line_recognizer.h"
+
+#include "utf8.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velqa::ocr {
+
+namespace {
+
+constexpr float kTurnRatio = 1.5f;
+constexpr std::size_t kMinCropSide = 3;
+constexpr uint32_t kMinInputWidth = 16;
+
+float distance(Point a, Point b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+std::size_t side(float length)
+{
+    return std::max<std::size_t>(1, static_cast<std::size_t>(std::round(length)));
+}
+
+uint8_t to_byte(float v)
+{
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+}
+
+}  // namespace
+
+std::array<float, 3> ppocr_sample_bilinear(const RgbImage& image, float x, float y)
+{
+    x = std::clamp(x, 0.0f, static_cast<float>(image.width - 1));
+    y = std::clamp(y, 0.0f, static_cast<float>(image.height - 1));
+    const std::size_t x0 = static_cast<std::size_t>(std::floor(x)), y0 = static_cast<std::size_t>(std::floor(y));
+    const std::size_t x1 = std::min(x0 + 1, image.width - 1), y1 = std::min(y0 + 1, image.height - 1);
+    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    const uint8_t* r0 = image.pixels + y0 * image.stride;
+    const uint8_t* r1 = image.pixels + y1 * image.stride;
+    std::array<float, 3> out{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        const float bottom = r1[x1 * 3 + c] * fx + r1[x0 * 3 + c] * (1 - fx);
+        const float top = r0[x1 * 3 + c] * fx + r0[x0 * 3 + c] * (1 - fx);
+        out[c] = bottom * fy + top * (1 - fy);
+    }
+    return out;
+}
+
+Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box)
+{
+    const auto [p0, p1, p2, p3] = box;
+    const std::size_t cw = side(std::max(distance(p0, p1), distance(p3, p2)));
+    const std::size_t ch = side(std::max(distance(p0, p3), distance(p1, p2)));
+    std::vector<uint8_t> pixels(cw * ch * 3);
+    for (std::size_t r = 0; r < ch; ++r) {
+        const float v = ch >= 2 ? static_cast<float>(r) / static_cast<float>(ch - 1) : 0.0f;
+        for (std::size_t c = 0; c < cw; ++c) {
+            const float u = cw >= 2 ? static_cast<float>(c) / static_cast<float>(cw - 1) : 0.0f;
+            const Point top{p0.x * (1 - u) + p1.x * u, p0.y * (1 - u) + p1.y * u};
+            const Point bottom{p3.x * (1 - u) + p2.x * u, p3.y * (1 - u) + p2.y * u};
+            const auto s = ppocr_sample_bilinear(image, top.x * (1 - v) + bottom.x * v, top.y * (1 - v) + bottom.y * v);
+            uint8_t* out = &pixels[(r * cw + c) * 3];
+            out[0] = to_byte(s[0]), out[1] = to_byte(s[1]), out[2] = to_byte(s[2]);
+        }
+    }
+    Crop crop{std::move(pixels), cw, ch, false};
+    if (kTurnRatio * static_cast<float>(cw) > static_cast<float>(ch))
+        return crop;
+    // A quarter turn counter-clockwise: new (k, i) = old (cw - 1 - i, k).
+    std::vector<uint8_t> turned(cw * ch * 3);
+    for (std::size_t i = 0; i < cw; ++i)
+        for (std::size_t k = 0; k < ch; ++k)
+            std::copy_n(&crop.pixels[(k * cw + (cw - 1 - i)) * 3], 3, &turned[(i * ch + k) * 3]);
+    return Crop{std::move(turned), ch, cw, true};
+}
+
+CtcResult ctc_decode(const float* probs, std::size_t steps, std::size_t n, const std::vector<std::string>& classes)
+{
+    CtcResult result;
+    std::size_t previous = 0, start = 0;
+    bool open = false;
+    float sum = 0;
+    std::size_t count = 0;
+    const auto close = [&](std::size_t last) {
+        result.groups.back().centre =
+            ((static_cast<float>(start) + static_cast<float>(last)) * 0.5f + 0.5f) / static_cast<float>(steps);
+        open = false;
+    };
+    for (std::size_t t = 0; t < steps; ++t) {
+        const float* row = probs + t * n;
+        const std::size_t k = static_cast<std::size_t>(std::max_element(row, row + n) - row);
+        if (k == previous)
+            continue;
+        if (open)
+            close(t - 1);
+        previous = k;
+        if (k >= 1 && k < classes.size()) {
+            result.text += classes[k];
+            sum += row[k];
+            ++count;
+            result.groups.push_back({code_point_count(classes[k]), 0.0f});
+            open = true;
+            start = t;
+        }
+    }
+    if (open)
+        close(steps - 1);
+    result.score = count ? sum / static_cast<float>(count) : 0.0f;
+    return result;
+}
+
+std::vector<CharSpan> char_spans(const std::vector<CharGroup>& groups, float w, float h)
+{
+    const std::size_t g = groups.size();
+    std::vector<float> cx(g), start(g), end(g);
+    for (std::size_t j = 0; j < g; ++j)
+        cx[j] = groups[j].centre * w;
+    for (std::size_t j = 0; j < g; ++j) {
+        const float prev = j == 0 ? 0.0f : cx[j - 1];
+        const float next = j == g - 1 ? w : cx[j + 1];
+        const float half = std::min(h, (next - prev) / 2) / 2;
+        start[j] = std::max(0.0f, cx[j] - half);
+        end[j] = std::min(w, cx[j] + half);
+    }
+    for (std::size_t j = 1; j < g; ++j) {
+        if (start[j] < end[j - 1]) {
+            float m = (start[j] + end[j - 1]) / 2;
+            m = std::min(std::max(m, cx[j - 1]), cx[j]);
+            end[j - 1] = start[j] = m;
+        }
+    }
+    std::vector<CharSpan> spans;
+    for (std::size_t j = 0; j < g; ++j) {
+        const std::size_t q = groups[j].code_points;
+        const float piece = (end[j] - start[j]) / static_cast<float>(std::max<std::size_t>(q, 1));
+        for (std::size_t i = 0; i < q; ++i) {
+            const float a = start[j] + static_cast<float>(i) * piece;
+            const float b = start[j] + static_cast<float>(i + 1) * piece;
+            const float centre = q == 1 ? cx[j] : (a + b) / 2;
+            spans.push_back({a / w, centre / w, b / w});
+        }
+    }
+    return spans;
+}
+
+std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const RgbImage& image,
+                                                  const std::array<Point, 4>& box)
+{
+    const Crop crop = crop_box(image, box);
+    if (crop.width < kMinCropSide || crop.height < kMinCropSide)
+        return std::nullopt;
+    const float w = static_cast<float>(crop.width), h = static_cast<float>(crop.height);
+    const uint32_t height = engine.rec_height;
+    const uint32_t width = std::max(kMinInputWidth, static_cast<uint32_t>(std::ceil(w / h * static_cast<float>(height))));
+    const std::size_t plane = static_cast<std::size_t>(height) * width;
+    std::vector<float> input(plane * 3);
+    const RgbImage view = crop.view();
+    for (uint32_t r = 0; r < height; ++r) {
+        const float sy = static_cast<float>(r) / static_cast<float>(height) * h;
+        for (uint32_t c = 0; c < width; ++c) {
+            const auto s = ppocr_sample_bilinear(view, static_cast<float>(c) / static_cast<float>(width) * w, sy);
+            const std::size_t at = static_cast<std::size_t>(r) * width + c;
+            input[at] = (s[2] / 255.0f - 0.5f) * 2.0f;
+            input[plane + at] = (s[1] / 255.0f - 0.5f) * 2.0f;
+            input[2 * plane + at] = (s[0] / 255.0f - 0.5f) * 2.0f;
+        }
+    }
+    OrtTensor out = engine.rec->run({1, 3, height, width}, input.data(), input.size(), "rec 推理失败: ");
+    const std::size_t dims = out.shape.size();
+    const std::size_t n = dims >= 1 && out.shape[dims - 1] > 0 ? static_cast<std::size_t>(out.shape[dims - 1]) : 0;
+    const std::size_t steps = dims >= 2 && out.shape[dims - 2] > 0 ? static_cast<std::size_t>(out.shape[dims - 2]) : 0;
+    if (n == 0 || steps * n > out.count)
+        return std::nullopt;
+    CtcResult decoded = ctc_decode(out.data, steps, n, engine.classes);
+    if (decoded.text.empty())
+        return std::nullopt;
+    RecognizedLine line;
+    line.box = box;
+    line.chars = char_spans(decoded.groups, w, h);
+    line.text = std::move(decoded.text);
+    line.score = decoded.score;
+    line.vertical = crop.vertical;
+    return line;
+}
+
+}  // namespace velqa::ocr

@@ -1,0 +1,72 @@
+// Reading one detected box: quad crop, quarter turn for tall crops, recognition run, greedy CTC
+// decoding and the spread of the characters over the crop width.
+#pragma once
+
+#include "box_geometry.h"
+#include "engine_state.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velqa::ocr {
+
+// 3 bytes a pixel, rows stride bytes apart; the pixels are not owned.
+struct RgbImage {
+    const uint8_t* pixels = nullptr;
+    std::size_t width = 0;
+    std::size_t height = 0;
+    std::size_t stride = 0;
+};
+
+struct CharSpan {
+    float start = 0;
+    float centre = 0;
+    float end = 0;
+};
+
+struct RecognizedLine {
+    std::array<Point, 4> box;
+    std::string text;
+    std::vector<CharSpan> chars;
+    float score = 0;
+    bool vertical = false;
+};
+
+// One emitted class: its number of code points and its centre as a fraction of the step count.
+struct CharGroup {
+    std::size_t code_points = 0;
+    float centre = 0;
+};
+
+struct CtcResult {
+    std::string text;
+    std::vector<CharGroup> groups;
+    float score = 0;
+};
+
+std::array<float, 3> ppocr_sample_bilinear(const RgbImage& image, float x, float y);
+// Greedy decoding of T steps of N class probabilities.
+CtcResult ctc_decode(const float* probs, std::size_t steps, std::size_t classes_per_step,
+                     const std::vector<std::string>& classes);
+// Character spans of the groups over a crop of width w and height h (after any turn).
+std::vector<CharSpan> char_spans(const std::vector<CharGroup>& groups, float w, float h);
+
+// The crop of a box, turned when tall: pixels owned, stride = 3 × width.
+struct Crop {
+    std::vector<uint8_t> pixels;
+    std::size_t width = 0;
+    std::size_t height = 0;
+    bool vertical = false;
+    RgbImage view() const { return {pixels.data(), width, height, width * 3}; }
+};
+Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box);
+
+// Throws OcrError on a failed run; none when the box yields no line.
+std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const RgbImage& image,
+                                                  const std::array<Point, 4>& box);
+
+}  // namespace velqa::ocr

@@ -1,0 +1,334 @@
+#include "ocr_pipeline.h"
+
+#include "ocr_error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace velqa::ocr {
+
+namespace {
+
+constexpr std::size_t kMinCanvasSide = 128;
+constexpr std::size_t kCanvasAlign = 32;
+constexpr std::size_t kTileFrom = 1440;
+constexpr std::size_t kTileLength = 960;
+constexpr std::size_t kTileStep = 768;
+constexpr std::size_t kTileCutFrom = 1248;
+constexpr float kRamp = 192.0f;
+constexpr float kMean[3] = {0.485f, 0.456f, 0.406f};
+constexpr float kStd[3] = {0.229f, 0.224f, 0.225f};
+constexpr std::size_t kCell = 16;
+constexpr int kLumaStep = 8;
+constexpr std::size_t kDilation = 3;
+constexpr float kBinaryThreshold = 0.3f;
+constexpr std::size_t kMinComponent = 4;
+constexpr float kMinBoxScore = 0.5f;
+constexpr float kMinBoxSide = 3.0f;
+
+std::size_t canvas_side(std::size_t n)
+{
+    const std::size_t side = std::max(n, kMinCanvasSide);
+    return (side + kCanvasAlign - 1) / kCanvasAlign * kCanvasAlign;
+}
+
+int luma(const uint8_t* p)
+{
+    return (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000;
+}
+
+float ramp_weight(std::size_t i, std::size_t start, std::size_t len, std::size_t canvas)
+{
+    float w = 1.0f;
+    if (start > 0)
+        w = std::min(w, (static_cast<float>(i) + 0.5f) / kRamp);
+    if (start + len < canvas)
+        w = std::min(w, (static_cast<float>(len - i) - 0.5f) / kRamp);
+    return w;
+}
+
+bool inside(const PointList& rect, float px, float py)
+{
+    int sign = 0;
+    for (std::size_t i = 0; i < rect.size(); ++i) {
+        const Point a = rect[i], b = rect[(i + 1) % rect.size()];
+        const float c = (py - a.y) * (b.x - a.x) - (px - a.x) * (b.y - a.y);
+        if (c == 0)
+            continue;
+        const int s = c > 0 ? 1 : -1;
+        if (sign == 0)
+            sign = s;
+        else if (s != sign)
+            return false;
+    }
+    return true;
+}
+
+std::size_t to_index(float v)
+{
+    return v <= 0 ? 0 : static_cast<std::size_t>(v);
+}
+
+float distance(Point a, Point b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+std::optional<Box> box_of_component(const std::vector<std::pair<uint32_t, uint32_t>>& pixels,
+                                    const std::vector<float>& prob, std::size_t w, std::size_t h)
+{
+    PointList points;
+    points.reserve(pixels.size());
+    for (auto [x, y] : pixels)
+        points.push_back({static_cast<float>(x), static_cast<float>(y)});
+    const PointList rect = ppocr_min_area_rect(ppocr_convex_hull(std::move(points)));
+    float min_x = rect[0].x, max_x = rect[0].x, min_y = rect[0].y, max_y = rect[0].y;
+    for (const Point& p : rect) {
+        min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
+        min_y = std::min(min_y, p.y), max_y = std::max(max_y, p.y);
+    }
+    std::size_t x0 = std::min(to_index(std::floor(min_x)), w - 1), y0 = std::min(to_index(std::floor(min_y)), h - 1);
+    std::size_t x1 = to_index(std::ceil(max_x)), y1 = to_index(std::ceil(max_y));
+    if (x1 < x0 || y1 < y0)
+        return std::nullopt;
+    x1 = std::max(std::min(x1, w - 1), x0);
+    y1 = std::max(std::min(y1, h - 1), y0);
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::size_t y = y0; y <= y1; ++y)
+        for (std::size_t x = x0; x <= x1; ++x)
+            if (inside(rect, static_cast<float>(x), static_cast<float>(y))) {
+                sum += prob[y * w + x];
+                ++count;
+            }
+    if (count == 0 || sum / static_cast<double>(count) < kMinBoxScore)
+        return std::nullopt;
+    PointList box = ppocr_min_area_rect(ppocr_convex_hull(ppocr_expand_box(rect)));
+    if (std::min(distance(box[0], box[1]), distance(box[1], box[2])) < kMinBoxSide)
+        return std::nullopt;
+    for (Point& p : box) {
+        p.x = std::clamp(p.x, 0.0f, static_cast<float>(w - 1));
+        p.y = std::clamp(p.y, 0.0f, static_cast<float>(h - 1));
+    }
+    box = ppocr_order_corners(box);
+    return Box{box[0], box[1], box[2], box[3]};
+}
+
+}  // namespace
+
+void check_image_buffer(std::size_t n, std::size_t w, std::size_t h, std::size_t s)
+{
+    if (h == 0)
+        return;
+    std::size_t row = 0, rows = 0, need = 0;
+    const bool overflow = __builtin_mul_overflow(w, std::size_t{3}, &row)
+                          || __builtin_mul_overflow(h - 1, s, &rows) || __builtin_add_overflow(rows, row, &need);
+    if (overflow || s < row || n < need)
+        throw OcrError("图像数据不足: " + std::to_string(w) + "x" + std::to_string(h) + ", stride " + std::to_string(s)
+                       + ", " + std::to_string(n) + " 字节");
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> ppocr_tile_spans(std::size_t length)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    std::size_t start = 0;
+    while (length - start >= kTileCutFrom) {
+        spans.emplace_back(start, kTileLength);
+        start += kTileStep;
+    }
+    spans.emplace_back(start, length - start);
+    return spans;
+}
+
+std::vector<DetTile> detection_tiles(std::size_t cw, std::size_t ch)
+{
+    if (std::max(cw, ch) < kTileFrom)
+        return {{0, 0, cw, ch}};
+    std::vector<DetTile> tiles;
+    for (auto [y, th] : ppocr_tile_spans(ch))
+        for (auto [x, tw] : ppocr_tile_spans(cw))
+            tiles.push_back({x, y, tw, th});
+    return tiles;
+}
+
+void apply_texture_mask(const RgbImage& image, std::vector<float>& prob)
+{
+    const std::size_t w = image.width, h = image.height;
+    const std::size_t gw = (w + kCell - 1) / kCell, gh = (h + kCell - 1) / kCell;
+    std::vector<uint8_t> grid(gw * gh, 0), dilated(gw * gh, 0);
+    std::vector<int> row_luma(w), next_luma(w);
+    const auto fill_luma = [&](std::size_t y, std::vector<int>& out) {
+        const uint8_t* row = image.pixels + y * image.stride;
+        for (std::size_t x = 0; x < w; ++x)
+            out[x] = luma(row + x * 3);
+    };
+    fill_luma(0, row_luma);
+    for (std::size_t y = 0; y < h; ++y) {
+        if (y + 1 < h)
+            fill_luma(y + 1, next_luma);
+        uint8_t* cells = &grid[(y / kCell) * gw];
+        for (std::size_t x = 0; x < w; ++x) {
+            if (cells[x / kCell])
+                continue;
+            const bool step_x = x + 1 < w && std::abs(row_luma[x + 1] - row_luma[x]) >= kLumaStep;
+            const bool step_y = y + 1 < h && std::abs(next_luma[x] - row_luma[x]) >= kLumaStep;
+            if (step_x || step_y)
+                cells[x / kCell] = 1;
+        }
+        std::swap(row_luma, next_luma);
+    }
+    for (std::size_t gy = 0; gy < gh; ++gy)
+        for (std::size_t gx = 0; gx < gw; ++gx) {
+            if (!grid[gy * gw + gx])
+                continue;
+            const std::size_t y0 = gy >= kDilation ? gy - kDilation : 0, y1 = std::min(gh - 1, gy + kDilation);
+            const std::size_t x0 = gx >= kDilation ? gx - kDilation : 0, x1 = std::min(gw - 1, gx + kDilation);
+            for (std::size_t yy = y0; yy <= y1; ++yy)
+                std::fill(&dilated[yy * gw + x0], &dilated[yy * gw + x1] + 1, uint8_t{1});
+        }
+    for (std::size_t y = 0; y < h; ++y) {
+        const uint8_t* cells = &dilated[(y / kCell) * gw];
+        float* row = &prob[y * w];
+        for (std::size_t x = 0; x < w; ++x)
+            if (!cells[x / kCell])
+                row[x] = 0.0f;
+    }
+}
+
+std::vector<Box> boxes_from_map(const std::vector<float>& prob, std::size_t w, std::size_t h)
+{
+    std::vector<uint8_t> bitmap(w * h), visited(w * h, 0);
+    for (std::size_t i = 0; i < w * h; ++i)
+        bitmap[i] = prob[i] > kBinaryThreshold;
+    std::vector<Box> boxes;
+    std::vector<std::pair<uint32_t, uint32_t>> stack, component;
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x) {
+            if (!bitmap[y * w + x] || visited[y * w + x])
+                continue;
+            component.clear();
+            visited[y * w + x] = 1;
+            stack.emplace_back(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                component.emplace_back(px, py);
+                const auto visit = [&](std::size_t nx, std::size_t ny) {
+                    const std::size_t at = ny * w + nx;
+                    if (bitmap[at] && !visited[at]) {
+                        visited[at] = 1;
+                        stack.emplace_back(static_cast<uint32_t>(nx), static_cast<uint32_t>(ny));
+                    }
+                };
+                if (px > 0)
+                    visit(px - 1, py);
+                if (px + 1 < w)
+                    visit(px + 1, py);
+                if (py > 0)
+                    visit(px, py - 1);
+                if (py + 1 < h)
+                    visit(px, py + 1);
+            }
+            if (component.size() < kMinComponent)
+                continue;
+            if (auto box = box_of_component(component, prob, w, h))
+                boxes.push_back(*box);
+        }
+    std::stable_sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
+        const auto key = [](const Box& box) { return box[0].y + box[1].y + box[2].y + box[3].y; };
+        return total_order_less(key(a), key(b));
+    });
+    return boxes;
+}
+
+std::optional<std::vector<Box>> ppocr_detect_boxes(OrtSession& det, const RgbImage& image, const CancelCheck& cancel)
+{
+    const std::size_t w = image.width, h = image.height;
+    const std::size_t cw = canvas_side(w), ch = canvas_side(h);
+    const std::size_t left = (cw - w) / 2, top = (ch - h) / 2;
+    uint8_t pad[3];
+    const uint8_t* corners[] = {image.pixels, image.pixels + (w - 1) * 3, image.pixels + (h - 1) * image.stride,
+                                image.pixels + (h - 1) * image.stride + (w - 1) * 3};
+    for (std::size_t c = 0; c < 3; ++c) {
+        float sum = 0;
+        for (const uint8_t* p : corners)
+            sum += p[c];
+        pad[c] = static_cast<uint8_t>(std::clamp(std::round(sum * 0.25f), 0.0f, 255.0f));
+    }
+    // Normalised values of every byte value, per plane: the tensor fill becomes table look-ups.
+    float lut[3][256];
+    for (int plane = 0; plane < 3; ++plane)
+        for (int v = 0; v < 256; ++v)
+            lut[plane][v] = (static_cast<float>(v) / 255.0f - kMean[plane]) / kStd[plane];
+
+    std::vector<float> prob(w * h, 0.0f);
+    std::vector<float> input;
+    for (const DetTile& tile : detection_tiles(cw, ch)) {
+        if (cancel && cancel())
+            return std::nullopt;
+        const std::size_t plane = tile.width * tile.height;
+        input.assign(plane * 3, 0.0f);
+        for (std::size_t row = 0; row < tile.height; ++row) {
+            const std::size_t Y = tile.y + row;
+            const bool row_in = Y >= top && Y < top + h;
+            const uint8_t* src = row_in ? image.pixels + (Y - top) * image.stride : nullptr;
+            float* p0 = &input[row * tile.width];
+            float* p1 = p0 + plane;
+            float* p2 = p1 + plane;
+            for (std::size_t col = 0; col < tile.width; ++col) {
+                const std::size_t X = tile.x + col;
+                const uint8_t* b = row_in && X >= left && X < left + w ? src + (X - left) * 3 : pad;
+                p0[col] = lut[0][b[2]];
+                p1[col] = lut[1][b[1]];
+                p2[col] = lut[2][b[0]];
+            }
+        }
+        OrtTensor out = det.run({1, 3, static_cast<int64_t>(tile.height), static_cast<int64_t>(tile.width)},
+                                input.data(), input.size(), "det 推理失败: ");
+        if (out.count != plane)
+            throw OcrError("det 输出形状 " + format_shape(out.shape) + " 与输入 " + std::to_string(tile.width) + "x"
+                           + std::to_string(tile.height) + " 不符");
+        for (std::size_t row = 0; row < tile.height; ++row) {
+            const std::size_t Y = tile.y + row;
+            if (Y < top || Y >= top + h)
+                continue;
+            const float wy = ramp_weight(row, tile.y, tile.height, ch);
+            const float* src = out.data + row * tile.width;
+            float* dst = &prob[(Y - top) * w];
+            for (std::size_t col = 0; col < tile.width; ++col) {
+                const std::size_t X = tile.x + col;
+                if (X < left || X >= left + w)
+                    continue;
+                dst[X - left] += src[col] * wy * ramp_weight(col, tile.x, tile.width, cw);
+            }
+        }
+    }
+    apply_texture_mask(image, prob);
+    return boxes_from_map(prob, w, h);
+}
+
+std::optional<std::vector<RecognizedLine>> ppocr_detect_and_recognize(EngineState& engine, const uint8_t* pixels,
+                                                                      std::size_t byte_len, std::size_t width,
+                                                                      std::size_t height, std::size_t stride,
+                                                                      const CancelCheck& cancel)
+{
+    check_image_buffer(byte_len, width, height, stride);
+    if (width == 0 || height == 0)
+        return std::vector<RecognizedLine>{};
+    const RgbImage image{pixels, width, height, stride};
+    auto boxes = ppocr_detect_boxes(*engine.det, image, cancel);
+    if (!boxes)
+        return std::nullopt;
+    std::vector<RecognizedLine> lines;
+    for (const Box& box : *boxes) {
+        if (cancel && cancel())
+            return std::nullopt;
+        if (auto line = ppocr_recognize_box(engine, image, box))
+            lines.push_back(std::move(*line));
+    }
+    return lines;
+}
+
+}  // namespace velqa::ocr

@@ -1,0 +1,39 @@
+// Detection and recognition of one RGB image, on the caller's thread under the engine lock.
+#pragma once
+
+#include "line_recognizer.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velqa::ocr {
+
+// True asks the work to stop; polled before every detection tile and every box.
+using CancelCheck = std::function<bool()>;
+
+struct DetTile {
+    std::size_t x = 0, y = 0, width = 0, height = 0;
+};
+using Box = std::array<Point, 4>;
+
+// Lines in box order, or none when cancelled. Throws OcrError on failure.
+std::optional<std::vector<RecognizedLine>> ppocr_detect_and_recognize(EngineState& engine, const uint8_t* pixels,
+                                                                      std::size_t byte_len, std::size_t width,
+                                                                      std::size_t height, std::size_t stride,
+                                                                      const CancelCheck& cancel);
+// The boxes of an image in reading order, or none when cancelled.
+std::optional<std::vector<Box>> ppocr_detect_boxes(OrtSession& det, const RgbImage& image, const CancelCheck& cancel);
+
+// Throws "图像数据不足: …" when the buffer cannot hold the image; sizes are overflow-checked.
+void check_image_buffer(std::size_t byte_len, std::size_t width, std::size_t height, std::size_t stride);
+std::vector<std::pair<std::size_t, std::size_t>> ppocr_tile_spans(std::size_t length);
+std::vector<DetTile> detection_tiles(std::size_t canvas_width, std::size_t canvas_height);
+
+// The stages after the detection runs, on a probability map of the image (exposed for tests).
+void apply_texture_mask(const RgbImage& image, std::vector<float>& prob);
+std::vector<Box> boxes_from_map(const std::vector<float>& prob, std::size_t width, std::size_t height);
+
+}  // namespace velqa::ocr

@@ -1,0 +1,167 @@
+// ONNX Runtime reached at run time: the library is loaded with dlopen from the path the OCR
+// service gives, and every call goes through the API table that OrtGetApiBase hands out. Only the
+// entries this engine calls are declared, by their place in the table.
+// The runtime is process-wide: loaded once, never unloaded; one environment under std::call_once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velqa::ocr {
+
+namespace ort {
+struct Status;
+struct Env;
+struct Session;
+struct SessionOptions;
+struct Value;
+struct RunOptions;
+struct TypeInfo;
+struct TensorInfo;
+struct MemoryInfo;
+struct ArenaCfg;
+struct ModelMetadata;
+struct Allocator;
+
+// The table entries this engine uses, typed.
+struct Api {
+    const char* (*GetErrorMessage)(const Status*);
+    Status* (*CreateEnv)(int level, const char* log_id, Env** out);
+    Status* (*CreateSession)(const Env*, const char* path, const SessionOptions*, Session** out);
+    Status* (*Run)(Session*, const RunOptions*, const char* const* input_names, const Value* const* inputs,
+                   size_t input_count, const char* const* output_names, size_t output_count, Value** outputs);
+    Status* (*CreateSessionOptions)(SessionOptions** out);
+    Status* (*DisableMemPattern)(SessionOptions*);
+    Status* (*SessionGetInputCount)(const Session*, size_t* out);
+    Status* (*SessionGetOutputCount)(const Session*, size_t* out);
+    Status* (*SessionGetInputTypeInfo)(const Session*, size_t index, TypeInfo** out);
+    Status* (*SessionGetOutputTypeInfo)(const Session*, size_t index, TypeInfo** out);
+    Status* (*SessionGetInputName)(const Session*, size_t index, Allocator*, char** out);
+    Status* (*SessionGetOutputName)(const Session*, size_t index, Allocator*, char** out);
+    Status* (*CreateRunOptions)(RunOptions** out);
+    Status* (*CreateTensorWithDataAsOrtValue)(const MemoryInfo*, void* data, size_t data_len, const int64_t* shape,
+                                              size_t shape_len, int element_type, Value** out);
+    Status* (*GetTensorMutableData)(Value*, void** out);
+    Status* (*CastTypeInfoToTensorInfo)(const TypeInfo*, const TensorInfo** out);
+    Status* (*GetTensorElementType)(const TensorInfo*, int* out);
+    Status* (*GetDimensionsCount)(const TensorInfo*, size_t* out);
+    Status* (*GetDimensions)(const TensorInfo*, int64_t* out, size_t count);
+    Status* (*GetTensorShapeElementCount)(const TensorInfo*, size_t* out);
+    Status* (*GetTensorTypeAndShape)(const Value*, TensorInfo** out);
+    Status* (*CreateCpuMemoryInfo)(int allocator_type, int mem_type, MemoryInfo** out);
+    Status* (*AllocatorFree)(Allocator*, void* p);
+    Status* (*GetAllocatorWithDefaultOptions)(Allocator** out);
+    void (*ReleaseStatus)(Status*);
+    void (*ReleaseMemoryInfo)(MemoryInfo*);
+    void (*ReleaseSession)(Session*);
+    void (*ReleaseValue)(Value*);
+    void (*ReleaseRunOptions)(RunOptions*);
+    void (*ReleaseTypeInfo)(TypeInfo*);
+    void (*ReleaseTensorTypeAndShapeInfo)(TensorInfo*);
+    void (*ReleaseSessionOptions)(SessionOptions*);
+    Status* (*SessionGetModelMetadata)(const Session*, ModelMetadata** out);
+    Status* (*ModelMetadataLookupCustomMetadataMap)(const ModelMetadata*, Allocator*, const char* key, char** out);
+    void (*ReleaseModelMetadata)(ModelMetadata*);
+    Status* (*AddSessionConfigEntry)(SessionOptions*, const char* key, const char* value);
+    Status* (*CreateAndRegisterAllocator)(Env*, const MemoryInfo*, const ArenaCfg*);
+    void (*ReleaseArenaCfg)(ArenaCfg*);
+    Status* (*CreateArenaCfgV2)(const char* const* keys, const size_t* values, size_t count, ArenaCfg** out);
+    Status* (*AddRunConfigEntry)(RunOptions*, const char* key, const char* value);
+};
+}  // namespace ort
+
+// The loaded runtime. Owned by the process; any thread may use it once loaded.
+class OrtRuntime {
+public:
+    // The runtime when ppocr_init_runtime has succeeded, else null.
+    static OrtRuntime* loaded();
+    // Loads the library once per process; throws OcrError with the set-up's messages.
+    static void load(const std::string& path);
+
+    const ort::Api& api() const { return api_; }
+    // The one environment, created on first use. Throws OcrError with the runtime's message.
+    ort::Env* env();
+    // Registers the shared CPU arena once; false when that failed (sessions then keep their own).
+    bool shared_arena();
+
+    // Throws OcrError(prefix + the runtime's message) and releases status when it is not null.
+    void check(ort::Status* status, const std::string& prefix = {}) const;
+
+    OrtRuntime(const OrtRuntime&) = delete;
+    OrtRuntime& operator=(const OrtRuntime&) = delete;
+
+private:
+    OrtRuntime(void* library, const ort::Api& api) : library_(library), api_(api) {}
+    void* library_;
+    ort::Api api_;
+};
+
+// A float tensor returned by a run: its shape and data, valid while the object lives.
+class OrtTensor {
+public:
+    OrtTensor(const OrtRuntime& rt, ort::Value* value) : rt_(&rt), value_(value) {}
+    OrtTensor(OrtTensor&& other) noexcept : rt_(other.rt_), value_(other.value_), shape(std::move(other.shape)),
+        data(other.data), count(other.count) { other.value_ = nullptr; }
+    OrtTensor(const OrtTensor&) = delete;
+    OrtTensor& operator=(const OrtTensor&) = delete;
+    ~OrtTensor();
+
+private:
+    const OrtRuntime* rt_;
+    ort::Value* value_;
+
+public:
+    std::vector<int64_t> shape;
+    const float* data = nullptr;
+    size_t count = 0;
+};
+
+// One model session with its first input and first output. Used under the engine lock only.
+class OrtSession {
+public:
+    // Throws OcrError "加载 {label} 模型失败: {message}".
+    static std::unique_ptr<OrtSession> load(OrtRuntime& rt, const std::string& path, const std::string& label);
+    ~OrtSession();
+    OrtSession(const OrtSession&) = delete;
+    OrtSession& operator=(const OrtSession&) = delete;
+
+    // The declared shape of the first input or output; none when it is not a tensor.
+    std::optional<std::vector<int64_t>> input_shape() const;
+    std::optional<std::vector<int64_t>> output_shape() const;
+
+    // Runs the session on one float tensor. A failed tensor creation or output read throws the
+    // runtime's message; a failed run throws run_failure + the runtime's message.
+    OrtTensor run(const std::vector<int64_t>& shape, float* data, size_t count, const std::string& run_failure,
+                  const ort::RunOptions* options = nullptr);
+
+    // The custom metadata value of key; none when the key is missing. Throws the runtime's message,
+    // or "模型元数据不是有效的 UTF-8" for a value that is not UTF-8.
+    std::optional<std::string> metadata(const std::string& key) const;
+
+    OrtRuntime& runtime() const { return *rt_; }
+
+private:
+    OrtSession(OrtRuntime& rt, ort::Session* session) : rt_(&rt), session_(session) {}
+    std::optional<std::vector<int64_t>> declared_shape(bool input) const;
+    OrtRuntime* rt_;
+    ort::Session* session_;
+    std::string input_name_;
+    std::string output_name_;
+};
+
+// Run options that ask the arena to give its memory back after the run; null when they cannot be made.
+struct RunOptionsDeleter {
+    const OrtRuntime* rt;
+    void operator()(ort::RunOptions* options) const;
+};
+using ShrinkRunOptions = std::unique_ptr<ort::RunOptions, RunOptionsDeleter>;
+ShrinkRunOptions make_shrink_run_options(const OrtRuntime& rt);
+
+// "[1, 3, 48, 160]"
+std::string format_shape(const std::vector<int64_t>& shape);
+
+}  // namespace velqa::ocr

@@ -1,0 +1,339 @@
+// The flat interface: argument checks, the engine lock with its broken mark, and the records that
+// cross the boundary. Every body is one guarded call; expected failures are OcrError messages.
+#include "ppocr.h"
+
+#include "engine_frame.hpp"
+#include "engine_state.h"
+#include "model_installer.h"
+#include "ocr_error.h"
+#include "ocr_pipeline.h"
+#include "utf8.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+using velqa::engine::guarded;
+using velqa::engine::write_error;
+using namespace velqa::ocr;
+
+// One lock and the state it guards. The broken mark is set when a fault escapes while the lock is
+// held; the engine then refuses recognition and release for good.
+struct PpocrEngine {
+    std::mutex lock;
+    bool broken = false;
+    std::optional<EngineState> state;
+};
+
+namespace {
+
+std::optional<std::string> utf8_argument(const char* text)
+{
+    if (!text || !is_valid_utf8(text))
+        return std::nullopt;
+    return std::string(text);
+}
+
+// Runs work inside the frame; an OcrError becomes the message in the error buffer.
+template <class Result, class Work>
+Result with_errors(Result failure, char* err, size_t err_len, Work&& work,
+                   const std::source_location where = std::source_location::current())
+{
+    return guarded(failure, err, err_len, [&]() -> Result {
+        try {
+            return work();
+        } catch (const OcrError& e) {
+            write_error(err, err_len, e.what());
+            return failure;
+        }
+    }, where);
+}
+
+std::string require(const char* text, const char* message = "invalid argument")
+{
+    auto value = utf8_argument(text);
+    if (!value)
+        throw OcrError(message);
+    return *value;
+}
+
+std::optional<std::string> optional_dict(const char* dict_path)
+{
+    if (!dict_path)
+        return std::nullopt;
+    return require(dict_path, "invalid dictionary path");
+}
+
+char* json_or_null(const std::optional<std::string>& json)
+{
+    return json ? velqa::engine::to_c_string(*json) : nullptr;
+}
+
+template <class T>
+T* allocate_array(size_t count)
+{
+    T* p = static_cast<T*>(std::calloc(count, sizeof(T)));
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+VqOcrLine* convert_lines(const std::vector<RecognizedLine>& lines)
+{
+    VqOcrLine* out = allocate_array<VqOcrLine>(lines.size());
+    size_t done = 0;
+    try {
+        for (; done < lines.size(); ++done) {
+            const RecognizedLine& line = lines[done];
+            VqOcrLine& o = out[done];
+            for (size_t k = 0; k < 4; ++k) {
+                o.points[2 * k] = line.box[k].x;
+                o.points[2 * k + 1] = line.box[k].y;
+            }
+            const bool has_nul = line.text.find('\0') != std::string::npos;
+            o.text = velqa::engine::to_c_string(line.text);
+            o.score = line.score;
+            o.vertical = line.vertical ? 1 : 0;
+            if (!has_nul && !line.chars.empty()) {
+                o.chars = allocate_array<VqOcrCharPos>(line.chars.size());
+                for (size_t c = 0; c < line.chars.size(); ++c)
+                    o.chars[c] = {line.chars[c].start, line.chars[c].centre, line.chars[c].end};
+                o.char_count = line.chars.size();
+            }
+        }
+    } catch (...) {
+        ppocr_lines_free(out, done + 1);
+        throw;
+    }
+    return out;
+}
+
+// Gives the arena's memory back after a recognition; failures change nothing.
+void trim_memory(EngineState& state)
+{
+    OrtRuntime* rt = OrtRuntime::loaded();
+    if (!rt)
+        return;
+    ShrinkRunOptions options = make_shrink_run_options(*rt);
+    if (!options)
+        return;
+    try {
+        std::vector<float> det_zeros(3 * 32 * 32, 0.0f);
+        state.det->run({1, 3, 32, 32}, det_zeros.data(), det_zeros.size(), {}, options.get());
+        std::vector<float> rec_zeros(static_cast<size_t>(3) * state.rec_height * 32, 0.0f);
+        state.rec->run({1, 3, state.rec_height, 32}, rec_zeros.data(), rec_zeros.size(), {}, options.get());
+    } catch (const OcrError&) {
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+bool ppocr_init_runtime(const char* runtime_path, char* err, size_t err_len)
+{
+    return with_errors(false, err, err_len, [&] {
+        const std::string path = require(runtime_path, "invalid runtime path");
+        OrtRuntime::load(path);
+        return true;
+    });
+}
+
+PpocrEngine* ppocr_engine_new(const char* det_model_path, const char* rec_model_path, const char* dict_path,
+                              char* err, size_t err_len)
+{
+    return with_errors<PpocrEngine*>(nullptr, err, err_len, [&] {
+        const std::string det = require(det_model_path, "invalid model path");
+        const std::string rec = require(rec_model_path, "invalid model path");
+        const auto dict = optional_dict(dict_path);
+        auto engine = std::make_unique<PpocrEngine>();
+        engine->state = ppocr_create_engine(det, rec, dict);
+        return engine.release();
+    });
+}
+
+bool ppocr_engine_recognize(PpocrEngine* engine, const uint8_t* rgb, size_t byte_len, size_t width, size_t height,
+                            size_t stride, PpocrCancelFn cancel, void* cancel_ctx, VqOcrLine** out_lines,
+                            size_t* out_count, char* err, size_t err_len)
+{
+    return with_errors(false, err, err_len, [&] {
+        if (!engine || !rgb || !out_lines || !out_count)
+            throw OcrError("invalid argument");
+        std::optional<std::vector<RecognizedLine>> lines;
+        std::optional<std::string> failure;
+        {
+            std::lock_guard hold(engine->lock);
+            if (engine->broken)
+                throw OcrError("poisoned lock: another task failed inside");
+            if (!engine->state)
+                throw OcrError("引擎已关闭");
+            CancelCheck check;
+            if (cancel)
+                check = [&] { return cancel(cancel_ctx) != 0; };
+            try {
+                lines = ppocr_detect_and_recognize(*engine->state, rgb, byte_len, width, height, stride, check);
+            } catch (const OcrError& e) {
+                failure = e.what();
+            } catch (...) {
+                engine->broken = true;
+                throw;
+            }
+            try {
+                trim_memory(*engine->state);
+            } catch (...) {
+                engine->broken = true;
+                throw;
+            }
+        }
+        if (failure)
+            throw OcrError(*failure);
+        if (!lines || lines->empty()) {
+            *out_lines = nullptr;
+            *out_count = 0;
+            return true;
+        }
+        *out_lines = convert_lines(*lines);
+        *out_count = lines->size();
+        return true;
+    });
+}
+
+void ppocr_lines_free(VqOcrLine* lines, size_t count)
+{
+    if (!lines || count == 0)
+        return;
+    for (size_t i = 0; i < count; ++i) {
+        engine_string_free(lines[i].text);
+        if (lines[i].chars && lines[i].char_count)
+            std::free(lines[i].chars);
+    }
+    std::free(lines);
+}
+
+void ppocr_engine_release(PpocrEngine* engine)
+{
+    guarded(0, [&] {
+        if (!engine)
+            return 0;
+        std::lock_guard hold(engine->lock);
+        if (!engine->broken)
+            engine->state.reset();
+        return 0;
+    });
+}
+
+void ppocr_engine_free(PpocrEngine* engine)
+{
+    guarded(0, [&] {
+        delete engine;
+        return 0;
+    });
+}
+
+char* ppocr_catalog_json(void)
+{
+    return guarded<char*>(nullptr, [] { return velqa::engine::to_c_string(ppocr_model_catalog().to_json()); });
+}
+
+char* ppocr_list_models(const char* models_dir)
+{
+    return guarded<char*>(nullptr, [&]() -> char* {
+        auto dir = utf8_argument(models_dir);
+        if (!dir)
+            return nullptr;
+        std::string json = "[";
+        for (const InstalledModel& m : ppocr_list_installed_models(*dir)) {
+            auto one = installed_model_json(m);
+            if (!one)
+                return nullptr;
+            if (json.size() > 1)
+                json += ',';
+            json += *one;
+        }
+        return velqa::engine::to_c_string(json + "]");
+    });
+}
+
+char* ppocr_preferred_model(const char* models_dir)
+{
+    return guarded<char*>(nullptr, [&]() -> char* {
+        auto dir = utf8_argument(models_dir);
+        if (!dir)
+            return nullptr;
+        const auto models = ppocr_list_installed_models(*dir);
+        const ModelCatalog& catalog = ppocr_model_catalog();
+        const InstalledModel* best = nullptr;
+        uint32_t best_priority = 0;
+        for (const auto& m : models) {
+            const uint32_t p = catalog.priority_of(m.catalog_id);
+            if (!best || p < best_priority)
+                best = &m, best_priority = p;
+        }
+        return best ? json_or_null(installed_model_json(*best)) : nullptr;
+    });
+}
+
+char* ppocr_installed_model(const char* models_dir, const char* id)
+{
+    return guarded<char*>(nullptr, [&]() -> char* {
+        auto dir = utf8_argument(models_dir);
+        auto key = utf8_argument(id);
+        if (!dir || !key)
+            return nullptr;
+        auto model = ppocr_find_installed_model(*dir, *key);
+        return model ? json_or_null(installed_model_json(*model)) : nullptr;
+    });
+}
+
+void ppocr_clean_staging(const char* models_dir)
+{
+    guarded(0, [&] {
+        if (auto dir = utf8_argument(models_dir))
+            clean_staging(*dir);
+        return 0;
+    });
+}
+
+char* ppocr_finish_model_download(const char* models_dir, const char* model_id, char* err, size_t err_len)
+{
+    return with_errors<char*>(nullptr, err, err_len, [&] {
+        const std::string dir = require(models_dir), id = require(model_id);
+        return json_or_null(installed_model_json(finish_model_download(ppocr_model_catalog(), dir, id)));
+    });
+}
+
+bool ppocr_finish_runtime_download(const char* dir, char* err, size_t err_len)
+{
+    return with_errors(false, err, err_len, [&] {
+        finish_runtime_download(ppocr_model_catalog(), require(dir));
+        return true;
+    });
+}
+
+char* ppocr_import_model(const char* models_dir, const char* name, const char* det_path, const char* rec_path,
+                         const char* dict_path, char* err, size_t err_len)
+{
+    return with_errors<char*>(nullptr, err, err_len, [&] {
+        const std::string dir = require(models_dir), display = require(name);
+        const std::string det = require(det_path), rec = require(rec_path);
+        const auto dict = optional_dict(dict_path);
+        const auto model = import_model(dir, display, det, rec,
+                                        dict ? std::optional<fs::path>(*dict) : std::nullopt);
+        auto json = installed_model_json(model);
+        if (!json)
+            throw OcrError("path contains invalid UTF-8 characters");
+        return velqa::engine::to_c_string(*json);
+    });
+}
+
+bool ppocr_delete_model(const char* models_dir, const char* id, char* err, size_t err_len)
+{
+    return with_errors(false, err, err_len, [&] {
+        const std::string dir = require(models_dir), key = require(id);
+        delete_model(dir, key);
+        return true;
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,301 @@
+// The engine through its flat interface, with the real ONNX Runtime and the real PP-OCR models.
+#include "engines/ocr/include/ppocr.h"
+#include "tests/engines/ocr/text_image.h"
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Text rendering needs a platform plug-in but no display.
+const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
+
+std::string third_party(const QString& relative)
+{
+    return QDir(velqa::test::third_party_dir()).filePath(relative).toStdString();
+}
+std::string runtime_path()
+{
+    return third_party("onnxruntime-node/bin/napi-v6/linux/x64/libonnxruntime.so.1");
+}
+std::string det_path()
+{
+    return third_party("ocr-models/assets/ch_PP-OCRv4_det_infer.onnx");
+}
+std::string rec_path()
+{
+    return third_party("ocr-models/assets/ch_PP-OCRv4_rec_infer.onnx");
+}
+std::string dict_path()
+{
+    return third_party("ocr-models/assets/ppocr_keys_v1.txt");
+}
+
+struct Lines {
+    VqOcrLine* data = nullptr;
+    size_t count = 0;
+    ~Lines() { ppocr_lines_free(data, count); }
+};
+
+struct Recognition {
+    bool ok = false;
+    std::string error;
+    std::vector<std::string> texts;
+    std::vector<std::vector<double>> points;
+};
+
+Recognition recognize(PpocrEngine* engine, const QImage& source, PpocrCancelFn cancel = nullptr,
+                      void* ctx = nullptr)
+{
+    const QImage image = velqa::test::to_rgb888(source);
+    Lines lines;
+    char err[512] = {};
+    Recognition r;
+    r.ok = ppocr_engine_recognize(engine, image.constBits(), static_cast<size_t>(image.sizeInBytes()),
+                                  static_cast<size_t>(image.width()), static_cast<size_t>(image.height()),
+                                  static_cast<size_t>(image.bytesPerLine()), cancel, ctx, &lines.data, &lines.count,
+                                  err, sizeof err);
+    r.error = err;
+    for (size_t i = 0; i < lines.count; ++i) {
+        r.texts.emplace_back(lines.data[i].text);
+        r.points.emplace_back(lines.data[i].points, lines.data[i].points + 8);
+        EXPECT_EQ(lines.data[i].char_count, QString::fromUtf8(lines.data[i].text).toUcs4().size());
+    }
+    return r;
+}
+
+class OcrEngine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char err[512] = {};
+        ASSERT_TRUE(ppocr_init_runtime(runtime_path().c_str(), err, sizeof err)) << err;
+        engine_ = ppocr_engine_new(det_path().c_str(), rec_path().c_str(), dict_path().c_str(), err, sizeof err);
+        ASSERT_NE(engine_, nullptr) << err;
+    }
+    static void TearDownTestSuite()
+    {
+        ppocr_engine_release(engine_);
+        ppocr_engine_free(engine_);
+        engine_ = nullptr;
+    }
+    static PpocrEngine* engine_;
+};
+PpocrEngine* OcrEngine::engine_ = nullptr;
+
+// Runs first in this program: nothing is loaded yet.
+TEST(OcrSetUp, RefusesBadRuntimePathsAndEnginesBeforeTheRuntime)
+{
+    char err[512] = {};
+    EXPECT_EQ(ppocr_engine_new(det_path().c_str(), rec_path().c_str(), nullptr, err, sizeof err), nullptr);
+    EXPECT_STREQ(err, "ONNX Runtime 尚未加载");
+
+    struct Case {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"libonnxruntime.so.1", "ONNX Runtime 路径不是绝对路径: libonnxruntime.so.1"},
+        {third_party("onnxruntime-node/bin"), "找不到 ONNX Runtime: " + third_party("onnxruntime-node/bin")},
+        {"/nonexistent/libonnxruntime.so.1", "找不到 ONNX Runtime: /nonexistent/libonnxruntime.so.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        err[0] = '\0';
+        EXPECT_FALSE(ppocr_init_runtime(c.path.c_str(), err, sizeof err));
+        EXPECT_EQ(std::string(err), c.message);
+    }
+    // A file that is no runtime library: the loader's message, and a later call may still succeed.
+    err[0] = '\0';
+    EXPECT_FALSE(ppocr_init_runtime(dict_path().c_str(), err, sizeof err));
+    EXPECT_TRUE(std::string(err).starts_with("加载 ONNX Runtime 失败: ")) << err;
+
+    EXPECT_FALSE(ppocr_init_runtime(nullptr, err, sizeof err));
+    EXPECT_STREQ(err, "invalid runtime path");
+    ASSERT_TRUE(ppocr_init_runtime(runtime_path().c_str(), err, sizeof err)) << err;
+    // Once loaded, any valid text succeeds at once; a null path is still refused.
+    EXPECT_TRUE(ppocr_init_runtime("relative/anything", err, sizeof err));
+    EXPECT_FALSE(ppocr_init_runtime(nullptr, err, sizeof err));
+    EXPECT_STREQ(err, "invalid runtime path");
+}
+
+TEST(OcrSetUp, EngineCreationFailuresNameTheirCause)
+{
+    char err[512] = {};
+    ASSERT_TRUE(ppocr_init_runtime(runtime_path().c_str(), err, sizeof err)) << err;
+    QTemporaryDir dir;
+    // One line short of the model's classes: 6622 lines for a model of 6625 classes.
+    QFile keys(QString::fromStdString(dict_path()));
+    ASSERT_TRUE(keys.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = keys.readAll().split('\n');
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    ASSERT_EQ(lines.size(), 6623);
+    lines.removeLast();
+    const QString short_dict = dir.filePath("short.txt");
+    QFile out(short_dict);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(lines.join('\n') + '\n');
+    out.close();
+    const QString empty_dict = dir.filePath("empty.txt");
+    QFile empty(empty_dict);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.write("\xEF\xBB\xBF");
+    empty.close();
+
+    struct Case {
+        std::string det, rec, dict;
+        bool has_dict;
+        std::string message;
+    } cases[] = {
+        {det_path(), rec_path(), short_dict.toStdString(), true, "字典有 6622 个字符，识别模型输出 6625 类，二者对不上"},
+        {det_path(), rec_path(), empty_dict.toStdString(), true, "字典文件是空的"},
+        {det_path(), rec_path(), "", false, "识别模型没有字典：模型元数据里没有 character，也没有提供字典文件"},
+        {det_path(), rec_path(), "\xff\xfe", true, "invalid dictionary path"},
+        {"/nonexistent/det.onnx", rec_path(), dict_path(), true, "加载 det 模型失败: "},
+        {det_path(), dict_path(), dict_path(), true, "加载 rec 模型失败: "},
+        {det_path(), rec_path(), "/nonexistent/keys.txt", true, "读取字典失败: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        err[0] = '\0';
+        PpocrEngine* engine = ppocr_engine_new(c.det.c_str(), c.rec.c_str(), c.has_dict ? c.dict.c_str() : nullptr,
+                                               err, sizeof err);
+        EXPECT_EQ(engine, nullptr);
+        ppocr_engine_free(engine);
+        EXPECT_TRUE(std::string(err).starts_with(c.message)) << err;
+    }
+    EXPECT_EQ(ppocr_engine_new(nullptr, rec_path().c_str(), nullptr, err, sizeof err), nullptr);
+    EXPECT_STREQ(err, "invalid model path");
+}
+
+TEST_F(OcrEngine, ReadsOneLineOfEnglishAndOfChineseWithCornersOnTheText)
+{
+    struct Case {
+        QString text;
+    } cases[] = {{"Hello World"}, {QString::fromUtf8("今天天气很好，我们去公园散步。")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QImage image = velqa::test::render_text_lines({c.text}, 640, 120, 32, 40);
+        const Recognition r = recognize(engine_, image);
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.texts.size(), 1u);
+        EXPECT_EQ(r.texts[0], c.text.toStdString());
+        // The text starts at x = 40 and its baseline at about y = 75: the corners hug it.
+        const auto& p = r.points[0];
+        EXPECT_NEAR(p[0], 40, 12);
+        EXPECT_NEAR(p[1], 45, 15);
+        EXPECT_LT(p[4], 640);
+        EXPECT_NEAR(p[5], 85, 15);
+        EXPECT_LT(p[0], p[2]);
+        EXPECT_LT(p[1], p[7]);
+    }
+}
+
+TEST_F(OcrEngine, FindsNothingInFlatOrEmptyImages)
+{
+    QImage grey(320, 200, QImage::Format_RGB888);
+    grey.fill(QColor(128, 128, 128));
+    const Recognition r = recognize(engine_, grey);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.texts.empty());
+
+    VqOcrLine* lines = reinterpret_cast<VqOcrLine*>(0x1);  // must be overwritten, never read
+    size_t count = 99;
+    const uint8_t byte = 0;
+    char err[512] = {};
+    EXPECT_TRUE(ppocr_engine_recognize(engine_, &byte, 0, 0, 0, 0, nullptr, nullptr, &lines, &count, err, sizeof err));
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(OcrEngine, RefusesBuffersThatCannotHoldTheImage)
+{
+    const QImage image = velqa::test::to_rgb888(velqa::test::render_text_lines({"abc"}, 64, 32, 16, 2));
+    struct Case {
+        size_t len, stride;
+        std::string message;
+    } cases[] = {
+        {64 * 3 * 32 - 1, 64 * 3, "图像数据不足: 64x32, stride 192, 6143 字节"},
+        {64 * 3 * 32, 64 * 3 - 1, "图像数据不足: 64x32, stride 191, 6144 字节"},
+        {64 * 3 * 32, SIZE_MAX / 2, "图像数据不足: 64x32, stride " + std::to_string(SIZE_MAX / 2) + ", 6144 字节"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        VqOcrLine* lines = nullptr;
+        size_t count = 7;
+        char err[512] = {};
+        EXPECT_FALSE(ppocr_engine_recognize(engine_, image.constBits(), c.len, 64, 32, c.stride, nullptr, nullptr,
+                                            &lines, &count, err, sizeof err));
+        EXPECT_EQ(std::string(err), c.message);
+        EXPECT_EQ(count, 7u) << "a failed call leaves the outputs untouched";
+    }
+    char err[512] = {};
+    size_t count = 0;
+    EXPECT_FALSE(ppocr_engine_recognize(engine_, image.constBits(), 1, 1, 1, 3, nullptr, nullptr, nullptr, &count,
+                                        err, sizeof err));
+    EXPECT_STREQ(err, "invalid argument");
+}
+
+TEST_F(OcrEngine, CancelEndsWithSuccessAndNoLines)
+{
+    const QImage image = velqa::test::render_text_lines({"Hello World"}, 640, 120, 32, 40);
+    struct Counter {
+        int polls = 0;
+        int stop_at = 0;
+    };
+    const PpocrCancelFn cancel = [](void* ctx) -> uint8_t {
+        auto* c = static_cast<Counter*>(ctx);
+        return ++c->polls >= c->stop_at ? 1 : 0;
+    };
+    // At the first poll (before detection), and at the first box (after detection).
+    for (int stop_at : {1, 2}) {
+        SCOPED_TRACE(stop_at);
+        Counter counter{0, stop_at};
+        const Recognition r = recognize(engine_, image, cancel, &counter);
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.texts.empty());
+        EXPECT_EQ(counter.polls, stop_at);
+    }
+}
+
+TEST_F(OcrEngine, ReadsADocumentScreenshotInReadingOrder)
+{
+    const QStringList text = {
+        "Quarterly report 2024",
+        QString::fromUtf8("第一季度销售额增长了百分之十二"),
+        "Revenue grew in every region",
+        QString::fromUtf8("下一步计划：扩大生产规模"),
+    };
+    const QImage image = velqa::test::render_text_lines(text, 900, 400, 28, 30);
+    const Recognition r = recognize(engine_, image);
+    ASSERT_TRUE(r.ok) << r.error;
+    // Word gaps in small print are the model's own call; the order and the characters are ours.
+    const auto squeeze = [](QString s) { return s.remove(' ').toStdString(); };
+    std::vector<std::string> expected, got;
+    for (const QString& line : text)
+        expected.push_back(squeeze(line));
+    for (const std::string& line : r.texts)
+        got.push_back(squeeze(QString::fromStdString(line)));
+    EXPECT_EQ(got, expected);
+}
+
+// Last of this suite: it releases the shared engine.
+TEST_F(OcrEngine, ZReleaseEndsRecognitionForGood)
+{
+    PpocrEngine* engine = ppocr_engine_new(det_path().c_str(), rec_path().c_str(), dict_path().c_str(), nullptr, 0);
+    ASSERT_NE(engine, nullptr);
+    ppocr_engine_release(engine);
+    ppocr_engine_release(engine);
+    const Recognition r = recognize(engine, velqa::test::render_text_lines({"x"}, 64, 64, 20));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "引擎已关闭");
+    ppocr_engine_free(engine);
+}
+
+}  // namespace

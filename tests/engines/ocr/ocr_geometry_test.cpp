@@ -1,0 +1,218 @@
+// Box geometry, CTC decoding, character spans and the detection stages that need no model.
+#include "box_geometry.h"
+#include "line_recognizer.h"
+#include "ocr_error.h"
+#include "ocr_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace velqa::ocr {
+namespace {
+
+void expect_points(const PointList& got, const PointList& want, float tolerance = 1e-4f)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x, want[i].x, tolerance) << "point " << i;
+        EXPECT_NEAR(got[i].y, want[i].y, tolerance) << "point " << i;
+    }
+}
+
+TEST(BoxGeometry, HullDropsInnerCollinearAndRepeatedPoints)
+{
+    expect_points(ppocr_convex_hull({{0, 0}, {2, 2}, {1, 1}, {3, 3}}), {{0, 0}, {3, 3}});
+    expect_points(ppocr_convex_hull({{5, 5}, {5, 5}, {5, 5}}), {{5, 5}});
+    expect_points(ppocr_convex_hull({{0, 0}, {4, 0}, {4, 4}, {0, 4}, {2, 2}, {2, 0}}),
+                  {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    // Degenerate hulls give their bounding box.
+    expect_points(ppocr_min_area_rect(ppocr_convex_hull({{0, 0}, {2, 2}, {1, 1}})), {{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+    expect_points(ppocr_min_area_rect(ppocr_convex_hull({{5, 5}, {5, 5}, {5, 5}})), {{5, 5}, {5, 5}, {5, 5}, {5, 5}});
+}
+
+TEST(BoxGeometry, MinAreaRectFollowsARotatedBox)
+{
+    // A square of side √2·2 turned by 45°.
+    const PointList diamond{{2, 0}, {4, 2}, {2, 4}, {0, 2}};
+    const PointList rect = ppocr_min_area_rect(ppocr_convex_hull(diamond));
+    ASSERT_EQ(rect.size(), 4u);
+    const float side = std::hypot(rect[1].x - rect[0].x, rect[1].y - rect[0].y);
+    EXPECT_NEAR(side, std::sqrt(8.0f), 1e-4f);
+    for (const Point& corner : diamond)
+        EXPECT_NE(std::find_if(rect.begin(), rect.end(), [&](Point p) {
+                      return std::fabs(p.x - corner.x) < 1e-4f && std::fabs(p.y - corner.y) < 1e-4f;
+                  }), rect.end());
+}
+
+TEST(BoxGeometry, ExpansionMovesEverySideOutByAreaOverPerimeter)
+{
+    // Side 10: area 100, perimeter 40, d = 100 × 1.6 / 40 = 4.
+    expect_points(ppocr_expand_box({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), {{-4, -4}, {14, -4}, {14, 14}, {-4, 14}});
+    const PointList tiny{{1, 1}, {1, 1}, {1, 1}, {1, 1}};
+    expect_points(ppocr_expand_box(tiny), tiny);
+    expect_points(ppocr_expand_box({{0, 0}, {1, 1}}), {{0, 0}, {1, 1}});
+}
+
+TEST(BoxGeometry, CornerOrderSortsByXAndKeepsTiesInInputOrder)
+{
+    expect_points(ppocr_order_corners({{0, 5}, {5, 0}, {10, 5}, {5, 10}}), {{5, 0}, {10, 5}, {5, 10}, {0, 5}});
+    expect_points(ppocr_order_corners({{10, 10}, {0, 10}, {10, 0}, {0, 0}}), {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+}
+
+std::vector<float> steps(const std::vector<std::size_t>& winners, std::size_t classes)
+{
+    std::vector<float> probs(winners.size() * classes, 0.01f);
+    for (std::size_t t = 0; t < winners.size(); ++t)
+        probs[t * classes + winners[t]] = 0.9f - 0.1f * static_cast<float>(t % 2);
+    return probs;
+}
+
+TEST(CtcDecoding, MergesRepeatsSplitsOnBlanksAndSkipsUnknownClasses)
+{
+    const std::vector<std::string> classes{"", "A", "中", "ab"};
+    struct Case {
+        std::vector<std::size_t> winners;
+        std::string text;
+        std::vector<float> centres;
+    } cases[] = {
+        {{1, 1, 0, 1}, "AA", {(0.5f * 1 + 0.5f) / 4, (3 + 0.5f) / 4}},
+        {{1, 1, 1}, "A", {((0 + 2) * 0.5f + 0.5f) / 3}},
+        {{2, 4, 2}, "中中", {0.5f / 3, 2.5f / 3}},  // class 4 lies beyond the table: a blank
+        {{0, 0}, "", {}},
+        {{3, 0}, "ab", {0.5f / 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::size_t n = 5;
+        const auto probs = steps(c.winners, n);
+        const CtcResult r = ctc_decode(probs.data(), c.winners.size(), n, classes);
+        EXPECT_EQ(r.text, c.text);
+        ASSERT_EQ(r.groups.size(), c.centres.size());
+        for (std::size_t g = 0; g < c.centres.size(); ++g)
+            EXPECT_FLOAT_EQ(r.groups[g].centre, c.centres[g]);
+    }
+    // The score is the mean of the first-step probabilities of the emitted classes.
+    const auto probs = steps({1, 1, 0, 2}, 5);
+    EXPECT_FLOAT_EQ(ctc_decode(probs.data(), 4, 5, classes).score, (0.9f + 0.8f) / 2);
+}
+
+TEST(CtcDecoding, SpansCapWidthAtCropHeightAndSplitMultiCodePointClasses)
+{
+    // One group centred at 0.5 of a crop 100 wide and 20 high: half-width min(20, 50) / 2 = 10.
+    auto spans = char_spans({{1, 0.5f}}, 100, 20);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_FLOAT_EQ(spans[0].start, 0.4f);
+    EXPECT_FLOAT_EQ(spans[0].centre, 0.5f);
+    EXPECT_FLOAT_EQ(spans[0].end, 0.6f);
+
+    spans = char_spans({{2, 0.5f}}, 100, 20);
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_FLOAT_EQ(spans[0].end, 0.5f);
+    EXPECT_FLOAT_EQ(spans[1].start, 0.5f);
+    EXPECT_FLOAT_EQ(spans[0].centre, 0.45f);
+
+    // Close neighbours: the overlap is cut at the middle, never past a neighbour's centre.
+    spans = char_spans({{1, 0.10f}, {1, 0.12f}}, 100, 40);
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_FLOAT_EQ(spans[0].end, spans[1].start);
+    EXPECT_GE(spans[0].end, 0.10f);
+    EXPECT_LE(spans[1].start, 0.12f);
+    EXPECT_GE(spans[0].start, 0.0f);
+}
+
+TEST(LineCrop, TurnsCropsAtOneAndAHalfTimesTallerThanWide)
+{
+    std::vector<uint8_t> pixels(40 * 40 * 3, 200);
+    const RgbImage image{pixels.data(), 40, 40, 40 * 3};
+    struct Case {
+        float w, h;
+        bool vertical;
+    } cases[] = {{10, 15, true}, {10, 14.4f, false}, {20, 4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.h);
+        const Crop crop = crop_box(image, {Point{0, 0}, Point{c.w, 0}, Point{c.w, c.h}, Point{0, c.h}});
+        EXPECT_EQ(crop.vertical, c.vertical);
+        EXPECT_EQ(crop.width, static_cast<std::size_t>(std::round(c.vertical ? c.h : c.w)));
+    }
+}
+
+TEST(LineCrop, BilinearSamplingClampsAndInterpolates)
+{
+    const uint8_t pixels[] = {0, 10, 20, 100, 110, 120};  // 2 × 1
+    const RgbImage image{pixels, 2, 1, 6};
+    EXPECT_FLOAT_EQ(ppocr_sample_bilinear(image, 0.5f, 0)[0], 50.0f);
+    EXPECT_FLOAT_EQ(ppocr_sample_bilinear(image, -3, 7)[2], 20.0f);
+    EXPECT_FLOAT_EQ(ppocr_sample_bilinear(image, 9, 0)[1], 110.0f);
+}
+
+TEST(DetectionStages, TileSpansOverlapBy192AndEndShort)
+{
+    using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
+    EXPECT_EQ(ppocr_tile_spans(1440), (Spans{{0, 960}, {768, 672}}));
+    EXPECT_EQ(ppocr_tile_spans(1984), (Spans{{0, 960}, {768, 1216}}));
+    EXPECT_EQ(ppocr_tile_spans(2016), (Spans{{0, 960}, {768, 960}, {1536, 480}}));
+    EXPECT_EQ(ppocr_tile_spans(1216), (Spans{{0, 1216}}));
+    EXPECT_EQ(detection_tiles(1408, 1408).size(), 1u);
+    const auto tiles = detection_tiles(1440, 128);
+    ASSERT_EQ(tiles.size(), 2u);
+    EXPECT_EQ(tiles[1].x, 768u);
+    EXPECT_EQ(tiles[1].width, 672u);
+    EXPECT_EQ(tiles[1].height, 128u);
+}
+
+TEST(DetectionStages, BufferCheckIsOverflowSafe)
+{
+    EXPECT_NO_THROW(check_image_buffer(0, 0, 0, 0));
+    EXPECT_NO_THROW(check_image_buffer(0, 5, 0, 0));
+    EXPECT_NO_THROW(check_image_buffer(3 * 4 + 12, 4, 2, 12));
+    EXPECT_THROW(check_image_buffer(3 * 4 + 11, 4, 2, 12), OcrError);
+    EXPECT_THROW(check_image_buffer(100, 4, 2, 11), OcrError);
+    // (h − 1) × s wraps around in unchecked arithmetic and would pass.
+    EXPECT_THROW(check_image_buffer(64, 4, 3, SIZE_MAX / 2 + 1), OcrError);
+    EXPECT_THROW(check_image_buffer(SIZE_MAX, SIZE_MAX / 2, 1, SIZE_MAX), OcrError);
+}
+
+TEST(DetectionStages, FlatImagesLoseAllProbability)
+{
+    std::vector<uint8_t> pixels(64 * 48 * 3, 90);
+    pixels[(10 * 64 + 10) * 3] = 95;  // a step below 8 in luma
+    std::vector<float> prob(64 * 48, 0.9f);
+    apply_texture_mask({pixels.data(), 64, 48, 64 * 3}, prob);
+    EXPECT_TRUE(std::all_of(prob.begin(), prob.end(), [](float p) { return p == 0; }));
+
+    // One textured cell keeps the cells within three of it, not the ones beyond.
+    pixels[(20 * 64 + 20) * 3 + 1] = 200;  // cell (1, 1)
+    std::fill(prob.begin(), prob.end(), 0.9f);
+    apply_texture_mask({pixels.data(), 64, 48, 64 * 3}, prob);
+    EXPECT_EQ(prob[0], 0.9f);
+    EXPECT_EQ(prob[47 * 64 + 63], 0.9f);  // cell (3, 2)
+}
+
+TEST(DetectionStages, ComponentsBecomeScoredExpandedBoxesInOrderOfTheirCornerSums)
+{
+    const std::size_t w = 100, h = 60;
+    std::vector<float> prob(w * h, 0.0f);
+    const auto fill = [&](std::size_t x0, std::size_t y0, std::size_t x1, std::size_t y1, float p) {
+        for (std::size_t y = y0; y <= y1; ++y)
+            for (std::size_t x = x0; x <= x1; ++x)
+                prob[y * w + x] = p;
+    };
+    fill(10, 30, 40, 40, 0.9f);  // lower box
+    fill(60, 5, 90, 15, 0.9f);   // upper box, first in reading order
+    fill(5, 5, 6, 5, 0.9f);      // 2 pixels: never a box
+    fill(50, 50, 90, 50, 0.9f);  // one pixel high: its expanded side stays below 3
+    fill(20, 50, 30, 55, 0.4f);  // above the threshold, below the box score
+    const auto boxes = boxes_from_map(prob, w, h);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_LT(boxes[0][0].y, boxes[1][0].y);
+    EXPECT_LT(boxes[0][0].x, 60.0f + 0.01f);
+    EXPECT_GT(boxes[0][0].x, 50.0f);
+    // Expanded by area × 1.6 / perimeter on every side: 300 × 1.6 / 80.
+    const float d = 6;
+    EXPECT_NEAR(boxes[1][0].x, 10 - d, 0.6f);
+    EXPECT_NEAR(boxes[1][2].y, 40 + d, 0.6f);
+}
+
+}  // namespace
+}  // namespace velqa::ocr
