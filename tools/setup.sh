@@ -66,6 +66,43 @@ velqa_build() {
             -DVELQA_THIRD_PARTY_DIR="$VELQA_CACHE"
     fi
     cmake --build "$dir" --parallel "${VELQA_JOBS:-$(nproc)}"
+    velqa_install_ocr_models "$dir"
+}
+
+# Copies $1 to $2 unless $2 already holds the same bytes; a real file, never a link.
+velqa_copy_if_changed() {
+    local from=$1 to=$2
+    if [ -f "$to" ] && [ ! -L "$to" ] && cmp -s "$from" "$to"; then
+        return 0
+    fi
+    local part="$to.part.$$"
+    cp --dereference "$from" "$part" && mv -f "$part" "$to"
+}
+
+# The OCR models as a model folder with its model.json, and the ONNX Runtime library, in the
+# models folder beside the program (the XDG data folder when that one is not writable).
+velqa_install_ocr_models() {
+    local program_dir=$1
+    local models="$program_dir/models"
+    if ! mkdir -p "$models" 2>/dev/null || [ ! -w "$models" ]; then
+        models="${XDG_DATA_HOME:-$HOME/.local/share}/velqa/models"
+        mkdir -p "$models"
+    fi
+    local assets="$VELQA_CACHE/ocr-models/assets"
+    local runtime="$VELQA_CACHE/onnxruntime-node/bin/napi-v6/linux/x64/libonnxruntime.so.1"
+    [ "$(uname -m)" = "aarch64" ] && runtime="$VELQA_CACHE/onnxruntime-node/bin/napi-v6/linux/arm64/libonnxruntime.so.1"
+    local folder="$models/ppocr-v4-chinese"
+    mkdir -p "$folder"
+    velqa_copy_if_changed "$assets/ch_PP-OCRv4_det_infer.onnx" "$folder/ch_PP-OCRv4_det_infer.onnx"
+    velqa_copy_if_changed "$assets/ch_PP-OCRv4_rec_infer.onnx" "$folder/ch_PP-OCRv4_rec_infer.onnx"
+    velqa_copy_if_changed "$assets/ppocr_keys_v1.txt" "$folder/ppocr_keys_v1.txt"
+    local manifest="$folder/model.json"
+    local wanted
+    wanted=$(printf '{\n  "name": "PP-OCRv4",\n  "det": "ch_PP-OCRv4_det_infer.onnx",\n  "rec": "ch_PP-OCRv4_rec_infer.onnx",\n  "dict": "ppocr_keys_v1.txt"\n}')
+    if [ ! -f "$manifest" ] || [ "$(cat "$manifest")" != "$wanted" ]; then
+        printf '%s\n' "$wanted" > "$manifest.part.$$" && mv -f "$manifest.part.$$" "$manifest"
+    fi
+    velqa_copy_if_changed "$runtime" "$models/libonnxruntime.so.1"
 }
 
 velqa_setup() {
