@@ -23,7 +23,7 @@ struct AutostartEntry {
     QString command;
     // The program itself, exactly (a path may hold characters the command form cannot quote).
     QString program;
-    bool turned_off = false;  // Hidden=true or X-GNOME-Autostart-enabled=false
+    bool turned_off = false; // Hidden=true or X-GNOME-Autostart-enabled=false
 };
 
 // The entry named name, absent when the file is missing or is no valid application entry.
@@ -45,8 +45,8 @@ QString applications_dir();
 QString shortcut_suffix();
 
 struct ShortcutFile {
-    QString target;  // the program of the Exec line; empty when unreadable
-    QString app_id;  // X-Velqa-AppID; empty when absent
+    QString target; // the program of the Exec line; empty when unreadable
+    QString app_id; // X-Velqa-AppID; empty when absent
 };
 
 ShortcutFile read_shortcut_file(const QString& path);
@@ -54,4 +54,4 @@ ShortcutFile read_shortcut_file(const QString& path);
 // directory and app_id. False when it cannot be written.
 bool write_shortcut_file(const QString& path, const QString& target, const QString& app_id, QString* error = nullptr);
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

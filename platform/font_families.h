@@ -10,4 +10,4 @@ namespace velqa::platform {
 // The installed counterpart of family; family itself when the table has no row for it.
 QString installed_font_family(const QString& family);
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -21,11 +21,15 @@ namespace {
 
 const LogMessage kAutostartContext{"设置开机自启"};
 
-QString native(const QString& path) { return QDir::toNativeSeparators(path); }
-
-bool same_path_ignoring_case(const QString& a, const QString& b)
+QString native(const QString& path)
 {
-    return native(a).compare(native(b), Qt::CaseInsensitive) == 0;
+    return QDir::toNativeSeparators(path);
+}
+
+// Windows compares these paths ignoring case; here two names that differ in case are two files.
+bool same_path(const QString& a, const QString& b)
+{
+    return native(a).compare(native(b), Qt::CaseSensitive) == 0;
 }
 
 // Font families are compared through their installed counterparts, so that a family the font
@@ -40,7 +44,7 @@ bool holds_family(const QStringList& families, const QString& family)
     return std::any_of(families.begin(), families.end(), [&](const QString& f) { return same_family(f, family); });
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QString> read_startup_entry()
 {
@@ -68,18 +72,23 @@ void set_startup_entry(bool enable)
     if (enable) {
         const QString program = native(QCoreApplication::applicationFilePath());
         if (platform::write_autostart_entry(APP_NAME, program, &error) != platform::EntryResult::done) {
-            log_exception_text(QStringLiteral("writing the autostart entry failed: %1").arg(error), kAutostartContext, true);
+            log_exception_text(QStringLiteral("writing the autostart entry failed: %1").arg(error), kAutostartContext,
+                               true);
             return;
         }
         log_info({"已写入开机自启注册表项: {exe_path}", {{"exe_path", '"' + program + '"'}}}, "page6");
         return;
     }
     switch (platform::remove_autostart_entry(APP_NAME, &error)) {
-    case platform::EntryResult::not_found: return;
-    case platform::EntryResult::failed:
-        log_exception_text(QStringLiteral("removing the autostart entry failed: %1").arg(error), kAutostartContext, true);
+    case platform::EntryResult::not_found:
         return;
-    case platform::EntryResult::done: log_info({"已删除开机自启注册表项"}, "page6"); return;
+    case platform::EntryResult::failed:
+        log_exception_text(QStringLiteral("removing the autostart entry failed: %1").arg(error), kAutostartContext,
+                           true);
+        return;
+    case platform::EntryResult::done:
+        log_info({"已删除开机自启注册表项"}, "page6");
+        return;
     }
 }
 
@@ -98,7 +107,7 @@ void ensure_start_menu_shortcut(const QString& folder, const QString& name, cons
     const QString path = dir.filePath(name + platform::shortcut_suffix());
     for (const QString& legacy : legacy_names) {
         const QString legacy_path = dir.filePath(legacy + platform::shortcut_suffix());
-        if (same_path_ignoring_case(legacy_path, path) || !QFileInfo::exists(legacy_path))
+        if (same_path(legacy_path, path) || !QFileInfo::exists(legacy_path))
             continue;
         if (read_shortcut(legacy_path).app_id == app_id)
             QFile::remove(legacy_path);
@@ -106,7 +115,7 @@ void ensure_start_menu_shortcut(const QString& folder, const QString& name, cons
     if (QFileInfo::exists(path)) {
         const ShortcutInfo current = read_shortcut(path);
         // Only our own shortcut pointing elsewhere is rewritten; the user's own one stays.
-        if (current.app_id != app_id || same_path_ignoring_case(current.target, target))
+        if (current.app_id != app_id || same_path(current.target, target))
             return;
     }
     dir.mkpath(QStringLiteral("."));
@@ -125,15 +134,30 @@ bool create_shortcut(const QString& path, const QString& target, const QString& 
     return platform::write_shortcut_file(path, native(target), app_id);
 }
 
-QString start_menu_programs_dir() { return platform::applications_dir(); }
+QString start_menu_programs_dir()
+{
+    return platform::applications_dir();
+}
 
-QString local_app_data_dir() { return QDir(platform::local_app_data_dir()).filePath(APP_NAME); }
+QString local_app_data_dir()
+{
+    return QDir(platform::local_app_data_dir()).filePath(APP_NAME);
+}
 
-QString default_log_dir() { return QDir(local_app_data_dir()).filePath(QStringLiteral("Logs")); }
+QString default_log_dir()
+{
+    return QDir(local_app_data_dir()).filePath(QStringLiteral("Logs"));
+}
 
-QString test_sandbox_variable() { return platform::test_sandbox(); }
+QString test_sandbox_variable()
+{
+    return platform::test_sandbox();
+}
 
-bool is_packaged_app() { return false; }
+bool is_packaged_app()
+{
+    return false;
+}
 
 QString system_default_font_family()
 {
@@ -173,4 +197,4 @@ QString resolve_font_family(const QString& requested, const std::optional<QStrin
     return holds_family(font_family_candidates(), requested) ? requested : default_font_family(language);
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -29,8 +29,8 @@ bool is_startup_entry_disabled();
 
 // Shortcuts
 struct ShortcutInfo {
-    QString target;  // the program the shortcut starts, as stored; empty when unreadable
-    QString app_id;  // the app id it carries; empty when absent
+    QString target; // the program the shortcut starts, as stored; empty when unreadable
+    QString app_id; // the app id it carries; empty when absent
 };
 
 // Makes folder hold name + the shortcut suffix starting target with app_id, and removes this
@@ -59,4 +59,4 @@ QStringList font_family_candidates();
 QString default_font_family(const std::optional<QString>& language = std::nullopt);
 QString resolve_font_family(const QString& requested, const std::optional<QString>& language = std::nullopt);
 
-}  // namespace velqa
+} // namespace velqa

@@ -10,7 +10,7 @@ ProcessValue<QString>& language_code()
     return code;
 }
 
-}  // namespace
+} // namespace
 
 QString normalized_choice(const QString& stored, const QStringList& choices, const QString& fallback)
 {
@@ -18,8 +18,14 @@ QString normalized_choice(const QString& stored, const QStringList& choices, con
     return choices.contains(lowered) ? lowered : fallback;
 }
 
-QString current_language_code() { return language_code().get(); }
+QString current_language_code()
+{
+    return language_code().get();
+}
 
-void set_current_language_code(const QString& code) { language_code().set(code); }
+void set_current_language_code(const QString& code)
+{
+    language_code().set(code);
+}
 
-}  // namespace velqa
+} // namespace velqa

@@ -61,9 +61,9 @@ inline const QList<int> SHIFT_LINE_ANGLES = {90, 45, 30, 15, 0};
 // Custom chat-completion slots of the translation providers
 inline const QStringList CUSTOM_LLM_PROVIDER_IDS = {QStringLiteral("custom_llm"), QStringLiteral("custom_llm_2"),
                                                     QStringLiteral("custom_llm_3")};
-inline const QStringList CUSTOM_LLM_FIELDS = {QStringLiteral("name"),        QStringLiteral("base_url"),
-                                              QStringLiteral("api_key"),     QStringLiteral("model"),
-                                              QStringLiteral("temperature"), QStringLiteral("timeout"),
+inline const QStringList CUSTOM_LLM_FIELDS = {QStringLiteral("name"),         QStringLiteral("base_url"),
+                                              QStringLiteral("api_key"),      QStringLiteral("model"),
+                                              QStringLiteral("temperature"),  QStringLiteral("timeout"),
                                               QStringLiteral("instructions"), QStringLiteral("extra_body")};
 
 // Elevation of the running process
@@ -82,10 +82,14 @@ inline const QString QT_IMAGE_MIME_TYPE = QStringLiteral("application/x-qt-image
 
 // Font families offered for text, in the program's (Windows) vocabulary; the platform maps them
 // onto installed families (platform/font_families.h).
-inline const QStringList FONT_FAMILY_CHOICES = {
-    QStringLiteral("Microsoft YaHei UI"), QStringLiteral("SimSun"), QStringLiteral("Segoe UI"),
-    QStringLiteral("Arial"),              QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo"),
-    QStringLiteral("Microsoft JhengHei UI"), QStringLiteral("PMingLiU")};
+inline const QStringList FONT_FAMILY_CHOICES = {QStringLiteral("Microsoft YaHei UI"),
+                                                QStringLiteral("SimSun"),
+                                                QStringLiteral("Segoe UI"),
+                                                QStringLiteral("Arial"),
+                                                QStringLiteral("Yu Gothic UI"),
+                                                QStringLiteral("Meiryo"),
+                                                QStringLiteral("Microsoft JhengHei UI"),
+                                                QStringLiteral("PMingLiU")};
 
 // Updates
 inline const QString UPDATER_RESOURCE_PATH = QStringLiteral(":/updater/velqa_updater.exe");
@@ -95,9 +99,8 @@ inline const QString AUTO_INSTALL_KEY = QStringLiteral("auto_install");
 QString normalized_choice(const QString& stored, const QStringList& choices, const QString& fallback);
 
 // A mutable process-wide value read and replaced from any thread (copies out, never a reference).
-template <class T>
-class ProcessValue {
-public:
+template <class T> class ProcessValue {
+  public:
     explicit ProcessValue(T start = {}) : value_(std::move(start)) {}
     T get() const
     {
@@ -110,7 +113,7 @@ public:
         value_ = std::move(value);
     }
 
-private:
+  private:
     mutable QMutex mutex_;
     T value_;
 };
@@ -120,4 +123,4 @@ private:
 QString current_language_code();
 void set_current_language_code(const QString& code);
 
-}  // namespace velqa
+} // namespace velqa

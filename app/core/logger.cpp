@@ -12,8 +12,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 
@@ -27,16 +27,25 @@ struct LevelRow {
 };
 
 constexpr LevelRow kLevels[] = {
-    {LOG_LEVEL_DEBUG, "DEBUG"}, {LOG_LEVEL_INFO, "INFO"},       {LOG_LEVEL_WARNING, "WARNING"},
+    {LOG_LEVEL_DEBUG, "DEBUG"}, {LOG_LEVEL_INFO, "INFO"},     {LOG_LEVEL_WARNING, "WARNING"},
     {LOG_LEVEL_ERROR, "ERROR"}, {LOG_LEVEL_SILENT, "SILENT"},
 };
 
-QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
-QString now_text(const char* format) { return QDateTime::currentDateTime().toString(QString::fromLatin1(format)); }
+QString now_text(const char* format)
+{
+    return QDateTime::currentDateTime().toString(QString::fromLatin1(format));
+}
 
 // The logger's own notes are written as rendered messages (so that they are translated too).
-QString note(const LogMessage& msg) { return render_log_message(msg); }
+QString note(const LogMessage& msg)
+{
+    return render_log_message(msg);
+}
 
 const QHash<QString, QString>& log_translations()
 {
@@ -70,7 +79,7 @@ QString daily_file_name(const QDate& date)
     return LOG_FILE_PREFIX + date.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
 }
 
-}  // namespace
+} // namespace
 
 // ---- Rendering ----
 
@@ -141,7 +150,8 @@ bool substitute_log_placeholders(const QString& text, const std::vector<LogMessa
         const qsizetype colon = field.indexOf(':');
         const QString name = colon < 0 ? field : field.left(colon);
         const QString spec = colon < 0 ? QString() : field.mid(colon + 1);
-        const auto arg = std::find_if(args.begin(), args.end(), [&](const LogMessage::Arg& a) { return a.first == name; });
+        const auto arg =
+            std::find_if(args.begin(), args.end(), [&](const LogMessage::Arg& a) { return a.first == name; });
         QString formatted;
         if (arg == args.end() || !format_log_value(arg->second, spec, formatted))
             return false;
@@ -229,7 +239,10 @@ Logger& Logger::instance()
     return logger;
 }
 
-Logger& logger() { return Logger::instance(); }
+Logger& logger()
+{
+    return Logger::instance();
+}
 
 QString Logger::level_name(int level)
 {
@@ -298,7 +311,8 @@ void Logger::init(bool enabled, const QString& dir)
     write_banner();
     qInstallMessageHandler(log_qt_message);
     initialised_ = true;
-    write(LOG_LEVEL_INFO, {"[OK] [Logger] 日志系统启动成功，日志文件：{log_path}", {{"log_path", open_file_path()}}}, {});
+    write(LOG_LEVEL_INFO, {"[OK] [Logger] 日志系统启动成功，日志文件：{log_path}", {{"log_path", open_file_path()}}},
+          {});
 }
 
 void Logger::write_banner()
@@ -306,14 +320,14 @@ void Logger::write_banner()
     QMutexLocker lock(&mutex_);
     if (!file_.isOpen())
         return;
-    const LogMessage banner{
-        "\n{sep}\nVelqa 截图工具 - 运行日志\n启动时间: {start_time}\n日志目录: {log_dir}\n日志级别: {file_level} (文件) / "
-        "{console_level} (控制台)\n{sep}\n",
-        {{"sep", QString(80, '=')},
-         {"start_time", now_text("yyyy-MM-dd HH:mm:ss")},
-         {"log_dir", native(log_dir_)},
-         {"file_level", level_name(file_level())},
-         {"console_level", level_name(console_level())}}};
+    const LogMessage banner{"\n{sep}\nVelqa 截图工具 - 运行日志\n启动时间: {start_time}\n日志目录: "
+                            "{log_dir}\n日志级别: {file_level} (文件) / "
+                            "{console_level} (控制台)\n{sep}\n",
+                            {{"sep", QString(80, '=')},
+                             {"start_time", now_text("yyyy-MM-dd HH:mm:ss")},
+                             {"log_dir", native(log_dir_)},
+                             {"file_level", level_name(file_level())},
+                             {"console_level", level_name(console_level())}}};
     file_.write(render_log_message(banner).toUtf8());
     file_.flush();
 }
@@ -321,10 +335,14 @@ void Logger::write_banner()
 void Logger::set_level(int level)
 {
     file_level_ = level;
-    write(LOG_LEVEL_INFO, {"日志级别已设置为: {level_name}", {{"level_name", level_name(level)}}}, QStringLiteral("Logger"));
+    write(LOG_LEVEL_INFO, {"日志级别已设置为: {level_name}", {{"level_name", level_name(level)}}},
+          QStringLiteral("Logger"));
 }
 
-void Logger::set_console_level(int level) { console_level_ = level; }
+void Logger::set_console_level(int level)
+{
+    console_level_ = level;
+}
 
 void Logger::set_enabled(bool enabled)
 {
@@ -411,7 +429,10 @@ void Logger::write_exception(const QString& description, const LogMessage& conte
 
 // ---- Retention ----
 
-void Logger::cleanup_logs(const QString& dir, int retention_days) { cleanup_logs(dir, retention_days, default_log_dir()); }
+void Logger::cleanup_logs(const QString& dir, int retention_days)
+{
+    cleanup_logs(dir, retention_days, default_log_dir());
+}
 
 void Logger::cleanup_logs(const QString& dir, int retention_days, const QString& crash_log_dir)
 {
@@ -420,8 +441,8 @@ void Logger::cleanup_logs(const QString& dir, int retention_days, const QString&
     const QDir folder(dir);
     if (folder.exists()) {
         const QDateTime cutoff = QDateTime::currentDateTime().addDays(-retention_days);
-        static const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(LOG_FILE_PREFIX)
-                                                + QStringLiteral("(\\d{8})\\.log$"));
+        static const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(LOG_FILE_PREFIX) +
+                                                QStringLiteral("(\\d{8})\\.log$"));
         int deleted = 0;
         for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
             const QRegularExpressionMatch match = pattern.match(info.fileName());
@@ -434,7 +455,8 @@ void Logger::cleanup_logs(const QString& dir, int retention_days, const QString&
                 ++deleted;
         }
         if (deleted > 0)
-            instance().write_internal(note({"🗑️ [日志清理] 已删除 {deleted_count} 个过期日志文件（保留 {retention_days} 天）",
+            instance().write_internal(note({"🗑️ [日志清理] 已删除 {deleted_count} 个过期日志文件（保留 "
+                                            "{retention_days} 天）",
                                             {{"deleted_count", deleted}, {"retention_days", retention_days}}}));
     }
     // The crash logs lie where the crash handler writes them, whatever folder the daily files use.
@@ -454,7 +476,8 @@ void Logger::truncate_log_file(const QString& path, qint64 limit)
         return;
     const QString name = QFileInfo(path).fileName();
     auto warn = [&] {
-        instance().write_internal(note({"[WARN] [日志截断] 处理 {name} 失败: {e}", {{"name", name}, {"e", file.errorString()}}}));
+        instance().write_internal(
+            note({"[WARN] [日志截断] 处理 {name} 失败: {e}", {{"name", name}, {"e", file.errorString()}}}));
     };
     if (!file.open(QIODevice::ReadOnly)) {
         warn();
@@ -472,8 +495,8 @@ void Logger::truncate_log_file(const QString& path, qint64 limit)
     file.write(QStringLiteral("[日志截断: 文件超过 %1 KB 上限，已保留末尾内容]\n\n").arg(limit / 1024).toUtf8());
     file.write(tail);
     file.close();
-    instance().write_internal(
-        note({"✂️ [日志截断] {name} 超过 {max_kb} KB，已截断", {{"name", name}, {"max_kb", limit / 1024}}}));
+    instance().write_internal(note(
+        {"✂️ [日志截断] {name} 超过 {max_kb} KB，已截断", {{"name", name}, {"max_kb", limit / 1024}}}));
 }
 
 // ---- Configuration and the free functions ----
@@ -497,9 +520,18 @@ void log_debug(const LogMessage& msg, const QString& tag)
     log.write(LOG_LEVEL_DEBUG, msg, tag);
 }
 
-void log_info(const LogMessage& msg, const QString& tag) { Logger::instance().write(LOG_LEVEL_INFO, msg, tag); }
-void log_warning(const LogMessage& msg, const QString& tag) { Logger::instance().write(LOG_LEVEL_WARNING, msg, tag); }
-void log_error(const LogMessage& msg, const QString& tag) { Logger::instance().write(LOG_LEVEL_ERROR, msg, tag); }
+void log_info(const LogMessage& msg, const QString& tag)
+{
+    Logger::instance().write(LOG_LEVEL_INFO, msg, tag);
+}
+void log_warning(const LogMessage& msg, const QString& tag)
+{
+    Logger::instance().write(LOG_LEVEL_WARNING, msg, tag);
+}
+void log_error(const LogMessage& msg, const QString& tag)
+{
+    Logger::instance().write(LOG_LEVEL_ERROR, msg, tag);
+}
 
 void log_exception(const std::exception& e, const LogMessage& context, bool silent)
 {
@@ -511,4 +543,4 @@ void log_exception_text(const QString& description, const LogMessage& context, b
     Logger::instance().write_exception(description, context, silent);
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -31,7 +31,7 @@ inline constexpr int LOG_LEVEL_SILENT = 50;
 inline constexpr qint64 CRASH_LOG_SIZE_LIMIT = 1048576;
 
 class Logger {
-public:
+  public:
     // The program has exactly one (instance()); tests make their own to start from a clean state.
     Logger() = default;
     ~Logger();
@@ -75,7 +75,7 @@ public:
     // The open daily file in native form; empty while none is open.
     QString open_file_path() const;
 
-private:
+  private:
     void write_banner();
     void fail_init(const QString& reason);
 
@@ -94,7 +94,7 @@ Logger& logger();
 // "app/log_level", "app/log_retention_days"). The defaults are the start without settings.
 struct LoggerConfig {
     bool enabled = true;
-    QString dir;  // empty: the default log folder
+    QString dir; // empty: the default log folder
     int level = LOG_LEVEL_WARNING;
     int retention_days = 7;
 };
@@ -129,4 +129,4 @@ QHash<QString, QString> load_log_translations();
 void write_console(std::FILE* stream, const QString& text);
 void log_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
-}  // namespace velqa
+} // namespace velqa

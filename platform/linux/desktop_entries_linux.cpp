@@ -30,11 +30,20 @@ QString escape_value(const QString& value)
     out.reserve(value.size());
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        default: out += c;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -52,12 +61,24 @@ QString unescape_value(const QString& value)
         }
         const QChar next = value[++i];
         switch (next.unicode()) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default: out += '\\'; out += next;
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            out += '\\';
+            out += next;
         }
     }
     return out;
@@ -201,7 +222,8 @@ struct EntryFile {
     bool save(const QString& path, QString* error) const
     {
         if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-            set_error(error, QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+            set_error(error,
+                      QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
             return false;
         }
         QSaveFile file(path);
@@ -226,15 +248,27 @@ EntryFile new_application_entry(const QString& name, const QString& program)
     return entry;
 }
 
-QString autostart_path(const QString& name) { return QDir(autostart_dir()).filePath(name + QStringLiteral(".desktop")); }
+QString autostart_path(const QString& name)
+{
+    return QDir(autostart_dir()).filePath(name + QStringLiteral(".desktop"));
+}
 
-}  // namespace
+} // namespace
 
-QString autostart_dir() { return QDir(roaming_app_data_dir()).filePath(QStringLiteral("autostart")); }
+QString autostart_dir()
+{
+    return QDir(roaming_app_data_dir()).filePath(QStringLiteral("autostart"));
+}
 
-QString applications_dir() { return QDir(local_app_data_dir()).filePath(QStringLiteral("applications")); }
+QString applications_dir()
+{
+    return QDir(local_app_data_dir()).filePath(QStringLiteral("applications"));
+}
 
-QString shortcut_suffix() { return QStringLiteral(".desktop"); }
+QString shortcut_suffix()
+{
+    return QStringLiteral(".desktop");
+}
 
 std::optional<AutostartEntry> read_autostart_entry(const QString& name)
 {
@@ -251,8 +285,8 @@ std::optional<AutostartEntry> read_autostart_entry(const QString& name)
     result.command = '"' + arguments.first() + '"';
     for (qsizetype i = 1; i < arguments.size(); ++i)
         result.command += ' ' + arguments[i];
-    result.turned_off = entry.value(QStringLiteral("Hidden")) == QLatin1String("true")
-                        || entry.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false");
+    result.turned_off = entry.value(QStringLiteral("Hidden")) == QLatin1String("true") ||
+                        entry.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false");
     return result;
 }
 
@@ -282,7 +316,8 @@ EntryResult set_autostart_entry_turned_off(const QString& name, bool turned_off,
     if (!entry.load(path) || !entry.has_group())
         return EntryResult::not_found;
     entry.set(QStringLiteral("Hidden"), turned_off ? QStringLiteral("true") : QStringLiteral("false"));
-    entry.set(QStringLiteral("X-GNOME-Autostart-enabled"), turned_off ? QStringLiteral("false") : QStringLiteral("true"));
+    entry.set(QStringLiteral("X-GNOME-Autostart-enabled"),
+              turned_off ? QStringLiteral("false") : QStringLiteral("true"));
     return entry.save(path, error) ? EntryResult::done : EntryResult::failed;
 }
 
@@ -307,4 +342,4 @@ bool write_shortcut_file(const QString& path, const QString& target, const QStri
     return entry.save(path, error);
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

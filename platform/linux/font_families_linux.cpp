@@ -45,8 +45,11 @@ const QHash<QString, QString>& family_table()
     return table;
 }
 
-}  // namespace
+} // namespace
 
-QString installed_font_family(const QString& family) { return family_table().value(family, family); }
+QString installed_font_family(const QString& family)
+{
+    return family_table().value(family, family);
+}
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -15,7 +15,10 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace velqa {
 namespace {
@@ -67,7 +70,7 @@ TEST(EnvironmentFolders, FollowTheSandbox)
     EXPECT_EQ(test_sandbox_variable(), sandbox.path());
     EXPECT_EQ(local_app_data_dir(), QDir(sandbox.path()).filePath("local/Velqa"));
     EXPECT_EQ(default_log_dir(), local_app_data_dir() + "/Logs");
-    EXPECT_FALSE(QFileInfo::exists(local_app_data_dir()));  // not created by asking
+    EXPECT_FALSE(QFileInfo::exists(local_app_data_dir())); // not created by asking
     EXPECT_FALSE(is_packaged_app());
 }
 
@@ -76,13 +79,13 @@ TEST(ChoiceLists, NormaliseStoredValues)
     EXPECT_EQ(normalized_choice("HDR", CAPTURE_ENGINES, "auto"), "hdr");
     EXPECT_EQ(normalized_choice("gdi", CAPTURE_ENGINES, "auto"), "auto");
     EXPECT_EQ(normalized_choice("", PNG_COMPRESSION_LEVELS, "medium"), "medium");
-    EXPECT_EQ(current_language_code(), "ja");  // the start value, before any language switch
+    EXPECT_EQ(current_language_code(), "ja"); // the start value, before any language switch
 }
 
 // ---- Autostart ----
 
 class Autostart : public ::testing::Test {
-protected:
+  protected:
     QString entry_path() const { return QDir(platform::autostart_dir()).filePath(APP_NAME + ".desktop"); }
     test::Sandbox sandbox;
 };
@@ -100,7 +103,7 @@ TEST_F(Autostart, EntryIsWrittenReadTurnedOffAndRemoved)
     EXPECT_TRUE(read_text(entry_path()).contains("\nHidden=true\n"));
     EXPECT_EQ(validation_errors(entry_path()), QString());
     EXPECT_TRUE(is_startup_entry_disabled());
-    EXPECT_EQ(read_startup_entry(), program);  // turned off is still an entry
+    EXPECT_EQ(read_startup_entry(), program); // turned off is still an entry
 
     ASSERT_EQ(platform::set_autostart_entry_turned_off(APP_NAME, false), platform::EntryResult::done);
     EXPECT_FALSE(is_startup_entry_disabled());
@@ -122,7 +125,8 @@ TEST_F(Autostart, EntriesWrittenByOthersAreReadByTheirRules)
     };
     const Case cases[] = {
         {"quoted program with an argument",
-         "[Desktop Entry]\nType=Application\nName=Velqa\nExec=\"/opt/velqa/velqa\" --tray\n", "/opt/velqa/velqa", false},
+         "[Desktop Entry]\nType=Application\nName=Velqa\nExec=\"/opt/velqa/velqa\" --tray\n", "/opt/velqa/velqa",
+         false},
         {"unquoted program with a field code", "[Desktop Entry]\nType=Application\nName=V\nExec=/opt/velqa/velqa %U\n",
          "/opt/velqa/velqa", false},
         {"switched off the session's way",
@@ -163,7 +167,7 @@ TEST(AutostartWriter, EntersAndRemovesTheRunningProgram)
     set_startup_entry(true);
     const auto program = read_startup_entry();
     set_startup_entry(false);
-    set_startup_entry(false);  // nothing left to remove: no failure
+    set_startup_entry(false); // nothing left to remove: no failure
     const bool removed = !QFileInfo::exists(entry);
 
     qputenv("XDG_CONFIG_HOME", previous_config);
@@ -178,7 +182,7 @@ TEST(AutostartWriter, EntersAndRemovesTheRunningProgram)
 // ---- Start-menu shortcut ----
 
 class StartMenuShortcut : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { folder = QDir(start_menu_programs_dir()).filePath("Velqa Tools"); }
     QString link(const QString& name) const { return QDir(folder).filePath(name + platform::shortcut_suffix()); }
 
@@ -221,12 +225,15 @@ TEST_F(StartMenuShortcut, RemovesOnlyItsOwnLegacyNames)
 {
     ASSERT_TRUE(create_shortcut(link("Velqa Old"), "/old/velqa", app_id));
     ASSERT_TRUE(create_shortcut(link("Velqa Foreign"), "/old/velqa", "someone.else"));
-    ensure_start_menu_shortcut(folder, "Velqa", {"Velqa Old", "Velqa Foreign", "Never There", "velqa"}, target,
+    ASSERT_TRUE(create_shortcut(link("velqa"), "/old/velqa", app_id));
+    ensure_start_menu_shortcut(folder, "Velqa", {"Velqa Old", "Velqa Foreign", "Never There", "velqa", "Velqa"}, target,
                                app_id);
     EXPECT_FALSE(QFileInfo::exists(link("Velqa Old")));
     EXPECT_TRUE(QFileInfo::exists(link("Velqa Foreign")));
-    // A legacy name equal to the current one, ignoring case, never deletes the current shortcut.
-    EXPECT_EQ(read_shortcut(link("Velqa")).app_id, app_id);
+    // File names differ by case here, so "velqa" is a legacy file of its own; the current name
+    // among the legacy names never deletes the current shortcut.
+    EXPECT_FALSE(QFileInfo::exists(link("velqa")));
+    EXPECT_EQ(read_shortcut(link("Velqa")).target, target);
 }
 
 TEST_F(StartMenuShortcut, EmptyFolderOrNameDoesNothing)
@@ -245,5 +252,5 @@ TEST_F(StartMenuShortcut, UnreadableShortcutHasEmptyFields)
     EXPECT_TRUE(read_shortcut(link("Missing")).target.isEmpty());
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

@@ -8,7 +8,10 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace velqa {
 namespace {
@@ -16,8 +19,12 @@ namespace {
 TEST(FontFamilies, DefaultPerInterfaceLanguage)
 {
     const std::pair<QString, QString> cases[] = {
-        {"zh", "Microsoft YaHei UI"}, {"zh_CN", "Microsoft YaHei UI"}, {"zh_TW", "Microsoft JhengHei UI"},
-        {"en", "Segoe UI"},           {"ja", "Yu Gothic UI"},          {"ko", system_default_font_family()},
+        {"zh", "Microsoft YaHei UI"},
+        {"zh_CN", "Microsoft YaHei UI"},
+        {"zh_TW", "Microsoft JhengHei UI"},
+        {"en", "Segoe UI"},
+        {"ja", "Yu Gothic UI"},
+        {"ko", system_default_font_family()},
         {"JA", system_default_font_family()},
     };
     for (const auto& [language, family] : cases) {
@@ -32,7 +39,7 @@ TEST(FontFamilies, ResolveKeepsCandidatesAndFallsBackToTheLanguageDefault)
 {
     EXPECT_EQ(resolve_font_family("Arial", QString("ja")), "Arial");
     EXPECT_EQ(resolve_font_family("DejaVu Serif", QString("ja")), "Yu Gothic UI");
-    EXPECT_EQ(resolve_font_family("arial", QString("en")), "Segoe UI");  // exact comparison
+    EXPECT_EQ(resolve_font_family("arial", QString("en")), "Segoe UI"); // exact comparison
     // The installed counterpart of a candidate counts as that candidate.
     EXPECT_EQ(resolve_font_family("Noto Sans CJK SC", QString("en")), "Noto Sans CJK SC");
 }
@@ -60,5 +67,5 @@ TEST(FontFamilies, EveryChoiceMapsToAnInstalledFamily)
     EXPECT_EQ(platform::installed_font_family("Some Unknown Face"), "Some Unknown Face");
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

@@ -15,7 +15,10 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 #include <stdexcept>
 #include <thread>
@@ -37,15 +40,21 @@ void write_bytes(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-QString daily_name(const QDate& date) { return LOG_FILE_PREFIX + date.toString("yyyyMMdd") + ".log"; }
+QString daily_name(const QDate& date)
+{
+    return LOG_FILE_PREFIX + date.toString("yyyyMMdd") + ".log";
+}
 
 // Sets the interface language for one test and puts the start value back.
 class LanguageScope {
-public:
-    explicit LanguageScope(const QString& code) : previous_(current_language_code()) { set_current_language_code(code); }
+  public:
+    explicit LanguageScope(const QString& code) : previous_(current_language_code())
+    {
+        set_current_language_code(code);
+    }
     ~LanguageScope() { set_current_language_code(previous_); }
 
-private:
+  private:
     QString previous_;
 };
 
@@ -75,7 +84,10 @@ TEST(LogPlaceholders, FollowTheFormattingRules)
         {"hex lower", "{n:x}", {{"n", 255}}, true, "ff"},
         {"hex negative", "{n:x}", {{"n", -255}}, true, "-ff"},
         {"hex upper", "{n:X}", {{"n", 48879}}, true, "BEEF"},
-        {"hex of the most negative value", "{n:x}", {{"n", std::numeric_limits<qint64>::min()}}, true,
+        {"hex of the most negative value",
+         "{n:x}",
+         {{"n", std::numeric_limits<qint64>::min()}},
+         true,
          "-8000000000000000"},
         {"hex refuses a double", "{n:x}", {{"n", 1.5}}, false, {}},
         {"unknown spec", "{n:>5}", {{"n", 1}}, false, {}},
@@ -155,7 +167,7 @@ TEST(LogLevels, NamesAndSettingValues)
     EXPECT_EQ(Logger::level_name(10), "DEBUG");
     EXPECT_EQ(Logger::level_name(50), "SILENT");
     EXPECT_EQ(Logger::level_name(35), "UNKNOWN");
-    const std::pair<QString, int> settings[] = {{"DEBUG", 10}, {"INFO", 20}, {"WARNING", 30}, {"ERROR", 40},
+    const std::pair<QString, int> settings[] = {{"DEBUG", 10}, {"INFO", 20},   {"WARNING", 30}, {"ERROR", 40},
                                                 {"debug", 30}, {"SILENT", 30}, {"", 30}};
     for (const auto& [name, level] : settings) {
         SCOPED_TRACE(name.toStdString());
@@ -176,7 +188,7 @@ TEST(LogExceptions, NameTheDynamicTypeAndDecodeTheText)
 // ---- The daily file ----
 
 class LoggerFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     QString daily_path() const { return QDir(dir.path()).filePath(daily_name(QDate::currentDate())); }
@@ -201,12 +213,15 @@ TEST_F(LoggerFile, RunOpensTheDailyFileWithItsBanner)
     EXPECT_FALSE(log.is_initialised());
 
     const QString text = read_text(daily_path());
-    ASSERT_TRUE(text.startsWith("earlier run\n\n" + QString(80, '=') + "\nVelqa 截图工具 - 运行日志\n")) << text.toStdString();
+    ASSERT_TRUE(text.startsWith("earlier run\n\n" + QString(80, '=') + "\nVelqa 截图工具 - 运行日志\n"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("日志目录: " + QDir::toNativeSeparators(dir.path()) + "\n"));
     EXPECT_TRUE(text.contains("日志级别: WARNING (文件) / WARNING (控制台)\n"));
     // The start line is written at INFO while the file level is still WARNING.
     EXPECT_FALSE(text.contains("日志系统启动成功"));
-    EXPECT_TRUE(QRegularExpression("\\n\\[\\d\\d:\\d\\d:\\d\\d\\] \\[INFO\\] \\[Test\\] 已处理 3 项\\n").match(text).hasMatch());
+    EXPECT_TRUE(QRegularExpression("\\n\\[\\d\\d:\\d\\d:\\d\\d\\] \\[INFO\\] \\[Test\\] 已处理 3 项\\n")
+                    .match(text)
+                    .hasMatch());
     EXPECT_TRUE(QRegularExpression("\\n\\[\\d\\d:\\d\\d:\\d\\d\\] \\[WARNING\\] 无标签\\n").match(text).hasMatch());
     EXPECT_FALSE(text.contains("低于级别"));
     EXPECT_TRUE(text.contains("[INFO] 🛑 [Logger] 日志系统关闭\n"));
@@ -277,9 +292,11 @@ TEST_F(LoggerFile, FailuresAreSilentInTheFileOrErrorsOtherwise)
     log.set_enabled(true);
     log.shutdown();
     const QString text = read_text(daily_path());
-    EXPECT_TRUE(QRegularExpression("\\n\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] \\[SILENT\\] \\[静默异常\\] disk full: 保存 a.png\\n")
-                    .match(text)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            "\\n\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] \\[SILENT\\] \\[静默异常\\] disk full: 保存 a.png\\n")
+            .match(text)
+            .hasMatch())
         << text.toStdString();
     EXPECT_TRUE(text.contains("] [SILENT] [静默异常] no context\n"));
     EXPECT_TRUE(text.contains("] [ERROR] [静默异常] loud: 上传\n"));
@@ -297,7 +314,7 @@ TEST_F(LoggerFile, PercentSignsInTextAreNotReplacedAgain)
 TEST_F(LoggerFile, ConcurrentLinesNeverInterleave)
 {
     log.init(true, dir.path());
-    log.set_console_level(LOG_LEVEL_SILENT);  // the file is what is checked; keep the output short
+    log.set_console_level(LOG_LEVEL_SILENT); // the file is what is checked; keep the output short
     constexpr int kThreads = 4;
     constexpr int kLines = 200;
     std::vector<std::thread> threads;
@@ -339,7 +356,7 @@ TEST(LoggerInstance, CapturesQtMessagesWhileInitialised)
 // ---- Retention and cutting ----
 
 class LogRetention : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
@@ -403,7 +420,7 @@ TEST_F(LogRetention, CrashLogOverTheLimitIsCutToItsTail)
     EXPECT_TRUE(content.endsWith(tail));
     EXPECT_LE(tail.size(), CRASH_LOG_SIZE_LIMIT / 2);
     EXPECT_GT(tail.size(), CRASH_LOG_SIZE_LIMIT / 2 - 64);
-    EXPECT_TRUE(tail.startsWith("crash line "));  // whole lines only
+    EXPECT_TRUE(tail.startsWith("crash line ")); // whole lines only
 }
 
 TEST_F(LogRetention, CrashLogsAtTheLimitOrInTheDailyFolderStay)
@@ -438,5 +455,5 @@ TEST_F(LogRetention, ConfigureCutsCrashLogsInTheDefaultFolderEvenWhenDisabled)
     logger().set_console_level(LOG_LEVEL_WARNING);
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa
