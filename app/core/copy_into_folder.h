@@ -1,0 +1,30 @@
+#pragma once
+// Copies files into a folder the user picked (the clipboard history saves items this way), on
+// a worker thread of its own, and reports back on the GUI thread which files were missing and
+// whether the copy went through.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace velqa {
+
+using CopyIntoFolderDone = std::function<void(bool ok, const QStringList& missing)>;
+
+// Returns at once; the copy runs on a detached "CopyIntoFolder" thread. on_done (may be empty)
+// runs later on the GUI thread, unless the application is shutting down. Files that do not
+// exist are left out and handed to on_done in the caller's order; with none left ok is true.
+// Throws std::system_error when no thread can be started.
+void copy_into_folder(const QStringList& files, const QString& folder, CopyIntoFolderDone on_done);
+
+// Copies on the calling thread: makes missing destination folders, copies folders with their
+// contents, and gives a copy a new name ("name (2).ext") where the name is taken, never
+// overwriting. False (with a silent log entry per failure) when anything could not be copied.
+bool shell_copy_files(const QStringList& files, const QString& folder);
+
+// The first free name for file_name in folder: file_name itself, then "base (2).ext", "(3)" ...
+// (a folder's name is never split at a dot).
+QString free_name_in_folder(const QString& folder, const QString& file_name, bool is_folder = false);
+
+}  // namespace velqa

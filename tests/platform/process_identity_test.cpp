@@ -1,0 +1,124 @@
+#include "platform/process_identity.h"
+#include "platform/thread_names.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace velqa::platform {
+namespace {
+
+// 100-ns units since 1601 of a wall-clock moment, to place start times.
+std::uint64_t as_start_time(const QDateTime& moment)
+{
+    return 116444736000000000ULL + static_cast<std::uint64_t>(moment.toMSecsSinceEpoch()) * 10000ULL;
+}
+
+class SleepingChild {
+public:
+    SleepingChild()
+    {
+        process.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        started = process.waitForStarted(10000);
+    }
+    ~SleepingChild()
+    {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    QProcess process;
+    bool started = false;
+};
+
+TEST(ProcessIdentity, RealChildHasStableStartTimeAndItsExecutableName)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    SleepingChild child;
+    ASSERT_TRUE(child.started);
+    const auto first = query_process(child.process.processId());
+    const auto second = query_process(child.process.processId());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->exe_name, QStringLiteral("sleep"));
+    EXPECT_EQ(first->start_time, second->start_time);
+    // Within a few seconds of the moment the child was started (the clock-tick and boot-time
+    // rounding of the system is far below that).
+    const std::int64_t distance = static_cast<std::int64_t>(first->start_time - as_start_time(before));
+    EXPECT_LT(std::llabs(distance), 5LL * 10000000LL);
+    EXPECT_TRUE(executable_path(child.process.processId()).endsWith(QStringLiteral("/sleep")));
+
+    // Another process with the same name started earlier (this one) has another start time:
+    // a pid given to another process never matches a recorded identity.
+    const auto own = query_process(::getpid());
+    ASSERT_TRUE(own);
+    EXPECT_LT(own->start_time, first->start_time);
+}
+
+TEST(ProcessIdentity, NoIdentityForInvalidEndedOrZombieProcesses)
+{
+    for (const std::int64_t pid : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1} << 40}) {
+        SCOPED_TRACE(pid);
+        EXPECT_FALSE(query_process(pid));
+        EXPECT_FALSE(terminate_process(pid));
+    }
+
+    const pid_t zombie = fork();
+    if (zombie == 0)
+        _exit(0);
+    ASSERT_GT(zombie, 0);
+    // Until it is reaped it still has an entry, but it is no longer a running process.
+    siginfo_t info = {};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(query_process(zombie));
+    ASSERT_EQ(waitpid(zombie, nullptr, 0), zombie);
+    EXPECT_FALSE(query_process(zombie));
+}
+
+TEST(ProcessIdentity, UnreadableExecutableStillGivesAnIdentity)
+{
+    QFile comm(QStringLiteral("/proc/2/comm"));
+    if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "kthreadd")
+        GTEST_SKIP() << "no kernel thread at pid 2 in this namespace";
+    const auto kernel_thread = query_process(2);
+    ASSERT_TRUE(kernel_thread);
+    EXPECT_TRUE(kernel_thread->exe_name.isEmpty());
+}
+
+TEST(ProcessIdentity, TerminateEndsTheProcessAtOnce)
+{
+    SleepingChild child;
+    ASSERT_TRUE(child.started);
+    ASSERT_TRUE(terminate_process(child.process.processId()));
+    ASSERT_TRUE(child.process.waitForFinished(10000));
+    EXPECT_EQ(child.process.exitStatus(), QProcess::CrashExit);
+}
+
+TEST(ThreadNames, LongNamesAreCutOnACharacterBoundary)
+{
+    struct Case {
+        QString name;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("TrimWorkingSet"), QStringLiteral("TrimWorkingSet")},
+        {QStringLiteral("clipboard-multi-paste"), QStringLiteral("clipboard-multi")},
+        {QStringLiteral("剪贴板写入任务"), QStringLiteral("剪贴板写入")},              // 21 bytes → 15
+        {QStringLiteral("abcdefghijklmn剪"), QStringLiteral("abcdefghijklmn")},  // 17 bytes → 14
+    };
+    for (const Case& c : cases) {
+        QString seen;
+        std::thread([&] {
+            set_current_thread_name(c.name);
+            seen = current_thread_name();
+        }).join();
+        EXPECT_EQ(seen, c.expected) << c.name.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace velqa::platform
