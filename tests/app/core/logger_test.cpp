@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,12 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace velqa {
 namespace {
@@ -56,6 +60,38 @@ class LanguageScope {
 
   private:
     QString previous_;
+};
+
+// Everything written to standard output while it lives, read back by text().
+class StdoutCapture {
+  public:
+    StdoutCapture()
+    {
+        std::fflush(stdout);
+        saved_ = ::dup(STDOUT_FILENO);
+        file_.open();
+        ::dup2(file_.handle(), STDOUT_FILENO);
+    }
+    ~StdoutCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        file_.seek(0);
+        return QString::fromUtf8(file_.readAll());
+    }
+
+  private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stdout);
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
 };
 
 // ---- Rendering ----
@@ -255,6 +291,27 @@ TEST_F(LoggerFile, DisabledLoggingOpensNothing)
     log.set_enabled(true);
     log.write(LOG_LEVEL_ERROR, {"只上控制台"}, {});
     EXPECT_FALSE(QFile::exists(daily_path()));
+}
+
+TEST_F(LoggerFile, ConsoleEchoFollowsTheConsoleLevel)
+{
+    StdoutCapture disabled;
+    log.init(false, dir.path());
+    log.write(LOG_LEVEL_ERROR, {"关闭时不写"}, {});
+    EXPECT_EQ(disabled.text(), "[WARN] [Logger] 日志功能已禁用\n");
+
+    log.set_enabled(true);
+    log.set_level(LOG_LEVEL_DEBUG);
+    log.set_console_level(LOG_LEVEL_ERROR);
+    StdoutCapture echo;
+    log.write(LOG_LEVEL_WARNING, {"只进文件"}, {});
+    log.write(LOG_LEVEL_ERROR, {"也上控制台"}, "Echo");
+    const QString console = echo.text();
+    EXPECT_FALSE(console.contains("只进文件"));
+    EXPECT_TRUE(QRegularExpression("^\\[\\d\\d:\\d\\d:\\d\\d\\] \\[ERROR\\] \\[Echo\\] 也上控制台\\n$")
+                    .match(console)
+                    .hasMatch())
+        << console.toStdString();
 }
 
 TEST_F(LoggerFile, UnusableFolderDisablesTheRun)
