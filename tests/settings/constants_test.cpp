@@ -1,0 +1,56 @@
+// The shared constants that carry a rule: tool-bar visibility, the built edit-name list and the
+// copies built from other constants.
+#include "settings/input_constants.h"
+#include "settings/kit_constants.h"
+#include "settings/recognition_constants.h"
+
+#include <gtest/gtest.h>
+
+namespace velqa {
+namespace {
+
+TEST(ToolbarLayout, VisibilityKeepsStoredWordsExceptForAlwaysShownTools)
+{
+    struct Case {
+        const ToolbarLayoutSpec* spec;
+        const char* tool;
+        const char* stored;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {&SCREENSHOT_TOOLBAR_LAYOUT, "confirm", "hide", "show"},
+        {&SCREENSHOT_TOOLBAR_LAYOUT, "pen", "hide", "hide"},
+        {&SCREENSHOT_TOOLBAR_LAYOUT, "scan_code", "", "more"},
+        {&SCREENSHOT_TOOLBAR_LAYOUT, "pen", "sideways", "show"},
+        {&PIN_TOOLBAR_LAYOUT, "screenshot_translate", "", "more"},
+        {&PIN_TOOLBAR_LAYOUT, "save", "more", "more"},
+        {&ANNOTATION_TOOLBAR_LAYOUT, "annotation_exit", "more", "show"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + "=" + c.stored);
+        EXPECT_EQ(c.spec->visibility(c.tool, c.stored), QString(c.expected));
+    }
+
+    QStringList in_more;
+    for (const QString& tool : PIN_TOOLBAR_LAYOUT.default_order)
+        if (PIN_TOOLBAR_LAYOUT.visibility(tool, {}) == TOOL_VISIBILITY_MORE)
+            in_more << tool;
+    EXPECT_EQ(in_more, (QStringList{"quick_save", "upload", "screenshot_translate", "spotlight", "watermark"}));
+    EXPECT_EQ(SCREENSHOT_TOOLBAR_LAYOUT.default_order.size(), 24);
+}
+
+TEST(InputConstants, BuiltListsFollowTheirSources)
+{
+    EXPECT_EQ(GLOBAL_HOTKEY_EDIT_NAMES.size(), 20);
+    EXPECT_EQ(GLOBAL_HOTKEY_EDIT_NAMES.mid(0, 5), (QStringList{"hotkey_input", "hotkey_input_2", "hotkey_input_3",
+                                                               "hotkey_input_4", "pin_clipboard_hotkey_edit"}));
+    EXPECT_EQ(GLOBAL_HOTKEY_EDIT_NAMES.last(), "screen_annotation_hotkey_edit_4");
+    EXPECT_EQ(DESKTOP_SHORTCUT_FILE_NAME, "Velqa.lnk");
+    EXPECT_FALSE(INAPP_MOUSE_MODIFIER_CHOICES.join(",").contains("win"));
+    EXPECT_TRUE(GLOBAL_MOUSE_MODIFIER_CHOICES.contains("ctrl+win"));
+    EXPECT_EQ(OCR_ENGINES, OCR_ENGINE_CHOICES);
+    EXPECT_EQ(DEFAULT_BORDER_WIDTH, BORDER_WIDTH_SMALL);
+}
+
+} // namespace
+} // namespace velqa
