@@ -13,6 +13,7 @@ constexpr std::uint32_t kLevelSeed = 0x534E4F57u;
 constexpr int kRandomInitialCandidates = 32;
 constexpr std::size_t kBandRows = 16;
 constexpr std::size_t kVoteUnit = 1024;
+constexpr std::size_t kInitialBlock = 16384; // hole cells whose random draws are held at once
 constexpr float kLargest = std::numeric_limits<float>::max();
 
 class XorShift {
@@ -63,6 +64,7 @@ class PatchMatcher {
         build_windows_and_runs();
         colours_out_ = level_.colours;
         match_cost_.assign(level_.size(), kLargest);
+        offset_weight_.assign(level_.size(), 0.0f);
         for (int p = 0; p < passes; ++p)
             run_pass(p, passes);
         return LevelResult{std::move(colours_out_), std::move(match_), level_.width, level_.height};
@@ -93,30 +95,46 @@ class PatchMatcher {
         return 4.0f * ds * ds + distance_sq(g_.mean[t], g_.mean[c]);
     }
 
+    // The random draws follow one generator for the whole level, so they are made here in cell
+    // order; the costs, which dominate, are then weighed in parallel, each cell on its own.
     void initialise(const LevelResult* coarser)
     {
         match_.assign(level_.size(), kNoCell);
         estimate_ = g_.lab;
         XorShift rng(kLevelSeed);
-        for (std::size_t n = 0; n < holes_.size(); ++n) {
-            if (n % 64 == 0)
-                cancel_.poll();
-            const std::size_t t = holes_[n];
-            std::size_t best = nearest_centre_[t];
-            float best_cost = best != kNoCell ? initial_cost(t, best) : kLargest;
-            for (int k = 0; k < kRandomInitialCandidates; ++k) {
-                const std::size_t c = centres_[rng.below(centres_.size())];
-                const float cost = initial_cost(t, c);
-                if (best == kNoCell || cost < best_cost) {
-                    best = c;
-                    best_cost = cost;
-                }
+        std::vector<std::size_t> drawn;
+        for (std::size_t first = 0; first < holes_.size(); first += kInitialBlock) {
+            const std::size_t count = std::min(kInitialBlock, holes_.size() - first);
+            drawn.resize(count * kRandomInitialCandidates);
+            for (std::size_t k = 0; k < count; ++k) {
+                if ((first + k) % 64 == 0)
+                    cancel_.poll();
+                for (int d = 0; d < kRandomInitialCandidates; ++d)
+                    drawn[k * kRandomInitialCandidates + d] = centres_[rng.below(centres_.size())];
             }
-            match_[t] = best;
-            estimate_[t] = g_.lab[best];
-            if (coarser != nullptr)
-                seed_from_coarser(t, *coarser);
+            parallel_ranges(count, kVoteUnit, [&](std::size_t from, std::size_t n) {
+                for (std::size_t k = from; k < from + n; ++k)
+                    initialise_cell(holes_[first + k], &drawn[k * kRandomInitialCandidates], coarser);
+            });
         }
+    }
+
+    void initialise_cell(std::size_t t, const std::size_t* random_centres, const LevelResult* coarser)
+    {
+        std::size_t best = nearest_centre_[t];
+        float best_cost = best != kNoCell ? initial_cost(t, best) : kLargest;
+        for (int d = 0; d < kRandomInitialCandidates; ++d) {
+            const std::size_t c = random_centres[d];
+            const float cost = initial_cost(t, c);
+            if (best == kNoCell || cost < best_cost) {
+                best = c;
+                best_cost = cost;
+            }
+        }
+        match_[t] = best;
+        estimate_[t] = g_.lab[best];
+        if (coarser != nullptr)
+            seed_from_coarser(t, *coarser);
     }
 
     void seed_from_coarser(std::size_t t, const LevelResult& coarse)
@@ -135,28 +153,35 @@ class PatchMatcher {
         estimate_[t] = srgb_to_lab(coarse.colours[c]);
     }
 
+    WindowRecord window_record(std::size_t t) const
+    {
+        const long long x = col(t), y = row(t);
+        WindowRecord rec;
+        rec.complete = true;
+        for (long long dy = -r_; dy <= r_; ++dy) {
+            for (long long dx = -r_; dx <= r_; ++dx) {
+                if (!inside(x + dx, y + dy)) {
+                    rec.complete = false;
+                    continue;
+                }
+                const std::size_t q = index(x + dx, y + dy);
+                rec.complete = rec.complete && level_.known[q] != 0;
+                if (level_.hole[q] != 0)
+                    rec.n_hole += 1.0f;
+                else if (level_.known[q] != 0)
+                    rec.n_known += 1.0f;
+            }
+        }
+        return rec;
+    }
+
     void build_windows_and_runs()
     {
         windows_.assign(holes_.size(), WindowRecord{});
-        for (std::size_t n = 0; n < holes_.size(); ++n) {
-            const long long x = col(holes_[n]), y = row(holes_[n]);
-            WindowRecord& rec = windows_[n];
-            rec.complete = true;
-            for (long long dy = -r_; dy <= r_; ++dy) {
-                for (long long dx = -r_; dx <= r_; ++dx) {
-                    if (!inside(x + dx, y + dy)) {
-                        rec.complete = false;
-                        continue;
-                    }
-                    const std::size_t q = index(x + dx, y + dy);
-                    rec.complete = rec.complete && level_.known[q] != 0;
-                    if (level_.hole[q] != 0)
-                        rec.n_hole += 1.0f;
-                    else if (level_.known[q] != 0)
-                        rec.n_known += 1.0f;
-                }
-            }
-        }
+        parallel_ranges(holes_.size(), kVoteUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t n = first; n < first + count; ++n)
+                windows_[n] = window_record(holes_[n]);
+        });
         // One run per 16-row band; runs of one parity never touch each other's cells.
         for (std::size_t n = 0; n < holes_.size();) {
             const std::size_t band = holes_[n] / level_.width / kBandRows;
@@ -173,6 +198,8 @@ class PatchMatcher {
         cancel_.poll();
         alpha_ = 0.15f + 0.2f * static_cast<float>(p) / static_cast<float>(std::max(passes - 1, 1));
         update_usage();
+        for (std::size_t i = 0; i < level_.size(); ++i)
+            offset_weight_[i] = level_.hole[i] != 0 ? alpha_ : (level_.known[i] != 0 ? 1.0f : 0.0f);
         const int direction = p % 2 == 0 ? 1 : -1;
         for (const std::vector<Run>* runs : {&even_runs_, &odd_runs_}) {
             parallel_runs(runs->size(), [&](std::size_t r) { search_run((*runs)[r], p, direction); });
@@ -220,7 +247,7 @@ class PatchMatcher {
         const std::size_t t = holes_[n];
         const long long x = col(t), y = row(t);
         const WindowRecord& rec = windows_[n];
-        Candidate best{t, std::max(rec.n_known + alpha_ * rec.n_hole, 1.0f), &rec, kLargest, match_[t]};
+        Candidate best{t, x, y, std::max(rec.n_known + alpha_ * rec.n_hole, 1.0f), &rec, kLargest, match_[t]};
         const std::size_t start_match = match_[t];
 
         try_candidate(best, match_[t]);
@@ -254,6 +281,7 @@ class PatchMatcher {
 
     struct Candidate {
         std::size_t target;
+        long long x, y;
         float wn;
         const WindowRecord* window;
         float cost;
@@ -265,32 +293,30 @@ class PatchMatcher {
         if (c == kNoCell || centre_[c] == 0)
             return;
         const std::size_t t = best.target;
-        const long long x = col(t), y = row(t), cx = col(c), cy = row(c);
+        const long long cx = col(c), cy = row(c);
         const float ds = g_.spread[t] - g_.spread[c];
         const float extent = static_cast<float>(std::max<std::size_t>(level_.extent, 1));
-        const float moved = static_cast<float>((cx - x) * (cx - x) + (cy - y) * (cy - y));
+        const float moved = static_cast<float>((cx - best.x) * (cx - best.x) + (cy - best.y) * (cy - best.y));
         const float w = 4.0f * ds * ds + distance_sq(g_.mean[t], g_.mean[c]) * 8.0f / (4.0f + g_.spread[t]) +
                         usage_penalty_[c] + 8.0f * moved / (extent * extent);
         if (w >= best.cost)
             return;
         const float budget = (best.cost - w) * best.wn;
+        // A centre's whole window lies inside the level; the target's does when its record says complete.
+        // Offsets on cells without visible pixels weigh 0, which leaves the sum exactly as skipping them.
+        const auto width = static_cast<long long>(level_.width);
         float sum = 0.0f;
         for (long long dy = -r_; dy <= r_; ++dy) {
-            for (long long dx = -r_; dx <= r_; ++dx) {
-                // The candidate is a centre, so its whole window lies inside the level.
-                const std::size_t s = index(cx + dx, cy + dy);
-                std::size_t q;
-                if (best.window->complete) {
-                    q = index(x + dx, y + dy);
-                } else {
-                    if (!inside(x + dx, y + dy))
-                        continue;
-                    q = index(x + dx, y + dy);
-                    if (level_.known[q] == 0)
-                        continue;
+            const bool row_inside = best.y + dy >= 0 && best.y + dy < h_;
+            if (row_inside) {
+                const long long q_row = static_cast<long long>(t) + dy * width;
+                const long long s_row = static_cast<long long>(c) + dy * width;
+                const long long dx0 = best.window->complete ? -r_ : std::max(-r_, -best.x);
+                const long long dx1 = best.window->complete ? r_ : std::min(r_, w_ - 1 - best.x);
+                for (long long dx = dx0; dx <= dx1; ++dx) {
+                    const auto q = static_cast<std::size_t>(q_row + dx);
+                    sum += offset_weight_[q] * distance_sq(estimate_[q], g_.lab[static_cast<std::size_t>(s_row + dx)]);
                 }
-                const float weight = level_.hole[q] != 0 ? alpha_ : 1.0f;
-                sum += weight * distance_sq(estimate_[q], g_.lab[s]);
             }
             if (sum >= budget)
                 return;
@@ -305,23 +331,27 @@ class PatchMatcher {
     void vote_cell(std::size_t t, Lab& lab_out, Colour& rgb_out) const
     {
         const long long x = col(t), y = row(t);
+        const auto width = static_cast<long long>(level_.width);
         const std::size_t m = match_[t];
         const float spread_scale = std::min(std::max(g_.spread[t] / 4.0f, 1.5f), 10.0f);
-        const float x_sq = spread_scale * spread_scale;
-        double total = 0.0, lab[3] = {0.0, 0.0, 0.0}, rgb[3] = {0.0, 0.0, 0.0};
+        const float inv_x_sq = 1.0f / (spread_scale * spread_scale);
+        float total = 0.0f;
+        Lab lab{0.0f, 0.0f, 0.0f};
+        Colour rgb{0.0f, 0.0f, 0.0f};
         for (long long dy = -r_; dy <= r_; ++dy) {
+            if (y + dy < 0 || y + dy >= h_)
+                continue;
             for (long long dx = -r_; dx <= r_; ++dx) {
-                if (!inside(x + dx, y + dy))
+                if (x + dx < 0 || x + dx >= w_)
                     continue;
-                const std::size_t q = index(x + dx, y + dy);
+                const auto q = static_cast<std::size_t>(static_cast<long long>(t) + dy * width + dx);
                 if (level_.hole[q] == 0 || match_[q] == kNoCell)
                     continue;
-                const long long sx = col(match_[q]) - dx, sy = row(match_[q]) - dy;
-                if (!inside(sx, sy))
-                    continue;
-                const std::size_t s = index(sx, sy);
-                const double weight = 1.0 / ((1.0 + distance_sq(g_.lab[s], g_.lab[m]) / x_sq) * (1.0 + match_cost_[q]) *
-                                             (1.0 + distance_sq(g_.mean[s], g_.mean[t]) / 100.0));
+                // Matches are centres, so the cell dx, dy back from a match is always inside the level.
+                const auto s = static_cast<std::size_t>(static_cast<long long>(match_[q]) - dy * width - dx);
+                const float weight =
+                    1.0f / ((1.0f + distance_sq(g_.lab[s], g_.lab[m]) * inv_x_sq) * (1.0f + match_cost_[q]) *
+                            (1.0f + distance_sq(g_.mean[s], g_.mean[t]) / 100.0f));
                 total += weight;
                 for (int k = 0; k < 3; ++k) {
                     lab[k] += weight * g_.lab[s][k];
@@ -329,14 +359,14 @@ class PatchMatcher {
                 }
             }
         }
-        if (!(total > 0.0)) {
+        if (!(total > 0.0f)) {
             lab_out = estimate_[t];
             rgb_out = level_.colours[m];
             return;
         }
         for (int k = 0; k < 3; ++k) {
-            lab_out[k] = static_cast<float>(lab[k] / total);
-            rgb_out[k] = static_cast<float>(rgb[k] / total);
+            lab_out[k] = lab[k] / total;
+            rgb_out[k] = rgb[k] / total;
         }
     }
 
@@ -354,6 +384,7 @@ class PatchMatcher {
     std::vector<Colour> colours_out_;
     std::vector<float> match_cost_;
     std::vector<float> usage_penalty_;
+    std::vector<float> offset_weight_; // of a window cell in the patch distance: alpha for holes, 1 or 0
     std::vector<WindowRecord> windows_;
     std::vector<Run> even_runs_, odd_runs_;
     float alpha_ = 0.15f;

@@ -152,19 +152,24 @@ class LineGuides {
     {
     }
 
+    // Lines of one direction share no cell, so they are walked in parallel; the directions follow
+    // each other, since a later line only wins a cell with a strictly lower cost.
     void run()
     {
         const long long w = static_cast<long long>(level_.width), h = static_cast<long long>(level_.height);
         const long long dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
+        std::vector<std::pair<long long, long long>> starts;
         for (const auto& d : dirs) {
+            starts.clear();
             for (long long y = 0; y < h; ++y) {
                 for (long long x = 0; x < w; ++x) {
                     const long long px = x - d[0], py = y - d[1];
-                    if (px >= 0 && py >= 0 && px < w && py < h)
-                        continue;
-                    walk(x, y, d[0], d[1]);
+                    if (px < 0 || py < 0 || px >= w || py >= h)
+                        starts.emplace_back(x, y);
                 }
             }
+            parallel_runs(starts.size(),
+                          [&](std::size_t line) { walk(starts[line].first, starts[line].second, d[0], d[1]); });
         }
     }
 
@@ -176,21 +181,21 @@ class LineGuides {
     void walk(long long x, long long y, long long dx, long long dy)
     {
         const long long w = static_cast<long long>(level_.width), h = static_cast<long long>(level_.height);
-        pending_.clear();
+        CellList pending;
         std::size_t start = kNoCell;
         for (; x >= 0 && y >= 0 && x < w && y < h; x += dx, y += dy) {
             const auto i = static_cast<std::size_t>(y * w + x);
             if (level_.valid(i)) {
-                close(start, i);
+                close(pending, start, i);
                 start = i;
             } else if (level_.hole[i] != 0) {
-                pending_.push_back(i);
+                pending.push_back(i);
             } else {
-                close(start, kNoCell);
+                close(pending, start, kNoCell);
                 start = kNoCell;
             }
         }
-        close(start, kNoCell);
+        close(pending, start, kNoCell);
     }
 
     double cell_distance(std::size_t a, std::size_t b) const
@@ -200,10 +205,10 @@ class LineGuides {
         return std::sqrt(dx * dx + dy * dy);
     }
 
-    void close(std::size_t start, std::size_t end)
+    void close(CellList& pending, std::size_t start, std::size_t end)
     {
-        if (pending_.empty() || (start == kNoCell && end == kNoCell)) {
-            pending_.clear();
+        if (pending.empty() || (start == kNoCell && end == kNoCell)) {
+            pending.clear();
             return;
         }
         const std::size_t e = start != kNoCell ? start : end;
@@ -213,7 +218,7 @@ class LineGuides {
         float cost = static_cast<float>(0.02 * l) + g;
         if (start == kNoCell || end == kNoCell)
             cost += 1000.0f;
-        for (const std::size_t cell : pending_) {
+        for (const std::size_t cell : pending) {
             if (!(best_[cell] > cost))
                 continue;
             const float f = l > 0.0 ? static_cast<float>(cell_distance(e, cell) / l) : 0.0f;
@@ -226,13 +231,12 @@ class LineGuides {
             spread_[cell] = (1.0f - f) * in_.spread[e] + f * in_.spread[b];
             best_[cell] = cost;
         }
-        pending_.clear();
+        pending.clear();
     }
 
     const GridLevel& level_;
     const GuideFields& in_;
     std::vector<float> best_;
-    CellList pending_;
 };
 
 } // namespace
@@ -264,32 +268,26 @@ GuideFields compute_guide_fields(const GridLevel& level, const CancelCheck& canc
     radius = std::min(radius, 16);
     const std::vector<float> weights = gaussian_weights(radius);
 
-    std::vector<std::array<float, 1>> valid(n), magnitude(n);
-    std::vector<Lab> masked(n, Lab{0.0f, 0.0f, 0.0f});
+    // The three maps (valid weight, masked Lab, masked squared magnitude) side by side, so that
+    // one blur pass covers them all.
+    std::vector<std::array<float, 5>> maps(n, std::array<float, 5>{});
     for (std::size_t i = 0; i < n; ++i) {
-        const bool ok = level.valid(i);
-        valid[i][0] = ok ? 1.0f : 0.0f;
-        if (ok) {
-            masked[i] = fields.lab[i];
-            magnitude[i][0] = distance_sq(fields.lab[i], Lab{0.0f, 0.0f, 0.0f});
-        } else {
-            magnitude[i][0] = 0.0f;
-        }
+        if (!level.valid(i))
+            continue;
+        const Lab& lab = fields.lab[i];
+        maps[i] = {1.0f, lab[0], lab[1], lab[2], distance_sq(lab, Lab{0.0f, 0.0f, 0.0f})};
     }
     cancel.poll();
-    const auto blurred_valid = blur(valid, level.width, level.height, weights, nullptr);
+    const auto blurred = blur(maps, level.width, level.height, weights, &cancel);
     cancel.poll();
-    const auto blurred_lab = blur(masked, level.width, level.height, weights, &cancel);
-    cancel.poll();
-    const auto blurred_magnitude = blur(magnitude, level.width, level.height, weights, nullptr);
 
     fields.mean.resize(n);
     fields.spread.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const float v = std::max(blurred_valid[i][0], 1e-6f);
+        const float v = std::max(blurred[i][0], 1e-6f);
         for (int k = 0; k < 3; ++k)
-            fields.mean[i][k] = blurred_lab[i][k] / v;
-        const float variance = blurred_magnitude[i][0] / v - distance_sq(fields.mean[i], Lab{0.0f, 0.0f, 0.0f});
+            fields.mean[i][k] = blurred[i][1 + k] / v;
+        const float variance = blurred[i][4] / v - distance_sq(fields.mean[i], Lab{0.0f, 0.0f, 0.0f});
         fields.spread[i] = std::sqrt(std::max(variance, 0.0f));
     }
 
