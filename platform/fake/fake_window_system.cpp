@@ -44,4 +44,11 @@ bool FakeWindowSystem::show_tray_balloon(const QString& text, int timeout_ms)
     return true;
 }
 
+bool FakeWindowSystem::trim_working_set()
+{
+    const bool ok = trim_succeeds;
+    ++trims;
+    return ok;
+}
+
 }  // namespace velqa::platform

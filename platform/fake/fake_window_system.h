@@ -24,7 +24,7 @@ public:
     bool is_full_screen_app_in_front() override { return full_screen_in_front; }
     std::int64_t foreground_process_id() override { return foreground_pid; }
     QStringList known_game_executables() override { return games; }
-    bool trim_working_set() override { return ++trims, trim_succeeds; }
+    bool trim_working_set() override;
 
     // What the test sets.
     unsigned build_number = 0;
@@ -44,7 +44,7 @@ public:
     int frames_removed = 0;
     QString balloon_text;
     int balloon_timeout_ms = 0;
-    std::atomic<int> trims{0};  // counted on the trim thread
+    std::atomic<int> trims{0};  // counted on the trim thread, as its last touch of this object
 };
 
 }  // namespace velqa::platform
