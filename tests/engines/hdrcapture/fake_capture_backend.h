@@ -31,6 +31,7 @@ struct FakeDisplay {
 struct FakeState {
     std::vector<FakeDisplay> displays;
     std::string topology_error;
+    std::string duplicate_error;  // set: every duplication fails with it
     int duplications = 0;
 };
 
@@ -124,6 +125,9 @@ public:
     std::unique_ptr<FrameSource> duplicate(const DisplayDescription& display) override
     {
         ++state_->duplications;
+        if (!state_->duplicate_error.empty()) {
+            throw std::runtime_error(state_->duplicate_error);
+        }
         for (std::size_t i = 0; i < state_->displays.size(); ++i) {
             if (state_->displays[i].description.index == display.index) {
                 return std::make_unique<FakeFrameSource>(state_, i);

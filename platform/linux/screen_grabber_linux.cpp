@@ -1,0 +1,295 @@
+// Standard-engine screen reads on a private XCB connection: RandR for the geometry, MIT-SHM for
+// the pixels (one reused segment), core GetImage when the server has no SHM.
+#include "platform/screen_grabber.h"
+
+#include <QGuiApplication>
+
+#include <xcb/damage.h>
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace velqa::platform {
+namespace {
+
+template <class T>
+std::unique_ptr<T, decltype(&std::free)> take(T* raw)
+{
+    return {raw, &std::free};
+}
+
+// Copies rows of 32-bit pixels, making every alpha byte opaque in the same pass.
+void copy_opaque_rows(const std::uint8_t* src, std::size_t src_stride, QImage& dst, int dst_x, int dst_y, int width,
+                      int height)
+{
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::size_t>(y) * src_stride);
+        auto* out = reinterpret_cast<std::uint32_t*>(dst.scanLine(dst_y + y)) + dst_x;
+        for (int x = 0; x < width; ++x) {
+            out[x] = in[x] | 0xFF000000u;
+        }
+    }
+}
+
+class LinuxScreenGrabber final : public ScreenGrabber {
+public:
+    LinuxScreenGrabber()
+    {
+        int screen_number = 0;
+        conn_ = xcb_connect(nullptr, &screen_number);
+        if (xcb_connection_has_error(conn_)) {
+            return;
+        }
+        auto it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
+        for (int i = 0; i < screen_number && it.rem; ++i) {
+            xcb_screen_next(&it);
+        }
+        if (!it.data) {
+            return;
+        }
+        root_ = it.data->root;
+        depth_ = it.data->root_depth;
+        auto shm = take(xcb_shm_query_version_reply(conn_, xcb_shm_query_version(conn_), nullptr));
+        has_shm_ = shm != nullptr;
+        auto damage = take(xcb_damage_query_version_reply(
+            conn_, xcb_damage_query_version(conn_, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION), nullptr));
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn_, &xcb_damage_id);
+        if (damage && ext && ext->present) {
+            damage_event_ = static_cast<std::uint8_t>(ext->first_event + XCB_DAMAGE_NOTIFY);
+        }
+        compositor_atom_ = intern("_NET_WM_CM_S" + std::to_string(screen_number));
+    }
+
+    ~LinuxScreenGrabber() override
+    {
+        release_segment();
+        xcb_disconnect(conn_);
+    }
+
+    bool is_available() const override { return root_ != 0 && !xcb_connection_has_error(conn_); }
+
+    QRect virtual_desktop() override
+    {
+        std::lock_guard lock(mutex_);
+        return read_geometry();
+    }
+
+    DesktopImage grab_desktop() override
+    {
+        std::lock_guard lock(mutex_);
+        // A display change between reading the geometry and the pixels makes the read fail or
+        // the sizes differ; reading both again gives a consistent pair.
+        for (int attempt = 0;; ++attempt) {
+            const QRect geometry = read_geometry();
+            QImage image(geometry.size(), QImage::Format_RGB32);
+            if (image.isNull()) {
+                throw std::runtime_error("screen image could not be allocated");
+            }
+            const bool ok = read_into(geometry, image, QPoint(0, 0));
+            if (ok && read_geometry() == geometry) {
+                return {image, geometry};
+            }
+            if (attempt == 2) {
+                throw std::runtime_error("the screen could not be read");
+            }
+        }
+    }
+
+    QImage grab(const QRect& rect) override
+    {
+        std::lock_guard lock(mutex_);
+        QImage image(rect.size(), QImage::Format_RGB32);
+        if (image.isNull()) {
+            throw std::runtime_error("screen image could not be allocated");
+        }
+        image.fill(0xFF000000u);
+        const QRect visible = rect.intersected(root_rect());
+        if (!visible.isEmpty() && !read_into(visible, image, visible.topLeft() - rect.topLeft())) {
+            throw std::runtime_error("the screen could not be read");
+        }
+        return image;
+    }
+
+    void flush_before_grab() override
+    {
+        // Qt's own requests (a window just hidden) reach the server first.
+        if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+            xcb_connection_t* qt = x11->connection();
+            std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+        }
+        std::lock_guard lock(mutex_);
+        std::free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
+        wait_for_compositor_frame();
+    }
+
+private:
+    xcb_atom_t intern(const std::string& name)
+    {
+        auto r = take(xcb_intern_atom_reply(
+            conn_, xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+        return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+
+    QRect root_rect()
+    {
+        auto g = take(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, root_), nullptr));
+        return g ? QRect(0, 0, g->width, g->height) : QRect();
+    }
+
+    QRect read_geometry()
+    {
+        if (!is_available()) {
+            throw std::runtime_error("no X display to capture");
+        }
+        auto monitors = take(xcb_randr_get_monitors_reply(conn_, xcb_randr_get_monitors(conn_, root_, 1), nullptr));
+        QRect united;
+        if (monitors) {
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
+                 xcb_randr_monitor_info_next(&it)) {
+                united = united.united(QRect(it.data->x, it.data->y, it.data->width, it.data->height));
+            }
+        }
+        return united.isEmpty() ? root_rect() : united;
+    }
+
+    // Reads rect of the root into image at offset; false when the server refused.
+    bool read_into(const QRect& rect, QImage& image, QPoint offset)
+    {
+        if (depth_ != 24 && depth_ != 32) {
+            throw std::runtime_error("unsupported root window depth");
+        }
+        const std::size_t bytes = static_cast<std::size_t>(rect.width()) * rect.height() * 4;
+        if (has_shm_ && ensure_segment(bytes)) {
+            auto r = take(xcb_shm_get_image_reply(
+                conn_,
+                xcb_shm_get_image(conn_, root_, static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
+                                  static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height()),
+                                  ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
+                nullptr));
+            if (r) {
+                copy_opaque_rows(shm_data_, static_cast<std::size_t>(rect.width()) * 4, image, offset.x(), offset.y(),
+                                 rect.width(), rect.height());
+                return true;
+            }
+        }
+        auto r = take(xcb_get_image_reply(conn_,
+                                          xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_,
+                                                        static_cast<std::int16_t>(rect.x()),
+                                                        static_cast<std::int16_t>(rect.y()),
+                                                        static_cast<std::uint16_t>(rect.width()),
+                                                        static_cast<std::uint16_t>(rect.height()), ~0u),
+                                          nullptr));
+        if (!r || static_cast<std::size_t>(xcb_get_image_data_length(r.get())) < bytes) {
+            return false;
+        }
+        copy_opaque_rows(xcb_get_image_data(r.get()), static_cast<std::size_t>(rect.width()) * 4, image, offset.x(),
+                         offset.y(), rect.width(), rect.height());
+        return true;
+    }
+
+    bool ensure_segment(std::size_t bytes)
+    {
+        if (shm_data_ && shm_size_ >= bytes) {
+            return true;
+        }
+        release_segment();
+        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (id < 0) {
+            return false;
+        }
+        void* addr = shmat(id, nullptr, 0);
+        if (addr == reinterpret_cast<void*>(-1)) {
+            shmctl(id, IPC_RMID, nullptr);
+            return false;
+        }
+        segment_ = xcb_generate_id(conn_);
+        auto err = take(xcb_request_check(conn_, xcb_shm_attach_checked(conn_, segment_, static_cast<std::uint32_t>(id), 0)));
+        shmctl(id, IPC_RMID, nullptr);  // gone from the system once both sides let go
+        if (err) {
+            shmdt(addr);
+            return false;
+        }
+        shm_data_ = static_cast<std::uint8_t*>(addr);
+        shm_size_ = bytes;
+        return true;
+    }
+
+    void release_segment()
+    {
+        if (!shm_data_) {
+            return;
+        }
+        xcb_shm_detach(conn_, segment_);
+        xcb_flush(conn_);
+        shmdt(shm_data_);
+        shm_data_ = nullptr;
+        shm_size_ = 0;
+    }
+
+    // With a compositor the screen shows a change only after its next repaint of the root.
+    void wait_for_compositor_frame()
+    {
+        if (!damage_event_ || compositor_atom_ == XCB_ATOM_NONE) {
+            return;
+        }
+        auto owner = take(xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, compositor_atom_), nullptr));
+        if (!owner || owner->owner == XCB_NONE) {
+            return;
+        }
+        if (!damage_) {
+            damage_ = xcb_generate_id(conn_);
+            xcb_damage_create(conn_, damage_, root_, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        }
+        xcb_damage_subtract(conn_, damage_, XCB_NONE, XCB_NONE);
+        xcb_flush(conn_);
+        discard_events();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(34);
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd pfd{xcb_get_file_descriptor(conn_), POLLIN, 0};
+            if (left.count() <= 0 || poll(&pfd, 1, static_cast<int>(left.count())) <= 0 || discard_events()) {
+                return;
+            }
+        }
+    }
+
+    // True when a damage report was among the events.
+    bool discard_events()
+    {
+        bool damaged = false;
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_)) {
+            damaged = damaged || (ev->response_type & 0x7F) == damage_event_;
+            std::free(ev);
+        }
+        return damaged;
+    }
+
+    std::mutex mutex_;
+    xcb_connection_t* conn_ = nullptr;
+    xcb_window_t root_ = 0;
+    std::uint8_t depth_ = 0;
+    bool has_shm_ = false;
+    xcb_shm_seg_t segment_ = 0;
+    std::uint8_t* shm_data_ = nullptr;
+    std::size_t shm_size_ = 0;
+    std::uint8_t damage_event_ = 0;
+    xcb_damage_damage_t damage_ = 0;
+    xcb_atom_t compositor_atom_ = XCB_ATOM_NONE;
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenGrabber> make_screen_grabber() { return std::make_unique<LinuxScreenGrabber>(); }
+
+}  // namespace velqa::platform

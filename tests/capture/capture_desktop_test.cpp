@@ -1,0 +1,183 @@
+// The standard engine, the pointer snapshot and the HDR engine's X11 backend on the test desktop,
+// with a known picture on both monitors, checked against xwd's reading of the root window.
+#include "capture/capture_service.h"
+#include "capture/system_cursor.h"
+
+#include "hdrcapture.h"
+#include "platform/screen_grabber.h"
+#include "tests/support/test_env.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace velqa {
+namespace {
+
+// A full-screen, undecorated window with a picture that differs in every pixel row and column.
+class PatternWindow : public QWidget {
+public:
+    explicit PatternWindow(QScreen* screen, int seed)
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint), seed_(seed)
+    {
+        setGeometry(screen->geometry());
+        setCursor(Qt::BlankCursor);
+    }
+    bool painted = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QImage image(size(), QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                row[x] = qRgb((x * 7 + seed_) & 0xFF, (y * 5) & 0xFF, ((x ^ y) + seed_ * 40) & 0xFF);
+            }
+        }
+        QPainter(this).drawImage(0, 0, image);
+        painted = true;
+    }
+
+private:
+    int seed_;
+};
+
+// Processes events until done() or the deadline.
+template <class Done>
+bool wait_until(Done&& done, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
+}
+
+class CaptureDesktop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GE(QGuiApplication::screens().size(), 2) << "the test desktop has two monitors";
+        int seed = 1;
+        for (QScreen* screen : QGuiApplication::screens()) {
+            windows_.push_back(std::make_unique<PatternWindow>(screen, seed++));
+            windows_.back()->show();
+        }
+        ASSERT_TRUE(wait_until([&] {
+            for (auto& w : windows_) {
+                if (!w->painted) {
+                    return false;
+                }
+            }
+            return true;
+        }));
+        CaptureService::set_screen_grabber(nullptr);
+        CaptureService::flush_screen();
+    }
+
+    test::Sandbox sandbox_;
+    std::vector<std::unique_ptr<PatternWindow>> windows_;
+};
+
+TEST_F(CaptureDesktop, StandardEngineEqualsXwdPixelForPixel)
+{
+    const DesktopCapture capture = CaptureService("mss").capture_desktop();
+    EXPECT_EQ(capture.geometry, QRectF(0, 0, 3840, 1080));
+    ASSERT_EQ(capture.image.format(), QImage::Format_RGB32);
+    for (int y = 0; y < capture.image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(capture.image.constScanLine(y));
+        for (int x = 0; x < capture.image.width(); ++x) {
+            ASSERT_EQ(qAlpha(row[x]), 255) << x << "," << y;
+        }
+    }
+    const QString ours = sandbox_.path() + "/ours.png";
+    const QString theirs = sandbox_.path() + "/root.xwd";
+    ASSERT_TRUE(capture.image.save(ours));
+    run("xwd", {"-root", "-silent", "-out", theirs});
+    EXPECT_EQ(run("compare", {"-metric", "AE", ours, theirs, "null:"}), "0");
+
+    // A region across the monitors' border equals the same cut of the desktop.
+    const QRect region(QPoint(1900, 100), QPoint(1949, 139));
+    EXPECT_EQ(CaptureService("mss").capture_region(region), capture.image.copy(region));
+    EXPECT_THROW(CaptureService("mss").capture_region(QRect(QPoint(10, 10), QPoint(9, 20))), std::invalid_argument);
+}
+
+TEST_F(CaptureDesktop, PointerSnapshotHoldsTheShownCursorAndItsHotSpot)
+{
+    QBitmap shape(16, 16);
+    shape.fill(Qt::color0);
+    QBitmap mask(16, 16);
+    mask.fill(Qt::color0);
+    {
+        QPainter m(&mask);
+        m.fillRect(0, 0, 6, 6, Qt::color1);
+        QPainter s(&shape);
+        s.fillRect(0, 0, 3, 6, Qt::color1);  // black left half, white right half
+    }
+    for (auto& w : windows_) {
+        w->setCursor(QCursor(shape, mask, 3, 2));
+    }
+    run("xdotool", {"mousemove", "200", "300"});
+    std::shared_ptr<SystemCursor> cursor;
+    ASSERT_TRUE(wait_until([&] {
+        cursor = SystemCursor::grab();
+        return cursor && cursor->x() == 197 && cursor->icon().pixel(0, 0) == 0xFF000000u;
+    })) << "pointer not shown with the test cursor";
+    EXPECT_EQ(cursor->y(), 298);
+    EXPECT_EQ(cursor->icon().pixel(4, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(qAlpha(cursor->icon().pixel(7, 0)), 0);
+
+    // Drawn into a region that cuts the cursor: only the inner part appears, at its place.
+    const QRect region(QPoint(199, 299), QPoint(260, 340));
+    const QImage plain = CaptureService("mss").capture_region(region);
+    const QImage with = CaptureService("mss").capture_region(region, cursor);
+    EXPECT_EQ(with.pixel(0, 0), 0xFF000000u);        // desktop (199, 299) is icon (2, 1): black half
+    EXPECT_EQ(with.pixel(1, 0), 0xFFFFFFFFu);        // icon (3, 1): white half
+    EXPECT_EQ(with.pixel(5, 0), plain.pixel(5, 0));  // icon (7, 1): outside the mask
+    EXPECT_EQ(with.copy(10, 10, 40, 20), plain.copy(10, 10, 40, 20));
+}
+
+TEST_F(CaptureDesktop, HdrEngineSeesBothMonitorsWithHdrOff)
+{
+    size_t count = 0;
+    char err[512] = {};
+    std::vector<VqHdrMonitor> monitors(4);
+    ASSERT_TRUE(hdrcapture_list_monitors(monitors.data(), monitors.size(), &count, err, sizeof err)) << err;
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(monitors[1].left, 1920);
+    EXPECT_EQ(monitors[1].width, 1920u);
+    EXPECT_EQ(monitors[0].hdr_enabled + monitors[1].hdr_enabled, 0);
+    EXPECT_FALSE(CaptureService::should_use_hdr("auto"));
+
+    // Forced through the HDR engine the pixels are the standard engine's.
+    const DesktopCapture gdi = CaptureService("mss").capture_desktop();
+    const DesktopCapture hdr = CaptureService("hdr").capture_desktop();
+    EXPECT_EQ(hdr.geometry, gdi.geometry);
+    EXPECT_EQ(hdr.image, gdi.image);
+    CaptureService::shutdown_hdr();
+}
+
+}  // namespace
+}  // namespace velqa
