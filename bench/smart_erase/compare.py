@@ -90,10 +90,11 @@ def table_screen(w=1600, h=1000):
 def photo_window(w=1600, h=1000):
     img = np.full((h, w, 3), (236, 236, 236), np.uint8)
     cv2.rectangle(img, (0, 0), (w, 40), (45, 45, 48), -1)
-    draw_text_block(img, 14, 27, ["Photo viewer - astronaut.png"], (230, 230, 230))
-    photo = cv2.resize(data.astronaut(), (900, 900), interpolation=cv2.INTER_CUBIC)
-    img[70:970, 350:1250] = photo
-    draw_text_block(img, 30, 120, ["Library", "Albums", "Shared", "Trash"], (50, 50, 50), 0.7, 40)
+    draw_text_block(img, 14, 27, ["Photo viewer - coffee.png"], (230, 230, 230))
+    # The photo is wider than the largest block, so that every mask lies inside it.
+    photo = cv2.resize(data.coffee(), (1350, 900), interpolation=cv2.INTER_CUBIC)
+    img[70:970, 200:1550] = photo
+    draw_text_block(img, 20, 120, ["Library", "Albums", "Shared", "Trash"], (50, 50, 50), 0.6, 40)
     return img
 
 

@@ -28,8 +28,10 @@ class XorShift {
     }
     std::size_t below(std::size_t n)
     {
-        const std::size_t x = next();
-        return x < n ? x : x % n;
+        const std::uint32_t x = next();
+        if (n > 0xFFFFFFFFu || x < n)
+            return x;
+        return x % static_cast<std::uint32_t>(n);
     }
 
   private:
@@ -226,9 +228,18 @@ class PatchMatcher {
         }
         const double expected =
             std::max(static_cast<double>(holes_.size()) / static_cast<double>(centres_.size()), 1.0);
-        usage_penalty_.assign(level_.size(), 0.0f);
-        for (const std::size_t c : centres_)
-            usage_penalty_[c] = static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(count[c]) / expected));
+        // Everything the cheap part of a candidate's cost reads, in one record: random candidates
+        // then cost one cache line instead of four.
+        candidates_.assign(level_.size(), CandidateRecord{});
+        for (const std::size_t c : centres_) {
+            CandidateRecord& rec = candidates_[c];
+            rec.mean = g_.mean[c];
+            rec.spread = g_.spread[c];
+            rec.usage_penalty = static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(count[c]) / expected));
+            rec.col = static_cast<std::int32_t>(col(c));
+            rec.row = static_cast<std::int32_t>(row(c));
+            rec.is_centre = 1;
+        }
     }
 
     void search_run(const Run& run, int p, int direction)
@@ -290,15 +301,18 @@ class PatchMatcher {
 
     void try_candidate(Candidate& best, std::size_t c) const
     {
-        if (c == kNoCell || centre_[c] == 0)
+        if (c == kNoCell)
+            return;
+        const CandidateRecord& rec = candidates_[c];
+        if (rec.is_centre == 0)
             return;
         const std::size_t t = best.target;
-        const long long cx = col(c), cy = row(c);
-        const float ds = g_.spread[t] - g_.spread[c];
+        const long long cx = rec.col, cy = rec.row;
+        const float ds = g_.spread[t] - rec.spread;
         const float extent = static_cast<float>(std::max<std::size_t>(level_.extent, 1));
         const float moved = static_cast<float>((cx - best.x) * (cx - best.x) + (cy - best.y) * (cy - best.y));
-        const float w = 4.0f * ds * ds + distance_sq(g_.mean[t], g_.mean[c]) * 8.0f / (4.0f + g_.spread[t]) +
-                        usage_penalty_[c] + 8.0f * moved / (extent * extent);
+        const float w = 4.0f * ds * ds + distance_sq(g_.mean[t], rec.mean) * 8.0f / (4.0f + g_.spread[t]) +
+                        rec.usage_penalty + 8.0f * moved / (extent * extent);
         if (w >= best.cost)
             return;
         const float budget = (best.cost - w) * best.wn;
@@ -383,8 +397,15 @@ class PatchMatcher {
     std::vector<Lab> estimate_;
     std::vector<Colour> colours_out_;
     std::vector<float> match_cost_;
-    std::vector<float> usage_penalty_;
-    std::vector<float> offset_weight_; // of a window cell in the patch distance: alpha for holes, 1 or 0
+    struct alignas(32) CandidateRecord {
+        Lab mean{};
+        float spread = 0.0f;
+        float usage_penalty = 0.0f;
+        std::int32_t col = 0, row = 0;
+        std::uint32_t is_centre = 0;
+    };
+    std::vector<CandidateRecord> candidates_; // per cell, rebuilt every pass
+    std::vector<float> offset_weight_;        // of a window cell in the patch distance: alpha for holes, 1 or 0
     std::vector<WindowRecord> windows_;
     std::vector<Run> even_runs_, odd_runs_;
     float alpha_ = 0.15f;
