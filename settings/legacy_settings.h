@@ -1,7 +1,7 @@
 #pragma once
-// The one-time copy of older stores into a new, empty "settings.ini" at start. A spec that
-// begins "HKEY_" names a key of the machine store (platform/machine_store.h); any other spec
-// names an INI file. The older stores are only read, never changed.
+// The one-time copy of older stores into a new, empty "settings.ini" at start. A store name
+// that begins "HKEY_" names a key of the machine store (platform/machine_store.h); any other
+// store name is the path of an INI file. The older stores are only read, never changed.
 //
 // Threads: the GUI thread, in the start-up sequence before the settings manager exists.
 
@@ -22,9 +22,9 @@ struct LegacySettingsSource {
     QString marker_spec;           // written once the copy is done
 };
 
-// True when spec begins "HKEY_CURRENT_USER\" (any case) and that key exists.
+// True when the store name begins "HKEY_CURRENT_USER\" (any case) and that key exists.
 bool hkcu_key_exists(const QString& spec);
-// The store a spec names when it exists, else null (also for an empty spec).
+// The store a name stands for when it exists, else null (also for an empty name).
 std::unique_ptr<QSettings> open_legacy_store(const QString& spec);
 // The program's own older stores: none for a portable location, else the "ToolSettings" key.
 std::vector<LegacySettingsSource> owned_registry_keys(const DataLocation& location);

@@ -236,6 +236,11 @@ QString ToolSettingsManager::relocate_settings_file(bool to_program_folder, cons
     if (!is_dir_writable(target.dir))
         return QDir::toNativeSeparators(target.dir);
     sync();
+    const auto reached = [this](MoveStep step) {
+        if (move_step_hook_)
+            move_step_hook_(step);
+    };
+    reached(MoveStep::synced);
 
     // The copy goes in under another name first, so that an interrupted move never leaves a
     // half-written settings file behind, and the current file goes only once the copy is in place.
@@ -249,14 +254,17 @@ QString ToolSettingsManager::relocate_settings_file(bool to_program_folder, cons
     const bool current_exists = QFileInfo::exists(current_file);
     if (!(current_exists ? QFile::copy(current_file, part_file) : create_empty_file(part_file)))
         return fail_with_target();
+    reached(MoveStep::copied);
     if (!remove_if_present(target_file) || !QFile::rename(part_file, target_file))
         return fail_with_target();
+    reached(MoveStep::replaced);
 
     if (current_exists && !QFile::remove(current_file) && !to_program_folder) {
         // A program-folder file left behind would win over the roaming one at the next start.
         QFile::remove(target_file);
         return QDir::toNativeSeparators(current_file);
     }
+    reached(MoveStep::old_removed);
 
     switch_store_file(target_file);
     set_data_location(target);
@@ -312,6 +320,16 @@ void ToolSettingsManager::reconcile_autostart(const QString& application_file_pa
         set_autostart(true);
         queue_startup_notice(20, {"开机自启已改为启动当前位置的程序"});
     }
+}
+
+AutostartState probe_autostart_state(bool check_task,
+                                     const std::function<std::optional<QString>()>& query_elevated_task)
+{
+    AutostartState state;
+    state.startup_entry_program = read_startup_entry();
+    if (check_task && query_elevated_task)
+        state.elevated_task = query_elevated_task();
+    return state;
 }
 
 std::unique_ptr<QSettings> open_machine_store()

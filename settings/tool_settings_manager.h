@@ -28,6 +28,16 @@ struct AutostartState {
     std::optional<QString> elevated_task;         // present when the elevated logon task exists
 };
 
+// What the system holds for start-up: the start-up entry (read_startup_entry) and, only when
+// check_task is true, the elevated logon task that query_elevated_task reports
+// (its command; absent when there is none). The task query lives with the elevation code, which
+// builds on the settings store, so it comes in as a function.
+AutostartState probe_autostart_state(bool check_task,
+                                     const std::function<std::optional<QString>()>& query_elevated_task);
+
+// The points between the steps of a settings-file move, for tests that stop one there.
+enum class MoveStep { synced, copied, replaced, old_removed };
+
 class ToolSettingsManager : public QObject {
     Q_OBJECT
 
@@ -77,6 +87,7 @@ class ToolSettingsManager : public QObject {
     // Settings location: empty on success, else the failing path with native separators.
     QString move_settings_location(bool to_program_folder);
     QString relocate_settings_file(bool to_program_folder, const QString& program_dir, const QString& roaming_base);
+    void set_move_step_hook(std::function<void(MoveStep)> hook) { move_step_hook_ = std::move(hook); }
 
     // Start-up entry and administrator start, as stored in the machine store.
     bool autostart_enabled() const;
@@ -103,6 +114,7 @@ class ToolSettingsManager : public QObject {
     QStringList tool_order_;
     QMap<QString, ToolSettings> tool_settings_;
     QString save_path_override_;
+    std::function<void(MoveStep)> move_step_hook_;
 };
 
 // The machine store for reads before the manager exists (the caller owns it): the machine

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace velqa {
@@ -243,6 +245,83 @@ INSTANTIATE_TEST_SUITE_P(
         ReconcileCase{"on_with_other_existing_program", true, false, "OTHER", false, {}, false, {}},
         ReconcileCase{"on_with_empty_program", true, false, "", false, {}, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace velqa
+
+namespace velqa {
+namespace {
+
+struct InterruptedMoveCase {
+    bool to_program;
+    MoveStep stop_at;
+};
+
+class InterruptedMove : public SettingsMoveTest, public ::testing::WithParamInterface<InterruptedMoveCase> {};
+
+TEST_P(InterruptedMove, NextStartFindsACompleteSettingsFile)
+{
+    const auto [to_program, stop_at] = GetParam();
+    if (!to_program) {
+        ASSERT_EQ(move(true), QString());
+    }
+    store->sync();
+    manager->set_move_step_hook([stop_at = stop_at](MoveStep step) {
+        if (step == stop_at)
+            ::raise(SIGKILL);
+    });
+    EXPECT_EXIT(move(to_program), ::testing::KilledBySignal(SIGKILL), "");
+
+    // What the next start chooses holds everything that was saved.
+    const DataLocation next = choose_data_location(program_dir, roaming_base);
+    EXPECT_EQ(QSettings(settings_file_path(next), QSettings::IniFormat).value("app/hotkey").toString(), "ctrl+6");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, InterruptedMove,
+    ::testing::Values(InterruptedMoveCase{true, MoveStep::synced}, InterruptedMoveCase{true, MoveStep::copied},
+                      InterruptedMoveCase{true, MoveStep::replaced}, InterruptedMoveCase{true, MoveStep::old_removed},
+                      InterruptedMoveCase{false, MoveStep::synced}, InterruptedMoveCase{false, MoveStep::copied},
+                      InterruptedMoveCase{false, MoveStep::replaced},
+                      InterruptedMoveCase{false, MoveStep::old_removed}));
+
+TEST(StartupNotices, FlushWritesTheQueueOnceInOrder)
+{
+    flush_startup_notices();
+    queue_startup_notice(20, {"第一 {n}", {{"n", 1}}});
+    queue_startup_notice(30, {"第二"});
+    ASSERT_EQ(startup_notices().size(), 2u);
+    EXPECT_EQ(startup_notices()[1].level, 30);
+    flush_startup_notices();
+    EXPECT_TRUE(startup_notices().empty());
+}
+
+TEST(ProbeAutostartState, AsksForTheElevatedTaskOnlyWhenTold)
+{
+    test::Sandbox sandbox;
+    int queries = 0;
+    const auto query = [&queries]() -> std::optional<QString> {
+        ++queries;
+        return QString("velqa --elevated");
+    };
+    EXPECT_FALSE(probe_autostart_state(false, query).elevated_task.has_value());
+    EXPECT_EQ(queries, 0);
+    EXPECT_EQ(probe_autostart_state(true, query).elevated_task, std::optional<QString>("velqa --elevated"));
+    EXPECT_EQ(queries, 1);
+    EXPECT_FALSE(probe_autostart_state(true, {}).elevated_task.has_value());
+}
+
+TEST(ToolSettingsManagerThreads, StoreAccessFromAnotherThreadIsCaught)
+{
+#ifdef QT_NO_DEBUG
+    GTEST_SKIP() << "the check is a debug assertion";
+#else
+    test::Sandbox sandbox;
+    QSettings store(sandbox.path() + "/settings.ini", QSettings::IniFormat);
+    ToolSettingsManager manager(&store, nullptr);
+    EXPECT_DEATH(std::thread([&] { manager.store_for_path("app/hotkey"); }).join(), "");
+#endif
+}
 
 } // namespace
 } // namespace velqa
