@@ -16,6 +16,20 @@ namespace velqa::platform {
 // changes the file; the handler never chains to itself. False when nothing could be installed.
 bool install_fatal_fault_handler(const QString& report_file);
 
+// Gives the calling thread a stack of its own for the fault handler while the scope lives, so
+// that a stack overflow on that thread is reported too. Changes nothing on a thread that
+// already has one. Worker threads hold one for their whole body.
+class FaultStackScope {
+public:
+    FaultStackScope();
+    ~FaultStackScope();
+    FaultStackScope(const FaultStackScope&) = delete;
+    FaultStackScope& operator=(const FaultStackScope&) = delete;
+
+private:
+    void* stack_ = nullptr;
+};
+
 // The native stack text of a processor state (a ucontext_t* here): the heading line, then one
 // line per frame, innermost first, at most 64. Empty for null.
 QString native_stack_trace(const void* context);

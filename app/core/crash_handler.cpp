@@ -76,6 +76,7 @@ QString native_stack_trace(const void* context) { return platform::native_stack_
 
 void run_guarded_thread_body(const QString& thread_name, const std::function<void()>& body)
 {
+    const platform::FaultStackScope fault_stack;
     try {
         body();
     } catch (const std::exception& e) {

@@ -302,6 +302,38 @@ bool install_fatal_fault_handler(const QString& report_file)
     return any;
 }
 
+namespace {
+constexpr std::size_t kThreadFaultStackSize = 64 * 1024;
+}
+
+FaultStackScope::FaultStackScope()
+{
+    stack_t current = {};
+    if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
+        return;
+    void* stack = std::malloc(kThreadFaultStackSize);
+    if (stack == nullptr)
+        return;
+    stack_t alt = {};
+    alt.ss_sp = stack;
+    alt.ss_size = kThreadFaultStackSize;
+    if (sigaltstack(&alt, nullptr) != 0) {
+        std::free(stack);
+        return;
+    }
+    stack_ = stack;
+}
+
+FaultStackScope::~FaultStackScope()
+{
+    if (stack_ == nullptr)
+        return;
+    stack_t off = {};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    std::free(stack_);
+}
+
 QString native_stack_trace(const void* context)
 {
     if (context == nullptr)

@@ -55,6 +55,15 @@ void install_in_child()
     *pointer = 1;
 }
 
+[[gnu::noinline]] int recurse_without_end(int depth)
+{
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    if (depth < 0)
+        return 0;
+    return recurse_without_end(depth + 1) + frame[0];
+}
+
 class CrashHandlerTest : public ::testing::Test {
 protected:
     test::Sandbox sandbox;
@@ -85,6 +94,19 @@ TEST_F(CrashHandlerDeathTest, AccessViolationLeavesFaultReportWithNativeStack)
     // The innermost frame is the faulting instruction, named after this test's module.
     const QString first_frame = log.mid(stack).section(QLatin1Char('\n'), 1, 1);
     EXPECT_TRUE(first_frame.contains(QStringLiteral(" core_crash_handler_test+0x"))) << first_frame.toStdString();
+}
+
+TEST_F(CrashHandlerDeathTest, StackOverflowOnWorkerThreadIsStillReported)
+{
+    EXPECT_EXIT(
+        {
+            install_in_child();
+            std::thread([] {
+                run_guarded_thread_body(QStringLiteral("Deep"), [] { recurse_without_end(1); });
+            }).join();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "Windows fatal exception: code 0xc0000005");
+    EXPECT_TRUE(fault_log().contains(QStringLiteral("Native stack (most recent call first):\n")));
 }
 
 TEST_F(CrashHandlerDeathTest, EscapedExceptionOnMainThreadReportsTypeAndMessageThenAborts)
