@@ -61,6 +61,10 @@ velqa_fetch_third_party() {
 velqa_build() {
     local type=${1:-RelWithDebInfo}
     local dir="$VELQA_ROOT/build"
+    # One compiler cache for every checkout of the tree: paths are hashed relative to the root.
+    export CCACHE_BASEDIR="$VELQA_ROOT" CCACHE_NOHASHDIR=true
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S "$VELQA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
             -DVELQA_THIRD_PARTY_DIR="$VELQA_CACHE"
