@@ -663,8 +663,11 @@ SwallowPlan Engine::swallow_plan() const
         return plan;
     for (const HookHotkey& h : hook_hotkeys_)
         add_unique(plan.keys, SwallowPlan::Key{h.modifiers, h.vk, false});
-    if (gesture_active_ || escape_swallowed_)
-        add_unique(plan.keys, SwallowPlan::Key{0, kVkEscape, true});
+    // Escape as it comes while the gesture's modifiers are held, or after they were let go.
+    if (gesture_active_ || escape_swallowed_) {
+        add_unique(plan.keys, SwallowPlan::Key{gesture_modifiers_, kVkEscape, false});
+        add_unique(plan.keys, SwallowPlan::Key{0, kVkEscape, false});
+    }
     if (key_capture_enabled_) {
         add_unique(plan.keys, SwallowPlan::Key{kWin, 0, false});
         add_unique(plan.keys, SwallowPlan::Key{0, kVkSnapshot, true});

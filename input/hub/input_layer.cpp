@@ -170,6 +170,8 @@ void InputLayer::reconfigure()
                 run_job([&message](Engine& engine, Events& out) { engine.failure_reset(message, out); });
             } else {
                 last_install_failure_.reset();
+                // Installed once the swallowing is in place too.
+                refresh_swallow();
                 hooks_installed_.store(true);
             }
         }
@@ -221,13 +223,14 @@ bool InputLayer::process_input(bool may_change_swallow,
         changed = engine_.take_hooks_changed();
     }
     in_processing_ = false;
+    // Grabs first: a listener told of a gesture start may count on Escape being held already.
+    if (may_change_swallow)
+        refresh_swallow();
     after_engine_call(produced, changed);
     if (platform.mask_requested) {
         if (auto error = hooks_->inject_modifier_mask())
             publish_failure(*error);
     }
-    if (may_change_swallow)
-        refresh_swallow();
     return swallowed;
 }
 

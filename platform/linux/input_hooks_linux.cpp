@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace velqa::platform {
 namespace {
@@ -159,13 +160,39 @@ public:
         return std::nullopt;
     }
 
+    // Only the grabs that change are touched: an active grab must not be disturbed.
     void set_swallow(const HookSwallow& swallow) override
     {
-        ungrab_all();
+        std::set<KeyGrab> keys;
         for (const HookSwallow::Key& key : swallow.keys)
-            grab_key(key);
+            add_key_grabs(key, keys);
+        std::set<ButtonGrab> buttons;
         for (const HookSwallow::Button& button : swallow.buttons)
-            grab_button(button);
+            add_button_grabs(button, buttons);
+        for (auto it = key_grabs_.begin(); it != key_grabs_.end();) {
+            if (keys.count(*it)) {
+                ++it;
+                continue;
+            }
+            xcb_ungrab_key(connection_, it->first, root_, it->second);
+            it = key_grabs_.erase(it);
+        }
+        for (auto it = button_grabs_.begin(); it != button_grabs_.end();) {
+            if (buttons.count(*it)) {
+                ++it;
+                continue;
+            }
+            xcb_ungrab_button(connection_, it->first, root_, it->second);
+            it = button_grabs_.erase(it);
+        }
+        for (const KeyGrab& grab : keys) {
+            if (!key_grabs_.count(grab) && grab_key(grab))
+                key_grabs_.insert(grab);
+        }
+        for (const ButtonGrab& grab : buttons) {
+            if (!button_grabs_.count(grab) && grab_button(grab))
+                button_grabs_.insert(grab);
+        }
         xcb_flush(connection_);
     }
 
@@ -182,13 +209,6 @@ public:
     std::optional<std::string> inject_modifier_mask() override { return std::nullopt; }
 
 private:
-    struct LastRaw {
-        std::uint32_t time = 0;
-        std::uint32_t detail = 0;
-        bool swallowed = false;
-        bool valid = false;
-    };
-
     xcb_atom_t intern(const char* name)
     {
         auto reply = own(xcb_intern_atom_reply(
@@ -211,62 +231,57 @@ private:
             key_down_[code] = (map->keys[code / 8] >> (code % 8)) & 1;
     }
 
-    void ungrab_all()
+    using KeyGrab = std::pair<xcb_keycode_t, std::uint16_t>;
+    using ButtonGrab = std::pair<std::uint8_t, std::uint16_t>;
+
+    std::vector<std::uint16_t> modifier_variants(unsigned char modifiers, bool any) const
     {
-        for (const auto& [code, mods] : key_grabs_)
-            xcb_ungrab_key(connection_, code, root_, mods);
-        for (const auto& [button, mods] : button_grabs_)
-            xcb_ungrab_button(connection_, button, root_, mods);
-        key_grabs_.clear();
-        button_grabs_.clear();
+        if (any)
+            return {XCB_MOD_MASK_ANY};
+        std::vector<std::uint16_t> variants;
+        const std::uint16_t base = x11::x_mask_of_input_modifiers(modifiers);
+        for (std::uint16_t lock : keys_->lock_variants())
+            variants.push_back(base | lock);
+        return variants;
     }
 
-    // A grab another client holds already cannot be taken: that input then stays visible only.
-    void grab_key(const HookSwallow::Key& key)
+    void add_key_grabs(const HookSwallow::Key& key, std::set<KeyGrab>& out) const
     {
         std::vector<xcb_keycode_t> codes;
         if (key.vk == 0)
             codes.push_back(XCB_GRAB_ANY);
         else
             codes = keys_->keycodes_of_vk(key.vk);
-        std::vector<std::uint16_t> variants;
-        if (key.any_modifiers) {
-            variants.push_back(XCB_MOD_MASK_ANY);
-        } else {
-            const std::uint16_t base = x11::x_mask_of_input_modifiers(key.modifiers);
-            for (std::uint16_t lock : keys_->lock_variants())
-                variants.push_back(base | lock);
-        }
         for (xcb_keycode_t code : codes) {
-            for (std::uint16_t mods : variants) {
-                xcb_void_cookie_t c = xcb_grab_key_checked(connection_, 0, root_, mods, code,
-                                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
-                if (!own(xcb_request_check(connection_, c)))
-                    key_grabs_.emplace_back(code, mods);
-            }
+            for (std::uint16_t mods : modifier_variants(key.modifiers, key.any_modifiers))
+                out.emplace(code, mods);
         }
     }
 
-    void grab_button(const HookSwallow::Button& button)
+    void add_button_grabs(const HookSwallow::Button& button, std::set<ButtonGrab>& out) const
     {
         const std::uint8_t x_button = x_button_of_input(button.button);
         if (x_button == 0)
             return;
-        std::vector<std::uint16_t> variants;
-        if (button.any_modifiers) {
-            variants.push_back(XCB_MOD_MASK_ANY);
-        } else {
-            const std::uint16_t base = x11::x_mask_of_input_modifiers(button.modifiers);
-            for (std::uint16_t lock : keys_->lock_variants())
-                variants.push_back(base | lock);
-        }
-        for (std::uint16_t mods : variants) {
-            xcb_void_cookie_t c = xcb_grab_button_checked(
-                connection_, 0, root_, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
-                XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, x_button, mods);
-            if (!own(xcb_request_check(connection_, c)))
-                button_grabs_.emplace_back(x_button, mods);
-        }
+        for (std::uint16_t mods : modifier_variants(button.modifiers, button.any_modifiers))
+            out.emplace(x_button, mods);
+    }
+
+    // A grab another client holds already cannot be taken: that input then stays visible only.
+    bool grab_key(const KeyGrab& grab)
+    {
+        xcb_void_cookie_t c = xcb_grab_key_checked(connection_, 0, root_, grab.second, grab.first,
+                                                   XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_SYNC);
+        return !own(xcb_request_check(connection_, c));
+    }
+
+    bool grab_button(const ButtonGrab& grab)
+    {
+        xcb_void_cookie_t c = xcb_grab_button_checked(
+            connection_, 0, root_,
+            XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+            XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_SYNC, XCB_NONE, XCB_NONE, grab.first, grab.second);
+        return !own(xcb_request_check(connection_, c));
     }
 
     std::pair<int, int> pointer_position()
@@ -296,42 +311,128 @@ private:
         }
     }
 
+    // Raw events stop while this client's own grab is active; the grab's core events carry the
+    // input then. Both report one server event with the same time, so each is processed once.
+    enum class Seen : std::uint8_t { key_press, key_release, button_press, button_release, move };
+
+    std::optional<bool> already_processed(Seen kind, std::uint32_t detail, std::uint32_t time) const
+    {
+        for (const Processed& p : processed_) {
+            if (p.valid && p.kind == kind && p.detail == detail && p.time == time)
+                return p.swallowed;
+        }
+        return std::nullopt;
+    }
+
+    void remember(Seen kind, std::uint32_t detail, std::uint32_t time, bool swallowed)
+    {
+        processed_[next_processed_] = {kind, detail, time, swallowed, true};
+        next_processed_ = (next_processed_ + 1) % processed_.size();
+    }
+
+    bool key_event(std::uint32_t code, bool pressed, std::uint32_t time)
+    {
+        code &= 0xff;
+        const Seen kind = pressed ? Seen::key_press : Seen::key_release;
+        if (auto done = already_processed(kind, code, time))
+            return *done;
+        const unsigned vk = keycode_vk_[code];
+        const bool swallowed = vk != 0 && sink_->on_key({vk, pressed});
+        key_down_[code] = pressed;
+        remember(kind, code, time, swallowed);
+        return swallowed;
+    }
+
+    bool button_event(std::uint32_t x_button, bool pressed, std::uint32_t time)
+    {
+        const Seen kind = pressed ? Seen::button_press : Seen::button_release;
+        if (auto done = already_processed(kind, x_button, time))
+            return *done;
+        const bool swallowed = deliver_button(x_button, pressed, time);
+        remember(kind, x_button, time, swallowed);
+        return swallowed;
+    }
+
+    void motion_event(std::uint32_t time, std::optional<std::pair<int, int>> position)
+    {
+        if (already_processed(Seen::move, 0, time))
+            return;
+        const auto [x, y] = position ? *position : pointer_position();
+        last_x_ = x;
+        last_y_ = y;
+        sink_->on_mouse({HookMouseKind::move, 0, 0, false, x, y, time});
+        remember(Seen::move, 0, time, false);
+    }
+
     void handle(xcb_generic_event_t* event)
     {
-        switch (event->response_type & 0x7f) {
-        case XCB_GE_GENERIC:
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_GE_GENERIC) {
             handle_xi(reinterpret_cast<xcb_ge_generic_event_t*>(event));
-            break;
-        case XCB_KEY_PRESS: {
-            const auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
-            const bool keep = last_key_.valid && last_key_.detail == e->detail && last_key_.swallowed;
-            xcb_allow_events(connection_, keep ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD, e->time);
-            break;
+            return;
         }
-        case XCB_BUTTON_PRESS: {
-            const auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
-            const bool keep = last_button_.valid && last_button_.detail == e->detail && last_button_.swallowed;
-            xcb_allow_events(connection_, keep ? XCB_ALLOW_ASYNC_POINTER : XCB_ALLOW_REPLAY_POINTER, e->time);
-            break;
+        if (type == XCB_PROPERTY_NOTIFY) {
+            handle_property(reinterpret_cast<xcb_property_notify_event_t*>(event));
+            return;
         }
-        case XCB_PROPERTY_NOTIFY: {
-            const auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
-            if (e->atom != active_window_atom_ || !sink_)
-                break;
-            const quint64 window = read_active_window();
-            if (window != last_active_window_) {
-                last_active_window_ = window;
-                sink_->on_foreground(window);
-            }
-            break;
-        }
-        case XCB_MAPPING_NOTIFY:
+        if (type == XCB_MAPPING_NOTIFY) {
             seed_key_state();
+            return;
+        }
+        if (!sink_)
+            return;
+        switch (type) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE: {
+            const auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
+            const bool swallowed = key_event(e->detail, type == XCB_KEY_PRESS, e->time);
+            if (type == XCB_KEY_PRESS)
+                thaw(swallowed, XCB_ALLOW_REPLAY_KEYBOARD, XCB_ALLOW_ASYNC_POINTER, e->time);
             break;
+        }
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE: {
+            const auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
+            last_x_ = e->root_x;
+            last_y_ = e->root_y;
+            const bool swallowed = button_event(e->detail, type == XCB_BUTTON_PRESS, e->time);
+            if (type == XCB_BUTTON_PRESS)
+                thaw(swallowed, XCB_ALLOW_REPLAY_POINTER, XCB_ALLOW_ASYNC_KEYBOARD, e->time);
+            break;
+        }
+        case XCB_MOTION_NOTIFY: {
+            const auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(event);
+            motion_event(e->time, std::make_pair(int(e->root_x), int(e->root_y)));
+            break;
+        }
         default:
             break;
         }
         xcb_flush(connection_);
+    }
+
+    // A press that activated one of the synchronous grabs has frozen keyboard and pointer (both,
+    // so that input after it keeps its order). Swallowed: keep the grab; else replay the press
+    // to its program. Outside a freeze these requests have no effect.
+    void thaw(bool swallowed, std::uint8_t replay, std::uint8_t other, std::uint32_t time)
+    {
+        // Each device on its own, the grabbing one first: the server's AsyncBoth leaves them
+        // frozen here.
+        const std::uint8_t own_async =
+            replay == XCB_ALLOW_REPLAY_KEYBOARD ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_ASYNC_POINTER;
+        xcb_allow_events(connection_, swallowed ? own_async : replay, time);
+        xcb_allow_events(connection_, other, time);
+    }
+
+    void handle_property(const xcb_property_notify_event_t* e)
+    {
+        if (e->atom != active_window_atom_ || !sink_)
+            return;
+        const quint64 window = read_active_window();
+        if (window != last_active_window_) {
+            last_active_window_ = window;
+            sink_->on_foreground(window);
+        }
     }
 
     void handle_xi(xcb_ge_generic_event_t* event)
@@ -342,55 +443,46 @@ private:
         case XCB_INPUT_RAW_KEY_PRESS:
         case XCB_INPUT_RAW_KEY_RELEASE: {
             const auto* e = reinterpret_cast<xcb_input_raw_key_press_event_t*>(event);
-            const bool pressed = event->event_type == XCB_INPUT_RAW_KEY_PRESS;
-            const std::uint32_t code = e->detail & 0xff;
-            const unsigned vk = keycode_vk_[code];
-            bool swallowed = false;
-            if (vk != 0)
-                swallowed = sink_->on_key({vk, pressed});
-            key_down_[code] = pressed;
-            if (pressed)
-                last_key_ = {e->time, code, swallowed, true};
+            key_event(e->detail, event->event_type == XCB_INPUT_RAW_KEY_PRESS, e->time);
             break;
         }
         case XCB_INPUT_RAW_BUTTON_PRESS:
         case XCB_INPUT_RAW_BUTTON_RELEASE: {
             const auto* e = reinterpret_cast<xcb_input_raw_button_press_event_t*>(event);
-            const bool pressed = event->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
-            handle_button(e->detail, pressed, e->time);
+            button_event(e->detail, event->event_type == XCB_INPUT_RAW_BUTTON_PRESS, e->time);
             break;
         }
-        case XCB_INPUT_RAW_MOTION: {
-            const auto* e = reinterpret_cast<xcb_input_raw_motion_event_t*>(event);
-            const auto [x, y] = pointer_position();
-            HookMouse mouse{HookMouseKind::move, 0, 0, false, x, y, e->time};
-            sink_->on_mouse(mouse);
+        case XCB_INPUT_RAW_MOTION:
+            motion_event(reinterpret_cast<xcb_input_raw_motion_event_t*>(event)->time, std::nullopt);
             break;
-        }
         default:
             break;
         }
     }
 
-    void handle_button(std::uint32_t x_button, bool pressed, std::uint32_t time)
+    bool deliver_button(std::uint32_t x_button, bool pressed, std::uint32_t time)
     {
         const auto [x, y] = pointer_position();
         if (x_button >= 4 && x_button <= 7) {
             if (!pressed)
-                return;
+                return false;
             HookMouse wheel{HookMouseKind::wheel, 0, 0, x_button >= 6, x, y, time};
             wheel.delta = (x_button == 4 || x_button == 7) ? kWheelDelta : -kWheelDelta;
-            sink_->on_mouse(wheel);
-            return;
+            return sink_->on_mouse(wheel);
         }
         const std::optional<unsigned char> button = input_button_of_x(x_button);
         if (!button)
-            return;
-        HookMouse mouse{pressed ? HookMouseKind::press : HookMouseKind::release, *button, 0, false, x, y, time};
-        const bool swallowed = sink_->on_mouse(mouse);
-        if (pressed)
-            last_button_ = {time, x_button, swallowed, true};
+            return false;
+        return sink_->on_mouse({pressed ? HookMouseKind::press : HookMouseKind::release, *button, 0, false, x, y, time});
     }
+
+    struct Processed {
+        Seen kind = Seen::move;
+        std::uint32_t detail = 0;
+        std::uint32_t time = 0;
+        bool swallowed = false;
+        bool valid = false;
+    };
 
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
@@ -403,10 +495,10 @@ private:
     InputHookSink* sink_ = nullptr;
     std::array<unsigned, 256> keycode_vk_{};
     std::array<bool, 256> key_down_{};
-    std::vector<std::pair<xcb_keycode_t, std::uint16_t>> key_grabs_;
-    std::vector<std::pair<std::uint8_t, std::uint16_t>> button_grabs_;
-    LastRaw last_key_;
-    LastRaw last_button_;
+    std::set<KeyGrab> key_grabs_;
+    std::set<ButtonGrab> button_grabs_;
+    std::array<Processed, 16> processed_{};
+    std::size_t next_processed_ = 0;
     int last_x_ = 0;
     int last_y_ = 0;
 };

@@ -487,7 +487,7 @@ TEST(InputEngine, SwallowPlanFollowsRegistrations)
     r.platform.down.insert(0xA2);
     r.engine.process_mouse({MouseKind::press, 0, 0, false, 0, 0, 0}, r.platform, out);
     plan = r.engine.swallow_plan();
-    EXPECT_EQ(plan.keys.back(), (SwallowPlan::Key{0, 0x1B, true}));  // Escape, while the gesture runs
+    EXPECT_EQ(plan.keys.back(), (SwallowPlan::Key{0, 0x1B, false}));  // Escape, while the gesture runs
 }
 
 }  // namespace

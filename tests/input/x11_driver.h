@@ -1,0 +1,78 @@
+#pragma once
+// Test-desktop helpers: XTest key and button input by keysym, and a plain X client window that
+// records the presses it receives, to see what the program swallowed from other programs.
+
+#include <xcb/xcb.h>
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace velqa::test {
+
+class X11Driver {
+public:
+    X11Driver();
+    ~X11Driver();
+    X11Driver(const X11Driver&) = delete;
+    X11Driver& operator=(const X11Driver&) = delete;
+
+    bool ok() const { return connection_ != nullptr; }
+    void key(std::uint32_t keysym, bool press);
+    void tap(std::uint32_t keysym);
+    void button(int x_button, bool press);
+    void move_to(int x, int y);
+    void sync();  // the server has processed every request so far
+
+    // Another client's passive grab of a chord on the root window (modifiers: X masks).
+    bool grab_key(std::uint32_t keysym, std::uint16_t x_modifiers);
+    void set_num_lock(bool on);
+
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_window_t root() const { return root_; }
+
+private:
+    std::uint8_t keycode(std::uint32_t keysym) const;
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = 0;
+    bool num_lock_ = false;
+};
+
+// A mapped window of its own connection at (x, y, w, h) that has the input focus and counts
+// the key and button presses it receives.
+class ProbeWindow {
+public:
+    ProbeWindow(int x, int y, int w, int h);
+    ~ProbeWindow();
+    void focus();
+    void drain();
+    std::vector<std::uint8_t> key_presses;     // key codes
+    std::vector<std::uint8_t> button_presses;  // X buttons
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t window_ = 0;
+};
+
+// Runs the Qt event loop until pred holds or the limit passes.
+template <typename Pred>
+bool wait_for(Pred pred, int limit_ms = 3000);
+
+}  // namespace velqa::test
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+template <typename Pred>
+bool velqa::test::wait_for(Pred pred, int limit_ms)
+{
+    QDeadlineTimer deadline(limit_ms);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
