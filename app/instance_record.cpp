@@ -1,6 +1,7 @@
 #include "app/instance_record.h"
 
 #include "app/core/logger.h"
+#include "app/core/process_control.h"
 #include "app/instance_channel.h"
 #include "platform/private_files.h"
 #include "platform/user_folders.h"
@@ -52,6 +53,20 @@ QString& registered_record_path()
 void remove_registered_record() { remove_own_instance_record(registered_record_path(), QCoreApplication::applicationPid()); }
 
 }  // namespace
+
+ProcessControl system_process_control()
+{
+    return ProcessControl{
+        [](qint64 pid) -> std::optional<ProcessStamp> {
+            const auto identity = process_identity(pid);
+            if (!identity)
+                return std::nullopt;
+            return ProcessStamp{identity->creation_time, identity->exe_name};
+        },
+        [](qint64 pid) { return pid > 0 && pid <= qint64(UINT32_MAX) && terminate_process(std::uint32_t(pid)); },
+        [] { return QCoreApplication::applicationPid(); },
+    };
+}
 
 QString instance_record_path()
 {

@@ -24,6 +24,9 @@ struct ProcessControl {
     std::function<qint64()> current_pid;
 };
 
+// The running system's processes (velqa::process_identity and velqa::terminate_process).
+ProcessControl system_process_control();
+
 struct InstanceRecord {
     qint64 pid = 0;
     quint64 start_time = 0;

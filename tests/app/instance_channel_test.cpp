@@ -1,7 +1,6 @@
 // The single-instance channel between real processes: tests/instance_peer plays the program.
 #include "app/instance_channel.h"
 #include "app/instance_record.h"
-#include "tests/app/proc_process_control.h"
 #include "platform/user_folders.h"
 #include "tests/support/test_env.h"
 
@@ -227,7 +226,7 @@ TEST_F(InstanceChannelTest, RecordOfAnUnrelatedProcessIsNeverActedOn)
     QProcess bystander;
     bystander.start("sleep", {"60"});
     ASSERT_TRUE(bystander.waitForStarted(WAIT_MS));
-    const auto stamp = velqa::test::proc_process_control().identity(bystander.processId());
+    const auto stamp = system_process_control().identity(bystander.processId());
     ASSERT_TRUE(stamp.has_value());
     const QByteArray pid = QByteArray::number(bystander.processId());
     const QByteArray records[] = {

@@ -11,7 +11,6 @@
 #include "app/instance_channel.h"
 #include "app/pin_request_queue.h"
 #include "app/start_routing.h"
-#include "tests/app/proc_process_control.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -65,7 +64,7 @@ int main(int argc, char** argv)
     }
 
     InstanceLock lock(key);
-    const RoutedStart routed = route_start(plan_start(args), lock, test::proc_process_control(), {});
+    const RoutedStart routed = route_start(plan_start(args), lock, system_process_control(), {});
     say(QByteArray("route ") + route_name(routed.route) + ' ' + QByteArray::number(routed.exit_code));
     if (routed.route == StartRoute::finished || routed.route == StartRoute::invalid)
         return routed.exit_code;
