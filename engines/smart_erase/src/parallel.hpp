@@ -3,8 +3,12 @@
 // the same result whatever the number of threads.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace velqa::smart_erase {
@@ -20,5 +24,45 @@ void parallel_ranges(std::size_t items, std::size_t unit, const std::function<vo
 
 // body(run) for every run index below runs, handed out one at a time from a shared counter.
 void parallel_runs(std::size_t runs, const std::function<void(std::size_t)>& body);
+
+// Leaves new elements uninitialised, so that the first touch of a large per-cell array (its page
+// faults) happens in the parallel pass that fills it rather than on the calling thread.
+template <class T> struct UninitialisedAllocator : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <class T> using CellArray = std::vector<T, UninitialisedAllocator<T>>;
+
+inline constexpr std::size_t kFillUnit = 65536;
+
+template <class T> CellArray<T> parallel_filled(std::size_t n, const T& value)
+{
+    CellArray<T> out(n);
+    parallel_ranges(n, kFillUnit, [&](std::size_t first, std::size_t count) {
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(first),
+                  out.begin() + static_cast<std::ptrdiff_t>(first + count), value);
+    });
+    return out;
+}
+
+template <class T, class Source> CellArray<T> parallel_copy(const Source& source)
+{
+    CellArray<T> out(source.size());
+    parallel_ranges(source.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
+        std::copy(source.begin() + static_cast<std::ptrdiff_t>(first),
+                  source.begin() + static_cast<std::ptrdiff_t>(first + count),
+                  out.begin() + static_cast<std::ptrdiff_t>(first));
+    });
+    return out;
+}
 
 } // namespace velqa::smart_erase

@@ -39,9 +39,9 @@ class XorShift {
 };
 
 struct WindowRecord {
-    float n_known = 0.0f;
-    float n_hole = 0.0f;
-    bool complete = false;
+    float n_known;
+    float n_hole;
+    bool complete;
 };
 
 struct Run {
@@ -64,9 +64,10 @@ class PatchMatcher {
         holes_ = flagged_cells(level_.hole);
         initialise(coarser);
         build_windows_and_runs();
-        colours_out_ = level_.colours;
-        match_cost_.assign(level_.size(), kLargest);
-        offset_weight_.assign(level_.size(), 0.0f);
+        build_candidate_records();
+        colours_out_ = parallel_copy<Colour>(level_.colours);
+        match_cost_ = parallel_filled(level_.size(), kLargest);
+        offset_weight_ = CellArray<float>(level_.size());
         for (int p = 0; p < passes; ++p)
             run_pass(p, passes);
         return LevelResult{std::move(colours_out_), std::move(match_), level_.width, level_.height};
@@ -101,8 +102,8 @@ class PatchMatcher {
     // order; the costs, which dominate, are then weighed in parallel, each cell on its own.
     void initialise(const LevelResult* coarser)
     {
-        match_.assign(level_.size(), kNoCell);
-        estimate_ = g_.lab;
+        match_ = parallel_filled(level_.size(), kNoCell);
+        estimate_ = parallel_copy<Lab>(g_.lab);
         XorShift rng(kLevelSeed);
         std::vector<std::size_t> drawn;
         for (std::size_t first = 0; first < holes_.size(); first += kInitialBlock) {
@@ -112,7 +113,7 @@ class PatchMatcher {
                 if ((first + k) % 64 == 0)
                     cancel_.poll();
                 for (int d = 0; d < kRandomInitialCandidates; ++d)
-                    drawn[k * kRandomInitialCandidates + d] = centres_[rng.below(centres_.size())];
+                    drawn[k * kRandomInitialCandidates + d] = rng.below(centres_.size());
             }
             parallel_ranges(count, kVoteUnit, [&](std::size_t from, std::size_t n) {
                 for (std::size_t k = from; k < from + n; ++k)
@@ -126,7 +127,7 @@ class PatchMatcher {
         std::size_t best = nearest_centre_[t];
         float best_cost = best != kNoCell ? initial_cost(t, best) : kLargest;
         for (int d = 0; d < kRandomInitialCandidates; ++d) {
-            const std::size_t c = random_centres[d];
+            const std::size_t c = centres_[random_centres[d]];
             const float cost = initial_cost(t, c);
             if (best == kNoCell || cost < best_cost) {
                 best = c;
@@ -158,8 +159,7 @@ class PatchMatcher {
     WindowRecord window_record(std::size_t t) const
     {
         const long long x = col(t), y = row(t);
-        WindowRecord rec;
-        rec.complete = true;
+        WindowRecord rec{0.0f, 0.0f, true};
         for (long long dy = -r_; dy <= r_; ++dy) {
             for (long long dx = -r_; dx <= r_; ++dx) {
                 if (!inside(x + dx, y + dy)) {
@@ -179,7 +179,7 @@ class PatchMatcher {
 
     void build_windows_and_runs()
     {
-        windows_.assign(holes_.size(), WindowRecord{});
+        windows_ = CellArray<WindowRecord>(holes_.size());
         parallel_ranges(holes_.size(), kVoteUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t n = first; n < first + count; ++n)
                 windows_[n] = window_record(holes_[n]);
@@ -200,45 +200,57 @@ class PatchMatcher {
         cancel_.poll();
         alpha_ = 0.15f + 0.2f * static_cast<float>(p) / static_cast<float>(std::max(passes - 1, 1));
         update_usage();
-        for (std::size_t i = 0; i < level_.size(); ++i)
-            offset_weight_[i] = level_.hole[i] != 0 ? alpha_ : (level_.known[i] != 0 ? 1.0f : 0.0f);
+        parallel_ranges(level_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t i = first; i < first + count; ++i)
+                offset_weight_[i] = level_.hole[i] != 0 ? alpha_ : (level_.known[i] != 0 ? 1.0f : 0.0f);
+        });
         const int direction = p % 2 == 0 ? 1 : -1;
         for (const std::vector<Run>* runs : {&even_runs_, &odd_runs_}) {
             parallel_runs(runs->size(), [&](std::size_t r) { search_run((*runs)[r], p, direction); });
             cancel_.poll();
         }
-        std::vector<Lab> voted_lab(holes_.size());
-        std::vector<Colour> voted_rgb(holes_.size());
+        CellArray<Lab> voted_lab(holes_.size());
+        CellArray<Colour> voted_rgb(holes_.size());
         parallel_ranges(holes_.size(), kVoteUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t n = first; n < first + count; ++n)
                 vote_cell(holes_[n], voted_lab[n], voted_rgb[n]);
         });
-        for (std::size_t n = 0; n < holes_.size(); ++n) {
-            estimate_[holes_[n]] = voted_lab[n];
-            colours_out_[holes_[n]] = voted_rgb[n];
-        }
+        parallel_ranges(holes_.size(), kVoteUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t n = first; n < first + count; ++n) {
+                estimate_[holes_[n]] = voted_lab[n];
+                colours_out_[holes_[n]] = voted_rgb[n];
+            }
+        });
     }
 
-    void update_usage()
+    // Everything the cheap part of a candidate's cost reads, in one record per cell: random
+    // candidates then cost one cache line instead of four.
+    void build_candidate_records()
     {
-        std::vector<std::size_t> count(level_.size(), 0);
-        for (const std::size_t t : holes_) {
-            if (match_[t] != kNoCell)
-                ++count[match_[t]];
-        }
-        const double expected =
-            std::max(static_cast<double>(holes_.size()) / static_cast<double>(centres_.size()), 1.0);
-        // Everything the cheap part of a candidate's cost reads, in one record: random candidates
-        // then cost one cache line instead of four.
-        candidates_.assign(level_.size(), CandidateRecord{});
+        candidates_ = parallel_filled(level_.size(), CandidateRecord{});
         for (const std::size_t c : centres_) {
             CandidateRecord& rec = candidates_[c];
             rec.mean = g_.mean[c];
             rec.spread = g_.spread[c];
-            rec.usage_penalty = static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(count[c]) / expected));
             rec.col = static_cast<std::int32_t>(col(c));
             rec.row = static_cast<std::int32_t>(row(c));
             rec.is_centre = 1;
+        }
+        usage_count_ = parallel_filled(level_.size(), std::uint32_t{0});
+    }
+
+    void update_usage()
+    {
+        std::fill(usage_count_.begin(), usage_count_.end(), std::uint32_t{0});
+        for (const std::size_t t : holes_) {
+            if (match_[t] != kNoCell)
+                ++usage_count_[match_[t]];
+        }
+        const double expected =
+            std::max(static_cast<double>(holes_.size()) / static_cast<double>(centres_.size()), 1.0);
+        for (const std::size_t c : centres_) {
+            candidates_[c].usage_penalty =
+                static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(usage_count_[c]) / expected));
         }
     }
 
@@ -393,20 +405,22 @@ class PatchMatcher {
     CellList centres_;
     CellList holes_;
     std::vector<std::size_t> nearest_centre_;
-    std::vector<std::size_t> match_;
-    std::vector<Lab> estimate_;
-    std::vector<Colour> colours_out_;
-    std::vector<float> match_cost_;
+    CellArray<std::size_t> match_;
+    CellArray<Lab> estimate_;
+    CellArray<Colour> colours_out_;
+    CellArray<float> match_cost_;
     struct alignas(32) CandidateRecord {
-        Lab mean{};
-        float spread = 0.0f;
-        float usage_penalty = 0.0f;
-        std::int32_t col = 0, row = 0;
-        std::uint32_t is_centre = 0;
+        // Trivial, so that a new array of records stays untouched until its parallel fill.
+        Lab mean;
+        float spread;
+        float usage_penalty;
+        std::int32_t col, row;
+        std::uint32_t is_centre;
     };
-    std::vector<CandidateRecord> candidates_; // per cell, rebuilt every pass
-    std::vector<float> offset_weight_;        // of a window cell in the patch distance: alpha for holes, 1 or 0
-    std::vector<WindowRecord> windows_;
+    CellArray<CandidateRecord> candidates_; // per cell; the usage penalty is renewed every pass
+    CellArray<std::uint32_t> usage_count_;
+    CellArray<float> offset_weight_; // of a window cell in the patch distance: alpha for holes, 1 or 0
+    CellArray<WindowRecord> windows_;
     std::vector<Run> even_runs_, odd_runs_;
     float alpha_ = 0.15f;
 };

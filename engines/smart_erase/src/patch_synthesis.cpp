@@ -106,15 +106,15 @@ std::vector<float> gaussian_weights(int radius)
 
 // A separable blur of a map of Channels floats per cell, rows first, samples clamped to the edge.
 template <std::size_t Channels>
-std::vector<std::array<float, Channels>> blur(const std::vector<std::array<float, Channels>>& map, std::size_t width,
-                                              std::size_t height, const std::vector<float>& weights,
-                                              const CancelCheck* between_passes)
+CellArray<std::array<float, Channels>> blur(const CellArray<std::array<float, Channels>>& map, std::size_t width,
+                                            std::size_t height, const std::vector<float>& weights,
+                                            const CancelCheck* between_passes)
 {
     using Value = std::array<float, Channels>;
     const long long radius = static_cast<long long>(weights.size() / 2);
     const std::size_t unit = width == 0 ? 1 : kBlurRows * width;
-    const auto pass = [&](const std::vector<Value>& in, bool along_rows) {
-        std::vector<Value> out(in.size());
+    const auto pass = [&](const CellArray<Value>& in, bool along_rows) {
+        CellArray<Value> out(in.size());
         parallel_ranges(in.size(), unit, [&](std::size_t first, std::size_t count) {
             for (std::size_t i = first; i < first + count; ++i) {
                 const long long x = static_cast<long long>(i % width), y = static_cast<long long>(i / width);
@@ -137,7 +137,7 @@ std::vector<std::array<float, Channels>> blur(const std::vector<std::array<float
         });
         return out;
     };
-    std::vector<Value> rows = pass(map, true);
+    CellArray<Value> rows = pass(map, true);
     if (between_passes != nullptr)
         between_passes->poll();
     return pass(rows, false);
@@ -147,8 +147,8 @@ std::vector<std::array<float, Channels>> blur(const std::vector<std::array<float
 class LineGuides {
   public:
     LineGuides(const GridLevel& level, const GuideFields& blurred)
-        : mean_(blurred.mean), spread_(blurred.spread), level_(level), in_(blurred),
-          best_(level.size(), std::numeric_limits<float>::max())
+        : mean_(parallel_copy<Lab>(blurred.mean)), spread_(parallel_copy<float>(blurred.spread)), level_(level),
+          in_(blurred), best_(parallel_filled(level.size(), std::numeric_limits<float>::max()))
     {
     }
 
@@ -174,8 +174,8 @@ class LineGuides {
     }
 
     // The guide values after the lines, read only from the blurred fields.
-    std::vector<Lab> mean_;
-    std::vector<float> spread_;
+    CellArray<Lab> mean_;
+    CellArray<float> spread_;
 
   private:
     void walk(long long x, long long y, long long dx, long long dy)
@@ -236,7 +236,7 @@ class LineGuides {
 
     const GridLevel& level_;
     const GuideFields& in_;
-    std::vector<float> best_;
+    CellArray<float> best_;
 };
 
 } // namespace
@@ -270,26 +270,30 @@ GuideFields compute_guide_fields(const GridLevel& level, const CancelCheck& canc
 
     // The three maps (valid weight, masked Lab, masked squared magnitude) side by side, so that
     // one blur pass covers them all.
-    std::vector<std::array<float, 5>> maps(n, std::array<float, 5>{});
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!level.valid(i))
-            continue;
-        const Lab& lab = fields.lab[i];
-        maps[i] = {1.0f, lab[0], lab[1], lab[2], distance_sq(lab, Lab{0.0f, 0.0f, 0.0f})};
-    }
+    CellArray<std::array<float, 5>> maps(n);
+    parallel_ranges(n, kConversionUnit, [&](std::size_t first, std::size_t count) {
+        for (std::size_t i = first; i < first + count; ++i) {
+            const Lab& lab = fields.lab[i];
+            maps[i] = level.valid(i)
+                          ? std::array<float, 5>{1.0f, lab[0], lab[1], lab[2], distance_sq(lab, Lab{0.0f, 0.0f, 0.0f})}
+                          : std::array<float, 5>{};
+        }
+    });
     cancel.poll();
     const auto blurred = blur(maps, level.width, level.height, weights, &cancel);
     cancel.poll();
 
     fields.mean.resize(n);
     fields.spread.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const float v = std::max(blurred[i][0], 1e-6f);
-        for (int k = 0; k < 3; ++k)
-            fields.mean[i][k] = blurred[i][1 + k] / v;
-        const float variance = blurred[i][4] / v - distance_sq(fields.mean[i], Lab{0.0f, 0.0f, 0.0f});
-        fields.spread[i] = std::sqrt(std::max(variance, 0.0f));
-    }
+    parallel_ranges(n, kConversionUnit, [&](std::size_t first, std::size_t count) {
+        for (std::size_t i = first; i < first + count; ++i) {
+            const float v = std::max(blurred[i][0], 1e-6f);
+            for (int k = 0; k < 3; ++k)
+                fields.mean[i][k] = blurred[i][1 + k] / v;
+            const float variance = blurred[i][4] / v - distance_sq(fields.mean[i], Lab{0.0f, 0.0f, 0.0f});
+            fields.spread[i] = std::sqrt(std::max(variance, 0.0f));
+        }
+    });
 
     LineGuides lines(level, fields);
     lines.run();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "grid_level.hpp"
+#include "parallel.hpp"
 
 namespace velqa::smart_erase {
 
@@ -11,14 +12,14 @@ Lab srgb_to_lab(const Colour& colour);
 
 // Per-cell fields that steer the matching on one level.
 struct GuideFields {
-    std::vector<Lab> lab;
-    std::vector<Lab> mean;
-    std::vector<float> spread;
+    CellArray<Lab> lab;
+    CellArray<Lab> mean;
+    CellArray<float> spread;
 };
 
 struct LevelResult {
-    std::vector<Colour> colours;    // the level's colours, hole cells rebuilt
-    std::vector<std::size_t> match; // the matched centre of every hole cell, kNoCell elsewhere
+    CellArray<Colour> colours;    // the level's colours, hole cells rebuilt
+    CellArray<std::size_t> match; // the matched centre of every hole cell, kNoCell elsewhere
     std::size_t width = 0, height = 0;
 };
 
