@@ -20,13 +20,13 @@ bool install_fatal_fault_handler(const QString& report_file);
 // that a stack overflow on that thread is reported too. Changes nothing on a thread that
 // already has one. Worker threads hold one for their whole body.
 class FaultStackScope {
-public:
+  public:
     FaultStackScope();
     ~FaultStackScope();
     FaultStackScope(const FaultStackScope&) = delete;
     FaultStackScope& operator=(const FaultStackScope&) = delete;
 
-private:
+  private:
     void* stack_ = nullptr;
 };
 
@@ -34,4 +34,4 @@ private:
 // line per frame, innermost first, at most 64. Empty for null.
 QString native_stack_trace(const void* context);
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

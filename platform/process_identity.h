@@ -32,4 +32,4 @@ QString executable_path(std::int64_t pid);
 // since kill(2) would address whole process groups.
 bool terminate_process(std::int64_t pid);
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -12,4 +12,4 @@ void set_current_thread_name(const QString& name);
 // The calling thread's name as the system holds it (possibly cut).
 QString current_thread_name();
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

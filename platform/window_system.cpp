@@ -19,7 +19,7 @@ ExclusionSet& exclusion_set()
     return *set;
 }
 
-}  // namespace
+} // namespace
 
 void set_excluded_from_capture(NativeWindow window, bool exclude)
 {
@@ -48,4 +48,4 @@ std::vector<NativeWindow> capture_excluded_windows()
     return set.windows;
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

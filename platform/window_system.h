@@ -28,7 +28,7 @@ inline constexpr unsigned kErrorInvalidParameter = 87;
 inline constexpr unsigned kErrorInvalidWindowHandle = 1400;
 
 class WindowSystem {
-public:
+  public:
     virtual ~WindowSystem() = default;
 
     // False without a window system this backend can talk to (then every call fails with
@@ -75,4 +75,4 @@ void set_excluded_from_capture(NativeWindow window, bool exclude);
 bool is_excluded_from_capture(NativeWindow window);
 std::vector<NativeWindow> capture_excluded_windows();
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

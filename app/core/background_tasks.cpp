@@ -24,7 +24,7 @@ using LoopLock = std::unique_ptr<QEventLoopLocker>;
 
 struct TaskState {
     std::mutex mutex;
-    std::condition_variable idle;  // woken whenever running drops to 0
+    std::condition_variable idle; // woken whenever running drops to 0
     int running = 0;
     bool preparing_update = false;
     bool stopped_posting = false;
@@ -93,7 +93,7 @@ void register_exit_safety_net()
     std::call_once(once, [] { qAddPostRoutine(stop_posting_background_results); });
 }
 
-}  // namespace
+} // namespace
 
 void run_background_task(std::function<void()> task, const QString& name)
 {
@@ -158,7 +158,7 @@ bool wait_for_background_tasks(double seconds)
 {
     TaskState& state = task_state();
     std::unique_lock guard(state.mutex);
-    if (!(seconds > 0))  // also NaN
+    if (!(seconds > 0)) // also NaN
         return state.running == 0;
     // Beyond a day the deadline's arithmetic could overflow; nobody waits that long at exit.
     const auto wait = std::chrono::duration<double>(std::min(seconds, 86400.0));
@@ -186,4 +186,4 @@ bool post_to_application(std::function<void()> call)
     return post_locked(state, std::move(call));
 }
 
-}  // namespace velqa
+} // namespace velqa

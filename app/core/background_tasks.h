@@ -38,4 +38,4 @@ void stop_posting_background_results();
 // gone or stop_posting_background_results has run. False when nothing was queued.
 bool post_to_application(std::function<void()> call);
 
-}  // namespace velqa
+} // namespace velqa

@@ -39,7 +39,10 @@ bool name_taken(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 bool copy_link(const QString& source, const QString& destination)
 {
@@ -83,7 +86,8 @@ bool copy_entry(const QFileInfo& source, const QString& destination, bool follow
     QFile file(source.filePath());
     if (file.copy(destination))
         return true;
-    log_copy_failure(QStringLiteral("%1 → %2: %3").arg(native(source.filePath()), native(destination), file.errorString()));
+    log_copy_failure(
+        QStringLiteral("%1 → %2: %3").arg(native(source.filePath()), native(destination), file.errorString()));
     return false;
 }
 
@@ -103,7 +107,8 @@ bool copy_one_into(const QString& file, const QString& folder)
     }
     // The free name is chosen and then taken; another writer may take it in between, so try again.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString destination = QDir(folder).filePath(free_name_in_folder(folder, source.fileName(), source.isDir()));
+        const QString destination =
+            QDir(folder).filePath(free_name_in_folder(folder, source.fileName(), source.isDir()));
         if (copy_entry(source, destination, true))
             return true;
         if (!name_taken(destination) || source.isDir())
@@ -129,7 +134,7 @@ void run_copy_job(const CopyJob& job)
         post_to_application([on_done = job.on_done, ok, missing] { on_done(ok, missing); });
 }
 
-}  // namespace
+} // namespace
 
 QString free_name_in_folder(const QString& folder, const QString& file_name, bool is_folder)
 {
@@ -169,4 +174,4 @@ void copy_into_folder(const QStringList& files, const QString& folder, CopyIntoF
     std::thread([job = std::move(job)] { run_copy_job(*job); }).detach();
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -27,4 +27,4 @@ bool shell_copy_files(const QStringList& files, const QString& folder);
 // (a folder's name is never split at a dot).
 QString free_name_in_folder(const QString& folder, const QString& file_name, bool is_folder = false);
 
-}  // namespace velqa
+} // namespace velqa

@@ -23,9 +23,15 @@ const QString kSeparator = QString(60, QLatin1Char('='));
 const QString kMainThreadTitle = QStringLiteral("未处理的异常（主线程）");
 const QString kWorkerThreadTitle = QStringLiteral("未处理的异常（子线程: %1）");
 
-QString now_text() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString now_text()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
-QString crash_file_path(const QString& file_name) { return QDir(default_log_dir()).filePath(file_name); }
+QString crash_file_path(const QString& file_name)
+{
+    return QDir(default_log_dir()).filePath(file_name);
+}
 
 // What is escaping right now, for the terminate handler.
 QString current_exception_details()
@@ -42,9 +48,12 @@ QString current_exception_details()
     }
 }
 
-}  // namespace
+} // namespace
 
-void ensure_crash_folder() { QDir().mkpath(default_log_dir()); }
+void ensure_crash_folder()
+{
+    QDir().mkpath(default_log_dir());
+}
 
 void append_to_crash_file(const QString& file_name, const QString& text)
 {
@@ -72,7 +81,10 @@ void write_crash_report(const QString& title, const QString& details)
                   QStringLiteral("CRASH"));
 }
 
-QString native_stack_trace(const void* context) { return platform::native_stack_trace(context); }
+QString native_stack_trace(const void* context)
+{
+    return platform::native_stack_trace(context);
+}
 
 void run_guarded_thread_body(const QString& thread_name, const std::function<void()>& body)
 {
@@ -115,4 +127,4 @@ void install_crash_handlers()
     platform::install_fatal_fault_handler(crash_file_path(FAULT_LOG_FILE_NAME));
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -40,4 +40,4 @@ void on_engine_panic(const char* report);
 // The title of a report sent by an engine library.
 inline const QString ENGINE_PANIC_TITLE = QStringLiteral("引擎库内部错误");
 
-}  // namespace velqa
+} // namespace velqa

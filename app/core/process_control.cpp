@@ -12,6 +12,9 @@ std::optional<ProcessIdentity> process_identity(std::int64_t pid)
     return ProcessIdentity{info->start_time, info->exe_name};
 }
 
-bool terminate_process(std::uint32_t pid) { return platform::terminate_process(pid); }
+bool terminate_process(std::uint32_t pid)
+{
+    return platform::terminate_process(pid);
+}
 
-}  // namespace velqa
+} // namespace velqa

@@ -22,4 +22,4 @@ std::optional<ProcessIdentity> process_identity(std::int64_t pid);
 // Ends the process at once; false when it does not exist or may not be ended.
 bool terminate_process(std::uint32_t pid);
 
-}  // namespace velqa
+} // namespace velqa

@@ -51,11 +51,14 @@ platform::WindowSystem& default_backend()
     return *backend;
 }
 
-QString forward_slashes(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
+QString forward_slashes(QString path)
+{
+    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
 
 // GUI thread only.
 struct TrimState {
-    QTimer* timer = nullptr;  // no parent, never destroyed
+    QTimer* timer = nullptr; // no parent, never destroyed
     std::function<bool()> busy;
 };
 TrimState& trim_state()
@@ -82,13 +85,13 @@ void on_trim_timeout()
 {
     TrimState& state = trim_state();
     if (state.busy && state.busy()) {
-        state.timer->start();  // postponed to the next time-out with the same interval
+        state.timer->start(); // postponed to the next time-out with the same interval
         return;
     }
     trim_on_own_thread(&window_system());
 }
 
-}  // namespace
+} // namespace
 
 platform::WindowSystem& window_system()
 {
@@ -102,7 +105,10 @@ ScopedWindowSystem::ScopedWindowSystem(std::unique_ptr<platform::WindowSystem> b
     backend_override() = backend_.get();
 }
 
-ScopedWindowSystem::~ScopedWindowSystem() { backend_override() = previous_; }
+ScopedWindowSystem::~ScopedWindowSystem()
+{
+    backend_override() = previous_;
+}
 
 // Qt here scales by itself and follows each monitor's DPI; there is nothing to switch on.
 void enable_per_monitor_dpi_awareness() {}
@@ -128,7 +134,10 @@ bool set_window_rounded_corners(WId window, bool round)
     return finish(backend.set_rounded_corners(window, round));
 }
 
-bool set_window_topmost(WId window, bool topmost) { return finish(window_system().set_topmost(window, topmost)); }
+bool set_window_topmost(WId window, bool topmost)
+{
+    return finish(window_system().set_topmost(window, topmost));
+}
 
 bool set_window_excluded_from_capture(WId window, bool exclude)
 {
@@ -153,9 +162,15 @@ bool set_window_click_through(WId window, bool enabled)
     return finish(backend.set_click_through(window, enabled));
 }
 
-bool set_window_owner(WId window, WId owner) { return finish(window_system().set_owner(window, owner)); }
+bool set_window_owner(WId window, WId owner)
+{
+    return finish(window_system().set_owner(window, owner));
+}
 
-bool is_windows_11() { return window_system().windows_build_number() >= kFirstWindows11Build; }
+bool is_windows_11()
+{
+    return window_system().windows_build_number() >= kFirstWindows11Build;
+}
 
 void set_native_cursor(int shape)
 {
@@ -173,9 +188,15 @@ bool show_tray_balloon(const QString& text, int timeout_ms)
     return window_system().show_tray_balloon(text.left(kBalloonTextLimit), timeout_ms);
 }
 
-std::uint32_t last_error() { return t_last_error; }
+std::uint32_t last_error()
+{
+    return t_last_error;
+}
 
-QString win_error_text(std::uint32_t code) { return QStringLiteral("[WinError %1]").arg(code); }
+QString win_error_text(std::uint32_t code)
+{
+    return QStringLiteral("[WinError %1]").arg(code);
+}
 
 bool is_game_in_foreground()
 {
@@ -206,15 +227,21 @@ void schedule_working_set_trim(int delay_ms)
 {
     TrimState& state = trim_state();
     if (state.timer == nullptr) {
-        state.timer = new QTimer;  // lives as long as the process
+        state.timer = new QTimer; // lives as long as the process
         state.timer->setSingleShot(true);
         QObject::connect(state.timer, &QTimer::timeout, on_trim_timeout);
     }
     state.timer->start(delay_ms);
 }
 
-void set_working_set_trim_busy_check(std::function<bool()> check) { trim_state().busy = std::move(check); }
+void set_working_set_trim_busy_check(std::function<bool()> check)
+{
+    trim_state().busy = std::move(check);
+}
 
-void trim_working_set() { trim_with(window_system()); }
+void trim_working_set()
+{
+    trim_with(window_system());
+}
 
-}  // namespace velqa
+} // namespace velqa

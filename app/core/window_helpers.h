@@ -61,15 +61,15 @@ platform::WindowSystem& window_system();
 
 // Puts another backend in place for its lifetime (tests); the previous one returns after it.
 class ScopedWindowSystem {
-public:
+  public:
     explicit ScopedWindowSystem(std::unique_ptr<platform::WindowSystem> backend);
     ~ScopedWindowSystem();
     ScopedWindowSystem(const ScopedWindowSystem&) = delete;
     ScopedWindowSystem& operator=(const ScopedWindowSystem&) = delete;
 
-private:
+  private:
     std::unique_ptr<platform::WindowSystem> backend_;
     platform::WindowSystem* previous_;
 };
 
-}  // namespace velqa
+} // namespace velqa

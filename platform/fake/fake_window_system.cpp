@@ -51,4 +51,4 @@ bool FakeWindowSystem::trim_working_set()
     return ok;
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -11,7 +11,7 @@
 namespace velqa::platform {
 
 class FakeWindowSystem final : public WindowSystem {
-public:
+  public:
     bool is_available() const override { return true; }
     unsigned windows_build_number() const override { return build_number; }
     void remove_system_frame(NativeWindow) override { ++frames_removed; }
@@ -28,7 +28,7 @@ public:
 
     // What the test sets.
     unsigned build_number = 0;
-    unsigned fail_with = kErrorSuccess;  // every per-window call answers this when set
+    unsigned fail_with = kErrorSuccess; // every per-window call answers this when set
     bool full_screen_in_front = false;
     std::int64_t foreground_pid = 0;
     QStringList games;
@@ -44,7 +44,7 @@ public:
     int frames_removed = 0;
     QString balloon_text;
     int balloon_timeout_ms = 0;
-    std::atomic<int> trims{0};  // counted on the trim thread, as its last touch of this object
+    std::atomic<int> trims{0}; // counted on the trim thread, as its last touch of this object
 };
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

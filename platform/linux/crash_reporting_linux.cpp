@@ -28,21 +28,21 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The system's fault codes, so that a report reads the same whatever system wrote it.
 struct FaultCode {
     int signal;
-    int si_code;  // -1: any
+    int si_code; // -1: any
     std::uint32_t code;
 };
 constexpr FaultCode kFaultCodes[] = {
-    {SIGSEGV, -1, 0xC0000005},          // access violation
-    {SIGBUS, -1, 0xC0000006},           // in-page error
-    {SIGILL, -1, 0xC000001D},           // illegal instruction
-    {SIGFPE, FPE_INTDIV, 0xC0000094},   // integer divide by zero
-    {SIGFPE, FPE_INTOVF, 0xC0000095},   // integer overflow
-    {SIGFPE, FPE_FLTDIV, 0xC000008E},   // float divide by zero
-    {SIGFPE, FPE_FLTOVF, 0xC0000091},   // float overflow
-    {SIGFPE, FPE_FLTUND, 0xC0000093},   // float underflow
-    {SIGFPE, FPE_FLTRES, 0xC000008F},   // float inexact result
-    {SIGFPE, -1, 0xC0000090},           // float invalid operation
-    {SIGABRT, -1, 0xC0000409},          // fail-fast (what abort raises there)
+    {SIGSEGV, -1, 0xC0000005},        // access violation
+    {SIGBUS, -1, 0xC0000006},         // in-page error
+    {SIGILL, -1, 0xC000001D},         // illegal instruction
+    {SIGFPE, FPE_INTDIV, 0xC0000094}, // integer divide by zero
+    {SIGFPE, FPE_INTOVF, 0xC0000095}, // integer overflow
+    {SIGFPE, FPE_FLTDIV, 0xC000008E}, // float divide by zero
+    {SIGFPE, FPE_FLTOVF, 0xC0000091}, // float overflow
+    {SIGFPE, FPE_FLTUND, 0xC0000093}, // float underflow
+    {SIGFPE, FPE_FLTRES, 0xC000008F}, // float inexact result
+    {SIGFPE, -1, 0xC0000090},         // float invalid operation
+    {SIGABRT, -1, 0xC0000409},        // fail-fast (what abort raises there)
 };
 
 std::uint32_t fault_code(int signal, int si_code)
@@ -56,7 +56,7 @@ std::uint32_t fault_code(int signal, int si_code)
 
 // Text built in a fixed buffer and handed on in pieces: usable inside a signal handler.
 class TextSink {
-public:
+  public:
     using Flush = void (*)(void* target, const char* data, std::size_t size);
     TextSink(Flush flush, void* target) : flush_(flush), target_(target) {}
     ~TextSink() { flush(); }
@@ -92,7 +92,7 @@ public:
         used_ = 0;
     }
 
-private:
+  private:
     Flush flush_;
     void* target_;
     char buffer_[1024];
@@ -195,7 +195,7 @@ struct HandlerState {
     bool installed = false;
     std::atomic<bool> reporting{false};
 };
-HandlerState g_state;  // written only by the installing (main) thread before any fault
+HandlerState g_state; // written only by the installing (main) thread before any fault
 alignas(16) char g_alt_stack[64 * 1024];
 
 void flush_to_report(void* target, const char* data, std::size_t size)
@@ -253,7 +253,7 @@ void flush_to_bytes(void* target, const char* data, std::size_t size)
     static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size));
 }
 
-}  // namespace
+} // namespace
 
 bool install_fatal_fault_handler(const QString& report_file)
 {
@@ -346,4 +346,4 @@ QString native_stack_trace(const void* context)
     return QString::fromUtf8(text);
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

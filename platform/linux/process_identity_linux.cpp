@@ -5,8 +5,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -18,7 +18,10 @@ namespace {
 // creation times the instance record has always held.
 constexpr std::uint64_t kUnixEpochIn100ns = 116444736000000000ULL;
 
-bool valid_pid(std::int64_t pid) { return pid > 0 && pid <= INT_MAX; }
+bool valid_pid(std::int64_t pid)
+{
+    return pid > 0 && pid <= INT_MAX;
+}
 
 QByteArray read_small_file(const QString& path)
 {
@@ -63,7 +66,7 @@ std::optional<std::uint64_t> start_ticks(std::int64_t pid)
     return ticks;
 }
 
-}  // namespace
+} // namespace
 
 QString executable_path(std::int64_t pid)
 {
@@ -84,8 +87,8 @@ std::optional<ProcessInfo> query_process(std::int64_t pid)
 
     ProcessInfo info;
     const std::uint64_t tps = static_cast<std::uint64_t>(ticks_per_second);
-    info.start_time = kUnixEpochIn100ns + *boot * 10000000ULL + (*ticks / tps) * 10000000ULL +
-                      (*ticks % tps) * 10000000ULL / tps;
+    info.start_time =
+        kUnixEpochIn100ns + *boot * 10000000ULL + (*ticks / tps) * 10000000ULL + (*ticks % tps) * 10000000ULL / tps;
     // A deleted or replaced executable reads as "<path> (deleted)": the name is still the file's.
     QString path = executable_path(pid);
     if (path.endsWith(QStringLiteral(" (deleted)")))
@@ -101,4 +104,4 @@ bool terminate_process(std::int64_t pid)
     return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

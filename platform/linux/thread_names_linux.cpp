@@ -18,7 +18,7 @@ QByteArray cut_to_kernel_limit(const QString& name)
     utf8.truncate(n);
     return utf8;
 }
-}  // namespace
+} // namespace
 
 void set_current_thread_name(const QString& name)
 {
@@ -35,4 +35,4 @@ QString current_thread_name()
     return QString::fromUtf8(name);
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

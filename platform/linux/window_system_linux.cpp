@@ -24,13 +24,12 @@ namespace {
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
-template <class T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // Windows on Qt's own connection: the ids Qt hands out belong to it, and requests sent on it
 // reach the server after Qt's own (a window Qt has just created exists for us too).
 class X11WindowSystem final : public WindowSystem {
-public:
+  public:
     X11WindowSystem()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -63,11 +62,10 @@ public:
             event.format = 32;
             event.window = w;
             event.type = state;
-            event.data.data32[0] = topmost ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+            event.data.data32[0] = topmost ? 1 : 0; // _NET_WM_STATE_ADD / _REMOVE
             event.data.data32[1] = above;
-            event.data.data32[3] = 1;  // source: a normal application
-            xcb_send_event(conn_, 0, root_,
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            event.data.data32[3] = 1; // source: a normal application
+            xcb_send_event(conn_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                            reinterpret_cast<const char*>(&event));
         } else {
             // Before mapping the client sets the property itself; the manager reads it at map.
@@ -89,8 +87,8 @@ public:
             return error;
         if (!has_shape())
             return kErrorNotSupported;
-        Reply<xcb_shape_get_rectangles_reply_t> reply(xcb_shape_get_rectangles_reply(
-            conn_, xcb_shape_get_rectangles(conn_, w, XCB_SHAPE_SK_INPUT), nullptr));
+        Reply<xcb_shape_get_rectangles_reply_t> reply(
+            xcb_shape_get_rectangles_reply(conn_, xcb_shape_get_rectangles(conn_, w, XCB_SHAPE_SK_INPUT), nullptr));
         if (!reply)
             return kErrorInvalidWindowHandle;
         *click_through = reply->rectangles_len == 0;
@@ -124,7 +122,7 @@ public:
         if (const unsigned error = check_window(owner, &o))
             return error;
         return request_result(xcb_change_property_checked(conn_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR,
-                                                           XCB_ATOM_WINDOW, 32, 1, &o));
+                                                          XCB_ATOM_WINDOW, 32, 1, &o));
     }
 
     // The tray host draws its own icons here; balloons go through QSystemTrayIcon.
@@ -156,14 +154,14 @@ public:
         return true;
     }
 
-private:
+  private:
     xcb_atom_t atom(const char* name)
     {
         const auto it = atoms_.constFind(name);
         if (it != atoms_.constEnd())
             return *it;
-        Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, static_cast<uint16_t>(strlen(name)), name), nullptr));
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            conn_, xcb_intern_atom(conn_, 0, static_cast<uint16_t>(strlen(name)), name), nullptr));
         const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         atoms_.insert(name, value);
         return value;
@@ -263,8 +261,11 @@ private:
     QHash<QByteArray, xcb_atom_t> atoms_;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<WindowSystem> make_window_system() { return std::make_unique<X11WindowSystem>(); }
+std::unique_ptr<WindowSystem> make_window_system()
+{
+    return std::make_unique<X11WindowSystem>();
+}
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

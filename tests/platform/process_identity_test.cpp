@@ -21,7 +21,7 @@ std::uint64_t as_start_time(const QDateTime& moment)
 }
 
 class SleepingChild {
-public:
+  public:
     SleepingChild()
     {
         process.start(QStringLiteral("sleep"), {QStringLiteral("60")});
@@ -107,8 +107,8 @@ TEST(ThreadNames, LongNamesAreCutOnACharacterBoundary)
     const Case cases[] = {
         {QStringLiteral("TrimWorkingSet"), QStringLiteral("TrimWorkingSet")},
         {QStringLiteral("clipboard-multi-paste"), QStringLiteral("clipboard-multi")},
-        {QStringLiteral("剪贴板写入任务"), QStringLiteral("剪贴板写入")},              // 21 bytes → 15
-        {QStringLiteral("abcdefghijklmn剪"), QStringLiteral("abcdefghijklmn")},  // 17 bytes → 14
+        {QStringLiteral("剪贴板写入任务"), QStringLiteral("剪贴板写入")},       // 21 bytes → 15
+        {QStringLiteral("abcdefghijklmn剪"), QStringLiteral("abcdefghijklmn")}, // 17 bytes → 14
     };
     for (const Case& c : cases) {
         QString seen;
@@ -120,5 +120,5 @@ TEST(ThreadNames, LongNamesAreCutOnACharacterBoundary)
     }
 }
 
-}  // namespace
-}  // namespace velqa::platform
+} // namespace
+} // namespace velqa::platform

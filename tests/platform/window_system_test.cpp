@@ -30,8 +30,11 @@ bool wait_until(const std::function<bool()>& condition, int ms = 10000)
 }
 
 class Observer {
-public:
-    Observer() : conn_(xcb_connect(nullptr, nullptr)) { root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root; }
+  public:
+    Observer() : conn_(xcb_connect(nullptr, nullptr))
+    {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+    }
     ~Observer() { xcb_disconnect(conn_); }
 
     xcb_atom_t atom(const char* name)
@@ -44,7 +47,8 @@ public:
 
     std::vector<uint32_t> property(xcb_window_t window, const char* name, xcb_atom_t type)
     {
-        auto* reply = xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, window, atom(name), type, 0, 256), nullptr);
+        auto* reply =
+            xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, window, atom(name), type, 0, 256), nullptr);
         std::vector<uint32_t> values;
         if (reply && reply->format == 32) {
             const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
@@ -62,8 +66,8 @@ public:
 
     int input_rectangles(xcb_window_t window)
     {
-        auto* reply = xcb_shape_get_rectangles_reply(
-            conn_, xcb_shape_get_rectangles(conn_, window, XCB_SHAPE_SK_INPUT), nullptr);
+        auto* reply =
+            xcb_shape_get_rectangles_reply(conn_, xcb_shape_get_rectangles(conn_, window, XCB_SHAPE_SK_INPUT), nullptr);
         const int count = reply ? reply->rectangles_len : -1;
         std::free(reply);
         return count;
@@ -91,13 +95,13 @@ public:
         return active.empty() ? 0 : active.front();
     }
 
-private:
+  private:
     xcb_connection_t* conn_;
     xcb_window_t root_;
 };
 
 class WindowSystemTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         if (!backend->is_available())
@@ -172,8 +176,10 @@ TEST_F(WindowSystemTest, FullScreenWindowOfAnotherProcessIsSeenButOwnIsNot)
 {
     QWidget own;
     own.showFullScreen();
-    ASSERT_TRUE(wait_until([&] { return observer.active_window() == own.winId() &&
-                                        observer.has_state(static_cast<xcb_window_t>(own.winId()), "_NET_WM_STATE_FULLSCREEN"); }));
+    ASSERT_TRUE(wait_until([&] {
+        return observer.active_window() == own.winId() &&
+               observer.has_state(static_cast<xcb_window_t>(own.winId()), "_NET_WM_STATE_FULLSCREEN");
+    }));
     EXPECT_FALSE(backend->is_full_screen_app_in_front());
     own.hide();
 
@@ -182,7 +188,8 @@ TEST_F(WindowSystemTest, FullScreenWindowOfAnotherProcessIsSeenButOwnIsNot)
     other.start(QStringLiteral("xmessage"), {"-name", "velqa-other-process", "front"});
     ASSERT_TRUE(other.waitForStarted(10000));
     QProcess search;
-    search.start(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--classname", "velqa-other-process"});
+    search.start(QStringLiteral("xdotool"),
+                 {"search", "--sync", "--onlyvisible", "--classname", "velqa-other-process"});
     ASSERT_TRUE(search.waitForFinished(10000));
     const xcb_window_t front = search.readAllStandardOutput().split('\n').value(0).trimmed().toUInt();
     ASSERT_NE(front, 0u);
@@ -197,5 +204,5 @@ TEST_F(WindowSystemTest, FullScreenWindowOfAnotherProcessIsSeenButOwnIsNot)
     other.waitForFinished(10000);
 }
 
-}  // namespace
-}  // namespace velqa::platform
+} // namespace
+} // namespace velqa::platform

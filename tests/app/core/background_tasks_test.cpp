@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace {
 
 // A gate a task waits at until the test opens it (bounded, so a fault cannot hang the run).
 class Gate {
-public:
+  public:
     void open()
     {
         std::lock_guard lock(mutex_);
@@ -37,7 +38,7 @@ public:
         return cv_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool open_ = false;
@@ -45,7 +46,7 @@ private:
 
 // Counts the queued calls that reach the application object.
 class QueuedCallCounter : public QObject {
-public:
+  public:
     QueuedCallCounter() { QCoreApplication::instance()->installEventFilter(this); }
     ~QueuedCallCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
     bool eventFilter(QObject* target, QEvent* event) override
@@ -90,7 +91,7 @@ TEST(BackgroundTasks, UpdatePreparationAndTasksExcludeEachOther)
     }
     EXPECT_FALSE(background_tasks_running());
     EXPECT_TRUE(begin_update_preparation());
-    end_update_preparation();  // one end clears any number of begins
+    end_update_preparation(); // one end clears any number of begins
 
     std::atomic<bool> ran{false};
     run_background_task([&ran] { ran = true; }, QStringLiteral("SaveImage"));
@@ -127,7 +128,8 @@ TEST(BackgroundTasks, ThrowingTaskIsReportedAndStillCounted)
     EXPECT_FALSE(background_tasks_running());
     QFile crash_log(QDir(default_log_dir()).filePath(CRASH_LOG_FILE_NAME));
     ASSERT_TRUE(crash_log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(crash_log.readAll()).contains(QStringLiteral("未处理的异常（子线程: CloudUpload）\n上传失败\n")));
+    EXPECT_TRUE(QString::fromUtf8(crash_log.readAll())
+                    .contains(QStringLiteral("未处理的异常（子线程: CloudUpload）\n上传失败\n")));
 }
 
 TEST(BackgroundTasks, WaitAnswersAtOnceOrWhenTheLastTaskEnds)
@@ -150,8 +152,18 @@ TEST(BackgroundTasks, TwoTasksRunAtTheSameTime)
     Gate first_started;
     Gate second_started;
     std::atomic<bool> both{false};
-    run_background_task([&] { first_started.open(); both = second_started.wait(); }, QStringLiteral("A"));
-    run_background_task([&] { second_started.open(); first_started.wait(); }, QStringLiteral("B"));
+    run_background_task(
+        [&] {
+            first_started.open();
+            both = second_started.wait();
+        },
+        QStringLiteral("A"));
+    run_background_task(
+        [&] {
+            second_started.open();
+            first_started.wait();
+        },
+        QStringLiteral("B"));
     ASSERT_TRUE(wait_for_background_tasks(20.0));
     EXPECT_TRUE(both);
 }
@@ -159,11 +171,38 @@ TEST(BackgroundTasks, TwoTasksRunAtTheSameTime)
 TEST(BackgroundTasks, HoldOnEventLoopIsReleasedOnGuiThreadAfterTheTask)
 {
     ASSERT_TRUE(wait_for_background_tasks(10.0));
-    QCoreApplication::sendPostedEvents();  // the releases of earlier tests
+    QCoreApplication::sendPostedEvents(); // the releases of earlier tests
     QueuedCallCounter counter;
     run_background_task([] {}, QStringLiteral("OcrIdleRelease"));
     ASSERT_TRUE(wait_for_background_tasks(10.0));
     EXPECT_TRUE(wait_until([&counter] { return counter.count == 1; }));
+}
+
+TEST(BackgroundTasks, ApplicationQuitsByItselfOnlyOnceTheTaskIsDone)
+{
+    ASSERT_TRUE(wait_for_background_tasks(10.0));
+    QCoreApplication::sendPostedEvents();
+    Gate gate;
+    std::atomic<bool> task_done{false};
+    run_background_task(
+        [&] {
+            gate.wait();
+            task_done = true;
+        },
+        QStringLiteral("SaveImage"));
+    bool fallback = false;
+    QTimer::singleShot(0, [&gate] { gate.open(); });
+    QTimer bound; // stops with the test, whichever way exec() ends
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&fallback] {
+        fallback = true;
+        QCoreApplication::quit();
+    });
+    bound.start(10000);
+    // The task's hold on the event loop is its last one: releasing it ends exec().
+    QCoreApplication::exec();
+    EXPECT_FALSE(fallback) << "the task's release never reached the application";
+    EXPECT_TRUE(task_done);
 }
 
 using BackgroundTasksDeathTest = ::testing::Test;
@@ -183,7 +222,7 @@ TEST(BackgroundTasksDeathTest, AfterStopNothingIsPosted)
             bool ok = wait_for_background_tasks(10.0);
             Gate late;
             late.open();
-            start_held_task(late);  // still admitted and run after the stop, without a hold
+            start_held_task(late); // still admitted and run after the stop, without a hold
             ok = wait_for_background_tasks(10.0) && ok;
             ok = !post_to_application([] {}) && ok;
             QCoreApplication::processEvents();
@@ -193,5 +232,5 @@ TEST(BackgroundTasksDeathTest, AfterStopNothingIsPosted)
         ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

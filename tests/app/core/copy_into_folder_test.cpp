@@ -49,7 +49,7 @@ std::optional<Outcome> copy_and_wait(const QStringList& files, const QString& fo
 }
 
 class CopyIntoFolderTest : public ::testing::Test {
-protected:
+  protected:
     QString path(const QString& relative) const { return QDir(sandbox.path()).filePath(relative); }
     test::Sandbox sandbox;
 };
@@ -66,8 +66,10 @@ TEST_F(CopyIntoFolderTest, MissingFilesAreReportedInOrderAndTheRestIsCopied)
     };
     const Case cases[] = {
         {"all missing", {path("src/x"), path("src/y")}, {path("src/x"), path("src/y")}, {}},
-        {"some missing", {path("src/y"), path("src/a.png"), path("src/x"), path("src/c.txt")},
-         {path("src/y"), path("src/x")}, {"a.png", "c.txt"}},
+        {"some missing",
+         {path("src/y"), path("src/a.png"), path("src/x"), path("src/c.txt")},
+         {path("src/y"), path("src/x")},
+         {"a.png", "c.txt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,10 +111,8 @@ TEST_F(CopyIntoFolderTest, FreeNameKeepsTheExtensionOfFilesOnly)
         QString expected;
     };
     const Case cases[] = {
-        {"fresh.png", false, "fresh.png"},
-        {"a.tar.gz", false, "a.tar (2).gz"},
-        {".profile", false, ".profile (2)"},
-        {"photos.2024", true, "photos.2024 (2)"},
+        {"fresh.png", false, "fresh.png"},   {"a.tar.gz", false, "a.tar (2).gz"},
+        {".profile", false, ".profile (2)"}, {"photos.2024", true, "photos.2024 (2)"},
         {"notes", false, "notes (3)"},
     };
     for (const Case& c : cases)
@@ -148,5 +148,5 @@ TEST_F(CopyIntoFolderTest, UnwritableDestinationReportsFailure)
     EXPECT_TRUE(outcome->missing.isEmpty());
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

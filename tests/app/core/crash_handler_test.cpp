@@ -27,8 +27,14 @@ QString read_text(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QString crash_log() { return read_text(QDir(default_log_dir()).filePath(CRASH_LOG_FILE_NAME)); }
-QString fault_log() { return read_text(QDir(default_log_dir()).filePath(FAULT_LOG_FILE_NAME)); }
+QString crash_log()
+{
+    return read_text(QDir(default_log_dir()).filePath(CRASH_LOG_FILE_NAME));
+}
+QString fault_log()
+{
+    return read_text(QDir(default_log_dir()).filePath(FAULT_LOG_FILE_NAME));
+}
 
 int count_of(const QString& text, const QRegularExpression& pattern)
 {
@@ -65,7 +71,7 @@ void install_in_child()
 }
 
 class CrashHandlerTest : public ::testing::Test {
-protected:
+  protected:
     test::Sandbox sandbox;
 };
 
@@ -81,10 +87,13 @@ TEST_F(CrashHandlerDeathTest, AccessViolationLeavesFaultReportWithNativeStack)
         ::testing::KilledBySignal(SIGSEGV), "Windows fatal exception: code 0xc0000005 at 0x[0-9a-f]+");
 
     const QString log = fault_log();
-    EXPECT_EQ(count_of(log, QRegularExpression(QStringLiteral("\n--- session \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ---\n"))), 1)
+    EXPECT_EQ(count_of(log, QRegularExpression(
+                                QStringLiteral("\n--- session \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ---\n"))),
+              1)
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("--- session ") + QDate::currentDate().toString("yyyy-MM-dd")));
-    const qsizetype header = log.indexOf(QRegularExpression(QStringLiteral("Windows fatal exception: code 0xc0000005 at 0x[1-9a-f][0-9a-f]*\n")));
+    const qsizetype header = log.indexOf(
+        QRegularExpression(QStringLiteral("Windows fatal exception: code 0xc0000005 at 0x[1-9a-f][0-9a-f]*\n")));
     ASSERT_GE(header, 0) << log.toStdString();
     const qsizetype stack = log.indexOf(QStringLiteral("Native stack (most recent call first):\n"), header);
     ASSERT_GT(stack, header);
@@ -101,9 +110,7 @@ TEST_F(CrashHandlerDeathTest, StackOverflowOnWorkerThreadIsStillReported)
     EXPECT_EXIT(
         {
             install_in_child();
-            std::thread([] {
-                run_guarded_thread_body(QStringLiteral("Deep"), [] { recurse_without_end(1); });
-            }).join();
+            std::thread([] { run_guarded_thread_body(QStringLiteral("Deep"), [] { recurse_without_end(1); }); }).join();
         },
         ::testing::KilledBySignal(SIGSEGV), "Windows fatal exception: code 0xc0000005");
     EXPECT_TRUE(fault_log().contains(QStringLiteral("Native stack (most recent call first):\n")));
@@ -132,7 +139,7 @@ TEST_F(CrashHandlerDeathTest, EnginePanicBecomesCrashReport)
     EXPECT_EXIT(
         {
             install_in_child();
-            engine::guarded(-1, [] () -> int { throw std::runtime_error("bad tile"); });
+            engine::guarded(-1, []() -> int { throw std::runtime_error("bad tile"); });
             std::exit(crash_log().contains(ENGINE_PANIC_TITLE) && crash_log().contains("bad tile") ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -188,8 +195,8 @@ TEST_F(CrashHandlerTest, ReportWhileLoggerRunsAlsoMakesTaggedLogEntry)
     ::testing::internal::GetCapturedStderr();
     logger().shutdown();
 
-    const QString daily = read_text(
-        QDir(log_dir).filePath(LOG_FILE_PREFIX + QDate::currentDate().toString("yyyyMMdd") + ".log"));
+    const QString daily =
+        read_text(QDir(log_dir).filePath(LOG_FILE_PREFIX + QDate::currentDate().toString("yyyyMMdd") + ".log"));
     EXPECT_TRUE(daily.contains(QStringLiteral("CRASH")) && daily.contains(QStringLiteral("标题:\n细节")))
         << daily.toStdString();
     // The crash file stays in the default folder, whatever folder the logger writes to.
@@ -209,5 +216,5 @@ TEST_F(CrashHandlerTest, NativeStackOfContext)
     EXPECT_TRUE(stack.contains(QStringLiteral("core_crash_handler_test+0x"))) << stack.toStdString();
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

@@ -24,7 +24,7 @@ bool wait_until(const std::function<bool()>& condition, int ms = 10000)
 }
 
 class WindowHelpersTest : public ::testing::Test {
-protected:
+  protected:
     WindowHelpersTest() : fake(new FakeWindowSystem), scope(std::unique_ptr<platform::WindowSystem>(fake)) {}
     FakeWindowSystem* fake;
     ScopedWindowSystem scope;
@@ -116,8 +116,11 @@ TEST_F(WindowHelpersTest, GameInFront)
         {"nothing in front", false, 0, {}, false},
         {"own window in front", false, ::getpid(), {}, false},
         {"unrecorded program", false, child_pid, {QStringLiteral("/opt/game/game.bin")}, false},
-        {"recorded game, other case and separators", false, child_pid,
-         {QStringLiteral("x"), QStringLiteral("\\USR\\BIN\\SLEEP")}, true},
+        {"recorded game, other case and separators",
+         false,
+         child_pid,
+         {QStringLiteral("x"), QStringLiteral("\\USR\\BIN\\SLEEP")},
+         true},
         {"recorded game, exact path", false, child_pid, {QStringLiteral("/usr/bin/sleep")}, true},
     };
     for (const Case& c : cases) {
@@ -168,5 +171,5 @@ TEST_F(WindowHelpersTest, SeveralTrimRequestsGiveOneTrimAndABusyProgramPostpones
     EXPECT_EQ(busy_checks, checks);
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa
