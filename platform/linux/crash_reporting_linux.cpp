@@ -176,8 +176,10 @@ void put_stack(TextSink& out, const void* context, bool may_allocate)
     int written = 0;
     if (first < 0) {
         // A context not taken by a fault (getcontext): its own address first, then our callers.
-        if (pc != 0)
-            put_frame(out, reinterpret_cast<void*>(pc), may_allocate), ++written;
+        if (pc != 0) {
+            put_frame(out, reinterpret_cast<void*>(pc), may_allocate);
+            ++written;
+        }
         first = 1;
     }
     for (int i = first; i < count && written < kMaxFrames; ++i, ++written) {
