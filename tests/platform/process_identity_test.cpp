@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,23 @@ TEST(ProcessIdentity, NoIdentityForInvalidEndedOrZombieProcesses)
     EXPECT_FALSE(query_process(zombie));
     ASSERT_EQ(waitpid(zombie, nullptr, 0), zombie);
     EXPECT_FALSE(query_process(zombie));
+}
+
+TEST(ProcessIdentity, ReplacedExecutableKeepsItsName)
+{
+    // An update replaces the program file while the older instance still runs.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("velqa-old"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+    QProcess child;
+    child.start(copy, {QStringLiteral("60")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(QFile::remove(copy));
+    const auto identity = query_process(child.processId());
+    child.kill();
+    child.waitForFinished(10000);
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(identity->exe_name, QStringLiteral("velqa-old"));
 }
 
 TEST(ProcessIdentity, UnreadableExecutableStillGivesAnIdentity)
