@@ -65,6 +65,9 @@ enum class SendStatus {
     accepted,     // the receiver replied 1
 };
 
+// Where the endpoint of title listens (for tests that speak the wire format themselves).
+QString instance_endpoint_path(const QString& title);
+
 // Sends one payload to the endpoint of title and waits at most timeout_ms for the reply.
 SendStatus send_instance_message(const QString& title, const QByteArray& payload, int timeout_ms);
 

@@ -135,7 +135,7 @@ bool InstanceEndpoint::open(const QString& title, QString* error)
             *error = QStringLiteral("another process serves this title");
         return false;
     }
-    const QString path = channel_file("inbox", title, ".sock");
+    const QString path = instance_endpoint_path(title);
     if (path.isEmpty()) {
         if (error)
             *error = QStringLiteral("no private runtime folder");
@@ -159,16 +159,15 @@ bool InstanceEndpoint::open(const QString& title, QString* error)
                 socket->disconnectFromServer();
                 continue;
             }
-            auto* buffer = new QByteArray;
+            auto buffer = std::make_shared<QByteArray>();
             auto* stall = new QTimer(socket);
             stall->setSingleShot(true);
             connect(stall, &QTimer::timeout, socket, [socket] { socket->abort(); });
             stall->start(PEER_TIMEOUT_MS);
-            connect(socket, &QLocalSocket::disconnected, socket, [socket, buffer] {
-                delete buffer;
-                socket->deleteLater();
-            });
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer, stall] {
+                if (!stall->isActive())
+                    return;  // answered already; the peer has nothing more to say
                 buffer->append(socket->readAll());
                 if (buffer->size() < HEADER_BYTES)
                     return;
@@ -201,11 +200,13 @@ void InstanceEndpoint::close()
     state_->title_lock.reset();
 }
 
+QString instance_endpoint_path(const QString& title) { return channel_file("inbox", title, ".sock"); }
+
 SendStatus send_instance_message(const QString& title, const QByteArray& payload, int timeout_ms)
 {
     if (payload.size() > MAX_INSTANCE_MESSAGE_BYTES)
         return SendStatus::failed;
-    const QString path = channel_file("inbox", title, ".sock");
+    const QString path = instance_endpoint_path(title);
     if (path.isEmpty())
         return SendStatus::no_endpoint;
     QDeadlineTimer deadline(std::max(timeout_ms, 0));

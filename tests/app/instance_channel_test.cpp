@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,6 +24,31 @@ constexpr int WAIT_MS = 15000;
 const QString KEY = QStringLiteral("instance_peer");  // the peer's own file name
 
 QString instance_record_path_for_peer() { return QDir(platform::runtime_dir()).filePath("instance_peer.pid"); }
+
+// Speaks the wire format directly: the reply byte, or -1 when none came.
+int raw_exchange(const QByteArray& bytes)
+{
+    QLocalSocket socket;
+    socket.connectToServer(platform::instance_endpoint_path(KEY));
+    if (!socket.waitForConnected(WAIT_MS))
+        return -1;
+    socket.write(bytes);
+    socket.waitForBytesWritten(WAIT_MS);
+    while (socket.bytesAvailable() < 1)
+        if (!socket.waitForReadyRead(WAIT_MS))
+            return -1;
+    char reply = 0;
+    socket.read(&reply, 1);
+    return reply;
+}
+
+QByteArray framed(const char* magic, quint32 length, const QByteArray& payload)
+{
+    QByteArray bytes(magic, 4);
+    char size[4];
+    qToBigEndian(length, size);
+    return bytes + QByteArray(size, 4) + payload;
+}
 
 void write_record(const QByteArray& text)
 {
@@ -242,4 +269,15 @@ TEST_F(InstanceChannelTest, RecordOfAnUnrelatedProcessIsNeverActedOn)
     }
     bystander.kill();
     bystander.waitForFinished(WAIT_MS);
+}
+
+TEST_F(InstanceChannelTest, ForeignOversizedAndMalformedFramesGetReplyZero)
+{
+    auto resident = start_resident();
+    const QByteArray valid = instance_request_to_json({new_uuid_string(), PinClipboardRequest{}});
+    EXPECT_EQ(raw_exchange(framed("XXXX", valid.size(), valid)), 0);
+    EXPECT_EQ(raw_exchange(framed("VQPR", 4194305, {})), 0);  // refused before any payload arrives
+    EXPECT_EQ(raw_exchange(framed("VQPR", 9, "not json!")), 0);
+    EXPECT_EQ(raw_exchange(framed("VQPR", valid.size(), valid)), 1);
+    EXPECT_EQ(requests_after_probe(*resident).size(), 1);
 }
