@@ -171,5 +171,20 @@ TEST_F(WindowHelpersTest, SeveralTrimRequestsGiveOneTrimAndABusyProgramPostpones
     EXPECT_EQ(busy_checks, checks);
 }
 
+// Without a GUI application (a worker process, a headless start) nothing reaches a display:
+// every window call fails as not supported and every query answers "nothing".
+TEST(WindowHelpersWithoutDisplay, CallsFailCleanly)
+{
+    ScopedWindowSystem scope(platform::make_window_system());
+    ASSERT_FALSE(window_system().is_available());
+    EXPECT_FALSE(set_window_topmost(1, true));
+    EXPECT_EQ(last_error(), platform::kErrorNotSupported);
+    EXPECT_FALSE(set_window_click_through(1, true));
+    EXPECT_FALSE(set_window_owner(1, 2));
+    EXPECT_FALSE(show_tray_balloon(QStringLiteral("x"), 10000));
+    EXPECT_FALSE(is_game_in_foreground());
+    EXPECT_FALSE(is_windows_11());
+}
+
 } // namespace
 } // namespace velqa
