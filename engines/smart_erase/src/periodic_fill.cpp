@@ -92,7 +92,8 @@ class PeriodSearch {
         const auto reach = static_cast<long long>(std::max(grid_.width, grid_.height) / static_cast<std::size_t>(p));
         if (reach == 0)
             return std::nullopt;
-        std::vector<Colour> out = grid_.colours;
+        // The source cell of every hole cell first; the grid's colours are copied only on success.
+        std::vector<std::size_t> chosen_cells(holes_.size());
         for (std::size_t i = 0; i < holes_.size(); ++i) {
             if (i % 64 == 0)
                 cancel_.poll();
@@ -107,8 +108,11 @@ class PeriodSearch {
             }
             if (chosen == kNoCell)
                 return std::nullopt;
-            out[holes_[i]] = grid_.colours[chosen];
+            chosen_cells[i] = chosen;
         }
+        std::vector<Colour> out = grid_.colours;
+        for (std::size_t i = 0; i < holes_.size(); ++i)
+            out[holes_[i]] = grid_.colours[chosen_cells[i]];
         return out;
     }
 
