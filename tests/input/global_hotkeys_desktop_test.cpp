@@ -1,0 +1,67 @@
+// Global hotkeys through the X11 hotkey service on the test desktop, driven by XTest.
+
+#include "input/shortcut_manager.h"
+#include "platform/global_hotkeys.h"
+#include "tests/input/x11_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+namespace velqa {
+namespace {
+
+using test::wait_for;
+
+constexpr std::uint32_t kControlL = 0xffe3;
+constexpr std::uint32_t kShiftL = 0xffe1;
+
+class GlobalHotkeysDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(driver.ok());
+        manager = std::make_unique<ShortcutManager>(platform::make_global_hotkeys(),
+                                                    InputHubAccess{[] { return nullptr; }, [] { return nullptr; }});
+    }
+    void press_chord(std::uint32_t key)
+    {
+        driver.key(kControlL, true);
+        driver.key(kShiftL, true);
+        driver.tap(key);
+        driver.key(kShiftL, false);
+        driver.key(kControlL, false);
+        driver.sync();
+    }
+    test::X11Driver driver;
+    std::unique_ptr<ShortcutManager> manager;
+};
+
+TEST_F(GlobalHotkeysDesktop, ChordRunsItsCallbackOnceAlsoWithNumLock)
+{
+    int runs = 0;
+    ASSERT_TRUE(manager->register_hotkey("ctrl+shift+c", [&runs] { ++runs; }));
+    press_chord('c');
+    ASSERT_TRUE(wait_for([&runs] { return runs >= 1; }));
+    driver.set_num_lock(true);
+    press_chord('c');
+    ASSERT_TRUE(wait_for([&runs] { return runs >= 2; }));
+    driver.set_num_lock(false);
+    press_chord('x');  // another chord: nothing
+    wait_for([] { return false; }, 100);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(GlobalHotkeysDesktop, ChordGrabbedByAnotherClientIsHeld)
+{
+    ASSERT_TRUE(driver.grab_key('k', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
+    driver.sync();
+    EXPECT_FALSE(ShortcutManager(platform::make_global_hotkeys(),
+                                 InputHubAccess{[] { return nullptr; }, [] { return nullptr; }}, false)
+                     .is_hotkey_available_here("ctrl+shift+k"));
+    EXPECT_FALSE(manager->register_hotkey("ctrl+shift+k", [] {}));
+    EXPECT_TRUE(manager->is_hotkey_available_here("ctrl+shift+j"));
+}
+
+}  // namespace
+}  // namespace velqa
