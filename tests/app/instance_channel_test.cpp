@@ -191,13 +191,15 @@ TEST_F(InstanceChannelTest, RequestFromAnotherUserIsRefused)
 TEST_F(InstanceChannelTest, RequestsWaitInTheInboxUntilTheHandlerIsSet)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PEER_HANDLER_DELAY_MS", "2000");
+    const QString handler_file = QDir(sandbox_.path()).filePath("take requests");
+    env.insert("PEER_HANDLER_FILE", handler_file);
     auto resident = start_resident(env);
     const InstanceRequest a{new_uuid_string(), QStringList{"/srv/a.png"}};
     const InstanceRequest capture{new_uuid_string(), CaptureRequest{}};
     const InstanceRequest b{new_uuid_string(), QStringList{"/srv/b.png"}};
     for (const auto* request : {&a, &capture, &b})
         EXPECT_EQ(send_instance_request(KEY, *request, 3000), SendResult::accepted);
+    QFile(handler_file).open(QIODevice::WriteOnly);
     const QStringList requests = requests_after_probe(*resident);
     ASSERT_EQ(requests.size(), 2);
     EXPECT_TRUE(requests[0].contains(a.id));

@@ -1,5 +1,6 @@
 // The receiving side's queueing and de-duplication, fed with message bytes directly.
 #include "app/instance_channel.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -61,11 +62,13 @@ TEST(InstanceInbox, MalformedAndOversizedMessagesAreRefusedAndChangeNothing)
 
 TEST(InstanceInbox, SendingToATitleNobodyServesFindsNoWindow)
 {
+    velqa::test::Sandbox sandbox;
     EXPECT_EQ(send_instance_request("nobody-serves-this", {"a", PinClipboardRequest{}}, 500), SendResult::no_window);
 }
 
 TEST(InstanceLock, OneOwnerPerKeyAndReleaseHandsItOn)
 {
+    velqa::test::Sandbox sandbox;
     InstanceLock first("lock-test");
     InstanceLock second("lock-test");
     EXPECT_TRUE(first.try_acquire(0));
@@ -75,4 +78,34 @@ TEST(InstanceLock, OneOwnerPerKeyAndReleaseHandsItOn)
     first.release();
     EXPECT_TRUE(second.try_acquire(0));
     EXPECT_TRUE(InstanceLock("other-key").try_acquire(0));
+}
+
+TEST(InstanceForwarding, WithNobodyRunningTheLockIsTakenAfterOneFallback)
+{
+    velqa::test::Sandbox sandbox;
+    const InstanceRequest request{"a", QStringList{"/srv/a.png"}};
+    for (const bool fallback_result : {false, true}) {
+        SCOPED_TRACE(fallback_result);
+        InstanceLock lock("forward-test");
+        int fallbacks = 0;
+        ForwardOptions options{2000, 200, 5, [&] {
+                                   ++fallbacks;
+                                   EXPECT_FALSE(lock.owned());  // the hand-over runs without the lock
+                                   return fallback_result;
+                               }};
+        EXPECT_EQ(forward_or_acquire(lock, request, options, "forward-test"), ForwardOutcome::acquired);
+        EXPECT_EQ(fallbacks, 1);
+        EXPECT_TRUE(lock.owned());
+    }
+
+    InstanceLock holder("forward-test");
+    ASSERT_TRUE(holder.try_acquire(0));
+    InstanceLock waiting("forward-test");
+    EXPECT_EQ(forward_or_acquire(waiting, request, ForwardOptions{100, 50, 5, {}}, "forward-test"), ForwardOutcome::timed_out);
+    EXPECT_FALSE(waiting.owned());
+    holder.release();
+
+    InstanceLock capture_lock("forward-test");
+    EXPECT_FALSE(forward_to_running_instance(capture_lock, {"b", CaptureRequest{}}, "forward-test"));
+    EXPECT_FALSE(capture_lock.owned());  // a start that only forwards never keeps the lock
 }

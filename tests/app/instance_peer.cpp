@@ -5,7 +5,7 @@
 //   "ready"                                                   the inbox is open
 //   "request <json>"                                          a request reached the handler
 //   "batch <ms since last request> <json array>"              a pin batch left the queue
-// Environment: PEER_HANDLER_DELAY_MS delays the handler; PEER_REFUSE_UID makes the inbox
+// Environment: PEER_HANDLER_FILE holds the handler back until that file exists; PEER_REFUSE_UID makes the inbox
 // accept only that uid; PEER_GO_FILE holds the start back ("waiting") until that file exists,
 // so that many peers send at the same moment.
 #include "app/instance_channel.h"
@@ -90,7 +90,15 @@ int main(int argc, char** argv)
             queue.enqueue(*files);
         }
     };
-    QTimer::singleShot(qEnvironmentVariableIntValue("PEER_HANDLER_DELAY_MS"), &app, [&] { inbox.set_handler(handler); });
+    const QString handler_file = qEnvironmentVariable("PEER_HANDLER_FILE");
+    QTimer handler_wait;
+    QObject::connect(&handler_wait, &QTimer::timeout, &app, [&] {
+        if (!handler_file.isEmpty() && !QFile::exists(handler_file))
+            return;
+        handler_wait.stop();
+        inbox.set_handler(handler);
+    });
+    handler_wait.start(handler_file.isEmpty() ? 0 : 10);
     say(inbox.has_endpoint() ? "ready" : "no inbox");
     return app.exec();
 }
