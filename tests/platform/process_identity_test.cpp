@@ -62,7 +62,9 @@ TEST(ProcessIdentity, RealChildHasStableStartTimeAndItsExecutableName)
 
 TEST(ProcessIdentity, NoIdentityForInvalidEndedOrZombieProcesses)
 {
-    for (const std::int64_t pid : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1} << 40}) {
+    // 0xFFFFFFFF is -1 once cut to a pid: kill(-1) would reach every process of the user.
+    for (const std::int64_t pid :
+         {std::int64_t{0}, std::int64_t{-1}, std::int64_t{0xFFFFFFFF}, std::int64_t{1} << 40}) {
         SCOPED_TRACE(pid);
         EXPECT_FALSE(query_process(pid));
         EXPECT_FALSE(terminate_process(pid));
