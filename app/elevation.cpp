@@ -323,4 +323,22 @@ bool AdminTask::hand_over_to_elevated_instance(int poll_ms, int limit_ms, const 
     return false;
 }
 
+QString elevation_state()
+{
+    const auto platform = platform::make_elevation();
+    return AdminTask(*platform).elevation_state();
+}
+
+bool repair_admin_task()
+{
+    const auto platform = platform::make_elevation();
+    return AdminTask(*platform).repair();
+}
+
+bool hand_over_to_elevated_instance(int poll_ms, int limit_ms, const QString& record_path)
+{
+    const auto platform = platform::make_elevation();
+    return AdminTask(*platform).hand_over_to_elevated_instance(poll_ms, limit_ms, record_path);
+}
+
 }  // namespace velqa

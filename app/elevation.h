@@ -68,4 +68,9 @@ private:
     platform::Elevation& platform_;
 };
 
+// The same operations on this system's token and scheduler, for callers without a double.
+QString elevation_state();
+bool repair_admin_task();
+bool hand_over_to_elevated_instance(int poll_ms, int limit_ms, const QString& record_path = {});
+
 }  // namespace velqa

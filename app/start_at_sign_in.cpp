@@ -1,5 +1,6 @@
 #include "app/start_at_sign_in.h"
 
+#include "app/core/environment.h"
 #include "app/core/logger.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,13 @@ bool apply_startup_mode(bool start_at_sign_in, bool run_as_admin, bool admin_was
     }
     set_entry(start_at_sign_in);
     return admin_was_on && !elevated;
+}
+
+bool apply_startup_mode(bool start_at_sign_in, bool run_as_admin, bool admin_was_on, bool treat_as_elevated)
+{
+    const auto platform = platform::make_elevation();
+    AdminTask task(*platform);
+    return apply_startup_mode(start_at_sign_in, run_as_admin, admin_was_on, treat_as_elevated, task, set_startup_entry);
 }
 
 namespace startup_task {

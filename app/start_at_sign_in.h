@@ -16,6 +16,8 @@ namespace velqa {
 // set_entry: creates or removes the ordinary start-up entry (velqa::set_startup_entry).
 bool apply_startup_mode(bool start_at_sign_in, bool run_as_admin, bool admin_was_on, bool treat_as_elevated,
                         AdminTask& task, const std::function<void(bool)>& set_entry);
+// The same with this system's scheduler and velqa::set_startup_entry.
+bool apply_startup_mode(bool start_at_sign_in, bool run_as_admin, bool admin_was_on, bool treat_as_elevated);
 
 namespace startup_task {
 

@@ -2,6 +2,7 @@
 // switch of a packaged install's startup task.
 #include "app/start_at_sign_in.h"
 #include "platform/fake/fake_elevation.h"
+#include "tests/support/test_env.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -161,4 +162,15 @@ TEST(StartupTaskSwitch, AnOlderRunNeverOverwritesANewerOne)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     EXPECT_EQ(h.reported, (std::vector<State>{State::Disabled, State::Enabled}));
     EXPECT_EQ(queries, 2);
+}
+
+TEST(ApplyStartupMode, OnThisSystemTheEntryAloneDecides)
+{
+    velqa::test::Sandbox sandbox;  // the entry itself is never written under the sandbox
+    EXPECT_EQ(elevation_state(), ELEVATION_STANDARD);
+    EXPECT_FALSE(apply_startup_mode(true, true, false, false));
+    EXPECT_TRUE(apply_startup_mode(true, true, true, false));
+    EXPECT_FALSE(apply_startup_mode(true, false, false, false));
+    EXPECT_FALSE(hand_over_to_elevated_instance(100, 5000));
+    EXPECT_FALSE(repair_admin_task());
 }
