@@ -13,6 +13,7 @@ pkg_check_modules(VELQA_XCB REQUIRED IMPORTED_TARGET
     xcb-ewmh
     xcb-composite
     xcb-xkb
+    atspi-2 gobject-2.0
 )
 find_package(OpenSSL REQUIRED)
 set(VELQA_PLATFORM_LINUX_LIBS PkgConfig::VELQA_XCB OpenSSL::Crypto Qt6::Network)

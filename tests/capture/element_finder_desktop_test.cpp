@@ -1,0 +1,81 @@
+// The element finder over AT-SPI against a real accessible window on the test desktop.
+#include "capture/msaa_element_finder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace velqa {
+namespace {
+
+template <class Done>
+bool wait_until(Done&& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+ElementRect screen_rect(const QWidget* w)
+{
+    const QPoint tl = w->mapToGlobal(QPoint(0, 0));
+    return {tl.x(), tl.y(), tl.x() + w->width(), tl.y() + w->height()};
+}
+
+TEST(ElementFinderDesktop, AnswersQuickAndDeepQuestionsForARealWindow)
+{
+    QWidget window;
+    window.setWindowTitle("velqa element finder test");
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton("Press", &window);
+    auto* group = new QGroupBox("Group", &window);
+    auto* inner = new QVBoxLayout(group);
+    auto* edit = new QLineEdit(group);
+    inner->addWidget(edit);
+    layout->addWidget(button);
+    layout->addWidget(group);
+    window.setGeometry(200, 200, 300, 200);
+    window.show();
+    ASSERT_TRUE(wait_until([&] { return window.isVisible() && window.windowHandle()->isExposed(); }, 5000));
+    wait_until([] { return false; }, 300);  // let the window manager place it and AT-SPI register it
+
+    MSAAElementFinder finder;
+    const auto handle = static_cast<WindowHandle>(window.winId());
+    const QPoint on_edit = edit->mapToGlobal(edit->rect().center());
+
+    // The first question also finds the application on the bus; later ones must be quick.
+    ASSERT_TRUE(wait_until([&] { return finder.refresh_now(handle, on_edit.x(), on_edit.y()); }, 5000));
+    const QPoint on_button = button->mapToGlobal(button->rect().center());
+    QElapsedTimer quick;
+    quick.start();
+    ASSERT_TRUE(wait_until([&] { return finder.refresh_now(handle, on_button.x(), on_button.y()); }, 300));
+    EXPECT_LT(quick.elapsed(), 300);
+    const auto rects = finder.child_rects_at(handle, on_button.x(), on_button.y(), 0, 0);
+    ASSERT_FALSE(rects.empty());
+    EXPECT_EQ(rects.front(), screen_rect(button));
+
+    // Resting on the edit field: the deep answer encloses it in its group and the window.
+    finder.track_point(handle, on_edit.x(), on_edit.y());
+    ASSERT_TRUE(wait_until([&] { return finder.cached_deep_hit(handle, on_edit.x(), on_edit.y()); }, 1000));
+    const auto chain = finder.child_rects_at(handle, on_edit.x(), on_edit.y(), 0, 0);
+    ASSERT_GE(chain.size(), 3u);
+    EXPECT_EQ(chain.front(), screen_rect(edit));
+    EXPECT_NE(std::find(chain.begin(), chain.end(), screen_rect(group)), chain.end());
+    EXPECT_EQ(chain.back(), screen_rect(&window));
+}
+
+}  // namespace
+}  // namespace velqa
