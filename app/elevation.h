@@ -25,7 +25,7 @@ struct AdminTaskInfo {
     bool exists = false;
 };
 
-// Pure pieces of the task and its command lines.
+// The task definition and its command lines, as plain text.
 QString admin_task_name(const QString& user_name);
 QString xml_escape(const QString& text);
 QString quote_command_arg(const QString& arg);

@@ -56,7 +56,7 @@ TEST(AdminTaskText, DefinitionEscapesTheUserAndKeepsThePathUnquoted)
     EXPECT_EQ(file, QByteArray("\xff\xfe<\0\xe9\0>\0", 8));
 }
 
-TEST(AdminTaskText, CommandLinePieces)
+TEST(AdminTaskText, FoldersQuotingAndQueryReading)
 {
     const struct {
         QString path;
