@@ -226,8 +226,7 @@ void MSAAWorkerPool::run()
         if (session.stop.load() || request.sequence != session.latest_sequence.load()) {
             continue;
         }
-        session.results.push_back({request.window, request.x, request.y, request.session, request.sequence,
-                                   request.deep, std::move(rects)});
+        session.results.push_back({request, std::move(rects)});
         if (session.notify) {
             session.notify();
         }

@@ -37,13 +37,8 @@ struct ElementRequest {
     bool deep = false;
 };
 
-struct ElementResult {
-    WindowHandle window = 0;
-    int x = 0;
-    int y = 0;
-    std::shared_ptr<MSAASession> session;
-    std::int64_t sequence = 0;
-    bool deep = false;
+// An answer: the request it answers and the rects found.
+struct ElementResult : ElementRequest {
     std::vector<ElementRect> rects;  // innermost first
 };
 

@@ -3,6 +3,7 @@
 #include <atspi/atspi.h>
 
 #include "platform/accessibility.h"
+#include "platform/linux/xcb_connection.h"
 
 #include <xcb/xcb.h>
 
@@ -120,25 +121,19 @@ private:
 };
 
 template <class T>
-std::unique_ptr<T, decltype(&std::free)> take(T* raw)
+auto take(T* raw)
 {
-    return {raw, &std::free};
+    return linux_x11::take_reply(raw);
 }
 
 class LinuxAccessibility final : public Accessibility {
 public:
     LinuxAccessibility()
     {
-        int screen_number = 0;
-        conn_ = xcb_connect(nullptr, &screen_number);
-        if (xcb_connection_has_error(conn_)) {
+        if (!connection_.ok()) {
             return;
         }
-        auto it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
-        for (int i = 0; i < screen_number && it.rem; ++i) {
-            xcb_screen_next(&it);
-        }
-        root_ = it.data ? it.data->root : 0;
+        root_ = connection_.root();
         // Ping answers are sent to the root window, some clients with the structure mask, the
         // specification's form with the substructure one.
         const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -149,7 +144,6 @@ public:
         pid_ = intern("_NET_WM_PID");
         xcb_flush(conn_);
     }
-    ~LinuxAccessibility() override { xcb_disconnect(conn_); }
 
     std::shared_ptr<AccessibleNode> root_for_window(WindowId window) override
     {
@@ -356,7 +350,8 @@ private:
     }
 
     std::mutex mutex_;
-    xcb_connection_t* conn_ = nullptr;
+    linux_x11::XcbConnection connection_;
+    xcb_connection_t* conn_ = connection_.get();
     xcb_window_t root_ = 0;
     xcb_atom_t wm_protocols_ = XCB_ATOM_NONE;
     xcb_atom_t ping_ = XCB_ATOM_NONE;

@@ -2,6 +2,8 @@
 // the pixels (one reused segment), core GetImage when the server has no SHM.
 #include "platform/screen_grabber.h"
 
+#include "platform/linux/xcb_connection.h"
+
 #include <QGuiApplication>
 
 #include <xcb/damage.h>
@@ -22,10 +24,12 @@
 namespace velqa::platform {
 namespace {
 
+using linux_x11::XcbConnection;
+
 template <class T>
-std::unique_ptr<T, decltype(&std::free)> take(T* raw)
+auto take(T* raw)
 {
-    return {raw, &std::free};
+    return linux_x11::take_reply(raw);
 }
 
 // Copies rows of 32-bit pixels, making every alpha byte opaque in the same pass.
@@ -45,20 +49,12 @@ class LinuxScreenGrabber final : public ScreenGrabber {
 public:
     LinuxScreenGrabber()
     {
-        int screen_number = 0;
-        conn_ = xcb_connect(nullptr, &screen_number);
-        if (xcb_connection_has_error(conn_)) {
+        if (!connection_.ok()) {
             return;
         }
-        auto it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
-        for (int i = 0; i < screen_number && it.rem; ++i) {
-            xcb_screen_next(&it);
-        }
-        if (!it.data) {
-            return;
-        }
-        root_ = it.data->root;
-        depth_ = it.data->root_depth;
+        const int screen_number = connection_.screen_number();
+        root_ = connection_.root();
+        depth_ = connection_.root_depth();
         auto shm = take(xcb_shm_query_version_reply(conn_, xcb_shm_query_version(conn_), nullptr));
         has_shm_ = shm != nullptr;
         auto damage = take(xcb_damage_query_version_reply(
@@ -73,7 +69,6 @@ public:
     ~LinuxScreenGrabber() override
     {
         release_segment();
-        xcb_disconnect(conn_);
     }
 
     bool is_available() const override { return root_ != 0 && !xcb_connection_has_error(conn_); }
@@ -276,7 +271,8 @@ private:
     }
 
     std::mutex mutex_;
-    xcb_connection_t* conn_ = nullptr;
+    XcbConnection connection_;
+    xcb_connection_t* conn_ = connection_.get();
     xcb_window_t root_ = 0;
     std::uint8_t depth_ = 0;
     bool has_shm_ = false;
