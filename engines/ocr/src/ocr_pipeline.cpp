@@ -269,7 +269,7 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(OrtSession& det, const RgbIma
         if (cancel && cancel())
             return std::nullopt;
         const std::size_t plane = tile.width * tile.height;
-        input.assign(plane * 3, 0.0f);
+        input.resize(plane * 3);  // every value is written below
         for (std::size_t row = 0; row < tile.height; ++row) {
             const std::size_t Y = tile.y + row;
             const bool row_in = Y >= top && Y < top + h;
@@ -307,6 +307,21 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(OrtSession& det, const RgbIma
     }
     apply_texture_mask(image, prob);
     return boxes_from_map(prob, w, h);
+}
+
+void release_arena_memory(EngineState& engine)
+{
+    OrtRuntime* rt = OrtRuntime::loaded();
+    ShrinkRunOptions options = rt ? make_shrink_run_options(*rt) : ShrinkRunOptions(nullptr, RunOptionsDeleter{rt});
+    if (!options)
+        return;
+    try {
+        std::vector<float> det_zeros(3 * 32 * 32, 0.0f);
+        engine.det->run({1, 3, 32, 32}, det_zeros.data(), det_zeros.size(), {}, options.get());
+        std::vector<float> rec_zeros(static_cast<std::size_t>(3) * engine.rec_height * 32, 0.0f);
+        engine.rec->run({1, 3, engine.rec_height, 32}, rec_zeros.data(), rec_zeros.size(), {}, options.get());
+    } catch (const OcrError&) {
+    }
 }
 
 std::optional<std::vector<RecognizedLine>> ppocr_detect_and_recognize(EngineState& engine, const uint8_t* pixels,

@@ -1,10 +1,10 @@
 #include "ort_runtime.h"
 
 #include "ocr_error.h"
+#include "shared_library.h"
 #include "utf8.h"
 
 #include <cstdio>
-#include <dlfcn.h>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -92,16 +92,6 @@ std::optional<unsigned> minor_version(const std::string& version)
 
 OrtRuntime* g_runtime = nullptr;  // set once by the first successful load, never cleared
 
-// Owns a dlopen handle until released into the runtime.
-struct LibraryHandle {
-    void* handle;
-    ~LibraryHandle()
-    {
-        if (handle)
-            dlclose(handle);
-    }
-};
-
 template <class T, class Release>
 struct Owned {
     T* ptr = nullptr;
@@ -131,13 +121,12 @@ void OrtRuntime::load(const std::string& path)
         throw OcrError("找不到 ONNX Runtime: " + path);
 
     const auto fail = [](const std::string& why) { return OcrError("加载 ONNX Runtime 失败: " + why); };
-    LibraryHandle lib{dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)};
-    if (!lib.handle) {
-        const char* why = dlerror();
-        throw fail(why ? why : path);
-    }
+    std::string why;
+    std::unique_ptr<SharedLibrary> lib(SharedLibrary::open(path, why));
+    if (!lib)
+        throw fail(why);
     using GetApiBase = const ApiBase* (*)();
-    auto get_base = reinterpret_cast<GetApiBase>(dlsym(lib.handle, "OrtGetApiBase"));
+    auto get_base = reinterpret_cast<GetApiBase>(lib->symbol("OrtGetApiBase"));
     if (!get_base)
         throw fail(path + ": 没有导出 OrtGetApiBase");
     const ApiBase* base = get_base();
@@ -149,8 +138,7 @@ void OrtRuntime::load(const std::string& path)
     const auto* table = static_cast<const void* const*>(base->GetApi(kApiVersion));
     if (!table)
         throw fail(path + ": 不支持接口版本 " + std::to_string(kApiVersion));
-    g_runtime = new OrtRuntime(lib.handle, bind_table(table));
-    lib.handle = nullptr;
+    g_runtime = new OrtRuntime(lib.release(), bind_table(table));
 }
 
 void OrtRuntime::check(ort::Status* status, const std::string& prefix) const
@@ -307,7 +295,10 @@ OrtTensor OrtSession::run(const std::vector<int64_t>& shape, float* data, size_t
     const char* out_names[] = {output_name_.c_str()};
     const ort::Value* inputs[] = {input.ptr};
     ort::Value* output = nullptr;
-    rt_->check(api.Run(session_, options, in_names, inputs, 1, out_names, 1, &output), run_failure);
+    const auto started = std::chrono::steady_clock::now();
+    ort::Status* status = api.Run(session_, options, in_names, inputs, 1, out_names, 1, &output);
+    run_time_ += std::chrono::steady_clock::now() - started;
+    rt_->check(status, run_failure);
     OrtTensor result(*rt_, output);
 
     Owned<ort::TensorInfo, void (*)(ort::TensorInfo*)> shape_info{nullptr, api.ReleaseTensorTypeAndShapeInfo};

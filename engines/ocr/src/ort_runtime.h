@@ -4,6 +4,7 @@
 // The runtime is process-wide: loaded once, never unloaded; one environment under std::call_once.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -75,6 +76,8 @@ struct Api {
 }  // namespace ort
 
 // The loaded runtime. Owned by the process; any thread may use it once loaded.
+class SharedLibrary;
+
 class OrtRuntime {
 public:
     // The runtime when ppocr_init_runtime has succeeded, else null.
@@ -95,8 +98,8 @@ public:
     OrtRuntime& operator=(const OrtRuntime&) = delete;
 
 private:
-    OrtRuntime(void* library, const ort::Api& api) : library_(library), api_(api) {}
-    void* library_;
+    OrtRuntime(SharedLibrary* library, const ort::Api& api) : library_(library), api_(api) {}
+    SharedLibrary* library_;  // never unloaded
     ort::Api api_;
 };
 
@@ -143,6 +146,8 @@ public:
     std::optional<std::string> metadata(const std::string& key) const;
 
     OrtRuntime& runtime() const { return *rt_; }
+    // Time spent inside the runtime's Run for this session so far (the inference share of the work).
+    std::chrono::nanoseconds run_time() const { return run_time_; }
 
 private:
     OrtSession(OrtRuntime& rt, ort::Session* session) : rt_(&rt), session_(session) {}
@@ -151,6 +156,7 @@ private:
     ort::Session* session_;
     std::string input_name_;
     std::string output_name_;
+    std::chrono::nanoseconds run_time_{0};
 };
 
 // Run options that ask the arena to give its memory back after the run; null when they cannot be made.

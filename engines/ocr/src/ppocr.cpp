@@ -109,24 +109,6 @@ VqOcrLine* convert_lines(const std::vector<RecognizedLine>& lines)
     return out;
 }
 
-// Gives the arena's memory back after a recognition; failures change nothing.
-void trim_memory(EngineState& state)
-{
-    OrtRuntime* rt = OrtRuntime::loaded();
-    if (!rt)
-        return;
-    ShrinkRunOptions options = make_shrink_run_options(*rt);
-    if (!options)
-        return;
-    try {
-        std::vector<float> det_zeros(3 * 32 * 32, 0.0f);
-        state.det->run({1, 3, 32, 32}, det_zeros.data(), det_zeros.size(), {}, options.get());
-        std::vector<float> rec_zeros(static_cast<size_t>(3) * state.rec_height * 32, 0.0f);
-        state.rec->run({1, 3, state.rec_height, 32}, rec_zeros.data(), rec_zeros.size(), {}, options.get());
-    } catch (const OcrError&) {
-    }
-}
-
 }  // namespace
 
 extern "C" {
@@ -180,7 +162,7 @@ bool ppocr_engine_recognize(PpocrEngine* engine, const uint8_t* rgb, size_t byte
                 throw;
             }
             try {
-                trim_memory(*engine->state);
+                release_arena_memory(*engine->state);
             } catch (...) {
                 engine->broken = true;
                 throw;
