@@ -1,0 +1,44 @@
+#include "platform/display_dpi.h"
+#include "platform/linux/x11_root_properties.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+namespace velqa::platform {
+namespace {
+
+// "Xft.dpi:\t120" among the lines of the resource database.
+std::optional<double> xft_dpi()
+{
+    xcb_connection_t* connection = x11::qt_connection();
+    if (!connection)
+        return std::nullopt;
+    const auto database = x11::read_property(connection, x11::root_window(connection), XCB_ATOM_RESOURCE_MANAGER);
+    if (!database)
+        return std::nullopt;
+    for (const QByteArray& line : database->split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0 || line.left(colon).trimmed() != "Xft.dpi")
+            continue;
+        bool ok = false;
+        const double dpi = line.mid(colon + 1).trimmed().toDouble(&ok);
+        if (ok && std::isfinite(dpi) && dpi > 0)
+            return dpi;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> system_dpi()
+{
+    if (const auto dpi = xft_dpi())
+        return dpi;
+    if (const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr)
+        return screen->logicalDotsPerInch();
+    return std::nullopt;
+}
+
+}  // namespace velqa::platform

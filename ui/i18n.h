@@ -1,0 +1,59 @@
+#pragma once
+// The interface language: TS files read by XmlTranslator ("app_" + code + ".xml" in the
+// "translations" folder beside the program, else the embedded ":/translations"), the run-time
+// switch with its language_changed signal, and velqa::tr, through which every interface text goes.
+// GUI thread only.
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <QTranslator>
+
+namespace velqa {
+
+class KitSettings;
+
+class XmlTranslator : public QTranslator {
+    Q_OBJECT
+public:
+    using QTranslator::QTranslator;
+
+    bool load_xml(const QString& path);
+    QString translate(const char* context, const char* source_text, const char* disambiguation = nullptr,
+                      int n = -1) const override;
+    bool isEmpty() const override;
+
+private:
+    QHash<QString, QHash<QString, QStringList>> messages_;
+    bool loaded_ = false;
+    bool uses_plural_forms_ = true;
+};
+
+class I18nSignals : public QObject {
+    Q_OBJECT
+signals:
+    void language_changed(const QString& code);
+};
+
+struct I18nState {
+    XmlTranslator* translator = nullptr;
+    I18nSignals* signals_object = nullptr;
+};
+
+I18nState& i18n_state();
+const QMap<QString, QString>& supported_languages();
+
+QString tr(const char* source_text, const char* context);
+QString tr(const QString& source_text, const char* context);
+
+// Loads the language's file first and replaces the installed translator only when that worked,
+// so a broken file leaves the interface as it was.
+bool set_language(const QString& code);
+QString system_language_code();
+QString current_language_name();
+
+// The start-up step: the stored language, or on the first start the system's (stored then).
+void start_interface_language(KitSettings* settings);
+
+}  // namespace velqa

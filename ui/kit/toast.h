@@ -1,0 +1,42 @@
+#pragma once
+// The small transient notice beside the pointer: fades in, and once its text is final
+// (show_text, or show_toast at once) stays 1.5 s, fades out and deletes itself. Click-through.
+// GUI thread only.
+
+#include <QPoint>
+#include <QWidget>
+
+class QLabel;
+
+namespace velqa {
+
+class Toast : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFadeDuration = 167;
+    static constexpr int kLifeTime = 1500;
+
+    explicit Toast(const QString& text);
+
+    void show_text(const QString& text);
+    QPoint anchor() const { return anchor_; }
+    QString shown_text() const;
+    bool fade_scheduled() const { return fade_scheduled_; }
+
+    // Where a toast of size sits for anchor inside available (right and bottom: last pixels).
+    static QPoint placement(const QPoint& anchor, const QSize& size, const QRect& available, int margin);
+    // Starts the 1.5 s life once; later calls change nothing.
+    void schedule_fade_out();
+
+private:
+    void place(const QString& text);
+    void fade_out();
+
+    QLabel* label_ = nullptr;
+    QPoint anchor_;
+    bool fade_scheduled_ = false;
+};
+
+Toast* show_toast(const QString& text);
+
+}  // namespace velqa

@@ -1,0 +1,174 @@
+#include "ui/ui_theme_manager.h"
+
+#include "ui/color_text.h"
+#include "ui/kit_settings.h"
+
+#include <QApplication>
+
+namespace velqa {
+namespace {
+
+const QString kTooltipAndMenuSheet = QStringLiteral(
+    "QToolTip { color: %1; background-color: %2; border: 1px solid %3; padding: 4px 7px; }"
+    "QMenu { color: %1; background-color: %2; border: 1px solid %4; border-radius: 6px; padding: 4px; }"
+    "QMenu::item { color: %1; background-color: transparent; padding: 6px 28px 6px 26px; margin: 1px 0; }"
+    "QMenu::item:selected { color: %1; background-color: %5; }"
+    "QMenu::item:disabled { color: %6; background-color: transparent; }"
+    "QMenu::separator { height: 1px; background: %7; margin: 4px 7px; }");
+
+int lightness_of(const QPalette& palette)
+{
+    return palette.color(palette.currentColorGroup(), QPalette::Window).lightness();
+}
+
+}  // namespace
+
+QString theme_mode_name(int mode)
+{
+    if (mode == 1)
+        return QStringLiteral("light");
+    if (mode == 2)
+        return QStringLiteral("dark");
+    return QStringLiteral("system");
+}
+
+int parse_theme_mode(const QVariant& value)
+{
+    const QString text = value.toString().toLower();
+    if (text == QLatin1String("light"))
+        return 1;
+    if (text == QLatin1String("dark"))
+        return 2;
+    return 0;
+}
+
+QPalette make_palette(const UIThemeTokens& t)
+{
+    const QColor window = parse_color(t.window_background);
+    const QColor base = blend_colors(parse_color(t.control_fill), window);
+    const auto over_window = [&](const QString& text) { return blend_colors(parse_color(text), window); };
+    const QColor text = over_window(t.text_primary);
+    const QList<std::pair<QPalette::ColorRole, QColor>> roles = {
+        {QPalette::Window, window},
+        {QPalette::WindowText, text},
+        {QPalette::Base, base},
+        {QPalette::AlternateBase, blend_colors(parse_color(t.subtle_fill_hover), base)},
+        {QPalette::ToolTipBase, parse_color(t.flyout_fill)},
+        {QPalette::ToolTipText, text},
+        {QPalette::Text, text},
+        {QPalette::Button, base},
+        {QPalette::ButtonText, text},
+        {QPalette::BrightText, QColor(Qt::white)},
+        {QPalette::Link, parse_color(t.accent)},
+        {QPalette::Highlight, parse_color(t.accent)},
+        {QPalette::HighlightedText, parse_color(t.text_on_accent)},
+        {QPalette::PlaceholderText, over_window(t.text_secondary)},
+        {QPalette::Mid, over_window(t.control_stroke_secondary)},
+        {QPalette::Dark, parse_color(t.surface_stroke)},
+    };
+    QPalette palette;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (const auto& [role, color] : roles)
+            palette.setBrush(group, role, QBrush(color));
+    const QColor disabled = over_window(t.text_disabled);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+        palette.setBrush(QPalette::Disabled, role, QBrush(disabled));
+    return palette;
+}
+
+QString application_style_sheet(const UIThemeTokens& t)
+{
+    return kTooltipAndMenuSheet.arg(t.text_primary, t.flyout_fill, t.control_stroke_secondary, t.control_stroke_secondary,
+                                    t.flyout_item_hover, t.text_disabled, t.divider);
+}
+
+UIThemeManager* UIThemeManager::instance()
+{
+    static UIThemeManager* manager = new UIThemeManager();
+    return manager;
+}
+
+UIThemeManager* UIThemeManager::init(KitSettings* settings, QApplication* application,
+                                     std::unique_ptr<platform::ColorScheme> scheme)
+{
+    settings_ = settings;
+    application_ = application ? application : qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (application_ && !platform_window_lightness_)
+        platform_window_lightness_ = lightness_of(application_->palette());
+    const QVariant mode = settings_ ? settings_->value(kThemeModePath, QStringLiteral("system")) : QVariant(QStringLiteral("system"));
+    configured_mode_ = parse_theme_mode(mode);
+    if (scheme)
+        scheme_ = std::move(scheme);
+    else if (!scheme_ && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        scheme_ = platform::make_color_scheme();
+    if (scheme_ && !follows_system_scheme_) {
+        connect(scheme_.get(), &platform::ColorScheme::scheme_changed, this, &UIThemeManager::on_scheme_changed);
+        follows_system_scheme_ = true;
+    }
+    apply_theme(true);
+    return this;
+}
+
+void UIThemeManager::on_scheme_changed()
+{
+    if (configured_mode_ == 0)
+        apply_theme(false);
+}
+
+int UIThemeManager::resolve() const
+{
+    if (configured_mode_ == 1 || configured_mode_ == 2)
+        return configured_mode_;
+    if (scheme_) {
+        const platform::ColorSchemeValue scheme = scheme_->scheme();
+        if (scheme == platform::ColorSchemeValue::dark)
+            return 2;
+        if (scheme == platform::ColorSchemeValue::light)
+            return 1;
+    }
+    if (platform_window_lightness_)
+        return *platform_window_lightness_ < 128 ? 2 : 1;
+    // Not yet initialised: whatever palette runs is still the platform's own.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return lightness_of(app->palette()) < 128 ? 2 : 1;
+    return 1;
+}
+
+void UIThemeManager::apply_theme(bool force)
+{
+    const int previous = resolved_mode_;
+    resolved_mode_ = resolve();
+    if (!force && resolved_mode_ == previous)
+        return;
+    const UIThemeTokens& current = tokens();
+    if (application_) {
+        application_->setProperty("uiTheme", theme_mode_name(resolved_mode_));
+        QApplication::setPalette(make_palette(current));
+        application_->setStyleSheet(application_style_sheet(current));
+    }
+    emit theme_changed(current);
+}
+
+void UIThemeManager::set_mode(const QVariant& mode, bool persist)
+{
+    const int next = parse_theme_mode(mode);
+    const int old = configured_mode_;
+    configured_mode_ = next;
+    if (persist && settings_)
+        settings_->set_value(kThemeModePath, theme_mode_name(next));
+    apply_theme(next != old);
+    if (next != old)
+        emit mode_changed(theme_mode_name(next));
+}
+
+const UIThemeTokens& UIThemeManager::tokens() const
+{
+    return resolved_mode_ == 2 ? UIThemeTokens::dark() : UIThemeTokens::light();
+}
+
+const UIThemeTokens& theme_tokens()
+{
+    return UIThemeManager::instance()->tokens();
+}
+
+}  // namespace velqa
