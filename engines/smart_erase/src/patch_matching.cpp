@@ -13,6 +13,8 @@ constexpr std::uint32_t kLevelSeed = 0x534E4F57u;
 constexpr int kRandomInitialCandidates = 32;
 constexpr std::size_t kBandRows = 16;
 constexpr std::size_t kVoteUnit = 1024;
+// Hole cells per worker in the set-up passes (initial matches, window records): small holes stay on one thread.
+constexpr std::size_t kSetupUnit = 16384;
 constexpr std::size_t kInitialBlock = 16384; // hole cells whose random draws are held at once
 constexpr float kLargest = std::numeric_limits<float>::max();
 
@@ -45,7 +47,7 @@ struct WindowRecord {
 };
 
 struct Run {
-    std::size_t first = 0, count = 0; // a piece of the hole-cell list
+    std::size_t first = 0, count = 0; // a contiguous stretch of the hole-cell list
     std::size_t band = 0;
 };
 
@@ -115,7 +117,7 @@ class PatchMatcher {
                 for (int d = 0; d < kRandomInitialCandidates; ++d)
                     drawn[k * kRandomInitialCandidates + d] = rng.below(centres_.size());
             }
-            parallel_ranges(count, kVoteUnit, [&](std::size_t from, std::size_t n) {
+            parallel_ranges(count, kSetupUnit, [&](std::size_t from, std::size_t n) {
                 for (std::size_t k = from; k < from + n; ++k)
                     initialise_cell(holes_[first + k], &drawn[k * kRandomInitialCandidates], coarser);
             });
@@ -180,7 +182,7 @@ class PatchMatcher {
     void build_windows_and_runs()
     {
         windows_ = CellArray<WindowRecord>(holes_.size());
-        parallel_ranges(holes_.size(), kVoteUnit, [&](std::size_t first, std::size_t count) {
+        parallel_ranges(holes_.size(), kSetupUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t n = first; n < first + count; ++n)
                 windows_[n] = window_record(holes_[n]);
         });
@@ -215,7 +217,7 @@ class PatchMatcher {
             for (std::size_t n = first; n < first + count; ++n)
                 vote_cell(holes_[n], voted_lab[n], voted_rgb[n]);
         });
-        parallel_ranges(holes_.size(), kVoteUnit, [&](std::size_t first, std::size_t count) {
+        parallel_ranges(holes_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t n = first; n < first + count; ++n) {
                 estimate_[holes_[n]] = voted_lab[n];
                 colours_out_[holes_[n]] = voted_rgb[n];

@@ -14,6 +14,7 @@ constexpr std::size_t kMinPyramidSide = 40;
 constexpr std::size_t kMinCoarseCentres = 16;
 constexpr std::size_t kConversionUnit = 4096;
 constexpr std::size_t kBlurRows = 16;
+constexpr std::size_t kLinesPerUnit = 256;
 constexpr float kBinomial[5] = {1.0f, 4.0f, 6.0f, 4.0f, 1.0f};
 
 float lab_f(float t)
@@ -161,15 +162,23 @@ class LineGuides {
         std::vector<std::pair<long long, long long>> starts;
         for (const auto& d : dirs) {
             starts.clear();
-            for (long long y = 0; y < h; ++y) {
-                for (long long x = 0; x < w; ++x) {
-                    const long long px = x - d[0], py = y - d[1];
-                    if (px < 0 || py < 0 || px >= w || py >= h)
-                        starts.emplace_back(x, y);
-                }
+            const auto consider = [&](long long x, long long y) {
+                const long long px = x - d[0], py = y - d[1];
+                if (px < 0 || py < 0 || px >= w || py >= h)
+                    starts.emplace_back(x, y);
+            };
+            // Every direction steps down or sideways, so lines start in the top row or an end column.
+            for (long long x = 0; x < w; ++x)
+                consider(x, 0);
+            for (long long y = 1; y < h; ++y) {
+                consider(0, y);
+                if (w > 1)
+                    consider(w - 1, y);
             }
-            parallel_runs(starts.size(),
-                          [&](std::size_t line) { walk(starts[line].first, starts[line].second, d[0], d[1]); });
+            parallel_ranges(starts.size(), kLinesPerUnit, [&](std::size_t first, std::size_t count) {
+                for (std::size_t line = first; line < first + count; ++line)
+                    walk(starts[line].first, starts[line].second, d[0], d[1]);
+            });
         }
     }
 
@@ -271,7 +280,7 @@ GuideFields compute_guide_fields(const GridLevel& level, const CancelCheck& canc
     // The three maps (valid weight, masked Lab, masked squared magnitude) side by side, so that
     // one blur pass covers them all.
     CellArray<std::array<float, 5>> maps(n);
-    parallel_ranges(n, kConversionUnit, [&](std::size_t first, std::size_t count) {
+    parallel_ranges(n, kFillUnit, [&](std::size_t first, std::size_t count) {
         for (std::size_t i = first; i < first + count; ++i) {
             const Lab& lab = fields.lab[i];
             maps[i] = level.valid(i)
@@ -285,7 +294,7 @@ GuideFields compute_guide_fields(const GridLevel& level, const CancelCheck& canc
 
     fields.mean.resize(n);
     fields.spread.resize(n);
-    parallel_ranges(n, kConversionUnit, [&](std::size_t first, std::size_t count) {
+    parallel_ranges(n, kFillUnit, [&](std::size_t first, std::size_t count) {
         for (std::size_t i = first; i < first + count; ++i) {
             const float v = std::max(blurred[i][0], 1e-6f);
             for (int k = 0; k < 3; ++k)
