@@ -312,56 +312,60 @@ private:
     }
 
     // Raw events stop while this client's own grab is active; the grab's core events carry the
-    // input then. Both report one server event with the same time, so each is processed once.
+    // input then. Where both report one server event (same time), the second is not processed
+    // again: each entry pairs with at most one event of the other source.
     enum class Seen : std::uint8_t { key_press, key_release, button_press, button_release, move };
+    enum class Source : std::uint8_t { raw, core };
 
-    std::optional<bool> already_processed(Seen kind, std::uint32_t detail, std::uint32_t time) const
+    std::optional<bool> already_processed(Seen kind, std::uint32_t detail, std::uint32_t time, Source source)
     {
-        for (const Processed& p : processed_) {
-            if (p.valid && p.kind == kind && p.detail == detail && p.time == time)
+        for (Processed& p : processed_) {
+            if (p.valid && p.source != source && p.kind == kind && p.detail == detail && p.time == time) {
+                p.valid = false;
                 return p.swallowed;
+            }
         }
         return std::nullopt;
     }
 
-    void remember(Seen kind, std::uint32_t detail, std::uint32_t time, bool swallowed)
+    void remember(Seen kind, std::uint32_t detail, std::uint32_t time, bool swallowed, Source source)
     {
-        processed_[next_processed_] = {kind, detail, time, swallowed, true};
+        processed_[next_processed_] = {kind, detail, time, swallowed, true, source};
         next_processed_ = (next_processed_ + 1) % processed_.size();
     }
 
-    bool key_event(std::uint32_t code, bool pressed, std::uint32_t time)
+    bool key_event(std::uint32_t code, bool pressed, std::uint32_t time, Source source)
     {
         code &= 0xff;
         const Seen kind = pressed ? Seen::key_press : Seen::key_release;
-        if (auto done = already_processed(kind, code, time))
+        if (auto done = already_processed(kind, code, time, source))
             return *done;
         const unsigned vk = keycode_vk_[code];
         const bool swallowed = vk != 0 && sink_->on_key({vk, pressed});
         key_down_[code] = pressed;
-        remember(kind, code, time, swallowed);
+        remember(kind, code, time, swallowed, source);
         return swallowed;
     }
 
-    bool button_event(std::uint32_t x_button, bool pressed, std::uint32_t time)
+    bool button_event(std::uint32_t x_button, bool pressed, std::uint32_t time, Source source)
     {
         const Seen kind = pressed ? Seen::button_press : Seen::button_release;
-        if (auto done = already_processed(kind, x_button, time))
+        if (auto done = already_processed(kind, x_button, time, source))
             return *done;
         const bool swallowed = deliver_button(x_button, pressed, time);
-        remember(kind, x_button, time, swallowed);
+        remember(kind, x_button, time, swallowed, source);
         return swallowed;
     }
 
-    void motion_event(std::uint32_t time, std::optional<std::pair<int, int>> position)
+    void motion_event(std::uint32_t time, std::optional<std::pair<int, int>> position, Source source)
     {
-        if (already_processed(Seen::move, 0, time))
+        if (already_processed(Seen::move, 0, time, source))
             return;
         const auto [x, y] = position ? *position : pointer_position();
         last_x_ = x;
         last_y_ = y;
         sink_->on_mouse({HookMouseKind::move, 0, 0, false, x, y, time});
-        remember(Seen::move, 0, time, false);
+        remember(Seen::move, 0, time, false, source);
     }
 
     void handle(xcb_generic_event_t* event)
@@ -385,7 +389,7 @@ private:
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
             const auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
-            const bool swallowed = key_event(e->detail, type == XCB_KEY_PRESS, e->time);
+            const bool swallowed = key_event(e->detail, type == XCB_KEY_PRESS, e->time, Source::core);
             if (type == XCB_KEY_PRESS)
                 thaw(swallowed, XCB_ALLOW_REPLAY_KEYBOARD, XCB_ALLOW_ASYNC_POINTER, e->time);
             break;
@@ -395,14 +399,14 @@ private:
             const auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
             last_x_ = e->root_x;
             last_y_ = e->root_y;
-            const bool swallowed = button_event(e->detail, type == XCB_BUTTON_PRESS, e->time);
+            const bool swallowed = button_event(e->detail, type == XCB_BUTTON_PRESS, e->time, Source::core);
             if (type == XCB_BUTTON_PRESS)
                 thaw(swallowed, XCB_ALLOW_REPLAY_POINTER, XCB_ALLOW_ASYNC_KEYBOARD, e->time);
             break;
         }
         case XCB_MOTION_NOTIFY: {
             const auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(event);
-            motion_event(e->time, std::make_pair(int(e->root_x), int(e->root_y)));
+            motion_event(e->time, std::make_pair(int(e->root_x), int(e->root_y)), Source::core);
             break;
         }
         default:
@@ -443,17 +447,17 @@ private:
         case XCB_INPUT_RAW_KEY_PRESS:
         case XCB_INPUT_RAW_KEY_RELEASE: {
             const auto* e = reinterpret_cast<xcb_input_raw_key_press_event_t*>(event);
-            key_event(e->detail, event->event_type == XCB_INPUT_RAW_KEY_PRESS, e->time);
+            key_event(e->detail, event->event_type == XCB_INPUT_RAW_KEY_PRESS, e->time, Source::raw);
             break;
         }
         case XCB_INPUT_RAW_BUTTON_PRESS:
         case XCB_INPUT_RAW_BUTTON_RELEASE: {
             const auto* e = reinterpret_cast<xcb_input_raw_button_press_event_t*>(event);
-            button_event(e->detail, event->event_type == XCB_INPUT_RAW_BUTTON_PRESS, e->time);
+            button_event(e->detail, event->event_type == XCB_INPUT_RAW_BUTTON_PRESS, e->time, Source::raw);
             break;
         }
         case XCB_INPUT_RAW_MOTION:
-            motion_event(reinterpret_cast<xcb_input_raw_motion_event_t*>(event)->time, std::nullopt);
+            motion_event(reinterpret_cast<xcb_input_raw_motion_event_t*>(event)->time, std::nullopt, Source::raw);
             break;
         default:
             break;
@@ -482,6 +486,7 @@ private:
         std::uint32_t time = 0;
         bool swallowed = false;
         bool valid = false;
+        Source source = Source::raw;
     };
 
     xcb_connection_t* connection_ = nullptr;

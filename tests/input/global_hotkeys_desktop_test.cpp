@@ -1,5 +1,6 @@
 // Global hotkeys through the X11 hotkey service on the test desktop, driven by XTest.
 
+#include "input/hub/input_hub.h"
 #include "input/shortcut_manager.h"
 #include "platform/global_hotkeys.h"
 #include "tests/input/x11_driver.h"
@@ -61,6 +62,35 @@ TEST_F(GlobalHotkeysDesktop, ChordGrabbedByAnotherClientIsHeld)
                      .is_hotkey_available_here("ctrl+shift+k"));
     EXPECT_FALSE(manager->register_hotkey("ctrl+shift+k", [] {}));
     EXPECT_TRUE(manager->is_hotkey_available_here("ctrl+shift+j"));
+}
+
+TEST(SideButtonHotkeysDesktop, BackAndForwardRunTheirCallbacks)
+{
+    test::X11Driver driver;
+    ASSERT_TRUE(driver.ok());
+    {
+        ShortcutManager manager(platform::make_global_hotkeys(), InputHubAccess{&InputHub::instance, &InputHub::existing},
+                                false);
+        int back = 0;
+        int forward = 0;
+        ASSERT_TRUE(manager.register_hotkey("mouseback", [&back] { ++back; }));
+        ASSERT_TRUE(manager.register_hotkey("mouseforward", [&forward] { ++forward; }));
+        ASSERT_TRUE(wait_for([] { return InputHub::existing() && InputHub::existing()->hooks_installed(); }));
+        for (int button : {8, 9, 8}) {
+            driver.button(button, true);
+            driver.button(button, false);
+        }
+        driver.sync();
+        ASSERT_TRUE(wait_for([&] { return back == 2 && forward == 1; }));
+        manager.set_user_paused(true);
+        driver.button(8, true);
+        driver.button(8, false);
+        driver.sync();
+        wait_for([] { return false; }, 100);
+        EXPECT_EQ(back, 2);
+        manager.unregister_all();
+    }
+    InputHub::shutdown();
 }
 
 }  // namespace
