@@ -22,10 +22,27 @@ float lab_f(float t)
     return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f;
 }
 
-float linearised(float c)
+float linearised_exact(float c)
 {
     c /= 255.0f;
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+// Most cell colours of the base grid are whole levels; those come from a table of the same values.
+float linearised(float c)
+{
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[static_cast<std::size_t>(i)] = linearised_exact(static_cast<float>(i));
+        return t;
+    }();
+    if (c >= 0.0f && c <= 255.0f) {
+        const auto level = static_cast<int>(c);
+        if (static_cast<float>(level) == c)
+            return table[static_cast<std::size_t>(level)];
+    }
+    return linearised_exact(c);
 }
 
 Flags valid_flags(const GridLevel& grid)
