@@ -26,26 +26,16 @@
 namespace {
 
 const char* const kSentences[] = {
-    "季度报告：本季度营业收入同比增长百分之十二",
-    "The quarterly revenue grew by 12 percent year over year",
-    "会议时间改为下周三下午三点，地点在三楼会议室",
-    "Please send the final draft before Friday noon",
-    "新版本修复了截图保存失败和剪贴板无法粘贴的问题",
-    "Settings are stored in the user profile folder",
-    "用户可以通过快捷键快速截取屏幕上的任意区域",
-    "Download size: 48 MB, estimated time 2 minutes",
-    "数据备份每天凌晨两点自动执行，保留最近七天的记录",
-    "Error 404: the requested page could not be found",
-    "订单编号 20240318 已发货，预计三天内送达",
-    "Open the file menu and choose Export as PDF",
-    "请在表格中填写姓名、电话和电子邮箱地址",
-    "The meeting notes are shared in the team folder",
-    "系统检测到新的更新，是否立即重启以完成安装",
-    "Total: 1,280 items processed in 3.5 seconds",
-    "图像识别结果可以直接复制到剪贴板或者翻译",
-    "Version 2.4.1 released on March 18, 2024",
-    "北京上海广州深圳杭州成都武汉南京西安重庆",
-    "Click Save to keep your changes or Cancel to discard",
+    "季度报告：本季度营业收入同比增长百分之十二",       "The quarterly revenue grew by 12 percent year over year",
+    "会议时间改为下周三下午三点，地点在三楼会议室",     "Please send the final draft before Friday noon",
+    "新版本修复了截图保存失败和剪贴板无法粘贴的问题",   "Settings are stored in the user profile folder",
+    "用户可以通过快捷键快速截取屏幕上的任意区域",       "Download size: 48 MB, estimated time 2 minutes",
+    "数据备份每天凌晨两点自动执行，保留最近七天的记录", "Error 404: the requested page could not be found",
+    "订单编号 20240318 已发货，预计三天内送达",         "Open the file menu and choose Export as PDF",
+    "请在表格中填写姓名、电话和电子邮箱地址",           "The meeting notes are shared in the team folder",
+    "系统检测到新的更新，是否立即重启以完成安装",       "Total: 1,280 items processed in 3.5 seconds",
+    "图像识别结果可以直接复制到剪贴板或者翻译",         "Version 2.4.1 released on March 18, 2024",
+    "北京上海广州深圳杭州成都武汉南京西安重庆",         "Click Save to keep your changes or Cancel to discard",
 };
 
 struct Layout {
@@ -115,14 +105,13 @@ int run_ours(const QStringList& args)
         const auto before = engine.det->run_time() + engine.rec->run_time();
         const auto started = clock::now();
         auto lines = ppocr_detect_and_recognize(engine, image.constBits(), static_cast<size_t>(image.sizeInBytes()),
-                                                static_cast<size_t>(image.width()),
-                                                static_cast<size_t>(image.height()),
+                                                static_cast<size_t>(image.width()), static_cast<size_t>(image.height()),
                                                 static_cast<size_t>(image.bytesPerLine()), {});
         release_arena_memory(engine);
         const double ms = std::chrono::duration<double, std::milli>(clock::now() - started).count();
         const double run_ms =
             std::chrono::duration<double, std::milli>(engine.det->run_time() + engine.rec->run_time() - before).count();
-        if (i == 0) {  // warm-up
+        if (i == 0) { // warm-up
             text.clear();
             for (const auto& line : *lines)
                 text += line.text + "\n";
@@ -133,15 +122,18 @@ int run_ours(const QStringList& args)
     }
     velqa::engine::JsonWriter out;
     out.begin_object()
-        .key("wall_us").value(static_cast<int64_t>(median(wall) * 1000))
-        .key("infer_us").value(static_cast<int64_t>(median(inference) * 1000))
-        .key("text").value(text)
+        .key("wall_us")
+        .value(static_cast<int64_t>(median(wall) * 1000))
+        .key("infer_us")
+        .value(static_cast<int64_t>(median(inference) * 1000))
+        .key("text")
+        .value(text)
         .end_object();
     std::printf("%s\n", out.str().c_str());
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -34,7 +34,7 @@ typedef struct VqOcrLine {
     double points[8]; /* x0 y0 … x3 y3: top-left, top-right, bottom-right, bottom-left */
     char* text;       /* never null */
     double score;
-    uint8_t vertical; /* 1 when read as vertical text */
+    uint8_t vertical;    /* 1 when read as vertical text */
     VqOcrCharPos* chars; /* null when char_count is 0 */
     size_t char_count;
 } VqOcrLine;
@@ -46,8 +46,8 @@ typedef uint8_t (*PpocrCancelFn)(void* ctx);
 bool ppocr_init_runtime(const char* runtime_path, char* err, size_t err_len);
 
 /* dict_path may be null: the dictionary then comes from the recognition model's metadata. */
-PpocrEngine* ppocr_engine_new(const char* det_model_path, const char* rec_model_path, const char* dict_path,
-                              char* err, size_t err_len);
+PpocrEngine* ppocr_engine_new(const char* det_model_path, const char* rec_model_path, const char* dict_path, char* err,
+                              size_t err_len);
 
 /* rgb: height rows of width pixels, 3 bytes each (R, G, B), rows stride bytes apart.
  * A cancelled recognition succeeds with no lines; with no lines *out_lines holds no array. */

@@ -36,7 +36,7 @@ PointList bounding_box(const PointList& points)
     return {{min_x, min_y}, {max_x, min_y}, {max_x, max_y}, {min_x, max_y}};
 }
 
-}  // namespace
+} // namespace
 
 bool total_order_less(float a, float b)
 {
@@ -115,9 +115,9 @@ PointList ppocr_expand_box(const PointList& box)
     const float perimeter = distance(p1, p0) + distance(p2, p1) + distance(p3, p2) + distance(p0, p3);
     if (perimeter < 1e-6f)
         return box;
-    const float area = std::fabs((p0.x * p1.y - p1.x * p0.y) + (p1.x * p2.y - p2.x * p1.y)
-                                 + (p2.x * p3.y - p3.x * p2.y) + (p3.x * p0.y - p0.x * p3.y))
-                       * 0.5f;
+    const float area = std::fabs((p0.x * p1.y - p1.x * p0.y) + (p1.x * p2.y - p2.x * p1.y) +
+                                 (p2.x * p3.y - p3.x * p2.y) + (p3.x * p0.y - p0.x * p3.y)) *
+                       0.5f;
     const float d = area * kExpandRatio / perimeter;
     const float l1 = std::max(distance(p1, p0), 1e-6f), l2 = std::max(distance(p3, p0), 1e-6f);
     const Point e1{(p1.x - p0.x) / l1, (p1.y - p0.y) / l1};
@@ -141,4 +141,4 @@ PointList ppocr_order_corners(const PointList& points)
     return {top_left, top_right, bottom_right, bottom_left};
 }
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

@@ -25,4 +25,4 @@ PointList ppocr_order_corners(const PointList& points);
 // The ratio by which a box grows: each side moves out by area × ratio / perimeter.
 inline constexpr float kExpandRatio = 1.6f;
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

@@ -30,7 +30,7 @@ std::string read_dictionary(const std::string& path)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> split_dictionary(std::string_view text)
 {
@@ -64,8 +64,8 @@ std::vector<std::string> build_class_table(std::vector<std::string> lines, uint6
     if (class_count == n + 2)
         table.emplace_back(" ");
     else if (class_count != n + 1)
-        throw OcrError("字典有 " + std::to_string(n) + " 个字符，识别模型输出 " + std::to_string(class_count)
-                       + " 类，二者对不上");
+        throw OcrError("字典有 " + std::to_string(n) + " 个字符，识别模型输出 " + std::to_string(class_count) +
+                       " 类，二者对不上");
     return table;
 }
 
@@ -112,4 +112,4 @@ EngineState ppocr_create_engine(const std::string& det_path, const std::string& 
     return state;
 }
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

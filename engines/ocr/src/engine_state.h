@@ -16,7 +16,7 @@ namespace velqa::ocr {
 struct EngineState {
     std::unique_ptr<OrtSession> det;
     std::unique_ptr<OrtSession> rec;
-    std::vector<std::string> classes;  // 0 is the CTC blank
+    std::vector<std::string> classes; // 0 is the CTC blank
     uint32_t rec_height = 48;
 };
 
@@ -34,4 +34,4 @@ std::vector<std::string> build_class_table(std::vector<std::string> lines, uint6
 // H from the declared input shape: dimension 2 when positive, else 48.
 uint32_t rec_input_height(const std::optional<std::vector<int64_t>>& shape);
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

@@ -28,7 +28,7 @@ uint8_t to_byte(float v)
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
 }
 
-}  // namespace
+} // namespace
 
 std::array<float, 3> ppocr_sample_bilinear(const RgbImage& image, float x, float y)
 {
@@ -153,7 +153,8 @@ std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const Rgb
         return std::nullopt;
     const float w = static_cast<float>(crop.width), h = static_cast<float>(crop.height);
     const uint32_t height = engine.rec_height;
-    const uint32_t width = std::max(kMinInputWidth, static_cast<uint32_t>(std::ceil(w / h * static_cast<float>(height))));
+    const uint32_t width =
+        std::max(kMinInputWidth, static_cast<uint32_t>(std::ceil(w / h * static_cast<float>(height))));
     const std::size_t plane = static_cast<std::size_t>(height) * width;
     std::vector<float> input(plane * 3);
     const RgbImage view = crop.view();
@@ -185,4 +186,4 @@ std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const Rgb
     return line;
 }
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

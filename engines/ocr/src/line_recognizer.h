@@ -69,4 +69,4 @@ Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box);
 std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const RgbImage& image,
                                                   const std::array<Point, 4>& box);
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

@@ -3,8 +3,8 @@
 #include "engine_json.hpp"
 #include "ocr_error.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace velqa::ocr {
@@ -88,8 +88,7 @@ constexpr std::string_view kRuntimes = R"json(
 )json";
 #endif
 
-template <class T, class Read>
-std::optional<std::vector<T>> read_array(const JsonValue* v, Read read)
+template <class T, class Read> std::optional<std::vector<T>> read_array(const JsonValue* v, Read read)
 {
     if (!v || v->kind != JsonValue::Kind::array)
         return std::nullopt;
@@ -207,7 +206,7 @@ void write_file(JsonWriter& w, const RemoteFile& f)
     w.end_object();
 }
 
-}  // namespace
+} // namespace
 
 const CatalogModel* ModelCatalog::find_model(std::string_view id) const
 {
@@ -274,10 +273,11 @@ std::optional<ModelCatalog> parse_model_catalog(std::string_view text)
 
 std::string embedded_catalog_text()
 {
-    std::string text = "{\"schema\":1,\"models\":[" + std::string(kModels) + "],\"runtimes\":[" + std::string(kRuntimes)
-                       + "]}";
+    std::string text =
+        "{\"schema\":1,\"models\":[" + std::string(kModels) + "],\"runtimes\":[" + std::string(kRuntimes) + "]}";
     for (const auto& [placeholder, base] : kDownloadBases)
-        for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at))
+        for (std::size_t at = text.find(placeholder); at != std::string::npos;
+             at = text.find(placeholder, at + base.size()))
             text.replace(at, placeholder.size(), base);
     return text;
 }
@@ -294,4 +294,4 @@ const ModelCatalog& ppocr_model_catalog()
     return catalog;
 }
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

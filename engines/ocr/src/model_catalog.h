@@ -70,4 +70,4 @@ inline constexpr std::string_view kRuntimeFileName = "onnxruntime.dll";
 inline constexpr std::string_view kRuntimeFileName = "libonnxruntime.so.1";
 #endif
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

@@ -116,7 +116,7 @@ InstalledModel place_default_model(const fs::path& models_dir, const fs::path& s
     return std::move(*placed);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> file_sha256(const fs::path& path)
 {
@@ -308,4 +308,4 @@ void clean_staging(const fs::path& models_dir)
         remove_folder(folder);
 }
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

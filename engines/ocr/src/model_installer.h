@@ -30,4 +30,4 @@ void delete_model(const fs::path& models_dir, const std::string& id);
 // Removes the ".download-…" and ".import-…" folders; ignores every failure.
 void clean_staging(const fs::path& models_dir);
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

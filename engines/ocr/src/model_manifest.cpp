@@ -42,7 +42,7 @@ std::optional<std::string> read_whole_file(const fs::path& path)
 
 std::optional<struct stat> lstat_of(const fs::path& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
         return std::nullopt;
     return st;
@@ -61,7 +61,7 @@ std::optional<InstalledModel> loose_default_model(const fs::path& models_dir)
 {
     const fs::path det = models_dir / kLooseDet, rec = models_dir / kLooseRec;
     const auto usable = [](const fs::path& p) {
-        struct stat st{};
+        struct stat st {};
         return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
     };
     if (!usable(det) || !usable(rec))
@@ -75,7 +75,7 @@ std::optional<InstalledModel> loose_default_model(const fs::path& models_dir)
     return m;
 }
 
-}  // namespace
+} // namespace
 
 bool is_plain_file(const fs::path& path)
 {
@@ -183,7 +183,7 @@ std::optional<InstalledModel> ppocr_read_model_folder(const fs::path& models_dir
         if (!ppocr_is_valid_file_name(file))
             return std::nullopt;
         const fs::path path = folder / file;
-        struct stat st{};
+        struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
             return std::nullopt;
         return path;
@@ -228,7 +228,7 @@ void ppocr_sort_folder_names(std::vector<std::string>& names)
 }
 
 std::pair<std::string, fs::path> ppocr_allocate_model_folder_name(const fs::path& models_dir,
-                                                                   const std::string& requested)
+                                                                  const std::string& requested)
 {
     std::u32string cleaned;
     for (char32_t c : code_points(utf8_prefix(requested, kAllocatedNameChars)))
@@ -296,4 +296,4 @@ std::optional<std::string> installed_model_json(const InstalledModel& m)
     return w.take();
 }
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

@@ -22,7 +22,7 @@ struct Manifest {
 };
 
 struct InstalledModel {
-    std::string id;  // empty for the loose default model
+    std::string id; // empty for the loose default model
     std::string name;
     fs::path det;
     fs::path rec;
@@ -48,7 +48,7 @@ std::optional<InstalledModel> ppocr_read_model_folder(const fs::path& models_dir
 std::vector<std::string> ppocr_model_folder_names(const fs::path& models_dir);
 void ppocr_sort_folder_names(std::vector<std::string>& names);
 std::pair<std::string, fs::path> ppocr_allocate_model_folder_name(const fs::path& models_dir,
-                                                                   const std::string& requested);
+                                                                  const std::string& requested);
 
 std::vector<InstalledModel> ppocr_list_installed_models(const fs::path& models_dir);
 std::optional<InstalledModel> ppocr_find_installed_model(const fs::path& models_dir, const std::string& id);
@@ -61,4 +61,4 @@ bool is_plain_file(const fs::path& path);
 bool is_plain_directory(const fs::path& path);
 bool path_exists(const fs::path& path);
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

@@ -8,8 +8,8 @@
 namespace velqa::ocr {
 
 class OcrError : public std::runtime_error {
-public:
+  public:
     explicit OcrError(const std::string& message) : std::runtime_error(message) {}
 };
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

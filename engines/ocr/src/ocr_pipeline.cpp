@@ -116,18 +116,18 @@ std::optional<Box> box_of_component(const std::vector<std::pair<uint32_t, uint32
     return Box{box[0], box[1], box[2], box[3]};
 }
 
-}  // namespace
+} // namespace
 
 void check_image_buffer(std::size_t n, std::size_t w, std::size_t h, std::size_t s)
 {
     if (h == 0)
         return;
     std::size_t row = 0, rows = 0, need = 0;
-    const bool overflow = __builtin_mul_overflow(w, std::size_t{3}, &row)
-                          || __builtin_mul_overflow(h - 1, s, &rows) || __builtin_add_overflow(rows, row, &need);
+    const bool overflow = __builtin_mul_overflow(w, std::size_t{3}, &row) || __builtin_mul_overflow(h - 1, s, &rows) ||
+                          __builtin_add_overflow(rows, row, &need);
     if (overflow || s < row || n < need)
-        throw OcrError("图像数据不足: " + std::to_string(w) + "x" + std::to_string(h) + ", stride " + std::to_string(s)
-                       + ", " + std::to_string(n) + " 字节");
+        throw OcrError("图像数据不足: " + std::to_string(w) + "x" + std::to_string(h) + ", stride " +
+                       std::to_string(s) + ", " + std::to_string(n) + " 字节");
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> ppocr_tile_spans(std::size_t length)
@@ -269,7 +269,7 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(OrtSession& det, const RgbIma
         if (cancel && cancel())
             return std::nullopt;
         const std::size_t plane = tile.width * tile.height;
-        input.resize(plane * 3);  // every value is written below
+        input.resize(plane * 3); // every value is written below
         for (std::size_t row = 0; row < tile.height; ++row) {
             const std::size_t Y = tile.y + row;
             const bool row_in = Y >= top && Y < top + h;
@@ -288,8 +288,8 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(OrtSession& det, const RgbIma
         OrtTensor out = det.run({1, 3, static_cast<int64_t>(tile.height), static_cast<int64_t>(tile.width)},
                                 input.data(), input.size(), "det 推理失败: ");
         if (out.count != plane)
-            throw OcrError("det 输出形状 " + format_shape(out.shape) + " 与输入 " + std::to_string(tile.width) + "x"
-                           + std::to_string(tile.height) + " 不符");
+            throw OcrError("det 输出形状 " + format_shape(out.shape) + " 与输入 " + std::to_string(tile.width) + "x" +
+                           std::to_string(tile.height) + " 不符");
         for (std::size_t row = 0; row < tile.height; ++row) {
             const std::size_t Y = tile.y + row;
             if (Y < top || Y >= top + h)
@@ -346,4 +346,4 @@ std::optional<std::vector<RecognizedLine>> ppocr_detect_and_recognize(EngineStat
     return lines;
 }
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

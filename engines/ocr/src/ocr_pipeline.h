@@ -39,4 +39,4 @@ std::vector<DetTile> detection_tiles(std::size_t canvas_width, std::size_t canva
 void apply_texture_mask(const RgbImage& image, std::vector<float>& prob);
 std::vector<Box> boxes_from_map(const std::vector<float>& prob, std::size_t width, std::size_t height);
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

@@ -27,8 +27,7 @@ struct ApiBase {
     const char* (*GetVersionString)();
 };
 
-template <class F>
-void bind(F& field, const void* const* table, size_t index)
+template <class F> void bind(F& field, const void* const* table, size_t index)
 {
     field = reinterpret_cast<F>(const_cast<void*>(table[index]));
 }
@@ -90,10 +89,9 @@ std::optional<unsigned> minor_version(const std::string& version)
     return minor;
 }
 
-OrtRuntime* g_runtime = nullptr;  // set once by the first successful load, never cleared
+OrtRuntime* g_runtime = nullptr; // set once by the first successful load, never cleared
 
-template <class T, class Release>
-struct Owned {
+template <class T, class Release> struct Owned {
     T* ptr = nullptr;
     Release release;
     ~Owned()
@@ -103,7 +101,7 @@ struct Owned {
     }
 };
 
-}  // namespace
+} // namespace
 
 OrtRuntime* OrtRuntime::loaded()
 {
@@ -116,7 +114,7 @@ void OrtRuntime::load(const std::string& path)
         return;
     if (path.empty() || path.front() != '/')
         throw OcrError("ONNX Runtime 路径不是绝对路径: " + path);
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         throw OcrError("找不到 ONNX Runtime: " + path);
 
@@ -133,8 +131,8 @@ void OrtRuntime::load(const std::string& path)
     const std::string version = base && base->GetVersionString ? base->GetVersionString() : "";
     const auto minor = minor_version(version);
     if (!minor || *minor < kMinimumMinorVersion)
-        throw fail(path + ": 需要 ONNX Runtime 1." + std::to_string(kMinimumMinorVersion) + " 或更高版本，找到的是 "
-                   + (version.empty() ? "未知版本" : version));
+        throw fail(path + ": 需要 ONNX Runtime 1." + std::to_string(kMinimumMinorVersion) + " 或更高版本，找到的是 " +
+                   (version.empty() ? "未知版本" : version));
     const auto* table = static_cast<const void* const*>(base->GetApi(kApiVersion));
     if (!table)
         throw fail(path + ": 不支持接口版本 " + std::to_string(kApiVersion));
@@ -282,8 +280,8 @@ std::optional<std::vector<int64_t>> OrtSession::output_shape() const
     return declared_shape(false);
 }
 
-OrtTensor OrtSession::run(const std::vector<int64_t>& shape, float* data, size_t count,
-                          const std::string& run_failure, const ort::RunOptions* options)
+OrtTensor OrtSession::run(const std::vector<int64_t>& shape, float* data, size_t count, const std::string& run_failure,
+                          const ort::RunOptions* options)
 {
     const ort::Api& api = rt_->api();
     Owned<ort::MemoryInfo, void (*)(ort::MemoryInfo*)> info{nullptr, api.ReleaseMemoryInfo};
@@ -370,4 +368,4 @@ std::string format_shape(const std::vector<int64_t>& shape)
     return out + "]";
 }
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

@@ -73,13 +73,13 @@ struct Api {
     Status* (*CreateArenaCfgV2)(const char* const* keys, const size_t* values, size_t count, ArenaCfg** out);
     Status* (*AddRunConfigEntry)(RunOptions*, const char* key, const char* value);
 };
-}  // namespace ort
+} // namespace ort
 
 // The loaded runtime. Owned by the process; any thread may use it once loaded.
 class SharedLibrary;
 
 class OrtRuntime {
-public:
+  public:
     // The runtime when ppocr_init_runtime has succeeded, else null.
     static OrtRuntime* loaded();
     // Loads the library once per process; throws OcrError with the set-up's messages.
@@ -97,27 +97,30 @@ public:
     OrtRuntime(const OrtRuntime&) = delete;
     OrtRuntime& operator=(const OrtRuntime&) = delete;
 
-private:
+  private:
     OrtRuntime(SharedLibrary* library, const ort::Api& api) : library_(library), api_(api) {}
-    SharedLibrary* library_;  // never unloaded
+    SharedLibrary* library_; // never unloaded
     ort::Api api_;
 };
 
 // A float tensor returned by a run: its shape and data, valid while the object lives.
 class OrtTensor {
-public:
+  public:
     OrtTensor(const OrtRuntime& rt, ort::Value* value) : rt_(&rt), value_(value) {}
-    OrtTensor(OrtTensor&& other) noexcept : rt_(other.rt_), value_(other.value_), shape(std::move(other.shape)),
-        data(other.data), count(other.count) { other.value_ = nullptr; }
+    OrtTensor(OrtTensor&& other) noexcept
+        : rt_(other.rt_), value_(other.value_), shape(std::move(other.shape)), data(other.data), count(other.count)
+    {
+        other.value_ = nullptr;
+    }
     OrtTensor(const OrtTensor&) = delete;
     OrtTensor& operator=(const OrtTensor&) = delete;
     ~OrtTensor();
 
-private:
+  private:
     const OrtRuntime* rt_;
     ort::Value* value_;
 
-public:
+  public:
     std::vector<int64_t> shape;
     const float* data = nullptr;
     size_t count = 0;
@@ -125,7 +128,7 @@ public:
 
 // One model session with its first input and first output. Used under the engine lock only.
 class OrtSession {
-public:
+  public:
     // Throws OcrError "加载 {label} 模型失败: {message}".
     static std::unique_ptr<OrtSession> load(OrtRuntime& rt, const std::string& path, const std::string& label);
     ~OrtSession();
@@ -149,7 +152,7 @@ public:
     // Time spent inside the runtime's Run for this session so far (the inference share of the work).
     std::chrono::nanoseconds run_time() const { return run_time_; }
 
-private:
+  private:
     OrtSession(OrtRuntime& rt, ort::Session* session) : rt_(&rt), session_(session) {}
     std::optional<std::vector<int64_t>> declared_shape(bool input) const;
     OrtRuntime* rt_;
@@ -170,4 +173,4 @@ ShrinkRunOptions make_shrink_run_options(const OrtRuntime& rt);
 // "[1, 3, 48, 160]"
 std::string format_shape(const std::vector<int64_t>& shape);
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

@@ -40,14 +40,17 @@ template <class Result, class Work>
 Result with_errors(Result failure, char* err, size_t err_len, Work&& work,
                    const std::source_location where = std::source_location::current())
 {
-    return guarded(failure, err, err_len, [&]() -> Result {
-        try {
-            return work();
-        } catch (const OcrError& e) {
-            write_error(err, err_len, e.what());
-            return failure;
-        }
-    }, where);
+    return guarded(
+        failure, err, err_len,
+        [&]() -> Result {
+            try {
+                return work();
+            } catch (const OcrError& e) {
+                write_error(err, err_len, e.what());
+                return failure;
+            }
+        },
+        where);
 }
 
 std::string require(const char* text, const char* message = "invalid argument")
@@ -70,8 +73,7 @@ char* json_or_null(const std::optional<std::string>& json)
     return json ? velqa::engine::to_c_string(*json) : nullptr;
 }
 
-template <class T>
-T* allocate_array(size_t count)
+template <class T> T* allocate_array(size_t count)
 {
     T* p = static_cast<T*>(std::calloc(count, sizeof(T)));
     if (!p)
@@ -109,7 +111,7 @@ VqOcrLine* convert_lines(const std::vector<RecognizedLine>& lines)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -122,8 +124,8 @@ bool ppocr_init_runtime(const char* runtime_path, char* err, size_t err_len)
     });
 }
 
-PpocrEngine* ppocr_engine_new(const char* det_model_path, const char* rec_model_path, const char* dict_path,
-                              char* err, size_t err_len)
+PpocrEngine* ppocr_engine_new(const char* det_model_path, const char* rec_model_path, const char* dict_path, char* err,
+                              size_t err_len)
 {
     return with_errors<PpocrEngine*>(nullptr, err, err_len, [&] {
         const std::string det = require(det_model_path, "invalid model path");
@@ -300,8 +302,7 @@ char* ppocr_import_model(const char* models_dir, const char* name, const char* d
         const std::string dir = require(models_dir), display = require(name);
         const std::string det = require(det_path), rec = require(rec_path);
         const auto dict = optional_dict(dict_path);
-        const auto model = import_model(dir, display, det, rec,
-                                        dict ? std::optional<fs::path>(*dict) : std::nullopt);
+        const auto model = import_model(dir, display, det, rec, dict ? std::optional<fs::path>(*dict) : std::nullopt);
         auto json = installed_model_json(model);
         if (!json)
             throw OcrError("path contains invalid UTF-8 characters");
@@ -318,4 +319,4 @@ bool ppocr_delete_model(const char* models_dir, const char* id, char* err, size_
     });
 }
 
-}  // extern "C"
+} // extern "C"

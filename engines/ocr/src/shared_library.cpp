@@ -25,4 +25,4 @@ void* SharedLibrary::symbol(const char* name) const
     return dlsym(handle_, name);
 }
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

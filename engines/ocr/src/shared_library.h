@@ -7,7 +7,7 @@
 namespace velqa::ocr {
 
 class SharedLibrary {
-public:
+  public:
     // Loads the library; on failure returns null and the loader's message in error.
     static SharedLibrary* open(const std::string& path, std::string& error);
     ~SharedLibrary();
@@ -16,9 +16,9 @@ public:
 
     void* symbol(const char* name) const;
 
-private:
+  private:
     explicit SharedLibrary(void* handle) : handle_(handle) {}
     void* handle_;
 };
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

@@ -11,7 +11,7 @@ namespace {
 constexpr int kMaxDepth = 128;
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view text) : s_(text) {}
 
     std::optional<JsonValue> document()
@@ -26,7 +26,7 @@ public:
         return v;
     }
 
-private:
+  private:
     void skip_space()
     {
         while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
@@ -46,13 +46,24 @@ private:
         if (i_ >= s_.size() || depth > kMaxDepth)
             return false;
         switch (s_[i_]) {
-        case '{': return object(v, depth);
-        case '[': return array(v, depth);
-        case '"': v.kind = JsonValue::Kind::string; return string(v.text);
-        case 't': v.kind = JsonValue::Kind::boolean, v.flag = true; return literal("true");
-        case 'f': v.kind = JsonValue::Kind::boolean, v.flag = false; return literal("false");
-        case 'n': v.kind = JsonValue::Kind::null; return literal("null");
-        default: return number(v);
+        case '{':
+            return object(v, depth);
+        case '[':
+            return array(v, depth);
+        case '"':
+            v.kind = JsonValue::Kind::string;
+            return string(v.text);
+        case 't':
+            v.kind = JsonValue::Kind::boolean, v.flag = true;
+            return literal("true");
+        case 'f':
+            v.kind = JsonValue::Kind::boolean, v.flag = false;
+            return literal("false");
+        case 'n':
+            v.kind = JsonValue::Kind::null;
+            return literal("null");
+        default:
+            return number(v);
         }
     }
 
@@ -69,7 +80,7 @@ private:
             if (i_ >= s_.size() || s_[i_] != '"' || !string(key))
                 return false;
             if (v.find(key))
-                return false;  // a key given twice
+                return false; // a key given twice
             skip_space();
             if (i_ >= s_.size() || s_[i_++] != ':')
                 return false;
@@ -152,14 +163,30 @@ private:
                 return false;
             const char e = s_[i_++];
             switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'u': {
                 uint32_t cp = 0;
                 if (!hex4(cp))
@@ -175,7 +202,8 @@ private:
                 append_utf8(out, cp);
                 break;
             }
-            default: return false;
+            default:
+                return false;
             }
         }
         (void)begin;
@@ -218,7 +246,7 @@ private:
     std::size_t i_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 const JsonValue* JsonValue::find(std::string_view key) const
 {
@@ -238,7 +266,7 @@ std::optional<JsonValue> parse_strict_json(std::string_view text)
 std::optional<uint64_t> json_u64(const JsonValue& value)
 {
     if (value.kind != JsonValue::Kind::number || value.text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;  // negative, fractional or with an exponent
+        return std::nullopt; // negative, fractional or with an exponent
     uint64_t out = 0;
     const auto [end, ec] = std::from_chars(value.text.data(), value.text.data() + value.text.size(), out);
     if (ec != std::errc() || end != value.text.data() + value.text.size())
@@ -254,4 +282,4 @@ std::optional<uint32_t> json_u32(const JsonValue& value)
     return static_cast<uint32_t>(*wide);
 }
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

@@ -15,7 +15,7 @@ struct JsonValue {
     enum class Kind { null, boolean, number, string, array, object };
     Kind kind = Kind::null;
     bool flag = false;
-    std::string text;  // a string's value, or a number's source text
+    std::string text; // a string's value, or a number's source text
     std::vector<JsonValue> items;
     std::vector<std::pair<std::string, JsonValue>> members;
 
@@ -30,4 +30,4 @@ std::optional<JsonValue> parse_strict_json(std::string_view text);
 std::optional<uint64_t> json_u64(const JsonValue& value);
 std::optional<uint32_t> json_u32(const JsonValue& value);
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

@@ -39,7 +39,7 @@ std::size_t decode_one(std::string_view text, std::size_t i, char32_t& cp)
     return len;
 }
 
-}  // namespace
+} // namespace
 
 bool is_valid_utf8(std::string_view text)
 {
@@ -59,7 +59,7 @@ std::vector<char32_t> code_points(std::string_view text)
     for (std::size_t i = 0; i < text.size();) {
         char32_t cp = 0;
         const std::size_t len = decode_one(text, i, cp);
-        if (len == 0) {  // not UTF-8: one replacement per byte keeps counts defined
+        if (len == 0) { // not UTF-8: one replacement per byte keeps counts defined
             out.push_back(0xFFFD);
             ++i;
             continue;
@@ -118,9 +118,9 @@ std::string unicode_lower(std::string_view text)
     }
     std::u16string lower(wide.size() * 3 + 4, u'\0');
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t n = u_strToLower(reinterpret_cast<UChar*>(lower.data()), static_cast<int32_t>(lower.size()),
-                                   reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()),
-                                   "", &status);
+    const int32_t n =
+        u_strToLower(reinterpret_cast<UChar*>(lower.data()), static_cast<int32_t>(lower.size()),
+                     reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()), "", &status);
     if (U_FAILURE(status))
         return std::string(text);
     lower.resize(static_cast<std::size_t>(n));
@@ -148,4 +148,4 @@ std::string trim_unicode_space(std::string_view text)
     return out;
 }
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

@@ -20,4 +20,4 @@ std::string unicode_lower(std::string_view text);
 // Text without Unicode white space at both ends.
 std::string trim_unicode_space(std::string_view text);
 
-}  // namespace velqa::ocr
+} // namespace velqa::ocr

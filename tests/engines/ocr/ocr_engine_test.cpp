@@ -51,8 +51,7 @@ struct Recognition {
     std::vector<std::vector<double>> points;
 };
 
-Recognition recognize(PpocrEngine* engine, const QImage& source, PpocrCancelFn cancel = nullptr,
-                      void* ctx = nullptr)
+Recognition recognize(PpocrEngine* engine, const QImage& source, PpocrCancelFn cancel = nullptr, void* ctx = nullptr)
 {
     const QImage image = velqa::test::to_rgb888(source);
     Lines lines;
@@ -72,7 +71,7 @@ Recognition recognize(PpocrEngine* engine, const QImage& source, PpocrCancelFn c
 }
 
 class OcrEngine : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         char err[512] = {};
@@ -154,7 +153,8 @@ TEST(OcrSetUp, EngineCreationFailuresNameTheirCause)
         bool has_dict;
         std::string message;
     } cases[] = {
-        {det_path(), rec_path(), short_dict.toStdString(), true, "字典有 6622 个字符，识别模型输出 6625 类，二者对不上"},
+        {det_path(), rec_path(), short_dict.toStdString(), true,
+         "字典有 6622 个字符，识别模型输出 6625 类，二者对不上"},
         {det_path(), rec_path(), empty_dict.toStdString(), true, "字典文件是空的"},
         {det_path(), rec_path(), "", false, "识别模型没有字典：模型元数据里没有 character，也没有提供字典文件"},
         {det_path(), rec_path(), "\xff\xfe", true, "invalid dictionary path"},
@@ -165,8 +165,8 @@ TEST(OcrSetUp, EngineCreationFailuresNameTheirCause)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         err[0] = '\0';
-        PpocrEngine* engine = ppocr_engine_new(c.det.c_str(), c.rec.c_str(), c.has_dict ? c.dict.c_str() : nullptr,
-                                               err, sizeof err);
+        PpocrEngine* engine =
+            ppocr_engine_new(c.det.c_str(), c.rec.c_str(), c.has_dict ? c.dict.c_str() : nullptr, err, sizeof err);
         EXPECT_EQ(engine, nullptr);
         ppocr_engine_free(engine);
         EXPECT_TRUE(std::string(err).starts_with(c.message)) << err;
@@ -206,7 +206,7 @@ TEST_F(OcrEngine, FindsNothingInFlatOrEmptyImages)
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.texts.empty());
 
-    VqOcrLine* lines = reinterpret_cast<VqOcrLine*>(0x1);  // must be overwritten, never read
+    VqOcrLine* lines = reinterpret_cast<VqOcrLine*>(0x1); // must be overwritten, never read
     size_t count = 99;
     const uint8_t byte = 0;
     char err[512] = {};
@@ -237,8 +237,8 @@ TEST_F(OcrEngine, RefusesBuffersThatCannotHoldTheImage)
     }
     char err[512] = {};
     size_t count = 0;
-    EXPECT_FALSE(ppocr_engine_recognize(engine_, image.constBits(), 1, 1, 1, 3, nullptr, nullptr, nullptr, &count,
-                                        err, sizeof err));
+    EXPECT_FALSE(ppocr_engine_recognize(engine_, image.constBits(), 1, 1, 1, 3, nullptr, nullptr, nullptr, &count, err,
+                                        sizeof err));
     EXPECT_STREQ(err, "invalid argument");
 }
 
@@ -298,4 +298,4 @@ TEST_F(OcrEngine, ZReleaseEndsRecognitionForGood)
     ppocr_engine_free(engine);
 }
 
-}  // namespace
+} // namespace

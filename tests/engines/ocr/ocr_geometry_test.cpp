@@ -40,9 +40,10 @@ TEST(BoxGeometry, MinAreaRectFollowsARotatedBox)
     const float side = std::hypot(rect[1].x - rect[0].x, rect[1].y - rect[0].y);
     EXPECT_NEAR(side, std::sqrt(8.0f), 1e-4f);
     for (const Point& corner : diamond)
-        EXPECT_NE(std::find_if(rect.begin(), rect.end(), [&](Point p) {
-                      return std::fabs(p.x - corner.x) < 1e-4f && std::fabs(p.y - corner.y) < 1e-4f;
-                  }), rect.end());
+        EXPECT_NE(std::find_if(
+                      rect.begin(), rect.end(),
+                      [&](Point p) { return std::fabs(p.x - corner.x) < 1e-4f && std::fabs(p.y - corner.y) < 1e-4f; }),
+                  rect.end());
 }
 
 TEST(BoxGeometry, ExpansionMovesEverySideOutByAreaOverPerimeter)
@@ -78,7 +79,7 @@ TEST(CtcDecoding, MergesRepeatsSplitsOnBlanksAndSkipsUnknownClasses)
     } cases[] = {
         {{1, 1, 0, 1}, "AA", {(0.5f * 1 + 0.5f) / 4, (3 + 0.5f) / 4}},
         {{1, 1, 1}, "A", {((0 + 2) * 0.5f + 0.5f) / 3}},
-        {{2, 4, 2}, "中中", {0.5f / 3, 2.5f / 3}},  // class 4 lies beyond the table: a blank
+        {{2, 4, 2}, "中中", {0.5f / 3, 2.5f / 3}}, // class 4 lies beyond the table: a blank
         {{0, 0}, "", {}},
         {{3, 0}, "ab", {0.5f / 2}},
     };
@@ -139,7 +140,7 @@ TEST(LineCrop, TurnsCropsAtOneAndAHalfTimesTallerThanWide)
 
 TEST(LineCrop, BilinearSamplingClampsAndInterpolates)
 {
-    const uint8_t pixels[] = {0, 10, 20, 100, 110, 120};  // 2 × 1
+    const uint8_t pixels[] = {0, 10, 20, 100, 110, 120}; // 2 × 1
     const RgbImage image{pixels, 2, 1, 6};
     EXPECT_FLOAT_EQ(ppocr_sample_bilinear(image, 0.5f, 0)[0], 50.0f);
     EXPECT_FLOAT_EQ(ppocr_sample_bilinear(image, -3, 7)[2], 20.0f);
@@ -176,17 +177,17 @@ TEST(DetectionStages, BufferCheckIsOverflowSafe)
 TEST(DetectionStages, FlatImagesLoseAllProbability)
 {
     std::vector<uint8_t> pixels(64 * 48 * 3, 90);
-    pixels[(10 * 64 + 10) * 3] = 95;  // a step below 8 in luma
+    pixels[(10 * 64 + 10) * 3] = 95; // a step below 8 in luma
     std::vector<float> prob(64 * 48, 0.9f);
     apply_texture_mask({pixels.data(), 64, 48, 64 * 3}, prob);
     EXPECT_TRUE(std::all_of(prob.begin(), prob.end(), [](float p) { return p == 0; }));
 
     // One textured cell keeps the cells within three of it, not the ones beyond.
-    pixels[(20 * 64 + 20) * 3 + 1] = 200;  // cell (1, 1)
+    pixels[(20 * 64 + 20) * 3 + 1] = 200; // cell (1, 1)
     std::fill(prob.begin(), prob.end(), 0.9f);
     apply_texture_mask({pixels.data(), 64, 48, 64 * 3}, prob);
     EXPECT_EQ(prob[0], 0.9f);
-    EXPECT_EQ(prob[47 * 64 + 63], 0.9f);  // cell (3, 2)
+    EXPECT_EQ(prob[47 * 64 + 63], 0.9f); // cell (3, 2)
 }
 
 TEST(DetectionStages, ComponentsBecomeScoredExpandedBoxesInOrderOfTheirCornerSums)
@@ -198,11 +199,11 @@ TEST(DetectionStages, ComponentsBecomeScoredExpandedBoxesInOrderOfTheirCornerSum
             for (std::size_t x = x0; x <= x1; ++x)
                 prob[y * w + x] = p;
     };
-    fill(10, 30, 40, 40, 0.9f);  // lower box
-    fill(60, 5, 90, 15, 0.9f);   // upper box, first in reading order
-    fill(5, 5, 6, 5, 0.9f);      // 2 pixels: never a box
-    fill(50, 50, 90, 50, 0.9f);  // one pixel high: its expanded side stays below 3
-    fill(20, 50, 30, 55, 0.4f);  // above the threshold, below the box score
+    fill(10, 30, 40, 40, 0.9f); // lower box
+    fill(60, 5, 90, 15, 0.9f);  // upper box, first in reading order
+    fill(5, 5, 6, 5, 0.9f);     // 2 pixels: never a box
+    fill(50, 50, 90, 50, 0.9f); // one pixel high: its expanded side stays below 3
+    fill(20, 50, 30, 55, 0.4f); // above the threshold, below the box score
     const auto boxes = boxes_from_map(prob, w, h);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_LT(boxes[0][0].y, boxes[1][0].y);
@@ -214,5 +215,5 @@ TEST(DetectionStages, ComponentsBecomeScoredExpandedBoxesInOrderOfTheirCornerSum
     EXPECT_NEAR(boxes[1][2].y, 40 + d, 0.6f);
 }
 
-}  // namespace
-}  // namespace velqa::ocr
+} // namespace
+} // namespace velqa::ocr

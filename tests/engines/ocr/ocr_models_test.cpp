@@ -4,8 +4,8 @@
 #include "model_installer.h"
 #include "model_manifest.h"
 #include "ocr_error.h"
-#include "utf8.h"
 #include "tests/support/test_env.h"
+#include "utf8.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -54,7 +54,7 @@ std::string third_party(const QString& relative)
 }
 
 class ModelsFolder : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir temp;
     fs::path models = fs::path(temp.path().toStdString()) / "models";
     void SetUp() override { fs::create_directories(models); }
@@ -67,8 +67,12 @@ TEST(Manifest, ReadsStrictlyAndWritesItsOwnForm)
         bool parses;
     } cases[] = {
         {R"({"name":"n","det":"d","rec":"r","dict":null})", true},
-        {R"({"extra":[1,{"x":2}],"rec":"r","det":"d","name":""} )" "\r\n\t", true},
-        {"\xEF\xBB\xBF" R"({"name":"n","det":"d","rec":"r"})", false},
+        {R"({"extra":[1,{"x":2}],"rec":"r","det":"d","name":""} )"
+         "\r\n\t",
+         true},
+        {"\xEF\xBB\xBF"
+         R"({"name":"n","det":"d","rec":"r"})",
+         false},
         {R"({"name":"n","det":"d","rec":"r"}{})", false},
         {R"({"name":"n","det":"d","rec":"r"} x)", false},
         {R"({"name":"n","name":"m","det":"d","rec":"r"})", false},
@@ -98,9 +102,25 @@ TEST(FileNames, FollowTheWindowsNameRule)
         std::string name;
         bool valid;
     } cases[] = {
-        {"CON.txt", false}, {"lpt5", false}, {"aux", false}, {"x.", false}, {"x ", false}, {".", false},
-        {"..", false}, {"", false}, {sixty_four + "a", false}, {"a\xC2\x85" "b", false}, {"a:b", false},
-        {"a\tb", false}, {"COM0", true}, {"CONSOLE", true}, {".cfg", true}, {"模型名", true}, {sixty_four, true},
+        {"CON.txt", false},
+        {"lpt5", false},
+        {"aux", false},
+        {"x.", false},
+        {"x ", false},
+        {".", false},
+        {"..", false},
+        {"", false},
+        {sixty_four + "a", false},
+        {"a\xC2\x85"
+         "b",
+         false},
+        {"a:b", false},
+        {"a\tb", false},
+        {"COM0", true},
+        {"CONSOLE", true},
+        {".cfg", true},
+        {"模型名", true},
+        {sixty_four, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,8 +135,12 @@ TEST_F(ModelsFolder, AllocatesFreeFolderNames)
     struct Case {
         std::string requested, name;
     } cases[] = {
-        {"  My Model.  ", "My Model"}, {"a/b:c", "a_b_c"}, {"...", "model"}, {"nul", "model_nul"},
-        {std::string(100, 'q'), std::string(56, 'q')}, {"x", "x-3"},
+        {"  My Model.  ", "My Model"},
+        {"a/b:c", "a_b_c"},
+        {"...", "model"},
+        {"nul", "model_nul"},
+        {std::string(100, 'q'), std::string(56, 'q')},
+        {"x", "x-3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.requested);
@@ -193,8 +217,8 @@ TEST_F(ModelsFolder, FlatListingAndLookupsWriteInstalledModelJson)
 
     const std::string dir = models.string();
     EXPECT_EQ(take(ppocr_installed_model(dir.c_str(), "v5")),
-              R"({"id":"v5","name":"v5","det":")" + dir + R"(/v5/det.onnx","rec":")" + dir + R"(/v5/rec.onnx","dict":")"
-                  + dir + R"(/v5/rec.onnx","catalog_id":"ppocr-v5-mobile"})");
+              R"({"id":"v5","name":"v5","det":")" + dir + R"(/v5/det.onnx","rec":")" + dir +
+                  R"(/v5/rec.onnx","dict":")" + dir + R"(/v5/rec.onnx","catalog_id":"ppocr-v5-mobile"})");
     EXPECT_EQ(take(ppocr_preferred_model(dir.c_str())), take(ppocr_installed_model(dir.c_str(), "v5")));
     const std::string list = take(ppocr_list_models(dir.c_str()));
     EXPECT_TRUE(list.starts_with(R"([{"id":"mine","name":"Mine","det":")")) << list;
@@ -226,11 +250,13 @@ TEST(Catalog, EmbeddedCatalogueListsItsModelsInDocumentOrder)
     EXPECT_EQ(runtime_for_this_machine(catalog)->file.name, kRuntimeFileName);
 
     const std::string json = take(ppocr_catalog_json());
-    EXPECT_TRUE(json.starts_with(R"({"schema":1,"models":[{"id":"ppocr-v6-tiny","name":"PP-OCRv6 tiny",)"
-                                 R"("languages":["zh","en"],"priority":50,"default":false,"det":"PP-OCRv6_det_tiny.onnx",)"
-                                 R"("rec":"PP-OCRv6_rec_tiny.onnx","files":[{"name":"PP-OCRv6_det_tiny.onnx",)"
-                                 R"("size":1829618,"sha256":"f42c0fbd294d95eac1a550e131b277dac97462c8025fa4b6c3cec1b7894bd3d5",)"
-                                 R"("urls":[")")) << json.substr(0, 400);
+    EXPECT_TRUE(json.starts_with(
+        R"({"schema":1,"models":[{"id":"ppocr-v6-tiny","name":"PP-OCRv6 tiny",)"
+        R"("languages":["zh","en"],"priority":50,"default":false,"det":"PP-OCRv6_det_tiny.onnx",)"
+        R"("rec":"PP-OCRv6_rec_tiny.onnx","files":[{"name":"PP-OCRv6_det_tiny.onnx",)"
+        R"("size":1829618,"sha256":"f42c0fbd294d95eac1a550e131b277dac97462c8025fa4b6c3cec1b7894bd3d5",)"
+        R"("urls":[")"))
+        << json.substr(0, 400);
     EXPECT_NE(json.find(R"(/models/RapidAI/RapidOCR/resolve/v3.10.0/onnx/PP-OCRv6/det/PP-OCRv6_det_tiny.onnx"]})"),
               std::string::npos);
     EXPECT_EQ(json.find("\"dict\""), std::string::npos);
@@ -241,8 +267,8 @@ TEST(Catalog, EmbeddedCatalogueListsItsModelsInDocumentOrder)
 
 std::string catalog_text(const std::string& model_fields, const std::string& top = "")
 {
-    return R"({"schema":1,"models":[{"id":"m","name":"M","languages":[],"det":"d","rec":"r","files":[])"
-           + model_fields + "}],\"runtimes\":[]" + top + "}";
+    return R"({"schema":1,"models":[{"id":"m","name":"M","languages":[],"det":"d","rec":"r","files":[])" +
+           model_fields + "}],\"runtimes\":[]" + top + "}";
 }
 
 TEST(Catalog, ReadsRangesAndOptionalsStrictly)
@@ -251,10 +277,14 @@ TEST(Catalog, ReadsRangesAndOptionalsStrictly)
         std::string fields;
         bool valid;
     } cases[] = {
-        {R"(,"priority":4294967295)", true},  {R"(,"priority":0,"dict":null,"x":1)", true},
-        {R"(,"priority":-1)", false},         {R"(,"priority":1.5)", false},
-        {R"(,"priority":4294967296)", false}, {R"(,"priority":1e2)", false},
-        {R"(,"priority":1,"default":null)", false}, {R"(,"priority":1,"priority":2)", false},
+        {R"(,"priority":4294967295)", true},
+        {R"(,"priority":0,"dict":null,"x":1)", true},
+        {R"(,"priority":-1)", false},
+        {R"(,"priority":1.5)", false},
+        {R"(,"priority":4294967296)", false},
+        {R"(,"priority":1e2)", false},
+        {R"(,"priority":1,"default":null)", false},
+        {R"(,"priority":1,"priority":2)", false},
         {"", false},
     };
     for (const auto& c : cases) {
@@ -266,10 +296,11 @@ TEST(Catalog, ReadsRangesAndOptionalsStrictly)
     EXPECT_FALSE(catalog->models[0].is_default);
     EXPECT_NE(catalog->to_json().find(R"("default":false)"), std::string::npos);
     EXPECT_EQ(catalog->to_json().find("\"dict\""), std::string::npos);
-    const auto two = parse_model_catalog(R"({"schema":1,"runtimes":[],"models":[)"
-                                         R"({"id":"a","name":"A","languages":[],"priority":1,"det":"d","rec":"r","files":[]},)"
-                                         R"({"id":"a","name":"B","languages":[],"priority":2,"default":true,"det":"d","rec":"r","files":[]},)"
-                                         R"({"id":"c","name":"C","languages":[],"priority":3,"default":true,"det":"d","rec":"r","files":[]}]})");
+    const auto two = parse_model_catalog(
+        R"({"schema":1,"runtimes":[],"models":[)"
+        R"({"id":"a","name":"A","languages":[],"priority":1,"det":"d","rec":"r","files":[]},)"
+        R"({"id":"a","name":"B","languages":[],"priority":2,"default":true,"det":"d","rec":"r","files":[]},)"
+        R"({"id":"c","name":"C","languages":[],"priority":3,"default":true,"det":"d","rec":"r","files":[]}]})");
     ASSERT_TRUE(two);
     EXPECT_EQ(two->find_model("a")->name, "A");
     EXPECT_EQ(two->default_model()->name, "B");
@@ -289,7 +320,7 @@ struct StagedFiles {
         catalog.schema = 1;
         CatalogModel plain{"plain", "Plain", {"en"}, 5, false, "p_det.onnx", "p_rec.onnx", std::nullopt, {}};
         plain.files = {remote("p_det.onnx", det), remote("p_rec.onnx", rec)};
-        CatalogModel loose{"loose", "Loose", {"en"}, 1, true, std::string(kLooseDet), std::string(kLooseRec),
+        CatalogModel loose{"loose",      "Loose", {"en"}, 1, true, std::string(kLooseDet), std::string(kLooseRec),
                            std::nullopt, {}};
         loose.files = {remote(std::string(kLooseDet), det), remote(std::string(kLooseRec), rec)};
         catalog.models = {plain, loose};
@@ -339,8 +370,8 @@ TEST_F(ModelsFolder, FinishedDownloadsAreCheckedAndMovedIntoPlace)
     const fs::path elsewhere = fs::path(temp.path().toStdString()) / "elsewhere";
     write_file(elsewhere / "keep.txt", "keep");
     fs::create_directory_symlink(elsewhere, models / "plain");
-    EXPECT_TRUE(failure_of([&] { finish_model_download(files.catalog, models, "plain"); })
-                    .starts_with("替换旧模型失败: "));
+    EXPECT_TRUE(
+        failure_of([&] { finish_model_download(files.catalog, models, "plain"); }).starts_with("替换旧模型失败: "));
     EXPECT_EQ(read_file(elsewhere / "keep.txt"), "keep");
     EXPECT_TRUE(fs::exists(staging));
     fs::remove(models / "plain");
@@ -361,10 +392,10 @@ TEST_F(ModelsFolder, DefaultModelFilesLieLooseAndNeverPairNewWithOld)
     const StagedFiles files(temp.path().toStdString());
     const CatalogModel& loose = files.catalog.models[1];
     write_file(models / kLooseDet, "old det");
-    fs::create_directories(models / kLooseRec / "busy");  // the second move cannot replace a folder
+    fs::create_directories(models / kLooseRec / "busy"); // the second move cannot replace a folder
     files.stage(models, loose);
-    EXPECT_TRUE(failure_of([&] { finish_model_download(files.catalog, models, "loose"); })
-                    .starts_with("模型文件就位失败: "));
+    EXPECT_TRUE(
+        failure_of([&] { finish_model_download(files.catalog, models, "loose"); }).starts_with("模型文件就位失败: "));
     EXPECT_EQ(read_file(models / kLooseDet), "old det");
     EXPECT_EQ(read_file(models / ".download-loose" / kLooseDet), files.det);
 
@@ -412,7 +443,9 @@ TEST_F(ModelsFolder, DeletionChecksTheIdAndNeverFollowsLinks)
     struct Case {
         std::string id, message;
     } cases[] = {
-        {"..", "模型 id 无效: .."}, {"a\\b", "模型 id 无效: a\\b"}, {".download-x", "模型 id 无效: .download-x"},
+        {"..", "模型 id 无效: .."},
+        {"a\\b", "模型 id 无效: a\\b"},
+        {".download-x", "模型 id 无效: .download-x"},
         {"plain-folder", "不是模型目录: " + (models / "plain-folder").string()},
         {"linked", "不是模型目录: " + (models / "linked").string()},
     };
@@ -458,12 +491,12 @@ TEST_F(ModelsFolder, CleaningRemovesStagingFoldersOnly)
 
 // Imports run the load check, so they need the real runtime and models.
 class Import : public ModelsFolder {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         char err[512] = {};
-        ASSERT_TRUE(ppocr_init_runtime(third_party("onnxruntime-node/bin/napi-v6/linux/x64/libonnxruntime.so.1").c_str(),
-                                       err, sizeof err))
+        ASSERT_TRUE(ppocr_init_runtime(
+            third_party("onnxruntime-node/bin/napi-v6/linux/x64/libonnxruntime.so.1").c_str(), err, sizeof err))
             << err;
     }
     fs::path sources = fs::path(temp.path().toStdString()) / "picked";
@@ -512,7 +545,7 @@ TEST_F(Import, FailuresLeaveNothingBehind)
 {
     fs::create_directories(sources / "a");
     fs::create_directories(sources / "b");
-    const std::string long_name = std::string(59, 'n') + ".onnx";  // 64 characters
+    const std::string long_name = std::string(59, 'n') + ".onnx"; // 64 characters
     fs::copy_file(det, sources / "a" / long_name);
     fs::copy_file(rec, sources / "b" / long_name);
     fs::copy_file(det, sources / "model.onnx");
@@ -544,5 +577,5 @@ TEST_F(Import, FailuresLeaveNothingBehind)
     EXPECT_EQ(import("x", det, rec, "\xff"), "error: invalid dictionary path");
 }
 
-}  // namespace
-}  // namespace velqa::ocr
+} // namespace
+} // namespace velqa::ocr

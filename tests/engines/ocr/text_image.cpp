@@ -29,4 +29,4 @@ QImage to_rgb888(const QImage& image)
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
-}  // namespace velqa::test
+} // namespace velqa::test

@@ -12,4 +12,4 @@ QImage render_text_lines(const QStringList& lines, int width, int height, int pi
 // 24-bit RGB copy with rows 3 × width bytes apart.
 QImage to_rgb888(const QImage& image);
 
-}  // namespace velqa::test
+} // namespace velqa::test
