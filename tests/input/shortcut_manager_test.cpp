@@ -3,7 +3,10 @@
 
 #include "input/shortcut_handler.h"
 #include "input/shortcut_manager.h"
+#include "input/hub/input_hub.h"
 #include "platform/fake/fake_global_hotkeys.h"
+#include "platform/fake/fake_input_hooks.h"
+#include "tests/input/x11_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +173,115 @@ TEST(ShortcutManager, SideButtonTokensOncePerProcess)
     f.manager->unregister_all();
     EXPECT_FALSE(f.manager->has_hotkeys());
     EXPECT_TRUE(f.manager->register_hotkey("mouseback", [] {}));
+}
+
+// The manager over a hub whose hooks are scripted.
+struct HubbedFixture {
+    HubbedFixture() : shared(std::make_shared<platform::FakeInputHooks::Shared>())
+    {
+        auto owned = std::make_unique<platform::FakeGlobalHotkeys>();
+        fake = owned.get();
+        InputHubAccess access{[this] {
+                                  if (!hub)
+                                      hub = std::make_unique<InputHub>(std::make_unique<platform::FakeInputHooks>(shared));
+                                  return hub.get();
+                              },
+                              [this] { return hub.get(); }};
+        manager = std::make_unique<ShortcutManager>(std::move(owned), access, false);
+    }
+    ~HubbedFixture()
+    {
+        manager.reset();
+        hub.reset();
+    }
+    template <typename Pred>
+    bool wait_hooks(Pred pred)
+    {
+        return platform::FakeInputHooks::wait_until(*shared, pred);
+    }
+    std::shared_ptr<platform::FakeInputHooks::Shared> shared;
+    std::unique_ptr<InputHub> hub;
+    platform::FakeGlobalHotkeys* fake = nullptr;
+    std::unique_ptr<ShortcutManager> manager;
+};
+
+TEST(ShortcutManagerTakeOver, HeldChordIsTakenOverWhereTheHookCan)
+{
+    HubbedFixture f;
+    f.fake->take_over = true;
+    f.fake->held_by_others.insert({0x2 | 0x4, 0x43});
+    int runs = 0;
+    ASSERT_TRUE(f.manager->register_hotkey("ctrl+shift+c", [&runs] { ++runs; }));
+    ASSERT_TRUE(f.hub);
+    ASSERT_TRUE(f.wait_hooks([](auto& s) { return s.input_hooks && !s.swallow.keys.empty(); }));
+    using platform::FakeInputHooks;
+    for (auto [vk, pressed] : std::initializer_list<std::pair<unsigned, bool>>{
+             {0xA2, true}, {0xA0, true}, {0x43, true}, {0x43, false}, {0xA0, false}, {0xA2, false}})
+        FakeInputHooks::feed_key(*f.shared, vk, pressed);
+    ASSERT_TRUE(test::wait_for([&runs] { return runs == 1; }));
+    f.manager->unregister_all();
+    EXPECT_TRUE(f.wait_hooks([](auto& s) { return !s.input_hooks; }));
+}
+
+TEST(ShortcutManagerTakeOver, HeldChordIsReportedWhereTheHookCannot)
+{
+    HubbedFixture f;
+    f.fake->take_over = false;
+    f.fake->held_by_others.insert({0x2 | 0x4, 0x43});
+    EXPECT_FALSE(f.manager->register_hotkey("ctrl+shift+c", [] {}));
+    EXPECT_FALSE(f.hub) << "no hub is created merely to hold nothing";
+}
+
+class CaptureHandler : public ShortcutHandler {
+public:
+    bool owns_widget(QWidget*) override { return false; }
+    bool is_active() override { return true; }
+    bool handle_key(QInputEvent*) override { return false; }
+    bool handle_captured_key(const QString& text) override
+    {
+        captured << text;
+        return true;
+    }
+    QString name() override { return "HotkeyEditCapture"; }
+    QStringList captured;
+};
+
+TEST(ShortcutManagerCapture, CountedRequestsAndCapturedChords)
+{
+    HubbedFixture f;
+    CaptureHandler handler;
+    f.manager->register_handler(&handler);
+    f.manager->set_user_paused(true);  // capture does not depend on the pause
+    f.manager->begin_key_capture();
+    f.manager->begin_key_capture();
+    f.manager->end_key_capture();
+    ASSERT_TRUE(f.wait_hooks([](auto& s) { return s.input_hooks && !s.swallow.keys.empty(); }));
+    using platform::FakeInputHooks;
+    FakeInputHooks::feed_key(*f.shared, 0x5B, true);
+    FakeInputHooks::feed_key(*f.shared, 0x56, true);
+    FakeInputHooks::feed_key(*f.shared, 0x56, false);
+    FakeInputHooks::feed_key(*f.shared, 0x5B, false);
+    ASSERT_TRUE(test::wait_for([&handler] { return !handler.captured.isEmpty(); }));
+    EXPECT_EQ(handler.captured, QStringList{"win+v"});
+    f.manager->end_key_capture();
+    f.manager->end_key_capture();  // unbalanced: ignored
+    EXPECT_TRUE(f.wait_hooks([](auto& s) { return !s.input_hooks; }));
+    f.manager->unregister_handler(&handler);
+}
+
+TEST(ShortcutManagerCapture, SideButtonsFollowRegistrationCaptureAndPause)
+{
+    HubbedFixture f;
+    ASSERT_TRUE(f.manager->register_hotkey("mouseforward", [] {}));
+    using Button = platform::HookSwallow::Button;
+    const std::vector<Button> forward_only{{0, 4, true}};
+    ASSERT_TRUE(f.wait_hooks([&](auto& s) { return s.input_hooks && s.swallow.buttons == forward_only; }));
+    f.manager->begin_side_button_capture();
+    ASSERT_TRUE(f.wait_hooks([](auto& s) { return s.swallow.buttons.size() == 2; }));
+    f.manager->end_side_button_capture();
+    EXPECT_TRUE(f.wait_hooks([&](auto& s) { return s.swallow.buttons == forward_only; }));
+    f.manager->set_game_paused(true);
+    EXPECT_TRUE(f.wait_hooks([](auto& s) { return !s.input_hooks; }));
 }
 
 }  // namespace
