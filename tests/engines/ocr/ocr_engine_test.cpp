@@ -5,10 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -283,6 +286,58 @@ TEST_F(OcrEngine, ReadsADocumentScreenshotInReadingOrder)
     for (const std::string& line : r.texts)
         got.push_back(squeeze(QString::fromStdString(line)));
     EXPECT_EQ(got, expected);
+}
+
+TEST_F(OcrEngine, ReadsTallTextAsVertical)
+{
+    QImage image(120, 300, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font("Noto Sans CJK SC");
+    font.setPixelSize(40);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QString text = QString::fromUtf8("竖排文字识别");
+    for (int i = 0; i < text.size(); ++i)
+        painter.drawText(QRect(40, 20 + i * 40, 44, 40), Qt::AlignCenter, text.mid(i, 1));
+    painter.end();
+    const QImage rgb = velqa::test::to_rgb888(image);
+    Lines lines;
+    char err[512] = {};
+    ASSERT_TRUE(ppocr_engine_recognize(engine_, rgb.constBits(), static_cast<size_t>(rgb.sizeInBytes()), 120, 300,
+                                       static_cast<size_t>(rgb.bytesPerLine()), nullptr, nullptr, &lines.data,
+                                       &lines.count, err, sizeof err))
+        << err;
+    ASSERT_EQ(lines.count, 1u);
+    EXPECT_EQ(lines.data[0].vertical, 1);
+    EXPECT_EQ(std::string(lines.data[0].text), text.toStdString());
+    ASSERT_EQ(lines.data[0].char_count, 6u);
+    for (size_t i = 1; i < 6; ++i)
+        EXPECT_LT(lines.data[0].chars[i - 1].centre, lines.data[0].chars[i].centre);
+}
+
+// A fault inside a recognition marks the lock broken: that engine refuses every later recognition.
+TEST_F(OcrEngine, AFaultWhileLockedBreaksOnlyThatEngine)
+{
+    static std::string reported;
+    engine_set_panic_callback([](const char* report) { reported = report; });
+    PpocrEngine* engine = ppocr_engine_new(det_path().c_str(), rec_path().c_str(), dict_path().c_str(), nullptr, 0);
+    ASSERT_NE(engine, nullptr);
+    const PpocrCancelFn faulty = [](void*) -> uint8_t { throw std::runtime_error("cancel check failed"); };
+    const QImage image = velqa::test::render_text_lines({"x"}, 64, 64, 20);
+    Recognition r = recognize(engine, image, faulty, nullptr);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "cancel check failed");
+    EXPECT_NE(reported.find("cancel check failed"), std::string::npos);
+    engine_set_panic_callback(nullptr);
+
+    r = recognize(engine, image);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "poisoned lock: another task failed inside");
+    ppocr_engine_release(engine);
+    EXPECT_EQ(recognize(engine, image).error, "poisoned lock: another task failed inside");
+    ppocr_engine_free(engine);
+    EXPECT_TRUE(recognize(engine_, image).ok) << "other engines are not affected";
 }
 
 // Last of this suite: it releases the shared engine.
