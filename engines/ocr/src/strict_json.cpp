@@ -145,7 +145,6 @@ class Parser {
     bool string(std::string& out)
     {
         ++i_;
-        const std::size_t begin = i_;
         while (i_ < s_.size()) {
             const unsigned char c = static_cast<unsigned char>(s_[i_]);
             if (c == '"') {
@@ -206,7 +205,6 @@ class Parser {
                 return false;
             }
         }
-        (void)begin;
         return false;
     }
 
