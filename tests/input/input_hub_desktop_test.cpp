@@ -35,6 +35,11 @@ public:
             log.push_back(QStringLiteral("key %1 %2 %3").arg(w).arg(vk, 0, 16).arg(pressed ? "down" : "up"));
         });
         connect(&hub, &InputHub::failure, this, [this](const QString& m) { log.push_back("failure " + m); });
+        connect(&hub, &InputHub::foreground, this, [this](quintptr w) { log.push_back("foreground " + QString::number(w)); });
+        connect(&hub, &InputHub::mouse_captured, this,
+                [this](const QString& w, const QStringList&, const QString& b, bool pressed, int x, int y, qulonglong) {
+                    log.push_back(QStringLiteral("captured %1 %2 %3 %4,%5").arg(w, b).arg(pressed ? "down" : "up").arg(x).arg(y));
+                });
     }
     bool has(const QString& entry) const { return log.contains(entry); }
     QStringList log;
@@ -155,6 +160,48 @@ TEST_F(InputHubDesktop, KeyWatcherSeesPressAndReleaseAndHooksGoAway)
     EXPECT_EQ(recorder->log.filter("key w").size(), 2);
     hub->unwatch_keys("w");
     EXPECT_TRUE(wait_for([this] { return !hub->hooks_installed(); }));
+}
+
+TEST_F(InputHubDesktop, MouseCaptureTakesPressesInsideItsBoundsOnly)
+{
+    test::ProbeWindow probe(0, 0, 800, 600);
+    ASSERT_TRUE(hub->capture_mouse("scroll", InputHubMouseCapture{{0, 0, 400, 400}, {{0, 0, 50, 50}}, {{{}, "left"}}}));
+    wait_hooks();
+    for (auto [x, y] : {std::pair{100, 100}, std::pair{500, 500}, std::pair{10, 10}}) {
+        driver.move_to(x, y);
+        driver.button(1, true);
+        driver.button(1, false);
+    }
+    driver.sync();
+    ASSERT_TRUE(wait_for([&probe] {
+        probe.drain();
+        return probe.button_presses.size() >= 2;
+    }));
+    EXPECT_EQ(probe.button_presses.size(), 2u) << "a captured press reached another program";
+    // Raw events carry no position: a release is placed where the pointer is when it is read.
+    ASSERT_TRUE(wait_for([this] { return recorder->log.filter("captured scroll left up").size() == 1; }))
+        << recorder->log.join(", ").toStdString();
+    EXPECT_TRUE(recorder->has("captured scroll left down 100,100"));
+    EXPECT_EQ(recorder->log.filter("captured").size(), 2);
+}
+
+TEST_F(InputHubDesktop, ForegroundChangesAreReported)
+{
+    hub->watch_foreground("clipboard");
+    const char name[] = "_NET_ACTIVE_WINDOW";
+    xcb_connection_t* c = driver.connection();
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    ASSERT_NE(atom, nullptr);
+    // The hook comes up on its own thread: change the property until a change is seen.
+    std::uint32_t window = 0x1234500;
+    const bool seen = wait_for([&] {
+        ++window;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, driver.root(), atom->atom, XCB_ATOM_WINDOW, 32, 1, &window);
+        driver.sync();
+        return !recorder->log.filter("foreground").isEmpty();
+    });
+    std::free(atom);
+    EXPECT_TRUE(seen);
 }
 
 }  // namespace
