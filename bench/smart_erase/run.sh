@@ -4,7 +4,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-build="${1:-$root/build}"
+build="$(cd "${1:-$root/build}" && pwd)"
 program="$build/bench/smart_erase_bench"
 if [ ! -x "$program" ]; then
     echo "missing $program: build the smart_erase_bench target first" >&2
