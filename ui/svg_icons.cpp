@@ -45,6 +45,8 @@ QHash<QString, QByteArray>& svg_data_cache()
 std::unique_ptr<QSvgRenderer> load_renderer(const QString& path)
 {
     auto& data = svg_data_cache();
+    if (path.isEmpty())
+        return nullptr;
     auto cached = data.constFind(path);
     if (cached == data.constEnd()) {
         QFile file(path);
@@ -101,7 +103,9 @@ QIcon render_icon(const QString& path, int fixed_size, int hint)
 
 QString resource_path(const QString& relative)
 {
-    const QString path = QDir::fromNativeSeparators(relative);
+    // Callers write Windows separators; a backslash is never part of a resource name here.
+    QString path = QDir::fromNativeSeparators(relative);
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString resource = QStringLiteral(":/") + path;
     if (QFile::exists(resource))
         return resource;

@@ -97,10 +97,13 @@ UIThemeManager* UIThemeManager::init(KitSettings* settings, QApplication* applic
         platform_window_lightness_ = lightness_of(application_->palette());
     const QVariant mode = settings_ ? settings_->value(kThemeModePath, QStringLiteral("system")) : QVariant(QStringLiteral("system"));
     configured_mode_ = parse_theme_mode(mode);
-    if (scheme)
+    // A scheme handed in replaces the one followed so far (its connection ends with it).
+    if (scheme) {
         scheme_ = std::move(scheme);
-    else if (!scheme_ && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        follows_system_scheme_ = false;
+    } else if (!scheme_ && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         scheme_ = platform::make_color_scheme();
+    }
     if (scheme_ && !follows_system_scheme_) {
         connect(scheme_.get(), &platform::ColorScheme::scheme_changed, this, &UIThemeManager::on_scheme_changed);
         follows_system_scheme_ = true;

@@ -31,6 +31,28 @@ const QHash<QString, const char*>& edit_entries()
     return entries;
 }
 
+// Qt 6.4 gives the standard entries no object names; there they are known by the platform's
+// own (untranslated) text, without its mnemonic and shortcut.
+const QHash<QString, QString>& entry_names_by_platform_text()
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("Undo"), QStringLiteral("edit-undo")},   {QStringLiteral("Redo"), QStringLiteral("edit-redo")},
+        {QStringLiteral("Cut"), QStringLiteral("edit-cut")},     {QStringLiteral("Copy"), QStringLiteral("edit-copy")},
+        {QStringLiteral("Paste"), QStringLiteral("edit-paste")}, {QStringLiteral("Delete"), QStringLiteral("edit-delete")},
+        {QStringLiteral("Select All"), QStringLiteral("select-all")},
+    };
+    return names;
+}
+
+QString entry_name(const QAction* action)
+{
+    if (!action->objectName().isEmpty())
+        return action->objectName();
+    QString text = action->text().section(QLatin1Char('\t'), 0, 0);
+    text.remove(QLatin1Char('&'));
+    return entry_names_by_platform_text().value(text);
+}
+
 }  // namespace
 
 QString menu_style_sheet(const UIThemeTokens& t)
@@ -64,7 +86,7 @@ void translate_text_edit_menu(QMenu* menu)
         return;
     const auto& entries = edit_entries();
     for (QAction* action : menu->actions()) {
-        const auto found = entries.constFind(action->objectName());
+        const auto found = entries.constFind(entry_name(action));
         if (found == entries.constEnd())
             continue;
         const QString present = action->text();
