@@ -306,7 +306,15 @@ bool ShortcutManager::is_hotkey_available_here(const QString& text)
     }
 }
 
-bool ShortcutManager::is_hotkey_available(const QString& text) { return instance()->is_hotkey_available_here(text); }
+bool ShortcutManager::is_hotkey_available(const QString& text)
+{
+    if (g_manager)
+        return g_manager->is_hotkey_available_here(text);
+    // Without the manager nothing is registered here: a bare probe answers.
+    ShortcutManager probe(platform::make_global_hotkeys(), InputHubAccess{[] { return nullptr; }, [] { return nullptr; }},
+                          false);
+    return probe.is_hotkey_available_here(text);
+}
 
 // ---- handlers ----
 

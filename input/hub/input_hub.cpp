@@ -1,6 +1,7 @@
 #include "input/hub/input_hub.h"
 
 #include "app/core/logger.h"
+#include "engines/common/include/engine_frame.hpp"
 #include "input/hub/input_engine.h"
 #include "input/hub/input_layer.h"
 #include "platform/input_hooks.h"
@@ -372,6 +373,7 @@ void InputHub::stop()
 
 void InputHub::run_events()
 {
+    engine::set_thread_name("velqa-input-evt");
     while (auto event = native_->wait_event()) {
         try {
             emit_event(*event);

@@ -1,5 +1,7 @@
 #include "input/hub/input_layer.h"
 
+#include "engines/common/include/engine_frame.hpp"
+
 #include <future>
 #include <stdexcept>
 
@@ -64,6 +66,7 @@ InputLayer::~InputLayer() { stop(); }
 
 void InputLayer::hook_thread_main(std::promise<int>& started)
 {
+    velqa::engine::set_thread_name("velqa-input-hook");
     const std::optional<std::string> error = hooks_->start();
     hook_thread_running_.store(!error);
     started.set_value(1);
