@@ -163,12 +163,26 @@ TEST(SmartEraseContract, TransparentPixelsInsideTheMaskKeepTheirSourceValue)
 
 TEST(SmartEraseContract, RegionsAboveTheCellLimitAreFilledOnACoarserGrid)
 {
-    // 1200 x 1200 hole: the work region exceeds 2^20 pixels, so cells stand for 2 x 2 pixels.
-    EraseCase c(1400, 1400, kUniform);
+    // 1200 x 1200 hole: the work region exceeds 2^20 pixels, so cells stand for 2 x 2 pixels and the
+    // fill is interpolated. A transparent band inside the hole leaves cells without visible pixels,
+    // which the interpolation must not blend in (they hold no colour).
+    EraseCase c(1400, 1400, [](std::uint32_t x, std::uint32_t) {
+        return x >= 701 && x < 712 ? Rgba{0, 0, 0, 0} : Rgba{10, 200, 30, 255};
+    });
     c.hole(100, 100, 1200, 1200);
     ASSERT_EQ(c.run(), SMART_ERASE_SURFACE);
-    for (std::size_t i = 0; i < c.out.size(); i += 4)
-        ASSERT_EQ(c.out[i + 1], 200);
+    for (std::uint32_t y = 100; y < 1300; ++y) {
+        for (std::uint32_t x = 100; x < 1300; ++x) {
+            const std::uint8_t* p = c.out_at(x, y);
+            if (x >= 701 && x < 712) {
+                ASSERT_TRUE(std::equal(p, p + 4, c.source_at(x, y))) << x << "," << y;
+                continue;
+            }
+            ASSERT_EQ(p[0], 10) << x << "," << y;
+            ASSERT_EQ(p[1], 200) << x << "," << y;
+            ASSERT_EQ(p[2], 30) << x << "," << y;
+        }
+    }
 }
 
 TEST(SmartEraseMethods, HorizontalRampIsFilledByThePlane)
