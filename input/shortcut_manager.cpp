@@ -266,21 +266,24 @@ void ShortcutManager::on_hook_hotkey(const QString& name)
     }
 }
 
-bool ShortcutManager::dispatch_hotkey(int id, const std::function<void()>& callback)
+bool ShortcutManager::offer_to_candidates(const char* operation, const std::function<bool(ShortcutHandler*)>& call)
 {
     for (QWidget* window : candidate_windows()) {
-        const bool taken = try_handlers(window, "handle_hotkey", [&](ShortcutHandler* handler) {
-            if (!handler->handle_hotkey(id, callback))
-                return false;
-            log_debug({"系统热键被 {handler_name} 拦截 (id={hotkey_id})",
-                       {{"handler_name", handler->name()}, {"hotkey_id", id}}},
-                      "Shortcut");
-            return true;
-        });
-        if (taken)
+        if (try_handlers(window, operation, call))
             return true;
     }
     return false;
+}
+
+bool ShortcutManager::dispatch_hotkey(int id, const std::function<void()>& callback)
+{
+    return offer_to_candidates("handle_hotkey", [&](ShortcutHandler* handler) {
+        if (!handler->handle_hotkey(id, callback))
+            return false;
+        log_debug({"系统热键被 {handler_name} 拦截 (id={hotkey_id})", {{"handler_name", handler->name()}, {"hotkey_id", id}}},
+                  "Shortcut");
+        return true;
+    });
 }
 
 bool ShortcutManager::is_hotkey_available_here(const QString& text)
@@ -545,19 +548,13 @@ void ShortcutManager::trigger_mouse_hotkey(const QString& token)
 
 bool ShortcutManager::dispatch_mouse_hotkey(const QString& token, const std::function<void()>& callback)
 {
-    for (QWidget* window : candidate_windows()) {
-        const bool taken = try_handlers(window, "handle_mouse_hotkey", [&](ShortcutHandler* handler) {
-            if (!handler->handle_mouse_hotkey(token, callback))
-                return false;
-            log_debug({"鼠标侧键热键被 {handler_name} 拦截 (token={token})",
-                       {{"handler_name", handler->name()}, {"token", token}}},
-                      "Shortcut");
-            return true;
-        });
-        if (taken)
-            return true;
-    }
-    return false;
+    return offer_to_candidates("handle_mouse_hotkey", [&](ShortcutHandler* handler) {
+        if (!handler->handle_mouse_hotkey(token, callback))
+            return false;
+        log_debug({"鼠标侧键热键被 {handler_name} 拦截 (token={token})", {{"handler_name", handler->name()}, {"token", token}}},
+                  "Shortcut");
+        return true;
+    });
 }
 
 void ShortcutManager::on_captured_key(const QStringList& modifiers, int vk)

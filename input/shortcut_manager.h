@@ -109,6 +109,8 @@ signals:
 
 private:
     void set_paused(bool& flag, bool value);
+    // Offers to the handlers of the windows in front and under the cursor, in that order.
+    bool offer_to_candidates(const char* operation, const std::function<bool(ShortcutHandler*)>& call);
     void sync_registrations();
     void sync_hook_takeover();
     void sync_side_buttons();
