@@ -11,7 +11,7 @@ namespace {
 
 struct NamedKey {
     int virtual_key;
-    std::vector<const char*> names;  // the first one is canonical
+    std::vector<const char*> names; // the first one is canonical
 };
 
 const std::vector<NamedKey>& hotkey_named_keys()
@@ -65,7 +65,7 @@ const QSet<int>& bare_allowed_keys()
     throw std::invalid_argument(std::string(prefix) + rest.toStdString());
 }
 
-}  // namespace
+} // namespace
 
 const QHash<QString, int>& hotkey_modifier_table()
 {
@@ -194,4 +194,4 @@ bool is_system_capture_chord(int modifiers, int virtual_key)
     return (modifiers & (kModAlt | kModControl | kModShift | kModWin)) != 0 || virtual_key == kVkSnapshot;
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -56,4 +56,4 @@ int classify_hotkey_chord(int modifiers, int virtual_key);
 bool is_mouse_side_button_text(const QString& text);
 bool is_system_capture_chord(int modifiers, int virtual_key);
 
-}  // namespace velqa
+} // namespace velqa

@@ -55,9 +55,12 @@ std::optional<int> function_key(const QString& token)
     return 0x100002F + n;
 }
 
-}  // namespace
+} // namespace
 
-QString translate_with_qt(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
+QString translate_with_qt(const char* context, const char* text)
+{
+    return QCoreApplication::translate(context, text);
+}
 
 const QHash<QString, int>& key_name_map()
 {
@@ -87,12 +90,28 @@ const QHash<int, QString>& key_display_names()
 const QStringList& inapp_shortcut_ids()
 {
     static const QStringList ids = {
-        "inapp_confirm",         "inapp_pin",           "inapp_undo",          "inapp_redo",
-        "inapp_delete",          "inapp_restore_last_region", "inapp_copy_pin", "inapp_copy_pin_text",
-        "inapp_pin_reset_size",  "inapp_thumbnail",     "inapp_toggle_toolbar", "inapp_pin_hide_annotations",
-        "inapp_pin_lock",        "inapp_pin_text_mode", "inapp_pin_text_selection", "inapp_zoom_in",
-        "inapp_zoom_out",        "inapp_translate",     "inapp_text_recognize", "inapp_save",
-        "inapp_quick_save",      "inapp_upload",
+        "inapp_confirm",
+        "inapp_pin",
+        "inapp_undo",
+        "inapp_redo",
+        "inapp_delete",
+        "inapp_restore_last_region",
+        "inapp_copy_pin",
+        "inapp_copy_pin_text",
+        "inapp_pin_reset_size",
+        "inapp_thumbnail",
+        "inapp_toggle_toolbar",
+        "inapp_pin_hide_annotations",
+        "inapp_pin_lock",
+        "inapp_pin_text_mode",
+        "inapp_pin_text_selection",
+        "inapp_zoom_in",
+        "inapp_zoom_out",
+        "inapp_translate",
+        "inapp_text_recognize",
+        "inapp_save",
+        "inapp_quick_save",
+        "inapp_upload",
     };
     return ids;
 }
@@ -153,9 +172,15 @@ std::optional<InAppMouseBinding> middle_click_binding(const QString& text)
     return InAppMouseBinding{Qt::MiddleButton, parsed.modifiers};
 }
 
-bool is_middle_click_binding(const QString& text) { return middle_click_binding(text).has_value(); }
+bool is_middle_click_binding(const QString& text)
+{
+    return middle_click_binding(text).has_value();
+}
 
-int binding_modifiers(const QString& text) { return parse_binding_text(text).modifiers; }
+int binding_modifiers(const QString& text)
+{
+    return parse_binding_text(text).modifiers;
+}
 
 QString inapp_shortcut_display_text(const QString& text, const TranslateFunction& tr)
 {
@@ -168,4 +193,4 @@ QString inapp_shortcut_display_text(const QString& text, const TranslateFunction
     return prefix + tr("InAppShortcut", "Middle");
 }
 
-}  // namespace velqa
+} // namespace velqa

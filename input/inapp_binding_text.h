@@ -13,7 +13,7 @@
 namespace velqa {
 
 struct ParsedBinding {
-    int modifiers = 0;  // Qt::KeyboardModifiers
+    int modifiers = 0; // Qt::KeyboardModifiers
     QStringList tokens;
 };
 
@@ -44,4 +44,4 @@ const QStringList& inapp_shortcut_ids();
 const QHash<QString, int>& key_name_map();
 const QHash<int, QString>& key_display_names();
 
-}  // namespace velqa
+} // namespace velqa

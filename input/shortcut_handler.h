@@ -12,7 +12,7 @@ class QWidget;
 namespace velqa {
 
 class ShortcutHandler {
-public:
+  public:
     virtual ~ShortcutHandler() = default;
     virtual bool owns_widget(QWidget* window) = 0;
     virtual bool is_active() = 0;
@@ -24,4 +24,4 @@ public:
     virtual QString name() = 0;
 };
 
-}  // namespace velqa
+} // namespace velqa

@@ -24,13 +24,22 @@ QString hotkey_text_for_log(int modifiers, int virtual_key)
     return format_hotkey(modifiers, virtual_key).value_or(QString::number(virtual_key));
 }
 
-InputHubAccess default_hub_access() { return {&InputHub::instance, &InputHub::existing}; }
+InputHubAccess default_hub_access()
+{
+    return {&InputHub::instance, &InputHub::existing};
+}
 
-}  // namespace
+} // namespace
 
-QString hotkey_hook_id(int id) { return QStringLiteral("hotkey-%1").arg(id); }
+QString hotkey_hook_id(int id)
+{
+    return QStringLiteral("hotkey-%1").arg(id);
+}
 
-bool is_side_button_hotkey(const QString& text) { return is_mouse_side_button_text(text.trimmed().toLower()); }
+bool is_side_button_hotkey(const QString& text)
+{
+    return is_mouse_side_button_text(text.trimmed().toLower());
+}
 
 std::optional<QString> hotkey_identity(const QString& text)
 {
@@ -124,9 +133,9 @@ void ShortcutManager::sync_registrations()
             platform_hotkeys_->unregister_hotkey(id);
             entry.registered = false;
         } else if (!paused && !entry.registered) {
-            entry.registered = platform_hotkeys_->register_hotkey(id, unsigned(entry.modifiers),
-                                                                 unsigned(entry.virtual_key)) ==
-                               platform::HotkeyResult::registered;
+            entry.registered =
+                platform_hotkeys_->register_hotkey(id, unsigned(entry.modifiers), unsigned(entry.virtual_key)) ==
+                platform::HotkeyResult::registered;
         }
     }
     sync_hook_takeover();
@@ -212,8 +221,14 @@ void ShortcutManager::set_paused(bool& flag, bool value)
     emit global_hotkeys_paused_changed(now);
 }
 
-void ShortcutManager::set_user_paused(bool paused) { set_paused(paused_by_user_, paused); }
-void ShortcutManager::set_game_paused(bool paused) { set_paused(paused_by_game_, paused); }
+void ShortcutManager::set_user_paused(bool paused)
+{
+    set_paused(paused_by_user_, paused);
+}
+void ShortcutManager::set_game_paused(bool paused)
+{
+    set_paused(paused_by_game_, paused);
+}
 
 std::optional<HotkeyEntry> ShortcutManager::hotkey_entry(int id) const
 {
@@ -280,8 +295,9 @@ bool ShortcutManager::dispatch_hotkey(int id, const std::function<void()>& callb
     return offer_to_candidates("handle_hotkey", [&](ShortcutHandler* handler) {
         if (!handler->handle_hotkey(id, callback))
             return false;
-        log_debug({"系统热键被 {handler_name} 拦截 (id={hotkey_id})", {{"handler_name", handler->name()}, {"hotkey_id", id}}},
-                  "Shortcut");
+        log_debug(
+            {"系统热键被 {handler_name} 拦截 (id={hotkey_id})", {{"handler_name", handler->name()}, {"hotkey_id", id}}},
+            "Shortcut");
         return true;
     });
 }
@@ -295,8 +311,8 @@ bool ShortcutManager::is_hotkey_available_here(const QString& text)
         const int modifiers = chord.modifiers | kModNoRepeat;
         if (chords_.count({modifiers, chord.virtual_key}))
             return true;
-        const auto result = platform_hotkeys_->register_hotkey(kProbeHotkeyId, unsigned(modifiers),
-                                                               unsigned(chord.virtual_key));
+        const auto result =
+            platform_hotkeys_->register_hotkey(kProbeHotkeyId, unsigned(modifiers), unsigned(chord.virtual_key));
         if (result != platform::HotkeyResult::registered)
             return false;
         platform_hotkeys_->unregister_hotkey(kProbeHotkeyId);
@@ -314,8 +330,8 @@ bool ShortcutManager::is_hotkey_available(const QString& text)
     if (g_manager)
         return g_manager->is_hotkey_available_here(text);
     // Without the manager nothing is registered here: a bare probe answers.
-    ShortcutManager probe(platform::make_global_hotkeys(), InputHubAccess{[] { return nullptr; }, [] { return nullptr; }},
-                          false);
+    ShortcutManager probe(platform::make_global_hotkeys(),
+                          InputHubAccess{[] { return nullptr; }, [] { return nullptr; }}, false);
     return probe.is_hotkey_available_here(text);
 }
 
@@ -363,10 +379,11 @@ bool ShortcutManager::try_handlers(QWidget* window, const char* operation,
             if (accepted)
                 return true;
         } catch (const std::exception& e) {
-            log_exception(e,
-                          LogMessage(QStringLiteral("ShortcutManager: %1.%2")
-                                         .arg(handler->name(), QString::fromLatin1(operation))),
-                          true);
+            log_exception(
+                e,
+                LogMessage(
+                    QStringLiteral("ShortcutManager: %1.%2").arg(handler->name(), QString::fromLatin1(operation))),
+                true);
         }
     }
     return false;
@@ -551,7 +568,8 @@ bool ShortcutManager::dispatch_mouse_hotkey(const QString& token, const std::fun
     return offer_to_candidates("handle_mouse_hotkey", [&](ShortcutHandler* handler) {
         if (!handler->handle_mouse_hotkey(token, callback))
             return false;
-        log_debug({"鼠标侧键热键被 {handler_name} 拦截 (token={token})", {{"handler_name", handler->name()}, {"token", token}}},
+        log_debug({"鼠标侧键热键被 {handler_name} 拦截 (token={token})",
+                   {{"handler_name", handler->name()}, {"token", token}}},
                   "Shortcut");
         return true;
     });
@@ -568,11 +586,11 @@ void ShortcutManager::on_captured_key(const QStringList& modifiers, int vk)
             if (handler->is_active() && handler->handle_captured_key(*text))
                 return;
         } catch (const std::exception& e) {
-            log_exception(e,
-                          LogMessage(QStringLiteral("ShortcutManager: %1.%2").arg(handler->name(), "handle_captured_key")),
-                          true);
+            log_exception(
+                e, LogMessage(QStringLiteral("ShortcutManager: %1.%2").arg(handler->name(), "handle_captured_key")),
+                true);
         }
     }
 }
 
-}  // namespace velqa
+} // namespace velqa

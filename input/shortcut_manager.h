@@ -46,24 +46,24 @@ std::optional<QString> hotkey_identity(const QString& text);
 bool is_side_button_hotkey(const QString& text);
 
 class HotkeyEventFilter : public QAbstractNativeEventFilter {
-public:
+  public:
     explicit HotkeyEventFilter(ShortcutManager& manager) : manager_(manager) {}
     ~HotkeyEventFilter() override = default;
     bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override;
 
-private:
+  private:
     ShortcutManager& manager_;
 };
 
 // Where the manager finds the input hub; tests hand in their own.
 struct InputHubAccess {
-    std::function<InputHub*()> instance;  // creates the hub
-    std::function<InputHub*()> existing;  // never creates it
+    std::function<InputHub*()> instance; // creates the hub
+    std::function<InputHub*()> existing; // never creates it
 };
 
 class ShortcutManager : public QObject {
     Q_OBJECT
-public:
+  public:
     // The probe's registration id: outside the range the registry hands out (1 upwards).
     static constexpr int kProbeHotkeyId = -1;
 
@@ -104,10 +104,10 @@ public:
     // Where candidate windows come from; tests set their own.
     std::function<QList<QWidget*>()> candidate_windows_source;
 
-signals:
+  signals:
     void global_hotkeys_paused_changed(bool paused);
 
-private:
+  private:
     void set_paused(bool& flag, bool value);
     // Offers to the handlers of the windows in front and under the cursor, in that order.
     bool offer_to_candidates(const char* operation, const std::function<bool(ShortcutHandler*)>& call);
@@ -147,4 +147,4 @@ private:
     bool filters_installed_ = false;
 };
 
-}  // namespace velqa
+} // namespace velqa

@@ -18,11 +18,17 @@ namespace {
 
 constexpr int kNoKey = 0x1FFFFFF;
 
-QStringList ids_or_all(const QStringList& ids) { return ids.isEmpty() ? inapp_shortcut_ids() : ids; }
+QStringList ids_or_all(const QStringList& ids)
+{
+    return ids.isEmpty() ? inapp_shortcut_ids() : ids;
+}
 
-bool is_return_or_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool is_return_or_enter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
-}  // namespace
+} // namespace
 
 QHash<QString, InAppKeyBinding> load_inapp_key_bindings(const QStringList& ids, const InAppShortcutReader& read)
 {
@@ -60,7 +66,10 @@ bool event_is_auto_repeat(const QEvent* event)
     return false;
 }
 
-bool is_mouse_event(const QInputEvent* event) { return dynamic_cast<const QMouseEvent*>(event) != nullptr; }
+bool is_mouse_event(const QInputEvent* event)
+{
+    return dynamic_cast<const QMouseEvent*>(event) != nullptr;
+}
 
 bool shortcut_matches(QInputEvent* event, const QString& id, const QHash<QString, InAppKeyBinding>& keys,
                       const QHash<QString, InAppMouseBinding>& middle_clicks)
@@ -135,4 +144,4 @@ bool leave_key_to_text_input(const QKeyEvent* event)
     return false;
 }
 
-}  // namespace velqa
+} // namespace velqa

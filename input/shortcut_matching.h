@@ -34,4 +34,4 @@ bool is_mouse_event(const QInputEvent* event);
 QHash<int, QPoint> cursor_move_keys(const QString& mode);
 bool leave_key_to_text_input(const QKeyEvent* event);
 
-}  // namespace velqa
+} // namespace velqa

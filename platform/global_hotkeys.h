@@ -12,7 +12,7 @@ namespace velqa::platform {
 enum class HotkeyResult { registered, held_by_other, invalid, unavailable };
 
 class GlobalHotkeys {
-public:
+  public:
     virtual ~GlobalHotkeys() = default;
     virtual bool is_available() const = 0;
     // Whether the low-level input hook can take a chord away from a program that holds it.
@@ -29,4 +29,4 @@ public:
 
 std::unique_ptr<GlobalHotkeys> make_global_hotkeys();
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -17,8 +17,8 @@ namespace velqa::platform {
 // Modifier set bits of the input layer: ctrl 1, shift 2, alt 4, win 8.
 // Buttons: 0 left, 1 middle, 2 right, 3 x1, 4 x2.
 struct HookKey {
-    unsigned vk = 0;       // Windows virtual-key code
-    bool pressed = false;  // also for auto-repeat
+    unsigned vk = 0;      // Windows virtual-key code
+    bool pressed = false; // also for auto-repeat
 };
 
 enum class HookMouseKind { move = 0, press = 1, release = 2, wheel = 3 };
@@ -26,11 +26,11 @@ enum class HookMouseKind { move = 0, press = 1, release = 2, wheel = 3 };
 struct HookMouse {
     HookMouseKind kind = HookMouseKind::move;
     unsigned char button = 0;
-    int delta = 0;  // wheel: +-120 per notch
+    int delta = 0; // wheel: +-120 per notch
     bool horizontal = false;
     int x = 0;
     int y = 0;
-    quint64 timestamp = 0;  // milliseconds
+    quint64 timestamp = 0; // milliseconds
 };
 
 // Input that may have to be swallowed; back ends that cannot decide per message after the fact
@@ -38,7 +38,7 @@ struct HookMouse {
 struct HookSwallow {
     struct Key {
         unsigned char modifiers = 0;
-        unsigned vk = 0;  // 0: any key
+        unsigned vk = 0; // 0: any key
         bool any_modifiers = false;
         bool operator==(const Key&) const = default;
     };
@@ -54,16 +54,16 @@ struct HookSwallow {
 };
 
 class InputHookSink {
-public:
+  public:
     virtual ~InputHookSink() = default;
-    virtual bool on_key(const HookKey& key) = 0;        // true: swallow
-    virtual bool on_mouse(const HookMouse& mouse) = 0;  // true: swallow
+    virtual bool on_key(const HookKey& key) = 0;       // true: swallow
+    virtual bool on_mouse(const HookMouse& mouse) = 0; // true: swallow
     virtual void on_foreground(quint64 window) = 0;
-    virtual void on_wake() = 0;  // wake() was called
+    virtual void on_wake() = 0; // wake() was called
 };
 
 class InputHooks {
-public:
+  public:
     virtual ~InputHooks() = default;
     virtual bool is_available() const = 0;
 
@@ -87,4 +87,4 @@ public:
 
 std::unique_ptr<InputHooks> make_input_hooks();
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -15,4 +15,4 @@ std::optional<std::uint32_t> keysym_of_virtual_key(unsigned virtual_key);
 // keypad keys), or nothing.
 std::optional<unsigned> virtual_key_of_keysym(std::uint32_t keysym);
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

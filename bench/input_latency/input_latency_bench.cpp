@@ -22,7 +22,7 @@ constexpr std::uint32_t kControlL = 0xffe3;
 constexpr std::uint32_t kF9 = 0xffc6;
 
 class NoKeysDown : public velqa::input::Platform {
-public:
+  public:
     bool key_down(unsigned vk) override { return vk == 0xA2; }
     std::optional<std::string> mask_modifier_menu() override { return std::nullopt; }
 };
@@ -52,7 +52,7 @@ void engine_cost()
     std::printf("engine: %.1f ns per key event\n", ns / kEvents);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
         return 1;
     }
     velqa::InputHub hub(velqa::platform::make_input_hooks());
-    hub.bind_hotkey("bench", {"ctrl"}, 0x78);  // ctrl+f9
+    hub.bind_hotkey("bench", {"ctrl"}, 0x78); // ctrl+f9
     velqa::test::wait_for([&hub] { return hub.hooks_installed(); });
 
     QElapsedTimer clock;

@@ -19,23 +19,23 @@ constexpr ModifierRow kModifierRows[] = {
     {kWin, 0x5B, 0x5C},
 };
 
-constexpr unsigned char button_bit(unsigned char button) { return static_cast<unsigned char>(1u << button); }
+constexpr unsigned char button_bit(unsigned char button)
+{
+    return static_cast<unsigned char>(1u << button);
+}
 
-template <typename T>
-bool contains(const std::vector<T>& v, const T& value)
+template <typename T> bool contains(const std::vector<T>& v, const T& value)
 {
     return std::find(v.begin(), v.end(), value) != v.end();
 }
 
-template <typename T>
-void add_unique(std::vector<T>& v, const T& value)
+template <typename T> void add_unique(std::vector<T>& v, const T& value)
 {
     if (!contains(v, value))
         v.push_back(value);
 }
 
-template <typename T>
-bool remove_value(std::vector<T>& v, const T& value)
+template <typename T> bool remove_value(std::vector<T>& v, const T& value)
 {
     const auto it = std::find(v.begin(), v.end(), value);
     if (it == v.end())
@@ -44,17 +44,22 @@ bool remove_value(std::vector<T>& v, const T& value)
     return true;
 }
 
-template <typename T>
-void remove_named(std::vector<T>& v, const std::string& name)
+template <typename T> void remove_named(std::vector<T>& v, const std::string& name)
 {
     std::erase_if(v, [&name](const T& item) { return item.name == name; });
 }
 
-int bit_count(unsigned char bits) { return __builtin_popcount(bits); }
+int bit_count(unsigned char bits)
+{
+    return __builtin_popcount(bits);
+}
 
-bool is_side_button(unsigned char button) { return button == 3 || button == 4; }
+bool is_side_button(unsigned char button)
+{
+    return button == 3 || button == 4;
+}
 
-}  // namespace
+} // namespace
 
 unsigned char modifier_bit_of_key(unsigned vk)
 {
@@ -153,9 +158,15 @@ void Engine::set_blocked(bool blocked, Events& out)
         cancel(out);
 }
 
-void Engine::cancel_gesture(Events& out) { cancel(out); }
+void Engine::cancel_gesture(Events& out)
+{
+    cancel(out);
+}
 
-bool Engine::accepts(quint64 n) const { return !stopped_ && invalidated_up_to_ < n && n <= gesture_number_; }
+bool Engine::accepts(quint64 n) const
+{
+    return !stopped_ && invalidated_up_to_ < n && n <= gesture_number_;
+}
 
 std::optional<std::pair<int, int>> Engine::take_position(quint64 n)
 {
@@ -647,14 +658,20 @@ bool Engine::needs_input_hooks() const
     const bool slot_active =
         std::any_of(capture_slots_.begin(), capture_slots_.end(), [](const CaptureSlot& s) { return s.active; });
     return gestures_enabled_ || held_buttons_ != 0 || escape_swallowed_ || !mask_keys_.empty() || side_enabled_ ||
-           held_side_buttons_ != 0 || !hook_hotkeys_.empty() || !pressed_hotkey_keys_.empty() ||
-           key_capture_enabled_ || !captured_keys_.empty() || !wheel_watchers_.empty() || !key_watchers_.empty() ||
-           !mouse_watchers_.empty() || mouse_capture_.has_value() || slot_active;
+           held_side_buttons_ != 0 || !hook_hotkeys_.empty() || !pressed_hotkey_keys_.empty() || key_capture_enabled_ ||
+           !captured_keys_.empty() || !wheel_watchers_.empty() || !key_watchers_.empty() || !mouse_watchers_.empty() ||
+           mouse_capture_.has_value() || slot_active;
 }
 
-bool Engine::needs_foreground_hook() const { return !stopped_ && !foreground_watchers_.empty(); }
+bool Engine::needs_foreground_hook() const
+{
+    return !stopped_ && !foreground_watchers_.empty();
+}
 
-bool Engine::take_hooks_changed() { return std::exchange(hooks_changed_, false); }
+bool Engine::take_hooks_changed()
+{
+    return std::exchange(hooks_changed_, false);
+}
 
 SwallowPlan Engine::swallow_plan() const
 {
@@ -722,4 +739,4 @@ void Engine::failure_reset(const std::string& message, Events& out)
     out.push_back(std::move(e));
 }
 
-}  // namespace velqa::input
+} // namespace velqa::input

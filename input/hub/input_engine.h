@@ -26,7 +26,7 @@ inline constexpr unsigned kVkSnapshot = 0x2C;
 inline constexpr unsigned kVkMaskKey = 0xE8;
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
     virtual bool key_down(unsigned vk) = 0;
     virtual std::optional<std::string> mask_modifier_menu() = 0;
@@ -34,7 +34,7 @@ public:
 
 struct KeyInput {
     unsigned vk = 0;
-    bool pressed = false;  // also for auto-repeat
+    bool pressed = false; // also for auto-repeat
 };
 
 enum class MouseKind { move = 0, press = 1, release = 2, wheel = 3 };
@@ -82,7 +82,7 @@ struct Event {
 };
 
 using Events = std::vector<Event>;
-using Binding = std::pair<unsigned char, unsigned char>;  // (modifier set, button)
+using Binding = std::pair<unsigned char, unsigned char>; // (modifier set, button)
 
 struct Rect {
     int left = 0;
@@ -105,7 +105,7 @@ struct MouseCapture {
 using SwallowPlan = platform::HookSwallow;
 
 class Engine {
-public:
+  public:
     // Gestures
     bool configure_gestures(std::vector<Binding> bindings, bool enabled, Events& out);
     void set_blocked(bool blocked, Events& out);
@@ -146,7 +146,7 @@ public:
     void shutdown(Events& out);
     void failure_reset(const std::string& message, Events& out);
 
-private:
+  private:
     struct HookHotkey {
         unsigned vk;
         unsigned char modifiers;
@@ -225,4 +225,4 @@ private:
 // The modifier bit of a virtual key (generic, left and right keys), or 0.
 unsigned char modifier_bit_of_key(unsigned vk);
 
-}  // namespace velqa::input
+} // namespace velqa::input

@@ -20,7 +20,10 @@ constexpr std::pair<const char*, unsigned char> kModifierNames[] = {
     {"ctrl", input::kCtrl}, {"shift", input::kShift}, {"alt", input::kAlt}, {"win", input::kWin}};
 constexpr const char* kButtonNames[] = {"left", "middle", "right", "x1", "x2"};
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
 
 std::optional<unsigned char> modifier_set(const QStringList& names)
 {
@@ -63,7 +66,10 @@ QStringList modifier_names(unsigned char bits)
     return names;
 }
 
-QString button_name(int index) { return index >= 0 && index < 5 ? QLatin1String(kButtonNames[index]) : QString(); }
+QString button_name(int index)
+{
+    return index >= 0 && index < 5 ? QLatin1String(kButtonNames[index]) : QString();
+}
 
 std::optional<input::Binding> convert_binding(const std::pair<QStringList, QString>& binding)
 {
@@ -74,7 +80,10 @@ std::optional<input::Binding> convert_binding(const std::pair<QStringList, QStri
     return input::Binding{*mods, *button};
 }
 
-input::Rect convert_rect(const InputHubRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+input::Rect convert_rect(const InputHubRect& r)
+{
+    return {r.left, r.top, r.right, r.bottom};
+}
 
 std::optional<QPoint> to_point(const std::optional<std::pair<int, int>>& p)
 {
@@ -168,22 +177,20 @@ InputHubEvent translate(const input::Event& e)
 // The back end: converts Qt arguments and runs each request against the engine under the
 // engine lock of the input layer, on the calling thread.
 class NativeInputHub : public InputHubNative {
-public:
+  public:
     explicit NativeInputHub(std::unique_ptr<platform::InputHooks> hooks)
         : layer_(std::make_unique<input::InputLayer>(std::move(hooks)))
     {
     }
     ~NativeInputHub() override { layer_->stop(); }
 
-    template <typename R, typename F>
-    R query(F f)
+    template <typename R, typename F> R query(F f)
     {
         R result{};
         layer_->run_job([&](Engine& engine, Events& out) { result = f(engine, out); });
         return result;
     }
-    template <typename F>
-    void run(F f)
+    template <typename F> void run(F f)
     {
         layer_->run_job([&](Engine& engine, Events& out) { f(engine, out); });
     }
@@ -210,14 +217,27 @@ public:
         }
         return query<bool>([&](Engine& e, Events& out) { return e.configure_gestures(converted, enabled, out); });
     }
-    void set_blocked(bool blocked) override { run([&](Engine& e, Events& out) { e.set_blocked(blocked, out); }); }
-    void cancel_gesture() override { run([](Engine& e, Events& out) { e.cancel_gesture(out); }); }
+    void set_blocked(bool blocked) override
+    {
+        run([&](Engine& e, Events& out) { e.set_blocked(blocked, out); });
+    }
+    void cancel_gesture() override
+    {
+        run([](Engine& e, Events& out) { e.cancel_gesture(out); });
+    }
     std::optional<QPoint> take_position(quint64 id) override
     {
-        return to_point(query<std::optional<std::pair<int, int>>>([&](Engine& e, Events&) { return e.take_position(id); }));
+        return to_point(
+            query<std::optional<std::pair<int, int>>>([&](Engine& e, Events&) { return e.take_position(id); }));
     }
-    bool dragging() override { return query<bool>([](Engine& e, Events&) { return e.dragging(); }); }
-    bool accepts(quint64 id) override { return query<bool>([&](Engine& e, Events&) { return e.accepts(id); }); }
+    bool dragging() override
+    {
+        return query<bool>([](Engine& e, Events&) { return e.dragging(); });
+    }
+    bool accepts(quint64 id) override
+    {
+        return query<bool>([&](Engine& e, Events&) { return e.accepts(id); });
+    }
     std::optional<std::pair<QStringList, QString>> gesture_binding(quint64 id) override
     {
         const auto b = query<std::optional<input::Binding>>([&](Engine& e, Events&) { return e.gesture_binding(id); });
@@ -308,7 +328,8 @@ public:
     std::optional<QPoint> take_pointer(const QString& watcher) override
     {
         const std::string name = utf8(watcher);
-        return to_point(query<std::optional<std::pair<int, int>>>([&](Engine& e, Events&) { return e.take_pointer(name); }));
+        return to_point(
+            query<std::optional<std::pair<int, int>>>([&](Engine& e, Events&) { return e.take_pointer(name); }));
     }
     void watch_foreground(const QString& watcher) override
     {
@@ -323,11 +344,11 @@ public:
     bool hooks_installed() override { return layer_->hooks_installed(); }
     void set_own_input_tag(quint64 tag) override { layer_->set_own_input_tag(tag); }
 
-private:
+  private:
     std::unique_ptr<input::InputLayer> layer_;
 };
 
-}  // namespace
+} // namespace
 
 InputHub* InputHub::instance()
 {
@@ -336,7 +357,10 @@ InputHub* InputHub::instance()
     return g_hub;
 }
 
-InputHub* InputHub::existing() { return g_hub; }
+InputHub* InputHub::existing()
+{
+    return g_hub;
+}
 
 void InputHub::shutdown()
 {
@@ -427,13 +451,34 @@ void InputHub::emit_event(const InputHubEvent& e)
     }
 }
 
-bool InputHub::configure_gestures(const InputHubBindings& b, bool enabled) { return native_->configure_gestures(b, enabled); }
-void InputHub::set_blocked(bool blocked) { native_->set_blocked(blocked); }
-void InputHub::cancel_gesture() { native_->cancel_gesture(); }
-std::optional<QPoint> InputHub::take_position(quint64 id) { return native_->take_position(id); }
-bool InputHub::dragging() { return native_->dragging(); }
-bool InputHub::accepts(quint64 id) { return native_->accepts(id); }
-std::optional<std::pair<QStringList, QString>> InputHub::gesture_binding(quint64 id) { return native_->gesture_binding(id); }
+bool InputHub::configure_gestures(const InputHubBindings& b, bool enabled)
+{
+    return native_->configure_gestures(b, enabled);
+}
+void InputHub::set_blocked(bool blocked)
+{
+    native_->set_blocked(blocked);
+}
+void InputHub::cancel_gesture()
+{
+    native_->cancel_gesture();
+}
+std::optional<QPoint> InputHub::take_position(quint64 id)
+{
+    return native_->take_position(id);
+}
+bool InputHub::dragging()
+{
+    return native_->dragging();
+}
+bool InputHub::accepts(quint64 id)
+{
+    return native_->accepts(id);
+}
+std::optional<std::pair<QStringList, QString>> InputHub::gesture_binding(quint64 id)
+{
+    return native_->gesture_binding(id);
+}
 void InputHub::configure_side_buttons(bool enabled, const QStringList& buttons, bool swallow_all)
 {
     native_->configure_side_buttons(enabled, buttons, swallow_all);
@@ -442,19 +487,61 @@ bool InputHub::bind_hotkey(const QString& id, const QStringList& modifiers, unsi
 {
     return native_->bind_hotkey(id, modifiers, vk);
 }
-void InputHub::unbind_hotkey(const QString& id) { native_->unbind_hotkey(id); }
-void InputHub::configure_key_capture(bool enabled) { native_->configure_key_capture(enabled); }
-void InputHub::watch_wheel(const QString& w, const std::optional<InputHubRect>& rect) { native_->watch_wheel(w, rect); }
-void InputHub::unwatch_wheel(const QString& w) { native_->unwatch_wheel(w); }
-void InputHub::watch_keys(const QString& w, const std::vector<unsigned>& vks) { native_->watch_keys(w, vks); }
-void InputHub::unwatch_keys(const QString& w) { native_->unwatch_keys(w); }
-void InputHub::watch_mouse(const QString& w) { native_->watch_mouse(w); }
-void InputHub::unwatch_mouse(const QString& w) { native_->unwatch_mouse(w); }
-bool InputHub::capture_mouse(const QString& w, const std::optional<InputHubMouseCapture>& c) { return native_->capture_mouse(w, c); }
-std::optional<QPoint> InputHub::take_pointer(const QString& w) { return native_->take_pointer(w); }
-void InputHub::watch_foreground(const QString& w) { native_->watch_foreground(w); }
-void InputHub::unwatch_foreground(const QString& w) { native_->unwatch_foreground(w); }
-bool InputHub::hooks_installed() { return native_->hooks_installed(); }
-void InputHub::set_own_input_tag(quint64 tag) { native_->set_own_input_tag(tag); }
+void InputHub::unbind_hotkey(const QString& id)
+{
+    native_->unbind_hotkey(id);
+}
+void InputHub::configure_key_capture(bool enabled)
+{
+    native_->configure_key_capture(enabled);
+}
+void InputHub::watch_wheel(const QString& w, const std::optional<InputHubRect>& rect)
+{
+    native_->watch_wheel(w, rect);
+}
+void InputHub::unwatch_wheel(const QString& w)
+{
+    native_->unwatch_wheel(w);
+}
+void InputHub::watch_keys(const QString& w, const std::vector<unsigned>& vks)
+{
+    native_->watch_keys(w, vks);
+}
+void InputHub::unwatch_keys(const QString& w)
+{
+    native_->unwatch_keys(w);
+}
+void InputHub::watch_mouse(const QString& w)
+{
+    native_->watch_mouse(w);
+}
+void InputHub::unwatch_mouse(const QString& w)
+{
+    native_->unwatch_mouse(w);
+}
+bool InputHub::capture_mouse(const QString& w, const std::optional<InputHubMouseCapture>& c)
+{
+    return native_->capture_mouse(w, c);
+}
+std::optional<QPoint> InputHub::take_pointer(const QString& w)
+{
+    return native_->take_pointer(w);
+}
+void InputHub::watch_foreground(const QString& w)
+{
+    native_->watch_foreground(w);
+}
+void InputHub::unwatch_foreground(const QString& w)
+{
+    native_->unwatch_foreground(w);
+}
+bool InputHub::hooks_installed()
+{
+    return native_->hooks_installed();
+}
+void InputHub::set_own_input_tag(quint64 tag)
+{
+    native_->set_own_input_tag(tag);
+}
 
-}  // namespace velqa
+} // namespace velqa

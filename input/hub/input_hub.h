@@ -50,7 +50,7 @@ struct InputHubEvent {
 using InputHubBindings = std::vector<std::pair<QStringList, QString>>;
 
 class InputHubNative {
-public:
+  public:
     virtual ~InputHubNative() = default;
     virtual std::optional<InputHubEvent> wait_event() = 0;
     virtual void stop() = 0;
@@ -81,7 +81,7 @@ public:
 
 class InputHub : public QObject {
     Q_OBJECT
-public:
+  public:
     // The process-wide hub, created on first use with this platform's input hooks.
     static InputHub* instance();
     static InputHub* existing();
@@ -117,7 +117,7 @@ public:
 
     void stop();
 
-signals:
+  signals:
     void gesture(const QString& phase, int gesture_id, int x, int y);
     void moved(int gesture_id);
     void side_button(const QString& name);
@@ -132,7 +132,7 @@ signals:
     void mouse_captured(const QString& watcher, const QStringList& modifiers, const QString& button, bool pressed,
                         int x, int y, qulonglong timestamp);
 
-private:
+  private:
     void run_events();
     void emit_event(const InputHubEvent& event);
 
@@ -141,4 +141,4 @@ private:
     bool stopped_ = false;
 };
 
-}  // namespace velqa
+} // namespace velqa

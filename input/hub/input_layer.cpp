@@ -14,10 +14,10 @@ std::atomic<bool> g_layer_exists{false};
 // which would otherwise repeat the attempt and its failure signal without pause.
 constexpr auto kInstallRetryPause = std::chrono::seconds(2);
 
-}  // namespace
+} // namespace
 
 class InputLayer::HookPlatform : public Platform {
-public:
+  public:
     explicit HookPlatform(platform::InputHooks& hooks) : hooks_(hooks) {}
     bool key_down(unsigned vk) override { return hooks_.key_down(vk); }
     std::optional<std::string> mask_modifier_menu() override
@@ -27,19 +27,19 @@ public:
     }
     bool mask_requested = false;
 
-private:
+  private:
     platform::InputHooks& hooks_;
 };
 
 class InputLayer::Sink : public platform::InputHookSink {
-public:
+  public:
     explicit Sink(InputLayer& layer) : layer_(layer) {}
     bool on_key(const platform::HookKey& key) override { return layer_.process_key(key); }
     bool on_mouse(const platform::HookMouse& mouse) override { return layer_.process_mouse(mouse); }
     void on_foreground(quint64 window) override { layer_.process_foreground(window); }
     void on_wake() override { layer_.reconfigure(); }
 
-private:
+  private:
     InputLayer& layer_;
 };
 
@@ -62,7 +62,10 @@ InputLayer::InputLayer(std::unique_ptr<platform::InputHooks> hooks) : hooks_(std
     }
 }
 
-InputLayer::~InputLayer() { stop(); }
+InputLayer::~InputLayer()
+{
+    stop();
+}
 
 void InputLayer::hook_thread_main(std::promise<int>& started)
 {
@@ -285,4 +288,4 @@ void InputLayer::stop()
     }
 }
 
-}  // namespace velqa::input
+} // namespace velqa::input

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <future>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,7 +22,7 @@
 namespace velqa::input {
 
 class InputLayer {
-public:
+  public:
     using Job = std::function<void(Engine&, Events&)>;
 
     // Starts the hook thread and returns once it runs. Throws std::runtime_error
@@ -41,13 +41,13 @@ public:
     void set_own_input_tag(quint64 tag) { own_input_tag_.store(tag); }
     quint64 own_input_tag() const { return own_input_tag_.load(); }
 
-private:
+  private:
     class Sink;
     class HookPlatform;
 
     void hook_thread_main(std::promise<int>& started);
     void reconfigure();
-    void publish_locked(Events& events);  // engine lock held
+    void publish_locked(Events& events); // engine lock held
     void after_engine_call(bool events_produced, bool hooks_changed);
     bool process_input(bool may_change_swallow, const std::function<bool(Engine&, Platform&, Events&)>& engine_call);
     bool process_key(const platform::HookKey& key);
@@ -76,4 +76,4 @@ private:
     std::optional<std::chrono::steady_clock::time_point> last_install_failure_;
 };
 
-}  // namespace velqa::input
+} // namespace velqa::input

@@ -18,7 +18,10 @@ HotkeyResult FakeGlobalHotkeys::register_hotkey(int id, unsigned modifiers, unsi
     return HotkeyResult::registered;
 }
 
-void FakeGlobalHotkeys::unregister_hotkey(int id) { registered.erase(id); }
+void FakeGlobalHotkeys::unregister_hotkey(int id)
+{
+    registered.erase(id);
+}
 
 std::optional<int> FakeGlobalHotkeys::hotkey_of_native_event(const QByteArray& event_type, void* message)
 {
@@ -27,4 +30,4 @@ std::optional<int> FakeGlobalHotkeys::hotkey_of_native_event(const QByteArray& e
     return static_cast<const Message*>(message)->id;
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

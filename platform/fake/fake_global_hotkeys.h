@@ -11,7 +11,7 @@
 namespace velqa::platform {
 
 class FakeGlobalHotkeys : public GlobalHotkeys {
-public:
+  public:
     static constexpr const char* kEventType = "fake_hotkey";
     struct Message {
         int id;
@@ -24,10 +24,10 @@ public:
     std::optional<int> hotkey_of_native_event(const QByteArray& event_type, void* message) override;
 
     bool take_over = true;
-    std::set<std::pair<unsigned, unsigned>> held_by_others;  // (modifiers without MOD_NOREPEAT, key)
+    std::set<std::pair<unsigned, unsigned>> held_by_others; // (modifiers without MOD_NOREPEAT, key)
     std::map<int, std::pair<unsigned, unsigned>> registered;
     int register_calls = 0;
     std::set<int> ids_seen;
 };
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -25,7 +25,8 @@ void FakeInputHooks::feed_foreground(Shared& s, quint64 window)
 
 bool FakeInputHooks::wait_delivered(Shared& s, std::size_t n, std::chrono::milliseconds limit)
 {
-    return wait_until(s, [n](Shared& st) { return st.swallowed.size() >= n && st.pending.empty(); }, limit);
+    return wait_until(
+        s, [n](Shared& st) { return st.swallowed.size() >= n && st.pending.empty(); }, limit);
 }
 
 void FakeInputHooks::run(InputHookSink& sink)
@@ -114,4 +115,4 @@ std::optional<std::string> FakeInputHooks::inject_modifier_mask()
     return std::nullopt;
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -15,18 +15,18 @@
 namespace velqa::platform {
 
 class FakeInputHooks : public InputHooks {
-public:
+  public:
     struct Shared {
         std::mutex mutex;
         std::condition_variable changed;
         std::deque<std::variant<HookKey, HookMouse, quint64>> pending;
-        std::vector<bool> swallowed;  // one per delivered key or mouse message
+        std::vector<bool> swallowed; // one per delivered key or mouse message
         bool input_hooks = false;
         bool foreground_hook = false;
         HookSwallow swallow;
         int mask_injections = 0;
         int input_hook_installs = 0;
-        std::optional<std::string> input_hook_error;  // returned by set_input_hooks(true)
+        std::optional<std::string> input_hook_error; // returned by set_input_hooks(true)
         bool quit = false;
         bool wake = false;
     };
@@ -57,9 +57,9 @@ public:
     bool key_down(unsigned vk) override { return down_.count(vk) != 0; }
     std::optional<std::string> inject_modifier_mask() override;
 
-private:
+  private:
     std::shared_ptr<Shared> shared_;
-    std::set<unsigned> down_;  // hook thread
+    std::set<unsigned> down_; // hook thread
 };
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -26,7 +26,7 @@ xcb_connection_t* gui_connection()
 }
 
 class X11GlobalHotkeys : public GlobalHotkeys {
-public:
+  public:
     X11GlobalHotkeys() : connection_(gui_connection())
     {
         if (!connection_)
@@ -113,7 +113,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     struct Grab {
         xcb_keycode_t code = 0;
         std::uint16_t modifiers = 0;
@@ -132,8 +132,11 @@ private:
     std::map<int, Grab> grabs_;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<GlobalHotkeys> make_global_hotkeys() { return std::make_unique<X11GlobalHotkeys>(); }
+std::unique_ptr<GlobalHotkeys> make_global_hotkeys()
+{
+    return std::make_unique<X11GlobalHotkeys>();
+}
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -24,11 +24,9 @@
 namespace velqa::platform {
 namespace {
 
-template <typename T>
-using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
 
-template <typename T>
-XcbReply<T> own(T* reply)
+template <typename T> XcbReply<T> own(T* reply)
 {
     return XcbReply<T>(reply, &std::free);
 }
@@ -61,7 +59,7 @@ std::uint8_t x_button_of_input(unsigned char button)
 }
 
 class X11InputHooks : public InputHooks {
-public:
+  public:
     ~X11InputHooks() override
     {
         if (connection_)
@@ -208,11 +206,12 @@ public:
     // The menu the mask key keeps away exists only on Windows.
     std::optional<std::string> inject_modifier_mask() override { return std::nullopt; }
 
-private:
+  private:
     xcb_atom_t intern(const char* name)
     {
         auto reply = own(xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr));
         return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
 
@@ -270,8 +269,8 @@ private:
     // A grab another client holds already cannot be taken: that input then stays visible only.
     bool grab_key(const KeyGrab& grab)
     {
-        xcb_void_cookie_t c = xcb_grab_key_checked(connection_, 0, root_, grab.second, grab.first,
-                                                   XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_SYNC);
+        xcb_void_cookie_t c = xcb_grab_key_checked(connection_, 0, root_, grab.second, grab.first, XCB_GRAB_MODE_SYNC,
+                                                   XCB_GRAB_MODE_SYNC);
         return !own(xcb_request_check(connection_, c));
     }
 
@@ -477,7 +476,8 @@ private:
         const std::optional<unsigned char> button = input_button_of_x(x_button);
         if (!button)
             return false;
-        return sink_->on_mouse({pressed ? HookMouseKind::press : HookMouseKind::release, *button, 0, false, x, y, time});
+        return sink_->on_mouse(
+            {pressed ? HookMouseKind::press : HookMouseKind::release, *button, 0, false, x, y, time});
     }
 
     struct Processed {
@@ -508,8 +508,11 @@ private:
     int last_y_ = 0;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<InputHooks> make_input_hooks() { return std::make_unique<X11InputHooks>(); }
+std::unique_ptr<InputHooks> make_input_hooks()
+{
+    return std::make_unique<X11InputHooks>();
+}
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -11,11 +11,12 @@ namespace {
 constexpr std::uint32_t kNumLockKeysym = 0xff7f;
 constexpr std::uint32_t kScrollLockKeysym = 0xff14;
 
-}  // namespace
+} // namespace
 
 KeyTools::KeyTools(xcb_connection_t* connection) : connection_(connection), symbols_(xcb_key_symbols_alloc(connection))
 {
-    const std::uint16_t locks[] = {XCB_MOD_MASK_LOCK, mask_of_keysym(kNumLockKeysym), mask_of_keysym(kScrollLockKeysym)};
+    const std::uint16_t locks[] = {XCB_MOD_MASK_LOCK, mask_of_keysym(kNumLockKeysym),
+                                   mask_of_keysym(kScrollLockKeysym)};
     std::vector<std::uint16_t> distinct;
     for (std::uint16_t mask : locks) {
         if (mask != 0 && (lock_mask_ & mask) == 0) {
@@ -43,7 +44,8 @@ std::uint16_t KeyTools::mask_of_keysym(std::uint32_t keysym) const
 {
     if (!symbols_)
         return 0;
-    std::unique_ptr<xcb_keycode_t, decltype(&std::free)> wanted(xcb_key_symbols_get_keycode(symbols_, keysym), &std::free);
+    std::unique_ptr<xcb_keycode_t, decltype(&std::free)> wanted(xcb_key_symbols_get_keycode(symbols_, keysym),
+                                                                &std::free);
     if (!wanted || *wanted == XCB_NO_SYMBOL)
         return 0;
     std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&std::free)> reply(
@@ -70,7 +72,8 @@ std::vector<xcb_keycode_t> KeyTools::keycodes_of_vk(unsigned vk) const
     const std::optional<std::uint32_t> keysym = keysym_of_virtual_key(vk);
     if (!keysym || !symbols_)
         return result;
-    std::unique_ptr<xcb_keycode_t, decltype(&std::free)> codes(xcb_key_symbols_get_keycode(symbols_, *keysym), &std::free);
+    std::unique_ptr<xcb_keycode_t, decltype(&std::free)> codes(xcb_key_symbols_get_keycode(symbols_, *keysym),
+                                                               &std::free);
     for (const xcb_keycode_t* c = codes.get(); c && *c != XCB_NO_SYMBOL; ++c)
         result.push_back(*c);
     return result;
@@ -114,4 +117,4 @@ std::uint16_t x_mask_of_input_modifiers(unsigned char modifiers)
     return x_mask_of_hotkey_modifiers(hotkey_bits);
 }
 
-}  // namespace velqa::platform::x11
+} // namespace velqa::platform::x11

@@ -13,7 +13,7 @@
 namespace velqa::platform::x11 {
 
 class KeyTools {
-public:
+  public:
     explicit KeyTools(xcb_connection_t* connection);
     ~KeyTools();
     KeyTools(const KeyTools&) = delete;
@@ -25,7 +25,7 @@ public:
     const std::vector<std::uint16_t>& lock_variants() const { return lock_variants_; }
     std::uint16_t lock_mask() const { return lock_mask_; }
 
-private:
+  private:
     std::uint16_t mask_of_keysym(std::uint32_t keysym) const;
 
     xcb_connection_t* connection_;
@@ -39,4 +39,4 @@ std::uint16_t x_mask_of_hotkey_modifiers(unsigned modifiers);
 // The input layer's set (ctrl 1, shift 2, alt 4, win 8) -> X modifier mask.
 std::uint16_t x_mask_of_input_modifiers(unsigned char modifiers);
 
-}  // namespace velqa::platform::x11
+} // namespace velqa::platform::x11

@@ -18,7 +18,7 @@ constexpr std::uint32_t kControlL = 0xffe3;
 constexpr std::uint32_t kShiftL = 0xffe1;
 
 class GlobalHotkeysDesktop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(driver.ok());
@@ -48,7 +48,7 @@ TEST_F(GlobalHotkeysDesktop, ChordRunsItsCallbackOnceAlsoWithNumLock)
     press_chord('c');
     ASSERT_TRUE(wait_for([&runs] { return runs >= 2; }));
     driver.set_num_lock(false);
-    press_chord('x');  // another chord: nothing
+    press_chord('x'); // another chord: nothing
     wait_for([] { return false; }, 100);
     EXPECT_EQ(runs, 2);
 }
@@ -69,8 +69,8 @@ TEST(SideButtonHotkeysDesktop, BackAndForwardRunTheirCallbacks)
     test::X11Driver driver;
     ASSERT_TRUE(driver.ok());
     {
-        ShortcutManager manager(platform::make_global_hotkeys(), InputHubAccess{&InputHub::instance, &InputHub::existing},
-                                false);
+        ShortcutManager manager(platform::make_global_hotkeys(),
+                                InputHubAccess{&InputHub::instance, &InputHub::existing}, false);
         int back = 0;
         int forward = 0;
         ASSERT_TRUE(manager.register_hotkey("mouseback", [&back] { ++back; }));
@@ -93,5 +93,5 @@ TEST(SideButtonHotkeysDesktop, BackAndForwardRunTheirCallbacks)
     InputHub::shutdown();
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

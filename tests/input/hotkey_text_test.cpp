@@ -11,10 +11,10 @@ namespace {
 
 struct ParseCase {
     const char* text;
-    int modifiers;     // expected, when no error
+    int modifiers; // expected, when no error
     int virtual_key;
-    const char* canonical;  // format of the parse; nullptr when parsing throws
-    const char* error;      // expected message, or nullptr
+    const char* canonical; // format of the parse; nullptr when parsing throws
+    const char* error;     // expected message, or nullptr
     int kind;
 };
 
@@ -71,17 +71,21 @@ TEST(HotkeyText, ParsesFormatsAndClassifies)
         }
         const HotkeyChord chord = parse_hotkey(text);
         EXPECT_EQ(chord, (HotkeyChord{c.modifiers, c.virtual_key}));
-        EXPECT_EQ(format_hotkey(chord.modifiers, chord.virtual_key), std::optional<QString>(QString::fromUtf8(c.canonical)));
+        EXPECT_EQ(format_hotkey(chord.modifiers, chord.virtual_key),
+                  std::optional<QString>(QString::fromUtf8(c.canonical)));
         // The canonical text parses back to the same chord.
         EXPECT_EQ(parse_hotkey(QString::fromUtf8(c.canonical)), chord);
     }
 }
 
-TEST(HotkeyText, WhiteSpaceIsEmptyKind) { EXPECT_EQ(classify_hotkey("   "), HotkeyKind::Empty); }
+TEST(HotkeyText, WhiteSpaceIsEmptyKind)
+{
+    EXPECT_EQ(classify_hotkey("   "), HotkeyKind::Empty);
+}
 
 TEST(HotkeyText, FormattingAndModifierLists)
 {
-    EXPECT_EQ(format_hotkey(kModControl, 0x6B), std::nullopt);  // keypad plus has no name
+    EXPECT_EQ(format_hotkey(kModControl, 0x6B), std::nullopt); // keypad plus has no name
     EXPECT_EQ(format_hotkey(kModAlt | kModNoRepeat, 0x70), std::optional<QString>("alt+f1"));
     EXPECT_EQ(hotkey_modifier_names(0x4000 | 0xF), (QStringList{"ctrl", "shift", "alt", "win"}));
     EXPECT_EQ(hotkey_modifier_bits({"ctrl", "win", "Alt"}), 0xA);
@@ -108,5 +112,5 @@ TEST(HotkeyText, SideButtonAndCaptureChordTests)
     EXPECT_FALSE(is_system_capture_chord(kModNoRepeat, 0x41));
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

@@ -32,7 +32,7 @@ TEST(InAppBindingText, ParsesKeys)
         {"return", InAppKeyBinding{Qt::Key_Return, 0}},
         {"shift+esc", InAppKeyBinding{Qt::Key_Escape, kShift}},
         {"pageup", InAppKeyBinding{Qt::Key_PageUp, 0}},
-        {"\xC3\xA4", InAppKeyBinding{0xC4, 0}},  // a with diaeresis
+        {"\xC3\xA4", InAppKeyBinding{0xC4, 0}}, // a with diaeresis
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -64,5 +64,5 @@ TEST(InAppBindingText, Tables)
     EXPECT_EQ(inapp_shortcut_ids().first(), "inapp_confirm");
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

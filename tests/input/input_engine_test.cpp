@@ -17,7 +17,7 @@ namespace velqa::input {
 namespace {
 
 class ScriptPlatform : public Platform {
-public:
+  public:
     bool key_down(unsigned vk) override
     {
         if (throw_on_key_state)
@@ -89,7 +89,7 @@ std::string render(const Event& e)
 const std::map<std::string, unsigned>& key_names()
 {
     static const std::map<std::string, unsigned> names = {
-        {"ctrl", 0xA2}, {"rctrl", 0xA3}, {"shift", 0xA0}, {"alt", 0xA4}, {"win", 0x5B},
+        {"ctrl", 0xA2}, {"rctrl", 0xA3}, {"shift", 0xA0}, {"alt", 0xA4},   {"win", 0x5B},
         {"esc", 0x1B},  {"a", 0x41},     {"v", 0x56},     {"print", 0x2C}, {"mask", 0xE8},
     };
     return names;
@@ -118,7 +118,7 @@ struct Case {
 };
 
 class Runner {
-public:
+  public:
     void run(const Case& c)
     {
         Events ignored;
@@ -221,7 +221,8 @@ auto gestures(std::vector<Binding> bindings)
 const std::vector<Case>& cases()
 {
     static const std::vector<Case> all = {
-        {"GestureStartsAtPressWithExactModifiers", gestures({{kCtrl, 0}}),
+        {"GestureStartsAtPressWithExactModifiers",
+         gestures({{kCtrl, 0}}),
          {{"down ctrl"},
           {"press left 10 20", true, {"start 1 10,20"}},
           {"move 11 21", false, {"moved 1"}},
@@ -232,9 +233,11 @@ const std::vector<Case>& cases()
           {"release left 30 40", true, {"finish 1 30,40"}},
           {"accepts 1", false, {"true"}},
           {"up ctrl"}}},
-        {"ExtraModifierDoesNotStartGesture", gestures({{kCtrl, 0}}),
+        {"ExtraModifierDoesNotStartGesture",
+         gestures({{kCtrl, 0}}),
          {{"down ctrl"}, {"down shift"}, {"press left 1 1"}, {"release left 1 1"}}},
-        {"WheelSwallowedOnlyDuringGesture", gestures({{kCtrl, 0}}),
+        {"WheelSwallowedOnlyDuringGesture",
+         gestures({{kCtrl, 0}}),
          {{"wheel 120 0 0"},
           {"down ctrl"},
           {"press left 0 0", true, {"start 1 0,0"}},
@@ -243,7 +246,8 @@ const std::vector<Case>& cases()
           {"release right 0 0", true},
           {"release left 0 0", true, {"finish 1 0,0"}},
           {"wheel 120 0 0"}}},
-        {"EscapeCancelsGestureAndIsSwallowedBothWays", gestures({{kCtrl, 0}}),
+        {"EscapeCancelsGestureAndIsSwallowedBothWays",
+         gestures({{kCtrl, 0}}),
          {{"down esc"},
           {"up esc"},
           {"down ctrl"},
@@ -253,19 +257,22 @@ const std::vector<Case>& cases()
           {"up esc", true},
           {"release left 5 6", true},
           {"down esc"}}},
-        {"ReleasingGestureModifierCancels", gestures({{kCtrl, 0}}),
+        {"ReleasingGestureModifierCancels",
+         gestures({{kCtrl, 0}}),
          {{"down ctrl"},
           {"down rctrl"},
           {"press left 1 2", true, {"start 1 1,2"}},
           {"up rctrl"},
           {"up ctrl", false, {"cancel 1"}},
           {"release left 1 2", true}}},
-        {"WinGestureMasksTheWinRelease", gestures({{kWin, 0}}),
+        {"WinGestureMasksTheWinRelease",
+         gestures({{kWin, 0}}),
          {{"down win"},
           {"press left 0 0", true, {"start 1 0,0"}},
           {"release left 0 0", true, {"finish 1 0,0"}},
           {"up win", false, {"mask"}}}},
-        {"CancelInvalidatesButKeepsHeldButton", gestures({{kAlt, 2}}),
+        {"CancelInvalidatesButKeepsHeldButton",
+         gestures({{kAlt, 2}}),
          {{"down alt"},
           {"press right 0 0", true, {"start 1 0,0"}},
           {"cancel", false, {"cancel 1"}},
@@ -275,18 +282,15 @@ const std::vector<Case>& cases()
           {"accepts 2", false, {"true"}}}},
         {"HookHotkeySwallowsPressRepeatsAndRelease",
          [](Engine& e, Events&) { e.bind_hotkey("hotkey-1", kCtrl, 0x41); },
-         {{"down ctrl"},
-          {"down a", true, {"hotkey hotkey-1"}},
-          {"down a", true},
-          {"up a", true},
-          {"up ctrl"}}},
+         {{"down ctrl"}, {"down a", true, {"hotkey hotkey-1"}}, {"down a", true}, {"up a", true}, {"up ctrl"}}},
         {"KeyHeldBeforeModifierIsNoHotkey",
          [](Engine& e, Events&) { e.bind_hotkey("hotkey-1", kCtrl, 0x41); },
          {{"down a"}, {"down ctrl"}, {"down a"}, {"up a"}}},
         {"AltHotkeyMasksAltRelease",
          [](Engine& e, Events&) { e.bind_hotkey("h", kAlt, 0x41); },
          {{"down alt"}, {"down a", true, {"hotkey h"}}, {"up a", true}, {"up alt", false, {"mask"}}}},
-        {"KeyCaptureTakesWinChordsAndPrint", [](Engine& e, Events&) { e.configure_key_capture(true); },
+        {"KeyCaptureTakesWinChordsAndPrint",
+         [](Engine& e, Events&) { e.configure_key_capture(true); },
          {{"down win"},
           {"down v", true, {"captured 8 56"}},
           {"down v", true},
@@ -344,7 +348,8 @@ const std::vector<Case>& cases()
              e.watch_wheel("inside", Rect{0, 0, 10, 10});
              e.watch_wheel("all", std::nullopt);
          },
-         {{"wheel 120 5 5", false, {"wheel inside 120", "wheel all 120"}}, {"wheel -120 50 5", false, {"wheel all -120"}}}},
+         {{"wheel 120 5 5", false, {"wheel inside 120", "wheel all 120"}},
+          {"wheel -120 50 5", false, {"wheel all -120"}}}},
         {"KeyWatcherSeesSwallowedEscape",
          [](Engine& e, Events& out) {
              e.configure_gestures({{kCtrl, 0}}, true, out);
@@ -421,8 +426,8 @@ TEST(InputEngine, BindHotkeyRules)
         unsigned vk;
         bool accepted;
     };
-    const Row rows[] = {{0, 0x2C, true}, {0, 0x41, false}, {kCtrl, 0xA2, false}, {kCtrl, 0x11, false},
-                        {kWin | kShift, 0x53, true}};
+    const Row rows[] = {
+        {0, 0x2C, true}, {0, 0x41, false}, {kCtrl, 0xA2, false}, {kCtrl, 0x11, false}, {kWin | kShift, 0x53, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.vk);
         Engine e;
@@ -430,7 +435,7 @@ TEST(InputEngine, BindHotkeyRules)
     }
     Engine e;
     ASSERT_TRUE(e.bind_hotkey("id", kCtrl, 0x41));
-    EXPECT_FALSE(e.bind_hotkey("id", 0, 0x41));  // the refused rebind has still dropped the old one
+    EXPECT_FALSE(e.bind_hotkey("id", 0, 0x41)); // the refused rebind has still dropped the old one
     EXPECT_FALSE(e.needs_input_hooks());
 }
 
@@ -443,7 +448,7 @@ TEST(InputEngine, ConfigureGesturesValidityAndContinuity)
     r.engine.process_mouse({MouseKind::press, 0, 0, false, 0, 0, 0}, r.platform, out);
     ASSERT_TRUE(r.engine.dragging());
     out.clear();
-    EXPECT_TRUE(r.engine.configure_gestures({{kCtrl, 0}}, true, out));  // same list: goes on
+    EXPECT_TRUE(r.engine.configure_gestures({{kCtrl, 0}}, true, out)); // same list: goes on
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(r.engine.dragging());
     EXPECT_FALSE(r.engine.configure_gestures({}, true, out));
@@ -487,8 +492,8 @@ TEST(InputEngine, SwallowPlanFollowsRegistrations)
     r.platform.down.insert(0xA2);
     r.engine.process_mouse({MouseKind::press, 0, 0, false, 0, 0, 0}, r.platform, out);
     plan = r.engine.swallow_plan();
-    EXPECT_EQ(plan.keys.back(), (SwallowPlan::Key{0, 0x1B, false}));  // Escape, while the gesture runs
+    EXPECT_EQ(plan.keys.back(), (SwallowPlan::Key{0, 0x1B, false})); // Escape, while the gesture runs
 }
 
-}  // namespace
-}  // namespace velqa::input
+} // namespace
+} // namespace velqa::input

@@ -22,12 +22,11 @@ constexpr std::uint32_t kEscape = 0xff1b;
 
 // Records the hub's signals on the GUI thread as short texts.
 class Recorder : public QObject {
-public:
+  public:
     explicit Recorder(InputHub& hub)
     {
-        connect(&hub, &InputHub::gesture, this, [this](const QString& phase, int id, int, int) {
-            log.push_back(phase + QString::number(id));
-        });
+        connect(&hub, &InputHub::gesture, this,
+                [this](const QString& phase, int id, int, int) { log.push_back(phase + QString::number(id)); });
         connect(&hub, &InputHub::moved, this, [this](int id) { ++moves[id]; });
         connect(&hub, &InputHub::hotkey, this, [this](const QString& id) { log.push_back("hotkey " + id); });
         connect(&hub, &InputHub::side_button, this, [this](const QString& b) { log.push_back("side " + b); });
@@ -35,10 +34,12 @@ public:
             log.push_back(QStringLiteral("key %1 %2 %3").arg(w).arg(vk, 0, 16).arg(pressed ? "down" : "up"));
         });
         connect(&hub, &InputHub::failure, this, [this](const QString& m) { log.push_back("failure " + m); });
-        connect(&hub, &InputHub::foreground, this, [this](quintptr w) { log.push_back("foreground " + QString::number(w)); });
+        connect(&hub, &InputHub::foreground, this,
+                [this](quintptr w) { log.push_back("foreground " + QString::number(w)); });
         connect(&hub, &InputHub::mouse_captured, this,
                 [this](const QString& w, const QStringList&, const QString& b, bool pressed, int x, int y, qulonglong) {
-                    log.push_back(QStringLiteral("captured %1 %2 %3 %4,%5").arg(w, b).arg(pressed ? "down" : "up").arg(x).arg(y));
+                    log.push_back(
+                        QStringLiteral("captured %1 %2 %3 %4,%5").arg(w, b).arg(pressed ? "down" : "up").arg(x).arg(y));
                 });
     }
     bool has(const QString& entry) const { return log.contains(entry); }
@@ -47,7 +48,7 @@ public:
 };
 
 class InputHubDesktop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(driver.ok());
@@ -62,7 +63,10 @@ protected:
         hub.reset();
     }
     // Registrations install the hooks on the hook thread a moment later.
-    void wait_hooks() { ASSERT_TRUE(wait_for([this] { return hub->hooks_installed(); })); }
+    void wait_hooks()
+    {
+        ASSERT_TRUE(wait_for([this] { return hub->hooks_installed(); }));
+    }
 
     test::X11Driver driver;
     std::unique_ptr<InputHub> hub;
@@ -84,7 +88,7 @@ TEST_F(InputHubDesktop, HookHotkeyFiresOnceAndIsSwallowed)
     ASSERT_TRUE(wait_for([this] { return recorder->has("hotkey hotkey-1"); }));
     ASSERT_TRUE(wait_for([&probe] {
         probe.drain();
-        return probe.key_presses.size() >= 3;  // ctrl, shift, a
+        return probe.key_presses.size() >= 3; // ctrl, shift, a
     }));
     EXPECT_EQ(recorder->log.count("hotkey hotkey-1"), 1);
     EXPECT_EQ(probe.key_presses.size(), 3u) << "the chord's key reached another program";
@@ -125,7 +129,7 @@ TEST_F(InputHubDesktop, GestureStartsMovesFinishesAndEscapeCancels)
     EXPECT_FALSE(hub->accepts(2));
     ASSERT_TRUE(wait_for([&probe] {
         probe.drain();
-        return probe.key_presses.size() >= 3;  // ctrl twice, a
+        return probe.key_presses.size() >= 3; // ctrl twice, a
     }));
     EXPECT_EQ(probe.key_presses.size(), 3u) << "Escape reached another program";
     EXPECT_TRUE(probe.button_presses.empty()) << "the gesture's press reached another program";
@@ -204,5 +208,5 @@ TEST_F(InputHubDesktop, ForegroundChangesAreReported)
     EXPECT_TRUE(seen);
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

@@ -30,7 +30,8 @@ struct HubFixture {
     }
     bool hooks(bool input)
     {
-        return FakeInputHooks::wait_until(*shared, [input](FakeInputHooks::Shared& s) { return s.input_hooks == input; });
+        return FakeInputHooks::wait_until(*shared,
+                                          [input](FakeInputHooks::Shared& s) { return s.input_hooks == input; });
     }
     std::shared_ptr<FakeInputHooks::Shared> shared;
     std::unique_ptr<InputHub> hub;
@@ -129,9 +130,9 @@ TEST(InputHub, OnePerProcessAndStopDeliversQueuedCancel)
     wait_for([&f] { return f->log.contains("cancel1"); });
     EXPECT_EQ(f->log, (QStringList{"start1", "cancel1"}));
     f.reset();
-    HubFixture again;  // the guard is released by the stop
+    HubFixture again; // the guard is released by the stop
     EXPECT_FALSE(again.hub->dragging());
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

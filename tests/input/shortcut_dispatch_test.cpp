@@ -19,7 +19,7 @@ namespace velqa {
 namespace {
 
 class KeyHandler : public ShortcutHandler {
-public:
+  public:
     explicit KeyHandler(QWidget* window) : window_(window) {}
     bool owns_widget(QWidget* w) override { return w == window_; }
     bool is_active() override { return true; }
@@ -38,7 +38,7 @@ public:
     int middles = 0;
     bool consume_middle = true;
 
-private:
+  private:
     QWidget* window_;
 };
 
@@ -52,7 +52,7 @@ struct Window {
         layout->addWidget(edit);
         layout->addWidget(plain);
         top.show();
-        QApplication::setActiveWindow(&top);  // focus without waiting for the window manager
+        QApplication::setActiveWindow(&top); // focus without waiting for the window manager
     }
     QWidget top;
     QLineEdit* edit;
@@ -118,7 +118,7 @@ TEST(ShortcutDispatch, BindingTablesAndMatching)
     const auto read = [&stored](const QString& id) { return stored.value(id); };
     const auto keys = load_inapp_key_bindings({}, read);
     const auto middles = load_inapp_middle_click_bindings({}, read);
-    EXPECT_EQ(keys.size(), 2);  // Escape and unparsable texts are left out
+    EXPECT_EQ(keys.size(), 2); // Escape and unparsable texts are left out
     EXPECT_FALSE(keys.contains("inapp_pin"));
     EXPECT_EQ(middles.size(), 1);
 
@@ -156,5 +156,5 @@ TEST(ShortcutDispatch, CursorMoveKeysByMode)
     EXPECT_TRUE(cursor_move_keys("WASD").isEmpty());
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

@@ -1,9 +1,9 @@
 // The shortcut manager's registry over the hotkey-service double: registration results, pause,
 // the availability probe, identities, triggering and the handler dispatch order.
 
+#include "input/hub/input_hub.h"
 #include "input/shortcut_handler.h"
 #include "input/shortcut_manager.h"
-#include "input/hub/input_hub.h"
 #include "platform/fake/fake_global_hotkeys.h"
 #include "platform/fake/fake_input_hooks.h"
 #include "tests/input/x11_driver.h"
@@ -23,8 +23,8 @@ struct Fixture {
         auto owned = std::make_unique<platform::FakeGlobalHotkeys>();
         fake = owned.get();
         fake->take_over = false;
-        manager = std::make_unique<ShortcutManager>(std::move(owned), InputHubAccess{[] { return nullptr; }, [] { return nullptr; }},
-                                                    false);
+        manager = std::make_unique<ShortcutManager>(
+            std::move(owned), InputHubAccess{[] { return nullptr; }, [] { return nullptr; }}, false);
     }
     platform::FakeGlobalHotkeys* fake = nullptr;
     std::unique_ptr<ShortcutManager> manager;
@@ -33,12 +33,12 @@ struct Fixture {
 TEST(ShortcutManager, RegistrationResults)
 {
     Fixture f;
-    f.fake->held_by_others.insert({0x2, 0x32});  // ctrl+2
+    f.fake->held_by_others.insert({0x2, 0x32}); // ctrl+2
     struct Row {
         const char* text;
         bool expected;
     };
-    const Row rows[] = {{"ctrl+1", true}, {"CTRL + 1", false}, {"win+l", false}, {"ctrl+alt+del", false},
+    const Row rows[] = {{"ctrl+1", true}, {"CTRL + 1", false}, {"win+l", false},  {"ctrl+alt+del", false},
                         {"a", false},     {"", false},         {"ctrl+2", false}, {"win+shift+s", true}};
     int runs = 0;
     for (const Row& row : rows) {
@@ -62,11 +62,11 @@ TEST(ShortcutManager, PauseReleasesAndResumeRegisters)
     int runs = 0;
     EXPECT_TRUE(f.manager->register_hotkey("ctrl+shift+c", [&runs] { ++runs; }));
     EXPECT_TRUE(f.fake->registered.empty());
-    EXPECT_TRUE(f.manager->trigger_hotkey(1));  // consumed, not run
+    EXPECT_TRUE(f.manager->trigger_hotkey(1)); // consumed, not run
     EXPECT_EQ(runs, 0);
     f.manager->set_game_paused(true);
     f.manager->set_user_paused(false);
-    EXPECT_EQ(changes, 1);  // still paused by the game
+    EXPECT_EQ(changes, 1); // still paused by the game
     f.manager->set_game_paused(false);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(f.fake->registered.size(), 1u);
@@ -76,7 +76,7 @@ TEST(ShortcutManager, ProbeNeverTouchesLiveRegistrationsAndIdsRestart)
 {
     Fixture f;
     ASSERT_TRUE(f.manager->register_hotkey("ctrl+shift+c", [] {}));
-    EXPECT_TRUE(f.manager->is_hotkey_available_here("ctrl+shift+c"));  // ours: no probe
+    EXPECT_TRUE(f.manager->is_hotkey_available_here("ctrl+shift+c")); // ours: no probe
     EXPECT_TRUE(f.manager->is_hotkey_available_here("alt+f1"));
     EXPECT_TRUE(f.manager->is_hotkey_available_here("mouseforward"));
     EXPECT_FALSE(f.manager->is_hotkey_available_here("ctrl+"));
@@ -85,8 +85,8 @@ TEST(ShortcutManager, ProbeNeverTouchesLiveRegistrationsAndIdsRestart)
     f.manager->unregister_all();
     EXPECT_TRUE(f.fake->registered.empty());
     ASSERT_TRUE(f.manager->register_hotkey("ctrl+shift+d", [] {}));
-    EXPECT_EQ(f.fake->registered.count(1), 1u);  // ids begin at 1 again
-    EXPECT_TRUE(f.manager->register_hotkey("ctrl+shift+c", [] {}));  // its chord was released
+    EXPECT_EQ(f.fake->registered.count(1), 1u);                     // ids begin at 1 again
+    EXPECT_TRUE(f.manager->register_hotkey("ctrl+shift+c", [] {})); // its chord was released
 }
 
 TEST(ShortcutManager, HotkeyIdentity)
@@ -108,8 +108,11 @@ TEST(ShortcutManager, HotkeyIdentity)
 }
 
 class RecordingHandler : public ShortcutHandler {
-public:
-    RecordingHandler(QString name, QWidget* window, bool accept) : name_(std::move(name)), window_(window), accept_(accept) {}
+  public:
+    RecordingHandler(QString name, QWidget* window, bool accept)
+        : name_(std::move(name)), window_(window), accept_(accept)
+    {
+    }
     bool owns_widget(QWidget* w) override { return w == window_; }
     bool is_active() override { return active; }
     bool handle_key(QInputEvent*) override { return false; }
@@ -131,7 +134,7 @@ public:
     std::vector<int> calls;
     QStringList tokens;
 
-private:
+  private:
     QString name_;
     QWidget* window_;
     bool accept_;
@@ -140,7 +143,7 @@ private:
 TEST(ShortcutManager, HandlersInRegistrationOrderFirstAcceptingWins)
 {
     Fixture f;
-    QWidget* window = reinterpret_cast<QWidget*>(0x1000);  // only compared, never used
+    QWidget* window = reinterpret_cast<QWidget*>(0x1000); // only compared, never used
     f.manager->candidate_windows_source = [window] { return QList<QWidget*>{window}; };
     RecordingHandler inactive("Inactive", window, true);
     inactive.active = false;
@@ -183,7 +186,8 @@ struct HubbedFixture {
         fake = owned.get();
         InputHubAccess access{[this] {
                                   if (!hub)
-                                      hub = std::make_unique<InputHub>(std::make_unique<platform::FakeInputHooks>(shared));
+                                      hub = std::make_unique<InputHub>(
+                                          std::make_unique<platform::FakeInputHooks>(shared));
                                   return hub.get();
                               },
                               [this] { return hub.get(); }};
@@ -194,11 +198,7 @@ struct HubbedFixture {
         manager.reset();
         hub.reset();
     }
-    template <typename Pred>
-    bool wait_hooks(Pred pred)
-    {
-        return platform::FakeInputHooks::wait_until(*shared, pred);
-    }
+    template <typename Pred> bool wait_hooks(Pred pred) { return platform::FakeInputHooks::wait_until(*shared, pred); }
     std::shared_ptr<platform::FakeInputHooks::Shared> shared;
     std::unique_ptr<InputHub> hub;
     platform::FakeGlobalHotkeys* fake = nullptr;
@@ -233,7 +233,7 @@ TEST(ShortcutManagerTakeOver, HeldChordIsReportedWhereTheHookCannot)
 }
 
 class CaptureHandler : public ShortcutHandler {
-public:
+  public:
     bool owns_widget(QWidget*) override { return false; }
     bool is_active() override { return true; }
     bool handle_key(QInputEvent*) override { return false; }
@@ -251,7 +251,7 @@ TEST(ShortcutManagerCapture, CountedRequestsAndCapturedChords)
     HubbedFixture f;
     CaptureHandler handler;
     f.manager->register_handler(&handler);
-    f.manager->set_user_paused(true);  // capture does not depend on the pause
+    f.manager->set_user_paused(true); // capture does not depend on the pause
     f.manager->begin_key_capture();
     f.manager->begin_key_capture();
     f.manager->end_key_capture();
@@ -264,7 +264,7 @@ TEST(ShortcutManagerCapture, CountedRequestsAndCapturedChords)
     ASSERT_TRUE(test::wait_for([&handler] { return !handler.captured.isEmpty(); }));
     EXPECT_EQ(handler.captured, QStringList{"win+v"});
     f.manager->end_key_capture();
-    f.manager->end_key_capture();  // unbalanced: ignored
+    f.manager->end_key_capture(); // unbalanced: ignored
     EXPECT_TRUE(f.wait_hooks([](auto& s) { return !s.input_hooks; }));
     f.manager->unregister_handler(&handler);
 }
@@ -284,5 +284,5 @@ TEST(ShortcutManagerCapture, SideButtonsFollowRegistrationCaptureAndPause)
     EXPECT_TRUE(f.wait_hooks([](auto& s) { return !s.input_hooks; }));
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

@@ -83,7 +83,7 @@ void X11Driver::set_num_lock(bool on)
 {
     if (on == num_lock_)
         return;
-    tap(0xff7f);  // Num_Lock toggles
+    tap(0xff7f); // Num_Lock toggles
     sync();
     num_lock_ = on;
 }
@@ -133,4 +133,4 @@ void ProbeWindow::drain()
     }
 }
 
-}  // namespace velqa::test
+} // namespace velqa::test

@@ -12,7 +12,7 @@
 namespace velqa::test {
 
 class X11Driver {
-public:
+  public:
     X11Driver();
     ~X11Driver();
     X11Driver(const X11Driver&) = delete;
@@ -23,7 +23,7 @@ public:
     void tap(std::uint32_t keysym);
     void button(int x_button, bool press);
     void move_to(int x, int y);
-    void sync();  // the server has processed every request so far
+    void sync(); // the server has processed every request so far
 
     // Another client's passive grab of a chord on the root window (modifiers: X masks).
     bool grab_key(std::uint32_t keysym, std::uint16_t x_modifiers);
@@ -32,7 +32,7 @@ public:
     xcb_connection_t* connection() const { return connection_; }
     xcb_window_t root() const { return root_; }
 
-private:
+  private:
     std::uint8_t keycode(std::uint32_t keysym) const;
 
     xcb_connection_t* connection_ = nullptr;
@@ -43,30 +43,28 @@ private:
 // A mapped window of its own connection at (x, y, w, h) that has the input focus and counts
 // the key and button presses it receives.
 class ProbeWindow {
-public:
+  public:
     ProbeWindow(int x, int y, int w, int h);
     ~ProbeWindow();
     void focus();
     void drain();
-    std::vector<std::uint8_t> key_presses;     // key codes
-    std::vector<std::uint8_t> button_presses;  // X buttons
+    std::vector<std::uint8_t> key_presses;    // key codes
+    std::vector<std::uint8_t> button_presses; // X buttons
 
-private:
+  private:
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = 0;
 };
 
 // Runs the Qt event loop until pred holds or the limit passes.
-template <typename Pred>
-bool wait_for(Pred pred, int limit_ms = 3000);
+template <typename Pred> bool wait_for(Pred pred, int limit_ms = 3000);
 
-}  // namespace velqa::test
+} // namespace velqa::test
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
-template <typename Pred>
-bool velqa::test::wait_for(Pred pred, int limit_ms)
+template <typename Pred> bool velqa::test::wait_for(Pred pred, int limit_ms)
 {
     QDeadlineTimer deadline(limit_ms);
     while (!pred()) {
