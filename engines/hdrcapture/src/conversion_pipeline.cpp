@@ -77,6 +77,50 @@ const SrgbThresholds& thresholds()
     return table;
 }
 
+// The byte at the start of every bucket of floats sharing their top 16 bits (all of 0..1 in
+// 16257 buckets); inside a bucket the byte rises at most a step or two, found from the thresholds.
+struct SrgbBuckets {
+    static constexpr std::uint32_t kCount = (0x3F800000u >> 16) + 1;
+    std::vector<std::uint8_t> start = std::vector<std::uint8_t>(kCount);
+    bool single_step = true;  // no bucket spans more than one byte change
+    SrgbBuckets()
+    {
+        for (std::uint32_t i = 0; i < kCount; ++i) {
+            start[i] = encode_direct(std::bit_cast<float>(i << 16));
+        }
+        for (std::uint32_t i = 0; i + 1 < kCount; ++i) {
+            const std::uint8_t last = encode_direct(std::bit_cast<float>(((i + 1) << 16) - 1));
+            single_step = single_step && last <= start[i] + 1;
+        }
+    }
+};
+
+// Exactly encode_direct, from the two tables.
+[[gnu::always_inline]] inline std::uint8_t encode_from_tables(float linear, const std::uint8_t* start,
+                                                              const float* thresholds, bool single_step)
+{
+    if (!(linear > 0.0f)) {
+        return 0;
+    }
+    if (linear >= 1.0f) {
+        return 255;
+    }
+    std::uint32_t byte = start[std::bit_cast<std::uint32_t>(linear) >> 16];
+    if (single_step) {
+        return static_cast<std::uint8_t>(byte + (byte < 255 && linear >= thresholds[byte]));
+    }
+    while (byte < 255 && linear >= thresholds[byte]) {
+        ++byte;
+    }
+    return static_cast<std::uint8_t>(byte);
+}
+
+const SrgbBuckets& buckets()
+{
+    static const SrgbBuckets table;
+    return table;
+}
+
 struct HalfTable {
     std::vector<float> at = std::vector<float>(65536);
     HalfTable()
@@ -108,19 +152,17 @@ const HalfTable& halves()
 
 std::uint8_t encode_srgb8(float linear)
 {
-    if (!(linear > 0.0f)) {
-        return 0;
-    }
-    const auto& t = thresholds().at;
-    return static_cast<std::uint8_t>(std::upper_bound(t.begin(), t.end(), linear) - t.begin());
+    const SrgbBuckets& b = buckets();
+    return encode_from_tables(linear, b.start.data(), thresholds().at.data(), b.single_step);
 }
 
 float half_to_float(std::uint16_t h) { return halves().at[h]; }
 const float* half_table() { return halves().at.data(); }
 
-std::array<float, 3> tone_map_highlights(std::array<float, 3> rgb, float white, const ReferenceWhiteCurve& curve)
+namespace {
+[[gnu::always_inline]] inline std::array<float, 3> tone_map_inline(std::array<float, 3> rgb, float w,
+                                                                   const ReferenceWhiteCurve& curve)
 {
-    const float w = effective_white(white);
     std::array<float, 3> n{};
     for (int i = 0; i < 3; ++i) {
         n[i] = std::max(rgb[i], 0.0f) / w;
@@ -137,6 +179,12 @@ std::array<float, 3> tone_map_highlights(std::array<float, 3> rgb, float white, 
         }
     }
     return n;
+}
+}  // namespace
+
+std::array<float, 3> tone_map_highlights(std::array<float, 3> rgb, float white, const ReferenceWhiteCurve& curve)
+{
+    return tone_map_inline(rgb, effective_white(white), curve);
 }
 
 }  // namespace shader
@@ -270,16 +318,21 @@ void ConversionPipeline::draw_hdr(const ReferenceWhiteCurve& curve)
     const auto* src = reinterpret_cast<const std::uint16_t*>(input_.data());
     const float* half = shader::half_table();
     std::uint8_t* dst = output_.data();
-    const float white = sdr_white_;
+    const float white = shader::effective_white(sdr_white_);
+    const shader::SrgbBuckets& buckets = shader::buckets();  // built before the threads start
+    const std::uint8_t* start = buckets.start.data();
+    const float* thresholds = shader::thresholds().at.data();
+    const bool single_step = buckets.single_step;
     parallel_rows(output_height_, [&](std::uint32_t first, std::uint32_t end) {
         for (std::uint32_t oy = first; oy < end; ++oy) {
             std::uint8_t* out = dst + static_cast<std::size_t>(oy) * output_width_ * 4;
+            const std::uint16_t* row = src + static_cast<std::size_t>(oy) * native_width_ * 4;
             for (std::uint32_t ox = 0; ox < output_width_; ++ox, out += 4) {
-                const std::uint16_t* px = src + source_index(ox, oy) * 4;
-                const auto mapped = shader::tone_map_highlights({half[px[0]], half[px[1]], half[px[2]]}, white, curve);
-                out[0] = shader::encode_srgb8(mapped[2]);
-                out[1] = shader::encode_srgb8(mapped[1]);
-                out[2] = shader::encode_srgb8(mapped[0]);
+                const std::uint16_t* px = rotation_steps_ == 0 ? row + ox * 4 : src + source_index(ox, oy) * 4;
+                const auto mapped = shader::tone_map_inline({half[px[0]], half[px[1]], half[px[2]]}, white, curve);
+                out[0] = shader::encode_from_tables(mapped[2], start, thresholds, single_step);
+                out[1] = shader::encode_from_tables(mapped[1], start, thresholds, single_step);
+                out[2] = shader::encode_from_tables(mapped[0], start, thresholds, single_step);
                 out[3] = shader::unorm8(std::clamp(half[px[3]], 0.0f, 1.0f));
             }
         }
