@@ -1,7 +1,7 @@
 # velqa_add_test(<name> LABEL unit|desktop [GUI] SOURCES ... [LIBS ...] [TIMEOUT s])
 #   One GoogleTest executable, registered with ctest as one test under its label.
 #   GUI: the test's main makes a QApplication (needs the test desktop); otherwise a QCoreApplication.
-#   Label "desktop" tests run only with DISPLAY set (test.sh starts the test desktop for them).
+#   Label "desktop" tests need the test desktop (test.sh starts it) and run one at a time.
 find_package(GTest REQUIRED)
 
 function(velqa_add_test name)
@@ -21,6 +21,10 @@ function(velqa_add_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    if(T_LABEL STREQUAL "desktop")
+        # One X server, one pointer, one keyboard focus: desktop tests take turns.
+        set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK test_desktop)
+    endif()
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "VELQA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELQA_BINARY_DIR=${CMAKE_BINARY_DIR};VELQA_THIRD_PARTY_DIR=${VELQA_THIRD_PARTY_DIR}")
 endfunction()
