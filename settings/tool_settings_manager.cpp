@@ -95,7 +95,10 @@ ToolSettingsManager* ToolSettingsManager::instance(QSettings* store)
         main_store = std::make_unique<QSettings>(settings_file_path(data_location()), QSettings::IniFormat);
         if (test_sandbox_variable().isEmpty())
             own_machine_store = platform::MachineStore().open_key(machine_store_key_path());
-        return std::make_unique<ToolSettingsManager>(main_store.get(), own_machine_store.get());
+        auto created = std::make_unique<ToolSettingsManager>(main_store.get(), own_machine_store.get());
+        // Credentials from an older or hand-edited file leave the clear at the first start.
+        created->protect_stored_credentials();
+        return created;
     }();
     return manager.get();
 }
@@ -275,16 +278,6 @@ QString ToolSettingsManager::relocate_settings_file(bool to_program_folder, cons
 bool ToolSettingsManager::read_bool(const QString& key) const
 {
     return read_key(key).toBool();
-}
-
-bool ToolSettingsManager::autostart_enabled() const
-{
-    return read_bool(QStringLiteral("autostart_enabled"));
-}
-
-bool ToolSettingsManager::run_as_admin() const
-{
-    return read_bool(QStringLiteral("run_as_admin"));
 }
 
 void ToolSettingsManager::reconcile_autostart(const QString& application_file_path,

@@ -6,10 +6,12 @@
 // Threads: created and used on the GUI thread; QSettings access from any other thread is caught
 // by a debug assertion. The key table lookups it forwards to are safe from any thread.
 
+#include "settings/setting_accessor_lists.h"
 #include "settings/setting_keys.h"
 #include "settings/tool_settings.h"
 
 #include <QMap>
+#include <QPoint>
 #include <QObject>
 #include <QSettings>
 #include <QStringList>
@@ -21,6 +23,18 @@
 #include <vector>
 
 namespace velqa {
+
+namespace platform {
+class DataProtection;
+}
+
+// One parsed quick-capture gesture: sorted distinct modifiers, the dragging button, the action.
+struct QuickCaptureBinding {
+    QStringList modifiers;
+    QString button;
+    QString action;
+    bool operator==(const QuickCaptureBinding&) const = default;
+};
 
 // What the system holds for start-up at sign-in.
 struct AutostartState {
@@ -89,9 +103,93 @@ class ToolSettingsManager : public QObject {
     QString relocate_settings_file(bool to_program_folder, const QString& program_dir, const QString& roaming_base);
     void set_move_step_hook(std::function<void(MoveStep)> hook) { move_step_hook_ = std::move(hook); }
 
-    // Start-up entry and administrator start, as stored in the machine store.
-    bool autostart_enabled() const;
-    bool run_as_admin() const;
+    // Generic access by key name and by storage path. Every read and write of a credential
+    // path passes here (read_path / store_value), where it is unprotected or protected.
+    QVariant value(const QString& key, QVariant default_value = {}) const;
+    QVariant read_typed(const QString& path, const QVariant& default_value) const;
+    void set_value(const QString& key, const QVariant& value);
+    // Writes the value under the path in the store that owns it; a credential path is stored
+    // protected, and not at all when it cannot be protected. False only for that refusal.
+    bool store_value(const QString& path, const QVariant& value);
+    // The value under the path (or the fallback), a credential in plain text.
+    QVariant read_path(const QString& path, const QVariant& fallback) const;
+    static bool is_protected_path(const QString& path);
+    // Re-stores every credential still held in plain text in protected form and syncs.
+    void protect_stored_credentials();
+    // The protection used for credentials (tests put a double in); default: the per-user one.
+    void set_data_protection(std::shared_ptr<platform::DataProtection> protection);
+    // The interface language code of the system ("zh", "zh_TW", "ja", "ko", "en"); it lives
+    // with the interface-language code, which builds on this store, so it comes in as a function.
+    void set_system_language_source(std::function<QString()> source) { system_language_ = std::move(source); }
+
+    // Typed accessors, one getter per key (setting_accessor_lists.h).
+#define VELQA_DECLARE_GETTER(type, name) type name() const;
+#define VELQA_DECLARE_TEXT(name) VELQA_DECLARE_GETTER(QString, name)
+#define VELQA_DECLARE_SWITCH(name) VELQA_DECLARE_GETTER(bool, name)
+#define VELQA_DECLARE_INT(name) VELQA_DECLARE_GETTER(int, name)
+#define VELQA_DECLARE_REAL(name) VELQA_DECLARE_GETTER(double, name)
+#define VELQA_DECLARE_TEXT_LIST(name) VELQA_DECLARE_GETTER(QStringList, name)
+#define VELQA_DECLARE_OPTION_LIST(name) VELQA_DECLARE_GETTER(QVariant, name)
+    VELQA_TEXT_GETTERS(VELQA_DECLARE_TEXT, VELQA_DECLARE_TEXT)
+    VELQA_SWITCH_GETTERS(VELQA_DECLARE_SWITCH, VELQA_DECLARE_SWITCH)
+    VELQA_INT_GETTERS(VELQA_DECLARE_INT, VELQA_DECLARE_INT)
+    VELQA_REAL_GETTERS(VELQA_DECLARE_REAL, VELQA_DECLARE_REAL)
+    VELQA_TEXT_LIST_GETTERS(VELQA_DECLARE_TEXT_LIST, VELQA_DECLARE_TEXT_LIST)
+    VELQA_OPTION_LIST_GETTERS(VELQA_DECLARE_OPTION_LIST, VELQA_DECLARE_OPTION_LIST)
+#define VELQA_DECLARE_TEXT_SETTER(name) void set_##name(const QString& value);
+#define VELQA_DECLARE_INT_SETTER(name) void set_##name(int value);
+#define VELQA_DECLARE_REAL_SETTER(name) void set_##name(double value);
+    VELQA_TEXT_SETTERS(VELQA_DECLARE_TEXT_SETTER, VELQA_DECLARE_TEXT_SETTER)
+    VELQA_INT_SETTERS(VELQA_DECLARE_INT_SETTER)
+    VELQA_REAL_SETTERS(VELQA_DECLARE_REAL_SETTER)
+#define VELQA_DECLARE_RAW(name) QVariant raw_##name() const;
+#define VELQA_DECLARE_DEFAULT(name) QVariant default_##name() const;
+    VELQA_RAW_READERS(VELQA_DECLARE_RAW)
+    VELQA_DEFAULT_READERS(VELQA_DECLARE_DEFAULT)
+
+    // Reading and writing any key by its name (the settings pages that hold names as data).
+    std::optional<QVariant> value_by_key(const QString& key) const;
+    bool set_value_by_key(const QString& key, const QVariant& value);
+
+    // Save folder and recognition window
+    void write_screenshot_save_path(const QVariant& value);
+    std::optional<QPoint> ocr_result_last_center() const;
+
+    // Global hotkey functions: four binding slots each; throw std::invalid_argument.
+    QStringList global_hotkeys(const QString& function) const;
+    void set_global_hotkeys(const QString& function, const QStringList& bindings);
+    void apply_win_v_slot_default(QStringList& bindings) const;
+
+    // In-app shortcuts by id ("inapp_pin"), stored at "inapp/" + id.
+    QString inapp_shortcut(const QString& id) const;
+    void set_inapp_shortcut(const QString& id, const QString& binding);
+
+    // Mouse bindings with each window's own defaults; unknown ids throw std::out_of_range.
+    static QString mouse_capture_binding(const ToolSettingsManager* settings, const QString& id);
+    static QString mouse_clipboard_binding(const ToolSettingsManager* settings, const QString& id);
+    static QString mouse_long_binding(const ToolSettingsManager* settings, const QString& id);
+    static QString mouse_pin_binding(const ToolSettingsManager* settings, const QString& id);
+    static QString quick_capture_binding(const ToolSettingsManager* settings, const QString& id);
+    static std::vector<QuickCaptureBinding> quick_capture_bindings(const ToolSettingsManager* settings);
+
+    // Translation providers, quotas, behaviour and monthly usage.
+    QVariantMap translation_provider_fields(const QString& provider) const;
+    QVariantMap translation_provider_config(const QString& provider) const;
+    bool translation_quota_enabled(const QString& provider) const;
+    qint64 translation_quota_limit(const QString& provider) const;
+    QVariantMap translation_options() const;
+    qint64 translation_usage(const QString& provider) const;
+    void add_translation_usage(const QString& provider, qint64 amount);
+
+    // Start-up decisions
+    void upgrade_hotkey_defaults();
+    void mark_has_run_before();
+    bool should_open_settings_at_start() const;
+
+    // Per-tool settings
+    QVariant tool_value(const QString& tool, const QString& key, const QVariant& fallback = {}) const;
+    ToolSettings* find_tool_settings(const QString& tool);
+    void update_tool_settings(const QString& tool, const QVariantMap& values, bool save = true);
     // Brings "autostart_enabled" and "run_as_admin" in line with what the system holds.
     void reconcile_autostart(const QString& application_file_path,
                              const std::function<AutostartState(bool check_task)>& probe,
@@ -105,6 +203,16 @@ class ToolSettingsManager : public QObject {
     void build_key_defaults();
     void build_tools(const QString& defaults_file);
     bool read_bool(const QString& key) const;
+    // A typed accessor's key and path, resolved once over the key table.
+    struct KeyRef {
+        QString key;
+        QString path;
+        bool is_protected = false;
+    };
+    static KeyRef key_ref(const QString& key);
+    QVariant raw(const KeyRef& ref) const;
+    void store(const KeyRef& ref, const QVariant& value);
+    platform::DataProtection* protection() const;
 
     QSettings* store_ = nullptr;
     QSettings* machine_store_ = nullptr;
@@ -115,6 +223,8 @@ class ToolSettingsManager : public QObject {
     QMap<QString, ToolSettings> tool_settings_;
     QString save_path_override_;
     std::function<void(MoveStep)> move_step_hook_;
+    mutable std::shared_ptr<platform::DataProtection> protection_;
+    std::function<QString()> system_language_;
 };
 
 // The machine store for reads before the manager exists (the caller owns it): the machine

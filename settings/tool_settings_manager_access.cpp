@@ -1,0 +1,175 @@
+// The accessor frame: generic reads and writes by key and by path, and the one place where
+// credentials are protected on the way into a store and unprotected on the way out.
+#include "settings/tool_settings_manager.h"
+
+#include "app/core/logger.h"
+#include "platform/data_protection.h"
+
+#include <QSet>
+
+namespace velqa {
+
+namespace {
+
+// The marked, versioned text form of a protected value; anything else is plain text.
+const QString kProtectedMark = QStringLiteral("velqa-protected:v1:");
+const QString kSettingsTag = QStringLiteral("Settings");
+
+// The credential settings: the web translation services' secrets, the chat endpoints' keys
+// and the upload targets (whose text carries secret access keys).
+const QSet<QString>& protected_paths()
+{
+    static const QSet<QString> paths = [] {
+        const char* const keys[] = {
+            "deepl_api_key", "amazon_translate_secret_access_key", "amazon_translate_session_token",
+            "google_translate_api_key", "azure_translate_api_key", "baidu_translate_secret_key",
+            "volcengine_translate_secret_key", "tencent_translate_secret_key", "youdao_translate_app_secret",
+            "deepseek_api_key", "custom_llm_api_key", "custom_llm_2_api_key", "custom_llm_3_api_key",
+            "upload_targets",
+        };
+        QSet<QString> set;
+        for (const char* key : keys)
+            set.insert(settings_storage_path(QString::fromLatin1(key)));
+        return set;
+    }();
+    return paths;
+}
+
+bool is_protected_text(const QVariant& stored)
+{
+    return stored.typeId() == QMetaType::QString && stored.toString().startsWith(kProtectedMark);
+}
+
+bool is_invalid_or_null(const QVariant& value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+// The key name of a credential path, for log lines that must never carry the value.
+QString key_of_path(const QString& path)
+{
+    for (const SettingsKeyInfo& row : settings_key_table())
+        if (row.storage_path == path)
+            return row.key;
+    return path;
+}
+
+} // namespace
+
+bool ToolSettingsManager::is_protected_path(const QString& path)
+{
+    return protected_paths().contains(path);
+}
+
+void ToolSettingsManager::set_data_protection(std::shared_ptr<platform::DataProtection> protection)
+{
+    protection_ = std::move(protection);
+}
+
+platform::DataProtection* ToolSettingsManager::protection() const
+{
+    if (!protection_)
+        protection_ = platform::make_data_protection();
+    return protection_.get();
+}
+
+ToolSettingsManager::KeyRef ToolSettingsManager::key_ref(const QString& key)
+{
+    const QString path = settings_storage_path(key);
+    return {key, path, is_protected_path(path)};
+}
+
+QVariant ToolSettingsManager::read_path(const QString& path, const QVariant& fallback) const
+{
+    const QVariant stored = store_for_path(path)->value(path, fallback);
+    if (!is_protected_path(path) || !is_protected_text(stored))
+        return stored;
+    const QByteArray sealed = QByteArray::fromBase64(stored.toString().mid(kProtectedMark.size()).toLatin1(),
+                                                     QByteArray::AbortOnBase64DecodingErrors);
+    const std::optional<QByteArray> plain = sealed.isEmpty() ? std::nullopt : protection()->unprotect(sealed);
+    // A value sealed for another user or machine, or tampered with, reads as no credential.
+    return plain ? QVariant(QString::fromUtf8(*plain)) : QVariant(QString());
+}
+
+bool ToolSettingsManager::store_value(const QString& path, const QVariant& value)
+{
+    QSettings* holder = store_for_path(path);
+    if (!is_protected_path(path)) {
+        holder->setValue(path, value);
+        return true;
+    }
+    const QString text = value.toString();
+    if (text.isEmpty()) {
+        holder->setValue(path, QString());
+        return true;
+    }
+    const std::optional<QByteArray> sealed = protection()->protect(text.toUtf8());
+    if (!sealed) {
+        // Never stored in the clear: the previous value stays and the user sees it unchanged.
+        log_warning({"无法加密保存凭据 {key}，未写入", {{"key", key_of_path(path)}}}, kSettingsTag);
+        return false;
+    }
+    holder->setValue(path, kProtectedMark + QString::fromLatin1(sealed->toBase64()));
+    return true;
+}
+
+QVariant ToolSettingsManager::raw(const KeyRef& ref) const
+{
+    const QVariant fallback = defaults_.value(ref.key);
+    if (!ref.is_protected)
+        return store_for_path(ref.path)->value(ref.path, fallback);
+    return read_path(ref.path, fallback);
+}
+
+void ToolSettingsManager::store(const KeyRef& ref, const QVariant& value)
+{
+    store_value(ref.path, value);
+}
+
+QVariant ToolSettingsManager::value(const QString& key, QVariant default_value) const
+{
+    if (is_invalid_or_null(default_value))
+        default_value = defaults_.value(key);
+    return read_typed(storage_path(key), default_value);
+}
+
+QVariant ToolSettingsManager::read_typed(const QString& path, const QVariant& default_value) const
+{
+    const QVariant stored = read_path(path, default_value);
+    if (is_invalid_or_null(default_value))
+        return stored;
+    switch (default_value.typeId()) {
+    case QMetaType::Bool:
+        return QVariant(stored.toBool());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QVariant(stored.toLongLong());
+    case QMetaType::Double:
+        return QVariant(stored.toDouble());
+    default:
+        return QVariant(stored.toString());
+    }
+}
+
+void ToolSettingsManager::set_value(const QString& key, const QVariant& value)
+{
+    store_value(storage_path(key), value);
+}
+
+void ToolSettingsManager::protect_stored_credentials()
+{
+    bool changed = false;
+    for (const QString& path : protected_paths()) {
+        QSettings* holder = store_for_path(path);
+        if (!holder->contains(path))
+            continue;
+        const QVariant stored = holder->value(path);
+        if (is_protected_text(stored) || stored.toString().isEmpty())
+            continue;
+        changed = store_value(path, stored.toString()) || changed;
+    }
+    if (changed)
+        sync();
+}
+
+} // namespace velqa

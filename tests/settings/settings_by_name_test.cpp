@@ -1,0 +1,140 @@
+// Reading and writing by key name: the accepted names, their types, and that a name reaches the
+// same path as the typed accessor.
+#include "accessors_fixture.h"
+
+#include <QSet>
+
+namespace velqa::test {
+namespace {
+
+using ByNameTest = AccessorsTest;
+
+const QSet<QString> kAliased = {"double_click_copy_close", "cross_tool_selection", "text_always_on_top",
+                                "ocr_copy_directly",       "barcode_copy_single",  "ocr_grayscale",
+                                "ocr_upscale"};
+const QSet<QString> kRefused = {"gif_fps_options", "clipboard_window_opacity_options", "clipboard_font_size_options"};
+
+QString name_of(const QString& key)
+{
+    return kAliased.contains(key) ? key + "_enabled" : key;
+}
+
+TEST_F(ByNameTest, EveryKeyIsReadableUnderOneNameWithTheGettersType)
+{
+    QHash<int, int> by_type;
+    for (const SettingsKeyInfo& row : ToolSettingsManager::key_table()) {
+        SCOPED_TRACE(row.key.toStdString());
+        const std::optional<QVariant> read = manager.value_by_key(name_of(row.key));
+        ASSERT_TRUE(read);
+        ++by_type[read->typeId()];
+        if (kAliased.contains(row.key)) {
+            EXPECT_FALSE(manager.value_by_key(row.key));
+        }
+    }
+    EXPECT_EQ(by_type.value(QMetaType::QString), 220);
+    EXPECT_EQ(by_type.value(QMetaType::Bool), 105);
+    EXPECT_EQ(by_type.value(QMetaType::Int), 31);
+    EXPECT_EQ(by_type.value(QMetaType::Double), 6);
+    EXPECT_EQ(by_type.value(QMetaType::QStringList), 4);
+    EXPECT_EQ(by_type.value(QMetaType::QVariantList), 3);
+    for (const QString& wrong : {QString("Hotkey"), QString(" hotkey"), QString("hotkey "), QString()})
+        EXPECT_FALSE(manager.value_by_key(wrong));
+}
+
+// " 7 " survives only a plain write unchanged: every setter converts, trims, normalises, clamps
+// or refuses it. So the writes that keep it are the plain names, and reading them back by name
+// shows that the getter reads the very path the write used.
+TEST_F(ByNameTest, PlainWritesLandAtTheGettersPathAndSettersAtTheirOwn)
+{
+    const QVariant probe = QString(" 7 ");
+    const QSet<QString> may_refuse = {"screenshot_save_path", "screenshot_format", "clipboard_image_size",
+                                      "clipboard_group_bar_position", "clipboard_multi_paste_order"};
+    int plain = 0;
+    int setter = 0;
+    for (const SettingsKeyInfo& row : ToolSettingsManager::key_table()) {
+        SCOPED_TRACE(row.key.toStdString());
+        const QString name = name_of(row.key);
+        const QString path = ToolSettingsManager::storage_path(row.key);
+        if (kRefused.contains(row.key)) {
+            EXPECT_FALSE(manager.set_value_by_key(name, QVariantList{1}));
+            EXPECT_FALSE(store.contains(path));
+            continue;
+        }
+        if (kAliased.contains(row.key)) {
+            EXPECT_FALSE(manager.set_value_by_key(row.key, true));
+        }
+        const QVariant type_of_getter = *manager.value_by_key(name);
+        ASSERT_TRUE(manager.set_value_by_key(name, probe));
+        const QSettings* holder = manager.store_for_path(path);
+        const QVariant written = manager.read_path(path, {});
+        if (written.typeId() == QMetaType::QString && written == probe) {
+            ++plain;
+            const QVariant read = *manager.value_by_key(name);
+            switch (type_of_getter.typeId()) {
+            case QMetaType::QString:
+                EXPECT_EQ(read, probe);
+                break;
+            case QMetaType::Int:
+                EXPECT_EQ(read, QVariant(7));
+                break;
+            case QMetaType::Double:
+                EXPECT_EQ(read, QVariant(7.0));
+                break;
+            case QMetaType::QStringList:
+                EXPECT_EQ(read, QVariant(QStringList{" 7 "}));
+                break;
+            default:
+                EXPECT_EQ(read, QVariant(true));
+            }
+        } else {
+            ++setter;
+            EXPECT_TRUE(holder->contains(path) || may_refuse.contains(row.key));
+        }
+    }
+    EXPECT_EQ(plain, 274);
+    EXPECT_EQ(setter, 92);
+}
+
+TEST_F(ByNameTest, NamedCasesFromTheSettingsPage)
+{
+    EXPECT_TRUE(manager.set_value_by_key("ocr_grayscale_enabled", true));
+    EXPECT_EQ(stored("app/ocr_grayscale").toBool(), true);
+    EXPECT_FALSE(manager.set_value_by_key("ocr_grayscale", false));
+    EXPECT_EQ(manager.value_by_key("double_click_copy_close_enabled"), QVariant(manager.double_click_copy_close()));
+
+    plant("app/gif_fps_options", QVariantList{1, 2});
+    EXPECT_EQ(manager.value_by_key("gif_fps_options")->toList().size(), 4);
+
+    EXPECT_TRUE(manager.set_value_by_key("screenshot_quality", "abc"));
+    EXPECT_EQ(stored("app/screenshot_quality").toInt(), 1);
+    EXPECT_TRUE(manager.set_value_by_key("custom_llm_temperature", 0.7));
+    EXPECT_EQ(stored("translation/providers/custom_llm/temperature"), QVariant(QString("0.7")));
+    EXPECT_TRUE(manager.set_value_by_key("smart_selection_mode", "off"));
+    EXPECT_FALSE(stored("app/smart_selection").toBool());
+    EXPECT_FALSE(store.contains("app/smart_selection_mode"));
+    EXPECT_TRUE(manager.set_value_by_key("screenshot_save_path", "relative"));
+    EXPECT_FALSE(store.contains("app/screenshot_save_path"));
+
+    plant("app/capture_engine", "HDR");
+    EXPECT_EQ(manager.value_by_key("capture_engine"), QVariant(QString("hdr")));
+    EXPECT_EQ(manager.value_by_key("ocr_upscale_factor")->typeId(), QMetaType::Double);
+}
+
+TEST(MachineStoreByName, MachineBoundNamesGoToTheMachineStore)
+{
+    Sandbox sandbox;
+    QSettings main_store(sandbox.path() + "/settings.ini", QSettings::IniFormat);
+    QSettings machine(sandbox.path() + "/machine.ini", QSettings::IniFormat);
+    ToolSettingsManager manager(&main_store, &machine);
+    manager.set_value_by_key("has_run_before", true);
+    manager.set_value_by_key("log_dir", "/logs");
+    manager.set_value_by_key("hotkey_defaults_version", 2);
+    EXPECT_TRUE(machine.contains("app/has_run_before"));
+    EXPECT_TRUE(machine.contains("app/log_dir"));
+    EXPECT_FALSE(main_store.contains("app/log_dir"));
+    EXPECT_TRUE(main_store.contains("app/hotkey_defaults_version"));
+    EXPECT_EQ(manager.value_by_key("log_dir"), QVariant(QString("/logs")));
+}
+
+} // namespace
+} // namespace velqa::test
