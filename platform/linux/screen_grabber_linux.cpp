@@ -3,6 +3,7 @@
 #include "platform/screen_grabber.h"
 
 #include "platform/linux/xcb_connection.h"
+#include "platform/window_system.h"
 
 #include <QGuiApplication>
 
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace velqa::platform {
 namespace {
@@ -64,6 +66,7 @@ public:
             damage_event_ = static_cast<std::uint8_t>(ext->first_event + XCB_DAMAGE_NOTIFY);
         }
         compositor_atom_ = intern("_NET_WM_CM_S" + std::to_string(screen_number));
+        opacity_atom_ = intern("_NET_WM_WINDOW_OPACITY");
     }
 
     ~LinuxScreenGrabber() override
@@ -82,6 +85,7 @@ public:
     DesktopImage grab_desktop() override
     {
         std::lock_guard lock(mutex_);
+        const ExcludedHidden hidden(*this);
         // A display change between reading the geometry and the pixels makes the read fail or
         // the sizes differ; reading both again gives a consistent pair.
         for (int attempt = 0;; ++attempt) {
@@ -103,6 +107,7 @@ public:
     QImage grab(const QRect& rect) override
     {
         std::lock_guard lock(mutex_);
+        const ExcludedHidden hidden(*this);
         QImage image(rect.size(), QImage::Format_RGB32);
         if (image.isNull()) {
             throw std::runtime_error("screen image could not be allocated");
@@ -128,6 +133,98 @@ public:
     }
 
 private:
+    // The program's windows excluded from captures are made fully transparent for the grab when a
+    // compositor runs (no unmapping: the window manager would re-place and re-focus them), and
+    // restored afterwards. Without a compositor they cannot be hidden this way and stay visible.
+    class ExcludedHidden {
+    public:
+        explicit ExcludedHidden(LinuxScreenGrabber& grabber) : grabber_(grabber)
+        {
+            if (!grabber_.compositor_running()) {
+                return;
+            }
+            for (NativeWindow window : capture_excluded_windows()) {
+                hide(static_cast<xcb_window_t>(window));
+            }
+            if (!hidden_.empty()) {
+                grabber_.wait_for_compositor_frame();
+            }
+        }
+        ~ExcludedHidden()
+        {
+            xcb_connection_t* c = grabber_.conn_;
+            for (const Hidden& h : hidden_) {
+                if (h.had_opacity) {
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, h.frame, grabber_.opacity_atom_, XCB_ATOM_CARDINAL, 32,
+                                        1, &h.opacity);
+                } else {
+                    xcb_delete_property(c, h.frame, grabber_.opacity_atom_);
+                }
+            }
+            if (!hidden_.empty()) {
+                xcb_flush(c);
+            }
+        }
+        ExcludedHidden(const ExcludedHidden&) = delete;
+        ExcludedHidden& operator=(const ExcludedHidden&) = delete;
+
+    private:
+        struct Hidden {
+            xcb_window_t frame;
+            bool had_opacity;
+            std::uint32_t opacity;
+        };
+
+        void hide(xcb_window_t window)
+        {
+            xcb_connection_t* c = grabber_.conn_;
+            const xcb_window_t frame = grabber_.top_level_of(window);
+            auto attributes = take(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, frame), nullptr));
+            if (!frame || !attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+                return;
+            }
+            auto current = take(xcb_get_property_reply(
+                c, xcb_get_property(c, 0, frame, grabber_.opacity_atom_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+            Hidden h{frame, false, 0};
+            if (current && xcb_get_property_value_length(current.get()) == 4) {
+                h.had_opacity = true;
+                h.opacity = *static_cast<const std::uint32_t*>(xcb_get_property_value(current.get()));
+            }
+            const std::uint32_t transparent = 0;
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, frame, grabber_.opacity_atom_, XCB_ATOM_CARDINAL, 32, 1,
+                                &transparent);
+            hidden_.push_back(h);
+        }
+
+        LinuxScreenGrabber& grabber_;
+        std::vector<Hidden> hidden_;
+    };
+
+    // The child of the root that holds window (its window-manager frame, or itself).
+    xcb_window_t top_level_of(xcb_window_t window)
+    {
+        for (int depth = 0; window && depth < 32; ++depth) {
+            auto tree = take(xcb_query_tree_reply(conn_, xcb_query_tree(conn_, window), nullptr));
+            if (!tree) {
+                return 0;
+            }
+            if (tree->parent == root_ || tree->parent == XCB_NONE) {
+                return window;
+            }
+            window = tree->parent;
+        }
+        return 0;
+    }
+
+    bool compositor_running()
+    {
+        if (compositor_atom_ == XCB_ATOM_NONE) {
+            return false;
+        }
+        auto owner = take(xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, compositor_atom_), nullptr));
+        return owner && owner->owner != XCB_NONE;
+    }
+
     xcb_atom_t intern(const std::string& name)
     {
         auto r = take(xcb_intern_atom_reply(
@@ -234,11 +331,7 @@ private:
     // With a compositor the screen shows a change only after its next repaint of the root.
     void wait_for_compositor_frame()
     {
-        if (!damage_event_ || compositor_atom_ == XCB_ATOM_NONE) {
-            return;
-        }
-        auto owner = take(xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, compositor_atom_), nullptr));
-        if (!owner || owner->owner == XCB_NONE) {
+        if (!damage_event_ || !compositor_running()) {
             return;
         }
         if (!damage_) {
@@ -282,6 +375,7 @@ private:
     std::uint8_t damage_event_ = 0;
     xcb_damage_damage_t damage_ = 0;
     xcb_atom_t compositor_atom_ = XCB_ATOM_NONE;
+    xcb_atom_t opacity_atom_ = XCB_ATOM_NONE;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "hdrcapture.h"
 #include "platform/screen_grabber.h"
+#include "platform/window_system.h"
 #include "tests/support/test_env.h"
 
 #include <QApplication>
@@ -157,6 +158,29 @@ TEST_F(CaptureDesktop, PointerSnapshotHoldsTheShownCursorAndItsHotSpot)
     EXPECT_EQ(with.pixel(1, 0), 0xFFFFFFFFu);        // icon (3, 1): white half
     EXPECT_EQ(with.pixel(5, 0), plain.pixel(5, 0));  // icon (7, 1): outside the mask
     EXPECT_EQ(with.copy(10, 10, 40, 20), plain.copy(10, 10, 40, 20));
+}
+
+TEST_F(CaptureDesktop, WindowsExcludedFromCaptureDoNotShow)
+{
+    const QRect area(QPoint(300, 300), QPoint(499, 449));
+    const QImage before = CaptureService("mss").capture_region(area);
+    QWidget red(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    red.setStyleSheet("background: #ff0000");
+    red.setAutoFillBackground(true);
+    red.setGeometry(320, 320, 100, 80);
+    red.show();
+    const QPoint inside(350 - area.left(), 350 - area.top());
+    ASSERT_TRUE(wait_until([&] {
+        CaptureService::flush_screen();
+        return CaptureService("mss").capture_region(area).pixel(inside) == 0xFFFF0000u;
+    }));
+    platform::set_excluded_from_capture(red.winId(), true);
+    EXPECT_EQ(CaptureService("mss").capture_region(area), before);
+    platform::set_excluded_from_capture(red.winId(), false);
+    EXPECT_TRUE(wait_until([&] {  // restored once the compositor repaints
+        CaptureService::flush_screen();
+        return CaptureService("mss").capture_region(area).pixel(inside) == 0xFFFF0000u;
+    }));
 }
 
 TEST_F(CaptureDesktop, HdrEngineSeesBothMonitorsWithHdrOff)
