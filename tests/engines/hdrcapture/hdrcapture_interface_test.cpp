@@ -3,10 +3,13 @@
 
 #include "fake_capture_backend.h"
 
+#include "engine_common.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 namespace velqa::hdr {
 namespace {
@@ -128,6 +131,44 @@ TEST_F(InterfaceFixture, GrabFillsTheRecordAndFreeIsIdempotent)
     ASSERT_EQ(hdrcapture_session_grab_region(session, 2, 0, 4, 2, 0, 0, &frame, err, sizeof err), 0) << err;
     EXPECT_EQ(frame.monitor_count, 2u);
     hdrcapture_frame_free(&frame);
+}
+
+// A backend that fails in a way the engine does not expect: the fault is contained.
+class BrokenBackend final : public CaptureBackend {
+public:
+    std::vector<DisplayDescription> query_topology() override { throw std::logic_error("topology exploded"); }
+    int adapter_of(const DisplayDescription&) override { return 0; }
+    std::unique_ptr<FrameSource> duplicate(const DisplayDescription&) override { return nullptr; }
+};
+
+std::mutex reports_mutex;
+std::vector<std::string> reports;
+
+TEST(HdrCaptureInterface, FaultsAreContainedAndReported)
+{
+    engine_set_panic_callback([](const char* report) {
+        std::lock_guard lock(reports_mutex);
+        reports.emplace_back(report);
+    });
+    install_backend(std::make_shared<BrokenBackend>());
+    char err[128] = {};
+    size_t count = 3;
+    EXPECT_FALSE(hdrcapture_list_monitors(nullptr, 0, &count, err, sizeof err));
+    EXPECT_STREQ(err, "topology exploded");
+    EXPECT_EQ(count, 3u);
+    int32_t code = 0;
+    EXPECT_EQ(hdrcapture_session_new(0, err, sizeof err, &code), nullptr);
+    EXPECT_EQ(code, 0);  // not written on the fault path
+    {
+        std::lock_guard lock(reports_mutex);
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_EQ(reports[0].rfind("thread '", 0), 0u);
+        EXPECT_NE(reports[0].find("' panicked at "), std::string::npos);
+        EXPECT_NE(reports[0].find("hdrcapture.cpp"), std::string::npos);
+        EXPECT_NE(reports[0].find("topology exploded"), std::string::npos);
+    }
+    engine_set_panic_callback(nullptr);
+    install_backend(nullptr);
 }
 
 TEST(HdrCaptureInterface, SessionFailureWritesItsCode)
