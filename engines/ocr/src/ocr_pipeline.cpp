@@ -199,14 +199,14 @@ void apply_texture_mask(const RgbImage& image, std::vector<float>& prob)
 
 std::vector<Box> boxes_from_map(const std::vector<float>& prob, std::size_t w, std::size_t h)
 {
-    std::vector<uint8_t> bitmap(w * h), visited(w * h, 0);
-    for (std::size_t i = 0; i < w * h; ++i)
-        bitmap[i] = prob[i] > kBinaryThreshold;
+    // The bitmap is read straight from the map: a pixel is set when its probability is above the threshold.
+    const auto set = [&](std::size_t at) { return prob[at] > kBinaryThreshold; };
+    std::vector<uint8_t> visited(w * h, 0);
     std::vector<Box> boxes;
     std::vector<std::pair<uint32_t, uint32_t>> stack, component;
     for (std::size_t y = 0; y < h; ++y)
         for (std::size_t x = 0; x < w; ++x) {
-            if (!bitmap[y * w + x] || visited[y * w + x])
+            if (!set(y * w + x) || visited[y * w + x])
                 continue;
             component.clear();
             visited[y * w + x] = 1;
@@ -217,7 +217,7 @@ std::vector<Box> boxes_from_map(const std::vector<float>& prob, std::size_t w, s
                 component.emplace_back(px, py);
                 const auto visit = [&](std::size_t nx, std::size_t ny) {
                     const std::size_t at = ny * w + nx;
-                    if (bitmap[at] && !visited[at]) {
+                    if (set(at) && !visited[at]) {
                         visited[at] = 1;
                         stack.emplace_back(static_cast<uint32_t>(nx), static_cast<uint32_t>(ny));
                     }
@@ -264,7 +264,7 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(OrtSession& det, const RgbIma
             lut[plane][v] = (static_cast<float>(v) / 255.0f - kMean[plane]) / kStd[plane];
 
     std::vector<float> prob(w * h, 0.0f);
-    std::vector<float> input;
+    std::vector<float> input, wx;
     for (const DetTile& tile : detection_tiles(cw, ch)) {
         if (cancel && cancel())
             return std::nullopt;
@@ -290,19 +290,20 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(OrtSession& det, const RgbIma
         if (out.count != plane)
             throw OcrError("det 输出形状 " + format_shape(out.shape) + " 与输入 " + std::to_string(tile.width) + "x" +
                            std::to_string(tile.height) + " 不符");
-        for (std::size_t row = 0; row < tile.height; ++row) {
-            const std::size_t Y = tile.y + row;
-            if (Y < top || Y >= top + h)
-                continue;
+        // Only the image part of the tile counts: columns [col0, col1) and rows [row0, row1).
+        const std::size_t col0 = left > tile.x ? left - tile.x : 0;
+        const std::size_t col1 = std::min(tile.width, left + w > tile.x ? left + w - tile.x : 0);
+        const std::size_t row0 = top > tile.y ? top - tile.y : 0;
+        const std::size_t row1 = std::min(tile.height, top + h > tile.y ? top + h - tile.y : 0);
+        wx.resize(tile.width);
+        for (std::size_t col = col0; col < col1; ++col)
+            wx[col] = ramp_weight(col, tile.x, tile.width, cw);
+        for (std::size_t row = row0; row < row1; ++row) {
             const float wy = ramp_weight(row, tile.y, tile.height, ch);
             const float* src = out.data + row * tile.width;
-            float* dst = &prob[(Y - top) * w];
-            for (std::size_t col = 0; col < tile.width; ++col) {
-                const std::size_t X = tile.x + col;
-                if (X < left || X >= left + w)
-                    continue;
-                dst[X - left] += src[col] * wy * ramp_weight(col, tile.x, tile.width, cw);
-            }
+            float* dst = &prob[(tile.y + row - top) * w];
+            for (std::size_t col = col0; col < col1; ++col)
+                dst[tile.x + col - left] += src[col] * wy * wx[col];
         }
     }
     apply_texture_mask(image, prob);
