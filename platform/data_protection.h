@@ -1,7 +1,7 @@
 #pragma once
 // Per-user protection of small secrets at rest (Windows: the data protection API in the
 // current user's scope). Here: AES-256-GCM with a 32-byte key of this user, kept in an
-// owner-only file of the local application data folder (the sandbox's under
+// owner-only file below the local application data folder (the sandbox's under
 // VELQA_TEST_SANDBOX), created once with O_EXCL and refused when others can read it.
 //
 // Threads: an instance may be used from one thread at a time; the key is read once and kept.
@@ -24,10 +24,10 @@ class DataProtection {
     virtual std::optional<QByteArray> unprotect(const QByteArray& sealed) = 0;
 };
 
-// The per-user protection over key_file; an empty key_file means default_key_file().
+// The per-user protection over key_file; an empty key_file means default_protection_key_file().
 std::unique_ptr<DataProtection> make_data_protection(const QString& key_file = {});
 
-// <local app data>/velqa/protection.key
+// <local app data>/velqa/protection/user.key (a folder of its own, kept owner-only)
 QString default_protection_key_file();
 
 } // namespace velqa::platform

@@ -138,7 +138,7 @@ class AesGcmProtection final : public DataProtection {
 
 QString default_protection_key_file()
 {
-    return QDir(local_app_data_dir()).filePath(QStringLiteral("velqa/protection.key"));
+    return QDir(local_app_data_dir()).filePath(QStringLiteral("velqa/protection/user.key"));
 }
 
 std::unique_ptr<DataProtection> make_data_protection(const QString& key_file)

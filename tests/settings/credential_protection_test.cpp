@@ -126,6 +126,13 @@ TEST_F(CredentialTest, KeyFileIsOwnerOnlyAndSharedByLaterInstances)
     auto loose = platform::make_data_protection();
     EXPECT_FALSE(loose->protect("x"));
     EXPECT_FALSE(loose->unprotect(*sealed));
+
+    // Nor is a link planted in its place, even to a well-formed key.
+    ::chmod(QFile::encodeName(key_file).constData(), 0600);
+    const QString moved = key_file + ".real";
+    ASSERT_TRUE(QFile::rename(key_file, moved));
+    ASSERT_TRUE(QFile::link(moved, key_file));
+    EXPECT_FALSE(platform::make_data_protection()->unprotect(*sealed));
 }
 
 } // namespace
