@@ -7,6 +7,8 @@
 #include <functional>
 #include <thread>
 
+#include <immintrin.h>
+
 namespace velqa::hdr {
 namespace shader {
 
@@ -165,7 +167,10 @@ namespace {
 {
     std::array<float, 3> n{};
     for (int i = 0; i < 3; ++i) {
-        n[i] = std::max(rgb[i], 0.0f) / w;
+        n[i] = std::max(rgb[i], 0.0f);
+        if (w != 1.0f) {  // dividing by 1 changes nothing; skipping it keeps the result exact
+            n[i] /= w;
+        }
     }
     const float peak = std::max({n[0], n[1], n[2]});
     if (curve.adaptive_enabled > 0.5f) {
@@ -312,29 +317,70 @@ void ConversionPipeline::draw_8bit(bool swap_red_blue)
     });
 }
 
+namespace {
+
+struct HdrRow {
+    const float* half;
+    float white;
+    const ReferenceWhiteCurve* curve;
+    const std::uint8_t* start;
+    const float* thresholds;
+    bool single_step;
+};
+
+// One output pixel from its four channels.
+[[gnu::always_inline]] inline void hdr_pixel(const HdrRow& k, const float* rgba, std::uint8_t* out)
+{
+    const auto mapped = shader::tone_map_inline({rgba[0], rgba[1], rgba[2]}, k.white, *k.curve);
+    out[0] = shader::encode_from_tables(mapped[2], k.start, k.thresholds, k.single_step);
+    out[1] = shader::encode_from_tables(mapped[1], k.start, k.thresholds, k.single_step);
+    out[2] = shader::encode_from_tables(mapped[0], k.start, k.thresholds, k.single_step);
+    out[3] = shader::unorm8(std::clamp(rgba[3], 0.0f, 1.0f));
+}
+
+void hdr_row_table(const HdrRow& k, const std::uint16_t* const* pixels, std::uint32_t count, std::uint8_t* out)
+{
+    for (std::uint32_t i = 0; i < count; ++i, out += 4) {
+        const float rgba[4] = {k.half[pixels[i][0]], k.half[pixels[i][1]], k.half[pixels[i][2]], k.half[pixels[i][3]]};
+        hdr_pixel(k, rgba, out);
+    }
+}
+
+// The processor's own half-float conversion (exact, like the table) where it has one.
+[[gnu::target("f16c")]] void hdr_row_f16c(const HdrRow& k, const std::uint16_t* const* pixels, std::uint32_t count,
+                                          std::uint8_t* out)
+{
+    for (std::uint32_t i = 0; i < count; ++i, out += 4) {
+        float rgba[4];
+        _mm_storeu_ps(rgba, _mm_cvtph_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels[i]))));
+        hdr_pixel(k, rgba, out);
+    }
+}
+
+bool has_f16c()
+{
+    static const bool present = __builtin_cpu_supports("f16c");
+    return present;
+}
+
+}  // namespace
+
 void ConversionPipeline::draw_hdr(const ReferenceWhiteCurve& curve)
 {
     ++draw_count_;
     const auto* src = reinterpret_cast<const std::uint16_t*>(input_.data());
-    const float* half = shader::half_table();
-    std::uint8_t* dst = output_.data();
-    const float white = shader::effective_white(sdr_white_);
     const shader::SrgbBuckets& buckets = shader::buckets();  // built before the threads start
-    const std::uint8_t* start = buckets.start.data();
-    const float* thresholds = shader::thresholds().at.data();
-    const bool single_step = buckets.single_step;
+    const HdrRow kernel{shader::half_table(), shader::effective_white(sdr_white_), &curve, buckets.start.data(),
+                        shader::thresholds().at.data(), buckets.single_step};
+    const auto row_kernel = has_f16c() ? &hdr_row_f16c : &hdr_row_table;
+    std::uint8_t* dst = output_.data();
     parallel_rows(output_height_, [&](std::uint32_t first, std::uint32_t end) {
+        std::vector<const std::uint16_t*> pixels(output_width_);
         for (std::uint32_t oy = first; oy < end; ++oy) {
-            std::uint8_t* out = dst + static_cast<std::size_t>(oy) * output_width_ * 4;
-            const std::uint16_t* row = src + static_cast<std::size_t>(oy) * native_width_ * 4;
-            for (std::uint32_t ox = 0; ox < output_width_; ++ox, out += 4) {
-                const std::uint16_t* px = rotation_steps_ == 0 ? row + ox * 4 : src + source_index(ox, oy) * 4;
-                const auto mapped = shader::tone_map_inline({half[px[0]], half[px[1]], half[px[2]]}, white, curve);
-                out[0] = shader::encode_from_tables(mapped[2], start, thresholds, single_step);
-                out[1] = shader::encode_from_tables(mapped[1], start, thresholds, single_step);
-                out[2] = shader::encode_from_tables(mapped[0], start, thresholds, single_step);
-                out[3] = shader::unorm8(std::clamp(half[px[3]], 0.0f, 1.0f));
+            for (std::uint32_t ox = 0; ox < output_width_; ++ox) {
+                pixels[ox] = src + source_index(ox, oy) * 4;
             }
+            row_kernel(kernel, pixels.data(), output_width_, dst + static_cast<std::size_t>(oy) * output_width_ * 4);
         }
     });
 }
