@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,9 @@ constexpr int64_t kProbeWidth = 160;
 
 std::string read_dictionary(const std::string& path)
 {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw OcrError("读取字典失败: " + std::string(std::strerror(EISDIR)));
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw OcrError("读取字典失败: " + std::string(std::strerror(errno)));

@@ -164,6 +164,7 @@ TEST(OcrSetUp, EngineCreationFailuresNameTheirCause)
         {"/nonexistent/det.onnx", rec_path(), dict_path(), true, "加载 det 模型失败: "},
         {det_path(), dict_path(), dict_path(), true, "加载 rec 模型失败: "},
         {det_path(), rec_path(), "/nonexistent/keys.txt", true, "读取字典失败: "},
+        {det_path(), rec_path(), dir.path().toStdString(), true, "读取字典失败: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
