@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+
+#include <immintrin.h>
 
 namespace velqa::hdr {
 namespace {
@@ -176,6 +179,25 @@ TEST(ConversionPipeline, EncodingAgreesWithDirectEvaluationEverywhere)
     for (float v = 0.0f; v <= 1.0f; v = std::nextafter(v, 2.0f) + v * 0.0007f) {
         const float direct = shader::linear_to_srgb(v);
         EXPECT_EQ(shader::encode_srgb8(v), shader::unorm8(direct)) << v;
+    }
+}
+
+[[gnu::target("f16c")]] float f16c_to_float(std::uint16_t h) { return _cvtsh_ss(h); }
+
+// The conversion uses the processor's half-float instruction where present and the table elsewhere.
+TEST(ConversionPipeline, HalfTableAgreesWithTheProcessorsConversion)
+{
+    if (!__builtin_cpu_supports("f16c")) {
+        GTEST_SKIP() << "no half-float instructions here";
+    }
+    for (std::uint32_t h = 0; h < 65536; ++h) {
+        const float table = shader::half_to_float(static_cast<std::uint16_t>(h));
+        const float cpu = f16c_to_float(static_cast<std::uint16_t>(h));
+        if (std::isnan(cpu)) {
+            EXPECT_TRUE(std::isnan(table)) << h;
+        } else {
+            EXPECT_EQ(std::memcmp(&table, &cpu, 4), 0) << h;
+        }
     }
 }
 
