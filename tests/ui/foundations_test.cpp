@@ -341,15 +341,38 @@ TEST(TranslationFiles, EveryEmbeddedFileTranslatesTheKitsTexts)
     }
 }
 
-TEST(TranslationFiles, NoTextOfTheCodeLacksAnEntry)
+// The kit's own folder: texts other subsystems show are checked by the script over the whole tree.
+TEST(TranslationFiles, NoTextOfTheKitLacksAnEntry)
 {
     QProcess script;
-    script.start("python3", {test::source_dir() + "/tools/tr_coverage.py", "--root", test::source_dir()});
+    script.start("python3", {test::source_dir() + "/tools/tr_coverage.py", "--root", test::source_dir(), "--folders", "ui"});
     if (!script.waitForStarted(10000))
         GTEST_SKIP() << "python3 is not available";
     ASSERT_TRUE(script.waitForFinished(60000));
     EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardOutput().toStdString()
                                     << script.readAllStandardError().toStdString();
+}
+
+TEST(TranslationFiles, CoverageScriptNamesWhatAFileLacks)
+{
+    QTemporaryDir root;
+    QDir().mkpath(root.filePath("ui"));
+    QDir().mkpath(root.filePath("resources/translations"));
+    write_file(root, "ui/sample.cpp",
+               "const char kContext[] = \"Sample\";\n"
+               "QString a() { return velqa::tr(\"Known\", \"Sample\") + tr(\"Missing\", kContext); }\n"
+               "const char* b = QT_TRANSLATE_NOOP(\"Sample\", \"Listed\");\n");
+    write_file(root, "resources/translations/app_en.xml",
+               R"(<TS version="2.1" language="en_US"><context><name>Sample</name>
+                  <message><source>Known</source><translation>Known</translation></message>
+                  <message><source>Listed</source><translation>Listed</translation></message></context></TS>)");
+    QProcess script;
+    script.start("python3", {test::source_dir() + "/tools/tr_coverage.py", "--root", root.path()});
+    if (!script.waitForStarted(10000))
+        GTEST_SKIP() << "python3 is not available";
+    ASSERT_TRUE(script.waitForFinished(60000));
+    EXPECT_EQ(script.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(script.readAllStandardOutput()).trimmed(), "app_en.xml\tSample\tMissing");
 }
 
 // The language switch
