@@ -916,8 +916,8 @@ TEST(PopupFade, MenusFadeInOnceAPerShowing)
     QWidget popup(nullptr, Qt::Popup);
     popup.setProperty("motionPopupFade", true);
     popup.show();
-    QTest::qWait(20);
-    EXPECT_DOUBLE_EQ(popup.windowOpacity(), 1.0);
+    EXPECT_DOUBLE_EQ(popup.windowOpacity(), 0.0);  // hidden until painted
+    ASSERT_TRUE(wait_until([&] { return popup.windowOpacity() == 1.0; }));
     EXPECT_TRUE(popup.findChildren<QPropertyAnimation*>("PopupFade").isEmpty());
     motion::use_animation_preference(nullptr);
 }

@@ -65,10 +65,10 @@ bool PopupFade::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (auto* running = widget->findChild<QPropertyAnimation*>(QLatin1String(kFadeName), Qt::FindDirectChildrenOnly))
         delete running;
-    // Without animations the window would be shown before its first paint; here there is no
-    // cloaking, so it is shown fully opaque and painted synchronously at the fade start.
+    // Without animations the window stays fully transparent (the X11 counterpart of cloaking
+    // it) until the fade start has painted it, so its first, unpainted frame never shows.
     const int duration = effective_duration(kShortDuration);
-    widget->setWindowOpacity(duration > 0 ? 0.0 : 1.0);
+    widget->setWindowOpacity(0.0);
     QPointer<QWidget> guarded(widget);
     QMetaObject::invokeMethod(this, [guarded, duration] { start_popup_fade(guarded, duration); }, Qt::QueuedConnection);
     return false;
@@ -92,8 +92,10 @@ void start_popup_fade(const QPointer<QWidget>& widget, int duration)
         return;
     if (widget->isVisible())
         widget->repaint();
-    if (duration <= 0)
+    if (duration <= 0) {
+        widget->setWindowOpacity(1.0);
         return;
+    }
     auto* animation = new QPropertyAnimation(widget.data(), "windowOpacity", widget.data());
     animation->setObjectName(QLatin1String(kFadeName));
     animation->setStartValue(0.0);
