@@ -17,6 +17,7 @@ namespace velqa::platform {
 class DataProtection {
   public:
     virtual ~DataProtection() = default;
+    virtual bool is_available() const = 0;
     // The sealed bytes, or nothing when the secret cannot be protected (no usable key).
     virtual std::optional<QByteArray> protect(const QByteArray& plain) = 0;
     // The plain bytes, or nothing when the sealed bytes were tampered with, are cut short or

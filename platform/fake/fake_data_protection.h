@@ -14,6 +14,8 @@ class FakeDataProtection final : public DataProtection {
     bool fail_unprotect = false;
     int protect_calls = 0;
 
+    bool is_available() const override { return true; }
+
     std::optional<QByteArray> protect(const QByteArray& plain) override
     {
         ++protect_calls;

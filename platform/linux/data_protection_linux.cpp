@@ -80,6 +80,8 @@ class AesGcmProtection final : public DataProtection {
   public:
     explicit AesGcmProtection(QString key_file) : key_file_(std::move(key_file)) {}
 
+    bool is_available() const override { return true; }
+
     std::optional<QByteArray> protect(const QByteArray& plain) override
     {
         if (!ensure_key())
