@@ -4,6 +4,7 @@
 #include "platform/fake/fake_animation_preference.h"
 #include "platform/fake/fake_color_scheme.h"
 #include "tests/ui/memory_kit_settings.h"
+#include "tests/ui/wait_until.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
@@ -46,19 +47,7 @@ namespace {
 
 using test::MemoryKitSettings;
 
-// Waits on a condition with a bounded deadline, running the event loop meanwhile.
-bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(5);
-    }
-    return true;
-}
+using test::wait_until;
 
 platform::FakeColorScheme* attach_scheme(MemoryKitSettings& settings, const QString& mode)
 {
