@@ -1,12 +1,15 @@
-// Process entry. The resident application grows here as its subsystems land.
-#include "app/core/logger.h"
+// Process entry: the video-recorder worker role or the application role.
+#include "app/startup_sequence.h"
 
-#include <QApplication>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    velqa::log_info("velqa 已启动", "Startup");
-    return app.exec();
+    if (velqa::is_video_recorder_worker(argc, argv)) {
+        const std::vector<std::string> all = velqa::command_line_utf8(argc, argv);
+        const std::vector<std::string> worker_args(all.size() > 2 ? all.begin() + 2 : all.end(), all.end());
+        return velqa::run_video_recorder_worker(worker_args);
+    }
+    return velqa::run(argc, argv);
 }

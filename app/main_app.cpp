@@ -1,0 +1,494 @@
+#include "app/main_app.h"
+
+#include "app/core/background_tasks.h"
+#include "app/core/environment.h"
+#include "app/core/logger.h"
+#include "app/core/window_helpers.h"
+#include "app/drag_out_mime_data.h"
+#include "app/elevation.h"
+#include "app/explorer_menu.h"
+#include "app/game_mode_monitor.h"
+#include "app/instance_channel.h"
+#include "app/pin_request_queue.h"
+#include "capture/capture_service.h"
+#include "capture/msaa_element_finder.h"
+#include "input/hub/input_hub.h"
+#include "input/shortcut_manager.h"
+#include "platform/elevation.h"
+#include "settings/action_tables.h"
+#include "settings/startup_notices.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/kit/motion.h"
+#include "ui/kit_settings.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+#include <exception>
+
+namespace velqa {
+
+namespace {
+
+const char* const MAIN_APP_CONTEXT = "MainApp";
+const QString LANGUAGE_NOT_SET = QStringLiteral("__NOT_SET__");
+const QString LANGUAGE_PATH = QStringLiteral("app/language");
+const QString TRAY_ICON_RESOURCE = QStringLiteral("svg/托盘.svg");
+constexpr int ICON_SIZE = 64;
+constexpr int TRAY_MESSAGE_MS = 10000;
+constexpr int HOTKEY_DEFAULTS_VERSION = 2;
+constexpr int WARM_UP_THREAD_WAIT_MS = 2000;
+constexpr double BACKGROUND_TASK_WAIT_S = 3.0;
+
+// Runs one shut-down step; a failure is a silent log entry and the next step still runs.
+template <typename Step>
+void guarded_step(const char* context, Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        log_exception(e, context, true);
+    }
+}
+
+}  // namespace
+
+void show_standard_message(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    box.exec();
+}
+
+// ---- hotkey helpers -------------------------------------------------------------------------
+
+QStringList global_hotkey_slots(const ToolSettingsManager& settings, const QString& function)
+{
+    QStringList slot_texts;
+    for (const GlobalHotkeyFunctionSpec& spec : global_hotkey_function_specs()) {
+        if (spec.function != function)
+            continue;
+        for (int slot = 1; slot <= 4; ++slot)
+            slot_texts << settings.read_key(global_hotkey_slot_key(spec, slot)).toString();
+    }
+    return slot_texts;
+}
+
+std::vector<HotkeyFailure> bind_global_hotkeys(ShortcutManager& shortcuts, const std::vector<GlobalHotkeyBinding>& bindings,
+                                               const std::function<QStringList(const QString&)>& slot_texts)
+{
+    std::vector<HotkeyFailure> failures;
+    for (const GlobalHotkeyBinding& binding : bindings) {
+        const QStringList texts = slot_texts(binding.function);
+        for (int index = 0; index < texts.size(); ++index) {
+            const QString& text = texts[index];
+            if (text.isEmpty())
+                continue;
+            const int slot = index + 1;
+            const LogMessage::Arg function{QStringLiteral("function"), binding.function};
+            if (shortcuts.register_hotkey(text, binding.action)) {
+                log_info({"全局热键已注册: {function} 第 {slot} 个 = {hotkey}", {function, {"slot", slot}, {"hotkey", text}}},
+                         "Hotkey");
+                continue;
+            }
+            log_warning({"全局热键注册失败: {function} 第 {slot} 个 = {hotkey}", {function, {"slot", slot}, {"hotkey", text}}},
+                        "Hotkey");
+            const QString name = tr(binding.display_name, MAIN_APP_CONTEXT);
+            failures.emplace_back(slot == 1 ? name : QStringLiteral("%1 (%2)").arg(name).arg(slot), text);
+        }
+    }
+    return failures;
+}
+
+QString hotkey_failure_message(const std::vector<HotkeyFailure>& failures)
+{
+    QStringList lines;
+    for (const auto& [label, text] : failures)
+        lines << QStringLiteral("• %1: %2").arg(label, text);
+    return tr("The following hotkeys failed to register:", MAIN_APP_CONTEXT) + QStringLiteral("\n\n") +
+           lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
+           tr("The hotkey may be occupied by other programs. Please try a different combination.", MAIN_APP_CONTEXT);
+}
+
+void upgrade_hotkey_defaults(ToolSettingsManager& settings)
+{
+    const QString version_path = QStringLiteral("app/hotkey_defaults_version");
+    if (settings.store_for_path(version_path)->value(version_path, 0).toLongLong() >= HOTKEY_DEFAULTS_VERSION)
+        return;
+    const bool existing_install =
+        settings.read_key(QStringLiteral("has_run_before")).toBool() || !settings.store()->allKeys().isEmpty();
+    if (existing_install) {
+        // An older installation keeps the bindings it had before these defaults changed.
+        const std::pair<const char*, const char*> kept[] = {{"clipboard/hotkey", "ctrl+2"},
+                                                            {"clipboard/pin_hotkey", ""},
+                                                            {"app/translation_hotkey", ""},
+                                                            {"app/screen_annotation_hotkey", ""}};
+        for (const auto& [path, text] : kept) {
+            QSettings* store = settings.store_for_path(QString::fromLatin1(path));
+            if (!store->contains(QString::fromLatin1(path)))
+                store->setValue(QString::fromLatin1(path), QString::fromLatin1(text));
+        }
+    }
+    settings.store_for_path(version_path)->setValue(version_path, HOTKEY_DEFAULTS_VERSION);
+}
+
+void mark_has_run_before(ToolSettingsManager& settings)
+{
+    const QString path = ToolSettingsManager::storage_path(QStringLiteral("has_run_before"));
+    settings.store_for_path(path)->setValue(path, true);
+    settings.sync();
+}
+
+// ---- construction ---------------------------------------------------------------------------
+
+MainApp::MainApp(std::unique_ptr<QApplication> application) : QObject(nullptr), application_(std::move(application))
+{
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    settings_ = ToolSettingsManager::instance();
+    upgrade_hotkey_defaults(*settings_);
+    settings_->reconcile_autostart(
+        QCoreApplication::applicationFilePath(),
+        [](bool check_task) {
+            return probe_autostart_state(check_task, []() -> std::optional<QString> {
+                auto elevation = platform::make_elevation();
+                const AdminTaskInfo info = AdminTask(*elevation).query();
+                return info.exists ? std::optional<QString>(info.command) : std::nullopt;
+            });
+        },
+        [](bool enable) { set_startup_entry(enable); });
+
+    kit_settings_ = std::make_unique<StoreKitSettings>(
+        [settings = settings_](const QString& path) { return settings->store_for_path(path); });
+    theme_ = UIThemeManager::instance()->init(kit_settings_.get(), application_.get());
+    connect(theme_, &UIThemeManager::theme_changed, this, [this] { refresh_tray(); });
+    motion::install_popup_fade(application_.get());
+
+    configure_logging();
+    flush_startup_notices();
+
+    connect(application_.get(), &QCoreApplication::aboutToQuit, this, &MainApp::on_about_to_quit);
+    QGuiApplication::setWindowIcon(app_icon());
+
+    apply_interface_language();
+    if (I18nSignals* signals_object = i18n_state().signals_object)
+        connect(signals_object, &I18nSignals::language_changed, this, [this] { refresh_tray(); });
+    UIScaleManager::instance()->init(kit_settings_.get());
+    DialogScaleManager::instance()->init(kit_settings_.get());
+    log_screen_metrics();
+
+    shortcuts_ = ShortcutManager::instance();
+    shortcuts_->set_user_paused(read_bool(QStringLiteral("global_hotkeys_disabled")));
+
+    game_mode_ = new GameModeMonitor(this);
+    connect(game_mode_, &GameModeMonitor::changed, this, &MainApp::on_game_mode_changed);
+
+    pin_queue_ = new PinRequestQueue(
+        [](const QStringList& batch) {
+            log_info({"收到钉图请求: {count} 个文件 {files}",
+                      {{"count", batch.size()}, {"files", batch.join(QStringLiteral(", "))}}},
+                     "SingleInstance");
+        },
+        300, this);
+
+    PreloadHost& host = *this;
+    preload_ = std::make_unique<PreloadManager>(host);
+}
+
+MainApp::~MainApp()
+{
+    while (!children().isEmpty())
+        delete children().constFirst();
+    tray_icon_ = nullptr;
+    game_mode_ = nullptr;
+    pin_queue_ = nullptr;
+    preload_.reset();
+    tray_message_action_ = nullptr;
+    kit_settings_.reset();
+    shortcuts_ = nullptr;
+    application_.reset();
+}
+
+int MainApp::exec()
+{
+    return QCoreApplication::exec();
+}
+
+bool MainApp::read_bool(const QString& key) const
+{
+    return settings_->read_key(key).toBool();
+}
+
+void MainApp::configure_logging()
+{
+    LoggerConfig config;
+    config.enabled = settings_->read_key(QStringLiteral("log_enabled")).toBool();
+    config.dir = settings_->read_key(QStringLiteral("log_dir")).toString();
+    config.level = Logger::level_from_setting(settings_->read_key(QStringLiteral("log_level")).toString());
+    config.retention_days = settings_->read_key(QStringLiteral("log_retention_days")).toInt();
+    configure_logger(config);
+}
+
+void MainApp::apply_interface_language()
+{
+    QSettings* store = settings_->store_for_path(LANGUAGE_PATH);
+    QString code = store->value(LANGUAGE_PATH, LANGUAGE_NOT_SET).toString();
+    if (code == LANGUAGE_NOT_SET) {
+        code = system_language_code();
+        store->setValue(LANGUAGE_PATH, code);
+        log_info({"首次启动，检测到系统语言: {saved_lang}", {{"saved_lang", code}}}, "I18n");
+    }
+    set_language(code);
+    log_info({"语言设置: {lang_name}", {{"lang_name", current_language_name()}}}, "I18n");
+}
+
+void MainApp::log_screen_metrics()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    log_debug(QStringLiteral("Device Pixel Ratio: %1").arg(screen->devicePixelRatio()), "DPI");
+    log_debug(QStringLiteral("Logical DPI: %1").arg(screen->logicalDotsPerInch()), "DPI");
+    log_debug(QStringLiteral("Physical DPI: %1").arg(screen->physicalDotsPerInch()), "DPI");
+}
+
+// ---- starts and requests ----------------------------------------------------------------------
+
+void MainApp::start_resident()
+{
+    QCoreApplication::setQuitLockEnabled(false);
+    apply_game_mode_setting();
+    preload_->start_resident();
+}
+
+void MainApp::start_once(const InstanceRequest& request)
+{
+    if (const auto* capture = std::get_if<CaptureRequest>(&request.payload))
+        settings_->set_save_path_override(capture->save_dir);
+    QCoreApplication::setQuitLockEnabled(true);
+    preload_->start_once(request);
+}
+
+void MainApp::accept_requests(InstanceInbox& inbox)
+{
+    // Carried out on a later turn, never inside the channel's receive path.
+    inbox.set_handler([this](const InstanceRequest& request) {
+        QTimer::singleShot(0, this, [this, request] { handle_request(request); });
+    });
+}
+
+void MainApp::handle_request(const InstanceRequest& request)
+{
+    if (const auto* files = std::get_if<QStringList>(&request.payload))
+        pin_queue_->enqueue(*files);
+}
+
+// ---- hotkeys and game mode --------------------------------------------------------------------
+
+void MainApp::update_hotkey(bool show_errors)
+{
+    shortcuts_->unregister_all();
+    shortcuts_->set_user_paused(read_bool(QStringLiteral("global_hotkeys_disabled")));
+    const std::vector<GlobalHotkeyBinding> bindings = {
+        {QStringLiteral("screenshot"), QStringLiteral("Screenshot"), {}},
+        {QStringLiteral("translation"), QStringLiteral("Translation"), {}},
+        {QStringLiteral("clipboard"), QStringLiteral("Clipboard"), {}},
+        {QStringLiteral("pin_clipboard"), QStringLiteral("Pin Clipboard Image"), {}},
+        {QStringLiteral("screen_annotation"), QStringLiteral("Screen Annotation"), {}},
+    };
+    const auto failures = bind_global_hotkeys(*shortcuts_, bindings, [this](const QString& function) {
+        return global_hotkey_slots(*settings_, function);
+    });
+    refresh_tray();
+    if (show_errors && !failures.empty())
+        show_hotkey_failures(failures);
+}
+
+void MainApp::show_hotkey_failures(const std::vector<HotkeyFailure>& failures)
+{
+    QStringList entries;
+    for (const auto& [label, text] : failures)
+        entries << QStringLiteral("('%1', '%2')").arg(label, text);
+    log_debug({"显示热键错误提示: {failed_hotkeys}",
+               {{"failed_hotkeys", QStringLiteral("[") + entries.join(QStringLiteral(", ")) + QStringLiteral("]")}}},
+              "Hotkey");
+    show_standard_message(tr("Hotkey Registration Failed", MAIN_APP_CONTEXT), hotkey_failure_message(failures));
+}
+
+void MainApp::set_global_hotkeys_disabled(bool disabled)
+{
+    const QString path = QStringLiteral("app/global_hotkeys_disabled");
+    settings_->store_for_path(path)->setValue(path, disabled);
+    shortcuts_->set_user_paused(disabled);
+    if (disabled) {
+        log_info("全局热键已临时禁用（已释放注册）", "Hotkey");
+        return;
+    }
+    log_info("全局热键已启用", "Hotkey");
+    if (!shortcuts_->has_hotkeys())
+        update_hotkey(true);
+}
+
+void MainApp::set_pause_hotkeys_in_games(bool on)
+{
+    const QString path = QStringLiteral("app/pause_hotkeys_in_games");
+    settings_->store_for_path(path)->setValue(path, on);
+    log_info(on ? "已开启玩游戏时暂停热键" : "已关闭玩游戏时暂停热键", "Hotkey");
+    apply_game_mode_setting();
+}
+
+void MainApp::apply_game_mode_setting()
+{
+    if (read_bool(QStringLiteral("pause_hotkeys_in_games")))
+        game_mode_->start();
+    else
+        game_mode_->stop();
+}
+
+void MainApp::on_game_mode_changed(bool game_in_front)
+{
+    log_info(game_in_front ? "游戏在前台，暂停全局热键" : "游戏已不在前台，恢复全局热键", "Hotkey");
+    shortcuts_->set_game_paused(game_in_front);
+}
+
+// ---- warm-ups -----------------------------------------------------------------------------------
+
+PreloadChoices MainApp::preload_choices()
+{
+    PreloadChoices choices;
+    choices.run_as_admin = read_bool(QStringLiteral("run_as_admin"));
+    choices.has_run_before = read_bool(QStringLiteral("has_run_before"));
+    choices.preload_screenshot = read_bool(QStringLiteral("preload_screenshot"));
+    const QString engine = settings_->read_key(QStringLiteral("capture_engine")).toString().toLower();
+    choices.capture_engine =
+        engine == QStringLiteral("mss") || engine == QStringLiteral("hdr") ? engine : QStringLiteral("auto");
+    const QString mode = settings_->read_key(QStringLiteral("smart_selection_mode")).toString().toLower();
+    choices.smart_selection_mode = mode == QStringLiteral("element") ? mode : QStringLiteral("window");
+    return choices;
+}
+
+bool MainApp::resume_prepared_update(std::function<void(UpdateInstallOutcome)> done)
+{
+    // No update that an earlier run prepared can be waiting before the updater is part of the
+    // program.
+    Q_UNUSED(done);
+    return false;
+}
+
+std::function<void()> MainApp::admin_task_repair_job()
+{
+    return [] { repair_admin_task(); };
+}
+
+void MainApp::refresh_explorer_verbs()
+{
+    refresh_explorer_menu(settings_->read_key(QStringLiteral("explorer_context_menu")).toString());
+}
+
+void MainApp::clean_drag_temp_folder()
+{
+    clean_drag_temp_dir(drag_out_temp_dir(), 0);
+}
+
+void MainApp::install_tray_and_hotkeys()
+{
+    guarded_step("启动时显示主界面", [this] {
+        update_hotkey(false);
+        create_tray_icon();
+    });
+}
+
+void MainApp::warm_capture_engine(const QString& engine)
+{
+    CaptureService::warm_up(engine);
+}
+
+void MainApp::create_element_finder_pool()
+{
+    MSAAWorkerPool::instance();
+}
+
+void MainApp::finish_first_start()
+{
+    apply_game_mode_setting();
+    update_hotkey(false);
+    create_tray_icon();
+}
+
+void MainApp::mark_has_run_before()
+{
+    velqa::mark_has_run_before(*settings_);
+}
+
+void MainApp::schedule_working_set_trim(int delay_ms)
+{
+    velqa::schedule_working_set_trim(delay_ms);
+}
+
+// ---- update hand-over and exit --------------------------------------------------------------------
+
+QString MainApp::update_blocker()
+{
+    if (background_tasks_running())
+        return tr("Finish capturing or saving before updating. The download has been kept.", MAIN_APP_CONTEXT);
+    if (preload_ && preload_->is_busy())
+        return tr("Wait for application initialization to finish before updating.", MAIN_APP_CONTEXT);
+    return {};
+}
+
+UpdatePreparation MainApp::prepare_for_update()
+{
+    try {
+        const QString reason = update_blocker();
+        if (!reason.isEmpty())
+            return {false, reason};
+        if (!begin_update_preparation())
+            return {false, tr("Finish saving before updating.", MAIN_APP_CONTEXT)};
+        preparing_update_ = true;
+        settings_->store()->sync();
+        if (settings_->store()->status() != QSettings::NoError) {
+            abort_update_preparation();
+            return {false, tr("Settings could not be saved. Update cancelled.", MAIN_APP_CONTEXT)};
+        }
+        return {true, {}};
+    } catch (const std::exception& e) {
+        abort_update_preparation();
+        return {false, QString::fromUtf8(e.what())};
+    }
+}
+
+void MainApp::abort_update_preparation()
+{
+    end_update_preparation();
+    preparing_update_ = false;
+}
+
+bool MainApp::release_for_update()
+{
+    preload_->wait_for_thread(WARM_UP_THREAD_WAIT_MS);
+    shortcuts_->unregister_all();
+    QCoreApplication::quit();
+    return true;
+}
+
+void MainApp::on_about_to_quit()
+{
+    set_working_set_trim_busy_check({});
+    guarded_step("等待后台任务", [] {
+        if (!wait_for_background_tasks(BACKGROUND_TASK_WAIT_S))
+            log_warning("Background tasks still running at exit", "MainApp");
+    });
+    // Results of tasks that end from now on would reach an application that is going away.
+    stop_posting_background_results();
+    guarded_step("停止前台窗口监听", [this] { game_mode_->stop(); });
+    guarded_step("释放输入钩子", [] { InputHub::shutdown(); });
+    guarded_step("关闭 HDR 捕获会话", [] { CaptureService::shutdown_hdr(); });
+    log_info("程序正常退出", "MainApp");
+    logger().shutdown();
+}
+
+}  // namespace velqa

@@ -1,0 +1,137 @@
+#pragma once
+// The application controller of the application role: owns the Qt application object and the
+// long-lived services of the process, turns hotkeys, tray commands and forwarded requests into
+// actions, and is the UpdateHost through which the process is closed in order.
+// Constructed once by velqa::run on the main thread; everything here runs on the GUI thread.
+
+#include "app/startup_warmups.h"
+#include "app/update_host.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QApplication;
+
+namespace velqa {
+
+class GameModeMonitor;
+class InstanceInbox;
+class PinRequestQueue;
+class ShortcutManager;
+class StoreKitSettings;
+class ToolSettingsManager;
+class UIThemeManager;
+struct TrayMenuState;
+
+// One registration failure: the function's label ("Screenshot", "Clipboard (3)") and the text.
+using HotkeyFailure = std::pair<QString, QString>;
+
+// A global-hotkey function: its settings key and the action its bindings run.
+struct GlobalHotkeyBinding {
+    QString function;
+    QString display_name;  // English source text
+    std::function<void()> action;
+};
+
+// Registers the four slots of every function in order through the manager, logging each, and
+// returns what could not be registered. slot_texts gives the four binding texts of a function.
+std::vector<HotkeyFailure> bind_global_hotkeys(ShortcutManager& shortcuts, const std::vector<GlobalHotkeyBinding>& bindings,
+                                               const std::function<QStringList(const QString&)>& slot_texts);
+// The text of the failure dialog.
+QString hotkey_failure_message(const std::vector<HotkeyFailure>& failures);
+// The four stored binding slots of a global-hotkey function ("screenshot", "clipboard", ...).
+QStringList global_hotkey_slots(const ToolSettingsManager& settings, const QString& function);
+
+// The once-only settling of the hotkey defaults of an older installation (version 2).
+void upgrade_hotkey_defaults(ToolSettingsManager& settings);
+void mark_has_run_before(ToolSettingsManager& settings);
+
+QIcon app_icon();
+// A modal message with one "OK" button, without parent.
+void show_standard_message(const QString& title, const QString& text);
+
+class MainApp : public QObject, public UpdateHost, private PreloadHost {
+    Q_OBJECT
+
+public:
+    // Takes over the application object, which it deletes last.
+    explicit MainApp(std::unique_ptr<QApplication> application);
+    ~MainApp() override;
+
+    int exec();
+
+    void start_resident();
+    void start_once(const InstanceRequest& request);
+    void accept_requests(InstanceInbox& inbox);
+    void handle_request(const InstanceRequest& request) override;
+
+    // Global hotkeys and the game-mode pause.
+    void update_hotkey(bool show_errors);
+    void show_hotkey_failures(const std::vector<HotkeyFailure>& failures);
+    void set_global_hotkeys_disabled(bool disabled);
+    void set_pause_hotkeys_in_games(bool on);
+    void apply_game_mode_setting();
+    void on_game_mode_changed(bool game_in_front);
+
+    // Tray.
+    void create_tray_icon();
+    void refresh_tray();
+    void on_tray_activated(QSystemTrayIcon::ActivationReason reason);
+    void on_tray_message_clicked();
+    void show_tray_message(const QString& text, std::function<void()> on_click);
+    void show_tray_notice(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
+                          std::function<void()> on_click);
+    void show_updated_notice();
+    QSystemTrayIcon* tray_icon() const { return tray_icon_; }
+    TrayMenuState tray_menu_state() const;
+
+    // UpdateHost
+    QString update_blocker() override;
+    UpdatePreparation prepare_for_update() override;
+    void abort_update_preparation() override;
+    bool release_for_update() override;
+
+    void on_about_to_quit();
+
+private:
+    // PreloadHost
+    QObject* preload_context() override { return this; }
+    PreloadChoices preload_choices() override;
+    bool resume_prepared_update(std::function<void(UpdateInstallOutcome)> done) override;
+    std::function<void()> admin_task_repair_job() override;
+    void refresh_explorer_verbs() override;
+    void clean_drag_temp_folder() override;
+    void install_tray_and_hotkeys() override;
+    void warm_capture_engine(const QString& engine) override;
+    void create_element_finder_pool() override;
+    void finish_first_start() override;
+    void mark_has_run_before() override;
+    void schedule_working_set_trim(int delay_ms) override;
+
+    void configure_logging();
+    void apply_interface_language();
+    void log_screen_metrics();
+    bool read_bool(const QString& key) const;
+
+    std::unique_ptr<QApplication> application_;
+    ToolSettingsManager* settings_ = nullptr;
+    std::unique_ptr<StoreKitSettings> kit_settings_;
+    UIThemeManager* theme_ = nullptr;
+    ShortcutManager* shortcuts_ = nullptr;
+    GameModeMonitor* game_mode_ = nullptr;
+    QSystemTrayIcon* tray_icon_ = nullptr;
+    bool preparing_update_ = false;
+    std::function<void()> tray_message_action_;
+    PinRequestQueue* pin_queue_ = nullptr;
+    std::unique_ptr<PreloadManager> preload_;
+};
+
+}  // namespace velqa

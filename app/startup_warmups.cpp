@@ -1,0 +1,176 @@
+#include "app/startup_warmups.h"
+
+#include "app/core/crash_handler.h"
+#include "app/core/logger.h"
+
+#include <QAbstractEventDispatcher>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <thread>
+
+namespace velqa {
+
+namespace {
+
+const QString ADMIN_TASK_THREAD = QStringLiteral("AdminTask");
+const QString ENGINE_WITHOUT_WARM_UP = QStringLiteral("mss");
+const QString ELEMENT_SELECTION = QStringLiteral("element");
+
+}  // namespace
+
+PreloadManager::PreloadManager(PreloadHost& host) : host_(host) {}
+
+PreloadManager::~PreloadManager()
+{
+    unwatch_turns();
+    thread_.clear();
+    start_lock_.reset();
+    steps_.clear();
+}
+
+void PreloadManager::begin_run()
+{
+    start_lock_.reset();
+    start_lock_.emplace();
+    longest_turn_ms_ = 0;
+    watch_turns();
+    const PreloadChoices choices = host_.preload_choices();
+    if (choices.preload_screenshot && choices.smart_selection_mode == ELEMENT_SELECTION)
+        host_.create_element_finder_pool();
+}
+
+void PreloadManager::start_resident()
+{
+    begin_run();
+    const PreloadChoices c = host_.preload_choices();
+    steps_.push_back([this] { return resume_prepared_update(); });
+    if (c.run_as_admin)
+        steps_.push_back([this] { start_admin_task_repair(); return false; });
+    steps_.push_back([this] { host_.refresh_explorer_verbs(); return false; });
+    steps_.push_back([this] { host_.clean_drag_temp_folder(); return false; });
+    steps_.push_back([this, first = !c.has_run_before] {
+        if (!first)
+            host_.install_tray_and_hotkeys();
+        return false;
+    });
+    if (c.preload_screenshot && c.capture_engine != ENGINE_WITHOUT_WARM_UP)
+        steps_.push_back([this, engine = c.capture_engine] { host_.warm_capture_engine(engine); return false; });
+    steps_.push_back([this, first = !c.has_run_before] { show_welcome_or_settings(first); return false; });
+    steps_.push_back([this] { host_.schedule_working_set_trim(WORKING_SET_TRIM_DELAY_MS); return false; });
+    schedule_next(RESIDENT_START_DELAY_MS);
+}
+
+void PreloadManager::start_once(const InstanceRequest& request)
+{
+    begin_run();
+    steps_.push_back([this, request] { host_.handle_request(request); return false; });
+    schedule_next(0);
+}
+
+bool PreloadManager::is_busy() const
+{
+    return thread_ && thread_->isRunning();
+}
+
+bool PreloadManager::wait_for_thread(int timeout_ms)
+{
+    if (!is_busy())
+        return false;
+    return timeout_ms < 0 ? thread_->wait() : thread_->wait(QDeadlineTimer(timeout_ms));
+}
+
+void PreloadManager::schedule_next(int delay_ms)
+{
+    QTimer::singleShot(delay_ms, host_.preload_context(), [this] { run_next(); });
+}
+
+void PreloadManager::run_next()
+{
+    if (steps_.empty()) {
+        finish_run();
+        return;
+    }
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    bool resumes_itself = false;
+    QElapsedTimer step_timer;
+    step_timer.start();
+    try {
+        resumes_itself = step();
+    } catch (const std::exception& e) {
+        log_exception(e, "预加载步骤执行失败", true);
+    }
+    longest_turn_ms_ = std::max(longest_turn_ms_, step_timer.elapsed());
+    if (!resumes_itself)
+        schedule_next(0);
+}
+
+void PreloadManager::finish_run()
+{
+    if (!start_lock_)
+        return;
+    unwatch_turns();
+    log_info({"启动预加载完成，最长的一轮事件处理 {ms} ms", {{"ms", longest_turn_ms_}}}, "Startup");
+    start_lock_.reset();
+}
+
+bool PreloadManager::resume_prepared_update()
+{
+    // Only a completed hand-over may leave the rest of the start undone: a refused or failed
+    // installation must still give the user the tray and the hotkeys.
+    QPointer<QObject> context = host_.preload_context();
+    auto resumed = std::make_shared<bool>(false);
+    return host_.resume_prepared_update([this, context, resumed](UpdateInstallOutcome outcome) {
+        if (outcome == UpdateInstallOutcome::handed_over || *resumed || !context)
+            return;
+        *resumed = true;
+        QTimer::singleShot(0, context, [this] { run_next(); });
+    });
+}
+
+void PreloadManager::start_admin_task_repair()
+{
+    std::thread([job = host_.admin_task_repair_job()] {
+        run_guarded_thread_body(ADMIN_TASK_THREAD, job);
+    }).detach();
+}
+
+void PreloadManager::show_welcome_or_settings(bool first_start)
+{
+    try {
+        if (first_start)
+            host_.finish_first_start();
+    } catch (const std::exception& e) {
+        log_exception(e, "启动时显示主界面", true);
+    }
+    host_.mark_has_run_before();
+}
+
+void PreloadManager::watch_turns()
+{
+    unwatch_turns();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    QObject* context = host_.preload_context();
+    awake_connection_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, context,
+                                         [this] { turn_timer_.start(); });
+    block_connection_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, context, [this] {
+        if (turn_timer_.isValid())
+            longest_turn_ms_ = std::max(longest_turn_ms_, turn_timer_.elapsed());
+        turn_timer_.invalidate();
+    });
+}
+
+void PreloadManager::unwatch_turns()
+{
+    QObject::disconnect(awake_connection_);
+    QObject::disconnect(block_connection_);
+    awake_connection_ = {};
+    block_connection_ = {};
+}
+
+}  // namespace velqa

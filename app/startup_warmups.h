@@ -1,0 +1,104 @@
+#pragma once
+// The work a start needs after the event loop has begun: installing a prepared update, repairing
+// the administrator task, refreshing the file-manager verbs, the global hotkeys and the tray, the
+// capture-engine warm-up, the first-run marker and the working-set trim. Steps run one per
+// event-loop turn on the GUI thread so that painting and input go on between them.
+// GUI thread only; not a QObject (its timers and connections use the host's context object).
+
+#include "app/instance_request.h"
+
+#include <QElapsedTimer>
+#include <QEventLoopLocker>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace velqa {
+
+// The settings that decide which optional steps are queued; read once when the queue is built.
+struct PreloadChoices {
+    bool run_as_admin = false;
+    bool has_run_before = false;
+    bool preload_screenshot = true;
+    QString capture_engine = QStringLiteral("auto");
+    QString smart_selection_mode = QStringLiteral("window");
+};
+
+// How the background installation of a prepared update ended.
+enum class UpdateInstallOutcome { handed_over, failed, refused };
+
+// What the warm-ups call on the application (MainApp in the program, a recorder in tests).
+class PreloadHost {
+public:
+    virtual ~PreloadHost() = default;
+    virtual QObject* preload_context() = 0;
+    virtual PreloadChoices preload_choices() = 0;
+    // True when an update prepared by an earlier run is being installed now; done then reports
+    // once how that installation ended. False (done dropped) when nothing is waiting.
+    virtual bool resume_prepared_update(std::function<void(UpdateInstallOutcome)> done) = 0;
+    // The administrator-task repair, run on the detached "AdminTask" thread: it must not touch
+    // the host, which may be gone before it ends.
+    virtual std::function<void()> admin_task_repair_job() = 0;
+    virtual void refresh_explorer_verbs() = 0;
+    virtual void clean_drag_temp_folder() = 0;
+    virtual void install_tray_and_hotkeys() = 0;
+    virtual void warm_capture_engine(const QString& engine) = 0;
+    virtual void create_element_finder_pool() = 0;
+    // The first start: hotkeys, game-mode setting and tray once nothing else stands before them.
+    virtual void finish_first_start() = 0;
+    virtual void mark_has_run_before() = 0;
+    virtual void handle_request(const InstanceRequest& request) = 0;
+    virtual void schedule_working_set_trim(int delay_ms) = 0;
+};
+
+class PreloadManager {
+public:
+    static constexpr int RESIDENT_START_DELAY_MS = 50;
+    static constexpr int WORKING_SET_TRIM_DELAY_MS = 1000;
+
+    explicit PreloadManager(PreloadHost& host);
+    ~PreloadManager();
+    PreloadManager(const PreloadManager&) = delete;
+    PreloadManager& operator=(const PreloadManager&) = delete;
+
+    void start_resident();
+    void start_once(const InstanceRequest& request);
+    // True while the latest worker thread of a step exists and runs.
+    bool is_busy() const;
+    // Waits at most timeout_ms (-1: no limit) for that thread; false when none runs.
+    bool wait_for_thread(int timeout_ms);
+
+    bool is_running() const { return start_lock_.has_value(); }
+    std::size_t queued_steps() const { return steps_.size(); }
+    // The longest GUI-thread turn seen during the latest run, in milliseconds.
+    qint64 longest_turn_ms() const { return longest_turn_ms_; }
+
+private:
+    using Step = std::function<bool()>;
+
+    void begin_run();
+    void schedule_next(int delay_ms);
+    void run_next();
+    void finish_run();
+    bool resume_prepared_update();
+    void start_admin_task_repair();
+    void show_welcome_or_settings(bool first_start);
+    void watch_turns();
+    void unwatch_turns();
+
+    PreloadHost& host_;
+    std::deque<Step> steps_;
+    std::optional<QEventLoopLocker> start_lock_;
+    QPointer<QThread> thread_;
+    QMetaObject::Connection awake_connection_;
+    QMetaObject::Connection block_connection_;
+    QElapsedTimer turn_timer_;
+    qint64 longest_turn_ms_ = 0;
+};
+
+}  // namespace velqa

@@ -1,0 +1,162 @@
+#include "app/main_app.h"
+
+#include "app/core/global_constants.h"
+#include "app/core/logger.h"
+#include "app/core/window_helpers.h"
+#include "app/tray_menu.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/svg_icons.h"
+#include "ui/ui_theme_manager.h"
+#include "ui/ui_theme_tokens.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTimer>
+
+namespace velqa {
+
+namespace {
+
+const char* const MAIN_APP_CONTEXT = "MainApp";
+const QString TRAY_ICON_RESOURCE = QStringLiteral("svg/托盘.svg");
+constexpr int ICON_SIZE = 64;
+constexpr int TRAY_MESSAGE_MS = 10000;
+
+QIcon placeholder_icon()
+{
+    QPixmap pixmap(ICON_SIZE, ICON_SIZE);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(QStringLiteral("#40E0D0")));
+    painter.drawRoundedRect(QRectF(4, 4, 56, 56), 12, 12);
+    QFont font;
+    font.setPixelSize(38);
+    font.setWeight(QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(QColor(QStringLiteral("#10322E")));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, APP_NAME.left(1).toUpper());
+    return QIcon(pixmap);
+}
+
+TrayMenuActions tray_actions(MainApp& app)
+{
+    TrayMenuActions actions;
+    actions.disable_global_hotkeys = [&app](bool on) { app.set_global_hotkeys_disabled(on); };
+    actions.pause_hotkeys_in_games = [&app](bool on) { app.set_pause_hotkeys_in_games(on); };
+    actions.exit = [&app] { app.release_for_update(); };
+    return actions;
+}
+
+}  // namespace
+
+QIcon app_icon()
+{
+    const QString path = resource_path(TRAY_ICON_RESOURCE);
+    if (QFile::exists(path)) {
+        QSvgRenderer renderer(path);
+        if (renderer.isValid()) {
+            QPixmap pixmap(ICON_SIZE, ICON_SIZE);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            renderer.render(&painter, QRectF(0, 0, ICON_SIZE, ICON_SIZE));
+            painter.end();
+            return QIcon(pixmap);
+        }
+    }
+    log_warning({"托盘图标资源不可用，改用占位图标: {icon_path}", {{"icon_path", path}}}, "Tray");
+    return placeholder_icon();
+}
+
+// ---- tray ---------------------------------------------------------------------------------------
+
+TrayMenuState MainApp::tray_menu_state() const
+{
+    TrayMenuState state;
+    state.hotkey_slots = [settings = settings_](const QString& function) {
+        return global_hotkey_slots(*settings, function);
+    };
+    state.global_hotkeys_disabled = read_bool(QStringLiteral("global_hotkeys_disabled"));
+    state.pause_hotkeys_in_games = read_bool(QStringLiteral("pause_hotkeys_in_games"));
+    state.clipboard_enabled = settings_->read_key(QStringLiteral("clipboard_enabled")).toBool();
+    const UIThemeTokens& tokens = theme_ && theme_->resolved_mode() == 2 ? UIThemeTokens::dark() : UIThemeTokens::light();
+    state.style_sheet = tray_menu_style_sheet(tokens, QColor(tokens.accent).name(QColor::HexRgb));
+    return state;
+}
+
+void MainApp::create_tray_icon()
+{
+    if (tray_icon_)
+        return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        log_warning("系统托盘不可用", "Tray");
+        // Shown from the next turn so that a missing tray host never holds up the start.
+        QTimer::singleShot(0, this, [] {
+            show_standard_message(tr("Error", MAIN_APP_CONTEXT), tr("System tray not available", MAIN_APP_CONTEXT));
+        });
+    }
+    tray_icon_ = new QSystemTrayIcon(this);
+    tray_icon_->setIcon(app_icon());
+    tray_icon_->setToolTip(tr("velqa - Click to screenshot", MAIN_APP_CONTEXT));
+    tray_icon_->setContextMenu(create_tray_menu(tray_menu_state(), tray_actions(*this)));
+    connect(tray_icon_, &QSystemTrayIcon::activated, this, &MainApp::on_tray_activated);
+    connect(tray_icon_, &QSystemTrayIcon::messageClicked, this, &MainApp::on_tray_message_clicked);
+    tray_icon_->show();
+    log_info("托盘图标已显示", "Tray");
+}
+
+void MainApp::refresh_tray()
+{
+    if (!tray_icon_)
+        return;
+    tray_icon_->setToolTip(tr("velqa - Click to screenshot", MAIN_APP_CONTEXT));
+    QMenu* old_menu = tray_icon_->contextMenu();
+    tray_icon_->setContextMenu(create_tray_menu(tray_menu_state(), tray_actions(*this)));
+    if (old_menu)
+        old_menu->deleteLater();
+}
+
+void MainApp::on_tray_activated(QSystemTrayIcon::ActivationReason reason)
+{
+    // A single click starts a capture once the capture editor is part of the program.
+    Q_UNUSED(reason);
+}
+
+void MainApp::on_tray_message_clicked()
+{
+    std::function<void()> action = std::exchange(tray_message_action_, nullptr);
+    if (action)
+        action();
+}
+
+void MainApp::show_tray_message(const QString& text, std::function<void()> on_click)
+{
+    if (!tray_icon_)
+        return;
+    tray_message_action_ = std::move(on_click);
+    if (!show_tray_balloon(text, TRAY_MESSAGE_MS))
+        tray_icon_->showMessage(QString(), text, QSystemTrayIcon::NoIcon, TRAY_MESSAGE_MS);
+}
+
+void MainApp::show_tray_notice(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
+                               std::function<void()> on_click)
+{
+    if (!tray_icon_)
+        return;
+    tray_message_action_ = std::move(on_click);
+    tray_icon_->showMessage(title, text, icon, TRAY_MESSAGE_MS);
+}
+
+void MainApp::show_updated_notice()
+{
+    show_tray_message(tr("Updated to %1", MAIN_APP_CONTEXT).arg(APP_VERSION), {});
+}
+
+}  // namespace velqa

@@ -1,0 +1,116 @@
+#include "app/tray_menu.h"
+
+#include "input/editors/key_chip_line_edit.h"
+#include "ui/i18n.h"
+#include "ui/ui_theme_tokens.h"
+
+#include <QAction>
+#include <QMouseEvent>
+
+namespace velqa {
+
+namespace {
+
+const char* const TRAY_CONTEXT = "SystemTray";
+const QString MENU_FONT_FAMILY = QStringLiteral("\"Microsoft YaHei UI\", \"Segoe UI\", sans-serif");
+
+enum class RowKind { plain, checkable, separator };
+
+// One row of the menu; the single table the builder walks.
+struct TrayRow {
+    RowKind kind;
+    const char* label;
+    const char* hotkey_function;  // null: no hotkey column
+    std::function<void()> TrayMenuActions::*trigger = nullptr;
+    std::function<void(bool)> TrayMenuActions::*toggle = nullptr;
+    bool TrayMenuState::*checked = nullptr;
+};
+
+const std::vector<TrayRow>& tray_rows()
+{
+    using A = TrayMenuActions;
+    using S = TrayMenuState;
+    static const std::vector<TrayRow> rows = {
+        {RowKind::plain, "Screenshot", "screenshot", &A::screenshot},
+        {RowKind::plain, "Delayed Screenshot", nullptr, &A::delayed_screenshot},
+        {RowKind::plain, "Screen Recording", nullptr, &A::screen_recording},
+        {RowKind::plain, "Clipboard", "clipboard", &A::clipboard},
+        {RowKind::plain, "Translation", "translation", &A::translation},
+        {RowKind::checkable, "Screen Annotation", "screen_annotation", &A::screen_annotation, nullptr,
+         &S::annotation_active},
+        {RowKind::separator, nullptr, nullptr},
+        {RowKind::checkable, "Disable Global Hotkeys", nullptr, nullptr, &A::disable_global_hotkeys,
+         &S::global_hotkeys_disabled},
+        {RowKind::checkable, "Pause Hotkeys While Gaming", nullptr, nullptr, &A::pause_hotkeys_in_games,
+         &S::pause_hotkeys_in_games},
+        {RowKind::checkable, "Record Clipboard", nullptr, nullptr, &A::record_clipboard, &S::clipboard_enabled},
+        // The pins submenu joins here, between two separators, with the pin windows.
+        {RowKind::separator, nullptr, nullptr},
+        {RowKind::plain, "Settings", nullptr, &A::settings},
+        {RowKind::separator, nullptr, nullptr},
+        {RowKind::plain, "Exit", nullptr, &A::exit},
+    };
+    return rows;
+}
+
+void add_row(CustomTrayMenu& menu, const TrayRow& row, const TrayMenuState& state, const TrayMenuActions& actions)
+{
+    if (row.kind == RowKind::separator) {
+        menu.addSeparator();
+        return;
+    }
+    const QString label = tr(row.label, TRAY_CONTEXT);
+    QAction* action = menu.addAction(row.hotkey_function ? tray_action_text(state, label, row.hotkey_function) : label);
+    if (row.kind == RowKind::checkable) {
+        action->setCheckable(true);
+        action->setChecked(state.*row.checked);
+    }
+    if (row.trigger && actions.*row.trigger)
+        QObject::connect(action, &QAction::triggered, action, [call = actions.*row.trigger] { call(); });
+    if (row.toggle && actions.*row.toggle)
+        QObject::connect(action, &QAction::triggered, action, [call = actions.*row.toggle](bool on) { call(on); });
+}
+
+}  // namespace
+
+void CustomTrayMenu::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        return;
+    QMenu::mouseReleaseEvent(event);
+}
+
+QString tray_action_text(const TrayMenuState& state, const QString& label, const QString& function)
+{
+    const QStringList slot_texts = state.hotkey_slots ? state.hotkey_slots(function) : QStringList{};
+    for (const QString& slot : slot_texts) {
+        const QString keys = key_chip_parts(slot).labels.join(QLatin1Char('+'));
+        if (!keys.isEmpty())
+            return label + QLatin1Char('\t') + keys;
+    }
+    return label;
+}
+
+QString tray_menu_style_sheet(const UIThemeTokens& tokens, const QString& accent)
+{
+    return QStringLiteral(
+               "QMenu { background-color: %1; border: 1px solid %2; border-radius: 4px; padding: 3px; "
+               "font-family: %3; font-size: 9pt; color: %4; }"
+               "QMenu::item { padding: 4px 16px 4px 12px; border-radius: 3px; color: %4; background: transparent; }"
+               "QMenu::item:selected { background-color: %5; color: #ffffff; }"
+               "QMenu::item:disabled { color: %6; }"
+               "QMenu::separator { height: 1px; background: %7; margin: 3px 6px; }")
+        .arg(tokens.flyout_fill, tokens.control_stroke_secondary, MENU_FONT_FAMILY, tokens.text_primary, accent,
+             tokens.text_disabled, tokens.divider);
+}
+
+CustomTrayMenu* create_tray_menu(const TrayMenuState& state, const TrayMenuActions& actions)
+{
+    auto* menu = new CustomTrayMenu;
+    menu->setStyleSheet(state.style_sheet);
+    for (const TrayRow& row : tray_rows())
+        add_row(*menu, row, state, actions);
+    return menu;
+}
+
+}  // namespace velqa

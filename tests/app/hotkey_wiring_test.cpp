@@ -1,0 +1,124 @@
+// Binding the global-hotkey functions from their slots, the failure dialog's text, and the
+// once-only settling of the hotkey defaults of an older installation.
+#include "app/main_app.h"
+
+#include "input/shortcut_manager.h"
+#include "platform/fake/fake_global_hotkeys.h"
+#include "settings/tool_settings_manager.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace velqa {
+namespace {
+
+constexpr unsigned MOD_CONTROL = 2;
+
+struct Shortcuts {
+    Shortcuts()
+    {
+        auto owned = std::make_unique<platform::FakeGlobalHotkeys>();
+        fake = owned.get();
+        fake->take_over = false;
+        manager = std::make_unique<ShortcutManager>(
+            std::move(owned), InputHubAccess{[] { return nullptr; }, [] { return nullptr; }}, false);
+    }
+    platform::FakeGlobalHotkeys* fake = nullptr;
+    std::unique_ptr<ShortcutManager> manager;
+};
+
+TEST(HotkeyWiring, RegistersEverySlotAndCollectsFailuresInOrder)
+{
+    Shortcuts s;
+    s.fake->held_by_others.insert({MOD_CONTROL, '3'});
+    s.fake->held_by_others.insert({MOD_CONTROL, '1'});
+    const std::map<QString, QStringList> stored = {
+        {"screenshot", {"ctrl+1", "", "", ""}},
+        {"clipboard", {"ctrl+7", "", "ctrl+3", ""}},
+        {"translation", {"", "", "", ""}},
+    };
+    int fired = 0;
+    const std::vector<GlobalHotkeyBinding> bindings = {
+        {"screenshot", "Screenshot", [&] { ++fired; }},
+        {"translation", "Translation", [&] { ++fired; }},
+        {"clipboard", "Clipboard", [&] { ++fired; }},
+    };
+    const auto failures = bind_global_hotkeys(*s.manager, bindings, [&](const QString& function) {
+        return stored.at(function);
+    });
+    const std::vector<HotkeyFailure> expected = {{"Screenshot", "ctrl+1"}, {"Clipboard (3)", "ctrl+3"}};
+    EXPECT_EQ(failures, expected);
+    EXPECT_EQ(s.fake->registered.size(), 1u) << "only ctrl+7 is free";
+    EXPECT_TRUE(s.manager->has_hotkeys());
+}
+
+TEST(HotkeyWiring, FailureMessageListsEveryBindingBetweenTheTwoSentences)
+{
+    const QString text = hotkey_failure_message({{"Screenshot", "ctrl+1"}, {"Clipboard (3)", "ctrl+3"}});
+    EXPECT_EQ(text, QStringLiteral("The following hotkeys failed to register:\n\n"
+                                   "• Screenshot: ctrl+1\n• Clipboard (3): ctrl+3\n\n"
+                                   "The hotkey may be occupied by other programs. Please try a different combination."));
+}
+
+class HotkeyDefaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store = std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
+    }
+    ToolSettingsManager& manager()
+    {
+        if (!settings)
+            settings = std::make_unique<ToolSettingsManager>(store.get(), nullptr);
+        return *settings;
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<QSettings> store;
+    std::unique_ptr<ToolSettingsManager> settings;
+};
+
+TEST_F(HotkeyDefaults, NewInstallationOnlyRecordsTheVersion)
+{
+    upgrade_hotkey_defaults(manager());
+    EXPECT_EQ(store->value("app/hotkey_defaults_version").toInt(), 2);
+    EXPECT_FALSE(store->contains("clipboard/hotkey"));
+    EXPECT_FALSE(store->contains("app/translation_hotkey"));
+}
+
+TEST_F(HotkeyDefaults, OlderInstallationKeepsItsBindingsAndNeverOverwrites)
+{
+    store->setValue("app/has_run_before", true);
+    store->setValue("app/translation_hotkey", "alt+t");
+    upgrade_hotkey_defaults(manager());
+    EXPECT_EQ(store->value("clipboard/hotkey").toString(), "ctrl+2");
+    EXPECT_EQ(store->value("clipboard/pin_hotkey").toString(), "");
+    EXPECT_TRUE(store->contains("clipboard/pin_hotkey"));
+    EXPECT_EQ(store->value("app/screen_annotation_hotkey").toString(), "");
+    EXPECT_EQ(store->value("app/translation_hotkey").toString(), "alt+t");
+    EXPECT_EQ(store->value("app/hotkey_defaults_version").toInt(), 2);
+}
+
+TEST_F(HotkeyDefaults, SettledVersionIsLeftAlone)
+{
+    store->setValue("app/hotkey_defaults_version", 2);
+    store->setValue("app/hotkey", "ctrl+9");
+    upgrade_hotkey_defaults(manager());
+    EXPECT_FALSE(store->contains("clipboard/hotkey"));
+    mark_has_run_before(manager());
+    EXPECT_TRUE(store->value("app/has_run_before").toBool());
+}
+
+TEST_F(HotkeyDefaults, SlotsReadTheStoredBindingsWithTheirDefaults)
+{
+    store->setValue("clipboard/hotkey_2", "alt+v");
+    const QStringList clipboard = global_hotkey_slots(manager(), "clipboard");
+    EXPECT_EQ(clipboard, (QStringList{"ctrl+3", "alt+v", "win+v", ""}));
+    EXPECT_TRUE(global_hotkey_slots(manager(), "unknown").isEmpty());
+}
+
+}  // namespace
+}  // namespace velqa

@@ -1,0 +1,209 @@
+// The warm-up queue over a recording host: which steps a start queues, that a failing step does
+// not stop the rest, and how a prepared update pauses and resumes the queue.
+#include "app/startup_warmups.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace velqa {
+namespace {
+
+class RecordingHost : public PreloadHost {
+public:
+    QObject* preload_context() override { return &context; }
+    PreloadChoices preload_choices() override { return choices; }
+    bool resume_prepared_update(std::function<void(UpdateInstallOutcome)> done) override
+    {
+        calls << QStringLiteral("update");
+        update_done = std::move(done);
+        return update_waiting;
+    }
+    std::function<void()> admin_task_repair_job() override
+    {
+        calls << QStringLiteral("admin");
+        return [flag = admin_repaired] { flag->store(true); };
+    }
+    void refresh_explorer_verbs() override
+    {
+        calls << QStringLiteral("explorer");
+        if (explorer_throws)
+            throw std::runtime_error("registry refused");
+    }
+    void clean_drag_temp_folder() override { calls << QStringLiteral("drag"); }
+    void install_tray_and_hotkeys() override { calls << QStringLiteral("tray"); }
+    void warm_capture_engine(const QString& engine) override { calls << QStringLiteral("capture:") + engine; }
+    void create_element_finder_pool() override { calls << QStringLiteral("pool"); }
+    void finish_first_start() override { calls << QStringLiteral("first"); }
+    void mark_has_run_before() override { calls << QStringLiteral("ran"); }
+    void handle_request(const InstanceRequest& request) override { calls << QStringLiteral("request:") + request.id; }
+    void schedule_working_set_trim(int delay_ms) override { calls << QStringLiteral("trim:%1").arg(delay_ms); }
+
+    QObject context;
+    PreloadChoices choices;
+    QStringList calls;
+    bool explorer_throws = false;
+    bool update_waiting = false;
+    std::function<void(UpdateInstallOutcome)> update_done;
+    std::shared_ptr<std::atomic<bool>> admin_repaired = std::make_shared<std::atomic<bool>>(false);
+};
+
+// Runs the event loop until the queue has finished or the deadline passes.
+bool run_until_idle(const PreloadManager& preload, int limit_ms = 5000)
+{
+    QDeadlineTimer deadline(limit_ms);
+    while (preload.is_running() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return !preload.is_running();
+}
+
+class Warmups : public ::testing::Test {
+protected:
+    void SetUp() override { QCoreApplication::setQuitLockEnabled(false); }
+};
+
+PreloadChoices returning_user()
+{
+    PreloadChoices choices;
+    choices.has_run_before = true;
+    return choices;
+}
+
+TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
+{
+    struct Case {
+        const char* name;
+        PreloadChoices choices;
+        QStringList expected;
+    };
+    PreloadChoices mss = returning_user();
+    mss.capture_engine = QStringLiteral("mss");
+    PreloadChoices first = returning_user();
+    first.has_run_before = false;
+    PreloadChoices element = returning_user();
+    element.smart_selection_mode = QStringLiteral("element");
+    PreloadChoices element_without_preload = element;
+    element_without_preload.preload_screenshot = false;
+    const QStringList tail = {QStringLiteral("ran"), QStringLiteral("trim:1000")};
+    const Case cases[] = {
+        {"defaults", returning_user(),
+         QStringList{"update", "explorer", "drag", "tray", "capture:auto"} + tail},
+        {"mss engine has no warm-up", mss, QStringList{"update", "explorer", "drag", "tray"} + tail},
+        {"first start brings the tray after the rest", first,
+         QStringList{"update", "explorer", "drag", "capture:auto", "first"} + tail},
+        {"element selection builds the pool first", element,
+         QStringList{"pool", "update", "explorer", "drag", "tray", "capture:auto"} + tail},
+        {"no pool without screenshot preload", element_without_preload,
+         QStringList{"update", "explorer", "drag", "tray"} + tail},
+    };
+    for (const Case& c : cases) {
+        RecordingHost host;
+        host.choices = c.choices;
+        PreloadManager preload(host);
+        preload.start_resident();
+        EXPECT_TRUE(preload.is_running()) << c.name;
+        EXPECT_TRUE(host.calls.isEmpty() || host.calls == QStringList{"pool"}) << c.name << ": nothing runs before the loop";
+        ASSERT_TRUE(run_until_idle(preload)) << c.name;
+        EXPECT_EQ(host.calls, c.expected) << c.name;
+    }
+}
+
+TEST_F(Warmups, AdministratorRepairRunsOnItsOwnThread)
+{
+    RecordingHost host;
+    host.choices = returning_user();
+    host.choices.run_as_admin = true;
+    PreloadManager preload(host);
+    preload.start_resident();
+    ASSERT_TRUE(run_until_idle(preload));
+    EXPECT_EQ(host.calls.mid(0, 3), (QStringList{"update", "admin", "explorer"}));
+    QDeadlineTimer deadline(5000);
+    while (!host.admin_repaired->load() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(host.admin_repaired->load());
+}
+
+TEST_F(Warmups, AFailingStepDoesNotStopTheNext)
+{
+    RecordingHost host;
+    host.choices = returning_user();
+    host.explorer_throws = true;
+    PreloadManager preload(host);
+    preload.start_resident();
+    ASSERT_TRUE(run_until_idle(preload));
+    EXPECT_EQ(host.calls.mid(0, 3), (QStringList{"update", "explorer", "drag"}));
+    EXPECT_TRUE(host.calls.contains("ran"));
+}
+
+TEST_F(Warmups, APreparedUpdatePausesTheQueueUntilItsOutcome)
+{
+    struct Case {
+        UpdateInstallOutcome outcome;
+        bool resumes;
+    };
+    const Case cases[] = {
+        {UpdateInstallOutcome::failed, true},
+        {UpdateInstallOutcome::refused, true},
+        {UpdateInstallOutcome::handed_over, false},
+    };
+    for (const Case& c : cases) {
+        RecordingHost host;
+        host.choices = returning_user();
+        host.update_waiting = true;
+        PreloadManager preload(host);
+        preload.start_resident();
+        QDeadlineTimer settle(300);
+        while (!settle.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(host.calls, QStringList{"update"}) << "nothing runs while the update installs";
+        ASSERT_TRUE(host.update_done);
+        host.update_done(c.outcome);
+        host.update_done(c.outcome);  // a second report must not run the queue twice
+        if (c.resumes) {
+            ASSERT_TRUE(run_until_idle(preload));
+            EXPECT_EQ(host.calls.count("tray"), 1);
+            EXPECT_TRUE(host.calls.contains("trim:1000"));
+        } else {
+            QDeadlineTimer wait(300);
+            while (!wait.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_EQ(host.calls, QStringList{"update"});
+            EXPECT_TRUE(preload.is_running());
+        }
+    }
+}
+
+TEST_F(Warmups, OneShotStartHandsOverItsRequestAndEnds)
+{
+    RecordingHost host;
+    PreloadManager preload(host);
+    InstanceRequest request{QStringLiteral("r-1"), QStringList{QStringLiteral("/tmp/a.png")}};
+    preload.start_once(request);
+    ASSERT_TRUE(run_until_idle(preload));
+    EXPECT_EQ(host.calls, QStringList{"request:r-1"});
+    EXPECT_FALSE(preload.is_busy());
+    EXPECT_FALSE(preload.wait_for_thread(10));
+}
+
+TEST_F(Warmups, DestroyingTheManagerDropsQueuedSteps)
+{
+    RecordingHost host;
+    host.choices = returning_user();
+    {
+        PreloadManager preload(host);
+        preload.start_resident();
+        EXPECT_GT(preload.queued_steps(), 0u);
+    }
+    QDeadlineTimer settle(200);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(host.calls.isEmpty());
+}
+
+}  // namespace
+}  // namespace velqa

@@ -1,0 +1,107 @@
+// The tray menu's rows, their hotkey column and switches, the right button that triggers
+// nothing, and the style sheet of both themes.
+#include "app/tray_menu.h"
+
+#include "ui/ui_theme_tokens.h"
+
+#include <QAction>
+#include <QMouseEvent>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace velqa {
+namespace {
+
+TrayMenuState state_with(std::map<QString, QStringList> bindings)
+{
+    TrayMenuState state;
+    state.hotkey_slots = [bindings](const QString& function) {
+        auto it = bindings.find(function);
+        return it == bindings.end() ? QStringList{} : it->second;
+    };
+    return state;
+}
+
+QList<QAction*> items(QMenu& menu)
+{
+    QList<QAction*> out;
+    for (QAction* action : menu.actions())
+        if (!action->isSeparator())
+            out << action;
+    return out;
+}
+
+TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
+{
+    TrayMenuState state = state_with({{"screenshot", {"ctrl+1", "", "", ""}},
+                                      {"clipboard", {"", "ctrl+shift+v", "", ""}},
+                                      {"translation", {"", "", "", ""}},
+                                      {"screen_annotation", {"", "", "", "ctrl+shift+a"}}});
+    state.annotation_active = true;
+    state.clipboard_enabled = true;
+    std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state, {}));
+    QStringList texts;
+    QStringList checked;
+    for (QAction* action : items(*menu)) {
+        texts << action->text();
+        if (action->isChecked())
+            checked << action->text();
+    }
+    EXPECT_EQ(texts, (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording",
+                                  "Clipboard\tCtrl+Shift+V", "Translation", "Screen Annotation\tCtrl+Shift+A",
+                                  "Disable Global Hotkeys", "Pause Hotkeys While Gaming", "Record Clipboard", "Settings",
+                                  "Exit"}));
+    EXPECT_EQ(checked, (QStringList{"Screen Annotation\tCtrl+Shift+A", "Record Clipboard"}));
+}
+
+TEST(TrayMenu, SwitchesPassTheirNewStateAndOnlyTheLeftButtonTriggers)
+{
+    int exits = 0;
+    QList<bool> disabled;
+    TrayMenuActions actions;
+    actions.exit = [&] { ++exits; };
+    actions.disable_global_hotkeys = [&](bool on) { disabled << on; };
+    std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state_with({}), actions));
+    QAction* exit_action = items(*menu).last();
+    QAction* disable_action = items(*menu).at(6);
+    disable_action->trigger();
+    EXPECT_EQ(disabled, QList<bool>{true});
+
+    menu->popup(QPoint(100, 100));
+    QApplication::processEvents();
+    const QPoint at = menu->actionGeometry(exit_action).center();
+    menu->setActiveAction(exit_action);
+    // A plain QMenu triggers an item on the release of any button after a press on it.
+    const auto click = [&](Qt::MouseButton button) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, menu->mapToGlobal(at), button, button, Qt::NoModifier);
+        QApplication::sendEvent(menu.get(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, menu->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(menu.get(), &release);
+    };
+    click(Qt::RightButton);
+    EXPECT_EQ(exits, 0);
+    click(Qt::LeftButton);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST(TrayMenu, StyleSheetTakesTheThemeTokens)
+{
+    const QString light = tray_menu_style_sheet(UIThemeTokens::light(), "#0067c0");
+    const QString dark = tray_menu_style_sheet(UIThemeTokens::dark(), "#0067c0");
+    for (const char* part : {"background-color: #FFFFFF", "border: 1px solid rgba(0, 0, 0, 0.162)",
+                             "color: rgba(0, 0, 0, 0.894)", "color: rgba(0, 0, 0, 0.361)",
+                             "background: rgba(0, 0, 0, 0.0578)", "background-color: #0067c0"})
+        EXPECT_TRUE(light.contains(part)) << part;
+    for (const char* part : {"background-color: #2C2C2C", "border: 1px solid rgba(255, 255, 255, 0.0698)",
+                             "color: #FFFFFF", "color: rgba(255, 255, 255, 0.363)",
+                             "background: rgba(255, 255, 255, 0.0837)"})
+        EXPECT_TRUE(dark.contains(part)) << part;
+    EXPECT_TRUE(light.contains("font-family: \"Microsoft YaHei UI\", \"Segoe UI\", sans-serif"));
+}
+
+}  // namespace
+}  // namespace velqa
