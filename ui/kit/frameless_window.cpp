@@ -1,0 +1,412 @@
+#include "ui/kit/frameless_window.h"
+
+#include "platform/window_frame.h"
+#include "ui/color_text.h"
+#include "ui/kit/kit_style.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+namespace velqa {
+
+int frame_hit_test(int x, int y, int left, int top, int right, int bottom, int b)
+{
+    const bool at_top = y < top + b;
+    const bool at_bottom = y >= bottom - b;
+    const bool at_left = x < left + b;
+    const bool at_right = x >= right - b;
+    if (at_top && at_left)
+        return kHitTopLeft;
+    if (at_top && at_right)
+        return kHitTopRight;
+    if (at_bottom && at_left)
+        return kHitBottomLeft;
+    if (at_bottom && at_right)
+        return kHitBottomRight;
+    if (at_left)
+        return kHitLeft;
+    if (at_right)
+        return kHitRight;
+    if (at_top)
+        return kHitTop;
+    if (at_bottom)
+        return kHitBottom;
+    return kHitNone;
+}
+
+Qt::Edges frame_hit_edges(int hit)
+{
+    switch (hit) {
+    case kHitLeft: return Qt::LeftEdge;
+    case kHitRight: return Qt::RightEdge;
+    case kHitTop: return Qt::TopEdge;
+    case kHitBottom: return Qt::BottomEdge;
+    case kHitTopLeft: return Qt::TopEdge | Qt::LeftEdge;
+    case kHitTopRight: return Qt::TopEdge | Qt::RightEdge;
+    case kHitBottomLeft: return Qt::BottomEdge | Qt::LeftEdge;
+    case kHitBottomRight: return Qt::BottomEdge | Qt::RightEdge;
+    default: return {};
+    }
+}
+
+namespace {
+
+Qt::CursorShape border_cursor(int hit)
+{
+    switch (hit) {
+    case kHitLeft:
+    case kHitRight: return Qt::SizeHorCursor;
+    case kHitTop:
+    case kHitBottom: return Qt::SizeVerCursor;
+    case kHitTopLeft:
+    case kHitBottomRight: return Qt::SizeFDiagCursor;
+    default: return Qt::SizeBDiagCursor;
+    }
+}
+
+void set_title_bar(QWidget* window, QPointer<TitleBar>& current, TitleBar* bar)
+{
+    if (current && current != bar) {
+        current->hide();
+        current->deleteLater();
+    }
+    current = bar;
+    if (!bar)
+        return;
+    bar->setParent(window);
+    bar->raise();
+    bar->resize(window->width(), bar->height());
+    bar->show();
+}
+
+void raise_title_bar_over(QChildEvent* event, TitleBar* bar)
+{
+    if (event->type() != QEvent::ChildAdded || !bar)
+        return;
+    if (event->child()->isWidgetType() && event->child() != bar)
+        bar->raise();
+}
+
+void fit_title_bar(QWidget* window, TitleBar* bar)
+{
+    if (bar)
+        bar->resize(window->width(), bar->height());
+}
+
+bool gated_event(QWidget* window, NativeFrame& frame, QEvent* event, bool* handled)
+{
+    Q_UNUSED(window);
+    *handled = event->type() == QEvent::UpdateRequest && frame.gate_update_request();
+    return *handled;
+}
+
+}  // namespace
+
+PaintGate::PaintGate(QWidget* window) : QObject(window), window(window)
+{
+    qApp->installEventFilter(this);
+}
+
+PaintGate::~PaintGate()
+{
+    set_border_cursor(kHitNone);
+}
+
+bool PaintGate::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::LayoutRequest) {
+        if (watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->window() == window && widget->isVisible())
+                pending = true;
+        }
+        return false;
+    }
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::Leave) {
+        if (watched->isWidgetType())
+            return handle_border_mouse(static_cast<QWidget*>(watched), event);
+    }
+    return false;
+}
+
+bool PaintGate::handle_border_mouse(QWidget* widget, QEvent* event)
+{
+    if (widget->window() != window)
+        return false;
+    if (event->type() == QEvent::Leave) {
+        if (widget == window)
+            set_border_cursor(kHitNone);
+        return false;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const bool can_resize = resizable && resizable() && !window->isMaximized() && !window->isFullScreen();
+    const QRect rect = window->frameGeometry();
+    const int b = static_cast<int>(5 * window->devicePixelRatioF());
+    const QPoint p = mouse->globalPosition().toPoint();
+    const int hit = can_resize ? frame_hit_test(p.x(), p.y(), rect.left(), rect.top(), rect.left() + rect.width(),
+                                                rect.top() + rect.height(), b)
+                               : kHitNone;
+    if (event->type() == QEvent::MouseMove) {
+        if (mouse->buttons() == Qt::NoButton)
+            set_border_cursor(hit);
+        return false;
+    }
+    if (hit == kHitNone || mouse->button() != Qt::LeftButton || !window->windowHandle())
+        return false;
+    set_border_cursor(kHitNone);
+    return window->windowHandle()->startSystemResize(frame_hit_edges(hit));
+}
+
+void PaintGate::set_border_cursor(int hit)
+{
+    if (hit == cursor_hit_)
+        return;
+    if (cursor_hit_ != kHitNone)
+        QGuiApplication::restoreOverrideCursor();
+    if (hit != kHitNone)
+        QGuiApplication::setOverrideCursor(QCursor(border_cursor(hit)));
+    cursor_hit_ = hit;
+}
+
+bool PaintGate::gate_update_request()
+{
+    if (pending && deferrals < kMaxDeferrals) {
+        pending = false;
+        ++deferrals;
+        QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        return true;
+    }
+    pending = false;
+    deferrals = 0;
+    return false;
+}
+
+void NativeFrame::install()
+{
+    // One gate per window: a second install (after a change of the window flags) keeps it.
+    if (!gate) {
+        gate = new PaintGate(window);
+        gate->resizable = [this] { return resizable; };
+    }
+    window->setWindowFlags(window->windowFlags() | Qt::FramelessWindowHint);
+    // Creates the native window now, so that callers can reach it before the first show.
+    window->winId();
+}
+
+int NativeFrame::hit_test(const QPoint& global) const
+{
+    if (!resizable || window->isMaximized())
+        return kHitNone;
+    const QRect rect = window->frameGeometry();
+    const int b = static_cast<int>(5 * window->devicePixelRatioF());
+    return frame_hit_test(global.x(), global.y(), rect.left(), rect.top(), rect.left() + rect.width(),
+                          rect.top() + rect.height(), b);
+}
+
+TitleBarButton::TitleBarButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setFixedSize(46, 32);
+    setCursor(Qt::ArrowCursor);
+}
+
+std::pair<QColor, QColor> TitleBarButton::state_colors() const
+{
+    if (isDown())
+        return {foreground_pressed, background_pressed};
+    if (underMouse())
+        return {foreground_hover, background_hover};
+    return {foreground_normal, background_normal};
+}
+
+void TitleBarButton::enterEvent(QEnterEvent*)
+{
+    update();
+}
+
+void TitleBarButton::leaveEvent(QEvent*)
+{
+    update();
+}
+
+void TitleBarButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), state_colors().second);
+}
+
+void toggle_maximized(QWidget* window)
+{
+    if (!window)
+        return;
+    if (window->isMaximized())
+        window->showNormal();
+    else
+        window->showMaximized();
+}
+
+TitleBar::TitleBar(QWidget* window) : QWidget(window)
+{
+    layout = new QHBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addStretch(1);
+    setFixedHeight(32);
+    minimize_button = new TitleBarButton(this);
+    maximize_button = new TitleBarButton(this);
+    close_button = new TitleBarButton(this);
+    for (TitleBarButton* button : {minimize_button, maximize_button, close_button})
+        layout->addWidget(button, 0, Qt::AlignRight);
+    connect_caption_buttons();
+    if (QWidget* top = this->window())
+        top->installEventFilter(this);
+}
+
+void TitleBar::connect_caption_buttons()
+{
+    connect(minimize_button, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
+    connect(maximize_button, &QAbstractButton::clicked, this, [this] { toggle_maximized(window()); });
+    connect(close_button, &QAbstractButton::clicked, this, [this] { window()->close(); });
+}
+
+bool TitleBar::can_drag_at(const QPoint& pos) const
+{
+    QWidget* child = childAt(pos);
+    return !child || !qobject_cast<QAbstractButton*>(child);
+}
+
+bool TitleBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window() && event->type() == QEvent::WindowStateChange)
+        update_maximize_button();
+    return false;
+}
+
+void TitleBar::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && can_drag_at(event->position().toPoint())) {
+        if (QWindow* handle = window()->windowHandle())
+            handle->startSystemMove();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TitleBar::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && double_click_maximizes &&
+        can_drag_at(event->position().toPoint())) {
+        toggle_maximized(window());
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+FramelessWindow::FramelessWindow(QWidget* parent) : QWidget(parent)
+{
+    frame.window = this;
+    frame.install();
+    setTitleBar(new TitleBar(this));
+}
+
+void FramelessWindow::setTitleBar(TitleBar* bar)
+{
+    set_title_bar(this, title_bar, bar);
+}
+
+bool FramelessWindow::event(QEvent* event)
+{
+    bool handled = false;
+    if (gated_event(this, frame, event, &handled))
+        return true;
+    return QWidget::event(event);
+}
+
+void FramelessWindow::childEvent(QChildEvent* event)
+{
+    QWidget::childEvent(event);
+    raise_title_bar_over(event, title_bar);
+}
+
+void FramelessWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fit_title_bar(this, title_bar);
+}
+
+FramelessDialog::FramelessDialog(QWidget* parent) : QDialog(parent)
+{
+    frame.window = this;
+    frame.install();
+    auto* bar = new TitleBar(this);
+    bar->minimize_button->hide();
+    bar->maximize_button->hide();
+    bar->double_click_maximizes = false;
+    setTitleBar(bar);
+}
+
+void FramelessDialog::setTitleBar(TitleBar* bar)
+{
+    set_title_bar(this, title_bar, bar);
+}
+
+void FramelessDialog::set_stays_on_top()
+{
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    frame.install();
+}
+
+bool FramelessDialog::event(QEvent* event)
+{
+    bool handled = false;
+    if (gated_event(this, frame, event, &handled))
+        return true;
+    return QDialog::event(event);
+}
+
+void FramelessDialog::childEvent(QChildEvent* event)
+{
+    QDialog::childEvent(event);
+    raise_title_bar_over(event, title_bar);
+}
+
+void FramelessDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    fit_title_bar(this, title_bar);
+}
+
+bool frosted_surfaces_available()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen") ||
+           platform::translucent_windows_supported();
+}
+
+FrostedFramelessDialog::FrostedFramelessDialog(QWidget* parent) : FramelessDialog(parent)
+{
+    corner_radius = 8;
+    if (frosted_surfaces_available())
+        setAttribute(Qt::WA_TranslucentBackground);
+    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, qOverload<>(&QWidget::update));
+}
+
+int FrostedFramelessDialog::surface_radius() const
+{
+    return testAttribute(Qt::WA_TranslucentBackground) ? corner_radius : 0;
+}
+
+void FrostedFramelessDialog::paintEvent(QPaintEvent*)
+{
+    paint_window_surface(this, surface_radius());
+}
+
+}  // namespace velqa

@@ -1,0 +1,112 @@
+#pragma once
+// The rows the side navigation is made of (item rows with icon, text and fold arrow, word-
+// wrapping sub-item rows, separators) and the accent bar that glides to the selected row.
+// Internal to the navigation panel; GUI thread only. The indicator holds only weak pointers
+// to the rows it tracks.
+
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QRectF>
+#include <QVariantAnimation>
+
+#include <functional>
+
+namespace velqa {
+
+// The navigation's own font: the kit families at 14 dialog pixels.
+QFont navigation_font();
+
+class NavRowButton : public QPushButton {
+    Q_OBJECT
+public:
+    NavRowButton(const QString& text, QWidget* parent);
+    virtual bool isSelected() const = 0;
+    void paintRowBackground(QPainter& painter);
+
+    std::function<void(bool)> hoverCallback;
+    bool indicatorManaged = false;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+};
+
+class NavItemButton : public NavRowButton {
+    Q_OBJECT
+public:
+    NavItemButton(const QString& text, QWidget* parent);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool isSelected() const override;
+    // The fold arrow's zone at the right end of the row.
+    QRect arrowZone() const;
+    void setArrowAngle(double angle);
+
+    std::function<void()> arrowCallback;
+    bool highlighted = false;
+    bool expandable = false;
+    bool expanded = false;
+    bool arrowPressed = false;
+    double arrowAngle = 0;
+    QVariantAnimation arrowAnimation;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class NavSubButton : public NavRowButton {
+    Q_OBJECT
+public:
+    NavSubButton(const QString& text, QWidget* parent);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    bool isSelected() const override { return selected; }
+
+    bool selected = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class NavSeparator : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class NavIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit NavIndicator(QWidget* parent);
+
+    void track(NavRowButton* row);
+    void scheduleSync();
+    QRectF currentRect() const;
+    void repaintRects();
+    Q_INVOKABLE void sync();
+
+    QRectF drawnRect;
+    QList<QPointer<NavRowButton>> tracked;
+    QPointer<NavRowButton> target;
+    QRectF fromRect;
+    QRectF savedRect;
+    double progress = 1.0;
+    bool syncPending = false;
+    bool frozen = false;
+    QVariantAnimation animation;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace velqa
