@@ -1,6 +1,8 @@
-// Worker threads for the per-cell passes of patch synthesis. Threads live for one pass only; the
-// calling thread waits for them. Bodies write only their own items' outputs, so every pass gives
-// the same result whatever the number of threads.
+// Worker threads for the per-cell passes of patch synthesis. While a WorkerScope is alive on the
+// calling thread its passes share one set of workers, started on first need and kept until the
+// scope ends; without one, a pass starts its own workers and joins them. The calling thread takes
+// part in every pass and waits for it to finish. Bodies write only their own items' outputs, so
+// every pass gives the same result whatever the number of threads.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +20,21 @@ inline constexpr std::size_t kMaxWorkers = 8;
 // The processor count, read afresh for each pass. VELQA_SMART_ERASE_THREADS (a positive number)
 // stands in for it, so that tests and the benchmark can compare thread counts.
 std::size_t processor_count();
+
+class WorkerPool;
+
+// Keeps the workers of the passes run from this thread for its lifetime. Not copyable; a scope
+// opened inside another one on the same thread reuses the outer workers.
+class WorkerScope {
+  public:
+    WorkerScope();
+    ~WorkerScope();
+    WorkerScope(const WorkerScope&) = delete;
+    WorkerScope& operator=(const WorkerScope&) = delete;
+
+  private:
+    std::unique_ptr<WorkerPool> pool_;
+};
 
 // body(first, count) over [0, items), cut into equal contiguous chunks.
 void parallel_ranges(std::size_t items, std::size_t unit, const std::function<void(std::size_t, std::size_t)>& body);

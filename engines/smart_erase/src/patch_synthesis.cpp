@@ -336,6 +336,9 @@ LevelResult solve_patch_level(const GridLevel& level, const LevelResult* coarser
 
 std::vector<Colour> synthesize_patches(const GridLevel& grid, const CancelCheck& cancel)
 {
+    // Every level runs dozens of short passes; starting their workers once saves most of the cost
+    // of the small holes and keeps more threads from being slower than one.
+    const WorkerScope workers;
     std::vector<GridLevel> coarse; // coarse[0] is the first level above the grid
     while (coarse.size() < kMaxCoarserLevels) {
         const GridLevel& last = coarse.empty() ? grid : coarse.back();

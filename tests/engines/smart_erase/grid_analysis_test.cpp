@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -133,40 +134,64 @@ TEST(ParallelPasses, RangesAreCutIntoEqualChunksByUnitAndProcessors)
         {"3", 10, 1, {{0, 4}, {4, 4}, {8, 2}}},
         {"64", 100, 1, {{0, 13}, {13, 13}, {26, 13}, {39, 13}, {52, 13}, {65, 13}, {78, 13}, {91, 9}}},
     };
-    for (const Case& tc : cases) {
-        SCOPED_TRACE(std::string(tc.processors) + " " + std::to_string(tc.items));
-        ForcedProcessors forced(tc.processors);
-        std::mutex mutex;
-        std::vector<std::pair<std::size_t, std::size_t>> seen;
-        parallel_ranges(tc.items, tc.unit, [&](std::size_t first, std::size_t count) {
-            std::lock_guard lock(mutex);
-            seen.emplace_back(first, count);
-        });
-        std::sort(seen.begin(), seen.end());
-        EXPECT_EQ(seen, tc.chunks);
+    for (const bool kept_workers : {false, true}) {
+        // Workers kept across passes must see the same chunks as workers started per pass.
+        std::optional<WorkerScope> scope;
+        if (kept_workers)
+            scope.emplace();
+        for (const Case& tc : cases) {
+            SCOPED_TRACE(std::string(tc.processors) + " " + std::to_string(tc.items) + (kept_workers ? " kept" : ""));
+            ForcedProcessors forced(tc.processors);
+            std::mutex mutex;
+            std::vector<std::pair<std::size_t, std::size_t>> seen;
+            parallel_ranges(tc.items, tc.unit, [&](std::size_t first, std::size_t count) {
+                std::lock_guard lock(mutex);
+                seen.emplace_back(first, count);
+            });
+            std::sort(seen.begin(), seen.end());
+            EXPECT_EQ(seen, tc.chunks);
+        }
     }
 }
 
 TEST(ParallelPasses, EveryRunIsProcessedOnceAndFaultsReachTheCaller)
 {
     for (const char* processors : {"1", "8"}) {
-        SCOPED_TRACE(processors);
-        ForcedProcessors forced(processors);
-        std::vector<int> done(37, 0);
-        parallel_runs(done.size(), [&](std::size_t run) { ++done[run]; });
-        EXPECT_EQ(done, std::vector<int>(37, 1));
-        EXPECT_THROW(parallel_runs(5,
-                                   [](std::size_t run) {
-                                       if (run == 3)
-                                           throw std::runtime_error("run failed");
-                                   }),
-                     std::runtime_error);
-        EXPECT_THROW(parallel_ranges(50000, 16,
-                                     [](std::size_t first, std::size_t count) {
-                                         if (first + count == 50000)
-                                             throw std::runtime_error("range failed");
-                                     }),
-                     std::runtime_error);
+        for (const bool kept_workers : {false, true}) {
+            SCOPED_TRACE(std::string(processors) + (kept_workers ? " kept" : ""));
+            ForcedProcessors forced(processors);
+            std::optional<WorkerScope> scope;
+            if (kept_workers)
+                scope.emplace();
+            std::vector<int> done(37, 0);
+            parallel_runs(done.size(), [&](std::size_t run) { ++done[run]; });
+            EXPECT_EQ(done, std::vector<int>(37, 1));
+            // A pass started from inside a pass's body runs all its items too.
+            std::vector<int> nested(8 * 50000, 0);
+            parallel_runs(8, [&](std::size_t run) {
+                parallel_ranges(50000, 16, [&](std::size_t first, std::size_t count) {
+                    for (std::size_t i = first; i < first + count; ++i)
+                        ++nested[run * 50000 + i];
+                });
+            });
+            EXPECT_EQ(nested, std::vector<int>(8 * 50000, 1));
+            EXPECT_THROW(parallel_runs(5,
+                                       [](std::size_t run) {
+                                           if (run == 3)
+                                               throw std::runtime_error("run failed");
+                                       }),
+                         std::runtime_error);
+            EXPECT_THROW(parallel_ranges(50000, 16,
+                                         [](std::size_t first, std::size_t count) {
+                                             if (first + count == 50000)
+                                                 throw std::runtime_error("range failed");
+                                         }),
+                         std::runtime_error);
+            // A fault leaves the kept workers ready for the next pass.
+            std::fill(done.begin(), done.end(), 0);
+            parallel_runs(done.size(), [&](std::size_t run) { ++done[run]; });
+            EXPECT_EQ(done, std::vector<int>(37, 1));
+        }
     }
 }
 
