@@ -328,6 +328,14 @@ struct HdrRow {
     bool single_step;
 };
 
+// One output row walks the source in a straight line: pixel i of the row is at first + i * stride
+// (in half-floats), whatever the rotation.
+struct SourceLine {
+    const std::uint16_t* first;
+    std::ptrdiff_t stride;
+    const std::uint16_t* at(std::uint32_t i) const { return first + static_cast<std::ptrdiff_t>(i) * stride; }
+};
+
 // One output pixel from its four channels.
 [[gnu::always_inline]] inline void hdr_pixel(const HdrRow& k, const float* rgba, std::uint8_t* out)
 {
@@ -338,29 +346,256 @@ struct HdrRow {
     out[3] = shader::unorm8(std::clamp(rgba[3], 0.0f, 1.0f));
 }
 
-void hdr_row_table(const HdrRow& k, const std::uint16_t* const* pixels, std::uint32_t count, std::uint8_t* out)
+// The reference: one pixel at a time through the half-float table.
+void hdr_row_table(const HdrRow& k, SourceLine line, std::uint32_t begin, std::uint32_t count, std::uint8_t* out)
 {
-    for (std::uint32_t i = 0; i < count; ++i, out += 4) {
-        const float rgba[4] = {k.half[pixels[i][0]], k.half[pixels[i][1]], k.half[pixels[i][2]], k.half[pixels[i][3]]};
+    out += std::size_t{begin} * 4;
+    for (std::uint32_t i = begin; i < count; ++i, out += 4) {
+        const std::uint16_t* p = line.at(i);
+        const float rgba[4] = {k.half[p[0]], k.half[p[1]], k.half[p[2]], k.half[p[3]]};
         hdr_pixel(k, rgba, out);
     }
 }
 
 // The processor's own half-float conversion (exact, like the table) where it has one.
-[[gnu::target("f16c")]] void hdr_row_f16c(const HdrRow& k, const std::uint16_t* const* pixels, std::uint32_t count,
+[[gnu::target("f16c")]] void hdr_row_f16c(const HdrRow& k, SourceLine line, std::uint32_t begin, std::uint32_t count,
                                           std::uint8_t* out)
 {
-    for (std::uint32_t i = 0; i < count; ++i, out += 4) {
+    out += std::size_t{begin} * 4;
+    for (std::uint32_t i = begin; i < count; ++i, out += 4) {
         float rgba[4];
-        _mm_storeu_ps(rgba, _mm_cvtph_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels[i]))));
+        _mm_storeu_ps(rgba, _mm_cvtph_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line.at(i)))));
         hdr_pixel(k, rgba, out);
     }
+}
+
+// The encoding tables widened for gathers: a 32-bit start byte per bucket, and a threshold for
+// every byte including 255 (never reached below 1.0, so the "byte < 255" test falls away).
+struct GatherTables {
+    std::vector<std::int32_t> start;
+    std::array<float, 256> thresholds{};
+    GatherTables()
+    {
+        const shader::SrgbBuckets& b = shader::buckets();
+        start.assign(b.start.begin(), b.start.end());
+        std::copy(shader::thresholds().at.begin(), shader::thresholds().at.end(), thresholds.begin());
+        thresholds[255] = std::numeric_limits<float>::infinity();
+    }
+};
+
+const GatherTables& gather_tables()
+{
+    static const GatherTables tables;
+    return tables;
 }
 
 bool has_f16c()
 {
     static const bool present = __builtin_cpu_supports("f16c");
     return present;
+}
+
+bool has_avx2()
+{
+    static const bool present = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c");
+    return present;
+}
+
+// Eight pixels at a time, the same operations as hdr_pixel in the same order (no fused
+// multiply-adds: the target has none, so nothing can be contracted). Each comparison and blend
+// reproduces the scalar expression it stands for, NaNs included.
+namespace avx2 {
+#define VELQA_AVX2 [[gnu::target("avx2,f16c"), gnu::always_inline]] inline
+
+// std::max(v, 0.0f) and std::max(a, b) as (a < b) ? b : a: maxps returns its second operand
+// unless the first is greater.
+VELQA_AVX2 __m256 max_like_std(__m256 a, __m256 b) { return _mm256_max_ps(b, a); }
+
+// std::clamp(v, 0, 1): (v < 0) ? 0 : (1 < v) ? 1 : v.
+VELQA_AVX2 __m256 clamp01(__m256 v)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 upper = _mm256_blendv_ps(v, one, _mm256_cmp_ps(one, v, _CMP_LT_OQ));
+    return _mm256_blendv_ps(upper, zero, _mm256_cmp_ps(v, zero, _CMP_LT_OQ));
+}
+
+// ReferenceWhiteCurve::gain.
+VELQA_AVX2 __m256 gain(const ReferenceWhiteCurve& c, __m256 x)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    __m256 t;
+    if (std::fabs(c.curve_xa) < 0.00001f) {
+        t = _mm256_div_ps(_mm256_sub_ps(x, one), _mm256_set1_ps(c.curve_xb));
+    } else {
+        const __m256 term = _mm256_mul_ps(_mm256_set1_ps(4.0f * c.curve_xa), _mm256_sub_ps(one, x));
+        const __m256 disc = max_like_std(_mm256_sub_ps(_mm256_set1_ps(c.curve_xb * c.curve_xb), term),
+                                         _mm256_setzero_ps());
+        t = _mm256_div_ps(_mm256_add_ps(_mm256_set1_ps(-c.curve_xb), _mm256_sqrt_ps(disc)),
+                          _mm256_set1_ps(2.0f * c.curve_xa));
+    }
+    t = clamp01(t);
+    const __m256 inner = _mm256_add_ps(_mm256_set1_ps(c.curve_yb), _mm256_mul_ps(t, _mm256_set1_ps(c.curve_ya)));
+    const __m256 curve = _mm256_div_ps(_mm256_add_ps(_mm256_set1_ps(c.output_white), _mm256_mul_ps(t, inner)), x);
+    __m256 g = _mm256_blendv_ps(curve, _mm256_div_ps(one, x),
+                                _mm256_cmp_ps(x, _mm256_set1_ps(c.input_maximum), _CMP_GE_OQ));
+    return _mm256_blendv_ps(g, _mm256_set1_ps(c.output_white), _mm256_cmp_ps(x, one, _CMP_LE_OQ));
+}
+
+// encode_from_tables for tables with a single step per bucket.
+VELQA_AVX2 __m256i encode(__m256 linear, const GatherTables& tables)
+{
+    const __m256 positive = _mm256_cmp_ps(linear, _mm256_setzero_ps(), _CMP_GT_OQ);
+    const __m256 saturated = _mm256_cmp_ps(linear, _mm256_set1_ps(1.0f), _CMP_GE_OQ);
+    const __m256i inside = _mm256_castps_si256(_mm256_andnot_ps(saturated, positive));
+    const __m256i bucket = _mm256_and_si256(_mm256_srli_epi32(_mm256_castps_si256(linear), 16), inside);
+    const __m256i byte = _mm256_i32gather_epi32(tables.start.data(), bucket, 4);
+    const __m256 threshold = _mm256_i32gather_ps(tables.thresholds.data(), byte, 4);
+    const __m256i stepped =
+        _mm256_sub_epi32(byte, _mm256_castps_si256(_mm256_cmp_ps(linear, threshold, _CMP_GE_OQ)));
+    return _mm256_or_si256(_mm256_and_si256(stepped, inside),
+                           _mm256_and_si256(_mm256_castps_si256(saturated), _mm256_set1_epi32(255)));
+}
+
+// unorm8 of the clamped alpha.
+VELQA_AVX2 __m256i alpha_byte(__m256 a)
+{
+    const __m256 v = clamp01(a);
+    const __m256 positive = _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ);
+    const __m256 saturated = _mm256_cmp_ps(v, _mm256_set1_ps(1.0f), _CMP_GE_OQ);
+    const __m256i scaled = _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+    const __m256i inside = _mm256_castps_si256(_mm256_andnot_ps(saturated, positive));
+    return _mm256_or_si256(_mm256_and_si256(scaled, inside),
+                           _mm256_and_si256(_mm256_castps_si256(saturated), _mm256_set1_epi32(255)));
+}
+
+// Two pixels (p and q) as [p.rgba | q.rgba].
+VELQA_AVX2 __m256 load_pair(const std::uint16_t* p, const std::uint16_t* q)
+{
+    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    const __m128d both = _mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(q));
+    return _mm256_cvtph_ps(_mm_castpd_si128(both));
+}
+
+struct Channels {
+    __m256 r, g, b, a;
+};
+
+// Pixels i..i+7 of the line, one register per channel.
+VELQA_AVX2 Channels load8(SourceLine line, std::uint32_t i)
+{
+    const __m256 v04 = load_pair(line.at(i), line.at(i + 4));
+    const __m256 v15 = load_pair(line.at(i + 1), line.at(i + 5));
+    const __m256 v26 = load_pair(line.at(i + 2), line.at(i + 6));
+    const __m256 v37 = load_pair(line.at(i + 3), line.at(i + 7));
+    const __m256d rg01 = _mm256_castps_pd(_mm256_unpacklo_ps(v04, v15));
+    const __m256d ba01 = _mm256_castps_pd(_mm256_unpackhi_ps(v04, v15));
+    const __m256d rg23 = _mm256_castps_pd(_mm256_unpacklo_ps(v26, v37));
+    const __m256d ba23 = _mm256_castps_pd(_mm256_unpackhi_ps(v26, v37));
+    return {_mm256_castpd_ps(_mm256_unpacklo_pd(rg01, rg23)), _mm256_castpd_ps(_mm256_unpackhi_pd(rg01, rg23)),
+            _mm256_castpd_ps(_mm256_unpacklo_pd(ba01, ba23)), _mm256_castpd_ps(_mm256_unpackhi_pd(ba01, ba23))};
+}
+
+// The largest of three as std::max({a, b, c}) picks it: the first of equals, NaNs skipped after the first.
+VELQA_AVX2 __m256 max3(__m256 a, __m256 b, __m256 c) { return max_like_std(max_like_std(a, b), c); }
+
+[[gnu::target("avx2,f16c")]] void hdr_row(const HdrRow& k, SourceLine line, std::uint32_t count, std::uint8_t* out)
+{
+    const GatherTables& tables = gather_tables();
+    const ReferenceWhiteCurve& curve = *k.curve;
+    const bool adaptive = curve.adaptive_enabled > 0.5f;
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 white = _mm256_set1_ps(k.white);
+    std::uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const Channels px = load8(line, i);
+        __m256 n[3] = {max_like_std(px.r, zero), max_like_std(px.g, zero), max_like_std(px.b, zero)};
+        if (k.white != 1.0f) {
+            for (__m256& c : n) {
+                c = _mm256_div_ps(c, white);
+            }
+        }
+        const __m256 peak = max3(n[0], n[1], n[2]);
+        // Most desktop pixels are at or under white: when all eight are, the curve's first case
+        // (or no scaling at all) holds for each and the divisions are skipped.
+        // A NaN peak is not "at or under white" for the curve (its gain is NaN) but is for the
+        // static scaling (no division).
+        const __m256 over = _mm256_cmp_ps(peak, one, _CMP_GT_OQ);
+        const bool any_over = _mm256_movemask_ps(over) != 0;
+        if (adaptive) {
+            const bool any_curve = _mm256_movemask_ps(_mm256_cmp_ps(peak, one, _CMP_NLE_UQ)) != 0;
+            const __m256 g = any_curve ? gain(curve, peak) : _mm256_set1_ps(curve.output_white);
+            for (__m256& c : n) {
+                c = clamp01(_mm256_mul_ps(c, g));
+            }
+        } else {
+            for (__m256& c : n) {
+                c = clamp01(any_over ? _mm256_blendv_ps(c, _mm256_div_ps(c, peak), over) : c);
+            }
+        }
+        __m256i bgra = encode(n[2], tables);
+        bgra = _mm256_or_si256(bgra, _mm256_slli_epi32(encode(n[1], tables), 8));
+        bgra = _mm256_or_si256(bgra, _mm256_slli_epi32(encode(n[0], tables), 16));
+        bgra = _mm256_or_si256(bgra, _mm256_slli_epi32(alpha_byte(px.a), 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::size_t{i} * 4), bgra);
+    }
+    hdr_row_f16c(k, line, i, count, out);
+}
+
+// Largest max-component value (relative to white) and the count above the HDR threshold over the
+// whole groups of eight pixels of rows [y_begin, y_end) x [x_begin, x_end); returns where the
+// groups end in each row. Both folds give the same result in any order.
+struct TilePart {
+    float peak;
+    float count;
+    std::uint32_t x_done;
+};
+
+[[gnu::target("avx2,f16c")]] TilePart tile_part(const std::uint16_t* src, std::uint32_t row_pixels,
+                                                std::uint32_t x_begin, std::uint32_t x_end, std::uint32_t y_begin,
+                                                std::uint32_t y_end, float white)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 w = _mm256_set1_ps(white);
+    const __m256 threshold = _mm256_set1_ps(kHdrContentThreshold);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    __m256 peak = zero;
+    __m256 count = zero;
+    const std::uint32_t groups_end = x_begin + (x_end - x_begin) / 8 * 8;
+    for (std::uint32_t y = y_begin; y < y_end; ++y) {
+        const SourceLine row{src + static_cast<std::size_t>(y) * row_pixels * 4, 4};
+        for (std::uint32_t x = x_begin; x < groups_end; x += 8) {
+            const Channels px = load8(row, x);
+            __m256 v = max3(max_like_std(px.r, zero), max_like_std(px.g, zero), max_like_std(px.b, zero));
+            if (white != 1.0f) {  // v / 1 is v, NaN stays NaN
+                v = _mm256_div_ps(v, w);
+            }
+            peak = max_like_std(peak, v);
+            count = _mm256_add_ps(count, _mm256_and_ps(_mm256_cmp_ps(v, threshold, _CMP_GT_OQ), one));
+        }
+    }
+    alignas(32) float peaks[8];
+    alignas(32) float counts[8];
+    _mm256_store_ps(peaks, peak);
+    _mm256_store_ps(counts, count);
+    TilePart part{0.0f, 0.0f, groups_end};
+    for (int i = 0; i < 8; ++i) {
+        part.peak = std::max(part.peak, peaks[i]);
+        part.count += counts[i];
+    }
+    return part;
+}
+
+#undef VELQA_AVX2
+}  // namespace avx2
+
+using RowKernel = void (*)(const HdrRow&, SourceLine, std::uint32_t, std::uint8_t*);
+
+void hdr_row_scalar(const HdrRow& k, SourceLine line, std::uint32_t count, std::uint8_t* out)
+{
+    (has_f16c() ? &hdr_row_f16c : &hdr_row_table)(k, line, 0, count, out);
 }
 
 }  // namespace
@@ -372,15 +607,19 @@ void ConversionPipeline::draw_hdr(const ReferenceWhiteCurve& curve)
     const shader::SrgbBuckets& buckets = shader::buckets();  // built before the threads start
     const HdrRow kernel{shader::half_table(), shader::effective_white(sdr_white_), &curve, buckets.start.data(),
                         shader::thresholds().at.data(), buckets.single_step};
-    const auto row_kernel = has_f16c() ? &hdr_row_f16c : &hdr_row_table;
+    const bool vector = use_vector_ && has_avx2() && buckets.single_step;
+    if (vector) {
+        gather_tables();
+    }
+    const RowKernel row_kernel = vector ? &avx2::hdr_row : &hdr_row_scalar;
     std::uint8_t* dst = output_.data();
     parallel_rows(output_height_, [&](std::uint32_t first, std::uint32_t end) {
-        std::vector<const std::uint16_t*> pixels(output_width_);
         for (std::uint32_t oy = first; oy < end; ++oy) {
-            for (std::uint32_t ox = 0; ox < output_width_; ++ox) {
-                pixels[ox] = src + source_index(ox, oy) * 4;
-            }
-            row_kernel(kernel, pixels.data(), output_width_, dst + static_cast<std::size_t>(oy) * output_width_ * 4);
+            const SourceLine line{src + source_index(0, oy) * 4,
+                                  output_width_ > 1 ? static_cast<std::ptrdiff_t>(source_index(1, oy)) * 4 -
+                                                          static_cast<std::ptrdiff_t>(source_index(0, oy)) * 4
+                                                    : 4};
+            row_kernel(kernel, line, output_width_, dst + static_cast<std::size_t>(oy) * output_width_ * 4);
         }
     });
 }
@@ -392,6 +631,8 @@ void ConversionPipeline::compute_tile_stats()
     const auto* src = reinterpret_cast<const std::uint16_t*>(input_.data());
     const float* half = shader::half_table();
     const float white = shader::effective_white(sdr_white_);
+    // Whole groups of eight pixels go through the vector loop; the rest of each tile row after it.
+    const bool vector = use_vector_ && has_avx2();
     parallel_rows(stats_height_, [&](std::uint32_t first, std::uint32_t end) {
         for (std::uint32_t ty = first; ty < end; ++ty) {
             const std::uint32_t y_end = std::min(native_height_, (ty + 1) * kStatsTile);
@@ -399,9 +640,17 @@ void ConversionPipeline::compute_tile_stats()
                 const std::uint32_t x_end = std::min(native_width_, (tx + 1) * kStatsTile);
                 float peak = 0.0f;
                 float count = 0.0f;
+                std::uint32_t x_first = tx * kStatsTile;
+                if (vector) {
+                    const avx2::TilePart part =
+                        avx2::tile_part(src, native_width_, x_first, x_end, ty * kStatsTile, y_end, white);
+                    peak = part.peak;
+                    count = part.count;
+                    x_first = part.x_done;
+                }
                 for (std::uint32_t y = ty * kStatsTile; y < y_end; ++y) {
                     const std::uint16_t* row = src + static_cast<std::size_t>(y) * native_width_ * 4;
-                    for (std::uint32_t x = tx * kStatsTile; x < x_end; ++x) {
+                    for (std::uint32_t x = x_first; x < x_end; ++x) {
                         const std::uint16_t* px = row + x * 4;
                         const float v = std::max({std::max(half[px[0]], 0.0f), std::max(half[px[1]], 0.0f),
                                                   std::max(half[px[2]], 0.0f)}) / white;

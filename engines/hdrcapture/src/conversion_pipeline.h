@@ -52,6 +52,9 @@ public:
     // Number of passes drawn so far; lets tests see that an up-to-date output is not redrawn.
     std::uint64_t draw_count() const { return draw_count_; }
     const std::vector<TileStat>& last_tiles() const { return tiles_; }
+    // The vector kernels (on by default where the processor has them) give the same bytes as the
+    // one-pixel-at-a-time reference; switching them off runs the reference.
+    void set_vector_kernels(bool enabled) { use_vector_ = enabled; }
 
 private:
     void draw_hdr(const ReferenceWhiteCurve& curve);
@@ -76,6 +79,7 @@ private:
     std::vector<std::uint8_t> output_;  // packed upright BGRA rows
     std::vector<TileStat> tiles_;
     std::uint64_t draw_count_ = 0;
+    bool use_vector_ = true;
 };
 
 }  // namespace velqa::hdr
