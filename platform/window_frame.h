@@ -10,4 +10,4 @@ namespace velqa::platform {
 // manager owns the screen's _NET_WM_CM_S<n> selection). False without a display.
 bool translucent_windows_supported();
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -40,4 +40,4 @@ bool translucent_windows_supported()
     return owned;
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

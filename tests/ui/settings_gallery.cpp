@@ -29,7 +29,7 @@ namespace velqa {
 namespace {
 
 class SettingsPreview : public FluentDialog {
-public:
+  public:
     SettingsPreview()
     {
         setWindowTitle(QStringLiteral("Settings"));
@@ -94,8 +94,8 @@ public:
     }
 };
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa
 
 int main(int argc, char** argv)
 {

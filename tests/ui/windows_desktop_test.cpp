@@ -27,6 +27,7 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProcess>
@@ -57,7 +58,7 @@ void set_animations(bool enabled)
 
 // Each test starts at dialog scale 100 with animations on.
 class Kit : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         UIThemeManager::instance()->init(nullptr, qApp);
@@ -397,9 +398,9 @@ TEST_F(MessageDialogs, NonModalNoticeWithAWideLineStopsFortyPixelsShortOfTheScre
 
 class UrlCatcher : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
-public slots:
+  public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
 
@@ -420,13 +421,36 @@ TEST_F(MessageDialogs, LinksOpenOnlyForWebAddresses)
         EXPECT_EQ(button_labelled(d, "Open Download Page"), nullptr);
         bool shown_plain = false;
         for (QLabel* label : d->findChildren<QLabel*>())
-            shown_plain = shown_plain || (label->text() == "file:///etc/passwd" && label->textFormat() == Qt::PlainText);
+            shown_plain =
+                shown_plain || (label->text() == "file:///etc/passwd" && label->textFormat() == Qt::PlainText);
         EXPECT_TRUE(shown_plain);
         click(d, "OK");
     });
     StandardDialog::showTextWithLink(nullptr, "Update", "v2", "Download:", "file:///etc/passwd", "Open Download Page");
     EXPECT_EQ(catcher.opened.size(), 1);
     QDesktopServices::unsetUrlHandler("https");
+}
+
+TEST_F(MessageDialogs, DialogsRunWindowModalAboveTheWindowThatOpenedThem)
+{
+    QWidget opener;
+    opener.resize(300, 200);
+    opener.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&opener));
+    QDialog dialog;
+    bool above_opener = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        above_opener = dialog.windowHandle() && dialog.windowHandle()->transientParent() == opener.windowHandle();
+        dialog.accept();
+    });
+    EXPECT_EQ(exec_dialog(&dialog, &opener), QDialog::Accepted);
+    EXPECT_TRUE(above_opener);
+    EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
+
+    auto* files = new QFileDialog(&opener);
+    files->setOption(QFileDialog::DontUseNativeDialog);
+    QTimer::singleShot(50, files, [files] { delete files; });
+    EXPECT_EQ(exec_file_dialog(files), std::make_pair(QString(), QString())) << "deleted while running";
 }
 
 // ---- Dialog frame and button row ---------------------------------------------------------
@@ -479,6 +503,32 @@ TEST_F(DialogFrames, ContentHeightLeavesTheScrollAreaLimitsAlone)
     EXPECT_GT(height, inner->sizeHint().height());
     EXPECT_EQ(area->minimumHeight(), 40);
     EXPECT_EQ(area->maximumHeight(), 90);
+}
+
+class BandedSurface : public QWidget {
+  public:
+    QRect band;
+    BandedSurface() { setAttribute(Qt::WA_TranslucentBackground); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override { paint_dialog_frame(this, 8, band, "#FF0000"); }
+};
+
+TEST_F(DialogFrames, BandSeparatorsOnlyWhereTheBandMeetsTheSurface)
+{
+    BandedSurface surface;
+    surface.resize(100, 100);
+    const QColor stroke = parse_color(theme_tokens().layer_stroke);
+    const auto row_colour = [&](int y) { return surface.grab().toImage().pixelColor(50, y); };
+    surface.band = QRect(0, 30, 100, 40); // rows 30..69
+    EXPECT_EQ(row_colour(30).rgb(), blend_colors(stroke, QColor("#FF0000")).rgb());
+    EXPECT_EQ(row_colour(50), QColor("#FF0000"));
+    EXPECT_EQ(row_colour(69).rgb(), blend_colors(stroke, QColor("#FF0000")).rgb());
+    surface.band = QRect(0, 0, 100, 100); // the whole height: the border alone closes it
+    EXPECT_EQ(row_colour(1), QColor("#FF0000"));
+    EXPECT_EQ(row_colour(98), QColor("#FF0000"));
+    surface.band = QRect();
+    EXPECT_EQ(row_colour(50), parse_color(theme_tokens().window_background)) << "no band, only the surface";
 }
 
 // ---- Switches ----------------------------------------------------------------------------
@@ -893,7 +943,7 @@ TEST_F(Segments, ToggleClampsSilentlyAndFollowsItsTexts)
 }
 
 class LabelRow : public DraggableRow {
-public:
+  public:
     explicit LabelRow(const QString& name) : DraggableRow(nullptr)
     {
         setObjectName(name);
@@ -961,7 +1011,7 @@ TEST_F(ReorderableRows, DraggingReordersAndTheOthersSlide)
     EXPECT_TRUE(list.rows().isEmpty());
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa
 
 #include "windows_desktop_test.moc"

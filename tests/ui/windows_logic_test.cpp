@@ -20,11 +20,10 @@ TEST(FrameHitTest, CornersFirstThenEdgesWithStrictNearEdges)
     struct Case {
         int x, y, hit;
     } const cases[] = {
-        {100, 50, kHitTopLeft},     {299, 50, kHitTopRight},     {100, 249, kHitBottomLeft},
-        {299, 249, kHitBottomRight}, {104, 150, kHitLeft},        {105, 150, kHitNone},
-        {295, 150, kHitRight},       {294, 150, kHitNone},        {200, 54, kHitTop},
-        {200, 55, kHitNone},         {200, 245, kHitBottom},      {200, 244, kHitNone},
-        {104, 54, kHitTopLeft},      {295, 245, kHitBottomRight}, {200, 150, kHitNone},
+        {100, 50, kHitTopLeft}, {299, 50, kHitTopRight},     {100, 249, kHitBottomLeft}, {299, 249, kHitBottomRight},
+        {104, 150, kHitLeft},   {105, 150, kHitNone},        {295, 150, kHitRight},      {294, 150, kHitNone},
+        {200, 54, kHitTop},     {200, 55, kHitNone},         {200, 245, kHitBottom},     {200, 244, kHitNone},
+        {104, 54, kHitTopLeft}, {295, 245, kHitBottomRight}, {200, 150, kHitNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -37,8 +36,8 @@ TEST(FrameHitTest, EveryBorderAnswerMapsToItsWindowEdges)
     EXPECT_EQ(frame_hit_edges(kHitNone), Qt::Edges());
     EXPECT_EQ(frame_hit_edges(kHitTopLeft), Qt::TopEdge | Qt::LeftEdge);
     EXPECT_EQ(frame_hit_edges(kHitBottomRight), Qt::BottomEdge | Qt::RightEdge);
-    for (int hit : {kHitLeft, kHitRight, kHitTop, kHitBottom, kHitTopLeft, kHitTopRight, kHitBottomLeft,
-                    kHitBottomRight})
+    for (int hit :
+         {kHitLeft, kHitRight, kHitTop, kHitBottom, kHitTopLeft, kHitTopRight, kHitBottomLeft, kHitBottomRight})
         EXPECT_NE(frame_hit_edges(hit), Qt::Edges()) << hit;
 }
 
@@ -46,9 +45,9 @@ TEST(DialogButtonRow, RoleOrderTable)
 {
     using B = QDialogButtonBox;
     const std::pair<int, int> table[] = {
-        {B::ResetRole, 0},  {B::YesRole, 1},    {B::AcceptRole, 2}, {B::DestructiveRole, 4}, {B::NoRole, 5},
-        {B::ActionRole, 6}, {B::RejectRole, 7}, {B::ApplyRole, 8},  {B::HelpRole, 9},        {B::InvalidRole, 10},
-        {42, 10},
+        {B::ResetRole, 0}, {B::YesRole, 1},      {B::AcceptRole, 2}, {B::DestructiveRole, 4},
+        {B::NoRole, 5},    {B::ActionRole, 6},   {B::RejectRole, 7}, {B::ApplyRole, 8},
+        {B::HelpRole, 9},  {B::InvalidRole, 10}, {42, 10},
     };
     for (const auto& [role, order] : table)
         EXPECT_EQ(DialogButtonRow::role_order(role), order) << role;
@@ -113,5 +112,5 @@ TEST(CheckMark, PenWidthFollowsTheBoxButNeverBelowOneAndAHalf)
     EXPECT_DOUBLE_EQ(CheckBox::check_pen_width(9), 1.5);
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

@@ -231,8 +231,8 @@ int DialogButtonRow::role_order(int role)
         int order;
     };
     static constexpr Row kOrder[] = {
-        {QDialogButtonBox::ResetRole, 0},       {QDialogButtonBox::YesRole, 1},    {QDialogButtonBox::AcceptRole, 2},
-        {QDialogButtonBox::DestructiveRole, 4}, {QDialogButtonBox::NoRole, 5},     {QDialogButtonBox::ActionRole, 6},
+        {QDialogButtonBox::ResetRole, 0},       {QDialogButtonBox::YesRole, 1},   {QDialogButtonBox::AcceptRole, 2},
+        {QDialogButtonBox::DestructiveRole, 4}, {QDialogButtonBox::NoRole, 5},    {QDialogButtonBox::ActionRole, 6},
         {QDialogButtonBox::RejectRole, 7},      {QDialogButtonBox::ApplyRole, 8}, {QDialogButtonBox::HelpRole, 9},
     };
     for (const Row& row : kOrder)
@@ -245,8 +245,8 @@ PushButton* DialogButtonRow::add_button(const QString& label, int role)
 {
     const bool accept_like = role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::ActionRole ||
                              role == QDialogButtonBox::YesRole;
-    const bool has_primary =
-        std::any_of(entries.begin(), entries.end(), [](const auto& e) { return qobject_cast<PrimaryPushButton*>(e.first); });
+    const bool has_primary = std::any_of(entries.begin(), entries.end(),
+                                         [](const auto& e) { return qobject_cast<PrimaryPushButton*>(e.first); });
     PushButton* button = accept_like && !has_primary ? new PrimaryPushButton(label, this) : new PushButton(label, this);
     button->setDefault(qobject_cast<PrimaryPushButton*>(button) != nullptr);
     apply_dialog_scale(button);
@@ -276,4 +276,4 @@ QSize DialogButtonRow::minimumSizeHint() const
     return layout->minimumSize();
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -24,14 +24,14 @@ void paint_dialog_frame(QWidget* dialog, int radius, const QRect& band, const QS
 
 class DialogTitleBar : public FluentTitleBar {
     Q_OBJECT
-public:
+  public:
     explicit DialogTitleBar(QWidget* window);
     void apply_scale() override;
 };
 
 class FluentDialog : public FrostedFramelessDialog {
     Q_OBJECT
-public:
+  public:
     explicit FluentDialog(QWidget* parent = nullptr);
 
     void setFooterButtons(const QList<QWidget*>& leading, const QList<QWidget*>& trailing);
@@ -45,25 +45,25 @@ public:
     QHBoxLayout* footer_layout = nullptr;
     QList<QWidget*> trailing_buttons;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QVBoxLayout* dialog_layout_ = nullptr;
 };
 
 class DialogPanel : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit DialogPanel(QWidget* parent = nullptr);
 
-public slots:
+  public slots:
     void _apply_theme();
 };
 
 class DialogCard : public DialogPanel {
     Q_OBJECT
-public:
+  public:
     explicit DialogCard(const QString& title, QWidget* parent = nullptr);
     void addWidget(QWidget* widget, int stretch = 0);
     void addDescription(const QString& text);
@@ -76,7 +76,7 @@ public:
 
 class DialogButtonRow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit DialogButtonRow(QWidget* parent = nullptr);
     // Lower orders stand further left; roles outside the table give 10.
     static int role_order(int role);
@@ -87,4 +87,4 @@ public:
     QList<QPair<PushButton*, int>> entries;
 };
 
-}  // namespace velqa
+} // namespace velqa

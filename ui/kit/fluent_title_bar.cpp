@@ -231,4 +231,4 @@ void TitleBarPinButton::paintEvent(QPaintEvent*)
     painter.drawPixmap(QPointF(-b * 0.5, -b * 0.5), pixmap);
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -13,20 +13,20 @@ namespace velqa {
 
 class FluentCaptionButton : public TitleBarButton {
     Q_OBJECT
-public:
+  public:
     enum Glyph { Minimize = 0, Maximize = 1, Close = 2 };
     FluentCaptionButton(int glyph, QWidget* parent);
 
     int glyph = Minimize;
     bool window_maximized = false;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
 class FluentTitleBar : public TitleBar {
     Q_OBJECT
-public:
+  public:
     explicit FluentTitleBar(QWidget* window);
 
     void setIcon(const QIcon& icon);
@@ -38,29 +38,29 @@ public:
     QLabel* title_label = nullptr;
     QIcon window_icon;
 
-public slots:
+  public slots:
     void _apply_theme();
 
-private:
+  private:
     void refresh_icon();
 };
 
 class TitleBarPinButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     explicit TitleBarPinButton(QWidget* parent = nullptr);
     virtual std::pair<QColor, QColor> state_colors() const;
 
     QString icon_path;
     QIcon icon;
 
-public slots:
+  public slots:
     void _apply_theme();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 };
 
-}  // namespace velqa
+} // namespace velqa

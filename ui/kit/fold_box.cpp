@@ -409,4 +409,4 @@ void SettingExpander::_apply_theme()
             set_class_style_sheet(separator, separator_style());
 }
 
-}  // namespace velqa
+} // namespace velqa

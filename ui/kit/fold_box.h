@@ -26,7 +26,7 @@ int round_half_away(double x);
 
 class FoldBox : public QFrame {
     Q_OBJECT
-public:
+  public:
     enum Phase { Idle = 0, Resizing = 1, OpeningVeiled = 2, Unveiling = 3, Veiling = 4, ClosingVeiled = 5 };
 
     explicit FoldBox(QWidget* parent = nullptr);
@@ -51,16 +51,16 @@ public:
 
     class Veil;
 
-signals:
+  signals:
     void resized();
     void finished();
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     bool set_body_height(int height);
     void place_children();
     void post_layout_request();
@@ -82,22 +82,22 @@ private:
 
 class FoldBox::Veil : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Veil(FoldBox* box);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     FoldBox* box_;
 };
 
 class ArrowButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     using QAbstractButton::QAbstractButton;
 
-protected:
+  protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -107,7 +107,7 @@ QString separator_style();
 
 class SettingExpander : public QWidget {
     Q_OBJECT
-public:
+  public:
     SettingExpander(SettingCard* header, QWidget* parent = nullptr);
 
     void addCard(SettingCard* card);
@@ -123,14 +123,14 @@ public:
     QList<QFrame*> separators;
     bool expanded = true;
 
-signals:
+  signals:
     void resized();
 
-public slots:
+  public slots:
     void _apply_theme();
 
-private:
+  private:
     void sync_header_corners();
 };
 
-}  // namespace velqa
+} // namespace velqa

@@ -43,15 +43,24 @@ int frame_hit_test(int x, int y, int left, int top, int right, int bottom, int b
 Qt::Edges frame_hit_edges(int hit)
 {
     switch (hit) {
-    case kHitLeft: return Qt::LeftEdge;
-    case kHitRight: return Qt::RightEdge;
-    case kHitTop: return Qt::TopEdge;
-    case kHitBottom: return Qt::BottomEdge;
-    case kHitTopLeft: return Qt::TopEdge | Qt::LeftEdge;
-    case kHitTopRight: return Qt::TopEdge | Qt::RightEdge;
-    case kHitBottomLeft: return Qt::BottomEdge | Qt::LeftEdge;
-    case kHitBottomRight: return Qt::BottomEdge | Qt::RightEdge;
-    default: return {};
+    case kHitLeft:
+        return Qt::LeftEdge;
+    case kHitRight:
+        return Qt::RightEdge;
+    case kHitTop:
+        return Qt::TopEdge;
+    case kHitBottom:
+        return Qt::BottomEdge;
+    case kHitTopLeft:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case kHitTopRight:
+        return Qt::TopEdge | Qt::RightEdge;
+    case kHitBottomLeft:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case kHitBottomRight:
+        return Qt::BottomEdge | Qt::RightEdge;
+    default:
+        return {};
     }
 }
 
@@ -61,12 +70,16 @@ Qt::CursorShape border_cursor(int hit)
 {
     switch (hit) {
     case kHitLeft:
-    case kHitRight: return Qt::SizeHorCursor;
+    case kHitRight:
+        return Qt::SizeHorCursor;
     case kHitTop:
-    case kHitBottom: return Qt::SizeVerCursor;
+    case kHitBottom:
+        return Qt::SizeVerCursor;
     case kHitTopLeft:
-    case kHitBottomRight: return Qt::SizeFDiagCursor;
-    default: return Qt::SizeBDiagCursor;
+    case kHitBottomRight:
+        return Qt::SizeFDiagCursor;
+    default:
+        return Qt::SizeBDiagCursor;
     }
 }
 
@@ -106,7 +119,7 @@ bool gated_event(QWidget* window, NativeFrame& frame, QEvent* event, bool* handl
     return *handled;
 }
 
-}  // namespace
+} // namespace
 
 PaintGate::PaintGate(QWidget* window) : QObject(window), window(window)
 {
@@ -302,8 +315,7 @@ void TitleBar::mousePressEvent(QMouseEvent* event)
 
 void TitleBar::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && double_click_maximizes &&
-        can_drag_at(event->position().toPoint())) {
+    if (event->button() == Qt::LeftButton && double_click_maximizes && can_drag_at(event->position().toPoint())) {
         toggle_maximized(window());
         event->accept();
         return;
@@ -387,8 +399,7 @@ void FramelessDialog::resizeEvent(QResizeEvent* event)
 
 bool frosted_surfaces_available()
 {
-    return QGuiApplication::platformName() == QLatin1String("offscreen") ||
-           platform::translucent_windows_supported();
+    return QGuiApplication::platformName() == QLatin1String("offscreen") || platform::translucent_windows_supported();
 }
 
 FrostedFramelessDialog::FrostedFramelessDialog(QWidget* parent) : FramelessDialog(parent)
@@ -409,4 +420,4 @@ void FrostedFramelessDialog::paintEvent(QPaintEvent*)
     paint_window_surface(this, surface_radius());
 }
 
-}  // namespace velqa
+} // namespace velqa

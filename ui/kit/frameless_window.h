@@ -45,7 +45,7 @@ Qt::Edges frame_hit_edges(int hit);
 // the window from presses inside its border, whatever child lies there.
 class PaintGate : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr int kMaxDeferrals = 8;
 
     explicit PaintGate(QWidget* window);
@@ -59,7 +59,7 @@ public:
     int deferrals = 0;
     std::function<bool()> resizable;
 
-private:
+  private:
     bool handle_border_mouse(QWidget* widget, QEvent* event);
     void set_border_cursor(int hit);
     int cursor_hit_ = kHitNone;
@@ -79,7 +79,7 @@ struct NativeFrame {
 
 class TitleBarButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     explicit TitleBarButton(QWidget* parent);
     // (foreground, background) of the current state: pressed, hover or normal.
     std::pair<QColor, QColor> state_colors() const;
@@ -91,7 +91,7 @@ public:
     QColor background_hover{0, 0, 0, 26};
     QColor background_pressed{0, 0, 0, 51};
 
-protected:
+  protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -99,7 +99,7 @@ protected:
 
 class TitleBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TitleBar(QWidget* window);
 
     // Whether a press at pos (bar coordinates) may start a window move.
@@ -112,7 +112,7 @@ public:
     TitleBarButton* close_button = nullptr;
     bool double_click_maximizes = true;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -124,14 +124,14 @@ void toggle_maximized(QWidget* window);
 
 class FramelessWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit FramelessWindow(QWidget* parent = nullptr);
     void setTitleBar(TitleBar* bar);
 
     QPointer<TitleBar> title_bar;
     NativeFrame frame;
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void childEvent(QChildEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -139,7 +139,7 @@ protected:
 
 class FramelessDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit FramelessDialog(QWidget* parent = nullptr);
     void setTitleBar(TitleBar* bar);
     void set_stays_on_top();
@@ -147,7 +147,7 @@ public:
     QPointer<TitleBar> title_bar;
     NativeFrame frame;
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void childEvent(QChildEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -159,14 +159,14 @@ bool frosted_surfaces_available();
 
 class FrostedFramelessDialog : public FramelessDialog {
     Q_OBJECT
-public:
+  public:
     explicit FrostedFramelessDialog(QWidget* parent = nullptr);
     int corner_radius = 8;
     // corner_radius, or 0 on an opaque fallback surface.
     int surface_radius() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-}  // namespace velqa
+} // namespace velqa

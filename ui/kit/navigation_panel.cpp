@@ -8,8 +8,8 @@
 #include "ui/ui_theme_manager.h"
 
 #include <QButtonGroup>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -415,4 +415,4 @@ void NavigationInterface::_apply_theme()
     content->update();
 }
 
-}  // namespace velqa
+} // namespace velqa

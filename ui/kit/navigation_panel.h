@@ -29,17 +29,17 @@ enum class NavigationItemPosition { Scroll = 0, Bottom = 1 };
 
 class NavContent : public QWidget {
     Q_OBJECT
-public:
+  public:
     using QWidget::QWidget;
     std::function<QColor()> backgroundProvider;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
 class NavSubList : public FoldBox {
     Q_OBJECT
-public:
+  public:
     explicit NavSubList(QWidget* parent);
     void setItems(const QList<QString>& texts, const std::function<void(int)>& callback);
     QList<QString> texts() const;
@@ -50,7 +50,7 @@ public:
 
 class NavigationInterface : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit NavigationInterface(QWidget* parent = nullptr);
 
     QPushButton* addItem(const QString& key, const IconArg& icon, const QString& text,
@@ -95,12 +95,12 @@ public:
     QVBoxLayout* itemLayout = nullptr;
     QVBoxLayout* bottomLayout = nullptr;
 
-signals:
+  signals:
     void arrowClicked(const QString& key);
     void subItemClicked(const QString& key, int index);
     void itemHovered(const QString& key);
 
-private:
+  private:
     void updateItemIcon(const QString& key);
     void refreshItemHighlights();
     void foldSubList(NavSubList* list, bool expanded, bool animate);
@@ -111,4 +111,4 @@ private:
     NavItemButton* scrollingRow(const QString& key) const;
 };
 
-}  // namespace velqa
+} // namespace velqa

@@ -31,7 +31,7 @@ QRect repaint_rect(const QRectF& r)
     return r.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
-}  // namespace
+} // namespace
 
 QFont navigation_font()
 {
@@ -186,11 +186,11 @@ void NavItemButton::paintEvent(QPaintEvent*)
     const QRect zone = arrowZone();
     painter.translate(QPointF(zone.center()) + QPointF(0.5, 0.5));
     painter.rotate(arrowAngle);
-    painter.setPen(QPen(parse_color(theme_tokens().text_secondary), dialog_pxf(1.5), Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
+    painter.setPen(
+        QPen(parse_color(theme_tokens().text_secondary), dialog_pxf(1.5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    const QPointF chevron[] = {{-dialog_pxf(5.5), -dialog_pxf(2.75)}, {0, dialog_pxf(2.75)},
-                               {dialog_pxf(5.5), -dialog_pxf(2.75)}};
+    const QPointF chevron[] = {
+        {-dialog_pxf(5.5), -dialog_pxf(2.75)}, {0, dialog_pxf(2.75)}, {dialog_pxf(5.5), -dialog_pxf(2.75)}};
     painter.drawPolyline(chevron, 3);
     painter.restore();
 }
@@ -217,9 +217,9 @@ QSize NavSubButton::minimumSizeHint() const
 int NavSubButton::heightForWidth(int width) const
 {
     const int available = width - (dialog_px(12) + dialog_px(16) + dialog_px(12) + dialog_px(12));
-    const QRect bounds = QFontMetrics(navigation_font())
-                             .boundingRect(QRect(0, 0, std::max(available, 1), 100000),
-                                           Qt::AlignLeft | Qt::TextWordWrap, text());
+    const QRect bounds =
+        QFontMetrics(navigation_font())
+            .boundingRect(QRect(0, 0, std::max(available, 1), 100000), Qt::AlignLeft | Qt::TextWordWrap, text());
     return std::max(dialog_px(36), bounds.height() + 2 * dialog_px(8));
 }
 
@@ -355,4 +355,4 @@ void NavIndicator::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(r, r.width() * 0.5, r.height() == 0 ? 0 : r.width() * 0.5);
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -19,7 +19,7 @@ QFont navigation_font();
 
 class NavRowButton : public QPushButton {
     Q_OBJECT
-public:
+  public:
     NavRowButton(const QString& text, QWidget* parent);
     virtual bool isSelected() const = 0;
     void paintRowBackground(QPainter& painter);
@@ -27,14 +27,14 @@ public:
     std::function<void(bool)> hoverCallback;
     bool indicatorManaged = false;
 
-protected:
+  protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 };
 
 class NavItemButton : public NavRowButton {
     Q_OBJECT
-public:
+  public:
     NavItemButton(const QString& text, QWidget* parent);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -51,7 +51,7 @@ public:
     double arrowAngle = 0;
     QVariantAnimation arrowAnimation;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -60,7 +60,7 @@ protected:
 
 class NavSubButton : public NavRowButton {
     Q_OBJECT
-public:
+  public:
     NavSubButton(const QString& text, QWidget* parent);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -70,22 +70,22 @@ public:
 
     bool selected = false;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
 class NavSeparator : public QWidget {
     Q_OBJECT
-public:
+  public:
     using QWidget::QWidget;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
 class NavIndicator : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit NavIndicator(QWidget* parent);
 
     void track(NavRowButton* row);
@@ -104,9 +104,9 @@ public:
     bool frozen = false;
     QVariantAnimation animation;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };
 
-}  // namespace velqa
+} // namespace velqa

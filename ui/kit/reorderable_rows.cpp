@@ -300,4 +300,4 @@ void SegmentedToggle::paintEvent(QPaintEvent*)
     }
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -14,15 +14,15 @@ namespace velqa {
 
 class DragGrip : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit DragGrip(QWidget* parent = nullptr);
 
-signals:
+  signals:
     void pressed();
     void dragged(int global_y);
     void released();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -31,18 +31,18 @@ protected:
 
 class DraggableRow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit DraggableRow(QWidget* parent = nullptr);
     DragGrip* grip = nullptr;
     bool dragging = false;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
 class ReorderableRowList : public QScrollArea {
     Q_OBJECT
-public:
+  public:
     static constexpr const char* kSlideName = "RowSlide";
 
     explicit ReorderableRowList(QWidget* parent = nullptr);
@@ -56,13 +56,13 @@ public:
     QWidget* content = nullptr;
     QVBoxLayout* rows_layout = nullptr;
 
-private:
+  private:
     void drag_step(DraggableRow* row, int global_y);
 };
 
 class SegmentedToggle : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit SegmentedToggle(QWidget* parent = nullptr);
 
     void set_items(const QStringList& items);
@@ -76,17 +76,17 @@ public:
     int current = 0;
     int hovered = -1;
 
-signals:
+  signals:
     void current_changed(int index);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QFont measuring_font() const;
 };
 
-}  // namespace velqa
+} // namespace velqa

@@ -64,8 +64,8 @@ QString SegmentedWidget::segment_style() const
                           "            QPushButton:checked { color: %9; background: transparent; font-weight: 600; }\n"
                           "        ")
         .arg(QString::number(dialog_px(m.vertical_padding)), QString::number(dialog_px(m.horizontal_padding)),
-             t.text_secondary, QString::number(dialog_px(4)), QString::number(dialog_px(m.font_px)),
-             ui_font_family_css, t.text_primary, t.subtle_fill_hover, t.text_primary);
+             t.text_secondary, QString::number(dialog_px(4)), QString::number(dialog_px(m.font_px)), ui_font_family_css,
+             t.text_primary, t.subtle_fill_hover, t.text_primary);
 }
 
 int SegmentedWidget::text_width(const QString& text, int font_px)
@@ -185,8 +185,9 @@ void SegmentedWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(parse_color(theme_tokens().mode == 2 ? QStringLiteral("rgba(255, 255, 255, 0.1)") : QStringLiteral("#FFFFFF")));
+    painter.setBrush(
+        parse_color(theme_tokens().mode == 2 ? QStringLiteral("rgba(255, 255, 255, 0.1)") : QStringLiteral("#FFFFFF")));
     painter.drawRoundedRect(r, dialog_px(4), dialog_px(4));
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -17,7 +17,7 @@ namespace velqa {
 
 class SegmentedWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     struct Metrics {
         int vertical_padding;
         int horizontal_padding;
@@ -51,20 +51,20 @@ public:
     double progress = 1.0;
     QVariantAnimation slide_animation;
 
-signals:
+  signals:
     void currentItemChanged(const QString& key);
 
-public slots:
+  public slots:
     void _apply_theme();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     int segment_min_width(const QString& text) const;
 
     QButtonGroup* button_group_ = nullptr;
     QHBoxLayout* row_layout_ = nullptr;
 };
 
-}  // namespace velqa
+} // namespace velqa

@@ -50,10 +50,10 @@ SettingCardGroup::SettingCardGroup(const QString& title, QWidget* parent, const 
 
 void SettingCardGroup::_apply_theme()
 {
-    set_class_style_sheet(title_label,
-                          QStringLiteral("color: %1; font: 600 %2px %3; padding: %4px 0 0 %5px; background: transparent;")
-                              .arg(theme_tokens().text_primary, QString::number(dialog_px(14)), ui_font_family_css,
-                                   QString::number(dialog_px(16)), QString::number(dialog_px(1))));
+    set_class_style_sheet(
+        title_label, QStringLiteral("color: %1; font: 600 %2px %3; padding: %4px 0 0 %5px; background: transparent;")
+                         .arg(theme_tokens().text_primary, QString::number(dialog_px(14)), ui_font_family_css,
+                              QString::number(dialog_px(16)), QString::number(dialog_px(1))));
 }
 
 void SettingCardGroup::fit_own_height()
@@ -149,4 +149,4 @@ int SettingCardGroup::header_height() const
     return m.top() + title_label->sizeHint().height() + main_layout->spacing() + m.bottom();
 }
 
-}  // namespace velqa
+} // namespace velqa

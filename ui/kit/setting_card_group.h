@@ -17,14 +17,14 @@ class SettingExpander;
 
 class ExpandLayout : public QVBoxLayout {
     Q_OBJECT
-public:
+  public:
     using QVBoxLayout::QVBoxLayout;
     int heightForWidth(int width) const override;
 };
 
 class SettingCardGroup : public QWidget {
     Q_OBJECT
-public:
+  public:
     SettingCardGroup(const QString& title, QWidget* parent = nullptr, const QString& page_key = {});
 
     void addSettingCard(QWidget* card);
@@ -43,14 +43,14 @@ public:
     QHash<QWidget*, SettingExpander*> expanders_by_card;
     QHash<QWidget*, SettingExpander*> expanders_by_sub_card;
 
-public slots:
+  public slots:
     void _apply_theme();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void fit_own_height();
 };
 
-}  // namespace velqa
+} // namespace velqa

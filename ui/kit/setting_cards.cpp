@@ -69,8 +69,7 @@ void IconBadge::paintEvent(QPaintEvent*)
     shown.paint(&painter, target, Qt::AlignCenter, QIcon::Normal, QIcon::Off);
 }
 
-SettingCard::SettingCard(IconArg icon, const QString& title, const QString& content, QWidget* parent)
-    : QFrame(parent)
+SettingCard::SettingCard(IconArg icon, const QString& title, const QString& content, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("RovedoDoriSettingCard"));
     setMinimumHeight(dialog_px(68));
@@ -232,8 +231,9 @@ void SimpleCardWidget::apply_own_style()
 {
     const UIThemeTokens& t = theme_tokens();
     set_style_sheet_if_changed(
-        this, QStringLiteral("QFrame#RovedoDoriSimpleCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                  .arg(t.card_fill, t.card_stroke));
+        this,
+        QStringLiteral("QFrame#RovedoDoriSimpleCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
+            .arg(t.card_fill, t.card_stroke));
 }
 
 int setting_card_right_margin()
@@ -246,4 +246,4 @@ int setting_card_min_width()
     return dialog_px(56) + dialog_px(16) + dialog_px(52) + dialog_px(224);
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -31,7 +31,7 @@ const IconBadgeColors& icon_badge_colors(const QString& category);
 
 class IconBadge : public QWidget {
     Q_OBJECT
-public:
+  public:
     IconBadge(IconArg icon, const QString& category, QWidget* parent, int box_size = 20, int icon_size = 20,
               bool secondary = false);
 
@@ -43,13 +43,13 @@ public:
     // The tint of built-in and path icons in the current theme.
     QString icon_color() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
 class SettingCard : public QFrame {
     Q_OBJECT
-public:
+  public:
     SettingCard(IconArg icon, const QString& title, const QString& content, QWidget* parent = nullptr);
 
     void addWidget(QWidget* control, std::optional<Qt::Alignment> alignment = std::nullopt);
@@ -67,60 +67,60 @@ public:
     bool embedded = false;
     bool square_bottom = false;
 
-public slots:
+  public slots:
     void _apply_theme();
 
-protected:
+  protected:
     // Sets the controls column to its width (capped) and lays the card out again when shown.
     void fit_controls_column(int width);
 };
 
 class SwitchSettingCard : public SettingCard {
     Q_OBJECT
-public:
+  public:
     SwitchSettingCard(IconArg icon, const QString& title, const QString& content, QWidget* parent = nullptr);
     bool isChecked() const;
     void setChecked(bool checked);
     SwitchButton* switch_button = nullptr;
 
-signals:
+  signals:
     void checkedChanged(bool checked);
 };
 
 class SubSwitchSettingCard : public SwitchSettingCard {
     Q_OBJECT
-public:
+  public:
     SubSwitchSettingCard(const QString& title, const QString& content, QWidget* parent = nullptr);
 };
 
 class CardSurface : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit CardSurface(QWidget* parent = nullptr);
     void setSurfaceVisible(bool visible);
     bool surfaceVisible() const { return surface_visible_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     bool surface_visible_ = false;
 };
 
 class SimpleCardWidget : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit SimpleCardWidget(QWidget* parent = nullptr);
     virtual void apply_style();
 
-public slots:
+  public slots:
     void _apply_theme();
 
-private:
+  private:
     void apply_own_style();
 };
 
 int setting_card_right_margin();
 int setting_card_min_width();
 
-}  // namespace velqa
+} // namespace velqa

@@ -56,7 +56,7 @@ int run_and_release(QPointer<QDialog> dialog)
     return code;
 }
 
-}  // namespace
+} // namespace
 
 bool is_openable_link(const QString& address)
 {
@@ -72,8 +72,7 @@ QString link_label_html(const QString& address)
     return QStringLiteral("<a href=\"%1\">%1</a>").arg(escaped);
 }
 
-StandardDialog::StandardDialog(QWidget* parent, const QString& title, const QString& text,
-                               Qt::TextFormat text_format)
+StandardDialog::StandardDialog(QWidget* parent, const QString& title, const QString& text, Qt::TextFormat text_format)
     : FrostedFramelessDialog(parent)
 {
     setWindowTitle(title);
@@ -144,8 +143,7 @@ void StandardDialog::paintEvent(QPaintEvent*)
     paint_dialog_frame(this, surface_radius(), content->geometry(), theme_tokens().card_fill);
 }
 
-void StandardDialog::showMessage(QWidget* parent, const QString& title, const QString& text,
-                                 Qt::TextFormat text_format)
+void StandardDialog::showMessage(QWidget* parent, const QString& title, const QString& text, Qt::TextFormat text_format)
 {
     execWithButtons(parent, title, text, {{QStringLiteral("ok"), tr("OK", kContext), QDialogButtonBox::AcceptRole}},
                     text_format);
@@ -153,16 +151,15 @@ void StandardDialog::showMessage(QWidget* parent, const QString& title, const QS
 
 bool StandardDialog::askYesNo(QWidget* parent, const QString& title, const QString& text, Qt::TextFormat text_format)
 {
-    const QVariant answer = execWithButtons(parent, title, text,
-                                            {{true, tr("Yes", kContext), QDialogButtonBox::YesRole},
-                                             {false, tr("No", kContext), QDialogButtonBox::NoRole}},
-                                            text_format);
+    const QVariant answer = execWithButtons(
+        parent, title, text,
+        {{true, tr("Yes", kContext), QDialogButtonBox::YesRole}, {false, tr("No", kContext), QDialogButtonBox::NoRole}},
+        text_format);
     return answer.typeId() == QMetaType::Bool && answer.toBool();
 }
 
 QVariant StandardDialog::execWithButtons(QWidget* parent, const QString& title, const QString& text,
-                                         const std::vector<StandardDialogButton>& buttons,
-                                         Qt::TextFormat text_format)
+                                         const std::vector<StandardDialogButton>& buttons, Qt::TextFormat text_format)
 {
     QPointer<StandardDialog> dialog = new StandardDialog(parent, title, text, text_format);
     // Kept outside the dialog so that the closing answer survives a dialog its parent deleted.
@@ -226,8 +223,8 @@ StandardDialog* StandardDialog::showNonModal(QWidget* parent, const QString& tit
                                 .arg(theme_tokens().text_primary, QString::number(dialog_px(14)), ui_font_family_css));
         line->setCursorPosition(0);
         dialog->content_layout->addWidget(line);
-        int w = std::max(dialog->sizeHint().width(),
-                         QFontMetrics(line->font()).horizontalAdvance(text) + dialog_px(56));
+        int w =
+            std::max(dialog->sizeHint().width(), QFontMetrics(line->font()).horizontalAdvance(text) + dialog_px(56));
         if (QScreen* screen = dialog->screen())
             w = std::min(w, screen->availableGeometry().width() - dialog_px(40));
         dialog->resize(w, dialog->sizeHint().height());
@@ -275,7 +272,7 @@ QVBoxLayout* make_scrolling_body(StandardDialog* dialog, int width, int height)
     return column_layout;
 }
 
-}  // namespace
+} // namespace
 
 void StandardDialog::showLongText(QWidget* parent, const QString& title, const QString& text)
 {
@@ -283,8 +280,8 @@ void StandardDialog::showLongText(QWidget* parent, const QString& title, const Q
     QVBoxLayout* column = make_scrolling_body(dialog, 620, 430);
     column->addWidget(make_body_label(text, column->parentWidget()));
     column->addStretch(1);
-    connect(dialog->button_row->add_button(tr("OK", kContext), QDialogButtonBox::AcceptRole),
-            &QAbstractButton::clicked, dialog.data(), &QDialog::accept);
+    connect(dialog->button_row->add_button(tr("OK", kContext), QDialogButtonBox::AcceptRole), &QAbstractButton::clicked,
+            dialog.data(), &QDialog::accept);
     run_and_release(dialog.data());
 }
 
@@ -327,8 +324,8 @@ void StandardDialog::showTextWithLink(QWidget* parent, const QString& title, con
                     raw->accept();
                 });
     }
-    connect(dialog->button_row->add_button(tr("OK", kContext), QDialogButtonBox::RejectRole),
-            &QAbstractButton::clicked, raw, &QDialog::reject);
+    connect(dialog->button_row->add_button(tr("OK", kContext), QDialogButtonBox::RejectRole), &QAbstractButton::clicked,
+            raw, &QDialog::reject);
     run_and_release(dialog.data());
 }
 
@@ -382,4 +379,4 @@ std::pair<QString, QString> get_save_file_name(QWidget* parent, const QString& c
     return exec_file_dialog(dialog);
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -28,12 +28,12 @@ class DialogButtonRow;
 struct StandardDialogButton {
     QVariant value;
     QString label;
-    int role = 0;  // a QDialogButtonBox::ButtonRole
+    int role = 0; // a QDialogButtonBox::ButtonRole
 };
 
 class StandardDialog : public FrostedFramelessDialog {
     Q_OBJECT
-public:
+  public:
     // text_format: plain text unless the caller built the body itself (outside texts such as
     // file names or server errors must not be read as markup).
     StandardDialog(QWidget* parent, const QString& title, const QString& text,
@@ -48,11 +48,11 @@ public:
                                     Qt::TextFormat text_format = Qt::PlainText);
     static std::pair<bool, bool> askYesNoWithCheck(QWidget* parent, const QString& title, const QString& text,
                                                    const QString& check_text, bool checked);
-    static StandardDialog* showNonModal(QWidget* parent, const QString& title, const QString& text,
-                                        bool selectable, Qt::TextFormat text_format = Qt::PlainText);
+    static StandardDialog* showNonModal(QWidget* parent, const QString& title, const QString& text, bool selectable,
+                                        Qt::TextFormat text_format = Qt::PlainText);
     static void showLongText(QWidget* parent, const QString& title, const QString& text);
-    static void showTextWithLink(QWidget* parent, const QString& title, const QString& body,
-                                 const QString& caption, const QString& link, const QString& link_label);
+    static void showTextWithLink(QWidget* parent, const QString& title, const QString& body, const QString& caption,
+                                 const QString& link, const QString& link_label);
 
     QSize sizeHint() const override;
 
@@ -64,13 +64,13 @@ public:
     QWidget* content = nullptr;
     QVBoxLayout* content_layout = nullptr;
 
-public slots:
+  public slots:
     void _apply_theme();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QVBoxLayout* dialog_layout_ = nullptr;
 };
 
@@ -91,4 +91,4 @@ std::pair<QString, QString> get_save_file_name(QWidget* parent, const QString& c
 // Takes the dialog over, runs it window-modally and deletes it (if it still exists).
 std::pair<QString, QString> exec_file_dialog(QFileDialog* dialog);
 
-}  // namespace velqa
+} // namespace velqa

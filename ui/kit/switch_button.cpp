@@ -300,4 +300,4 @@ void CheckBox::paintEvent(QPaintEvent*)
     painter.drawPath(path);
 }
 
-}  // namespace velqa
+} // namespace velqa

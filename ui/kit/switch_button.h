@@ -18,7 +18,7 @@ QColor mix_colors(const QColor& from, const QColor& to, double t);
 class SwitchButton : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double progress READ progress WRITE set_progress)
-public:
+  public:
     explicit SwitchButton(QWidget* parent = nullptr);
 
     void setChecked(bool checked);
@@ -31,20 +31,20 @@ public:
     QPropertyAnimation* knob_animation() const { return knob_animation_; }
     QSize sizeHint() const override { return size(); }
 
-signals:
+  signals:
     void checkedChanged(bool checked);
 
-public slots:
+  public slots:
     void _apply_theme();
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     bool checked_ = false;
     bool compact_ = false;
     double progress_ = 0;
@@ -53,15 +53,15 @@ private:
 
 class LabeledSwitch : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     explicit LabeledSwitch(const QString& text = {}, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     SwitchButton* switch_button = nullptr;
 
-public slots:
+  public slots:
     void _apply_theme();
 
-protected:
+  protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -70,23 +70,23 @@ protected:
 
 class CheckBox : public QCheckBox {
     Q_OBJECT
-public:
+  public:
     explicit CheckBox(const QString& text = {}, QWidget* parent = nullptr);
     double progress() const { return progress_; }
     QColor mix_color(const QColor& from, const QColor& to) const { return mix_colors(from, to, progress_); }
     // The check mark's pen width for an indicator box of this width.
     static double check_pen_width(double box_width);
 
-public slots:
+  public slots:
     void _apply_theme();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void animate_to(bool checked);
     double progress_ = 0;
     QVariantAnimation check_animation_;
 };
 
-}  // namespace velqa
+} // namespace velqa
