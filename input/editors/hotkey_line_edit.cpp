@@ -1,0 +1,173 @@
+#include "input/editors/hotkey_line_edit.h"
+
+#include "input/hotkey_text.h"
+#include "input/inapp_binding_text.h"
+#include "input/shortcut_manager.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+
+namespace velqa {
+namespace {
+
+// The name of a non-modifier key as the recording writes it, or the empty text.
+QString recorded_key_label(const QKeyEvent* event)
+{
+    const int key = event->key();
+    if (const auto it = key_display_names().constFind(key); it != key_display_names().constEnd())
+        return it.value();
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
+    const QString portable = QKeySequence(key).toString(QKeySequence::PortableText);
+    if (!portable.isEmpty())
+        return portable;
+    return event->text().toUpper();
+}
+
+} // namespace
+
+QStringList hotkey_modifier_labels(Qt::KeyboardModifiers modifiers)
+{
+    return modifier_labels(modifiers, true);
+}
+
+// ---- the capture handler ----
+
+bool HotkeyEditHandler::owns_widget(QWidget* window)
+{
+    return line_edit_ && line_edit_->window() == window;
+}
+
+bool HotkeyEditHandler::handle_key(QInputEvent* event)
+{
+    if (line_edit_ && event->type() == QEvent::KeyPress)
+        line_edit_->record_key(static_cast<QKeyEvent*>(event));
+    return true;
+}
+
+bool HotkeyEditHandler::handle_hotkey(int id, const std::function<void()>&)
+{
+    if (!line_edit_ || !line_edit_->manager())
+        return true;
+    if (const std::optional<HotkeyEntry> entry = line_edit_->manager()->hotkey_entry(id)) {
+        if (const std::optional<QString> text = format_hotkey(entry->modifiers, entry->virtual_key))
+            line_edit_->setText(*text);
+    }
+    return true;
+}
+
+bool HotkeyEditHandler::handle_mouse_hotkey(const QString& token, const std::function<void()>&)
+{
+    if (line_edit_)
+        line_edit_->setText(token);
+    return true;
+}
+
+bool HotkeyEditHandler::handle_captured_key(const QString& text)
+{
+    if (line_edit_)
+        line_edit_->setText(text);
+    return true;
+}
+
+// ---- the field ----
+
+HotkeyLineEdit::HotkeyLineEdit(QWidget* parent, ShortcutManager* manager)
+    : KeyChipLineEdit(parent), manager_(manager ? manager : ShortcutManager::instance()),
+      capture_handler_(std::make_unique<HotkeyEditHandler>(this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+HotkeyLineEdit::~HotkeyLineEdit()
+{
+    release_capture();
+}
+
+void HotkeyLineEdit::release_capture()
+{
+    capture_handler_->active = false;
+    if (!manager_)
+        return;
+    manager_->unregister_handler(capture_handler_.get());
+    if (!capturing_)
+        return;
+    capturing_ = false;
+    manager_->end_side_button_capture();
+    manager_->end_key_capture();
+}
+
+void HotkeyLineEdit::focusInEvent(QFocusEvent* event)
+{
+    KeyChipLineEdit::focusInEvent(event);
+    capture_handler_->active = true;
+    if (!manager_)
+        return;
+    manager_->register_handler(capture_handler_.get());
+    if (capturing_)
+        return;
+    capturing_ = true;
+    manager_->begin_side_button_capture();
+    manager_->begin_key_capture();
+}
+
+void HotkeyLineEdit::focusOutEvent(QFocusEvent* event)
+{
+    release_capture();
+    restore_abandoned_chord(saved_text_);
+    KeyChipLineEdit::focusOutEvent(event);
+}
+
+void HotkeyLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    record_key(event);
+}
+
+void HotkeyLineEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    release_modifier(event->key(), hotkey_modifier_labels(modifiers_after(event)), saved_text_);
+    KeyChipLineEdit::keyReleaseEvent(event);
+}
+
+void HotkeyLineEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    event->accept();
+}
+
+QVariant HotkeyLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImEnabled)
+        return false;
+    return KeyChipLineEdit::inputMethodQuery(query);
+}
+
+void HotkeyLineEdit::record_key(QKeyEvent* event)
+{
+    const int key = event->key();
+    const QStringList mods = hotkey_modifier_labels(modifiers_after(event));
+    event->accept();
+    QString label;
+    if (!is_modifier_key(key)) {
+        label = recorded_key_label(event);
+        if (label.isEmpty())
+            return;
+    }
+    if (!mods.isEmpty()) {
+        if (label.isEmpty())
+            show_held_modifiers(mods, saved_text_);
+        else
+            setText((mods + QStringList{label}).join(QLatin1Char('+')).toLower());
+        return;
+    }
+    if (label == QLatin1String("Backspace") || label == QLatin1String("Delete")) {
+        setText(QString());
+        return;
+    }
+    const QString bare = label.toLower();
+    if (classify_hotkey(bare) != HotkeyKind::Invalid)
+        setText(bare);
+}
+
+} // namespace velqa

@@ -1,0 +1,76 @@
+#pragma once
+// The common base of the key editors: a line edit whose text is a binding text ("ctrl+shift+c")
+// and which paints it as readable key labels ("Ctrl + Shift + C") inside a rounded frame with a
+// clear button. The raw text, the text cursor and the selection are never drawn.
+// GUI thread only.
+
+#include <QLineEdit>
+#include <QString>
+#include <QStringList>
+
+class QKeyEvent;
+
+namespace velqa {
+
+// The painted form of a binding text.
+struct KeyChipParts {
+    QStringList labels;         // one per token, in text order
+    bool trailing_plus = false; // the text ends in a single "+": a key is still to come
+    bool operator==(const KeyChipParts&) const = default;
+};
+
+KeyChipParts key_chip_parts(const QString& text);
+QString key_chip_label(const QString& token);
+QString hotkey_display_text(const QString& text);
+
+struct KeyChipPaint;
+
+class KeyChipLineEdit : public QLineEdit {
+    Q_OBJECT
+  public:
+    explicit KeyChipLineEdit(QWidget* parent = nullptr);
+    ~KeyChipLineEdit() override;
+
+    void set_error_highlight(bool on);
+    bool error_highlight() const { return error_highlight_; }
+    // The square at the right end whose side is the widget's height; only there while the
+    // text is not empty.
+    QRect clear_button_rect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+    // Recording helpers shared by the editors. A held-modifiers text ends in "+"; the text
+    // it replaced is kept in saved_text so that abandoning the chord can put it back.
+    void show_held_modifiers(const QStringList& labels, QString& saved_text);
+    // On the release of a modifier key while only modifiers are shown: the modifiers still
+    // held, or the saved text when none is.
+    void release_modifier(int key, const QStringList& still_held, const QString& saved_text);
+    void restore_abandoned_chord(const QString& saved_text);
+
+  private:
+    bool over_clear_button(const QPointF& position) const;
+    void paint_active(QPainter& painter, const KeyChipPaint& paint);
+    void paint_idle(QPainter& painter, const KeyChipPaint& paint);
+
+    bool error_highlight_ = false;
+    bool clear_hovered_ = false;
+};
+
+bool is_modifier_key(int key);
+// The modifier a modifier key sets. X11 reports the state before the event (a pressed modifier
+// is missing from its own press, a released one still present at its release), Windows the state
+// after it: adding or removing the key's own bit gives the same answer on both.
+Qt::KeyboardModifiers modifier_of_key(int key);
+Qt::KeyboardModifiers modifiers_after(const QKeyEvent* event);
+// "Ctrl", "Shift", "Alt" and, with include_win, "Win" for Meta: the order the recorded texts use.
+QStringList modifier_labels(Qt::KeyboardModifiers modifiers, bool include_win);
+
+} // namespace velqa

@@ -1,0 +1,457 @@
+// The hotkey and in-app key editors on real widgets: recording, the availability badge, duplicate
+// marking, the capture handler's interception and the key chip field's clear button.
+
+#include "input/editors/hotkey_editor.h"
+#include "input/editors/hotkey_line_edit.h"
+#include "input/editors/hotkey_status_icon.h"
+#include "input/editors/inapp_key_editor.h"
+#include "input/shortcut_manager.h"
+#include "platform/fake/fake_global_hotkeys.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace velqa {
+namespace {
+
+const QString kAvailable = "Available";
+const QString kOtherAppTakeover =
+    "Another app uses this shortcut too. This app takes it over while running; clear it to give it back.";
+const QString kWindowsTakeover =
+    "Windows uses this shortcut too. This app takes it over while running; clear it to give it back.";
+const QString kHeld = "Already in use by another app, and it can't be taken over on this system. Free it there or "
+                      "choose another shortcut.";
+const QString kInUse = "Already in use by another app.";
+const QString kReserved = "Reserved by Windows. No app can use it.";
+const QString kUnusable = "This key can't be used as a global hotkey.";
+const QString kDuplicate = "This hotkey is assigned more than once.";
+
+// One key event as the platform delivers it; through the application so that the shortcut
+// manager's filter sees it as it would a real one.
+struct Key {
+    QEvent::Type type;
+    int key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+Key press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    return {QEvent::KeyPress, key, mods};
+}
+Key release(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    return {QEvent::KeyRelease, key, mods};
+}
+
+void send(QWidget* target, const Key& k)
+{
+    QKeyEvent event(k.type, k.key, k.modifiers);
+    QApplication::sendEvent(target, &event);
+}
+
+struct Desk {
+    Desk()
+    {
+        auto fake = std::make_unique<platform::FakeGlobalHotkeys>();
+        hotkeys = fake.get();
+        manager = std::make_unique<ShortcutManager>(
+            std::move(fake), InputHubAccess{[] { return nullptr; }, [] { return nullptr; }}, true);
+        manager->candidate_windows_source = [this] { return QList<QWidget*>{&top}; };
+        auto* layout = new QVBoxLayout(&top);
+        editor = new HotkeyEdit(&top, manager.get());
+        other = new QLineEdit(&top);
+        layout->addWidget(editor);
+        layout->addWidget(other);
+        top.show();
+        QApplication::setActiveWindow(&top);
+    }
+    void focus_editor()
+    {
+        editor->line_edit()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->line_edit()->capturing(); }, 2000));
+    }
+    void hold(unsigned modifiers, unsigned key) { hotkeys->held_by_others.insert({modifiers, key}); }
+
+    platform::FakeGlobalHotkeys* hotkeys;
+    std::unique_ptr<ShortcutManager> manager;
+    QWidget top;
+    HotkeyEdit* editor;
+    QLineEdit* other;
+};
+
+TEST(HotkeyEditor, RecordsChordsAsTheyArePressed)
+{
+    struct Case {
+        const char* name;
+        const char* before;
+        std::vector<Key> keys;
+        QStringList shown; // every text the field showed, in order
+        const char* after;
+    };
+    const Case cases[] = {
+        // X11 reports a modifier's own bit only from its release on
+        {"chord, x11 style",
+         "ctrl+1",
+         {press(Qt::Key_Control), press(Qt::Key_Shift, Qt::ControlModifier),
+          press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier)},
+         {"ctrl+", "ctrl+shift+", "ctrl+shift+c"},
+         "ctrl+shift+c"},
+        {"chord, windows style",
+         "ctrl+1",
+         {press(Qt::Key_Control, Qt::ControlModifier), press(Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier),
+          press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier)},
+         {"ctrl+", "ctrl+shift+", "ctrl+shift+c"},
+         "ctrl+shift+c"},
+        {"modifiers keep the table order",
+         "",
+         {press(Qt::Key_Shift), press(Qt::Key_Control, Qt::ShiftModifier)},
+         {"shift+", "ctrl+shift+"},
+         "ctrl+shift+"},
+        {"a lone modifier restores the old binding",
+         "ctrl+1",
+         {press(Qt::Key_Control), release(Qt::Key_Control, Qt::ControlModifier)},
+         {"ctrl+", "ctrl+1"},
+         "ctrl+1"},
+        {"releasing one of two modifiers keeps the other",
+         "ctrl+1",
+         {press(Qt::Key_Control), press(Qt::Key_Alt, Qt::ControlModifier),
+          release(Qt::Key_Control, Qt::ControlModifier | Qt::AltModifier)},
+         {"ctrl+", "ctrl+alt+", "alt+"},
+         "alt+"},
+        {"escape alone", "ctrl+1", {press(Qt::Key_Escape)}, {}, "ctrl+1"},
+        {"tab alone", "ctrl+1", {press(Qt::Key_Tab)}, {}, "ctrl+1"},
+        {"ctrl with tab", "", {press(Qt::Key_Tab, Qt::ControlModifier)}, {"ctrl+tab"}, "ctrl+tab"},
+        {"a bare letter", "ctrl+1", {press(Qt::Key_A)}, {}, "ctrl+1"},
+        {"a bare function key", "ctrl+1", {press(Qt::Key_F9)}, {"f9"}, "f9"},
+        {"a bare print screen", "", {press(Qt::Key_Print)}, {"print"}, "print"},
+        {"backspace clears", "ctrl+1", {press(Qt::Key_Backspace)}, {""}, ""},
+        {"delete clears", "ctrl+1", {press(Qt::Key_Delete)}, {""}, ""},
+        {"ctrl with backspace",
+         "",
+         {press(Qt::Key_Backspace, Qt::ControlModifier)},
+         {"ctrl+backspace"},
+         "ctrl+backspace"},
+        {"the windows key",
+         "",
+         {press(Qt::Key_Super_L), press(Qt::Key_V, Qt::MetaModifier)},
+         {"win+", "win+v"},
+         "win+v"},
+    };
+    Desk desk;
+    desk.focus_editor();
+    HotkeyLineEdit* field = desk.editor->line_edit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setText(QString::fromLatin1(c.before));
+        QSignalSpy spy(desk.editor, &HotkeyEdit::textChanged);
+        for (const Key& k : c.keys)
+            send(field, k);
+        QStringList shown;
+        for (const QList<QVariant>& args : spy)
+            shown.append(args.at(0).toString());
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(desk.editor->text(), QString::fromLatin1(c.after));
+        EXPECT_TRUE(field->hasFocus());
+    }
+}
+
+TEST(HotkeyEditor, SavedTextStaysWhileModifiersAreAddedAndComesBackOnFocusLoss)
+{
+    Desk desk;
+    desk.focus_editor();
+    HotkeyLineEdit* field = desk.editor->line_edit();
+    desk.editor->setText("ctrl+1");
+    send(field, press(Qt::Key_Control));
+    EXPECT_EQ(field->saved_text(), "ctrl+1");
+    send(field, press(Qt::Key_Shift, Qt::ControlModifier));
+    EXPECT_EQ(field->saved_text(), "ctrl+1");
+    desk.other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->capturing(); }, 2000));
+    EXPECT_EQ(desk.editor->text(), "ctrl+1");
+}
+
+TEST(HotkeyEditor, InputMethodCommitsDoNotReachTheField)
+{
+    Desk desk;
+    desk.focus_editor();
+    HotkeyLineEdit* field = desk.editor->line_edit();
+    desk.editor->setText("ctrl+1");
+    EXPECT_FALSE(field->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_FALSE(field->inputMethodQuery(Qt::ImEnabled).toBool());
+    QInputMethodEvent preedit(QStringLiteral("zhong"), {});
+    QApplication::sendEvent(field, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("中文"));
+    QApplication::sendEvent(field, &commit);
+    EXPECT_EQ(desk.editor->text(), "ctrl+1");
+}
+
+TEST(HotkeyEditor, CheckShowsWhetherTheChordCanBeUsed)
+{
+    struct Case {
+        const char* text;
+        bool take_over;
+        bool held;
+        const char* state;
+        QString tool_tip;
+        bool available;
+    };
+    const Case cases[] = {
+        {"", true, false, "idle", "Not set", true},
+        {"ctrl+", true, false, "", "", false},
+        {"win+l", true, false, "error", kReserved, false},
+        {"a", true, false, "error", kUnusable, false},
+        {"f9", true, false, "ok", kAvailable, true},
+        {"f9", true, true, "error", kInUse, false},
+        {"mouseback", false, false, "ok", kAvailable, true},
+        // where the hook takes chords over
+        {"print", true, false, "ok", kWindowsTakeover, true},
+        {"win+v", true, true, "ok", kWindowsTakeover, true},
+        {"win+v", true, false, "ok", kAvailable, true},
+        {"ctrl+1", true, true, "ok", kOtherAppTakeover, true},
+        // where it cannot (X11): held is held, and a free grab is simply ours
+        {"print", false, false, "ok", kAvailable, true},
+        {"win+v", false, true, "error", kHeld, false},
+        {"ctrl+1", false, true, "error", kHeld, false},
+        {"f9", false, true, "error", kInUse, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.take_over ? " take-over" : " no take-over") + (c.held ? " held" : ""));
+        Desk desk;
+        desk.hotkeys->take_over = c.take_over;
+        desk.editor->set_hook_can_take_over(c.take_over);
+        if (c.held) {
+            if (QString(c.text) == "f9")
+                desk.hold(0, 0x78);
+            else if (QString(c.text) == "win+v")
+                desk.hold(0x8, 'V');
+            else
+                desk.hold(0x2, '1');
+        }
+        desk.editor->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(desk.editor->status_icon()->state(), QString::fromLatin1(c.state));
+        EXPECT_EQ(desk.editor->status_icon()->toolTip(), c.tool_tip);
+        EXPECT_EQ(desk.editor->line_edit()->error_highlight(), QString(c.state) == "error");
+        const bool tip_on_field = QString(c.state) == "error" || desk.editor->takeover();
+        EXPECT_EQ(desk.editor->line_edit()->toolTip(), tip_on_field ? c.tool_tip : QString());
+        EXPECT_EQ(desk.editor->validate(), c.available);
+    }
+}
+
+TEST(HotkeyEditor, BadgeWaitsForTheLastChangeOfACompleteChord)
+{
+    Desk desk;
+    desk.editor->setText("f9");
+    ASSERT_EQ(desk.editor->status_icon()->state(), "ok");
+    desk.editor->line_edit()->setText("ctrl+");
+    EXPECT_EQ(desk.editor->status_icon()->state(), "");
+    EXPECT_FALSE(desk.editor->check_pending());
+    desk.editor->line_edit()->setText("ctrl+2");
+    EXPECT_EQ(desk.editor->status_icon()->state(), "");
+    EXPECT_TRUE(desk.editor->check_pending());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desk.editor->status_icon()->state() == "ok"; }, 2000));
+}
+
+TEST(HotkeyEditor, DuplicatesAreMarkedUntilTheNextMarking)
+{
+    Desk desk;
+    auto* second = new HotkeyEdit(&desk.top, desk.manager.get());
+    auto* third = new HotkeyEdit(&desk.top, desk.manager.get());
+    auto* empty = new HotkeyEdit(&desk.top, desk.manager.get());
+    auto* pending = new HotkeyEdit(&desk.top, desk.manager.get());
+    desk.editor->setText("ctrl+shift+c");
+    second->setText(" Shift + control+C ");
+    third->setText("f9");
+    pending->setText("ctrl+");
+    const QList<HotkeyEdit*> all{desk.editor, second, third, empty, pending};
+    // An empty or pending editor also matches another of its kind without being a duplicate.
+    auto* empty2 = new HotkeyEdit(&desk.top, desk.manager.get());
+    QList<HotkeyEdit*> with_empty = all;
+    with_empty.append(empty2);
+
+    EXPECT_FALSE(mark_duplicate_hotkeys(with_empty, false));
+    for (HotkeyEdit* e : {desk.editor, second}) {
+        EXPECT_EQ(e->status_icon()->state(), "error");
+        EXPECT_EQ(e->status_icon()->toolTip(), kDuplicate);
+        EXPECT_FALSE(e->validate());
+    }
+    for (HotkeyEdit* e : {third, empty, pending, empty2})
+        EXPECT_TRUE(e->duplicate_error().isEmpty());
+
+    second->setText("ctrl+shift+d");
+    EXPECT_TRUE(mark_duplicate_hotkeys(all, false));
+    EXPECT_EQ(desk.editor->status_icon()->state(), "ok");
+    EXPECT_EQ(second->status_icon()->state(), "ok");
+    // With the check every unmarked editor is checked, and the pending one fails it.
+    EXPECT_FALSE(mark_duplicate_hotkeys(all, true));
+    EXPECT_TRUE(mark_duplicate_hotkeys({desk.editor, second, third, empty}, true));
+    EXPECT_TRUE(mark_duplicate_hotkeys({}, true));
+}
+
+TEST(HotkeyEditor, AFocusedEditorRecordsTheProgramsHotkeysInsteadOfRunningThem)
+{
+    Desk desk;
+    int runs = 0;
+    ASSERT_TRUE(desk.manager->register_hotkey("ctrl+1", [&runs] { ++runs; }));
+    const int id = desk.hotkeys->registered.begin()->first;
+    ASSERT_TRUE(desk.manager->register_hotkey("mouseback", [&runs] { ++runs; }));
+
+    desk.focus_editor();
+    EXPECT_TRUE(desk.manager->trigger_hotkey(id));
+    EXPECT_EQ(desk.editor->text(), "ctrl+1");
+    EXPECT_TRUE(desk.manager->dispatch_mouse_hotkey("mouseback", [&runs] { ++runs; }));
+    EXPECT_EQ(desk.editor->text(), "mouseback");
+    HotkeyEditHandler* handler = desk.editor->line_edit()->capture_handler();
+    EXPECT_TRUE(handler->handle_captured_key("win+shift+s"));
+    EXPECT_EQ(desk.editor->text(), "win+shift+s");
+    EXPECT_TRUE(handler->handle_hotkey(9999, {})); // an unknown id writes nothing
+    EXPECT_EQ(desk.editor->text(), "win+shift+s");
+    EXPECT_EQ(runs, 0);
+
+    // Without the focus the handler is gone and the hotkey runs again.
+    desk.other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desk.editor->line_edit()->capturing(); }, 2000));
+    EXPECT_FALSE(handler->is_active());
+    desk.manager->trigger_hotkey(id);
+    EXPECT_EQ(runs, 1);
+
+    // A destroyed focused editor leaves no handler behind.
+    desk.focus_editor();
+    delete desk.editor;
+    desk.editor = nullptr;
+    desk.manager->trigger_hotkey(id);
+    EXPECT_EQ(runs, 2);
+}
+
+// One shown key chip field.
+struct ChipWindow {
+    ChipWindow()
+    {
+        auto* layout = new QVBoxLayout(&top);
+        field = new KeyChipLineEdit(&top);
+        layout->addWidget(field);
+        top.resize(300, 60);
+        top.show();
+    }
+    QWidget top;
+    KeyChipLineEdit* field;
+};
+
+TEST(KeyChipLineEdit, ClearButtonEmptiesOnlyANonEmptyField)
+{
+    ChipWindow w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.top));
+    KeyChipLineEdit* field = w.field;
+    field->setText("ctrl+z");
+    QSignalSpy spy(field, &QLineEdit::textChanged);
+    const QPoint inside = field->clear_button_rect().center();
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, inside);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "");
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, inside);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST(KeyChipLineEdit, PaintsEachStateDifferently)
+{
+    ChipWindow w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.top));
+    KeyChipLineEdit* field = w.field;
+    const QImage idle = field->grab().toImage();
+    field->setText("ctrl+shift+c");
+    const QImage labelled = field->grab().toImage();
+    field->set_error_highlight(true);
+    const QImage error = field->grab().toImage();
+    EXPECT_NE(idle, labelled);
+    EXPECT_NE(labelled, error);
+    field->setEnabled(false);
+    const QImage disabled = field->grab().toImage();
+    EXPECT_NE(error, disabled);
+}
+
+TEST(StatusIcon, RejectsUnknownStatesAndKeepsTheLastOne)
+{
+    StatusIcon icon;
+    icon.set_state("ok", "fine");
+    EXPECT_THROW(icon.set_state("warning", "nope"), std::invalid_argument);
+    EXPECT_EQ(icon.state(), "ok");
+    EXPECT_EQ(icon.toolTip(), "fine");
+    for (const char* state : {"idle", "error", ""}) {
+        icon.set_state(state, state);
+        EXPECT_EQ(icon.state(), state);
+        icon.grab(); // paints every state
+    }
+}
+
+TEST(InAppKeyEdit, RecordsKeysAndMiddleClicks)
+{
+    struct Case {
+        const char* name;
+        bool allow_text_keys;
+        const char* before;
+        std::vector<Key> keys;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"escape clears", true, "ctrl+z", {press(Qt::Key_Escape, Qt::ShiftModifier)}, ""},
+        {"backspace clears", true, "ctrl+z", {press(Qt::Key_Backspace)}, ""},
+        {"tab is recorded", true, "", {press(Qt::Key_Tab)}, "tab"},
+        {"a bare letter", true, "", {press(Qt::Key_T, Qt::ShiftModifier)}, "shift+t"},
+        {"meta is ignored", true, "", {press(Qt::Key_Meta), press(Qt::Key_A, Qt::MetaModifier)}, "a"},
+        {"no text keys: letter", false, "ctrl+z", {press(Qt::Key_A)}, "ctrl+z"},
+        {"no text keys: space", false, "ctrl+z", {press(Qt::Key_Space)}, "ctrl+z"},
+        {"no text keys: arrow", false, "ctrl+z", {press(Qt::Key_Left)}, "ctrl+z"},
+        {"no text keys: ctrl with a letter", false, "", {press(Qt::Key_A, Qt::ControlModifier)}, "ctrl+a"},
+        {"held modifiers",
+         true,
+         "ctrl+z",
+         {press(Qt::Key_Control), press(Qt::Key_Alt, Qt::ControlModifier)},
+         "ctrl+alt+"},
+        {"a lone modifier restores",
+         true,
+         "ctrl+z",
+         {press(Qt::Key_Control), release(Qt::Key_Control, Qt::ControlModifier)},
+         "ctrl+z"},
+    };
+    QWidget top;
+    auto* layout = new QVBoxLayout(&top);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* edit = new InAppKeyEdit(&top, true, c.allow_text_keys);
+        layout->addWidget(edit);
+        edit->setText(QString::fromLatin1(c.before));
+        for (const Key& k : c.keys) {
+            // Text keys carry their text, as the platform sends them.
+            QKeyEvent event(k.type, k.key, k.modifiers,
+                            k.key == Qt::Key_A || k.key == Qt::Key_Space ? QString(QChar(k.key)).toLower() : QString());
+            QApplication::sendEvent(edit, &event);
+        }
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.after));
+    }
+
+    auto* edit = new InAppKeyEdit(&top);
+    layout->addWidget(edit);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_TRUE(edit->property("_captures_inapp_mouse_shortcut").toBool());
+    QTest::mouseClick(edit, Qt::MiddleButton, Qt::ShiftModifier, QPoint(10, 10));
+    EXPECT_EQ(edit->text(), "shift+mousemiddle");
+
+    auto* no_middle = new InAppKeyEdit(&top, false, true);
+    layout->addWidget(no_middle);
+    QTest::mouseClick(no_middle, Qt::MiddleButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(no_middle->text(), "");
+}
+
+} // namespace
+} // namespace velqa
