@@ -16,6 +16,7 @@ constexpr std::size_t kVoteUnit = 1024;
 // Hole cells per worker in the set-up passes (initial matches, window records): small holes stay on one thread.
 constexpr std::size_t kSetupUnit = 16384;
 constexpr std::size_t kInitialBlock = 16384; // hole cells whose random draws are held at once
+constexpr int kMaxRadius = 3;                // of a patch window
 constexpr float kLargest = std::numeric_limits<float>::max();
 
 class XorShift {
@@ -64,12 +65,12 @@ class PatchMatcher {
         choose_radius();
         nearest_centre_ = nearest_flagged(level_.width, level_.height, centre_, cancel_);
         holes_ = flagged_cells(level_.hole);
+        build_candidate_records();
         initialise(coarser);
         build_windows_and_runs();
-        build_candidate_records();
         colours_out_ = parallel_copy<Colour>(level_.colours);
         match_cost_ = parallel_filled(level_.size(), kLargest);
-        offset_weight_ = CellArray<float>(level_.size());
+        build_offset_weights();
         for (int p = 0; p < passes; ++p)
             run_pass(p, passes);
         return LevelResult{std::move(colours_out_), std::move(match_), level_.width, level_.height};
@@ -83,7 +84,7 @@ class PatchMatcher {
 
     void choose_radius()
     {
-        for (int r = 3; r >= 0; --r) {
+        for (int r = kMaxRadius; r >= 0; --r) {
             centre_ = complete_window_map(level_.source, level_.width, level_.height, static_cast<std::size_t>(r));
             centres_ = flagged_cells(centre_);
             if (!centres_.empty()) {
@@ -94,10 +95,12 @@ class PatchMatcher {
         throw NoSource{};
     }
 
+    // Reads the centre's guides from its record: one cache line for a random centre instead of two.
     float initial_cost(std::size_t t, std::size_t c) const
     {
-        const float ds = g_.spread[t] - g_.spread[c];
-        return 4.0f * ds * ds + distance_sq(g_.mean[t], g_.mean[c]);
+        const CandidateRecord& rec = candidates_[c];
+        const float ds = g_.spread[t] - rec.spread;
+        return 4.0f * ds * ds + distance_sq(g_.mean[t], rec.mean);
     }
 
     // The random draws follow one generator for the whole level, so they are made here in cell
@@ -202,9 +205,9 @@ class PatchMatcher {
         cancel_.poll();
         alpha_ = 0.15f + 0.2f * static_cast<float>(p) / static_cast<float>(std::max(passes - 1, 1));
         update_usage();
-        parallel_ranges(level_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
-            for (std::size_t i = first; i < first + count; ++i)
-                offset_weight_[i] = level_.hole[i] != 0 ? alpha_ : (level_.known[i] != 0 ? 1.0f : 0.0f);
+        parallel_ranges(holes_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t n = first; n < first + count; ++n)
+                offset_weight_[holes_[n]] = alpha_;
         });
         const int direction = p % 2 == 0 ? 1 : -1;
         for (const std::vector<Run>* runs : {&even_runs_, &odd_runs_}) {
@@ -225,6 +228,17 @@ class PatchMatcher {
         });
     }
 
+    // Outside the hole an offset weighs 1 on a visible cell and 0 on one without visible pixels,
+    // the same in every pass; hole cells get the pass's alpha in run_pass.
+    void build_offset_weights()
+    {
+        offset_weight_ = CellArray<float>(level_.size());
+        parallel_ranges(level_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t i = first; i < first + count; ++i)
+                offset_weight_[i] = level_.hole[i] != 0 ? 0.0f : (level_.known[i] != 0 ? 1.0f : 0.0f);
+        });
+    }
+
     // Everything the cheap part of a candidate's cost reads, in one record per cell: random
     // candidates then cost one cache line instead of four.
     void build_candidate_records()
@@ -241,16 +255,25 @@ class PatchMatcher {
         usage_count_ = parallel_filled(level_.size(), std::uint32_t{0});
     }
 
+    // A centre nobody matches has a penalty of exactly 25 log 1 = 0, so only the centres in use
+    // are visited: those of the last pass are cleared, those of this pass weighed.
     void update_usage()
     {
-        std::fill(usage_count_.begin(), usage_count_.end(), std::uint32_t{0});
+        for (const std::size_t c : used_centres_) {
+            usage_count_[c] = 0;
+            candidates_[c].usage_penalty = 0.0f;
+        }
+        used_centres_.clear();
         for (const std::size_t t : holes_) {
-            if (match_[t] != kNoCell)
-                ++usage_count_[match_[t]];
+            const std::size_t m = match_[t];
+            if (m != kNoCell && usage_count_[m]++ == 0)
+                used_centres_.push_back(m);
         }
         const double expected =
             std::max(static_cast<double>(holes_.size()) / static_cast<double>(centres_.size()), 1.0);
-        for (const std::size_t c : centres_) {
+        for (const std::size_t c : used_centres_) {
+            if (candidates_[c].is_centre == 0)
+                continue;
             candidates_[c].usage_penalty =
                 static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(usage_count_[c]) / expected));
         }
@@ -341,10 +364,17 @@ class PatchMatcher {
                 const long long s_row = static_cast<long long>(c) + dy * width;
                 const long long dx0 = best.window->complete ? -r_ : std::max(-r_, -best.x);
                 const long long dx1 = best.window->complete ? r_ : std::min(r_, w_ - 1 - best.x);
-                for (long long dx = dx0; dx <= dx1; ++dx) {
-                    const auto q = static_cast<std::size_t>(q_row + dx);
-                    sum += offset_weight_[q] * distance_sq(estimate_[q], g_.lab[static_cast<std::size_t>(s_row + dx)]);
-                }
+                // The terms of a row side by side, so that they can be computed together; they are
+                // still added in the same order.
+                float terms[2 * kMaxRadius + 1];
+                const long long n = dx1 - dx0 + 1;
+                const float* weight = &offset_weight_[static_cast<std::size_t>(q_row + dx0)];
+                const Lab* estimate = &estimate_[static_cast<std::size_t>(q_row + dx0)];
+                const Lab* source = &g_.lab[static_cast<std::size_t>(s_row + dx0)];
+                for (long long k = 0; k < n; ++k)
+                    terms[k] = weight[k] * distance_sq(estimate[k], source[k]);
+                for (long long k = 0; k < n; ++k)
+                    sum += terms[k];
             }
             if (sum >= budget)
                 return;
@@ -420,8 +450,9 @@ class PatchMatcher {
         std::uint32_t is_centre;
     };
     CellArray<CandidateRecord> candidates_; // per cell; the usage penalty is renewed every pass
-    CellArray<std::uint32_t> usage_count_;
-    CellArray<float> offset_weight_; // of a window cell in the patch distance: alpha for holes, 1 or 0
+    CellArray<std::uint32_t> usage_count_;  // zero outside used_centres_
+    std::vector<std::size_t> used_centres_; // the cells matched in the last counted pass
+    CellArray<float> offset_weight_;        // of a window cell in the patch distance: alpha for holes, 1 or 0
     CellArray<WindowRecord> windows_;
     std::vector<Run> even_runs_, odd_runs_;
     float alpha_ = 0.15f;

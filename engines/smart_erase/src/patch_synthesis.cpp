@@ -134,9 +134,24 @@ CellArray<std::array<float, Channels>> blur(const CellArray<std::array<float, Ch
     const auto pass = [&](const CellArray<Value>& in, bool along_rows) {
         CellArray<Value> out(in.size());
         parallel_ranges(in.size(), unit, [&](std::size_t first, std::size_t count) {
+            const long long w = static_cast<long long>(width), h = static_cast<long long>(height);
+            const std::size_t stride = along_rows ? 1 : width;
             for (std::size_t i = first; i < first + count; ++i) {
                 const long long x = static_cast<long long>(i % width), y = static_cast<long long>(i / width);
                 Value acc{};
+                // Away from the edges no sample is clamped: the same samples in the same order,
+                // without the clamping per tap.
+                const long long along = along_rows ? x : y, side = along_rows ? w : h;
+                if (along >= radius && along + radius < side) {
+                    const Value* sample = &in[i - static_cast<std::size_t>(radius) * stride];
+                    for (std::size_t o = 0; o < weights.size(); ++o, sample += stride) {
+                        const float wt = weights[o];
+                        for (std::size_t k = 0; k < Channels; ++k)
+                            acc[k] += wt * (*sample)[k];
+                    }
+                    out[i] = acc;
+                    continue;
+                }
                 for (long long o = -radius; o <= radius; ++o) {
                     std::size_t j;
                     if (along_rows)
