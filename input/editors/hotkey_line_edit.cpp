@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
 
 namespace velqa {
 namespace {
@@ -79,6 +80,7 @@ HotkeyLineEdit::HotkeyLineEdit(QWidget* parent, ShortcutManager* manager)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    setAcceptDrops(false);
 }
 
 HotkeyLineEdit::~HotkeyLineEdit()
@@ -141,6 +143,15 @@ QVariant HotkeyLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     if (query == Qt::ImEnabled)
         return false;
     return KeyChipLineEdit::inputMethodQuery(query);
+}
+
+void HotkeyLineEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton) {
+        event->accept();
+        return;
+    }
+    KeyChipLineEdit::mouseReleaseEvent(event);
 }
 
 void HotkeyLineEdit::record_key(QKeyEvent* event)

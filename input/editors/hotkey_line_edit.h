@@ -66,6 +66,8 @@ class HotkeyLineEdit : public KeyChipLineEdit {
     // A binding is recorded from keys, never typed: an input method's composition or commit
     // would otherwise write CJK text into the field.
     void inputMethodEvent(QInputMethodEvent* event) override;
+    // Nor pasted: X11 pastes the primary selection on a middle-button release.
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     void release_capture();

@@ -65,9 +65,9 @@ class KeyChipLineEdit : public QLineEdit {
 };
 
 bool is_modifier_key(int key);
-// The modifier a modifier key sets. X11 reports the state before the event (a pressed modifier
-// is missing from its own press, a released one still present at its release), Windows the state
-// after it: adding or removing the key's own bit gives the same answer on both.
+// The modifier a modifier key sets. Platforms differ in whether a modifier key's own press or
+// release carries its bit; adding it on the press and removing it on the release gives the
+// modifiers held after the event on every platform.
 Qt::KeyboardModifiers modifier_of_key(int key);
 Qt::KeyboardModifiers modifiers_after(const QKeyEvent* event);
 // "Ctrl", "Shift", "Alt" and, with include_win, "Win" for Meta: the order the recorded texts use.

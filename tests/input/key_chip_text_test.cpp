@@ -63,11 +63,11 @@ TEST(KeyRecording, ModifiersAreTheStateAfterTheEventOnEitherPlatform)
         Qt::KeyboardModifiers expected;
     };
     const Case cases[] = {
-        // X11: the state before the event
+        // a platform that reports the state before the event
         {QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, Qt::ControlModifier},
         {QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier | Qt::ShiftModifier, Qt::ShiftModifier},
         {QEvent::KeyPress, Qt::Key_Super_L, Qt::NoModifier, Qt::MetaModifier},
-        // Windows: the state after it
+        // one that reports the state after it
         {QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, Qt::ShiftModifier},
         {QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier, Qt::NoModifier},
         // an ordinary key keeps what was reported

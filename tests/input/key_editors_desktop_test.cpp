@@ -7,10 +7,12 @@
 #include "input/editors/inapp_key_editor.h"
 #include "input/shortcut_manager.h"
 #include "platform/fake/fake_global_hotkeys.h"
+#include "tests/input/x11_driver.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -98,14 +100,14 @@ TEST(HotkeyEditor, RecordsChordsAsTheyArePressed)
         const char* after;
     };
     const Case cases[] = {
-        // X11 reports a modifier's own bit only from its release on
-        {"chord, x11 style",
+        // a modifier key's own event without its bit, then with it
+        {"chord, state before the event",
          "ctrl+1",
          {press(Qt::Key_Control), press(Qt::Key_Shift, Qt::ControlModifier),
           press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier)},
          {"ctrl+", "ctrl+shift+", "ctrl+shift+c"},
          "ctrl+shift+c"},
-        {"chord, windows style",
+        {"chord, state after the event",
          "ctrl+1",
          {press(Qt::Key_Control, Qt::ControlModifier), press(Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier),
           press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier)},
@@ -179,7 +181,7 @@ TEST(HotkeyEditor, SavedTextStaysWhileModifiersAreAddedAndComesBackOnFocusLoss)
     EXPECT_EQ(desk.editor->text(), "ctrl+1");
 }
 
-TEST(HotkeyEditor, InputMethodCommitsDoNotReachTheField)
+TEST(HotkeyEditor, OnlyRecordedKeysReachTheField)
 {
     Desk desk;
     desk.focus_editor();
@@ -192,6 +194,12 @@ TEST(HotkeyEditor, InputMethodCommitsDoNotReachTheField)
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("中文"));
     QApplication::sendEvent(field, &commit);
+    EXPECT_EQ(desk.editor->text(), "ctrl+1");
+
+    // Nor do pasted selections or dropped text.
+    EXPECT_FALSE(field->acceptDrops());
+    QApplication::clipboard()->setText(QStringLiteral("粘贴"), QClipboard::Selection);
+    QTest::mouseClick(field, Qt::MiddleButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(desk.editor->text(), "ctrl+1");
 }
 
@@ -451,6 +459,44 @@ TEST(InAppKeyEdit, RecordsKeysAndMiddleClicks)
     layout->addWidget(no_middle);
     QTest::mouseClick(no_middle, Qt::MiddleButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(no_middle->text(), "");
+}
+
+} // namespace
+} // namespace velqa
+
+namespace velqa {
+namespace {
+
+// Real keys through the X server, with the modifier states the platform really reports.
+TEST(HotkeyEditorOnX11, RecordsRealKeyPresses)
+{
+    test::X11Driver x;
+    ASSERT_TRUE(x.ok());
+    Desk desk;
+    desk.top.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&desk.top));
+    desk.focus_editor();
+    desk.editor->setText("ctrl+1");
+    QStringList shown;
+    QObject::connect(desk.editor, &HotkeyEdit::textChanged, [&shown](const QString& t) { shown.append(t); });
+
+    constexpr std::uint32_t kControl = 0xffe3, kShift = 0xffe1, kC = 0x63;
+    x.key(kControl, true);
+    x.key(kShift, true);
+    x.tap(kC);
+    x.key(kShift, false);
+    x.key(kControl, false);
+    x.sync();
+    ASSERT_TRUE(test::wait_for([&] { return shown.size() >= 3; }));
+    EXPECT_EQ(shown, (QStringList{"ctrl+", "ctrl+shift+", "ctrl+shift+c"}));
+    EXPECT_EQ(desk.editor->text(), "ctrl+shift+c");
+
+    shown.clear();
+    x.key(kControl, true);
+    x.key(kControl, false);
+    x.sync();
+    ASSERT_TRUE(test::wait_for([&] { return shown.size() >= 2; }));
+    EXPECT_EQ(shown, (QStringList{"ctrl+", "ctrl+shift+c"}));
 }
 
 } // namespace
