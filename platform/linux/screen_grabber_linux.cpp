@@ -1,5 +1,6 @@
 // Standard-engine screen reads on a private XCB connection: RandR for the geometry, MIT-SHM for
-// the pixels (one reused segment), core GetImage when the server has no SHM.
+// the pixels (segments reused between grabs and lent to the images), core GetImage when the server
+// has no SHM.
 #include "platform/screen_grabber.h"
 
 #include "platform/linux/xcb_connection.h"
@@ -19,7 +20,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -47,6 +50,122 @@ void copy_opaque_rows(const std::uint8_t* src, std::size_t src_stride, QImage& d
     }
 }
 
+void make_opaque(std::uint8_t* pixels, std::size_t count)
+{
+    auto* p = reinterpret_cast<std::uint32_t*>(pixels);
+    for (std::size_t i = 0; i < count; ++i) {
+        p[i] |= 0xFF000000u;
+    }
+}
+
+// Shared-memory segments attached to the server. A grab reads into one and the image it returns
+// uses the segment's pixels directly; the segment comes back here when the last copy of that
+// image is gone, from whatever thread drops it, possibly after the grabber itself is gone (then
+// it is only detached on our side: the server lets go when the connection closes).
+class SegmentPool {
+public:
+    struct Segment {
+        xcb_shm_seg_t id = 0;
+        std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+    };
+
+    explicit SegmentPool(xcb_connection_t* connection) : conn_(connection) {}
+
+    // A free segment of at least bytes, or a new one; nullopt when the system refuses one.
+    std::optional<Segment> take(std::size_t bytes)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            for (auto it = free_.begin(); it != free_.end(); ++it) {
+                if (it->size >= bytes) {
+                    const Segment found = *it;
+                    free_.erase(it);
+                    return found;
+                }
+            }
+        }
+        return create(bytes);
+    }
+
+    void give_back(const Segment& segment)
+    {
+        std::lock_guard lock(mutex_);
+        if (conn_ && free_.size() < kKeep) {
+            free_.push_back(segment);
+            return;
+        }
+        destroy(segment);
+    }
+
+    // The connection is about to close: every free segment goes, later returns are only detached.
+    void close()
+    {
+        std::lock_guard lock(mutex_);
+        for (const Segment& segment : free_) {
+            destroy(segment);
+        }
+        free_.clear();
+        if (conn_) {
+            xcb_flush(conn_);
+        }
+        conn_ = nullptr;
+    }
+
+private:
+    static constexpr std::size_t kKeep = 2;  // one in use by the caller, one for the next grab
+
+    std::optional<Segment> create(std::size_t bytes)
+    {
+        std::lock_guard lock(mutex_);
+        if (!conn_) {
+            return std::nullopt;
+        }
+        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (id < 0) {
+            return std::nullopt;
+        }
+        void* addr = shmat(id, nullptr, 0);
+        if (addr == reinterpret_cast<void*>(-1)) {
+            shmctl(id, IPC_RMID, nullptr);
+            return std::nullopt;
+        }
+        const xcb_shm_seg_t segment = xcb_generate_id(conn_);
+        auto err = linux_x11::take_reply(
+            xcb_request_check(conn_, xcb_shm_attach_checked(conn_, segment, static_cast<std::uint32_t>(id), 0)));
+        shmctl(id, IPC_RMID, nullptr);  // gone from the system once both sides let go
+        if (err) {
+            shmdt(addr);
+            return std::nullopt;
+        }
+        return Segment{segment, static_cast<std::uint8_t*>(addr), bytes};
+    }
+
+    void destroy(const Segment& segment)
+    {
+        if (conn_) {
+            xcb_shm_detach(conn_, segment.id);
+        }
+        shmdt(segment.data);
+    }
+
+    std::mutex mutex_;
+    xcb_connection_t* conn_;
+    std::vector<Segment> free_;
+};
+
+// What an image made over a segment needs to hand it back.
+struct SegmentLease {
+    std::shared_ptr<SegmentPool> pool;
+    SegmentPool::Segment segment;
+};
+
+void return_segment(void* info)
+{
+    std::unique_ptr<SegmentLease> lease(static_cast<SegmentLease*>(info));
+    lease->pool->give_back(lease->segment);
+}
+
 class LinuxScreenGrabber final : public ScreenGrabber {
 public:
     LinuxScreenGrabber()
@@ -69,10 +188,7 @@ public:
         opacity_atom_ = intern("_NET_WM_WINDOW_OPACITY");
     }
 
-    ~LinuxScreenGrabber() override
-    {
-        release_segment();
-    }
+    ~LinuxScreenGrabber() override { pool_->close(); }
 
     bool is_available() const override { return root_ != 0 && !xcb_connection_has_error(conn_); }
 
@@ -90,12 +206,8 @@ public:
         // the sizes differ; reading both again gives a consistent pair.
         for (int attempt = 0;; ++attempt) {
             const QRect geometry = read_geometry();
-            QImage image(geometry.size(), QImage::Format_RGB32);
-            if (image.isNull()) {
-                throw std::runtime_error("screen image could not be allocated");
-            }
-            const bool ok = read_into(geometry, image, QPoint(0, 0));
-            if (ok && read_geometry() == geometry) {
+            QImage image = read_image(geometry);
+            if (!image.isNull() && read_geometry() == geometry) {
                 return {image, geometry};
             }
             if (attempt == 2) {
@@ -108,12 +220,16 @@ public:
     {
         std::lock_guard lock(mutex_);
         const ExcludedHidden hidden(*this);
-        QImage image(rect.size(), QImage::Format_RGB32);
-        if (image.isNull()) {
-            throw std::runtime_error("screen image could not be allocated");
-        }
-        image.fill(0xFF000000u);
         const QRect visible = rect.intersected(root_rect());
+        if (visible == rect) {
+            QImage image = read_image(rect);
+            if (image.isNull()) {
+                throw std::runtime_error("the screen could not be read");
+            }
+            return image;
+        }
+        QImage image = new_image(rect.size());
+        image.fill(0xFF000000u);
         if (!visible.isEmpty() && !read_into(visible, image, visible.topLeft() - rect.topLeft())) {
             throw std::runtime_error("the screen could not be read");
         }
@@ -140,10 +256,11 @@ private:
     public:
         explicit ExcludedHidden(LinuxScreenGrabber& grabber) : grabber_(grabber)
         {
-            if (!grabber_.compositor_running()) {
+            const std::vector<NativeWindow> excluded = capture_excluded_windows();
+            if (excluded.empty() || !grabber_.compositor_running()) {
                 return;
             }
-            for (NativeWindow window : capture_excluded_windows()) {
+            for (NativeWindow window : excluded) {
                 hide(static_cast<xcb_window_t>(window));
             }
             if (!hidden_.empty()) {
@@ -261,16 +378,14 @@ private:
             throw std::runtime_error("unsupported root window depth");
         }
         const std::size_t bytes = static_cast<std::size_t>(rect.width()) * rect.height() * 4;
-        if (has_shm_ && ensure_segment(bytes)) {
-            auto r = take(xcb_shm_get_image_reply(
-                conn_,
-                xcb_shm_get_image(conn_, root_, static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
-                                  static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height()),
-                                  ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
-                nullptr));
-            if (r) {
-                copy_opaque_rows(shm_data_, static_cast<std::size_t>(rect.width()) * 4, image, offset.x(), offset.y(),
-                                 rect.width(), rect.height());
+        if (const auto segment = has_shm_ ? pool_->take(bytes) : std::nullopt) {
+            const bool ok = shm_read(rect, *segment);
+            if (ok) {
+                copy_opaque_rows(segment->data, static_cast<std::size_t>(rect.width()) * 4, image, offset.x(),
+                                 offset.y(), rect.width(), rect.height());
+            }
+            pool_->give_back(*segment);
+            if (ok) {
                 return true;
             }
         }
@@ -289,43 +404,51 @@ private:
         return true;
     }
 
-    bool ensure_segment(std::size_t bytes)
+    static QImage new_image(QSize size)
     {
-        if (shm_data_ && shm_size_ >= bytes) {
-            return true;
+        QImage image(size, QImage::Format_RGB32);
+        if (image.isNull()) {
+            throw std::runtime_error("screen image could not be allocated");
         }
-        release_segment();
-        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (id < 0) {
-            return false;
-        }
-        void* addr = shmat(id, nullptr, 0);
-        if (addr == reinterpret_cast<void*>(-1)) {
-            shmctl(id, IPC_RMID, nullptr);
-            return false;
-        }
-        segment_ = xcb_generate_id(conn_);
-        auto err = take(xcb_request_check(conn_, xcb_shm_attach_checked(conn_, segment_, static_cast<std::uint32_t>(id), 0)));
-        shmctl(id, IPC_RMID, nullptr);  // gone from the system once both sides let go
-        if (err) {
-            shmdt(addr);
-            return false;
-        }
-        shm_data_ = static_cast<std::uint8_t*>(addr);
-        shm_size_ = bytes;
-        return true;
+        return image;
     }
 
-    void release_segment()
+    bool shm_read(const QRect& rect, const SegmentPool::Segment& segment)
     {
-        if (!shm_data_) {
-            return;
+        auto r = take(xcb_shm_get_image_reply(
+            conn_,
+            xcb_shm_get_image(conn_, root_, static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
+                              static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height()), ~0u,
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, segment.id, 0),
+            nullptr));
+        return r != nullptr;
+    }
+
+    // Rect (inside the root) as an opaque image; null when the server refused. With shared memory
+    // the image is the segment the server wrote into, made opaque in place: no copy on our side.
+    QImage read_image(const QRect& rect)
+    {
+        const std::size_t bytes = static_cast<std::size_t>(rect.width()) * rect.height() * 4;
+        const auto segment = has_shm_ ? pool_->take(bytes) : std::nullopt;
+        if (!segment) {
+            QImage image = new_image(rect.size());
+            return read_into(rect, image, QPoint(0, 0)) ? image : QImage();
         }
-        xcb_shm_detach(conn_, segment_);
-        xcb_flush(conn_);
-        shmdt(shm_data_);
-        shm_data_ = nullptr;
-        shm_size_ = 0;
+        if (!shm_read(rect, *segment)) {
+            pool_->give_back(*segment);
+            QImage image = new_image(rect.size());
+            return read_into(rect, image, QPoint(0, 0)) ? image : QImage();
+        }
+        make_opaque(segment->data, bytes / 4);
+        auto lease = std::make_unique<SegmentLease>(SegmentLease{pool_, *segment});
+        QImage image(segment->data, rect.width(), rect.height(), rect.width() * 4, QImage::Format_RGB32,
+                     &return_segment, lease.get());
+        if (image.isNull()) {
+            pool_->give_back(*segment);
+            throw std::runtime_error("screen image could not be allocated");
+        }
+        lease.release();  // the image owns it now
+        return image;
     }
 
     // With a compositor the screen shows a change only after its next repaint of the root.
@@ -369,9 +492,7 @@ private:
     xcb_window_t root_ = 0;
     std::uint8_t depth_ = 0;
     bool has_shm_ = false;
-    xcb_shm_seg_t segment_ = 0;
-    std::uint8_t* shm_data_ = nullptr;
-    std::size_t shm_size_ = 0;
+    std::shared_ptr<SegmentPool> pool_ = std::make_shared<SegmentPool>(conn_);
     std::uint8_t damage_event_ = 0;
     xcb_damage_damage_t damage_ = 0;
     xcb_atom_t compositor_atom_ = XCB_ATOM_NONE;
