@@ -14,6 +14,7 @@ constexpr std::size_t kMinPyramidSide = 40;
 constexpr std::size_t kMinCoarseCentres = 16;
 constexpr std::size_t kConversionUnit = 4096;
 constexpr std::size_t kBlurRows = 16;
+constexpr std::size_t kCoarseRowsPerUnit = 16;
 constexpr std::size_t kLinesPerUnit = 256;
 constexpr float kBinomial[5] = {1.0f, 4.0f, 6.0f, 4.0f, 1.0f};
 
@@ -62,44 +63,46 @@ std::optional<GridLevel> coarser_level(const GridLevel& fine, const CancelCheck&
     GridLevel level = new_grid_level((fine.width + 1) / 2, (fine.height + 1) / 2);
     level.extent = (fine.extent + 1) / 2;
     const long long fw = static_cast<long long>(fine.width), fh = static_cast<long long>(fine.height);
-    bool any_level_hole = false;
-    for (std::size_t cy = 0; cy < level.height; ++cy) {
-        cancel.poll();
-        for (std::size_t cx = 0; cx < level.width; ++cx) {
-            bool any_hole = false, all_known = true, all_source5 = true;
-            double sum[3] = {0.0, 0.0, 0.0}, weight = 0.0;
-            for (int wy = 0; wy < 5; ++wy) {
-                for (int wx = 0; wx < 5; ++wx) {
-                    const long long x = 2 * static_cast<long long>(cx) - 2 + wx;
-                    const long long y = 2 * static_cast<long long>(cy) - 2 + wy;
-                    if (x < 0 || y < 0 || x >= fw || y >= fh) {
-                        all_known = all_source5 = false;
-                        continue;
-                    }
-                    const auto i = static_cast<std::size_t>(y * fw + x);
-                    any_hole = any_hole || fine.hole[i] != 0;
-                    all_known = all_known && fine.known[i] != 0;
-                    all_source5 = all_source5 && source5[i] != 0;
-                    if (fine.valid(i)) {
-                        const double b = kBinomial[wx] * kBinomial[wy];
-                        weight += b;
-                        for (int k = 0; k < 3; ++k)
-                            sum[k] += b * fine.colours[i][k];
+    cancel.poll();
+    // Every row of coarse cells is written by one worker only.
+    parallel_ranges(level.height, kCoarseRowsPerUnit, [&](std::size_t first_row, std::size_t rows) {
+        for (std::size_t cy = first_row; cy < first_row + rows; ++cy) {
+            for (std::size_t cx = 0; cx < level.width; ++cx) {
+                bool any_hole = false, all_known = true, all_source5 = true;
+                double sum[3] = {0.0, 0.0, 0.0}, weight = 0.0;
+                for (int wy = 0; wy < 5; ++wy) {
+                    for (int wx = 0; wx < 5; ++wx) {
+                        const long long x = 2 * static_cast<long long>(cx) - 2 + wx;
+                        const long long y = 2 * static_cast<long long>(cy) - 2 + wy;
+                        if (x < 0 || y < 0 || x >= fw || y >= fh) {
+                            all_known = all_source5 = false;
+                            continue;
+                        }
+                        const auto i = static_cast<std::size_t>(y * fw + x);
+                        any_hole = any_hole || fine.hole[i] != 0;
+                        all_known = all_known && fine.known[i] != 0;
+                        all_source5 = all_source5 && source5[i] != 0;
+                        if (fine.valid(i)) {
+                            const double b = kBinomial[wx] * kBinomial[wy];
+                            weight += b;
+                            for (int k = 0; k < 3; ++k)
+                                sum[k] += b * fine.colours[i][k];
+                        }
                     }
                 }
+                const std::size_t c = cy * level.width + cx;
+                if (!any_hole && weight > 0.0) {
+                    for (int k = 0; k < 3; ++k)
+                        level.colours[c][k] = static_cast<float>(sum[k] / weight);
+                }
+                level.hole[c] = all_known && any_hole ? 1 : 0;
+                level.known[c] = all_known ? 1 : 0;
+                level.source[c] = all_source5 && !any_hole && valid5[2 * cy * fine.width + 2 * cx] != 0 ? 1 : 0;
             }
-            const std::size_t c = cy * level.width + cx;
-            if (!any_hole && weight > 0.0) {
-                for (int k = 0; k < 3; ++k)
-                    level.colours[c][k] = static_cast<float>(sum[k] / weight);
-            }
-            level.hole[c] = all_known && any_hole ? 1 : 0;
-            level.known[c] = all_known ? 1 : 0;
-            level.source[c] = all_source5 && !any_hole && valid5[2 * cy * fine.width + 2 * cx] != 0 ? 1 : 0;
-            any_level_hole = any_level_hole || level.hole[c] != 0;
         }
-    }
-    if (!any_level_hole)
+    });
+    cancel.poll();
+    if (std::none_of(level.hole.begin(), level.hole.end(), [](std::uint8_t h) { return h != 0; }))
         return std::nullopt;
     if (count_set(complete_window_map(level.source, level.width, level.height, 3)) < kMinCoarseCentres)
         return std::nullopt;
