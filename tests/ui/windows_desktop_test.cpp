@@ -2,6 +2,7 @@
 // resized through the window manager, title bars, message dialogs driven to their answers,
 // switches, cards, fold boxes, groups, the side navigation, segments and reorderable rows.
 #include "platform/fake/fake_animation_preference.h"
+#include "platform/window_frame.h"
 #include "tests/ui/wait_until.h"
 #include "ui/color_text.h"
 #include "ui/kit/buttons.h"
@@ -184,15 +185,15 @@ TEST_F(FramelessWindows, MovesByTheTitleBarAndResizesFromTheEdgeOnTheDesktop)
 
     // A window that must keep its size has no resize border.
     window.frame.resizable = false;
-    EXPECT_EQ(window.frame.hit_test(global(window.width() - 2, 150)), kHitNone);
+    EXPECT_EQ(window.frame.hit_test(QPoint(window.width() - 2, 150)), kHitNone);
     window.frame.resizable = true;
-    EXPECT_EQ(window.frame.hit_test(global(window.width() - 2, 150)), kHitRight)
+    EXPECT_EQ(window.frame.hit_test(QPoint(window.width() - 2, 150)), kHitRight)
         << window.frameGeometry().x() << "," << window.frameGeometry().y() << " " << window.frameGeometry().width()
         << "x" << window.frameGeometry().height();
-    EXPECT_EQ(window.frame.hit_test(global(window.width() - 2, 150)), kHitRight);
+    EXPECT_EQ(window.frame.hit_test(QPoint(window.width() - 2, 150)), kHitRight);
     window.showMaximized();
     ASSERT_TRUE(wait_until([&] { return window.isMaximized(); }));
-    EXPECT_EQ(window.frame.hit_test(global(window.width() - 2, 150)), kHitNone);
+    EXPECT_EQ(window.frame.hit_test(QPoint(window.width() - 2, 150)), kHitNone);
 }
 
 TEST_F(FramelessWindows, PaintGatePutsOffAtMostEightUpdatesInARow)
@@ -267,6 +268,43 @@ TEST_F(TitleBars, PinButtonColoursFollowItsCheckedState)
     pin.setChecked(true);
     EXPECT_EQ(pin.state_colors().second, QColor(theme_tokens().accent_fill));
     EXPECT_FALSE(pin.icon.isNull()) << "a pin glyph is always available";
+}
+
+TEST_F(TitleBars, CaptionButtonsAndThePinDriveTheWindow)
+{
+    FramelessDialog window;
+    auto* bar = new FluentTitleBar(&window);
+    window.setTitleBar(bar);
+    auto* pin = new TitleBarPinButton(bar);
+    bar->layout->insertWidget(bar->layout->indexOf(bar->minimize_button), pin);
+    QObject::connect(pin, &QAbstractButton::clicked, &window, [&] {
+        window.setWindowFlag(Qt::WindowStaysOnTopHint, pin->isChecked());
+        window.frame.install();
+        window.show();
+    });
+    window.setGeometry(300, 200, 420, 240);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(pin, Qt::LeftButton);
+    EXPECT_TRUE(pin->isChecked());
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(bar->minimize_button, Qt::LeftButton);
+    EXPECT_TRUE(wait_until([&] { return window.isMinimized(); }));
+    window.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(bar->close_button, Qt::LeftButton);
+    EXPECT_TRUE(wait_until([&] { return !window.isVisible(); }));
+}
+
+TEST_F(TitleBars, FrostedDialogsAreTranslucentOnlyWhereComposited)
+{
+    FrostedFramelessDialog dialog;
+    EXPECT_EQ(dialog.testAttribute(Qt::WA_TranslucentBackground), platform::translucent_windows_supported());
+    EXPECT_EQ(dialog.surface_radius(), dialog.testAttribute(Qt::WA_TranslucentBackground) ? 8 : 0);
+    if (qEnvironmentVariableIsSet("VELQA_TEST_DESKTOP")) {
+        EXPECT_TRUE(platform::translucent_windows_supported()) << "the test desktop runs a compositor";
+    }
 }
 
 // ---- Message dialogs ---------------------------------------------------------------------

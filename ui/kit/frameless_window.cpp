@@ -66,6 +66,15 @@ Qt::Edges frame_hit_edges(int hit)
 
 namespace {
 
+// The border answer at pos (window coordinates) of a window that is not maximised.
+int window_hit_test(const QWidget* window, const QPoint& pos)
+{
+    if (window->isMaximized())
+        return kHitNone;
+    const int b = static_cast<int>(5 * window->devicePixelRatioF());
+    return frame_hit_test(pos.x(), pos.y(), 0, 0, window->width(), window->height(), b);
+}
+
 Qt::CursorShape border_cursor(int hit)
 {
     switch (hit) {
@@ -159,13 +168,10 @@ bool PaintGate::handle_border_mouse(QWidget* widget, QEvent* event)
         return false;
     }
     auto* mouse = static_cast<QMouseEvent*>(event);
-    const bool can_resize = resizable && resizable() && !window->isMaximized() && !window->isFullScreen();
-    const QRect rect = window->frameGeometry();
-    const int b = static_cast<int>(5 * window->devicePixelRatioF());
-    const QPoint p = mouse->globalPosition().toPoint();
-    const int hit = can_resize ? frame_hit_test(p.x(), p.y(), rect.left(), rect.top(), rect.left() + rect.width(),
-                                                rect.top() + rect.height(), b)
-                               : kHitNone;
+    // Window coordinates, not global ones: they stay right while the window manager's view of
+    // the window's position is still arriving.
+    const QPoint p = widget->mapTo(window, mouse->position().toPoint());
+    const int hit = resizable && resizable() && !window->isFullScreen() ? window_hit_test(window, p) : kHitNone;
     if (event->type() == QEvent::MouseMove) {
         if (mouse->buttons() == Qt::NoButton)
             set_border_cursor(hit);
@@ -213,14 +219,9 @@ void NativeFrame::install()
     window->winId();
 }
 
-int NativeFrame::hit_test(const QPoint& global) const
+int NativeFrame::hit_test(const QPoint& pos) const
 {
-    if (!resizable || window->isMaximized())
-        return kHitNone;
-    const QRect rect = window->frameGeometry();
-    const int b = static_cast<int>(5 * window->devicePixelRatioF());
-    return frame_hit_test(global.x(), global.y(), rect.left(), rect.top(), rect.left() + rect.width(),
-                          rect.top() + rect.height(), b);
+    return resizable ? window_hit_test(window, pos) : kHitNone;
 }
 
 TitleBarButton::TitleBarButton(QWidget* parent) : QAbstractButton(parent)

@@ -72,8 +72,8 @@ struct NativeFrame {
 
     // (Re)applies the frame; run again after the window flags changed.
     void install();
-    // The border answer at a global point; kHitNone when maximised or not resizable.
-    int hit_test(const QPoint& global) const;
+    // The border answer at pos (window coordinates); kHitNone when maximised or not resizable.
+    int hit_test(const QPoint& pos) const;
     bool gate_update_request() { return gate && gate->gate_update_request(); }
 };
 
