@@ -220,13 +220,14 @@ public:
     {
         std::lock_guard lock(mutex_);
         const ExcludedHidden hidden(*this);
+        // The server refuses a read that leaves the root, so the common case (all of rect on
+        // screen) needs no geometry request first.
+        if (QImage image = read_image(rect); !image.isNull()) {
+            return image;
+        }
         const QRect visible = rect.intersected(root_rect());
         if (visible == rect) {
-            QImage image = read_image(rect);
-            if (image.isNull()) {
-                throw std::runtime_error("the screen could not be read");
-            }
-            return image;
+            throw std::runtime_error("the screen could not be read");
         }
         QImage image = new_image(rect.size());
         image.fill(0xFF000000u);
@@ -389,13 +390,22 @@ private:
                 return true;
             }
         }
+        return core_read(rect, image, offset);
+    }
+
+    // The same through the core protocol, the pixels travelling over the connection.
+    bool core_read(const QRect& rect, QImage& image, QPoint offset)
+    {
+        const std::size_t bytes = static_cast<std::size_t>(rect.width()) * rect.height() * 4;
+        xcb_generic_error_t* error = nullptr;
         auto r = take(xcb_get_image_reply(conn_,
                                           xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_,
                                                         static_cast<std::int16_t>(rect.x()),
                                                         static_cast<std::int16_t>(rect.y()),
                                                         static_cast<std::uint16_t>(rect.width()),
                                                         static_cast<std::uint16_t>(rect.height()), ~0u),
-                                          nullptr));
+                                          &error));
+        std::free(error);
         if (!r || static_cast<std::size_t>(xcb_get_image_data_length(r.get())) < bytes) {
             return false;
         }
@@ -415,12 +425,14 @@ private:
 
     bool shm_read(const QRect& rect, const SegmentPool::Segment& segment)
     {
+        xcb_generic_error_t* error = nullptr;  // taken here so that a refusal does not queue up as an event
         auto r = take(xcb_shm_get_image_reply(
             conn_,
             xcb_shm_get_image(conn_, root_, static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
                               static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height()), ~0u,
                               XCB_IMAGE_FORMAT_Z_PIXMAP, segment.id, 0),
-            nullptr));
+            &error));
+        std::free(error);
         return r != nullptr;
     }
 
@@ -429,15 +441,16 @@ private:
     QImage read_image(const QRect& rect)
     {
         const std::size_t bytes = static_cast<std::size_t>(rect.width()) * rect.height() * 4;
-        const auto segment = has_shm_ ? pool_->take(bytes) : std::nullopt;
-        if (!segment) {
-            QImage image = new_image(rect.size());
-            return read_into(rect, image, QPoint(0, 0)) ? image : QImage();
+        if (depth_ != 24 && depth_ != 32) {
+            throw std::runtime_error("unsupported root window depth");
         }
-        if (!shm_read(rect, *segment)) {
-            pool_->give_back(*segment);
+        const auto segment = has_shm_ ? pool_->take(bytes) : std::nullopt;
+        if (!segment || !shm_read(rect, *segment)) {
+            if (segment) {
+                pool_->give_back(*segment);
+            }
             QImage image = new_image(rect.size());
-            return read_into(rect, image, QPoint(0, 0)) ? image : QImage();
+            return core_read(rect, image, QPoint(0, 0)) ? image : QImage();
         }
         make_opaque(segment->data, bytes / 4);
         auto lease = std::make_unique<SegmentLease>(SegmentLease{pool_, *segment});
