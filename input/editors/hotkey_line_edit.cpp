@@ -122,6 +122,11 @@ void HotkeyLineEdit::focusOutEvent(QFocusEvent* event)
     KeyChipLineEdit::focusOutEvent(event);
 }
 
+bool HotkeyLineEdit::event(QEvent* event)
+{
+    return take_shortcut_override(event) || KeyChipLineEdit::event(event);
+}
+
 void HotkeyLineEdit::keyPressEvent(QKeyEvent* event)
 {
     record_key(event);

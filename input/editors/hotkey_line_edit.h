@@ -58,6 +58,7 @@ class HotkeyLineEdit : public KeyChipLineEdit {
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
   protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

@@ -51,6 +51,8 @@ InAppKeyEdit::~InAppKeyEdit() = default;
 
 bool InAppKeyEdit::event(QEvent* event)
 {
+    if (take_shortcut_override(event))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {

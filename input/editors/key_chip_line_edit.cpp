@@ -231,6 +231,14 @@ void KeyChipLineEdit::restore_abandoned_chord(const QString& saved_text)
         setText(saved_text);
 }
 
+bool KeyChipLineEdit::take_shortcut_override(QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    event->accept();
+    return true;
+}
+
 void KeyChipLineEdit::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

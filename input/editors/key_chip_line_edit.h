@@ -54,6 +54,9 @@ class KeyChipLineEdit : public QLineEdit {
     // held, or the saved text when none is.
     void release_modifier(int key, const QStringList& still_held, const QString& saved_text);
     void restore_abandoned_chord(const QString& saved_text);
+    // A recording field takes every chord first: accepting the override keeps a window's
+    // shortcut from firing instead of being recorded. True when the event was one.
+    static bool take_shortcut_override(QEvent* event);
 
   private:
     bool over_clear_button(const QPointF& position) const;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -466,6 +467,34 @@ TEST(InAppKeyEdit, RecordsKeysAndMiddleClicks)
 
 namespace velqa {
 namespace {
+
+TEST(KeyEditors, RecordChordsThatAreAlsoWindowShortcuts)
+{
+    Desk desk;
+    auto* inapp = new InAppKeyEdit(&desk.top);
+    desk.top.layout()->addWidget(inapp);
+    int fired = 0;
+    QAction action(&desk.top);
+    action.setShortcut(QKeySequence("Ctrl+Shift+S"));
+    desk.top.addAction(&action);
+    QObject::connect(&action, &QAction::triggered, [&fired] { ++fired; });
+    desk.top.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&desk.top));
+
+    desk.focus_editor();
+    QTest::keyClick(desk.editor->line_edit(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(desk.editor->text(), "ctrl+shift+s");
+    inapp->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inapp->hasFocus(); }, 2000));
+    QTest::keyClick(inapp, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(inapp->text(), "ctrl+shift+s");
+    EXPECT_EQ(fired, 0);
+    // Elsewhere the shortcut still works.
+    desk.other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.other->hasFocus(); }, 2000));
+    QTest::keyClick(desk.other, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(fired, 1);
+}
 
 // Real keys through the X server, with the modifier states the platform really reports.
 TEST(HotkeyEditorOnX11, RecordsRealKeyPresses)
