@@ -172,7 +172,8 @@ MainApp::MainApp(std::unique_ptr<QApplication> application) : QObject(nullptr), 
     flush_startup_notices();
 
     connect(application_.get(), &QCoreApplication::aboutToQuit, this, &MainApp::on_about_to_quit);
-    QGuiApplication::setWindowIcon(app_icon());
+    icon_ = app_icon();
+    QGuiApplication::setWindowIcon(icon_);
 
     apply_interface_language();
     if (I18nSignals* signals_object = i18n_state().signals_object)
@@ -394,12 +395,14 @@ void MainApp::clean_drag_temp_folder()
     clean_drag_temp_dir(drag_out_temp_dir(), 0);
 }
 
-void MainApp::install_tray_and_hotkeys()
+void MainApp::install_hotkeys()
 {
-    guarded_step("启动时显示主界面", [this] {
-        update_hotkey(false);
-        create_tray_icon();
-    });
+    guarded_step("启动时显示主界面", [this] { update_hotkey(false); });
+}
+
+void MainApp::install_tray()
+{
+    guarded_step("启动时显示主界面", [this] { create_tray_icon(); });
 }
 
 void MainApp::warm_capture_engine(const QString& engine)

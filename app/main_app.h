@@ -109,7 +109,8 @@ private:
     std::function<void()> admin_task_repair_job() override;
     void refresh_explorer_verbs() override;
     void clean_drag_temp_folder() override;
-    void install_tray_and_hotkeys() override;
+    void install_hotkeys() override;
+    void install_tray() override;
     void warm_capture_engine(const QString& engine) override;
     void create_element_finder_pool() override;
     void finish_first_start() override;
@@ -127,6 +128,7 @@ private:
     UIThemeManager* theme_ = nullptr;
     ShortcutManager* shortcuts_ = nullptr;
     GameModeMonitor* game_mode_ = nullptr;
+    QIcon icon_;  // rendered once: the window icon and the tray icon
     QSystemTrayIcon* tray_icon_ = nullptr;
     bool preparing_update_ = false;
     std::function<void()> tray_message_action_;

@@ -84,9 +84,9 @@ int run(int argc, char** argv)
     prepare_qt_environment();
     enable_per_monitor_dpi_awareness();
     set_app_user_model_id(QStringLiteral("velqa.app"));
-    // The program path (settings location, instance key) and the channel's endpoint need the Qt
-    // application object on this system, so it exists before them; MainApp takes it over.
-    auto application = std::make_unique<QApplication>(argc, argv);
+    // The program path (settings location, instance key) needs an application object on this
+    // system. A core one is enough to decide the start and cheap for a start that only forwards.
+    auto core = std::make_unique<QCoreApplication>(argc, argv);
     migrate_settings();
     const bool run_as_admin = read_run_as_admin();
 
@@ -98,6 +98,10 @@ int run(int argc, char** argv)
     const RoutedStart routed = route_start(plan, lock, system_process_control(), elevated_hand_over);
     if (routed.route == StartRoute::finished || routed.route == StartRoute::invalid)
         return routed.exit_code;
+
+    // The channel's endpoint lives in the event loop of the application object MainApp takes over.
+    core.reset();
+    auto application = std::make_unique<QApplication>(argc, argv);
 
     std::optional<InstanceRequest> one_shot;
     if (routed.route == StartRoute::one_shot)

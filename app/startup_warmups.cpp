@@ -51,9 +51,15 @@ void PreloadManager::start_resident()
         steps_.push_back([this] { start_admin_task_repair(); return false; });
     steps_.push_back([this] { host_.refresh_explorer_verbs(); return false; });
     steps_.push_back([this] { host_.clean_drag_temp_folder(); return false; });
+    // On a first start the first-start step brings hotkeys and tray once the rest is done.
     steps_.push_back([this, first = !c.has_run_before] {
         if (!first)
-            host_.install_tray_and_hotkeys();
+            host_.install_hotkeys();
+        return false;
+    });
+    steps_.push_back([this, first = !c.has_run_before] {
+        if (!first)
+            host_.install_tray();
         return false;
     });
     if (c.preload_screenshot && c.capture_engine != ENGINE_WITHOUT_WARM_UP)
@@ -103,7 +109,9 @@ void PreloadManager::run_next()
     } catch (const std::exception& e) {
         log_exception(e, "预加载步骤执行失败", true);
     }
-    longest_turn_ms_ = std::max(longest_turn_ms_, step_timer.elapsed());
+    const qint64 step_ms = step_timer.elapsed();
+    longest_turn_ms_ = std::max(longest_turn_ms_, step_ms);
+    log_debug({"预加载步骤用时 {ms} ms，余 {left} 步", {{"ms", step_ms}, {"left", qint64(steps_.size())}}}, "Startup");
     if (!resumes_itself)
         schedule_next(0);
 }

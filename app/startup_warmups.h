@@ -46,7 +46,9 @@ public:
     virtual std::function<void()> admin_task_repair_job() = 0;
     virtual void refresh_explorer_verbs() = 0;
     virtual void clean_drag_temp_folder() = 0;
-    virtual void install_tray_and_hotkeys() = 0;
+    // Hotkeys and tray are two turns: together they take longer than a turn may.
+    virtual void install_hotkeys() = 0;
+    virtual void install_tray() = 0;
     virtual void warm_capture_engine(const QString& engine) = 0;
     virtual void create_element_finder_pool() = 0;
     // The first start: hotkeys, game-mode setting and tray once nothing else stands before them.

@@ -103,7 +103,7 @@ void MainApp::create_tray_icon()
         });
     }
     tray_icon_ = new QSystemTrayIcon(this);
-    tray_icon_->setIcon(app_icon());
+    tray_icon_->setIcon(icon_);
     tray_icon_->setToolTip(tr("velqa - Click to screenshot", MAIN_APP_CONTEXT));
     tray_icon_->setContextMenu(create_tray_menu(tray_menu_state(), tray_actions(*this)));
     connect(tray_icon_, &QSystemTrayIcon::activated, this, &MainApp::on_tray_activated);

@@ -36,7 +36,8 @@ public:
             throw std::runtime_error("registry refused");
     }
     void clean_drag_temp_folder() override { calls << QStringLiteral("drag"); }
-    void install_tray_and_hotkeys() override { calls << QStringLiteral("tray"); }
+    void install_hotkeys() override { calls << QStringLiteral("hotkeys"); }
+    void install_tray() override { calls << QStringLiteral("tray"); }
     void warm_capture_engine(const QString& engine) override { calls << QStringLiteral("capture:") + engine; }
     void create_element_finder_pool() override { calls << QStringLiteral("pool"); }
     void finish_first_start() override { calls << QStringLiteral("first"); }
@@ -92,14 +93,14 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
     const QStringList tail = {QStringLiteral("ran"), QStringLiteral("trim:1000")};
     const Case cases[] = {
         {"defaults", returning_user(),
-         QStringList{"update", "explorer", "drag", "tray", "capture:auto"} + tail},
-        {"mss engine has no warm-up", mss, QStringList{"update", "explorer", "drag", "tray"} + tail},
+         QStringList{"update", "explorer", "drag", "hotkeys", "tray", "capture:auto"} + tail},
+        {"mss engine has no warm-up", mss, QStringList{"update", "explorer", "drag", "hotkeys", "tray"} + tail},
         {"first start brings the tray after the rest", first,
          QStringList{"update", "explorer", "drag", "capture:auto", "first"} + tail},
         {"element selection builds the pool first", element,
-         QStringList{"pool", "update", "explorer", "drag", "tray", "capture:auto"} + tail},
+         QStringList{"pool", "update", "explorer", "drag", "hotkeys", "tray", "capture:auto"} + tail},
         {"no pool without screenshot preload", element_without_preload,
-         QStringList{"update", "explorer", "drag", "tray"} + tail},
+         QStringList{"update", "explorer", "drag", "hotkeys", "tray"} + tail},
     };
     for (const Case& c : cases) {
         RecordingHost host;

@@ -1,0 +1,315 @@
+// Start-up of a resident tray program: time from the spawn to its icon in the notification area,
+// and the resident set size after 10 s of idling; velqa beside the peers started the same way.
+// Then velqa's forwarded start ("--pin" against the running instance), process start to exit.
+//   startup_bench <path of velqa>
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int TRAY_RUNS = 5;
+constexpr int FORWARD_RUNS = 20;
+constexpr auto IDLE_TIME = std::chrono::seconds(10);
+constexpr auto TRAY_LIMIT = std::chrono::seconds(20);
+
+double ms_since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Finds the notification-area icon of a process: a viewable window carrying the process id
+// that the tray host has taken in (its parent is no longer the root window).
+class TrayWatch {
+public:
+    TrayWatch()
+    {
+        int screen_number = 0;
+        connection_ = xcb_connect(nullptr, &screen_number);
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+        for (int i = 0; i < screen_number; ++i)
+            xcb_screen_next(&it);
+        root_ = it.data->root;
+        tray_atom_ = atom("_NET_SYSTEM_TRAY_S" + std::to_string(screen_number));
+        pid_atom_ = atom("_NET_WM_PID");
+    }
+    ~TrayWatch() { xcb_disconnect(connection_); }
+
+    bool has_tray() const
+    {
+        auto* owner = xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, tray_atom_), nullptr);
+        const bool present = owner && owner->owner != XCB_WINDOW_NONE;
+        free(owner);
+        return present;
+    }
+
+    bool has_icon_of(pid_t pid) const { return search(root_, pid, 0); }
+
+private:
+    xcb_atom_t atom(const std::string& name) const
+    {
+        auto* reply = xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, name.size(), name.c_str()), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+        free(reply);
+        return value;
+    }
+
+    bool search(xcb_window_t window, pid_t pid, int depth) const
+    {
+        auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+        if (!tree)
+            return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        const int count = xcb_query_tree_children_length(tree);
+        bool found = false;
+        for (int i = 0; i < count && !found; ++i) {
+            if (depth > 0 && window_pid(children[i]) == pid && viewable(children[i]))
+                found = true;
+            else
+                found = search(children[i], pid, depth + 1);
+        }
+        free(tree);
+        return found;
+    }
+
+    pid_t window_pid(xcb_window_t window) const
+    {
+        auto* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, pid_atom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        pid_t pid = -1;
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            pid = static_cast<pid_t>(*static_cast<uint32_t*>(xcb_get_property_value(reply)));
+        free(reply);
+        return pid;
+    }
+
+    bool viewable(xcb_window_t window) const
+    {
+        auto* reply = xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        const bool shown = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(reply);
+        return shown;
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    xcb_atom_t tray_atom_ = XCB_ATOM_NONE;
+    xcb_atom_t pid_atom_ = XCB_ATOM_NONE;
+};
+
+struct Peer {
+    std::string name;
+    std::vector<std::string> args;  // program first
+};
+
+// A fresh home and data folders for one start, removed afterwards.
+struct FreshHome {
+    FreshHome()
+    {
+        char pattern[] = "/tmp/velqa-startup-bench-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~FreshHome() { fs::remove_all(path); }
+    std::vector<std::string> environment() const
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            for (const char* drop : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "VELQA_TEST_SANDBOX="})
+                if (entry.rfind(drop, 0) == 0)
+                    goto skip;
+            env.push_back(entry);
+        skip:;
+        }
+        env.push_back("HOME=" + path);
+        env.push_back("XDG_CONFIG_HOME=" + path + "/config");
+        env.push_back("XDG_DATA_HOME=" + path + "/data");
+        env.push_back("XDG_CACHE_HOME=" + path + "/cache");
+        env.push_back("VELQA_TEST_SANDBOX=" + path + "/sandbox");
+        return env;
+    }
+    std::string path;
+};
+
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, bool quiet = true)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+double rss_mb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return -1;
+}
+
+// Spawns the peer and waits for a new window in the notification area; -1 when none came.
+std::optional<double> start_to_tray(TrayWatch& tray, const Peer& peer, const FreshHome& home, pid_t& pid)
+{
+    const Clock::time_point start = Clock::now();
+    pid = spawn(peer.args, home.environment());
+    if (pid < 0)
+        return std::nullopt;
+    while (Clock::now() - start < TRAY_LIMIT) {
+        if (tray.has_icon_of(pid))
+            return ms_since(start);
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return std::nullopt;
+}
+
+void measure_peer(TrayWatch& tray, const Peer& peer)
+{
+    std::vector<double> to_tray;
+    double idle_rss = -1;
+    for (int run = 0; run < TRAY_RUNS; ++run) {
+        FreshHome home;
+        pid_t pid = -1;
+        const std::optional<double> ms = start_to_tray(tray, peer, home, pid);
+        if (ms)
+            to_tray.push_back(*ms);
+        if (run == 0 && ms && pid > 0) {
+            std::this_thread::sleep_for(IDLE_TIME);
+            idle_rss = rss_mb(pid);
+        }
+        if (pid > 0)
+            stop(pid);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    std::printf("%-10s %14.1f %10zu/%d %14.1f\n", peer.name.c_str(), median(to_tray), to_tray.size(), TRAY_RUNS, idle_rss);
+}
+
+void measure_forwarded(TrayWatch& tray, const std::string& velqa)
+{
+    FreshHome home;
+    pid_t resident = -1;
+    if (!start_to_tray(tray, {"velqa", {velqa}}, home, resident) || resident < 0) {
+        std::printf("forwarded start: the resident instance did not come up\n");
+        return;
+    }
+    const std::string image = home.path + "/pin.png";
+    {
+        // A 1x1 PNG is enough: the resident instance only queues the path.
+        static const unsigned char png[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 0x49, 0x48,
+                                            0x44, 0x52, 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0, 0x1f, 0x15, 0xc4,
+                                            0x89, 0, 0, 0, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8,
+                                            0xcf, 0xc0, 0xf0, 0x1f, 0, 0x05, 0, 0x01, 0xff, 0x89, 0x99, 0x3d, 0x1d,
+                                            0, 0, 0, 0, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+        std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+    }
+    std::vector<double> times;
+    int failures = 0;
+    for (int run = 0; run < FORWARD_RUNS; ++run) {
+        const Clock::time_point start = Clock::now();
+        const pid_t pid = spawn({velqa, "--pin", image}, home.environment());
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            times.push_back(ms_since(start));
+        else
+            ++failures;
+    }
+    stop(resident);
+    std::printf("\nforwarded start (velqa --pin against the running instance), process start to exit:\n"
+                "  median %.1f ms of %zu (failed %d); target none given, reported as measured\n",
+                median(times), times.size(), failures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: startup_bench <path of velqa>\n");
+        return 64;
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    TrayWatch tray;
+    if (!tray.has_tray()) {
+        std::fprintf(stderr, "startup_bench: no notification area on this display\n");
+        return 1;
+    }
+    const std::vector<Peer> peers = {
+        {"velqa", {argv[1]}},
+        {"flameshot", {"flameshot"}},
+        {"copyq", {"copyq"}},
+    };
+    std::printf("start to tray icon: median of %d fresh starts; idle RSS after %lld s (first start)\n", TRAY_RUNS,
+                static_cast<long long>(IDLE_TIME.count()));
+    std::printf("targets for velqa: under 400 ms to the tray, idle RSS under 60 MB\n\n");
+    std::printf("%-10s %14s %12s %14s\n", "program", "to tray (ms)", "runs", "idle RSS (MB)");
+    for (const Peer& peer : peers) {
+        if (peer.name != "velqa" && system(("command -v " + peer.args[0] + " >/dev/null").c_str()) != 0) {
+            std::printf("%-10s not installed (bench/packages.txt)\n", peer.name.c_str());
+            continue;
+        }
+        measure_peer(tray, peer);
+    }
+    measure_forwarded(tray, argv[1]);
+    return 0;
+}

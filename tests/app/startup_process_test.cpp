@@ -1,0 +1,127 @@
+// The program as a user starts it: rejected command lines, the first start in a fresh sandbox,
+// pins forwarded to the running instance in one batch, and a plain start taking over.
+#include "tests/support/test_env.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace velqa {
+namespace {
+
+QString program()
+{
+    return test::binary_dir() + QStringLiteral("/velqa");
+}
+
+bool wait_for(const std::function<bool()>& condition, int limit_ms = 15000)
+{
+    QDeadlineTimer deadline(limit_ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QString read_text(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// One run of the program in the current sandbox; killed when the test leaves it running.
+struct ProgramRun {
+    explicit ProgramRun(const QStringList& args)
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program(), args);
+        process.waitForStarted(5000);
+    }
+    ~ProgramRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    int finish(int limit_ms = 20000)
+    {
+        if (!process.waitForFinished(limit_ms))
+            return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    QProcess process;
+};
+
+class StartupProcess : public ::testing::Test {
+protected:
+    QString log_text() const
+    {
+        const QDir logs(sandbox.path() + QStringLiteral("/local/Velqa/Logs"));
+        const QStringList days = logs.entryList({QStringLiteral("runtime_cpp_*.log")}, QDir::Files, QDir::Name);
+        return days.isEmpty() ? QString() : read_text(logs.filePath(days.last()));
+    }
+    QString settings_file() const { return sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"); }
+    test::Sandbox sandbox;
+};
+
+TEST_F(StartupProcess, RejectedCommandLinesEndWithCodeTwoBeforeAnythingStarts)
+{
+    const QStringList cases[] = {
+        {"--capture=bogus"},
+        {"--capture", "--pin-clipboard"},
+    };
+    for (const QStringList& args : cases) {
+        ProgramRun run(args);
+        EXPECT_EQ(run.finish(), 2) << args.join(' ').toStdString();
+    }
+    EXPECT_TRUE(log_text().isEmpty()) << "no application started, so nothing was logged";
+}
+
+TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
+{
+    ProgramRun first({});
+    ASSERT_TRUE(wait_for([&] { return log_text().contains(QStringLiteral("启动预加载完成")); }))
+        << first.process.readAll().toStdString();
+    const QString log = log_text();
+    EXPECT_TRUE(log.contains(QString(80, QLatin1Char('=')))) << "the day's log opens with the banner";
+    EXPECT_TRUE(log.contains(QStringLiteral("全局热键已注册: screenshot 第 1 个 = ctrl+1")));
+    {
+        QSettings stored(settings_file(), QSettings::IniFormat);
+        EXPECT_EQ(stored.value("app/hotkey_defaults_version").toInt(), 2);
+        EXPECT_TRUE(stored.value("app/has_run_before").toBool());
+    }
+
+    const QString a = sandbox.path() + QStringLiteral("/a.png");
+    const QString b = sandbox.path() + QStringLiteral("/b.png");
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(a) && image.save(b));
+    {
+        ProgramRun pin_a({"--pin", a});
+        ProgramRun pin_b({"--pin", b});
+        EXPECT_EQ(pin_a.finish(), 0);
+        EXPECT_EQ(pin_b.finish(), 0);
+    }
+    EXPECT_TRUE(wait_for([&] { return log_text().contains(QStringLiteral("收到钉图请求: 2 个文件")); }))
+        << "two pins within the batching window reach the running instance as one batch";
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+
+    ProgramRun second({});
+    EXPECT_TRUE(first.process.waitForFinished(15000)) << "a plain start replaces the running instance";
+    EXPECT_EQ(second.process.state(), QProcess::Running);
+}
+
+}  // namespace
+}  // namespace velqa
