@@ -135,7 +135,7 @@ public:
         }
         root_ = connection_.root();
         // Ping answers are sent to the root window, some clients with the structure mask, the
-        // specification's form with the substructure one.
+        // form the window-manager hints standard prescribes with the substructure one.
         const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(conn_, root_, XCB_CW_EVENT_MASK, &mask);
         wm_protocols_ = intern("WM_PROTOCOLS");
