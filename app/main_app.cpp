@@ -66,18 +66,6 @@ void show_standard_message(const QString& title, const QString& text)
 
 // ---- hotkey helpers -------------------------------------------------------------------------
 
-QStringList global_hotkey_slots(const ToolSettingsManager& settings, const QString& function)
-{
-    QStringList slot_texts;
-    for (const GlobalHotkeyFunctionSpec& spec : global_hotkey_function_specs()) {
-        if (spec.function != function)
-            continue;
-        for (int slot = 1; slot <= 4; ++slot)
-            slot_texts << settings.read_key(global_hotkey_slot_key(spec, slot)).toString();
-    }
-    return slot_texts;
-}
-
 std::vector<HotkeyFailure> bind_global_hotkeys(ShortcutManager& shortcuts, const std::vector<GlobalHotkeyBinding>& bindings,
                                                const std::function<QStringList(const QString&)>& slot_texts)
 {
@@ -114,35 +102,6 @@ QString hotkey_failure_message(const std::vector<HotkeyFailure>& failures)
            tr("The hotkey may be occupied by other programs. Please try a different combination.", MAIN_APP_CONTEXT);
 }
 
-void upgrade_hotkey_defaults(ToolSettingsManager& settings)
-{
-    const QString version_path = QStringLiteral("app/hotkey_defaults_version");
-    if (settings.store_for_path(version_path)->value(version_path, 0).toLongLong() >= HOTKEY_DEFAULTS_VERSION)
-        return;
-    const bool existing_install =
-        settings.read_key(QStringLiteral("has_run_before")).toBool() || !settings.store()->allKeys().isEmpty();
-    if (existing_install) {
-        // An older installation keeps the bindings it had before these defaults changed.
-        const std::pair<const char*, const char*> kept[] = {{"clipboard/hotkey", "ctrl+2"},
-                                                            {"clipboard/pin_hotkey", ""},
-                                                            {"app/translation_hotkey", ""},
-                                                            {"app/screen_annotation_hotkey", ""}};
-        for (const auto& [path, text] : kept) {
-            QSettings* store = settings.store_for_path(QString::fromLatin1(path));
-            if (!store->contains(QString::fromLatin1(path)))
-                store->setValue(QString::fromLatin1(path), QString::fromLatin1(text));
-        }
-    }
-    settings.store_for_path(version_path)->setValue(version_path, HOTKEY_DEFAULTS_VERSION);
-}
-
-void mark_has_run_before(ToolSettingsManager& settings)
-{
-    const QString path = ToolSettingsManager::storage_path(QStringLiteral("has_run_before"));
-    settings.store_for_path(path)->setValue(path, true);
-    settings.sync();
-}
-
 // ---- construction ---------------------------------------------------------------------------
 
 MainApp::MainApp(std::unique_ptr<QApplication> application) : QObject(nullptr), application_(std::move(application))
@@ -150,7 +109,7 @@ MainApp::MainApp(std::unique_ptr<QApplication> application) : QObject(nullptr), 
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     settings_ = ToolSettingsManager::instance();
-    upgrade_hotkey_defaults(*settings_);
+    settings_->upgrade_hotkey_defaults();
     settings_->reconcile_autostart(
         QCoreApplication::applicationFilePath(),
         [](bool check_task) {
@@ -302,7 +261,7 @@ void MainApp::update_hotkey(bool show_errors)
         {QStringLiteral("screen_annotation"), QStringLiteral("Screen Annotation"), {}},
     };
     const auto failures = bind_global_hotkeys(*shortcuts_, bindings, [this](const QString& function) {
-        return global_hotkey_slots(*settings_, function);
+        return settings_->global_hotkeys(function);
     });
     refresh_tray();
     if (show_errors && !failures.empty())
@@ -424,7 +383,7 @@ void MainApp::finish_first_start()
 
 void MainApp::mark_has_run_before()
 {
-    velqa::mark_has_run_before(*settings_);
+    settings_->mark_has_run_before();
 }
 
 void MainApp::schedule_working_set_trim(int delay_ms)

@@ -47,13 +47,6 @@ std::vector<HotkeyFailure> bind_global_hotkeys(ShortcutManager& shortcuts, const
                                                const std::function<QStringList(const QString&)>& slot_texts);
 // The text of the failure dialog.
 QString hotkey_failure_message(const std::vector<HotkeyFailure>& failures);
-// The four stored binding slots of a global-hotkey function ("screenshot", "clipboard", ...).
-QStringList global_hotkey_slots(const ToolSettingsManager& settings, const QString& function);
-
-// The once-only settling of the hotkey defaults of an older installation (version 2).
-void upgrade_hotkey_defaults(ToolSettingsManager& settings);
-void mark_has_run_before(ToolSettingsManager& settings);
-
 QIcon app_icon();
 // A modal message with one "OK" button, without parent.
 void show_standard_message(const QString& title, const QString& text);

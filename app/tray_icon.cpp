@@ -81,7 +81,7 @@ TrayMenuState MainApp::tray_menu_state() const
 {
     TrayMenuState state;
     state.hotkey_slots = [settings = settings_](const QString& function) {
-        return global_hotkey_slots(*settings, function);
+        return settings->global_hotkeys(function);
     };
     state.global_hotkeys_disabled = read_bool(QStringLiteral("global_hotkeys_disabled"));
     state.pause_hotkeys_in_games = read_bool(QStringLiteral("pause_hotkeys_in_games"));

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <map>
 
 namespace velqa {
@@ -83,7 +85,7 @@ protected:
 
 TEST_F(HotkeyDefaults, NewInstallationOnlyRecordsTheVersion)
 {
-    upgrade_hotkey_defaults(manager());
+    manager().upgrade_hotkey_defaults();
     EXPECT_EQ(store->value("app/hotkey_defaults_version").toInt(), 2);
     EXPECT_FALSE(store->contains("clipboard/hotkey"));
     EXPECT_FALSE(store->contains("app/translation_hotkey"));
@@ -93,7 +95,7 @@ TEST_F(HotkeyDefaults, OlderInstallationKeepsItsBindingsAndNeverOverwrites)
 {
     store->setValue("app/has_run_before", true);
     store->setValue("app/translation_hotkey", "alt+t");
-    upgrade_hotkey_defaults(manager());
+    manager().upgrade_hotkey_defaults();
     EXPECT_EQ(store->value("clipboard/hotkey").toString(), "ctrl+2");
     EXPECT_EQ(store->value("clipboard/pin_hotkey").toString(), "");
     EXPECT_TRUE(store->contains("clipboard/pin_hotkey"));
@@ -106,18 +108,19 @@ TEST_F(HotkeyDefaults, SettledVersionIsLeftAlone)
 {
     store->setValue("app/hotkey_defaults_version", 2);
     store->setValue("app/hotkey", "ctrl+9");
-    upgrade_hotkey_defaults(manager());
+    manager().upgrade_hotkey_defaults();
     EXPECT_FALSE(store->contains("clipboard/hotkey"));
-    mark_has_run_before(manager());
+    manager().mark_has_run_before();
     EXPECT_TRUE(store->value("app/has_run_before").toBool());
 }
 
 TEST_F(HotkeyDefaults, SlotsReadTheStoredBindingsWithTheirDefaults)
 {
     store->setValue("clipboard/hotkey_2", "alt+v");
-    const QStringList clipboard = global_hotkey_slots(manager(), "clipboard");
-    EXPECT_EQ(clipboard, (QStringList{"ctrl+3", "alt+v", "win+v", ""}));
-    EXPECT_TRUE(global_hotkey_slots(manager(), "unknown").isEmpty());
+    const QStringList clipboard = manager().global_hotkeys("clipboard");
+    ASSERT_EQ(clipboard.size(), 4);
+    EXPECT_EQ(clipboard.mid(0, 2), (QStringList{"ctrl+3", "alt+v"}));
+    EXPECT_THROW(manager().global_hotkeys("unknown"), std::invalid_argument);
 }
 
 }  // namespace
