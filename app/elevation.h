@@ -3,6 +3,7 @@
 // user that starts the program with the highest rights, its registration and repair, and the
 // hand-over of a normal start to an elevated instance started through it.
 
+#include "app/core/global_constants.h"
 #include "platform/elevation.h"
 
 #include <QByteArray>
@@ -10,10 +11,6 @@
 #include <QStringList>
 
 namespace velqa {
-
-inline const QString ELEVATION_ELEVATED = QStringLiteral("elevated");
-inline const QString ELEVATION_CAN_ELEVATE = QStringLiteral("can_elevate");
-inline const QString ELEVATION_STANDARD = QStringLiteral("standard");
 
 struct SchtasksResult {
     int exit_code = -1;
