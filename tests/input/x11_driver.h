@@ -57,7 +57,8 @@ class ProbeWindow {
 };
 
 // Runs the Qt event loop until pred holds or the limit passes.
-template <typename Pred> bool wait_for(Pred pred, int limit_ms = 3000);
+// Generous: under a loaded CI machine the X server and the hook thread can lag by seconds.
+template <typename Pred> bool wait_for(Pred pred, int limit_ms = 10000);
 
 } // namespace velqa::test
 
