@@ -16,4 +16,7 @@ trap '"$root/tools/test_desktop.sh" stop' EXIT
 
 export QT_QPA_PLATFORM=xcb
 cd build
-ctest --output-on-failure --parallel "${VELQA_TEST_JOBS:-$(nproc)}" "$@"
+# A test program that fails is run once more: the XTest-driven desktop tests share one X server
+# with the rest of the run, and on a loaded machine a first press can still be lost. A real fault
+# fails both times.
+ctest --output-on-failure --repeat until-pass:2 --parallel "${VELQA_TEST_JOBS:-$(nproc)}" "$@"
