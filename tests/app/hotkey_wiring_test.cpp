@@ -3,6 +3,7 @@
 #include "app/main_app.h"
 
 #include "input/shortcut_manager.h"
+#include "tests/input/fake_shortcuts.h"
 #include "platform/fake/fake_global_hotkeys.h"
 #include "settings/tool_settings_manager.h"
 
@@ -20,18 +21,7 @@ namespace {
 
 constexpr unsigned MOD_CONTROL = 2;
 
-struct Shortcuts {
-    Shortcuts()
-    {
-        auto owned = std::make_unique<platform::FakeGlobalHotkeys>();
-        fake = owned.get();
-        fake->take_over = false;
-        manager = std::make_unique<ShortcutManager>(
-            std::move(owned), InputHubAccess{[] { return nullptr; }, [] { return nullptr; }}, false);
-    }
-    platform::FakeGlobalHotkeys* fake = nullptr;
-    std::unique_ptr<ShortcutManager> manager;
-};
+using Shortcuts = test::FakeShortcuts;
 
 TEST(HotkeyWiring, RegistersEverySlotAndCollectsFailuresInOrder)
 {

@@ -2,6 +2,7 @@
 // matching against the binding tables and the cursor-move keys.
 
 #include "input/shortcut_handler.h"
+#include "tests/input/fake_shortcuts.h"
 #include "input/shortcut_manager.h"
 #include "input/shortcut_matching.h"
 #include "platform/fake/fake_global_hotkeys.h"
@@ -62,7 +63,7 @@ struct Window {
 std::unique_ptr<ShortcutManager> make_manager()
 {
     return std::make_unique<ShortcutManager>(std::make_unique<platform::FakeGlobalHotkeys>(),
-                                             InputHubAccess{[] { return nullptr; }, [] { return nullptr; }}, true);
+                                             test::no_input_hub(), true);
 }
 
 TEST(ShortcutDispatch, TextFieldsKeepTheirKeysExceptTheOfferedOnes)

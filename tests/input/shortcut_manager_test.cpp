@@ -4,6 +4,7 @@
 #include "input/hub/input_hub.h"
 #include "input/shortcut_handler.h"
 #include "input/shortcut_manager.h"
+#include "tests/input/fake_shortcuts.h"
 #include "platform/fake/fake_global_hotkeys.h"
 #include "platform/fake/fake_input_hooks.h"
 #include "tests/input/x11_driver.h"
@@ -17,18 +18,7 @@
 namespace velqa {
 namespace {
 
-struct Fixture {
-    Fixture()
-    {
-        auto owned = std::make_unique<platform::FakeGlobalHotkeys>();
-        fake = owned.get();
-        fake->take_over = false;
-        manager = std::make_unique<ShortcutManager>(
-            std::move(owned), InputHubAccess{[] { return nullptr; }, [] { return nullptr; }}, false);
-    }
-    platform::FakeGlobalHotkeys* fake = nullptr;
-    std::unique_ptr<ShortcutManager> manager;
-};
+using Fixture = test::FakeShortcuts;
 
 TEST(ShortcutManager, RegistrationResults)
 {
