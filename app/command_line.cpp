@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "app/core/logger.h"
+#include "core/logger.h"
 
 #include <QDir>
 
@@ -64,7 +64,7 @@ QString absolute_clean_dir(const QString& value)
     return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(value)));
 }
 
-}  // namespace
+} // namespace
 
 void reject_capture_option(CaptureArgs& result, const QString& option)
 {
@@ -76,7 +76,7 @@ void reject_capture_option(CaptureArgs& result, const QString& option)
 CaptureArgs parse_capture_args(const QStringList& arguments)
 {
     CaptureArgs result;
-    QStringList args = arguments;  // "--save" may insert the words it recovers
+    QStringList args = arguments; // "--save" may insert the words it recovers
     bool saw_full = false;
     bool saw_region = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -95,7 +95,8 @@ CaptureArgs parse_capture_args(const QStringList& arguments)
             result.requested = true;
             result.capture.area = CaptureArea::full;
             saw_full = true;
-        } else if (arg == QLatin1String("--region") || arg == QLatin1String("--delay") || arg == QLatin1String("--save")) {
+        } else if (arg == QLatin1String("--region") || arg == QLatin1String("--delay") ||
+                   arg == QLatin1String("--save")) {
             result.requested = true;
             if (i + 1 >= args.size()) {
                 reject_capture_option(result, arg);
@@ -154,7 +155,7 @@ bool has_pin_clipboard_arg(const QStringList& args)
     return args.contains(QStringLiteral("--pin-clipboard"));
 }
 
-}  // namespace velqa
+} // namespace velqa
 
 namespace velqa {
 
@@ -185,4 +186,4 @@ StartPlan plan_start(const QStringList& args)
     return plan;
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -35,8 +35,8 @@ constexpr double DRAG_IMAGE_OPACITY = 0.8;
 
 bool is_built_in(const QString& type)
 {
-    return type == DRAG_FILES_MIME || type == TEXT_PLAIN || type == TEXT_HTML || type == QT_IMAGE || type == URI_LIST
-        || type == GNOME_FILES;
+    return type == DRAG_FILES_MIME || type == TEXT_PLAIN || type == TEXT_HTML || type == QT_IMAGE || type == URI_LIST ||
+           type == GNOME_FILES;
 }
 
 QByteArray uri_list(const QStringList& paths)
@@ -55,7 +55,7 @@ QByteArray gnome_copied_files(const QStringList& paths)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 QString drag_out_temp_dir()
 {
@@ -83,7 +83,8 @@ int drag_cleanup_delay_ms(qint64 total_bytes)
 
 QString drag_file_name(const QString& producer_name)
 {
-    const QString name = producer_name.mid(std::max(producer_name.lastIndexOf(u'/'), producer_name.lastIndexOf(u'\\')) + 1);
+    const QString name =
+        producer_name.mid(std::max(producer_name.lastIndexOf(u'/'), producer_name.lastIndexOf(u'\\')) + 1);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return {};
     return name;
@@ -103,8 +104,8 @@ QImage faded_drag_image(const QImage& preview)
 QByteArray file_drop_block(const QStringList& paths)
 {
     QByteArray block(20, '\0');
-    qToLittleEndian<quint32>(20, block.data());      // offset of the file list
-    qToLittleEndian<quint32>(1, block.data() + 16);  // wide characters
+    qToLittleEndian<quint32>(20, block.data());     // offset of the file list
+    qToLittleEndian<quint32>(1, block.data() + 16); // wide characters
     for (const QString& path : paths) {
         QString native = path;
         native.replace(u'/', u'\\');
@@ -129,7 +130,7 @@ DragOutMimeData::~DragOutMimeData()
         return;
     qint64 total = 0;
     for (const QString& path : produced_.value_or(QStringList{}))
-        total += QFileInfo(path).size();  // a missing file counts 0
+        total += QFileInfo(path).size(); // a missing file counts 0
     const QString folder = drag_folder_;
     QTimer::singleShot(drag_cleanup_delay_ms(total), QCoreApplication::instance(),
                        [folder] { platform::remove_tree_no_follow(folder); });
@@ -153,7 +154,10 @@ QStringList DragOutMimeData::formats() const
     return types;
 }
 
-bool DragOutMimeData::hasFormat(const QString& mime_type) const { return formats().contains(mime_type); }
+bool DragOutMimeData::hasFormat(const QString& mime_type) const
+{
+    return formats().contains(mime_type);
+}
 
 QVariant DragOutMimeData::retrieveData(const QString& type, QMetaType) const
 {
@@ -207,7 +211,7 @@ void DragOutMimeData::produce_files() const
             continue;
         const QString target = QDir(folder).filePath(file_name);
         if (produced_->contains(target))
-            continue;  // two producers of one name would overwrite each other
+            continue; // two producers of one name would overwrite each other
         if (producer(target))
             produced_->append(target);
     }
@@ -226,4 +230,4 @@ Qt::DropAction exec_drag_out(QObject* source, DragOutMimeData* data, const QPixm
     return action;
 }
 
-}  // namespace velqa
+} // namespace velqa

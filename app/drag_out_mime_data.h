@@ -25,11 +25,11 @@ struct DragOutContent {
     using FileProducer = std::function<bool(const QString& target_path)>;
 
     QString text;
-    std::shared_future<QString> html;      // offered when valid
-    std::shared_future<QImage> image;      // offered when valid
+    std::shared_future<QString> html; // offered when valid
+    std::shared_future<QImage> image; // offered when valid
     std::vector<std::pair<QString, std::shared_future<QByteArray>>> extra_formats;
-    QStringList files;                     // existing files
-    std::vector<std::pair<QString, FileProducer>> file_producers;  // file name, writer
+    QStringList files;                                            // existing files
+    std::vector<std::pair<QString, FileProducer>> file_producers; // file name, writer
 };
 
 // The folder under the per-user runtime folder that holds the per-drag folders; not created here.
@@ -46,7 +46,7 @@ QImage faded_drag_image(const QImage& preview);
 QByteArray file_drop_block(const QStringList& paths);
 
 class DragOutMimeData : public QMimeData {
-public:
+  public:
     DragOutMimeData(DragOutContent content, QString temp_root);
     ~DragOutMimeData() override;
 
@@ -57,10 +57,10 @@ public:
     QStringList file_paths() const;
     QString drag_folder() const { return drag_folder_; }
 
-protected:
+  protected:
     QVariant retrieveData(const QString& mime_type, QMetaType type) const override;
 
-private:
+  private:
     bool has_files() const { return !content_.files.isEmpty() || !content_.file_producers.empty(); }
     void produce_files() const;
 
@@ -71,6 +71,7 @@ private:
 };
 
 // Runs a copy-only drag of data from source; returns the action the target chose.
-Qt::DropAction exec_drag_out(QObject* source, DragOutMimeData* data, const QPixmap& preview = {}, const QPoint& hot_spot = {});
+Qt::DropAction exec_drag_out(QObject* source, DragOutMimeData* data, const QPixmap& preview = {},
+                             const QPoint& hot_spot = {});
 
-}  // namespace velqa
+} // namespace velqa

@@ -1,7 +1,7 @@
 #include "app/elevation.h"
 
-#include "app/core/logger.h"
 #include "app/instance_record.h"
+#include "core/logger.h"
 #include "platform/private_files.h"
 #include "platform/user_folders.h"
 
@@ -57,7 +57,10 @@ const char* const TASK_TEMPLATE =
     "  </Actions>\n"
     "</Task>\n";
 
-bool in_test_sandbox() { return !qEnvironmentVariable("VELQA_TEST_SANDBOX").isEmpty(); }
+bool in_test_sandbox()
+{
+    return !qEnvironmentVariable("VELQA_TEST_SANDBOX").isEmpty();
+}
 
 QString normalized_path(const QString& path)
 {
@@ -66,7 +69,10 @@ QString normalized_path(const QString& path)
     return QDir::cleanPath(cleaned).toLower();
 }
 
-QString decode_tool_output(const QByteArray& output) { return QString::fromLocal8Bit(output).trimmed(); }
+QString decode_tool_output(const QByteArray& output)
+{
+    return QString::fromLocal8Bit(output).trimmed();
+}
 
 // The definition goes to a new file with an unguessable name in the user's private runtime
 // folder, so no other account can swap it between writing and registration.
@@ -89,7 +95,7 @@ bool same_instance(const InstanceRecord& a, const InstanceRecord& b)
     return a.valid == b.valid && a.pid == b.pid && a.has_start_time == b.has_start_time && a.start_time == b.start_time;
 }
 
-}  // namespace
+} // namespace
 
 QString admin_task_name(const QString& user_name)
 {
@@ -189,7 +195,10 @@ QString AdminTask::current_user_name()
     return qEnvironmentVariable("USERNAME", qEnvironmentVariable("USER"));
 }
 
-QString AdminTask::name() { return admin_task_name(current_user_name()); }
+QString AdminTask::name()
+{
+    return admin_task_name(current_user_name());
+}
 
 SchtasksResult AdminTask::run_schtasks(const QStringList& args)
 {
@@ -221,8 +230,8 @@ AdminTaskInfo AdminTask::query()
 
 bool AdminTask::matches_executable(const AdminTaskInfo& info)
 {
-    return info.exists && !info.command.isEmpty()
-        && normalized_path(info.command) == normalized_path(platform_.executable_path());
+    return info.exists && !info.command.isEmpty() &&
+           normalized_path(info.command) == normalized_path(platform_.executable_path());
 }
 
 bool AdminTask::is_stale(const AdminTaskInfo& info)
@@ -239,7 +248,8 @@ bool AdminTask::create()
         log_exception_text(error, "创建管理员计划任务", true);
         return false;
     }
-    const SchtasksResult result = run_schtasks({"/Create", "/TN", name(), "/XML", QDir::toNativeSeparators(path), "/F"});
+    const SchtasksResult result =
+        run_schtasks({"/Create", "/TN", name(), "/XML", QDir::toNativeSeparators(path), "/F"});
     QFile::remove(path);
     if (result.exit_code == 0) {
         log_info("已创建管理员计划任务", LOG_TAG);
@@ -276,7 +286,10 @@ bool AdminTask::repair()
     return create();
 }
 
-bool AdminTask::run() { return run_schtasks_captured({"/Run", "/TN", name()}).exit_code == 0; }
+bool AdminTask::run()
+{
+    return run_schtasks_captured({"/Run", "/TN", name()}).exit_code == 0;
+}
 
 bool AdminTask::relaunch_elevated()
 {
@@ -341,4 +354,4 @@ bool hand_over_to_elevated_instance(int poll_ms, int limit_ms, const QString& re
     return AdminTask(*platform).hand_over_to_elevated_instance(poll_ms, limit_ms, record_path);
 }
 
-}  // namespace velqa
+} // namespace velqa

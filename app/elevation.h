@@ -3,7 +3,7 @@
 // user that starts the program with the highest rights, its registration and repair, and the
 // hand-over of a normal start to an elevated instance started through it.
 
-#include "app/core/global_constants.h"
+#include "core/global_constants.h"
 #include "platform/elevation.h"
 
 #include <QByteArray>
@@ -29,14 +29,14 @@ QString quote_command_arg(const QString& arg);
 QString join_command_line(const QString& program, const QStringList& args);
 QString command_directory(const QString& path);
 QString admin_task_xml(const QString& user_name, const QString& command);
-QByteArray admin_task_file_bytes(const QString& xml);  // BOM FF FE, UTF-16LE
+QByteArray admin_task_file_bytes(const QString& xml); // BOM FF FE, UTF-16LE
 // The command of the first "Command" element of a queried task; exists stays true without one.
 AdminTaskInfo parse_admin_task_query(const QByteArray& output);
 
 // The task-scheduler operations, through the platform's token and tool. Any thread;
 // each call builds its own names and file.
 class AdminTask {
-public:
+  public:
     explicit AdminTask(platform::Elevation& platform) : platform_(platform) {}
 
     QString elevation_state();
@@ -61,7 +61,7 @@ public:
     // record_path: empty for the default instance record.
     bool hand_over_to_elevated_instance(int poll_ms, int limit_ms, const QString& record_path = {});
 
-private:
+  private:
     platform::Elevation& platform_;
 };
 
@@ -70,4 +70,4 @@ QString elevation_state();
 bool repair_admin_task();
 bool hand_over_to_elevated_instance(int poll_ms, int limit_ms, const QString& record_path = {});
 
-}  // namespace velqa
+} // namespace velqa

@@ -1,6 +1,6 @@
 #include "app/explorer_menu.h"
 
-#include "app/core/logger.h"
+#include "core/logger.h"
 #include "platform/file_manager_verbs.h"
 
 #include <QCoreApplication>
@@ -41,35 +41,27 @@ QString file_name_of(const QString& path)
     return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
 }
 
-}  // namespace
+} // namespace
 
 const FileTypeRow EXPLORER_FILE_TYPES[22] = {
-    {"png", "image/png", false},
-    {"jpg", "image/jpeg", false},
-    {"jpeg", "image/jpeg", false},
-    {"jpe", "image/jpeg", false},
-    {"jfif", "image/jpeg", false},
-    {"bmp", "image/bmp", false},
-    {"dib", "image/bmp", false},
-    {"gif", "image/gif", false},
-    {"webp", "image/webp", false},
-    {"tif", "image/tiff", false},
-    {"tiff", "image/tiff", false},
-    {"ico", "image/vnd.microsoft.icon", false},
-    {"svg", "image/svg+xml", false},
-    {"txt", "text/plain", true},
-    {"md", "text/markdown", true},
-    {"markdown", "text/markdown", true},
-    {"log", "text/x-log", true},
-    {"csv", "text/csv", true},
-    {"json", "application/json", true},
-    {"xml", "application/xml", true},
-    {"html", "text/html", true},
+    {"png", "image/png", false},         {"jpg", "image/jpeg", false},     {"jpeg", "image/jpeg", false},
+    {"jpe", "image/jpeg", false},        {"jfif", "image/jpeg", false},    {"bmp", "image/bmp", false},
+    {"dib", "image/bmp", false},         {"gif", "image/gif", false},      {"webp", "image/webp", false},
+    {"tif", "image/tiff", false},        {"tiff", "image/tiff", false},    {"ico", "image/vnd.microsoft.icon", false},
+    {"svg", "image/svg+xml", false},     {"txt", "text/plain", true},      {"md", "text/markdown", true},
+    {"markdown", "text/markdown", true}, {"log", "text/x-log", true},      {"csv", "text/csv", true},
+    {"json", "application/json", true},  {"xml", "application/xml", true}, {"html", "text/html", true},
     {"htm", "text/html", true},
 };
 
-bool is_image_suffix(const QString& suffix) { return has_suffix(suffix, false); }
-bool is_text_suffix(const QString& suffix) { return has_suffix(suffix, true); }
+bool is_image_suffix(const QString& suffix)
+{
+    return has_suffix(suffix, false);
+}
+bool is_text_suffix(const QString& suffix)
+{
+    return has_suffix(suffix, true);
+}
 
 ExplorerMenuMode explorer_menu_mode_from_name(const QString& name)
 {
@@ -83,9 +75,12 @@ ExplorerMenuMode explorer_menu_mode_from_name(const QString& name)
 QString explorer_menu_mode_name(ExplorerMenuMode mode)
 {
     switch (mode) {
-    case ExplorerMenuMode::Images: return QStringLiteral("images");
-    case ExplorerMenuMode::ImagesText: return QStringLiteral("images_text");
-    case ExplorerMenuMode::Off: break;
+    case ExplorerMenuMode::Images:
+        return QStringLiteral("images");
+    case ExplorerMenuMode::ImagesText:
+        return QStringLiteral("images_text");
+    case ExplorerMenuMode::Off:
+        break;
     }
     return QStringLiteral("off");
 }
@@ -96,7 +91,7 @@ QString explorer_verb_name(const QString& executable)
     const qsizetype dot = file_name.lastIndexOf(u'.');
     const QString base = (dot > 0 ? file_name.left(dot) : file_name).toLower();
     QString safe;
-    for (const QChar c : base)  // an entry name allows letters, digits, "-" and "_" between dots
+    for (const QChar c : base) // an entry name allows letters, digits, "-" and "_" between dots
         safe += (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'-' || c == u'_' ? c : u'_';
     return QStringLiteral("velqa.%1.Pin").arg(safe);
 }
@@ -122,9 +117,12 @@ bool apply_explorer_menu(const ExplorerMenuConfig& config)
     if (config.mode == ExplorerMenuMode::Off)
         change = platform::remove_file_manager_verb(id, &error);
     else
-        change = platform::install_file_manager_verb({id, config.label, config.executable, explorer_mime_types(config.mode)}, &error);
+        change = platform::install_file_manager_verb(
+            {id, config.label, config.executable, explorer_mime_types(config.mode)}, &error);
     if (change == platform::VerbChange::failed) {
-        log_warning({"无法写入资源管理器右键菜单项: {ext}", {{"ext", suffixes_of(config.mode).join(QStringLiteral(", "))}}}, LOG_TAG);
+        log_warning(
+            {"无法写入资源管理器右键菜单项: {ext}", {{"ext", suffixes_of(config.mode).join(QStringLiteral(", "))}}},
+            LOG_TAG);
         return false;
     }
     if (change == platform::VerbChange::unchanged)
@@ -146,7 +144,8 @@ QByteArray explorer_menu_preferences(const ExplorerMenuConfig& config)
 {
     QString label = config.label;
     label.replace(u'\r', u' ').replace(u'\n', u' ');
-    return (explorer_menu_mode_name(config.mode) + u'\n' + label + u'\n' + file_name_of(config.executable) + u'\n').toUtf8();
+    return (explorer_menu_mode_name(config.mode) + u'\n' + label + u'\n' + file_name_of(config.executable) + u'\n')
+        .toUtf8();
 }
 
 bool write_explorer_menu_preferences(const ExplorerMenuConfig& config, const QString& path)
@@ -161,4 +160,4 @@ bool write_explorer_menu_preferences(const ExplorerMenuConfig& config, const QSt
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -12,7 +12,7 @@ enum class ExplorerMenuMode { Off = 0, Images = 1, ImagesText = 2 };
 struct FileTypeRow {
     const char* suffix;
     const char* mime_type;
-    bool text;  // false: an image type
+    bool text; // false: an image type
 };
 
 // The 13 image and 9 text types, in their fixed order.
@@ -29,7 +29,7 @@ QString explorer_menu_mode_name(ExplorerMenuMode mode);
 struct ExplorerMenuConfig {
     ExplorerMenuMode mode = ExplorerMenuMode::Off;
     QString label;
-    QString executable;  // native separators
+    QString executable; // native separators
 };
 
 // "velqa.<lower-cased base name of the executable>.Pin": a renamed program gets its own entry.
@@ -45,4 +45,4 @@ void refresh_explorer_menu(const QString& setting);
 QByteArray explorer_menu_preferences(const ExplorerMenuConfig& config);
 bool write_explorer_menu_preferences(const ExplorerMenuConfig& config, const QString& path);
 
-}  // namespace velqa
+} // namespace velqa

@@ -1,7 +1,7 @@
 #include "app/game_mode_monitor.h"
 
-#include "app/core/logger.h"
-#include "app/core/window_helpers.h"
+#include "core/logger.h"
+#include "core/window_helpers.h"
 #include "input/hub/input_hub.h"
 #include "settings/input_constants.h"
 
@@ -17,7 +17,7 @@ GameModeMonitor::Sources system_sources()
             [] { return InputHub::existing(); }};
 }
 
-}  // namespace
+} // namespace
 
 GameModeMonitor::GameModeMonitor(QObject* parent) : GameModeMonitor(system_sources(), parent) {}
 
@@ -37,8 +37,8 @@ void GameModeMonitor::start()
         running_ = true;
         try {
             if (InputHub* hub = sources_.hub ? sources_.hub() : nullptr) {
-                foreground_connection_ = connect(hub, &InputHub::foreground, this, [this] { on_foreground(); },
-                                                 Qt::QueuedConnection);
+                foreground_connection_ = connect(
+                    hub, &InputHub::foreground, this, [this] { on_foreground(); }, Qt::QueuedConnection);
                 hub->watch_foreground(GAME_MODE_WATCH_ID);
             }
         } catch (const std::exception& e) {
@@ -94,4 +94,4 @@ void GameModeMonitor::on_recheck()
         recheck_timer_.start();
 }
 
-}  // namespace velqa
+} // namespace velqa

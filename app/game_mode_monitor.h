@@ -16,7 +16,7 @@ class InputHub;
 class GameModeMonitor : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int POLL_INTERVAL_MS = 30000;
     static constexpr int RECHECK_INTERVAL_MS = 2500;
     static constexpr int RECHECKS_AFTER_FOREGROUND = 2;
@@ -24,8 +24,8 @@ public:
     // Where the monitor finds the game test and the input hub; tests hand in their own.
     struct Sources {
         std::function<bool()> game_in_front;
-        std::function<InputHub*()> hub;           // creates the hub
-        std::function<InputHub*()> existing_hub;  // never creates it
+        std::function<InputHub*()> hub;          // creates the hub
+        std::function<InputHub*()> existing_hub; // never creates it
     };
 
     explicit GameModeMonitor(QObject* parent = nullptr);
@@ -36,10 +36,10 @@ public:
     bool is_running() const { return running_; }
     bool is_active() const { return active_; }
 
-signals:
+  signals:
     void changed(bool game_in_front);
 
-private:
+  private:
     void test_step();
     void on_foreground();
     void on_recheck();
@@ -53,4 +53,4 @@ private:
     bool active_ = false;
 };
 
-}  // namespace velqa
+} // namespace velqa

@@ -13,22 +13,34 @@ namespace {
 
 constexpr int ONE_SHOT_SEND_TIMEOUT_MS = 1000;
 
-bool is_capture_or_clipboard(const InstanceRequest& request) { return request.kind() != 0; }
+bool is_capture_or_clipboard(const InstanceRequest& request)
+{
+    return request.kind() != 0;
+}
 
-}  // namespace
+} // namespace
 
 QString instance_key()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower();
 }
 
-QString one_shot_instance_key(const QString& key) { return key + QStringLiteral("#once"); }
+QString one_shot_instance_key(const QString& key)
+{
+    return key + QStringLiteral("#once");
+}
 
 InstanceLock::InstanceLock(QString key) : key_(std::move(key)), mutex_(QStringLiteral("velqa.primary.") + key_) {}
 
-bool InstanceLock::try_acquire(int timeout_ms) { return mutex_.try_lock(timeout_ms); }
+bool InstanceLock::try_acquire(int timeout_ms)
+{
+    return mutex_.try_lock(timeout_ms);
+}
 
-void InstanceLock::release() { mutex_.unlock(); }
+void InstanceLock::release()
+{
+    mutex_.unlock();
+}
 
 void InstanceInbox::open(const QString& title)
 {
@@ -107,8 +119,8 @@ SendResult send_instance_request(const QString& title, const InstanceRequest& re
     return SendResult::refused;
 }
 
-ForwardOutcome forward_or_acquire(InstanceLock& lock, const InstanceRequest& request,
-                                  const ForwardOptions& options, const QString& key)
+ForwardOutcome forward_or_acquire(InstanceLock& lock, const InstanceRequest& request, const ForwardOptions& options,
+                                  const QString& key)
 {
     QElapsedTimer clock;
     clock.start();
@@ -144,15 +156,15 @@ bool forward_to_running_instance(InstanceLock& lock, const InstanceRequest& requ
             break;
         }
         if (lock.try_acquire(0))
-            break;  // no resident instance
+            break; // no resident instance
         QThread::msleep(options.poll_ms);
     }
     if (!delivered)
-        delivered = send_instance_request(one_shot_instance_key(key), request, ONE_SHOT_SEND_TIMEOUT_MS)
-            == SendResult::accepted;
+        delivered = send_instance_request(one_shot_instance_key(key), request, ONE_SHOT_SEND_TIMEOUT_MS) ==
+                    SendResult::accepted;
     if (!held_before)
         lock.release();
     return delivered;
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -24,7 +24,7 @@ QString one_shot_instance_key(const QString& key);
 
 // The lock of the resident instance, "velqa.primary." + key. Start-up thread only.
 class InstanceLock {
-public:
+  public:
     explicit InstanceLock(QString key);
 
     bool try_acquire(int timeout_ms);
@@ -35,14 +35,14 @@ public:
     // Becomes the resident instance: ends a verified older one (see instance_record.h).
     void take_over(const ProcessControl& control);
 
-private:
+  private:
     QString key_;
     platform::InstanceMutex mutex_;
 };
 
 // The receiving side. GUI thread: the endpoint, receive and the handler run there only.
 class InstanceInbox {
-public:
+  public:
     using Handler = std::function<void(const InstanceRequest&)>;
 
     static constexpr std::size_t RECENT_ID_LIMIT = 64;
@@ -62,8 +62,8 @@ public:
     // For tests that play a peer of another user.
     platform::InstanceEndpoint* endpoint() { return endpoint_.get(); }
 
-private:
-    bool remember_id(const QString& id);  // false for a duplicate
+  private:
+    bool remember_id(const QString& id); // false for a duplicate
 
     std::unique_ptr<platform::InstanceEndpoint> endpoint_;
     Handler handler_;
@@ -90,7 +90,7 @@ SendResult send_instance_request(const QString& title, const InstanceRequest& re
 bool forward_to_running_instance(InstanceLock& lock, const InstanceRequest& request, const QString& key);
 
 // Pins: delivered, or this process owns the lock, or nobody answered in time.
-ForwardOutcome forward_or_acquire(InstanceLock& lock, const InstanceRequest& request,
-                                  const ForwardOptions& options, const QString& key);
+ForwardOutcome forward_or_acquire(InstanceLock& lock, const InstanceRequest& request, const ForwardOptions& options,
+                                  const QString& key);
 
-}  // namespace velqa
+} // namespace velqa

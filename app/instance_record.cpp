@@ -1,8 +1,8 @@
 #include "app/instance_record.h"
 
-#include "app/core/logger.h"
-#include "app/core/process_control.h"
 #include "app/instance_channel.h"
+#include "core/logger.h"
+#include "core/process_control.h"
 #include "platform/private_files.h"
 #include "platform/user_folders.h"
 
@@ -22,7 +22,10 @@ namespace {
 const QString LOG_TAG = QStringLiteral("SingleInstance");
 constexpr int TAKE_OVER_LOCK_WAIT_MS = 3000;
 
-QString executable_file_name() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
+QString executable_file_name()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
 
 // Written and read without following a link someone may have planted in its place.
 bool write_record(const QString& path, const QByteArray& bytes, QString* error)
@@ -50,9 +53,12 @@ QString& registered_record_path()
     return path;
 }
 
-void remove_registered_record() { remove_own_instance_record(registered_record_path(), QCoreApplication::applicationPid()); }
+void remove_registered_record()
+{
+    remove_own_instance_record(registered_record_path(), QCoreApplication::applicationPid());
+}
 
-}  // namespace
+} // namespace
 
 ProcessControl system_process_control()
 {
@@ -117,7 +123,7 @@ bool record_names_other_instance(const InstanceRecord& record, qint64 own_pid, c
         return record.start_time == live->creation_time;
     if (own_file_name.isEmpty())
         return false;
-    // Windows file names ignore case; here the executable's name must match exactly.
+        // Windows file names ignore case; here the executable's name must match exactly.
 #ifdef Q_OS_WIN
     return own_file_name.toLower() == live->exe_name.toLower();
 #else
@@ -159,7 +165,10 @@ void claim_instance_record(const ProcessControl& control, const QString& given_p
     std::call_once(registered, [] { std::atexit(remove_registered_record); });
 }
 
-void remove_own_instance_record() { remove_own_instance_record(instance_record_path(), QCoreApplication::applicationPid()); }
+void remove_own_instance_record()
+{
+    remove_own_instance_record(instance_record_path(), QCoreApplication::applicationPid());
+}
 
 void remove_own_instance_record(const QString& path, qint64 own_pid)
 {
@@ -178,4 +187,4 @@ void InstanceLock::take_over(const ProcessControl& control)
         log_warning("旧实例没有及时释放主实例锁，照常启动", LOG_TAG);
 }
 
-}  // namespace velqa
+} // namespace velqa

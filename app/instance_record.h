@@ -14,12 +14,12 @@ namespace velqa {
 // measure, compared for equality only) and its executable's file name.
 struct ProcessStamp {
     quint64 creation_time = 0;
-    QString exe_name;  // empty when the image path is unreadable
+    QString exe_name; // empty when the image path is unreadable
 };
 
 // The process services the record relies on, handed in by the start-up sequence.
 struct ProcessControl {
-    std::function<std::optional<ProcessStamp>(qint64 pid)> identity;  // empty optional: no such process, or denied
+    std::function<std::optional<ProcessStamp>(qint64 pid)> identity; // empty optional: no such process, or denied
     std::function<bool(qint64 pid)> terminate;                       // exit code 0
     std::function<qint64()> current_pid;
 };
@@ -47,4 +47,4 @@ void claim_instance_record(const ProcessControl& control, const QString& path = 
 void remove_own_instance_record();
 void remove_own_instance_record(const QString& path, qint64 own_pid);
 
-}  // namespace velqa
+} // namespace velqa

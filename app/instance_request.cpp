@@ -38,8 +38,8 @@ bool is_unc_or_device(const QString& path)
 
 bool has_pin_path_shape(const QString& path)
 {
-    return path.size() >= MIN_PIN_PATH_LENGTH && path.size() <= MAX_PIN_PATH_LENGTH
-        && !has_forbidden_pin_character(path);
+    return path.size() >= MIN_PIN_PATH_LENGTH && path.size() <= MAX_PIN_PATH_LENGTH &&
+           !has_forbidden_pin_character(path);
 }
 
 QJsonValue capture_to_json(const CaptureRequest& capture)
@@ -101,12 +101,12 @@ std::optional<InstanceRequest::Payload> read_request_payload(const QJsonObject& 
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 const QStringList& capture_actions()
 {
-    static const QStringList actions{"copy", "pin", "copy_pin", "quick_save", "ocr",
-                                     "translate", "scan_code", "long_screenshot", "record", "edit"};
+    static const QStringList actions{"copy",      "pin",       "copy_pin",        "quick_save", "ocr",
+                                     "translate", "scan_code", "long_screenshot", "record",     "edit"};
     return actions;
 }
 
@@ -230,8 +230,8 @@ std::optional<CaptureRequest> read_capture_json(const QJsonValue& value)
             if (!is_integral_json(part))
                 return std::nullopt;
         }
-        const auto rect = rect_from_origin_size(parts[0].toInteger(), parts[1].toInteger(),
-                                                parts[2].toInteger(), parts[3].toInteger());
+        const auto rect = rect_from_origin_size(parts[0].toInteger(), parts[1].toInteger(), parts[2].toInteger(),
+                                                parts[3].toInteger());
         if (!rect)
             return std::nullopt;
         capture.region = *rect;
@@ -246,4 +246,4 @@ std::optional<CaptureRequest> read_capture_json(const QJsonValue& value)
     return capture;
 }
 
-}  // namespace velqa
+} // namespace velqa

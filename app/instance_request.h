@@ -16,11 +16,11 @@ namespace velqa {
 enum class CaptureArea : qint32 { select = 0, full = 1, region = 2 };
 
 struct CaptureRequest {
-    QString action;                        // empty (the default action) or one of capture_actions()
+    QString action; // empty (the default action) or one of capture_actions()
     CaptureArea area = CaptureArea::select;
-    QRect region;                          // null unless area is region
-    int delay = 0;                         // seconds, 0 to 60
-    QString save_dir;                      // absolute, native separators; never serialised
+    QRect region;     // null unless area is region
+    int delay = 0;    // seconds, 0 to 60
+    QString save_dir; // absolute, native separators; never serialised
 };
 
 struct PinClipboardRequest {};
@@ -60,4 +60,4 @@ bool is_integral_json(const QJsonValue& value);
 std::optional<QStringList> read_files_json(const QJsonValue& value);
 std::optional<CaptureRequest> read_capture_json(const QJsonValue& value);
 
-}  // namespace velqa
+} // namespace velqa

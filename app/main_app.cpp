@@ -1,9 +1,5 @@
 #include "app/main_app.h"
 
-#include "app/core/background_tasks.h"
-#include "app/core/environment.h"
-#include "app/core/logger.h"
-#include "app/core/window_helpers.h"
 #include "app/drag_out_mime_data.h"
 #include "app/elevation.h"
 #include "app/explorer_menu.h"
@@ -12,6 +8,10 @@
 #include "app/pin_request_queue.h"
 #include "capture/capture_service.h"
 #include "capture/msaa_element_finder.h"
+#include "core/background_tasks.h"
+#include "core/environment.h"
+#include "core/logger.h"
+#include "core/window_helpers.h"
 #include "input/hub/input_hub.h"
 #include "input/shortcut_manager.h"
 #include "platform/elevation.h"
@@ -46,8 +46,7 @@ constexpr int WARM_UP_THREAD_WAIT_MS = 2000;
 constexpr double BACKGROUND_TASK_WAIT_S = 3.0;
 
 // Runs one shut-down step; a failure is a silent log entry and the next step still runs.
-template <typename Step>
-void guarded_step(const char* context, Step&& step)
+template <typename Step> void guarded_step(const char* context, Step&& step)
 {
     try {
         step();
@@ -56,7 +55,7 @@ void guarded_step(const char* context, Step&& step)
     }
 }
 
-}  // namespace
+} // namespace
 
 void show_standard_message(const QString& title, const QString& text)
 {
@@ -66,7 +65,8 @@ void show_standard_message(const QString& title, const QString& text)
 
 // ---- hotkey helpers -------------------------------------------------------------------------
 
-std::vector<HotkeyFailure> bind_global_hotkeys(ShortcutManager& shortcuts, const std::vector<GlobalHotkeyBinding>& bindings,
+std::vector<HotkeyFailure> bind_global_hotkeys(ShortcutManager& shortcuts,
+                                               const std::vector<GlobalHotkeyBinding>& bindings,
                                                const std::function<QStringList(const QString&)>& slot_texts)
 {
     std::vector<HotkeyFailure> failures;
@@ -79,12 +79,14 @@ std::vector<HotkeyFailure> bind_global_hotkeys(ShortcutManager& shortcuts, const
             const int slot = index + 1;
             const LogMessage::Arg function{QStringLiteral("function"), binding.function};
             if (shortcuts.register_hotkey(text, binding.action)) {
-                log_info({"全局热键已注册: {function} 第 {slot} 个 = {hotkey}", {function, {"slot", slot}, {"hotkey", text}}},
+                log_info({"全局热键已注册: {function} 第 {slot} 个 = {hotkey}",
+                          {function, {"slot", slot}, {"hotkey", text}}},
                          "Hotkey");
                 continue;
             }
-            log_warning({"全局热键注册失败: {function} 第 {slot} 个 = {hotkey}", {function, {"slot", slot}, {"hotkey", text}}},
-                        "Hotkey");
+            log_warning(
+                {"全局热键注册失败: {function} 第 {slot} 个 = {hotkey}", {function, {"slot", slot}, {"hotkey", text}}},
+                "Hotkey");
             const QString name = tr(binding.display_name, MAIN_APP_CONTEXT);
             failures.emplace_back(slot == 1 ? name : QStringLiteral("%1 (%2)").arg(name).arg(slot), text);
         }
@@ -260,9 +262,8 @@ void MainApp::update_hotkey(bool show_errors)
         {QStringLiteral("pin_clipboard"), QStringLiteral("Pin Clipboard Image"), {}},
         {QStringLiteral("screen_annotation"), QStringLiteral("Screen Annotation"), {}},
     };
-    const auto failures = bind_global_hotkeys(*shortcuts_, bindings, [this](const QString& function) {
-        return settings_->global_hotkeys(function);
-    });
+    const auto failures = bind_global_hotkeys(
+        *shortcuts_, bindings, [this](const QString& function) { return settings_->global_hotkeys(function); });
     refresh_tray();
     if (show_errors && !failures.empty())
         show_hotkey_failures(failures);
@@ -453,4 +454,4 @@ void MainApp::on_about_to_quit()
     logger().shutdown();
 }
 
-}  // namespace velqa
+} // namespace velqa

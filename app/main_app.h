@@ -37,13 +37,14 @@ using HotkeyFailure = std::pair<QString, QString>;
 // A global-hotkey function: its settings key and the action its bindings run.
 struct GlobalHotkeyBinding {
     QString function;
-    QString display_name;  // English source text
+    QString display_name; // English source text
     std::function<void()> action;
 };
 
 // Registers the four slots of every function in order through the manager, logging each, and
 // returns what could not be registered. slot_texts gives the four binding texts of a function.
-std::vector<HotkeyFailure> bind_global_hotkeys(ShortcutManager& shortcuts, const std::vector<GlobalHotkeyBinding>& bindings,
+std::vector<HotkeyFailure> bind_global_hotkeys(ShortcutManager& shortcuts,
+                                               const std::vector<GlobalHotkeyBinding>& bindings,
                                                const std::function<QStringList(const QString&)>& slot_texts);
 // The text of the failure dialog.
 QString hotkey_failure_message(const std::vector<HotkeyFailure>& failures);
@@ -54,7 +55,7 @@ void show_standard_message(const QString& title, const QString& text);
 class MainApp : public QObject, public UpdateHost, private PreloadHost {
     Q_OBJECT
 
-public:
+  public:
     // Takes over the application object, which it deletes last.
     explicit MainApp(std::unique_ptr<QApplication> application);
     ~MainApp() override;
@@ -94,7 +95,7 @@ public:
 
     void on_about_to_quit();
 
-private:
+  private:
     // PreloadHost
     QObject* preload_context() override { return this; }
     PreloadChoices preload_choices() override;
@@ -121,7 +122,7 @@ private:
     UIThemeManager* theme_ = nullptr;
     ShortcutManager* shortcuts_ = nullptr;
     GameModeMonitor* game_mode_ = nullptr;
-    QIcon icon_;  // rendered once: the window icon and the tray icon
+    QIcon icon_; // rendered once: the window icon and the tray icon
     QSystemTrayIcon* tray_icon_ = nullptr;
     bool preparing_update_ = false;
     std::function<void()> tray_message_action_;
@@ -129,4 +130,4 @@ private:
     std::unique_ptr<PreloadManager> preload_;
 };
 
-}  // namespace velqa
+} // namespace velqa

@@ -8,14 +8,14 @@ PinRequestQueue::PinRequestQueue(Callback callback, int window_ms, QObject* pare
     : QObject(parent), callback_(std::move(callback))
 {
     timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);  // never before the window has passed
+    timer_.setTimerType(Qt::PreciseTimer); // never before the window has passed
     timer_.setInterval(window_ms);
     connect(&timer_, &QTimer::timeout, this, &PinRequestQueue::flush);
 }
 
 void PinRequestQueue::enqueue(const QStringList& paths)
 {
-    const QStringList copy = paths;  // paths may be pending_ itself
+    const QStringList copy = paths; // paths may be pending_ itself
     pending_.append(copy);
     timer_.start();
 }
@@ -23,7 +23,7 @@ void PinRequestQueue::enqueue(const QStringList& paths)
 QString PinRequestQueue::dedup_key(const QString& path, Qt::CaseSensitivity sensitivity)
 {
     if (sensitivity == Qt::CaseSensitive)
-        return path;  // POSIX names: every byte counts, a backslash is an ordinary character
+        return path; // POSIX names: every byte counts, a backslash is an ordinary character
     // Windows names: either separator, the long-path prefix and letter case do not matter.
     QString key = path;
     key.replace(u'\\', u'/');
@@ -53,4 +53,4 @@ void PinRequestQueue::flush()
         callback_(batch);
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -12,7 +12,7 @@
 namespace velqa {
 
 class PinRequestQueue : public QObject {
-public:
+  public:
     using Callback = std::function<void(const QStringList& batch)>;
 
     PinRequestQueue(Callback callback, int window_ms, QObject* parent = nullptr);
@@ -27,7 +27,7 @@ public:
     static QString dedup_key(const QString& path, Qt::CaseSensitivity sensitivity);
     static QStringList without_repeats(const QStringList& paths, Qt::CaseSensitivity sensitivity);
 
-private:
+  private:
     Callback callback_;
     QTimer timer_;
     QStringList pending_;
@@ -41,4 +41,4 @@ inline constexpr Qt::CaseSensitivity PATH_CASE =
     Qt::CaseSensitive;
 #endif
 
-}  // namespace velqa
+} // namespace velqa

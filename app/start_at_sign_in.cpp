@@ -1,7 +1,7 @@
 #include "app/start_at_sign_in.h"
 
-#include "app/core/environment.h"
-#include "app/core/logger.h"
+#include "core/environment.h"
+#include "core/logger.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -16,7 +16,7 @@ bool apply_startup_mode(bool start_at_sign_in, bool run_as_admin, bool admin_was
     const bool elevated = treat_as_elevated || task.elevation_state() == ELEVATION_ELEVATED;
     if (start_at_sign_in && run_as_admin) {
         if (!elevated)
-            return admin_was_on;  // only an elevated process may register the task silently
+            return admin_was_on; // only an elevated process may register the task silently
         if (admin_was_on && task.matches_executable(task.query())) {
             set_entry(false);
             return true;
@@ -29,7 +29,7 @@ bool apply_startup_mode(bool start_at_sign_in, bool run_as_admin, bool admin_was
         return false;
     }
     if (admin_was_on && elevated && !task.remove()) {
-        set_entry(false);  // the task still starts the program as administrator
+        set_entry(false); // the task still starts the program as administrator
         return true;
     }
     set_entry(start_at_sign_in);
@@ -48,19 +48,28 @@ namespace startup_task {
 namespace {
 
 // Without a package there is no startup task to ask; Unavailable locks the switch.
-State unavailable_here() { return State::Unavailable; }
+State unavailable_here()
+{
+    return State::Unavailable;
+}
 
-}  // namespace
+} // namespace
 
 QString state_name(State state)
 {
     switch (state) {
-    case State::Disabled: return QStringLiteral("Disabled");
-    case State::DisabledByUser: return QStringLiteral("DisabledByUser");
-    case State::Enabled: return QStringLiteral("Enabled");
-    case State::DisabledByPolicy: return QStringLiteral("DisabledByPolicy");
-    case State::EnabledByPolicy: return QStringLiteral("EnabledByPolicy");
-    case State::Unavailable: break;
+    case State::Disabled:
+        return QStringLiteral("Disabled");
+    case State::DisabledByUser:
+        return QStringLiteral("DisabledByUser");
+    case State::Enabled:
+        return QStringLiteral("Enabled");
+    case State::DisabledByPolicy:
+        return QStringLiteral("DisabledByPolicy");
+    case State::EnabledByPolicy:
+        return QStringLiteral("EnabledByPolicy");
+    case State::Unavailable:
+        break;
     }
     return QStringLiteral("Unavailable");
 }
@@ -70,24 +79,35 @@ State state_from_value(qint64 value)
     return value >= 0 && value <= 4 ? State(value) : State::Unavailable;
 }
 
-bool is_locked(State state) { return state != State::Disabled && state != State::Enabled; }
+bool is_locked(State state)
+{
+    return state != State::Disabled && state != State::Enabled;
+}
 
-bool is_enabled(State state) { return state == State::Enabled || state == State::EnabledByPolicy; }
+bool is_enabled(State state)
+{
+    return state == State::Enabled || state == State::EnabledByPolicy;
+}
 
 QString state_message(State state)
 {
     switch (state) {
     case State::DisabledByUser:
-        return QCoreApplication::translate("StartupTask", "Turned off in Windows' Startup apps, so it will not start at sign-in. Turn it back on in Settings > Apps > Startup.");
+        return QCoreApplication::translate("StartupTask", "Turned off in Windows' Startup apps, so it will not start "
+                                                          "at sign-in. Turn it back on in Settings > Apps > Startup.");
     case State::DisabledByPolicy:
     case State::EnabledByPolicy:
-        return QCoreApplication::translate("StartupTask", "Set by your organization's policy and cannot be changed here.");
+        return QCoreApplication::translate("StartupTask",
+                                           "Set by your organization's policy and cannot be changed here.");
     default:
         return {};
     }
 }
 
-State query_state() { return unavailable_here(); }
+State query_state()
+{
+    return unavailable_here();
+}
 
 State request_enable()
 {
@@ -103,7 +123,7 @@ State disable()
     return state;
 }
 
-}  // namespace startup_task
+} // namespace startup_task
 
 StartupTaskSwitch::StartupTaskSwitch(QObject* parent, Operations operations)
     : QObject(parent), operations_(std::move(operations))
@@ -122,7 +142,7 @@ void StartupTaskSwitch::set_enabled(bool wanted)
     if (!known_ || wanted == startup_task::is_enabled(state_))
         return;
     if (startup_task::is_locked(state_)) {
-        emit state_changed(state_);  // the switch springs back
+        emit state_changed(state_); // the switch springs back
         return;
     }
     if (busy_)
@@ -140,7 +160,7 @@ void StartupTaskSwitch::run(Operation operation, bool is_request)
         if (is_request)
             busy_ = false;
         if (generation != generation_)
-            return;  // a later run decides
+            return; // a later run decides
         state_ = *result;
         known_ = true;
         emit state_changed(state_);
@@ -149,4 +169,4 @@ void StartupTaskSwitch::run(Operation operation, bool is_request)
     thread->start(QThread::InheritPriority);
 }
 
-}  // namespace velqa
+} // namespace velqa

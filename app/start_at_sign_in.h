@@ -21,7 +21,14 @@ bool apply_startup_mode(bool start_at_sign_in, bool run_as_admin, bool admin_was
 
 namespace startup_task {
 
-enum class State { Disabled = 0, DisabledByUser = 1, Enabled = 2, DisabledByPolicy = 3, EnabledByPolicy = 4, Unavailable = 5 };
+enum class State {
+    Disabled = 0,
+    DisabledByUser = 1,
+    Enabled = 2,
+    DisabledByPolicy = 3,
+    EnabledByPolicy = 4,
+    Unavailable = 5
+};
 
 inline const QString TASK_ID = QStringLiteral("VelqaStartup");
 
@@ -38,7 +45,7 @@ State query_state();
 State request_enable();
 State disable();
 
-}  // namespace startup_task
+} // namespace startup_task
 
 // The blocking operations a switch runs; the packaged task's own unless a test scripts them.
 struct StartupTaskOperations {
@@ -51,7 +58,7 @@ struct StartupTaskOperations {
 // its own short-lived thread and reports through state_changed.
 class StartupTaskSwitch : public QObject {
     Q_OBJECT
-public:
+  public:
     using Operation = std::function<startup_task::State()>;
     using Operations = StartupTaskOperations;
 
@@ -65,10 +72,10 @@ public:
     startup_task::State state() const { return state_; }
     bool busy() const { return busy_; }
 
-signals:
+  signals:
     void state_changed(velqa::startup_task::State state);
 
-private:
+  private:
     Operations operations_;
     startup_task::State state_ = startup_task::State::Unavailable;
     bool known_ = false;
@@ -76,4 +83,4 @@ private:
     bool busy_ = false;
 };
 
-}  // namespace velqa
+} // namespace velqa

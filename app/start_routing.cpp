@@ -1,6 +1,6 @@
 #include "app/start_routing.h"
 
-#include "app/core/logger.h"
+#include "core/logger.h"
 
 namespace velqa {
 
@@ -39,4 +39,4 @@ RoutedStart route_start(const StartPlan& plan, InstanceLock& lock, const Process
     return {StartRoute::invalid, INVALID_ARGUMENTS_EXIT_CODE, {}};
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -11,16 +11,16 @@
 namespace velqa {
 
 enum class StartRoute {
-    finished,   // delivered or handed over: end with exit_code
-    resident,   // this process is the resident instance
-    one_shot,   // this process carries out its own request and ends
-    invalid,    // a rejected option: end with exit_code
+    finished, // delivered or handed over: end with exit_code
+    resident, // this process is the resident instance
+    one_shot, // this process carries out its own request and ends
+    invalid,  // a rejected option: end with exit_code
 };
 
 struct RoutedStart {
     StartRoute route = StartRoute::invalid;
     int exit_code = 0;
-    QString inbox_title;  // the title to open the inbox under; empty: no inbox
+    QString inbox_title; // the title to open the inbox under; empty: no inbox
 };
 
 // elevated_hand_over: true when an elevated instance took over (only when the user asked for
@@ -28,4 +28,4 @@ struct RoutedStart {
 RoutedStart route_start(const StartPlan& plan, InstanceLock& lock, const ProcessControl& control,
                         const std::function<bool()>& elevated_hand_over);
 
-}  // namespace velqa
+} // namespace velqa

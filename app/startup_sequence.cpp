@@ -1,14 +1,14 @@
 #include "app/startup_sequence.h"
 
 #include "app/command_line.h"
-#include "app/core/crash_handler.h"
-#include "app/core/logger.h"
-#include "app/core/window_helpers.h"
 #include "app/elevation.h"
 #include "app/instance_channel.h"
 #include "app/instance_record.h"
 #include "app/main_app.h"
 #include "app/start_routing.h"
+#include "core/crash_handler.h"
+#include "core/logger.h"
+#include "core/window_helpers.h"
 #include "settings/data_location.h"
 #include "settings/legacy_settings.h"
 #include "settings/tool_settings_manager.h"
@@ -55,7 +55,7 @@ QStringList application_args(int argc, char** argv)
     return args;
 }
 
-}  // namespace
+} // namespace
 
 bool is_video_recorder_worker(int argc, char** argv)
 {
@@ -132,4 +132,4 @@ int run(int argc, char** argv)
     return exit_code;
 }
 
-}  // namespace velqa
+} // namespace velqa

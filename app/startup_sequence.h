@@ -21,4 +21,4 @@ int run_video_recorder_worker(const std::vector<std::string>& args);
 
 int run(int argc, char** argv);
 
-}  // namespace velqa
+} // namespace velqa

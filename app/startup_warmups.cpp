@@ -1,7 +1,7 @@
 #include "app/startup_warmups.h"
 
-#include "app/core/crash_handler.h"
-#include "app/core/logger.h"
+#include "core/crash_handler.h"
+#include "core/logger.h"
 
 #include <QAbstractEventDispatcher>
 #include <QTimer>
@@ -19,7 +19,7 @@ const QString ADMIN_TASK_THREAD = QStringLiteral("AdminTask");
 const QString ENGINE_WITHOUT_WARM_UP = QStringLiteral("mss");
 const QString ELEMENT_SELECTION = QStringLiteral("element");
 
-}  // namespace
+} // namespace
 
 PreloadManager::PreloadManager(PreloadHost& host) : host_(host) {}
 
@@ -48,9 +48,18 @@ void PreloadManager::start_resident()
     const PreloadChoices c = host_.preload_choices();
     steps_.push_back([this] { return resume_prepared_update(); });
     if (c.run_as_admin)
-        steps_.push_back([this] { start_admin_task_repair(); return false; });
-    steps_.push_back([this] { host_.refresh_explorer_verbs(); return false; });
-    steps_.push_back([this] { host_.clean_drag_temp_folder(); return false; });
+        steps_.push_back([this] {
+            start_admin_task_repair();
+            return false;
+        });
+    steps_.push_back([this] {
+        host_.refresh_explorer_verbs();
+        return false;
+    });
+    steps_.push_back([this] {
+        host_.clean_drag_temp_folder();
+        return false;
+    });
     // On a first start the first-start step brings hotkeys and tray once the rest is done.
     steps_.push_back([this, first = !c.has_run_before] {
         if (!first)
@@ -63,16 +72,28 @@ void PreloadManager::start_resident()
         return false;
     });
     if (c.preload_screenshot && c.capture_engine != ENGINE_WITHOUT_WARM_UP)
-        steps_.push_back([this, engine = c.capture_engine] { host_.warm_capture_engine(engine); return false; });
-    steps_.push_back([this, first = !c.has_run_before] { show_welcome_or_settings(first); return false; });
-    steps_.push_back([this] { host_.schedule_working_set_trim(WORKING_SET_TRIM_DELAY_MS); return false; });
+        steps_.push_back([this, engine = c.capture_engine] {
+            host_.warm_capture_engine(engine);
+            return false;
+        });
+    steps_.push_back([this, first = !c.has_run_before] {
+        show_welcome_or_settings(first);
+        return false;
+    });
+    steps_.push_back([this] {
+        host_.schedule_working_set_trim(WORKING_SET_TRIM_DELAY_MS);
+        return false;
+    });
     schedule_next(RESIDENT_START_DELAY_MS);
 }
 
 void PreloadManager::start_once(const InstanceRequest& request)
 {
     begin_run();
-    steps_.push_back([this, request] { host_.handle_request(request); return false; });
+    steps_.push_back([this, request] {
+        host_.handle_request(request);
+        return false;
+    });
     schedule_next(0);
 }
 
@@ -141,9 +162,7 @@ bool PreloadManager::resume_prepared_update()
 
 void PreloadManager::start_admin_task_repair()
 {
-    std::thread([job = host_.admin_task_repair_job()] {
-        run_guarded_thread_body(ADMIN_TASK_THREAD, job);
-    }).detach();
+    std::thread([job = host_.admin_task_repair_job()] { run_guarded_thread_body(ADMIN_TASK_THREAD, job); }).detach();
 }
 
 void PreloadManager::show_welcome_or_settings(bool first_start)
@@ -164,8 +183,8 @@ void PreloadManager::watch_turns()
     if (!dispatcher)
         return;
     QObject* context = host_.preload_context();
-    awake_connection_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, context,
-                                         [this] { turn_timer_.start(); });
+    awake_connection_ =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, context, [this] { turn_timer_.start(); });
     block_connection_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, context, [this] {
         if (turn_timer_.isValid())
             longest_turn_ms_ = std::max(longest_turn_ms_, turn_timer_.elapsed());
@@ -181,4 +200,4 @@ void PreloadManager::unwatch_turns()
     block_connection_ = {};
 }
 
-}  // namespace velqa
+} // namespace velqa

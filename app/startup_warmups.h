@@ -34,7 +34,7 @@ enum class UpdateInstallOutcome { handed_over, failed, refused };
 
 // What the warm-ups call on the application (MainApp in the program, a recorder in tests).
 class PreloadHost {
-public:
+  public:
     virtual ~PreloadHost() = default;
     virtual QObject* preload_context() = 0;
     virtual PreloadChoices preload_choices() = 0;
@@ -59,7 +59,7 @@ public:
 };
 
 class PreloadManager {
-public:
+  public:
     static constexpr int RESIDENT_START_DELAY_MS = 50;
     static constexpr int WORKING_SET_TRIM_DELAY_MS = 1000;
 
@@ -80,7 +80,7 @@ public:
     // The longest GUI-thread turn seen during the latest run, in milliseconds.
     qint64 longest_turn_ms() const { return longest_turn_ms_; }
 
-private:
+  private:
     using Step = std::function<bool()>;
 
     void begin_run();
@@ -103,4 +103,4 @@ private:
     qint64 longest_turn_ms_ = 0;
 };
 
-}  // namespace velqa
+} // namespace velqa

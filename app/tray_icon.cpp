@@ -1,9 +1,9 @@
 #include "app/main_app.h"
 
-#include "app/core/global_constants.h"
-#include "app/core/logger.h"
-#include "app/core/window_helpers.h"
 #include "app/tray_menu.h"
+#include "core/global_constants.h"
+#include "core/logger.h"
+#include "core/window_helpers.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/svg_icons.h"
@@ -53,7 +53,7 @@ TrayMenuActions tray_actions(MainApp& app)
     return actions;
 }
 
-}  // namespace
+} // namespace
 
 QIcon app_icon()
 {
@@ -80,13 +80,12 @@ QIcon app_icon()
 TrayMenuState MainApp::tray_menu_state() const
 {
     TrayMenuState state;
-    state.hotkey_slots = [settings = settings_](const QString& function) {
-        return settings->global_hotkeys(function);
-    };
+    state.hotkey_slots = [settings = settings_](const QString& function) { return settings->global_hotkeys(function); };
     state.global_hotkeys_disabled = read_bool(QStringLiteral("global_hotkeys_disabled"));
     state.pause_hotkeys_in_games = read_bool(QStringLiteral("pause_hotkeys_in_games"));
     state.clipboard_enabled = settings_->read_key(QStringLiteral("clipboard_enabled")).toBool();
-    const UIThemeTokens& tokens = theme_ && theme_->resolved_mode() == 2 ? UIThemeTokens::dark() : UIThemeTokens::light();
+    const UIThemeTokens& tokens =
+        theme_ && theme_->resolved_mode() == 2 ? UIThemeTokens::dark() : UIThemeTokens::light();
     state.style_sheet = tray_menu_style_sheet(tokens, QColor(tokens.accent).name(QColor::HexRgb));
     return state;
 }
@@ -159,4 +158,4 @@ void MainApp::show_updated_notice()
     show_tray_message(tr("Updated to %1", MAIN_APP_CONTEXT).arg(APP_VERSION), {});
 }
 
-}  // namespace velqa
+} // namespace velqa

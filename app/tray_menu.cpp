@@ -20,7 +20,7 @@ enum class RowKind { plain, checkable, separator };
 struct TrayRow {
     RowKind kind;
     const char* label;
-    const char* hotkey_function;  // null: no hotkey column
+    const char* hotkey_function; // null: no hotkey column
     std::function<void()> TrayMenuActions::*trigger = nullptr;
     std::function<void(bool)> TrayMenuActions::*toggle = nullptr;
     bool TrayMenuState::*checked = nullptr;
@@ -71,7 +71,7 @@ void add_row(CustomTrayMenu& menu, const TrayRow& row, const TrayMenuState& stat
         QObject::connect(action, &QAction::triggered, action, [call = actions.*row.toggle](bool on) { call(on); });
 }
 
-}  // namespace
+} // namespace
 
 void CustomTrayMenu::mouseReleaseEvent(QMouseEvent* event)
 {
@@ -113,4 +113,4 @@ CustomTrayMenu* create_tray_menu(const TrayMenuState& state, const TrayMenuActio
     return menu;
 }
 
-}  // namespace velqa
+} // namespace velqa

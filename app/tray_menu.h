@@ -18,16 +18,16 @@ class UIThemeTokens;
 
 // A QMenu whose items answer the left button and the keyboard only.
 class CustomTrayMenu : public QMenu {
-public:
+  public:
     CustomTrayMenu() = default;
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 // What the menu shows, read by its builder at build time.
 struct TrayMenuState {
-    std::function<QStringList(const QString& function)> hotkey_slots;  // four binding slots
+    std::function<QStringList(const QString& function)> hotkey_slots; // four binding slots
     bool annotation_active = false;
     bool global_hotkeys_disabled = false;
     bool pause_hotkeys_in_games = false;
@@ -59,4 +59,4 @@ QString tray_action_text(const TrayMenuState& state, const QString& label, const
 // accent: "#" and six hexadecimal digits.
 QString tray_menu_style_sheet(const UIThemeTokens& tokens, const QString& accent);
 
-}  // namespace velqa
+} // namespace velqa

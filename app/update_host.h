@@ -10,11 +10,11 @@ namespace velqa {
 
 struct UpdatePreparation {
     bool ok = false;
-    QString message;  // translated reason when ok is false
+    QString message; // translated reason when ok is false
 };
 
 class UpdateHost {
-public:
+  public:
     virtual ~UpdateHost() = default;
     // Empty when an update may start now, otherwise the translated reason.
     virtual QString update_blocker() = 0;
@@ -25,4 +25,4 @@ public:
     virtual bool release_for_update() = 0;
 };
 
-}  // namespace velqa
+} // namespace velqa

@@ -2,7 +2,7 @@
 
 #include "capture/hdr_session.h"
 
-#include "app/core/logger.h"
+#include "core/logger.h"
 #include "platform/screen_grabber.h"
 
 #include <mutex>
@@ -50,7 +50,7 @@ HdrSession::Predicate predicate_for(const QString& engine)
     return [] { return any_display_hdr_on(); };
 }
 
-}  // namespace
+} // namespace
 
 CaptureService::CaptureService(QString engine) : engine_(engine.isEmpty() ? engine_setting() : std::move(engine)) {}
 
@@ -66,8 +66,7 @@ bool CaptureService::should_use_hdr(const QString& engine)
     return false;
 }
 
-template <class Result, class Hdr, class Gdi>
-Result CaptureService::run_with_engine(Hdr&& hdr, Gdi&& gdi)
+template <class Result, class Hdr, class Gdi> Result CaptureService::run_with_engine(Hdr&& hdr, Gdi&& gdi)
 {
     HdrSession& session = HdrSession::instance();
     if (!should_use_hdr(engine_)) {
@@ -116,8 +115,8 @@ DesktopCapture CaptureService::capture_desktop_hdr()
     }
     const VqHdrMonitor& desktop = monitors.front();
     HdrFrame frame = hdr_grab(desktop.index, true);
-    return {frame.image, QRectF(desktop.left, desktop.top, static_cast<double>(desktop.width),
-                                static_cast<double>(desktop.height))};
+    return {frame.image,
+            QRectF(desktop.left, desktop.top, static_cast<double>(desktop.width), static_cast<double>(desktop.height))};
 }
 
 QImage CaptureService::capture_region(const QRect& rect, const std::shared_ptr<SystemCursor>& cursor)
@@ -151,7 +150,10 @@ void CaptureService::draw_cursor(QImage& image, int left, int top, const std::sh
     }
 }
 
-void CaptureService::warm_up(const QString& engine) { HdrSession::instance().warm_up(predicate_for(engine)); }
+void CaptureService::warm_up(const QString& engine)
+{
+    HdrSession::instance().warm_up(predicate_for(engine));
+}
 
 void CaptureService::apply_engine(const QString& engine)
 {
@@ -172,7 +174,10 @@ void CaptureService::refresh_after_display_change(const QString& engine)
     HdrSession::instance().refresh(predicate_for(engine));
 }
 
-void CaptureService::shutdown_hdr() { HdrSession::instance().shutdown(); }
+void CaptureService::shutdown_hdr()
+{
+    HdrSession::instance().shutdown();
+}
 
 QImage CaptureService::capture_region_hdr(const QRect& rect, bool adaptive)
 {
@@ -206,6 +211,9 @@ void CaptureService::set_screen_grabber(std::shared_ptr<platform::ScreenGrabber>
     seams().grabber = std::move(grabber);
 }
 
-void CaptureService::flush_screen() { screen_grabber()->flush_before_grab(); }
+void CaptureService::flush_screen()
+{
+    screen_grabber()->flush_before_grab();
+}
 
-}  // namespace velqa
+} // namespace velqa

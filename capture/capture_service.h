@@ -22,11 +22,11 @@ class ScreenGrabber;
 
 struct DesktopCapture {
     QImage image;
-    QRectF geometry;  // the virtual desktop; its size is the image's
+    QRectF geometry; // the virtual desktop; its size is the image's
 };
 
 class CaptureService {
-public:
+  public:
     // Empty: the capture-engine setting ("auto", "mss" or "hdr").
     explicit CaptureService(QString engine = {});
 
@@ -53,9 +53,8 @@ public:
     // What the HDR grabs do before they grab: pending window changes reach the screen.
     static void flush_screen();
 
-private:
-    template <class Result, class Hdr, class Gdi>
-    Result run_with_engine(Hdr&& hdr, Gdi&& gdi);
+  private:
+    template <class Result, class Hdr, class Gdi> Result run_with_engine(Hdr&& hdr, Gdi&& gdi);
     DesktopCapture capture_desktop_gdi();
     DesktopCapture capture_desktop_hdr();
     QImage grab_gdi(int left, int top, int width, int height);
@@ -64,4 +63,4 @@ private:
     QString engine_;
 };
 
-}  // namespace velqa
+} // namespace velqa

@@ -2,7 +2,7 @@
 
 #include "capture/capture_service.h"
 
-#include "app/core/logger.h"
+#include "core/logger.h"
 
 #include <array>
 #include <cstring>
@@ -28,14 +28,15 @@ QString engine_message(const ErrorBuffer& err)
     throw std::runtime_error(engine_message(err).toStdString());
 }
 
-}  // namespace
+} // namespace
 
 HdrFrame HdrFrame::from_engine_frame(VqHdrFrame& frame)
 {
     HdrFrame out;
     out.image = QImage(static_cast<int>(frame.width), static_cast<int>(frame.height), QImage::Format_RGB32);
     if (!out.image.isNull() && frame.pixels && frame.pixels_len) {
-        const auto bytes = std::min<std::uint64_t>(static_cast<std::uint64_t>(out.image.sizeInBytes()), frame.pixels_len);
+        const auto bytes =
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(out.image.sizeInBytes()), frame.pixels_len);
         std::memcpy(out.image.bits(), frame.pixels, bytes);
     }
     if (frame.monitors && frame.monitor_count) {
@@ -81,8 +82,7 @@ HdrSession& HdrSession::instance()
     return session;
 }
 
-template <class F>
-auto HdrSession::run_blocking(F&& body) -> decltype(body())
+template <class F> auto HdrSession::run_blocking(F&& body) -> decltype(body())
 {
     if (executor_.on_worker_thread()) {
         return body();
@@ -94,10 +94,9 @@ auto HdrSession::run_blocking(F&& body) -> decltype(body())
     return future.get();
 }
 
-template <class F>
-void HdrSession::queue(F&& body)
+template <class F> void HdrSession::queue(F&& body)
 {
-    executor_.submit(std::forward<F>(body));  // the result is not wanted
+    executor_.submit(std::forward<F>(body)); // the result is not wanted
 }
 
 std::shared_future<void> HdrSession::queue_shared(std::function<void()> body)
@@ -259,8 +258,7 @@ std::vector<VqHdrMonitor> HdrSession::monitors()
     });
 }
 
-template <class EngineGrab>
-HdrFrame HdrSession::run_grab(EngineGrab&& engine_grab)
+template <class EngineGrab> HdrFrame HdrSession::run_grab(EngineGrab&& engine_grab)
 {
     return run_blocking([this, &engine_grab] {
         HdrCaptureSession* session = session_.load();
@@ -309,4 +307,4 @@ QImage hdr_grab_region(const QRect& rect, bool adaptive)
     return frame.image;
 }
 
-}  // namespace velqa
+} // namespace velqa

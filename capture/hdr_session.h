@@ -32,7 +32,7 @@ struct HdrFrame {
 bool any_display_hdr_on();
 
 class HdrSession {
-public:
+  public:
     using Predicate = std::function<bool()>;
     using Callback = std::function<void()>;
 
@@ -63,18 +63,15 @@ public:
     bool has_failed() const { return failed_.load(); }
     bool is_lent() const { return lent_.load(); }
 
-private:
+  private:
     HdrSession() = default;
 
     // Runs body on the executor (directly when already there) and waits for its result.
-    template <class F>
-    auto run_blocking(F&& body) -> decltype(body());
-    template <class F>
-    void queue(F&& body);
+    template <class F> auto run_blocking(F&& body) -> decltype(body());
+    template <class F> void queue(F&& body);
     std::shared_future<void> queue_shared(std::function<void()> body);
     // One engine grab on the open session, its record turned into a frame.
-    template <class EngineGrab>
-    HdrFrame run_grab(EngineGrab&& engine_grab);
+    template <class EngineGrab> HdrFrame run_grab(EngineGrab&& engine_grab);
 
     bool ensure_open(bool remember_failure);
     void open_and_prefetch();
@@ -90,4 +87,4 @@ private:
 HdrFrame hdr_grab(std::uint64_t monitor_index, bool adaptive);
 QImage hdr_grab_region(const QRect& rect, bool adaptive);
 
-}  // namespace velqa
+} // namespace velqa

@@ -24,7 +24,7 @@ constexpr int kChildWindowSteps = 30;
 
 struct Hit {
     std::shared_ptr<AccessibleNode> node;
-    int child = 0;  // 0: the node itself
+    int child = 0; // 0: the node itself
 };
 
 std::optional<ElementRect> valid_location(const Hit& hit)
@@ -45,9 +45,12 @@ Hit hit_test_descent(std::shared_ptr<AccessibleNode> node, int x, int y)
         }
         AccessibleHit hit = node->hit_test(x, y);
         switch (hit.kind) {
-        case AccessibleHit::Kind::empty: return {node, 0};
-        case AccessibleHit::Kind::child_id: return {node, hit.child};
-        case AccessibleHit::Kind::node: break;
+        case AccessibleHit::Kind::empty:
+            return {node, 0};
+        case AccessibleHit::Kind::child_id:
+            return {node, hit.child};
+        case AccessibleHit::Kind::node:
+            break;
         }
         if (!hit.node) {
             throw std::runtime_error("accHitTest returned no accessible object");
@@ -78,7 +81,7 @@ std::vector<ElementRect> ancestor_chain(const std::shared_ptr<AccessibleNode>& r
             rects.push_back(*loc);
         }
         if (loc && root_location && *loc == *root_location) {
-            break;  // the window itself is reached
+            break; // the window itself is reached
         }
         if (current.child != 0) {
             current.child = 0;
@@ -140,7 +143,7 @@ std::vector<ElementRect> resolve_accessible(platform::Accessibility& system, con
     }
 }
 
-}  // namespace
+} // namespace
 
 std::vector<ElementRect> resolve_elements(const ElementRequest& request)
 {
@@ -175,7 +178,7 @@ std::vector<ElementRect> resolve_elements(const ElementRequest& request)
 
 MSAAWorkerPool& MSAAWorkerPool::instance()
 {
-    static MSAAWorkerPool* pool = new MSAAWorkerPool();  // lives until the process ends
+    static MSAAWorkerPool* pool = new MSAAWorkerPool(); // lives until the process ends
     return *pool;
 }
 
@@ -220,7 +223,7 @@ void MSAAWorkerPool::run()
         try {
             rects = resolve_elements(request);
         } catch (const std::exception&) {
-            rects.clear();  // answered without rects: the view proposes the window
+            rects.clear(); // answered without rects: the view proposes the window
         }
         std::lock_guard lock(session.mutex);
         if (session.stop.load() || request.sequence != session.latest_sequence.load()) {
@@ -246,12 +249,14 @@ std::shared_ptr<platform::Accessibility> system_accessibility()
     }
     return system;
 }
-}  // namespace
+} // namespace
 
 MSAAElementFinder::MSAAElementFinder(QObject* parent, std::shared_ptr<platform::Accessibility> system)
     : QObject(parent), session_(std::make_shared<MSAASession>(system ? std::move(system) : system_accessibility()))
 {
-    session_->notify = [this] { QMetaObject::invokeMethod(this, &MSAAElementFinder::drain_results, Qt::QueuedConnection); };
+    session_->notify = [this] {
+        QMetaObject::invokeMethod(this, &MSAAElementFinder::drain_results, Qt::QueuedConnection);
+    };
     settle_timer_.setSingleShot(true);
     settle_timer_.setInterval(40);
     wait_timer_.setSingleShot(true);
@@ -261,7 +266,10 @@ MSAAElementFinder::MSAAElementFinder(QObject* parent, std::shared_ptr<platform::
     MSAAWorkerPool::instance();
 }
 
-MSAAElementFinder::~MSAAElementFinder() { shutdown(); }
+MSAAElementFinder::~MSAAElementFinder()
+{
+    shutdown();
+}
 
 bool MSAAElementFinder::cache_contains(WindowHandle window, int x, int y) const
 {
@@ -450,4 +458,4 @@ void MSAAElementFinder::on_wait_timeout()
     }
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -39,7 +39,7 @@ struct ElementRequest {
 
 // An answer: the request it answers and the rects found.
 struct ElementResult : ElementRequest {
-    std::vector<ElementRect> rects;  // innermost first
+    std::vector<ElementRect> rects; // innermost first
 };
 
 // Shared by a finder and its requests in flight; all but the atomics are guarded by mutex.
@@ -60,11 +60,11 @@ std::vector<ElementRect> resolve_elements(const ElementRequest& request);
 
 // Two detached worker threads shared by every finder; created on first use, never destroyed.
 class MSAAWorkerPool {
-public:
+  public:
     static MSAAWorkerPool& instance();
     void enqueue(ElementRequest request);
 
-private:
+  private:
     MSAAWorkerPool();
     void run();
 
@@ -76,7 +76,7 @@ private:
 // Thread ownership: the GUI thread (every operation, both timers, the signal).
 class MSAAElementFinder : public QObject {
     Q_OBJECT
-public:
+  public:
     // system: the accessibility service to ask (null: the system's).
     explicit MSAAElementFinder(QObject* parent = nullptr, std::shared_ptr<platform::Accessibility> system = {});
     ~MSAAElementFinder() override;
@@ -90,13 +90,13 @@ public:
     std::vector<ElementRect> child_rects_at(WindowHandle window, int x, int y, int min_width, int min_height);
     void shutdown();
 
-signals:
+  signals:
     void cache_updated(quintptr window);
 
-private slots:
+  private slots:
     void drain_results();
 
-private:
+  private:
     void send_request(bool deep);
     bool cache_contains(WindowHandle window, int x, int y) const;
     bool is_current(WindowHandle window, int x, int y) const;
@@ -122,4 +122,4 @@ private:
     QTimer wait_timer_;
 };
 
-}  // namespace velqa
+} // namespace velqa

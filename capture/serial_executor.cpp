@@ -35,15 +35,15 @@ void SerialExecutor::run()
     for (;;) {
         wake_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
         if (queue_.empty()) {
-            return;  // stopped and drained
+            return; // stopped and drained
         }
         auto job = std::move(queue_.front());
         queue_.pop_front();
         lock.unlock();
         job();
-        job = nullptr;  // release the job's captures outside the lock too
+        job = nullptr; // release the job's captures outside the lock too
         lock.lock();
     }
 }
 
-}  // namespace velqa
+} // namespace velqa

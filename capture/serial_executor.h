@@ -16,15 +16,14 @@ namespace velqa {
 
 // Thread ownership: any thread may submit; jobs run only on the executor's own worker thread.
 class SerialExecutor {
-public:
+  public:
     SerialExecutor();
     ~SerialExecutor();
     SerialExecutor(const SerialExecutor&) = delete;
     SerialExecutor& operator=(const SerialExecutor&) = delete;
 
     // The future is not valid once the executor has been stopped; the callable is then dropped unrun.
-    template <class F>
-    auto submit(F&& f) -> std::future<std::invoke_result_t<std::decay_t<F>>>
+    template <class F> auto submit(F&& f) -> std::future<std::invoke_result_t<std::decay_t<F>>>
     {
         using Result = std::invoke_result_t<std::decay_t<F>>;
         auto task = std::make_shared<std::packaged_task<Result()>>(std::forward<F>(f));
@@ -46,7 +45,7 @@ public:
     // Refuses new jobs, lets the queue drain and joins the worker (unless called from the worker).
     void stop();
 
-private:
+  private:
     void run();
 
     std::mutex mutex_;
@@ -57,4 +56,4 @@ private:
     std::thread worker_;
 };
 
-}  // namespace velqa
+} // namespace velqa

@@ -60,4 +60,4 @@ void SystemCursor::draw(QImage& target, int origin_x, int origin_y) const
     painter.drawImage(QPoint(left, top), patch);
 }
 
-}  // namespace velqa
+} // namespace velqa

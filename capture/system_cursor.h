@@ -14,7 +14,7 @@ class CursorSource;
 }
 
 class SystemCursor {
-public:
+  public:
     // x, y: the image's top-left on the virtual desktop (pointer position minus hot spot).
     SystemCursor(int x, int y, QImage icon);
     SystemCursor(const SystemCursor&) = delete;
@@ -34,10 +34,10 @@ public:
     int height() const { return icon_.height(); }
     const QImage& icon() const { return icon_; }
 
-private:
+  private:
     int x_;
     int y_;
-    QImage icon_;  // premultiplied ARGB
+    QImage icon_; // premultiplied ARGB
 };
 
-}  // namespace velqa
+} // namespace velqa

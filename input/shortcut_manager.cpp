@@ -1,6 +1,6 @@
 #include "input/shortcut_manager.h"
 
-#include "app/core/logger.h"
+#include "core/logger.h"
 #include "input/hotkey_text.h"
 #include "input/hub/input_hub.h"
 #include "input/shortcut_handler.h"

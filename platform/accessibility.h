@@ -38,7 +38,7 @@ struct AccessibleHit {
 };
 
 class AccessibleNode {
-public:
+  public:
     virtual ~AccessibleNode() = default;
     // Child id 0 is the node itself. Nothing when the system cannot say.
     virtual std::optional<ScreenRect> location(int child) = 0;
@@ -52,7 +52,7 @@ public:
 };
 
 class Accessibility {
-public:
+  public:
     virtual ~Accessibility() = default;
     // The accessible node of a top-level window; null when it has none.
     virtual std::shared_ptr<AccessibleNode> root_for_window(WindowId window) = 0;
@@ -69,4 +69,4 @@ public:
 
 std::shared_ptr<Accessibility> make_accessibility();
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -9,11 +9,11 @@
 namespace velqa::platform {
 
 class AnimationPreference {
-public:
+  public:
     virtual ~AnimationPreference() = default;
     virtual bool animations_enabled() const = 0;
 };
 
 std::unique_ptr<AnimationPreference> make_animation_preference();
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

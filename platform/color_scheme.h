@@ -16,16 +16,16 @@ enum class ColorSchemeValue { unknown, light, dark };
 
 class ColorScheme : public QObject {
     Q_OBJECT
-public:
+  public:
     using QObject::QObject;
     ~ColorScheme() override = default;
 
     virtual ColorSchemeValue scheme() const = 0;
 
-signals:
+  signals:
     void scheme_changed(velqa::platform::ColorSchemeValue scheme);
 };
 
 std::unique_ptr<ColorScheme> make_color_scheme();
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

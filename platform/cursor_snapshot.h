@@ -11,13 +11,13 @@
 namespace velqa::platform {
 
 struct CursorImage {
-    QPoint position;  // the pointer's position on the virtual desktop
-    QPoint hot_spot;  // inside the image
-    QImage image;     // QImage::Format_ARGB32_Premultiplied
+    QPoint position; // the pointer's position on the virtual desktop
+    QPoint hot_spot; // inside the image
+    QImage image;    // QImage::Format_ARGB32_Premultiplied
 };
 
 class CursorSource {
-public:
+  public:
     virtual ~CursorSource() = default;
     virtual bool is_available() const = 0;
     // Nothing when the pointer is hidden or cannot be read.
@@ -26,4 +26,4 @@ public:
 
 std::unique_ptr<CursorSource> make_cursor_source();
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -5,7 +5,7 @@
 // .desktop files carrying the id in X-Velqa-AppID).
 //
 // Every function works on the folders it is given or on the sandbox-aware user folders of
-// user_folders.h; the program's own rules (sandbox guard, log lines) live in app/core.
+// user_folders.h; the program's own rules (sandbox guard, log lines) live in core.
 
 #include <QString>
 

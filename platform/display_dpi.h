@@ -9,4 +9,4 @@ namespace velqa::platform {
 
 std::optional<double> system_dpi();
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -13,12 +13,12 @@
 namespace velqa::platform {
 
 struct ToolRun {
-    int exit_code = -1;   // -1: the tool did not run
-    QByteArray output;    // standard output and error; empty for an elevated run
+    int exit_code = -1; // -1: the tool did not run
+    QByteArray output;  // standard output and error; empty for an elevated run
 };
 
 class Elevation {
-public:
+  public:
     virtual ~Elevation() = default;
 
     // "elevated", "can_elevate" or "standard".
@@ -38,4 +38,4 @@ public:
 
 std::unique_ptr<Elevation> make_elevation();
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -10,10 +10,10 @@
 namespace velqa::platform {
 
 struct FileManagerVerb {
-    QString id;              // the entry's name, without suffix
-    QString label;           // the menu text
-    QString executable;      // started as: executable --pin <file>
-    QStringList mime_types;  // the file types it is offered for
+    QString id;             // the entry's name, without suffix
+    QString label;          // the menu text
+    QString executable;     // started as: executable --pin <file>
+    QStringList mime_types; // the file types it is offered for
 };
 
 enum class VerbChange { unchanged, written, removed, failed };
@@ -27,4 +27,4 @@ VerbChange install_file_manager_verb(const FileManagerVerb& verb, QString* error
 // Removes the entry; unchanged when there was none.
 VerbChange remove_file_manager_verb(const QString& id, QString* error = nullptr);
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -16,4 +16,4 @@ bool remove_tree_no_follow(const QString& path);
 // True when path exists and is a symbolic link (lstat).
 bool is_symlink(const QString& path);
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -14,11 +14,11 @@ namespace velqa::platform {
 
 struct DesktopImage {
     QImage image;
-    QRect geometry;  // physical pixels; the image has exactly this size
+    QRect geometry; // physical pixels; the image has exactly this size
 };
 
 class ScreenGrabber {
-public:
+  public:
     virtual ~ScreenGrabber() = default;
     virtual bool is_available() const = 0;
     // The union of all monitors in physical pixels of the virtual desktop.
@@ -35,4 +35,4 @@ public:
 
 std::unique_ptr<ScreenGrabber> make_screen_grabber();
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -18,7 +18,7 @@ inline constexpr qsizetype MAX_INSTANCE_MESSAGE_BYTES = 4194304;
 
 // A per-user named lock (Linux: flock on a file in the runtime folder). Owned by one thread.
 class InstanceMutex {
-public:
+  public:
     explicit InstanceMutex(QString name);
     ~InstanceMutex();
     InstanceMutex(const InstanceMutex&) = delete;
@@ -30,7 +30,7 @@ public:
     void unlock();
     bool owned() const { return owned_; }
 
-private:
+  private:
     QString name_;
     int fd_ = -1;
     bool owned_ = false;
@@ -38,7 +38,7 @@ private:
 
 // The receiving end of one title. Lives on the GUI thread; on_message runs there.
 class InstanceEndpoint : public QObject {
-public:
+  public:
     explicit InstanceEndpoint(QObject* parent = nullptr);
     ~InstanceEndpoint() override;
 
@@ -53,16 +53,16 @@ public:
     // Peers of any other user are refused with reply 0. The current user by default.
     void set_allowed_uid(unsigned uid);
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };
 
 enum class SendStatus {
-    no_endpoint,  // nobody serves the title
-    failed,       // the connection, the write or the wait for the reply failed or timed out
-    refused,      // the receiver replied 0
-    accepted,     // the receiver replied 1
+    no_endpoint, // nobody serves the title
+    failed,      // the connection, the write or the wait for the reply failed or timed out
+    refused,     // the receiver replied 0
+    accepted,    // the receiver replied 1
 };
 
 // Where the endpoint of title listens (for tests that speak the wire format themselves).
@@ -71,4 +71,4 @@ QString instance_endpoint_path(const QString& title);
 // Sends one payload to the endpoint of title and waits at most timeout_ms for the reply.
 SendStatus send_instance_message(const QString& title, const QByteArray& payload, int timeout_ms);
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -27,4 +27,4 @@ QString runtime_dir(QString* error = nullptr);
 // Creates path (and missing parents) and checks it as runtime_dir() does. False when unsafe.
 bool ensure_private_dir(const QString& path, QString* error = nullptr);
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

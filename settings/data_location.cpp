@@ -1,7 +1,7 @@
 #include "settings/data_location.h"
 
-#include "app/core/environment.h"
-#include "app/core/global_constants.h"
+#include "core/environment.h"
+#include "core/global_constants.h"
 #include "platform/user_folders.h"
 
 #include <QCoreApplication>

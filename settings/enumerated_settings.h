@@ -5,7 +5,7 @@
 //
 // Threads: constant lists and pure functions; any thread.
 
-#include "app/core/global_constants.h"
+#include "core/global_constants.h"
 #include "settings/input_constants.h"
 
 #include <QList>
@@ -34,7 +34,7 @@ inline const QStringList& mouse_gesture_buttons = QUICK_CAPTURE_BUTTONS;
 
 // The image formats a capture may be saved in; the format becomes a file name's extension, so
 // nothing else is ever stored.
-inline const QStringList screenshot_format_options = {QStringLiteral("PNG"), QStringLiteral("JPG"),
+inline const QStringList screenshot_format_options = {QStringLiteral("PNG"),  QStringLiteral("JPG"),
                                                       QStringLiteral("JPEG"), QStringLiteral("BMP"),
                                                       QStringLiteral("WEBP"), QStringLiteral("PDF")};
 

@@ -56,8 +56,8 @@ bool is_win_v_binding(const QString& binding)
             return false;
         if (part == QLatin1String("win") || part == QLatin1String("meta") || part == QLatin1String("super"))
             win = true;
-        else if (part == QLatin1String("ctrl") || part == QLatin1String("control") ||
-                 part == QLatin1String("shift") || part == QLatin1String("alt"))
+        else if (part == QLatin1String("ctrl") || part == QLatin1String("control") || part == QLatin1String("shift") ||
+                 part == QLatin1String("alt"))
             return false;
         else {
             ++main_keys;

@@ -3,7 +3,7 @@
 // binding words, the in-app shortcut rows of the hotkey page, the watch names of the input hub
 // and the key sets with which the settings pages save. Built before main, never changed.
 
-#include "app/core/global_constants.h"
+#include "core/global_constants.h"
 
 #include <QByteArray>
 #include <QSet>

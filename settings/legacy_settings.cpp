@@ -1,7 +1,7 @@
 #include "settings/legacy_settings.h"
 
-#include "app/core/environment.h"
-#include "app/core/global_constants.h"
+#include "core/environment.h"
+#include "core/global_constants.h"
 #include "platform/machine_store.h"
 #include "settings/setting_keys.h"
 #include "settings/startup_notices.h"

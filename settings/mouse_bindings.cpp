@@ -98,7 +98,8 @@ std::vector<QuickCaptureBinding> ToolSettingsManager::quick_capture_bindings(con
 {
     std::vector<QuickCaptureBinding> result;
     for (const MouseActionSpec& row : quick_capture_action_specs().rows) {
-        const std::optional<QuickCaptureBinding> parsed = parse_quick_capture(quick_capture_binding(settings, row.id), row.id);
+        const std::optional<QuickCaptureBinding> parsed =
+            parse_quick_capture(quick_capture_binding(settings, row.id), row.id);
         if (!parsed)
             continue;
         const bool taken = std::any_of(result.begin(), result.end(), [&](const QuickCaptureBinding& earlier) {

@@ -1,6 +1,6 @@
 #include "settings/setting_keys.h"
 
-#include "app/core/environment.h"
+#include "core/environment.h"
 
 #include <QDir>
 

@@ -18,8 +18,8 @@ constexpr std::array<const char*, 7> kEnabledAliasKeys = {
 };
 
 // The built-in option lists: readable by name, never writable.
-constexpr std::array<const char*, 3> kRefusedWriteKeys = {
-    "gif_fps_options", "clipboard_window_opacity_options", "clipboard_font_size_options"};
+constexpr std::array<const char*, 3> kRefusedWriteKeys = {"gif_fps_options", "clipboard_window_opacity_options",
+                                                          "clipboard_font_size_options"};
 
 QString by_name(const char* key)
 {
@@ -37,7 +37,7 @@ const QHash<QString, Reader>& readers()
 {
     static const QHash<QString, Reader> table = [] {
         QHash<QString, Reader> t;
-#define VELQA_READ_ENTRY(name)                                                                                       \
+#define VELQA_READ_ENTRY(name)                                                                                         \
     t.insert(by_name(#name), [](const ToolSettingsManager& s) { return QVariant::fromValue(s.name()); });
         VELQA_TEXT_GETTERS(VELQA_READ_ENTRY, VELQA_READ_ENTRY)
         VELQA_SWITCH_GETTERS(VELQA_READ_ENTRY, VELQA_READ_ENTRY)
@@ -59,11 +59,11 @@ const QHash<QString, Writer>& setters()
 {
     static const QHash<QString, Writer> table = [] {
         QHash<QString, Writer> t;
-#define VELQA_TEXT_ENTRY(name)                                                                                       \
+#define VELQA_TEXT_ENTRY(name)                                                                                         \
     t.insert(by_name(#name), [](ToolSettingsManager& s, const QVariant& v) { s.set_##name(v.toString()); });
-#define VELQA_INT_ENTRY(name)                                                                                        \
+#define VELQA_INT_ENTRY(name)                                                                                          \
     t.insert(by_name(#name), [](ToolSettingsManager& s, const QVariant& v) { s.set_##name(v.toInt()); });
-#define VELQA_REAL_ENTRY(name)                                                                                       \
+#define VELQA_REAL_ENTRY(name)                                                                                         \
     t.insert(by_name(#name), [](ToolSettingsManager& s, const QVariant& v) { s.set_##name(v.toDouble()); });
         VELQA_TEXT_SETTERS(VELQA_TEXT_ENTRY, VELQA_TEXT_ENTRY)
         VELQA_INT_SETTERS(VELQA_INT_ENTRY)

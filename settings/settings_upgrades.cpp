@@ -2,7 +2,7 @@
 // first run, and whether the settings window opens.
 #include "settings/tool_settings_manager.h"
 
-#include "app/core/logger.h"
+#include "core/logger.h"
 
 namespace velqa {
 

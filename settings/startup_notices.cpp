@@ -1,7 +1,7 @@
 #include "settings/startup_notices.h"
 
-#include "app/core/global_constants.h"
-#include "app/core/logger.h"
+#include "core/global_constants.h"
+#include "core/logger.h"
 
 namespace velqa {
 

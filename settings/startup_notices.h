@@ -4,7 +4,7 @@
 //
 // Threads: the GUI thread only (start-up sequence and the MainApp constructor).
 
-#include "app/core/log_message.h"
+#include "core/log_message.h"
 
 #include <vector>
 

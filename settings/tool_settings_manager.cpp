@@ -1,8 +1,8 @@
 #include "settings/tool_settings_manager.h"
 
-#include "app/core/environment.h"
-#include "app/core/global_constants.h"
-#include "app/core/logger.h"
+#include "core/environment.h"
+#include "core/global_constants.h"
+#include "core/logger.h"
 #include "platform/machine_store.h"
 #include "settings/data_location.h"
 #include "settings/startup_notices.h"

@@ -11,8 +11,8 @@
 #include "settings/tool_settings.h"
 
 #include <QMap>
-#include <QPoint>
 #include <QObject>
+#include <QPoint>
 #include <QSettings>
 #include <QStringList>
 #include <QVariantMap>

@@ -2,7 +2,7 @@
 // credentials are protected on the way into a store and unprotected on the way out.
 #include "settings/tool_settings_manager.h"
 
-#include "app/core/logger.h"
+#include "core/logger.h"
 #include "platform/data_protection.h"
 
 #include <QSet>
@@ -21,10 +21,19 @@ const QSet<QString>& protected_paths()
 {
     static const QSet<QString> paths = [] {
         const char* const keys[] = {
-            "deepl_api_key", "amazon_translate_secret_access_key", "amazon_translate_session_token",
-            "google_translate_api_key", "azure_translate_api_key", "baidu_translate_secret_key",
-            "volcengine_translate_secret_key", "tencent_translate_secret_key", "youdao_translate_app_secret",
-            "deepseek_api_key", "custom_llm_api_key", "custom_llm_2_api_key", "custom_llm_3_api_key",
+            "deepl_api_key",
+            "amazon_translate_secret_access_key",
+            "amazon_translate_session_token",
+            "google_translate_api_key",
+            "azure_translate_api_key",
+            "baidu_translate_secret_key",
+            "volcengine_translate_secret_key",
+            "tencent_translate_secret_key",
+            "youdao_translate_app_secret",
+            "deepseek_api_key",
+            "custom_llm_api_key",
+            "custom_llm_2_api_key",
+            "custom_llm_3_api_key",
             "upload_targets",
         };
         QSet<QString> set;

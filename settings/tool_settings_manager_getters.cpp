@@ -14,11 +14,11 @@ namespace velqa {
 #define VELQA_REF(name) static const KeyRef ref = key_ref(QStringLiteral(#name))
 #define VELQA_SKIP(name)
 
-#define VELQA_DEFINE_GETTER(type, convert, name)                                                                     \
-    type ToolSettingsManager::name() const                                                                           \
-    {                                                                                                                \
-        VELQA_REF(name);                                                                                             \
-        return raw(ref).convert();                                                                                   \
+#define VELQA_DEFINE_GETTER(type, convert, name)                                                                       \
+    type ToolSettingsManager::name() const                                                                             \
+    {                                                                                                                  \
+        VELQA_REF(name);                                                                                               \
+        return raw(ref).convert();                                                                                     \
     }
 #define VELQA_DEFINE_TEXT(name) VELQA_DEFINE_GETTER(QString, toString, name)
 #define VELQA_DEFINE_SWITCH(name) VELQA_DEFINE_GETTER(bool, toBool, name)
@@ -26,8 +26,11 @@ namespace velqa {
 #define VELQA_DEFINE_REAL(name) VELQA_DEFINE_GETTER(double, toDouble, name)
 #define VELQA_DEFINE_TEXT_LIST(name) VELQA_DEFINE_GETTER(QStringList, toStringList, name)
 // The built-in option lists: the registered list itself; the store is never read.
-#define VELQA_DEFINE_OPTION_LIST(name)                                                                               \
-    QVariant ToolSettingsManager::name() const { return defaults_.value(QStringLiteral(#name)); }
+#define VELQA_DEFINE_OPTION_LIST(name)                                                                                 \
+    QVariant ToolSettingsManager::name() const                                                                         \
+    {                                                                                                                  \
+        return defaults_.value(QStringLiteral(#name));                                                                 \
+    }
 
 VELQA_TEXT_GETTERS(VELQA_DEFINE_TEXT, VELQA_SKIP)
 VELQA_SWITCH_GETTERS(VELQA_DEFINE_SWITCH, VELQA_SKIP)
@@ -36,35 +39,38 @@ VELQA_REAL_GETTERS(VELQA_DEFINE_REAL, VELQA_SKIP)
 VELQA_TEXT_LIST_GETTERS(VELQA_DEFINE_TEXT_LIST, VELQA_SKIP)
 VELQA_OPTION_LIST_GETTERS(VELQA_DEFINE_OPTION_LIST, VELQA_SKIP)
 
-#define VELQA_DEFINE_TRIMMED_SETTER(name)                                                                            \
-    void ToolSettingsManager::set_##name(const QString& value)                                                       \
-    {                                                                                                                \
-        VELQA_REF(name);                                                                                             \
-        store(ref, value.trimmed());                                                                                 \
+#define VELQA_DEFINE_TRIMMED_SETTER(name)                                                                              \
+    void ToolSettingsManager::set_##name(const QString& value)                                                         \
+    {                                                                                                                  \
+        VELQA_REF(name);                                                                                               \
+        store(ref, value.trimmed());                                                                                   \
     }
 VELQA_TEXT_SETTERS(VELQA_DEFINE_TRIMMED_SETTER, VELQA_SKIP)
 
-#define VELQA_DEFINE_RAW(name)                                                                                       \
-    QVariant ToolSettingsManager::raw_##name() const                                                                 \
-    {                                                                                                                \
-        VELQA_REF(name);                                                                                             \
-        return raw(ref);                                                                                             \
+#define VELQA_DEFINE_RAW(name)                                                                                         \
+    QVariant ToolSettingsManager::raw_##name() const                                                                   \
+    {                                                                                                                  \
+        VELQA_REF(name);                                                                                               \
+        return raw(ref);                                                                                               \
     }
-#define VELQA_DEFINE_DEFAULT(name)                                                                                   \
-    QVariant ToolSettingsManager::default_##name() const { return defaults_.value(QStringLiteral(#name)); }
+#define VELQA_DEFINE_DEFAULT(name)                                                                                     \
+    QVariant ToolSettingsManager::default_##name() const                                                               \
+    {                                                                                                                  \
+        return defaults_.value(QStringLiteral(#name));                                                                 \
+    }
 VELQA_RAW_READERS(VELQA_DEFINE_RAW)
 VELQA_DEFAULT_READERS(VELQA_DEFINE_DEFAULT)
 
 // Enumerated keys: the getter normalises what is stored, the setter what is requested.
-#define VELQA_DEFINE_ENUMERATED(name)                                                                                \
-    QString ToolSettingsManager::name() const                                                                        \
-    {                                                                                                                \
-        return normalize_option_value(raw_##name(), default_##name(), name##_options);                               \
-    }                                                                                                                \
-    void ToolSettingsManager::set_##name(const QString& value)                                                       \
-    {                                                                                                                \
-        VELQA_REF(name);                                                                                             \
-        store(ref, normalize_option_for_write(value, default_##name(), name##_options));                             \
+#define VELQA_DEFINE_ENUMERATED(name)                                                                                  \
+    QString ToolSettingsManager::name() const                                                                          \
+    {                                                                                                                  \
+        return normalize_option_value(raw_##name(), default_##name(), name##_options);                                 \
+    }                                                                                                                  \
+    void ToolSettingsManager::set_##name(const QString& value)                                                         \
+    {                                                                                                                  \
+        VELQA_REF(name);                                                                                               \
+        store(ref, normalize_option_for_write(value, default_##name(), name##_options));                               \
     }
 VELQA_DEFINE_ENUMERATED(capture_engine)
 VELQA_DEFINE_ENUMERATED(ocr_engine)
@@ -256,17 +262,17 @@ void ToolSettingsManager::set_clipboard_group_bar_position(const QString& value)
 }
 
 // Listed values only, compared exactly; the fallback is the registered default.
-#define VELQA_DEFINE_LISTED(name, options)                                                                           \
-    QString ToolSettingsManager::name() const                                                                        \
-    {                                                                                                                \
-        const QString stored = raw_##name().toString();                                                              \
-        return options.contains(stored) ? stored : defaults_.value(QStringLiteral(#name)).toString();                \
-    }                                                                                                                \
-    void ToolSettingsManager::set_##name(const QString& value)                                                       \
-    {                                                                                                                \
-        VELQA_REF(name);                                                                                             \
-        if (options.contains(value))                                                                                 \
-            store(ref, value);                                                                                       \
+#define VELQA_DEFINE_LISTED(name, options)                                                                             \
+    QString ToolSettingsManager::name() const                                                                          \
+    {                                                                                                                  \
+        const QString stored = raw_##name().toString();                                                                \
+        return options.contains(stored) ? stored : defaults_.value(QStringLiteral(#name)).toString();                  \
+    }                                                                                                                  \
+    void ToolSettingsManager::set_##name(const QString& value)                                                         \
+    {                                                                                                                  \
+        VELQA_REF(name);                                                                                               \
+        if (options.contains(value))                                                                                   \
+            store(ref, value);                                                                                         \
     }
 VELQA_DEFINE_LISTED(clipboard_image_size, clipboard_image_size_options)
 VELQA_DEFINE_LISTED(clipboard_multi_paste_order, clipboard_multi_paste_order_options)

@@ -26,8 +26,7 @@ QString canonical_provider(const QString& provider)
 using FieldGetter = std::function<QVariant(const ToolSettingsManager&)>;
 using FieldRows = std::vector<std::pair<QString, FieldGetter>>;
 
-template <typename Getter>
-std::pair<QString, FieldGetter> field(const char* name, Getter getter)
+template <typename Getter> std::pair<QString, FieldGetter> field(const char* name, Getter getter)
 {
     return {QString::fromLatin1(name), [getter](const ToolSettingsManager& s) { return QVariant((s.*getter)()); }};
 }
@@ -76,9 +75,12 @@ qint64 parse_quota(const QString& text)
 
 QString translation_provider_key_prefix(const QString& provider)
 {
-    static const QStringList web_services = {QStringLiteral("amazon"), QStringLiteral("google"),
-                                             QStringLiteral("azure"),  QStringLiteral("baidu"),
-                                             kVolcengine,              kTencent,
+    static const QStringList web_services = {QStringLiteral("amazon"),
+                                             QStringLiteral("google"),
+                                             QStringLiteral("azure"),
+                                             QStringLiteral("baidu"),
+                                             kVolcengine,
+                                             kTencent,
                                              QStringLiteral("youdao")};
     if (provider == QLatin1String("deepl") || provider == QLatin1String("deepseek") ||
         custom_llm_provider_ids.contains(provider))
@@ -118,7 +120,8 @@ QVariantMap ToolSettingsManager::translation_provider_config(const QString& prov
     QVariantMap map = translation_provider_fields(id);
     const QString prefix = translation_provider_key_prefix(id);
     if (!prefix.isEmpty()) {
-        map.insert(QStringLiteral("parallel_requests"), value(prefix + QStringLiteral("_parallel_requests")).toString());
+        map.insert(QStringLiteral("parallel_requests"),
+                   value(prefix + QStringLiteral("_parallel_requests")).toString());
         map.insert(QStringLiteral("request_interval_ms"),
                    value(prefix + QStringLiteral("_request_interval_ms")).toString());
     }

@@ -48,4 +48,4 @@ struct DashboardPalette {
     static const DashboardPalette& for_theme(const QString& theme);
 };
 
-}  // namespace velqa
+} // namespace velqa

@@ -1,7 +1,7 @@
 #include "ui/i18n.h"
 
-#include "app/core/global_constants.h"
-#include "app/core/logger.h"
+#include "core/global_constants.h"
+#include "core/logger.h"
 #include "ui/kit_settings.h"
 
 #include <QCoreApplication>
@@ -31,7 +31,7 @@ QString translation_file(const QString& code)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 bool XmlTranslator::load_xml(const QString& path)
 {
@@ -58,8 +58,9 @@ bool XmlTranslator::load_xml(const QString& path)
             const auto name = reader.name();
             if (name == QLatin1String("TS")) {
                 const QString language = reader.attributes().value(QLatin1String("language")).toString();
-                uses_plural_forms_ = !(language.startsWith(QLatin1String("zh")) || language.startsWith(QLatin1String("ja")) ||
-                                       language.startsWith(QLatin1String("ko")));
+                uses_plural_forms_ =
+                    !(language.startsWith(QLatin1String("zh")) || language.startsWith(QLatin1String("ja")) ||
+                      language.startsWith(QLatin1String("ko")));
             } else if (name == QLatin1String("context")) {
                 context.clear();
             } else if (name == QLatin1String("name")) {
@@ -141,10 +142,8 @@ I18nState& i18n_state()
 const QMap<QString, QString>& supported_languages()
 {
     static const QMap<QString, QString> languages = {
-        {QStringLiteral("en"), QStringLiteral("English")},
-        {QStringLiteral("ja"), QStringLiteral("日本語")},
-        {QStringLiteral("ko"), QStringLiteral("한국어")},
-        {QStringLiteral("zh"), QStringLiteral("简体中文")},
+        {QStringLiteral("en"), QStringLiteral("English")},     {QStringLiteral("ja"), QStringLiteral("日本語")},
+        {QStringLiteral("ko"), QStringLiteral("한국어")},      {QStringLiteral("zh"), QStringLiteral("简体中文")},
         {QStringLiteral("zh_TW"), QStringLiteral("繁體中文")},
     };
     return languages;
@@ -187,7 +186,8 @@ bool set_language(const QString& code)
         QCoreApplication::installTranslator(state.translator);
     set_current_language_code(code);
     if (path.isEmpty())
-        log_info({"翻译文件不存在: {xml_file}，使用默认文本", {{"xml_file", QStringLiteral("app_%1.xml").arg(code)}}}, kTag);
+        log_info({"翻译文件不存在: {xml_file}，使用默认文本", {{"xml_file", QStringLiteral("app_%1.xml").arg(code)}}},
+                 kTag);
     else
         log_info({"已加载语言 (XML): {lang_name} ({lang_code})",
                   {{"lang_name", supported_languages().value(code)}, {"lang_code", code}}},
@@ -235,4 +235,4 @@ void start_interface_language(KitSettings* settings)
     log_info({"语言设置: {lang_name}", {{"lang_name", current_language_name()}}}, kTag);
 }
 
-}  // namespace velqa
+} // namespace velqa

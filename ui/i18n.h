@@ -16,7 +16,7 @@ class KitSettings;
 
 class XmlTranslator : public QTranslator {
     Q_OBJECT
-public:
+  public:
     using QTranslator::QTranslator;
 
     bool load_xml(const QString& path);
@@ -24,7 +24,7 @@ public:
                       int n = -1) const override;
     bool isEmpty() const override;
 
-private:
+  private:
     QHash<QString, QHash<QString, QStringList>> messages_;
     bool loaded_ = false;
     bool uses_plural_forms_ = true;
@@ -32,7 +32,7 @@ private:
 
 class I18nSignals : public QObject {
     Q_OBJECT
-signals:
+  signals:
     void language_changed(const QString& code);
 };
 
@@ -56,4 +56,4 @@ QString current_language_name();
 // The start-up step: the stored language, or on the first start the system's (stored then).
 void start_interface_language(KitSettings* settings);
 
-}  // namespace velqa
+} // namespace velqa

@@ -13,7 +13,7 @@
 namespace velqa {
 
 class KitSettings {
-public:
+  public:
     virtual ~KitSettings() = default;
     // The stored value, or def when the path holds nothing.
     virtual QVariant value(const QString& path, const QVariant& def = {}) const = 0;
@@ -23,7 +23,7 @@ public:
 
 // Over the store that holds each path (the main file or the machine-bound store).
 class StoreKitSettings final : public KitSettings {
-public:
+  public:
     using StoreForPath = std::function<QSettings*(const QString& path)>;
     explicit StoreKitSettings(StoreForPath store_for_path) : store_for_path_(std::move(store_for_path)) {}
 
@@ -43,7 +43,7 @@ public:
         return store && store->contains(path);
     }
 
-private:
+  private:
     StoreForPath store_for_path_;
 };
 
@@ -54,4 +54,4 @@ inline const QString kDialogScalePath = QStringLiteral("app/dialog_scale_percent
 inline const QString kLanguagePath = QStringLiteral("app/language");
 inline const QString kHasRunBeforePath = QStringLiteral("app/has_run_before");
 
-}  // namespace velqa
+} // namespace velqa

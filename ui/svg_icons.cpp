@@ -1,6 +1,6 @@
 #include "ui/svg_icons.h"
 
-#include "app/core/logger.h"
+#include "core/logger.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,7 +99,7 @@ QIcon render_icon(const QString& path, int fixed_size, int hint)
     return icon;
 }
 
-}  // namespace
+} // namespace
 
 QString resource_path(const QString& relative)
 {
@@ -143,4 +143,4 @@ QIcon svg_icon(const QString& name, int fixed_size)
     return load_svg_icon(svg_path(name), fixed_size, 0);
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -17,4 +17,4 @@ QIcon svg_icon(const QString& name, int fixed_size);
 // The key under which load_svg_icon caches (path, fixed size, effective hint).
 QString svg_icon_cache_key(const QString& path, int fixed_size, int size_hint);
 
-}  // namespace velqa
+} // namespace velqa

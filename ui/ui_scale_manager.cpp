@@ -19,7 +19,7 @@ bool has_apply_theme(const QWidget* widget)
     return widget->metaObject()->indexOfMethod("_apply_theme()") >= 0;
 }
 
-}  // namespace
+} // namespace
 
 UIScaleManager::UIScaleManager(QString key, QString path) : key_(std::move(key)), path_(std::move(path)) {}
 
@@ -60,7 +60,7 @@ std::int64_t round_half_even(double x)
 {
     if (!std::isfinite(x))
         throw std::overflow_error("cannot convert a non-finite round result to an integer");
-    constexpr double limit = 9223372036854775808.0;  // 2^63
+    constexpr double limit = 9223372036854775808.0; // 2^63
     if (x >= limit || x < -limit)
         throw std::overflow_error("the integer exceeds the signed 64-bit range");
     const double f = std::floor(x);
@@ -146,7 +146,7 @@ int widget_px(const QWidget* widget, double length)
         if (ok && value != 0 && std::isfinite(value))
             factor = value;
         else if (ok && value == 0 && property.userType() == QMetaType::QString && !property.toString().isEmpty())
-            factor = 0;  // a stored text "0" is taken at its word
+            factor = 0; // a stored text "0" is taken at its word
     }
     return static_cast<int>(scale_length(length, factor));
 }
@@ -209,4 +209,4 @@ std::optional<int> suggest_initial_scale(KitSettings* settings, const QVariant& 
     return suggestion;
 }
 
-}  // namespace velqa
+} // namespace velqa

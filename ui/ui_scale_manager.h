@@ -19,7 +19,7 @@ inline constexpr int kScalePresets[] = {80, 90, 100, 110, 125, 150, 175, 200};
 
 class UIScaleManager : public QObject {
     Q_OBJECT
-public:
+  public:
     static UIScaleManager* instance();
 
     // Reads the stored percent (100 when nothing readable is stored). Emits nothing.
@@ -29,13 +29,13 @@ public:
     int percent() const { return percent_; }
     const QString& key() const { return key_; }
 
-signals:
+  signals:
     void scale_changed();
 
-protected:
+  protected:
     explicit UIScaleManager(QString key, QString path);
 
-private:
+  private:
     QString key_;
     QString path_;
     KitSettings* settings_ = nullptr;
@@ -44,10 +44,10 @@ private:
 
 class DialogScaleManager : public UIScaleManager {
     Q_OBJECT
-public:
+  public:
     static DialogScaleManager* instance();
 
-private:
+  private:
     DialogScaleManager();
 };
 
@@ -75,4 +75,4 @@ void scale_dialog_font(QWidget* widget);
 // the first run. Stores it for each scale key not yet stored.
 std::optional<int> suggest_initial_scale(KitSettings* settings, const QVariant& dpi = {});
 
-}  // namespace velqa
+} // namespace velqa

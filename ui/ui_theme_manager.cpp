@@ -21,7 +21,7 @@ int lightness_of(const QPalette& palette)
     return palette.color(palette.currentColorGroup(), QPalette::Window).lightness();
 }
 
-}  // namespace
+} // namespace
 
 QString theme_mode_name(int mode)
 {
@@ -71,15 +71,16 @@ QPalette make_palette(const UIThemeTokens& t)
         for (const auto& [role, color] : roles)
             palette.setBrush(group, role, QBrush(color));
     const QColor disabled = over_window(t.text_disabled);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+    for (QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
         palette.setBrush(QPalette::Disabled, role, QBrush(disabled));
     return palette;
 }
 
 QString application_style_sheet(const UIThemeTokens& t)
 {
-    return kTooltipAndMenuSheet.arg(t.text_primary, t.flyout_fill, t.control_stroke_secondary, t.control_stroke_secondary,
-                                    t.flyout_item_hover, t.text_disabled, t.divider);
+    return kTooltipAndMenuSheet.arg(t.text_primary, t.flyout_fill, t.control_stroke_secondary,
+                                    t.control_stroke_secondary, t.flyout_item_hover, t.text_disabled, t.divider);
 }
 
 UIThemeManager* UIThemeManager::instance()
@@ -95,7 +96,8 @@ UIThemeManager* UIThemeManager::init(KitSettings* settings, QApplication* applic
     application_ = application ? application : qobject_cast<QApplication*>(QCoreApplication::instance());
     if (application_ && !platform_window_lightness_)
         platform_window_lightness_ = lightness_of(application_->palette());
-    const QVariant mode = settings_ ? settings_->value(kThemeModePath, QStringLiteral("system")) : QVariant(QStringLiteral("system"));
+    const QVariant mode =
+        settings_ ? settings_->value(kThemeModePath, QStringLiteral("system")) : QVariant(QStringLiteral("system"));
     configured_mode_ = parse_theme_mode(mode);
     // A scheme handed in replaces the one followed so far (its connection ends with it).
     if (scheme) {
@@ -174,4 +176,4 @@ const UIThemeTokens& theme_tokens()
     return UIThemeManager::instance()->tokens();
 }
 
-}  // namespace velqa
+} // namespace velqa

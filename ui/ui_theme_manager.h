@@ -31,7 +31,7 @@ QString application_style_sheet(const UIThemeTokens& tokens);
 
 class UIThemeManager : public QObject {
     Q_OBJECT
-public:
+  public:
     static UIThemeManager* instance();
 
     // settings may be null ("system"); application null means the running QApplication.
@@ -45,11 +45,11 @@ public:
     int configured_mode() const { return configured_mode_; }
     int resolved_mode() const { return resolved_mode_; }
 
-signals:
+  signals:
     void theme_changed(const velqa::UIThemeTokens& tokens);
     void mode_changed(const QString& mode);
 
-private:
+  private:
     UIThemeManager() = default;
     int resolve() const;
     void on_scheme_changed();
@@ -68,4 +68,4 @@ private:
 // The tokens of the effective theme; the one accessor widgets use.
 const UIThemeTokens& theme_tokens();
 
-}  // namespace velqa
+} // namespace velqa

@@ -49,7 +49,7 @@ UIThemeTokens make_variant(int mode)
     return tokens;
 }
 
-}  // namespace
+} // namespace
 
 void UIThemeTokens::fill_accent(int mode_)
 {
@@ -84,4 +84,4 @@ const UIThemeTokens& UIThemeTokens::dark()
     return tokens;
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -8,7 +8,7 @@
 namespace velqa {
 
 struct UIThemeTokens {
-    int mode = 0;  // 1 light, 2 dark
+    int mode = 0; // 1 light, 2 dark
     QString accent;
     QString accent_hover;
     QString accent_pressed;
@@ -50,6 +50,6 @@ struct UIThemeTokens {
     static const UIThemeTokens& dark();
 };
 
-}  // namespace velqa
+} // namespace velqa
 
 Q_DECLARE_METATYPE(velqa::UIThemeTokens)

@@ -22,7 +22,7 @@ namespace {
 double median_ms(int runs, const std::function<void()>& once)
 {
     std::vector<double> times;
-    once();  // warm up
+    once(); // warm up
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -67,7 +67,7 @@ void row(const char* name, double ms, double ours)
     std::printf("  %-28s %9.2f ms   velqa/peer %.2f\n", name, ms, ours / ms);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -84,13 +84,14 @@ int main(int argc, char** argv)
         const double floor = floor_ms(s.w, s.h);
         const QString geometry = QString("%1x%2").arg(s.w).arg(s.h);
         std::printf("grab %dx%d\n", s.w, s.h);
-        std::printf("  %-28s %9.2f ms   velqa/floor %.2f (target <= 1.5)\n", "velqa CaptureService", ours, ours / floor);
+        std::printf("  %-28s %9.2f ms   velqa/floor %.2f (target <= 1.5)\n", "velqa CaptureService", ours,
+                    ours / floor);
         std::printf("  %-28s %9.2f ms\n", "floor (memcpy from SHM)", floor);
         row("xwd -root", peer_ms("xwd", {"-root", "-silent", "-out", dir.filePath("root.xwd")}), ours);
         row("maim -g", peer_ms("maim", {"-g", geometry + "+0+0", "-f", "bmp", dir.filePath("maim.bmp")}), ours);
         row("ffmpeg x11grab -frames 1",
-            peer_ms("ffmpeg", {"-loglevel", "quiet", "-y", "-f", "x11grab", "-video_size", geometry, "-i", display + "+0,0",
-                               "-frames:v", "1", "-f", "rawvideo", dir.filePath("ffmpeg.raw")}),
+            peer_ms("ffmpeg", {"-loglevel", "quiet", "-y", "-f", "x11grab", "-video_size", geometry, "-i",
+                               display + "+0,0", "-frames:v", "1", "-f", "rawvideo", dir.filePath("ffmpeg.raw")}),
             ours);
     }
     return 0;

@@ -64,7 +64,7 @@ double floor_ms(const std::vector<std::uint16_t>& in, std::vector<std::uint8_t>&
     });
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -83,13 +83,13 @@ int main()
             p[3] = half_of(1.0f);
         }
     }
-    const velqa::hdr::SourceFrame source{true, ContentFormat::rgba16f, w, h, std::size_t{w} * 8,
-                                         reinterpret_cast<const std::uint8_t*>(frame.data())};
+    const velqa::hdr::SourceFrame source{
+        true, ContentFormat::rgba16f, w, h, std::size_t{w} * 8, reinterpret_cast<const std::uint8_t*>(frame.data())};
     ConversionPipeline pipeline(w, h, 0, 1.0f);
     pipeline.load(source);
     bool adaptive = false;
     auto render = [&] {
-        pipeline.load(source);  // marks the output stale, as every new desktop frame does
+        pipeline.load(source); // marks the output stale, as every new desktop frame does
         pipeline.render(adaptive);
     };
     const double load_only = median_ms(20, [&] { pipeline.load(source); });

@@ -40,8 +40,7 @@ int main(int argc, char** argv)
     const double raw = nanoseconds_per_call(kCalls, [&] { sink += store.value("pin/zoom_step", 10).toInt(); });
     const double typed = nanoseconds_per_call(kCalls, [&] { sink += manager.pin_zoom_step(); });
     const double text = nanoseconds_per_call(kCalls, [&] { sink += manager.capture_engine().size(); });
-    const double sealed =
-        nanoseconds_per_call(kCalls / 10, [&] { sink += manager.google_translate_api_key().size(); });
+    const double sealed = nanoseconds_per_call(kCalls / 10, [&] { sink += manager.google_translate_api_key().size(); });
 
     std::printf("%-42s %12s\n", "read", "ns/call");
     std::printf("%-42s %12.0f\n", "QSettings::value (raw, pin/zoom_step)", raw);

@@ -49,7 +49,7 @@ double median(std::vector<double> values)
 // Finds the notification-area icon of a process: a viewable window carrying the process id
 // that the tray host has taken in (its parent is no longer the root window).
 class TrayWatch {
-public:
+  public:
     TrayWatch()
     {
         int screen_number = 0;
@@ -65,7 +65,8 @@ public:
 
     bool has_tray() const
     {
-        auto* owner = xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, tray_atom_), nullptr);
+        auto* owner =
+            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, tray_atom_), nullptr);
         const bool present = owner && owner->owner != XCB_WINDOW_NONE;
         free(owner);
         return present;
@@ -73,10 +74,11 @@ public:
 
     bool has_icon_of(pid_t pid) const { return search(root_, pid, 0); }
 
-private:
+  private:
     xcb_atom_t atom(const std::string& name) const
     {
-        auto* reply = xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, name.size(), name.c_str()), nullptr);
+        auto* reply =
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, name.size(), name.c_str()), nullptr);
         const xcb_atom_t value = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
         free(reply);
         return value;
@@ -113,7 +115,8 @@ private:
 
     bool viewable(xcb_window_t window) const
     {
-        auto* reply = xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        auto* reply =
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
         const bool shown = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
         free(reply);
         return shown;
@@ -127,7 +130,7 @@ private:
 
 struct Peer {
     std::string name;
-    std::vector<std::string> args;  // program first
+    std::vector<std::string> args; // program first
 };
 
 // A fresh home and data folders for one start, removed afterwards.
@@ -143,7 +146,8 @@ struct FreshHome {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
-            for (const char* drop : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "VELQA_TEST_SANDBOX="})
+            for (const char* drop :
+                 {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "VELQA_TEST_SANDBOX="})
                 if (entry.rfind(drop, 0) == 0)
                     goto skip;
             env.push_back(entry);
@@ -241,7 +245,8 @@ void measure_peer(TrayWatch& tray, const Peer& peer)
             stop(pid);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    std::printf("%-10s %14.1f %10zu/%d %14.1f\n", peer.name.c_str(), median(to_tray), to_tray.size(), TRAY_RUNS, idle_rss);
+    std::printf("%-10s %14.1f %10zu/%d %14.1f\n", peer.name.c_str(), median(to_tray), to_tray.size(), TRAY_RUNS,
+                idle_rss);
 }
 
 void measure_forwarded(TrayWatch& tray, const std::string& velqa)
@@ -255,11 +260,11 @@ void measure_forwarded(TrayWatch& tray, const std::string& velqa)
     const std::string image = home.path + "/pin.png";
     {
         // A 1x1 PNG is enough: the resident instance only queues the path.
-        static const unsigned char png[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 0x49, 0x48,
-                                            0x44, 0x52, 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0, 0x1f, 0x15, 0xc4,
-                                            0x89, 0, 0, 0, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8,
-                                            0xcf, 0xc0, 0xf0, 0x1f, 0, 0x05, 0, 0x01, 0xff, 0x89, 0x99, 0x3d, 0x1d,
-                                            0, 0, 0, 0, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+        static const unsigned char png[] = {
+            0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0,    0,    0,    0x0d, 0x49, 0x48, 0x44, 0x52, 0,    0,
+            0,    1,    0,    0,    0,    1,    8,    6,    0,    0,    0,    0x1f, 0x15, 0xc4, 0x89, 0,    0,    0,
+            0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0,    0x05, 0,    0x01, 0xff,
+            0x89, 0x99, 0x3d, 0x1d, 0,    0,    0,    0,    0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
         std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
     }
     std::vector<double> times;
@@ -280,7 +285,7 @@ void measure_forwarded(TrayWatch& tray, const std::string& velqa)
                 median(times), times.size(), failures);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,6 @@
 #include "input/hub/input_hub.h"
 
-#include "app/core/logger.h"
+#include "core/logger.h"
 #include "engines/common/include/engine_frame.hpp"
 #include "input/hub/input_engine.h"
 #include "input/hub/input_layer.h"

@@ -12,7 +12,10 @@ std::shared_ptr<FakeNode> FakeNode::add_child(ScreenRect rect)
     return child;
 }
 
-std::optional<ScreenRect> FakeNode::location(int) { return rect_; }
+std::optional<ScreenRect> FakeNode::location(int)
+{
+    return rect_;
+}
 
 AccessibleHit FakeNode::hit_test(int x, int y)
 {
@@ -86,4 +89,4 @@ std::optional<ScreenRect> FakeAccessibility::window_rect(WindowId window)
     return it->second;
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <map>
-#include <set>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace velqa::platform {
@@ -16,7 +16,7 @@ namespace velqa::platform {
 class FakeAccessibility;
 
 class FakeNode final : public AccessibleNode, public std::enable_shared_from_this<FakeNode> {
-public:
+  public:
     FakeNode(FakeAccessibility& owner, ScreenRect rect) : owner_(owner), rect_(rect) {}
     std::shared_ptr<FakeNode> add_child(ScreenRect rect);
     void hit_returns_self() { hit_self_ = true; }
@@ -28,7 +28,7 @@ public:
     int child_count() override { return static_cast<int>(children_.size()); }
     const void* identity() const override { return this; }
 
-private:
+  private:
     FakeAccessibility& owner_;
     ScreenRect rect_;
     std::weak_ptr<FakeNode> parent_;
@@ -38,7 +38,7 @@ private:
 };
 
 class FakeAccessibility final : public Accessibility {
-public:
+  public:
     // A top-level window with its accessible root covering rect.
     std::shared_ptr<FakeNode> add_window(WindowId window, ScreenRect rect);
     void set_unresponsive(WindowId window) { unresponsive_.insert(window); }
@@ -58,7 +58,7 @@ public:
     std::atomic<int> root_queries{0};
     std::atomic<int> pings{0};
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable gate_changed_;
     bool gate_closed_ = false;
@@ -68,4 +68,4 @@ private:
     std::set<WindowId> hung_;
 };
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -4,10 +4,10 @@
 namespace velqa::platform {
 
 class FakeAnimationPreference final : public AnimationPreference {
-public:
+  public:
     explicit FakeAnimationPreference(bool enabled = true) : enabled(enabled) {}
     bool animations_enabled() const override { return enabled; }
     bool enabled;
 };
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -7,7 +7,7 @@ namespace velqa::platform {
 
 class FakeColorScheme final : public ColorScheme {
     Q_OBJECT
-public:
+  public:
     ColorSchemeValue scheme() const override { return scheme_; }
     void set_scheme(ColorSchemeValue scheme)
     {
@@ -15,8 +15,8 @@ public:
         emit scheme_changed(scheme);
     }
 
-private:
+  private:
     ColorSchemeValue scheme_ = ColorSchemeValue::unknown;
 };
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -8,7 +8,7 @@
 namespace velqa::platform {
 
 class FakeCursorSource final : public CursorSource {
-public:
+  public:
     void set_cursor(std::optional<CursorImage> cursor)
     {
         std::lock_guard lock(mutex_);
@@ -21,9 +21,9 @@ public:
         return cursor_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::optional<CursorImage> cursor_;
 };
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

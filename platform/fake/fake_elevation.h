@@ -11,11 +11,11 @@
 namespace velqa::platform {
 
 class FakeElevation final : public Elevation {
-public:
+  public:
     struct Call {
         QStringList args;
         bool elevated = false;
-        QByteArray task_file;  // the bytes of the "/XML" file while the call ran, when it was a file
+        QByteArray task_file; // the bytes of the "/XML" file while the call ran, when it was a file
     };
 
     QString fake_state = QStringLiteral("standard");
@@ -44,7 +44,7 @@ public:
         return relaunch_succeeds;
     }
 
-private:
+  private:
     ToolRun record(const QStringList& args, bool elevated)
     {
         Call call{args, elevated, {}};
@@ -59,4 +59,4 @@ private:
     }
 };
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

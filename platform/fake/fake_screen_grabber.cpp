@@ -54,4 +54,4 @@ QImage FakeScreenGrabber::grab(const QRect& rect)
     return out;
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -10,7 +10,7 @@
 namespace velqa::platform {
 
 class FakeScreenGrabber final : public ScreenGrabber {
-public:
+  public:
     // desktop: the whole virtual desktop; its top-left pixel sits at origin.
     void set_desktop(const QImage& desktop, QPoint origin);
     // The next grab sees this desktop instead (a display change while a capture runs).
@@ -25,7 +25,7 @@ public:
     std::atomic<int> grabs{0};
     std::atomic<int> flushes{0};
 
-private:
+  private:
     void apply_pending();
     std::mutex mutex_;
     QImage desktop_;
@@ -35,4 +35,4 @@ private:
     bool has_pending_ = false;
 };
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

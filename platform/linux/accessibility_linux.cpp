@@ -58,8 +58,8 @@ std::optional<ScreenRect> extents_of(AtspiAccessible* object)
 }
 
 class AtspiNode final : public AccessibleNode {
-public:
-    explicit AtspiNode(AtspiAccessible* object) : object_(object) {}  // takes the reference
+  public:
+    explicit AtspiNode(AtspiAccessible* object) : object_(object) {} // takes the reference
     ~AtspiNode() override
     {
         std::lock_guard lock(atspi_mutex());
@@ -80,7 +80,8 @@ public:
             throw std::runtime_error("accHitTest failed");
         }
         GError* error = nullptr;
-        AtspiAccessible* child = atspi_component_get_accessible_at_point(component, x, y, ATSPI_COORD_TYPE_SCREEN, &error);
+        AtspiAccessible* child =
+            atspi_component_get_accessible_at_point(component, x, y, ATSPI_COORD_TYPE_SCREEN, &error);
         g_object_unref(component);
         if (error) {
             g_clear_error(&error);
@@ -116,18 +117,17 @@ public:
     // libatspi keeps one object per remote element, so the pointer names the element.
     const void* identity() const override { return object_; }
 
-private:
+  private:
     AtspiAccessible* object_;
 };
 
-template <class T>
-auto take(T* raw)
+template <class T> auto take(T* raw)
 {
     return linux_x11::take_reply(raw);
 }
 
 class LinuxAccessibility final : public Accessibility {
-public:
+  public:
     LinuxAccessibility()
     {
         if (!connection_.ok()) {
@@ -182,7 +182,7 @@ public:
         return best ? std::make_shared<AtspiNode>(best) : nullptr;
     }
 
-    bool is_hung(WindowId) override { return false; }  // X11 keeps no such state; the ping decides
+    bool is_hung(WindowId) override { return false; } // X11 keeps no such state; the ping decides
 
     bool answers_within(WindowId window, int timeout_ms) override
     {
@@ -221,11 +221,13 @@ public:
         std::lock_guard lock(mutex_);
         const auto w = static_cast<xcb_window_t>(window);
         auto geometry = take(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, w), nullptr));
-        auto origin = take(xcb_translate_coordinates_reply(conn_, xcb_translate_coordinates(conn_, w, root_, 0, 0), nullptr));
+        auto origin =
+            take(xcb_translate_coordinates_reply(conn_, xcb_translate_coordinates(conn_, w, root_, 0, 0), nullptr));
         if (!geometry || !origin) {
             return std::nullopt;
         }
-        ScreenRect rect{origin->dst_x, origin->dst_y, origin->dst_x + geometry->width, origin->dst_y + geometry->height};
+        ScreenRect rect{origin->dst_x, origin->dst_y, origin->dst_x + geometry->width,
+                        origin->dst_y + geometry->height};
         // A managed window's frame belongs to it, as the system's window bounds include it.
         auto extents = take(xcb_get_property_reply(
             conn_, xcb_get_property(conn_, 0, w, frame_extents_, XCB_ATOM_CARDINAL, 0, 4), nullptr));
@@ -254,7 +256,8 @@ public:
     {
         std::lock_guard lock(mutex_);
         auto r = take(xcb_get_property_reply(
-            conn_, xcb_get_property(conn_, 0, static_cast<xcb_window_t>(window), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+            conn_,
+            xcb_get_property(conn_, 0, static_cast<xcb_window_t>(window), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
             nullptr));
         if (!r) {
             return {};
@@ -265,7 +268,7 @@ public:
         return split == std::string::npos ? both : std::string(both.c_str() + split + 1);
     }
 
-private:
+  private:
     // Among the application's top-level nodes, the one that covers most of the window.
     static void pick_best_top_level(AtspiAccessible* app, const ScreenRect& frame, AtspiAccessible*& best,
                                     long& best_overlap)
@@ -300,8 +303,8 @@ private:
 
     xcb_atom_t intern(const char* name)
     {
-        auto r = take(xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                                            nullptr));
+        auto r = take(xcb_intern_atom_reply(
+            conn_, xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
         return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
 
@@ -309,7 +312,8 @@ private:
     {
         std::lock_guard lock(mutex_);
         auto r = take(xcb_get_property_reply(
-            conn_, xcb_get_property(conn_, 0, static_cast<xcb_window_t>(window), pid_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+            conn_, xcb_get_property(conn_, 0, static_cast<xcb_window_t>(window), pid_, XCB_ATOM_CARDINAL, 0, 1),
+            nullptr));
         if (!r || xcb_get_property_value_length(r.get()) != 4) {
             return std::nullopt;
         }
@@ -359,8 +363,11 @@ private:
     xcb_atom_t pid_ = XCB_ATOM_NONE;
 };
 
-}  // namespace
+} // namespace
 
-std::shared_ptr<Accessibility> make_accessibility() { return std::make_shared<LinuxAccessibility>(); }
+std::shared_ptr<Accessibility> make_accessibility()
+{
+    return std::make_shared<LinuxAccessibility>();
+}
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

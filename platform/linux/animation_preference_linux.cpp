@@ -17,7 +17,7 @@ namespace {
 constexpr char kAnimationsSetting[] = "Gtk/EnableAnimations";
 
 class SettingsReader {
-public:
+  public:
     explicit SettingsReader(const QByteArray& data) : data_(data) {}
 
     // The integer value of name, when the blob holds it as an integer.
@@ -25,7 +25,7 @@ public:
     {
         if (data_.size() < 12)
             return std::nullopt;
-        big_endian_ = data_.at(0) != 0;  // LSBFirst = 0, MSBFirst = 1
+        big_endian_ = data_.at(0) != 0; // LSBFirst = 0, MSBFirst = 1
         pos_ = 8;
         const auto count = u32();
         for (quint32 i = 0; count && i < *count; ++i) {
@@ -36,7 +36,7 @@ public:
                 return std::nullopt;
             const QByteArray entry = bytes(*name_length);
             skip(pad(*name_length));
-            skip(4);  // last-change serial
+            skip(4); // last-change serial
             if (!ok_)
                 return std::nullopt;
             if (*type == 0) {
@@ -59,7 +59,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     static qsizetype pad(quint64 n) { return static_cast<qsizetype>((4 - n % 4) % 4); }
     bool has(qsizetype n)
     {
@@ -109,7 +109,7 @@ private:
 };
 
 class XSettingsAnimationPreference final : public AnimationPreference {
-public:
+  public:
     bool animations_enabled() const override
     {
         xcb_connection_t* connection = x11::qt_connection();
@@ -124,8 +124,7 @@ public:
             return true;
         const xcb_window_t window = owner->owner;
         std::free(owner);
-        const auto blob =
-            x11::read_property(connection, window, x11::intern_atom(connection, "_XSETTINGS_SETTINGS"));
+        const auto blob = x11::read_property(connection, window, x11::intern_atom(connection, "_XSETTINGS_SETTINGS"));
         if (!blob)
             return true;
         const auto value = SettingsReader(*blob).integer(QByteArray(kAnimationsSetting));
@@ -133,11 +132,11 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<AnimationPreference> make_animation_preference()
 {
     return std::make_unique<XSettingsAnimationPreference>();
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

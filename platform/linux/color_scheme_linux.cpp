@@ -49,7 +49,7 @@ ColorSchemeValue scheme_of(const QVariant& raw)
 
 class PortalColorScheme final : public ColorScheme {
     Q_OBJECT
-public:
+  public:
     PortalColorScheme()
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
@@ -66,7 +66,7 @@ public:
 
     ColorSchemeValue scheme() const override { return scheme_; }
 
-private slots:
+  private slots:
     void on_setting_changed(const QString& name_space, const QString& key, const QDBusVariant& value)
     {
         if (name_space != kNamespace || key != kKey)
@@ -78,17 +78,17 @@ private slots:
         emit scheme_changed(scheme_);
     }
 
-private:
+  private:
     ColorSchemeValue scheme_ = ColorSchemeValue::unknown;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<ColorScheme> make_color_scheme()
 {
     return std::make_unique<PortalColorScheme>();
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform
 
 #include "color_scheme_linux.moc"

@@ -12,7 +12,7 @@ namespace velqa::platform {
 namespace {
 
 class LinuxCursorSource final : public CursorSource {
-public:
+  public:
     LinuxCursorSource()
     {
         conn_ = xcb_connect(nullptr, nullptr);
@@ -44,7 +44,8 @@ public:
             QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
             const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(reply);
             for (int y = 0; y < h; ++y) {
-                std::memcpy(image.scanLine(y), pixels + static_cast<std::size_t>(y) * w, static_cast<std::size_t>(w) * 4);
+                std::memcpy(image.scanLine(y), pixels + static_cast<std::size_t>(y) * w,
+                            static_cast<std::size_t>(w) * 4);
             }
             out = CursorImage{QPoint(reply->x, reply->y), QPoint(reply->xhot, reply->yhot), image};
         }
@@ -52,14 +53,17 @@ public:
         return out;
     }
 
-private:
+  private:
     std::mutex mutex_;
     xcb_connection_t* conn_ = nullptr;
     bool available_ = false;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<CursorSource> make_cursor_source() { return std::make_unique<LinuxCursorSource>(); }
+std::unique_ptr<CursorSource> make_cursor_source()
+{
+    return std::make_unique<LinuxCursorSource>();
+}
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -30,7 +30,7 @@ std::optional<double> xft_dpi()
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<double> system_dpi()
 {
@@ -41,4 +41,4 @@ std::optional<double> system_dpi()
     return std::nullopt;
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -13,7 +13,7 @@ namespace velqa::platform {
 namespace {
 
 class LinuxElevation final : public Elevation {
-public:
+  public:
     QString state() override { return QStringLiteral("standard"); }
     QString user_name() override
     {
@@ -27,8 +27,11 @@ public:
     bool relaunch_elevated(const QString&, const QString&) override { return false; }
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<Elevation> make_elevation() { return std::make_unique<LinuxElevation>(); }
+std::unique_ptr<Elevation> make_elevation()
+{
+    return std::make_unique<LinuxElevation>();
+}
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -20,7 +20,7 @@ QString escape_entry_value(const QString& value)
         if (c == u'\\')
             out += QLatin1String("\\\\");
         else if (c == u'\n' || c == u'\r' || c == u'\t')
-            out += u' ';  // a label is one line
+            out += u' '; // a label is one line
         else
             out += c;
     }
@@ -40,17 +40,24 @@ QString quoted_exec_program(const QString& program)
     return out + u'"';
 }
 
-QString entry_path(const QString& id) { return QDir(file_manager_verbs_dir()).filePath(id + QStringLiteral(".desktop")); }
+QString entry_path(const QString& id)
+{
+    return QDir(file_manager_verbs_dir()).filePath(id + QStringLiteral(".desktop"));
+}
 
-}  // namespace
+} // namespace
 
-QString file_manager_verbs_dir() { return applications_dir(); }
+QString file_manager_verbs_dir()
+{
+    return applications_dir();
+}
 
 QByteArray file_manager_verb_entry(const FileManagerVerb& verb)
 {
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\n");
     text += QStringLiteral("Name=") + escape_entry_value(verb.label) + u'\n';
-    text += QStringLiteral("Exec=") + escape_entry_value(quoted_exec_program(verb.executable) + QStringLiteral(" --pin %f")) + u'\n';
+    text += QStringLiteral("Exec=") +
+            escape_entry_value(quoted_exec_program(verb.executable) + QStringLiteral(" --pin %f")) + u'\n';
     text += QStringLiteral("MimeType=") + verb.mime_types.join(u';') + QStringLiteral(";\n");
     text += QStringLiteral("NoDisplay=true\nTerminal=false\n");
     text += QStringLiteral("X-Velqa-Exe=") + escape_entry_value(verb.executable) + u'\n';
@@ -60,7 +67,7 @@ QByteArray file_manager_verb_entry(const FileManagerVerb& verb)
 VerbChange install_file_manager_verb(const FileManagerVerb& verb, QString* error)
 {
     for (const QChar c : verb.executable) {
-        if (c.unicode() < 0x20) {  // an Exec line cannot carry it; never start a mangled path
+        if (c.unicode() < 0x20) { // an Exec line cannot carry it; never start a mangled path
             if (error)
                 *error = QStringLiteral("the program path holds a control character");
             return VerbChange::failed;
@@ -95,4 +102,4 @@ VerbChange remove_file_manager_verb(const QString& id, QString* error)
     return VerbChange::removed;
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

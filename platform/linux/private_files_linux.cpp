@@ -46,11 +46,12 @@ bool remove_children(int dir_fd)
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 bool create_exclusive_file(const QString& path, const QByteArray& bytes, int mode, QString* error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
@@ -92,4 +93,4 @@ bool remove_tree_no_follow(const QString& path)
     return ::rmdir(native.constData()) == 0;
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -31,8 +31,7 @@ namespace {
 
 using linux_x11::XcbConnection;
 
-template <class T>
-auto take(T* raw)
+template <class T> auto take(T* raw)
 {
     return linux_x11::take_reply(raw);
 }
@@ -63,7 +62,7 @@ void make_opaque(std::uint8_t* pixels, std::size_t count)
 // image is gone, from whatever thread drops it, possibly after the grabber itself is gone (then
 // it is only detached on our side: the server lets go when the connection closes).
 class SegmentPool {
-public:
+  public:
     struct Segment {
         xcb_shm_seg_t id = 0;
         std::uint8_t* data = nullptr;
@@ -112,8 +111,8 @@ public:
         conn_ = nullptr;
     }
 
-private:
-    static constexpr std::size_t kKeep = 2;  // one in use by the caller, one for the next grab
+  private:
+    static constexpr std::size_t kKeep = 2; // one in use by the caller, one for the next grab
 
     std::optional<Segment> create(std::size_t bytes)
     {
@@ -133,7 +132,7 @@ private:
         const xcb_shm_seg_t segment = xcb_generate_id(conn_);
         auto err = linux_x11::take_reply(
             xcb_request_check(conn_, xcb_shm_attach_checked(conn_, segment, static_cast<std::uint32_t>(id), 0)));
-        shmctl(id, IPC_RMID, nullptr);  // gone from the system once both sides let go
+        shmctl(id, IPC_RMID, nullptr); // gone from the system once both sides let go
         if (err) {
             shmdt(addr);
             return std::nullopt;
@@ -167,7 +166,7 @@ void return_segment(void* info)
 }
 
 class LinuxScreenGrabber final : public ScreenGrabber {
-public:
+  public:
     LinuxScreenGrabber()
     {
         if (!connection_.ok()) {
@@ -249,12 +248,12 @@ public:
         wait_for_compositor_frame();
     }
 
-private:
+  private:
     // The program's windows excluded from captures are made fully transparent for the grab when a
     // compositor runs (no unmapping: the window manager would re-place and re-focus them), and
     // restored afterwards. Without a compositor they cannot be hidden this way and stay visible.
     class ExcludedHidden {
-    public:
+      public:
         explicit ExcludedHidden(LinuxScreenGrabber& grabber) : grabber_(grabber)
         {
             const std::vector<NativeWindow> excluded = capture_excluded_windows();
@@ -273,8 +272,8 @@ private:
             xcb_connection_t* c = grabber_.conn_;
             for (const Hidden& h : hidden_) {
                 if (h.had_opacity) {
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, h.frame, grabber_.opacity_atom_, XCB_ATOM_CARDINAL, 32,
-                                        1, &h.opacity);
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, h.frame, grabber_.opacity_atom_, XCB_ATOM_CARDINAL,
+                                        32, 1, &h.opacity);
                 } else {
                     xcb_delete_property(c, h.frame, grabber_.opacity_atom_);
                 }
@@ -286,7 +285,7 @@ private:
         ExcludedHidden(const ExcludedHidden&) = delete;
         ExcludedHidden& operator=(const ExcludedHidden&) = delete;
 
-    private:
+      private:
         struct Hidden {
             xcb_window_t frame;
             bool had_opacity;
@@ -339,7 +338,8 @@ private:
         if (compositor_atom_ == XCB_ATOM_NONE) {
             return false;
         }
-        auto owner = take(xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, compositor_atom_), nullptr));
+        auto owner =
+            take(xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, compositor_atom_), nullptr));
         return owner && owner->owner != XCB_NONE;
     }
 
@@ -398,13 +398,12 @@ private:
     {
         const std::size_t bytes = static_cast<std::size_t>(rect.width()) * rect.height() * 4;
         xcb_generic_error_t* error = nullptr;
-        auto r = take(xcb_get_image_reply(conn_,
-                                          xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_,
-                                                        static_cast<std::int16_t>(rect.x()),
-                                                        static_cast<std::int16_t>(rect.y()),
-                                                        static_cast<std::uint16_t>(rect.width()),
-                                                        static_cast<std::uint16_t>(rect.height()), ~0u),
-                                          &error));
+        auto r = take(xcb_get_image_reply(
+            conn_,
+            xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(rect.x()),
+                          static_cast<std::int16_t>(rect.y()), static_cast<std::uint16_t>(rect.width()),
+                          static_cast<std::uint16_t>(rect.height()), ~0u),
+            &error));
         std::free(error);
         if (!r || static_cast<std::size_t>(xcb_get_image_data_length(r.get())) < bytes) {
             return false;
@@ -425,7 +424,7 @@ private:
 
     bool shm_read(const QRect& rect, const SegmentPool::Segment& segment)
     {
-        xcb_generic_error_t* error = nullptr;  // taken here so that a refusal does not queue up as an event
+        xcb_generic_error_t* error = nullptr; // taken here so that a refusal does not queue up as an event
         auto r = take(xcb_shm_get_image_reply(
             conn_,
             xcb_shm_get_image(conn_, root_, static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
@@ -460,7 +459,7 @@ private:
             pool_->give_back(*segment);
             throw std::runtime_error("screen image could not be allocated");
         }
-        lease.release();  // the image owns it now
+        lease.release(); // the image owns it now
         return image;
     }
 
@@ -512,8 +511,11 @@ private:
     xcb_atom_t opacity_atom_ = XCB_ATOM_NONE;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<ScreenGrabber> make_screen_grabber() { return std::make_unique<LinuxScreenGrabber>(); }
+std::unique_ptr<ScreenGrabber> make_screen_grabber()
+{
+    return std::make_unique<LinuxScreenGrabber>();
+}
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -29,7 +29,7 @@ namespace {
 constexpr char FRAME_MAGIC[4] = {'V', 'Q', 'P', 'R'};
 constexpr int HEADER_BYTES = 8;
 constexpr int LOCK_POLL_MS = 10;
-constexpr int PEER_TIMEOUT_MS = 5000;  // a peer that stalls mid-message is dropped
+constexpr int PEER_TIMEOUT_MS = 5000; // a peer that stalls mid-message is dropped
 
 // Titles become file names through a digest, so any key gives a short, plain socket path.
 QString channel_file(const QString& kind, const QString& name, const char* suffix)
@@ -67,7 +67,7 @@ QByteArray frame(const QByteArray& payload)
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 InstanceMutex::InstanceMutex(QString name) : name_(std::move(name)) {}
 
@@ -120,11 +120,20 @@ struct InstanceEndpoint::State {
 
 InstanceEndpoint::InstanceEndpoint(QObject* parent) : QObject(parent), state_(std::make_unique<State>()) {}
 
-InstanceEndpoint::~InstanceEndpoint() { close(); }
+InstanceEndpoint::~InstanceEndpoint()
+{
+    close();
+}
 
-void InstanceEndpoint::set_allowed_uid(unsigned uid) { state_->allowed_uid = uid_t(uid); }
+void InstanceEndpoint::set_allowed_uid(unsigned uid)
+{
+    state_->allowed_uid = uid_t(uid);
+}
 
-bool InstanceEndpoint::is_open() const { return state_->server != nullptr; }
+bool InstanceEndpoint::is_open() const
+{
+    return state_->server != nullptr;
+}
 
 bool InstanceEndpoint::open(const QString& title, QString* error)
 {
@@ -167,13 +176,13 @@ bool InstanceEndpoint::open(const QString& title, QString* error)
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer, stall] {
                 if (!stall->isActive())
-                    return;  // answered already; the peer has nothing more to say
+                    return; // answered already; the peer has nothing more to say
                 buffer->append(socket->readAll());
                 if (buffer->size() < HEADER_BYTES)
                     return;
                 const quint32 length = qFromBigEndian<quint32>(buffer->constData() + 4);
-                const bool well_formed = std::equal(FRAME_MAGIC, FRAME_MAGIC + 4, buffer->constData())
-                    && length <= quint32(MAX_INSTANCE_MESSAGE_BYTES);
+                const bool well_formed = std::equal(FRAME_MAGIC, FRAME_MAGIC + 4, buffer->constData()) &&
+                                         length <= quint32(MAX_INSTANCE_MESSAGE_BYTES);
                 if (well_formed && buffer->size() < HEADER_BYTES + qsizetype(length))
                     return;
                 stall->stop();
@@ -194,13 +203,16 @@ bool InstanceEndpoint::open(const QString& title, QString* error)
 void InstanceEndpoint::close()
 {
     if (state_->server) {
-        state_->server->close();  // removes the socket file
+        state_->server->close(); // removes the socket file
         state_->server.reset();
     }
     state_->title_lock.reset();
 }
 
-QString instance_endpoint_path(const QString& title) { return channel_file("inbox", title, ".sock"); }
+QString instance_endpoint_path(const QString& title)
+{
+    return channel_file("inbox", title, ".sock");
+}
 
 SendStatus send_instance_message(const QString& title, const QByteArray& payload, int timeout_ms)
 {
@@ -234,4 +246,4 @@ SendStatus send_instance_message(const QString& title, const QByteArray& payload
     return reply == 1 ? SendStatus::accepted : SendStatus::refused;
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

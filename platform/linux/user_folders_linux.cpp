@@ -32,15 +32,27 @@ void set_error(QString* error, const QString& text)
         *error = text;
 }
 
-}  // namespace
+} // namespace
 
-QString test_sandbox() { return qEnvironmentVariable("VELQA_TEST_SANDBOX"); }
+QString test_sandbox()
+{
+    return qEnvironmentVariable("VELQA_TEST_SANDBOX");
+}
 
-QString roaming_app_data_dir() { return in_sandbox_or("roaming", QStandardPaths::GenericConfigLocation); }
+QString roaming_app_data_dir()
+{
+    return in_sandbox_or("roaming", QStandardPaths::GenericConfigLocation);
+}
 
-QString local_app_data_dir() { return in_sandbox_or("local", QStandardPaths::GenericDataLocation); }
+QString local_app_data_dir()
+{
+    return in_sandbox_or("local", QStandardPaths::GenericDataLocation);
+}
 
-QString cache_dir() { return in_sandbox_or("cache", QStandardPaths::GenericCacheLocation); }
+QString cache_dir()
+{
+    return in_sandbox_or("cache", QStandardPaths::GenericCacheLocation);
+}
 
 QString home_dir()
 {
@@ -53,7 +65,8 @@ bool ensure_private_dir(const QString& path, QString* error)
     const QByteArray native = QFile::encodeName(path);
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        set_error(error, QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        set_error(error,
+                  QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
     struct stat st {};
@@ -84,4 +97,4 @@ QString runtime_dir(QString* error)
     return ensure_private_dir(path, error) ? path : QString();
 }
 
-}  // namespace velqa::platform
+} // namespace velqa::platform

@@ -47,4 +47,4 @@ std::optional<QByteArray> read_property(xcb_connection_t* connection, xcb_window
     return value;
 }
 
-}  // namespace velqa::platform::x11
+} // namespace velqa::platform::x11

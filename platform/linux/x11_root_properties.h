@@ -17,4 +17,4 @@ xcb_atom_t intern_atom(xcb_connection_t* connection, const char* name);
 // The whole value of property on window (any type), or nothing when it is absent.
 std::optional<QByteArray> read_property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property);
 
-}  // namespace velqa::platform::x11
+} // namespace velqa::platform::x11

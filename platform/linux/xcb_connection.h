@@ -9,17 +9,15 @@
 
 namespace velqa::platform::linux_x11 {
 
-template <class T>
-using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
+template <class T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
 
-template <class T>
-XcbReply<T> take_reply(T* raw)
+template <class T> XcbReply<T> take_reply(T* raw)
 {
     return {raw, &std::free};
 }
 
 class XcbConnection {
-public:
+  public:
     XcbConnection()
     {
         conn_ = xcb_connect(nullptr, &screen_number_);
@@ -42,10 +40,10 @@ public:
     std::uint8_t root_depth() const { return screen_ ? screen_->root_depth : 0; }
     int screen_number() const { return screen_number_; }
 
-private:
+  private:
     xcb_connection_t* conn_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
     int screen_number_ = 0;
 };
 
-}  // namespace velqa::platform::linux_x11
+} // namespace velqa::platform::linux_x11

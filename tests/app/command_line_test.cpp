@@ -10,22 +10,28 @@ using namespace velqa;
 
 namespace {
 
-QStringList split_args(const char* text) { return QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts); }
+QStringList split_args(const char* text)
+{
+    return QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts);
+}
 
-QRect rect_xywh(int x, int y, int w, int h) { return QRect(x, y, w, h); }
+QRect rect_xywh(int x, int y, int w, int h)
+{
+    return QRect(x, y, w, h);
+}
 
 struct CaptureCase {
     const char* name;
     QStringList args;
     bool ok;
-    QString rejected;  // the option named by the warning
+    QString rejected; // the option named by the warning
     QString action;
     CaptureArea area;
     QRect region;
     int delay;
 };
 
-}  // namespace
+} // namespace
 
 TEST(CommandLine, CaptureOptionsFollowTheTable)
 {
@@ -33,33 +39,97 @@ TEST(CommandLine, CaptureOptionsFollowTheTable)
         {"plain capture", split_args("--capture"), true, {}, {}, CaptureArea::select, {}, 0},
         {"action and delay", split_args("--capture=ocr --delay 5"), true, {}, "ocr", CaptureArea::select, {}, 5},
         {"unknown action", split_args("--capture=bogus"), false, "--capture=bogus", {}, CaptureArea::select, {}, 0},
-        {"action is case-sensitive", split_args("--capture=OCR"), false, "--capture=OCR", {}, CaptureArea::select, {}, 0},
+        {"action is case-sensitive",
+         split_args("--capture=OCR"),
+         false,
+         "--capture=OCR",
+         {},
+         CaptureArea::select,
+         {},
+         0},
         {"empty action", split_args("--capture="), false, "--capture=", {}, CaptureArea::select, {}, 0},
         {"full", split_args("--full"), true, {}, {}, CaptureArea::full, {}, 0},
-        {"negative origin", split_args("--region -1920,0,1920,1080"), true, {}, {}, CaptureArea::region,
-         QRect(QPoint(-1920, 0), QPoint(-1, 1079)), 0},
-        {"spaces after commas", QStringList{"--region", "10, 20, 300, 200"}, true, {}, {}, CaptureArea::region,
-         rect_xywh(10, 20, 300, 200), 0},
+        {"negative origin",
+         split_args("--region -1920,0,1920,1080"),
+         true,
+         {},
+         {},
+         CaptureArea::region,
+         QRect(QPoint(-1920, 0), QPoint(-1, 1079)),
+         0},
+        {"spaces after commas",
+         QStringList{"--region", "10, 20, 300, 200"},
+         true,
+         {},
+         {},
+         CaptureArea::region,
+         rect_xywh(10, 20, 300, 200),
+         0},
         {"zero width", split_args("--region 0,0,0,10"), false, "--region", {}, CaptureArea::select, {}, 0},
         {"three parts", split_args("--region 1,2,3"), false, "--region", {}, CaptureArea::select, {}, 0},
         {"empty part", split_args("--region 1,,3,4"), false, "--region", {}, CaptureArea::select, {}, 0},
         {"beyond 32 bits", split_args("--region 0,0,2147483648,1"), false, "--region", {}, CaptureArea::select, {}, 0},
-        {"right edge overflows", split_args("--region 2147483000,0,1000,10"), false, "--region", {}, CaptureArea::select, {}, 0},
-        {"widest that fits", split_args("--region 0,0,2147483647,1"), true, {}, {}, CaptureArea::region,
-         QRect(QPoint(0, 0), QPoint(2147483646, 0)), 0},
+        {"right edge overflows",
+         split_args("--region 2147483000,0,1000,10"),
+         false,
+         "--region",
+         {},
+         CaptureArea::select,
+         {},
+         0},
+        {"widest that fits",
+         split_args("--region 0,0,2147483647,1"),
+         true,
+         {},
+         {},
+         CaptureArea::region,
+         QRect(QPoint(0, 0), QPoint(2147483646, 0)),
+         0},
         {"region without value", split_args("--region"), false, "--region", {}, CaptureArea::select, {}, 0},
         {"delay 60", split_args("--delay 60"), true, {}, {}, CaptureArea::select, {}, 60},
         {"delay 61", split_args("--delay 61"), false, "--delay", {}, CaptureArea::select, {}, 0},
         {"delay -1", split_args("--delay -1"), false, "--delay", {}, CaptureArea::select, {}, 0},
         {"delay last", split_args("--capture --delay"), false, "--delay", {}, CaptureArea::select, {}, 0},
-        {"value may look like an option", split_args("--delay --full"), false, "--delay", {}, CaptureArea::select, {}, 0},
-        {"full then region", split_args("--full --region 0,0,10,10"), false, "--full --region", {}, CaptureArea::region,
-         rect_xywh(0, 0, 10, 10), 0},
-        {"region then full", split_args("--region 0,0,10,10 --full"), false, "--full --region", {}, CaptureArea::full,
-         rect_xywh(0, 0, 10, 10), 0},
-        {"last value wins", split_args("--capture=copy --delay 3 --capture=pin --delay 4"), true, {}, "pin",
-         CaptureArea::select, {}, 4},
-        {"pin options are skipped", split_args("--pin /a/b.png --pin-clipboard"), true, {}, {}, CaptureArea::select, {}, 0},
+        {"value may look like an option",
+         split_args("--delay --full"),
+         false,
+         "--delay",
+         {},
+         CaptureArea::select,
+         {},
+         0},
+        {"full then region",
+         split_args("--full --region 0,0,10,10"),
+         false,
+         "--full --region",
+         {},
+         CaptureArea::region,
+         rect_xywh(0, 0, 10, 10),
+         0},
+        {"region then full",
+         split_args("--region 0,0,10,10 --full"),
+         false,
+         "--full --region",
+         {},
+         CaptureArea::full,
+         rect_xywh(0, 0, 10, 10),
+         0},
+        {"last value wins",
+         split_args("--capture=copy --delay 3 --capture=pin --delay 4"),
+         true,
+         {},
+         "pin",
+         CaptureArea::select,
+         {},
+         4},
+        {"pin options are skipped",
+         split_args("--pin /a/b.png --pin-clipboard"),
+         true,
+         {},
+         {},
+         CaptureArea::select,
+         {},
+         0},
         {"blank save", QStringList{"--save", "  "}, false, "--save", {}, CaptureArea::select, {}, 0},
     };
     for (const auto& c : cases) {

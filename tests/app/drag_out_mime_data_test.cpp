@@ -32,7 +32,7 @@ bool age_folder(const QString& path, qint64 seconds)
     return ::utimes(QFile::encodeName(path).constData(), now_minus) == 0;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DragOutMimeData, TextAloneIsAllThatIsOffered)
 {
@@ -53,7 +53,8 @@ TEST(DragOutMimeData, BackgroundValuesAreWaitedForAndBuiltInNamesNeverServedAsEx
     DragOutContent content;
     content.html = html.get_future().share();
     content.extra_formats.push_back({"application/x-custom", custom.get_future().share()});
-    content.extra_formats.push_back({"text/plain", std::async(std::launch::deferred, [] { return QByteArray("spoof"); }).share()});
+    content.extra_formats.push_back(
+        {"text/plain", std::async(std::launch::deferred, [] { return QByteArray("spoof"); }).share()});
     content.extra_formats.push_back({"application/x-absent", {}});
     DragOutMimeData data(std::move(content), {});
     EXPECT_EQ(data.formats(), (QStringList{"text/html", "application/x-custom"}));
@@ -82,7 +83,7 @@ TEST(DragOutMimeData, FilesAreProducedOnceOnFirstRequest)
     content.file_producers.push_back({"", writer(&runs)});
     DragOutMimeData data(std::move(content), root.path());
     EXPECT_EQ(data.formats().first(), DRAG_FILES_MIME);
-    EXPECT_EQ(runs, 0);  // nothing is written before a target asks
+    EXPECT_EQ(runs, 0); // nothing is written before a target asks
 
     const QStringList paths = data.file_paths();
     ASSERT_EQ(paths.size(), 4);
@@ -102,7 +103,7 @@ TEST(DragOutMimeData, FilesAreProducedOnceOnFirstRequest)
         urls << QUrl::fromLocalFile(path);
     EXPECT_EQ(data.urls(), urls);
     EXPECT_TRUE(data.data("x-special/gnome-copied-files").startsWith("copy\nfile://"));
-    EXPECT_EQ(runs, 2);  // later requests reuse the files
+    EXPECT_EQ(runs, 2); // later requests reuse the files
 }
 
 TEST(DragOutMimeData, WithoutTempRootOnlyExistingFilesAreListed)
@@ -128,7 +129,13 @@ TEST(DragOutHelpers, CleanUpDelayFileNamesAndOldFolders)
     const struct {
         const char* given;
         const char* kept;
-    } names[] = {{"a.png", "a.png"}, {"../a.png", "a.png"}, {"x\\..\\b.png", "b.png"}, {"dir/", ""}, {"..", ""}, {".", ""}, {"", ""}};
+    } names[] = {{"a.png", "a.png"},
+                 {"../a.png", "a.png"},
+                 {"x\\..\\b.png", "b.png"},
+                 {"dir/", ""},
+                 {"..", ""},
+                 {".", ""},
+                 {"", ""}};
     for (const auto& n : names)
         EXPECT_EQ(drag_file_name(n.given), n.kept) << n.given;
 
@@ -154,7 +161,8 @@ TEST(DragOutHelpers, FileDropBlockAndDragImage)
     EXPECT_EQ(qFromLittleEndian<quint32>(block.constData()), 20u);
     EXPECT_EQ(qFromLittleEndian<quint32>(block.constData() + 16), 1u);
     EXPECT_TRUE(block.endsWith(QByteArray(4, '\0')));
-    const QString paths = QString::fromUtf16(reinterpret_cast<const char16_t*>(block.constData() + 20), (block.size() - 20) / 2);
+    const QString paths =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(block.constData() + 20), (block.size() - 20) / 2);
     EXPECT_EQ(paths, QString("C:\\a.png") + QChar(0) + "D:\\b" + QChar(0) + QChar(0));
 
     QImage opaque(4, 4, QImage::Format_ARGB32);

@@ -25,8 +25,8 @@ QString from_task_file(const QByteArray& bytes)
 
 QByteArray task_query_output(const QString& command)
 {
-    return "<?xml version=\"1.0\"?><Task><Actions><Exec><Command>" + command.toUtf8()
-        + "</Command></Exec></Actions></Task>";
+    return "<?xml version=\"1.0\"?><Task><Actions><Exec><Command>" + command.toUtf8() +
+           "</Command></Exec></Actions></Task>";
 }
 
 // Answers of a scheduler that holds the given task (empty: none) and accepts every change.
@@ -39,7 +39,7 @@ std::function<ToolRun(const QStringList&, bool)> scheduler_with(const QString& c
     };
 }
 
-}  // namespace
+} // namespace
 
 TEST(AdminTaskText, DefinitionEscapesTheUserAndKeepsThePathUnquoted)
 {
@@ -71,7 +71,8 @@ TEST(AdminTaskText, FoldersQuotingAndQueryReading)
     };
     for (const auto& d : dirs)
         EXPECT_EQ(command_directory(d.path), d.dir) << d.path.toStdString();
-    EXPECT_EQ(join_command_line("C:\\Windows\\System32\\schtasks.exe", {"/Create", "/TN", "Velqa RunAsAdmin (u)", "/XML", "", "/F"}),
+    EXPECT_EQ(join_command_line("C:\\Windows\\System32\\schtasks.exe",
+                                {"/Create", "/TN", "Velqa RunAsAdmin (u)", "/XML", "", "/F"}),
               "C:\\Windows\\System32\\schtasks.exe /Create /TN \"Velqa RunAsAdmin (u)\" /XML \"\" /F");
     EXPECT_EQ(parse_admin_task_query(task_query_output("\"C:\\a b\\velqa.exe\"")).command, "C:\\a b\\velqa.exe");
     const AdminTaskInfo without = parse_admin_task_query("<Task><Actions/></Task>");
@@ -90,10 +91,10 @@ TEST(AdminTask, CreateWritesAPrivateDefinitionAndRemovesItAfterwards)
     EXPECT_TRUE(task.create());
     ASSERT_EQ(fake.calls.size(), 1u);
     const auto& call = fake.calls[0];
-    EXPECT_FALSE(call.elevated);  // an elevated process registers silently
+    EXPECT_FALSE(call.elevated); // an elevated process registers silently
     EXPECT_EQ(call.args.mid(0, 3), (QStringList{"/Create", "/TN", "Velqa RunAsAdmin (a&b)"}));
     const QString file = call.args[4];
-    EXPECT_FALSE(file.startsWith(QDir::tempPath() + "/velqa_task_"));  // never a guessable shared name
+    EXPECT_FALSE(file.startsWith(QDir::tempPath() + "/velqa_task_")); // never a guessable shared name
     EXPECT_TRUE(from_task_file(call.task_file).contains("<UserId>PC\\a&amp;b</UserId>"));
     EXPECT_FALSE(QFile::exists(file));
 }
@@ -105,11 +106,11 @@ TEST(AdminTask, FailuresAreReportedByExitCode)
     fake.answer = scheduler_with("C:\\Program Files\\velqa\\velqa.exe", 5);
     AdminTask task(fake);
     EXPECT_FALSE(task.create());
-    EXPECT_TRUE(fake.calls.back().elevated);  // not elevated: through the consent prompt
+    EXPECT_TRUE(fake.calls.back().elevated); // not elevated: through the consent prompt
     EXPECT_FALSE(task.remove());
     EXPECT_EQ(fake.calls.back().args.mid(0, 1), QStringList{"/Delete"});
 
-    fake.tool.clear();  // no scheduler on this system
+    fake.tool.clear(); // no scheduler on this system
     fake.calls.clear();
     EXPECT_FALSE(task.create());
     EXPECT_TRUE(task.remove());
@@ -181,7 +182,7 @@ TEST(AdminTask, HandOverWaitsForANewRecord)
     fake.answer = [&](const QStringList& args, bool) -> ToolRun {
         if (args[0] == "/Query")
             return {0, task_query_output(fake.fake_executable)};
-        write_record("5678\n99\n");  // the elevated copy claims the record
+        write_record("5678\n99\n"); // the elevated copy claims the record
         return {0, {}};
     };
     AdminTask task(fake);
@@ -209,7 +210,7 @@ TEST(AdminTask, StaleTaskRelaunchesAndRefusalFallsBack)
     fake.fake_state = ELEVATION_CAN_ELEVATE;
     fake.answer = scheduler_with("C:\\Gone\\velqa.exe");
     AdminTask task(fake);
-    EXPECT_FALSE(task.hand_over_to_elevated_instance(10, 100, record));  // prompt declined
+    EXPECT_FALSE(task.hand_over_to_elevated_instance(10, 100, record)); // prompt declined
     EXPECT_EQ(fake.relaunches, 1);
 
     fake.relaunch_succeeds = true;

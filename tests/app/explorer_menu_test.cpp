@@ -16,7 +16,7 @@ using namespace velqa;
 namespace {
 
 class ExplorerMenuTest : public ::testing::Test {
-protected:
+  protected:
     ExplorerMenuConfig config(ExplorerMenuMode mode, const QString& exe = "/opt/velqa/velqa") const
     {
         return {mode, "Pin to Screen with velqa", exe};
@@ -33,7 +33,7 @@ protected:
     velqa::test::Sandbox sandbox;
 };
 
-}  // namespace
+} // namespace
 
 TEST(ExplorerFileTypes, SuffixesAndModes)
 {
@@ -52,8 +52,11 @@ TEST(ExplorerFileTypes, SuffixesAndModes)
     const struct {
         const char* name;
         ExplorerMenuMode mode;
-    } modes[] = {{"off", ExplorerMenuMode::Off}, {"images", ExplorerMenuMode::Images},
-                 {"images_text", ExplorerMenuMode::ImagesText}, {"Images", ExplorerMenuMode::Off}, {"", ExplorerMenuMode::Off}};
+    } modes[] = {{"off", ExplorerMenuMode::Off},
+                 {"images", ExplorerMenuMode::Images},
+                 {"images_text", ExplorerMenuMode::ImagesText},
+                 {"Images", ExplorerMenuMode::Off},
+                 {"", ExplorerMenuMode::Off}};
     for (const auto& m : modes)
         EXPECT_EQ(explorer_menu_mode_from_name(m.name), m.mode) << m.name;
     EXPECT_EQ(explorer_verb_name("C:\\Tools\\Velqa.exe"), "velqa.velqa.Pin");
@@ -62,7 +65,7 @@ TEST(ExplorerFileTypes, SuffixesAndModes)
 
 TEST_F(ExplorerMenuTest, EntryFollowsTheModeAndIsWrittenOnlyWhenItChanges)
 {
-    EXPECT_FALSE(apply_explorer_menu(config(ExplorerMenuMode::Off)));  // nothing there, nothing done
+    EXPECT_FALSE(apply_explorer_menu(config(ExplorerMenuMode::Off))); // nothing there, nothing done
     EXPECT_FALSE(QFile::exists(entry()));
 
     EXPECT_TRUE(apply_explorer_menu(config(ExplorerMenuMode::Images)));
@@ -89,7 +92,7 @@ TEST_F(ExplorerMenuTest, EntryFollowsTheModeAndIsWrittenOnlyWhenItChanges)
     const QString running = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
     refresh_explorer_menu("images");
     EXPECT_TRUE(QFile::exists(entry(running)));
-    refresh_explorer_menu("bogus");  // an unknown stored mode removes the entry
+    refresh_explorer_menu("bogus"); // an unknown stored mode removes the entry
     EXPECT_FALSE(QFile::exists(entry(running)));
     EXPECT_TRUE(apply_explorer_menu(config(ExplorerMenuMode::Off)));
     EXPECT_FALSE(QFile::exists(entry()));
@@ -103,7 +106,8 @@ TEST_F(ExplorerMenuTest, AwkwardProgramPathsStayValidEntries)
     ASSERT_TRUE(apply_explorer_menu(c));
     const QByteArray bytes = entry_bytes(awkward);
     EXPECT_TRUE(bytes.contains("Name=Pin with velqa\n"));
-    EXPECT_TRUE(bytes.contains(R"(Exec="/opt/my \\"tools\\"/\\$HOME/100%%/back\\\\slash/velqa" --pin %f)")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains(R"(Exec="/opt/my \\"tools\\"/\\$HOME/100%%/back\\\\slash/velqa" --pin %f)"))
+        << bytes.toStdString();
 
     EXPECT_FALSE(apply_explorer_menu(config(ExplorerMenuMode::Images, "/opt/new\nline/velqa")));
 

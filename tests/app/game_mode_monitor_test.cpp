@@ -1,7 +1,6 @@
 // The game-mode monitor reports only changes, and stopping always ends in "no game".
 #include "app/game_mode_monitor.h"
 
-
 #include <gtest/gtest.h>
 
 namespace velqa {
@@ -27,10 +26,10 @@ TEST(GameModeMonitor, StartTestsAtOnceAndReportsOnlyChanges)
     m.monitor.start();
     EXPECT_TRUE(m.monitor.is_running());
     EXPECT_EQ(m.reports(), QList<bool>{true});
-    m.monitor.start();  // already running, state unchanged
+    m.monitor.start(); // already running, state unchanged
     EXPECT_EQ(m.reports(), QList<bool>{true});
     m.game = false;
-    m.monitor.start();  // already running, state changed
+    m.monitor.start(); // already running, state changed
     EXPECT_EQ(m.reports(), (QList<bool>{true, false}));
 }
 
@@ -49,10 +48,10 @@ TEST(GameModeMonitor, StoppingEndsInNoGame)
         EXPECT_FALSE(m.monitor.is_running());
         EXPECT_FALSE(m.monitor.is_active());
         EXPECT_EQ(m.reports(), c.expected) << "game at start " << c.game_at_start;
-        m.monitor.stop();  // stopping again changes nothing
+        m.monitor.stop(); // stopping again changes nothing
         EXPECT_EQ(m.reports(), c.expected);
     }
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

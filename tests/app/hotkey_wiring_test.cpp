@@ -3,9 +3,9 @@
 #include "app/main_app.h"
 
 #include "input/shortcut_manager.h"
-#include "tests/input/fake_shortcuts.h"
 #include "platform/fake/fake_global_hotkeys.h"
 #include "settings/tool_settings_manager.h"
+#include "tests/input/fake_shortcuts.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -39,9 +39,8 @@ TEST(HotkeyWiring, RegistersEverySlotAndCollectsFailuresInOrder)
         {"translation", "Translation", [&] { ++fired; }},
         {"clipboard", "Clipboard", [&] { ++fired; }},
     };
-    const auto failures = bind_global_hotkeys(*s.manager, bindings, [&](const QString& function) {
-        return stored.at(function);
-    });
+    const auto failures =
+        bind_global_hotkeys(*s.manager, bindings, [&](const QString& function) { return stored.at(function); });
     const std::vector<HotkeyFailure> expected = {{"Screenshot", "ctrl+1"}, {"Clipboard (3)", "ctrl+3"}};
     EXPECT_EQ(failures, expected);
     EXPECT_EQ(s.fake->registered.size(), 1u) << "only ctrl+7 is free";
@@ -51,17 +50,15 @@ TEST(HotkeyWiring, RegistersEverySlotAndCollectsFailuresInOrder)
 TEST(HotkeyWiring, FailureMessageListsEveryBindingBetweenTheTwoSentences)
 {
     const QString text = hotkey_failure_message({{"Screenshot", "ctrl+1"}, {"Clipboard (3)", "ctrl+3"}});
-    EXPECT_EQ(text, QStringLiteral("The following hotkeys failed to register:\n\n"
-                                   "• Screenshot: ctrl+1\n• Clipboard (3): ctrl+3\n\n"
-                                   "The hotkey may be occupied by other programs. Please try a different combination."));
+    EXPECT_EQ(text,
+              QStringLiteral("The following hotkeys failed to register:\n\n"
+                             "• Screenshot: ctrl+1\n• Clipboard (3): ctrl+3\n\n"
+                             "The hotkey may be occupied by other programs. Please try a different combination."));
 }
 
 class HotkeyDefaults : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        store = std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
-    }
+  protected:
+    void SetUp() override { store = std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat); }
     ToolSettingsManager& manager()
     {
         if (!settings)
@@ -113,5 +110,5 @@ TEST_F(HotkeyDefaults, SlotsReadTheStoredBindingsWithTheirDefaults)
     EXPECT_THROW(manager().global_hotkeys("unknown"), std::invalid_argument);
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

@@ -21,9 +21,12 @@ using namespace velqa;
 namespace {
 
 constexpr int WAIT_MS = 15000;
-const QString KEY = QStringLiteral("instance_peer");  // the peer's own file name
+const QString KEY = QStringLiteral("instance_peer"); // the peer's own file name
 
-QString instance_record_path_for_peer() { return QDir(platform::runtime_dir()).filePath("instance_peer.pid"); }
+QString instance_record_path_for_peer()
+{
+    return QDir(platform::runtime_dir()).filePath("instance_peer.pid");
+}
 
 // Speaks the wire format directly: the reply byte, or -1 when none came.
 int raw_exchange(const QByteArray& bytes)
@@ -59,7 +62,7 @@ void write_record(const QByteArray& text)
 
 // One started peer and the lines it printed so far.
 class Peer {
-public:
+  public:
     explicit Peer(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
     {
         process_.setProcessEnvironment(env);
@@ -97,12 +100,13 @@ public:
     }
     bool finished_with(int code)
     {
-        return process_.waitForFinished(WAIT_MS) && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == code;
+        return process_.waitForFinished(WAIT_MS) && process_.exitStatus() == QProcess::NormalExit &&
+               process_.exitCode() == code;
     }
     qint64 pid() const { return process_.processId(); }
     QProcess& process() { return process_; }
 
-private:
+  private:
     void read_lines()
     {
         while (process_.canReadLine())
@@ -113,7 +117,7 @@ private:
 };
 
 class InstanceChannelTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<Peer> start_resident(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
     {
         auto peer = std::make_unique<Peer>(QStringList{}, env);
@@ -135,7 +139,7 @@ protected:
     velqa::test::Sandbox sandbox_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(InstanceChannelTest, SecondStartForwardsItsRequestAndDuplicatesAreCarriedOutOnce)
 {
@@ -162,7 +166,8 @@ TEST_F(InstanceChannelTest, TwentySimultaneousPinStartsEndAsOneBatch)
     env.insert("PEER_GO_FILE", go);
     std::vector<std::unique_ptr<Peer>> starts;
     for (int i = 0; i < 20; ++i)
-        starts.push_back(std::make_unique<Peer>(QStringList{"--pin", QStringLiteral("/srv/pics/%1.png").arg(i % 15)}, env));
+        starts.push_back(
+            std::make_unique<Peer>(QStringList{"--pin", QStringLiteral("/srv/pics/%1.png").arg(i % 15)}, env));
     for (auto& start : starts)
         ASSERT_EQ(start->wait_for("waiting"), "waiting");
     QFile(go).open(QIODevice::WriteOnly);
@@ -172,7 +177,7 @@ TEST_F(InstanceChannelTest, TwentySimultaneousPinStartsEndAsOneBatch)
     const QString batch_line = resident->wait_for("batch ");
     ASSERT_FALSE(batch_line.isEmpty());
     const QStringList parts = batch_line.split(u' ');
-    EXPECT_GE(parts[1].toInt(), 300);  // the window counts from the last request
+    EXPECT_GE(parts[1].toInt(), 300); // the window counts from the last request
     const QJsonArray batch = QJsonDocument::fromJson(parts[2].toUtf8()).array();
     EXPECT_EQ(batch.size(), 15);
     EXPECT_EQ(resident->lines_with("request ").size(), 20);
@@ -182,7 +187,7 @@ TEST_F(InstanceChannelTest, TwentySimultaneousPinStartsEndAsOneBatch)
 TEST_F(InstanceChannelTest, RequestFromAnotherUserIsRefused)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PEER_REFUSE_UID", "4242");  // the inbox then sees this test as a stranger
+    env.insert("PEER_REFUSE_UID", "4242"); // the inbox then sees this test as a stranger
     auto resident = start_resident(env);
     EXPECT_EQ(send_instance_request(KEY, {new_uuid_string(), PinClipboardRequest{}}, 3000), SendResult::refused);
     EXPECT_TRUE(resident->lines_with("request ").isEmpty());
@@ -259,8 +264,8 @@ TEST_F(InstanceChannelTest, RecordOfAnUnrelatedProcessIsNeverActedOn)
     ASSERT_TRUE(stamp.has_value());
     const QByteArray pid = QByteArray::number(bystander.processId());
     const QByteArray records[] = {
-        pid + "\n" + QByteArray::number(stamp->creation_time + 1) + "\n",  // the pid was given to another program
-        pid + "\n",                                                          // no start time: the names differ
+        pid + "\n" + QByteArray::number(stamp->creation_time + 1) + "\n", // the pid was given to another program
+        pid + "\n",                                                       // no start time: the names differ
     };
     for (const QByteArray& text : records) {
         SCOPED_TRACE(text.toStdString());
@@ -278,7 +283,7 @@ TEST_F(InstanceChannelTest, ForeignOversizedAndMalformedFramesGetReplyZero)
     auto resident = start_resident();
     const QByteArray valid = instance_request_to_json({new_uuid_string(), PinClipboardRequest{}});
     EXPECT_EQ(raw_exchange(framed("XXXX", valid.size(), valid)), 0);
-    EXPECT_EQ(raw_exchange(framed("VQPR", 4194305, {})), 0);  // refused before any payload arrives
+    EXPECT_EQ(raw_exchange(framed("VQPR", 4194305, {})), 0); // refused before any payload arrives
     EXPECT_EQ(raw_exchange(framed("VQPR", 9, "not json!")), 0);
     EXPECT_EQ(raw_exchange(framed("VQPR", valid.size(), valid)), 1);
     EXPECT_EQ(requests_after_probe(*resident).size(), 1);

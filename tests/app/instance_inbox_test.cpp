@@ -13,7 +13,7 @@ QByteArray message(const QString& id, InstanceRequest::Payload payload)
     return instance_request_to_json(InstanceRequest{id, std::move(payload)});
 }
 
-}  // namespace
+} // namespace
 
 TEST(InstanceInbox, KeepsPinFilesAndOnlyTheNewestOtherRequestUntilTheHandlerIsSet)
 {
@@ -43,7 +43,7 @@ TEST(InstanceInbox, DuplicatesAreAcknowledgedAndForgottenAfterSixtyFourOthers)
     for (int i = 0; i < 63; ++i)
         inbox.receive(message(QString::number(i), PinClipboardRequest{}));
     EXPECT_TRUE(inbox.receive(message("same", PinClipboardRequest{})));
-    EXPECT_EQ(handled, 64);  // still among the last 64
+    EXPECT_EQ(handled, 64); // still among the last 64
     inbox.receive(message("64", PinClipboardRequest{}));
     EXPECT_TRUE(inbox.receive(message("same", PinClipboardRequest{})));
     EXPECT_EQ(handled, 66);
@@ -53,7 +53,8 @@ TEST(InstanceInbox, MalformedAndOversizedMessagesAreRefusedAndChangeNothing)
 {
     InstanceInbox inbox;
     QByteArray oversized = message("big", QStringList{"/srv/" + QString(4194304, u'a') + ".png"});
-    for (const QByteArray& bytes : {QByteArray("not json"), QByteArray(R"({"id":"x","pin_clipboard":false})"), oversized}) {
+    for (const QByteArray& bytes :
+         {QByteArray("not json"), QByteArray(R"({"id":"x","pin_clipboard":false})"), oversized}) {
         EXPECT_FALSE(inbox.receive(bytes));
     }
     EXPECT_TRUE(inbox.pending().empty());
@@ -90,7 +91,7 @@ TEST(InstanceForwarding, WithNobodyRunningTheLockIsTakenAfterOneFallback)
         int fallbacks = 0;
         ForwardOptions options{2000, 200, 5, [&] {
                                    ++fallbacks;
-                                   EXPECT_FALSE(lock.owned());  // the hand-over runs without the lock
+                                   EXPECT_FALSE(lock.owned()); // the hand-over runs without the lock
                                    return fallback_result;
                                }};
         EXPECT_EQ(forward_or_acquire(lock, request, options, "forward-test"), ForwardOutcome::acquired);
@@ -101,11 +102,12 @@ TEST(InstanceForwarding, WithNobodyRunningTheLockIsTakenAfterOneFallback)
     InstanceLock holder("forward-test");
     ASSERT_TRUE(holder.try_acquire(0));
     InstanceLock waiting("forward-test");
-    EXPECT_EQ(forward_or_acquire(waiting, request, ForwardOptions{100, 50, 5, {}}, "forward-test"), ForwardOutcome::timed_out);
+    EXPECT_EQ(forward_or_acquire(waiting, request, ForwardOptions{100, 50, 5, {}}, "forward-test"),
+              ForwardOutcome::timed_out);
     EXPECT_FALSE(waiting.owned());
     holder.release();
 
     InstanceLock capture_lock("forward-test");
     EXPECT_FALSE(forward_to_running_instance(capture_lock, {"b", CaptureRequest{}}, "forward-test"));
-    EXPECT_FALSE(capture_lock.owned());  // a start that only forwards never keeps the lock
+    EXPECT_FALSE(capture_lock.owned()); // a start that only forwards never keeps the lock
 }

@@ -14,11 +14,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
-#include <QThread>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -37,15 +37,19 @@ void say(const QByteArray& line)
 const char* route_name(StartRoute route)
 {
     switch (route) {
-    case StartRoute::finished: return "finished";
-    case StartRoute::resident: return "resident";
-    case StartRoute::one_shot: return "one_shot";
-    case StartRoute::invalid: return "invalid";
+    case StartRoute::finished:
+        return "finished";
+    case StartRoute::resident:
+        return "resident";
+    case StartRoute::one_shot:
+        return "one_shot";
+    case StartRoute::invalid:
+        return "invalid";
     }
     return "?";
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -79,8 +83,8 @@ int main(int argc, char** argv)
     since_request.start();
     PinRequestQueue queue(
         [&](const QStringList& batch) {
-            say("batch " + QByteArray::number(since_request.elapsed()) + ' '
-                + QJsonDocument(QJsonArray::fromStringList(batch)).toJson(QJsonDocument::Compact));
+            say("batch " + QByteArray::number(since_request.elapsed()) + ' ' +
+                QJsonDocument(QJsonArray::fromStringList(batch)).toJson(QJsonDocument::Compact));
         },
         300);
     auto handler = [&](const InstanceRequest& request) {

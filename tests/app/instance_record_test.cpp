@@ -14,7 +14,7 @@ using namespace velqa;
 namespace {
 
 class RecordTest : public ::testing::Test {
-protected:
+  protected:
     QString path() const { return QDir(platform::runtime_dir()).filePath("peer.pid"); }
     void write(const QByteArray& text)
     {
@@ -49,7 +49,7 @@ protected:
     bool terminate_succeeds = true;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RecordTest, ReadsOneOrTwoNumericLines)
 {

@@ -23,7 +23,7 @@ struct Collector {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(PinRequestQueue, DeliversOneBatchOneWindowAfterTheLastRequest)
 {
@@ -55,8 +55,10 @@ TEST(PinRequestQueue, EmptyPendingAtTimeoutCallsNothing)
 
 TEST(PinRequestQueue, RepeatsAreRemovedByTheRulesOfThePlatformsPaths)
 {
-    const QStringList windows{"C:\\Pics\\a.png", "c:/pics/A.PNG", "C:\\Pics\\a.png", "\\\\?\\C:\\Pics\\a.png", "C:\\Pics\\b.png"};
-    EXPECT_EQ(PinRequestQueue::without_repeats(windows, Qt::CaseInsensitive), (QStringList{"C:\\Pics\\a.png", "C:\\Pics\\b.png"}));
+    const QStringList windows{"C:\\Pics\\a.png", "c:/pics/A.PNG", "C:\\Pics\\a.png", "\\\\?\\C:\\Pics\\a.png",
+                              "C:\\Pics\\b.png"};
+    EXPECT_EQ(PinRequestQueue::without_repeats(windows, Qt::CaseInsensitive),
+              (QStringList{"C:\\Pics\\a.png", "C:\\Pics\\b.png"}));
     const QStringList posix{"/p/a.png", "/p/A.png", "/p/a.png"};
     EXPECT_EQ(PinRequestQueue::without_repeats(posix, Qt::CaseSensitive), (QStringList{"/p/a.png", "/p/A.png"}));
 }

@@ -18,18 +18,18 @@ namespace {
 
 enum class Entry { untouched, on, off };
 
-}  // namespace
+} // namespace
 
 TEST(ApplyStartupMode, CombinesEntryAndTask)
 {
     const struct {
         const char* name;
         bool a, b, m, elevated;
-        bool task_matches;   // the task exists and points to this program
+        bool task_matches; // the task exists and points to this program
         int create_code, delete_code;
         bool result;
         Entry entry;
-        const char* changed;  // the scheduler operation that ran, if any
+        const char* changed; // the scheduler operation that ran, if any
     } cases[] = {
         {"admin asked, not elevated, was on", true, true, true, false, true, 0, 0, true, Entry::untouched, ""},
         {"admin asked, not elevated, was off", true, true, false, false, false, 0, 0, false, Entry::untouched, ""},
@@ -47,13 +47,15 @@ TEST(ApplyStartupMode, CombinesEntryAndTask)
         fake.fake_state = c.elevated ? ELEVATION_ELEVATED : ELEVATION_CAN_ELEVATE;
         fake.answer = [&](const QStringList& args, bool) -> ToolRun {
             if (args[0] == "/Query")
-                return c.task_matches ? ToolRun{0, "<Task><Command>" + fake.fake_executable.toUtf8() + "</Command></Task>"}
-                                      : ToolRun{1, {}};
+                return c.task_matches
+                           ? ToolRun{0, "<Task><Command>" + fake.fake_executable.toUtf8() + "</Command></Task>"}
+                           : ToolRun{1, {}};
             return {args[0] == "/Create" ? c.create_code : c.delete_code, {}};
         };
         AdminTask task(fake);
         Entry entry = Entry::untouched;
-        const bool result = apply_startup_mode(c.a, c.b, c.m, false, task, [&](bool on) { entry = on ? Entry::on : Entry::off; });
+        const bool result =
+            apply_startup_mode(c.a, c.b, c.m, false, task, [&](bool on) { entry = on ? Entry::on : Entry::off; });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(entry, c.entry);
         QString changed;
@@ -111,15 +113,25 @@ struct SwitchHarness {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(StartupTaskSwitch, LockedStateSpringsBackWithoutRunning)
 {
     SwitchHarness h;
-    StartupTaskSwitch sw(nullptr, {[&] { ++h.runs; return State::DisabledByUser; }, [&] { ++h.runs; return State::Enabled; },
-                                   [&] { ++h.runs; return State::Disabled; }});
+    StartupTaskSwitch sw(nullptr, {[&] {
+                                       ++h.runs;
+                                       return State::DisabledByUser;
+                                   },
+                                   [&] {
+                                       ++h.runs;
+                                       return State::Enabled;
+                                   },
+                                   [&] {
+                                       ++h.runs;
+                                       return State::Disabled;
+                                   }});
     h.watch(sw);
-    sw.set_enabled(true);  // nothing known yet: ignored
+    sw.set_enabled(true); // nothing known yet: ignored
     EXPECT_EQ(h.runs, 0);
     sw.refresh();
     ASSERT_TRUE(h.wait_for_reports(1));
@@ -146,10 +158,10 @@ TEST(StartupTaskSwitch, AnOlderRunNeverOverwritesANewerOne)
     h.watch(sw);
     sw.refresh();
     ASSERT_TRUE(h.wait_for_reports(1));
-    sw.refresh();          // blocks on its thread
-    sw.set_enabled(true);  // newer: its result wins
+    sw.refresh();         // blocks on its thread
+    sw.set_enabled(true); // newer: its result wins
     EXPECT_TRUE(sw.busy());
-    sw.refresh();          // skipped while the request runs
+    sw.refresh(); // skipped while the request runs
     ASSERT_TRUE(h.wait_for_reports(2));
     EXPECT_EQ(sw.state(), State::Enabled);
     EXPECT_FALSE(sw.busy());
@@ -157,7 +169,7 @@ TEST(StartupTaskSwitch, AnOlderRunNeverOverwritesANewerOne)
     QDeadlineTimer deadline(5000);
     while (!slow_refresh_ended && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    QDeadlineTimer delivery(300);  // room for its completion to arrive, and be dropped
+    QDeadlineTimer delivery(300); // room for its completion to arrive, and be dropped
     while (!delivery.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     EXPECT_EQ(h.reported, (std::vector<State>{State::Disabled, State::Enabled}));
@@ -166,7 +178,7 @@ TEST(StartupTaskSwitch, AnOlderRunNeverOverwritesANewerOne)
 
 TEST(ApplyStartupMode, OnThisSystemTheEntryAloneDecides)
 {
-    velqa::test::Sandbox sandbox;  // the entry itself is never written under the sandbox
+    velqa::test::Sandbox sandbox; // the entry itself is never written under the sandbox
     EXPECT_EQ(elevation_state(), ELEVATION_STANDARD);
     EXPECT_FALSE(apply_startup_mode(true, true, false, false));
     EXPECT_TRUE(apply_startup_mode(true, true, true, false));

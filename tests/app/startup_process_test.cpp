@@ -65,7 +65,7 @@ struct ProgramRun {
 };
 
 class StartupProcess : public ::testing::Test {
-protected:
+  protected:
     QString log_text() const
     {
         const QDir logs(sandbox.path() + QStringLiteral("/local/Velqa/Logs"));
@@ -123,5 +123,5 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
     EXPECT_EQ(second.process.state(), QProcess::Running);
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

@@ -15,7 +15,7 @@ namespace velqa {
 namespace {
 
 class RecordingHost : public PreloadHost {
-public:
+  public:
     QObject* preload_context() override { return &context; }
     PreloadChoices preload_choices() override { return choices; }
     bool resume_prepared_update(std::function<void(UpdateInstallOutcome)> done) override
@@ -64,7 +64,7 @@ bool run_until_idle(const PreloadManager& preload, int limit_ms = 5000)
 }
 
 class Warmups : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { QCoreApplication::setQuitLockEnabled(false); }
 };
 
@@ -108,7 +108,8 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
         PreloadManager preload(host);
         preload.start_resident();
         EXPECT_TRUE(preload.is_running()) << c.name;
-        EXPECT_TRUE(host.calls.isEmpty() || host.calls == QStringList{"pool"}) << c.name << ": nothing runs before the loop";
+        EXPECT_TRUE(host.calls.isEmpty() || host.calls == QStringList{"pool"})
+            << c.name << ": nothing runs before the loop";
         ASSERT_TRUE(run_until_idle(preload)) << c.name;
         EXPECT_EQ(host.calls, c.expected) << c.name;
     }
@@ -164,7 +165,7 @@ TEST_F(Warmups, APreparedUpdatePausesTheQueueUntilItsOutcome)
         ASSERT_EQ(host.calls, QStringList{"update"}) << "nothing runs while the update installs";
         ASSERT_TRUE(host.update_done);
         host.update_done(c.outcome);
-        host.update_done(c.outcome);  // a second report must not run the queue twice
+        host.update_done(c.outcome); // a second report must not run the queue twice
         if (c.resumes) {
             ASSERT_TRUE(run_until_idle(preload));
             EXPECT_EQ(host.calls.count("tray"), 1);
@@ -206,5 +207,5 @@ TEST_F(Warmups, DestroyingTheManagerDropsQueuedSteps)
     EXPECT_TRUE(host.calls.isEmpty());
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

@@ -5,8 +5,8 @@
 #include "ui/ui_theme_tokens.h"
 
 #include <QAction>
-#include <QMouseEvent>
 #include <QApplication>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -51,10 +51,10 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
         if (action->isChecked())
             checked << action->text();
     }
-    EXPECT_EQ(texts, (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording",
-                                  "Clipboard\tCtrl+Shift+V", "Translation", "Screen Annotation\tCtrl+Shift+A",
-                                  "Disable Global Hotkeys", "Pause Hotkeys While Gaming", "Record Clipboard", "Settings",
-                                  "Exit"}));
+    EXPECT_EQ(texts,
+              (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording", "Clipboard\tCtrl+Shift+V",
+                           "Translation", "Screen Annotation\tCtrl+Shift+A", "Disable Global Hotkeys",
+                           "Pause Hotkeys While Gaming", "Record Clipboard", "Settings", "Exit"}));
     EXPECT_EQ(checked, (QStringList{"Screen Annotation\tCtrl+Shift+A", "Record Clipboard"}));
 }
 
@@ -79,7 +79,8 @@ TEST(TrayMenu, SwitchesPassTheirNewStateAndOnlyTheLeftButtonTriggers)
     const auto click = [&](Qt::MouseButton button) {
         QMouseEvent press(QEvent::MouseButtonPress, at, menu->mapToGlobal(at), button, button, Qt::NoModifier);
         QApplication::sendEvent(menu.get(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, menu->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, menu->mapToGlobal(at), button, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(menu.get(), &release);
     };
     click(Qt::RightButton);
@@ -92,16 +93,16 @@ TEST(TrayMenu, StyleSheetTakesTheThemeTokens)
 {
     const QString light = tray_menu_style_sheet(UIThemeTokens::light(), "#0067c0");
     const QString dark = tray_menu_style_sheet(UIThemeTokens::dark(), "#0067c0");
-    for (const char* part : {"background-color: #FFFFFF", "border: 1px solid rgba(0, 0, 0, 0.162)",
-                             "color: rgba(0, 0, 0, 0.894)", "color: rgba(0, 0, 0, 0.361)",
-                             "background: rgba(0, 0, 0, 0.0578)", "background-color: #0067c0"})
+    for (const char* part :
+         {"background-color: #FFFFFF", "border: 1px solid rgba(0, 0, 0, 0.162)", "color: rgba(0, 0, 0, 0.894)",
+          "color: rgba(0, 0, 0, 0.361)", "background: rgba(0, 0, 0, 0.0578)", "background-color: #0067c0"})
         EXPECT_TRUE(light.contains(part)) << part;
-    for (const char* part : {"background-color: #2C2C2C", "border: 1px solid rgba(255, 255, 255, 0.0698)",
-                             "color: #FFFFFF", "color: rgba(255, 255, 255, 0.363)",
-                             "background: rgba(255, 255, 255, 0.0837)"})
+    for (const char* part :
+         {"background-color: #2C2C2C", "border: 1px solid rgba(255, 255, 255, 0.0698)", "color: #FFFFFF",
+          "color: rgba(255, 255, 255, 0.363)", "background: rgba(255, 255, 255, 0.0837)"})
         EXPECT_TRUE(dark.contains(part)) << part;
     EXPECT_TRUE(light.contains("font-family: \"Microsoft YaHei UI\", \"Segoe UI\", sans-serif"));
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

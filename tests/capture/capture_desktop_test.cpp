@@ -26,7 +26,7 @@ namespace {
 
 // A full-screen, undecorated window with a picture that differs in every pixel row and column.
 class PatternWindow : public QWidget {
-public:
+  public:
     explicit PatternWindow(QScreen* screen, int seed)
         : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint), seed_(seed)
     {
@@ -35,7 +35,7 @@ public:
     }
     bool painted = false;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override
     {
         QImage image(size(), QImage::Format_RGB32);
@@ -49,13 +49,12 @@ protected:
         painted = true;
     }
 
-private:
+  private:
     int seed_;
 };
 
 // Processes events until done() or the deadline.
-template <class Done>
-bool wait_until(Done&& done, int ms = 5000)
+template <class Done> bool wait_until(Done&& done, int ms = 5000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -77,7 +76,7 @@ QString run(const QString& program, const QStringList& args)
 }
 
 class CaptureDesktop : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_GE(QGuiApplication::screens().size(), 2) << "the test desktop has two monitors";
@@ -135,7 +134,7 @@ TEST_F(CaptureDesktop, PointerSnapshotHoldsTheShownCursorAndItsHotSpot)
         QPainter m(&mask);
         m.fillRect(0, 0, 6, 6, Qt::color1);
         QPainter s(&shape);
-        s.fillRect(0, 0, 3, 6, Qt::color1);  // black left half, white right half
+        s.fillRect(0, 0, 3, 6, Qt::color1); // black left half, white right half
     }
     for (auto& w : windows_) {
         w->setCursor(QCursor(shape, mask, 3, 2));
@@ -154,9 +153,9 @@ TEST_F(CaptureDesktop, PointerSnapshotHoldsTheShownCursorAndItsHotSpot)
     const QRect region(QPoint(199, 299), QPoint(260, 340));
     const QImage plain = CaptureService("mss").capture_region(region);
     const QImage with = CaptureService("mss").capture_region(region, cursor);
-    EXPECT_EQ(with.pixel(0, 0), 0xFF000000u);        // desktop (199, 299) is icon (2, 1): black half
-    EXPECT_EQ(with.pixel(1, 0), 0xFFFFFFFFu);        // icon (3, 1): white half
-    EXPECT_EQ(with.pixel(5, 0), plain.pixel(5, 0));  // icon (7, 1): outside the mask
+    EXPECT_EQ(with.pixel(0, 0), 0xFF000000u);       // desktop (199, 299) is icon (2, 1): black half
+    EXPECT_EQ(with.pixel(1, 0), 0xFFFFFFFFu);       // icon (3, 1): white half
+    EXPECT_EQ(with.pixel(5, 0), plain.pixel(5, 0)); // icon (7, 1): outside the mask
     EXPECT_EQ(with.copy(10, 10, 40, 20), plain.copy(10, 10, 40, 20));
 }
 
@@ -177,7 +176,7 @@ TEST_F(CaptureDesktop, WindowsExcludedFromCaptureDoNotShow)
     platform::set_excluded_from_capture(red.winId(), true);
     EXPECT_EQ(CaptureService("mss").capture_region(area), before);
     platform::set_excluded_from_capture(red.winId(), false);
-    EXPECT_TRUE(wait_until([&] {  // restored once the compositor repaints
+    EXPECT_TRUE(wait_until([&] { // restored once the compositor repaints
         CaptureService::flush_screen();
         return CaptureService("mss").capture_region(area).pixel(inside) == 0xFFFF0000u;
     }));
@@ -203,5 +202,5 @@ TEST_F(CaptureDesktop, HdrEngineSeesBothMonitorsWithHdrOff)
     CaptureService::shutdown_hdr();
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

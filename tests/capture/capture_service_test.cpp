@@ -13,7 +13,7 @@
 namespace velqa {
 namespace {
 
-constexpr QRgb kScreen = 0xFF203040;   // what the standard engine sees
+constexpr QRgb kScreen = 0xFF203040;    // what the standard engine sees
 constexpr QRgb kHdrScreen = 0xFF0000FF; // what the HDR engine delivers (pure blue)
 
 QImage solid(int w, int h, QRgb colour)
@@ -47,7 +47,7 @@ struct CaptureFixture : testing::Test {
         CaptureService::set_engine_setting({});
         hdr::install_backend(std::make_shared<hdr::test::FakeBackend>(displays));
         set_hdr_display(false);
-        CaptureService::apply_engine("mss");  // clears failed, closes
+        CaptureService::apply_engine("mss"); // clears failed, closes
         HdrSession::instance().wait_for_queued_jobs();
     }
     void TearDown() override
@@ -75,9 +75,9 @@ TEST_F(CaptureFixture, RegionsMustHavePositiveSize)
     };
     const Case cases[] = {
         {QRect(QPoint(0, 0), QPoint(0, 0)), true},    // one pixel
-        {QRect(QPoint(-20, 3), QPoint(19, 3)), true},  // one row, the full width
-        {QRect(QPoint(5, 0), QPoint(4, 5)), false},    // right < left
-        {QRect(QPoint(0, 5), QPoint(5, 4)), false},    // bottom < top
+        {QRect(QPoint(-20, 3), QPoint(19, 3)), true}, // one row, the full width
+        {QRect(QPoint(5, 0), QPoint(4, 5)), false},   // right < left
+        {QRect(QPoint(0, 5), QPoint(5, 4)), false},   // bottom < top
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.rect.left() << "," << k.rect.top() << " " << k.rect.right() << ","
@@ -117,18 +117,18 @@ TEST_F(CaptureFixture, CursorIsPlacedByItsHotSpotAndClipped)
 {
     QImage arrow(4, 4, QImage::Format_ARGB32_Premultiplied);
     arrow.fill(Qt::transparent);
-    arrow.setPixel(0, 0, 0xFFFFFFFF);  // opaque white tip
-    arrow.setPixel(3, 3, 0x80000000);  // half-transparent black corner
+    arrow.setPixel(0, 0, 0xFFFFFFFF); // opaque white tip
+    arrow.setPixel(3, 3, 0x80000000); // half-transparent black corner
     struct Case {
         QPoint position;
         QPoint hot_spot;
-        QRect region;      // inclusive; empty: the whole desktop
-        QPoint tip;        // expected tip in image coordinates; (-1, -1): off the image
+        QRect region; // inclusive; empty: the whole desktop
+        QPoint tip;   // expected tip in image coordinates; (-1, -1): off the image
     };
     const Case cases[] = {
-        {{-20, 0}, {0, 0}, {}, {0, 0}},                       // desktop origin at x -20
-        {{0, 5}, {0, 0}, {}, {20, 5}},                        // desktop x 0 is image x 20
-        {{6, 6}, {2, 2}, QRect(QPoint(0, 0), QPoint(9, 9)), {4, 4}},  // region origin, hot spot
+        {{-20, 0}, {0, 0}, {}, {0, 0}},                                  // desktop origin at x -20
+        {{0, 5}, {0, 0}, {}, {20, 5}},                                   // desktop x 0 is image x 20
+        {{6, 6}, {2, 2}, QRect(QPoint(0, 0), QPoint(9, 9)), {4, 4}},     // region origin, hot spot
         {{-1, 2}, {0, 0}, QRect(QPoint(0, 0), QPoint(9, 9)), {-1, -1}},  // straddles: tip outside
         {{30, 30}, {0, 0}, QRect(QPoint(0, 0), QPoint(9, 9)), {-1, -1}}, // wholly outside
     };
@@ -140,8 +140,8 @@ TEST_F(CaptureFixture, CursorIsPlacedByItsHotSpotAndClipped)
         ASSERT_TRUE(cursor);
         EXPECT_EQ(cursor->x(), k.position.x() - k.hot_spot.x());
         CaptureService service("mss");
-        const QImage image = k.region.isNull() ? service.capture_desktop(cursor).image
-                                               : service.capture_region(k.region, cursor);
+        const QImage image =
+            k.region.isNull() ? service.capture_desktop(cursor).image : service.capture_region(k.region, cursor);
         EXPECT_TRUE(all_opaque(image));
         int changed = 0;
         for (int y = 0; y < image.height(); ++y) {
@@ -151,16 +151,16 @@ TEST_F(CaptureFixture, CursorIsPlacedByItsHotSpotAndClipped)
         }
         if (k.tip.x() < 0) {
             const bool straddles = k.position.x() < 0;
-            EXPECT_EQ(changed, straddles ? 1 : 0);  // only the corner lands inside
+            EXPECT_EQ(changed, straddles ? 1 : 0); // only the corner lands inside
             continue;
         }
         EXPECT_EQ(image.pixel(k.tip), 0xFFFFFFFF);
         const QRgb corner = image.pixel(k.tip + QPoint(3, 3));
-        EXPECT_NEAR(qRed(corner), qRed(kScreen) / 2, 1);  // blended over the background
+        EXPECT_NEAR(qRed(corner), qRed(kScreen) / 2, 1); // blended over the background
         EXPECT_EQ(changed, 2);
     }
     pointer.set_cursor(std::nullopt);
-    EXPECT_FALSE(SystemCursor::grab(pointer));  // hidden pointer: no snapshot
+    EXPECT_FALSE(SystemCursor::grab(pointer)); // hidden pointer: no snapshot
 }
 
 TEST_F(CaptureFixture, EngineChoiceFollowsTheNameAndTheDisplays)
@@ -205,7 +205,7 @@ TEST_F(CaptureFixture, FailedOpenFallsBackForAutoOnlyAndIsRemembered)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "HDR capture session unavailable");
     }
-    CaptureService::apply_engine("auto");  // a setting change clears the failure
+    CaptureService::apply_engine("auto"); // a setting change clears the failure
     HdrSession::instance().wait_for_queued_jobs();
     EXPECT_EQ(CaptureService("auto").capture_desktop().image.pixel(0, 0), kScreen);
     EXPECT_TRUE(HdrSession::instance().has_failed());
@@ -242,7 +242,7 @@ TEST_F(CaptureFixture, LentDisplaysAreNotOpenedUntilGivenBack)
     EXPECT_EQ(CaptureService("auto").capture_desktop().image.pixel(0, 0), kScreen);
     EXPECT_THROW(CaptureService("hdr").capture_desktop(), std::runtime_error);
     EXPECT_THROW(CaptureService::capture_region_hdr(QRect(0, 0, 2, 2), false), std::runtime_error);
-    CaptureService::refresh_after_display_change("auto");  // ignored while lent
+    CaptureService::refresh_after_display_change("auto"); // ignored while lent
     HdrSession::instance().wait_for_queued_jobs();
     EXPECT_FALSE(HdrSession::instance().is_open());
 
@@ -254,14 +254,14 @@ TEST_F(CaptureFixture, LentDisplaysAreNotOpenedUntilGivenBack)
 
     CaptureService::lend_hdr_session({}).get();
     CaptureService::give_back_hdr_session({}).get();
-    EXPECT_TRUE(HdrSession::instance().is_open());  // reopened and prefetched
+    EXPECT_TRUE(HdrSession::instance().is_open()); // reopened and prefetched
 }
 
 TEST_F(CaptureFixture, ReleaseQueuedBehindAWarmUpClosesTheSessionItOpens)
 {
     set_hdr_display(true);
     CaptureService::warm_up("hdr");          // queued: will open
-    CaptureService("mss").capture_desktop();  // its close must not be skipped
+    CaptureService("mss").capture_desktop(); // its close must not be skipped
     HdrSession::instance().wait_for_queued_jobs();
     EXPECT_FALSE(HdrSession::instance().is_open());
 }
@@ -284,5 +284,5 @@ TEST_F(CaptureFixture, ZzAfterShutdownHdrCapturesFail)
     EXPECT_EQ(CaptureService("mss").capture_desktop().image.pixel(0, 0), kScreen);
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

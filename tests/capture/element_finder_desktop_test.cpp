@@ -15,8 +15,7 @@
 namespace velqa {
 namespace {
 
-template <class Done>
-bool wait_until(Done&& done, int ms)
+template <class Done> bool wait_until(Done&& done, int ms)
 {
     QElapsedTimer timer;
     timer.start();
@@ -50,7 +49,7 @@ TEST(ElementFinderDesktop, AnswersQuickAndDeepQuestionsForARealWindow)
     window.setGeometry(200, 200, 300, 200);
     window.show();
     ASSERT_TRUE(wait_until([&] { return window.isVisible() && window.windowHandle()->isExposed(); }, 5000));
-    wait_until([] { return false; }, 300);  // let the window manager place it and AT-SPI register it
+    wait_until([] { return false; }, 300); // let the window manager place it and AT-SPI register it
 
     MSAAElementFinder finder;
     const auto handle = static_cast<WindowHandle>(window.winId());
@@ -77,5 +76,5 @@ TEST(ElementFinderDesktop, AnswersQuickAndDeepQuestionsForARealWindow)
     EXPECT_EQ(chain.back(), screen_rect(&window));
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

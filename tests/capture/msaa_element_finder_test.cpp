@@ -18,8 +18,7 @@ using platform::ScreenRect;
 constexpr WindowHandle kWindow = 0x100;
 constexpr WindowHandle kStubborn = 0x200;
 
-template <class Done>
-bool wait_until(Done&& done, int ms = 3000)
+template <class Done> bool wait_until(Done&& done, int ms = 3000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -44,7 +43,7 @@ struct FinderFixture : testing::Test {
     {
         auto root = system->add_window(kWindow, window);
         auto g = root->add_child(group);
-        auto twin = g->add_child(same_as_group);  // same rect twice: listed once
+        auto twin = g->add_child(same_as_group); // same rect twice: listed once
         twin->add_child(button);
         twin->add_child(other_button);
         system->add_window(kStubborn, ScreenRect{500, 0, 700, 200})->add_child(ScreenRect{510, 10, 520, 20});
@@ -130,7 +129,7 @@ TEST_F(FinderFixture, OneRequestInFlightAndTheNewestPointFollows)
     finder.track_point(kWindow, 111, 30);
     system->open_gate();
     ASSERT_TRUE(wait_until([&] { return finder.refresh_now(kWindow, 111, 30); }));
-    EXPECT_EQ(system->root_queries, 2);  // the first point, then only the newest
+    EXPECT_EQ(system->root_queries, 2); // the first point, then only the newest
     EXPECT_EQ(finder.child_rects_at(kWindow, 111, 30, 0, 0), std::vector<ElementRect>{other_button});
 }
 
@@ -154,5 +153,5 @@ TEST_F(FinderFixture, NothingAfterShutdown)
     EXPECT_EQ(system->root_queries, queries);
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

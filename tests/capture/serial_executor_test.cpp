@@ -12,7 +12,7 @@ namespace {
 TEST(SerialExecutor, RunsJobsOneAtATimeInSubmissionOrder)
 {
     SerialExecutor executor;
-    std::vector<int> order;  // touched only by jobs: no lock needed
+    std::vector<int> order; // touched only by jobs: no lock needed
     int running = 0;
     int overlap = 0;
     std::vector<std::future<void>> futures;
@@ -40,7 +40,7 @@ TEST(SerialExecutor, RunsJobsOneAtATimeInSubmissionOrder)
     EXPECT_EQ(overlap, 0);
     ASSERT_EQ(order.size(), 200u);
     std::vector<int> last(4, -1);
-    for (int v : order) {  // per submitting thread, its own order holds
+    for (int v : order) { // per submitting thread, its own order holds
         EXPECT_GT(v % 1000, last[v / 1000]);
         last[v / 1000] = v % 1000;
     }
@@ -71,7 +71,7 @@ TEST(SerialExecutor, StopDrainsTheQueueAndRefusesNewJobs)
     stopper.join();
     EXPECT_EQ(ran, 10);
     EXPECT_FALSE(executor.submit([] {}).valid());
-    executor.stop();  // again: nothing more happens
+    executor.stop(); // again: nothing more happens
 }
 
 TEST(SerialExecutor, KnowsItsWorkerAndStopsFromInsideAJob)
@@ -80,11 +80,11 @@ TEST(SerialExecutor, KnowsItsWorkerAndStopsFromInsideAJob)
     EXPECT_FALSE(executor.on_worker_thread());
     EXPECT_TRUE(executor.submit([&] { return executor.on_worker_thread(); }).get());
     int after = 0;
-    executor.submit([&] { executor.stop(); });  // must not try to join itself
+    executor.submit([&] { executor.stop(); }); // must not try to join itself
     auto late = executor.submit([&] { ++after; });
     executor.stop();
     EXPECT_FALSE(late.valid() && after == 0);
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

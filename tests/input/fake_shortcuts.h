@@ -9,7 +9,10 @@
 
 namespace velqa::test {
 
-inline InputHubAccess no_input_hub() { return InputHubAccess{[] { return nullptr; }, [] { return nullptr; }}; }
+inline InputHubAccess no_input_hub()
+{
+    return InputHubAccess{[] { return nullptr; }, [] { return nullptr; }};
+}
 
 struct FakeShortcuts {
     FakeShortcuts()
@@ -23,4 +26,4 @@ struct FakeShortcuts {
     std::unique_ptr<ShortcutManager> manager;
 };
 
-}  // namespace velqa::test
+} // namespace velqa::test

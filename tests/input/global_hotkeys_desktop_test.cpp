@@ -1,9 +1,9 @@
 // Global hotkeys through the X11 hotkey service on the test desktop, driven by XTest.
 
 #include "input/hub/input_hub.h"
-#include "tests/input/fake_shortcuts.h"
 #include "input/shortcut_manager.h"
 #include "platform/global_hotkeys.h"
+#include "tests/input/fake_shortcuts.h"
 #include "tests/input/x11_driver.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,7 @@ class GlobalHotkeysDesktop : public ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(driver.ok());
-        manager = std::make_unique<ShortcutManager>(platform::make_global_hotkeys(),
-                                                    test::no_input_hub());
+        manager = std::make_unique<ShortcutManager>(platform::make_global_hotkeys(), test::no_input_hub());
     }
     void press_chord(std::uint32_t key)
     {
@@ -58,8 +57,7 @@ TEST_F(GlobalHotkeysDesktop, ChordGrabbedByAnotherClientIsHeld)
 {
     ASSERT_TRUE(driver.grab_key('k', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
     driver.sync();
-    EXPECT_FALSE(ShortcutManager(platform::make_global_hotkeys(),
-                                 test::no_input_hub(), false)
+    EXPECT_FALSE(ShortcutManager(platform::make_global_hotkeys(), test::no_input_hub(), false)
                      .is_hotkey_available_here("ctrl+shift+k"));
     EXPECT_FALSE(manager->register_hotkey("ctrl+shift+k", [] {}));
     EXPECT_TRUE(manager->is_hotkey_available_here("ctrl+shift+j"));

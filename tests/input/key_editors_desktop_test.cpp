@@ -2,12 +2,12 @@
 // marking, the capture handler's interception and the key chip field's clear button.
 
 #include "input/editors/hotkey_editor.h"
-#include "tests/input/fake_shortcuts.h"
 #include "input/editors/hotkey_line_edit.h"
 #include "input/editors/hotkey_status_icon.h"
 #include "input/editors/inapp_key_editor.h"
 #include "input/shortcut_manager.h"
 #include "platform/fake/fake_global_hotkeys.h"
+#include "tests/input/fake_shortcuts.h"
 #include "tests/input/x11_driver.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +67,7 @@ struct Desk {
     {
         auto fake = std::make_unique<platform::FakeGlobalHotkeys>();
         hotkeys = fake.get();
-        manager = std::make_unique<ShortcutManager>(
-            std::move(fake), test::no_input_hub(), true);
+        manager = std::make_unique<ShortcutManager>(std::move(fake), test::no_input_hub(), true);
         manager->candidate_windows_source = [this] { return QList<QWidget*>{&top}; };
         auto* layout = new QVBoxLayout(&top);
         editor = new HotkeyEdit(&top, manager.get());

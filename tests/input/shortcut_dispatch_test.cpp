@@ -2,10 +2,10 @@
 // matching against the binding tables and the cursor-move keys.
 
 #include "input/shortcut_handler.h"
-#include "tests/input/fake_shortcuts.h"
 #include "input/shortcut_manager.h"
 #include "input/shortcut_matching.h"
 #include "platform/fake/fake_global_hotkeys.h"
+#include "tests/input/fake_shortcuts.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,8 @@ struct Window {
 
 std::unique_ptr<ShortcutManager> make_manager()
 {
-    return std::make_unique<ShortcutManager>(std::make_unique<platform::FakeGlobalHotkeys>(),
-                                             test::no_input_hub(), true);
+    return std::make_unique<ShortcutManager>(std::make_unique<platform::FakeGlobalHotkeys>(), test::no_input_hub(),
+                                             true);
 }
 
 TEST(ShortcutDispatch, TextFieldsKeepTheirKeysExceptTheOfferedOnes)

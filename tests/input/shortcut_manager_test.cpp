@@ -4,9 +4,9 @@
 #include "input/hub/input_hub.h"
 #include "input/shortcut_handler.h"
 #include "input/shortcut_manager.h"
-#include "tests/input/fake_shortcuts.h"
 #include "platform/fake/fake_global_hotkeys.h"
 #include "platform/fake/fake_input_hooks.h"
+#include "tests/input/fake_shortcuts.h"
 #include "tests/input/x11_driver.h"
 
 #include <gtest/gtest.h>

@@ -34,11 +34,20 @@ TEST_F(CredentialTest, TrimmedKeyIsStoredSealedAndReadBackPlainEverywhere)
 
 TEST_F(CredentialTest, EveryWritePathSealsEveryCredential)
 {
-    const QStringList keys = {"deepl_api_key", "amazon_translate_secret_access_key", "amazon_translate_session_token",
-                              "google_translate_api_key", "azure_translate_api_key", "baidu_translate_secret_key",
-                              "volcengine_translate_secret_key", "tencent_translate_secret_key",
-                              "youdao_translate_app_secret", "deepseek_api_key", "custom_llm_api_key",
-                              "custom_llm_2_api_key", "custom_llm_3_api_key", "upload_targets"};
+    const QStringList keys = {"deepl_api_key",
+                              "amazon_translate_secret_access_key",
+                              "amazon_translate_session_token",
+                              "google_translate_api_key",
+                              "azure_translate_api_key",
+                              "baidu_translate_secret_key",
+                              "volcengine_translate_secret_key",
+                              "tencent_translate_secret_key",
+                              "youdao_translate_app_secret",
+                              "deepseek_api_key",
+                              "custom_llm_api_key",
+                              "custom_llm_2_api_key",
+                              "custom_llm_3_api_key",
+                              "upload_targets"};
     for (const QString& key : keys) {
         SCOPED_TRACE(key.toStdString());
         const QString path = ToolSettingsManager::storage_path(key);
@@ -54,7 +63,8 @@ TEST_F(CredentialTest, EveryWritePathSealsEveryCredential)
         EXPECT_FALSE(file_bytes().contains(secret.toUtf8()));
     }
     // The identifiers beside the secrets stay plain.
-    EXPECT_FALSE(ToolSettingsManager::is_protected_path(ToolSettingsManager::storage_path("amazon_translate_access_key_id")));
+    EXPECT_FALSE(
+        ToolSettingsManager::is_protected_path(ToolSettingsManager::storage_path("amazon_translate_access_key_id")));
 }
 
 TEST_F(CredentialTest, EmptyPlainAndTamperedValues)
@@ -72,7 +82,8 @@ TEST_F(CredentialTest, EmptyPlainAndTamperedValues)
     QString tampered = sealed;
     const qsizetype at = QString("velqa-protected:v1:").size() + 20; // inside the sealed text
     tampered[at] = tampered[at] == 'A' ? 'B' : 'A';
-    const QStringList broken = {tampered, sealed.left(sealed.size() - 8), "velqa-protected:v1:", "velqa-protected:v1:@@@"};
+    const QStringList broken = {tampered, sealed.left(sealed.size() - 8),
+                                "velqa-protected:v1:", "velqa-protected:v1:@@@"};
     for (const QString& value : broken) {
         SCOPED_TRACE(value.toStdString());
         plant("translation/providers/custom_llm/api_key", value);

@@ -25,9 +25,9 @@ QString thrown_message(const std::function<void()>& call)
 TEST(HotkeySlots, WinVRecognitionAndSuffixes)
 {
     const std::pair<QString, bool> cases[] = {
-        {"win+v", true},     {"WIN + V", true},    {"meta+v", true},  {"super+V", true},   {"ctrl+win+v", false},
-        {"v", false},        {"win+v+x", false},   {"win++v", false}, {"", false},         {"win+shift+v", false},
-        {"win+c", false},    {"alt+win+v", false},
+        {"win+v", true},       {"WIN + V", true},      {"meta+v", true},   {"super+V", true},
+        {"ctrl+win+v", false}, {"v", false},           {"win+v+x", false}, {"win++v", false},
+        {"", false},           {"win+shift+v", false}, {"win+c", false},   {"alt+win+v", false},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text.toStdString());
@@ -61,7 +61,9 @@ TEST_F(HotkeySlotsTest, WritingSlotsChecksCountAndFunctionFirst)
 {
     EXPECT_EQ(thrown_message([&] { manager.global_hotkeys("Clipboard"); }),
               "unknown global hotkey function: Clipboard");
-    EXPECT_EQ(thrown_message([&] { manager.set_global_hotkeys("nope", {"a", "b", "c"}); }),
+    EXPECT_EQ(thrown_message([&] {
+                  manager.set_global_hotkeys("nope", {"a", "b", "c"});
+              }),
               "expected 4 hotkeys, got 3");
     EXPECT_FALSE(file_bytes().contains("hotkey"));
 
@@ -160,11 +162,16 @@ TEST_F(HotkeySlotsTest, QuickCaptureGesturesParseDeduplicateAndSkip)
         QString button;
     };
     const Case cases[] = {
-        {"win+dragleft", {"win"}, "left"},          {"WIN+DRAGLEFT", {"win"}, "left"},
-        {"ctrl+alt+dragx1", {"alt", "ctrl"}, "x1"}, {"alt+alt+dragright", {"alt"}, "right"},
-        {"dragleft", {}, ""},                       {"ctrl+alt+shift+dragleft", {}, ""},
-        {"ctrl+ dragleft", {}, ""},                 {"ctrl++dragleft", {}, ""},
-        {"ctrl+dragx3", {}, ""},                    {"ctrl+doubleleft", {}, ""},
+        {"win+dragleft", {"win"}, "left"},
+        {"WIN+DRAGLEFT", {"win"}, "left"},
+        {"ctrl+alt+dragx1", {"alt", "ctrl"}, "x1"},
+        {"alt+alt+dragright", {"alt"}, "right"},
+        {"dragleft", {}, ""},
+        {"ctrl+alt+shift+dragleft", {}, ""},
+        {"ctrl+ dragleft", {}, ""},
+        {"ctrl++dragleft", {}, ""},
+        {"ctrl+dragx3", {}, ""},
+        {"ctrl+doubleleft", {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

@@ -4,7 +4,7 @@
 #include "settings/tool_settings_manager.h"
 #include "tests/support/test_env.h"
 
-#include "app/core/environment.h"
+#include "core/environment.h"
 
 #include <QDir>
 #include <QFile>

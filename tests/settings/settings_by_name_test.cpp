@@ -9,9 +9,9 @@ namespace {
 
 using ByNameTest = AccessorsTest;
 
-const QSet<QString> kAliased = {"double_click_copy_close", "cross_tool_selection", "text_always_on_top",
-                                "ocr_copy_directly",       "barcode_copy_single",  "ocr_grayscale",
-                                "ocr_upscale"};
+const QSet<QString> kAliased = {
+    "double_click_copy_close", "cross_tool_selection", "text_always_on_top", "ocr_copy_directly",
+    "barcode_copy_single",     "ocr_grayscale",        "ocr_upscale"};
 const QSet<QString> kRefused = {"gif_fps_options", "clipboard_window_opacity_options", "clipboard_font_size_options"};
 
 QString name_of(const QString& key)

@@ -20,9 +20,9 @@ TEST(EnumeratedSettings, NormalisersLowerCaseOnlyListedValuesAndNeverTrim)
         QString expected;
     };
     const Case cases[] = {
-        {QString("HDR"), QString("auto"), "hdr"},      {QString(" hdr"), QString("auto"), "auto"},
-        {QString(""), QString("auto"), "auto"},        {QVariant(), QString("auto"), "auto"},
-        {QString("gdi"), QVariant(), ""},              {QString("gdi"), QString("MSS"), "MSS"},
+        {QString("HDR"), QString("auto"), "hdr"}, {QString(" hdr"), QString("auto"), "auto"},
+        {QString(""), QString("auto"), "auto"},   {QVariant(), QString("auto"), "auto"},
+        {QString("gdi"), QVariant(), ""},         {QString("gdi"), QString("MSS"), "MSS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.toString().toStdString());
@@ -76,8 +76,8 @@ TEST_F(TypedAccessorsTest, SmartSelectionPairFollowsItsSwitch)
 TEST_F(TypedAccessorsTest, ShiftLineAngleKeepsOnlyListedAngles)
 {
     const std::pair<QVariant, int> reads[] = {
-        {QString("30"), 30}, {0, 0},   {QString("20"), 45},    {QString("abc"), 45}, {QString(""), 45},
-        {-45, 45},           {QString("45.0"), 45}, {QString("4294967341"), 45}, // low 32 bits are 45
+        {QString("30"), 30}, {0, 0},    {QString("20"), 45},   {QString("abc"), 45},
+        {QString(""), 45},   {-45, 45}, {QString("45.0"), 45}, {QString("4294967341"), 45}, // low 32 bits are 45
     };
     for (const auto& [value, expected] : reads) {
         SCOPED_TRACE(value.toString().toStdString());
@@ -92,7 +92,8 @@ TEST_F(TypedAccessorsTest, ShiftLineAngleKeepsOnlyListedAngles)
 
 TEST_F(TypedAccessorsTest, SaveFolderFormatQualityAndWatermark)
 {
-    for (const QString& folder : {QString("D:\\shots"), QString("\\\\server\\share"), QString("/home/u/p"), QString("1:/x")}) {
+    for (const QString& folder :
+         {QString("D:\\shots"), QString("\\\\server\\share"), QString("/home/u/p"), QString("1:/x")}) {
         manager.set_screenshot_save_path(folder);
         EXPECT_EQ(manager.screenshot_save_path(), folder);
     }
@@ -155,7 +156,8 @@ TEST_F(TypedAccessorsTest, ClipboardChecksAndBuiltInLists)
     manager.set_clipboard_image_size("huge");
     EXPECT_FALSE(store.contains("clipboard/image_size"));
     plant("clipboard/multi_paste_order", "NEWEST_FIRST");
-    EXPECT_EQ(manager.clipboard_multi_paste_order(), manager.defaults().value("clipboard_multi_paste_order").toString());
+    EXPECT_EQ(manager.clipboard_multi_paste_order(),
+              manager.defaults().value("clipboard_multi_paste_order").toString());
     manager.set_clipboard_multi_paste_order("newest_first");
     EXPECT_EQ(manager.clipboard_multi_paste_order(), "newest_first");
     manager.set_clipboard_history_limit(-5);
@@ -169,16 +171,21 @@ TEST_F(TypedAccessorsTest, ClipboardChecksAndBuiltInLists)
 
 TEST_F(TypedAccessorsTest, PinOpacityClampAndLastCentre)
 {
-    const std::pair<double, double> opacities[] = {
-        {0.05, 0.1}, {1.7, 1.0}, {0.1, 0.1}, {std::nan(""), 1.0},
-        {-std::numeric_limits<double>::infinity(), 0.1}, {std::numeric_limits<double>::infinity(), 1.0}};
+    const std::pair<double, double> opacities[] = {{0.05, 0.1},
+                                                   {1.7, 1.0},
+                                                   {0.1, 0.1},
+                                                   {std::nan(""), 1.0},
+                                                   {-std::numeric_limits<double>::infinity(), 0.1},
+                                                   {std::numeric_limits<double>::infinity(), 1.0}};
     for (const auto& [given, expected] : opacities) {
         manager.set_pin_default_opacity(given);
         EXPECT_DOUBLE_EQ(manager.pin_default_opacity(), expected);
     }
     const std::pair<QString, std::optional<QPoint>> centres[] = {
-        {"10,-20", QPoint(10, -20)}, {" 3 , 4 ", QPoint(3, 4)}, {"1,2,3", std::nullopt}, {"5", std::nullopt},
-        {"", std::nullopt},          {"a,1", std::nullopt},      {"1,", std::nullopt},   {"1,9999999999", std::nullopt}};
+        {"10,-20", QPoint(10, -20)}, {" 3 , 4 ", QPoint(3, 4)},
+        {"1,2,3", std::nullopt},     {"5", std::nullopt},
+        {"", std::nullopt},          {"a,1", std::nullopt},
+        {"1,", std::nullopt},        {"1,9999999999", std::nullopt}};
     for (const auto& [text, expected] : centres) {
         SCOPED_TRACE(text.toStdString());
         plant("app/ocr_result_last_center", text);
@@ -201,8 +208,12 @@ TEST_F(TypedAccessorsTest, TranslationProvidersQuotasAndUsage)
     manager.set_custom_llm_timeout("\u3000-5\u3000");
     EXPECT_EQ(manager.custom_llm_timeout(), "-5");
 
-    const std::pair<QString, qint64> limits[] = {{"１２３", 123}, {" -7 ", -7}, {"1,000", 0}, {"abc", 0},
-                                                 {"99999999999999999999", 0}, {"9223372036854775807", 9223372036854775807}};
+    const std::pair<QString, qint64> limits[] = {{"１２３", 123},
+                                                 {" -7 ", -7},
+                                                 {"1,000", 0},
+                                                 {"abc", 0},
+                                                 {"99999999999999999999", 0},
+                                                 {"9223372036854775807", 9223372036854775807}};
     for (const auto& [text, expected] : limits) {
         SCOPED_TRACE(text.toStdString());
         manager.set_volcengine_translate_quota_limit(text);

@@ -10,11 +10,20 @@ QString from_env(const char* name, const QString& fallback)
     const QByteArray value = qgetenv(name);
     return value.isEmpty() ? fallback : QString::fromUtf8(value);
 }
-}  // namespace
+} // namespace
 
-QString source_dir() { return from_env("VELQA_SOURCE_DIR", QDir::currentPath()); }
-QString binary_dir() { return from_env("VELQA_BINARY_DIR", QDir::currentPath()); }
-QString third_party_dir() { return from_env("VELQA_THIRD_PARTY_DIR", source_dir() + "/.cache"); }
+QString source_dir()
+{
+    return from_env("VELQA_SOURCE_DIR", QDir::currentPath());
+}
+QString binary_dir()
+{
+    return from_env("VELQA_BINARY_DIR", QDir::currentPath());
+}
+QString third_party_dir()
+{
+    return from_env("VELQA_THIRD_PARTY_DIR", source_dir() + "/.cache");
+}
 
 Sandbox::Sandbox()
 {
@@ -31,4 +40,4 @@ Sandbox::~Sandbox()
         qunsetenv("VELQA_TEST_SANDBOX");
 }
 
-}  // namespace velqa::test
+} // namespace velqa::test

@@ -11,17 +11,17 @@ QString third_party_dir();
 
 // A fresh VELQA_TEST_SANDBOX for one test: set on construction, removed with the folder.
 class Sandbox {
-public:
+  public:
     Sandbox();
     ~Sandbox();
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
     QString path() const { return dir_.path(); }
 
-private:
+  private:
     QTemporaryDir dir_;
     QByteArray previous_;
     bool had_previous_ = false;
 };
 
-}  // namespace velqa::test
+} // namespace velqa::test

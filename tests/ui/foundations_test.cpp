@@ -1,8 +1,8 @@
 // Colour texts, tokens, theme-mode texts, scale arithmetic and persistence, the translation
 // files and the language switch: everything of the kit that runs without a display.
-#include "app/core/global_constants.h"
-#include "tests/ui/memory_kit_settings.h"
+#include "core/global_constants.h"
 #include "tests/support/test_env.h"
+#include "tests/ui/memory_kit_settings.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/ui_scale_manager.h"
@@ -65,7 +65,7 @@ TEST(ColorText, BlendsTheTopColourOntoAnOpaqueBottom)
 {
     QColor half_black(0, 0, 0);
     half_black.setAlphaF(0.5f);
-    QColor bottom(255, 255, 255, 10);  // its alpha does not count
+    QColor bottom(255, 255, 255, 10); // its alpha does not count
     const QColor out = blend_colors(half_black, bottom);
     EXPECT_NEAR(out.redF(), 0.5, 0.003);
     EXPECT_NEAR(out.greenF(), 0.5, 0.003);
@@ -88,15 +88,39 @@ TEST(ThemeTokens, BothVariantsAreCompleteAndReadable)
     const UIThemeTokens* variants[] = {&UIThemeTokens::light(), &UIThemeTokens::dark()};
     for (const UIThemeTokens* tokens : variants) {
         SCOPED_TRACE(tokens->mode);
-        const QString fields[] = {
-            tokens->accent, tokens->accent_hover, tokens->accent_pressed, tokens->accent_subtle, tokens->accent_fill,
-            tokens->accent_fill_hover, tokens->accent_fill_pressed, tokens->accent_text, tokens->success, tokens->danger,
-            tokens->danger_subtle, tokens->strong_stroke, tokens->text_on_accent, tokens->window_background,
-            tokens->layer_fill, tokens->layer_stroke, tokens->card_fill, tokens->card_stroke, tokens->card_fill_secondary,
-            tokens->surface_stroke, tokens->text_primary, tokens->text_secondary, tokens->text_disabled,
-            tokens->control_fill, tokens->control_fill_hover, tokens->control_fill_pressed, tokens->control_stroke,
-            tokens->control_stroke_secondary, tokens->subtle_fill_hover, tokens->divider, tokens->subtle_fill_pressed,
-            tokens->flyout_fill, tokens->flyout_item_hover};
+        const QString fields[] = {tokens->accent,
+                                  tokens->accent_hover,
+                                  tokens->accent_pressed,
+                                  tokens->accent_subtle,
+                                  tokens->accent_fill,
+                                  tokens->accent_fill_hover,
+                                  tokens->accent_fill_pressed,
+                                  tokens->accent_text,
+                                  tokens->success,
+                                  tokens->danger,
+                                  tokens->danger_subtle,
+                                  tokens->strong_stroke,
+                                  tokens->text_on_accent,
+                                  tokens->window_background,
+                                  tokens->layer_fill,
+                                  tokens->layer_stroke,
+                                  tokens->card_fill,
+                                  tokens->card_stroke,
+                                  tokens->card_fill_secondary,
+                                  tokens->surface_stroke,
+                                  tokens->text_primary,
+                                  tokens->text_secondary,
+                                  tokens->text_disabled,
+                                  tokens->control_fill,
+                                  tokens->control_fill_hover,
+                                  tokens->control_fill_pressed,
+                                  tokens->control_stroke,
+                                  tokens->control_stroke_secondary,
+                                  tokens->subtle_fill_hover,
+                                  tokens->divider,
+                                  tokens->subtle_fill_pressed,
+                                  tokens->flyout_fill,
+                                  tokens->flyout_item_hover};
         for (const QString& field : fields)
             EXPECT_TRUE(parse_color(field).isValid()) << field.toStdString();
     }
@@ -110,8 +134,8 @@ TEST(ThemeTokens, BothVariantsAreCompleteAndReadable)
 
 TEST(ThemeTokens, ModeTextsRoundTripAndOddTextsFollowTheSystem)
 {
-    const std::pair<QVariant, int> cases[] = {
-        {"light", 1}, {"Dark", 2}, {"DARK", 2}, {" dark", 0}, {"system", 0}, {"", 0}, {QVariant(), 0}, {"blue", 0}};
+    const std::pair<QVariant, int> cases[] = {{"light", 1},  {"Dark", 2}, {"DARK", 2},     {" dark", 0},
+                                              {"system", 0}, {"", 0},     {QVariant(), 0}, {"blue", 0}};
     for (const auto& [text, mode] : cases)
         EXPECT_EQ(parse_theme_mode(text), mode) << text.toString().toStdString();
     EXPECT_EQ(theme_mode_name(1), "light");
@@ -127,7 +151,7 @@ TEST(ThemeTokens, BeforeInitTheLightRecordIsInForce)
 
 TEST(Scale, RoundsHalvesToEvenAndRefusesWhatIsNoInteger)
 {
-    const std::pair<double, std::int64_t> cases[] = {{0.5, 0},  {1.5, 2},   {2.5, 2},    {-0.5, 0},
+    const std::pair<double, std::int64_t> cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {-0.5, 0},
                                                      {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.5, -2}};
     for (const auto& [x, expected] : cases)
         EXPECT_EQ(round_half_even(x), expected) << x;
@@ -150,8 +174,18 @@ TEST(Scale, LengthsNeverVanishAndKeepTheirSign)
 TEST(Scale, StoredValuesSnapToPresets)
 {
     const std::pair<QVariant, int> cases[] = {
-        {85, 80},     {95, 90},    {105, 100}, {117, 110},   {118, 125},       {137.5, 150},
-        {5000, 200},  {-3, 80},    {"abc", 100}, {"120", 125}, {QVariant(), 100}, {QVariantList{1, 2}, 100},
+        {85, 80},
+        {95, 90},
+        {105, 100},
+        {117, 110},
+        {118, 125},
+        {137.5, 150},
+        {5000, 200},
+        {-3, 80},
+        {"abc", 100},
+        {"120", 125},
+        {QVariant(), 100},
+        {QVariantList{1, 2}, 100},
         {std::nan(""), 100},
         {std::numeric_limits<double>::infinity(), 100},
         {-std::numeric_limits<double>::infinity(), 100},
@@ -163,10 +197,11 @@ TEST(Scale, StoredValuesSnapToPresets)
 
 // The managers are process-wide; each test leaves them at 100 without settings.
 class ScaleManagers : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override
     {
-        for (UIScaleManager* manager : {UIScaleManager::instance(), static_cast<UIScaleManager*>(DialogScaleManager::instance())}) {
+        for (UIScaleManager* manager :
+             {UIScaleManager::instance(), static_cast<UIScaleManager*>(DialogScaleManager::instance())}) {
             manager->init(nullptr);
             manager->set_percent(100);
         }
@@ -181,13 +216,13 @@ TEST_F(ScaleManagers, PixelFunctionsFollowTheirOwnPercent)
     EXPECT_EQ(ui_px(1), 1);
     EXPECT_DOUBLE_EQ(ui_pxf(3), 3.75);
     EXPECT_DOUBLE_EQ(ui_scale_factor(), 1.25);
-    EXPECT_EQ(dialog_px(10), 10);  // the dialog scale is separate
+    EXPECT_EQ(dialog_px(10), 10); // the dialog scale is separate
     UIScaleManager::instance()->set_percent(80);
     EXPECT_EQ(ui_px(1), 1);
     EXPECT_EQ(ui_px(0), 0);
     EXPECT_EQ(ui_px(-1), -1);
     DialogScaleManager::instance()->set_percent(150);
-    EXPECT_EQ(dialog_px(3), 4);  // 4.5 rounds to even
+    EXPECT_EQ(dialog_px(3), 4); // 4.5 rounds to even
     EXPECT_DOUBLE_EQ(dialog_pxf(3), 4.5);
     EXPECT_EQ(widget_px(nullptr, 3), 3);
 }
@@ -195,10 +230,8 @@ TEST_F(ScaleManagers, PixelFunctionsFollowTheirOwnPercent)
 TEST_F(ScaleManagers, InitReadsStoredValuesAndSurvivesUnreadableOnes)
 {
     MemoryKitSettings settings;
-    const std::pair<QVariant, int> stored[] = {{137.5, 150},
-                                               {"abc", 100},
-                                               {std::numeric_limits<double>::infinity(), 100},
-                                               {std::nan(""), 100}};
+    const std::pair<QVariant, int> stored[] = {
+        {137.5, 150}, {"abc", 100}, {std::numeric_limits<double>::infinity(), 100}, {std::nan(""), 100}};
     for (const auto& [value, expected] : stored) {
         settings.values[kUiScalePath] = value;
         UIScaleManager::instance()->init(&settings);
@@ -226,7 +259,8 @@ TEST_F(ScaleManagers, SetPercentStoresEveryTimeAndSignalsOnlyChanges)
 
 TEST(Scale, FirstStartSuggestionFromTheDpi)
 {
-    const std::pair<QVariant, int> cases[] = {{96, 100}, {120, 125}, {144, 125}, {168, 150}, {"x", 100}, {-5, 100}, {0, 100}};
+    const std::pair<QVariant, int> cases[] = {{96, 100},  {120, 125}, {144, 125}, {168, 150},
+                                              {"x", 100}, {-5, 100},  {0, 100}};
     for (const auto& [dpi, expected] : cases) {
         MemoryKitSettings settings;
         const auto suggestion = suggest_initial_scale(&settings, dpi);
@@ -285,7 +319,7 @@ TEST(XmlTranslatorFile, ReadsMessagesPluralsAndFallbacks)
     EXPECT_EQ(translator.translate("First", "Yes"), "Ja");
     EXPECT_EQ(translator.translate("First", "Later"), "Later");
     EXPECT_EQ(translator.translate("First", "Merged"), "Vereint");
-    EXPECT_EQ(translator.translate("First", "Only here"), "Nur hier");  // found in another context
+    EXPECT_EQ(translator.translate("First", "Only here"), "Nur hier"); // found in another context
     EXPECT_TRUE(translator.translate("First", "No translation").isNull());
     EXPECT_TRUE(translator.translate("First", "Unknown").isNull());
     EXPECT_EQ(translator.translate("First", "%n line(s)", nullptr, 3), "%n Zeilen");
@@ -304,7 +338,7 @@ TEST(XmlTranslatorFile, ReportsUnreadableAndMalformedFiles)
     const QByteArray broken = R"(<TS version="2.1" language="ja_JP"><context><name>A</name>
         <message><source>Yes</source><translation>Hai</translation></message><message><source>)";
     EXPECT_FALSE(translator.load_xml(write_file(dir, "broken.xml", broken)));
-    EXPECT_EQ(translator.translate("A", "Yes"), "Hai");  // what was read before the error stays
+    EXPECT_EQ(translator.translate("A", "Yes"), "Hai"); // what was read before the error stays
 }
 
 // The texts the kit itself shows, per language, with what each file must say.
@@ -314,9 +348,9 @@ struct KitText {
     const char* ja;
 };
 const KitText kKitTexts[] = {
-    {"TextEditContextMenu", "Undo", "元に戻す"}, {"TextEditContextMenu", "Redo", "やり直す"},
-    {"TextEditContextMenu", "Cut", "切り取り"}, {"TextEditContextMenu", "Copy", "コピー"},
-    {"TextEditContextMenu", "Paste", "貼り付け"}, {"TextEditContextMenu", "Delete", "削除"},
+    {"TextEditContextMenu", "Undo", "元に戻す"},         {"TextEditContextMenu", "Redo", "やり直す"},
+    {"TextEditContextMenu", "Cut", "切り取り"},          {"TextEditContextMenu", "Copy", "コピー"},
+    {"TextEditContextMenu", "Paste", "貼り付け"},        {"TextEditContextMenu", "Delete", "削除"},
     {"TextEditContextMenu", "Select All", "すべて選択"},
 };
 
@@ -345,7 +379,8 @@ TEST(TranslationFiles, EveryEmbeddedFileTranslatesTheKitsTexts)
 TEST(TranslationFiles, NoTextOfTheKitLacksAnEntry)
 {
     QProcess script;
-    script.start("python3", {test::source_dir() + "/tools/tr_coverage.py", "--root", test::source_dir(), "--folders", "ui"});
+    script.start("python3",
+                 {test::source_dir() + "/tools/tr_coverage.py", "--root", test::source_dir(), "--folders", "ui"});
     if (!script.waitForStarted(10000))
         GTEST_SKIP() << "python3 is not available";
     ASSERT_TRUE(script.waitForFinished(60000));
@@ -378,7 +413,7 @@ TEST(TranslationFiles, CoverageScriptNamesWhatAFileLacks)
 // The language switch
 
 class LanguageSwitch : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { beside_ = QCoreApplication::applicationDirPath() + "/translations"; }
     void TearDown() override
     {
@@ -471,5 +506,5 @@ TEST(SystemLanguageChild, FirstStartStoresTheDetectedLanguage)
     EXPECT_EQ(stored.writes, 0);
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

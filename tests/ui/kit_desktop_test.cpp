@@ -7,8 +7,8 @@
 #include "tests/ui/wait_until.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
-#include "ui/kit/buttons.h"
 #include "ui/kit/busy_indicators.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/fluent_control_style.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/kit_style.h"
@@ -60,7 +60,7 @@ platform::FakeColorScheme* attach_scheme(MemoryKitSettings& settings, const QStr
 
 // Counts StyleChange events of one widget.
 class StyleChangeCounter : public QObject {
-public:
+  public:
     explicit StyleChangeCounter(QWidget* widget) { widget->installEventFilter(this); }
     int count = 0;
     bool eventFilter(QObject*, QEvent* event) override
@@ -85,7 +85,8 @@ TEST(ThemeManager, DarkSettingGivesTheDarkTokensPaletteAndProperty)
     EXPECT_EQ(applied.count(), 1);
     const QPalette palette = QApplication::palette();
     const QColor disabled_text = blend_colors(parse_color(UIThemeTokens::dark().text_disabled), QColor("#202020"));
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+    for (QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
         EXPECT_EQ(palette.color(QPalette::Disabled, role), disabled_text);
     EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::Window), QColor("#202020"));
     EXPECT_TRUE(qApp->styleSheet().contains("QToolTip"));
@@ -150,11 +151,11 @@ TEST(ThemeManager, AThemeSwitchRestylesEachWidgetOnceAndOnlyWhenItsTextChanged)
     QWidget window;
     window.setStyleSheet("QPushButton { margin: 0; } QLineEdit { margin: 0; }");
     new QVBoxLayout(&window);
-    auto* button = new PushButton("Sheet", &window);  // style-sheet look
-    auto* edit = new LineEdit(&window);               // style-sheet look
+    auto* button = new PushButton("Sheet", &window); // style-sheet look
+    auto* edit = new LineEdit(&window);              // style-sheet look
     auto* label = new BodyLabel("Body", &window);
     auto* caption = new CaptionLabel("Caption", &window);
-    auto* plain = new QLabel("Plain", &window);  // sees only the application's re-polish
+    auto* plain = new QLabel("Plain", &window); // sees only the application's re-polish
     for (QWidget* child : window.findChildren<QWidget*>())
         window.layout()->addWidget(child);
     // Qt re-polishes (and reports StyleChange) only for widgets that are shown.
@@ -177,9 +178,10 @@ TEST(ThemeManager, AThemeSwitchRestylesEachWidgetOnceAndOnlyWhenItsTextChanged)
     std::vector<int> before;
     for (const auto& counter : counters)
         before.push_back(counter->count);
-    UIThemeManager::instance()->apply_theme(true);  // the same theme again: no text changes
+    UIThemeManager::instance()->apply_theme(true); // the same theme again: no text changes
     for (size_t i = 0; i < counters.size(); ++i)
-        EXPECT_EQ(counters[i]->count - before[i], control.count - before_control) << kit[int(i)]->metaObject()->className();
+        EXPECT_EQ(counters[i]->count - before[i], control.count - before_control)
+            << kit[int(i)]->metaObject()->className();
     UIThemeManager::instance()->set_mode("light", false);
 }
 
@@ -187,15 +189,15 @@ TEST(ThemeManager, AThemeSwitchRestylesEachWidgetOnceAndOnlyWhenItsTextChanged)
 
 class ThemedProbe : public QWidget {
     Q_OBJECT
-public:
+  public:
     using QWidget::QWidget;
     int applied = 0;
-public slots:
+  public slots:
     void _apply_theme() { ++applied; }
 };
 
 class DialogScale : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { DialogScaleManager::instance()->init(nullptr); }
     void TearDown() override { DialogScaleManager::instance()->set_percent(100); }
 };
@@ -213,7 +215,7 @@ TEST_F(DialogScale, AppliesTheFactorAndRethemesOnlyOnChange)
     EXPECT_EQ(probe.applied, 1);
     EXPECT_EQ(widget_px(&probe, 10), 12);
     probe.setProperty("dialog_scale_factor", "0");
-    EXPECT_EQ(widget_px(&probe, 10), 1);  // a stored text zero stays zero; the length keeps a pixel
+    EXPECT_EQ(widget_px(&probe, 10), 1); // a stored text zero stays zero; the length keeps a pixel
     probe.setProperty("dialog_scale_factor", 0.0);
     EXPECT_EQ(widget_px(&probe, 10), 10);
 }
@@ -267,7 +269,8 @@ TEST(SvgIcons, WideArtKeepsItsAspectAndBadFilesGiveNothing)
     const QString wide = dir.filePath("wide.svg");
     QFile file(wide);
     file.open(QIODevice::WriteOnly);
-    file.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20"/></svg>)");
+    file.write(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20"/></svg>)");
     file.close();
     const QList<QSize> sizes = pixmap_sizes(load_svg_icon(wide));
     EXPECT_TRUE(sizes.contains(QSize(16, 8)));
@@ -324,7 +327,8 @@ TEST(TintedIcons, TintKeepsAlphaCachesAndStartsOverPastTheLimit)
 
 TEST(KitStyle, FontFamiliesAndThemeDependentSheets)
 {
-    EXPECT_EQ(ui_font_families(), (QStringList{"Segoe UI Variable Text", "Segoe UI", "Microsoft YaHei UI", "sans-serif"}));
+    EXPECT_EQ(ui_font_families(),
+              (QStringList{"Segoe UI Variable Text", "Segoe UI", "Microsoft YaHei UI", "sans-serif"}));
     MemoryKitSettings settings;
     attach_scheme(settings, "dark");
     QWidget widget;
@@ -340,7 +344,7 @@ TEST(KitStyle, PanelFrameWithoutAPanePaintsOnlyBackgroundAndBorder)
     window.resize(80, 60);
     window.setAttribute(Qt::WA_TranslucentBackground);
     class Painted : public QWidget {
-    public:
+      public:
         using QWidget::QWidget;
         QRect pane;
         void paintEvent(QPaintEvent*) override { paint_panel_window_frame(this, 8, pane, 6); }
@@ -353,8 +357,8 @@ TEST(KitStyle, PanelFrameWithoutAPanePaintsOnlyBackgroundAndBorder)
     empty.pane = QRect();
     const QImage a = with_pane.grab().toImage();
     const QImage b = empty.grab().toImage();
-    EXPECT_EQ(b.pixelColor(40, 30), b.pixelColor(10, 30));  // one fill over the whole inside
-    EXPECT_NE(a.pixelColor(40, 30), a.pixelColor(10, 30));  // the pane shows
+    EXPECT_EQ(b.pixelColor(40, 30), b.pixelColor(10, 30)); // one fill over the whole inside
+    EXPECT_NE(a.pixelColor(40, 30), a.pixelColor(10, 30)); // the pane shows
 }
 
 // Style-sheet scan
@@ -363,12 +367,13 @@ TEST(StyleSheetScan, ParsesSubjectsOfEverySelector)
 {
     struct Case {
         const char* sheet;
-        QList<std::tuple<QString, QString, QString>> expected;  // type, object, class
+        QList<std::tuple<QString, QString, QString>> expected; // type, object, class
     };
     const Case cases[] = {
         {"QLineEdit { color: red; }", {{"QLineEdit", "", ""}}},
         {"QDialog QLineEdit#search:hover { }", {{"QLineEdit", "search", ""}}},
-        {".velqa--LineEdit, QComboBox > QAbstractItemView { }", {{"", "", "velqa--LineEdit"}, {"QAbstractItemView", "", ""}}},
+        {".velqa--LineEdit, QComboBox > QAbstractItemView { }",
+         {{"", "", "velqa--LineEdit"}, {"QAbstractItemView", "", ""}}},
         {"* { } :hover { } [flat=\"true\"] { }", {{"", "", ""}, {"", "", ""}, {"", "", ""}}},
         {"/* a {\n b } */ QPushButton { }", {{"QPushButton", "", ""}}},
     };
@@ -394,7 +399,7 @@ TEST(StyleSheetScan, DecidesWhetherAnySheetReachesAWidget)
     const Case cases[] = {
         {"", "", false},
         {".velqa--LineEdit { }", "", true},
-        {".QLineEdit { }", "", false},  // class selectors match the most derived class only
+        {".QLineEdit { }", "", false}, // class selectors match the most derived class only
         {"QLineEdit { }", "", true},
         {"QLineEdit#search { }", "", false},
         {"QLineEdit#search { }", "search", true},
@@ -433,14 +438,14 @@ TEST(NativeFrame, NarrowRectanglesGetSquareCorners)
         painter.end();
         return qAlpha(image.pixel(rect.left(), rect.top()));
     };
-    EXPECT_LT(corner_alpha(QRect(0, 0, 30, 30)), 128);  // rounded: the corner pixel stays clear
-    EXPECT_EQ(corner_alpha(QRect(0, 0, 6, 30)), 255);   // narrower than twice the radius
+    EXPECT_LT(corner_alpha(QRect(0, 0, 30, 30)), 128); // rounded: the corner pixel stays clear
+    EXPECT_EQ(corner_alpha(QRect(0, 0, 6, 30)), 255);  // narrower than twice the radius
 }
 
 // Buttons
 
 class Buttons : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         attach_scheme(settings_, "light");
@@ -473,7 +478,7 @@ TEST_F(Buttons, EachKindTakesTheNativeLookUntilASheetCanReachIt)
     const QImage image = primary.grab().toImage();
     EXPECT_EQ(image.pixelColor(10, 20).name(QColor::HexRgb), QColor("#6F8FAB").name(QColor::HexRgb));
     QSignalSpy clicked(&link, &QPushButton::clicked);
-    link.click();  // an empty address opens nothing
+    link.click(); // an empty address opens nothing
     EXPECT_EQ(clicked.count(), 1);
 
     ColorSwatchButton swatch;
@@ -497,10 +502,10 @@ TEST_F(Buttons, FallBackIsForGoodAndKeepsACallersSheetOnce)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
     ASSERT_TRUE(own.native_look());
     own.setStyleSheet("QPushButton { color: red; }");
-    EXPECT_FALSE(own.native_look());  // the StyleChange re-check
+    EXPECT_FALSE(own.native_look()); // the StyleChange re-check
     EXPECT_TRUE(own.style_sheet_latched());
     EXPECT_EQ(own.styleSheet(), "QPushButton { color: red; }");
-    own._apply_theme();  // once latched, the kit sheet replaces it
+    own._apply_theme(); // once latched, the kit sheet replaces it
     EXPECT_TRUE(own.styleSheet().contains("min-height"));
 
     PushButton menu_button("Menu");
@@ -614,9 +619,11 @@ TEST_F(Buttons, TheControlStyleLeavesOtherButtonsToTheBase)
     option.initFrom(&native);
     EXPECT_EQ(style->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, &native), 0);
     EXPECT_EQ(style->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, &native), 0);
-    EXPECT_EQ(style->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, &plain),
-              static_cast<QProxyStyle*>(style)->baseStyle()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, &plain));
-    EXPECT_EQ(style->sizeFromContents(QStyle::CT_PushButton, &option, QSize(40, 16), &native), QSize(40 + 32 + 2, 20 + 10 + 2));
+    EXPECT_EQ(
+        style->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, &plain),
+        static_cast<QProxyStyle*>(style)->baseStyle()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, &plain));
+    EXPECT_EQ(style->sizeFromContents(QStyle::CT_PushButton, &option, QSize(40, 16), &native),
+              QSize(40 + 32 + 2, 20 + 10 + 2));
 }
 
 // Inputs
@@ -701,7 +708,7 @@ TEST_F(Inputs, ValueSliderLabelKeepsItsWidth)
         EXPECT_EQ(slider.value_label()->text(), QString::number(value));
         EXPECT_EQ(slider.value_label()->width(), width);
     }
-    EXPECT_EQ(values.count(), 3);  // 0 was already the value
+    EXPECT_EQ(values.count(), 3); // 0 was already the value
 }
 
 // Menus
@@ -801,8 +808,7 @@ TEST(BusyIndicators, WaitBarProgressAndWindowKinds)
     EXPECT_TRUE(bar.windowFlags() & Qt::Tool);
     EXPECT_TRUE(bar.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(bar.testAttribute(Qt::WA_TranslucentBackground));
-    const std::tuple<int, int, int, int> cases[] = {
-        {7, 8, 0, 87}, {-1, 10, 0, 0}, {12, 10, 0, 100}};
+    const std::tuple<int, int, int, int> cases[] = {{7, 8, 0, 87}, {-1, 10, 0, 0}, {12, 10, 0, 100}};
     for (const auto& [done, total, minimum, value] : cases) {
         bar.setProgress(done, total);
         EXPECT_EQ(bar.value(), value);
@@ -888,7 +894,7 @@ TEST(PopupFade, MenusFadeInOnceAPerShowing)
 {
     motion::use_animation_preference(std::make_unique<platform::FakeAnimationPreference>(true));
     motion::install_popup_fade(qApp);
-    motion::install_popup_fade(qApp);  // a second install adds no second filter
+    motion::install_popup_fade(qApp); // a second install adds no second filter
     EXPECT_FALSE(QApplication::isEffectEnabled(Qt::UI_AnimateMenu));
     QMenu menu;
     menu.addAction("One");
@@ -905,13 +911,13 @@ TEST(PopupFade, MenusFadeInOnceAPerShowing)
     QWidget popup(nullptr, Qt::Popup);
     popup.setProperty("motionPopupFade", true);
     popup.show();
-    EXPECT_DOUBLE_EQ(popup.windowOpacity(), 0.0);  // hidden until painted
+    EXPECT_DOUBLE_EQ(popup.windowOpacity(), 0.0); // hidden until painted
     ASSERT_TRUE(wait_until([&] { return popup.windowOpacity() == 1.0; }));
     EXPECT_TRUE(popup.findChildren<QPropertyAnimation*>("PopupFade").isEmpty());
     motion::use_animation_preference(nullptr);
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa
 
 #include "kit_desktop_test.moc"

@@ -2,8 +2,8 @@
 // to PNG files, for a reviewer's eye: kit_gallery <folder>. Runs on any Qt platform
 // (QT_QPA_PLATFORM=offscreen needs no display).
 #include "tests/ui/memory_kit_settings.h"
-#include "ui/kit/buttons.h"
 #include "ui/kit/busy_indicators.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/labels.h"
@@ -27,13 +27,13 @@ namespace {
 
 class GallerySurface : public QWidget {
     Q_OBJECT
-public:
+  public:
     using QWidget::QWidget;
     QWidget* heading = nullptr;
-public slots:
+  public slots:
     void _apply_theme() { update(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override
     {
         const int pane_left = widget_px(this, 16);
@@ -60,7 +60,8 @@ QWidget* build_gallery(const QString& title)
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setProperty("dialog_scale_factor", dialog_pxf(1));
     auto* outer = new QVBoxLayout(window);
-    outer->setContentsMargins(widget_px(window, 32), widget_px(window, 16), widget_px(window, 32), widget_px(window, 32));
+    outer->setContentsMargins(widget_px(window, 32), widget_px(window, 16), widget_px(window, 32),
+                              widget_px(window, 32));
     outer->setSpacing(widget_px(window, 12));
     auto* heading = new QLabel(title, window);
     heading->setStyleSheet(QStringLiteral("color: %1; font: 600 %2px %3; background: transparent;")
@@ -92,8 +93,8 @@ QWidget* build_gallery(const QString& title)
 
     auto* tools = new QHBoxLayout;
     tools->setSpacing(widget_px(window, 6));
-    for (FluentIcon icon : {FluentIcon::Camera, FluentIcon::Paste, FluentIcon::Pin, FluentIcon::Search, FluentIcon::Setting,
-                            FluentIcon::History, FluentIcon::Delete, FluentIcon::Close})
+    for (FluentIcon icon : {FluentIcon::Camera, FluentIcon::Paste, FluentIcon::Pin, FluentIcon::Search,
+                            FluentIcon::Setting, FluentIcon::History, FluentIcon::Delete, FluentIcon::Close})
         tools->addWidget(new TransparentToolButton(icon, window));
     tools->addSpacing(widget_px(window, 12));
     const char* swatches[] = {"#E74C3C", "#F39C12", "#2ECC71", "#40E0D0",
@@ -141,7 +142,8 @@ QWidget* build_gallery(const QString& title)
 
     grid->addWidget(section_title("Text and progress", window), row++, 0, 1, 2);
     grid->addWidget(new BodyLabel("Body text reads at 14 pixels in the primary colour.", window), row, 0);
-    grid->addWidget(new CaptionLabel("Captions use the secondary colour and wrap when the column is narrow.", window), row++, 1);
+    grid->addWidget(new CaptionLabel("Captions use the secondary colour and wrap when the column is narrow.", window),
+                    row++, 1);
     auto* bar = new WaitBar(window, QSize(widget_px(window, 240), widget_px(window, 4)));
     bar->setProgress(5, 8);
     grid->addWidget(bar, row++, 0);
@@ -169,8 +171,8 @@ QImage render_menu()
     return menu.grab().toImage();
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa
 
 int main(int argc, char** argv)
 {
@@ -188,7 +190,8 @@ int main(int argc, char** argv)
             gallery->resize(gallery->sizeHint().expandedTo(QSize(velqa::dialog_px(760), 0)));
             gallery->show();
             app.processEvents();
-            const QString file = QStringLiteral("%1/gallery_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
+            const QString file =
+                QStringLiteral("%1/gallery_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
             gallery->grab().save(file);
             std::printf("%s\n", qPrintable(file));
             delete gallery;

@@ -7,7 +7,7 @@
 namespace velqa::test {
 
 class MemoryKitSettings final : public KitSettings {
-public:
+  public:
     QVariant value(const QString& path, const QVariant& def = {}) const override { return values.value(path, def); }
     void set_value(const QString& path, const QVariant& value) override
     {
@@ -20,4 +20,4 @@ public:
     int writes = 0;
 };
 
-}  // namespace velqa::test
+} // namespace velqa::test

@@ -33,7 +33,8 @@ xcb_connection_t* connection()
 
 xcb_atom_t atom(const char* name)
 {
-    auto* reply = xcb_intern_atom_reply(connection(), xcb_intern_atom(connection(), 0, std::strlen(name), name), nullptr);
+    auto* reply =
+        xcb_intern_atom_reply(connection(), xcb_intern_atom(connection(), 0, std::strlen(name), name), nullptr);
     const xcb_atom_t out = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return out;
@@ -61,8 +62,8 @@ QByteArray settings_blob(qint32 animations)
 {
     QByteArray out;
     out.append('\0').append(3, '\0');
-    put_u32(out, 7);  // serial
-    put_u32(out, 2);  // settings
+    put_u32(out, 7); // serial
+    put_u32(out, 2); // settings
     const auto put_name = [&](quint8 type, const QByteArray& name) {
         out.append(char(type)).append('\0');
         const quint16 length = qToLittleEndian<quint16>(name.size());
@@ -90,7 +91,7 @@ TEST(AnimationPreference, ReadsTheSettingsManagersValue)
     std::free(owner_reply);
     if (desktop_has_manager)
         GTEST_SKIP() << "the desktop runs its own settings manager";
-    EXPECT_TRUE(preference->animations_enabled());  // no manager: on
+    EXPECT_TRUE(preference->animations_enabled()); // no manager: on
 
     QWidget manager;
     manager.winId();
@@ -114,15 +115,16 @@ TEST(AnimationPreference, ReadsTheSettingsManagersValue)
 }
 
 class ResourceDatabase : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_NE(connection(), nullptr);
         auto* reply = xcb_get_property_reply(
-            connection(), xcb_get_property(connection(), 0, root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 16),
-            nullptr);
+            connection(),
+            xcb_get_property(connection(), 0, root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 16), nullptr);
         if (reply && reply->type != XCB_ATOM_NONE)
-            saved_ = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+            saved_ = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                                xcb_get_property_value_length(reply));
         std::free(reply);
     }
     void TearDown() override
@@ -171,5 +173,5 @@ TEST(ColorSchemeService, AnswersUnknownWithoutAPortalAndDoesNotHang)
                 value == platform::ColorSchemeValue::dark);
 }
 
-}  // namespace
-}  // namespace velqa
+} // namespace
+} // namespace velqa

@@ -22,4 +22,4 @@ inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000)
     return true;
 }
 
-}  // namespace velqa::test
+} // namespace velqa::test

@@ -160,4 +160,4 @@ void WaitBar::centerAt(const QPoint& point)
     move(point - QPoint(width() / 2, height() / 2));
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -13,7 +13,7 @@ class QAbstractButton;
 namespace velqa {
 
 class BusyRing : public QWidget {
-public:
+  public:
     static constexpr int kShowDelay = 200;
     static constexpr int kFrameInterval = 16;
 
@@ -30,11 +30,11 @@ public:
     // The arc as (start, span) in sixteenths of a degree at elapsed_ms of spinning.
     std::pair<int, int> arc_angles(qint64 elapsed_ms) const;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void on_delay();
     void on_frame();
 
@@ -49,7 +49,7 @@ private:
 
 class WaitBar : public QProgressBar {
     Q_OBJECT
-public:
+  public:
     WaitBar(QWidget* parent, const QSize& size);
 
     void showDelayed(int milliseconds);
@@ -58,8 +58,8 @@ public:
     void centerAt(const QPoint& point);
     bool waiting() const { return delay_timer_.isActive(); }
 
-private:
+  private:
     QTimer delay_timer_;
 };
 
-}  // namespace velqa
+} // namespace velqa

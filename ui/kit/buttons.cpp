@@ -61,7 +61,7 @@ QString button_sheet(const QWidget* w, const QString& padding_x, const QString& 
         .arg(ui_font_family_css);
 }
 
-}  // namespace
+} // namespace
 
 QIcon button_icon(const IconArg& icon)
 {
@@ -144,8 +144,8 @@ void PushButton::_apply_theme()
             setAttribute(Qt::WA_MouseTracking);
             setStyle(fluent_control_style());
         }
-        apply_input_palette(this, state_text_color(kEnabled), state_text_color(0), state_frame_colors(kEnabled).fill_color,
-                            state_frame_colors(0).fill_color, QColor());
+        apply_input_palette(this, state_text_color(kEnabled), state_text_color(0),
+                            state_frame_colors(kEnabled).fill_color, state_frame_colors(0).fill_color, QColor());
         setFont(input_font(this, 14, kind_ == Primary ? 600 : 400));
         setMinimumHeight(widget_px(this, 20) + 2 + 2 * widget_px(this, 5));
         updateGeometry();
@@ -300,7 +300,8 @@ QString PushButton::apply_style() const
 {
     const UIThemeTokens& t = theme_tokens();
     return button_sheet(this, QString::number(widget_px(this, 16)), t.text_primary, t.control_fill,
-                        QStringLiteral("1px solid %1; border-bottom-color: %2").arg(t.control_stroke, t.control_stroke_secondary),
+                        QStringLiteral("1px solid %1; border-bottom-color: %2")
+                            .arg(t.control_stroke, t.control_stroke_secondary),
                         QString()) +
            QStringLiteral("QPushButton:hover { background: %1; }"
                           "QPushButton:pressed { background: %2; color: %3; }"
@@ -320,9 +321,10 @@ QString PrimaryPushButton::apply_style() const
     return button_sheet(this, QString::number(widget_px(this, 18)), QStringLiteral("white"), kit_accent,
                         QStringLiteral("1px solid %1; border-bottom-color: %2").arg(kit_accent, kit_accent_pressed),
                         QStringLiteral("600 ")) +
-           QStringLiteral("QPushButton:hover { background: %1; border-color: %1; border-bottom-color: %2; }"
-                          "QPushButton:pressed { background: %2; border-color: %2; color: rgba(255,255,255,.78); }"
-                          "QPushButton:disabled { color: rgba(255,255,255,.84); background: #687D8F; border-color: #687D8F; }")
+           QStringLiteral(
+               "QPushButton:hover { background: %1; border-color: %1; border-bottom-color: %2; }"
+               "QPushButton:pressed { background: %2; border-color: %2; color: rgba(255,255,255,.78); }"
+               "QPushButton:disabled { color: rgba(255,255,255,.84); background: #687D8F; border-color: #687D8F; }")
                .arg(kit_accent_hover, kit_accent_pressed);
 }
 
@@ -406,13 +408,14 @@ void TransparentToolButton::_apply_theme()
     const UIThemeTokens& t = theme_tokens();
     setFixedSize(widget_px(this, edge_), widget_px(this, edge_));
     setIconSize(QSize(widget_px(this, icon_edge_), widget_px(this, icon_edge_)));
-    set_style_sheet_if_changed(this, QStringLiteral("QToolButton { background: transparent; border: none; border-radius: %1px; }"
-                                                    "QToolButton:hover { background: %2; }"
-                                                    "QToolButton:pressed { background: %3; }")
-                                         .arg(widget_px(this, 4))
-                                         .arg(t.subtle_fill_hover, t.control_fill_pressed));
+    set_style_sheet_if_changed(
+        this, QStringLiteral("QToolButton { background: transparent; border: none; border-radius: %1px; }"
+                             "QToolButton:hover { background: %2; }"
+                             "QToolButton:pressed { background: %3; }")
+                  .arg(widget_px(this, 4))
+                  .arg(t.subtle_fill_hover, t.control_fill_pressed));
     if (!is_empty_icon(icon_))
         setIcon(button_icon(icon_));
 }
 
-}  // namespace velqa
+} // namespace velqa

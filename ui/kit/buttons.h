@@ -19,7 +19,7 @@ QIcon button_icon(const IconArg& icon);
 
 class PushButton : public QPushButton {
     Q_OBJECT
-public:
+  public:
     enum Kind { Standard = 0, Primary = 1, Transparent = 2, Hyperlink = 3 };
 
     explicit PushButton(const QString& text = {}, QWidget* parent = nullptr, IconArg icon = {});
@@ -41,16 +41,16 @@ public:
     ControlFrameColors state_frame_colors(int state) const;
     QColor state_text_color(int state) const;
 
-public slots:
+  public slots:
     void _apply_theme();
 
-protected:
+  protected:
     virtual QString apply_style() const;
     bool event(QEvent* event) override;
     void set_kind(int kind) { kind_ = kind; }
     bool eligible_for_native_look() const;
 
-private:
+  private:
     void fall_back_to_style_sheet();
 
     int icon_size_ = 16;
@@ -67,64 +67,64 @@ private:
 
 class PrimaryPushButton : public PushButton {
     Q_OBJECT
-public:
+  public:
     explicit PrimaryPushButton(const QString& text = {}, QWidget* parent = nullptr, IconArg icon = {});
 
-protected:
+  protected:
     QString apply_style() const override;
 };
 
 class TransparentPushButton : public PushButton {
     Q_OBJECT
-public:
+  public:
     explicit TransparentPushButton(const QString& text = {}, QWidget* parent = nullptr, IconArg icon = {});
 
-protected:
+  protected:
     QString apply_style() const override;
 };
 
 class HyperlinkButton : public TransparentPushButton {
     Q_OBJECT
-public:
+  public:
     HyperlinkButton(const QString& url, const QString& text, QWidget* parent = nullptr, IconArg icon = {});
     QString url() const { return url_; }
 
-protected:
+  protected:
     QString apply_style() const override;
 
-private:
+  private:
     QString url_;
 };
 
 class ColorSwatchButton : public PushButton {
     Q_OBJECT
-public:
+  public:
     explicit ColorSwatchButton(QWidget* parent = nullptr);
     void setSwatch(const QString& swatch);
     void setSelected(bool selected);
     QString swatch() const { return swatch_; }
     bool selected() const { return selected_; }
 
-protected:
+  protected:
     QString apply_style() const override;
 
-private:
+  private:
     QString swatch_ = QStringLiteral("transparent");
     bool selected_ = false;
 };
 
 class TransparentToolButton : public QToolButton {
     Q_OBJECT
-public:
+  public:
     explicit TransparentToolButton(IconArg icon = {}, QWidget* parent = nullptr);
 
-public slots:
+  public slots:
     void _apply_theme();
 
-private:
+  private:
     int edge_ = 30;
     int icon_edge_ = 16;
     IconArg icon_;
 };
 
-}  // namespace velqa
+} // namespace velqa

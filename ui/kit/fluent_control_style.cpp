@@ -38,7 +38,7 @@ QRect corners(int x1, int y1, int x2, int y2)
 }
 
 class FluentControlStyle final : public QProxyStyle {
-public:
+  public:
     FluentControlStyle() : QProxyStyle(static_cast<QStyle*>(nullptr)) {}
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -74,11 +74,12 @@ public:
         if (const PushButton* button = native_button(widget); button && element == SE_PushButtonContents) {
             const int p = button->horizontal_padding();
             const int v = widget_px(widget, 5) + 1;
-            return visualRect(option->direction, r, corners(r.left() + p + 1, r.top() + v, r.right() - p - 1, r.bottom() - v));
+            return visualRect(option->direction, r,
+                              corners(r.left() + p + 1, r.top() + v, r.right() - p - 1, r.bottom() - v));
         }
         if (native_line_edit(widget) && element == SE_LineEditContents) {
             const int b = (option->state & State_HasFocus) ? widget_px(widget, 2) + widget_px(widget, 4)
-                                                            : widget_px(widget, 5) + 1;
+                                                           : widget_px(widget, 5) + 1;
             const int h = widget_px(widget, 12) + 1;
             return visualRect(option->direction, r,
                               corners(r.left() + h, r.top() + widget_px(widget, 5) + 1, r.right() - h, r.bottom() - b));
@@ -108,11 +109,12 @@ public:
             case SC_ComboBoxFrame:
                 return r;
             case SC_ComboBoxEditField:
-                return visualRect(option->direction, r,
-                                  corners(r.left() + wp12 + 1, r.top() + wp5 + 1, r.right() - wp12 - 1 - wp24,
-                                          r.bottom() - wp5 - 1));
+                return visualRect(
+                    option->direction, r,
+                    corners(r.left() + wp12 + 1, r.top() + wp5 + 1, r.right() - wp12 - 1 - wp24, r.bottom() - wp5 - 1));
             case SC_ComboBoxArrow:
-                return visualRect(option->direction, r, corners(r.right() - wp24, r.top() + 1, r.right() - 1, r.bottom() - 1));
+                return visualRect(option->direction, r,
+                                  corners(r.right() - wp24, r.top() + 1, r.right() - 1, r.bottom() - 1));
             default:
                 break;
             }
@@ -142,7 +144,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 QStyle* fluent_control_style()
 {
@@ -170,7 +172,10 @@ void paint_push_button_label(const PushButton* button, const QStyleOptionButton*
         int hide = underline ? 0 : Qt::TextHideMnemonic;
         int w = iw;
         if (!option->text.isEmpty())
-            w = iw + option->fontMetrics.boundingRect(K, Qt::AlignVCenter | Qt::TextShowMnemonic | hide, option->text).width() + 4;
+            w = iw +
+                option->fontMetrics.boundingRect(K, Qt::AlignVCenter | Qt::TextShowMnemonic | hide, option->text)
+                    .width() +
+                4;
         QRect icon_rect(K.x() + (K.width() - w) / 2, K.y() + (K.height() - ih) / 2, iw, ih);
         icon_rect = QStyle::visualRect(option->direction, option->rect, icon_rect);
         if (option->direction == Qt::RightToLeft)
@@ -190,4 +195,4 @@ void paint_push_button_label(const PushButton* button, const QStyleOptionButton*
     painter->restore();
 }
 
-}  // namespace velqa
+} // namespace velqa

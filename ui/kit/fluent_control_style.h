@@ -16,4 +16,4 @@ QStyle* fluent_control_style();
 void paint_push_button_label(const PushButton* button, const QStyleOptionButton* option, QPainter* painter,
                              const QStyle* style);
 
-}  // namespace velqa
+} // namespace velqa

@@ -11,7 +11,7 @@ std::function<QColor()>& theme_color_source()
     return source;
 }
 
-}  // namespace
+} // namespace
 
 QString fluent_icon_name(FluentIcon icon)
 {
@@ -56,4 +56,4 @@ void set_theme_color_source(std::function<QColor()> source)
     theme_color_source() = std::move(source);
 }
 
-}  // namespace velqa
+} // namespace velqa

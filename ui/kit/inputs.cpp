@@ -76,37 +76,45 @@ void leave_native_look(QWidget* widget, bool& native_look, bool& latched)
         set_style_sheet_if_changed(widget, input_style_sheet(widget));
 }
 
-}  // namespace
+} // namespace
 
 QString input_style_sheet(const QWidget* w)
 {
     const UIThemeTokens& t = theme_tokens();
     const auto px = [w](double n) { return QString::number(widget_px(w, n)); };
-    QString sheet = QStringLiteral(
-                        "QComboBox, QLineEdit, QSpinBox, QDoubleSpinBox { min-height: %1px; padding: %2px %3px; color: %4; "
-                        "background: %5; border: 1px solid %6; border-bottom-color: %7; border-radius: %8px; font: %9px %10; ")
-                        .arg(px(20), px(5), px(12), t.text_primary, t.control_fill, t.control_stroke,
-                             t.control_stroke_secondary, px(4), px(14))
-                        .arg(ui_font_family_css);
+    QString sheet =
+        QStringLiteral(
+            "QComboBox, QLineEdit, QSpinBox, QDoubleSpinBox { min-height: %1px; padding: %2px %3px; color: %4; "
+            "background: %5; border: 1px solid %6; border-bottom-color: %7; border-radius: %8px; font: %9px %10; ")
+            .arg(px(20), px(5), px(12), t.text_primary, t.control_fill, t.control_stroke, t.control_stroke_secondary,
+                 px(4), px(14))
+            .arg(ui_font_family_css);
     sheet += QStringLiteral("selection-background-color: %1; }").arg(t.accent);
-    sheet += QStringLiteral("QComboBox:hover, QLineEdit:hover, QSpinBox:hover, QDoubleSpinBox:hover { background: %1; }")
-                 .arg(t.control_fill_hover);
-    sheet += QStringLiteral("QLineEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus { background: %1; border-bottom: %2px solid %3; "
-                            "padding-bottom: %4px; }")
-                 .arg(focus_fill(t), px(2), t.accent, px(4));
+    sheet +=
+        QStringLiteral("QComboBox:hover, QLineEdit:hover, QSpinBox:hover, QDoubleSpinBox:hover { background: %1; }")
+            .arg(t.control_fill_hover);
+    sheet +=
+        QStringLiteral(
+            "QLineEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus { background: %1; border-bottom: %2px solid %3; "
+            "padding-bottom: %4px; }")
+            .arg(focus_fill(t), px(2), t.accent, px(4));
     sheet += QStringLiteral("QComboBox:focus { border-color: %1; border-bottom-color: %2; }")
                  .arg(t.control_stroke, t.control_stroke_secondary);
-    sheet += QStringLiteral("QComboBox:disabled, QLineEdit:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled { color: %1; "
-                            "background: %2; border-color: %3; }")
+    sheet += QStringLiteral(
+                 "QComboBox:disabled, QLineEdit:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled { color: %1; "
+                 "background: %2; border-color: %3; }")
                  .arg(t.text_disabled, t.control_fill_pressed, t.control_stroke);
     sheet += QStringLiteral("QComboBox::drop-down { width: %1px; border: none; }").arg(px(24));
-    sheet += QStringLiteral("QComboBox QAbstractItemView { color: %1; background: %2; border: 1px solid %3; border-radius: %4px; "
-                            "padding: %5px; outline: none; selection-background-color: %6; selection-color: %1; }")
+    sheet += QStringLiteral(
+                 "QComboBox QAbstractItemView { color: %1; background: %2; border: 1px solid %3; border-radius: %4px; "
+                 "padding: %5px; outline: none; selection-background-color: %6; selection-color: %1; }")
                  .arg(t.text_primary, t.flyout_fill, t.control_stroke, px(8), px(4), t.subtle_fill_hover);
-    sheet += QStringLiteral("QComboBox QAbstractItemView::item { min-height: %1px; padding: 0 %2px; border-radius: %3px; }")
-                 .arg(px(32), px(12), px(4));
-    sheet += QStringLiteral("QSpinBox::up-button, QDoubleSpinBox::up-button, QSpinBox::down-button, QDoubleSpinBox::down-button "
-                            "{ width: %1px; border: none; background: transparent; }")
+    sheet +=
+        QStringLiteral("QComboBox QAbstractItemView::item { min-height: %1px; padding: 0 %2px; border-radius: %3px; }")
+            .arg(px(32), px(12), px(4));
+    sheet += QStringLiteral(
+                 "QSpinBox::up-button, QDoubleSpinBox::up-button, QSpinBox::down-button, QDoubleSpinBox::down-button "
+                 "{ width: %1px; border: none; background: transparent; }")
                  .arg(px(18));
     return sheet;
 }
@@ -346,11 +354,13 @@ void ValueSlider::_apply_theme()
                        "QSlider::sub-page:horizontal:disabled { background: %8; }"
                        "QSlider::handle:horizontal:disabled { background: %8; border-color: transparent; }")
             .arg(px(4), t.control_stroke_secondary, px(2), t.accent, px(16), px(6), px(8), t.text_disabled));
-    set_style_sheet_if_changed(value_label_, QStringLiteral(".QLabel { color: %1; font: %2px %3; background: transparent; } "
-                                                            ".QLabel:disabled { color: %4; }")
-                                                 .arg(t.text_secondary, px(13), ui_font_family_css, t.text_disabled));
+    set_style_sheet_if_changed(value_label_,
+                               QStringLiteral(".QLabel { color: %1; font: %2px %3; background: transparent; } "
+                                              ".QLabel:disabled { color: %4; }")
+                                   .arg(t.text_secondary, px(13), ui_font_family_css, t.text_disabled));
     value_label_->ensurePolished();
-    value_label_->setFixedWidth(widget_px(this, 6) + value_label_->fontMetrics().horizontalAdvance(QStringLiteral("100")));
+    value_label_->setFixedWidth(widget_px(this, 6) +
+                                value_label_->fontMetrics().horizontalAdvance(QStringLiteral("100")));
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -20,21 +20,21 @@ QString input_style_sheet(const QWidget* widget);
 
 class LineEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit LineEdit(QWidget* parent = nullptr, bool themed = true);
 
     bool native_look() const { return native_look_; }
     bool style_sheet_latched() const { return style_sheet_latched_; }
     ControlFrameColors frame_colors(int state) const;
 
-public slots:
+  public slots:
     void _apply_theme();
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
+  private:
     bool eligible() const;
     void fall_back();
 
@@ -45,7 +45,7 @@ private:
 
 class ComboBox : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit ComboBox(QWidget* parent = nullptr);
 
     bool native_look() const { return native_look_; }
@@ -55,14 +55,14 @@ public:
     QSize minimumSizeHint() const override;
     void showPopup() override;
 
-public slots:
+  public slots:
     void _apply_theme();
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     bool eligible() const;
     void fall_back();
 
@@ -72,37 +72,37 @@ private:
 
 class SpinBox : public QSpinBox {
     Q_OBJECT
-public:
+  public:
     explicit SpinBox(QWidget* parent = nullptr);
-public slots:
+  public slots:
     void _apply_theme();
 };
 
 class DoubleSpinBox : public QDoubleSpinBox {
     Q_OBJECT
-public:
+  public:
     explicit DoubleSpinBox(QWidget* parent = nullptr);
-public slots:
+  public slots:
     void _apply_theme();
 };
 
 class ValueSlider : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ValueSlider(QWidget* parent = nullptr);
     void setRange(int minimum, int maximum);
     QSlider* slider() const { return slider_; }
     QLabel* value_label() const { return value_label_; }
 
-signals:
+  signals:
     void valueChanged(int value);
 
-public slots:
+  public slots:
     void _apply_theme();
 
-private:
+  private:
     QSlider* slider_ = nullptr;
     QLabel* value_label_ = nullptr;
 };
 
-}  // namespace velqa
+} // namespace velqa

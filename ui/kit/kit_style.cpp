@@ -30,7 +30,7 @@ void clear_to_transparent(QPainter& painter, const QWidget* window)
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-}  // namespace
+} // namespace
 
 const QStringList& ui_font_families()
 {
@@ -57,14 +57,13 @@ QStringList installed_ui_font_families()
 QString scroll_bar_style_sheet()
 {
     const UIThemeTokens& t = theme_tokens();
-    return QStringLiteral(
-               "QScrollBar:vertical { width: 7px; margin: 3px 0; background: transparent; }"
-               "QScrollBar:horizontal { height: 7px; margin: 0 3px; background: transparent; }"
-               "QScrollBar::handle:vertical { min-height: 30px; background: %1; border-radius: 3px; }"
-               "QScrollBar::handle:horizontal { min-width: 30px; background: %1; border-radius: 3px; }"
-               "QScrollBar::handle:hover { background: %2; }"
-               "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
-               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+    return QStringLiteral("QScrollBar:vertical { width: 7px; margin: 3px 0; background: transparent; }"
+                          "QScrollBar:horizontal { height: 7px; margin: 0 3px; background: transparent; }"
+                          "QScrollBar::handle:vertical { min-height: 30px; background: %1; border-radius: 3px; }"
+                          "QScrollBar::handle:horizontal { min-width: 30px; background: %1; border-radius: 3px; }"
+                          "QScrollBar::handle:hover { background: %2; }"
+                          "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+                          "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
         .arg(t.text_disabled, t.accent);
 }
 
@@ -73,12 +72,11 @@ QString text_edit_style_sheet(const QWidget* widget)
     const UIThemeTokens& t = theme_tokens();
     const auto px = [widget](double n) { return QString::number(widget_px(widget, n)); };
     const QString focus_fill = t.mode == 2 ? QStringLiteral("#1F1F1F") : QStringLiteral("#FFFFFF");
-    return QStringLiteral(
-               "QTextEdit { color: %1; background: %2; border: 1px solid %3; border-bottom-color: %4; "
-               "border-radius: %5px; padding: %6px %7px; font: %8px %9; selection-background-color: %10; }"
-               "QTextEdit:hover { background: %11; }"
-               "QTextEdit:focus { background: %12; border-bottom: %13px solid %10; padding-bottom: %14px; }"
-               "QTextEdit:disabled { color: %15; background: %16; border-color: %3; }")
+    return QStringLiteral("QTextEdit { color: %1; background: %2; border: 1px solid %3; border-bottom-color: %4; "
+                          "border-radius: %5px; padding: %6px %7px; font: %8px %9; selection-background-color: %10; }"
+                          "QTextEdit:hover { background: %11; }"
+                          "QTextEdit:focus { background: %12; border-bottom: %13px solid %10; padding-bottom: %14px; }"
+                          "QTextEdit:disabled { color: %15; background: %16; border-color: %3; }")
         .arg(t.text_primary, t.control_fill, t.control_stroke, t.control_stroke_secondary, px(4), px(5), px(12), px(14),
              ui_font_family_css)
         .arg(t.accent, t.control_fill_hover, focus_fill, px(2), px(4), t.text_disabled, t.control_fill_pressed);
@@ -148,7 +146,8 @@ void paint_panel_window_frame(QWidget* window, int radius, const QRect& pane, in
     QPainter painter(window);
     clear_to_transparent(painter, window);
     QPainterPath outline;
-    outline.addRoundedRect(QRectF(0.5, 0.5, window->width() - 1, window->height() - 1), radius, radius, Qt::AbsoluteSize);
+    outline.addRoundedRect(QRectF(0.5, 0.5, window->width() - 1, window->height() - 1), radius, radius,
+                           Qt::AbsoluteSize);
     painter.setPen(Qt::NoPen);
     painter.setBrush(parse_color(t.window_background));
     painter.drawPath(outline);
@@ -176,4 +175,4 @@ void paint_panel_window_frame(QWidget* window, int radius, const QRect& pane, in
     painter.drawPath(outline);
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -38,4 +38,4 @@ QColor blended_surface_color();
 void paint_window_surface(QWidget* window, int radius);
 void paint_panel_window_frame(QWidget* window, int radius, const QRect& pane, int pane_radius);
 
-}  // namespace velqa
+} // namespace velqa

@@ -18,7 +18,7 @@ void apply_label_sheet(QLabel* label, const QString& color, int pixel_size)
                                      .arg(ui_font_family_css));
 }
 
-}  // namespace
+} // namespace
 
 BodyLabel::BodyLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
@@ -65,4 +65,4 @@ void CaptionLabel::changeEvent(QEvent* event)
     QLabel::changeEvent(event);
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -8,25 +8,25 @@ namespace velqa {
 
 class BodyLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit BodyLabel(const QString& text = {}, QWidget* parent = nullptr);
-public slots:
+  public slots:
     void _apply_theme();
 };
 
 class CaptionLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit CaptionLabel(const QString& text = {}, QWidget* parent = nullptr);
     int heightForWidth(int width) const override;
 
-public slots:
+  public slots:
     void _apply_theme();
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     struct HeightEntry {
         QString text;
         int width = -1;
@@ -37,4 +37,4 @@ private:
     mutable int next_entry_ = 0;
 };
 
-}  // namespace velqa
+} // namespace velqa

@@ -36,9 +36,12 @@ const QHash<QString, const char*>& edit_entries()
 const QHash<QString, QString>& entry_names_by_platform_text()
 {
     static const QHash<QString, QString> names = {
-        {QStringLiteral("Undo"), QStringLiteral("edit-undo")},   {QStringLiteral("Redo"), QStringLiteral("edit-redo")},
-        {QStringLiteral("Cut"), QStringLiteral("edit-cut")},     {QStringLiteral("Copy"), QStringLiteral("edit-copy")},
-        {QStringLiteral("Paste"), QStringLiteral("edit-paste")}, {QStringLiteral("Delete"), QStringLiteral("edit-delete")},
+        {QStringLiteral("Undo"), QStringLiteral("edit-undo")},
+        {QStringLiteral("Redo"), QStringLiteral("edit-redo")},
+        {QStringLiteral("Cut"), QStringLiteral("edit-cut")},
+        {QStringLiteral("Copy"), QStringLiteral("edit-copy")},
+        {QStringLiteral("Paste"), QStringLiteral("edit-paste")},
+        {QStringLiteral("Delete"), QStringLiteral("edit-delete")},
         {QStringLiteral("Select All"), QStringLiteral("select-all")},
     };
     return names;
@@ -53,16 +56,18 @@ QString entry_name(const QAction* action)
     return entry_names_by_platform_text().value(text);
 }
 
-}  // namespace
+} // namespace
 
 QString menu_style_sheet(const UIThemeTokens& t)
 {
-    return QStringLiteral("QMenu { color: %1; background-color: %2; border: 1px solid %3; border-radius: 6px; padding: 4px; }"
-                          "QMenu::item { color: %1; background-color: transparent; padding: 6px 28px 6px 26px; margin: 1px 0; }"
-                          "QMenu::item:selected { color: %1; background-color: %4; }"
-                          "QMenu::item:disabled { color: %5; background-color: transparent; }"
-                          "QMenu::separator { height: 1px; background-color: %6; margin: 4px 7px; }")
-        .arg(t.text_primary, t.flyout_fill, t.control_stroke_secondary, t.flyout_item_hover, t.text_disabled, t.divider);
+    return QStringLiteral(
+               "QMenu { color: %1; background-color: %2; border: 1px solid %3; border-radius: 6px; padding: 4px; }"
+               "QMenu::item { color: %1; background-color: transparent; padding: 6px 28px 6px 26px; margin: 1px 0; }"
+               "QMenu::item:selected { color: %1; background-color: %4; }"
+               "QMenu::item:disabled { color: %5; background-color: transparent; }"
+               "QMenu::separator { height: 1px; background-color: %6; margin: 4px 7px; }")
+        .arg(t.text_primary, t.flyout_fill, t.control_stroke_secondary, t.flyout_item_hover, t.text_disabled,
+             t.divider);
 }
 
 void style_menu(QMenu* menu, const UIThemeTokens& tokens)
@@ -130,4 +135,4 @@ void install_text_context_menu(QWidget* widget)
                      [widget](const QPoint& pos) { show_text_context_menu(widget, widget->mapToGlobal(pos)); });
 }
 
-}  // namespace velqa
+} // namespace velqa

@@ -20,4 +20,4 @@ void install_text_context_menu(QWidget* widget);
 // The menu show_text_context_menu runs, built and dressed but not shown (the caller owns it).
 QMenu* build_text_context_menu(QWidget* widget);
 
-}  // namespace velqa
+} // namespace velqa

@@ -29,7 +29,7 @@ bool wants_fade(QWidget* widget)
            widget->property("motionPopupFade").toBool();
 }
 
-}  // namespace
+} // namespace
 
 bool animations_enabled()
 {
@@ -70,7 +70,8 @@ bool PopupFade::eventFilter(QObject* watched, QEvent* event)
     const int duration = effective_duration(kShortDuration);
     widget->setWindowOpacity(0.0);
     QPointer<QWidget> guarded(widget);
-    QMetaObject::invokeMethod(this, [guarded, duration] { start_popup_fade(guarded, duration); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [guarded, duration] { start_popup_fade(guarded, duration); }, Qt::QueuedConnection);
     return false;
 }
 
@@ -104,4 +105,4 @@ void start_popup_fade(const QPointer<QWidget>& widget, int duration)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-}  // namespace velqa::motion
+} // namespace velqa::motion

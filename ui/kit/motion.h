@@ -28,7 +28,7 @@ void use_animation_preference(std::unique_ptr<platform::AnimationPreference> pre
 
 class PopupFade : public QObject {
     Q_OBJECT
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
@@ -36,4 +36,4 @@ public:
 void install_popup_fade(QApplication* application);
 void start_popup_fade(const QPointer<QWidget>& widget, int duration);
 
-}  // namespace velqa::motion
+} // namespace velqa::motion

@@ -22,7 +22,8 @@ constexpr int kSelectorCacheLimit = 256;
 
 const QRegularExpression& comment_pattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression pattern(QStringLiteral("/\\*.*?\\*/"),
+                                            QRegularExpression::DotMatchesEverythingOption);
     return pattern;
 }
 const QRegularExpression& combinator_pattern()
@@ -77,7 +78,7 @@ std::optional<StyleSheetSelector> selector_of(const QString& part)
     return selector;
 }
 
-}  // namespace
+} // namespace
 
 WidgetIdentity widget_identity(const QWidget* widget)
 {
@@ -208,7 +209,8 @@ void paint_control_frame(QPainter* painter, const QRect& rect, int radius, const
     painter->fillPath(path, colors.fill_color);
 
     painter->fillRect(QRectF(x + a, y + H - f, W - 2 * a, f), colors.bottom_stroke_color);
-    paint_frame_arc(painter, QRectF(x + f / 2, y + H - d + f / 2, d - f, d - f), -90, -45, colors.bottom_stroke_color, f);
+    paint_frame_arc(painter, QRectF(x + f / 2, y + H - d + f / 2, d - f, d - f), -90, -45, colors.bottom_stroke_color,
+                    f);
     paint_frame_arc(painter, QRectF(x + W - d + f / 2, y + H - d + f / 2, d - f, d - f), -90, 45,
                     colors.bottom_stroke_color, f);
 
@@ -265,4 +267,4 @@ QFont input_font(const QWidget* widget, int pixel_size, int weight)
     return font;
 }
 
-}  // namespace velqa
+} // namespace velqa

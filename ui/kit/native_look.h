@@ -50,4 +50,4 @@ void apply_input_palette(QWidget* widget, const QColor& text, const QColor& disa
                          const QColor& disabled_base, const QColor& highlight);
 QFont input_font(const QWidget* widget, int pixel_size, int weight);
 
-}  // namespace velqa
+} // namespace velqa

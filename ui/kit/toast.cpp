@@ -25,7 +25,7 @@ QString single_line(const QString& text)
     return text.split(spaces, Qt::SkipEmptyParts).join(QLatin1Char(' '));
 }
 
-}  // namespace
+} // namespace
 
 Toast::Toast(const QString& text)
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput)
@@ -39,14 +39,15 @@ Toast::Toast(const QString& text)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(label_);
     const UIThemeTokens& t = theme_tokens();
-    label_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; "
-                                         "padding: %5px %6px; font: %7px %8; }")
-                              .arg(t.flyout_fill, t.text_primary, t.surface_stroke)
-                              .arg(dialog_px(8))
-                              .arg(dialog_px(6))
-                              .arg(dialog_px(12))
-                              .arg(dialog_px(13))
-                              .arg(ui_font_family_css));
+    label_->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; "
+                       "padding: %5px %6px; font: %7px %8; }")
+            .arg(t.flyout_fill, t.text_primary, t.surface_stroke)
+            .arg(dialog_px(8))
+            .arg(dialog_px(6))
+            .arg(dialog_px(12))
+            .arg(dialog_px(13))
+            .arg(ui_font_family_css));
     anchor_ = QCursor::pos();
     place(text);
     const int duration = motion::effective_duration(kFadeDuration);
@@ -124,4 +125,4 @@ Toast* show_toast(const QString& text)
     return toast;
 }
 
-}  // namespace velqa
+} // namespace velqa

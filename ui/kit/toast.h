@@ -12,7 +12,7 @@ namespace velqa {
 
 class Toast : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kFadeDuration = 167;
     static constexpr int kLifeTime = 1500;
 
@@ -28,7 +28,7 @@ public:
     // Starts the 1.5 s life once; later calls change nothing.
     void schedule_fade_out();
 
-private:
+  private:
     void place(const QString& text);
     void fade_out();
 
@@ -39,4 +39,4 @@ private:
 
 Toast* show_toast(const QString& text);
 
-}  // namespace velqa
+} // namespace velqa

@@ -34,7 +34,7 @@ void report_fault(std::string_view message, const std::source_location& where);
 
 // Marks the calling thread as containing a fault; a second fault while marked ends the process.
 class ContainmentScope {
-public:
+  public:
     ContainmentScope();
     ~ContainmentScope();
     ContainmentScope(const ContainmentScope&) = delete;
@@ -60,8 +60,7 @@ Result guarded(Result failure, char* err, std::size_t err_len, Work&& work,
 
 // The same for functions without an error buffer.
 template <class Result, class Work>
-Result guarded(Result failure, Work&& work,
-               const std::source_location where = std::source_location::current()) noexcept
+Result guarded(Result failure, Work&& work, const std::source_location where = std::source_location::current()) noexcept
 {
     return guarded(failure, nullptr, 0, static_cast<Work&&>(work), where);
 }
@@ -80,4 +79,4 @@ void run_thread_body(Work&& work, const std::source_location where = std::source
 // Names the calling thread (cut to the 15 bytes the kernel keeps).
 void set_thread_name(std::string_view name);
 
-}  // namespace velqa::engine
+} // namespace velqa::engine

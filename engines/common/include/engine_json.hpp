@@ -11,7 +11,7 @@
 namespace velqa::engine {
 
 class JsonWriter {
-public:
+  public:
     JsonWriter& begin_object();
     JsonWriter& end_object();
     JsonWriter& begin_array();
@@ -27,25 +27,21 @@ public:
     JsonWriter& value(bool flag);
     JsonWriter& null();
     // An absent optional is written as null.
-    template <class T>
-    JsonWriter& value(const std::optional<T>& maybe)
-    {
-        return maybe ? value(*maybe) : null();
-    }
+    template <class T> JsonWriter& value(const std::optional<T>& maybe) { return maybe ? value(*maybe) : null(); }
     // Inserts already-written JSON as one value.
     JsonWriter& raw(std::string_view json);
 
     const std::string& str() const { return out_; }
     std::string take() { return std::move(out_); }
 
-private:
+  private:
     void before_value();
     std::string out_;
-    std::vector<bool> first_;  // per open container: nothing written in it yet
+    std::vector<bool> first_; // per open container: nothing written in it yet
     bool after_key_ = false;
 };
 
 // Appends text to out as a JSON string (with its quotes).
 void append_json_string(std::string& out, std::string_view text);
 
-}  // namespace velqa::engine
+} // namespace velqa::engine

@@ -32,21 +32,36 @@ struct ClipboardItemRecord {
 inline JsonWriter& write_clipboard_item(JsonWriter& json, const ClipboardItemRecord& item)
 {
     return json.begin_object()
-        .key("id").value(item.id)
-        .key("title").value(item.title)
-        .key("content").value(std::string_view(item.content))
-        .key("html_content").value(item.html_content)
-        .key("content_type").value(std::string_view(item.content_type))
-        .key("sub_kind").value(std::string_view(item.sub_kind))
-        .key("image_id").value(item.image_id)
-        .key("thumbnail").value(item.thumbnail)
-        .key("is_pinned").value(item.is_pinned)
-        .key("paste_count").value(item.paste_count)
-        .key("source_app").value(item.source_app)
-        .key("char_count").value(item.char_count)
-        .key("created_at").value(item.created_at)
-        .key("updated_at").value(item.updated_at)
-        .key("group_id").value(item.group_id)
+        .key("id")
+        .value(item.id)
+        .key("title")
+        .value(item.title)
+        .key("content")
+        .value(std::string_view(item.content))
+        .key("html_content")
+        .value(item.html_content)
+        .key("content_type")
+        .value(std::string_view(item.content_type))
+        .key("sub_kind")
+        .value(std::string_view(item.sub_kind))
+        .key("image_id")
+        .value(item.image_id)
+        .key("thumbnail")
+        .value(item.thumbnail)
+        .key("is_pinned")
+        .value(item.is_pinned)
+        .key("paste_count")
+        .value(item.paste_count)
+        .key("source_app")
+        .value(item.source_app)
+        .key("char_count")
+        .value(item.char_count)
+        .key("created_at")
+        .value(item.created_at)
+        .key("updated_at")
+        .value(item.updated_at)
+        .key("group_id")
+        .value(item.group_id)
         .end_object();
 }
 
@@ -71,4 +86,4 @@ inline std::string clipboard_items_json(std::span<const ClipboardItemRecord> ite
     return json.end_array().take();
 }
 
-}  // namespace velqa::engine
+} // namespace velqa::engine

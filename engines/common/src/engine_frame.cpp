@@ -1,5 +1,5 @@
-#include "engine_common.h"
 #include "engine_frame.hpp"
+#include "engine_common.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +40,7 @@ void default_report(const std::string& report)
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
-}  // namespace
+} // namespace
 
 void write_error(char* buf, std::size_t len, std::string_view msg)
 {
@@ -127,7 +127,10 @@ ContainmentScope::ContainmentScope()
     }
 }
 
-ContainmentScope::~ContainmentScope() { --containment_depth; }
+ContainmentScope::~ContainmentScope()
+{
+    --containment_depth;
+}
 
 std::string contain_current_fault(const std::source_location& where)
 {
@@ -152,7 +155,7 @@ void set_thread_name(std::string_view name)
     pthread_setname_np(pthread_self(), cut);
 }
 
-}  // namespace velqa::engine
+} // namespace velqa::engine
 
 extern "C" {
 
@@ -163,7 +166,10 @@ void engine_set_panic_callback(EnginePanicCallback callback)
     slot.callback = callback;
 }
 
-void engine_string_free(char* text) { std::free(text); }
+void engine_string_free(char* text)
+{
+    std::free(text);
+}
 
 void engine_buffer_free(uint8_t* data, uint64_t length)
 {
@@ -172,4 +178,4 @@ void engine_buffer_free(uint8_t* data, uint64_t length)
     std::free(data);
 }
 
-}  // extern "C"
+} // extern "C"

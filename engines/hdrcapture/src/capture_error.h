@@ -18,11 +18,11 @@ enum class Status : std::int32_t {
 };
 
 class CaptureError : public std::runtime_error {
-public:
+  public:
     CaptureError(Status status, const std::string& text) : std::runtime_error(text), status_(status) {}
     Status status() const { return status_; }
 
-private:
+  private:
     Status status_;
 };
 
@@ -49,7 +49,10 @@ inline CaptureError missing_monitor(std::uint64_t index)
     return {Status::missing_monitor,
             "monitor index " + std::to_string(index) + " is not present in the current topology"};
 }
-inline CaptureError no_displays() { return {Status::failure, "Windows reported no active displays"}; }
+inline CaptureError no_displays()
+{
+    return {Status::failure, "Windows reported no active displays"};
+}
 inline CaptureError bad_region(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h)
 {
     return {Status::failure, "region Rect { x: " + std::to_string(x) + ", y: " + std::to_string(y) +
@@ -62,10 +65,13 @@ inline CaptureError desktop_too_large()
 }
 inline CaptureError first_frame_late(std::uint64_t index, std::uint32_t ms)
 {
-    return {Status::first_frame_late, "monitor " + std::to_string(index) +
-                                          " did not deliver an initial frame within " + std::to_string(ms) + " ms"};
+    return {Status::first_frame_late, "monitor " + std::to_string(index) + " did not deliver an initial frame within " +
+                                          std::to_string(ms) + " ms"};
 }
-inline CaptureError access_lost() { return {Status::access_lost, "DXGI duplication access was lost"}; }
+inline CaptureError access_lost()
+{
+    return {Status::access_lost, "DXGI duplication access was lost"};
+}
 inline CaptureError rebuild_failed()
 {
     return {Status::failure, "no capture sessions are available after a failed rebuild"};
@@ -77,7 +83,10 @@ inline CaptureError size_changed(std::uint64_t index, std::uint32_t ow, std::uin
                                       std::to_string(ow) + "x" + std::to_string(oh) + " to " + std::to_string(nw) +
                                       "x" + std::to_string(nh)};
 }
-inline CaptureError closed() { return {Status::failure, "capture is closed"}; }
-}  // namespace errors
+inline CaptureError closed()
+{
+    return {Status::failure, "capture is closed"};
+}
+} // namespace errors
 
-}  // namespace velqa::hdr
+} // namespace velqa::hdr

@@ -10,9 +10,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::nanoseconds;
 
-constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;  // B, G, R = 0, A = 255
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000u; // B, G, R = 0, A = 255
 
-nanoseconds since(Clock::time_point start) { return std::chrono::duration_cast<nanoseconds>(Clock::now() - start); }
+nanoseconds since(Clock::time_point start)
+{
+    return std::chrono::duration_cast<nanoseconds>(Clock::now() - start);
+}
 
 std::uint32_t remaining_ms(Clock::time_point deadline)
 {
@@ -25,8 +28,7 @@ std::uint32_t remaining_ms(Clock::time_point deadline)
 }
 
 // Runs a call into the frame source; its own failures become duplication errors.
-template <class Call>
-auto source_call(Call&& call)
+template <class Call> auto source_call(Call&& call)
 {
     try {
         return call();
@@ -66,7 +68,7 @@ void push_bounded(std::deque<nanoseconds>& list, nanoseconds d)
     list.push_back(d);
 }
 
-}  // namespace
+} // namespace
 
 void TimingRecords::push_grab(nanoseconds d)
 {
@@ -101,12 +103,9 @@ void TimingRecords::recompute()
 // ---- one display ----
 
 MonitorSession::MonitorSession(DisplayDescription display, std::unique_ptr<FrameSource> source, bool on_shared_device)
-    : display_(std::move(display)),
-      source_(std::move(source)),
+    : display_(std::move(display)), source_(std::move(source)),
       pipeline_(source_->mode_width(), source_->mode_height(), source_->rotation_steps(), display_.sdr_white_scale),
-      native_width_(source_->mode_width()),
-      native_height_(source_->mode_height()),
-      on_shared_device_(on_shared_device),
+      native_width_(source_->mode_width()), native_height_(source_->mode_height()), on_shared_device_(on_shared_device),
       last_source_format_(source_->format())
 {
 }
@@ -224,8 +223,8 @@ HdrCaptureSession::Parts HdrCaptureSession::assemble(CaptureBackend& backend, st
     parts.height = static_cast<std::uint32_t>(height);
     const int shared_adapter = backend.adapter_of(displays.front());
     bool all_shared = true;
-    MonitorEntry desktop{"VIRTUAL_DESKTOP", "Virtual desktop", 0, parts.left, parts.top, parts.width, parts.height,
-                         true, false, false};
+    MonitorEntry desktop{"VIRTUAL_DESKTOP", "Virtual desktop", 0,    parts.left, parts.top,
+                         parts.width,       parts.height,      true, false,      false};
     std::vector<MonitorEntry> entries;
     for (const DisplayDescription& d : displays) {
         const bool shared = backend.adapter_of(d) == shared_adapter;
@@ -275,8 +274,7 @@ void HdrCaptureSession::check_topology()
     rebuild(std::move(now));
 }
 
-template <class Grab>
-GrabResult HdrCaptureSession::with_recovery(Grab&& grab)
+template <class Grab> GrabResult HdrCaptureSession::with_recovery(Grab&& grab)
 {
     const auto start = Clock::now();
     check_topology();
@@ -366,8 +364,8 @@ GrabResult HdrCaptureSession::grab_desktop_now(std::uint32_t timeout_ms, bool ad
     return result;
 }
 
-GrabResult HdrCaptureSession::grab_region_now(std::int32_t x, std::int32_t y, std::uint32_t width,
-                                              std::uint32_t height, std::uint32_t timeout_ms, bool adaptive)
+GrabResult HdrCaptureSession::grab_region_now(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height,
+                                              std::uint32_t timeout_ms, bool adaptive)
 {
     const std::int64_t right = std::int64_t{x} + width;
     const std::int64_t bottom = std::int64_t{y} + height;
@@ -377,8 +375,8 @@ GrabResult HdrCaptureSession::grab_region_now(std::int32_t x, std::int32_t y, st
     }
     for (auto& monitor : monitor_sessions_) {
         const DisplayDescription& d = monitor->display();
-        const bool inside = x >= d.x && y >= d.y && right <= std::int64_t{d.x} + d.width &&
-                            bottom <= std::int64_t{d.y} + d.height;
+        const bool inside =
+            x >= d.x && y >= d.y && right <= std::int64_t{d.x} + d.width && bottom <= std::int64_t{d.y} + d.height;
         if (!inside) {
             continue;
         }
@@ -406,4 +404,4 @@ GrabResult HdrCaptureSession::grab_region_now(std::int32_t x, std::int32_t y, st
     return result;
 }
 
-}  // namespace velqa::hdr
+} // namespace velqa::hdr

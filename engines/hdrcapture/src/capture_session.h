@@ -54,7 +54,7 @@ struct GrabResult {
 
 // One display's duplication and its frame acquisition within a deadline.
 class MonitorSession {
-public:
+  public:
     MonitorSession(DisplayDescription display, std::unique_ptr<FrameSource> source, bool on_shared_device);
     ~MonitorSession();
     MonitorSession(const MonitorSession&) = delete;
@@ -69,7 +69,7 @@ public:
     bool on_shared_device() const { return on_shared_device_; }
     bool has_content() const { return has_content_; }
 
-private:
+  private:
     void release_held_frame();
 
     DisplayDescription display_;
@@ -100,7 +100,7 @@ struct TimingRecords {
 inline constexpr std::size_t kTimingHistory = 240;
 
 class HdrCaptureSession {
-public:
+  public:
     // Throws CaptureError.
     HdrCaptureSession(std::shared_ptr<CaptureBackend> backend, std::vector<DisplayDescription> displays,
                       std::int32_t default_timeout_ms);
@@ -121,7 +121,7 @@ public:
     GrabResult grab_region_now(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height,
                                std::uint32_t timeout_ms, bool adaptive);
 
-private:
+  private:
     struct Parts {
         std::vector<DisplayDescription> displays;
         std::vector<std::unique_ptr<MonitorSession>> monitor_sessions;
@@ -136,8 +136,7 @@ private:
     void adopt(Parts parts);
     void check_topology();
     void rebuild(std::vector<DisplayDescription> displays);
-    template <class Grab>
-    GrabResult with_recovery(Grab&& grab);
+    template <class Grab> GrabResult with_recovery(Grab&& grab);
 
     std::shared_ptr<CaptureBackend> backend_;
     std::vector<MonitorEntry> monitor_list_;
@@ -152,4 +151,4 @@ private:
     std::int32_t default_timeout_ms_ = 0;
 };
 
-}  // namespace velqa::hdr
+} // namespace velqa::hdr

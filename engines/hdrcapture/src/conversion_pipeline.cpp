@@ -28,12 +28,14 @@ Uv unrotate_uv(Uv uv, float steps)
 
 float linear_to_srgb(float v)
 {
-    const float encoded = v <= 0.0031308f ? v * 12.92f
-                                          : 1.055f * std::pow(std::max(v, 0.0f), 1.0f / 2.4f) - 0.055f;
+    const float encoded = v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(std::max(v, 0.0f), 1.0f / 2.4f) - 0.055f;
     return std::clamp(encoded, 0.0f, 1.0f);
 }
 
-float effective_white(float white) { return (std::isfinite(white) && white > 0.0f) ? white : 1.0f; }
+float effective_white(float white)
+{
+    return (std::isfinite(white) && white > 0.0f) ? white : 1.0f;
+}
 
 std::uint8_t unorm8(float v)
 {
@@ -48,7 +50,10 @@ std::uint8_t unorm8(float v)
 
 namespace {
 
-std::uint8_t encode_direct(float linear) { return unorm8(linear_to_srgb(linear)); }
+std::uint8_t encode_direct(float linear)
+{
+    return unorm8(linear_to_srgb(linear));
+}
 
 // thresholds[k] is the smallest linear value whose encoded byte exceeds k; the encoding is
 // monotonic, so a search over these gives exactly the byte of the direct evaluation.
@@ -84,7 +89,7 @@ const SrgbThresholds& thresholds()
 struct SrgbBuckets {
     static constexpr std::uint32_t kCount = (0x3F800000u >> 16) + 1;
     std::vector<std::uint8_t> start = std::vector<std::uint8_t>(kCount);
-    bool single_step = true;  // no bucket spans more than one byte change
+    bool single_step = true; // no bucket spans more than one byte change
     SrgbBuckets()
     {
         for (std::uint32_t i = 0; i < kCount; ++i) {
@@ -150,7 +155,7 @@ const HalfTable& halves()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 std::uint8_t encode_srgb8(float linear)
 {
@@ -158,8 +163,14 @@ std::uint8_t encode_srgb8(float linear)
     return encode_from_tables(linear, b.start.data(), thresholds().at.data(), b.single_step);
 }
 
-float half_to_float(std::uint16_t h) { return halves().at[h]; }
-const float* half_table() { return halves().at.data(); }
+float half_to_float(std::uint16_t h)
+{
+    return halves().at[h];
+}
+const float* half_table()
+{
+    return halves().at.data();
+}
 
 namespace {
 [[gnu::always_inline]] inline std::array<float, 3> tone_map_inline(std::array<float, 3> rgb, float w,
@@ -168,7 +179,7 @@ namespace {
     std::array<float, 3> n{};
     for (int i = 0; i < 3; ++i) {
         n[i] = std::max(rgb[i], 0.0f);
-        if (w != 1.0f) {  // dividing by 1 changes nothing; skipping it keeps the result exact
+        if (w != 1.0f) { // dividing by 1 changes nothing; skipping it keeps the result exact
             n[i] /= w;
         }
     }
@@ -185,14 +196,14 @@ namespace {
     }
     return n;
 }
-}  // namespace
+} // namespace
 
 std::array<float, 3> tone_map_highlights(std::array<float, 3> rgb, float white, const ReferenceWhiteCurve& curve)
 {
     return tone_map_inline(rgb, effective_white(white), curve);
 }
 
-}  // namespace shader
+} // namespace shader
 
 namespace {
 
@@ -216,20 +227,20 @@ void parallel_rows(std::uint32_t rows, const std::function<void(std::uint32_t, s
     body(0, std::min(rows, step));
 }
 
-std::uint32_t ceil_div(std::uint32_t a, std::uint32_t b) { return a / b + (a % b != 0); }
+std::uint32_t ceil_div(std::uint32_t a, std::uint32_t b)
+{
+    return a / b + (a % b != 0);
+}
 
-}  // namespace
+} // namespace
 
 ConversionPipeline::ConversionPipeline(std::uint32_t native_width, std::uint32_t native_height, int rotation_steps,
                                        float sdr_white_scale)
-    : native_width_(native_width),
-      native_height_(native_height),
+    : native_width_(native_width), native_height_(native_height),
       output_width_(rotation_steps % 2 ? native_height : native_width),
       output_height_(rotation_steps % 2 ? native_width : native_height),
-      stats_width_(ceil_div(native_width, kStatsTile)),
-      stats_height_(ceil_div(native_height, kStatsTile)),
-      rotation_steps_(std::clamp(rotation_steps, 0, 3)),
-      sdr_white_(sdr_white_scale),
+      stats_width_(ceil_div(native_width, kStatsTile)), stats_height_(ceil_div(native_height, kStatsTile)),
+      rotation_steps_(std::clamp(rotation_steps, 0, 3)), sdr_white_(sdr_white_scale),
       output_(static_cast<std::size_t>(output_width_) * output_height_ * 4, 0)
 {
 }
@@ -268,12 +279,11 @@ void ConversionPipeline::render(bool adaptive)
             draw_8bit(false);
         }
     } else {
-        ReferenceWhiteCurve curve;  // all zero: static mapping
+        ReferenceWhiteCurve curve; // all zero: static mapping
         adaptive_active_ = false;
         if (adaptive) {
             compute_tile_stats();
-            const ToneAnalysis analysis =
-                analyse(tiles_, static_cast<std::uint64_t>(native_width_) * native_height_);
+            const ToneAnalysis analysis = analyse(tiles_, static_cast<std::uint64_t>(native_width_) * native_height_);
             adaptive_active_ = analysis.active;
             percentile_peak_ = analysis.percentile_peak;
             if (analysis.active) {
@@ -290,10 +300,20 @@ std::size_t ConversionPipeline::source_index(std::uint32_t ox, std::uint32_t oy)
     std::uint32_t sx = ox;
     std::uint32_t sy = oy;
     switch (rotation_steps_) {
-    case 1: sx = oy; sy = output_width_ - 1 - ox; break;
-    case 2: sx = native_width_ - 1 - ox; sy = native_height_ - 1 - oy; break;
-    case 3: sx = native_width_ - 1 - oy; sy = ox; break;
-    default: break;
+    case 1:
+        sx = oy;
+        sy = output_width_ - 1 - ox;
+        break;
+    case 2:
+        sx = native_width_ - 1 - ox;
+        sy = native_height_ - 1 - oy;
+        break;
+    case 3:
+        sx = native_width_ - 1 - oy;
+        sy = ox;
+        break;
+    default:
+        break;
     }
     return static_cast<std::size_t>(sy) * native_width_ + sx;
 }
@@ -409,7 +429,10 @@ namespace avx2 {
 
 // std::max(v, 0.0f) and std::max(a, b) as (a < b) ? b : a: maxps returns its second operand
 // unless the first is greater.
-VELQA_AVX2 __m256 max_like_std(__m256 a, __m256 b) { return _mm256_max_ps(b, a); }
+VELQA_AVX2 __m256 max_like_std(__m256 a, __m256 b)
+{
+    return _mm256_max_ps(b, a);
+}
 
 // std::clamp(v, 0, 1): (v < 0) ? 0 : (1 < v) ? 1 : v.
 VELQA_AVX2 __m256 clamp01(__m256 v)
@@ -429,16 +452,16 @@ VELQA_AVX2 __m256 gain(const ReferenceWhiteCurve& c, __m256 x)
         t = _mm256_div_ps(_mm256_sub_ps(x, one), _mm256_set1_ps(c.curve_xb));
     } else {
         const __m256 term = _mm256_mul_ps(_mm256_set1_ps(4.0f * c.curve_xa), _mm256_sub_ps(one, x));
-        const __m256 disc = max_like_std(_mm256_sub_ps(_mm256_set1_ps(c.curve_xb * c.curve_xb), term),
-                                         _mm256_setzero_ps());
+        const __m256 disc =
+            max_like_std(_mm256_sub_ps(_mm256_set1_ps(c.curve_xb * c.curve_xb), term), _mm256_setzero_ps());
         t = _mm256_div_ps(_mm256_add_ps(_mm256_set1_ps(-c.curve_xb), _mm256_sqrt_ps(disc)),
                           _mm256_set1_ps(2.0f * c.curve_xa));
     }
     t = clamp01(t);
     const __m256 inner = _mm256_add_ps(_mm256_set1_ps(c.curve_yb), _mm256_mul_ps(t, _mm256_set1_ps(c.curve_ya)));
     const __m256 curve = _mm256_div_ps(_mm256_add_ps(_mm256_set1_ps(c.output_white), _mm256_mul_ps(t, inner)), x);
-    __m256 g = _mm256_blendv_ps(curve, _mm256_div_ps(one, x),
-                                _mm256_cmp_ps(x, _mm256_set1_ps(c.input_maximum), _CMP_GE_OQ));
+    __m256 g =
+        _mm256_blendv_ps(curve, _mm256_div_ps(one, x), _mm256_cmp_ps(x, _mm256_set1_ps(c.input_maximum), _CMP_GE_OQ));
     return _mm256_blendv_ps(g, _mm256_set1_ps(c.output_white), _mm256_cmp_ps(x, one, _CMP_LE_OQ));
 }
 
@@ -451,8 +474,7 @@ VELQA_AVX2 __m256i encode(__m256 linear, const GatherTables& tables)
     const __m256i bucket = _mm256_and_si256(_mm256_srli_epi32(_mm256_castps_si256(linear), 16), inside);
     const __m256i byte = _mm256_i32gather_epi32(tables.start.data(), bucket, 4);
     const __m256 threshold = _mm256_i32gather_ps(tables.thresholds.data(), byte, 4);
-    const __m256i stepped =
-        _mm256_sub_epi32(byte, _mm256_castps_si256(_mm256_cmp_ps(linear, threshold, _CMP_GE_OQ)));
+    const __m256i stepped = _mm256_sub_epi32(byte, _mm256_castps_si256(_mm256_cmp_ps(linear, threshold, _CMP_GE_OQ)));
     return _mm256_or_si256(_mm256_and_si256(stepped, inside),
                            _mm256_and_si256(_mm256_castps_si256(saturated), _mm256_set1_epi32(255)));
 }
@@ -463,8 +485,8 @@ VELQA_AVX2 __m256i alpha_byte(__m256 a)
     const __m256 v = clamp01(a);
     const __m256 positive = _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ);
     const __m256 saturated = _mm256_cmp_ps(v, _mm256_set1_ps(1.0f), _CMP_GE_OQ);
-    const __m256i scaled = _mm256_cvttps_epi32(
-        _mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+    const __m256i scaled =
+        _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
     const __m256i inside = _mm256_castps_si256(_mm256_andnot_ps(saturated, positive));
     return _mm256_or_si256(_mm256_and_si256(scaled, inside),
                            _mm256_and_si256(_mm256_castps_si256(saturated), _mm256_set1_epi32(255)));
@@ -498,7 +520,10 @@ VELQA_AVX2 Channels load8(SourceLine line, std::uint32_t i)
 }
 
 // The largest of three as std::max({a, b, c}) picks it: the first of equals, NaNs skipped after the first.
-VELQA_AVX2 __m256 max3(__m256 a, __m256 b, __m256 c) { return max_like_std(max_like_std(a, b), c); }
+VELQA_AVX2 __m256 max3(__m256 a, __m256 b, __m256 c)
+{
+    return max_like_std(max_like_std(a, b), c);
+}
 
 [[gnu::target("avx2,f16c")]] void hdr_row(const HdrRow& k, SourceLine line, std::uint32_t count, std::uint8_t* out)
 {
@@ -569,7 +594,7 @@ struct TilePart {
         for (std::uint32_t x = x_begin; x < groups_end; x += 8) {
             const Channels px = load8(row, x);
             __m256 v = max3(max_like_std(px.r, zero), max_like_std(px.g, zero), max_like_std(px.b, zero));
-            if (white != 1.0f) {  // v / 1 is v, NaN stays NaN
+            if (white != 1.0f) { // v / 1 is v, NaN stays NaN
                 v = _mm256_div_ps(v, w);
             }
             peak = max_like_std(peak, v);
@@ -589,7 +614,7 @@ struct TilePart {
 }
 
 #undef VELQA_AVX2
-}  // namespace avx2
+} // namespace avx2
 
 using RowKernel = void (*)(const HdrRow&, SourceLine, std::uint32_t, std::uint8_t*);
 
@@ -598,15 +623,15 @@ void hdr_row_scalar(const HdrRow& k, SourceLine line, std::uint32_t count, std::
     (has_f16c() ? &hdr_row_f16c : &hdr_row_table)(k, line, 0, count, out);
 }
 
-}  // namespace
+} // namespace
 
 void ConversionPipeline::draw_hdr(const ReferenceWhiteCurve& curve)
 {
     ++draw_count_;
     const auto* src = reinterpret_cast<const std::uint16_t*>(input_.data());
-    const shader::SrgbBuckets& buckets = shader::buckets();  // built before the threads start
-    const HdrRow kernel{shader::half_table(), shader::effective_white(sdr_white_), &curve, buckets.start.data(),
-                        shader::thresholds().at.data(), buckets.single_step};
+    const shader::SrgbBuckets& buckets = shader::buckets(); // built before the threads start
+    const HdrRow kernel{shader::half_table(), shader::effective_white(sdr_white_), &curve,
+                        buckets.start.data(), shader::thresholds().at.data(),      buckets.single_step};
     const bool vector = use_vector_ && has_avx2() && buckets.single_step;
     if (vector) {
         gather_tables();
@@ -653,7 +678,8 @@ void ConversionPipeline::compute_tile_stats()
                     for (std::uint32_t x = x_first; x < x_end; ++x) {
                         const std::uint16_t* px = row + x * 4;
                         const float v = std::max({std::max(half[px[0]], 0.0f), std::max(half[px[1]], 0.0f),
-                                                  std::max(half[px[2]], 0.0f)}) / white;
+                                                  std::max(half[px[2]], 0.0f)}) /
+                                        white;
                         peak = std::max(peak, v);
                         count += v > kHdrContentThreshold ? 1.0f : 0.0f;
                     }
@@ -664,4 +690,4 @@ void ConversionPipeline::compute_tile_stats()
     });
 }
 
-}  // namespace velqa::hdr
+} // namespace velqa::hdr

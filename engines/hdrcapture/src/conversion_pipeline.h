@@ -21,17 +21,17 @@ struct Uv {
 };
 Uv unrotate_uv(Uv uv, float steps);
 float linear_to_srgb(float v);
-float effective_white(float white);  // white, replaced by 1.0 unless finite and > 0
+float effective_white(float white); // white, replaced by 1.0 unless finite and > 0
 // The byte a BGRA8 UNORM target stores for a linear value after sRGB encoding.
 std::uint8_t encode_srgb8(float linear);
 std::array<float, 3> tone_map_highlights(std::array<float, 3> rgb, float white, const ReferenceWhiteCurve& curve);
 float half_to_float(std::uint16_t h);
-const float* half_table();  // all 65536 values
+const float* half_table(); // all 65536 values
 std::uint8_t unorm8(float v);
-}  // namespace shader
+} // namespace shader
 
 class ConversionPipeline {
-public:
+  public:
     ConversionPipeline(std::uint32_t native_width, std::uint32_t native_height, int rotation_steps,
                        float sdr_white_scale);
 
@@ -56,7 +56,7 @@ public:
     // one-pixel-at-a-time reference; switching them off runs the reference.
     void set_vector_kernels(bool enabled) { use_vector_ = enabled; }
 
-private:
+  private:
     void draw_hdr(const ReferenceWhiteCurve& curve);
     void draw_8bit(bool swap_red_blue);
     void compute_tile_stats();
@@ -73,13 +73,13 @@ private:
     float sdr_white_;
     bool adaptive_active_ = false;
     float percentile_peak_ = 0.0f;
-    std::uint8_t rendered_with_ = 2;  // 0/1: flag of the last render; 2: stale
+    std::uint8_t rendered_with_ = 2; // 0/1: flag of the last render; 2: stale
     ContentFormat content_format_ = ContentFormat::none;
-    std::vector<std::uint8_t> input_;   // packed native rows of the held frame
-    std::vector<std::uint8_t> output_;  // packed upright BGRA rows
+    std::vector<std::uint8_t> input_;  // packed native rows of the held frame
+    std::vector<std::uint8_t> output_; // packed upright BGRA rows
     std::vector<TileStat> tiles_;
     std::uint64_t draw_count_ = 0;
     bool use_vector_ = true;
 };
 
-}  // namespace velqa::hdr
+} // namespace velqa::hdr

@@ -8,10 +8,14 @@ namespace velqa::hdr {
 const char* content_format_name(ContentFormat format)
 {
     switch (format) {
-    case ContentFormat::rgba16f: return "rgba16f";
-    case ContentFormat::rgba8: return "rgba8";
-    case ContentFormat::bgra8: return "bgra8";
-    case ContentFormat::none: break;
+    case ContentFormat::rgba16f:
+        return "rgba16f";
+    case ContentFormat::rgba8:
+        return "rgba8";
+    case ContentFormat::bgra8:
+        return "bgra8";
+    case ContentFormat::none:
+        break;
     }
     return "none";
 }
@@ -19,17 +23,28 @@ const char* content_format_name(ContentFormat format)
 std::string colour_space_name(std::uint32_t colour_space)
 {
     switch (colour_space) {
-    case 0: return "RGB_FULL_G22_NONE_P709";
-    case 1: return "RGB_FULL_G10_NONE_P709";
-    case 2: return "RGB_STUDIO_G22_NONE_P709";
-    case 3: return "RGB_STUDIO_G22_NONE_P2020";
-    case 8: return "YCBCR_STUDIO_G22_LEFT_P709";
-    case 10: return "YCBCR_STUDIO_G22_LEFT_P2020";
-    case 12: return "RGB_FULL_G2084_NONE_P2020";
-    case 13: return "YCBCR_STUDIO_G2084_LEFT_P2020";
-    case 14: return "RGB_STUDIO_G2084_NONE_P2020";
-    case 17: return "RGB_FULL_G22_NONE_P2020";
-    default: return "DXGI_COLOR_SPACE_TYPE(" + std::to_string(colour_space) + ")";
+    case 0:
+        return "RGB_FULL_G22_NONE_P709";
+    case 1:
+        return "RGB_FULL_G10_NONE_P709";
+    case 2:
+        return "RGB_STUDIO_G22_NONE_P709";
+    case 3:
+        return "RGB_STUDIO_G22_NONE_P2020";
+    case 8:
+        return "YCBCR_STUDIO_G22_LEFT_P709";
+    case 10:
+        return "YCBCR_STUDIO_G22_LEFT_P2020";
+    case 12:
+        return "RGB_FULL_G2084_NONE_P2020";
+    case 13:
+        return "YCBCR_STUDIO_G2084_LEFT_P2020";
+    case 14:
+        return "RGB_STUDIO_G2084_NONE_P2020";
+    case 17:
+        return "RGB_FULL_G22_NONE_P2020";
+    default:
+        return "DXGI_COLOR_SPACE_TYPE(" + std::to_string(colour_space) + ")";
     }
 }
 
@@ -54,7 +69,7 @@ float sdr_white_scale_from_level(std::optional<double> level)
 namespace {
 std::mutex backend_mutex;
 std::shared_ptr<CaptureBackend> installed_backend;
-}  // namespace
+} // namespace
 
 std::shared_ptr<CaptureBackend> current_backend()
 {
@@ -71,4 +86,4 @@ void install_backend(std::shared_ptr<CaptureBackend> backend)
     installed_backend = std::move(backend);
 }
 
-}  // namespace velqa::hdr
+} // namespace velqa::hdr

@@ -22,7 +22,7 @@ struct DisplayDescription {
     std::optional<std::string> colour_encoding;
     std::optional<std::string> colour_space_name;
     std::optional<std::uint32_t> colour_space;
-    std::uint64_t index = 0;  // 1-based in enumeration order
+    std::uint64_t index = 0; // 1-based in enumeration order
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::uint32_t width = 0;
@@ -42,7 +42,7 @@ float sdr_white_scale_from_level(std::optional<double> level);
 
 // One acquired frame; data stays valid until release_frame().
 struct SourceFrame {
-    bool new_image = false;  // false: only metadata (the pointer) changed
+    bool new_image = false; // false: only metadata (the pointer) changed
     ContentFormat format = ContentFormat::none;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -54,7 +54,7 @@ enum class AcquireStatus { ok, timeout, access_lost };
 
 // Per-display duplication. Thread ownership: the thread that calls the session.
 class FrameSource {
-public:
+  public:
     virtual ~FrameSource() = default;
     virtual std::uint32_t mode_width() const = 0;
     virtual std::uint32_t mode_height() const = 0;
@@ -67,7 +67,7 @@ public:
 };
 
 class CaptureBackend {
-public:
+  public:
     virtual ~CaptureBackend() = default;
     // Throws CaptureError (the topology kind) on failure.
     virtual std::vector<DisplayDescription> query_topology() = 0;
@@ -84,4 +84,4 @@ std::shared_ptr<CaptureBackend> current_backend();
 void install_backend(std::shared_ptr<CaptureBackend> backend);
 std::shared_ptr<CaptureBackend> make_x11_backend();
 
-}  // namespace velqa::hdr
+} // namespace velqa::hdr

@@ -32,8 +32,7 @@ void write_entry(VqHdrMonitor& out, std::uint64_t index, std::int32_t x, std::in
 }
 
 // Runs an engine operation; its CaptureError becomes the status and the buffer's text.
-template <class Work>
-std::int32_t run_status(char* err, std::size_t err_len, Work&& work)
+template <class Work> std::int32_t run_status(char* err, std::size_t err_len, Work&& work)
 {
     try {
         work();
@@ -81,7 +80,7 @@ std::uint32_t effective_timeout(const hdr::HdrCaptureSession& session, std::int6
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(timeout_ms) & 0xFFFFFFFFu);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -89,7 +88,8 @@ uint8_t hdrcapture_list_monitors(VqHdrMonitor* monitors, size_t capacity, size_t
 {
     return guarded<uint8_t>(0, err, err_len, [&]() -> uint8_t {
         std::vector<hdr::DisplayDescription> displays;
-        const std::int32_t status = run_status(err, err_len, [&] { displays = hdr::current_backend()->query_topology(); });
+        const std::int32_t status =
+            run_status(err, err_len, [&] { displays = hdr::current_backend()->query_topology(); });
         if (status != 0) {
             return 0;
         }
@@ -203,4 +203,4 @@ void hdrcapture_session_free(HdrCaptureSession* session)
     });
 }
 
-}  // extern "C"
+} // extern "C"

@@ -13,10 +13,10 @@ constexpr float kTileCountThreshold = 4.0f;
 constexpr float kPercentile = 0.95f;
 constexpr float kInputMin = 1.0001f;
 constexpr float kInputMax = 64.0f;
-constexpr float kHeadroom = 2.3004484f;  // log2(1000 / 203)
+constexpr float kHeadroom = 2.3004484f; // log2(1000 / 203)
 constexpr float kWhiteReduction = 0.5f;
 constexpr float kBlend = 0.65f;
-constexpr float kBlendRest = 0.35000002f;  // 1 - 0.65 in f32
+constexpr float kBlendRest = 0.35000002f; // 1 - 0.65 in f32
 
 float sanitize_peak(float peak)
 {
@@ -42,7 +42,7 @@ void sort_peaks(std::vector<float>& peaks)
     }
 }
 
-}  // namespace
+} // namespace
 
 ToneAnalysis analyse(std::span<const TileStat> tiles, std::uint64_t pixel_count)
 {
@@ -109,4 +109,4 @@ float ReferenceWhiteCurve::gain(float x) const
     return (output_white + t * (curve_yb + t * curve_ya)) / x;
 }
 
-}  // namespace velqa::hdr
+} // namespace velqa::hdr

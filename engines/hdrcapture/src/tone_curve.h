@@ -12,8 +12,8 @@ inline constexpr float kHdrContentThreshold = 1.02f;
 inline constexpr int kStatsTile = 32;
 
 struct TileStat {
-    float peak = 0.0f;   // largest max-component value of the tile, relative to desktop white
-    float count = 0.0f;  // pixels of the tile above kHdrContentThreshold
+    float peak = 0.0f;  // largest max-component value of the tile, relative to desktop white
+    float count = 0.0f; // pixels of the tile above kHdrContentThreshold
 };
 
 struct ToneAnalysis {
@@ -40,4 +40,4 @@ static_assert(sizeof(ReferenceWhiteCurve) == 32);
 
 ToneAnalysis analyse(std::span<const TileStat> tiles, std::uint64_t pixel_count);
 
-}  // namespace velqa::hdr
+} // namespace velqa::hdr

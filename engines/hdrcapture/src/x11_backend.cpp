@@ -20,11 +20,9 @@
 namespace velqa::hdr {
 namespace {
 
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-template <class T>
-Reply<T> reply(T* raw)
+template <class T> Reply<T> reply(T* raw)
 {
     return Reply<T>(raw, &std::free);
 }
@@ -58,13 +56,14 @@ std::string atom_name(xcb_connection_t* conn, xcb_atom_t atom)
     if (!r) {
         return {};
     }
-    return std::string(xcb_get_atom_name_name(r.get()), static_cast<std::size_t>(xcb_get_atom_name_name_length(r.get())));
+    return std::string(xcb_get_atom_name_name(r.get()),
+                       static_cast<std::size_t>(xcb_get_atom_name_name_length(r.get())));
 }
 
 std::string output_name(xcb_connection_t* conn, xcb_randr_output_t output)
 {
-    auto r = reply(xcb_randr_get_output_info_reply(conn, xcb_randr_get_output_info(conn, output, XCB_CURRENT_TIME),
-                                                   nullptr));
+    auto r = reply(
+        xcb_randr_get_output_info_reply(conn, xcb_randr_get_output_info(conn, output, XCB_CURRENT_TIME), nullptr));
     if (!r) {
         return {};
     }
@@ -92,7 +91,7 @@ DisplayDescription describe(std::uint64_t index, std::string device, std::string
 
 // A shared-memory segment attached to the X server; removed from the system once both sides hold it.
 class ShmSegment {
-public:
+  public:
     ShmSegment(xcb_connection_t* conn, std::size_t size) : conn_(conn)
     {
         id_ = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
@@ -132,7 +131,7 @@ public:
     std::uint8_t* data() const { return data_; }
     xcb_shm_seg_t id() const { return seg_; }
 
-private:
+  private:
     xcb_connection_t* conn_;
     int id_ = -1;
     xcb_shm_seg_t seg_ = 0;
@@ -141,11 +140,9 @@ private:
 };
 
 class X11FrameSource final : public FrameSource {
-public:
+  public:
     explicit X11FrameSource(const DisplayDescription& display)
-        : x_(static_cast<std::int16_t>(display.x)),
-          y_(static_cast<std::int16_t>(display.y)),
-          width_(display.width),
+        : x_(static_cast<std::int16_t>(display.x)), y_(static_cast<std::int16_t>(display.y)), width_(display.width),
           height_(display.height)
     {
         if (!connection_.ok()) {
@@ -207,7 +204,7 @@ public:
 
     AcquireStatus release_frame() override { return AcquireStatus::ok; }
 
-private:
+  private:
     bool drain_damage()
     {
         bool seen = false;
@@ -222,8 +219,8 @@ private:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                     std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
                 return false;
             }
@@ -255,11 +252,12 @@ private:
     {
         xcb_connection_t* c = connection_.conn;
         if (segment_) {
-            auto r = reply(xcb_shm_get_image_reply(
-                c,
-                xcb_shm_get_image(c, connection_.root, x_, y_, static_cast<std::uint16_t>(width_),
-                                  static_cast<std::uint16_t>(height_), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_->id(), 0),
-                nullptr));
+            auto r = reply(xcb_shm_get_image_reply(c,
+                                                   xcb_shm_get_image(c, connection_.root, x_, y_,
+                                                                     static_cast<std::uint16_t>(width_),
+                                                                     static_cast<std::uint16_t>(height_), ~0u,
+                                                                     XCB_IMAGE_FORMAT_Z_PIXMAP, segment_->id(), 0),
+                                                   nullptr));
             if (r) {
                 copy_opaque(segment_->data());
                 return true;
@@ -290,7 +288,7 @@ private:
 };
 
 class X11Backend final : public CaptureBackend {
-public:
+  public:
     std::vector<DisplayDescription> query_topology() override
     {
         Connection connection;
@@ -330,11 +328,11 @@ public:
         return std::make_unique<X11FrameSource>(display);
     }
 
-private:
+  private:
     static std::vector<DisplayDescription> root_only(Connection& connection)
     {
-        auto geometry = reply(xcb_get_geometry_reply(connection.conn, xcb_get_geometry(connection.conn, connection.root),
-                                                     nullptr));
+        auto geometry =
+            reply(xcb_get_geometry_reply(connection.conn, xcb_get_geometry(connection.conn, connection.root), nullptr));
         if (!geometry) {
             throw errors::topology("GetMonitorInfoW failed: cannot read the root window");
         }
@@ -342,8 +340,11 @@ private:
     }
 };
 
-}  // namespace
+} // namespace
 
-std::shared_ptr<CaptureBackend> make_x11_backend() { return std::make_shared<X11Backend>(); }
+std::shared_ptr<CaptureBackend> make_x11_backend()
+{
+    return std::make_shared<X11Backend>();
+}
 
-}  // namespace velqa::hdr
+} // namespace velqa::hdr

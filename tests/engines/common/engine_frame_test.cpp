@@ -32,21 +32,9 @@ TEST(ErrorBuffer, CutNeverSplitsACharacter)
     };
     // "é" is 2 bytes, "中" 3, "😀" 4.
     const Case cases[] = {
-        {"abc", 1, ""},
-        {"abc", 3, "ab"},
-        {"abc", 4, "abc"},
-        {"abc", 100, "abc"},
-        {"aé", 3, "a"},
-        {"aé", 4, "aé"},
-        {"é", 2, ""},
-        {"a中", 3, "a"},
-        {"a中", 4, "a"},
-        {"a中", 5, "a中"},
-        {"中", 2, ""},
-        {"a😀", 4, "a"},
-        {"a😀", 5, "a"},
-        {"a😀", 6, "a😀"},
-        {"😀b", 5, "😀"},
+        {"abc", 1, ""},  {"abc", 3, "ab"}, {"abc", 4, "abc"}, {"abc", 100, "abc"}, {"aé", 3, "a"},
+        {"aé", 4, "aé"}, {"é", 2, ""},     {"a中", 3, "a"},   {"a中", 4, "a"},     {"a中", 5, "a中"},
+        {"中", 2, ""},   {"a😀", 4, "a"},   {"a😀", 5, "a"},    {"a😀", 6, "a😀"},     {"😀b", 5, "😀"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.len));
@@ -73,7 +61,11 @@ void collect(const char* report)
     reports.emplace_back(report);
 }
 
-void take_reports() { std::lock_guard lock(reports_mutex); reports.clear(); }
+void take_reports()
+{
+    std::lock_guard lock(reports_mutex);
+    reports.clear();
+}
 
 // A flat function as an engine writes one.
 int fallible(int fail_how, char* err, std::size_t err_len)
@@ -124,9 +116,7 @@ TEST(PanicContainment, SecondCallbackReplacesTheFirstAndWorkerThreadsReport)
     static std::atomic<int> first_calls{0};
     engine_set_panic_callback([](const char*) { ++first_calls; });
     engine_set_panic_callback(&collect);
-    std::thread worker([] {
-        velqa::engine::run_thread_body([] { throw std::logic_error("worker fault"); });
-    });
+    std::thread worker([] { velqa::engine::run_thread_body([] { throw std::logic_error("worker fault"); }); });
     worker.join();
     EXPECT_EQ(first_calls.load(), 0);
     ASSERT_EQ(reports.size(), 1u);
@@ -148,14 +138,26 @@ TEST(CompactJson, WritesMembersInOrderWithTheEscapes)
 {
     velqa::engine::JsonWriter w;
     w.begin_object()
-        .key("id").value(std::int64_t{-5})
-        .key("title").null()
-        .key("text").value("q\"\\\b\f\n\r\t\x01 中")
-        .key("list").begin_array().value(true).value(std::uint64_t{18446744073709551615ull}).end_array()
-        .key("empty").begin_array().end_array()
-        .key("maybe").value(std::optional<std::int64_t>{})
+        .key("id")
+        .value(std::int64_t{-5})
+        .key("title")
+        .null()
+        .key("text")
+        .value("q\"\\\b\f\n\r\t\x01 中")
+        .key("list")
+        .begin_array()
+        .value(true)
+        .value(std::uint64_t{18446744073709551615ull})
+        .end_array()
+        .key("empty")
+        .begin_array()
+        .end_array()
+        .key("maybe")
+        .value(std::optional<std::int64_t>{})
         .end_object();
-    EXPECT_EQ(w.str(), R"({"id":-5,"title":null,"text":"q\"\\\b\f\n\r\t\u0001 中","list":[true,18446744073709551615],"empty":[],"maybe":null})");
+    EXPECT_EQ(
+        w.str(),
+        R"({"id":-5,"title":null,"text":"q\"\\\b\f\n\r\t\u0001 中","list":[true,18446744073709551615],"empty":[],"maybe":null})");
 }
 
-}  // namespace
+} // namespace

@@ -9,10 +9,10 @@ namespace velqa::hdr {
 namespace {
 
 using test::FakeBackend;
+using test::FakeDisplay;
 using test::FakeState;
 using test::Outcome;
 using test::solid_display;
-using test::FakeDisplay;
 
 constexpr std::uint32_t kRed = 0xFFFF0000u;
 constexpr std::uint32_t kBlue = 0xFF0000FFu;
@@ -46,15 +46,14 @@ TEST_F(SessionFixture, ComposesDisplaysOfDifferentHeightsOnOpaqueBlack)
         ASSERT_EQ(list.size(), 3u);
         EXPECT_EQ(list[0].id, "VIRTUAL_DESKTOP");
         EXPECT_EQ(list[0].name, "Virtual desktop");
-        EXPECT_EQ(std::tie(list[0].x, list[0].y, list[0].width, list[0].height),
-                  std::make_tuple(0, -2, 18u, 6u));
+        EXPECT_EQ(std::tie(list[0].x, list[0].y, list[0].width, list[0].height), std::make_tuple(0, -2, 18u, 6u));
         const GrabResult r = session->grab(0, 0, false);
         ASSERT_EQ(r.width, 18u);
         ASSERT_EQ(r.height, 6u);
-        EXPECT_EQ(pixel(r, 0, 0), kBlack);  // above the first display
-        EXPECT_EQ(pixel(r, 0, 2), kRed);    // first display starts at offset (0, 2)
+        EXPECT_EQ(pixel(r, 0, 0), kBlack); // above the first display
+        EXPECT_EQ(pixel(r, 0, 2), kRed);   // first display starts at offset (0, 2)
         EXPECT_EQ(pixel(r, 7, 5), kRed);
-        EXPECT_EQ(pixel(r, 8, 0), kBlue);   // second display at offset (8, 0)
+        EXPECT_EQ(pixel(r, 8, 0), kBlue); // second display at offset (8, 0)
         EXPECT_EQ(r.monitors.size(), 2u);
         EXPECT_EQ(r.monitors[1].source_format, "bgra8");
         EXPECT_EQ(r.monitors[1].output_format, "bgra8");
@@ -181,7 +180,7 @@ TEST_F(SessionFixture, TopologyChangeRebuildsAndKeepsTheHandle)
     EXPECT_EQ(r.width, 4u);
     EXPECT_EQ(session->monitor_list().size(), 3u);
     EXPECT_EQ(session->monitor_list()[2].index, 2u);
-    EXPECT_EQ(session->timing().grab_count, 2u);  // the rebuild kept the records
+    EXPECT_EQ(session->timing().grab_count, 2u); // the rebuild kept the records
     // A failing topology query ends the grab with its text.
     state->topology_error = "EnumDisplayMonitors failed: gone";
     EXPECT_THROW(session->grab(0, 0, false), CaptureError);
@@ -199,12 +198,12 @@ TEST_F(SessionFixture, RegionsComeFromOneMonitorOrTheComposedDesktop)
         std::uint32_t first_pixel;
     };
     const Case cases[] = {
-        {5, 1, 2, 2, true, 1, kBlue},   // wholly on the second display
-        {3, 0, 2, 4, true, 2, kRed},    // across the border
-        {0, 0, 8, 4, true, 2, kRed},    // exactly the desktop
-        {0, 0, 9, 4, false, 0, 0},      // one pixel too wide
-        {0, 0, 0, 4, false, 0, 0},      // empty
-        {-1, 0, 2, 2, false, 0, 0},     // left of the desktop
+        {5, 1, 2, 2, true, 1, kBlue}, // wholly on the second display
+        {3, 0, 2, 4, true, 2, kRed},  // across the border
+        {0, 0, 8, 4, true, 2, kRed},  // exactly the desktop
+        {0, 0, 9, 4, false, 0, 0},    // one pixel too wide
+        {0, 0, 0, 4, false, 0, 0},    // empty
+        {-1, 0, 2, 2, false, 0, 0},   // left of the desktop
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.x << "," << k.y << " " << k.w << "x" << k.h);
@@ -214,7 +213,8 @@ TEST_F(SessionFixture, RegionsComeFromOneMonitorOrTheComposedDesktop)
                 FAIL();
             } catch (const CaptureError& e) {
                 EXPECT_EQ(e.status(), Status::failure);
-                EXPECT_NE(std::string(e.what()).find("is empty or lies outside the virtual desktop"), std::string::npos);
+                EXPECT_NE(std::string(e.what()).find("is empty or lies outside the virtual desktop"),
+                          std::string::npos);
             }
             continue;
         }
@@ -223,7 +223,8 @@ TEST_F(SessionFixture, RegionsComeFromOneMonitorOrTheComposedDesktop)
         EXPECT_EQ(r.pixels.size(), std::size_t{k.w} * k.h * 4);
         EXPECT_EQ(r.monitors.size(), k.entries);
         EXPECT_EQ(pixel(r, 0, 0), k.first_pixel);
-        EXPECT_EQ(pixel(r, k.w - 1, k.h - 1), k.entries == 1 || k.x + static_cast<std::int32_t>(k.w) > 4 ? kBlue : kRed);
+        EXPECT_EQ(pixel(r, k.w - 1, k.h - 1),
+                  k.entries == 1 || k.x + static_cast<std::int32_t>(k.w) > 4 ? kBlue : kRed);
     }
 }
 
@@ -244,8 +245,8 @@ TEST(TimingRecords, KeepsTheLast240AndTheirPercentile)
         twenty.push_grab(std::chrono::nanoseconds(i));
     }
     EXPECT_EQ(twenty.grab_p95->count(), 19);
-    EXPECT_EQ(twenty.grab_mean->count(), 10);  // 210 / 20, integer division
+    EXPECT_EQ(twenty.grab_mean->count(), 10); // 210 / 20, integer division
 }
 
-}  // namespace
-}  // namespace velqa::hdr
+} // namespace
+} // namespace velqa::hdr

@@ -15,7 +15,7 @@ TEST(ClipboardItemJson, WritesEveryMemberInOrder)
     bare.content = "a\tb\nc\"d\x01";
     bare.content_type = "text";
     bare.sub_kind = "plain";
-    bare.created_at = -5;  // before 1970
+    bare.created_at = -5; // before 1970
     bare.updated_at = 7;
     EXPECT_EQ(clipboard_item_json(&bare),
               R"({"id":3,"title":null,"content":"a\tb\nc\"d\u0001","html_content":null,"content_type":"text",)"
@@ -50,5 +50,5 @@ TEST(ClipboardItemJson, ListsAndMissingItems)
     EXPECT_NE(json.find(R"("group_id":null},{"id":9,)"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace velqa::engine
+} // namespace
+} // namespace velqa::engine

@@ -24,14 +24,14 @@ struct FakeDisplay {
     ContentFormat format = ContentFormat::bgra8;
     std::uint32_t native_width = 0;
     std::uint32_t native_height = 0;
-    std::vector<std::uint8_t> pixels;  // packed native rows
-    std::deque<Outcome> script;        // empty: a new image
+    std::vector<std::uint8_t> pixels; // packed native rows
+    std::deque<Outcome> script;       // empty: a new image
 };
 
 struct FakeState {
     std::vector<FakeDisplay> displays;
     std::string topology_error;
-    std::string duplicate_error;  // set: every duplication fails with it
+    std::string duplicate_error; // set: every duplication fails with it
     int duplications = 0;
 };
 
@@ -51,7 +51,7 @@ inline std::uint16_t float_to_half(float f)
 }
 
 class FakeFrameSource final : public FrameSource {
-public:
+  public:
     FakeFrameSource(std::shared_ptr<FakeState> state, std::size_t slot) : state_(std::move(state)), slot_(slot)
     {
         const FakeDisplay& d = display();
@@ -89,7 +89,7 @@ public:
     }
     AcquireStatus release_frame() override { return AcquireStatus::ok; }
 
-private:
+  private:
     FakeDisplay& display() { return state_->displays.at(slot_); }
     std::shared_ptr<FakeState> state_;
     std::size_t slot_;
@@ -100,12 +100,13 @@ private:
 };
 
 class FakeBackend final : public CaptureBackend {
-public:
+  public:
     explicit FakeBackend(std::shared_ptr<FakeState> state) : state_(std::move(state)) {}
     std::vector<DisplayDescription> query_topology() override
     {
         if (!state_->topology_error.empty()) {
-            throw CaptureError(Status::failure, "failed to inspect Windows display topology: " + state_->topology_error);
+            throw CaptureError(Status::failure,
+                               "failed to inspect Windows display topology: " + state_->topology_error);
         }
         std::vector<DisplayDescription> out;
         for (const auto& d : state_->displays) {
@@ -136,7 +137,7 @@ public:
         throw std::runtime_error("Failed to find DXGI output for the specified monitor");
     }
 
-private:
+  private:
     std::shared_ptr<FakeState> state_;
 };
 
@@ -176,4 +177,4 @@ inline FakeDisplay hdr_display(std::uint64_t index, std::uint32_t w, std::uint32
     return d;
 }
 
-}  // namespace velqa::hdr::test
+} // namespace velqa::hdr::test

@@ -96,7 +96,7 @@ TEST(ToneAnalysis, SwitchesOnAtOneHdrPixelInTenThousand)
 
 TEST(ToneAnalysis, ThinlySpreadHdrPixelsStayStatic)
 {
-    std::vector<TileStat> tiles(1000, TileStat{5.0f, 3.0f});  // 3000 HDR pixels, no tile with 4
+    std::vector<TileStat> tiles(1000, TileStat{5.0f, 3.0f}); // 3000 HDR pixels, no tile with 4
     EXPECT_FALSE(analyse(tiles, 1920ull * 1080).active);
 }
 
@@ -109,10 +109,10 @@ TEST(ToneAnalysis, PicksTheNinetyFifthPercentileTile)
     for (const Case k : {Case{1, 0}, Case{20, 18}, Case{21, 19}, Case{100, 94}}) {
         SCOPED_TRACE(k.tiles);
         std::vector<TileStat> tiles;
-        for (std::size_t i = k.tiles; i > 0; --i) {  // descending, so the sort matters
+        for (std::size_t i = k.tiles; i > 0; --i) { // descending, so the sort matters
             tiles.push_back({static_cast<float>(i), 1000.0f});
         }
-        tiles.push_back({-1.0f, 1.0f});  // too few HDR pixels to count
+        tiles.push_back({-1.0f, 1.0f}); // too few HDR pixels to count
         const ToneAnalysis a = analyse(tiles, 100);
         ASSERT_TRUE(a.active);
         EXPECT_EQ(a.percentile_peak, static_cast<float>(k.index + 1));
@@ -154,13 +154,12 @@ TEST(ConversionPipeline, StaticMappingMatchesTheReference)
         float r, g, b, white;
     };
     const Case cases[] = {
-        {2.0f, 1.0f, 0.5f, 1.0f},   // scaled by its peak: (1, 0.5, 0.25)
-        {0.5f, 0.25f, 0.125f, 1.0f},  // SDR content only encoded
-        {-0.5f, 0.75f, 0.0f, 1.0f},   // negatives clamp to 0
-        {6.0f, 3.0f, 1.5f, 2.5f},     // desktop white above 80 nits
-        {0.5f, 0.5f, 0.5f, 0.0f},     // unusable white is 1.0
-        {0.5f, 0.5f, 0.5f, NAN},
-        {12.0f, 12.0f, 12.0f, 1.0f},
+        {2.0f, 1.0f, 0.5f, 1.0f},    // scaled by its peak: (1, 0.5, 0.25)
+        {0.5f, 0.25f, 0.125f, 1.0f}, // SDR content only encoded
+        {-0.5f, 0.75f, 0.0f, 1.0f},  // negatives clamp to 0
+        {6.0f, 3.0f, 1.5f, 2.5f},    // desktop white above 80 nits
+        {0.5f, 0.5f, 0.5f, 0.0f},    // unusable white is 1.0
+        {0.5f, 0.5f, 0.5f, NAN},     {12.0f, 12.0f, 12.0f, 1.0f},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.r << "," << k.g << "," << k.b << " white " << k.white);
@@ -182,7 +181,10 @@ TEST(ConversionPipeline, EncodingAgreesWithDirectEvaluationEverywhere)
     }
 }
 
-[[gnu::target("f16c")]] float f16c_to_float(std::uint16_t h) { return _cvtsh_ss(h); }
+[[gnu::target("f16c")]] float f16c_to_float(std::uint16_t h)
+{
+    return _cvtsh_ss(h);
+}
 
 // The conversion uses the processor's half-float instruction where present and the table elsewhere.
 TEST(ConversionPipeline, HalfTableAgreesWithTheProcessorsConversion)
@@ -231,12 +233,12 @@ TEST(ConversionPipeline, Rgba8IsReorderedAndNotRedrawnWhenCurrent)
 {
     const std::uint8_t rgba[4] = {10, 20, 30, 255};
     ConversionPipeline p(1, 1, 0, 1.0f);
-    p.render(true);  // nothing held yet
+    p.render(true); // nothing held yet
     EXPECT_EQ(p.draw_count(), 0u);
     p.load({true, ContentFormat::rgba8, 1, 1, 4, rgba});
     p.render(false);
     EXPECT_EQ(p.read_back(), (std::vector<std::uint8_t>{30, 20, 10, 255}));
-    p.render(true);  // SDR content looks the same with either flag
+    p.render(true); // SDR content looks the same with either flag
     EXPECT_EQ(p.draw_count(), 1u);
 }
 
@@ -271,5 +273,5 @@ TEST(ConversionPipeline, SdrWhiteOnlyIsUnchangedByStaticMapping)
     EXPECT_EQ(p.stats_width(), 43u);
 }
 
-}  // namespace
-}  // namespace velqa::hdr
+} // namespace
+} // namespace velqa::hdr

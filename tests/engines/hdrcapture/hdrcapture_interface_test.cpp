@@ -20,14 +20,15 @@ struct InterfaceFixture : testing::Test {
 
     void SetUp() override
     {
-        state->displays = {test::solid_display(1, 0, 0, 4, 2, 0xFF112233u), test::solid_display(2, 4, 0, 4, 2, 0xFF445566u)};
+        state->displays = {test::solid_display(1, 0, 0, 4, 2, 0xFF112233u),
+                           test::solid_display(2, 4, 0, 4, 2, 0xFF445566u)};
         state->displays[1].description.advanced_colour_enabled = true;
         install_backend(std::make_shared<test::FakeBackend>(state));
         char err[256] = {};
         int32_t code = -1;
         session = hdrcapture_session_new(0, err, sizeof err, &code);
         ASSERT_NE(session, nullptr) << err;
-        EXPECT_EQ(code, -1);  // left as it was on success
+        EXPECT_EQ(code, -1); // left as it was on success
     }
     void TearDown() override
     {
@@ -47,24 +48,25 @@ TEST_F(InterfaceFixture, FailuresGiveTheirCodesAndTexts)
     };
     VqHdrFrame frame{};
     const Case cases[] = {
-        {"null session", [&](char* e, size_t n) { return hdrcapture_session_grab(nullptr, 0, 0, 0, &frame, e, n); }, 64, 1,
-         "capture is closed"},
-        {"small buffer", [&](char* e, size_t n) { return hdrcapture_session_grab(nullptr, 0, 0, 0, &frame, e, n); }, 5, 1,
-         "capt"},
+        {"null session", [&](char* e, size_t n) { return hdrcapture_session_grab(nullptr, 0, 0, 0, &frame, e, n); }, 64,
+         1, "capture is closed"},
+        {"small buffer", [&](char* e, size_t n) { return hdrcapture_session_grab(nullptr, 0, 0, 0, &frame, e, n); }, 5,
+         1, "capt"},
         {"null region session",
-         [&](char* e, size_t n) { return hdrcapture_session_grab_region(nullptr, 0, 0, 1, 1, 0, 0, &frame, e, n); }, 64, 1,
-         "capture is closed"},
-        {"monitor not present", [&](char* e, size_t n) { return hdrcapture_session_grab(session, 7, 0, 0, &frame, e, n); },
-         128, 5, "monitor index 7 is not present in the current topology"},
+         [&](char* e, size_t n) { return hdrcapture_session_grab_region(nullptr, 0, 0, 1, 1, 0, 0, &frame, e, n); }, 64,
+         1, "capture is closed"},
+        {"monitor not present",
+         [&](char* e, size_t n) { return hdrcapture_session_grab(session, 7, 0, 0, &frame, e, n); }, 128, 5,
+         "monitor index 7 is not present in the current topology"},
         {"empty region",
-         [&](char* e, size_t n) { return hdrcapture_session_grab_region(session, 0, 0, 0, 2, 0, 0, &frame, e, n); }, 128, 1,
-         "region Rect { x: 0, y: 0, width: 0, height: 2 } is empty or lies outside the virtual desktop"},
+         [&](char* e, size_t n) { return hdrcapture_session_grab_region(session, 0, 0, 0, 2, 0, 0, &frame, e, n); },
+         128, 1, "region Rect { x: 0, y: 0, width: 0, height: 2 } is empty or lies outside the virtual desktop"},
         {"past the right edge",
-         [&](char* e, size_t n) { return hdrcapture_session_grab_region(session, 1, 0, 8, 2, 0, 0, &frame, e, n); }, 128,
-         1, "region Rect { x: 1, y: 0, width: 8, height: 2 } is empty or lies outside the virtual desktop"},
+         [&](char* e, size_t n) { return hdrcapture_session_grab_region(session, 1, 0, 8, 2, 0, 0, &frame, e, n); },
+         128, 1, "region Rect { x: 1, y: 0, width: 8, height: 2 } is empty or lies outside the virtual desktop"},
         {"past the bottom edge",
-         [&](char* e, size_t n) { return hdrcapture_session_grab_region(session, 0, 1, 8, 2, 0, 0, &frame, e, n); }, 128,
-         1, "region Rect { x: 0, y: 1, width: 8, height: 2 } is empty or lies outside the virtual desktop"},
+         [&](char* e, size_t n) { return hdrcapture_session_grab_region(session, 0, 1, 8, 2, 0, 0, &frame, e, n); },
+         128, 1, "region Rect { x: 0, y: 1, width: 8, height: 2 } is empty or lies outside the virtual desktop"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -93,7 +95,7 @@ TEST_F(InterfaceFixture, ListsDisplaysAndTheSessionsMonitors)
     hdrcapture_session_monitors(session, all, 3);
     EXPECT_EQ(all[0].index, 0u);
     EXPECT_EQ(all[0].is_virtual_desktop, 1);
-    EXPECT_EQ(all[0].hdr_enabled, 1);  // any display has it on
+    EXPECT_EQ(all[0].hdr_enabled, 1); // any display has it on
     EXPECT_EQ(all[0].width, 8u);
     EXPECT_EQ(all[2].index, 2u);
     EXPECT_EQ(all[2].left, 4);
@@ -121,7 +123,7 @@ TEST_F(InterfaceFixture, GrabFillsTheRecordAndFreeIsIdempotent)
     EXPECT_EQ(frame.pixels[0], 0x66);
     hdrcapture_frame_free(&frame);
     EXPECT_EQ(frame.pixels, nullptr);
-    EXPECT_EQ(frame.width, 4u);  // the size stays
+    EXPECT_EQ(frame.width, 4u); // the size stays
     hdrcapture_frame_free(&frame);
     hdrcapture_frame_free(nullptr);
     VqHdrFrame zero{};
@@ -135,7 +137,7 @@ TEST_F(InterfaceFixture, GrabFillsTheRecordAndFreeIsIdempotent)
 
 // A backend that fails in a way the engine does not expect: the fault is contained.
 class BrokenBackend final : public CaptureBackend {
-public:
+  public:
     std::vector<DisplayDescription> query_topology() override { throw std::logic_error("topology exploded"); }
     int adapter_of(const DisplayDescription&) override { return 0; }
     std::unique_ptr<FrameSource> duplicate(const DisplayDescription&) override { return nullptr; }
@@ -158,7 +160,7 @@ TEST(HdrCaptureInterface, FaultsAreContainedAndReported)
     EXPECT_EQ(count, 3u);
     int32_t code = 0;
     EXPECT_EQ(hdrcapture_session_new(0, err, sizeof err, &code), nullptr);
-    EXPECT_EQ(code, 0);  // not written on the fault path
+    EXPECT_EQ(code, 0); // not written on the fault path
     {
         std::lock_guard lock(reports_mutex);
         ASSERT_EQ(reports.size(), 2u);
@@ -183,5 +185,5 @@ TEST(HdrCaptureInterface, SessionFailureWritesItsCode)
     install_backend(nullptr);
 }
 
-}  // namespace
-}  // namespace velqa::hdr
+} // namespace
+} // namespace velqa::hdr

@@ -17,7 +17,7 @@ std::vector<std::uint16_t> random_halves(std::size_t count, std::uint32_t seed)
 {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<std::uint32_t> any(0, 0xFFFF);
-    std::uniform_int_distribution<std::uint32_t> near_white(0x3000, 0x4700);  // about 0.125 .. 7
+    std::uniform_int_distribution<std::uint32_t> near_white(0x3000, 0x4700); // about 0.125 .. 7
     std::vector<std::uint16_t> out(count);
     for (std::uint16_t& h : out) {
         h = static_cast<std::uint16_t>(rng() % 4 == 0 ? any(rng) : near_white(rng));
@@ -37,12 +37,16 @@ Rendered render(const std::vector<std::uint16_t>& frame, std::uint32_t w, std::u
 {
     ConversionPipeline p(w, h, steps, white);
     p.set_vector_kernels(vector);
-    p.load({true, ContentFormat::rgba16f, w, h, std::size_t{w} * 8, reinterpret_cast<const std::uint8_t*>(frame.data())});
+    p.load(
+        {true, ContentFormat::rgba16f, w, h, std::size_t{w} * 8, reinterpret_cast<const std::uint8_t*>(frame.data())});
     p.render(adaptive);
     return {p.read_back(), p.last_tiles(), p.adaptive_active(), p.percentile_peak()};
 }
 
-bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(VectorKernels, GiveTheReferenceBytesForEveryRotationWhiteAndMode)
 {
@@ -91,8 +95,8 @@ TEST(VectorKernels, GiveTheReferenceBytesWithTheAdaptiveCurveActive)
     }
     constexpr std::uint32_t w = 131, h = 67;
     std::mt19937 rng(7);
-    std::uniform_int_distribution<std::uint32_t> bright(0x3C00, 0x4A00);  // 1 .. 12
-    std::uniform_int_distribution<std::uint32_t> dim(0x2000, 0x3B00);     // under white
+    std::uniform_int_distribution<std::uint32_t> bright(0x3C00, 0x4A00); // 1 .. 12
+    std::uniform_int_distribution<std::uint32_t> dim(0x2000, 0x3B00);    // under white
     std::vector<std::uint16_t> frame(std::size_t{w} * h * 4);
     for (std::size_t i = 0; i < frame.size(); ++i) {
         const bool upper = i < frame.size() / 2;
@@ -108,5 +112,5 @@ TEST(VectorKernels, GiveTheReferenceBytesWithTheAdaptiveCurveActive)
     }
 }
 
-}  // namespace
-}  // namespace velqa::hdr
+} // namespace
+} // namespace velqa::hdr

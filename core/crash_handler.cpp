@@ -1,8 +1,8 @@
-#include "app/core/crash_handler.h"
+#include "core/crash_handler.h"
 
-#include "app/core/environment.h"
-#include "app/core/global_constants.h"
-#include "app/core/logger.h"
+#include "core/environment.h"
+#include "core/global_constants.h"
+#include "core/logger.h"
 #include "platform/crash_reporting.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "app/core/window_helpers.h"
+#include "core/window_helpers.h"
 
 #include "platform/fake/fake_window_system.h"
 

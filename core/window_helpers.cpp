@@ -1,7 +1,7 @@
-#include "app/core/window_helpers.h"
+#include "core/window_helpers.h"
 
-#include "app/core/crash_handler.h"
-#include "app/core/logger.h"
+#include "core/crash_handler.h"
+#include "core/logger.h"
 #include "platform/process_identity.h"
 #include "platform/thread_names.h"
 

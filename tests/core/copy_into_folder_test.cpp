@@ -1,4 +1,4 @@
-#include "app/core/copy_into_folder.h"
+#include "core/copy_into_folder.h"
 
 #include "tests/support/test_env.h"
 

@@ -1,5 +1,5 @@
-#include "app/core/environment.h"
-#include "app/core/global_constants.h"
+#include "core/environment.h"
+#include "core/global_constants.h"
 #include "platform/font_families.h"
 
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "app/core/global_constants.h"
+#include "core/global_constants.h"
 
 namespace velqa {
 

@@ -14,7 +14,9 @@ struct LogMessage {
     using Arg = std::pair<QString, QVariant>;
 
     LogMessage(QString text_, std::initializer_list<Arg> args_ = {}) : text(std::move(text_)), args(args_) {}
-    LogMessage(const char* text_, std::initializer_list<Arg> args_ = {}) : text(QString::fromUtf8(text_)), args(args_) {}
+    LogMessage(const char* text_, std::initializer_list<Arg> args_ = {}) : text(QString::fromUtf8(text_)), args(args_)
+    {
+    }
     LogMessage(QString text_, std::vector<Arg> args_, bool translate_)
         : text(std::move(text_)), args(std::move(args_)), translate(translate_)
     {
@@ -25,4 +27,4 @@ struct LogMessage {
     bool translate = true;
 };
 
-}  // namespace velqa
+} // namespace velqa

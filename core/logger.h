@@ -7,7 +7,7 @@
 // every write to the file and its closing go through one recursive mutex, so lines never
 // interleave. init, the banner, cleanup_logs and truncate_log_file run on the GUI thread at start.
 
-#include "app/core/log_message.h"
+#include "core/log_message.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "app/core/background_tasks.h"
+#include "core/background_tasks.h"
 
-#include "app/core/environment.h"
-#include "app/core/global_constants.h"
+#include "core/environment.h"
+#include "core/global_constants.h"
 #include "platform/thread_names.h"
 #include "tests/support/test_env.h"
 

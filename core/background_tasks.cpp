@@ -1,6 +1,6 @@
-#include "app/core/background_tasks.h"
+#include "core/background_tasks.h"
 
-#include "app/core/crash_handler.h"
+#include "core/crash_handler.h"
 #include "platform/thread_names.h"
 
 #include <QCoreApplication>

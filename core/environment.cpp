@@ -1,7 +1,7 @@
-#include "app/core/environment.h"
+#include "core/environment.h"
 
-#include "app/core/global_constants.h"
-#include "app/core/logger.h"
+#include "core/global_constants.h"
+#include "core/logger.h"
 #include "platform/desktop_entries.h"
 #include "platform/font_families.h"
 #include "platform/user_folders.h"

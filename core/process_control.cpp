@@ -1,4 +1,4 @@
-#include "app/core/process_control.h"
+#include "core/process_control.h"
 
 #include "platform/process_identity.h"
 

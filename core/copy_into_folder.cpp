@@ -1,8 +1,8 @@
-#include "app/core/copy_into_folder.h"
+#include "core/copy_into_folder.h"
 
-#include "app/core/background_tasks.h"
-#include "app/core/crash_handler.h"
-#include "app/core/logger.h"
+#include "core/background_tasks.h"
+#include "core/crash_handler.h"
+#include "core/logger.h"
 #include "platform/thread_names.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "app/core/logger.h"
+#include "core/logger.h"
 
-#include "app/core/environment.h"
-#include "app/core/global_constants.h"
+#include "core/environment.h"
+#include "core/global_constants.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -455,9 +455,10 @@ void Logger::cleanup_logs(const QString& dir, int retention_days, const QString&
                 ++deleted;
         }
         if (deleted > 0)
-            instance().write_internal(note({"🗑️ [日志清理] 已删除 {deleted_count} 个过期日志文件（保留 "
-                                            "{retention_days} 天）",
-                                            {{"deleted_count", deleted}, {"retention_days", retention_days}}}));
+            instance().write_internal(
+                note({"🗑️ [日志清理] 已删除 {deleted_count} 个过期日志文件（保留 "
+                      "{retention_days} 天）",
+                      {{"deleted_count", deleted}, {"retention_days", retention_days}}}));
     }
     // The crash logs lie where the crash handler writes them, whatever folder the daily files use.
     const QDir crash_folder(crash_log_dir);

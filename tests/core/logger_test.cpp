@@ -1,6 +1,6 @@
-#include "app/core/environment.h"
-#include "app/core/global_constants.h"
-#include "app/core/logger.h"
+#include "core/environment.h"
+#include "core/global_constants.h"
+#include "core/logger.h"
 #include "tests/support/test_env.h"
 
 #include <QDate>
