@@ -1,10 +1,13 @@
 #include "strict_json.h"
 
-#include "utf8.h"
+#include "engine_utf8.hpp"
 
 #include <charconv>
 
 namespace velqa::ocr {
+
+using engine::append_utf8;
+using engine::is_valid_utf8;
 
 namespace {
 

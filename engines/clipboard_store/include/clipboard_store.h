@@ -1,0 +1,122 @@
+/* The clipboard history store: one SQLite database with an "images" folder beside it, behind
+ * the opaque VqClipboard handle.
+ *
+ * Strings are NUL-terminated UTF-8. Fallible calls return a status (VQ_CLIPBOARD_OK or a negative
+ * code) and end with an error buffer (err, err_len) that receives the message on failure only,
+ * cut on a whole UTF-8 character; a null buffer or a length of 0 receives nothing. Results go
+ * through out-parameters, written only on success; a null out-parameter discards the result.
+ * Returned texts are freed with engine_string_free, byte buffers with engine_buffer_free.
+ * Records cross as compact JSON: items with the members id, title, content, html_content,
+ * content_type, sub_kind, image_id, thumbnail, is_pinned, paste_count, source_app, char_count,
+ * created_at, updated_at, group_id; groups with color, created_at, filter_rule, group_type, icon,
+ * id, item_order, name.
+ * Threads: every call that touches the database holds the handle's lock for its whole run, so
+ * calls on one handle from several threads are serialised. */
+#ifndef VELQA_CLIPBOARD_STORE_H
+#define VELQA_CLIPBOARD_STORE_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "engine_common.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct VqClipboard VqClipboard;
+
+enum {
+    VQ_CLIPBOARD_OK = 0,
+    VQ_CLIPBOARD_INVALID_ARGUMENT = -1, /* null handle, or a required text null or not UTF-8 */
+    VQ_CLIPBOARD_FAILED = -2,           /* the database, the decoder or the file system failed */
+    VQ_CLIPBOARD_REFUSED = -3,          /* the request breaks a rule of the store */
+    VQ_CLIPBOARD_INTERNAL_FAULT = -4    /* a fault inside the engine, contained and reported */
+};
+
+/* Opening and closing. The path is used as a plain file name (never as an SQLite URI; a path
+ * beginning with "file:" is refused); missing folders are created owner-only, and a new database
+ * file is created with mode 0600. Null on failure. */
+VqClipboard* pyclipboard_open(const char* path, char* err, size_t err_len);
+void pyclipboard_close(VqClipboard* store);
+char* pyclipboard_database_path(const VqClipboard* store);
+/* The "images" folder beside the database, created when missing. */
+char* pyclipboard_images_dir(VqClipboard* store);
+
+/* Process-wide switches (shared by every handle of the process). */
+bool pyclipboard_is_listening(const VqClipboard* store);
+uint64_t pyclipboard_max_merged_image_pixels(void);
+/* "Velqa.Color"; engine-owned, never freed by the caller. */
+const char* pyclipboard_color_format_name(void);
+bool pyclipboard_try_pause_capture(VqClipboard* store);
+size_t pyclipboard_capture_in_progress(VqClipboard* store);
+void pyclipboard_resume_capture(VqClipboard* store);
+void pyclipboard_set_record_private(VqClipboard* store, uint8_t flag);
+
+/* Storage mode: the single-file journal ("delete") or the write-ahead log ("wal"). */
+int32_t pyclipboard_set_single_file_mode(VqClipboard* store, bool single_file, char* err, size_t err_len);
+bool pyclipboard_is_single_file_mode(VqClipboard* store);
+
+/* Adds an item, or refreshes its untitled duplicate to the top; content_type null means "text". */
+int32_t pyclipboard_add_item(VqClipboard* store, const char* content, const char* content_type, const char* title,
+                             int64_t* out_id, char* err, size_t err_len);
+/* Keeps at most limit ungrouped items (pinned ones are never deleted); 0 or less: no limit. */
+void pyclipboard_set_history_limit(VqClipboard* store, int64_t limit);
+
+/* One item as JSON, or the text "null" when no item has the id. */
+int32_t pyclipboard_get_item(VqClipboard* store, int64_t id, char** out_json, char* err, size_t err_len);
+/* The PNG bytes of an image id; success with a null pointer means no image. */
+int32_t pyclipboard_get_image(VqClipboard* store, const char* image_id, uint8_t** out_data, uint64_t* out_len,
+                              char* err, size_t err_len);
+
+/* Pages as JSON arrays. Texts that are null or not UTF-8 count as absent; a null bound means no
+ * bound (lower inclusive, upper exclusive, Unix seconds). */
+int32_t pyclipboard_get_history(VqClipboard* store, int64_t offset, int64_t limit, const char* search, const char* kind,
+                                const char* app, const int64_t* created_from, const int64_t* created_before,
+                                bool hide_grouped, char** out_json, char* err, size_t err_len);
+int32_t pyclipboard_search_items_by_group(VqClipboard* store, int64_t group_id, int64_t offset, int64_t limit,
+                                          const char* search, const char* kind, const char* app,
+                                          const int64_t* created_from, const int64_t* created_before, char** out_json,
+                                          char* err, size_t err_len);
+/* group_id null: the items outside every group. */
+int32_t pyclipboard_get_items_by_group(VqClipboard* store, const int64_t* group_id, int64_t offset, int64_t limit,
+                                       char** out_json, char* err, size_t err_len);
+
+int32_t pyclipboard_get_groups(VqClipboard* store, char** out_json, char* err, size_t err_len);
+/* [{"app":…,"count":…}, …] by count descending. */
+int32_t pyclipboard_get_source_apps(VqClipboard* store, char** out_json, char* err, size_t err_len);
+
+/* Group types: 0 general, 1 quick launch, 2 hidden, 3 filter (needs a filter rule). */
+int32_t pyclipboard_create_group(VqClipboard* store, const char* name, const char* color, const char* icon,
+                                 int64_t group_type, const char* filter_rule, int64_t* out_id, char* err,
+                                 size_t err_len);
+int32_t pyclipboard_update_group(VqClipboard* store, int64_t group_id, const char* name, const char* color,
+                                 const char* icon, int64_t group_type, const char* filter_rule, char* err,
+                                 size_t err_len);
+int32_t pyclipboard_delete_group(VqClipboard* store, int64_t group_id, char* err, size_t err_len);
+bool pyclipboard_group_type_accepts(int64_t group_type, const char* content_type, const char* sub_kind);
+
+/* Placement between the rows shown directly above and below afterwards (null: none). */
+int32_t pyclipboard_reorder_group(VqClipboard* store, int64_t group_id, const int64_t* upper_id,
+                                  const int64_t* lower_id, char* err, size_t err_len);
+int32_t pyclipboard_reorder_item(VqClipboard* store, int64_t item_id, const int64_t* upper_id, const int64_t* lower_id,
+                                 char* err, size_t err_len);
+/* group_id null: take the items out of every group. */
+int32_t pyclipboard_move_to_group(VqClipboard* store, const int64_t* item_ids, size_t item_count,
+                                  const int64_t* group_id, bool at_top, char* err, size_t err_len);
+
+int32_t pyclipboard_toggle_pin(VqClipboard* store, int64_t item_id, bool* out_pinned, char* err, size_t err_len);
+int32_t pyclipboard_update_item(VqClipboard* store, int64_t item_id, const char* content, const char* title, char* err,
+                                size_t err_len);
+int32_t pyclipboard_delete_item(VqClipboard* store, int64_t item_id, char* err, size_t err_len);
+
+/* Clearing; the full clear always compacts the file afterwards. */
+int32_t pyclipboard_clear_history(VqClipboard* store, bool keep_grouped, char* err, size_t err_len);
+int32_t pyclipboard_clear_unpinned_ungrouped(VqClipboard* store, bool vacuum, char* err, size_t err_len);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,618 @@
+// The flat interface: argument checks, the handle's lock, and the status and message of each call.
+#include "clipboard_store.h"
+
+#include "engine_frame.hpp"
+#include "engine_utf8.hpp"
+#include "group_store.h"
+#include "history_pages.h"
+#include "image_files.h"
+#include "image_lookup.h"
+#include "item_edits.h"
+#include "item_store.h"
+#include "store_error.h"
+#include "store_handle.h"
+#include "store_schema.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cs = velqa::clipboard_store;
+namespace engine = velqa::engine;
+
+namespace velqa::clipboard_store {
+
+ProcessState& process_state()
+{
+    static ProcessState state;
+    return state;
+}
+
+} // namespace velqa::clipboard_store
+
+namespace {
+
+constexpr std::string_view kInvalidArgument = "invalid argument";
+constexpr std::string_view kInvalidPath = "invalid database path";
+constexpr std::uint64_t kMaxMergedImagePixels = 60000000;
+
+// A text argument: none when null or not UTF-8.
+std::optional<std::string> text_arg(const char* text)
+{
+    if (!text) {
+        return std::nullopt;
+    }
+    std::string value(text);
+    if (!engine::is_valid_utf8(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::int64_t> id_arg(const std::int64_t* id)
+{
+    return id ? std::optional(*id) : std::nullopt;
+}
+
+[[noreturn]] void invalid_argument()
+{
+    throw cs::StoreError(std::string(kInvalidArgument), cs::FailureKind::invalid_argument);
+}
+
+std::string required_text(const char* text)
+{
+    auto value = text_arg(text);
+    if (!value) {
+        invalid_argument();
+    }
+    return *value;
+}
+
+// Runs work and turns a store failure into its status and message.
+template <class Work> std::int32_t status_of(char* err, std::size_t err_len, Work&& work)
+{
+    try {
+        work();
+        return VQ_CLIPBOARD_OK;
+    } catch (const cs::StoreError& error) {
+        engine::write_error(err, err_len, error.what());
+        return static_cast<std::int32_t>(error.kind());
+    }
+}
+
+// Runs work on the handle's connection while holding its lock.
+template <class Work> decltype(auto) locked(VqClipboard* store, Work&& work)
+{
+    if (!store) {
+        invalid_argument();
+    }
+    std::lock_guard lock(store->database->lock);
+    return work(*store->database->connection);
+}
+
+void hand_out(char** out, const std::string& text)
+{
+    if (out) {
+        *out = engine::to_c_string_or_null(text);
+    }
+}
+
+void refuse_uri_path(std::string_view path)
+{
+    // SQLite reads names beginning with "file:" as URIs when it was built to; such a name from
+    // the settings could then open a memory database or another file than the one shown.
+    const std::string_view scheme = path.substr(0, 5);
+    if (scheme.size() == 5 && (scheme[0] | 0x20) == 'f' && (scheme[1] | 0x20) == 'i' && (scheme[2] | 0x20) == 'l' &&
+        (scheme[3] | 0x20) == 'e' && scheme[4] == ':') {
+        throw cs::StoreError(std::string(kInvalidPath), cs::FailureKind::invalid_argument);
+    }
+}
+
+// Creates a missing database file owner-only before SQLite opens it (and its logs copy the mode).
+void create_private_file(const std::string& path)
+{
+    if (path.empty() || path == ":memory:") {
+        return;
+    }
+    std::FILE* probe = std::fopen(path.c_str(), "rb");
+    if (probe) {
+        std::fclose(probe);
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+VqClipboard* open_store(const char* path_arg)
+{
+    const auto path = text_arg(path_arg);
+    if (!path) {
+        throw cs::StoreError(std::string(kInvalidPath), cs::FailureKind::invalid_argument);
+    }
+    refuse_uri_path(*path);
+    const std::filesystem::path folder = std::filesystem::path(*path).parent_path();
+    try {
+        cs::create_private_folders(folder);
+    } catch (const std::exception& error) {
+        throw cs::StoreError(std::string("创建目录失败: ") + error.what());
+    }
+    create_private_file(*path);
+    auto database = std::make_shared<cs::SharedDatabase>();
+    database->path = *path;
+    database->connection = cs::open_history_database(*path);
+    auto* store = new VqClipboard;
+    store->path = *path;
+    store->database = std::move(database);
+    store->history_limit = std::make_shared<std::atomic<std::int64_t>>(0);
+    return store;
+}
+
+std::string page_json(const std::vector<cs::ItemRecord>& items)
+{
+    return engine::clipboard_items_json(items);
+}
+
+cs::PageRequest page_request(std::int64_t offset, std::int64_t limit, const char* search, const char* kind,
+                             const char* app, const std::int64_t* lower, const std::int64_t* upper)
+{
+    cs::PageRequest request;
+    request.offset = offset;
+    request.limit = limit;
+    request.search = text_arg(search);
+    request.rule.kind = text_arg(kind);
+    request.rule.app = text_arg(app);
+    request.lower = id_arg(lower);
+    request.upper = id_arg(upper);
+    return request;
+}
+
+cs::GroupDefinition group_definition(const char* name, const char* color, const char* icon, std::int64_t group_type,
+                                     const char* filter_rule)
+{
+    cs::GroupDefinition group;
+    group.name = required_text(name);
+    if (const auto rule_text = text_arg(filter_rule)) {
+        group.rule = cs::parse_filter_rule(*rule_text);
+    }
+    group.color = text_arg(color);
+    group.icon = text_arg(icon);
+    group.group_type = group_type;
+    return group;
+}
+
+} // namespace
+
+extern "C" {
+
+VqClipboard* pyclipboard_open(const char* path, char* err, size_t err_len)
+{
+    return engine::guarded<VqClipboard*>(nullptr, err, err_len, [&]() -> VqClipboard* {
+        VqClipboard* store = nullptr;
+        status_of(err, err_len, [&] { store = open_store(path); });
+        return store;
+    });
+}
+
+void pyclipboard_close(VqClipboard* store)
+{
+    engine::guarded(0, [&] {
+        delete store;
+        return 0;
+    });
+}
+
+char* pyclipboard_database_path(const VqClipboard* store)
+{
+    return engine::guarded<char*>(
+        nullptr, [&]() -> char* { return store ? engine::to_c_string_or_null(store->path) : nullptr; });
+}
+
+char* pyclipboard_images_dir(VqClipboard* store)
+{
+    return engine::guarded<char*>(nullptr, [&]() -> char* {
+        if (!store) {
+            return nullptr;
+        }
+        std::lock_guard lock(store->database->lock);
+        const std::string folder = cs::images_folder(store->database->path).string();
+        std::string text;
+        for (std::size_t pos = 0; pos < folder.size();) {
+            // Keep valid sequences; each byte of an invalid one becomes U+FFFD.
+            std::size_t end = pos + 1;
+            while (end <= folder.size() && end - pos <= 4 && !engine::is_valid_utf8(folder.substr(pos, end - pos))) {
+                ++end;
+            }
+            if (end <= folder.size() && end - pos <= 4) {
+                text.append(folder, pos, end - pos);
+                pos = end;
+            } else {
+                text.append("\xEF\xBF\xBD");
+                ++pos;
+            }
+        }
+        return engine::to_c_string_or_null(text);
+    });
+}
+
+bool pyclipboard_is_listening(const VqClipboard* store)
+{
+    return engine::guarded(false, [&] { return store && cs::process_state().listening.load(); });
+}
+
+uint64_t pyclipboard_max_merged_image_pixels(void)
+{
+    return kMaxMergedImagePixels;
+}
+
+const char* pyclipboard_color_format_name(void)
+{
+    return cs::kColorFormatName;
+}
+
+bool pyclipboard_try_pause_capture(VqClipboard* store)
+{
+    return engine::guarded(false, [&] {
+        if (!store) {
+            return false;
+        }
+        cs::CapturePause& pause = cs::process_state().capture_pause;
+        std::lock_guard lock(pause.lock);
+        if (pause.in_progress != 0) {
+            return false;
+        }
+        pause.paused = true;
+        return true;
+    });
+}
+
+size_t pyclipboard_capture_in_progress(VqClipboard* store)
+{
+    return engine::guarded<size_t>(0, [&]() -> size_t {
+        if (!store) {
+            return 0;
+        }
+        cs::CapturePause& pause = cs::process_state().capture_pause;
+        std::lock_guard lock(pause.lock);
+        return pause.in_progress;
+    });
+}
+
+void pyclipboard_resume_capture(VqClipboard* store)
+{
+    engine::guarded(0, [&] {
+        if (store) {
+            cs::CapturePause& pause = cs::process_state().capture_pause;
+            std::lock_guard lock(pause.lock);
+            pause.paused = false;
+        }
+        return 0;
+    });
+}
+
+void pyclipboard_set_record_private(VqClipboard* store, uint8_t flag)
+{
+    engine::guarded(0, [&] {
+        if (store) {
+            cs::process_state().record_private.store(flag != 0);
+        }
+        return 0;
+    });
+}
+
+int32_t pyclipboard_set_single_file_mode(VqClipboard* store, bool single_file, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            locked(store, [&](cs::Connection& db) { cs::set_single_file_mode(db, single_file); });
+        });
+    });
+}
+
+bool pyclipboard_is_single_file_mode(VqClipboard* store)
+{
+    return engine::guarded(false, [&] {
+        if (!store) {
+            return false;
+        }
+        return locked(store, [&](cs::Connection& db) { return cs::is_single_file_mode(db); });
+    });
+}
+
+int32_t pyclipboard_add_item(VqClipboard* store, const char* content, const char* content_type, const char* title,
+                             int64_t* out_id, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!store) {
+                invalid_argument();
+            }
+            cs::ItemRecord item = cs::new_item_record(required_text(content), text_arg(content_type).value_or("text"));
+            item.title = text_arg(title);
+            const std::int64_t id =
+                locked(store, [&](cs::Connection& db) { return cs::insert_or_refresh_item(db, item); });
+            if (out_id) {
+                *out_id = id;
+            }
+        });
+    });
+}
+
+void pyclipboard_set_history_limit(VqClipboard* store, int64_t limit)
+{
+    engine::guarded(0, [&] {
+        if (!store) {
+            return 0;
+        }
+        store->history_limit->store(limit);
+        cs::process_state().history_limit.store(limit);
+        if (limit < 1) {
+            return 0;
+        }
+        std::lock_guard lock(store->database->lock);
+        cs::Connection& db = *store->database->connection;
+        try {
+            const std::vector<std::string> image_ids = cs::trim_history(db, limit);
+            cs::remove_unreferenced_image_files(db, store->database->path, image_ids);
+        } catch (const cs::StoreError&) {
+            // Dropped: the next save trims again.
+        }
+        return 0;
+    });
+}
+
+int32_t pyclipboard_get_item(VqClipboard* store, int64_t id, char** out_json, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            const auto item = locked(store, [&](cs::Connection& db) { return cs::load_item(db, id); });
+            hand_out(out_json, engine::clipboard_item_json(item ? &*item : nullptr));
+        });
+    });
+}
+
+int32_t pyclipboard_get_image(VqClipboard* store, const char* image_id, uint8_t** out_data, uint64_t* out_len,
+                              char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            const auto id = text_arg(image_id);
+            if (!store || !id) {
+                invalid_argument();
+            }
+            if (out_data) {
+                *out_data = nullptr;
+            }
+            if (out_len) {
+                *out_len = 0;
+            }
+            const auto bytes = cs::find_image_bytes(*store->database, *id);
+            if (!bytes) {
+                return;
+            }
+            if (out_data) {
+                // An empty image still gets a pointer, one that owns no bytes.
+                static std::uint8_t empty_image = 0;
+                *out_data = bytes->empty() ? &empty_image : engine::to_buffer(bytes->data(), bytes->size());
+            }
+            if (out_len) {
+                *out_len = bytes->size();
+            }
+        });
+    });
+}
+
+int32_t pyclipboard_get_history(VqClipboard* store, int64_t offset, int64_t limit, const char* search, const char* kind,
+                                const char* app, const int64_t* created_from, const int64_t* created_before,
+                                bool hide_grouped, char** out_json, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            const cs::PageRequest request =
+                page_request(offset, limit, search, kind, app, created_from, created_before);
+            const auto items =
+                locked(store, [&](cs::Connection& db) { return cs::history_page(db, request, hide_grouped); });
+            hand_out(out_json, page_json(items));
+        });
+    });
+}
+
+int32_t pyclipboard_search_items_by_group(VqClipboard* store, int64_t group_id, int64_t offset, int64_t limit,
+                                          const char* search, const char* kind, const char* app,
+                                          const int64_t* created_from, const int64_t* created_before, char** out_json,
+                                          char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            const cs::PageRequest request =
+                page_request(offset, limit, search, kind, app, created_from, created_before);
+            const auto items =
+                locked(store, [&](cs::Connection& db) { return cs::group_search_page(db, group_id, request); });
+            hand_out(out_json, page_json(items));
+        });
+    });
+}
+
+int32_t pyclipboard_get_items_by_group(VqClipboard* store, const int64_t* group_id, int64_t offset, int64_t limit,
+                                       char** out_json, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            const auto items =
+                locked(store, [&](cs::Connection& db) { return cs::group_page(db, id_arg(group_id), offset, limit); });
+            hand_out(out_json, page_json(items));
+        });
+    });
+}
+
+int32_t pyclipboard_get_groups(VqClipboard* store, char** out_json, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            const auto groups = locked(store, [&](cs::Connection& db) { return cs::list_groups(db); });
+            hand_out(out_json, cs::groups_json(groups));
+        });
+    });
+}
+
+int32_t pyclipboard_get_source_apps(VqClipboard* store, char** out_json, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            const auto apps = locked(store, [&](cs::Connection& db) { return cs::source_apps(db); });
+            engine::JsonWriter json;
+            json.begin_array();
+            for (const auto& [app, count] : apps) {
+                json.begin_object().key("app").value(std::string_view(app)).key("count").value(count).end_object();
+            }
+            hand_out(out_json, json.end_array().str());
+        });
+    });
+}
+
+int32_t pyclipboard_create_group(VqClipboard* store, const char* name, const char* color, const char* icon,
+                                 int64_t group_type, const char* filter_rule, int64_t* out_id, char* err,
+                                 size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!store) {
+                invalid_argument();
+            }
+            const cs::GroupDefinition group = group_definition(name, color, icon, group_type, filter_rule);
+            const std::int64_t id = locked(store, [&](cs::Connection& db) { return cs::create_group(db, group); });
+            if (out_id) {
+                *out_id = id;
+            }
+        });
+    });
+}
+
+int32_t pyclipboard_update_group(VqClipboard* store, int64_t group_id, const char* name, const char* color,
+                                 const char* icon, int64_t group_type, const char* filter_rule, char* err,
+                                 size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!store) {
+                invalid_argument();
+            }
+            const cs::GroupDefinition group = group_definition(name, color, icon, group_type, filter_rule);
+            locked(store, [&](cs::Connection& db) { cs::update_group(db, group_id, group); });
+        });
+    });
+}
+
+int32_t pyclipboard_delete_group(VqClipboard* store, int64_t group_id, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len,
+                         [&] { locked(store, [&](cs::Connection& db) { cs::delete_group(db, group_id); }); });
+    });
+}
+
+bool pyclipboard_group_type_accepts(int64_t group_type, const char* content_type, const char* sub_kind)
+{
+    return engine::guarded(
+        false, [&] { return cs::group_type_accepts(group_type, text_arg(content_type), text_arg(sub_kind)); });
+}
+
+int32_t pyclipboard_reorder_group(VqClipboard* store, int64_t group_id, const int64_t* upper_id,
+                                  const int64_t* lower_id, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            locked(store,
+                   [&](cs::Connection& db) { cs::reorder_group(db, group_id, id_arg(upper_id), id_arg(lower_id)); });
+        });
+    });
+}
+
+int32_t pyclipboard_reorder_item(VqClipboard* store, int64_t item_id, const int64_t* upper_id, const int64_t* lower_id,
+                                 char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            locked(store,
+                   [&](cs::Connection& db) { cs::reorder_item(db, item_id, id_arg(upper_id), id_arg(lower_id)); });
+        });
+    });
+}
+
+int32_t pyclipboard_move_to_group(VqClipboard* store, const int64_t* item_ids, size_t item_count,
+                                  const int64_t* group_id, bool at_top, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            const std::vector<std::int64_t> ids =
+                item_ids ? std::vector<std::int64_t>(item_ids, item_ids + item_count) : std::vector<std::int64_t>{};
+            locked(store, [&](cs::Connection& db) { cs::move_to_group(db, ids, id_arg(group_id), at_top); });
+        });
+    });
+}
+
+int32_t pyclipboard_toggle_pin(VqClipboard* store, int64_t item_id, bool* out_pinned, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            const bool pinned = locked(store, [&](cs::Connection& db) { return cs::toggle_pin(db, item_id); });
+            if (out_pinned) {
+                *out_pinned = pinned;
+            }
+        });
+    });
+}
+
+int32_t pyclipboard_update_item(VqClipboard* store, int64_t item_id, const char* content, const char* title, char* err,
+                                size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!store) {
+                invalid_argument();
+            }
+            const std::string text = required_text(content);
+            locked(store, [&](cs::Connection& db) { cs::update_item(db, item_id, text, text_arg(title)); });
+        });
+    });
+}
+
+int32_t pyclipboard_delete_item(VqClipboard* store, int64_t item_id, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            locked(store, [&](cs::Connection& db) { cs::delete_item(db, store->database->path, item_id); });
+        });
+    });
+}
+
+int32_t pyclipboard_clear_history(VqClipboard* store, bool keep_grouped, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            const std::optional<std::string_view> condition =
+                keep_grouped ? std::optional<std::string_view>("group_id IS NULL") : std::nullopt;
+            locked(store,
+                   [&](cs::Connection& db) { cs::delete_items_where(db, store->database->path, condition, true); });
+        });
+    });
+}
+
+int32_t pyclipboard_clear_unpinned_ungrouped(VqClipboard* store, bool vacuum, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            locked(store, [&](cs::Connection& db) {
+                cs::delete_items_where(db, store->database->path, "is_pinned = 0 AND group_id IS NULL", vacuum);
+            });
+        });
+    });
+}
+
+} // extern "C"

@@ -1,0 +1,35 @@
+// Pages of the history and of groups, narrowed by search, filter rule and creation time, and
+// the count of items per source application.
+#pragma once
+
+#include "filter_rule.h"
+#include "item_store.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velqa::clipboard_store {
+
+struct PageRequest {
+    std::int64_t offset = 0;
+    std::int64_t limit = 0;
+    std::optional<std::string> search;
+    FilterRule rule;
+    std::optional<std::int64_t> lower;
+    std::optional<std::int64_t> upper;
+};
+
+// The whole history (or only the ungrouped part), pinned first, then newest first.
+std::vector<ItemRecord> history_page(Connection& db, const PageRequest& request, bool hide_grouped);
+// The items of one group, pinned first, then by the group's own order.
+std::vector<ItemRecord> group_search_page(Connection& db, std::int64_t group_id, const PageRequest& request);
+// A group's items (or, without a group, the ungrouped ones oldest first) without narrowing.
+std::vector<ItemRecord> group_page(Connection& db, std::optional<std::int64_t> group_id, std::int64_t offset,
+                                   std::int64_t limit);
+
+// (application, item count), by count descending; the program's own processes as "velqa".
+std::vector<std::pair<std::string, std::int64_t>> source_apps(Connection& db);
+
+} // namespace velqa::clipboard_store

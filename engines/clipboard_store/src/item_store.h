@@ -1,0 +1,65 @@
+// Items in and out of the history database: insert or refresh, the save of one captured change
+// with its raw formats, trimming to the history limit, and reading items and formats back.
+// Every function expects its caller to hold the store lock.
+#pragma once
+
+#include "engine_records.hpp"
+#include "sqlite_connection.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velqa::clipboard_store {
+
+using ItemRecord = engine::ClipboardItemRecord;
+
+struct RawFormat {
+    std::string format_name;
+    std::vector<std::uint8_t> data;
+    std::uint32_t format_id = 0;
+    bool compressed = false; // data is zstd frames
+};
+
+inline constexpr std::string_view kItemColumns =
+    "id, title, content, html_content, content_type, image_id, thumbnail, "
+    "is_pinned, paste_count, source_app, char_count, created_at, updated_at, "
+    "COALESCE(sub_kind, ''), group_id";
+
+std::int64_t unix_now();
+// A record of a content and content type as a new item has it.
+ItemRecord new_item_record(std::string content, std::string content_type);
+
+std::int64_t insert_or_refresh_item(Connection& db, const ItemRecord& item);
+
+// The save of one captured change in one transaction; returns the item id.
+std::int64_t save_captured_item(Connection& db, const std::string& database_path, const ItemRecord& item,
+                                const std::vector<RawFormat>& formats, std::int64_t history_limit);
+
+// Deletes the oldest unpinned ungrouped items beyond limit, never keep_id; their image ids.
+std::vector<std::string> trim_history(Connection& db, std::int64_t limit,
+                                      std::optional<std::int64_t> keep_id = std::nullopt);
+
+// The non-empty image ids of a query whose first column is image_id.
+std::vector<std::string> collect_image_ids(Connection& db, std::string_view sql,
+                                           const std::vector<std::int64_t>& parameters);
+
+// Removes the files of those image ids that no remaining row names.
+void remove_unreferenced_image_files(Connection& db, const std::string& database_path,
+                                     const std::vector<std::string>& image_ids);
+
+ItemRecord read_item_row(const Statement& row, std::string_view prefix);
+std::optional<ItemRecord> load_item(Connection& db, std::int64_t id);
+// The formats by ascending number, compressed ones decoded.
+std::vector<RawFormat> load_formats(Connection& db, std::int64_t id);
+// Decodes a whole stream of zstd frames; throws the decoder's text.
+std::vector<std::uint8_t> zstd_decode_stream(const std::vector<std::uint8_t>& data);
+
+// The callback of a captured item carries both sizes of its formats in char_count: the size as
+// captured in bits 32 to 62 (capped at 2^31 - 1) and the size as stored in the low 32 bits
+// (capped at 2^32 - 1), so that neither size overflows into the other and the value stays positive.
+std::int64_t pack_capture_sizes(std::uint64_t captured_bytes, std::uint64_t stored_bytes);
+
+} // namespace velqa::clipboard_store

@@ -1,0 +1,323 @@
+// Adding, reading back, searching and paging items through the flat interface.
+#include "store_test_support.h"
+
+#include <fstream>
+
+namespace velqa::clipboard_store::testing {
+namespace {
+
+class StoreItems : public ::testing::Test {
+  protected:
+    ScratchFolder scratch;
+    std::string path = scratch.file("clipboard.db");
+    OpenStore store{path};
+    RawDatabase raw{path};
+};
+
+TEST_F(StoreItems, DuplicatesAreRefreshedToTheTopInsteadOfAdded)
+{
+    const int64_t first = store.add("same");
+    raw.exec("UPDATE clipboard SET created_at = 5, updated_at = 5, paste_count = 2 WHERE id = " +
+             std::to_string(first));
+    const int64_t other = store.add("other");
+    EXPECT_EQ(raw.query("SELECT item_order FROM clipboard ORDER BY id"), "1000,2000");
+    EXPECT_EQ(store.add("same"), first);
+    EXPECT_EQ(raw.query("SELECT item_order, created_at, paste_count, updated_at > 5 FROM clipboard WHERE id = " +
+                        std::to_string(first)),
+              "3000|5|2|1");
+    EXPECT_EQ(ids_of(store.history()), (std::vector<int64_t>{first, other}));
+
+    // A titled item is always new, and an untitled copy never merges with a titled row.
+    const int64_t titled = store.add("same", "text", "Title");
+    EXPECT_NE(titled, first);
+    EXPECT_NE(store.add("same", "text", "Title"), titled);
+    EXPECT_EQ(store.add("same"), first);
+    // Content type matters; null means "text" and empty stays empty.
+    EXPECT_NE(store.add("same", "file"), first);
+    EXPECT_EQ(store.add("same", nullptr), first);
+    const int64_t untyped = store.add("same", "");
+    EXPECT_EQ(raw.query("SELECT content_type FROM clipboard WHERE id = " + std::to_string(untyped)), "");
+
+    // A duplicate inside a group or pinned is refreshed where it is.
+    const int64_t group = store.group("G");
+    char err[256] = {};
+    ASSERT_EQ(pyclipboard_move_to_group(store.get(), &other, 1, &group, false, err, sizeof err), VQ_CLIPBOARD_OK)
+        << err;
+    EXPECT_EQ(store.add("other"), other);
+    EXPECT_EQ(raw.query("SELECT group_id FROM clipboard WHERE id = " + std::to_string(other)), std::to_string(group));
+}
+
+TEST_F(StoreItems, NewRowsCountCharactersAndClassifyTheirText)
+{
+    struct Case {
+        const char* content;
+        const char* type;
+        const char* char_count;
+        const char* sub_kind;
+    };
+    const std::vector<Case> cases = {
+        {"abc", "text", "3", ""},
+        {"汉字码", "text", "3", ""},
+        {"😀é", "text", "2", ""},
+        {"https://example.org/a", "text", "21", "url"},
+        {"#1e90ff", "text", "7", "color"},
+        {"C:\\Users\\me", "text", "11", "path"},
+        {"{\"files\":[\"/tmp/a.png\",\"/tmp/b.JPG\"]}", "file", "37", "image"},
+        {"picture", "image", "7", ""},
+    };
+    for (const Case& c : cases) {
+        const int64_t id = store.add(c.content, c.type);
+        EXPECT_EQ(raw.query("SELECT char_count || '|' || sub_kind FROM clipboard WHERE id = " + std::to_string(id)),
+                  std::string(c.char_count) + "|" + c.sub_kind)
+            << c.content;
+    }
+}
+
+TEST_F(StoreItems, ItemsReadBackAsJson)
+{
+    const int64_t id = store.add("say \"hi\"\n\xE4\xBD\xA0", "text", "T");
+    const std::string json = store.item(id);
+    const std::string created = raw.query("SELECT created_at FROM clipboard WHERE id = " + std::to_string(id));
+    EXPECT_EQ(
+        json,
+        "{\"id\":" + std::to_string(id) +
+            ",\"title\":\"T\",\"content\":\"say \\\"hi\\\"\\n你\",\"html_content\":null,\"content_type\":\"text\","
+            "\"sub_kind\":\"\",\"image_id\":null,\"thumbnail\":null,\"is_pinned\":false,\"paste_count\":0,"
+            "\"source_app\":null,\"char_count\":10,\"created_at\":" +
+            created + ",\"updated_at\":" + created + ",\"group_id\":null}");
+    EXPECT_EQ(store.item(id + 100), "null");
+
+    raw.exec("UPDATE clipboard SET sub_kind = NULL, char_count = NULL WHERE id = " + std::to_string(id));
+    const std::string cleared = store.item(id);
+    EXPECT_NE(cleared.find("\"sub_kind\":\"\""), std::string::npos);
+    EXPECT_NE(cleared.find("\"char_count\":null"), std::string::npos);
+
+    raw.exec("UPDATE clipboard SET paste_count = 'many' WHERE id = " + std::to_string(id));
+    const Failure failure =
+        failure_of([&](char* err, size_t len) { return pyclipboard_get_item(store.get(), id, nullptr, err, len); });
+    EXPECT_EQ(failure.message.rfind("查询失败: ", 0), 0u) << failure.message;
+}
+
+TEST_F(StoreItems, ImagesComeFromTheirFileOrTheStoredPngFormat)
+{
+    const fs::path images = take(pyclipboard_images_dir(store.get()));
+    std::ofstream(images / "abc123.png", std::ios::binary) << "PNGBYTES";
+    std::ofstream(images / "empty.png", std::ios::binary);
+    fs::create_directory(images / "folder.png");
+    const int64_t older = store.add("img", "image");
+    const int64_t newer = store.add("img2", "image");
+    raw.exec("UPDATE clipboard SET image_id = 'fromdb' WHERE id IN (" + std::to_string(older) + "," +
+             std::to_string(newer) +
+             ");"
+             "INSERT INTO clipboard_formats (event_id, format_id, format_name, data) VALUES (" +
+             std::to_string(older) +
+             ", 1, 'PNG', x'4F4C44'),"
+             " (" +
+             std::to_string(newer) + ", 1, 'PNG', x'4E4557'), (" + std::to_string(newer) +
+             ", 2, 'CF_DIB', x'00');"
+             "UPDATE clipboard SET updated_at = updated_at + 10 WHERE id = " +
+             std::to_string(older));
+
+    struct Case {
+        const char* image_id;
+        int32_t status;
+        std::string bytes; // "<none>" for success without an image
+    };
+    const std::vector<Case> cases = {
+        {"abc123", VQ_CLIPBOARD_OK, "PNGBYTES"},
+        {"empty", VQ_CLIPBOARD_OK, ""},
+        {"fromdb", VQ_CLIPBOARD_OK, "NEW"},
+        {"nothing", VQ_CLIPBOARD_OK, "<none>"},
+        {"../images/abc123", VQ_CLIPBOARD_OK, "<none>"},
+        {"..", VQ_CLIPBOARD_OK, "<none>"},
+        {"a\\b", VQ_CLIPBOARD_OK, "<none>"},
+        {"c:abc123", VQ_CLIPBOARD_OK, "<none>"},
+        {"folder", VQ_CLIPBOARD_FAILED, ""},
+    };
+    for (const Case& c : cases) {
+        uint8_t* data = reinterpret_cast<uint8_t*>(1);
+        uint64_t length = 99;
+        char err[256] = {};
+        ASSERT_EQ(pyclipboard_get_image(store.get(), c.image_id, &data, &length, err, sizeof err), c.status)
+            << c.image_id;
+        if (c.status != VQ_CLIPBOARD_OK) {
+            EXPECT_EQ(std::string(err).rfind("读取图片失败: ", 0), 0u) << err;
+            continue;
+        }
+        if (c.bytes == "<none>") {
+            EXPECT_EQ(data, nullptr) << c.image_id;
+            EXPECT_EQ(length, 0u);
+        } else {
+            ASSERT_NE(data, nullptr) << c.image_id;
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(data), length), c.bytes);
+        }
+        engine_buffer_free(data, length);
+    }
+    char err[64] = {};
+    EXPECT_EQ(pyclipboard_get_image(store.get(), "abc123", nullptr, nullptr, err, sizeof err), VQ_CLIPBOARD_OK);
+    EXPECT_EQ(pyclipboard_get_image(store.get(), nullptr, nullptr, nullptr, err, sizeof err),
+              VQ_CLIPBOARD_INVALID_ARGUMENT);
+}
+
+TEST_F(StoreItems, SearchFindsTextWhateverItsCase)
+{
+    struct Row {
+        const char* content;
+        const char* title;
+    };
+    const std::vector<Row> rows = {
+        {"CAT", nullptr},          {"concatenate", nullptr},
+        {"dog", "My Cat"},         {"Straße", nullptr},
+        {"STRAẞE", nullptr},       {"STRASSE", nullptr},
+        {"\xE2\x84\xAA", nullptr}, {"\xE2\x84\xAA\xC3\x96", nullptr},
+        {"ΟΔΟΣ", nullptr},         {"οδος", nullptr},
+        {"剪贴板历史", nullptr},   {"  abc", nullptr},
+        {"abc", nullptr},          {"\xC4\xB0stanbul", nullptr},
+    };
+    std::vector<int64_t> id;
+    for (const Row& row : rows) {
+        id.push_back(store.add(row.content, "text", row.title));
+    }
+    // Results come newest first.
+    const auto found = [&](const char* search) {
+        std::vector<int64_t> ids = ids_of(store.history(search));
+        std::reverse(ids.begin(), ids.end());
+        return ids;
+    };
+    struct Case {
+        const char* search;
+        std::vector<int64_t> expected;
+    };
+    const std::vector<Case> cases = {
+        {"cat", {id[0], id[1], id[2]}},
+        {"CAT", {id[0], id[1], id[2]}},
+        {"straße", {id[3], id[4]}},
+        {"strasse", {id[5]}},
+        {"k", {}},
+        {"kö", {id[7]}},
+        {"οδος", {id[8], id[9]}},
+        {"ΟΔΟΣ", {id[8], id[9]}},
+        {"贴板", {id[10]}},
+        {"  abc", {id[11]}},
+        {"i̇stan", {id[13]}},
+        {"istan", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(found(c.search), c.expected) << c.search;
+    }
+    // Blank searches narrow nothing; so does a search that is not UTF-8.
+    EXPECT_EQ(found("   ").size(), rows.size());
+    EXPECT_EQ(found("\xFF").size(), rows.size());
+}
+
+TEST_F(StoreItems, PagesKeepPinnedItemsFirstAndStayStableWhileItemsArrive)
+{
+    std::vector<int64_t> ids;
+    for (int k = 0; k < 50; ++k) {
+        ids.push_back(store.add(("item " + std::to_string(k)).c_str()));
+    }
+    bool pinned = false;
+    char err[256] = {};
+    for (const int k : {5, 17, 30}) {
+        ASSERT_EQ(pyclipboard_toggle_pin(store.get(), ids[k], &pinned, err, sizeof err), VQ_CLIPBOARD_OK) << err;
+    }
+    const std::vector<int64_t> first = ids_of(store.history(nullptr, nullptr, nullptr, nullptr, nullptr, false, 0, 38));
+    ASSERT_EQ(first.size(), 38u);
+    EXPECT_EQ(std::vector<int64_t>(first.begin(), first.begin() + 3), (std::vector<int64_t>{ids[30], ids[17], ids[5]}));
+    EXPECT_EQ(first[3], ids[49]);
+    EXPECT_EQ(ids_of(store.history(nullptr, nullptr, nullptr, nullptr, nullptr, false, 38, 38)).size(), 12u);
+
+    // A newer item moves every later page by one row: the caller's offset plus the new rows
+    // gives the same page again.
+    const std::vector<int64_t> second =
+        ids_of(store.history(nullptr, nullptr, nullptr, nullptr, nullptr, false, 10, 10));
+    store.add("arrived");
+    EXPECT_EQ(ids_of(store.history(nullptr, nullptr, nullptr, nullptr, nullptr, false, 11, 10)), second);
+    EXPECT_EQ(store.history(nullptr, nullptr, nullptr, nullptr, nullptr, false, 1000, 10), "[]");
+}
+
+TEST_F(StoreItems, RulesAndTimeRangesNarrowPages)
+{
+    const int64_t url = store.add("https://velqa.example");
+    const int64_t path_item = store.add("D:/notes/today.txt");
+    const int64_t pdf = store.add("{\"files\":[\"C:/a.pdf\"]}", "file");
+    const int64_t plain = store.add("just words");
+    const int64_t image = store.add("a picture", "image");
+    raw.exec(
+        "UPDATE clipboard SET source_app = 'Firefox', created_at = 100 WHERE id = " + std::to_string(url) +
+        "; UPDATE clipboard SET source_app = 'velqa-pin', created_at = 200 WHERE id = " + std::to_string(path_item) +
+        "; UPDATE clipboard SET source_app = 'VELQA', created_at = 300 WHERE id = " + std::to_string(pdf) +
+        "; UPDATE clipboard SET source_app = 'firefox', created_at = 400 WHERE id = " + std::to_string(plain) +
+        "; UPDATE clipboard SET source_app = 'velqa', created_at = 500 WHERE id = " + std::to_string(image));
+    const int64_t group = store.group("Kept");
+    char err[256] = {};
+    ASSERT_EQ(pyclipboard_move_to_group(store.get(), &plain, 1, &group, false, err, sizeof err), VQ_CLIPBOARD_OK);
+
+    const int64_t t200 = 200;
+    const int64_t t400 = 400;
+    struct Case {
+        const char* kind;
+        const char* app;
+        const int64_t* from;
+        const int64_t* before;
+        bool hide_grouped;
+        std::vector<int64_t> expected;
+    };
+    const std::vector<Case> cases = {
+        {"url", nullptr, nullptr, nullptr, false, {url}},
+        {"path", nullptr, nullptr, nullptr, false, {path_item}},
+        {"file:pdf", nullptr, nullptr, nullptr, false, {pdf}},
+        {"file", nullptr, nullptr, nullptr, false, {pdf}},
+        {"text", nullptr, nullptr, nullptr, false, {plain, path_item, url}},
+        {"text", nullptr, nullptr, nullptr, true, {path_item, url}},
+        {nullptr, " FIREFOX ", nullptr, nullptr, false, {plain, url}},
+        {nullptr, "Velqa", nullptr, nullptr, false, {image, pdf, path_item}},
+        {nullptr, " velqa", nullptr, nullptr, false, {image, pdf}},
+        {"text", "velqa", nullptr, nullptr, false, {path_item}},
+        {nullptr, nullptr, &t200, &t400, false, {pdf, path_item}},
+        {nullptr, nullptr, &t200, &t200, false, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ids_of(store.history(nullptr, c.kind, c.app, c.from, c.before, c.hide_grouped)), c.expected)
+            << (c.kind ? c.kind : "-") << " / " << (c.app ? c.app : "-");
+    }
+    struct Refusal {
+        const char* kind;
+        const char* app;
+        std::string message;
+    };
+    for (const Refusal& r : std::vector<Refusal>{{"TEXT", nullptr, "未知的内容类型: TEXT"},
+                                                 {"file:", nullptr, "未知的内容类型: file:"},
+                                                 {"file:Pdf", "  ", "未知的内容类型: file:Pdf"},
+                                                 {nullptr, " \t", "来源应用不能为空"}}) {
+        const Failure failure = failure_of([&](char* e, size_t len) {
+            return pyclipboard_get_history(store.get(), 0, -1, nullptr, r.kind, r.app, nullptr, nullptr, false, nullptr,
+                                           e, len);
+        });
+        EXPECT_EQ(failure.status, VQ_CLIPBOARD_REFUSED);
+        EXPECT_EQ(failure.message, r.message);
+    }
+
+    // Group pages: the group's own order, and the ungrouped items oldest first.
+    char* json = nullptr;
+    ASSERT_EQ(pyclipboard_search_items_by_group(store.get(), group, 0, -1, "WORDS", nullptr, nullptr, nullptr, nullptr,
+                                                &json, err, sizeof err),
+              VQ_CLIPBOARD_OK);
+    EXPECT_EQ(ids_of(take(json)), std::vector<int64_t>{plain});
+    ASSERT_EQ(pyclipboard_search_items_by_group(store.get(), group + 9, 0, -1, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr, &json, err, sizeof err),
+              VQ_CLIPBOARD_OK);
+    EXPECT_EQ(take(json), "[]");
+    ASSERT_EQ(pyclipboard_get_items_by_group(store.get(), nullptr, 0, -1, &json, err, sizeof err), VQ_CLIPBOARD_OK);
+    EXPECT_EQ(ids_of(take(json)), (std::vector<int64_t>{url, path_item, pdf, image}));
+    ASSERT_EQ(pyclipboard_get_items_by_group(store.get(), &group, 0, 1, &json, err, sizeof err), VQ_CLIPBOARD_OK);
+    EXPECT_EQ(ids_of(take(json)), std::vector<int64_t>{plain});
+
+    ASSERT_EQ(pyclipboard_get_source_apps(store.get(), &json, err, sizeof err), VQ_CLIPBOARD_OK);
+    const std::string apps = take(json);
+    EXPECT_EQ(apps.substr(0, apps.find(',', apps.find("count"))), "[{\"app\":\"velqa\",\"count\":3}");
+    EXPECT_NE(apps.find("\"count\":2}]"), std::string::npos) << apps;
+}
+
+} // namespace
+} // namespace velqa::clipboard_store::testing
