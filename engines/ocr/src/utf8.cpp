@@ -1,5 +1,7 @@
 #include "utf8.h"
 
+#include "engine_utf8.hpp"
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -43,14 +45,7 @@ std::size_t decode_one(std::string_view text, std::size_t i, char32_t& cp)
 
 bool is_valid_utf8(std::string_view text)
 {
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t cp = 0;
-        const std::size_t len = decode_one(text, i, cp);
-        if (len == 0)
-            return false;
-        i += len;
-    }
-    return true;
+    return engine::is_valid_utf8(text);
 }
 
 std::vector<char32_t> code_points(std::string_view text)
@@ -77,21 +72,7 @@ std::size_t code_point_count(std::string_view text)
 
 void append_utf8(std::string& out, char32_t cp)
 {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    engine::append_utf8(out, cp);
 }
 
 std::string utf8_prefix(std::string_view text, std::size_t n)
