@@ -250,26 +250,37 @@ bool contains_folded(std::string_view text, std::string_view needle)
     if (is_ascii(needle)) {
         return ascii_contains(text, needle);
     }
-    if (!engine::is_valid_utf8(text)) {
-        return false;
-    }
     const std::vector<char32_t> needle_chars = decode(needle);
     if (!has_cased(needle_chars)) {
-        return text.find(needle) != std::string_view::npos;
+        return text.find(needle) != std::string_view::npos && engine::is_valid_utf8(text);
     }
+    // The candidates' UTF-8 forms are found as bytes: UTF-8 never matches inside another
+    // character, so every hit is a character position. Validity is checked only for a match.
     const char32_t lead = needle_chars[0];
-    const char32_t lead_upper = single_upper(lead);
-    const std::optional<char32_t> lead_exception = fold_exception(lead);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t start = pos;
-        const char32_t c = engine::next_code_point(text, pos);
-        const bool candidate = c == lead || c == lead_upper || (lead_exception && c == *lead_exception);
-        if (candidate && folded_match_at(text, start, needle_chars)) {
-            return true;
+    std::vector<std::string> candidates;
+    for (const char32_t c : {lead, single_upper(lead), fold_exception(lead).value_or(lead)}) {
+        std::string encoded;
+        engine::append_utf8(encoded, c);
+        if (std::find(candidates.begin(), candidates.end(), encoded) == candidates.end()) {
+            candidates.push_back(std::move(encoded));
         }
     }
-    return false;
+    std::vector<std::size_t> next(candidates.size());
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        next[k] = text.find(candidates[k]);
+    }
+    while (true) {
+        const auto nearest = std::min_element(next.begin(), next.end());
+        if (*nearest == std::string_view::npos) {
+            return false;
+        }
+        const std::size_t pos = *nearest;
+        if (folded_match_at(text, pos, needle_chars)) {
+            return engine::is_valid_utf8(text);
+        }
+        const auto k = static_cast<std::size_t>(nearest - next.begin());
+        next[k] = text.find(candidates[k], pos + 1);
+    }
 }
 
 int register_contains_folded(sqlite3* db)

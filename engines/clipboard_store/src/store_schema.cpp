@@ -91,7 +91,7 @@ constexpr std::string_view kPlannerHints =
     " ('clipboard', 'idx_clipboard_content', '100000 1'),"
     " ('clipboard', 'idx_clipboard_order', '100000 50000 1'),"
     " ('clipboard', 'idx_clipboard_item_order', '100000 1'),"
-    " ('clipboard', 'idx_clipboard_group', '100000 100'),"
+    " ('clipboard', 'idx_clipboard_group', '100000 50000'),"
     " ('clipboard', 'idx_clipboard_image_id', '100000 2'),"
     " ('clipboard', 'idx_clipboard_kind_order', '100000 30000 20000 1'),"
     " ('clipboard', 'idx_clipboard_sub_kind_order', '100000 30000 10000 5000 1'),"
