@@ -221,22 +221,8 @@ char* pyclipboard_images_dir(VqClipboard* store)
             return nullptr;
         }
         std::lock_guard lock(store->database->lock);
-        const std::string folder = cs::images_folder(store->database->path).string();
-        std::string text;
-        for (std::size_t pos = 0; pos < folder.size();) {
-            // Keep valid sequences; each byte of an invalid one becomes U+FFFD.
-            std::size_t end = pos + 1;
-            while (end <= folder.size() && end - pos <= 4 && !engine::is_valid_utf8(folder.substr(pos, end - pos))) {
-                ++end;
-            }
-            if (end <= folder.size() && end - pos <= 4) {
-                text.append(folder, pos, end - pos);
-                pos = end;
-            } else {
-                text.append("\xEF\xBF\xBD");
-                ++pos;
-            }
-        }
+        // The database path passed the UTF-8 check at opening, so the folder beside it is UTF-8 too.
+        const std::string text = cs::images_folder(store->database->path).string();
         return engine::to_c_string_or_null(text);
     });
 }

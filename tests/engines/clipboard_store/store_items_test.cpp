@@ -2,6 +2,7 @@
 #include "store_test_support.h"
 
 #include <fstream>
+#include <sstream>
 
 namespace velqa::clipboard_store::testing {
 namespace {
@@ -317,6 +318,80 @@ TEST_F(StoreItems, RulesAndTimeRangesNarrowPages)
     const std::string apps = take(json);
     EXPECT_EQ(apps.substr(0, apps.find(',', apps.find("count"))), "[{\"app\":\"velqa\",\"count\":3}");
     EXPECT_NE(apps.find("\"count\":2}]"), std::string::npos) << apps;
+}
+
+TEST_F(StoreItems, AHundredThousandItemsPageInOrderAndNarrowAsAsked)
+{
+    constexpr int kItems = 100000;
+    // Rows straight into the file: item k has order key 1000 * (k + 1); every 97th is pinned,
+    // every 10th a link from "Browser", every 7th in the group, and created_at is k.
+    const int64_t group = store.group("Bulk");
+    raw.exec("BEGIN; WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k + 1 < " +
+             std::to_string(kItems) +
+             ") INSERT INTO clipboard (content, content_type, item_order, is_pinned, source_app, created_at, "
+             "updated_at, sub_kind,"
+             " group_id, group_order) SELECT CASE WHEN k % 10 = 0 THEN 'https://example.org/' || k ELSE 'note ' || k "
+             "END, 'text',"
+             " 1000 * (k + 1), k % 97 = 0, CASE WHEN k % 10 = 0 THEN 'Browser' ELSE 'Editor' END, k, k,"
+             " CASE WHEN k % 10 = 0 THEN 'url' ELSE '' END, CASE WHEN k % 7 = 0 THEN " +
+             std::to_string(group) + " END, CASE WHEN k % 7 = 0 THEN k END FROM n; COMMIT;");
+    const std::vector<int64_t> expected = [&] {
+        std::vector<int64_t> ids;
+        const std::string all = raw.query("SELECT id FROM clipboard ORDER BY is_pinned DESC, item_order DESC");
+        std::stringstream rows(all);
+        for (std::string id; std::getline(rows, id, ',');) {
+            ids.push_back(std::stoll(id));
+        }
+        return ids;
+    }();
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kItems));
+
+    // Walking pages while new items arrive on top: the offset grows by the rows received and by
+    // the items added, and the pages join up without a gap or a repeat.
+    std::vector<int64_t> walked;
+    int64_t offset = 0;
+    for (int page = 0;; ++page) {
+        const std::vector<int64_t> rows =
+            ids_of(store.history(nullptr, nullptr, nullptr, nullptr, nullptr, false, offset, 2000));
+        if (rows.empty()) {
+            break;
+        }
+        walked.insert(walked.end(), rows.begin(), rows.end());
+        store.add(("arrived " + std::to_string(page)).c_str());
+        offset += static_cast<int64_t>(rows.size()) + 1;
+    }
+    EXPECT_EQ(walked, expected);
+
+    struct Case {
+        const char* kind;
+        const char* app;
+        int64_t from;
+        int64_t before;
+        bool hide_grouped;
+        std::string sql;
+    };
+    const std::vector<Case> cases = {
+        {"url", nullptr, -1, -1, false, "sub_kind = 'url'"},
+        {nullptr, "browser", -1, -1, false, "source_app = 'Browser'"},
+        {"text", "Editor", 500, 90000, true,
+         "source_app = 'Editor' AND created_at >= 500 AND created_at < 90000 AND group_id IS NULL"},
+        {nullptr, nullptr, 99990, -1, false, "created_at >= 99990"},
+    };
+    for (const Case& c : cases) {
+        const int64_t* from = c.from >= 0 ? &c.from : nullptr;
+        const int64_t* before = c.before >= 0 ? &c.before : nullptr;
+        const std::string count =
+            std::to_string(ids_of(store.history(nullptr, c.kind, c.app, from, before, c.hide_grouped)).size());
+        EXPECT_EQ(count, raw.query("SELECT COUNT(*) FROM clipboard WHERE " + c.sql)) << c.sql;
+    }
+    char* json = nullptr;
+    char err[256] = {};
+    ASSERT_EQ(pyclipboard_search_items_by_group(store.get(), group, 0, -1, "https", nullptr, nullptr, nullptr, nullptr,
+                                                &json, err, sizeof err),
+              VQ_CLIPBOARD_OK);
+    EXPECT_EQ(std::to_string(ids_of(take(json)).size()),
+              raw.query("SELECT COUNT(*) FROM clipboard WHERE content LIKE '%https%' AND group_id = " +
+                        std::to_string(group)));
 }
 
 } // namespace
