@@ -376,15 +376,17 @@ HttpResponse http_request(const QString& method, const QString& url, const HttpH
                 break;
             }
             int wait_ms = 1000;
-            if (timeouts.step_limit_ms >= 0) {
+            if (timeouts.phase_ms > 0) {
+                // The receive time-out: no byte moved in either direction for the whole time-out.
                 const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(
                                       std::chrono::steady_clock::now() - exchange.last_progress)
                                       .count();
-                if (idle >= timeouts.step_limit_ms) {
+                const int64_t limit = std::min<int64_t>(timeouts.phase_ms, timeouts.step_limit_ms);
+                if (idle >= limit) {
                     failure = kHttpErrorTimeout;
                     break;
                 }
-                wait_ms = static_cast<int>(std::min<int64_t>(wait_ms, timeouts.step_limit_ms - idle));
+                wait_ms = static_cast<int>(std::min<int64_t>(wait_ms, limit - idle));
             }
             curl_multi_poll(multi.handle, nullptr, 0, std::max(wait_ms, 1), nullptr);
         }
