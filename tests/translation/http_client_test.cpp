@@ -4,6 +4,9 @@
 #include "translation/http/cancel_event.h"
 #include "translation/http/http_client.h"
 
+#include <QJsonDocument>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -131,6 +134,48 @@ TEST_F(HttpClientStandIn, ScopedEventsNestAndRestore)
         EXPECT_EQ(current_cancel_event(), &outer);
     }
     EXPECT_EQ(current_cancel_event(), nullptr);
+}
+
+} // namespace
+} // namespace velqa
+
+namespace velqa {
+namespace {
+
+TEST_F(HttpClientStandIn, RedirectsAreFollowedOnlyWhereAskedAndSafely)
+{
+    const auto redirect = [this](const QString& to, int status = 302) {
+        return base() + "/__redirect?status=" + QString::number(status) + "&to=" + QString(QUrl::toPercentEncoding(to));
+    };
+    const HttpHeaders headers = {{"Authorization", "Bearer secret"}, {"Content-Type", "application/json"}};
+    const bool follow = true;
+    const auto echoed_header = [](const HttpResponse& r, const QString& name) {
+        for (const QJsonValue& pair : QJsonDocument::fromJson(r.body).object().value("headers").toArray()) {
+            if (pair.toArray().at(0).toString().compare(name, Qt::CaseInsensitive) == 0) {
+                return pair.toArray().at(1).toString();
+            }
+        }
+        return QString();
+    };
+
+    const HttpResponse kept = http_request("POST", redirect(base() + "/__echo"), headers, "{}", 5, kNoRedirects);
+    EXPECT_EQ(kept.outcome, HttpOutcome::Ok);
+    EXPECT_EQ(kept.status_code, 302);
+
+    const HttpResponse same_host = http_request("POST", redirect(base() + "/__echo", 307), headers, "{}", 5, follow);
+    EXPECT_EQ(same_host.status_code, 200);
+    EXPECT_EQ(echoed_header(same_host, "Authorization"), "Bearer secret");
+    EXPECT_EQ(QJsonDocument::fromJson(same_host.body).object().value("method").toString(), "POST");
+
+    const QString other_host = QStringLiteral("https://localhost:%1/__echo").arg(standin.port());
+    const HttpResponse moved = http_request("POST", redirect(other_host), headers, "{}", 5, follow);
+    EXPECT_EQ(moved.status_code, 200);
+    EXPECT_EQ(echoed_header(moved, "Authorization"), "");
+    EXPECT_EQ(QJsonDocument::fromJson(moved.body).object().value("method").toString(), "GET");
+
+    const QString plain = QStringLiteral("http://127.0.0.1:%1/__echo").arg(standin.port());
+    const HttpResponse downgrade = http_request("GET", redirect(plain), headers, {}, 5, follow);
+    EXPECT_EQ(downgrade.status_code, 302);
 }
 
 } // namespace

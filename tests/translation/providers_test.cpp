@@ -10,6 +10,8 @@
 #include "translation/providers/google_translate_provider.h"
 #include "translation/translation_service.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QUrlQuery>
@@ -265,6 +267,10 @@ TEST_F(ProvidersTest, ChatKeysNeverTravelInTheClear)
     };
     EXPECT_FALSE(has_authorization(static_cast<OpenAICompatibleProvider*>(remote.get())->request_headers()));
     EXPECT_TRUE(has_authorization(static_cast<OpenAICompatibleProvider*>(local.get())->request_headers()));
+
+    // A service that echoes the key back: the user and the log see it masked.
+    standin.set_mode("llm", "echo");
+    EXPECT_EQ(provider("custom_llm")->translate(request()).error, "Incorrect API key provided: ***");
 }
 
 TEST_F(ProvidersTest, CustomEndpointSettingsAreValidatedNotThrown)
@@ -282,6 +288,37 @@ TEST_F(ProvidersTest, CustomEndpointSettingsAreValidatedNotThrown)
               QString::fromUtf16(u"Custom LLM-1 \u00B7 local-model"));
     EXPECT_EQ(provider("custom_llm", {{"name", "Mine"}})->display_label("Custom LLM-1"), "Mine");
     EXPECT_TRUE(standin.log().isEmpty());
+}
+
+// The openai package, installed into the build folder when npm can reach its registry, accepts the
+// chat-completion stand-in's replies (so the stand-in speaks the real protocol).
+TEST_F(ProvidersTest, TheOpenAIClientAcceptsTheChatStandInsReplies)
+{
+    const QString dir = qEnvironmentVariable("VELQA_BINARY_DIR") + "/npm-openai";
+    if (!QFile::exists(dir + "/node_modules/openai/package.json")) {
+        QDir().mkpath(dir);
+        QProcess npm;
+        npm.start("npm", {"install", "--prefix", dir, "--no-save", "--no-audit", "--no-fund", "openai@4"});
+        if (!npm.waitForFinished(300000) || npm.exitCode() != 0) {
+            GTEST_SKIP() << "npm could not install the openai package";
+        }
+    }
+    const QString script = dir + "/openai_client_check.mjs";
+    QFile::remove(script);
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("VELQA_SOURCE_DIR") + "/tests/translation/standin/openai_client_check.mjs", script));
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("NODE_EXTRA_CA_CERTS", standin.ca_file());
+    node.setProcessEnvironment(env);
+    node.start("node", {script, QStringLiteral("https://127.0.0.1:%1/v1").arg(standin.port())});
+    ASSERT_TRUE(node.waitForFinished(60000));
+    ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+    const QJsonObject out = QJsonDocument::fromJson(node.readAllStandardOutput()).object();
+    EXPECT_EQ(out.value("single").toObject().value("translation").toString(), QString::fromUtf16(u"你好，世界"));
+    EXPECT_EQ(out.value("batch").toObject().value("translations").toArray(), QJsonArray({"<a>", "<b>"}));
+    EXPECT_EQ(out.value("finish").toString(), "stop");
+    EXPECT_EQ(out.value("models").toArray(), QJsonArray({"b-model", "A-model"}));
 }
 
 TEST(ChatReplies, ContentIsUnwrappedFromReasoningAndFences)

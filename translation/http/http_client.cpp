@@ -270,8 +270,12 @@ bool credential_transport_allowed(const QString& url)
     return octets.size() == 4 && octets[0].toInt(&ok) == 127 && ok;
 }
 
-HttpResponse http_request(const QString& method, const QString& url, const HttpHeaders& headers, const QByteArray& body,
-                          double timeout_seconds, const bool& follow_redirects)
+namespace {
+
+// One exchange, redirects never followed by curl itself; redirect_url receives the absolute
+// target of a 3xx reply that names one.
+HttpResponse exchange_once(const QString& method, const QString& url, const HttpHeaders& headers,
+                           const QByteArray& body, double timeout_seconds, QString* redirect_url)
 {
     CancelEvent* cancel = current_cancel_event();
     if (cancel && cancel->is_cancelled()) {
@@ -298,10 +302,7 @@ HttpResponse http_request(const QString& method, const QString& url, const HttpH
     curl_easy_setopt(e, CURLOPT_URL, url_bytes.constData());
     // Only the two web schemes, also after a redirect; never from https down to http.
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow_redirects ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(e, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(e, CURLOPT_USERAGENT, kUserAgent);
@@ -404,7 +405,60 @@ HttpResponse http_request(const QString& method, const QString& url, const HttpH
     response.message = reason_phrase(exchange.status_line);
     response.body = exchange.body;
     response.outcome = response.status_code >= 400 ? HttpOutcome::HttpError : HttpOutcome::Ok;
+    const char* location = nullptr;
+    if (redirect_url && curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+        *redirect_url = QString::fromUtf8(location);
+    }
     return response;
+}
+
+bool is_credential_header(const QString& name)
+{
+    static const QStringList names = {"authorization",       "proxy-authorization", "cookie",
+                                      "x-api-key",           "x-goog-api-key",      "ocp-apim-subscription-key",
+                                      "x-amz-security-token"};
+    return names.contains(name.toLower());
+}
+
+} // namespace
+
+HttpResponse http_request(const QString& method, const QString& url, const HttpHeaders& headers, const QByteArray& body,
+                          double timeout_seconds, const bool& follow_redirects)
+{
+    QString current_url = url;
+    QString current_method = method;
+    QByteArray current_body = body;
+    HttpHeaders current_headers = headers;
+    for (int hop = 0;; ++hop) {
+        QString next;
+        HttpResponse response = exchange_once(current_method, current_url, current_headers, current_body,
+                                              timeout_seconds, follow_redirects ? &next : nullptr);
+        const bool redirect = response.status_code >= 300 && response.status_code < 400 && !next.isEmpty();
+        if (!redirect) {
+            return response;
+        }
+        if (hop >= 10) {
+            return http_error_response(kErrorRedirectFailed);
+        }
+        const QUrl from(current_url);
+        const QUrl to(next);
+        // Never down from https to http: the 3xx comes back as it is.
+        if (from.scheme().toLower() == "https" && to.scheme().toLower() != "https") {
+            return response;
+        }
+        // A credential never follows the redirect to another host.
+        if (from.host().toLower() != to.host().toLower() || from.port(-1) != to.port(-1)) {
+            std::erase_if(current_headers, [](const auto& header) { return is_credential_header(header.first); });
+        }
+        const int status = response.status_code;
+        if ((status == 301 || status == 302 || status == 303) && current_method != "GET" && current_method != "HEAD") {
+            current_method = QStringLiteral("GET");
+            current_body.clear();
+            std::erase_if(current_headers,
+                          [](const auto& h) { return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0; });
+        }
+        current_url = next;
+    }
 }
 
 } // namespace velqa

@@ -145,8 +145,9 @@ TranslationResult GoogleTranslateProvider::error_result(const HttpResponse& resp
     }
     const QJsonObject error = root.value("error").toObject();
     const QString status = json_value_text(error.value("status"));
-    const QString message = first_json_text({error.value("message"), QJsonValue(response.message)},
-                                            QStringLiteral("HTTP %1").arg(response.status_code));
+    const QString message = without_secret(first_json_text({error.value("message"), QJsonValue(response.message)},
+                                                           QStringLiteral("HTTP %1").arg(response.status_code)),
+                                           api_key_);
     const TranslationErrorKind kind = google_error_kind(status, message, response.status_code);
     log_final_error(kTag, QStringLiteral("Google Translate HTTP %1: %2")
                               .arg(response.status_code)

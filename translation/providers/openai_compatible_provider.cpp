@@ -314,8 +314,9 @@ TranslationResult OpenAICompatibleProvider::http_error_result(const HttpResponse
             }
         }
     }
-    const QString message = first_json_text({error.value("message"), QJsonValue(response.message)},
-                                            QStringLiteral("HTTP %1").arg(response.status_code));
+    const QString message = without_secret(first_json_text({error.value("message"), QJsonValue(response.message)},
+                                                           QStringLiteral("HTTP %1").arg(response.status_code)),
+                                           api_key);
     const TranslationErrorKind kind = classify_llm_error(json_value_text(error.value("type")), response.status_code);
     log_final_error(id(), QStringLiteral("%1 HTTP %2: %3").arg(display_name()).arg(response.status_code).arg(message));
     return TranslationResult::failure(kind, message);
@@ -349,7 +350,7 @@ OpenAICompatibleProvider::reply_content(const QJsonValue& reply) const
     const QJsonObject root = reply.toObject();
     const QJsonObject error = root.value("error").toObject();
     if (root.value("error").isObject() && json_value_truthy(error.value("message"))) {
-        const QString message = json_value_text(error.value("message"));
+        const QString message = without_secret(json_value_text(error.value("message")), api_key);
         log_final_error(id(), QStringLiteral("%1 API error: %2").arg(display_name(), message));
         return {{}, TranslationResult::failure(classify_llm_error(json_value_text(error.value("type")), 0), message)};
     }

@@ -63,6 +63,15 @@ TranslationErrorKind kind_by_status(int status)
     return status >= 500 ? TranslationErrorKind::ServiceUnavailable : TranslationErrorKind::Other;
 }
 
+QString without_secret(const QString& message, const QString& secret)
+{
+    if (secret.size() < 4) {
+        return message;
+    }
+    QString out = message;
+    return out.replace(secret, QStringLiteral("***"));
+}
+
 QString reason_or_status(const HttpResponse& response)
 {
     return response.message.isEmpty() ? QStringLiteral("HTTP %1").arg(response.status_code) : response.message;

@@ -29,6 +29,9 @@ QByteArray compact_json(const QJsonObject& object);
 QByteArray compact_json(const QJsonArray& array);
 // "Authentication" for 401/403, "ServiceUnavailable" for 500 and above, "Other" otherwise.
 TranslationErrorKind kind_by_status(int status);
+// A service's own message with any copy of the secret masked: a message a service echoes back
+// reaches the log and the user, a key never does.
+QString without_secret(const QString& message, const QString& secret);
 // The reason phrase, else "HTTP <status>".
 QString reason_or_status(const HttpResponse& response);
 

@@ -109,9 +109,9 @@ class Handler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
         host = (self.headers.get("Host") or "").split(":")[0]
-        if host == "127.0.0.1":
+        if host in ("127.0.0.1", "localhost") and not self.path.startswith("/v1/"):
             return self.control(method, body)
-        vendor = "amazon" if host.startswith("translate.") and "amazonaws" in host else HOSTS.get(host)
+        vendor = "amazon" if host.startswith("translate.") and "amazonaws" in host else HOSTS.get(host, "llm")
         with LOCK:
             STATE["in_flight"] += 1
             entry = {"vendor": vendor, "method": method, "path": self.path, "host": host,
@@ -139,6 +139,17 @@ class Handler(BaseHTTPRequestHandler):
                 STATE["log"].append(entry)
 
     def control(self, method, body):
+        url = urllib.parse.urlsplit(self.path)
+        if url.path == "/__redirect":
+            query = dict(urllib.parse.parse_qsl(url.query))
+            self.send_response(int(query.get("status", "302")))
+            self.send_header("Location", query["to"])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return None
+        if url.path == "/__echo":
+            return self.reply(200, {"method": method, "headers": [[k, v] for k, v in self.headers.items()],
+                                    "body": body.decode("utf-8", "replace")})
         with LOCK:
             if self.path == "/__mode":
                 spec = json.loads(body)
@@ -160,8 +171,10 @@ class Handler(BaseHTTPRequestHandler):
         return self.headers.get(name)
 
     def no_client_headers(self):
-        # The client sends only what each protocol asks for: no Accept of its own.
-        expect(self.header("Accept") is None, "unexpected Accept header")
+        # velqa's client sends only what each protocol asks for: no Accept of its own. (Other
+        # clients, such as the openai package checking our reply shape, send theirs.)
+        if (self.header("User-Agent") or "").startswith("velqa-http/"):
+            expect(self.header("Accept") is None, "unexpected Accept header")
 
     # ---- verification, one per vendor ------------------------------------------------------
     def verify_google(self, method, body):
@@ -436,6 +449,7 @@ ERRORS = {
     },
     "llm": {
         "401": (401, {"error": {"message": "Incorrect API key provided", "type": "authentication_error"}}),
+        "echo": (401, {"error": {"message": "Incorrect API key provided: sk-test", "type": "authentication_error"}}),
         "403": (403, {"error": {"message": "Country not supported", "type": "permission_error"}}),
         "429": (429, {"error": {"message": "Rate limit reached", "type": "rate_limit_error"}}),
         "quota": (402, {"error": {"message": "Insufficient balance", "type": "insufficient_quota"}}),
@@ -455,7 +469,7 @@ class QuietServer(ThreadingHTTPServer):
 def main():
     workdir = sys.argv[1]
     ca = trustme.CA()
-    cert = ca.issue_cert("127.0.0.1", "llm.test", "translate.us-west-2.amazonaws.com",
+    cert = ca.issue_cert("127.0.0.1", "localhost", "llm.test", "translate.us-west-2.amazonaws.com",
                          "translate.cn-north-1.amazonaws.com.cn",
                          *[h for h in HOSTS if h != "llm.test"])
     ca_path = os.path.join(workdir, "standin-ca.pem")
