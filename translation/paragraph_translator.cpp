@@ -44,6 +44,8 @@ class ParagraphTranslator {
     void plan_texts(const QList<QString>& texts);
     void plan_batches();
     void worker_loop(TranslationProvider* provider);
+    bool wait_until(Clock::time_point when) const;
+    bool keep_spacing();
     BatchOutcome run_batch(TranslationProvider* provider, const ParagraphBatch& batch) const;
     void apply_outcome(const ParagraphBatch& batch, int generation, const BatchOutcome& outcome);
     void store_translation(int index, const QString& text);
@@ -71,6 +73,8 @@ class ParagraphTranslator {
     int interval_ms_ = 0;
     int slowdowns_ = 0;
     Clock::time_point next_start_;
+    Clock::time_point last_start_;
+    bool started_any_ = false;
     qint64 translated_characters_ = 0;
     bool batching_enabled_ = true;
     bool batch_succeeded_ = false;
@@ -166,6 +170,39 @@ ParagraphTranslationResult ParagraphTranslator::run(const QList<QString>& texts)
     return result;
 }
 
+bool ParagraphTranslator::wait_until(Clock::time_point when) const
+{
+    // Rounded up, never down: a start is never early.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
+    if (cancel_) {
+        return cancel_->wait_for(static_cast<int>(wait));
+    }
+    if (wait > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    }
+    return false;
+}
+
+bool ParagraphTranslator::keep_spacing()
+{
+    // The reserved times are interval apart, but a thread may wake late and the next one on time:
+    // the actual starts keep the interval too, so the service never sees requests closer.
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        const Clock::time_point now = Clock::now();
+        const Clock::time_point earliest = last_start_ + std::chrono::milliseconds(interval_ms_);
+        if (!started_any_ || now >= earliest) {
+            last_start_ = now;
+            started_any_ = true;
+            return false;
+        }
+        lock.unlock();
+        if (wait_until(earliest)) {
+            return true;
+        }
+    }
+}
+
 void ParagraphTranslator::worker_loop(TranslationProvider* provider)
 {
     ScopedCancelEvent scoped(cancel_);
@@ -199,13 +236,9 @@ void ParagraphTranslator::worker_loop(TranslationProvider* provider)
         next_start_ = start + std::chrono::milliseconds(interval_ms_);
         lock.unlock();
 
-        const auto wait_ms =
-            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(start - Clock::now()).count());
-        bool skip = false;
-        if (cancel_) {
-            skip = cancel_->wait_for(wait_ms);
-        } else if (wait_ms > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+        bool skip = wait_until(start);
+        if (!skip) {
+            skip = keep_spacing();
         }
         BatchOutcome outcome;
         if (!skip) {

@@ -18,13 +18,45 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 using namespace velqa;
 
 namespace {
+
+// Forwards to a provider and notes when each request starts on the client side, so that the
+// pacing is read before the network (and the stand-in's own accept queue) adds its jitter.
+class TimedProvider : public TranslationProvider {
+  public:
+    TimedProvider(std::unique_ptr<TranslationProvider> inner, std::vector<double>& starts, std::mutex& mutex)
+        : inner_(std::move(inner)), starts_(starts), mutex_(mutex)
+    {
+        parallel_requests = inner_->parallel_requests;
+        request_interval_ms = inner_->request_interval_ms;
+    }
+    QString id() const override { return inner_->id(); }
+    QString display_name() const override { return inner_->display_name(); }
+    bool is_configured() const override { return inner_->is_configured(); }
+    BatchLimits batch_limits() const override { return inner_->batch_limits(); }
+    TranslationResult translate(const TranslationRequest& request) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            starts_.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
+        }
+        return inner_->translate(request);
+    }
+
+  private:
+    std::unique_ptr<TranslationProvider> inner_;
+    std::vector<double>& starts_;
+    std::mutex& mutex_;
+};
 
 void paragraph_run(test::StandIn& standin, int parallel, int interval_ms, double latency_s)
 {
@@ -34,10 +66,13 @@ void paragraph_run(test::StandIn& standin, int parallel, int interval_ms, double
     ProviderConfig config = test::standin_config("tencent");
     config.insert("parallel_requests", QString::number(parallel));
     config.insert("request_interval_ms", QString::number(interval_ms));
-    std::vector<std::unique_ptr<TencentTranslateProvider>> owned;
+    std::vector<double> starts;
+    std::mutex starts_mutex;
+    std::vector<std::unique_ptr<TimedProvider>> owned;
     std::vector<TranslationProvider*> providers;
     for (int i = 0; i < parallel; ++i) {
-        owned.push_back(std::make_unique<TencentTranslateProvider>(config));
+        owned.push_back(
+            std::make_unique<TimedProvider>(std::make_unique<TencentTranslateProvider>(config), starts, starts_mutex));
         providers.push_back(owned.back().get());
     }
     QList<QString> texts;
@@ -59,11 +94,17 @@ void paragraph_run(test::StandIn& standin, int parallel, int interval_ms, double
                                             entries[i - 1].toObject().value("t_start").toDouble());
         }
     }
+    std::sort(starts.begin(), starts.end());
+    double client_gap = 1e9;
+    for (size_t i = 1; i < starts.size(); ++i) {
+        client_gap = std::min(client_gap, starts[i] - starts[i - 1]);
+    }
     const double ideal = std::max(std::ceil(double(n) / parallel) * latency_s, (n - 1) * interval_ms / 1000.0);
     std::printf("paragraphs  N=%d p=%d interval=%dms d=%.0fms  velqa %.3f s  ideal %.3f s  (x%.2f)  "
-                "requests %lld  untranslated %d  min start gap %.1f ms  max in flight %d\n",
+                "requests %lld  untranslated %d  min start gap %.1f ms (client) %.1f ms (server)  max in flight %d\n",
                 n, parallel, interval_ms, latency_s * 1000, wall, ideal, wall / ideal,
-                static_cast<long long>(entries.size()), result.untranslated_count, min_gap * 1000, max_in_flight);
+                static_cast<long long>(entries.size()), result.untranslated_count, client_gap * 1000, min_gap * 1000,
+                max_in_flight);
 }
 
 void per_call(test::StandIn& standin)

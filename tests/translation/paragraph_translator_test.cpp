@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace velqa {
@@ -27,6 +28,9 @@ class ScriptedProvider : public TranslationProvider {
     BatchLimits batch_limits() const override { return limits_; }
     TranslationResult translate(const TranslationRequest& request) override
     {
+        if (on_call) {
+            on_call();
+        }
         calls.push_back({request.text});
         if (failures.contains(request.text)) {
             return TranslationResult::failure(failures.value(request.text), "failed " + request.text);
@@ -51,6 +55,7 @@ class ScriptedProvider : public TranslationProvider {
     QHash<QString, K> failures;
     std::vector<QList<QString>> calls;
     std::vector<QString> contexts;
+    std::function<void()> on_call;
 };
 
 TranslationRequest base_request()
