@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QTimeZone>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,41 @@ TEST(YoudaoSigning, ShortensLongTextsByUnitsOrCodePoints)
     EXPECT_TRUE(youdao_sign_input(text, false).contains("22"));
     EXPECT_EQ(youdao_sign_input(text, true), emoji + "bcdefghij21lmnopqrstu");
     EXPECT_EQ(lenient_utf8(QString(QChar(0xD800)) + "a"), QByteArray("?a"));
+}
+
+TEST(YoudaoSigning, ARejectedSignatureOfAnEmojiTextIsSignedAgainByCodePoints)
+{
+    YoudaoTranslateProvider provider({{"app_key", "app"}, {"app_secret", "secret"}});
+    const QString text = QString::fromUtf16(u"\U0001F600") + QString(20, 'x');
+    std::vector<QUrlQuery> forms;
+    const auto transport = [&forms](const QByteArray& body) {
+        forms.emplace_back(QString::fromUtf8(body));
+        HttpResponse response;
+        response.outcome = HttpOutcome::Ok;
+        response.status_code = 200;
+        response.body = R"({"errorCode": "202"})";
+        return response;
+    };
+    TranslationRequest request;
+    request.text = text;
+    request.target_lang = "zh-Hant";
+    const TranslationResult result = provider.translate_with(request, transport);
+    ASSERT_EQ(forms.size(), 2u);
+    EXPECT_EQ(result.error_kind, TranslationErrorKind::Authentication);
+    EXPECT_EQ(result.error, "Signature verification failed, check the application ID and secret");
+    EXPECT_NE(forms[0].queryItemValue("salt"), forms[1].queryItemValue("salt"));
+    EXPECT_EQ(forms[0].queryItemValue("to"), "zh-CHT");
+    EXPECT_EQ(forms[0].queryItemValue("from"), "auto");
+    for (int i = 0; i < 2; ++i) {
+        const QString salt = forms[i].queryItemValue("salt");
+        const QString curtime = forms[i].queryItemValue("curtime");
+        EXPECT_EQ(forms[i].queryItemValue("sign"), provider.sign(text, i == 1, salt, curtime)) << i;
+    }
+    // Without an emoji a rejected signature is final.
+    forms.clear();
+    request.text = "plain";
+    provider.translate_with(request, transport);
+    EXPECT_EQ(forms.size(), 1u);
 }
 
 } // namespace
