@@ -1,0 +1,80 @@
+#include "translation/providers/web_provider_support.h"
+
+#include "core/logger.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace velqa {
+
+HttpResponse post_to_service(const QString& url, const HttpHeaders& headers, const QByteArray& body,
+                             int timeout_seconds)
+{
+    const bool follow_redirects = false;
+    return http_request(QStringLiteral("POST"), url, headers, body, static_cast<double>(timeout_seconds),
+                        follow_redirects);
+}
+
+void log_final_error(const QString& tag, const QString& text)
+{
+    log_error(LogMessage(text, {}, false), tag);
+}
+
+void log_final_warning(const QString& tag, const QString& text)
+{
+    log_warning(LogMessage(text, {}, false), tag);
+}
+
+std::optional<TranslationResult> transport_failure(const HttpResponse& response, int timeout_seconds,
+                                                   const QString& service, const QString& tag, bool log)
+{
+    if (response.outcome == HttpOutcome::Timeout) {
+        if (log) {
+            log_final_error(tag, QStringLiteral("%1 timed out after %2s").arg(service).arg(timeout_seconds));
+        }
+        return TranslationResult::failure(TranslationErrorKind::ServiceUnavailable,
+                                          QStringLiteral("Request timed out after %1s").arg(timeout_seconds));
+    }
+    if (response.outcome == HttpOutcome::NetworkError) {
+        if (log) {
+            log_final_error(tag, service + " network error: " + response.message);
+        }
+        return TranslationResult::failure(TranslationErrorKind::ServiceUnavailable,
+                                          "Network error: " + response.message);
+    }
+    return std::nullopt;
+}
+
+QByteArray compact_json(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray compact_json(const QJsonArray& array)
+{
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+TranslationErrorKind kind_by_status(int status)
+{
+    if (status == 401 || status == 403) {
+        return TranslationErrorKind::Authentication;
+    }
+    return status >= 500 ? TranslationErrorKind::ServiceUnavailable : TranslationErrorKind::Other;
+}
+
+QString without_secret(const QString& message, const QString& secret)
+{
+    if (secret.size() < 4) {
+        return message;
+    }
+    QString out = message;
+    return out.replace(secret, QStringLiteral("***"));
+}
+
+QString reason_or_status(const HttpResponse& response)
+{
+    return response.message.isEmpty() ? QStringLiteral("HTTP %1").arg(response.status_code) : response.message;
+}
+
+} // namespace velqa

@@ -1,0 +1,38 @@
+#pragma once
+// What the web translation providers share around one exchange: the POST itself (credentialed
+// calls follow no redirect: these APIs never send one, and a key must not follow a Location), the
+// final-text error log line, and the time-out and network failures of a response.
+// Threads: pure helpers; any thread.
+
+#include "translation/http/http_client.h"
+#include "translation/translation_provider.h"
+
+#include <QJsonObject>
+
+#include <optional>
+
+namespace velqa {
+
+HttpResponse post_to_service(const QString& url, const HttpHeaders& headers, const QByteArray& body,
+                             int timeout_seconds);
+// An ERROR line whose text is already final (no placeholders, no log-text translation).
+void log_final_error(const QString& tag, const QString& text);
+void log_final_warning(const QString& tag, const QString& text);
+
+// The failure of a time-out or network outcome ("Request timed out after %1s", "Network error: …"),
+// logged as "<service> timed out after %1s" / "<service> network error: …" when log is true; empty
+// for any other outcome.
+std::optional<TranslationResult> transport_failure(const HttpResponse& response, int timeout_seconds,
+                                                   const QString& service, const QString& tag, bool log = true);
+
+QByteArray compact_json(const QJsonObject& object);
+QByteArray compact_json(const QJsonArray& array);
+// "Authentication" for 401/403, "ServiceUnavailable" for 500 and above, "Other" otherwise.
+TranslationErrorKind kind_by_status(int status);
+// A service's own message with any copy of the secret masked: a message a service echoes back
+// reaches the log and the user, a key never does.
+QString without_secret(const QString& message, const QString& secret);
+// The reason phrase, else "HTTP <status>".
+QString reason_or_status(const HttpResponse& response);
+
+} // namespace velqa
