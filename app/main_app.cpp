@@ -432,6 +432,11 @@ void MainApp::abort_update_preparation()
 
 bool MainApp::release_for_update()
 {
+    return close_everything();
+}
+
+bool MainApp::close_everything()
+{
     preload_->wait_for_thread(WARM_UP_THREAD_WAIT_MS);
     shortcuts_->unregister_all();
     QCoreApplication::quit();

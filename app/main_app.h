@@ -93,6 +93,11 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void abort_update_preparation() override;
     bool release_for_update() override;
 
+    // The one orderly end of the resident process: the tray's Exit, the update hand-over and a
+    // request from the session to end (logout, interrupt, hang-up) all close through it. True
+    // when everything is closed and the application has been told to quit.
+    bool close_everything();
+
     void on_about_to_quit();
 
   private:

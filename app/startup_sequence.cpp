@@ -9,6 +9,7 @@
 #include "core/crash_handler.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
+#include "platform/termination_requests.h"
 #include "settings/data_location.h"
 #include "settings/legacy_settings.h"
 #include "settings/tool_settings_manager.h"
@@ -96,7 +97,10 @@ int run(int argc, char** argv)
     if (run_as_admin)
         elevated_hand_over = [] { return hand_over_to_elevated_instance(ELEVATED_POLL_MS, ELEVATED_LIMIT_MS); };
     const RoutedStart routed = route_start(plan, lock, system_process_control(), elevated_hand_over);
-    if (routed.route == StartRoute::finished || routed.route == StartRoute::invalid)
+    const QString refusal = routed.route == StartRoute::invalid ? plan.refusal : routed.message;
+    if (!refusal.isEmpty())
+        std::fprintf(stderr, "velqa: %s\n", refusal.toLocal8Bit().constData());
+    if (routed.route != StartRoute::resident && routed.route != StartRoute::one_shot)
         return routed.exit_code;
 
     // The channel's endpoint lives in the event loop of the application object MainApp takes over.
@@ -123,6 +127,11 @@ int run(int argc, char** argv)
             app.accept_requests(*inbox);
         if (plan.kind == StartKind::pins && plan.request)
             app.handle_request(InstanceRequest{new_uuid_string(), plan.pins.files});
+        // Gone before MainApp: the watch's calls reach it.
+        const auto termination = platform::watch_termination_requests([&app](const char* name) {
+            log_info({"收到 {signal}，有序退出", {{"signal", QString::fromLatin1(name)}}}, "MainApp");
+            app.close_everything();
+        });
         exit_code = app.exec();
     }
     if (inbox)

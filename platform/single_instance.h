@@ -27,6 +27,9 @@ class InstanceMutex {
     // Waits up to timeout_ms (0: test once). False also when the lock cannot be opened;
     // a later call tries again.
     bool try_lock(int timeout_ms);
+    // Opens the lock's file without taking it; false (error says why, naming the file or its
+    // folder) when it cannot be opened: no private runtime folder, or a link in its place.
+    bool prepare(QString* error = nullptr);
     void unlock();
     bool owned() const { return owned_; }
 

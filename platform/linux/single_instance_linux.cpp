@@ -17,6 +17,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -78,18 +79,31 @@ InstanceMutex::~InstanceMutex()
         ::close(fd_);
 }
 
+bool InstanceMutex::prepare(QString* error)
+{
+    if (fd_ >= 0)
+        return true;
+    QString folder_error;
+    if (runtime_dir(&folder_error).isEmpty()) {
+        if (error)
+            *error = folder_error;
+        return false;
+    }
+    const QString path = channel_file("lock", name_, ".lock");
+    fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("cannot open the lock %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+}
+
 bool InstanceMutex::try_lock(int timeout_ms)
 {
     if (owned_)
         return true;
-    if (fd_ < 0) {
-        const QString path = channel_file("lock", name_, ".lock");
-        if (path.isEmpty())
-            return false;
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd_ < 0)
-            return false;
-    }
+    if (!prepare())
+        return false;
     QDeadlineTimer deadline(std::max(timeout_ms, 0));
     for (;;) {
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {

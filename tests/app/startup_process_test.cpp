@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 
 namespace velqa {
 namespace {
@@ -73,6 +75,17 @@ class StartupProcess : public ::testing::Test {
         return days.isEmpty() ? QString() : read_text(logs.filePath(days.last()));
     }
     QString settings_file() const { return sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"); }
+    QString runtime_dir() const { return sandbox.path() + QStringLiteral("/runtime/velqa"); }
+    // Started, its warm-ups done: the resident instance as the user works with it.
+    std::unique_ptr<ProgramRun> start_resident()
+    {
+        auto run = std::make_unique<ProgramRun>(QStringList{});
+        const bool ready = wait_for([&] { return log_text().count(QStringLiteral("启动预加载完成")) > warm_ups_seen; });
+        EXPECT_TRUE(ready) << run->process.readAll().toStdString();
+        warm_ups_seen = log_text().count(QStringLiteral("启动预加载完成"));
+        return run;
+    }
+    int warm_ups_seen = 0;
     test::Sandbox sandbox;
 };
 
@@ -121,6 +134,47 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
     ProgramRun second({});
     EXPECT_TRUE(first.process.waitForFinished(15000)) << "a plain start replaces the running instance";
     EXPECT_EQ(second.process.state(), QProcess::Running);
+}
+
+TEST_F(StartupProcess, PinsRefusedInEveryPartEndTheStartAndLeaveTheResidentAlone)
+{
+    auto resident = start_resident();
+    const QStringList refused[] = {
+        {"--pin", "a.png"},         {"--pin", "/"}, {"--pin", "/" + QString(32768, u'a')}, {"--pin", "/tmp/a\"b.png"},
+        {"--pin", "/tmp/a\nb.png"},
+    };
+    for (const QStringList& args : refused) {
+        SCOPED_TRACE(args.join(' ').left(40).toStdString());
+        ProgramRun run(args);
+        EXPECT_EQ(run.finish(), 2);
+        EXPECT_TRUE(run.process.readAll().contains("velqa: --pin needs an absolute path"));
+    }
+    const QString image = sandbox.path() + QStringLiteral("/a.png");
+    QImage pixels(4, 4, QImage::Format_RGB32);
+    pixels.fill(Qt::blue);
+    ASSERT_TRUE(pixels.save(image));
+    ProgramRun valid({"--pin", image});
+    EXPECT_EQ(valid.finish(), 0);
+    EXPECT_TRUE(wait_for([&] { return log_text().contains(QStringLiteral("收到钉图请求: 1 个文件")); }))
+        << "the resident the refused starts met is still the one that answers";
+}
+
+TEST_F(StartupProcess, TerminationRequestsCloseInOrderAndLeaveNothingBehind)
+{
+    const int signals_sent[] = {SIGTERM, SIGINT, SIGHUP};
+    for (const int signal_number : signals_sent) {
+        SCOPED_TRACE(signal_number);
+        auto resident = start_resident();
+        const qint64 pid = resident->process.processId();
+        ASSERT_TRUE(QFile::exists(runtime_dir() + QStringLiteral("/velqa.pid")));
+        ASSERT_FALSE(QDir(runtime_dir()).entryList({QStringLiteral("inbox.*.sock")}, QDir::System).isEmpty());
+        const int exits_before = log_text().count(QStringLiteral("程序正常退出"));
+        ASSERT_EQ(::kill(pid_t(pid), signal_number), 0);
+        EXPECT_EQ(resident->finish(), 0);
+        EXPECT_EQ(log_text().count(QStringLiteral("程序正常退出")), exits_before + 1);
+        EXPECT_FALSE(QFile::exists(runtime_dir() + QStringLiteral("/velqa.pid")));
+        EXPECT_TRUE(QDir(runtime_dir()).entryList({QStringLiteral("inbox.*.sock")}, QDir::System).isEmpty());
+    }
 }
 
 } // namespace
