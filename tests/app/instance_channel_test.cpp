@@ -364,3 +364,56 @@ TEST_F(InstanceChannelTest, UnusableRuntimeFolderRefusesToRunResident)
         EXPECT_TRUE(start.finished_with(1));
     }
 }
+
+// The resident's resident-set size in KiB ("VmRSS", or the peak "VmHWM").
+qint64 memory_kib(qint64 pid, const char* field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+TEST_F(InstanceChannelTest, FloodOfConnectionsAnnouncingLargeMessagesStaysBounded)
+{
+    auto resident = start_resident();
+    const qint64 pid = resident->pid();
+    const qint64 before = memory_kib(pid, "VmRSS:");
+    ASSERT_GT(before, 0);
+
+    // Each announces the largest message and sends a quarter of it, then waits.
+    constexpr int CONNECTIONS = 400;
+    const QByteArray opening = framed("VQPR", 4194304, QByteArray(1048576, 'x'));
+    std::vector<std::unique_ptr<QLocalSocket>> flood;
+    for (int i = 0; i < CONNECTIONS; ++i) {
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(platform::instance_endpoint_path(KEY));
+        if (socket->waitForConnected(WAIT_MS))
+            socket->write(opening);
+        flood.push_back(std::move(socket));
+    }
+    // The flood has been read as far as the resident takes it once every connection has either
+    // handed its bytes to the system or been answered and closed.
+    QDeadlineTimer deadline(60000);
+    for (auto& socket : flood) {
+        while (socket->state() == QLocalSocket::ConnectedState && socket->bytesToWrite() > 0 && !deadline.hasExpired())
+            socket->waitForBytesWritten(50);
+    }
+    const qint64 peak = memory_kib(pid, "VmHWM:");
+    EXPECT_LT(peak - before, 64 * 1024) << "the resident buffered " << (peak - before) << " KiB for the flood";
+    flood.clear();
+
+    // Once the flood is gone the resident answers as before, and has given the memory back.
+    const InstanceRequest probe{new_uuid_string(), PinClipboardRequest{}};
+    QDeadlineTimer answered(WAIT_MS);
+    SendResult result = SendResult::refused;
+    while (result != SendResult::accepted && !answered.hasExpired())
+        result = send_instance_request(KEY, probe, 3000);
+    EXPECT_EQ(result, SendResult::accepted);
+    EXPECT_FALSE(resident->wait_for("request " + instance_request_to_json(probe)).isEmpty());
+    EXPECT_LT(memory_kib(pid, "VmRSS:") - before, 32 * 1024);
+}
