@@ -49,6 +49,8 @@ std::vector<HotkeyFailure> bind_global_hotkeys(ShortcutManager& shortcuts,
 // The text of the failure dialog.
 QString hotkey_failure_message(const std::vector<HotkeyFailure>& failures);
 QIcon app_icon();
+// What the user reads when the credential key file refuses to protect API keys.
+QString unusable_key_file_message(const QString& key_file);
 // A modal message with one "OK" button, without parent.
 void show_standard_message(const QString& title, const QString& text);
 

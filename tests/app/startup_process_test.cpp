@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
@@ -175,6 +176,54 @@ TEST_F(StartupProcess, TerminationRequestsCloseInOrderAndLeaveNothingBehind)
         EXPECT_FALSE(QFile::exists(runtime_dir() + QStringLiteral("/velqa.pid")));
         EXPECT_TRUE(QDir(runtime_dir()).entryList({QStringLiteral("inbox.*.sock")}, QDir::System).isEmpty());
     }
+}
+
+bool open_to_others(const QString& path)
+{
+    constexpr QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    return (QFileInfo(path).permissions() & others) != 0;
+}
+
+TEST_F(StartupProcess, SettingsLogsAndCrashLogsAreTheOwnersAlone)
+{
+    const QString logs = sandbox.path() + QStringLiteral("/local/Velqa/Logs");
+    const auto private_paths = [&] {
+        QStringList paths{QFileInfo(settings_file()).absolutePath(), settings_file(), logs,
+                          logs + QStringLiteral("/crash_cpp.log"), logs + QStringLiteral("/faulthandler_cpp.log")};
+        for (const QString& day : QDir(logs).entryList({QStringLiteral("runtime_cpp_*.log")}, QDir::Files))
+            paths << logs + QLatin1Char('/') + day;
+        return paths;
+    };
+    ASSERT_TRUE(QDir().mkpath(logs));
+    QFile crash(logs + QStringLiteral("/crash_cpp.log"));
+    ASSERT_TRUE(crash.open(QIODevice::WriteOnly));
+    crash.write("[earlier] a crash stack\n");
+    crash.close();
+    // The first start creates them private; a later one tightens what was opened up since.
+    for (const bool loosen_first : {false, true}) {
+        SCOPED_TRACE(loosen_first ? "opened up" : "first start");
+        if (loosen_first) {
+            for (const QString& path : private_paths())
+                QFile::setPermissions(path, QFileInfo(path).permissions() | QFile::ReadGroup | QFile::ReadOther);
+        }
+        auto resident = start_resident();
+        ASSERT_TRUE(QFile::exists(settings_file()));
+        for (const QString& path : private_paths())
+            EXPECT_FALSE(open_to_others(path)) << path.toStdString();
+        ASSERT_EQ(::kill(pid_t(resident->process.processId()), SIGTERM), 0);
+        EXPECT_EQ(resident->finish(), 0);
+    }
+}
+
+TEST_F(StartupProcess, SettingsPathThatIsNoRegularFileIsSetAsideUnread)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings_file()).absolutePath()));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {settings_file()}), 0);
+    auto resident = start_resident(); // a reader of the FIFO would wait here for ever
+    EXPECT_TRUE(QFileInfo(settings_file()).isFile());
+    EXPECT_TRUE(QFileInfo(settings_file() + QStringLiteral(".unusable")).exists());
+    EXPECT_TRUE(log_text().contains(QStringLiteral("不是普通文件")));
 }
 
 } // namespace

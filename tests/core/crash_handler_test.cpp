@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -214,6 +215,26 @@ TEST_F(CrashHandlerTest, NativeStackOfContext)
     EXPECT_GE(frames, 2);
     EXPECT_LE(frames, 64);
     EXPECT_TRUE(stack.contains(QStringLiteral("core_crash_handler_test+0x"))) << stack.toStdString();
+}
+
+TEST_F(CrashHandlerDeathTest, EveryStartKeepsTheFaultLogWithinItsLimit)
+{
+    ASSERT_TRUE(QDir().mkpath(default_log_dir()));
+    QFile grown(QDir(default_log_dir()).filePath(FAULT_LOG_FILE_NAME));
+    ASSERT_TRUE(grown.open(QIODevice::WriteOnly));
+    for (qint64 written = 0; written <= 3 * CRASH_LOG_SIZE_LIMIT; written += 29)
+        grown.write("--- session of an old run --\n");
+    grown.close();
+    // A start that only forwards its request installs the handlers and ends.
+    EXPECT_EXIT(
+        {
+            install_in_child();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_LE(QFileInfo(grown.fileName()).size(), CRASH_LOG_SIZE_LIMIT);
+    EXPECT_TRUE(fault_log().contains(QStringLiteral("\n--- session ") + QDate::currentDate().toString("yyyy-MM-dd")))
+        << "this start's marker follows the kept tail";
 }
 
 } // namespace

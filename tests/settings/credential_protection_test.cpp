@@ -8,6 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/logger.h"
+#include "settings/startup_notices.h"
+
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace velqa::test {
@@ -144,6 +149,64 @@ TEST_F(CredentialTest, KeyFileIsOwnerOnlyAndSharedByLaterInstances)
     ASSERT_TRUE(QFile::rename(key_file, moved));
     ASSERT_TRUE(QFile::link(moved, key_file));
     EXPECT_FALSE(platform::make_data_protection()->unprotect(*sealed));
+}
+
+TEST_F(CredentialTest, UnusableKeyFileIsReportedOnceAndNamed)
+{
+    const QString key_file = platform::default_protection_key_file();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(key_file).absolutePath()));
+    const QString real_key = key_file + ".real";
+    const struct {
+        const char* name;
+        std::function<void()> plant_key;
+    } cases[] = {
+        {"open to others",
+         [&] {
+             QFile file(key_file);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(32, 'k'));
+             file.close();
+             ::chmod(QFile::encodeName(key_file).constData(), 0644);
+         }},
+        {"a link",
+         [&] {
+             QFile file(real_key);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(32, 'k'));
+             file.close();
+             ::chmod(QFile::encodeName(real_key).constData(), 0600);
+             ASSERT_TRUE(QFile::link(real_key, key_file));
+         }},
+        {"cut short",
+         [&] {
+             QFile file(key_file);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(31, 'k'));
+             file.close();
+             ::chmod(QFile::encodeName(key_file).constData(), 0600);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(key_file);
+        QFile::remove(real_key);
+        c.plant_key();
+        flush_startup_notices(); // drops what an earlier case queued: no logger runs here
+        plant("app/deepl_api_key", "dk-plain");
+        plant("translation/providers/google/api_key", "gk-plain");
+        ToolSettingsManager fresh(&store, nullptr);
+        fresh.protect_stored_credentials();
+        fresh.set_value("azure_translate_api_key", "later");
+
+        EXPECT_EQ(fresh.unusable_key_file(), QDir::toNativeSeparators(key_file));
+        // Three refusals before the logger runs: one queued line, kept for it, naming the file.
+        int naming = 0;
+        for (const StartupNotice& notice : startup_notices())
+            naming += render_log_message(notice.message).contains(QDir::toNativeSeparators(key_file));
+        EXPECT_EQ(naming, 1);
+        EXPECT_EQ(stored("app/deepl_api_key").toString(), "dk-plain") << "a plain value stays readable";
+    }
+    flush_startup_notices();
 }
 
 } // namespace

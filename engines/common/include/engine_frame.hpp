@@ -7,11 +7,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 namespace velqa::engine {
+
+// Where a call was written, taken at the call site like SourcePlace (same members).
+// Built on the compilers' own builtins, which every compiler of the field has, because the
+// library's SourcePlace needs a builtin that some of them lack.
+class SourcePlace {
+  public:
+    static constexpr SourcePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                         unsigned column = __builtin_COLUMN()) noexcept
+    {
+        SourcePlace place;
+        place.file_ = file;
+        place.line_ = line;
+        place.column_ = column;
+        return place;
+    }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr unsigned line() const noexcept { return line_; }
+    constexpr unsigned column() const noexcept { return column_; }
+
+  private:
+    const char* file_ = "";
+    unsigned line_ = 0;
+    unsigned column_ = 0;
+};
 
 // Copies msg into buf as NUL-terminated UTF-8, cut so that no multi-byte character is split.
 // Null buf or len 0 writes nothing.
@@ -30,7 +53,7 @@ inline constexpr std::string_view kFaultWithoutMessage = "engine fault without a
 
 // Sends "thread '<name>' panicked at <file>:<line>:<column>:\n<message>" to the slot
 // (or to standard error when the slot is empty).
-void report_fault(std::string_view message, const std::source_location& where);
+void report_fault(std::string_view message, const SourcePlace& where);
 
 // Marks the calling thread as containing a fault; a second fault while marked ends the process.
 class ContainmentScope {
@@ -42,12 +65,12 @@ class ContainmentScope {
 };
 
 // Reports and describes the fault that is being handled; call only inside a catch block.
-std::string contain_current_fault(const std::source_location& where);
+std::string contain_current_fault(const SourcePlace& where);
 
 // Runs work(); on a fault reports it, writes its message to the error buffer and returns failure.
 template <class Result, class Work>
 Result guarded(Result failure, char* err, std::size_t err_len, Work&& work,
-               const std::source_location where = std::source_location::current()) noexcept
+               const SourcePlace where = SourcePlace::current()) noexcept
 {
     try {
         return work();
@@ -60,14 +83,13 @@ Result guarded(Result failure, char* err, std::size_t err_len, Work&& work,
 
 // The same for functions without an error buffer.
 template <class Result, class Work>
-Result guarded(Result failure, Work&& work, const std::source_location where = std::source_location::current()) noexcept
+Result guarded(Result failure, Work&& work, const SourcePlace where = SourcePlace::current()) noexcept
 {
     return guarded(failure, nullptr, 0, static_cast<Work&&>(work), where);
 }
 
 // Body runner of an engine's own worker thread: a fault is reported and the thread ends normally.
-template <class Work>
-void run_thread_body(Work&& work, const std::source_location where = std::source_location::current()) noexcept
+template <class Work> void run_thread_body(Work&& work, const SourcePlace where = SourcePlace::current()) noexcept
 {
     try {
         work();
