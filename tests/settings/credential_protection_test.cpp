@@ -156,35 +156,24 @@ TEST_F(CredentialTest, UnusableKeyFileIsReportedOnceAndNamed)
     const QString key_file = platform::default_protection_key_file();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(key_file).absolutePath()));
     const QString real_key = key_file + ".real";
+    const auto write_key = [](const QString& path, int size, mode_t mode) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'k'));
+        file.close();
+        ::chmod(QFile::encodeName(path).constData(), mode);
+    };
     const struct {
         const char* name;
         std::function<void()> plant_key;
     } cases[] = {
-        {"open to others",
-         [&] {
-             QFile file(key_file);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write(QByteArray(32, 'k'));
-             file.close();
-             ::chmod(QFile::encodeName(key_file).constData(), 0644);
-         }},
+        {"open to others", [&] { write_key(key_file, 32, 0644); }},
         {"a link",
          [&] {
-             QFile file(real_key);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write(QByteArray(32, 'k'));
-             file.close();
-             ::chmod(QFile::encodeName(real_key).constData(), 0600);
+             write_key(real_key, 32, 0600);
              ASSERT_TRUE(QFile::link(real_key, key_file));
          }},
-        {"cut short",
-         [&] {
-             QFile file(key_file);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write(QByteArray(31, 'k'));
-             file.close();
-             ::chmod(QFile::encodeName(key_file).constData(), 0600);
-         }},
+        {"cut short", [&] { write_key(key_file, 31, 0600); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

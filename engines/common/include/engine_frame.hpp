@@ -7,14 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <source_location>
 #include <string>
 #include <string_view>
 
 namespace velqa::engine {
 
-// Where a call was written, taken at the call site like SourcePlace (same members).
-// Built on the compilers' own builtins, which every compiler of the field has, because the
-// library's SourcePlace needs a builtin that some of them lack.
+// Where a call was written, taken at the call site. std::source_location where the library can
+// build it; clang before 15 lacks the builtin that libstdc++'s needs, and gets a class of the
+// same members built on the builtins it has.
+#if __has_builtin(__builtin_source_location)
+using SourcePlace = std::source_location;
+#else
 class SourcePlace {
   public:
     static constexpr SourcePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
@@ -35,6 +39,7 @@ class SourcePlace {
     unsigned line_ = 0;
     unsigned column_ = 0;
 };
+#endif
 
 // Copies msg into buf as NUL-terminated UTF-8, cut so that no multi-byte character is split.
 // Null buf or len 0 writes nothing.
