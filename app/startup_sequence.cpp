@@ -64,9 +64,15 @@ void set_aside_unusable_settings_file(const DataLocation& location)
 // a portable install keeps its access; the file in it is still tightened.
 void keep_settings_private(const DataLocation& location)
 {
+    QDir().mkpath(location.dir);
     if (!location.in_program_folder)
         platform::make_owner_only(location.dir);
-    platform::make_owner_only(settings_file_path(location));
+    // The store's writer keeps the access of the file it replaces: an empty, private file from
+    // the start means the first write is private too.
+    const QString file = settings_file_path(location);
+    if (!QFileInfo::exists(file) && !platform::is_symlink(file))
+        platform::create_exclusive_file(file, {}, 0600);
+    platform::make_owner_only(file);
 }
 
 void migrate_settings()

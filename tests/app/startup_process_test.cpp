@@ -223,7 +223,7 @@ TEST_F(StartupProcess, SettingsPathThatIsNoRegularFileIsSetAsideUnread)
     auto resident = start_resident(); // a reader of the FIFO would wait here for ever
     EXPECT_TRUE(QFileInfo(settings_file()).isFile());
     EXPECT_TRUE(QFileInfo(settings_file() + QStringLiteral(".unusable")).exists());
-    EXPECT_TRUE(log_text().contains(QStringLiteral("不是普通文件")));
+    EXPECT_TRUE(log_text().contains(QStringLiteral("settings.ini.unusable"))) << "the log says where it went";
 }
 
 } // namespace
