@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 
@@ -128,8 +129,16 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
         EXPECT_EQ(pin_a.finish(), 0);
         EXPECT_EQ(pin_b.finish(), 0);
     }
-    EXPECT_TRUE(wait_for([&] { return log_text().contains(QStringLiteral("收到钉图请求: 2 个文件")); }))
-        << "two pins within the batching window reach the running instance as one batch";
+    // Both reach the running instance; whether in one batch depends on how far apart the two
+    // starts ran (the batching itself is the queue's own test).
+    const auto pinned_files = [&] {
+        int files = 0;
+        static const QRegularExpression batch(QStringLiteral("收到钉图请求: (\\d+) 个文件"));
+        for (auto it = batch.globalMatch(log_text()); it.hasNext();)
+            files += it.next().captured(1).toInt();
+        return files;
+    };
+    EXPECT_TRUE(wait_for([&] { return pinned_files() == 2; })) << pinned_files();
     EXPECT_EQ(first.process.state(), QProcess::Running);
 
     ProgramRun second({});
