@@ -8,6 +8,9 @@ cd "$(dirname "$0")"
 source tools/setup.sh
 velqa_setup
 velqa_build
+# The engines and the platform layer must parse with clang as well, so that they stay standard
+# C++ that more than one compiler accepts (syntax only; sources that passed are not parsed again).
+python3 tools/clang_syntax_check.py build clang++
 
 root=$PWD
 export VELQA_DESKTOP_DIR="$root/build/test-desktop"

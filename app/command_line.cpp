@@ -174,6 +174,15 @@ StartPlan plan_start(const QStringList& args)
         reject_capture_option(plan.capture, QStringLiteral("--pin-clipboard"));
     if (!plan.capture.ok) {
         plan.kind = StartKind::invalid;
+        plan.refusal = QStringLiteral("the option %1 is not valid").arg(plan.capture.rejected_option);
+        return plan;
+    }
+    // A start that asked only for pins and had them all refused must not fall back to a plain
+    // start: that would take over, and end, the instance the user is working with.
+    if (plan.pins.rejected && !plan.capture.requested && !pin_clipboard) {
+        plan.kind = StartKind::invalid;
+        plan.refusal = QStringLiteral("--pin needs an absolute path of at most 32767 characters, without quotes or "
+                                      "control characters; nothing was pinned");
         return plan;
     }
     if (plan.capture.requested) {

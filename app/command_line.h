@@ -39,7 +39,7 @@ enum class StartKind {
     pins,        // "--pin" paths: forwarded to the running instance or pinned here
     forwardable, // a capture or pin-clipboard request that may travel to a running instance
     local_only,  // a capture with "--save": the folder is this start's own, never forwarded
-    invalid,     // a rejected option: end with exit code 2
+    invalid,     // a rejected option, or a request refused in every part: end with exit code 2
 };
 
 struct StartPlan {
@@ -47,6 +47,7 @@ struct StartPlan {
     std::optional<InstanceRequest> request; // with a new id, for every kind but plain and invalid
     CaptureArgs capture;
     PinArgs pins;
+    QString refusal; // why an invalid start was refused, for the user's terminal
 };
 
 inline constexpr int INVALID_ARGUMENTS_EXIT_CODE = 2;

@@ -28,12 +28,15 @@ class InstanceLock {
     explicit InstanceLock(QString key);
 
     bool try_acquire(int timeout_ms);
+    // False, with the reason, when the lock cannot be used at all (see InstanceMutex::prepare).
+    bool prepare(QString* error) { return mutex_.prepare(error); }
     void release();
     bool owned() const { return mutex_.owned(); }
     const QString& key() const { return key_; }
 
-    // Becomes the resident instance: ends a verified older one (see instance_record.h).
-    void take_over(const ProcessControl& control);
+    // Becomes the resident instance: ends a verified older one (see instance_record.h). False
+    // when the lock stays with another process: this one must then not run resident.
+    bool take_over(const ProcessControl& control);
 
   private:
     QString key_;

@@ -67,7 +67,7 @@ ProcessControl system_process_control()
             const auto identity = process_identity(pid);
             if (!identity)
                 return std::nullopt;
-            return ProcessStamp{identity->creation_time, identity->exe_name};
+            return ProcessStamp{identity->creation_time, identity->exe_name, identity->same_user};
         },
         [](qint64 pid) { return pid > 0 && pid <= qint64(UINT32_MAX) && terminate_process(std::uint32_t(pid)); },
         [] { return QCoreApplication::applicationPid(); },
@@ -114,24 +114,20 @@ InstanceRecord read_instance_record(const QString& path)
 bool record_names_other_instance(const InstanceRecord& record, qint64 own_pid, const QString& own_file_name,
                                  const ProcessControl& control)
 {
+    Q_UNUSED(own_file_name);
     if (record.pid == own_pid || record.pid <= 0 || !control.identity)
         return false;
+    // Only a process of this user, recognised by its creation time: a record without one could
+    // name any process that happens to carry the program's name, another user's included.
+    if (!record.has_start_time)
+        return false;
     const auto live = control.identity(record.pid);
-    if (!live)
+    if (!live || !live->same_user)
         return false;
-    if (record.has_start_time)
-        return record.start_time == live->creation_time;
-    if (own_file_name.isEmpty())
-        return false;
-        // Windows file names ignore case; here the executable's name must match exactly.
-#ifdef Q_OS_WIN
-    return own_file_name.toLower() == live->exe_name.toLower();
-#else
-    return own_file_name == live->exe_name;
-#endif
+    return record.start_time == live->creation_time;
 }
 
-void claim_instance_record(const ProcessControl& control, const QString& given_path)
+void end_recorded_instance(const ProcessControl& control, const QString& given_path)
 {
     const QString path = given_path.isEmpty() ? instance_record_path() : given_path;
     const qint64 own_pid = own_pid_of(control);
@@ -150,6 +146,14 @@ void claim_instance_record(const ProcessControl& control, const QString& given_p
             log_debug({"实例记录 (PID {old_pid}) 未通过身份校验，不终止", {{"old_pid", old_pid}}}, LOG_TAG);
         }
     }
+}
+
+void claim_instance_record(const ProcessControl& control, const QString& given_path)
+{
+    const QString path = given_path.isEmpty() ? instance_record_path() : given_path;
+    const qint64 own_pid = own_pid_of(control);
+    const auto own = control.identity ? control.identity(own_pid) : std::nullopt;
+    end_recorded_instance(control, path);
 
     QByteArray bytes = QByteArray::number(own_pid) + '\n';
     if (own)
@@ -177,14 +181,19 @@ void remove_own_instance_record(const QString& path, qint64 own_pid)
         QFile::remove(path);
 }
 
-void InstanceLock::take_over(const ProcessControl& control)
+bool InstanceLock::take_over(const ProcessControl& control)
 {
-    const bool acquired = try_acquire(0);
+    // The record is written only by the holder of the lock: a start that loses a race must
+    // not leave its own name in it, or the next take-over would miss the real resident.
+    if (!try_acquire(0)) {
+        end_recorded_instance(control);
+        if (!try_acquire(TAKE_OVER_LOCK_WAIT_MS)) {
+            log_warning("另一个实例持有主实例锁，本进程不作为常驻实例运行", LOG_TAG);
+            return false;
+        }
+    }
     claim_instance_record(control);
-    if (acquired)
-        return;
-    if (!try_acquire(TAKE_OVER_LOCK_WAIT_MS))
-        log_warning("旧实例没有及时释放主实例锁，照常启动", LOG_TAG);
+    return true;
 }
 
 } // namespace velqa

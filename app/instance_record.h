@@ -15,6 +15,7 @@ namespace velqa {
 struct ProcessStamp {
     quint64 creation_time = 0;
     QString exe_name; // empty when the image path is unreadable
+    bool same_user = false;
 };
 
 // The process services the record relies on, handed in by the start-up sequence.
@@ -39,8 +40,12 @@ InstanceRecord read_instance_record(const QString& path);
 bool record_names_other_instance(const InstanceRecord& record, qint64 own_pid, const QString& own_file_name,
                                  const ProcessControl& control);
 
+// Ends a verified older instance named by the record. path: the default one when empty.
+void end_recorded_instance(const ProcessControl& control, const QString& path = {});
+
 // Ends a verified older instance named by the record, then writes this process into it and
-// arranges for its removal at exit. path: the default one when empty.
+// arranges for its removal at exit. Only the holder of the lock claims. path: the default one
+// when empty.
 void claim_instance_record(const ProcessControl& control, const QString& path = {});
 
 // At exit: deletes the record only while it still names this process.

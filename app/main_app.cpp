@@ -57,10 +57,30 @@ template <typename Step> void guarded_step(const char* context, Step&& step)
 
 } // namespace
 
+QString unusable_key_file_message(const QString& key_file)
+{
+    return tr("The key file %1 cannot be used, so API keys stay in settings.ini as plain text.\n\n"
+              "It must be a regular 32-byte file that only you can read and write. If it is your key, "
+              "make it private (chmod 600). If it is a link or damaged, delete it: a new key is made at the "
+              "next start, and API keys saved with the old one must be entered again.",
+              MAIN_APP_CONTEXT)
+        .arg(key_file);
+}
+
 void show_standard_message(const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
     box.exec();
+}
+
+// Not modal: the start goes on while the notice waits for the user.
+static void show_unusable_key_file_notice(const QString& key_file)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("API keys are not protected", MAIN_APP_CONTEXT),
+                                unusable_key_file_message(key_file), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 // ---- hotkey helpers -------------------------------------------------------------------------
@@ -131,6 +151,8 @@ MainApp::MainApp(std::unique_ptr<QApplication> application) : QObject(nullptr), 
 
     configure_logging();
     flush_startup_notices();
+    if (const QString key_file = settings_->unusable_key_file(); !key_file.isEmpty())
+        show_unusable_key_file_notice(key_file);
 
     connect(application_.get(), &QCoreApplication::aboutToQuit, this, &MainApp::on_about_to_quit);
     icon_ = app_icon();
@@ -152,7 +174,7 @@ MainApp::MainApp(std::unique_ptr<QApplication> application) : QObject(nullptr), 
     pin_queue_ = new PinRequestQueue(
         [](const QStringList& batch) {
             log_info({"收到钉图请求: {count} 个文件 {files}",
-                      {{"count", batch.size()}, {"files", batch.join(QStringLiteral(", "))}}},
+                      {{"count", batch.size()}, {"files", pin_batch_summary(batch)}}},
                      "SingleInstance");
         },
         300, this);
@@ -431,6 +453,11 @@ void MainApp::abort_update_preparation()
 }
 
 bool MainApp::release_for_update()
+{
+    return close_everything();
+}
+
+bool MainApp::close_everything()
 {
     preload_->wait_for_thread(WARM_UP_THREAD_WAIT_MS);
     shortcuts_->unregister_all();

@@ -49,6 +49,8 @@ std::vector<HotkeyFailure> bind_global_hotkeys(ShortcutManager& shortcuts,
 // The text of the failure dialog.
 QString hotkey_failure_message(const std::vector<HotkeyFailure>& failures);
 QIcon app_icon();
+// What the user reads when the credential key file refuses to protect API keys.
+QString unusable_key_file_message(const QString& key_file);
 // A modal message with one "OK" button, without parent.
 void show_standard_message(const QString& title, const QString& text);
 
@@ -92,6 +94,11 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     UpdatePreparation prepare_for_update() override;
     void abort_update_preparation() override;
     bool release_for_update() override;
+
+    // The one orderly end of the resident process: the tray's Exit, the update hand-over and a
+    // request from the session to end (logout, interrupt, hang-up) all close through it. True
+    // when everything is closed and the application has been told to quit.
+    bool close_everything();
 
     void on_about_to_quit();
 

@@ -1,8 +1,26 @@
 #include "app/pin_request_queue.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 namespace velqa {
+
+namespace {
+
+constexpr int SUMMARY_NAMES = 3;
+constexpr int SUMMARY_NAME_CHARS = 80;
+
+} // namespace
+
+QString pin_batch_summary(const QStringList& batch)
+{
+    QStringList names;
+    for (qsizetype i = 0; i < std::min<qsizetype>(batch.size(), SUMMARY_NAMES); ++i)
+        names << QFileInfo(batch[i]).fileName().left(SUMMARY_NAME_CHARS);
+    if (batch.size() > SUMMARY_NAMES)
+        names << QStringLiteral("…");
+    return names.join(QStringLiteral(", "));
+}
 
 PinRequestQueue::PinRequestQueue(Callback callback, int window_ms, QObject* parent)
     : QObject(parent), callback_(std::move(callback))

@@ -33,6 +33,10 @@ class PinRequestQueue : public QObject {
     QStringList pending_;
 };
 
+// A batch as the log names it: the file names of its first few paths, "…" when there are more.
+// A batch may hold thousands of long paths; the log holds its count and these.
+QString pin_batch_summary(const QStringList& batch);
+
 // File names ignore case on Windows only.
 inline constexpr Qt::CaseSensitivity PATH_CASE =
 #ifdef Q_OS_WIN

@@ -9,11 +9,16 @@
 #include "core/crash_handler.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
+#include "platform/private_files.h"
+#include "platform/termination_requests.h"
 #include "settings/data_location.h"
 #include "settings/legacy_settings.h"
+#include "settings/startup_notices.h"
 #include "settings/tool_settings_manager.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 
@@ -35,10 +40,47 @@ void prepare_qt_environment()
     qputenv("QT_LOGGING_RULES", "qt.qpa.window=false");
 }
 
+// A settings path that is no regular file (a FIFO, a device, a folder) would hang or feed the
+// store's reader: it is moved aside, never opened, and the start goes on with the defaults.
+void set_aside_unusable_settings_file(const DataLocation& location)
+{
+    const QString path = settings_file_path(location);
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile())
+        return;
+    QString aside = path + QStringLiteral(".unusable");
+    for (int n = 2; QFileInfo::exists(aside) || platform::is_symlink(aside); ++n)
+        aside = path + QStringLiteral(".unusable") + QString::number(n);
+    const bool moved = QDir().rename(path, aside);
+    const QString native = QDir::toNativeSeparators(path);
+    if (moved)
+        queue_startup_notice(30, {"设置文件 {path} 不是普通文件，已移到 {aside}，本次使用默认设置",
+                                  {{"path", native}, {"aside", QDir::toNativeSeparators(aside)}}});
+    std::fprintf(stderr, "velqa: the settings file %s is not a regular file%s\n", native.toLocal8Bit().constData(),
+                 moved ? "; it was set aside and the defaults are used" : " and could not be set aside");
+}
+
+// The settings hold paths, accounts and credentials: the owner's alone. The program folder of
+// a portable install keeps its access; the file in it is still tightened.
+void keep_settings_private(const DataLocation& location)
+{
+    QDir().mkpath(location.dir);
+    if (!location.in_program_folder)
+        platform::make_owner_only(location.dir);
+    // The store's writer keeps the access of the file it replaces: an empty, private file from
+    // the start means the first write is private too.
+    const QString file = settings_file_path(location);
+    if (!QFileInfo::exists(file) && !platform::is_symlink(file))
+        platform::create_exclusive_file(file, {}, 0600);
+    platform::make_owner_only(file);
+}
+
 void migrate_settings()
 {
     const DataLocation location = data_location();
+    set_aside_unusable_settings_file(location);
     migrate_legacy_settings(location, legacy_settings_sources(location));
+    keep_settings_private(location);
 }
 
 bool read_run_as_admin()
@@ -96,7 +138,10 @@ int run(int argc, char** argv)
     if (run_as_admin)
         elevated_hand_over = [] { return hand_over_to_elevated_instance(ELEVATED_POLL_MS, ELEVATED_LIMIT_MS); };
     const RoutedStart routed = route_start(plan, lock, system_process_control(), elevated_hand_over);
-    if (routed.route == StartRoute::finished || routed.route == StartRoute::invalid)
+    const QString refusal = routed.route == StartRoute::invalid ? plan.refusal : routed.message;
+    if (!refusal.isEmpty())
+        std::fprintf(stderr, "velqa: %s\n", refusal.toLocal8Bit().constData());
+    if (routed.route != StartRoute::resident && routed.route != StartRoute::one_shot)
         return routed.exit_code;
 
     // The channel's endpoint lives in the event loop of the application object MainApp takes over.
@@ -123,6 +168,12 @@ int run(int argc, char** argv)
             app.accept_requests(*inbox);
         if (plan.kind == StartKind::pins && plan.request)
             app.handle_request(InstanceRequest{new_uuid_string(), plan.pins.files});
+        keep_settings_private(data_location()); // the first start has written the file by now
+        // Gone before MainApp: the watch's calls reach it.
+        const auto termination = platform::watch_termination_requests([&app](const char* name) {
+            log_info({"收到 {signal}，有序退出", {{"signal", QString::fromLatin1(name)}}}, "MainApp");
+            app.close_everything();
+        });
         exit_code = app.exec();
     }
     if (inbox)

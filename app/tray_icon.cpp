@@ -49,7 +49,7 @@ TrayMenuActions tray_actions(MainApp& app)
     TrayMenuActions actions;
     actions.disable_global_hotkeys = [&app](bool on) { app.set_global_hotkeys_disabled(on); };
     actions.pause_hotkeys_in_games = [&app](bool on) { app.set_pause_hotkeys_in_games(on); };
-    actions.exit = [&app] { app.release_for_update(); };
+    actions.exit = [&app] { app.close_everything(); };
     return actions;
 }
 

@@ -4,6 +4,7 @@
 #include "core/global_constants.h"
 #include "core/logger.h"
 #include "platform/crash_reporting.h"
+#include "platform/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -53,6 +54,7 @@ QString current_exception_details()
 void ensure_crash_folder()
 {
     QDir().mkpath(default_log_dir());
+    platform::make_owner_only(default_log_dir());
 }
 
 void append_to_crash_file(const QString& file_name, const QString& text)
@@ -60,6 +62,7 @@ void append_to_crash_file(const QString& file_name, const QString& text)
     QFile file(crash_file_path(file_name));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
+    platform::make_owner_only(file.fileName()); // crash stacks are the owner's alone
     // One write, so that reports of threads failing together do not interleave.
     file.write(text.toUtf8());
 }
@@ -123,7 +126,11 @@ void install_crash_handlers()
     std::set_terminate(on_terminate);
     engine_set_panic_callback(on_engine_panic);
     ensure_crash_folder();
+    // Every start leaves its marker, also one that only forwards and never configures the
+    // logger: the fault log is kept within its limit here too.
+    Logger::truncate_log_file(crash_file_path(FAULT_LOG_FILE_NAME), CRASH_LOG_SIZE_LIMIT);
     append_to_crash_file(FAULT_LOG_FILE_NAME, QStringLiteral("\n--- session %1 ---\n").arg(now_text()));
+    platform::make_owner_only(crash_file_path(CRASH_LOG_FILE_NAME));
     platform::install_fatal_fault_handler(crash_file_path(FAULT_LOG_FILE_NAME));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/environment.h"
 #include "core/global_constants.h"
+#include "platform/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
@@ -307,6 +309,11 @@ void Logger::init(bool enabled, const QString& dir)
             fail_init(reason);
             return;
         }
+        // The log holds the paths of pinned files and crash stacks: the owner's alone. A
+        // folder of the user's own choosing keeps the access the user gave it.
+        platform::make_owner_only(file_.fileName());
+        if (QDir(folder) == QDir(default_log_dir()))
+            platform::make_owner_only(folder);
     }
     write_banner();
     qInstallMessageHandler(log_qt_message);
@@ -386,9 +393,32 @@ void Logger::append(const QString& text, bool flush)
     QMutexLocker lock(&mutex_);
     if (!file_.isOpen() || !initialised_.load())
         return;
-    file_.write(text.toUtf8());
+    const QByteArray bytes = text.toUtf8();
+    file_.write(bytes);
     if (flush)
         file_.flush();
+    written_since_check_ += bytes.size();
+    keep_file_within_limit();
+}
+
+// Called with the mutex held. The size is looked at once every few KiB written, so that a
+// run that logs a lot cannot fill the disk before the next day's file.
+void Logger::keep_file_within_limit()
+{
+    const qint64 limit = file_size_limit_.load();
+    if (cutting_ || written_since_check_ < std::min<qint64>(limit / 16, 65536))
+        return;
+    written_since_check_ = 0;
+    if (file_.size() <= limit)
+        return;
+    cutting_ = true;
+    const QString path = file_.fileName();
+    file_.close();
+    truncate_log_file(path, limit); // its note comes back through append, into the cut file
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append))
+        enabled_ = false;
+    platform::make_owner_only(path);
+    cutting_ = false;
 }
 
 void Logger::write_internal(const QString& text)
@@ -436,6 +466,14 @@ void Logger::cleanup_logs(const QString& dir, int retention_days)
 
 void Logger::cleanup_logs(const QString& dir, int retention_days, const QString& crash_log_dir)
 {
+    // The crash logs lie where the crash handler writes them, whatever folder the daily files
+    // use, and stay bounded whatever the retention.
+    const QDir crash_folder(crash_log_dir);
+    for (const QString& name : {CRASH_LOG_FILE_NAME, FAULT_LOG_FILE_NAME}) {
+        const QString path = crash_folder.filePath(name);
+        if (QFileInfo(path).isFile())
+            truncate_log_file(path, CRASH_LOG_SIZE_LIMIT);
+    }
     if (retention_days <= 0)
         return;
     const QDir folder(dir);
@@ -459,13 +497,6 @@ void Logger::cleanup_logs(const QString& dir, int retention_days, const QString&
                 note({"🗑️ [日志清理] 已删除 {deleted_count} 个过期日志文件（保留 "
                       "{retention_days} 天）",
                       {{"deleted_count", deleted}, {"retention_days", retention_days}}}));
-    }
-    // The crash logs lie where the crash handler writes them, whatever folder the daily files use.
-    const QDir crash_folder(crash_log_dir);
-    for (const QString& name : {CRASH_LOG_FILE_NAME, FAULT_LOG_FILE_NAME}) {
-        const QString path = crash_folder.filePath(name);
-        if (QFileInfo(path).isFile())
-            truncate_log_file(path, CRASH_LOG_SIZE_LIMIT);
     }
 }
 
@@ -508,9 +539,8 @@ void configure_logger(const LoggerConfig& config)
     log.init(config.enabled, config.dir);
     log.set_level(config.level);
     log.set_console_level(config.level);
-    if (config.retention_days > 0)
-        Logger::cleanup_logs(config.dir.isEmpty() ? default_log_dir() : config.dir, config.retention_days,
-                             default_log_dir());
+    Logger::cleanup_logs(config.dir.isEmpty() ? default_log_dir() : config.dir, config.retention_days,
+                         default_log_dir());
 }
 
 void log_debug(const LogMessage& msg, const QString& tag)

@@ -29,6 +29,8 @@ inline constexpr int LOG_LEVEL_SILENT = 50;
 
 // Crash logs are cut to their tail when they pass this size.
 inline constexpr qint64 CRASH_LOG_SIZE_LIMIT = 1048576;
+// The day's log is cut to its tail when it passes this size, while the process runs.
+inline constexpr qint64 LOG_FILE_SIZE_LIMIT = 16777216;
 
 class Logger {
   public:
@@ -62,6 +64,8 @@ class Logger {
     static void cleanup_logs(const QString& dir, int retention_days, const QString& crash_log_dir);
     static void cleanup_logs(const QString& dir, int retention_days);
     static void truncate_log_file(const QString& path, qint64 limit);
+    // The size at which the open day's file is cut (LOG_FILE_SIZE_LIMIT unless a test asks).
+    void set_file_size_limit(qint64 limit) { file_size_limit_ = limit; }
 
     // The logger's own notes: console and file, no time, no level, whatever the switches say.
     void write_internal(const QString& text);
@@ -78,6 +82,7 @@ class Logger {
   private:
     void write_banner();
     void fail_init(const QString& reason);
+    void keep_file_within_limit();
 
     std::atomic_bool enabled_{false};
     std::atomic_int file_level_{LOG_LEVEL_WARNING};
@@ -86,6 +91,9 @@ class Logger {
     mutable QRecursiveMutex mutex_;
     QString log_dir_;
     QFile file_;
+    std::atomic<qint64> file_size_limit_{LOG_FILE_SIZE_LIMIT};
+    qint64 written_since_check_ = 0;
+    bool cutting_ = false;
 };
 
 Logger& logger();

@@ -14,6 +14,7 @@ struct ProcessIdentity {
     std::uint64_t creation_time = 0;
     // The executable's file name without folder; empty when the image path was unreadable.
     QString exe_name;
+    bool same_user = false; // runs as the user of this process
 };
 
 // Absent for pid <= 0 and for a process that has ended or cannot be examined.

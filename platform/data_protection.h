@@ -23,6 +23,9 @@ class DataProtection {
     // The plain bytes, or nothing when the sealed bytes were tampered with, are cut short or
     // come from another key.
     virtual std::optional<QByteArray> unprotect(const QByteArray& sealed) = 0;
+    // Where the key lives, for a message that tells the user what to mend; empty when the
+    // protection keeps no key file.
+    virtual QString key_file() const { return {}; }
 };
 
 // The per-user protection over key_file; an empty key_file means default_protection_key_file().

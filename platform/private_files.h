@@ -16,4 +16,9 @@ bool remove_tree_no_follow(const QString& path);
 // True when path exists and is a symbolic link (lstat).
 bool is_symlink(const QString& path);
 
+// Leaves a real folder open to its owner only (0700) and a regular file readable and
+// writable by its owner only (0600). A link, or anything else, is left alone and never
+// followed. False when path is there but could not be tightened.
+bool make_owner_only(const QString& path);
+
 } // namespace velqa::platform

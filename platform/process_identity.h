@@ -19,6 +19,8 @@ struct ProcessInfo {
     // File name of the executable image, without folder; empty when it cannot be read
     // (a process of another user, a kernel thread).
     QString exe_name;
+    // The process runs as the user of this one (its effective user id).
+    bool same_user = false;
 };
 
 // Absent when pid <= 0, the process does not exist (or is a zombie) or its start time is unreadable.

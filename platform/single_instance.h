@@ -11,10 +11,20 @@
 #include <functional>
 #include <memory>
 
+class QLocalSocket;
+class QTimer;
+
 namespace velqa::platform {
+
+class PeerMessage;
 
 // The largest payload either side accepts.
 inline constexpr qsizetype MAX_INSTANCE_MESSAGE_BYTES = 4194304;
+// What one endpoint holds at most, whatever its peers do: the connections it serves at once
+// (others get reply 0 at once) and the bytes buffered across them (room for two messages of
+// the largest size; a peer whose message would pass it gets reply 0).
+inline constexpr int MAX_INSTANCE_PEERS = 16;
+inline constexpr qsizetype MAX_INSTANCE_BUFFERED_BYTES = 2 * (MAX_INSTANCE_MESSAGE_BYTES + 8);
 
 // A per-user named lock (Linux: flock on a file in the runtime folder). Owned by one thread.
 class InstanceMutex {
@@ -27,6 +37,9 @@ class InstanceMutex {
     // Waits up to timeout_ms (0: test once). False also when the lock cannot be opened;
     // a later call tries again.
     bool try_lock(int timeout_ms);
+    // Opens the lock's file without taking it; false (error says why, naming the file or its
+    // folder) when it cannot be opened: no private runtime folder, or a link in its place.
+    bool prepare(QString* error = nullptr);
     void unlock();
     bool owned() const { return owned_; }
 
@@ -53,7 +66,14 @@ class InstanceEndpoint : public QObject {
     // Peers of any other user are refused with reply 0. The current user by default.
     void set_allowed_uid(unsigned uid);
 
+    // The peers served now and the bytes their unfinished messages hold.
+    int peer_count() const;
+    qsizetype buffered_bytes() const;
+
   private:
+    void serve(QLocalSocket* socket);
+    void finish(QLocalSocket* socket, QTimer* stall, PeerMessage& message, bool accepted);
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -116,6 +116,9 @@ class ToolSettingsManager : public QObject {
     static bool is_protected_path(const QString& path);
     // Re-stores every credential still held in plain text in protected form and syncs.
     void protect_stored_credentials();
+    // The key file that refused to protect a credential during this run (native separators);
+    // empty while every credential could be protected. The refusal is logged once.
+    const QString& unusable_key_file() const { return unusable_key_file_; }
     // The protection used for credentials (tests put a double in); default: the per-user one.
     void set_data_protection(std::shared_ptr<platform::DataProtection> protection);
     // The interface language code of the system ("zh", "zh_TW", "ja", "ko", "en"); it lives
@@ -224,6 +227,8 @@ class ToolSettingsManager : public QObject {
     QString save_path_override_;
     std::function<void(MoveStep)> move_step_hook_;
     mutable std::shared_ptr<platform::DataProtection> protection_;
+    QString unusable_key_file_;
+    void report_unusable_key_file();
     std::function<QString()> system_language_;
 };
 

@@ -4,7 +4,9 @@
 
 #include "core/logger.h"
 #include "platform/data_protection.h"
+#include "settings/startup_notices.h"
 
+#include <QDir>
 #include <QSet>
 
 namespace velqa {
@@ -115,7 +117,10 @@ bool ToolSettingsManager::store_value(const QString& path, const QVariant& value
     const std::optional<QByteArray> sealed = protection()->protect(text.toUtf8());
     if (!sealed) {
         // Never stored in the clear: the previous value stays and the user sees it unchanged.
-        log_warning({"无法加密保存凭据 {key}，未写入", {{"key", key_of_path(path)}}}, kSettingsTag);
+        const LogMessage refused{"无法加密保存凭据 {key}，未写入", {{"key", key_of_path(path)}}};
+        if (logger().is_initialised())
+            log_warning(refused, kSettingsTag);
+        report_unusable_key_file();
         return false;
     }
     holder->setValue(path, kProtectedMark + QString::fromLatin1(sealed->toBase64()));
@@ -163,6 +168,23 @@ QVariant ToolSettingsManager::read_typed(const QString& path, const QVariant& de
 void ToolSettingsManager::set_value(const QString& key, const QVariant& value)
 {
     store_value(storage_path(key), value);
+}
+
+// Once per run: in the log (queued while the logger is not configured yet, so the start-up
+// refusal is not lost) and for MainApp, which tells the user which file to mend.
+void ToolSettingsManager::report_unusable_key_file()
+{
+    if (!unusable_key_file_.isEmpty())
+        return;
+    const QString file = QDir::toNativeSeparators(protection()->key_file());
+    unusable_key_file_ = file.isEmpty() ? QStringLiteral("?") : file;
+    const LogMessage message{"凭据密钥文件 {file} 不可用（须为本用户所有、仅本人可读写的 32 字节普通文件），"
+                             "凭据无法加密，设置文件中的明文凭据保持原样",
+                             {{"file", unusable_key_file_}}};
+    if (logger().is_initialised())
+        log_warning(message, kSettingsTag);
+    else
+        queue_startup_notice(30, message);
 }
 
 void ToolSettingsManager::protect_stored_credentials()

@@ -45,6 +45,25 @@ constexpr FaultCode kFaultCodes[] = {
     {SIGABRT, -1, 0xC0000409},        // fail-fast (what abort raises there)
 };
 
+// The signal's own name beside the code, so that a report from here says what really happened.
+const char* signal_name(int signal)
+{
+    switch (signal) {
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "signal";
+    }
+}
+
 std::uint32_t fault_code(int signal, int si_code)
 {
     for (const FaultCode& entry : kFaultCodes) {
@@ -235,7 +254,9 @@ void on_fatal_signal(int signal, siginfo_t* info, void* context)
             TextSink out(flush_to_report, fds);
             out.put("Windows fatal exception: code 0x");
             out.put_hex(fault_code(signal, info ? info->si_code : 0), 8);
-            out.put(" at 0x");
+            out.put(" (");
+            out.put(signal_name(signal));
+            out.put(") at 0x");
             out.put_hex(context ? instruction_pointer(context) : 0);
             out.put("\n");
             if (context != nullptr)

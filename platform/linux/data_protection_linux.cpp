@@ -81,6 +81,7 @@ class AesGcmProtection final : public DataProtection {
     explicit AesGcmProtection(QString key_file) : key_file_(std::move(key_file)) {}
 
     bool is_available() const override { return true; }
+    QString key_file() const override { return key_file_; }
 
     std::optional<QByteArray> protect(const QByteArray& plain) override
     {

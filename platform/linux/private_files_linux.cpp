@@ -79,6 +79,21 @@ bool is_symlink(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool make_owner_only(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ELOOP;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) {
+        const mode_t wanted = S_ISDIR(st.st_mode) ? 0700 : 0600;
+        ok = (st.st_mode & 07777) == wanted || ::fchmod(fd, wanted) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
 bool remove_tree_no_follow(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);

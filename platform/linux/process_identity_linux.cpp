@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -94,6 +95,10 @@ std::optional<ProcessInfo> query_process(std::int64_t pid)
     if (path.endsWith(QStringLiteral(" (deleted)")))
         path.chop(10);
     info.exe_name = path.isEmpty() ? QString() : QFileInfo(path).fileName();
+    // The owner of /proc/<pid> is the process's effective user.
+    struct stat st {};
+    info.same_user =
+        ::stat(QStringLiteral("/proc/%1").arg(pid).toLocal8Bit().constData(), &st) == 0 && st.st_uid == ::geteuid();
     return info;
 }
 

@@ -17,6 +17,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -78,18 +79,31 @@ InstanceMutex::~InstanceMutex()
         ::close(fd_);
 }
 
+bool InstanceMutex::prepare(QString* error)
+{
+    if (fd_ >= 0)
+        return true;
+    QString folder_error;
+    if (runtime_dir(&folder_error).isEmpty()) {
+        if (error)
+            *error = folder_error;
+        return false;
+    }
+    const QString path = channel_file("lock", name_, ".lock");
+    fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("cannot open the lock %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+}
+
 bool InstanceMutex::try_lock(int timeout_ms)
 {
     if (owned_)
         return true;
-    if (fd_ < 0) {
-        const QString path = channel_file("lock", name_, ".lock");
-        if (path.isEmpty())
-            return false;
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd_ < 0)
-            return false;
-    }
+    if (!prepare())
+        return false;
     QDeadlineTimer deadline(std::max(timeout_ms, 0));
     for (;;) {
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
@@ -112,10 +126,63 @@ void InstanceMutex::unlock()
     owned_ = false;
 }
 
+// What all peers of one endpoint hold; each peer's share goes back when its socket is gone.
+struct PeerBudget {
+    int peers = 0;
+    qsizetype buffered = 0;
+};
+
+// One peer's unfinished message, counted in the budget for as long as it lives.
+class PeerMessage {
+  public:
+    explicit PeerMessage(std::shared_ptr<PeerBudget> budget) : budget_(std::move(budget)) { ++budget_->peers; }
+    ~PeerMessage()
+    {
+        release();
+        --budget_->peers;
+    }
+    PeerMessage(const PeerMessage&) = delete;
+    PeerMessage& operator=(const PeerMessage&) = delete;
+
+    // False when the bytes would pass the endpoint's budget.
+    bool append(const QByteArray& bytes)
+    {
+        if (budget_->buffered + bytes.size() > MAX_INSTANCE_BUFFERED_BYTES)
+            return false;
+        bytes_.append(bytes);
+        budget_->buffered += bytes.size();
+        return true;
+    }
+    const QByteArray& bytes() const { return bytes_; }
+    void release()
+    {
+        budget_->buffered -= bytes_.size();
+        bytes_ = QByteArray(); // gives the memory back, not only the length
+    }
+
+  private:
+    std::shared_ptr<PeerBudget> budget_;
+    QByteArray bytes_;
+};
+
+namespace {
+
+// Qt's own buffer per socket stays small: the rest waits in the kernel until it is read.
+constexpr qint64 SOCKET_READ_BUFFER = 64 * 1024;
+
+void answer(QLocalSocket* socket, bool accepted)
+{
+    socket->write(QByteArray(1, accepted ? '\1' : '\0'));
+    socket->disconnectFromServer();
+}
+
+} // namespace
+
 struct InstanceEndpoint::State {
     std::unique_ptr<InstanceMutex> title_lock;
     std::unique_ptr<QLocalServer> server;
     uid_t allowed_uid = ::getuid();
+    std::shared_ptr<PeerBudget> budget = std::make_shared<PeerBudget>();
 };
 
 InstanceEndpoint::InstanceEndpoint(QObject* parent) : QObject(parent), state_(std::make_unique<State>()) {}
@@ -128,6 +195,16 @@ InstanceEndpoint::~InstanceEndpoint()
 void InstanceEndpoint::set_allowed_uid(unsigned uid)
 {
     state_->allowed_uid = uid_t(uid);
+}
+
+int InstanceEndpoint::peer_count() const
+{
+    return state_->budget->peers;
+}
+
+qsizetype InstanceEndpoint::buffered_bytes() const
+{
+    return state_->budget->buffered;
 }
 
 bool InstanceEndpoint::is_open() const
@@ -160,44 +237,62 @@ bool InstanceEndpoint::open(const QString& title, QString* error)
         return false;
     }
     connect(server.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = state_->server->nextPendingConnection()) {
-            socket->setParent(this);
-            if (!peer_is(socket->socketDescriptor(), state_->allowed_uid)) {
-                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-                socket->write(QByteArray(1, '\0'));
-                socket->disconnectFromServer();
-                continue;
-            }
-            auto buffer = std::make_shared<QByteArray>();
-            auto* stall = new QTimer(socket);
-            stall->setSingleShot(true);
-            connect(stall, &QTimer::timeout, socket, [socket] { socket->abort(); });
-            stall->start(PEER_TIMEOUT_MS);
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer, stall] {
-                if (!stall->isActive())
-                    return; // answered already; the peer has nothing more to say
-                buffer->append(socket->readAll());
-                if (buffer->size() < HEADER_BYTES)
-                    return;
-                const quint32 length = qFromBigEndian<quint32>(buffer->constData() + 4);
-                const bool well_formed = std::equal(FRAME_MAGIC, FRAME_MAGIC + 4, buffer->constData()) &&
-                                         length <= quint32(MAX_INSTANCE_MESSAGE_BYTES);
-                if (well_formed && buffer->size() < HEADER_BYTES + qsizetype(length))
-                    return;
-                stall->stop();
-                bool accepted = false;
-                if (well_formed && on_message)
-                    accepted = on_message(buffer->mid(HEADER_BYTES, length));
-                buffer->clear();
-                socket->write(QByteArray(1, accepted ? '\1' : '\0'));
-                socket->disconnectFromServer();
-            });
-        }
+        while (QLocalSocket* socket = state_->server->nextPendingConnection())
+            serve(socket);
     });
     state_->title_lock = std::move(title_lock);
     state_->server = std::move(server);
     return true;
+}
+
+void InstanceEndpoint::serve(QLocalSocket* socket)
+{
+    socket->setParent(this);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!peer_is(socket->socketDescriptor(), state_->allowed_uid) || state_->budget->peers >= MAX_INSTANCE_PEERS) {
+        answer(socket, false);
+        return;
+    }
+    socket->setReadBufferSize(SOCKET_READ_BUFFER);
+    auto message = std::make_shared<PeerMessage>(state_->budget);
+    auto* stall = new QTimer(socket);
+    stall->setSingleShot(true);
+    connect(stall, &QTimer::timeout, socket, [socket] { socket->abort(); });
+    stall->start(PEER_TIMEOUT_MS);
+    // The message, and its share of the budget, goes with the socket however the peer leaves.
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, message, stall] {
+        if (!stall->isActive()) {
+            socket->readAll(); // answered already; the peer has nothing more to say
+            return;
+        }
+        for (;;) {
+            const QByteArray& buffer = message->bytes();
+            qsizetype total = HEADER_BYTES;
+            if (buffer.size() >= HEADER_BYTES) {
+                const quint32 length = qFromBigEndian<quint32>(buffer.constData() + 4);
+                if (!std::equal(FRAME_MAGIC, FRAME_MAGIC + 4, buffer.constData()) ||
+                    length > quint32(MAX_INSTANCE_MESSAGE_BYTES))
+                    return finish(socket, stall, *message, false);
+                total = HEADER_BYTES + qsizetype(length);
+                if (buffer.size() == total) {
+                    const bool accepted = on_message && on_message(buffer.mid(HEADER_BYTES));
+                    return finish(socket, stall, *message, accepted);
+                }
+            }
+            const qint64 available = socket->bytesAvailable();
+            if (available <= 0)
+                return;
+            if (!message->append(socket->read(std::min<qint64>(total - buffer.size(), available))))
+                return finish(socket, stall, *message, false); // the endpoint holds all it may for now
+        }
+    });
+}
+
+void InstanceEndpoint::finish(QLocalSocket* socket, QTimer* stall, PeerMessage& message, bool accepted)
+{
+    stall->stop();
+    message.release();
+    answer(socket, accepted);
 }
 
 void InstanceEndpoint::close()

@@ -225,13 +225,20 @@ TEST(CommandLine, StartPlanKeepsSaveFoldersLocalAndRejectsMixedRequests)
         {"--capture --save /srv/shots", StartKind::local_only},
         {"--capture --pin-clipboard", StartKind::invalid},
         {"--capture=bogus", StartKind::invalid},
-        {"--pin relative.png", StartKind::plain},
+        // Pins refused in every part end the start instead of turning it into a take-over.
+        {"--pin relative.png", StartKind::invalid},
+        {"--pin /", StartKind::invalid},
+        {"--pin /a.png --pin", StartKind::invalid},
+        // What else the start asked for still stands.
+        {"--pin relative.png --capture", StartKind::forwardable},
+        {"--pin relative.png --pin-clipboard", StartKind::forwardable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         const StartPlan plan = plan_start(split_args(c.args));
         EXPECT_EQ(plan.kind, c.kind);
         EXPECT_EQ(plan.request.has_value(), c.kind != StartKind::plain && c.kind != StartKind::invalid);
+        EXPECT_EQ(plan.refusal.isEmpty(), c.kind != StartKind::invalid);
     }
     EXPECT_EQ(plan_start(split_args("--capture --pin-clipboard")).capture.rejected_option, "--pin-clipboard");
     // The save folder is the start's own: even its JSON form carries no trace of it.

@@ -4,6 +4,7 @@
 #include "platform/user_folders.h"
 #include "tests/support/test_env.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
@@ -287,4 +288,132 @@ TEST_F(InstanceChannelTest, ForeignOversizedAndMalformedFramesGetReplyZero)
     EXPECT_EQ(raw_exchange(framed("VQPR", 9, "not json!")), 0);
     EXPECT_EQ(raw_exchange(framed("VQPR", valid.size(), valid)), 1);
     EXPECT_EQ(requests_after_probe(*resident).size(), 1);
+}
+
+TEST_F(InstanceChannelTest, StartsAtTheSameMomentLeaveExactlyOneResident)
+{
+    const QString go = QDir(sandbox_.path()).filePath("go");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PEER_GO_FILE", go);
+    std::vector<std::unique_ptr<Peer>> alive;
+    // Rounds after the first race against the resident the round before left.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(go);
+        std::vector<std::unique_ptr<Peer>> starts;
+        for (int i = 0; i < 3; ++i)
+            starts.push_back(std::make_unique<Peer>(QStringList{}, env));
+        for (auto& peer : starts)
+            ASSERT_EQ(peer->wait_for("waiting"), "waiting");
+        QFile(go).open(QIODevice::WriteOnly);
+        // Every start has decided once each printed its route or ended; no take-over comes later.
+        for (auto& peer : starts) {
+            const QString route = peer->wait_for("route");
+            EXPECT_TRUE(route == "route resident 0" || route == "route refused 1" || route.isEmpty())
+                << route.toStdString();
+            if (route == "route refused 1")
+                EXPECT_TRUE(peer->finished_with(1));
+        }
+        for (auto& peer : alive)
+            starts.push_back(std::move(peer));
+        alive.clear();
+        // A start that was taken over is dead already (its lock went with it); reap it.
+        for (auto& peer : starts) {
+            if (!peer->process().waitForFinished(100) && peer->lines_with("route resident").size() == 1)
+                alive.push_back(std::move(peer));
+        }
+        ASSERT_EQ(alive.size(), 1u);
+        EXPECT_EQ(read_instance_record(instance_record_path_for_peer()).pid, alive.front()->pid());
+        EXPECT_EQ(alive.front()->wait_for("ready"), "ready");
+        EXPECT_EQ(send_instance_request(KEY, {new_uuid_string(), PinClipboardRequest{}}, 3000), SendResult::accepted);
+    }
+}
+
+TEST_F(InstanceChannelTest, UnusableRuntimeFolderRefusesToRunResident)
+{
+    auto resident = start_resident();
+    const QString runtime = platform::runtime_dir();
+    const QString lock_file = QDir(runtime).filePath(
+        "lock." +
+        QCryptographicHash::hash(("velqa.primary." + KEY).toUtf8(), QCryptographicHash::Sha256).toHex().left(24) +
+        ".lock");
+    ASSERT_TRUE(QFile::exists(lock_file));
+    const QString elsewhere = QDir(sandbox_.path()).filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::remove(lock_file));
+    ASSERT_TRUE(QFile::link(QDir(elsewhere).filePath("planted.lock"), lock_file));
+
+    Peer plain{QStringList{}};
+    EXPECT_EQ(plain.wait_for("route"), "route refused 1");
+    EXPECT_TRUE(plain.finished_with(1));
+    // The resident still answers, so pins reach it; nothing is taken over.
+    Peer pins(QStringList{"--pin", "/srv/a.png"});
+    EXPECT_EQ(pins.wait_for("route"), "route finished 0");
+    EXPECT_FALSE(resident->wait_for("request ").isEmpty());
+    EXPECT_EQ(resident->process().state(), QProcess::Running);
+    EXPECT_FALSE(QFile::exists(QDir(elsewhere).filePath("planted.lock"))) << "the link was never followed";
+
+    // A link in place of the whole folder: no start becomes resident.
+    resident.reset();
+    const QString moved = runtime + ".moved";
+    ASSERT_TRUE(QDir().rename(runtime, moved));
+    ASSERT_TRUE(QFile::link(moved, runtime));
+    for (const QStringList& args : {QStringList{}, QStringList{"--pin", "/srv/a.png"}}) {
+        Peer start(args);
+        EXPECT_EQ(start.wait_for("route"), "route refused 1");
+        EXPECT_TRUE(start.finished_with(1));
+    }
+}
+
+// The resident's resident-set size in KiB ("VmRSS", or the peak "VmHWM").
+qint64 memory_kib(qint64 pid, const char* field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+TEST_F(InstanceChannelTest, FloodOfConnectionsAnnouncingLargeMessagesStaysBounded)
+{
+    auto resident = start_resident();
+    const qint64 pid = resident->pid();
+    const qint64 before = memory_kib(pid, "VmRSS:");
+    ASSERT_GT(before, 0);
+
+    // Each announces the largest message and sends a quarter of it, then waits.
+    constexpr int CONNECTIONS = 400;
+    const QByteArray opening = framed("VQPR", 4194304, QByteArray(1048576, 'x'));
+    std::vector<std::unique_ptr<QLocalSocket>> flood;
+    for (int i = 0; i < CONNECTIONS; ++i) {
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(platform::instance_endpoint_path(KEY));
+        if (socket->waitForConnected(WAIT_MS))
+            socket->write(opening);
+        flood.push_back(std::move(socket));
+    }
+    // The flood has been read as far as the resident takes it once every connection has either
+    // handed its bytes to the system or been answered and closed.
+    QDeadlineTimer deadline(60000);
+    for (auto& socket : flood) {
+        while (socket->state() == QLocalSocket::ConnectedState && socket->bytesToWrite() > 0 && !deadline.hasExpired())
+            socket->waitForBytesWritten(50);
+    }
+    const qint64 peak = memory_kib(pid, "VmHWM:");
+    EXPECT_LT(peak - before, 64 * 1024) << "the resident buffered " << (peak - before) << " KiB for the flood";
+    flood.clear();
+
+    // Once the flood is gone the resident answers as before, and has given the memory back.
+    const InstanceRequest probe{new_uuid_string(), PinClipboardRequest{}};
+    QDeadlineTimer answered(WAIT_MS);
+    SendResult result = SendResult::refused;
+    while (result != SendResult::accepted && !answered.hasExpired())
+        result = send_instance_request(KEY, probe, 3000);
+    EXPECT_EQ(result, SendResult::accepted);
+    EXPECT_FALSE(resident->wait_for("request " + instance_request_to_json(probe)).isEmpty());
+    EXPECT_LT(memory_kib(pid, "VmRSS:") - before, 32 * 1024);
 }

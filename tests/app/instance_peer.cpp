@@ -45,6 +45,8 @@ const char* route_name(StartRoute route)
         return "one_shot";
     case StartRoute::invalid:
         return "invalid";
+    case StartRoute::refused:
+        return "refused";
     }
     return "?";
 }
@@ -70,7 +72,9 @@ int main(int argc, char** argv)
     InstanceLock lock(key);
     const RoutedStart routed = route_start(plan_start(args), lock, system_process_control(), {});
     say(QByteArray("route ") + route_name(routed.route) + ' ' + QByteArray::number(routed.exit_code));
-    if (routed.route == StartRoute::finished || routed.route == StartRoute::invalid)
+    if (!routed.message.isEmpty())
+        std::fprintf(stderr, "%s\n", routed.message.toLocal8Bit().constData());
+    if (routed.route != StartRoute::resident && routed.route != StartRoute::one_shot)
         return routed.exit_code;
 
     InstanceInbox inbox;

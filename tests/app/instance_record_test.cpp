@@ -44,7 +44,7 @@ class RecordTest : public ::testing::Test {
     }
 
     velqa::test::Sandbox sandbox;
-    std::map<qint64, ProcessStamp> processes{{100, {5000, "velqa"}}};
+    std::map<qint64, ProcessStamp> processes{{100, {5000, "velqa", true}}};
     std::vector<qint64> terminated;
     bool terminate_succeeds = true;
 };
@@ -100,9 +100,9 @@ TEST_F(RecordTest, LinkPlantedInPlaceOfTheRecordIsNeitherReadNorFollowed)
 
 TEST_F(RecordTest, OnlyAVerifiedOtherInstanceIsNamed)
 {
-    processes[200] = {9000, "velqa"};
-    processes[300] = {9100, "VELQA"};
-    processes[400] = {9200, "other"};
+    processes[200] = {9000, "velqa", true};
+    processes[300] = {9100, "velqa", false}; // another user's process of the same program
+    processes[400] = {9200, "other", true};
     const struct {
         const char* name;
         InstanceRecord record;
@@ -114,12 +114,10 @@ TEST_F(RecordTest, OnlyAVerifiedOtherInstanceIsNamed)
         {"not a pid", {0, 0, false, true}, "velqa", false},
         {"same creation time", {200, 9000, true, true}, "velqa", true},
         {"pid reused by another program", {200, 8999, true, true}, "velqa", false},
-        {"no time, same name", {200, 0, false, true}, "velqa", true},
+        // A name alone could be anybody's process: without a creation time nothing is named.
+        {"no time, same name", {200, 0, false, true}, "velqa", false},
         {"no time, other program", {400, 0, false, true}, "velqa", false},
-        {"no time, unknown own name", {200, 0, false, true}, "", false},
-#ifndef Q_OS_WIN
-        {"no time, name differs in case", {300, 0, false, true}, "velqa", false},
-#endif
+        {"another user, same creation time", {300, 9100, true, true}, "velqa", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +127,7 @@ TEST_F(RecordTest, OnlyAVerifiedOtherInstanceIsNamed)
 
 TEST_F(RecordTest, ClaimEndsAVerifiedOlderInstanceAndRewritesTheRecord)
 {
-    processes[200] = {9000, "velqa"};
+    processes[200] = {9000, "velqa", true};
     const struct {
         const char* name;
         QByteArray before;

@@ -62,3 +62,15 @@ TEST(PinRequestQueue, RepeatsAreRemovedByTheRulesOfThePlatformsPaths)
     const QStringList posix{"/p/a.png", "/p/A.png", "/p/a.png"};
     EXPECT_EQ(PinRequestQueue::without_repeats(posix, Qt::CaseSensitive), (QStringList{"/p/a.png", "/p/A.png"}));
 }
+
+TEST(PinRequestQueue, TheLogNamesABatchByAFewShortNames)
+{
+    QStringList huge;
+    for (int i = 0; i < 4096; ++i)
+        huge << "/" + QString(2000, u'd') + "/" + QString::number(i) + QString(300, u'n') + ".png";
+    const QString summary = pin_batch_summary(huge);
+    EXPECT_LT(summary.size(), 400);
+    EXPECT_TRUE(summary.startsWith("0nnn")) << "the file names, not their folders";
+    EXPECT_TRUE(summary.endsWith("…"));
+    EXPECT_EQ(pin_batch_summary({"/p/a.png", "/p/b.png"}), "a.png, b.png");
+}

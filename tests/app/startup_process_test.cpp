@@ -5,15 +5,19 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 
 namespace velqa {
 namespace {
@@ -73,6 +77,17 @@ class StartupProcess : public ::testing::Test {
         return days.isEmpty() ? QString() : read_text(logs.filePath(days.last()));
     }
     QString settings_file() const { return sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"); }
+    QString runtime_dir() const { return sandbox.path() + QStringLiteral("/runtime/velqa"); }
+    // Started, its warm-ups done: the resident instance as the user works with it.
+    std::unique_ptr<ProgramRun> start_resident()
+    {
+        auto run = std::make_unique<ProgramRun>(QStringList{});
+        const bool ready = wait_for([&] { return log_text().count(QStringLiteral("启动预加载完成")) > warm_ups_seen; });
+        EXPECT_TRUE(ready) << run->process.readAll().toStdString();
+        warm_ups_seen = log_text().count(QStringLiteral("启动预加载完成"));
+        return run;
+    }
+    int warm_ups_seen = 0;
     test::Sandbox sandbox;
 };
 
@@ -114,13 +129,110 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
         EXPECT_EQ(pin_a.finish(), 0);
         EXPECT_EQ(pin_b.finish(), 0);
     }
-    EXPECT_TRUE(wait_for([&] { return log_text().contains(QStringLiteral("收到钉图请求: 2 个文件")); }))
-        << "two pins within the batching window reach the running instance as one batch";
+    // Both reach the running instance; whether in one batch depends on how far apart the two
+    // starts ran (the batching itself is the queue's own test).
+    const auto pinned_files = [&] {
+        int files = 0;
+        static const QRegularExpression batch(QStringLiteral("收到钉图请求: (\\d+) 个文件"));
+        for (auto it = batch.globalMatch(log_text()); it.hasNext();)
+            files += it.next().captured(1).toInt();
+        return files;
+    };
+    EXPECT_TRUE(wait_for([&] { return pinned_files() == 2; })) << pinned_files();
     EXPECT_EQ(first.process.state(), QProcess::Running);
 
     ProgramRun second({});
     EXPECT_TRUE(first.process.waitForFinished(15000)) << "a plain start replaces the running instance";
     EXPECT_EQ(second.process.state(), QProcess::Running);
+}
+
+TEST_F(StartupProcess, PinsRefusedInEveryPartEndTheStartAndLeaveTheResidentAlone)
+{
+    auto resident = start_resident();
+    const QStringList refused[] = {
+        {"--pin", "a.png"},         {"--pin", "/"}, {"--pin", "/" + QString(32768, u'a')}, {"--pin", "/tmp/a\"b.png"},
+        {"--pin", "/tmp/a\nb.png"},
+    };
+    for (const QStringList& args : refused) {
+        SCOPED_TRACE(args.join(' ').left(40).toStdString());
+        ProgramRun run(args);
+        EXPECT_EQ(run.finish(), 2);
+        EXPECT_TRUE(run.process.readAll().contains("velqa: --pin needs an absolute path"));
+    }
+    const QString image = sandbox.path() + QStringLiteral("/a.png");
+    QImage pixels(4, 4, QImage::Format_RGB32);
+    pixels.fill(Qt::blue);
+    ASSERT_TRUE(pixels.save(image));
+    ProgramRun valid({"--pin", image});
+    EXPECT_EQ(valid.finish(), 0);
+    EXPECT_TRUE(wait_for([&] { return log_text().contains(QStringLiteral("收到钉图请求: 1 个文件")); }))
+        << "the resident the refused starts met is still the one that answers";
+}
+
+TEST_F(StartupProcess, TerminationRequestsCloseInOrderAndLeaveNothingBehind)
+{
+    const int signals_sent[] = {SIGTERM, SIGINT, SIGHUP};
+    for (const int signal_number : signals_sent) {
+        SCOPED_TRACE(signal_number);
+        auto resident = start_resident();
+        const qint64 pid = resident->process.processId();
+        ASSERT_TRUE(QFile::exists(runtime_dir() + QStringLiteral("/velqa.pid")));
+        ASSERT_FALSE(QDir(runtime_dir()).entryList({QStringLiteral("inbox.*.sock")}, QDir::System).isEmpty());
+        const int exits_before = log_text().count(QStringLiteral("程序正常退出"));
+        ASSERT_EQ(::kill(pid_t(pid), signal_number), 0);
+        EXPECT_EQ(resident->finish(), 0);
+        EXPECT_EQ(log_text().count(QStringLiteral("程序正常退出")), exits_before + 1);
+        EXPECT_FALSE(QFile::exists(runtime_dir() + QStringLiteral("/velqa.pid")));
+        EXPECT_TRUE(QDir(runtime_dir()).entryList({QStringLiteral("inbox.*.sock")}, QDir::System).isEmpty());
+    }
+}
+
+bool open_to_others(const QString& path)
+{
+    constexpr QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    return (QFileInfo(path).permissions() & others) != 0;
+}
+
+TEST_F(StartupProcess, SettingsLogsAndCrashLogsAreTheOwnersAlone)
+{
+    const QString logs = sandbox.path() + QStringLiteral("/local/Velqa/Logs");
+    const auto private_paths = [&] {
+        QStringList paths{QFileInfo(settings_file()).absolutePath(), settings_file(), logs,
+                          logs + QStringLiteral("/crash_cpp.log"), logs + QStringLiteral("/faulthandler_cpp.log")};
+        for (const QString& day : QDir(logs).entryList({QStringLiteral("runtime_cpp_*.log")}, QDir::Files))
+            paths << logs + QLatin1Char('/') + day;
+        return paths;
+    };
+    ASSERT_TRUE(QDir().mkpath(logs));
+    QFile crash(logs + QStringLiteral("/crash_cpp.log"));
+    ASSERT_TRUE(crash.open(QIODevice::WriteOnly));
+    crash.write("[earlier] a crash stack\n");
+    crash.close();
+    // The first start creates them private; a later one tightens what was opened up since.
+    for (const bool loosen_first : {false, true}) {
+        SCOPED_TRACE(loosen_first ? "opened up" : "first start");
+        if (loosen_first) {
+            for (const QString& path : private_paths())
+                QFile::setPermissions(path, QFileInfo(path).permissions() | QFile::ReadGroup | QFile::ReadOther);
+        }
+        auto resident = start_resident();
+        ASSERT_TRUE(QFile::exists(settings_file()));
+        for (const QString& path : private_paths())
+            EXPECT_FALSE(open_to_others(path)) << path.toStdString();
+        ASSERT_EQ(::kill(pid_t(resident->process.processId()), SIGTERM), 0);
+        EXPECT_EQ(resident->finish(), 0);
+    }
+}
+
+TEST_F(StartupProcess, SettingsPathThatIsNoRegularFileIsSetAsideUnread)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings_file()).absolutePath()));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {settings_file()}), 0);
+    auto resident = start_resident(); // a reader of the FIFO would wait here for ever
+    EXPECT_TRUE(QFileInfo(settings_file()).isFile());
+    EXPECT_TRUE(QFileInfo(settings_file() + QStringLiteral(".unusable")).exists());
+    EXPECT_TRUE(log_text().contains(QStringLiteral("settings.ini.unusable"))) << "the log says where it went";
 }
 
 } // namespace

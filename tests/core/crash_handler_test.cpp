@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST_F(CrashHandlerDeathTest, AccessViolationLeavesFaultReportWithNativeStack)
             install_in_child();
             dereference_null();
         },
-        ::testing::KilledBySignal(SIGSEGV), "Windows fatal exception: code 0xc0000005 at 0x[0-9a-f]+");
+        ::testing::KilledBySignal(SIGSEGV), "Windows fatal exception: code 0xc0000005 \\(SIGSEGV\\) at 0x[0-9a-f]+");
 
     const QString log = fault_log();
     EXPECT_EQ(count_of(log, QRegularExpression(
@@ -92,8 +93,8 @@ TEST_F(CrashHandlerDeathTest, AccessViolationLeavesFaultReportWithNativeStack)
               1)
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("--- session ") + QDate::currentDate().toString("yyyy-MM-dd")));
-    const qsizetype header = log.indexOf(
-        QRegularExpression(QStringLiteral("Windows fatal exception: code 0xc0000005 at 0x[1-9a-f][0-9a-f]*\n")));
+    const qsizetype header = log.indexOf(QRegularExpression(
+        QStringLiteral("Windows fatal exception: code 0xc0000005 \\(SIGSEGV\\) at 0x[1-9a-f][0-9a-f]*\n")));
     ASSERT_GE(header, 0) << log.toStdString();
     const qsizetype stack = log.indexOf(QStringLiteral("Native stack (most recent call first):\n"), header);
     ASSERT_GT(stack, header);
@@ -131,7 +132,7 @@ TEST_F(CrashHandlerDeathTest, EscapedExceptionOnMainThreadReportsTypeAndMessageT
     EXPECT_TRUE(log.contains(QStringLiteral("] 未处理的异常（主线程）\nstd::runtime_error: 磁盘已满\n") + kSeparator))
         << log.toStdString();
     // The abort that follows is a fatal fault of its own, with the stack of the terminate handler.
-    EXPECT_TRUE(fault_log().contains(QStringLiteral("Windows fatal exception: code 0xc0000409")));
+    EXPECT_TRUE(fault_log().contains(QStringLiteral("Windows fatal exception: code 0xc0000409 (SIGABRT)")));
 }
 
 TEST_F(CrashHandlerDeathTest, EnginePanicBecomesCrashReport)
@@ -214,6 +215,26 @@ TEST_F(CrashHandlerTest, NativeStackOfContext)
     EXPECT_GE(frames, 2);
     EXPECT_LE(frames, 64);
     EXPECT_TRUE(stack.contains(QStringLiteral("core_crash_handler_test+0x"))) << stack.toStdString();
+}
+
+TEST_F(CrashHandlerDeathTest, EveryStartKeepsTheFaultLogWithinItsLimit)
+{
+    ASSERT_TRUE(QDir().mkpath(default_log_dir()));
+    QFile grown(QDir(default_log_dir()).filePath(FAULT_LOG_FILE_NAME));
+    ASSERT_TRUE(grown.open(QIODevice::WriteOnly));
+    for (qint64 written = 0; written <= 3 * CRASH_LOG_SIZE_LIMIT; written += 29)
+        grown.write("--- session of an old run --\n");
+    grown.close();
+    // A start that only forwards its request installs the handlers and ends.
+    EXPECT_EXIT(
+        {
+            install_in_child();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_LE(QFileInfo(grown.fileName()).size(), CRASH_LOG_SIZE_LIMIT);
+    EXPECT_TRUE(fault_log().contains(QStringLiteral("\n--- session ") + QDate::currentDate().toString("yyyy-MM-dd")))
+        << "this start's marker follows the kept tail";
 }
 
 } // namespace

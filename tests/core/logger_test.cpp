@@ -263,6 +263,24 @@ TEST_F(LoggerFile, RunOpensTheDailyFileWithItsBanner)
     EXPECT_TRUE(text.contains("[INFO] 🛑 [Logger] 日志系统关闭\n"));
 }
 
+TEST_F(LoggerFile, DaysFileStaysWithinItsLimitWhileTheRunLogs)
+{
+    constexpr qint64 LIMIT = 64 * 1024;
+    log.set_file_size_limit(LIMIT);
+    log.init(true, dir.path());
+    log.set_level(LOG_LEVEL_INFO);
+    const QString filler(200, u'x');
+    for (int i = 0; i < 4000; ++i)
+        log.write(LOG_LEVEL_INFO, LogMessage(QStringLiteral("line %1 %2").arg(i).arg(filler), {}, false), "T");
+    log.write(LOG_LEVEL_INFO, LogMessage(QStringLiteral("the last line"), {}, false), "T");
+    const QString text = read_text(daily_path());
+    // At most what is written between two looks at the size passes the limit.
+    EXPECT_LE(QFileInfo(daily_path()).size(), LIMIT + LIMIT / 16 + 512);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[日志截断: 文件超过 64 KB 上限，已保留末尾内容]")));
+    EXPECT_TRUE(text.contains("line 3999 ")) << "the newest lines are kept";
+    EXPECT_TRUE(text.trimmed().endsWith("the last line")) << "the file is open again after the cut";
+}
+
 TEST_F(LoggerFile, BannerIsTranslatedOutsideChinese)
 {
     const LanguageScope en("en");

@@ -8,6 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/logger.h"
+#include "settings/startup_notices.h"
+
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace velqa::test {
@@ -144,6 +149,53 @@ TEST_F(CredentialTest, KeyFileIsOwnerOnlyAndSharedByLaterInstances)
     ASSERT_TRUE(QFile::rename(key_file, moved));
     ASSERT_TRUE(QFile::link(moved, key_file));
     EXPECT_FALSE(platform::make_data_protection()->unprotect(*sealed));
+}
+
+TEST_F(CredentialTest, UnusableKeyFileIsReportedOnceAndNamed)
+{
+    const QString key_file = platform::default_protection_key_file();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(key_file).absolutePath()));
+    const QString real_key = key_file + ".real";
+    const auto write_key = [](const QString& path, int size, mode_t mode) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'k'));
+        file.close();
+        ::chmod(QFile::encodeName(path).constData(), mode);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> plant_key;
+    } cases[] = {
+        {"open to others", [&] { write_key(key_file, 32, 0644); }},
+        {"a link",
+         [&] {
+             write_key(real_key, 32, 0600);
+             ASSERT_TRUE(QFile::link(real_key, key_file));
+         }},
+        {"cut short", [&] { write_key(key_file, 31, 0600); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(key_file);
+        QFile::remove(real_key);
+        c.plant_key();
+        flush_startup_notices(); // drops what an earlier case queued: no logger runs here
+        plant("app/deepl_api_key", "dk-plain");
+        plant("translation/providers/google/api_key", "gk-plain");
+        ToolSettingsManager fresh(&store, nullptr);
+        fresh.protect_stored_credentials();
+        fresh.set_value("azure_translate_api_key", "later");
+
+        EXPECT_EQ(fresh.unusable_key_file(), QDir::toNativeSeparators(key_file));
+        // Three refusals before the logger runs: one queued line, kept for it, naming the file.
+        int naming = 0;
+        for (const StartupNotice& notice : startup_notices())
+            naming += render_log_message(notice.message).contains(QDir::toNativeSeparators(key_file));
+        EXPECT_EQ(naming, 1);
+        EXPECT_EQ(stored("app/deepl_api_key").toString(), "dk-plain") << "a plain value stays readable";
+    }
+    flush_startup_notices();
 }
 
 } // namespace

@@ -13,6 +13,34 @@
 
 namespace velqa::engine {
 
+// Where a call was written, taken at the call site. std::source_location where the library can
+// build it; clang before 15 lacks the builtin that libstdc++'s needs, and gets a class of the
+// same members built on the builtins it has.
+#if __has_builtin(__builtin_source_location)
+using SourcePlace = std::source_location;
+#else
+class SourcePlace {
+  public:
+    static constexpr SourcePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                         unsigned column = __builtin_COLUMN()) noexcept
+    {
+        SourcePlace place;
+        place.file_ = file;
+        place.line_ = line;
+        place.column_ = column;
+        return place;
+    }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr unsigned line() const noexcept { return line_; }
+    constexpr unsigned column() const noexcept { return column_; }
+
+  private:
+    const char* file_ = "";
+    unsigned line_ = 0;
+    unsigned column_ = 0;
+};
+#endif
+
 // Copies msg into buf as NUL-terminated UTF-8, cut so that no multi-byte character is split.
 // Null buf or len 0 writes nothing.
 void write_error(char* buf, std::size_t len, std::string_view msg);
@@ -30,7 +58,7 @@ inline constexpr std::string_view kFaultWithoutMessage = "engine fault without a
 
 // Sends "thread '<name>' panicked at <file>:<line>:<column>:\n<message>" to the slot
 // (or to standard error when the slot is empty).
-void report_fault(std::string_view message, const std::source_location& where);
+void report_fault(std::string_view message, const SourcePlace& where);
 
 // Marks the calling thread as containing a fault; a second fault while marked ends the process.
 class ContainmentScope {
@@ -42,12 +70,12 @@ class ContainmentScope {
 };
 
 // Reports and describes the fault that is being handled; call only inside a catch block.
-std::string contain_current_fault(const std::source_location& where);
+std::string contain_current_fault(const SourcePlace& where);
 
 // Runs work(); on a fault reports it, writes its message to the error buffer and returns failure.
 template <class Result, class Work>
 Result guarded(Result failure, char* err, std::size_t err_len, Work&& work,
-               const std::source_location where = std::source_location::current()) noexcept
+               const SourcePlace where = SourcePlace::current()) noexcept
 {
     try {
         return work();
@@ -60,14 +88,13 @@ Result guarded(Result failure, char* err, std::size_t err_len, Work&& work,
 
 // The same for functions without an error buffer.
 template <class Result, class Work>
-Result guarded(Result failure, Work&& work, const std::source_location where = std::source_location::current()) noexcept
+Result guarded(Result failure, Work&& work, const SourcePlace where = SourcePlace::current()) noexcept
 {
     return guarded(failure, nullptr, 0, static_cast<Work&&>(work), where);
 }
 
 // Body runner of an engine's own worker thread: a fault is reported and the thread ends normally.
-template <class Work>
-void run_thread_body(Work&& work, const std::source_location where = std::source_location::current()) noexcept
+template <class Work> void run_thread_body(Work&& work, const SourcePlace where = SourcePlace::current()) noexcept
 {
     try {
         work();

@@ -6,10 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace velqa::ocr {
+
+struct JsonMember;
 
 struct JsonValue {
     enum class Kind { null, boolean, number, string, array, object };
@@ -17,10 +18,18 @@ struct JsonValue {
     bool flag = false;
     std::string text; // a string's value, or a number's source text
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;
+    // In document order. A vector of a type completed below is standard since C++17; a
+    // std::pair of JsonValue inside JsonValue itself is not, and some compilers refuse it.
+    std::vector<JsonMember> members;
 
     // The member named key, or null when absent.
     const JsonValue* find(std::string_view key) const;
+};
+
+// One member of an object: its name and its value, in the order a pair would hold them.
+struct JsonMember {
+    std::string first;
+    JsonValue second;
 };
 
 // The document, or none when it is not strict JSON (white space around it is space, tab, LF, CR).

@@ -95,7 +95,7 @@ std::string fault_message(std::exception_ptr fault)
     }
 }
 
-void report_fault(std::string_view message, const std::source_location& where)
+void report_fault(std::string_view message, const SourcePlace& where)
 {
     std::string report = "thread '" + current_thread_name() + "' panicked at " + where.file_name() + ":" +
                          std::to_string(where.line()) + ":" + std::to_string(where.column()) + ":\n";
@@ -132,7 +132,7 @@ ContainmentScope::~ContainmentScope()
     --containment_depth;
 }
 
-std::string contain_current_fault(const std::source_location& where)
+std::string contain_current_fault(const SourcePlace& where)
 {
     ContainmentScope scope;
     std::string message = fault_message(std::current_exception());

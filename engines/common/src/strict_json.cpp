@@ -91,7 +91,7 @@ class Parser {
             JsonValue member;
             if (!value(member, depth + 1))
                 return false;
-            v.members.emplace_back(std::move(key), std::move(member));
+            v.members.push_back(JsonMember{std::move(key), std::move(member)});
             skip_space();
             if (i_ >= s_.size())
                 return false;

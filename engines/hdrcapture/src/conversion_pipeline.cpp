@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 namespace velqa::hdr {
@@ -216,13 +217,21 @@ void parallel_rows(std::uint32_t rows, const std::function<void(std::uint32_t, s
         body(0, rows);
         return;
     }
-    std::vector<std::jthread> workers;
-    workers.reserve(parts - 1);
+    // Joined however the scope is left, as every worker uses body.
+    struct Workers {
+        std::vector<std::thread> threads;
+        ~Workers()
+        {
+            for (std::thread& thread : threads)
+                thread.join();
+        }
+    } workers;
+    workers.threads.reserve(parts - 1);
     const std::uint32_t step = (rows + parts - 1) / parts;
     for (std::uint32_t p = 1; p < parts; ++p) {
         const std::uint32_t first = std::min(rows, p * step);
         const std::uint32_t end = std::min(rows, first + step);
-        workers.emplace_back([&body, first, end] { body(first, end); });
+        workers.threads.emplace_back([&body, first, end] { body(first, end); });
     }
     body(0, std::min(rows, step));
 }
@@ -409,16 +418,49 @@ const GatherTables& gather_tables()
     return tables;
 }
 
+// What the processor offers and the system saves across switches (the YMM state), read with
+// CPUID and XGETBV: every compiler of the field reads these the same way, which is not true of
+// the names a compiler's own feature test knows.
+struct CpuFeatures {
+    bool f16c = false;
+    bool avx2 = false;
+};
+
+CpuFeatures detect_cpu_features()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0)
+        return {};
+    const bool osxsave = (ecx & (1u << 27)) != 0;
+    const bool avx = (ecx & (1u << 28)) != 0;
+    const bool f16c = (ecx & (1u << 29)) != 0;
+    bool ymm_saved = false;
+    if (osxsave && avx) {
+        unsigned low = 0, high = 0;
+        __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        ymm_saved = (low & 0x6u) == 0x6u;
+    }
+    CpuFeatures features;
+    features.f16c = ymm_saved && f16c;
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0)
+        features.avx2 = features.f16c && (ebx & (1u << 5)) != 0;
+    return features;
+}
+
+const CpuFeatures& cpu_features()
+{
+    static const CpuFeatures features = detect_cpu_features();
+    return features;
+}
+
 bool has_f16c()
 {
-    static const bool present = __builtin_cpu_supports("f16c");
-    return present;
+    return cpu_features().f16c;
 }
 
 bool has_avx2()
 {
-    static const bool present = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c");
-    return present;
+    return cpu_features().avx2;
 }
 
 // Eight pixels at a time, the same operations as hdr_pixel in the same order (no fused

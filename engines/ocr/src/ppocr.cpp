@@ -38,7 +38,7 @@ std::optional<std::string> utf8_argument(const char* text)
 // Runs work inside the frame; an OcrError becomes the message in the error buffer.
 template <class Result, class Work>
 Result with_errors(Result failure, char* err, size_t err_len, Work&& work,
-                   const std::source_location where = std::source_location::current())
+                   const velqa::engine::SourcePlace where = velqa::engine::SourcePlace::current())
 {
     return guarded(
         failure, err, err_len,
