@@ -9,7 +9,7 @@
 namespace velqa {
 
 // The identifier of the only stitching engine (also the default of its setting).
-inline constexpr const char* kStitchEngineId = "longstitch";
+inline constexpr const char* kStitchEngineId = "hash_rust";
 
 struct StitchConfig {
     QString engine = QString::fromLatin1(kStitchEngineId);
