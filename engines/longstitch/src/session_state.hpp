@@ -32,7 +32,7 @@ struct SessionState {
     SessionConfig config;
     StitchImage image;
     RowHashes prev_frame_hashes;
-    std::vector<std::uint8_t> prev_frame_pixels;
+    PixelBuffer prev_frame_pixels;
     std::uint64_t frame_top = 0;
     std::optional<Bands> last_margins;
     std::uint8_t direction = kDirectionUndecided;

@@ -3,6 +3,7 @@
 #include "parallel.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -11,6 +12,7 @@ namespace velqa::longstitch {
 namespace {
 
 constexpr std::size_t kPixelGrain = 16384;
+static_assert(std::endian::native == std::endian::little, "pixel words are read little-endian");
 
 template <class Vector> void prepend(Vector& into, const Vector& from, std::size_t count)
 {
@@ -23,14 +25,11 @@ void convert_pixels(const std::uint8_t* in, std::uint8_t* out, std::size_t bytes
 {
     parallel_for(bytes / 4, kPixelGrain, [&](std::size_t first, std::size_t end) {
         for (std::size_t px = first; px < end; ++px) {
-            const std::uint8_t* s = in + px * 4;
-            std::uint8_t* d = out + px * 4;
-            const std::uint8_t c0 = s[0];
-            const std::uint8_t c2 = s[2];
-            d[0] = c2;
-            d[1] = s[1];
-            d[2] = c0;
-            d[3] = 255;
+            std::uint32_t v;
+            std::memcpy(&v, in + px * 4, 4);
+            // Little-endian words: byte 0 in the low bits. Bytes 0 and 2 trade places, byte 3 is 255.
+            const std::uint32_t swapped = ((v & 0xffu) << 16) | (v & 0xff00u) | ((v >> 16) & 0xffu) | 0xff000000u;
+            std::memcpy(out + px * 4, &swapped, 4);
         }
     });
 }
@@ -45,7 +44,7 @@ void StitchImage::clear()
 void StitchImage::assign(const FrameRows& frame)
 {
     clear();
-    strips_.push_back(frame.pixels);
+    strips_.emplace_back(frame.pixels.begin(), frame.pixels.end());
     exact_ = frame.exact;
     coarse_ = frame.coarse;
 }

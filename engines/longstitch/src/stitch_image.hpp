@@ -6,14 +6,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
 namespace velqa::longstitch {
 
+// Leaves new bytes unset: a frame buffer is written whole right after it is made, so zeroing it
+// first would be a second pass over every byte.
+template <class T> struct UnsetAllocator : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using PixelBuffer = std::vector<std::uint8_t, UnsetAllocator<std::uint8_t>>;
+
 // A converted frame with its two hash vectors.
 struct FrameRows {
-    std::vector<std::uint8_t> pixels;
+    PixelBuffer pixels;
     RowHashes exact;
     RowHashes coarse;
 };
