@@ -5,6 +5,7 @@
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -159,9 +160,12 @@ void FloatingToolbar::apply_style()
     row_->setContentsMargins(0, 0, ui_px(6), 0);
     handle_->setFixedWidth(ui_px(14));
     handle_->update();
-    set_class_style_sheet(size_label_, QStringLiteral("color: %1; font-size: %2pt;").arg("#2a3243").arg(ui_px(9)));
-    size_label_->setFixedWidth(size_label_->fontMetrics().horizontalAdvance(QStringLiteral("88888 × 88888")) +
-                               ui_px(8));
+    const int label_points = ui_px(9);
+    set_class_style_sheet(size_label_, QStringLiteral("color: %1; font-size: %2pt;").arg("#2a3243").arg(label_points));
+    // Measured in the font the style sheet gives, before the label has been polished with it.
+    QFont label_font = size_label_->font();
+    label_font.setPointSize(label_points);
+    size_label_->setFixedWidth(QFontMetrics(label_font).horizontalAdvance(QStringLiteral("88888 × 88888")) + ui_px(8));
 
     direction_button_->setFixedHeight(ui_px(26));
     direction_button_->setIconSize(QSize(ui_px(14), ui_px(14)));

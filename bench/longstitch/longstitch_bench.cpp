@@ -124,8 +124,10 @@ void run_case(uint64_t rows, Content content, const char* folder)
     if (folder != nullptr) {
         const std::string stem = std::string(folder) + "/" + name_of(content) + "_" + std::to_string(rows);
         write_raw(stem + "_frame.bgra", b.data(), b.size());
-        // The peer searches the same window the engine's alignment searches first: three frame heights.
-        const uint64_t window_top = base > kFrameRows ? base - kFrameRows : 0;
+        // The peer searches the same window the engine's alignment searches first: three frame
+        // heights ending at the bottom of frame b.
+        const uint64_t window_end = base + 120 + kFrameRows;
+        const uint64_t window_top = window_end - 3 * kFrameRows;
         write_raw(stem + "_window.bgra", page.data() + window_top * kStride, 3 * kFrameRows * kStride);
     }
 
