@@ -167,10 +167,12 @@ void memory_floor()
 
 int main(int argc, char** argv)
 {
-    const char* folder = argc > 1 ? argv[1] : nullptr;
+    const char* folder = argc > 1 && std::strcmp(argv[1], "--ordinary") != 0 ? argv[1] : nullptr;
+    const bool ordinary_only = argc > 1 && std::strcmp(argv[argc - 1], "--ordinary") == 0;
     memory_floor();
     for (const uint64_t rows : {10000ULL, 50000ULL})
         for (const Content c : {Content::Ordinary, Content::Blank, Content::Periodic})
-            run_case(rows, c, folder);
+            if (!ordinary_only || c == Content::Ordinary)
+                run_case(rows, c, folder);
     return 0;
 }

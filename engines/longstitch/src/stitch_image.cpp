@@ -21,17 +21,25 @@ template <class Vector> void prepend(Vector& into, const Vector& from, std::size
 
 } // namespace
 
+namespace {
+
+void convert_range(const std::uint8_t* in, std::uint8_t* out, std::size_t first, std::size_t end)
+{
+    for (std::size_t px = first; px < end; ++px) {
+        std::uint32_t v;
+        std::memcpy(&v, in + px * 4, 4);
+        // Little-endian words: byte 0 in the low bits. Bytes 0 and 2 trade places, byte 3 is 255.
+        const std::uint32_t swapped = ((v & 0xffu) << 16) | (v & 0xff00u) | ((v >> 16) & 0xffu) | 0xff000000u;
+        std::memcpy(out + px * 4, &swapped, 4);
+    }
+}
+
+} // namespace
+
 void convert_pixels(const std::uint8_t* in, std::uint8_t* out, std::size_t bytes)
 {
-    parallel_for(bytes / 4, kPixelGrain, [&](std::size_t first, std::size_t end) {
-        for (std::size_t px = first; px < end; ++px) {
-            std::uint32_t v;
-            std::memcpy(&v, in + px * 4, 4);
-            // Little-endian words: byte 0 in the low bits. Bytes 0 and 2 trade places, byte 3 is 255.
-            const std::uint32_t swapped = ((v & 0xffu) << 16) | (v & 0xff00u) | ((v >> 16) & 0xffu) | 0xff000000u;
-            std::memcpy(out + px * 4, &swapped, 4);
-        }
-    });
+    parallel_for(bytes / 4, kPixelGrain,
+                 [&](std::size_t first, std::size_t end) { convert_range(in, out, first, end); });
 }
 
 void StitchImage::clear()
@@ -109,8 +117,10 @@ void StitchImage::insert_top(const FrameRows& frame, std::size_t rows)
 
 void StitchImage::export_bgra(std::uint8_t* out) const
 {
+    // One pass at memory speed: the conversion is bound by memory bandwidth, not by arithmetic,
+    // so more threads only add waiting on a busy machine.
     for (const auto& strip : strips_) {
-        convert_pixels(strip.data(), out, strip.size());
+        convert_range(strip.data(), out, 0, strip.size() / 4);
         out += strip.size();
     }
 }

@@ -21,10 +21,11 @@ std::variant<std::size_t, StitchError> StitchSession::frame_bytes(std::uint32_t 
     return bytes;
 }
 
-FrameRows StitchSession::convert(const std::uint8_t* bgra, std::size_t bytes) const
+FrameRows StitchSession::convert(const std::uint8_t* bgra, std::size_t bytes)
 {
     const SessionConfig& c = state_.config;
     FrameRows frame;
+    frame.pixels = std::move(spare_);
     frame.pixels.resize(bytes);
     convert_pixels(bgra, frame.pixels.data(), bytes);
     const std::uint32_t hashed = hashed_width(c.width, c.right_margin);
@@ -55,14 +56,18 @@ std::variant<StepResult, StitchError> StitchSession::submit(const std::uint8_t* 
         state_.prev_frame_hashes = frame.exact;
         state_.frame_top = 0;
         state_.direction = kDirectionUndecided;
+        spare_ = std::move(frame.pixels);
         return StepResult{{0, 0, 0, 0, 0}, state_.image.height()};
     }
 
     const std::optional<MatchedPlacement> matched = match_frame(state_, frame, options);
     state_.prev_frame_hashes = frame.exact;
-    if (!matched)
+    if (!matched) {
+        spare_ = std::move(frame.pixels);
         return StitchError::no_overlap();
+    }
     const PlacementStep step = apply_placement(state_, *matched, frame);
+    spare_ = std::move(state_.prev_frame_pixels);
     state_.prev_frame_pixels = std::move(frame.pixels);
     return StepResult{step, state_.image.height()};
 }
@@ -70,6 +75,7 @@ std::variant<StepResult, StitchError> StitchSession::submit(const std::uint8_t* 
 void StitchSession::reset()
 {
     state_ = SessionState(state_.config);
+    spare_ = {};
 }
 
 std::uint64_t StitchSession::crop_bottom()

@@ -37,9 +37,12 @@ class StitchSession {
     std::int32_t direction() const;
 
   private:
-    FrameRows convert(const std::uint8_t* bgra, std::size_t bytes) const;
+    FrameRows convert(const std::uint8_t* bgra, std::size_t bytes);
 
     SessionState state_;
+    // The buffer of the frame before last, reused for the next frame: a fresh 8 MB buffer per
+    // frame would cost its page faults on every submission.
+    PixelBuffer spare_;
 };
 
 } // namespace velqa::longstitch
