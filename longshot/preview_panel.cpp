@@ -3,6 +3,7 @@
 #include "core/logger.h"
 #include "platform/input_region.h"
 #include "ui/color_text.h"
+#include "ui/kit/motion.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QCursor>
@@ -220,7 +221,7 @@ void PreviewPanel::on_hover_tick()
         return;
     faded_ = hovering;
     fade_->stop();
-    fade_->setDuration(kFadeMs);
+    fade_->setDuration(std::max(1, motion::effective_duration(kFadeMs)));
     fade_->setStartValue(windowOpacity());
     fade_->setEndValue(hovering ? kFadedOpacity : 1.0);
     fade_->start();

@@ -1,6 +1,7 @@
 """cv2.matchTemplate of each case's frame against the window the engine searches first: the
 frame's middle 200 rows (the usual template of a template-matching stitcher) slid over three
-frame heights with TM_SQDIFF, on the same frames the engine was given. Median and p99 in ms."""
+frame heights with TM_SQDIFF, on the same frames the engine was given. Median and maximum of
+five runs in ms (one run takes seconds)."""
 
 import glob
 import os
@@ -11,7 +12,7 @@ import cv2
 import numpy as np
 
 WIDTH, FRAME_ROWS = 1920, 1080
-RUNS = 21
+RUNS = 5
 
 
 def load(path, rows):
@@ -30,4 +31,4 @@ for frame_path in sorted(glob.glob(os.path.join(sys.argv[1], "*_frame.bgra"))):
         times.append((time.perf_counter() - start) * 1000)
     times.sort()
     name = os.path.basename(stem)
-    print(f"matchTemplate {name:<16} median {times[len(times) // 2]:8.2f} ms  p99 {times[-1]:8.2f} ms")
+    print(f"matchTemplate {name:<16} median {times[len(times) // 2]:8.2f} ms  max {times[-1]:8.2f} ms")
