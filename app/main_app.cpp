@@ -14,6 +14,7 @@
 #include "core/window_helpers.h"
 #include "input/hub/input_hub.h"
 #include "input/shortcut_manager.h"
+#include "longshot/scroll_capture_window.h"
 #include "platform/elevation.h"
 #include "settings/action_tables.h"
 #include "settings/startup_notices.h"
@@ -25,6 +26,7 @@
 #include "ui/ui_theme_manager.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -269,6 +271,21 @@ void MainApp::handle_request(const InstanceRequest& request)
 {
     if (const auto* files = std::get_if<QStringList>(&request.payload))
         pin_queue_->enqueue(*files);
+    if (const auto* capture = std::get_if<CaptureRequest>(&request.payload))
+        start_long_screenshot(*capture);
+}
+
+// Until the capture editor hands its selection over, the long screenshot takes the given region,
+// or the screen under the pointer for a full-screen request.
+void MainApp::start_long_screenshot(const CaptureRequest& capture)
+{
+    if (capture.action != QLatin1String("long_screenshot") || capture.area == CaptureArea::select)
+        return;
+    QRect region = capture.region;
+    if (capture.area == CaptureArea::full)
+        if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
+            region = screen->geometry();
+    QTimer::singleShot(capture.delay * 1000, this, [this, region] { open_scroll_capture(region, settings_); });
 }
 
 // ---- hotkeys and game mode --------------------------------------------------------------------

@@ -68,6 +68,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void start_once(const InstanceRequest& request);
     void accept_requests(InstanceInbox& inbox);
     void handle_request(const InstanceRequest& request) override;
+    void start_long_screenshot(const CaptureRequest& capture);
 
     // Global hotkeys and the game-mode pause.
     void update_hotkey(bool show_errors);

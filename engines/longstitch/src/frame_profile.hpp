@@ -1,0 +1,69 @@
+// Pixel-level scores of a frame position, for when row hashes alone do not decide: block
+// profiles of the frame's rows compared with those of image rows at a candidate offset.
+#pragma once
+
+#include "row_hashing.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace velqa::longstitch {
+
+// Profiles of frame rows [first, end) with their medians and the sampled rows that carry content.
+struct FrameProfile {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    std::uint32_t limit = 0;
+    RowProfiles profiles;                 // row r at index r - first
+    std::vector<std::uint32_t> medians;   // the same indexing
+    std::vector<std::size_t> informative; // frame rows
+
+    const std::uint32_t* row(std::size_t frame_row) const { return profiles.row(frame_row - first); }
+    std::uint32_t median(std::size_t frame_row) const { return medians[frame_row - first]; }
+};
+
+// Absent when first is not below end or the block limit is 0.
+std::optional<FrameProfile> build_frame_profile(std::span<const std::uint8_t> pixels, std::size_t stride,
+                                                std::size_t first, std::size_t end, std::uint32_t limit);
+
+// The element at n / 2 of each row's sorted blocks.
+std::vector<std::uint32_t> row_medians(const RowProfiles& profiles);
+
+// Image rows [lo, hi) as profiled: row r at index r - lo.
+struct ProfiledRows {
+    const RowProfiles* profiles = nullptr;
+    const std::vector<std::uint32_t>* medians = nullptr; // only for Fit
+    std::int64_t lo = 0;
+    std::int64_t hi = 0;
+};
+
+struct Similarity {
+    std::uint64_t matched = 0;
+    std::uint64_t compared = 0;
+    float mean = 0.0f;
+};
+
+struct Fit {
+    std::uint32_t mismatched = 0;
+    std::uint32_t informative = 0;
+    std::uint32_t rows = 0;
+
+    float ratio() const { return static_cast<float>(mismatched) / static_cast<float>(informative); }
+};
+
+// One byte per block of each frame row (indexed by frame row); a set byte takes part in Fit.
+using BlockMasks = std::vector<std::vector<std::uint8_t>>;
+
+std::optional<Similarity> similarity(const FrameProfile& frame, const ProfiledRows& image, std::int64_t offset,
+                                     std::size_t least_overlap);
+std::optional<Fit> fit(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,
+                       std::int64_t offset, std::size_t least_overlap);
+
+std::string similarity_text(const Similarity& s);
+std::string fit_text(const Fit& f);
+
+} // namespace velqa::longstitch

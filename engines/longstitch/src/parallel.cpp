@@ -1,0 +1,149 @@
+#include "parallel.hpp"
+
+#include "engine_frame.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace velqa::longstitch {
+
+namespace {
+
+// One call's pieces; whoever takes a piece runs it, the caller waits until all have ended.
+struct Job {
+    const std::function<void(std::size_t, std::size_t)>* body = nullptr;
+    std::size_t items = 0;
+    std::size_t piece = 1;
+    std::size_t pieces = 0;
+    std::atomic<std::size_t> next{0};
+    std::size_t finished = 0; // under the pool's lock
+    std::exception_ptr fault; // under the pool's lock
+};
+
+class Pool {
+  public:
+    static Pool& instance()
+    {
+        static Pool pool;
+        return pool;
+    }
+
+    std::size_t workers() const { return threads_.size(); }
+
+    void run(const std::shared_ptr<Job>& job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(job);
+        }
+        wake_.notify_all();
+        work_on(*job);
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return job->finished == job->pieces; });
+        std::erase(jobs_, job);
+        if (job->fault)
+            std::rethrow_exception(job->fault);
+    }
+
+  private:
+    Pool()
+    {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned count = std::min(cores, 16u) - 1;
+        for (unsigned i = 0; i < count; ++i)
+            threads_.emplace_back([this] { worker(); });
+    }
+
+    ~Pool()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+    // Runs pieces of the job until none is left; the last piece to end wakes the caller.
+    void work_on(Job& job)
+    {
+        for (;;) {
+            const std::size_t index = job.next.fetch_add(1);
+            if (index >= job.pieces)
+                return;
+            std::exception_ptr fault;
+            try {
+                const std::size_t first = index * job.piece;
+                (*job.body)(first, std::min(job.items, first + job.piece));
+            } catch (...) {
+                fault = std::current_exception();
+            }
+            std::lock_guard lock(mutex_);
+            if (fault && !job.fault)
+                job.fault = fault;
+            if (++job.finished == job.pieces)
+                done_.notify_all();
+        }
+    }
+
+    void worker()
+    {
+        engine::set_thread_name("longstitch-pool");
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            // Pieces are taken outside the lock, so the job found is the one worked on.
+            std::shared_ptr<Job> job;
+            wake_.wait(lock, [&] { return stopping_ || (job = open_job()) != nullptr; });
+            if (stopping_)
+                return;
+            lock.unlock();
+            work_on(*job);
+            lock.lock();
+        }
+    }
+
+    std::shared_ptr<Job> open_job() const
+    {
+        for (const auto& job : jobs_)
+            if (job->next.load() < job->pieces)
+                return job;
+        return nullptr;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::deque<std::shared_ptr<Job>> jobs_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace
+
+void parallel_for(std::size_t items, std::size_t grain, const std::function<void(std::size_t, std::size_t)>& body)
+{
+    if (items == 0)
+        return;
+    Pool& pool = Pool::instance();
+    const std::size_t parts = std::min(items / std::max<std::size_t>(grain, 1), (pool.workers() + 1) * 4);
+    if (parts <= 1 || pool.workers() == 0) {
+        body(0, items);
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->body = &body;
+    job->items = items;
+    job->piece = (items + parts - 1) / parts;
+    job->pieces = (items + job->piece - 1) / job->piece;
+    pool.run(job);
+}
+
+} // namespace velqa::longstitch

@@ -1,0 +1,222 @@
+#include "row_alignment.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+#include <unordered_set>
+#include <vector>
+
+namespace velqa::longstitch {
+
+namespace {
+
+constexpr std::size_t kMaxSelected = 32;
+constexpr std::size_t kCoarseAnchorRows = 8;
+
+struct Candidate {
+    std::int64_t i = 0;
+    std::int64_t j = 0;
+    std::uint64_t len = 0;
+};
+
+std::size_t count_of(const CountMap& counts, std::uint64_t hash)
+{
+    const auto found = counts.find(hash);
+    if (found == counts.end())
+        throw std::logic_error("row hash missing from its count map");
+    return found->second;
+}
+
+// Every start of a maximal common run of at least min_run rows.
+std::vector<Candidate> collect_candidates(std::span<const std::uint64_t> w, std::span<const std::uint64_t> b,
+                                          std::uint64_t min_run)
+{
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> in_b;
+    in_b.reserve(b.size());
+    for (std::size_t j = 0; j < b.size(); ++j)
+        in_b[b[j]].push_back(static_cast<std::uint32_t>(j));
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> in_w;
+    in_w.reserve(std::min(w.size(), in_b.size()));
+    for (std::size_t i = 0; i < w.size(); ++i)
+        if (in_b.contains(w[i]))
+            in_w[w[i]].push_back(static_cast<std::uint32_t>(i));
+
+    std::vector<Candidate> candidates;
+    for (const auto& [hash, w_positions] : in_w) {
+        const std::vector<std::uint32_t>& b_positions = in_b.at(hash);
+        for (const std::uint32_t i : w_positions) {
+            for (const std::uint32_t j : b_positions) {
+                if (i > 0 && j > 0 && w[i - 1] == b[j - 1])
+                    continue; // inside a longer run that starts earlier
+                std::uint64_t l = 0;
+                while (i + l < w.size() && j + l < b.size() && w[i + l] == b[j + l])
+                    ++l;
+                if (l >= min_run)
+                    candidates.push_back({i, j, l});
+            }
+        }
+    }
+    return candidates;
+}
+
+std::vector<Candidate> select_candidates(std::vector<Candidate> candidates)
+{
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.len != b.len)
+            return a.len > b.len;
+        if (a.i != b.i)
+            return a.i > b.i;
+        return a.j < b.j;
+    });
+    std::vector<Candidate> selected;
+    for (const Candidate& c : candidates) {
+        const std::int64_t end = c.i + static_cast<std::int64_t>(c.len);
+        const std::int64_t allowed = static_cast<std::int64_t>(c.len / 2);
+        const bool overlapping = std::any_of(selected.begin(), selected.end(), [&](const Candidate& s) {
+            const std::int64_t overlap = std::min(end, s.i + static_cast<std::int64_t>(s.len)) - std::max(c.i, s.i);
+            return overlap > allowed;
+        });
+        if (overlapping)
+            continue;
+        selected.push_back(c);
+        if (selected.size() == kMaxSelected)
+            break;
+    }
+    return selected;
+}
+
+std::vector<Placement> by_preference(std::vector<Placement> placements, const AlignmentQuery& q)
+{
+    if (placements.empty())
+        return placements;
+    const std::uint64_t longest = placements.front().len;
+    auto demoted = [&](const Placement& p) {
+        if (q.direction == kDirectionDown && p.top() < q.frame_top)
+            return true;
+        if (q.direction == kDirectionUp && p.top() > q.frame_top)
+            return true;
+        return p.len * 5 < longest;
+    };
+    std::stable_partition(placements.begin(), placements.end(), [&](const Placement& p) { return !demoted(p); });
+    return placements;
+}
+
+bool accepted(const Placement& p, const AlignmentQuery& q, const CountMap& window_counts)
+{
+    std::size_t anchors = 0;
+    for (std::uint64_t m = 0; m < p.len; ++m) {
+        const std::uint64_t frame_row = p.start_j + m;
+        if (frame_row < q.window_first || frame_row - q.window_first >= q.frame_window.size())
+            throw std::logic_error("frame row outside the frame window");
+        if (count_of(window_counts, q.image[p.start_i + m]) == 1 &&
+            count_of(*q.frame_counts, q.frame_window[frame_row - q.window_first]) == 1)
+            ++anchors;
+    }
+    if (q.method == HashMethod::Coarse)
+        return anchors >= kCoarseAnchorRows;
+    const std::size_t needed = std::min<std::size_t>(q.min_anchor_rows, std::max<std::uint64_t>(1, p.len / 2));
+    if (anchors >= needed)
+        return true;
+    const std::int64_t top = p.top();
+    const std::int64_t total = static_cast<std::int64_t>(q.image.size());
+    const std::int64_t b = static_cast<std::int64_t>(q.window_first);
+    const std::int64_t e = static_cast<std::int64_t>(q.window_end);
+    const std::int64_t overlap = std::max<std::int64_t>(0, std::min(e, total - top) - std::max(b, -top));
+    const std::int64_t len = static_cast<std::int64_t>(p.len);
+    if (2 * len < overlap)
+        return false;
+    return 4 * p.len >= q.frame_window.size() || anchors >= 2;
+}
+
+void print_debug(const AlignmentQuery& q, std::size_t lo, std::size_t hi, const std::vector<Placement>& candidates,
+                 const std::optional<Placement>& answer)
+{
+    std::string line = "  🔍 ";
+    line += method_text(q.method);
+    line += ": 在结果 [" + std::to_string(lo) + ":" + std::to_string(hi) + ") 里找，候选 [";
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        if (k > 0)
+            line += ", ";
+        line += placement_text(candidates[k]);
+    }
+    line += "]，接受 ";
+    line += answer ? "Some(" + placement_text(*answer) + ")" : std::string("None");
+    line += "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+std::string placement_text(const Placement& p)
+{
+    return "Placement { start_i: " + std::to_string(p.start_i) + ", start_j: " + std::to_string(p.start_j) +
+           ", len: " + std::to_string(p.len) + " }";
+}
+
+CountMap count_row_hashes(std::span<const std::uint64_t> hashes)
+{
+    CountMap counts;
+    counts.reserve(hashes.size());
+    for (const std::uint64_t hash : hashes)
+        ++counts[hash];
+    return counts;
+}
+
+std::size_t unique_hash_count(const CountMap& counts)
+{
+    return static_cast<std::size_t>(
+        std::count_if(counts.begin(), counts.end(), [](const auto& entry) { return entry.second == 1; }));
+}
+
+std::uint64_t truncated_product(float fraction, std::uint64_t count)
+{
+    const float product = fraction * static_cast<float>(count);
+    if (!(product > 0.0f))
+        return 0;
+    if (product >= 18446744073709551616.0f)
+        return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(product);
+}
+
+std::optional<Placement> find_placement(const AlignmentQuery& q, std::size_t lo, std::size_t hi)
+{
+    const std::size_t total = q.image.size();
+    hi = std::min(hi, total);
+    const std::uint64_t h = std::min<std::uint64_t>(q.frame_height, total);
+    if (q.top_skip_fraction > 0.0f)
+        lo = std::max<std::uint64_t>(lo, truncated_product(q.top_skip_fraction, h));
+    if (q.bottom_skip_fraction > 0.0f) {
+        const std::uint64_t skip = truncated_product(q.bottom_skip_fraction, h);
+        hi = std::min<std::uint64_t>(hi, total > skip ? total - skip : 0);
+    }
+    if (lo >= hi)
+        lo = hi == 0 ? 0 : hi - 1;
+
+    const std::span<const std::uint64_t> window = q.image.subspan(lo, hi - lo);
+    const std::uint64_t shorter = std::min(window.size(), q.frame_window.size());
+    const std::uint64_t min_run = std::max<std::uint64_t>(1, truncated_product(q.min_run_fraction, shorter));
+
+    std::vector<Placement> placements;
+    for (const Candidate& c : select_candidates(collect_candidates(window, q.frame_window, min_run)))
+        placements.push_back(
+            {lo + static_cast<std::uint64_t>(c.i), q.window_first + static_cast<std::uint64_t>(c.j), c.len});
+
+    std::optional<Placement> answer;
+    if (!placements.empty()) {
+        const CountMap window_counts = count_row_hashes(window);
+        for (const Placement& p : by_preference(placements, q)) {
+            if (accepted(p, q, window_counts)) {
+                answer = p;
+                break;
+            }
+        }
+    }
+    if (q.debug)
+        print_debug(q, lo, hi, placements, answer);
+    return answer;
+}
+
+} // namespace velqa::longstitch

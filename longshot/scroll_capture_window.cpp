@@ -1,0 +1,723 @@
+#include "longshot/scroll_capture_window.h"
+
+#include "core/logger.h"
+#include "core/window_helpers.h"
+#include "longshot/auto_scroller.h"
+#include "longshot/change_watch.h"
+#include "longshot/floating_toolbar.h"
+#include "longshot/incremental_stitcher.h"
+#include "longshot/preview_panel.h"
+#include "longshot/scroll_capture_placement.h"
+#include "longshot/stitch_config.h"
+#include "platform/input_region.h"
+#include "platform/screen_grabber.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/kit/standard_dialog.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QEventLoopLocker>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace velqa {
+
+namespace {
+
+const QString kTag = QStringLiteral("LongStitch");
+constexpr const char* kContext = "ScrollCaptureWindow";
+constexpr const char* kWindowProperty = "_scroll_window";
+constexpr int kPreviewWidth = 190;
+constexpr int kFirstFrameDelayMs = 100;
+constexpr int kSettleMs = 40;
+constexpr int kSettleGrabs = 6;
+constexpr int kHintDelayMs = 600;
+constexpr int kPlacementCheckMs = 200;
+
+QString tw(const char* text)
+{
+    return tr(text, kContext);
+}
+
+QRect virtual_desktop()
+{
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens())
+        desktop = desktop.united(screen->geometry());
+    return desktop;
+}
+
+// Frames whose rows carry nothing along the scroll axis never settle the page by themselves.
+bool featureless(const CapturedFrame& frame, bool horizontal)
+{
+    const qsizetype stride = qsizetype(frame.width) * 4;
+    const char* rows = frame.pixels.constData();
+    for (int y = 0; y < frame.height; ++y) {
+        const char* row = rows + y * stride;
+        if (!horizontal && std::memcmp(row, rows, static_cast<std::size_t>(stride)) != 0)
+            return false;
+        if (horizontal)
+            for (int x = 1; x < frame.width; ++x)
+                if (std::memcmp(row + x * 4, row, 4) != 0)
+                    return false;
+    }
+    return true;
+}
+
+void load_stitch_settings(ToolSettingsManager* settings)
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    const QString engine = QString::fromLatin1(kStitchEngineId);
+    int ignore_top = 0;
+    if (settings != nullptr) {
+        const QString raw = settings->long_stitch_engine();
+        if (raw != engine) {
+            settings->store_for_path(QStringLiteral("app/long_stitch_engine"))
+                ->setValue(QStringLiteral("app/long_stitch_engine"), engine);
+            log_debug(LogMessage("📖 检测到长截图引擎旧值 {raw_engine}，已自动转换为 {engine}",
+                                 {{"raw_engine", raw}, {"engine", engine}}),
+                      kTag);
+        }
+        ignore_top = settings->long_stitch_ignore_top_pixels();
+    }
+    log_debug(LogMessage("📖 从配置加载长截图参数: 引擎={engine}, 顶部忽略={ignore_top_pixels}px",
+                         {{"engine", engine}, {"ignore_top_pixels", ignore_top}}),
+              kTag);
+    configure_stitching(engine, false, std::nullopt, ignore_top);
+}
+
+} // namespace
+
+ScrollCaptureWindow::ScrollCaptureWindow(const QRect& rect, QWidget* parent, ToolSettingsManager* settings)
+    : QWidget(parent), capture_rect_(rect), base_rect_(rect), settings_(settings),
+      grabber_(platform::make_screen_grabber())
+{
+    load_stitch_settings(settings_);
+    hint_timer_.setSingleShot(true);
+    connect(&hint_timer_, &QTimer::timeout, this, &ScrollCaptureWindow::on_hint_timer);
+
+    const StitchConfig config = stitch_config();
+    stitcher_ = new IncrementalStitcher(ui_px(kPreviewWidth), config.side_margin == 0 ? 20 : config.side_margin,
+                                        config.ignore_top_pixels, this);
+    connect(stitcher_, &IncrementalStitcher::frame_done, this, &ScrollCaptureWindow::on_frame_done,
+            Qt::QueuedConnection);
+    connect(stitcher_, &IncrementalStitcher::crop_done, this, &ScrollCaptureWindow::on_crop_done, Qt::QueuedConnection);
+
+    scroller_ = new AutoScroller([this](auto done) { request_capture(std::move(done)); }, &send_wheel, {}, this);
+    connect(scroller_, &AutoScroller::stopped, this, &ScrollCaptureWindow::on_auto_scroll_stopped);
+    create_watch();
+    settle_timer_.setSingleShot(true);
+    connect(&settle_timer_, &QTimer::timeout, this, &ScrollCaptureWindow::on_settle_tick);
+
+    // Unmanaged on X11: a window manager's frame around the window would take the input that the
+    // window's own input region lets through.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_MouseTracking);
+    setFocusPolicy(Qt::StrongFocus);
+    setGeometry(capture_rect_.adjusted(-kBorder, -kBorder, kBorder, kBorder));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
+    layout->setSpacing(0);
+    content_ = new QWidget(this);
+    content_->setFixedSize(capture_rect_.size());
+    layout->addWidget(content_);
+
+    toolbar_ = new FloatingToolbar(this);
+    toolbar_->reposition = [this] { place_toolbar(); };
+    connect(toolbar_, &FloatingToolbar::direction_changed, this, &ScrollCaptureWindow::on_direction_changed);
+    connect(toolbar_, &FloatingToolbar::auto_scroll_clicked, this, &ScrollCaptureWindow::on_auto_scroll_clicked);
+    connect(toolbar_, &FloatingToolbar::crop_requested, this, &ScrollCaptureWindow::on_crop_requested);
+    connect(toolbar_, &FloatingToolbar::save_clicked, this, &ScrollCaptureWindow::save_with_dialog);
+    connect(toolbar_, &FloatingToolbar::finish_clicked, this, &ScrollCaptureWindow::finish);
+    connect(toolbar_, &FloatingToolbar::cancel_clicked, this, &ScrollCaptureWindow::cancel);
+    toolbar_->set_size_text(capture_rect_.width(), capture_rect_.height());
+    place_toolbar();
+    toolbar_->show();
+
+    preview_ = new PreviewPanel(this);
+    place_preview();
+    preview_->show();
+    refresh_preview();
+
+    placement_timer_.setSingleShot(true);
+    connect(&placement_timer_, &QTimer::timeout, this, &ScrollCaptureWindow::on_placement_timer);
+    placement_timer_.start(kPlacementCheckMs);
+}
+
+ScrollCaptureWindow::~ScrollCaptureWindow()
+{
+    teardown();
+}
+
+PreviewPanel* ScrollCaptureWindow::preview() const
+{
+    return preview_.data();
+}
+
+void ScrollCaptureWindow::create_watch()
+{
+    delete watch_;
+    watch_ = new ChangeWatch(capture_rect_, {}, this);
+    connect(watch_, &ChangeWatch::changed, this, &ScrollCaptureWindow::on_region_changed, Qt::QueuedConnection);
+}
+
+void ScrollCaptureWindow::handle_action(const QString& id)
+{
+    if (id == QLatin1String("copy"))
+        finish();
+    else if (id == QLatin1String("save"))
+        save_with_dialog();
+    else if (id == QLatin1String("close"))
+        cancel();
+}
+
+// ---- frames ------------------------------------------------------------------------------------
+
+std::optional<CapturedFrame> ScrollCaptureWindow::grab_frame(const QRect& rect)
+{
+    try {
+        grabber_->flush_before_grab();
+        QImage image = grabber_->grab(rect);
+        if (image.isNull()) {
+            log_info(LogMessage("[ERROR] 截图失败"), kTag);
+            return std::nullopt;
+        }
+        if (image.format() != QImage::Format_RGB32)
+            image = image.convertToFormat(QImage::Format_RGB32);
+        CapturedFrame frame;
+        frame.width = image.width();
+        frame.height = image.height();
+        const qsizetype stride = qsizetype(frame.width) * 4;
+        frame.pixels.resize(stride * frame.height);
+        for (int y = 0; y < frame.height; ++y)
+            std::memcpy(frame.pixels.data() + y * stride, image.constScanLine(y), static_cast<std::size_t>(stride));
+        return frame;
+    } catch (const std::exception& e) {
+        log_info(LogMessage("[ERROR] 截图时出错: {e}", {{"e", QString::fromUtf8(e.what())}}), kTag);
+        return std::nullopt;
+    }
+}
+
+int ScrollCaptureWindow::submit_frame(const CapturedFrame& frame)
+{
+    ++frame_count_;
+    StitchFrame stitch;
+    stitch.pixels = frame.pixels;
+    stitch.width = frame.width;
+    stitch.height = frame.height;
+    stitch.id = frame_count_;
+    stitch.direction = direction_;
+    const bool horizontal = direction_ == QLatin1String("horizontal");
+    stitch.top_margin = horizontal ? base_rect_.left() - capture_rect_.left() : base_rect_.top() - capture_rect_.top();
+    stitch.bottom_margin =
+        horizontal ? capture_rect_.right() - base_rect_.right() : capture_rect_.bottom() - base_rect_.bottom();
+    stitch.revision = revision_;
+    stitcher_->submit(stitch);
+    return frame_count_;
+}
+
+std::optional<int> ScrollCaptureWindow::capture_now()
+{
+    if (stitcher_ == nullptr)
+        return std::nullopt;
+    const std::optional<CapturedFrame> frame = grab_frame(capture_rect_);
+    if (!frame)
+        return std::nullopt;
+    return submit_frame(*frame);
+}
+
+void ScrollCaptureWindow::take_first_frame()
+{
+    log_debug(LogMessage("🎬 截取初始截图（第1张）..."), kTag);
+    capture_now();
+    log_debug(LogMessage("   初始截图完成，当前共 {count} 张", {{"count", frame_count_}}), kTag);
+    if (watch_ != nullptr)
+        watch_->start();
+}
+
+void ScrollCaptureWindow::on_region_changed()
+{
+    if (stitcher_ == nullptr || scroller_->is_running())
+        return;
+    capture_now();
+}
+
+// Automatic scrolling asks for a frame once the page has stopped moving after the wheel step.
+void ScrollCaptureWindow::request_capture(std::function<void(std::optional<int>)> done)
+{
+    capture_requests_.push_back(std::move(done));
+    if (settle_timer_.isActive())
+        return;
+    settle_previous_ = grab_frame(capture_rect_);
+    if (!settle_previous_) {
+        answer_capture_requests(std::nullopt);
+        return;
+    }
+    settle_grabs_ = 1;
+    settle_timer_.start(kSettleMs);
+}
+
+void ScrollCaptureWindow::on_settle_tick()
+{
+    const std::optional<CapturedFrame> frame = grab_frame(capture_rect_);
+    ++settle_grabs_;
+    if (!frame) {
+        settle_previous_.reset();
+        answer_capture_requests(std::nullopt);
+        return;
+    }
+    const bool same = settle_previous_ && settle_previous_->pixels == frame->pixels;
+    const bool settled = same && !featureless(*frame, direction_ == QLatin1String("horizontal"));
+    if (!settled && settle_grabs_ < kSettleGrabs) {
+        settle_previous_ = frame;
+        settle_timer_.start(kSettleMs);
+        return;
+    }
+    settle_previous_.reset();
+    answer_capture_requests(stitcher_ ? std::optional<int>(submit_frame(*frame)) : std::nullopt);
+}
+
+void ScrollCaptureWindow::answer_capture_requests(std::optional<int> id)
+{
+    std::vector<std::function<void(std::optional<int>)>> waiting;
+    waiting.swap(capture_requests_);
+    for (auto& done : waiting)
+        done(id);
+}
+
+void ScrollCaptureWindow::stop_and_capture()
+{
+    scroller_->stop(QStringLiteral("user"));
+    scroller_->capture_now();
+    if (!settle_timer_.isActive()) {
+        capture_now();
+        return;
+    }
+    settle_timer_.stop();
+    settle_previous_.reset();
+    answer_capture_requests(capture_now());
+}
+
+// ---- results -----------------------------------------------------------------------------------
+
+void ScrollCaptureWindow::on_frame_done(const FrameResult& result)
+{
+    if (stitcher_ == nullptr || result.revision != revision_)
+        return;
+    if (result.ok) {
+        if (result.output_size)
+            toolbar_->set_size_text(result.output_size->first, result.output_size->second);
+        log_debug(LogMessage("📸 第 {screenshot_count} 张 → 拼接结果: {w}x{h}",
+                             {{"screenshot_count", result.id}, {"w", result.width}, {"h", result.height}}),
+                  kTag);
+        last_stitch_failed_ = false;
+        if (result.id > hint_keep_until_)
+            clear_hint();
+    } else if (result.error) {
+        log_info(LogMessage("[WARN] 第 {screenshot_count} 张拼接出错: {e}",
+                            {{"screenshot_count", result.id}, {"e", *result.error}}),
+                 kTag);
+        last_stitch_failed_ = true;
+        frame_count_ = std::max(0, frame_count_ - 1);
+        show_hint(tw("Stitching failed"));
+    } else {
+        if (!last_stitch_failed_)
+            log_debug(LogMessage("[WARN] 第 {screenshot_count} 张拼接失败，未找到重叠区域",
+                                 {{"screenshot_count", result.id}}),
+                      kTag);
+        last_stitch_failed_ = true;
+        frame_count_ = std::max(0, frame_count_ - 1);
+        const QString hint = tw("Couldn't join. Scroll back a little.");
+        if (hint_shown_) {
+            show_hint(hint);
+        } else {
+            pending_hint_ = hint;
+            if (!hint_timer_.isActive())
+                hint_timer_.start(kHintDelayMs);
+        }
+    }
+    take_preview(result);
+    scroller_->on_frame_result(result);
+}
+
+void ScrollCaptureWindow::on_crop_done(const FrameResult& result)
+{
+    if (stitcher_ == nullptr || result.revision != revision_)
+        return;
+    if (!result.ok) {
+        log_info(LogMessage("[WARN] 裁剪出错: {e}", {{"e", result.error.value_or(QStringLiteral("None"))}}), kTag);
+        return;
+    }
+    log_debug(LogMessage("✂️ 裁剪后: {w}x{h}", {{"w", result.width}, {"h", result.height}}), kTag);
+    if (result.output_size)
+        toolbar_->set_size_text(result.output_size->first, result.output_size->second);
+    take_preview(result);
+    scroller_->on_frame_result(result);
+}
+
+void ScrollCaptureWindow::take_preview(const FrameResult& result)
+{
+    if (!result.preview.isNull()) {
+        preview_image_ = result.preview;
+        frame_span_ = result.frame_span;
+        preview_direction_ = result.direction;
+    }
+    refresh_preview();
+}
+
+void ScrollCaptureWindow::show_hint(const QString& text)
+{
+    hint_timer_.stop();
+    pending_hint_.reset();
+    hint_shown_ = true;
+    if (!preview_)
+        return;
+    preview_->badge()->setText(text);
+    preview_->place_badge();
+    preview_->badge()->raise();
+    preview_->badge()->show();
+}
+
+void ScrollCaptureWindow::clear_hint()
+{
+    hint_keep_until_ = -1;
+    hint_timer_.stop();
+    pending_hint_.reset();
+    hint_shown_ = false;
+    if (preview_)
+        preview_->badge()->hide();
+}
+
+void ScrollCaptureWindow::on_hint_timer()
+{
+    if (pending_hint_)
+        show_hint(*pending_hint_);
+}
+
+void ScrollCaptureWindow::refresh_preview()
+{
+    if (!preview_)
+        return;
+    preview_->set_preview(preview_image_, preview_direction_, frame_span_);
+    place_preview();
+}
+
+// ---- toolbar -----------------------------------------------------------------------------------
+
+void ScrollCaptureWindow::on_direction_changed()
+{
+    scroller_->stop(QStringLiteral("user"));
+    ++revision_;
+    hint_keep_until_ = -1;
+    base_rect_ = capture_rect_;
+    direction_ = direction_ == QLatin1String("horizontal") ? QStringLiteral("vertical") : QStringLiteral("horizontal");
+    toolbar_->set_direction(direction_);
+    const bool horizontal = direction_ == QLatin1String("horizontal");
+    log_debug(LogMessage(horizontal ? "🔄 切换到横向截图模式" : "🔄 切换到竖向截图模式"), kTag);
+    const StitchConfig config = stitch_config();
+    configure_stitching(config.engine, true, std::nullopt, config.ignore_top_pixels);
+    log_debug(LogMessage(horizontal ? "[OK] 拼接引擎已重新配置: 横向截图（图片旋转90度+竖向拼接）"
+                                    : "[OK] 拼接引擎已重新配置: 竖向截图（竖向拼接）"),
+              kTag);
+    stitcher_->restart();
+    scroller_->reset_direction();
+    frame_count_ = 0;
+    preview_image_ = {};
+    frame_span_.reset();
+    preview_direction_ = direction_;
+    capture_now();
+    refresh_preview();
+}
+
+void ScrollCaptureWindow::on_auto_scroll_clicked()
+{
+    if (scroller_->is_running()) {
+        scroller_->stop(QStringLiteral("user"));
+        return;
+    }
+    const QPoint centre((capture_rect_.left() + capture_rect_.right()) / 2,
+                        (capture_rect_.top() + capture_rect_.bottom()) / 2);
+    if (wheel_needs_focus())
+        focus_window_at(centre.x(), centre.y());
+    scroller_->start(centre, direction_ == QLatin1String("horizontal"));
+    toolbar_->set_auto_scroll_active(true);
+    update();
+    log_debug(LogMessage("▶️ 开始自动滚动"), kTag);
+}
+
+void ScrollCaptureWindow::on_auto_scroll_stopped(const QString& reason)
+{
+    if (reason == QLatin1String("failed") && pending_hint_)
+        show_hint(*pending_hint_);
+    if (toolbar_ != nullptr)
+        toolbar_->set_auto_scroll_active(false);
+    update();
+    log_debug(LogMessage("⏹️ 自动滚动已停止: {reason}", {{"reason", reason}}), kTag);
+}
+
+void ScrollCaptureWindow::on_crop_requested(const QString& side)
+{
+    if (stitcher_ == nullptr)
+        return;
+    stop_and_capture();
+    stitcher_->crop(side);
+}
+
+// ---- finishing ---------------------------------------------------------------------------------
+
+QString ScrollCaptureWindow::result_name() const
+{
+    return tw("Long Screenshot") + QLatin1Char('_') +
+           (direction_ == QLatin1String("horizontal") ? tw("Horizontal") : tw("Vertical"));
+}
+
+QImage ScrollCaptureWindow::export_result()
+{
+    if (stitcher_ == nullptr)
+        return {};
+    result_image_ = stitcher_->export_image();
+    if (result_image_.isNull())
+        return {};
+    QImage converted = result_image_.convertToFormat(QImage::Format_RGB888);
+    if (converted.isNull())
+        log_debug(LogMessage("[ERROR] 复制到剪贴板失败: {e}", {{"e", QStringLiteral("MemoryError")}}), kTag);
+    return converted;
+}
+
+void ScrollCaptureWindow::finish()
+{
+    log_info(LogMessage("[OK] 完成长截图，共 {count} 张图片", {{"count", frame_count_}}), kTag);
+    stop_and_capture();
+    const QImage image = export_result();
+    teardown();
+    hide();
+    if (image.isNull())
+        log_debug(LogMessage("[WARN] 没有拼接结果，跳过保存"), kTag);
+    else
+        QGuiApplication::clipboard()->setImage(image);
+    emit finished();
+    close();
+}
+
+void ScrollCaptureWindow::save_with_dialog()
+{
+    stop_and_capture();
+    const QImage image = export_result();
+    if (image.isNull()) {
+        log_debug(LogMessage("[WARN] 没有拼接结果，跳过保存"), kTag);
+        return;
+    }
+    const QString name =
+        result_name() + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    teardown();
+    hide();
+    // The dialog opens after the session window is gone; the locker keeps a one-shot start alive.
+    QTimer::singleShot(0, qApp, [image, name, locker = std::make_shared<QEventLoopLocker>()] {
+        const auto [path, filter] =
+            get_save_file_name(nullptr, tr("Save Screenshot", "ActionTools"), name + QStringLiteral(".png"),
+                               QStringLiteral("PNG (*.png);;JPG (*.jpg);;BMP (*.bmp);;WebP (*.webp)"));
+        Q_UNUSED(filter);
+        if (!path.isEmpty() && !image.save(path))
+            log_info(LogMessage("[ERROR] 保存长截图失败: {path}", {{"path", path}}), kTag);
+    });
+    emit finished();
+    close();
+}
+
+void ScrollCaptureWindow::cancel()
+{
+    log_info(LogMessage("[ERROR] 取消长截图"), kTag);
+    frame_count_ = 0;
+    teardown();
+    emit cancelled();
+    close();
+}
+
+void ScrollCaptureWindow::teardown()
+{
+    if (torn_down_)
+        return;
+    torn_down_ = true;
+    ++revision_;
+    if (watch_ != nullptr)
+        watch_->stop();
+    scroller_->stop_by_user();
+    frame_count_ = 0;
+    result_image_ = {};
+    preview_image_ = {};
+    if (stitcher_ != nullptr) {
+        stitcher_->shutdown();
+        stitcher_->deleteLater();
+        stitcher_ = nullptr;
+    }
+    frame_span_.reset();
+    set_own_windows_excluded(false);
+    if (toolbar_ != nullptr) {
+        toolbar_->close();
+        log_debug(LogMessage("[OK] 浮动工具栏已关闭"), kTag);
+    }
+    if (preview_) {
+        preview_->close();
+        log_debug(LogMessage("[OK] 预览面板已关闭"), kTag);
+        preview_ = nullptr;
+    }
+    settle_timer_.stop();
+    capture_requests_.clear();
+    hint_timer_.stop();
+    placement_timer_.stop();
+}
+
+// ---- window ------------------------------------------------------------------------------------
+
+void ScrollCaptureWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QColor colour = scroller_->is_running() ? QColor(0x52, 0xC4, 0x1A) : QColor(0x00, 0x78, 0xD7);
+    painter.setPen(QPen(colour, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(1, 1, width() - 3, height() - 3));
+}
+
+void ScrollCaptureWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    apply_input_region();
+    set_own_windows_excluded(true);
+    QTimer::singleShot(kFirstFrameDelayMs, this, &ScrollCaptureWindow::take_first_frame);
+}
+
+void ScrollCaptureWindow::closeEvent(QCloseEvent* event)
+{
+    teardown();
+    QWidget::closeEvent(event);
+}
+
+void ScrollCaptureWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    place_preview();
+    place_toolbar();
+}
+
+void ScrollCaptureWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    apply_input_region();
+    place_preview();
+    place_toolbar();
+}
+
+// Only the border takes the mouse; clicks and the wheel inside reach the application below.
+void ScrollCaptureWindow::apply_input_region()
+{
+    if (!testAttribute(Qt::WA_WState_Created))
+        return;
+    if (platform::set_input_region(winId(), platform::border_rects(size(), kBorder)) == platform::kErrorSuccess)
+        log_debug(LogMessage("[OK] 窗口已设置为鼠标穿透模式"), kTag);
+}
+
+void ScrollCaptureWindow::set_own_windows_excluded(bool excluded)
+{
+    for (QWidget* widget :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(toolbar_), static_cast<QWidget*>(preview_.data())})
+        if (widget != nullptr && widget->testAttribute(Qt::WA_WState_Created))
+            set_window_excluded_from_capture(widget->winId(), excluded);
+}
+
+QRect ScrollCaptureWindow::screen_geometry() const
+{
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->geometry() : QRect(0, 0, 1920, 1080);
+}
+
+void ScrollCaptureWindow::place_toolbar()
+{
+    if (toolbar_ == nullptr)
+        return;
+    toolbar_->move(toolbar_position(geometry(), screen_geometry(), toolbar_->size(), ui_px(10)));
+}
+
+void ScrollCaptureWindow::place_preview()
+{
+    if (!preview_)
+        return;
+    const bool vertical = preview_direction_ != QLatin1String("horizontal");
+    std::optional<QRect> toolbar;
+    if (toolbar_ != nullptr)
+        toolbar = toolbar_->frameGeometry();
+    const QRect screen = screen_geometry();
+    const QPoint at = preview_position(vertical, geometry(), screen, toolbar, preview_->content_rect().size(),
+                                       preview_->max_length());
+    preview_->apply_position(at.x(), at.y(), screen);
+}
+
+void ScrollCaptureWindow::on_placement_timer()
+{
+    if (!isVisible()) {
+        log_debug(LogMessage("[WARN] 检测到窗口不可见，强制显示"), kTag);
+        show();
+        raise();
+        activateWindow();
+    }
+    for (const QScreen* s : QGuiApplication::screens())
+        if (s->geometry().intersects(geometry())) {
+            log_debug(LogMessage("[OK] 窗口位置验证通过"), kTag);
+            return;
+        }
+    const QScreen* target = QGuiApplication::screenAt(capture_rect_.center());
+    if (target == nullptr)
+        target = QGuiApplication::primaryScreen();
+    if (target == nullptr)
+        return;
+    const QRect s = target->geometry();
+    const QPoint at(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
+    log_debug(LogMessage("[FIX] 强制移动窗口到显示器 {target_screen} 中央: x={new_x}, y={new_y}",
+                         {{"target_screen", target->name()}, {"new_x", at.x()}, {"new_y", at.y()}}),
+              kTag);
+    move(at);
+    raise();
+    activateWindow();
+    setWindowTitle(tw("Long screenshot - window position corrected"));
+}
+
+// ---- opening -----------------------------------------------------------------------------------
+
+ScrollCaptureWindow* current_scroll_capture()
+{
+    return qobject_cast<ScrollCaptureWindow*>(qApp->property(kWindowProperty).value<QObject*>());
+}
+
+ScrollCaptureWindow* open_scroll_capture(const QRect& rect, ToolSettingsManager* settings)
+{
+    const QRect clipped = rect.intersected(virtual_desktop());
+    if (clipped.width() < 2 || clipped.height() < 2)
+        return nullptr;
+    if (ScrollCaptureWindow* open = current_scroll_capture())
+        open->close();
+    auto* window = new ScrollCaptureWindow(clipped, nullptr, settings);
+    qApp->setProperty(kWindowProperty, QVariant::fromValue<QObject*>(window));
+    QObject::connect(window, &QObject::destroyed, qApp, [window] {
+        if (qApp->property(kWindowProperty).value<QObject*>() == window)
+            qApp->setProperty(kWindowProperty, QVariant());
+        schedule_working_set_trim(1000);
+    });
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+} // namespace velqa

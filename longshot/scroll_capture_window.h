@@ -1,0 +1,147 @@
+#pragma once
+// One scrolling-screenshot session: a thin border around the captured rectangle that lets every
+// click and wheel turn through to the application underneath, frames taken whenever the content
+// moved (the user's own scrolling, or automatic scrolling), stitched on the stitcher's thread,
+// with a live preview and a floating toolbar beside it, finished like a screenshot.
+
+#include "longshot/stitch_frame.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velqa {
+class ToolSettingsManager;
+}
+
+namespace velqa::platform {
+class ScreenGrabber;
+}
+
+namespace velqa {
+
+class AutoScroller;
+class ChangeWatch;
+class FloatingToolbar;
+class IncrementalStitcher;
+class PreviewPanel;
+
+// One grab: BGRA rows of exactly width x 4 bytes.
+struct CapturedFrame {
+    QByteArray pixels;
+    int width = 0;
+    int height = 0;
+};
+
+class ScrollCaptureWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int kBorder = 3;
+
+    ScrollCaptureWindow(const QRect& rect, QWidget* parent, ToolSettingsManager* settings);
+    ~ScrollCaptureWindow() override;
+
+    // "copy", "save", "close"; other ids do nothing.
+    virtual void handle_action(const QString& id);
+
+    QRect capture_rect() const { return capture_rect_; }
+    QString direction() const { return direction_; }
+    int frame_count() const { return frame_count_; }
+    FloatingToolbar* toolbar() const { return toolbar_; }
+    PreviewPanel* preview() const;
+    IncrementalStitcher* stitcher() const { return stitcher_; }
+    AutoScroller* scroller() const { return scroller_; }
+    // The last export of the stitched image.
+    QImage result_image() const { return result_image_; }
+    // Takes the final frame, waits for the stitcher and returns the whole image (24-bit).
+    QImage export_result();
+
+    // The toolbar's handlers, reachable for the owner's own controls.
+    void on_direction_changed();
+    void on_auto_scroll_clicked();
+    void on_crop_requested(const QString& side);
+    void finish();
+    void save_with_dialog();
+    void cancel();
+
+  signals:
+    void finished();
+    void cancelled();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void create_watch();
+    std::optional<CapturedFrame> grab_frame(const QRect& rect);
+    std::optional<int> capture_now();
+    int submit_frame(const CapturedFrame& frame);
+    void request_capture(std::function<void(std::optional<int>)> done);
+    void on_settle_tick();
+    void answer_capture_requests(std::optional<int> id);
+    void stop_and_capture();
+    void take_first_frame();
+    void on_frame_done(const FrameResult& result);
+    void on_crop_done(const FrameResult& result);
+    void on_region_changed();
+    void on_auto_scroll_stopped(const QString& reason);
+    void on_hint_timer();
+    void show_hint(const QString& text);
+    void clear_hint();
+    void take_preview(const FrameResult& result);
+    void refresh_preview();
+    void place_toolbar();
+    void place_preview();
+    void on_placement_timer();
+    void apply_input_region();
+    void set_own_windows_excluded(bool excluded);
+    QRect screen_geometry() const;
+    QString result_name() const;
+    void teardown();
+
+    QRect capture_rect_;
+    QRect base_rect_;
+    ToolSettingsManager* settings_ = nullptr;
+    QString direction_ = QStringLiteral("vertical");
+    int frame_count_ = 0;
+    quint64 revision_ = 0;
+    bool torn_down_ = false;
+    QImage result_image_;
+    QImage preview_image_;
+    std::optional<std::pair<int, int>> frame_span_;
+    QString preview_direction_ = QStringLiteral("vertical");
+    std::optional<QString> pending_hint_;
+    bool hint_shown_ = false;
+    bool last_stitch_failed_ = false;
+    int hint_keep_until_ = -1;
+    QTimer hint_timer_;
+    QTimer settle_timer_;
+    QTimer placement_timer_;
+    std::optional<CapturedFrame> settle_previous_;
+    int settle_grabs_ = 0;
+    std::vector<std::function<void(std::optional<int>)>> capture_requests_;
+    QWidget* content_ = nullptr;
+    FloatingToolbar* toolbar_ = nullptr;
+    QPointer<PreviewPanel> preview_;
+    IncrementalStitcher* stitcher_ = nullptr;
+    AutoScroller* scroller_ = nullptr;
+    ChangeWatch* watch_ = nullptr;
+    std::unique_ptr<platform::ScreenGrabber> grabber_;
+};
+
+// Opens the one scrolling capture over `rect` (clipped to the virtual desktop); null when less
+// than 2 x 2 pixels remain. A session already open is closed first.
+ScrollCaptureWindow* open_scroll_capture(const QRect& rect, ToolSettingsManager* settings);
+ScrollCaptureWindow* current_scroll_capture();
+
+} // namespace velqa
