@@ -49,12 +49,16 @@ QPainterPath text_outline_path(const QGraphicsTextItem* item)
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     const QTextDocument* document = item->document();
+    document->documentLayout()->documentSize(); // lays the blocks out when they are not yet
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QTextLayout* layout = block.layout();
         if (!layout)
             continue;
         const QPointF origin = layout->position();
-        for (const QGlyphRun& run : layout->glyphRuns()) {
+        QList<QGlyphRun> runs;
+        for (int line = 0; line < layout->lineCount(); ++line)
+            runs += layout->lineAt(line).glyphRuns();
+        for (const QGlyphRun& run : runs) {
             const QRawFont font = run.rawFont();
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();

@@ -82,8 +82,8 @@ class CanvasDesktop : public ::testing::Test {
     {
         QTest::mousePress(port(), Qt::LeftButton, modifiers, from);
         const int steps = 8;
-        for (int i = 1; i <= steps; ++i)
-            QTest::mouseMove(port(), from + (to - from) * i / steps);
+        for (int i = 1; i <= steps; ++i) // moves that carry the held modifiers, as real ones do
+            QTest::mouseEvent(QTest::MouseMove, port(), Qt::NoButton, modifiers, from + (to - from) * i / steps);
         QTest::mouseRelease(port(), Qt::LeftButton, modifiers, to);
     }
 
@@ -135,13 +135,7 @@ TEST_P(EveryTool, DrawMoveRestyleDeleteUndoAndRedoToTheSameStates)
     stack->push(
         new EditItemCommand(lease, {{"pos", item->pos()}}, {{"pos", item->pos() + QPointF(30, 12)}}, "Edit Item"));
     states.push_back(velqa::test::scene_state(*scene));
-    auto* mixin = dynamic_cast<DrawingItemMixin*>(item);
-    ASSERT_NE(mixin, nullptr);
-    const double opacity_before = mixin->opacity().value_or(1);
-    mixin->set_opacity(0.4);
-    const QVariantMap restyled{{"opacity", item->opacity()}};
-    mixin->set_opacity(opacity_before);
-    stack->push(new EditItemCommand(lease, {{"opacity", item->opacity()}}, restyled, "Edit Item"));
+    stack->push(new EditItemCommand(lease, {{"opacity", item->opacity()}}, {{"opacity", 0.4}}, "Edit Item"));
     states.push_back(velqa::test::scene_state(*scene));
     stack->push(new RemoveItemCommand(scene.get(), lease, "Remove Item"));
     states.push_back(velqa::test::scene_state(*scene));
@@ -168,9 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Canvas, EveryTool,
 TEST_F(CanvasDesktop, ShiftDrawsAStraightSnappedPenStroke)
 {
     scene->set_current_tool("pen");
-    QTest::keyPress(window->windowHandle(), Qt::Key_Shift);
     drag({50, 50}, {250, 62}, Qt::ShiftModifier);
-    QTest::keyRelease(window->windowHandle(), Qt::Key_Shift);
     ASSERT_TRUE(wait_for([&] { return scene->undo_stack()->count() == 1; }));
     auto* stroke = dynamic_cast<StrokeItem*>(newest_item());
     ASSERT_NE(stroke, nullptr);
@@ -289,9 +281,16 @@ TEST_F(RegionPhase, SmartSelectionOffersTheWindowUnderThePointerThenItsMonitor)
     view->set_window_enumerator([] { return std::vector<WindowEntry>{{1, {50, 40, 250, 200}, "editor"}}; });
     view->configure_smart_selection("window");
     const QPoint inside(100, 100);
+    // Moves without a button go through the real pointer: start from elsewhere so that the
+    // move to the window is a real motion.
+    const QPoint elsewhere = port()->mapToGlobal(QPoint(300, 250));
+    QCursor::setPos(elsewhere);
+    ASSERT_TRUE(wait_for([&] { return QCursor::pos() == elsewhere; }));
     QTest::mouseMove(port(), inside);
     const QRectF window_rect(50, 40, 200, 160);
-    ASSERT_TRUE(wait_for([&] { return scene->selection_model()->rect() == window_rect; }));
+    ASSERT_TRUE(wait_for([&] { return scene->selection_model()->rect() == window_rect; }))
+        << scene->selection_model()->rect().width() << "x" << scene->selection_model()->rect().height() << " at "
+        << scene->selection_model()->rect().x();
     const QRectF candidate = view->smart_selection_rect_at(view->mapToScene(inside));
     EXPECT_EQ(candidate, window_rect);
     view->set_candidate_index(5); // wider than there are candidates: the outermost, cut to the scene

@@ -56,7 +56,7 @@ QStringList scene_state(const QGraphicsScene& scene)
         if (item->parentItem() || dynamic_cast<BackgroundItem*>(item) || dynamic_cast<SelectionItem*>(item) ||
             dynamic_cast<SpotlightCurtain*>(item))
             continue;
-        QString line = QString("%1 pos=%2,%3 box=%4,%5,%6,%7 z=%8")
+        QString line = QString("%1 pos=%2,%3 box=%4,%5,%6,%7 z=%8 own_opacity=%9")
                            .arg(typeid(*item).name())
                            .arg(item->pos().x())
                            .arg(item->pos().y())
@@ -64,7 +64,8 @@ QStringList scene_state(const QGraphicsScene& scene)
                            .arg(item->boundingRect().y())
                            .arg(item->boundingRect().width())
                            .arg(item->boundingRect().height())
-                           .arg(item->zValue());
+                           .arg(item->zValue())
+                           .arg(item->opacity());
         if (auto* mixin = dynamic_cast<DrawingItemMixin*>(item)) {
             line += QString(" opacity=%1 width=%2")
                         .arg(mixin->opacity().value_or(-1))

@@ -12,6 +12,14 @@
 
 class QSettings;
 
+#include <ostream>
+
+// Readable failure messages for texts and lists of texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace velqa::test {
 
 // The process-wide settings store over a file of this test run; tool records reset to the
