@@ -23,9 +23,14 @@
 #include "canvas/variant_rules.h"
 #include "settings/tool_settings_manager.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -827,4 +832,59 @@ TEST(Eraser, OneGestureRemovesEveryTouchedItemAsOneStep)
     controller->on_press({10, 25}, Qt::LeftButton);
     scene->set_current_tool("pen");
     EXPECT_EQ(scene->undo_stack()->undoText(), "Remove Items");
+}
+
+TEST(DragTools, SmallShapesAreDiscardedAndSwitchingToolsCommits)
+{
+    velqa::test::reset_tool_settings();
+    auto scene = make_scene();
+    ToolController* tools = scene->tool_controller();
+    QSignalSpy selected(scene.get(), &CanvasScene::item_auto_select_requested);
+    velqa::test::settings_store()->update_tool_settings("highlighter", {{"draw_mode", "rect"}}, false);
+    scene->set_current_tool("highlighter");
+    struct Case {
+        QPointF end;
+        int commands;
+    };
+    for (const Case& c : {Case{{109, 140}, 0}, Case{{110, 110}, 1}}) {
+        tools->on_press({100, 100}, Qt::LeftButton);
+        tools->on_move(c.end);
+        tools->on_release(c.end);
+        EXPECT_EQ(scene->undo_stack()->count(), c.commands);
+    }
+    EXPECT_EQ(selected.count(), 1);
+    auto* mark = dynamic_cast<RectItem*>(selected.first().first().value<QGraphicsItem*>());
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->highlighter && mark->filled);
+    EXPECT_EQ(mark->zValue(), 10);
+
+    scene->set_current_tool("rect");
+    tools->on_press({20, 20}, Qt::LeftButton);
+    tools->on_move({80, 70});
+    scene->set_current_tool("ellipse"); // mid-drag: committed as a release would
+    EXPECT_EQ(scene->undo_stack()->count(), 2);
+    EXPECT_EQ(scene->undo_stack()->undoText(), "Add Item");
+}
+
+TEST(TextItem, PasteTakesOnlyThePlainTextAndBlankTextsCount)
+{
+    auto scene = make_scene();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(scene.get(), &activate);
+    auto* text = new TextItem("", {10, 10}, QFont(), Qt::black, true, true);
+    scene->addItem(text);
+    text->setFocus();
+    auto* mime = new QMimeData;
+    mime->setHtml("<b>bold</b> words");
+    mime->setText("bold words");
+    QApplication::clipboard()->setMimeData(mime);
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(scene.get(), &paste);
+    EXPECT_EQ(text->toPlainText(), "bold words");
+    EXPECT_FALSE(text->document()->toHtml().contains("font-weight:700"));
+
+    text->setPlainText(" \n\t ");
+    text->clearFocus(); // blank and new: gone without an undo entry
+    EXPECT_EQ(scene->undo_stack()->count(), 0);
+    EXPECT_EQ(text->scene(), nullptr);
 }
