@@ -152,6 +152,11 @@ void CanvasView::teardown()
     scene_ = nullptr;
 }
 
+CanvasScene* CanvasView::canvas_scene() const
+{
+    return scene_;
+}
+
 ToolController* CanvasView::drawing_style() const
 {
     return scene_ ? scene_->tool_controller() : nullptr;

@@ -60,7 +60,7 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
 
     void teardown();
     bool is_torn_down() const { return torn_down_; }
-    CanvasScene* canvas_scene() const { return scene_; }
+    CanvasScene* canvas_scene() const;
     ToolCursor* tool_cursor() const { return tool_cursor_.get(); }
     bool tool_cursor_allowed() const;
     void set_view_cursor(const QCursor& cursor);
@@ -112,7 +112,7 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
     void remove_app_filter();
     bool selection_confirmed() const;
 
-    CanvasScene* scene_;
+    QPointer<CanvasScene> scene_; // a scene destroyed before the teardown reads null
     bool double_click_action_;
     bool cross_tool_selection_;
     bool smart_selection_enabled_ = false;
