@@ -412,8 +412,10 @@ TEST(NumberItem, PointerLabelAndDigits)
         marker.set_arrow_tip(QPointF(c.distance, 0));
         const QPainterPath pointer = marker.pointer_path();
         EXPECT_EQ(!pointer.isEmpty(), c.pointer) << c.distance;
-        if (c.pointer) // a triangle has three corners and a close; an arrow outline more
+        // a triangle has three corners and a close; an arrow outline more
+        if (c.pointer) {
             EXPECT_EQ(pointer.elementCount() > 5, c.arrow) << c.distance;
+        }
     }
     EXPECT_FALSE(is_light_marker_color(QColor(0, 0, 139)));
     EXPECT_TRUE(is_light_marker_color(QColor(255, 255, 180)));
