@@ -1,0 +1,465 @@
+#include "canvas/canvas_view.h"
+
+#include "canvas/canvas_host.h"
+#include "canvas/canvas_scene.h"
+#include "canvas/selection_model.h"
+#include "canvas/smart_selection_animator.h"
+#include "canvas/tool_cursor.h"
+#include "canvas/tools/tool_controller.h"
+#include "core/logger.h"
+
+#include <QApplication>
+#include <QGraphicsTextItem>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <climits>
+#include <cmath>
+
+namespace velqa {
+
+namespace {
+
+const QString kTag = QStringLiteral("CanvasView");
+
+int to_int(double v)
+{
+    const double rounded = std::round(v); // halves away from zero
+    return static_cast<int>(std::clamp(rounded, double(INT_MIN), double(INT_MAX)));
+}
+
+} // namespace
+
+CanvasHost* canvas_host_of(const QWidget* widget)
+{
+    return widget ? dynamic_cast<CanvasHost*>(widget->window()) : nullptr;
+}
+
+CanvasHost* canvas_host_of_scene(const QGraphicsScene* scene)
+{
+    if (!scene || scene->views().isEmpty())
+        return nullptr;
+    return canvas_host_of(scene->views().first());
+}
+
+void DrawingPress::press(QPointF p, Qt::MouseButton button)
+{
+    active = true;
+    if (CanvasHost* host = view->host()) {
+        if (MagnifierOverlay* magnifier = host->magnifier())
+            magnifier->deactivate();
+    }
+    ToolController* controller = view->drawing_style();
+    if (!controller || !controller->on_press(p, button))
+        active = false;
+}
+
+void DrawingPress::move(QPointF p)
+{
+    if (ToolController* controller = view->drawing_style())
+        controller->on_move(p);
+    view->apply_tool_cursor();
+}
+
+void DrawingPress::release(QPointF p)
+{
+    active = false;
+    if (ToolController* controller = view->drawing_style())
+        controller->on_release(p);
+    if (CanvasHost* host = view->host()) {
+        if (MagnifierOverlay* magnifier = host->magnifier())
+            magnifier->follow(p);
+    }
+}
+
+CanvasView::CanvasView(CanvasScene* scene, QWidget* parent, bool double_click_action, bool cross_tool_selection)
+    : QGraphicsView(scene, parent), scene_(scene), double_click_action_(double_click_action),
+      cross_tool_selection_(cross_tool_selection)
+{
+    setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFrameShape(QFrame::NoFrame);
+    setContentsMargins(0, 0, 0, 0);
+    setViewportMargins(0, 0, 0, 0);
+    resetTransform();
+    if (scene_)
+        setTransform(QTransform::fromTranslate(-scene_->scene_rect().left(), -scene_->scene_rect().top()));
+    viewport()->setMouseTracking(true);
+    setMouseTracking(true);
+
+    animator_ = std::make_unique<SmartSelectionAnimator>(
+        [this](const QRectF& rect) {
+            if (!torn_down_ && scene_)
+                scene_->selection_model()->set_rect(rect);
+        },
+        this);
+    if (scene_)
+        scene_->set_view(this);
+    tool_cursor_ = std::make_unique<ToolCursor>(this);
+    drawing_press_.view = this;
+    region_drag_.view = this;
+    if (!scene_)
+        return;
+
+    connections_ << connect(scene_, &CanvasScene::cursor_color_update_requested, this,
+                            [this] { tool_cursor_->color_changed(); });
+    connections_ << connect(scene_, &CanvasScene::cursor_opacity_update_requested, this,
+                            [this] { tool_cursor_->opacity_changed(); });
+    connections_ << connect(scene_, &CanvasScene::cursor_tool_update_requested, this,
+                            [this](const QString& tool, bool force) {
+                                if (!torn_down_)
+                                    tool_cursor_->set_tool(tool, force);
+                            });
+    connections_ << connect(scene_, &CanvasScene::item_auto_select_requested, this,
+                            [this](QGraphicsItem* item) { on_item_created(item); });
+
+    ToolController* controller = scene_->tool_controller();
+    tool_listener_id_ = controller->add_tool_listener([this](const QString& id) { on_tool_changed(id); });
+    if (Tool* current = controller->current_tool())
+        tool_cursor_->set_tool(current->name(), false);
+}
+
+CanvasView::~CanvasView()
+{
+    teardown();
+}
+
+void CanvasView::teardown()
+{
+    if (torn_down_)
+        return;
+    remove_app_filter();
+    attach_mask_overlay(false, nullptr);
+    torn_down_ = true;
+    for (const QMetaObject::Connection& connection : connections_)
+        disconnect(connection);
+    connections_.clear();
+    if (scene_ && tool_listener_id_)
+        scene_->tool_controller()->remove_tool_listener(tool_listener_id_);
+    tool_listener_id_ = 0;
+    tool_cursor_->detach();
+    if (window_list_)
+        window_list_->clear();
+    window_list_.reset();
+    animator_->stop();
+    if (scene_ && scene_->view() == this)
+        scene_->set_view(nullptr);
+    scene_ = nullptr;
+}
+
+CanvasScene* CanvasView::canvas_scene() const
+{
+    return scene_;
+}
+
+ToolController* CanvasView::drawing_style() const
+{
+    return scene_ ? scene_->tool_controller() : nullptr;
+}
+
+void CanvasView::on_item_created(QGraphicsItem*)
+{
+    // Selecting a new item belongs to the item editing, which this view does not carry yet.
+}
+
+bool CanvasView::can_edit_item(QGraphicsItem*) const
+{
+    return false;
+}
+
+void CanvasView::next_number_changed(int)
+{
+    // The number panel of the host's toolbar shows the next number once toolbars exist.
+}
+
+CanvasHost* CanvasView::host() const
+{
+    return canvas_host_of(this);
+}
+
+bool CanvasView::selection_confirmed() const
+{
+    return scene_ && scene_->selection_model()->is_confirmed();
+}
+
+bool CanvasView::tool_cursor_allowed() const
+{
+    return true; // only an item selected for editing refuses it, and none can be selected here
+}
+
+void CanvasView::set_view_cursor(const QCursor& cursor)
+{
+    setCursor(cursor);
+    viewport()->setCursor(cursor);
+}
+
+void CanvasView::apply_tool_cursor()
+{
+    ToolController* controller = drawing_style();
+    if (tool_cursor_->cursor() && controller && controller->current_tool_id() != QLatin1String("cursor"))
+        set_view_cursor(*tool_cursor_->cursor());
+}
+
+QGraphicsTextItem* CanvasView::editing_text_item() const
+{
+    if (!scene_)
+        return nullptr;
+    auto* text = dynamic_cast<QGraphicsTextItem*>(scene_->focusItem());
+    if (!text || !(text->textInteractionFlags() & Qt::TextEditable))
+        return nullptr;
+    return text;
+}
+
+void CanvasView::end_text_edit(QGraphicsTextItem* item)
+{
+    if (item)
+        item->clearFocus();
+}
+
+void CanvasView::on_tool_changed(const QString& tool_id)
+{
+    tool_cursor_->set_tool(tool_id, false);
+    if (tool_cursor_->cursor())
+        set_view_cursor(*tool_cursor_->cursor());
+}
+
+QPointF CanvasView::scene_point(const QMouseEvent* event) const
+{
+    const QPointF local = event->position();
+    return mapToScene(QPoint(to_int(local.x()), to_int(local.y())));
+}
+
+void CanvasView::mousePressEvent(QMouseEvent* event)
+{
+    if (torn_down_)
+        return;
+    CanvasHost* window = host();
+    if (event->button() == Qt::RightButton && window && window->handles_right_click()) {
+        event->accept();
+        window->handle_right_click(event);
+        return;
+    }
+    const QPointF p = scene_point(event);
+    if (!scene_)
+        return;
+    if (!selection_confirmed()) {
+        region_drag_.press(p);
+        return;
+    }
+    ToolController* controller = drawing_style();
+    const QString tool_id = controller ? controller->current_tool_id() : QStringLiteral("cursor");
+    log_debug({"选区已确认，当前工具: {current_tool_id}", {{"current_tool_id", tool_id}}}, kTag);
+    if (QGraphicsTextItem* text = editing_text_item()) {
+        if (text->shape().contains(text->mapFromScene(p))) {
+            QGraphicsView::mousePressEvent(event);
+            return;
+        }
+        // A press outside the text being typed ends the typing and nothing else.
+        end_text_edit(text);
+        return;
+    }
+    if (tool_id != QLatin1String("cursor")) {
+        log_debug({"开始绘图"}, kTag);
+        drawing_press_.press(p, event->button());
+        return;
+    }
+    log_debug({"cursor工具，传递给Scene"}, kTag);
+    QGraphicsView::mousePressEvent(event);
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (torn_down_)
+        return;
+    last_modifiers_ = event->modifiers();
+    if (!app_filter_installed_) {
+        qApp->installEventFilter(this);
+        app_filter_installed_ = true;
+    }
+    if (!scene_)
+        return;
+    const QPointF p = scene_point(event);
+    if (region_drag_.dragging) {
+        region_drag_.move(p);
+        return;
+    }
+    if (drawing_press_.active) {
+        drawing_press_.move(p);
+        return;
+    }
+    if (selection_confirmed()) {
+        hover_confirmed(event, p);
+        return;
+    }
+    hover_region(p);
+}
+
+void CanvasView::hover_confirmed(QMouseEvent* event, QPointF p)
+{
+    if (CanvasHost* window = host()) {
+        if (MagnifierOverlay* magnifier = window->magnifier())
+            magnifier->follow(p);
+    }
+    if (editing_text_item() && (event->buttons() & Qt::LeftButton)) {
+        // Selecting text inside the item being typed into.
+        viewport()->setCursor(Qt::IBeamCursor);
+        QGraphicsView::mouseMoveEvent(event);
+        return;
+    }
+    update_idle_cursor(event, p);
+}
+
+bool CanvasView::forward_hover_to_scene(QMouseEvent* event)
+{
+    QGraphicsView::mouseMoveEvent(event);
+    for (QGraphicsItem* item : items(event->position().toPoint())) {
+        if (item->isEnabled() && item->hasCursor())
+            return false;
+    }
+    return true;
+}
+
+void CanvasView::update_idle_cursor(QMouseEvent* event, QPointF)
+{
+    if (!forward_hover_to_scene(event))
+        return;
+    apply_tool_cursor();
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (torn_down_)
+        return;
+    CanvasHost* window = host();
+    if (event->button() == Qt::RightButton && window && window->handles_right_click()) {
+        event->accept();
+        return;
+    }
+    const QPointF p = scene_point(event);
+    if (region_drag_.dragging) {
+        region_drag_.release();
+        return;
+    }
+    if (drawing_press_.active) {
+        drawing_press_.release(p);
+        return;
+    }
+    QGraphicsView::mouseReleaseEvent(event);
+}
+
+void CanvasView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (torn_down_)
+        return;
+    QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+void CanvasView::keyPressEvent(QKeyEvent* event)
+{
+    if (torn_down_)
+        return;
+    if (editing_text_item()) {
+        QGraphicsView::keyPressEvent(event);
+        return;
+    }
+    event->ignore(); // the window and its shortcuts see every key the canvas does not bind
+}
+
+void CanvasView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (torn_down_)
+        return;
+    QGraphicsView::inputMethodEvent(event);
+}
+
+void CanvasView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (torn_down_)
+        return;
+    CanvasHost* window = host();
+    if (window && window->handles_right_click()) {
+        event->accept();
+        return;
+    }
+    QGraphicsView::contextMenuEvent(event);
+}
+
+void CanvasView::enterEvent(QEnterEvent* event)
+{
+    if (torn_down_)
+        return;
+    if (selection_confirmed()) {
+        if (tool_cursor_->cursor())
+            tool_cursor_->apply();
+    } else {
+        set_view_cursor(Qt::CrossCursor);
+    }
+    if (CanvasHost* window = host()) {
+        if (MagnifierOverlay* magnifier = window->magnifier())
+            magnifier->follow(QCursor::pos());
+    }
+    QGraphicsView::enterEvent(event);
+}
+
+void CanvasView::leaveEvent(QEvent* event)
+{
+    if (torn_down_)
+        return;
+    remove_app_filter();
+    if (CanvasHost* window = host()) {
+        if (MagnifierOverlay* magnifier = window->magnifier())
+            magnifier->deactivate();
+    }
+    QGraphicsView::leaveEvent(event);
+}
+
+void CanvasView::showEvent(QShowEvent* event)
+{
+    if (torn_down_)
+        return;
+    QGraphicsView::showEvent(event);
+    if (selection_confirmed())
+        return;
+    QTimer::singleShot(0, this, [view = QPointer<CanvasView>(this)] {
+        if (view)
+            view->set_view_cursor(Qt::CrossCursor);
+    });
+}
+
+void CanvasView::remove_app_filter()
+{
+    if (!app_filter_installed_)
+        return;
+    qApp->removeEventFilter(this);
+    app_filter_installed_ = false;
+}
+
+bool CanvasView::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (key && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Control) {
+        auto* key_event = static_cast<QKeyEvent*>(event);
+        Qt::KeyboardModifiers modifiers = key_event->modifiers();
+        if (event->type() == QEvent::KeyPress)
+            modifiers |= Qt::ControlModifier;
+        else
+            modifiers &= ~Qt::ControlModifier;
+        const bool idle = QApplication::mouseButtons() == Qt::NoButton;
+        if (!torn_down_ && scene_ && modifiers != last_modifiers_ && selection_confirmed() && idle) {
+            const QPoint local = viewport()->mapFromGlobal(QCursor::pos());
+            if (isVisible() && viewport()->rect().contains(local)) {
+                QMouseEvent move(QEvent::MouseMove, local, QCursor::pos(), Qt::NoButton, Qt::NoButton, modifiers,
+                                 QPointingDevice::primaryPointingDevice());
+                mouseMoveEvent(&move);
+            }
+        }
+    }
+    return QGraphicsView::eventFilter(watched, event);
+}
+
+} // namespace velqa

@@ -1,0 +1,149 @@
+#pragma once
+// Shows a canvas scene and routes every mouse and key event: to the host window, the region
+// selection before the capture region is confirmed, a text being typed into, or the current
+// tool. It owns the canvas cursor and tears down cleanly before its window closes.
+
+#include "canvas/edit_contexts.h"
+#include "canvas/top_level_window_list.h"
+
+#include <QGraphicsView>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+namespace velqa {
+
+class CanvasHost;
+class CanvasScene;
+class CanvasView;
+class MaskOverlayWidget;
+class SmartSelectionAnimator;
+class ToolController;
+class ToolCursor;
+
+// A press that went to the current tool.
+struct DrawingPress {
+    CanvasView* view = nullptr;
+    bool active = false;
+    void press(QPointF p, Qt::MouseButton button);
+    void move(QPointF p);
+    void release(QPointF p);
+};
+
+// Dragging out the capture region before it is confirmed.
+struct RegionDrag {
+    CanvasView* view = nullptr;
+    bool dragging = false;
+    bool moved = false;
+    QPointF start;
+    void press(QPointF p);
+    void move(QPointF p);
+    void release();
+};
+
+class CanvasView : public QGraphicsView, public DrawingEditContext, public NumberRefreshContext {
+    Q_OBJECT
+
+  public:
+    CanvasView(CanvasScene* scene, QWidget* parent = nullptr, bool double_click_action = false,
+               bool cross_tool_selection = false);
+    ~CanvasView() override;
+
+    virtual ToolController* drawing_style() const;
+    virtual void on_item_created(QGraphicsItem* item);
+
+    QGraphicsItem* current_item() const override { return nullptr; }
+    bool can_edit_item(QGraphicsItem* item) const override;
+    void next_number_changed(int value) override;
+    void refresh_numbers(bool) override {}
+
+    void teardown();
+    bool is_torn_down() const { return torn_down_; }
+    CanvasScene* canvas_scene() const;
+    ToolCursor* tool_cursor() const { return tool_cursor_.get(); }
+    bool tool_cursor_allowed() const;
+    void set_view_cursor(const QCursor& cursor);
+    void apply_tool_cursor();
+    QGraphicsTextItem* editing_text_item() const;
+    void end_text_edit(QGraphicsTextItem* item);
+
+    // Region selection.
+    void configure_smart_selection(const QString& mode);
+    void set_window_enumerator(TopLevelWindowList::Enumerator enumerator);
+    void hover_region(QPointF p);
+    QRectF smart_selection_rect_at(QPointF p);
+    void show_selection_candidate(const QRectF& rect, bool animate);
+    bool probe_element_at_cursor();
+    void attach_mask_overlay(bool enable, MaskOverlayWidget* overlay);
+    void sync_mask_crosshair();
+    std::vector<IntRect> smart_selection_candidates(int x, int y, const IntRect& bounds) const;
+    static void push_candidate_rect(std::vector<IntRect>& list, const IntRect& rect);
+
+    bool animate_smart_selection = false;
+    bool smart_selection_enabled() const { return smart_selection_enabled_; }
+    int candidate_index() const { return candidate_index_; }
+    void set_candidate_index(int index) { candidate_index_ = std::max(index, 0); }
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+  private:
+    friend struct DrawingPress;
+    friend struct RegionDrag;
+
+    CanvasHost* host() const;
+    QPointF scene_point(const QMouseEvent* event) const;
+    void on_tool_changed(const QString& tool_id);
+    void hover_confirmed(QMouseEvent* event, QPointF p);
+    bool forward_hover_to_scene(QMouseEvent* event);
+    void update_idle_cursor(QMouseEvent* event, QPointF p);
+    void remove_app_filter();
+    bool selection_confirmed() const;
+
+    QPointer<CanvasScene> scene_; // a scene destroyed before the teardown reads null
+    bool double_click_action_;
+    bool cross_tool_selection_;
+    bool smart_selection_enabled_ = false;
+    bool element_mode_ = false;
+    std::unique_ptr<TopLevelWindowList> window_list_;
+    TopLevelWindowList::Enumerator window_enumerator_;
+    std::unique_ptr<ToolCursor> tool_cursor_;
+    DrawingPress drawing_press_;
+    RegionDrag region_drag_;
+    bool torn_down_ = false;
+    bool app_filter_installed_ = false;
+    Qt::KeyboardModifiers last_modifiers_;
+    int candidate_index_ = 0;
+    IntRect last_candidate_;
+    bool has_last_candidate_ = false;
+    QPoint last_cursor_pos_;
+    bool has_last_cursor_pos_ = false;
+    std::unique_ptr<SmartSelectionAnimator> animator_;
+    QPointer<MaskOverlayWidget> mask_overlay_;
+    bool mask_attached_ = false;
+    bool cursor_hidden_ = false;
+    bool pointer_inside_ = false;
+    bool crosshair_busy_ = false;
+    QPoint pointer_pos_;
+    QMetaObject::Connection selection_confirmed_connection_;
+    int tool_listener_id_ = 0;
+    QList<QMetaObject::Connection> connections_;
+};
+
+// The window hosting a widget as a canvas host, or null.
+CanvasHost* canvas_host_of(const QWidget* widget);
+CanvasHost* canvas_host_of_scene(const QGraphicsScene* scene);
+
+} // namespace velqa

@@ -1,0 +1,54 @@
+#pragma once
+// The bottom item of every canvas: the captured image, its block-averaged copy for the mosaic,
+// and an overlay layer painted above the image.
+
+#include <QGraphicsPixmapItem>
+#include <QImage>
+
+#include <functional>
+
+namespace velqa {
+
+class BackgroundItem : public QGraphicsPixmapItem {
+  public:
+    BackgroundItem(const QImage& image, const QRectF& scene_rect);
+
+    QImage image();
+    void set_image(const QImage& image);
+    void set_image_and_pixmap(const QImage& image, const QPixmap& pixmap);
+    void set_image_provider(std::function<QImage()> provider);
+    void release_caches();
+    void set_display_pixmap(const QPixmap& pixmap, const QTransform& transform);
+    void set_overlay(const QImage& overlay, QPoint offset);
+    void set_overlay_cache(const QPixmap& cache, QPoint offset, QSize source_size);
+    void set_overlay_visible(bool visible);
+    QImage mosaic_image(int block_size);
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    const QRectF scene_rect;
+    QSize image_size;
+    // Test view of the pixel buffers: whether the kept image shares the pixmap's pixels.
+    bool shares_pixmap_buffer() const;
+
+  private:
+    void share_pixmap_buffer();
+    void adopt(const QImage& image, const QPixmap& pixmap);
+
+    QImage image_;
+    bool image_valid_ = false;
+    std::function<QImage()> image_provider_;
+    int mosaic_block_ = 0;
+    bool mosaic_valid_ = false;
+    QImage mosaic_cache_;
+    QImage overlay_;
+    QPoint overlay_offset_;
+    bool overlay_visible_ = true;
+    QPixmap overlay_cache_;
+    QPoint overlay_cache_offset_;
+    QSize overlay_cache_source_size_{-1, -1};
+};
+
+// Averages each byte of 4-byte pixels over blocks of n x n (edge blocks smaller), rounding halves up.
+QImage downsample_blocks(const QImage& source, int n);
+
+} // namespace velqa

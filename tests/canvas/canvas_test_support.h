@@ -1,0 +1,46 @@
+#pragma once
+// Shared fixture of the canvas tests: a settings store in a throw-away sandbox, a fresh scene
+// over a small picture, and a snapshot of the drawing items to compare scene states.
+
+#include "canvas/canvas_scene.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QSettings;
+
+#include <ostream>
+
+// Readable failure messages for texts and lists of texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace velqa::test {
+
+// The process-wide settings store over a file of this test run; tool records reset to the
+// shipped defaults.
+ToolSettingsManager* settings_store();
+void reset_tool_settings();
+
+std::unique_ptr<CanvasScene> make_scene(QSize size = {400, 300}, bool confirm = true);
+
+// One line per drawing item (class, position, geometry, style, number, text), in stacking order.
+QStringList scene_state(const QGraphicsScene& scene);
+
+// The debug lines the canvas logged since the capture started.
+class LogCapture {
+  public:
+    LogCapture();
+    QString text() const;
+
+  private:
+    QTemporaryDir dir_;
+    qint64 start_ = 0;
+};
+
+} // namespace velqa::test
