@@ -21,16 +21,17 @@ namespace {
 
 constexpr std::size_t ERROR_BUFFER_SIZE = 1024;
 
+// Never destroyed: a recognition that outlives the exit wait may still ask for the folder.
 QMutex& override_mutex()
 {
-    static QMutex mutex;
-    return mutex;
+    static QMutex* const mutex = new QMutex;
+    return *mutex;
 }
 
 QString& models_override()
 {
-    static QString folder;
-    return folder;
+    static QString* const folder = new QString;
+    return *folder;
 }
 
 QByteArray models_dir_utf8()

@@ -7,7 +7,9 @@
 #include "settings/tool_settings_manager.h"
 
 #include <QElapsedTimer>
+
 #include <QThread>
+#include <algorithm>
 
 namespace velqa {
 
@@ -34,7 +36,7 @@ QString engine_or_empty(const std::optional<QString>& engine)
 
 bool is_valid_ocr_engine(const QString& id)
 {
-    return OCR_ENGINE_IDS.contains(id);
+    return std::find(OCR_ENGINE_IDS.begin(), OCR_ENGINE_IDS.end(), id) != OCR_ENGINE_IDS.end();
 }
 
 void log_ocr(const LogMessage& message, const QString& level)
@@ -55,8 +57,9 @@ OneOcrLocator::OneOcrLocator(Lookup lookup) : lookup_(std::move(lookup)) {}
 
 OneOcrLocator& OneOcrLocator::process()
 {
-    static OneOcrLocator locator([] { return find_snipping_tool_package(); });
-    return locator;
+    // Never destroyed, like the service that uses it.
+    static OneOcrLocator* const locator = new OneOcrLocator([] { return find_snipping_tool_package(); });
+    return *locator;
 }
 
 std::optional<OneOcrLocation> OneOcrLocator::locate(bool force)
@@ -193,7 +196,7 @@ QString OCRManager::engine_preference()
         if (preferred_engine)
             return *preferred_engine;
     }
-    return env.ocr_engine_setting ? env.ocr_engine_setting() : OCR_ENGINE_AUTO;
+    return env.ocr_engine_setting ? env.ocr_engine_setting() : QString(OCR_ENGINE_AUTO);
 }
 
 bool OCRManager::has_engine()
@@ -227,9 +230,9 @@ QStringList OCRManager::available_engines()
 {
     QStringList engines;
     if (oneocr_usable(oneocr_ready))
-        engines.append(OCR_ENGINE_ONEOCR);
+        engines.append(QString(OCR_ENGINE_ONEOCR));
     if (selected_ppocr_model() && onnx_runtime_available())
-        engines.append(OCR_ENGINE_PPOCR);
+        engines.append(QString(OCR_ENGINE_PPOCR));
     return engines;
 }
 
@@ -301,7 +304,7 @@ void OCRManager::ensure_engine()
         absent = !preferred_engine.has_value();
     }
     if (absent)
-        switch_engine(env.ocr_engine_setting ? env.ocr_engine_setting() : OCR_ENGINE_AUTO);
+        switch_engine(env.ocr_engine_setting ? env.ocr_engine_setting() : QString(OCR_ENGINE_AUTO));
 }
 
 void OCRManager::set_preferred_model(const QString& id)
@@ -318,6 +321,8 @@ void OCRManager::set_preferred_model(const QString& id)
 
 bool OCRManager::warm_up(const QString& engine)
 {
+    if (closing)
+        return false;
     if (!engine.isEmpty())
         switch_engine(engine);
     else
@@ -335,10 +340,27 @@ bool OCRManager::warm_up(const QString& engine)
 
 // Recognition
 
+namespace {
+
+OcrResult closing_result()
+{
+    OcrResult r;
+    r.code = OcrResult::CODE_FAILED;
+    r.message = QStringLiteral("OCR 不可用");
+    r.error_code = QStringLiteral("failed");
+    return r;
+}
+
+} // namespace
+
 OcrResult OCRManager::run_recognition(const QImage& image, const std::atomic<bool>* cancel)
 {
+    if (closing)
+        return closing_result();
     ensure_engine();
     std::lock_guard engine_lock(engine_mutex);
+    if (closing)
+        return closing_result();
     set_last_error_code({});
     OcrResult result;
     for (int attempt = 0; attempt < 2; ++attempt) {

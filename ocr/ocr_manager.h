@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -34,10 +35,12 @@ struct PpocrEngine;
 
 namespace velqa {
 
-inline const QString OCR_ENGINE_AUTO = QStringLiteral("auto");
-inline const QString OCR_ENGINE_ONEOCR = QStringLiteral("oneocr");
-inline const QString OCR_ENGINE_PPOCR = QStringLiteral("ppocr_rust");
-inline const QStringList OCR_ENGINE_IDS = {OCR_ENGINE_AUTO, OCR_ENGINE_ONEOCR, OCR_ENGINE_PPOCR};
+// Constant data with nothing to destroy: a recognition that outlives the exit wait still reads
+// them while static destructors run.
+inline constexpr QLatin1String OCR_ENGINE_AUTO("auto");
+inline constexpr QLatin1String OCR_ENGINE_ONEOCR("oneocr");
+inline constexpr QLatin1String OCR_ENGINE_PPOCR("ppocr_rust");
+inline constexpr std::array<QLatin1String, 3> OCR_ENGINE_IDS = {OCR_ENGINE_AUTO, OCR_ENGINE_ONEOCR, OCR_ENGINE_PPOCR};
 bool is_valid_ocr_engine(const QString& id);
 
 // Logs with the tag "OCR": "ERROR", "WARN", "DEBUG", anything else as info.
@@ -141,6 +144,11 @@ class OCRManager {
     void release_if_idle();
     void reset();
 
+    // The exit path gave up waiting: from now on recognitions and warm-ups that reach the engine
+    // lock return at once, touching nothing that static destructors may have taken.
+    void begin_exit() { closing = true; }
+    bool is_closing() const { return closing.load(); }
+
     // Read-outs for the settings pages and tests.
     QString engine_preference();
     std::optional<QString> active_engine();
@@ -179,6 +187,7 @@ class OCRManager {
     std::atomic<bool> oneocr_ready{false};
     std::atomic<std::chrono::milliseconds> idle_release{std::chrono::milliseconds(0)};
     std::atomic<std::int64_t> last_used_ms{0};
+    std::atomic<bool> closing{false};
     QPointer<QTimer> idle_timer;
     std::recursive_mutex engine_mutex;
 };

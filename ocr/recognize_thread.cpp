@@ -16,16 +16,17 @@ namespace {
 constexpr int WORKING_SET_TRIM_DELAY_MS = 1500;
 const QString TAG = QStringLiteral("OCR");
 
+// Never destroyed: a thread that outlives the exit wait may still read them.
 QMutex& service_mutex()
 {
-    static QMutex mutex;
-    return mutex;
+    static QMutex* const mutex = new QMutex;
+    return *mutex;
 }
 
 RecognizeThread::Service& service_slot()
 {
-    static RecognizeThread::Service service;
-    return service;
+    static RecognizeThread::Service* const service = new RecognizeThread::Service;
+    return *service;
 }
 
 RecognizeThread::Service current_service()
@@ -137,6 +138,9 @@ void RecognizeThread::stop_all(int timeout_ms)
 void wait_for_recognition_threads(int timeout_ms)
 {
     RecognizeThread::stop_all(timeout_ms);
+    // Whatever still runs or waits for the engine must not start anything new while the
+    // process ends.
+    OCRManager::instance().begin_exit();
 }
 
 } // namespace velqa
