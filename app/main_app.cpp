@@ -5,6 +5,7 @@
 #include "app/explorer_menu.h"
 #include "app/game_mode_monitor.h"
 #include "app/instance_channel.h"
+#include "app/ocr_startup.h"
 #include "app/pin_request_queue.h"
 #include "capture/capture_service.h"
 #include "capture/msaa_element_finder.h"
@@ -15,6 +16,7 @@
 #include "input/hub/input_hub.h"
 #include "input/shortcut_manager.h"
 #include "longshot/scroll_capture_window.h"
+#include "ocr/recognize_thread.h"
 #include "platform/elevation.h"
 #include "settings/action_tables.h"
 #include "settings/startup_notices.h"
@@ -46,6 +48,8 @@ constexpr int TRAY_MESSAGE_MS = 10000;
 constexpr int HOTKEY_DEFAULTS_VERSION = 2;
 constexpr int WARM_UP_THREAD_WAIT_MS = 2000;
 constexpr double BACKGROUND_TASK_WAIT_S = 3.0;
+// Each running text recognition gets this long to end at exit.
+constexpr int RECOGNITION_WAIT_MS = 3000;
 
 // Runs one shut-down step; a failure is a silent log entry and the next step still runs.
 template <typename Step> void guarded_step(const char* context, Step&& step)
@@ -368,7 +372,24 @@ PreloadChoices MainApp::preload_choices()
         engine == QStringLiteral("mss") || engine == QStringLiteral("hdr") ? engine : QStringLiteral("auto");
     const QString mode = settings_->read_key(QStringLiteral("smart_selection_mode")).toString().toLower();
     choices.smart_selection_mode = mode == QStringLiteral("element") ? mode : QStringLiteral("window");
+    choices.preload_ocr = read_bool(QStringLiteral("preload_ocr"));
+    choices.carries_onnx_runtime = carries_onnx_runtime();
     return choices;
+}
+
+void MainApp::apply_ocr_settings()
+{
+    velqa::apply_ocr_settings(*settings_);
+}
+
+std::function<void()> MainApp::runtime_placement_job()
+{
+    return place_carried_runtime_job;
+}
+
+std::function<void()> MainApp::ocr_preload_job()
+{
+    return velqa::preload_ocr_job;
 }
 
 bool MainApp::resume_prepared_update(std::function<void(UpdateInstallOutcome)> done)
@@ -489,6 +510,7 @@ void MainApp::on_about_to_quit()
         if (!wait_for_background_tasks(BACKGROUND_TASK_WAIT_S))
             log_warning("Background tasks still running at exit", "MainApp");
     });
+    guarded_step("等待文字识别线程", [] { wait_for_recognition_threads(RECOGNITION_WAIT_MS); });
     // Results of tasks that end from now on would reach an application that is going away.
     stop_posting_background_results();
     guarded_step("停止前台窗口监听", [this] { game_mode_->stop(); });

@@ -107,6 +107,9 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     // PreloadHost
     QObject* preload_context() override { return this; }
     PreloadChoices preload_choices() override;
+    void apply_ocr_settings() override;
+    std::function<void()> runtime_placement_job() override;
+    std::function<void()> ocr_preload_job() override;
     bool resume_prepared_update(std::function<void(UpdateInstallOutcome)> done) override;
     std::function<void()> admin_task_repair_job() override;
     void refresh_explorer_verbs() override;

@@ -56,6 +56,12 @@ void PreloadManager::start_resident()
         host_.refresh_explorer_verbs();
         return false;
     });
+    if (c.carries_onnx_runtime)
+        steps_.push_back([this] { return start_worker_step(host_.runtime_placement_job()); });
+    steps_.push_back([this] {
+        host_.apply_ocr_settings();
+        return false;
+    });
     steps_.push_back([this] {
         host_.clean_drag_temp_folder();
         return false;
@@ -76,6 +82,11 @@ void PreloadManager::start_resident()
             host_.warm_capture_engine(engine);
             return false;
         });
+    if (c.preload_ocr)
+        steps_.push_back([this] {
+            log_info("开始在后台线程预加载 OCR 模块和引擎...", "OCR");
+            return start_worker_step(host_.ocr_preload_job());
+        });
     steps_.push_back([this, first = !c.has_run_before] {
         show_welcome_or_settings(first);
         return false;
@@ -94,7 +105,31 @@ void PreloadManager::start_once(const InstanceRequest& request)
         host_.handle_request(request);
         return false;
     });
+    if (host_.preload_choices().carries_onnx_runtime)
+        steps_.push_back([this] { return start_worker_step(host_.runtime_placement_job()); });
+    steps_.push_back([this] {
+        host_.apply_ocr_settings();
+        return false;
+    });
     schedule_next(0);
+}
+
+bool PreloadManager::start_worker_step(std::function<void()> job)
+{
+    if (!job)
+        return false;
+    QThread* thread = QThread::create([job = std::move(job)] {
+        try {
+            job();
+        } catch (const std::exception& e) {
+            log_exception(e, "预加载步骤执行失败", true);
+        }
+    });
+    thread->setParent(host_.preload_context());
+    thread_ = thread;
+    QObject::connect(thread, &QThread::finished, host_.preload_context(), [this] { run_next(); });
+    thread->start(QThread::InheritPriority);
+    return true;
 }
 
 bool PreloadManager::is_busy() const

@@ -27,6 +27,8 @@ struct PreloadChoices {
     bool preload_screenshot = true;
     QString capture_engine = QStringLiteral("auto");
     QString smart_selection_mode = QStringLiteral("window");
+    bool preload_ocr = false;
+    bool carries_onnx_runtime = false;
 };
 
 // How the background installation of a prepared update ended.
@@ -56,6 +58,11 @@ class PreloadHost {
     virtual void mark_has_run_before() = 0;
     virtual void handle_request(const InstanceRequest& request) = 0;
     virtual void schedule_working_set_trim(int delay_ms) = 0;
+    // Text recognition: the OCR settings on the GUI thread, and the two jobs that run on the
+    // warm-ups' worker thread (the carried runtime's placement, the engine preload).
+    virtual void apply_ocr_settings() {}
+    virtual std::function<void()> runtime_placement_job() { return {}; }
+    virtual std::function<void()> ocr_preload_job() { return {}; }
 };
 
 class PreloadManager {
@@ -90,6 +97,8 @@ class PreloadManager {
     bool resume_prepared_update();
     void start_admin_task_repair();
     void show_welcome_or_settings(bool first_start);
+    // Runs job on the worker thread; the queue goes on when it has finished. False without a job.
+    bool start_worker_step(std::function<void()> job);
     void watch_turns();
     void unwatch_turns();
 

@@ -44,6 +44,17 @@ class RecordingHost : public PreloadHost {
     void mark_has_run_before() override { calls << QStringLiteral("ran"); }
     void handle_request(const InstanceRequest& request) override { calls << QStringLiteral("request:") + request.id; }
     void schedule_working_set_trim(int delay_ms) override { calls << QStringLiteral("trim:%1").arg(delay_ms); }
+    void apply_ocr_settings() override { calls << QStringLiteral("ocr_settings"); }
+    std::function<void()> runtime_placement_job() override
+    {
+        calls << QStringLiteral("runtime");
+        return [flag = runtime_placed] { flag->store(true); };
+    }
+    std::function<void()> ocr_preload_job() override
+    {
+        calls << QStringLiteral("ocr_preload");
+        return [flag = ocr_preloaded] { flag->store(true); };
+    }
 
     QObject context;
     PreloadChoices choices;
@@ -52,6 +63,8 @@ class RecordingHost : public PreloadHost {
     bool update_waiting = false;
     std::function<void(UpdateInstallOutcome)> update_done;
     std::shared_ptr<std::atomic<bool>> admin_repaired = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> runtime_placed = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> ocr_preloaded = std::make_shared<std::atomic<bool>>(false);
 };
 
 // Runs the event loop until the queue has finished or the deadline passes.
@@ -90,17 +103,25 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
     element.smart_selection_mode = QStringLiteral("element");
     PreloadChoices element_without_preload = element;
     element_without_preload.preload_screenshot = false;
+    PreloadChoices ocr = returning_user();
+    ocr.preload_ocr = true;
+    ocr.carries_onnx_runtime = true;
     const QStringList tail = {QStringLiteral("ran"), QStringLiteral("trim:1000")};
     const Case cases[] = {
         {"defaults", returning_user(),
-         QStringList{"update", "explorer", "drag", "hotkeys", "tray", "capture:auto"} + tail},
-        {"mss engine has no warm-up", mss, QStringList{"update", "explorer", "drag", "hotkeys", "tray"} + tail},
+         QStringList{"update", "explorer", "ocr_settings", "drag", "hotkeys", "tray", "capture:auto"} + tail},
+        {"mss engine has no warm-up", mss,
+         QStringList{"update", "explorer", "ocr_settings", "drag", "hotkeys", "tray"} + tail},
         {"first start brings the tray after the rest", first,
-         QStringList{"update", "explorer", "drag", "capture:auto", "first"} + tail},
+         QStringList{"update", "explorer", "ocr_settings", "drag", "capture:auto", "first"} + tail},
         {"element selection builds the pool first", element,
-         QStringList{"pool", "update", "explorer", "drag", "hotkeys", "tray", "capture:auto"} + tail},
+         QStringList{"pool", "update", "explorer", "ocr_settings", "drag", "hotkeys", "tray", "capture:auto"} + tail},
         {"no pool without screenshot preload", element_without_preload,
-         QStringList{"update", "explorer", "drag", "hotkeys", "tray"} + tail},
+         QStringList{"update", "explorer", "ocr_settings", "drag", "hotkeys", "tray"} + tail},
+        {"a carried runtime is placed before the OCR settings, the engine loads last", ocr,
+         QStringList{"update", "explorer", "runtime", "ocr_settings", "drag", "hotkeys", "tray", "capture:auto",
+                     "ocr_preload"} +
+             tail},
     };
     for (const Case& c : cases) {
         RecordingHost host;
@@ -112,6 +133,9 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
             << c.name << ": nothing runs before the loop";
         ASSERT_TRUE(run_until_idle(preload)) << c.name;
         EXPECT_EQ(host.calls, c.expected) << c.name;
+        // A worker step's job has run before the queue went on.
+        EXPECT_EQ(host.runtime_placed->load(), c.choices.carries_onnx_runtime) << c.name;
+        EXPECT_EQ(host.ocr_preloaded->load(), c.choices.preload_ocr) << c.name;
     }
 }
 
@@ -138,7 +162,7 @@ TEST_F(Warmups, AFailingStepDoesNotStopTheNext)
     PreloadManager preload(host);
     preload.start_resident();
     ASSERT_TRUE(run_until_idle(preload));
-    EXPECT_EQ(host.calls.mid(0, 3), (QStringList{"update", "explorer", "drag"}));
+    EXPECT_EQ(host.calls.mid(0, 3), (QStringList{"update", "explorer", "ocr_settings"}));
     EXPECT_TRUE(host.calls.contains("ran"));
 }
 
@@ -187,7 +211,7 @@ TEST_F(Warmups, OneShotStartHandsOverItsRequestAndEnds)
     InstanceRequest request{QStringLiteral("r-1"), QStringList{QStringLiteral("/tmp/a.png")}};
     preload.start_once(request);
     ASSERT_TRUE(run_until_idle(preload));
-    EXPECT_EQ(host.calls, QStringList{"request:r-1"});
+    EXPECT_EQ(host.calls, (QStringList{"request:r-1", "ocr_settings"}));
     EXPECT_FALSE(preload.is_busy());
     EXPECT_FALSE(preload.wait_for_thread(10));
 }

@@ -1,0 +1,123 @@
+#include "ocr/embedded_runtime.h"
+
+#include "ocr/model_locations.h"
+#include "ocr/onnx_runtime_version.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <memory>
+
+namespace velqa {
+
+namespace {
+
+#ifndef VELQA_BUNDLED_ONNX_RUNTIME
+#define VELQA_BUNDLED_ONNX_RUNTIME ""
+#endif
+
+QString bundled_runtime_file()
+{
+    const QString configured = qEnvironmentVariable("VELQA_BUNDLED_ONNX_RUNTIME");
+    return configured.isEmpty() ? QString::fromUtf8(VELQA_BUNDLED_ONNX_RUNTIME) : configured;
+}
+
+struct MappedRuntime {
+    std::unique_ptr<QFile> file;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+};
+
+const MappedRuntime& mapped_runtime()
+{
+    static const MappedRuntime mapped = [] {
+        MappedRuntime m;
+        const QString path = bundled_runtime_file();
+        if (path.isEmpty())
+            return m;
+        m.file = std::make_unique<QFile>(path);
+        if (!m.file->open(QIODevice::ReadOnly) || m.file->size() == 0)
+            return m;
+        m.data = m.file->map(0, m.file->size());
+        m.size = m.data ? std::size_t(m.file->size()) : 0;
+        return m;
+    }();
+    return mapped;
+}
+
+bool usable_copy(const QString& path)
+{
+    return QFileInfo::exists(path) && is_supported_onnx_runtime(path);
+}
+
+QByteArray digest_of_file(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return {};
+    return hash.result();
+}
+
+// Empty on success, else the failure text.
+QString write_copy(const QByteArray& bytes, const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("Cannot create ") + QDir::toNativeSeparators(folder);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    if (QFileInfo(path).size() != bytes.size() ||
+        digest_of_file(path) != QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)) {
+        QFile::remove(path);
+        return QStringLiteral("The placed runtime differs from the carried one: ") + QDir::toNativeSeparators(path);
+    }
+    return {};
+}
+
+} // namespace
+
+std::pair<std::size_t, const std::uint8_t*> embedded_onnx_runtime()
+{
+    const MappedRuntime& m = mapped_runtime();
+    return {m.size, m.data};
+}
+
+int place_onnx_runtime_bytes(const QByteArray& bytes, const QString& models_copy, const QString& user_copy,
+                             QString* placed_path, QString* error)
+{
+    if (bytes.isEmpty() || usable_copy(user_copy) || usable_copy(models_copy))
+        return RUNTIME_NOTHING_TO_DO;
+    const QString first = write_copy(bytes, models_copy);
+    if (first.isEmpty()) {
+        if (placed_path)
+            *placed_path = models_copy;
+        return RUNTIME_PLACED;
+    }
+    const QString second = write_copy(bytes, user_copy);
+    if (second.isEmpty()) {
+        if (placed_path)
+            *placed_path = user_copy;
+        return RUNTIME_PLACED;
+    }
+    if (error)
+        *error = first + QStringLiteral("; ") + second;
+    return RUNTIME_PLACE_FAILED;
+}
+
+int place_embedded_onnx_runtime(QString* placed_path, QString* error)
+{
+    const auto [size, data] = embedded_onnx_runtime();
+    if (size == 0)
+        return RUNTIME_NOTHING_TO_DO;
+    // The bytes stay in the mapping; the array only views them.
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    return place_onnx_runtime_bytes(bytes, QDir(models_dir()).filePath(ONNX_RUNTIME_FILE_NAME), user_runtime_path(),
+                                    placed_path, error);
+}
+
+} // namespace velqa

@@ -1,0 +1,171 @@
+#include "ocr/ocr_result.h"
+
+#include "ocr/text_line_geometry.h"
+
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace velqa {
+
+namespace {
+
+// Rows gather segments whose vertical centres lie within this share of the mean height.
+constexpr double ROW_TOLERANCE_SHARE = 0.8;
+
+double centre_of(const OcrTextLine& segment)
+{
+    return (segment.top + segment.bottom) / 2;
+}
+
+} // namespace
+
+OcrResult OcrResult::success(QList<OcrLine> lines, double seconds)
+{
+    OcrResult r;
+    r.message = QStringLiteral("成功");
+    r.lines = std::move(lines);
+    r.elapsed_seconds = seconds;
+    return r;
+}
+
+OcrResult OcrResult::no_text()
+{
+    OcrResult r;
+    r.message = QStringLiteral("未识别到文字");
+    return r;
+}
+
+OcrResult OcrResult::from_lines(QList<OcrLine> lines, qint64 elapsed_ns)
+{
+    return lines.isEmpty() ? no_text() : success(std::move(lines), double(elapsed_ns) / 1e9);
+}
+
+qsizetype code_point_count(const QString& text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
+QTransform ocr_deskew_transform(const QList<OcrLine>& lines)
+{
+    std::vector<double> angles;
+    for (const OcrLine& line : lines) {
+        if (line.vertical || line.text.isEmpty())
+            continue;
+        const OrientedFrame frame = oriented_frame_from_quad(line.polygon, false);
+        if (frame.width > 0 && frame.height > 0)
+            angles.push_back(std::atan2(frame.x_axis.y(), frame.x_axis.x()));
+    }
+    if (angles.empty())
+        return {};
+    const auto middle = angles.begin() + static_cast<std::ptrdiff_t>(angles.size() / 2);
+    std::nth_element(angles.begin(), middle, angles.end());
+    QTransform t;
+    t.rotateRadians(-*middle);
+    return t;
+}
+
+OcrTextLine merge_ocr_row(QList<OcrTextLine> segments)
+{
+    std::stable_sort(segments.begin(), segments.end(),
+                     [](const OcrTextLine& a, const OcrTextLine& b) { return a.left < b.left; });
+    OcrTextLine row;
+    if (segments.isEmpty())
+        return row;
+    row.left = segments.front().left;
+    row.right = segments.front().right;
+    row.top = segments.front().top;
+    row.bottom = segments.front().bottom;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const OcrTextLine& s = segments[i];
+        if (i > 0) {
+            row.text += QLatin1Char(' ');
+            row.sources.append(OcrCharSource{});
+        }
+        row.text += s.text;
+        row.sources += s.sources;
+        row.left = std::min(row.left, s.left);
+        row.right = std::max(row.right, s.right);
+        row.top = std::min(row.top, s.top);
+        row.bottom = std::max(row.bottom, s.bottom);
+    }
+    return row;
+}
+
+QList<OcrTextLine> ocr_text_lines(const OcrResult& result)
+{
+    if (result.code != OcrResult::CODE_OK || result.lines.isEmpty())
+        return {};
+    const QTransform deskew = ocr_deskew_transform(result.lines);
+    QList<OcrTextLine> segments;
+    for (qsizetype j = 0; j < result.lines.size(); ++j) {
+        const OcrLine& line = result.lines[j];
+        if (line.text.isEmpty())
+            continue;
+        OcrTextLine segment;
+        if (!line.polygon.isEmpty()) {
+            const QRectF bounds = deskew.map(QPolygonF(line.polygon)).boundingRect();
+            segment.left = bounds.x();
+            segment.right = bounds.x() + bounds.width();
+            segment.top = bounds.y();
+            segment.bottom = bounds.y() + bounds.height();
+        } else if (result.lines.size() > 1) {
+            continue; // a line without a place cannot be ordered among others
+        }
+        segment.text = line.text;
+        const qsizetype count = code_point_count(line.text);
+        segment.sources.reserve(count);
+        for (qsizetype k = 0; k < count; ++k)
+            segment.sources.append({static_cast<std::int32_t>(j), static_cast<std::int32_t>(k)});
+        segments.append(std::move(segment));
+    }
+    if (segments.isEmpty())
+        return {};
+
+    double height_sum = 0;
+    for (const OcrTextLine& s : segments)
+        height_sum += s.bottom - s.top;
+    const double tolerance = ROW_TOLERANCE_SHARE * (height_sum / double(segments.size()));
+    std::stable_sort(segments.begin(), segments.end(),
+                     [](const OcrTextLine& a, const OcrTextLine& b) { return centre_of(a) < centre_of(b); });
+
+    QList<OcrTextLine> rows;
+    QList<OcrTextLine> current{segments.front()};
+    double reference = centre_of(segments.front());
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        const double centre = centre_of(segments[i]);
+        if (std::abs(centre - reference) <= tolerance) {
+            current.append(segments[i]);
+            continue;
+        }
+        rows.append(merge_ocr_row(std::move(current)));
+        current = {segments[i]};
+        reference = centre;
+    }
+    rows.append(merge_ocr_row(std::move(current)));
+    return rows;
+}
+
+QString ocr_result_text(const OcrResult& result, const QString& separator)
+{
+    QStringList texts;
+    for (const OcrTextLine& row : ocr_text_lines(result))
+        texts.append(row.text);
+    return texts.join(separator);
+}
+
+void register_ocr_metatypes()
+{
+    qRegisterMetaType<OcrResult>("velqa::OcrResult");
+    qRegisterMetaType<QList<OcrTextLine>>("QList<velqa::OcrTextLine>");
+}
+
+} // namespace velqa

@@ -1,0 +1,146 @@
+#include "ocr/recognize_thread.h"
+
+#include "core/logger.h"
+#include "core/window_helpers.h"
+#include "ocr/ocr_manager.h"
+
+#include <QDeadlineTimer>
+#include <QMutex>
+
+#include <algorithm>
+
+namespace velqa {
+
+namespace {
+
+constexpr int WORKING_SET_TRIM_DELAY_MS = 1500;
+const QString TAG = QStringLiteral("OCR");
+
+// Never destroyed: a thread that outlives the exit wait may still read them.
+QMutex& service_mutex()
+{
+    static QMutex* const mutex = new QMutex;
+    return *mutex;
+}
+
+RecognizeThread::Service& service_slot()
+{
+    static RecognizeThread::Service* const service = new RecognizeThread::Service;
+    return *service;
+}
+
+RecognizeThread::Service current_service()
+{
+    QMutexLocker lock(&service_mutex());
+    RecognizeThread::Service s = service_slot();
+    if (!s.engine_available)
+        s.engine_available = [] { return OCRManager::engine_available(); };
+    if (!s.recognize)
+        s.recognize = [](const QImage& image, const std::atomic<bool>* cancel) {
+            return OCRManager::recognize(image, cancel);
+        };
+    if (!s.ppocr_status)
+        s.ppocr_status = [] { return ppocr_status(); };
+    return s;
+}
+
+QString unavailable_status(const QString& ppocr)
+{
+    if (ppocr == QLatin1String("missing_models"))
+        return RECOGNITION_NO_MODEL;
+    if (ppocr == QLatin1String("missing_engine"))
+        return RECOGNITION_NO_RUNTIME;
+    return RECOGNITION_UNAVAILABLE;
+}
+
+} // namespace
+
+RecognizeThread::RecognizeThread(const QImage& image_) : image(image_) {}
+
+QSet<RecognizeThread*>& RecognizeThread::live_threads()
+{
+    static QSet<RecognizeThread*> threads;
+    return threads;
+}
+
+void RecognizeThread::set_service(Service service)
+{
+    QMutexLocker lock(&service_mutex());
+    service_slot() = std::move(service);
+}
+
+RecognizeThread* RecognizeThread::launch(const QImage& image, QObject* context, ResultCallback on_result)
+{
+    register_ocr_metatypes();
+    auto* thread = new RecognizeThread(image);
+    QObject::connect(thread, &RecognizeThread::recognized, context,
+                     [on_result = std::move(on_result)](QList<OcrTextLine> lines, QString status, OcrResult result) {
+                         if (on_result)
+                             on_result(std::move(lines), std::move(status), std::move(result));
+                     });
+    QObject::connect(thread, &QThread::finished, thread, [thread] {
+        live_threads().remove(thread);
+        thread->deleteLater();
+        schedule_working_set_trim(WORKING_SET_TRIM_DELAY_MS);
+    });
+    live_threads().insert(thread);
+    thread->start(QThread::InheritPriority);
+    log_debug("文字识别线程已启动", TAG);
+    return thread;
+}
+
+void RecognizeThread::cancel()
+{
+    cancelled.exchange(true);
+}
+
+void RecognizeThread::run()
+{
+    QList<OcrTextLine> lines;
+    QString status = RECOGNITION_FAILED;
+    OcrResult emitted;
+    try {
+        const Service service = current_service();
+        if (!service.engine_available()) {
+            status = unavailable_status(service.ppocr_status());
+        } else {
+            OcrResult result = service.recognize(image, &cancelled);
+            if (result.code == OcrResult::CODE_FAILED) {
+                status = result.error_code.isEmpty() ? RECOGNITION_FAILED : result.error_code;
+            } else {
+                lines = ocr_text_lines(result);
+                const bool any_text =
+                    std::any_of(lines.cbegin(), lines.cend(), [](const OcrTextLine& l) { return !l.text.isEmpty(); });
+                status = any_text ? QString() : RECOGNITION_NO_TEXT;
+                emitted = std::move(result);
+            }
+        }
+    } catch (const std::exception& e) {
+        log_error({"文字识别失败: {e}", {{"e", exception_text(e)}}}, TAG);
+    }
+    image = QImage(); // the pixels go before the (possibly slow) delivery
+    if (!cancelled.load())
+        emit recognized(lines, status, emitted);
+}
+
+void RecognizeThread::stop_all(int timeout_ms)
+{
+    const QList<RecognizeThread*> threads = live_threads().values();
+    for (RecognizeThread* thread : threads) {
+        thread->cancelled.exchange(true);
+        if (!thread->isRunning())
+            continue;
+        if (!thread->wait(QDeadlineTimer(std::max(timeout_ms, 0), Qt::CoarseTimer)))
+            log_warning("退出时文字识别线程未在期限内结束", TAG);
+    }
+}
+
+void wait_for_recognition_threads(int timeout_ms)
+{
+    RecognizeThread::stop_all(timeout_ms);
+    // Whatever still runs or waits for the engine must not start anything new while the
+    // process ends.
+    OCRManager::instance().begin_exit();
+}
+
+} // namespace velqa

@@ -1,0 +1,66 @@
+#pragma once
+// One text recognition of one image off the GUI thread: asks the OCR service, turns the result
+// into reading-order rows and a status word, and hands them back through one queued signal.
+//
+// Threads: created, registered, cancelled and deleted on the GUI thread; run() on its own thread.
+// cancelled is the only member written from other threads.
+
+#include "ocr/ocr_result.h"
+
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+namespace velqa {
+
+// Status words of the signal besides the empty one (text found) and a result's own error code.
+inline const QString RECOGNITION_NO_TEXT = QStringLiteral("no_text");
+inline const QString RECOGNITION_FAILED = QStringLiteral("failed");
+inline const QString RECOGNITION_NO_MODEL = QStringLiteral("no_model");
+inline const QString RECOGNITION_NO_RUNTIME = QStringLiteral("no_runtime");
+inline const QString RECOGNITION_UNAVAILABLE = QStringLiteral("unavailable");
+
+class RecognizeThread : public QThread {
+    Q_OBJECT
+
+  public:
+    using ResultCallback = std::function<void(QList<OcrTextLine> lines, QString status, OcrResult result)>;
+    // How the thread reaches the OCR service; the process service unless a test puts another in.
+    struct Service {
+        std::function<bool()> engine_available;
+        std::function<OcrResult(const QImage&, const std::atomic<bool>*)> recognize;
+        std::function<QString()> ppocr_status;
+    };
+
+    // on_result runs on context's thread, at most once, and not when context is gone first or
+    // the thread was cancelled. The caller may watch the thread with a QPointer but never owns it.
+    static RecognizeThread* launch(const QImage& image, QObject* context, ResultCallback on_result);
+    static void stop_all(int timeout_ms);
+    static QSet<RecognizeThread*>& live_threads();
+    static void set_service(Service service); // empty members: the process service's
+
+    void cancel();
+    bool is_cancelled() const { return cancelled.load(); }
+
+  signals:
+    void recognized(QList<velqa::OcrTextLine> lines, QString status, velqa::OcrResult result);
+
+  protected:
+    void run() override;
+
+  private:
+    explicit RecognizeThread(const QImage& image);
+
+    QImage image;
+    std::atomic<bool> cancelled{false};
+};
+
+// The exit path's wait: cancels every recognition and waits up to timeout_ms for each.
+void wait_for_recognition_threads(int timeout_ms);
+
+} // namespace velqa

@@ -1,0 +1,16 @@
+#pragma once
+// How much memory the process holds, and handing freed heap memory back to the system; the OCR
+// service's idle release and its benchmark measure what releasing an engine gives back.
+//
+// Here: /proc/self/statm and malloc_trim. Any thread.
+
+#include <cstdint>
+
+namespace velqa::platform {
+
+// Resident set size in bytes; 0 when it cannot be read.
+std::uint64_t resident_set_bytes();
+// Returns free heap pages to the system (Windows trims the working set instead).
+void release_free_heap();
+
+} // namespace velqa::platform

@@ -1,0 +1,260 @@
+// Reading-order rows of a result, the oriented frame of a line, character positions, and the
+// table of wide code points checked against Python's Unicode 14.0 database.
+#include "ocr/ocr_result.h"
+#include "ocr/text_line_geometry.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace velqa;
+
+namespace {
+
+QList<QPointF> box(double left, double top, double width, double height)
+{
+    return {QPointF(left, top), QPointF(left + width, top), QPointF(left + width, top + height),
+            QPointF(left, top + height)};
+}
+
+OcrLine line(const QString& text, QList<QPointF> polygon, bool vertical = false)
+{
+    OcrLine l;
+    l.text = text;
+    l.polygon = std::move(polygon);
+    l.vertical = vertical;
+    return l;
+}
+
+OcrResult result_of(QList<OcrLine> lines)
+{
+    return OcrResult::success(std::move(lines), 0.1);
+}
+
+QStringList texts(const QList<OcrTextLine>& rows)
+{
+    QStringList out;
+    for (const auto& r : rows)
+        out.append(r.text);
+    return out;
+}
+
+// A quad rotated by angle (radians) about the origin.
+QList<QPointF> rotated(QList<QPointF> polygon, double angle)
+{
+    QTransform t;
+    t.rotateRadians(angle);
+    for (QPointF& p : polygon)
+        p = t.map(p);
+    return polygon;
+}
+
+} // namespace
+
+TEST(OcrTextLines, FailuresAndEmptyResultsGiveNoRows)
+{
+    OcrResult failed = result_of({line("a", box(0, 0, 10, 10))});
+    failed.code = OcrResult::CODE_FAILED;
+    EXPECT_TRUE(ocr_text_lines(failed).isEmpty());
+    EXPECT_TRUE(ocr_text_lines(OcrResult::no_text()).isEmpty());
+    EXPECT_EQ(ocr_result_text(OcrResult::no_text(), "\n"), QString());
+}
+
+TEST(OcrTextLines, LineWithoutPolygonStandsAloneOrDisappears)
+{
+    const auto alone = ocr_text_lines(result_of({line("only", {})}));
+    ASSERT_EQ(alone.size(), 1);
+    EXPECT_EQ(alone[0].text, "only");
+    EXPECT_EQ(alone[0].left + alone[0].right + alone[0].top + alone[0].bottom, 0);
+
+    const auto among = ocr_text_lines(result_of({line("lost", {}), line("kept", box(0, 0, 40, 10))}));
+    EXPECT_EQ(texts(among), QStringList{"kept"});
+    EXPECT_EQ(among[0].sources.front(), (OcrCharSource{1, 0}));
+}
+
+TEST(OcrTextLines, RowToleranceIsMeasuredFromTheRowsFirstSegment)
+{
+    // Heights 10: G = 8. Centres 5, 13 (exactly G away: joins), 19 (within G of 13 but not of 5).
+    const auto rows = ocr_text_lines(
+        result_of({line("a", box(0, 0, 10, 10)), line("b", box(20, 8, 10, 10)), line("c", box(40, 14, 10, 10))}));
+    EXPECT_EQ(texts(rows), (QStringList{"a b", "c"}));
+}
+
+TEST(OcrTextLines, SegmentsOfARowRunLeftToRightWithSpacerSources)
+{
+    const auto rows = ocr_text_lines(
+        result_of({line("c", box(40, 0, 10, 10)), line("b", box(20, 0, 10, 10)), line("a", box(0, 0, 10, 10))}));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].text, "a b c");
+    const QList<OcrCharSource> expected{{2, 0}, {-1, -1}, {1, 0}, {-1, -1}, {0, 0}};
+    EXPECT_EQ(rows[0].sources, expected);
+    EXPECT_DOUBLE_EQ(rows[0].left, 0);
+    EXPECT_DOUBLE_EQ(rows[0].right, 50);
+}
+
+TEST(OcrTextLines, SourcesCountCodePointsNotUtf16Units)
+{
+    const QString text = QString::fromUcs4(U"a\U0001F600b");
+    const auto rows = ocr_text_lines(result_of({line(text, box(0, 0, 30, 10))}));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].sources, (QList<OcrCharSource>{{0, 0}, {0, 1}, {0, 2}}));
+    EXPECT_EQ(code_point_count(QString(QChar(0xD800)) + "x"), 2); // an unpaired surrogate is one
+}
+
+TEST(OcrTextLines, RotatedPageIsDeskewedIntoItsRows)
+{
+    // Three lines of a page turned by 5 degrees: unrotated they would overlap in y.
+    const double angle = 5 * std::numbers::pi / 180;
+    QList<OcrLine> lines;
+    for (int i = 0; i < 3; ++i)
+        lines.append(line(QString("line %1").arg(i), rotated(box(0, i * 30, 600, 20), angle)));
+    std::reverse(lines.begin(), lines.end());
+    const auto rows = ocr_text_lines(result_of(lines));
+    EXPECT_EQ(texts(rows), (QStringList{"line 0", "line 1", "line 2"}));
+    EXPECT_NEAR(rows[1].top, 30, 1e-6);
+    EXPECT_NEAR(rows[1].bottom - rows[1].top, 20, 1e-6);
+}
+
+TEST(OcrDeskew, UsesTheUpperMedianOfQualifyingAngles)
+{
+    const double a = 0.1, b = 0.2;
+    const QTransform t =
+        ocr_deskew_transform({line("x", rotated(box(0, 0, 100, 10), a)), line("y", rotated(box(0, 50, 100, 10), b)),
+                              line("v", rotated(box(0, 90, 100, 10), 0.7), true), line("", box(0, 0, 1, 1))});
+    const QPointF axis = t.map(QPointF(std::cos(b), std::sin(b)));
+    EXPECT_NEAR(axis.y(), 0, 1e-9);
+
+    EXPECT_TRUE(ocr_deskew_transform({line("v", rotated(box(0, 0, 100, 10), 0.3), true)}).isIdentity());
+    EXPECT_TRUE(ocr_deskew_transform({line("flat", {QPointF(0, 0), QPointF(10, 0), QPointF(20, 0), QPointF(30, 0)})})
+                    .isIdentity());
+}
+
+TEST(OrientedFrame, RectangleAlongEitherEdge)
+{
+    const OrientedFrame f = oriented_frame_from_quad(box(10, 20, 100, 30), false);
+    EXPECT_EQ(f.origin, QPointF(10, 20));
+    EXPECT_EQ(f.x_axis, QPointF(1, 0));
+    EXPECT_EQ(f.y_axis, QPointF(0, 1));
+    EXPECT_DOUBLE_EQ(f.width, 100);
+    EXPECT_DOUBLE_EQ(f.height, 30);
+
+    const OrientedFrame g = oriented_frame_from_quad(box(10, 20, 100, 30), true);
+    EXPECT_EQ(g.origin, QPointF(110, 20));
+    EXPECT_EQ(g.x_axis, QPointF(0, 1));
+    EXPECT_EQ(g.y_axis, QPointF(-1, 0));
+    EXPECT_DOUBLE_EQ(g.width, 30);
+    EXPECT_DOUBLE_EQ(g.height, 100);
+    // The mapping takes frame points back to the image.
+    EXPECT_EQ(g.to_image().map(QPointF(30, 100)), QPointF(10, 50));
+}
+
+TEST(OrientedFrame, DegenerateQuadsGiveTheZeroFrame)
+{
+    EXPECT_TRUE(oriented_frame_from_quad({QPointF(0, 0), QPointF(1, 0), QPointF(1, 1)}, false).is_zero());
+    EXPECT_TRUE(
+        oriented_frame_from_quad({QPointF(0, 0), QPointF(10, 0), QPointF(30, 0), QPointF(20, 0)}, false).is_zero());
+}
+
+TEST(OrientedFrame, SnapsOnlyNearlyAxisParallelLines)
+{
+    struct Case {
+        double degrees;
+        bool snaps;
+    };
+    for (const Case c : {Case{0.5, true}, Case{-0.5, true}, Case{2.0, false}}) {
+        SCOPED_TRACE(c.degrees);
+        const auto quad = rotated(box(0, 0, 200, 20), c.degrees * std::numbers::pi / 180);
+        const OrientedFrame f = oriented_frame_from_quad(quad, false);
+        const QRectF r = QPolygonF(quad).boundingRect();
+        if (c.snaps) {
+            EXPECT_EQ(f.x_axis, QPointF(1, 0));
+            EXPECT_EQ(f.origin, r.topLeft());
+            EXPECT_DOUBLE_EQ(f.width, r.width());
+            EXPECT_DOUBLE_EQ(f.height, r.height());
+        } else {
+            EXPECT_EQ(f.origin, quad[0]);
+            EXPECT_NEAR(f.width, 200, 1e-9);
+            EXPECT_NEAR(f.height, 20, 1e-9);
+        }
+    }
+}
+
+TEST(SecondEdge, TallBoxesReadDownUnlessTheirWordsSayOtherwise)
+{
+    const auto tall = box(0, 0, 20, 60);
+    EXPECT_TRUE(text_runs_along_second_edge(tall, {{"字", QPolygonF(box(0, 0, 20, 20))}}));
+    const QList<OcrWord> side_by_side{{"a", QPolygonF(box(0, 0, 8, 60))}, {"b", QPolygonF(box(12, 0, 8, 60))}};
+    EXPECT_FALSE(text_runs_along_second_edge(tall, side_by_side));
+    EXPECT_FALSE(text_runs_along_second_edge({QPointF(0, 0)}, {}));
+}
+
+TEST(CharPositions, FitToWordBoxes)
+{
+    const OrientedFrame frame = oriented_frame_from_quad(box(0, 0, 100, 20), false);
+    const QList<OcrWord> words{{"ab", QPolygonF(box(0, 0, 40, 20))}, {"cd", QPolygonF(box(60, 0, 40, 20))}};
+    const auto fitted = fit_char_positions("ab cd", frame, words);
+    ASSERT_EQ(fitted.size(), 5);
+    EXPECT_FLOAT_EQ(fitted[0].start, 0);
+    EXPECT_FLOAT_EQ(fitted[1].end, 0.4f);
+    EXPECT_FLOAT_EQ(fitted[2].start, 0.4f); // the space fills the gap between the words
+    EXPECT_FLOAT_EQ(fitted[2].end, 0.6f);
+    EXPECT_FLOAT_EQ(fitted[4].end, 1.0f);
+    for (qsizetype i = 1; i < fitted.size(); ++i)
+        EXPECT_FLOAT_EQ(fitted[i].start, fitted[i - 1].end);
+
+    EXPECT_TRUE(fit_char_positions("ab-cd", frame, words).isEmpty());
+    EXPECT_TRUE(fit_char_positions("ab cdx", frame, words).isEmpty());
+    EXPECT_EQ(fit_char_positions("ab cd  ", frame, words).size(), 7);
+}
+
+TEST(CharPositions, EstimateWeighsWideCharactersDouble)
+{
+    const auto positions = estimate_char_positions(QString::fromUcs4(U"a\u4E2Db"));
+    const QList<OcrCharPosition> expected{{0, 0.125f, 0.25f}, {0.25f, 0.5f, 0.75f}, {0.75f, 0.875f, 1}};
+    EXPECT_EQ(positions, expected);
+
+    const QList<char32_t> cjk_comma{0x4E2D, ','};
+    EXPECT_TRUE(is_wide_at(cjk_comma, 1));
+    EXPECT_FALSE(is_wide_at({'a', ','}, 1));
+}
+
+TEST(CharPositions, WidthModelFollowsTheWordsMeasuredWidths)
+{
+    const QList<char32_t> cps = code_points_of("iiii WWWW");
+    // Boxes as wide as the proportional widths say (i narrow, W wide) favour that model...
+    const QList<WordSpan> proportional{{0, 4, 0, 4 * 0.46 * 10}, {5, 4, 50, 50 + 4 * 1.88 * 10}};
+    EXPECT_EQ(choose_width_model(cps, proportional), WidthModel::proportional);
+    // ...equal boxes the uniform one; a single candidate never leaves the proportional model.
+    const QList<WordSpan> uniform{{0, 4, 0, 40}, {5, 4, 50, 90}};
+    EXPECT_EQ(choose_width_model(cps, uniform), WidthModel::uniform);
+    EXPECT_EQ(choose_width_model(cps, {uniform[0]}), WidthModel::proportional);
+}
+
+TEST(WideCodePoints, AgreeWithUnicode14OverEveryCodePoint)
+{
+    // The oracle: Python's unicodedata, which is Unicode 14.0 on this system.
+    const char* script = R"(
+import sys, unicodedata
+assert unicodedata.unidata_version == "14.0.0", unicodedata.unidata_version
+out = bytearray()
+for cp in range(0x110000):
+    c = chr(cp); cat = unicodedata.category(c)
+    wide = cat not in ("Co", "Cs") and (cat == "Cn" or unicodedata.east_asian_width(c) in ("W", "F"))
+    out.append(49 if wide else 48)
+sys.stdout.buffer.write(out)
+)";
+    QProcess python;
+    python.start("python3", {"-c", script});
+    ASSERT_TRUE(python.waitForFinished(120000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QByteArray oracle = python.readAllStandardOutput();
+    ASSERT_EQ(oracle.size(), 0x110000);
+    int mismatches = 0;
+    for (char32_t cp = 0; cp < 0x110000; ++cp) {
+        if (is_wide_code_point(cp) != (oracle[qsizetype(cp)] == '1') && ++mismatches <= 5)
+            ADD_FAILURE() << "code point " << std::hex << std::uint32_t(cp);
+    }
+    EXPECT_EQ(mismatches, 0);
+}

@@ -1,0 +1,190 @@
+// The recognition thread with a scripted service: the status words, delivery to a living
+// context only, cancellation, and the exit wait.
+#include "ocr/recognize_thread.h"
+
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+
+using namespace velqa;
+
+namespace {
+
+struct Delivery {
+    int calls = 0;
+    QList<OcrTextLine> lines;
+    QString status;
+    OcrResult result;
+};
+
+OcrLine line(const QString& text, double top)
+{
+    OcrLine l;
+    l.text = text;
+    l.polygon = {QPointF(0, top), QPointF(50, top), QPointF(50, top + 10), QPointF(0, top + 10)};
+    return l;
+}
+
+class RecognizeThreadTest : public ::testing::Test {
+  protected:
+    void TearDown() override { RecognizeThread::set_service({}); }
+
+    // Runs one thread to its deletion and returns what reached the context.
+    Delivery run(const RecognizeThread::Service& service)
+    {
+        RecognizeThread::set_service(service);
+        Delivery d;
+        QObject context;
+        QPointer<RecognizeThread> thread =
+            RecognizeThread::launch(QImage(8, 8, QImage::Format_RGB888), &context,
+                                    [&d](QList<OcrTextLine> lines, QString status, OcrResult result) {
+                                        ++d.calls;
+                                        d.lines = lines;
+                                        d.status = status;
+                                        d.result = result;
+                                    });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 10000));
+        return d;
+    }
+};
+
+RecognizeThread::Service unavailable(const QString& ppocr)
+{
+    return {[] { return false; }, nullptr, [ppocr] { return ppocr; }};
+}
+
+RecognizeThread::Service answering(OcrResult result)
+{
+    return {[] { return true; }, [result](const QImage&, const std::atomic<bool>*) { return result; }, nullptr};
+}
+
+} // namespace
+
+TEST_F(RecognizeThreadTest, UnavailableEnginesAreNamedByThePpocrStatus)
+{
+    struct Case {
+        QString ppocr;
+        QString status;
+    };
+    for (const Case& c : {Case{"missing_models", "no_model"}, Case{"missing_engine", "no_runtime"},
+                          Case{"available", "unavailable"}, Case{"Missing_Models", "unavailable"}}) {
+        SCOPED_TRACE(c.ppocr.toStdString());
+        const Delivery d = run(unavailable(c.ppocr));
+        EXPECT_EQ(d.calls, 1);
+        EXPECT_EQ(d.status, c.status);
+        EXPECT_TRUE(d.lines.isEmpty());
+        EXPECT_EQ(d.result.code, OcrResult::CODE_OK);
+        EXPECT_TRUE(d.result.message.isEmpty());
+    }
+}
+
+TEST_F(RecognizeThreadTest, ResultsBecomeRowsAndStatusWords)
+{
+    const Delivery text = run(answering(OcrResult::success({line("second", 30), line("first", 0)}, 0.5)));
+    EXPECT_EQ(text.status, QString());
+    ASSERT_EQ(text.lines.size(), 2);
+    EXPECT_EQ(text.lines[0].text, "first");
+    EXPECT_EQ(text.result.lines.size(), 2);
+    EXPECT_DOUBLE_EQ(text.result.elapsed_seconds, 0.5);
+
+    const Delivery empty = run(answering(OcrResult::success({line("", 0)}, 0.5)));
+    EXPECT_EQ(empty.status, "no_text");
+
+    OcrResult failed;
+    failed.code = OcrResult::CODE_FAILED;
+    failed.message = "broken";
+    failed.error_code = "model_broken";
+    failed.lines = {line("ignored", 0)};
+    const Delivery broken = run(answering(failed));
+    EXPECT_EQ(broken.status, "model_broken");
+    EXPECT_TRUE(broken.lines.isEmpty());
+    EXPECT_EQ(broken.result.code, OcrResult::CODE_OK); // the prepared result, not the failure
+
+    failed.error_code.clear();
+    EXPECT_EQ(run(answering(failed)).status, "failed");
+}
+
+TEST_F(RecognizeThreadTest, AnExceptionStillDeliversTheFailure)
+{
+    const Delivery d =
+        run({[] { return true; },
+             [](const QImage&, const std::atomic<bool>*) -> OcrResult { throw std::runtime_error("engine exploded"); },
+             nullptr});
+    EXPECT_EQ(d.calls, 1);
+    EXPECT_EQ(d.status, "failed");
+}
+
+TEST_F(RecognizeThreadTest, CancelledOrOrphanedThreadsDeliverNothingButEnd)
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool started = false, go = false;
+    RecognizeThread::set_service({[] { return true; },
+                                  [&](const QImage&, const std::atomic<bool>*) {
+                                      std::unique_lock lock(mutex);
+                                      started = true;
+                                      cv.notify_all();
+                                      cv.wait(lock, [&] { return go; });
+                                      return OcrResult::success({line("late", 0)}, 0.1);
+                                  },
+                                  nullptr});
+    int calls = 0;
+    QObject context;
+    auto count = [&calls](QList<OcrTextLine>, QString, OcrResult) { ++calls; };
+    QPointer<RecognizeThread> cancelled = RecognizeThread::launch(QImage(), &context, count);
+    auto* orphan_context = new QObject;
+    QPointer<RecognizeThread> orphaned = RecognizeThread::launch(QImage(), orphan_context, count);
+    {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return started; });
+    }
+    cancelled->cancel();
+    delete orphan_context;
+    {
+        std::lock_guard lock(mutex);
+        go = true;
+    }
+    cv.notify_all();
+    // Deletion follows the delivery that would have come: once both are gone, nothing came.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled.isNull() && orphaned.isNull(); }, 10000));
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(RecognizeThread::live_threads().isEmpty());
+}
+
+TEST_F(RecognizeThreadTest, ExitWaitCancelsAndGivesUpOnAStuckThread)
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool release_stuck = false;
+    RecognizeThread::set_service({[] { return true; },
+                                  [&](const QImage& image, const std::atomic<bool>* cancel) {
+                                      if (image.width() == 1) { // the stuck one ignores the flag
+                                          std::unique_lock lock(mutex);
+                                          cv.wait(lock, [&] { return release_stuck; });
+                                          return OcrResult::no_text();
+                                      }
+                                      while (!cancel->load())
+                                          QThread::yieldCurrentThread();
+                                      return OcrResult::no_text();
+                                  },
+                                  nullptr});
+    QObject context;
+    auto ignore = [](QList<OcrTextLine>, QString, OcrResult) {};
+    QPointer<RecognizeThread> stuck = RecognizeThread::launch(QImage(1, 1, QImage::Format_RGB888), &context, ignore);
+    QPointer<RecognizeThread> polite = RecognizeThread::launch(QImage(2, 2, QImage::Format_RGB888), &context, ignore);
+
+    RecognizeThread::stop_all(50);
+    EXPECT_TRUE(stuck->is_cancelled());
+    EXPECT_TRUE(stuck->isRunning());
+    EXPECT_TRUE(polite->isFinished() || polite.isNull());
+    {
+        std::lock_guard lock(mutex);
+        release_stuck = true;
+    }
+    cv.notify_all();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stuck.isNull() && polite.isNull(); }, 10000));
+}
