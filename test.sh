@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
 velqa_setup
+# The tree follows .clang-format and the dependency order before anything is built.
+tools/check_format.sh
+tools/check_layering.py
 velqa_build
 
 root=$PWD

@@ -16,4 +16,8 @@ bool remove_tree_no_follow(const QString& path);
 // True when path exists and is a symbolic link (lstat).
 bool is_symlink(const QString& path);
 
+// Makes destination a new link with the same target as the link source (never followed).
+// False when source is no link or destination cannot be made.
+bool copy_symlink(const QString& source, const QString& destination);
+
 } // namespace velqa::platform

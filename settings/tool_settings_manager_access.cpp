@@ -4,6 +4,7 @@
 
 #include "core/logger.h"
 #include "platform/data_protection.h"
+#include "platform/integration.h"
 
 #include <QSet>
 
@@ -78,7 +79,7 @@ void ToolSettingsManager::set_data_protection(std::shared_ptr<platform::DataProt
 platform::DataProtection* ToolSettingsManager::protection() const
 {
     if (!protection_)
-        protection_ = platform::make_data_protection();
+        protection_ = platform::integration().data_protection();
     return protection_.get();
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -77,6 +78,16 @@ bool is_symlink(const QString& path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool copy_symlink(const QString& source, const QString& destination)
+{
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(QFile::encodeName(source).constData(), target, sizeof target - 1);
+    if (n < 0)
+        return false;
+    target[n] = '\0';
+    return ::symlink(target, QFile::encodeName(destination).constData()) == 0;
 }
 
 bool remove_tree_no_follow(const QString& path)
