@@ -2,6 +2,7 @@
 
 #include "app/instance_record.h"
 #include "core/logger.h"
+#include "platform/integration.h"
 #include "platform/private_files.h"
 #include "platform/user_folders.h"
 
@@ -338,20 +339,18 @@ bool AdminTask::hand_over_to_elevated_instance(int poll_ms, int limit_ms, const 
 
 QString elevation_state()
 {
-    const auto platform = platform::make_elevation();
-    return AdminTask(*platform).elevation_state();
+    return AdminTask(*platform::integration().elevation()).elevation_state();
 }
 
 bool repair_admin_task()
 {
-    const auto platform = platform::make_elevation();
-    return AdminTask(*platform).repair();
+    return AdminTask(*platform::integration().elevation()).repair();
 }
 
 bool hand_over_to_elevated_instance(int poll_ms, int limit_ms, const QString& record_path)
 {
-    const auto platform = platform::make_elevation();
-    return AdminTask(*platform).hand_over_to_elevated_instance(poll_ms, limit_ms, record_path);
+    return AdminTask(*platform::integration().elevation())
+        .hand_over_to_elevated_instance(poll_ms, limit_ms, record_path);
 }
 
 } // namespace velqa

@@ -18,6 +18,7 @@
 #include "longshot/scroll_capture_window.h"
 #include "ocr/recognize_thread.h"
 #include "platform/elevation.h"
+#include "platform/integration.h"
 #include "settings/action_tables.h"
 #include "settings/startup_notices.h"
 #include "settings/tool_settings_manager.h"
@@ -132,7 +133,8 @@ QString hotkey_failure_message(const std::vector<HotkeyFailure>& failures)
 
 // ---- construction ---------------------------------------------------------------------------
 
-MainApp::MainApp(std::unique_ptr<QApplication> application) : QObject(nullptr), application_(std::move(application))
+MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integration& platform)
+    : QObject(nullptr), application_(std::move(application)), platform_(platform)
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
@@ -140,10 +142,9 @@ MainApp::MainApp(std::unique_ptr<QApplication> application) : QObject(nullptr), 
     settings_->upgrade_hotkey_defaults();
     settings_->reconcile_autostart(
         QCoreApplication::applicationFilePath(),
-        [](bool check_task) {
-            return probe_autostart_state(check_task, []() -> std::optional<QString> {
-                auto elevation = platform::make_elevation();
-                const AdminTaskInfo info = AdminTask(*elevation).query();
+        [this](bool check_task) {
+            return probe_autostart_state(check_task, [this]() -> std::optional<QString> {
+                const AdminTaskInfo info = AdminTask(*platform_.elevation()).query();
                 return info.exists ? std::optional<QString>(info.command) : std::nullopt;
             });
         },

@@ -22,6 +22,10 @@ class QApplication;
 
 namespace velqa {
 
+namespace platform {
+class Integration;
+}
+
 class GameModeMonitor;
 class InstanceInbox;
 class PinRequestQueue;
@@ -58,8 +62,9 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     Q_OBJECT
 
   public:
-    // Takes over the application object, which it deletes last.
-    explicit MainApp(std::unique_ptr<QApplication> application);
+    // Takes over the application object, which it deletes last. platform is the process's
+    // integration (installed by the caller), which outlives this object.
+    MainApp(std::unique_ptr<QApplication> application, platform::Integration& platform);
     ~MainApp() override;
 
     int exec();
@@ -128,6 +133,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     bool read_bool(const QString& key) const;
 
     std::unique_ptr<QApplication> application_;
+    platform::Integration& platform_;
     ToolSettingsManager* settings_ = nullptr;
     std::unique_ptr<StoreKitSettings> kit_settings_;
     UIThemeManager* theme_ = nullptr;

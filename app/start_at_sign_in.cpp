@@ -2,6 +2,7 @@
 
 #include "core/environment.h"
 #include "core/logger.h"
+#include "platform/integration.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -38,8 +39,7 @@ bool apply_startup_mode(bool start_at_sign_in, bool run_as_admin, bool admin_was
 
 bool apply_startup_mode(bool start_at_sign_in, bool run_as_admin, bool admin_was_on, bool treat_as_elevated)
 {
-    const auto platform = platform::make_elevation();
-    AdminTask task(*platform);
+    AdminTask task(*platform::integration().elevation());
     return apply_startup_mode(start_at_sign_in, run_as_admin, admin_was_on, treat_as_elevated, task, set_startup_entry);
 }
 

@@ -11,6 +11,7 @@
 #include "core/window_helpers.h"
 #include "platform/private_files.h"
 #include "platform/termination_requests.h"
+#include "platform/integration.h"
 #include "settings/data_location.h"
 #include "settings/legacy_settings.h"
 #include "settings/startup_notices.h"
@@ -122,6 +123,9 @@ int run_video_recorder_worker(const std::vector<std::string>& args)
 
 int run(int argc, char** argv)
 {
+    // The one owner of the platform services for the whole process; each is made on first use.
+    const std::unique_ptr<platform::Integration> integration = platform::make_native_integration();
+    const platform::IntegrationScope installed(*integration);
     install_crash_handlers();
     prepare_qt_environment();
     enable_per_monitor_dpi_awareness();
@@ -159,7 +163,7 @@ int run(int argc, char** argv)
 
     int exit_code = 0;
     {
-        MainApp app(std::move(application));
+        MainApp app(std::move(application), *integration);
         if (one_shot)
             app.start_once(*one_shot);
         else

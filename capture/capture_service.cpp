@@ -3,6 +3,7 @@
 #include "capture/hdr_session.h"
 
 #include "core/logger.h"
+#include "platform/integration.h"
 #include "platform/screen_grabber.h"
 
 #include <mutex>
@@ -13,11 +14,10 @@ namespace {
 
 const char* const kTag = "CaptureService";
 
-// The injected seams; set once at start-up (tests swap them), read by every capture.
+// The engine setting's reader; set once at start-up (tests swap it), read by every capture.
 struct Seams {
     std::mutex mutex;
     std::function<QString()> engine_setting;
-    std::shared_ptr<platform::ScreenGrabber> grabber;
 };
 
 Seams& seams()
@@ -35,11 +35,7 @@ QString engine_setting()
 
 std::shared_ptr<platform::ScreenGrabber> screen_grabber()
 {
-    std::lock_guard lock(seams().mutex);
-    if (!seams().grabber) {
-        seams().grabber = platform::make_screen_grabber();
-    }
-    return seams().grabber;
+    return platform::integration().screen_grabber();
 }
 
 HdrSession::Predicate predicate_for(const QString& engine)
@@ -203,12 +199,6 @@ void CaptureService::set_engine_setting(std::function<QString()> read_setting)
 {
     std::lock_guard lock(seams().mutex);
     seams().engine_setting = std::move(read_setting);
-}
-
-void CaptureService::set_screen_grabber(std::shared_ptr<platform::ScreenGrabber> grabber)
-{
-    std::lock_guard lock(seams().mutex);
-    seams().grabber = std::move(grabber);
 }
 
 void CaptureService::flush_screen()

@@ -16,10 +16,6 @@
 
 namespace velqa {
 
-namespace platform {
-class ScreenGrabber;
-}
-
 struct DesktopCapture {
     QImage image;
     QRectF geometry; // the virtual desktop; its size is the image's
@@ -46,10 +42,9 @@ class CaptureService {
     static std::shared_future<void> lend_hdr_session(std::function<void()> callback);
     static std::shared_future<void> give_back_hdr_session(std::function<void()> callback);
 
-    // Seams for the parts of the program that are not here: where the capture-engine setting
-    // comes from (default "auto"), and the screen the standard engine reads (default the system's).
+    // Where the capture-engine setting comes from (default "auto"). The screen the standard
+    // engine reads is the platform integration's.
     static void set_engine_setting(std::function<QString()> read_setting);
-    static void set_screen_grabber(std::shared_ptr<platform::ScreenGrabber> grabber);
     // What the HDR grabs do before they grab: pending window changes reach the screen.
     static void flush_screen();
 

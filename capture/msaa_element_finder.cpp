@@ -1,5 +1,7 @@
 #include "capture/msaa_element_finder.h"
 
+#include "platform/integration.h"
+
 #include <QPointer>
 
 #include <algorithm>
@@ -241,13 +243,7 @@ void MSAAWorkerPool::run()
 namespace {
 std::shared_ptr<platform::Accessibility> system_accessibility()
 {
-    static std::mutex mutex;
-    static std::shared_ptr<platform::Accessibility> system;
-    std::lock_guard lock(mutex);
-    if (!system) {
-        system = platform::make_accessibility();
-    }
-    return system;
+    return platform::integration().accessibility();
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "capture/system_cursor.h"
 
 #include "platform/cursor_snapshot.h"
+#include "platform/integration.h"
 
 #include <QPainter>
 
@@ -16,14 +17,8 @@ SystemCursor::SystemCursor(int x, int y, QImage icon)
 
 std::shared_ptr<SystemCursor> SystemCursor::grab()
 {
-    // One connection for the life of the process: snapshots are taken at every capture.
-    static std::mutex mutex;
-    static std::unique_ptr<platform::CursorSource> source;
-    std::lock_guard lock(mutex);
-    if (!source) {
-        source = platform::make_cursor_source();
-    }
-    return grab(*source);
+    // The integration's source keeps one connection: snapshots are taken at every capture.
+    return grab(*platform::integration().cursor_source());
 }
 
 std::shared_ptr<SystemCursor> SystemCursor::grab(platform::CursorSource& source)

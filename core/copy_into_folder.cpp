@@ -3,16 +3,15 @@
 #include "core/background_tasks.h"
 #include "core/crash_handler.h"
 #include "core/logger.h"
+#include "platform/private_files.h"
 #include "platform/thread_names.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <climits>
 #include <memory>
 #include <thread>
-#include <unistd.h>
 
 namespace velqa {
 
@@ -44,17 +43,6 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-bool copy_link(const QString& source, const QString& destination)
-{
-    char target[PATH_MAX];
-    const QByteArray from = QFile::encodeName(source);
-    const ssize_t n = ::readlink(from.constData(), target, sizeof target - 1);
-    if (n < 0)
-        return false;
-    target[n] = '\0';
-    return ::symlink(target, QFile::encodeName(destination).constData()) == 0;
-}
-
 bool copy_entry(const QFileInfo& source, const QString& destination, bool follow_links);
 
 // Links inside a copied folder stay links: following them could copy the whole disk or loop.
@@ -71,7 +59,7 @@ bool copy_folder_contents(const QString& source, const QString& destination)
 bool copy_entry(const QFileInfo& source, const QString& destination, bool follow_links)
 {
     if (!follow_links && source.isSymLink()) {
-        if (copy_link(source.filePath(), destination))
+        if (platform::copy_symlink(source.filePath(), destination))
             return true;
         log_copy_failure(QStringLiteral("%1 → %2").arg(native(source.filePath()), native(destination)));
         return false;

@@ -2,23 +2,24 @@
 
 #include "core/crash_handler.h"
 #include "core/logger.h"
+#include "platform/integration.h"
 #include "platform/process_identity.h"
 #include "platform/thread_names.h"
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QOperatingSystemVersion>
 #include <QTimer>
 #include <QWindow>
 
 #include <thread>
-#include <unistd.h>
 
 namespace velqa {
 
 namespace {
 
 constexpr unsigned kFirstWindows11Build = 22000;
+// The first Windows that can keep a window out of every capture.
+constexpr unsigned kFirstExcludingBuild = 19041;
 constexpr int kBalloonTextLimit = 255;
 const QString kTrimThreadName = QStringLiteral("TrimWorkingSet");
 
@@ -28,27 +29,6 @@ bool finish(unsigned error)
 {
     t_last_error = error;
     return error == platform::kErrorSuccess;
-}
-
-platform::WindowSystem*& backend_override()
-{
-    static platform::WindowSystem* backend = nullptr;
-    return backend;
-}
-
-// Made on first use and never destroyed: a trim thread may still hold it while the process
-// ends. A backend made before the GUI application existed cannot reach the display, so it is
-// made once more when the application is there.
-platform::WindowSystem& default_backend()
-{
-    static platform::WindowSystem* backend = nullptr;
-    static bool made_with_gui = false;
-    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    if (backend == nullptr || (gui && !made_with_gui && !backend->is_available())) {
-        backend = platform::make_window_system().release();
-        made_with_gui = gui;
-    }
-    return *backend;
 }
 
 QString forward_slashes(QString path)
@@ -73,7 +53,8 @@ void trim_with(platform::WindowSystem& backend)
         log_exception_text(win_error_text(platform::kErrorNotSupported), LogMessage("释放工作集"), true);
 }
 
-void trim_on_own_thread(platform::WindowSystem* backend)
+// The thread keeps the backend alive while the process may already be closing.
+void trim_on_own_thread(std::shared_ptr<platform::WindowSystem> backend)
 {
     std::thread([backend] {
         platform::set_current_thread_name(kTrimThreadName);
@@ -88,26 +69,14 @@ void on_trim_timeout()
         state.timer->start(); // postponed to the next time-out with the same interval
         return;
     }
-    trim_on_own_thread(&window_system());
+    trim_on_own_thread(platform::integration().window_system());
 }
 
 } // namespace
 
 platform::WindowSystem& window_system()
 {
-    platform::WindowSystem* override = backend_override();
-    return override != nullptr ? *override : default_backend();
-}
-
-ScopedWindowSystem::ScopedWindowSystem(std::unique_ptr<platform::WindowSystem> backend)
-    : backend_(std::move(backend)), previous_(backend_override())
-{
-    backend_override() = backend_.get();
-}
-
-ScopedWindowSystem::~ScopedWindowSystem()
-{
-    backend_override() = previous_;
+    return *platform::integration().window_system();
 }
 
 // Qt here scales by itself and follows each monitor's DPI; there is nothing to switch on.
@@ -141,9 +110,8 @@ bool set_window_topmost(WId window, bool topmost)
 
 bool set_window_excluded_from_capture(WId window, bool exclude)
 {
-    static const QOperatingSystemVersion kFirstExcludingWindows(QOperatingSystemVersion::Windows, 10, 0, 19041);
-    if (exclude && QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows &&
-        QOperatingSystemVersion::current() < kFirstExcludingWindows)
+    const unsigned build = window_system().windows_build_number();
+    if (exclude && build != 0 && build < kFirstExcludingBuild)
         return finish(platform::kErrorNotSupported);
     if (window == 0)
         return finish(platform::kErrorInvalidWindowHandle);
@@ -204,7 +172,7 @@ bool is_game_in_foreground()
     if (backend.is_full_screen_app_in_front())
         return true;
     const std::int64_t pid = backend.foreground_process_id();
-    if (pid <= 0 || pid == ::getpid())
+    if (pid <= 0 || pid == QCoreApplication::applicationPid())
         return false;
     const QString path = forward_slashes(platform::executable_path(pid));
     if (path.isEmpty())

@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 namespace velqa {
 
@@ -56,20 +55,7 @@ void schedule_working_set_trim(int delay_ms);
 void set_working_set_trim_busy_check(std::function<bool()> check);
 void trim_working_set();
 
-// The window-system backend these functions use (made on first use, on the GUI thread).
+// The window-system service of the process integration, which these functions use.
 platform::WindowSystem& window_system();
-
-// Puts another backend in place for its lifetime (tests); the previous one returns after it.
-class ScopedWindowSystem {
-  public:
-    explicit ScopedWindowSystem(std::unique_ptr<platform::WindowSystem> backend);
-    ~ScopedWindowSystem();
-    ScopedWindowSystem(const ScopedWindowSystem&) = delete;
-    ScopedWindowSystem& operator=(const ScopedWindowSystem&) = delete;
-
-  private:
-    std::unique_ptr<platform::WindowSystem> backend_;
-    platform::WindowSystem* previous_;
-};
 
 } // namespace velqa

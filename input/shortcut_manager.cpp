@@ -6,6 +6,7 @@
 #include "input/shortcut_handler.h"
 #include "input/shortcut_matching.h"
 #include "platform/global_hotkeys.h"
+#include "platform/integration.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -69,11 +70,11 @@ bool HotkeyEventFilter::nativeEventFilter(const QByteArray& event_type, void* me
 ShortcutManager* ShortcutManager::instance()
 {
     if (!g_manager)
-        g_manager = new ShortcutManager(platform::make_global_hotkeys(), default_hub_access());
+        g_manager = new ShortcutManager(platform::integration().global_hotkeys(), default_hub_access());
     return g_manager;
 }
 
-ShortcutManager::ShortcutManager(std::unique_ptr<platform::GlobalHotkeys> hotkeys, InputHubAccess hub_access,
+ShortcutManager::ShortcutManager(std::shared_ptr<platform::GlobalHotkeys> hotkeys, InputHubAccess hub_access,
                                  bool install_filters)
     : platform_hotkeys_(std::move(hotkeys)), hub_access_(std::move(hub_access)), native_filter_(*this)
 {
@@ -302,20 +303,25 @@ bool ShortcutManager::dispatch_hotkey(int id, const std::function<void()>& callb
     });
 }
 
-bool ShortcutManager::is_hotkey_available_here(const QString& text)
+namespace {
+
+// Whether the system's hotkey service would give this program the chord; owned_by_us answers
+// for a chord the caller already holds. A chord this program cannot use answers false.
+bool probe_hotkey(platform::GlobalHotkeys& service, const QString& text,
+                  const std::function<bool(int modifiers, int virtual_key)>& owned_by_us)
 {
     if (is_side_button_hotkey(text))
         return true;
     try {
         const HotkeyChord chord = parse_hotkey(text);
         const int modifiers = chord.modifiers | kModNoRepeat;
-        if (chords_.count({modifiers, chord.virtual_key}))
+        if (owned_by_us(modifiers, chord.virtual_key))
             return true;
         const auto result =
-            platform_hotkeys_->register_hotkey(kProbeHotkeyId, unsigned(modifiers), unsigned(chord.virtual_key));
+            service.register_hotkey(ShortcutManager::kProbeHotkeyId, unsigned(modifiers), unsigned(chord.virtual_key));
         if (result != platform::HotkeyResult::registered)
             return false;
-        platform_hotkeys_->unregister_hotkey(kProbeHotkeyId);
+        service.unregister_hotkey(ShortcutManager::kProbeHotkeyId);
         return true;
     } catch (const std::invalid_argument&) {
         return false;
@@ -325,14 +331,21 @@ bool ShortcutManager::is_hotkey_available_here(const QString& text)
     }
 }
 
+} // namespace
+
+bool ShortcutManager::is_hotkey_available_here(const QString& text)
+{
+    return probe_hotkey(*platform_hotkeys_, text, [this](int modifiers, int virtual_key) {
+        return chords_.count({modifiers, virtual_key}) > 0;
+    });
+}
+
 bool ShortcutManager::is_hotkey_available(const QString& text)
 {
     if (g_manager)
         return g_manager->is_hotkey_available_here(text);
-    // Without the manager nothing is registered here: a bare probe answers.
-    ShortcutManager probe(platform::make_global_hotkeys(),
-                          InputHubAccess{[] { return nullptr; }, [] { return nullptr; }}, false);
-    return probe.is_hotkey_available_here(text);
+    // Without the manager nothing of ours is registered: the service alone answers.
+    return probe_hotkey(*platform::integration().global_hotkeys(), text, [](int, int) { return false; });
 }
 
 // ---- handlers ----

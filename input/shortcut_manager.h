@@ -68,7 +68,7 @@ class ShortcutManager : public QObject {
     static constexpr int kProbeHotkeyId = -1;
 
     static ShortcutManager* instance();
-    ShortcutManager(std::unique_ptr<platform::GlobalHotkeys> hotkeys, InputHubAccess hub_access,
+    ShortcutManager(std::shared_ptr<platform::GlobalHotkeys> hotkeys, InputHubAccess hub_access,
                     bool install_filters = true);
     ~ShortcutManager() override;
 
@@ -124,7 +124,7 @@ class ShortcutManager : public QObject {
     bool filter_key(QObject* watched, QEvent* event);
     bool filter_inapp_mouse(QObject* watched, QEvent* event);
 
-    std::unique_ptr<platform::GlobalHotkeys> platform_hotkeys_;
+    std::shared_ptr<platform::GlobalHotkeys> platform_hotkeys_;
     InputHubAccess hub_access_;
     std::vector<ShortcutHandler*> handlers_;
     std::map<int, HotkeyEntry> hotkeys_;

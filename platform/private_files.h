@@ -21,4 +21,8 @@ bool is_symlink(const QString& path);
 // followed. False when path is there but could not be tightened.
 bool make_owner_only(const QString& path);
 
+// Makes destination a new link with the same target as the link source (never followed).
+// False when source is no link or destination cannot be made.
+bool copy_symlink(const QString& source, const QString& destination);
+
 } // namespace velqa::platform

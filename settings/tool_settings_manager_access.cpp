@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "platform/data_protection.h"
 #include "settings/startup_notices.h"
+#include "platform/integration.h"
 
 #include <QDir>
 #include <QSet>
@@ -80,7 +81,7 @@ void ToolSettingsManager::set_data_protection(std::shared_ptr<platform::DataProt
 platform::DataProtection* ToolSettingsManager::protection() const
 {
     if (!protection_)
-        protection_ = platform::make_data_protection();
+        protection_ = platform::integration().data_protection();
     return protection_.get();
 }
 

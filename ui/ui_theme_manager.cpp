@@ -1,5 +1,6 @@
 #include "ui/ui_theme_manager.h"
 
+#include "platform/integration.h"
 #include "ui/color_text.h"
 #include "ui/kit_settings.h"
 
@@ -90,7 +91,7 @@ UIThemeManager* UIThemeManager::instance()
 }
 
 UIThemeManager* UIThemeManager::init(KitSettings* settings, QApplication* application,
-                                     std::unique_ptr<platform::ColorScheme> scheme)
+                                     std::shared_ptr<platform::ColorScheme> scheme)
 {
     settings_ = settings;
     application_ = application ? application : qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -99,12 +100,14 @@ UIThemeManager* UIThemeManager::init(KitSettings* settings, QApplication* applic
     const QVariant mode =
         settings_ ? settings_->value(kThemeModePath, QStringLiteral("system")) : QVariant(QStringLiteral("system"));
     configured_mode_ = parse_theme_mode(mode);
-    // A scheme handed in replaces the one followed so far (its connection ends with it).
+    // A scheme handed in replaces the one followed so far, which others may still hold.
     if (scheme) {
+        if (scheme_)
+            disconnect(scheme_.get(), nullptr, this, nullptr);
         scheme_ = std::move(scheme);
         follows_system_scheme_ = false;
     } else if (!scheme_ && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        scheme_ = platform::make_color_scheme();
+        scheme_ = platform::integration().color_scheme();
     }
     if (scheme_ && !follows_system_scheme_) {
         connect(scheme_.get(), &platform::ColorScheme::scheme_changed, this, &UIThemeManager::on_scheme_changed);

@@ -35,9 +35,9 @@ class UIThemeManager : public QObject {
     static UIThemeManager* instance();
 
     // settings may be null ("system"); application null means the running QApplication.
-    // scheme: the desktop's colour scheme; null makes the platform's own when a GUI runs.
+    // scheme: the desktop's colour scheme; null follows the platform integration's when a GUI runs.
     UIThemeManager* init(KitSettings* settings, QApplication* application,
-                         std::unique_ptr<platform::ColorScheme> scheme = nullptr);
+                         std::shared_ptr<platform::ColorScheme> scheme = nullptr);
     void set_mode(const QVariant& mode, bool persist);
     void apply_theme(bool force);
 
@@ -56,7 +56,7 @@ class UIThemeManager : public QObject {
 
     KitSettings* settings_ = nullptr;
     QPointer<QApplication> application_;
-    std::unique_ptr<platform::ColorScheme> scheme_;
+    std::shared_ptr<platform::ColorScheme> scheme_;
     // The Window colour's lightness of the palette the platform gave, taken before this
     // manager first replaced it: after that the application palette only echoes the theme.
     std::optional<int> platform_window_lightness_;

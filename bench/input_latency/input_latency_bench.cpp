@@ -5,7 +5,7 @@
 #include "input/hub/input_engine.h"
 #include "input/hub/input_hub.h"
 #include "platform/input_hooks.h"
-#include "tests/input/x11_driver.h"
+#include "tests/support/x11_driver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

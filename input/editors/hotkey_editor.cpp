@@ -4,7 +4,7 @@
 #include "input/editors/hotkey_status_icon.h"
 #include "input/hotkey_text.h"
 #include "input/shortcut_manager.h"
-#include "platform/global_hotkeys.h"
+#include "platform/integration.h"
 #include "ui/i18n.h"
 #include "ui/ui_scale_manager.h"
 
@@ -41,11 +41,7 @@ struct Status {
 
 bool platform_hook_can_take_over()
 {
-    static const bool can = [] {
-        const auto hotkeys = platform::make_global_hotkeys();
-        return hotkeys && hotkeys->hook_can_take_over();
-    }();
-    return can;
+    return platform::integration().capabilities().hook_can_take_over;
 }
 
 HotkeyEdit::HotkeyEdit(QWidget* parent, ShortcutManager* manager)

@@ -6,6 +6,7 @@
 
 #include "input/editors/key_chip_line_edit.h"
 #include "input/shortcut_handler.h"
+#include "input/shortcut_manager.h" // QPointer needs the whole class
 
 #include <QPointer>
 #include <QStringList>
@@ -17,7 +18,6 @@ class QKeyEvent;
 namespace velqa {
 
 class HotkeyLineEdit;
-class ShortcutManager;
 
 // "Ctrl", "Shift", "Alt", "Win", in that order.
 QStringList hotkey_modifier_labels(Qt::KeyboardModifiers modifiers);

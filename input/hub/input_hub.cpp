@@ -1,10 +1,11 @@
 #include "input/hub/input_hub.h"
 
 #include "core/logger.h"
-#include "engines/common/include/engine_frame.hpp"
+#include "engine_frame.hpp"
 #include "input/hub/input_engine.h"
 #include "input/hub/input_layer.h"
 #include "platform/input_hooks.h"
+#include "platform/integration.h"
 
 #include <stdexcept>
 
@@ -92,268 +93,43 @@ std::optional<QPoint> to_point(const std::optional<std::pair<int, int>>& p)
     return QPoint(p->first, p->second);
 }
 
-InputHubEvent translate(const input::Event& e)
+// Runs a request against the engine under the input layer's engine lock, on the calling thread.
+template <typename R, typename F> R query(input::InputLayer& layer, F f)
 {
-    using input::EventKind;
-    InputHubEvent h;
-    const QString text = QString::fromStdString(e.text);
-    switch (e.kind) {
-    case EventKind::gesture_start:
-    case EventKind::gesture_finish:
-    case EventKind::gesture_cancel:
-        h.type = 0;
-        h.text = e.kind == EventKind::gesture_start    ? QStringLiteral("start")
-                 : e.kind == EventKind::gesture_finish ? QStringLiteral("finish")
-                                                       : QStringLiteral("cancel");
-        h.serial = e.serial;
-        h.x = e.x;
-        h.y = e.y;
-        break;
-    case EventKind::gesture_moved:
-        h.type = 1;
-        h.serial = e.serial;
-        break;
-    case EventKind::side_button:
-        h.type = 2;
-        h.text = button_name(e.button);
-        break;
-    case EventKind::hotkey:
-        h.type = 3;
-        h.text = text;
-        break;
-    case EventKind::captured_chord:
-        h.type = 8;
-        h.text = modifier_names(e.modifiers).join(QLatin1Char('+'));
-        h.value = static_cast<int>(e.vk);
-        break;
-    case EventKind::wheel:
-        h.type = 4;
-        h.text = text;
-        h.x = e.x;
-        h.y = e.y;
-        h.value = e.delta;
-        h.flag = e.horizontal;
-        break;
-    case EventKind::key:
-        h.type = 5;
-        h.text = text;
-        h.value = static_cast<int>(e.vk);
-        h.flag = e.pressed;
-        break;
-    case EventKind::foreground:
-        h.type = 6;
-        h.hwnd = static_cast<quintptr>(e.hwnd);
-        break;
-    case EventKind::mouse_button:
-        h.type = 9;
-        h.text = text;
-        h.value = e.button;
-        h.flag = e.pressed;
-        h.x = e.x;
-        h.y = e.y;
-        break;
-    case EventKind::mouse_captured:
-        h.type = 11;
-        h.text = text;
-        h.modifiers = modifier_names(e.modifiers);
-        h.value = e.button;
-        h.flag = e.pressed;
-        h.x = e.x;
-        h.y = e.y;
-        h.serial = e.serial;
-        break;
-    case EventKind::pointer_moved:
-        h.type = 10;
-        h.text = text;
-        break;
-    case EventKind::failure:
-        h.type = 7;
-        h.text = text;
-        break;
-    }
-    return h;
+    R result{};
+    layer.run_job([&](Engine& engine, Events& out) { result = f(engine, out); });
+    return result;
 }
 
-// The back end: converts Qt arguments and runs each request against the engine under the
-// engine lock of the input layer, on the calling thread.
-class NativeInputHub : public InputHubNative {
-  public:
-    explicit NativeInputHub(std::unique_ptr<platform::InputHooks> hooks)
-        : layer_(std::make_unique<input::InputLayer>(std::move(hooks)))
-    {
-    }
-    ~NativeInputHub() override { layer_->stop(); }
+template <typename F> void run(input::InputLayer& layer, F f)
+{
+    layer.run_job([&](Engine& engine, Events& out) { f(engine, out); });
+}
 
-    template <typename R, typename F> R query(F f)
-    {
-        R result{};
-        layer_->run_job([&](Engine& engine, Events& out) { result = f(engine, out); });
-        return result;
+QString gesture_phase(input::EventKind kind)
+{
+    switch (kind) {
+    case input::EventKind::gesture_start:
+        return QStringLiteral("start");
+    case input::EventKind::gesture_finish:
+        return QStringLiteral("finish");
+    default:
+        return QStringLiteral("cancel");
     }
-    template <typename F> void run(F f)
-    {
-        layer_->run_job([&](Engine& engine, Events& out) { f(engine, out); });
-    }
+}
 
-    std::optional<InputHubEvent> wait_event() override
-    {
-        auto e = layer_->pop_event();
-        if (!e)
-            return std::nullopt;
-        return translate(*e);
-    }
-    void stop() override { layer_->stop(); }
-
-    bool configure_gestures(const InputHubBindings& bindings, bool enabled) override
-    {
-        std::vector<input::Binding> converted;
-        for (const auto& b : bindings) {
-            const auto c = convert_binding(b);
-            if (!c) {
-                run([](Engine& e, Events& out) { e.configure_gestures({}, false, out); });
-                return false;
-            }
-            converted.push_back(*c);
-        }
-        return query<bool>([&](Engine& e, Events& out) { return e.configure_gestures(converted, enabled, out); });
-    }
-    void set_blocked(bool blocked) override
-    {
-        run([&](Engine& e, Events& out) { e.set_blocked(blocked, out); });
-    }
-    void cancel_gesture() override
-    {
-        run([](Engine& e, Events& out) { e.cancel_gesture(out); });
-    }
-    std::optional<QPoint> take_position(quint64 id) override
-    {
-        return to_point(
-            query<std::optional<std::pair<int, int>>>([&](Engine& e, Events&) { return e.take_position(id); }));
-    }
-    bool dragging() override
-    {
-        return query<bool>([](Engine& e, Events&) { return e.dragging(); });
-    }
-    bool accepts(quint64 id) override
-    {
-        return query<bool>([&](Engine& e, Events&) { return e.accepts(id); });
-    }
-    std::optional<std::pair<QStringList, QString>> gesture_binding(quint64 id) override
-    {
-        const auto b = query<std::optional<input::Binding>>([&](Engine& e, Events&) { return e.gesture_binding(id); });
-        if (!b)
-            return std::nullopt;
-        return std::make_pair(modifier_names(b->first), button_name(b->second));
-    }
-    void configure_side_buttons(bool enabled, const QStringList& buttons, bool swallow_all) override
-    {
-        unsigned char set = 0;
-        for (const QString& name : buttons) {
-            if (name != QLatin1String("x1") && name != QLatin1String("x2"))
-                throw std::invalid_argument("not a side button: " + utf8(buttons.join(QStringLiteral(", "))));
-            set |= static_cast<unsigned char>(1u << *button_index(name));
-        }
-        run([&](Engine& e, Events&) { e.configure_side_buttons(enabled, set, swallow_all); });
-    }
-    bool bind_hotkey(const QString& id, const QStringList& modifiers, unsigned vk) override
-    {
-        const auto mods = modifier_set(modifiers);
-        if (!mods)
-            throw std::invalid_argument("unknown modifier in " + utf8(modifiers.join(QStringLiteral(", "))));
-        const std::string key = utf8(id);
-        return query<bool>([&](Engine& e, Events&) { return e.bind_hotkey(key, *mods, vk); });
-    }
-    void unbind_hotkey(const QString& id) override
-    {
-        const std::string key = utf8(id);
-        run([&](Engine& e, Events&) { e.unbind_hotkey(key); });
-    }
-    void configure_key_capture(bool enabled) override
-    {
-        run([&](Engine& e, Events&) { e.configure_key_capture(enabled); });
-    }
-    void watch_wheel(const QString& watcher, const std::optional<InputHubRect>& rect) override
-    {
-        const std::string name = utf8(watcher);
-        std::optional<input::Rect> r;
-        if (rect)
-            r = convert_rect(*rect);
-        run([&](Engine& e, Events&) { e.watch_wheel(name, r); });
-    }
-    void unwatch_wheel(const QString& watcher) override
-    {
-        const std::string name = utf8(watcher);
-        run([&](Engine& e, Events&) { e.unwatch_wheel(name); });
-    }
-    void watch_keys(const QString& watcher, const std::vector<unsigned>& vks) override
-    {
-        const std::string name = utf8(watcher);
-        run([&](Engine& e, Events&) { e.watch_keys(name, vks); });
-    }
-    void unwatch_keys(const QString& watcher) override
-    {
-        const std::string name = utf8(watcher);
-        run([&](Engine& e, Events&) { e.unwatch_keys(name); });
-    }
-    void watch_mouse(const QString& watcher) override
-    {
-        const std::string name = utf8(watcher);
-        run([&](Engine& e, Events&) { e.watch_mouse(name); });
-    }
-    void unwatch_mouse(const QString& watcher) override
-    {
-        const std::string name = utf8(watcher);
-        run([&](Engine& e, Events&) { e.unwatch_mouse(name); });
-    }
-    bool capture_mouse(const QString& watcher, const std::optional<InputHubMouseCapture>& capture) override
-    {
-        const std::string name = utf8(watcher);
-        std::optional<input::MouseCapture> converted;
-        if (capture) {
-            input::MouseCapture c;
-            c.bounds = convert_rect(capture->bounds);
-            for (const InputHubRect& r : capture->exclusions)
-                c.exclusions.push_back(convert_rect(r));
-            for (const auto& b : capture->buttons) {
-                const auto binding = convert_binding(b);
-                if (!binding)
-                    return false;
-                c.buttons.push_back(*binding);
-            }
-            converted = std::move(c);
-        }
-        run([&](Engine& e, Events&) { e.capture_mouse(name, converted); });
-        return true;
-    }
-    std::optional<QPoint> take_pointer(const QString& watcher) override
-    {
-        const std::string name = utf8(watcher);
-        return to_point(
-            query<std::optional<std::pair<int, int>>>([&](Engine& e, Events&) { return e.take_pointer(name); }));
-    }
-    void watch_foreground(const QString& watcher) override
-    {
-        const std::string name = utf8(watcher);
-        run([&](Engine& e, Events&) { e.watch_foreground(name); });
-    }
-    void unwatch_foreground(const QString& watcher) override
-    {
-        const std::string name = utf8(watcher);
-        run([&](Engine& e, Events&) { e.unwatch_foreground(name); });
-    }
-    bool hooks_installed() override { return layer_->hooks_installed(); }
-    void set_own_input_tag(quint64 tag) override { layer_->set_own_input_tag(tag); }
-
-  private:
-    std::unique_ptr<input::InputLayer> layer_;
-};
+// Signals carry the gesture id as an int: the low 32 bits of the serial.
+int gesture_id(quint64 serial)
+{
+    return static_cast<int>(static_cast<quint32>(serial));
+}
 
 } // namespace
 
 InputHub* InputHub::instance()
 {
     if (!g_hub)
-        g_hub = new InputHub(platform::make_input_hooks());
+        g_hub = new InputHub(platform::integration().input_hooks());
     return g_hub;
 }
 
@@ -372,8 +148,8 @@ void InputHub::shutdown()
     delete hub;
 }
 
-InputHub::InputHub(std::unique_ptr<platform::InputHooks> hooks)
-    : native_(std::make_unique<NativeInputHub>(std::move(hooks)))
+InputHub::InputHub(std::shared_ptr<platform::InputHooks> hooks)
+    : layer_(std::make_unique<input::InputLayer>(std::move(hooks)))
 {
     event_thread_ = std::thread([this] { run_events(); });
 }
@@ -390,7 +166,7 @@ void InputHub::stop()
     if (stopped_)
         return;
     stopped_ = true;
-    native_->stop();
+    layer_->stop();
     if (event_thread_.joinable())
         event_thread_.join();
 }
@@ -398,7 +174,7 @@ void InputHub::stop()
 void InputHub::run_events()
 {
     engine::set_thread_name("velqa-input-evt");
-    while (auto event = native_->wait_event()) {
+    while (const auto event = layer_->pop_event()) {
         try {
             emit_event(*event);
         } catch (const std::exception& e) {
@@ -407,141 +183,219 @@ void InputHub::run_events()
     }
 }
 
-void InputHub::emit_event(const InputHubEvent& e)
+void InputHub::emit_event(const input::Event& e)
 {
-    switch (e.type) {
-    case 0:
-        emit gesture(e.text, static_cast<int>(static_cast<quint32>(e.serial)), e.x, e.y);
+    using input::EventKind;
+    const QString text = QString::fromStdString(e.text);
+    switch (e.kind) {
+    case EventKind::gesture_start:
+    case EventKind::gesture_finish:
+    case EventKind::gesture_cancel:
+        emit gesture(gesture_phase(e.kind), gesture_id(e.serial), e.x, e.y);
         break;
-    case 1:
-        emit moved(static_cast<int>(static_cast<quint32>(e.serial)));
+    case EventKind::gesture_moved:
+        emit moved(gesture_id(e.serial));
         break;
-    case 2:
-        emit side_button(e.text);
+    case EventKind::side_button:
+        emit side_button(button_name(e.button));
         break;
-    case 3:
-        emit hotkey(e.text);
+    case EventKind::hotkey:
+        emit hotkey(text);
         break;
-    case 4:
-        emit wheel(e.text, e.x, e.y, e.value, e.flag);
+    case EventKind::captured_chord:
+        emit captured(modifier_names(e.modifiers), static_cast<int>(e.vk));
         break;
-    case 5:
-        emit key(e.text, e.value, e.flag);
+    case EventKind::wheel:
+        emit wheel(text, e.x, e.y, e.delta, e.horizontal);
         break;
-    case 6:
-        emit foreground(e.hwnd);
+    case EventKind::key:
+        emit key(text, static_cast<int>(e.vk), e.pressed);
         break;
-    case 7:
-        emit failure(e.text);
+    case EventKind::foreground:
+        emit foreground(static_cast<quintptr>(e.hwnd));
         break;
-    case 8:
-        emit captured(e.text.split(QLatin1Char('+'), Qt::SkipEmptyParts), e.value);
+    case EventKind::mouse_button:
+        emit mouse_button(text, button_name(e.button), e.pressed, e.x, e.y);
         break;
-    case 9:
-        emit mouse_button(e.text, button_name(e.value), e.flag, e.x, e.y);
+    case EventKind::mouse_captured:
+        emit mouse_captured(text, modifier_names(e.modifiers), button_name(e.button), e.pressed, e.x, e.y, e.serial);
         break;
-    case 10:
-        emit pointer_moved(e.text);
+    case EventKind::pointer_moved:
+        emit pointer_moved(text);
         break;
-    case 11:
-        emit mouse_captured(e.text, e.modifiers, button_name(e.value), e.flag, e.x, e.y, e.serial);
-        break;
-    default:
+    case EventKind::failure:
+        emit failure(text);
         break;
     }
 }
 
-bool InputHub::configure_gestures(const InputHubBindings& b, bool enabled)
+bool InputHub::configure_gestures(const InputHubBindings& bindings, bool enabled)
 {
-    return native_->configure_gestures(b, enabled);
+    std::vector<input::Binding> converted;
+    for (const auto& b : bindings) {
+        const auto c = convert_binding(b);
+        if (!c) {
+            run(*layer_, [](Engine& e, Events& out) { e.configure_gestures({}, false, out); });
+            return false;
+        }
+        converted.push_back(*c);
+    }
+    return query<bool>(*layer_, [&](Engine& e, Events& out) { return e.configure_gestures(converted, enabled, out); });
 }
+
 void InputHub::set_blocked(bool blocked)
 {
-    native_->set_blocked(blocked);
+    run(*layer_, [&](Engine& e, Events& out) { e.set_blocked(blocked, out); });
 }
+
 void InputHub::cancel_gesture()
 {
-    native_->cancel_gesture();
+    run(*layer_, [](Engine& e, Events& out) { e.cancel_gesture(out); });
 }
+
 std::optional<QPoint> InputHub::take_position(quint64 id)
 {
-    return native_->take_position(id);
+    return to_point(
+        query<std::optional<std::pair<int, int>>>(*layer_, [&](Engine& e, Events&) { return e.take_position(id); }));
 }
+
 bool InputHub::dragging()
 {
-    return native_->dragging();
+    return query<bool>(*layer_, [](Engine& e, Events&) { return e.dragging(); });
 }
+
 bool InputHub::accepts(quint64 id)
 {
-    return native_->accepts(id);
+    return query<bool>(*layer_, [&](Engine& e, Events&) { return e.accepts(id); });
 }
+
 std::optional<std::pair<QStringList, QString>> InputHub::gesture_binding(quint64 id)
 {
-    return native_->gesture_binding(id);
+    const auto b =
+        query<std::optional<input::Binding>>(*layer_, [&](Engine& e, Events&) { return e.gesture_binding(id); });
+    if (!b)
+        return std::nullopt;
+    return std::make_pair(modifier_names(b->first), button_name(b->second));
 }
+
 void InputHub::configure_side_buttons(bool enabled, const QStringList& buttons, bool swallow_all)
 {
-    native_->configure_side_buttons(enabled, buttons, swallow_all);
+    unsigned char set = 0;
+    for (const QString& name : buttons) {
+        if (name != QLatin1String("x1") && name != QLatin1String("x2"))
+            throw std::invalid_argument("not a side button: " + utf8(buttons.join(QStringLiteral(", "))));
+        set |= static_cast<unsigned char>(1u << *button_index(name));
+    }
+    run(*layer_, [&](Engine& e, Events&) { e.configure_side_buttons(enabled, set, swallow_all); });
 }
+
 bool InputHub::bind_hotkey(const QString& id, const QStringList& modifiers, unsigned vk)
 {
-    return native_->bind_hotkey(id, modifiers, vk);
+    const auto mods = modifier_set(modifiers);
+    if (!mods)
+        throw std::invalid_argument("unknown modifier in " + utf8(modifiers.join(QStringLiteral(", "))));
+    const std::string key = utf8(id);
+    return query<bool>(*layer_, [&](Engine& e, Events&) { return e.bind_hotkey(key, *mods, vk); });
 }
+
 void InputHub::unbind_hotkey(const QString& id)
 {
-    native_->unbind_hotkey(id);
+    const std::string key = utf8(id);
+    run(*layer_, [&](Engine& e, Events&) { e.unbind_hotkey(key); });
 }
+
 void InputHub::configure_key_capture(bool enabled)
 {
-    native_->configure_key_capture(enabled);
+    run(*layer_, [&](Engine& e, Events&) { e.configure_key_capture(enabled); });
 }
-void InputHub::watch_wheel(const QString& w, const std::optional<InputHubRect>& rect)
+
+void InputHub::watch_wheel(const QString& watcher, const std::optional<InputHubRect>& rect)
 {
-    native_->watch_wheel(w, rect);
+    const std::string name = utf8(watcher);
+    std::optional<input::Rect> r;
+    if (rect)
+        r = convert_rect(*rect);
+    run(*layer_, [&](Engine& e, Events&) { e.watch_wheel(name, r); });
 }
-void InputHub::unwatch_wheel(const QString& w)
+
+void InputHub::unwatch_wheel(const QString& watcher)
 {
-    native_->unwatch_wheel(w);
+    const std::string name = utf8(watcher);
+    run(*layer_, [&](Engine& e, Events&) { e.unwatch_wheel(name); });
 }
-void InputHub::watch_keys(const QString& w, const std::vector<unsigned>& vks)
+
+void InputHub::watch_keys(const QString& watcher, const std::vector<unsigned>& vks)
 {
-    native_->watch_keys(w, vks);
+    const std::string name = utf8(watcher);
+    run(*layer_, [&](Engine& e, Events&) { e.watch_keys(name, vks); });
 }
-void InputHub::unwatch_keys(const QString& w)
+
+void InputHub::unwatch_keys(const QString& watcher)
 {
-    native_->unwatch_keys(w);
+    const std::string name = utf8(watcher);
+    run(*layer_, [&](Engine& e, Events&) { e.unwatch_keys(name); });
 }
-void InputHub::watch_mouse(const QString& w)
+
+void InputHub::watch_mouse(const QString& watcher)
 {
-    native_->watch_mouse(w);
+    const std::string name = utf8(watcher);
+    run(*layer_, [&](Engine& e, Events&) { e.watch_mouse(name); });
 }
-void InputHub::unwatch_mouse(const QString& w)
+
+void InputHub::unwatch_mouse(const QString& watcher)
 {
-    native_->unwatch_mouse(w);
+    const std::string name = utf8(watcher);
+    run(*layer_, [&](Engine& e, Events&) { e.unwatch_mouse(name); });
 }
-bool InputHub::capture_mouse(const QString& w, const std::optional<InputHubMouseCapture>& c)
+
+bool InputHub::capture_mouse(const QString& watcher, const std::optional<InputHubMouseCapture>& capture)
 {
-    return native_->capture_mouse(w, c);
+    const std::string name = utf8(watcher);
+    std::optional<input::MouseCapture> converted;
+    if (capture) {
+        input::MouseCapture c;
+        c.bounds = convert_rect(capture->bounds);
+        for (const InputHubRect& r : capture->exclusions)
+            c.exclusions.push_back(convert_rect(r));
+        for (const auto& b : capture->buttons) {
+            const auto binding = convert_binding(b);
+            if (!binding)
+                return false;
+            c.buttons.push_back(*binding);
+        }
+        converted = std::move(c);
+    }
+    run(*layer_, [&](Engine& e, Events&) { e.capture_mouse(name, converted); });
+    return true;
 }
-std::optional<QPoint> InputHub::take_pointer(const QString& w)
+
+std::optional<QPoint> InputHub::take_pointer(const QString& watcher)
 {
-    return native_->take_pointer(w);
+    const std::string name = utf8(watcher);
+    return to_point(
+        query<std::optional<std::pair<int, int>>>(*layer_, [&](Engine& e, Events&) { return e.take_pointer(name); }));
 }
-void InputHub::watch_foreground(const QString& w)
+
+void InputHub::watch_foreground(const QString& watcher)
 {
-    native_->watch_foreground(w);
+    const std::string name = utf8(watcher);
+    run(*layer_, [&](Engine& e, Events&) { e.watch_foreground(name); });
 }
-void InputHub::unwatch_foreground(const QString& w)
+
+void InputHub::unwatch_foreground(const QString& watcher)
 {
-    native_->unwatch_foreground(w);
+    const std::string name = utf8(watcher);
+    run(*layer_, [&](Engine& e, Events&) { e.unwatch_foreground(name); });
 }
+
 bool InputHub::hooks_installed()
 {
-    return native_->hooks_installed();
+    return layer_->hooks_installed();
 }
+
 void InputHub::set_own_input_tag(quint64 tag)
 {
-    native_->set_own_input_tag(tag);
+    layer_->set_own_input_tag(tag);
 }
 
 } // namespace velqa

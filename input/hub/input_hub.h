@@ -20,6 +20,11 @@ namespace velqa::platform {
 class InputHooks;
 }
 
+namespace velqa::input {
+class InputLayer;
+struct Event;
+} // namespace velqa::input
+
 namespace velqa {
 
 struct InputHubRect {
@@ -35,49 +40,7 @@ struct InputHubMouseCapture {
     std::vector<std::pair<QStringList, QString>> buttons;
 };
 
-struct InputHubEvent {
-    int type = 0;
-    QString text;
-    quint64 serial = 0;
-    int x = 0;
-    int y = 0;
-    int value = 0;
-    bool flag = false;
-    quintptr hwnd = 0;
-    QStringList modifiers;
-};
-
 using InputHubBindings = std::vector<std::pair<QStringList, QString>>;
-
-class InputHubNative {
-  public:
-    virtual ~InputHubNative() = default;
-    virtual std::optional<InputHubEvent> wait_event() = 0;
-    virtual void stop() = 0;
-    virtual bool configure_gestures(const InputHubBindings& bindings, bool enabled) = 0;
-    virtual void set_blocked(bool blocked) = 0;
-    virtual void cancel_gesture() = 0;
-    virtual std::optional<QPoint> take_position(quint64 gesture_id) = 0;
-    virtual bool dragging() = 0;
-    virtual bool accepts(quint64 gesture_id) = 0;
-    virtual std::optional<std::pair<QStringList, QString>> gesture_binding(quint64 gesture_id) = 0;
-    virtual void configure_side_buttons(bool enabled, const QStringList& buttons, bool swallow_all) = 0;
-    virtual bool bind_hotkey(const QString& id, const QStringList& modifiers, unsigned vk) = 0;
-    virtual void unbind_hotkey(const QString& id) = 0;
-    virtual void configure_key_capture(bool enabled) = 0;
-    virtual void watch_wheel(const QString& watcher, const std::optional<InputHubRect>& rect) = 0;
-    virtual void unwatch_wheel(const QString& watcher) = 0;
-    virtual void watch_keys(const QString& watcher, const std::vector<unsigned>& vks) = 0;
-    virtual void unwatch_keys(const QString& watcher) = 0;
-    virtual void watch_mouse(const QString& watcher) = 0;
-    virtual void unwatch_mouse(const QString& watcher) = 0;
-    virtual bool capture_mouse(const QString& watcher, const std::optional<InputHubMouseCapture>& capture) = 0;
-    virtual std::optional<QPoint> take_pointer(const QString& watcher) = 0;
-    virtual void watch_foreground(const QString& watcher) = 0;
-    virtual void unwatch_foreground(const QString& watcher) = 0;
-    virtual bool hooks_installed() = 0;
-    virtual void set_own_input_tag(quint64 tag) = 0;
-};
 
 class InputHub : public QObject {
     Q_OBJECT
@@ -88,7 +51,7 @@ class InputHub : public QObject {
     static void shutdown();
 
     // A hub over the given hooks (tests hand in a double); starts its event thread.
-    explicit InputHub(std::unique_ptr<platform::InputHooks> hooks);
+    explicit InputHub(std::shared_ptr<platform::InputHooks> hooks);
     ~InputHub() override;
 
     bool configure_gestures(const InputHubBindings& bindings, bool enabled);
@@ -134,9 +97,10 @@ class InputHub : public QObject {
 
   private:
     void run_events();
-    void emit_event(const InputHubEvent& event);
+    // The one place where an event of the input layer becomes a signal.
+    void emit_event(const input::Event& event);
 
-    std::unique_ptr<InputHubNative> native_;
+    std::unique_ptr<input::InputLayer> layer_;
     std::thread event_thread_;
     bool stopped_ = false;
 };

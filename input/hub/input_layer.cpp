@@ -1,6 +1,6 @@
 #include "input/hub/input_layer.h"
 
-#include "engines/common/include/engine_frame.hpp"
+#include "engine_frame.hpp"
 
 #include <future>
 #include <stdexcept>
@@ -43,7 +43,7 @@ class InputLayer::Sink : public platform::InputHookSink {
     InputLayer& layer_;
 };
 
-InputLayer::InputLayer(std::unique_ptr<platform::InputHooks> hooks) : hooks_(std::move(hooks))
+InputLayer::InputLayer(std::shared_ptr<platform::InputHooks> hooks) : hooks_(std::move(hooks))
 {
     if (g_layer_exists.exchange(true))
         throw std::runtime_error("only one input hub may exist per process");

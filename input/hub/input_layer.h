@@ -27,7 +27,7 @@ class InputLayer {
 
     // Starts the hook thread and returns once it runs. Throws std::runtime_error
     // "only one input hub may exist per process" while another layer runs.
-    explicit InputLayer(std::unique_ptr<platform::InputHooks> hooks);
+    explicit InputLayer(std::shared_ptr<platform::InputHooks> hooks);
     ~InputLayer();
     InputLayer(const InputLayer&) = delete;
     InputLayer& operator=(const InputLayer&) = delete;
@@ -66,7 +66,7 @@ class InputLayer {
     std::atomic<bool> hook_thread_running_{false};
     std::atomic<bool> hooks_installed_{false};
     std::mutex lifecycle_mutex_;
-    std::unique_ptr<platform::InputHooks> hooks_;
+    std::shared_ptr<platform::InputHooks> hooks_;
     std::thread hook_thread_;
 
     // Hook thread only

@@ -3,7 +3,9 @@
 #include <atspi/atspi.h>
 
 #include "platform/accessibility.h"
-#include "platform/linux/xcb_connection.h"
+#include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11/connection.h"
+#include "platform/linux/x11/reply.h"
 
 #include <xcb/xcb.h>
 
@@ -123,7 +125,7 @@ class AtspiNode final : public AccessibleNode {
 
 template <class T> auto take(T* raw)
 {
-    return linux_x11::take_reply(raw);
+    return x11::take_reply(raw);
 }
 
 class LinuxAccessibility final : public Accessibility {
@@ -138,10 +140,11 @@ class LinuxAccessibility final : public Accessibility {
         // form the window-manager hints standard prescribes with the substructure one.
         const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(conn_, root_, XCB_CW_EVENT_MASK, &mask);
-        wm_protocols_ = intern("WM_PROTOCOLS");
-        ping_ = intern("_NET_WM_PING");
-        frame_extents_ = intern("_NET_FRAME_EXTENTS");
-        pid_ = intern("_NET_WM_PID");
+        const x11::AtomTable atoms(conn_);
+        wm_protocols_ = atoms[x11::Atom::wm_protocols];
+        ping_ = atoms[x11::Atom::net_wm_ping];
+        frame_extents_ = atoms[x11::Atom::net_frame_extents];
+        pid_ = atoms[x11::Atom::net_wm_pid];
         xcb_flush(conn_);
     }
 
@@ -301,13 +304,6 @@ class LinuxAccessibility final : public Accessibility {
         }
     }
 
-    xcb_atom_t intern(const char* name)
-    {
-        auto r = take(xcb_intern_atom_reply(
-            conn_, xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-        return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-    }
-
     std::optional<std::uint32_t> window_pid(WindowId window)
     {
         std::lock_guard lock(mutex_);
@@ -342,19 +338,18 @@ class LinuxAccessibility final : public Accessibility {
     bool drain(std::uint32_t window = 0)
     {
         bool answered = false;
-        while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_)) {
+        while (const auto ev = take(xcb_poll_for_event(conn_))) {
             if ((ev->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
-                const auto* msg = reinterpret_cast<const xcb_client_message_event_t*>(ev);
+                const auto* msg = reinterpret_cast<const xcb_client_message_event_t*>(ev.get());
                 answered = answered || (window && msg->type == wm_protocols_ && msg->data.data32[0] == ping_ &&
                                         msg->data.data32[2] == window);
             }
-            std::free(ev);
         }
         return answered;
     }
 
     std::mutex mutex_;
-    linux_x11::XcbConnection connection_;
+    x11::Connection connection_;
     xcb_connection_t* conn_ = connection_.get();
     xcb_window_t root_ = 0;
     xcb_atom_t wm_protocols_ = XCB_ATOM_NONE;

@@ -4,6 +4,8 @@
 // 4 bytes; string: length + bytes padded to 4; colour: four 16-bit channels).
 
 #include "platform/animation_preference.h"
+#include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11/reply.h"
 #include "platform/linux/x11_root_properties.h"
 
 #include <QtEndian>
@@ -115,16 +117,16 @@ class XSettingsAnimationPreference final : public AnimationPreference {
         xcb_connection_t* connection = x11::qt_connection();
         if (!connection)
             return true;
-        const xcb_atom_t selection = x11::intern_atom(connection, "_XSETTINGS_S0");
+        const xcb_atom_t selection = x11::intern_atom(connection, "_XSETTINGS_S0", true);
         if (selection == XCB_ATOM_NONE)
             return true;
-        xcb_get_selection_owner_reply_t* owner =
-            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+        const auto owner = x11::take_reply(
+            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
         if (!owner)
             return true;
         const xcb_window_t window = owner->owner;
-        std::free(owner);
-        const auto blob = x11::read_property(connection, window, x11::intern_atom(connection, "_XSETTINGS_SETTINGS"));
+        const auto blob = x11::read_property(
+            connection, window, x11::intern_atom(connection, x11::atom_text(x11::Atom::xsettings_settings), true));
         if (!blob)
             return true;
         const auto value = SettingsReader(*blob).integer(QByteArray(kAnimationsSetting));

@@ -1,6 +1,9 @@
 // The pointer's image through XFixes on a private connection.
 #include "platform/cursor_snapshot.h"
 
+#include "platform/linux/x11/connection.h"
+#include "platform/linux/x11/reply.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -15,15 +18,12 @@ class LinuxCursorSource final : public CursorSource {
   public:
     LinuxCursorSource()
     {
-        conn_ = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(conn_)) {
+        if (!connection_.ok()) {
             return;
         }
-        auto* version = xcb_xfixes_query_version_reply(conn_, xcb_xfixes_query_version(conn_, 4, 0), nullptr);
-        available_ = version != nullptr;
-        std::free(version);
+        available_ = x11::take_reply(xcb_xfixes_query_version_reply(conn_, xcb_xfixes_query_version(conn_, 4, 0),
+                                                                    nullptr)) != nullptr;
     }
-    ~LinuxCursorSource() override { xcb_disconnect(conn_); }
 
     bool is_available() const override { return available_; }
 
@@ -33,7 +33,9 @@ class LinuxCursorSource final : public CursorSource {
         if (!available_ || xcb_connection_has_error(conn_)) {
             return std::nullopt;
         }
-        auto* reply = xcb_xfixes_get_cursor_image_reply(conn_, xcb_xfixes_get_cursor_image(conn_), nullptr);
+        const auto owned =
+            x11::take_reply(xcb_xfixes_get_cursor_image_reply(conn_, xcb_xfixes_get_cursor_image(conn_), nullptr));
+        const xcb_xfixes_get_cursor_image_reply_t* reply = owned.get();
         if (!reply) {
             return std::nullopt;
         }
@@ -49,13 +51,13 @@ class LinuxCursorSource final : public CursorSource {
             }
             out = CursorImage{QPoint(reply->x, reply->y), QPoint(reply->xhot, reply->yhot), image};
         }
-        std::free(reply);
         return out;
     }
 
   private:
     std::mutex mutex_;
-    xcb_connection_t* conn_ = nullptr;
+    x11::Connection connection_;
+    xcb_connection_t* conn_ = connection_.get();
     bool available_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/display_dpi.h"
+#include "platform/linux/x11/connection.h"
 #include "platform/linux/x11_root_properties.h"
 
 #include <QGuiApplication>

@@ -3,7 +3,10 @@
 // The key presses arrive in the GUI event loop as "xcb_generic_event_t".
 
 #include "platform/global_hotkeys.h"
+#include "platform/linux/x11/connection.h"
+#include "platform/linux/x11/reply.h"
 #include "platform/linux/x11_keys.h"
+#include "platform/linux/x11_root_properties.h"
 
 #include <QGuiApplication>
 
@@ -19,19 +22,13 @@ namespace {
 
 constexpr std::uint8_t kBadAccess = 10;
 
-xcb_connection_t* gui_connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 class X11GlobalHotkeys : public GlobalHotkeys {
   public:
-    X11GlobalHotkeys() : connection_(gui_connection())
+    X11GlobalHotkeys() : connection_(x11::qt_connection())
     {
         if (!connection_)
             return;
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        root_ = x11::root_window(connection_);
         keys_ = std::make_unique<x11::KeyTools>(connection_);
     }
 
@@ -63,9 +60,7 @@ class X11GlobalHotkeys : public GlobalHotkeys {
         bool held = false;
         bool failed = false;
         for (xcb_void_cookie_t cookie : cookies) {
-            std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(xcb_request_check(connection_, cookie),
-                                                                             &std::free);
-            if (error) {
+            if (const auto error = x11::check_request(connection_, cookie)) {
                 failed = true;
                 held = held || error->error_code == kBadAccess;
             }

@@ -5,6 +5,9 @@
 // the server to replay the press to its program (not swallowed) or keep it (swallowed).
 
 #include "platform/input_hooks.h"
+#include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11/connection.h"
+#include "platform/linux/x11/reply.h"
 #include "platform/linux/x11_keys.h"
 
 #include <xcb/xcb.h>
@@ -24,11 +27,9 @@
 namespace velqa::platform {
 namespace {
 
-template <typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T> XcbReply<T> own(T* reply)
+template <typename T> x11::Reply<T> own(T* reply)
 {
-    return XcbReply<T>(reply, &std::free);
+    return x11::take_reply(reply);
 }
 
 constexpr int kWheelDelta = 120;
@@ -62,8 +63,6 @@ class X11InputHooks : public InputHooks {
   public:
     ~X11InputHooks() override
     {
-        if (connection_)
-            xcb_disconnect(connection_);
         if (wake_fd_ >= 0)
             ::close(wake_fd_);
     }
@@ -72,13 +71,16 @@ class X11InputHooks : public InputHooks {
 
     std::optional<std::string> start() override
     {
+        if (wake_fd_ >= 0)
+            ::close(wake_fd_); // a hub made again starts the hooks again
         wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wake_fd_ < 0)
             return std::string("eventfd failed");
-        connection_ = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(connection_))
+        connection_holder_ = std::make_unique<x11::Connection>();
+        connection_ = connection_holder_->get();
+        if (!connection_holder_->ok())
             return std::string("cannot connect to the X server");
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        root_ = connection_holder_->root();
         const xcb_query_extension_reply_t* xi = xcb_get_extension_data(connection_, &xcb_input_id);
         if (!xi || !xi->present)
             return std::string("XInput2 is not available");
@@ -88,7 +90,7 @@ class X11InputHooks : public InputHooks {
             return std::string("XInput2 is not available");
         xi_opcode_ = xi->major_opcode;
         keys_ = std::make_unique<x11::KeyTools>(connection_);
-        active_window_atom_ = intern("_NET_ACTIVE_WINDOW");
+        active_window_atom_ = x11::AtomTable(connection_)[x11::Atom::net_active_window];
         seed_key_state();
         return std::nullopt;
     }
@@ -207,14 +209,6 @@ class X11InputHooks : public InputHooks {
     std::optional<std::string> inject_modifier_mask() override { return std::nullopt; }
 
   private:
-    xcb_atom_t intern(const char* name)
-    {
-        auto reply = own(xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr));
-        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    }
-
     // The key map shows the keys down at this moment; later the state follows the raw events,
     // since a hook must see a key as up while its own press is processed.
     void seed_key_state()
@@ -489,6 +483,7 @@ class X11InputHooks : public InputHooks {
         Source source = Source::raw;
     };
 
+    std::unique_ptr<x11::Connection> connection_holder_; // made by start(), on the hook thread
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
     std::uint8_t xi_opcode_ = 0;

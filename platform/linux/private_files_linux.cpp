@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -92,6 +93,16 @@ bool make_owner_only(const QString& path)
     }
     ::close(fd);
     return ok;
+}
+
+bool copy_symlink(const QString& source, const QString& destination)
+{
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(QFile::encodeName(source).constData(), target, sizeof target - 1);
+    if (n < 0)
+        return false;
+    target[n] = '\0';
+    return ::symlink(target, QFile::encodeName(destination).constData()) == 0;
 }
 
 bool remove_tree_no_follow(const QString& path)

@@ -3,7 +3,12 @@
 // has no SHM.
 #include "platform/screen_grabber.h"
 
-#include "platform/linux/xcb_connection.h"
+#include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11/connection.h"
+#include "platform/linux/x11/image.h"
+#include "platform/linux/x11/reply.h"
+#include "platform/linux/x11/shm_segment.h"
+#include "platform/linux/x11_root_properties.h"
 #include "platform/window_system.h"
 
 #include <QGuiApplication>
@@ -12,10 +17,6 @@
 #include <xcb/randr.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
-
-#include <poll.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -29,32 +30,17 @@
 namespace velqa::platform {
 namespace {
 
-using linux_x11::XcbConnection;
-
 template <class T> auto take(T* raw)
 {
-    return linux_x11::take_reply(raw);
+    return x11::take_reply(raw);
 }
 
-// Copies rows of 32-bit pixels, making every alpha byte opaque in the same pass.
+// Copies rows of 32-bit pixels into dst at (dst_x, dst_y), making every pixel opaque.
 void copy_opaque_rows(const std::uint8_t* src, std::size_t src_stride, QImage& dst, int dst_x, int dst_y, int width,
                       int height)
 {
-    for (int y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::size_t>(y) * src_stride);
-        auto* out = reinterpret_cast<std::uint32_t*>(dst.scanLine(dst_y + y)) + dst_x;
-        for (int x = 0; x < width; ++x) {
-            out[x] = in[x] | 0xFF000000u;
-        }
-    }
-}
-
-void make_opaque(std::uint8_t* pixels, std::size_t count)
-{
-    auto* p = reinterpret_cast<std::uint32_t*>(pixels);
-    for (std::size_t i = 0; i < count; ++i) {
-        p[i] |= 0xFF000000u;
-    }
+    x11::copy_opaque_rows(src, src_stride, dst.scanLine(dst_y) + static_cast<std::size_t>(dst_x) * 4,
+                          static_cast<std::size_t>(dst.bytesPerLine()), width, height);
 }
 
 // Shared-memory segments attached to the server. A grab reads into one and the image it returns
@@ -63,90 +49,50 @@ void make_opaque(std::uint8_t* pixels, std::size_t count)
 // it is only detached on our side: the server lets go when the connection closes).
 class SegmentPool {
   public:
-    struct Segment {
-        xcb_shm_seg_t id = 0;
-        std::uint8_t* data = nullptr;
-        std::size_t size = 0;
-    };
+    using Segment = std::unique_ptr<x11::ShmSegment>;
 
     explicit SegmentPool(xcb_connection_t* connection) : conn_(connection) {}
 
-    // A free segment of at least bytes, or a new one; nullopt when the system refuses one.
-    std::optional<Segment> take(std::size_t bytes)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            for (auto it = free_.begin(); it != free_.end(); ++it) {
-                if (it->size >= bytes) {
-                    const Segment found = *it;
-                    free_.erase(it);
-                    return found;
-                }
-            }
-        }
-        return create(bytes);
-    }
-
-    void give_back(const Segment& segment)
+    // A free segment of at least bytes, or a new one; null when the system refuses one.
+    Segment take(std::size_t bytes)
     {
         std::lock_guard lock(mutex_);
-        if (conn_ && free_.size() < kKeep) {
-            free_.push_back(segment);
+        for (auto it = free_.begin(); it != free_.end(); ++it) {
+            if ((*it)->size() >= bytes) {
+                Segment found = std::move(*it);
+                free_.erase(it);
+                return found;
+            }
+        }
+        if (!conn_) {
+            return nullptr;
+        }
+        auto made = std::make_unique<x11::ShmSegment>(conn_, bytes);
+        return made->ok() ? std::move(made) : nullptr;
+    }
+
+    void give_back(Segment segment)
+    {
+        std::lock_guard lock(mutex_);
+        if (!conn_) {
+            segment->forget_connection();
             return;
         }
-        destroy(segment);
+        if (free_.size() < kKeep) {
+            free_.push_back(std::move(segment));
+        }
     }
 
     // The connection is about to close: every free segment goes, later returns are only detached.
     void close()
     {
         std::lock_guard lock(mutex_);
-        for (const Segment& segment : free_) {
-            destroy(segment);
-        }
         free_.clear();
-        if (conn_) {
-            xcb_flush(conn_);
-        }
         conn_ = nullptr;
     }
 
   private:
     static constexpr std::size_t kKeep = 2; // one in use by the caller, one for the next grab
-
-    std::optional<Segment> create(std::size_t bytes)
-    {
-        std::lock_guard lock(mutex_);
-        if (!conn_) {
-            return std::nullopt;
-        }
-        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (id < 0) {
-            return std::nullopt;
-        }
-        void* addr = shmat(id, nullptr, 0);
-        if (addr == reinterpret_cast<void*>(-1)) {
-            shmctl(id, IPC_RMID, nullptr);
-            return std::nullopt;
-        }
-        const xcb_shm_seg_t segment = xcb_generate_id(conn_);
-        auto err = linux_x11::take_reply(
-            xcb_request_check(conn_, xcb_shm_attach_checked(conn_, segment, static_cast<std::uint32_t>(id), 0)));
-        shmctl(id, IPC_RMID, nullptr); // gone from the system once both sides let go
-        if (err) {
-            shmdt(addr);
-            return std::nullopt;
-        }
-        return Segment{segment, static_cast<std::uint8_t*>(addr), bytes};
-    }
-
-    void destroy(const Segment& segment)
-    {
-        if (conn_) {
-            xcb_shm_detach(conn_, segment.id);
-        }
-        shmdt(segment.data);
-    }
 
     std::mutex mutex_;
     xcb_connection_t* conn_;
@@ -162,7 +108,7 @@ struct SegmentLease {
 void return_segment(void* info)
 {
     std::unique_ptr<SegmentLease> lease(static_cast<SegmentLease*>(info));
-    lease->pool->give_back(lease->segment);
+    lease->pool->give_back(std::move(lease->segment));
 }
 
 class LinuxScreenGrabber final : public ScreenGrabber {
@@ -172,19 +118,12 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         if (!connection_.ok()) {
             return;
         }
-        const int screen_number = connection_.screen_number();
         root_ = connection_.root();
         depth_ = connection_.root_depth();
-        auto shm = take(xcb_shm_query_version_reply(conn_, xcb_shm_query_version(conn_), nullptr));
-        has_shm_ = shm != nullptr;
-        auto damage = take(xcb_damage_query_version_reply(
-            conn_, xcb_damage_query_version(conn_, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION), nullptr));
-        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn_, &xcb_damage_id);
-        if (damage && ext && ext->present) {
-            damage_event_ = static_cast<std::uint8_t>(ext->first_event + XCB_DAMAGE_NOTIFY);
-        }
-        compositor_atom_ = intern("_NET_WM_CM_S" + std::to_string(screen_number));
-        opacity_atom_ = intern("_NET_WM_WINDOW_OPACITY");
+        has_shm_ = x11::shm_available(conn_);
+        damage_event_ = x11::damage_notify_event(conn_);
+        compositor_atom_ = x11::intern_atom(conn_, x11::compositor_selection(connection_.screen_number()));
+        opacity_atom_ = x11::AtomTable(conn_)[x11::Atom::net_wm_window_opacity];
     }
 
     ~LinuxScreenGrabber() override { pool_->close(); }
@@ -239,12 +178,11 @@ class LinuxScreenGrabber final : public ScreenGrabber {
     void flush_before_grab() override
     {
         // Qt's own requests (a window just hidden) reach the server first.
-        if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-            xcb_connection_t* qt = x11->connection();
-            std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+        if (xcb_connection_t* qt = x11::qt_connection()) {
+            x11::sync(qt);
         }
         std::lock_guard lock(mutex_);
-        std::free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
+        x11::sync(conn_);
         wait_for_compositor_frame();
     }
 
@@ -333,22 +271,7 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         return 0;
     }
 
-    bool compositor_running()
-    {
-        if (compositor_atom_ == XCB_ATOM_NONE) {
-            return false;
-        }
-        auto owner =
-            take(xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, compositor_atom_), nullptr));
-        return owner && owner->owner != XCB_NONE;
-    }
-
-    xcb_atom_t intern(const std::string& name)
-    {
-        auto r = take(xcb_intern_atom_reply(
-            conn_, xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
-        return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-    }
+    bool compositor_running() { return x11::selection_owned(conn_, compositor_atom_); }
 
     QRect root_rect()
     {
@@ -379,13 +302,13 @@ class LinuxScreenGrabber final : public ScreenGrabber {
             throw std::runtime_error("unsupported root window depth");
         }
         const std::size_t bytes = static_cast<std::size_t>(rect.width()) * rect.height() * 4;
-        if (const auto segment = has_shm_ ? pool_->take(bytes) : std::nullopt) {
+        if (auto segment = has_shm_ ? pool_->take(bytes) : nullptr) {
             const bool ok = shm_read(rect, *segment);
             if (ok) {
-                copy_opaque_rows(segment->data, static_cast<std::size_t>(rect.width()) * 4, image, offset.x(),
+                copy_opaque_rows(segment->data(), static_cast<std::size_t>(rect.width()) * 4, image, offset.x(),
                                  offset.y(), rect.width(), rect.height());
             }
-            pool_->give_back(*segment);
+            pool_->give_back(std::move(segment));
             if (ok) {
                 return true;
             }
@@ -397,14 +320,8 @@ class LinuxScreenGrabber final : public ScreenGrabber {
     bool core_read(const QRect& rect, QImage& image, QPoint offset)
     {
         const std::size_t bytes = static_cast<std::size_t>(rect.width()) * rect.height() * 4;
-        xcb_generic_error_t* error = nullptr;
-        auto r = take(xcb_get_image_reply(
-            conn_,
-            xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(rect.x()),
-                          static_cast<std::int16_t>(rect.y()), static_cast<std::uint16_t>(rect.width()),
-                          static_cast<std::uint16_t>(rect.height()), ~0u),
-            &error));
-        std::free(error);
+        auto r = x11::get_image(conn_, root_, static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
+                                static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height()));
         if (!r || static_cast<std::size_t>(xcb_get_image_data_length(r.get())) < bytes) {
             return false;
         }
@@ -422,17 +339,10 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         return image;
     }
 
-    bool shm_read(const QRect& rect, const SegmentPool::Segment& segment)
+    bool shm_read(const QRect& rect, x11::ShmSegment& segment)
     {
-        xcb_generic_error_t* error = nullptr; // taken here so that a refusal does not queue up as an event
-        auto r = take(xcb_shm_get_image_reply(
-            conn_,
-            xcb_shm_get_image(conn_, root_, static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
-                              static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height()), ~0u,
-                              XCB_IMAGE_FORMAT_Z_PIXMAP, segment.id, 0),
-            &error));
-        std::free(error);
-        return r != nullptr;
+        return segment.read(root_, static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
+                            static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height()));
     }
 
     // Rect (inside the root) as an opaque image; null when the server refused. With shared memory
@@ -443,20 +353,22 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         if (depth_ != 24 && depth_ != 32) {
             throw std::runtime_error("unsupported root window depth");
         }
-        const auto segment = has_shm_ ? pool_->take(bytes) : std::nullopt;
+        auto segment = has_shm_ ? pool_->take(bytes) : nullptr;
         if (!segment || !shm_read(rect, *segment)) {
             if (segment) {
-                pool_->give_back(*segment);
+                pool_->give_back(std::move(segment));
             }
             QImage image = new_image(rect.size());
             return core_read(rect, image, QPoint(0, 0)) ? image : QImage();
         }
-        make_opaque(segment->data, bytes / 4);
-        auto lease = std::make_unique<SegmentLease>(SegmentLease{pool_, *segment});
-        QImage image(segment->data, rect.width(), rect.height(), rect.width() * 4, QImage::Format_RGB32,
-                     &return_segment, lease.get());
+        std::uint8_t* pixels = segment->data();
+        const std::size_t stride = static_cast<std::size_t>(rect.width()) * 4;
+        x11::copy_opaque_rows(pixels, stride, pixels, stride, rect.width(), rect.height());
+        auto lease = std::make_unique<SegmentLease>(SegmentLease{pool_, std::move(segment)});
+        QImage image(pixels, rect.width(), rect.height(), rect.width() * 4, QImage::Format_RGB32, &return_segment,
+                     lease.get());
         if (image.isNull()) {
-            pool_->give_back(*segment);
+            pool_->give_back(std::move(lease->segment));
             throw std::runtime_error("screen image could not be allocated");
         }
         lease.release(); // the image owns it now
@@ -475,31 +387,12 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         }
         xcb_damage_subtract(conn_, damage_, XCB_NONE, XCB_NONE);
         xcb_flush(conn_);
-        discard_events();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(34);
-        for (;;) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd pfd{xcb_get_file_descriptor(conn_), POLLIN, 0};
-            if (left.count() <= 0 || poll(&pfd, 1, static_cast<int>(left.count())) <= 0 || discard_events()) {
-                return;
-            }
-        }
-    }
-
-    // True when a damage report was among the events.
-    bool discard_events()
-    {
-        bool damaged = false;
-        while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_)) {
-            damaged = damaged || (ev->response_type & 0x7F) == damage_event_;
-            std::free(ev);
-        }
-        return damaged;
+        x11::drain_events(conn_, 0); // reports of earlier changes
+        x11::wait_for_event(conn_, damage_event_, std::chrono::milliseconds(34));
     }
 
     std::mutex mutex_;
-    XcbConnection connection_;
+    x11::Connection connection_;
     xcb_connection_t* conn_ = connection_.get();
     xcb_window_t root_ = 0;
     std::uint8_t depth_ = 0;

@@ -1,19 +1,16 @@
 #include "platform/window_frame.h"
 
-#include <QGuiApplication>
-
-#include <xcb/xcb.h>
+#include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11_root_properties.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace velqa::platform {
 
 bool translucent_windows_supported()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11::qt_connection();
     if (!connection)
         return false;
     // The default screen number is what Qt opened the display with; the selection name
@@ -22,22 +19,7 @@ bool translucent_windows_supported()
     if (const char* display = std::getenv("DISPLAY"))
         if (const char* dot = std::strrchr(display, '.'))
             screen = std::atoi(dot + 1);
-    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
-    if (!atom)
-        return false;
-    const xcb_atom_t selection = atom->atom;
-    std::free(atom);
-    if (selection == XCB_ATOM_NONE)
-        return false;
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
-    if (!owner)
-        return false;
-    const bool owned = owner->owner != XCB_WINDOW_NONE;
-    std::free(owner);
-    return owned;
+    return x11::selection_owned(connection, x11::intern_atom(connection, x11::compositor_selection(screen), true));
 }
 
 } // namespace velqa::platform

@@ -1,7 +1,10 @@
 #include "platform/window_system.h"
 
+#include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11/connection.h"
+#include "platform/linux/x11/reply.h"
+
 #include <QGuiApplication>
-#include <QHash>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/randr.h>
@@ -21,10 +24,7 @@ namespace velqa::platform {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
+using x11::Reply;
 
 // Windows on Qt's own connection: the ids Qt hands out belong to it, and requests sent on it
 // reach the server after Qt's own (a window Qt has just created exists for us too).
@@ -34,11 +34,12 @@ class X11WindowSystem final : public WindowSystem {
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return;
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (x11 == nullptr || x11->connection() == nullptr)
+        auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (native == nullptr || native->connection() == nullptr)
             return;
-        conn_ = x11->connection();
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        conn_ = native->connection();
+        root_ = x11::root_window(conn_);
+        atoms_ = x11::AtomTable(conn_);
     }
 
     bool is_available() const override { return conn_ != nullptr; }
@@ -53,8 +54,8 @@ class X11WindowSystem final : public WindowSystem {
         xcb_window_t w = 0;
         if (const unsigned error = check_window(window, &w))
             return error;
-        const xcb_atom_t state = atom("_NET_WM_STATE");
-        const xcb_atom_t above = atom("_NET_WM_STATE_ABOVE");
+        const xcb_atom_t state = atoms_[x11::Atom::net_wm_state];
+        const xcb_atom_t above = atoms_[x11::Atom::net_wm_state_above];
         if (is_mapped(w)) {
             // A mapped window's state belongs to the window manager: ask it (EWMH client message).
             xcb_client_message_event_t event = {};
@@ -133,8 +134,8 @@ class X11WindowSystem final : public WindowSystem {
         const std::optional<xcb_window_t> active = active_window();
         if (!active || window_pid(*active) == ::getpid())
             return false;
-        const std::vector<xcb_atom_t> states = atom_list(*active, atom("_NET_WM_STATE"));
-        if (std::find(states.begin(), states.end(), atom("_NET_WM_STATE_FULLSCREEN")) != states.end())
+        const std::vector<xcb_atom_t> states = atom_list(*active, atoms_[x11::Atom::net_wm_state]);
+        if (std::find(states.begin(), states.end(), atoms_[x11::Atom::net_wm_state_fullscreen]) != states.end())
             return true;
         return covers_a_monitor(*active);
     }
@@ -155,18 +156,6 @@ class X11WindowSystem final : public WindowSystem {
     }
 
   private:
-    xcb_atom_t atom(const char* name)
-    {
-        const auto it = atoms_.constFind(name);
-        if (it != atoms_.constEnd())
-            return *it;
-        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            conn_, xcb_intern_atom(conn_, 0, static_cast<uint16_t>(strlen(name)), name), nullptr));
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        atoms_.insert(name, value);
-        return value;
-    }
-
     unsigned check_window(NativeWindow window, xcb_window_t* out)
     {
         if (conn_ == nullptr)
@@ -224,7 +213,7 @@ class X11WindowSystem final : public WindowSystem {
     {
         if (conn_ == nullptr)
             return std::nullopt;
-        const auto active = cardinal(root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+        const auto active = cardinal(root_, atoms_[x11::Atom::net_active_window], XCB_ATOM_WINDOW);
         if (!active || *active == XCB_WINDOW_NONE)
             return std::nullopt;
         return *active;
@@ -232,7 +221,7 @@ class X11WindowSystem final : public WindowSystem {
 
     std::int64_t window_pid(xcb_window_t w)
     {
-        const auto pid = cardinal(w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+        const auto pid = cardinal(w, atoms_[x11::Atom::net_wm_pid], XCB_ATOM_CARDINAL);
         return pid ? static_cast<std::int64_t>(*pid) : 0;
     }
 
@@ -258,7 +247,7 @@ class X11WindowSystem final : public WindowSystem {
 
     xcb_connection_t* conn_ = nullptr;
     xcb_window_t root_ = 0;
-    QHash<QByteArray, xcb_atom_t> atoms_;
+    x11::AtomTable atoms_{nullptr};
 };
 
 } // namespace

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace velqa::platform::x11 {
+namespace velqa::x11 {
 namespace {
 
 constexpr std::uint32_t kNumLockKeysym = 0xff7f;
@@ -69,7 +69,7 @@ std::uint16_t KeyTools::mask_of_keysym(std::uint32_t keysym) const
 std::vector<xcb_keycode_t> KeyTools::keycodes_of_vk(unsigned vk) const
 {
     std::vector<xcb_keycode_t> result;
-    const std::optional<std::uint32_t> keysym = keysym_of_virtual_key(vk);
+    const std::optional<std::uint32_t> keysym = platform::keysym_of_virtual_key(vk);
     if (!keysym || !symbols_)
         return result;
     std::unique_ptr<xcb_keycode_t, decltype(&std::free)> codes(xcb_key_symbols_get_keycode(symbols_, *keysym),
@@ -86,7 +86,7 @@ std::optional<unsigned> KeyTools::vk_of_keycode(xcb_keycode_t keycode) const
     const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(symbols_, keycode, 0);
     if (keysym == XCB_NO_SYMBOL)
         return std::nullopt;
-    return virtual_key_of_keysym(keysym);
+    return platform::virtual_key_of_keysym(keysym);
 }
 
 std::uint16_t x_mask_of_hotkey_modifiers(unsigned modifiers)
@@ -117,4 +117,4 @@ std::uint16_t x_mask_of_input_modifiers(unsigned char modifiers)
     return x_mask_of_hotkey_modifiers(hotkey_bits);
 }
 
-} // namespace velqa::platform::x11
+} // namespace velqa::x11

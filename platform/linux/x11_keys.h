@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace velqa::platform::x11 {
+namespace velqa::x11 {
 
 class KeyTools {
   public:
@@ -39,4 +39,4 @@ std::uint16_t x_mask_of_hotkey_modifiers(unsigned modifiers);
 // The input layer's set (ctrl 1, shift 2, alt 4, win 8) -> X modifier mask.
 std::uint16_t x_mask_of_input_modifiers(unsigned char modifiers);
 
-} // namespace velqa::platform::x11
+} // namespace velqa::x11

@@ -8,13 +8,11 @@
 
 #include <optional>
 
-namespace velqa::platform::x11 {
+namespace velqa::x11 {
 
 // Qt's XCB connection, or null without an X11 GUI application.
 xcb_connection_t* qt_connection();
-xcb_window_t root_window(xcb_connection_t* connection);
-xcb_atom_t intern_atom(xcb_connection_t* connection, const char* name);
 // The whole value of property on window (any type), or nothing when it is absent.
 std::optional<QByteArray> read_property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property);
 
-} // namespace velqa::platform::x11
+} // namespace velqa::x11

@@ -93,7 +93,6 @@ class CaptureDesktop : public testing::Test {
             }
             return true;
         }));
-        CaptureService::set_screen_grabber(nullptr);
         CaptureService::flush_screen();
     }
 

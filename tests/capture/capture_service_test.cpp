@@ -5,7 +5,7 @@
 #include "capture/system_cursor.h"
 
 #include "platform/fake/fake_cursor_source.h"
-#include "platform/fake/fake_screen_grabber.h"
+#include "platform/fake/fake_integration.h"
 #include "tests/engines/hdrcapture/fake_capture_backend.h"
 
 #include <gtest/gtest.h>
@@ -37,13 +37,13 @@ bool all_opaque(const QImage& image)
 }
 
 struct CaptureFixture : testing::Test {
-    std::shared_ptr<platform::FakeScreenGrabber> screen = std::make_shared<platform::FakeScreenGrabber>();
+    platform::FakeIntegration platform;
+    std::shared_ptr<platform::FakeScreenGrabber> screen = platform.screen;
     std::shared_ptr<hdr::test::FakeState> displays = std::make_shared<hdr::test::FakeState>();
 
     void SetUp() override
     {
         screen->set_desktop(solid(40, 20, kScreen), QPoint(-20, 0));
-        CaptureService::set_screen_grabber(screen);
         CaptureService::set_engine_setting({});
         hdr::install_backend(std::make_shared<hdr::test::FakeBackend>(displays));
         set_hdr_display(false);
@@ -57,7 +57,6 @@ struct CaptureFixture : testing::Test {
         } catch (const std::runtime_error&) {
             // the executor is gone after the shutdown test
         }
-        CaptureService::set_screen_grabber(nullptr);
     }
     void set_hdr_display(bool hdr_on)
     {

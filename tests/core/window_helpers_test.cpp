@@ -1,6 +1,6 @@
 #include "core/window_helpers.h"
 
-#include "platform/fake/fake_window_system.h"
+#include "platform/fake/fake_integration.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,9 +25,8 @@ bool wait_until(const std::function<bool()>& condition, int ms = 10000)
 
 class WindowHelpersTest : public ::testing::Test {
   protected:
-    WindowHelpersTest() : fake(new FakeWindowSystem), scope(std::unique_ptr<platform::WindowSystem>(fake)) {}
-    FakeWindowSystem* fake;
-    ScopedWindowSystem scope;
+    platform::FakeIntegration platform;
+    FakeWindowSystem* fake = platform.windows.get();
 };
 
 TEST_F(WindowHelpersTest, PerWindowCallsLeaveTheirResultInLastError)
@@ -86,6 +85,24 @@ TEST_F(WindowHelpersTest, CaptureExclusionFillsTheSetEveryCaptureConsults)
     EXPECT_FALSE(platform::is_excluded_from_capture(41));
     EXPECT_FALSE(set_window_excluded_from_capture(0, true));
     EXPECT_EQ(last_error(), platform::kErrorInvalidWindowHandle);
+}
+
+// Windows before 2004 cannot keep a window out of captures; other systems always can.
+TEST_F(WindowHelpersTest, CaptureExclusionNeedsWindows2004)
+{
+    struct Case {
+        unsigned build;
+        bool excluded;
+    };
+    for (const Case& c : {Case{0, true}, Case{18363, false}, Case{19041, true}, Case{22631, true}}) {
+        SCOPED_TRACE(c.build);
+        fake->build_number = c.build;
+        EXPECT_EQ(set_window_excluded_from_capture(52, true), c.excluded);
+        EXPECT_EQ(platform::is_excluded_from_capture(52), c.excluded);
+        if (!c.excluded)
+            EXPECT_EQ(last_error(), platform::kErrorNotSupported);
+        EXPECT_TRUE(set_window_excluded_from_capture(52, false)); // taking it out always works
+    }
 }
 
 TEST_F(WindowHelpersTest, BalloonTextIsCutTo255Characters)
@@ -175,7 +192,8 @@ TEST_F(WindowHelpersTest, SeveralTrimRequestsGiveOneTrimAndABusyProgramPostpones
 // every window call fails as not supported and every query answers "nothing".
 TEST(WindowHelpersWithoutDisplay, CallsFailCleanly)
 {
-    ScopedWindowSystem scope(platform::make_window_system());
+    const auto native = platform::make_native_integration();
+    const platform::IntegrationScope scope(*native);
     ASSERT_FALSE(window_system().is_available());
     EXPECT_FALSE(set_window_topmost(1, true));
     EXPECT_EQ(last_error(), platform::kErrorNotSupported);

@@ -4,7 +4,7 @@
 #include "input/shortcut_manager.h"
 #include "platform/global_hotkeys.h"
 #include "tests/input/fake_shortcuts.h"
-#include "tests/input/x11_driver.h"
+#include "tests/support/x11_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "input/hub/input_hub.h"
 #include "platform/input_hooks.h"
-#include "tests/input/x11_driver.h"
+#include "tests/support/x11_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "input/hub/input_hub.h"
 #include "platform/fake/fake_input_hooks.h"
-#include "tests/input/x11_driver.h"
+#include "tests/support/x11_driver.h"
 
 #include <gtest/gtest.h>
 

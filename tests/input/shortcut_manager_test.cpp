@@ -6,8 +6,9 @@
 #include "input/shortcut_manager.h"
 #include "platform/fake/fake_global_hotkeys.h"
 #include "platform/fake/fake_input_hooks.h"
+#include "platform/fake/fake_integration.h"
 #include "tests/input/fake_shortcuts.h"
-#include "tests/input/x11_driver.h"
+#include "tests/support/x11_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,19 @@ TEST(ShortcutManager, PauseReleasesAndResumeRegisters)
     f.manager->set_game_paused(false);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(f.fake->registered.size(), 1u);
+}
+
+// Before the resident manager exists (a settings page opened early), the process integration's
+// hotkey service answers the probe itself, and is left as it was.
+TEST(ShortcutManager, WithoutTheManagerTheIntegrationsServiceAnswers)
+{
+    platform::FakeIntegration platform;
+    platform.hotkeys->held_by_others.insert({0x2, 0x32}); // ctrl+2
+    EXPECT_FALSE(ShortcutManager::is_hotkey_available("ctrl+2"));
+    EXPECT_TRUE(ShortcutManager::is_hotkey_available("ctrl+3"));
+    EXPECT_FALSE(ShortcutManager::is_hotkey_available("ctrl+"));
+    EXPECT_EQ(platform.hotkeys->register_calls, 2);
+    EXPECT_TRUE(platform.hotkeys->registered.empty());
 }
 
 TEST(ShortcutManager, ProbeNeverTouchesLiveRegistrationsAndIdsRestart)

@@ -1,12 +1,13 @@
 #include "engine_frame.hpp"
 #include "engine_common.h"
 
+#include "platform/base/standard_error.h"
+#include "platform/base/thread_name.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <pthread.h>
-#include <unistd.h>
 
 namespace velqa::engine {
 
@@ -27,17 +28,14 @@ thread_local int containment_depth = 0;
 
 std::string current_thread_name()
 {
-    char name[64] = {};
-    if (pthread_getname_np(pthread_self(), name, sizeof name) != 0 || name[0] == '\0')
-        return "<unnamed>";
-    return name;
+    std::string name = platform::base::current_thread_name();
+    return name.empty() ? "<unnamed>" : name;
 }
 
 void default_report(const std::string& report)
 {
     // The earlier hook's job: standard error, written in one call so that lines do not interleave.
-    const std::string line = report + "\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    platform::base::write_standard_error(report + "\n");
 }
 
 } // namespace
@@ -147,12 +145,7 @@ std::string contain_current_fault(const SourcePlace& where)
 
 void set_thread_name(std::string_view name)
 {
-    char cut[16] = {};
-    std::size_t n = std::min<std::size_t>(name.size(), 15);
-    while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
-        --n;
-    std::memcpy(cut, name.data(), n);
-    pthread_setname_np(pthread_self(), cut);
+    platform::base::set_current_thread_name(name);
 }
 
 } // namespace velqa::engine

@@ -1,4 +1,4 @@
-#include "tests/input/x11_driver.h"
+#include "tests/support/x11_driver.h"
 
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>

@@ -1,0 +1,53 @@
+#pragma once
+// An integration of doubles that installs itself as the process integration for its lifetime.
+// Tests reach each double through its member.
+
+#include "platform/fake/fake_accessibility.h"
+#include "platform/fake/fake_animation_preference.h"
+#include "platform/fake/fake_color_scheme.h"
+#include "platform/fake/fake_cursor_source.h"
+#include "platform/fake/fake_data_protection.h"
+#include "platform/fake/fake_elevation.h"
+#include "platform/fake/fake_global_hotkeys.h"
+#include "platform/fake/fake_input_hooks.h"
+#include "platform/fake/fake_screen_grabber.h"
+#include "platform/fake/fake_window_system.h"
+#include "platform/integration.h"
+
+#include <memory>
+
+namespace velqa::platform {
+
+class FakeIntegration final : public Integration {
+  public:
+    FakeIntegration();
+    ~FakeIntegration() override;
+
+    std::shared_ptr<WindowSystem> window_system() override { return windows; }
+    std::shared_ptr<GlobalHotkeys> global_hotkeys() override { return hotkeys; }
+    std::shared_ptr<InputHooks> input_hooks() override { return hooks; }
+    std::shared_ptr<ScreenGrabber> screen_grabber() override { return screen; }
+    std::shared_ptr<CursorSource> cursor_source() override { return cursor; }
+    std::shared_ptr<Accessibility> accessibility() override { return accessibility_service; }
+    std::shared_ptr<AnimationPreference> animation_preference() override { return animation; }
+    std::shared_ptr<ColorScheme> color_scheme() override { return scheme; }
+    std::shared_ptr<Elevation> elevation() override { return elevation_service; }
+    std::shared_ptr<DataProtection> data_protection() override { return protection; }
+
+    std::shared_ptr<FakeWindowSystem> windows = std::make_shared<FakeWindowSystem>();
+    std::shared_ptr<FakeGlobalHotkeys> hotkeys = std::make_shared<FakeGlobalHotkeys>();
+    std::shared_ptr<FakeInputHooks::Shared> hook_state = std::make_shared<FakeInputHooks::Shared>();
+    std::shared_ptr<FakeInputHooks> hooks = std::make_shared<FakeInputHooks>(hook_state);
+    std::shared_ptr<FakeScreenGrabber> screen = std::make_shared<FakeScreenGrabber>();
+    std::shared_ptr<FakeCursorSource> cursor = std::make_shared<FakeCursorSource>();
+    std::shared_ptr<FakeAccessibility> accessibility_service = std::make_shared<FakeAccessibility>();
+    std::shared_ptr<FakeAnimationPreference> animation = std::make_shared<FakeAnimationPreference>();
+    std::shared_ptr<FakeColorScheme> scheme = std::make_shared<FakeColorScheme>();
+    std::shared_ptr<FakeElevation> elevation_service = std::make_shared<FakeElevation>();
+    std::shared_ptr<FakeDataProtection> protection = std::make_shared<FakeDataProtection>();
+
+  private:
+    IntegrationScope scope_{*this};
+};
+
+} // namespace velqa::platform

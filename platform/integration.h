@@ -1,0 +1,75 @@
+#pragma once
+// The one owner of the platform services of a process, in the shape of Qt's own platform
+// integration: every window, engine wrapper and manager asks it for the service it needs
+// instead of making and caching a backend of its own, and one capabilities query answers what
+// this system can do. velqa::run builds the native one once and MainApp keeps it installed for
+// the life of the application; tests install platform::FakeIntegration.
+//
+// Services are made on first request and live as long as the integration (callers that keep a
+// service, such as a worker thread, hold its shared pointer). Any thread may ask for a service
+// but the colour scheme, which belongs to the GUI thread.
+
+#include <memory>
+
+namespace velqa::platform {
+
+class Accessibility;
+class AnimationPreference;
+class ColorScheme;
+class CursorSource;
+class DataProtection;
+class Elevation;
+class GlobalHotkeys;
+class InputHooks;
+class ScreenGrabber;
+class WindowSystem;
+
+struct Capabilities {
+    bool window_system = false;  // a window system this process can talk to
+    bool global_hotkeys = false; // the system's hotkey service answers
+    // The low-level input hook can take a chord away from a program that registered it first.
+    bool hook_can_take_over = false;
+    // The build number of the running Windows; 0 on any other system.
+    unsigned windows_build_number = 0;
+};
+
+class Integration {
+  public:
+    virtual ~Integration() = default;
+
+    virtual std::shared_ptr<WindowSystem> window_system() = 0;
+    virtual std::shared_ptr<GlobalHotkeys> global_hotkeys() = 0;
+    virtual std::shared_ptr<InputHooks> input_hooks() = 0;
+    virtual std::shared_ptr<ScreenGrabber> screen_grabber() = 0;
+    virtual std::shared_ptr<CursorSource> cursor_source() = 0;
+    virtual std::shared_ptr<Accessibility> accessibility() = 0;
+    virtual std::shared_ptr<AnimationPreference> animation_preference() = 0;
+    virtual std::shared_ptr<ColorScheme> color_scheme() = 0; // GUI thread
+    virtual std::shared_ptr<Elevation> elevation() = 0;
+    virtual std::shared_ptr<DataProtection> data_protection() = 0;
+
+    // Read from the window system and the hotkey service; an integration may answer more.
+    virtual Capabilities capabilities();
+};
+
+// The integration of this system's backends.
+std::unique_ptr<Integration> make_native_integration();
+
+// The integration of this process: the one installed last, otherwise a native one made on
+// first use (a test or benchmark that installs none) and kept to the end of the process.
+Integration& integration();
+
+// Installs an integration for the scope's lifetime; the previous one returns after it. The
+// integration must outlive the scope. GUI thread, not while another thread asks for services.
+class IntegrationScope {
+  public:
+    explicit IntegrationScope(Integration& integration);
+    ~IntegrationScope();
+    IntegrationScope(const IntegrationScope&) = delete;
+    IntegrationScope& operator=(const IntegrationScope&) = delete;
+
+  private:
+    Integration* previous_;
+};
+
+} // namespace velqa::platform
