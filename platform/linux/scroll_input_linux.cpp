@@ -2,7 +2,8 @@
 // connection of this service.
 #include "platform/scroll_input.h"
 
-#include "platform/linux/xcb_connection.h"
+#include "platform/linux/x11/connection.h"
+#include "platform/linux/x11/reply.h"
 #include "platform/window_system.h"
 
 #include <QRect>
@@ -20,7 +21,7 @@ namespace velqa::platform {
 
 namespace {
 
-using linux_x11::take_reply;
+using x11::take_reply;
 
 constexpr int kNotch = 120;
 
@@ -122,7 +123,7 @@ class X11ScrollInput final : public ScrollInput {
         return std::nullopt;
     }
 
-    linux_x11::XcbConnection conn_;
+    x11::Connection conn_;
     bool has_xtest_ = false;
 };
 
