@@ -1,6 +1,7 @@
 // The program as a user starts it: rejected command lines, the first start in a fresh sandbox,
 // pins forwarded to the running instance in one batch, and a plain start taking over.
 #include "tests/support/test_env.h"
+#include "tests/support/wait_until.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,20 +19,11 @@
 namespace velqa {
 namespace {
 
+using test::wait_until;
+
 QString program()
 {
     return test::binary_dir() + QStringLiteral("/velqa");
-}
-
-bool wait_for(const std::function<bool()>& condition, int limit_ms = 15000)
-{
-    QDeadlineTimer deadline(limit_ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 QString read_text(const QString& path)
@@ -92,7 +84,7 @@ TEST_F(StartupProcess, RejectedCommandLinesEndWithCodeTwoBeforeAnythingStarts)
 TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
 {
     ProgramRun first({});
-    ASSERT_TRUE(wait_for([&] { return log_text().contains(QStringLiteral("启动预加载完成")); }))
+    ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("启动预加载完成")); }, 15000))
         << first.process.readAll().toStdString();
     const QString log = log_text();
     EXPECT_TRUE(log.contains(QString(80, QLatin1Char('=')))) << "the day's log opens with the banner";
@@ -114,7 +106,7 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
         EXPECT_EQ(pin_a.finish(), 0);
         EXPECT_EQ(pin_b.finish(), 0);
     }
-    EXPECT_TRUE(wait_for([&] { return log_text().contains(QStringLiteral("收到钉图请求: 2 个文件")); }))
+    EXPECT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("收到钉图请求: 2 个文件")); }, 15000))
         << "two pins within the batching window reach the running instance as one batch";
     EXPECT_EQ(first.process.state(), QProcess::Running);
 

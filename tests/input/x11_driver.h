@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "tests/support/wait_until.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -56,22 +58,4 @@ class ProbeWindow {
     xcb_window_t window_ = 0;
 };
 
-// Runs the Qt event loop until pred holds or the limit passes.
-// Generous: under a loaded CI machine the X server and the hook thread can lag by seconds.
-template <typename Pred> bool wait_for(Pred pred, int limit_ms = 10000);
-
 } // namespace velqa::test
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
-template <typename Pred> bool velqa::test::wait_for(Pred pred, int limit_ms)
-{
-    QDeadlineTimer deadline(limit_ms);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}

@@ -3,8 +3,8 @@
 // busy indicators, toasts on both monitors and the popup fade.
 #include "platform/fake/fake_animation_preference.h"
 #include "platform/fake/fake_color_scheme.h"
+#include "tests/support/wait_until.h"
 #include "tests/ui/memory_kit_settings.h"
-#include "tests/ui/wait_until.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/busy_indicators.h"
@@ -783,8 +783,12 @@ TEST(BusyIndicators, RingWaitsItsDelayAndDrawsAtLeastAShortArc)
     EXPECT_TRUE(ring.waiting());
     ring.setBusy(false);
     EXPECT_FALSE(ring.waiting());
-    QTest::qWait(BusyRing::kShowDelay + 100);
+    // A ring made busy later waits the same delay: once it shows, the cancelled one would have.
+    BusyRing later(&button);
+    later.setBusy(true);
+    ASSERT_TRUE(wait_until([&] { return later.isVisible(); }));
     EXPECT_FALSE(ring.isVisible());
+    later.setBusy(false);
 
     ring.setProgress(0, 0);
     EXPECT_FALSE(ring.determinate());
@@ -902,9 +906,9 @@ TEST(PopupFade, MenusFadeInOnceAPerShowing)
     ASSERT_TRUE(wait_until([&] { return menu.findChildren<QPropertyAnimation*>("PopupFade").size() == 1; }));
     menu.hide();
     menu.popup(QPoint(120, 120));
-    QTest::qWait(20);
     EXPECT_LE(menu.findChildren<QPropertyAnimation*>("PopupFade").size(), 1);
     ASSERT_TRUE(wait_until([&] { return menu.windowOpacity() == 1.0; }));
+    EXPECT_LE(menu.findChildren<QPropertyAnimation*>("PopupFade").size(), 1);
     menu.hide();
 
     motion::use_animation_preference(std::make_unique<platform::FakeAnimationPreference>(false));
