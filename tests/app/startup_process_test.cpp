@@ -88,7 +88,9 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
         << first.process.readAll().toStdString();
     const QString log = log_text();
     EXPECT_TRUE(log.contains(QString(80, QLatin1Char('=')))) << "the day's log opens with the banner";
-    EXPECT_TRUE(log.contains(QStringLiteral("全局热键已注册: screenshot 第 1 个 = ctrl+1")));
+    // The hotkeys are installed by a preload step, before the preload ends: no function has its
+    // action in this build yet, so none took its keys from other programs.
+    EXPECT_FALSE(log.contains(QStringLiteral("全局热键已注册"))) << log.toStdString();
     {
         QSettings stored(settings_file(), QSettings::IniFormat);
         EXPECT_EQ(stored.value("app/hotkey_defaults_version").toInt(), 2);
