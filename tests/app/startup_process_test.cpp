@@ -37,6 +37,12 @@ struct ProgramRun {
     explicit ProgramRun(const QStringList& args)
     {
         process.setProcessChannelMode(QProcess::MergedChannels);
+        // An English system: the first start picks English, so the log lines are the English entries.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        environment.remove(QStringLiteral("LANGUAGE"));
+        process.setProcessEnvironment(environment);
         process.start(program(), args);
         process.waitForStarted(5000);
     }
@@ -84,13 +90,14 @@ TEST_F(StartupProcess, RejectedCommandLinesEndWithCodeTwoBeforeAnythingStarts)
 TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
 {
     ProgramRun first({});
-    ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("启动预加载完成")); }, 15000))
+    ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Start-up preload finished")); }, 15000))
         << first.process.readAll().toStdString();
     const QString log = log_text();
     EXPECT_TRUE(log.contains(QString(80, QLatin1Char('=')))) << "the day's log opens with the banner";
+    EXPECT_TRUE(log.contains(QStringLiteral("First start, detected system language: en")));
     // The hotkeys are installed by a preload step, before the preload ends: no function has its
     // action in this build yet, so none took its keys from other programs.
-    EXPECT_FALSE(log.contains(QStringLiteral("全局热键已注册"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Global hotkey registered"))) << log.toStdString();
     {
         QSettings stored(settings_file(), QSettings::IniFormat);
         EXPECT_EQ(stored.value("app/hotkey_defaults_version").toInt(), 2);
@@ -108,7 +115,7 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
         EXPECT_EQ(pin_a.finish(), 0);
         EXPECT_EQ(pin_b.finish(), 0);
     }
-    EXPECT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("收到钉图请求: 2 个文件")); }, 15000))
+    EXPECT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Pin request received: 2 files")); }, 15000))
         << "two pins within the batching window reach the running instance as one batch";
     EXPECT_EQ(first.process.state(), QProcess::Running);
 
