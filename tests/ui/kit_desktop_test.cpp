@@ -45,6 +45,12 @@
 namespace velqa {
 namespace {
 
+// What a theme change does to every kit control: each restyles itself.
+void restyle()
+{
+    emit UIThemeManager::instance()->theme_changed(theme_tokens());
+}
+
 using test::MemoryKitSettings;
 
 using test::wait_until;
@@ -505,17 +511,17 @@ TEST_F(Buttons, FallBackIsForGoodAndKeepsACallersSheetOnce)
     EXPECT_FALSE(own.native_look()); // the StyleChange re-check
     EXPECT_TRUE(own.style_sheet_latched());
     EXPECT_EQ(own.styleSheet(), "QPushButton { color: red; }");
-    own._apply_theme(); // once latched, the kit sheet replaces it
+    restyle(); // once latched, the kit sheet replaces it
     EXPECT_TRUE(own.styleSheet().contains("min-height"));
 
     PushButton menu_button("Menu");
     QMenu menu;
     menu_button.setMenu(&menu);
     EXPECT_TRUE(menu_button.native_look());
-    menu_button._apply_theme();
+    restyle();
     EXPECT_FALSE(menu_button.native_look());
     menu_button.setMenu(nullptr);
-    menu_button._apply_theme();
+    restyle();
     EXPECT_FALSE(menu_button.native_look());
 }
 
@@ -645,7 +651,7 @@ TEST_F(Inputs, LineEditLooksAndTheirOneWayFallback)
     EXPECT_FALSE(edit.native_look());
     EXPECT_TRUE(edit.style_sheet_latched());
     edit.setClearButtonEnabled(false);
-    edit._apply_theme();
+    restyle();
     EXPECT_FALSE(edit.native_look());
     EXPECT_TRUE(edit.styleSheet().contains("QLineEdit:focus"));
 
@@ -663,7 +669,7 @@ TEST_F(Inputs, ComboBoxesNativeUntilEditableOrOpened)
 {
     ComboBox editable;
     editable.setEditable(true);
-    editable._apply_theme();
+    restyle();
     EXPECT_FALSE(editable.native_look());
 
     ComboBox combo;
@@ -681,7 +687,7 @@ TEST_F(Inputs, ComboBoxesNativeUntilEditableOrOpened)
 
     ComboBox fixed;
     fixed.setFixedWidth(60);
-    fixed._apply_theme();
+    restyle();
     EXPECT_EQ(fixed.width(), 60);
     EXPECT_EQ(fixed.minimumWidth(), 60);
 }

@@ -23,7 +23,9 @@
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCursor>
 #include <QDesktopServices>
@@ -294,6 +296,24 @@ TEST_F(TitleBars, FollowsTitleAndIconAndColoursTheCloseButtonRed)
     EXPECT_EQ(bar->close_button->background_hover, QColor("#C42B1C"));
     EXPECT_EQ(bar->close_button->foreground_hover, QColor("#FFFFFF"));
     EXPECT_EQ(bar->minimize_button->background_hover, parse_color(theme_tokens().subtle_fill_hover));
+}
+
+TEST_F(TitleBars, CaptionButtonsAreNamedAndMaximizeBecomesRestore)
+{
+    for (const bool fluent : {false, true}) {
+        SCOPED_TRACE(fluent ? "fluent bar" : "plain bar");
+        FramelessWindow window;
+        if (fluent)
+            window.setTitleBar(new FluentTitleBar(&window));
+        TitleBar* bar = window.title_bar;
+        EXPECT_EQ(bar->minimize_button->accessibleName(), "Minimize");
+        EXPECT_EQ(bar->maximize_button->accessibleName(), "Maximize");
+        EXPECT_EQ(bar->close_button->accessibleName(), "Close");
+        window.showMaximized();
+        ASSERT_TRUE(wait_until([&] { return bar->maximize_button->accessibleName() == "Restore"; }));
+        window.showNormal();
+        ASSERT_TRUE(wait_until([&] { return bar->maximize_button->accessibleName() == "Maximize"; }));
+    }
 }
 
 TEST_F(TitleBars, ScaleSizesTheBarAndTheDialogBarKeepsItsOwnMargins)
@@ -670,6 +690,34 @@ TEST_F(Switches, AnimatesFromWhereTheKnobStandsAndJumpsWithoutAnimations)
     CheckBox box("Check");
     box.setChecked(true);
     EXPECT_EQ(box.progress(), 1.0);
+}
+
+TEST_F(Switches, AreCheckableButtonsThatGroupAndTellTheirStateAndName)
+{
+    QWidget host;
+    auto* first = new SwitchButton(&host);
+    auto* second = new SwitchButton(&host);
+    QButtonGroup group; // exclusive
+    group.addButton(first);
+    group.addButton(second);
+    QSignalSpy changed(first, &SwitchButton::checkedChanged);
+    first->setChecked(true);
+    second->click();
+    EXPECT_FALSE(first->isChecked()) << "the group unchecks the other switch";
+    EXPECT_EQ(changed.count(), 2);
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_TRUE(first->isChecked());
+    EXPECT_FALSE(second->isChecked());
+
+    QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(first);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(seen->state().checkable);
+    EXPECT_TRUE(seen->state().checked);
+
+    SwitchSettingCard card(FluentIcon::Camera, "Auto save", QString());
+    QAccessibleInterface* on_card = QAccessible::queryAccessibleInterface(card.switch_button);
+    ASSERT_NE(on_card, nullptr);
+    EXPECT_EQ(on_card->text(QAccessible::Name), "Auto save");
 }
 
 TEST_F(Switches, LabeledSwitchFollowsItsButtonAndMirrorsRightToLeft)

@@ -14,10 +14,11 @@ namespace velqa {
 
 #define VELQA_FLUENT_ICONS(X)                                                                                          \
     X(CommandPrompt)                                                                                                   \
-    X(Camera) X(Paste) X(Brush) X(Language) X(History) X(Application) X(Info) X(Delete) X(Close) X(CancelClose)        \
-        X(CheckWhite) X(SparkleWhite) X(Save) X(Filter) X(DateTime) X(Send) X(Folder) X(Edit) X(Download) X(Palette)   \
-            X(FontSize) X(Transparent) X(Certificate) X(Alignment) X(Document) X(PowerButton) X(Pin) X(Setting)        \
-                X(StopWatch) X(Font) X(Layout) X(Search) X(Sync) X(Hide) X(People) X(Emoji) X(GitHub)
+    X(Camera)                                                                                                          \
+    X(Paste) X(Brush) X(Language) X(History) X(Application) X(Info) X(Delete) X(Close) X(CancelClose) X(CheckWhite)    \
+        X(SparkleWhite) X(Save) X(Filter) X(DateTime) X(Send) X(Folder) X(Edit) X(Download) X(Palette) X(FontSize)     \
+            X(Transparent) X(Certificate) X(Alignment) X(Document) X(PowerButton) X(Pin) X(Setting) X(StopWatch)       \
+                X(Font) X(Layout) X(Search) X(Sync) X(Hide) X(People) X(Emoji) X(GitHub)
 
 enum class FluentIcon {
 #define VELQA_ICON_ENUM(name) name,
