@@ -40,12 +40,21 @@ TEST(ElementFinderDesktop, AnswersQuickAndDeepQuestionsForARealWindow)
     window.show();
     ASSERT_TRUE(wait_until([&] { return window.isVisible() && window.windowHandle()->isExposed(); }, 5000));
 
-    MSAAElementFinder finder;
     const auto handle = static_cast<WindowHandle>(window.winId());
-    const QPoint on_edit = edit->mapToGlobal(edit->rect().center());
+    // The window manager places the window and the accessibility bus learns its widgets in their
+    // own time: until then a finder of its own sees the window without its button.
+    const auto widgets_known = [&] {
+        MSAAElementFinder fresh;
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        if (!wait_until([&] { return fresh.refresh_now(handle, at.x(), at.y()); }))
+            return false;
+        const auto rects = fresh.child_rects_at(handle, at.x(), at.y(), 0, 0);
+        return !rects.empty() && rects.front() == screen_rect(button);
+    };
+    ASSERT_TRUE(wait_until(widgets_known, 20000)) << "the button never became known on the bus";
 
-    // The first question is asked until the window manager placed the window and the application
-    // is on the bus; later ones are answered from the found application.
+    MSAAElementFinder finder;
+    const QPoint on_edit = edit->mapToGlobal(edit->rect().center());
     ASSERT_TRUE(wait_until([&] { return finder.refresh_now(handle, on_edit.x(), on_edit.y()); }));
     const QPoint on_button = button->mapToGlobal(button->rect().center());
     ASSERT_TRUE(wait_until([&] { return finder.refresh_now(handle, on_button.x(), on_button.y()); }));

@@ -120,6 +120,7 @@ TEST_F(InputHubDesktop, GestureStartsMovesFinishesAndEscapeCancels)
     driver.move_to(220, 160);
     driver.sync();
     ASSERT_TRUE(wait_until([this] { return recorder->has("start2"); }));
+    probe.focus(); // the keys below must reach the probe unless the hub swallows them
     driver.tap(kEscape);
     driver.button(1, false);
     driver.key(kControlL, false);

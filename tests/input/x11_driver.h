@@ -48,7 +48,8 @@ class ProbeWindow {
   public:
     ProbeWindow(int x, int y, int w, int h);
     ~ProbeWindow();
-    void focus();
+    void focus(); // until the server reports the focus on this window (bounded)
+    bool has_focus() const;
     void drain();
     std::vector<std::uint8_t> key_presses;    // key codes
     std::vector<std::uint8_t> button_presses; // X buttons
