@@ -87,8 +87,8 @@ TEST(SideButtonHotkeysDesktop, BackAndForwardRunTheirCallbacks)
         ASSERT_TRUE(wait_until([&] { return back == 2 && forward == 1; }));
         // While paused a press runs nothing. The hub reports every button to a watcher on the
         // same event thread, so the release reaching the watcher comes after anything the press
-        // could have triggered.
-        manager.set_user_paused(true);
+        // could have triggered. The watcher is set up first: it keeps the hooks installed while
+        // the pause turns the side buttons off, so no press falls between two installations.
         InputHub* hub = InputHub::existing();
         ASSERT_NE(hub, nullptr);
         bool released = false;
@@ -98,6 +98,7 @@ TEST(SideButtonHotkeysDesktop, BackAndForwardRunTheirCallbacks)
                              released = released || (watcher == "barrier" && button == "x1" && !pressed);
                          });
         hub->watch_mouse(QStringLiteral("barrier"));
+        manager.set_user_paused(true);
         ASSERT_TRUE(wait_until([hub] { return hub->hooks_installed(); }));
         driver.button(8, true);
         driver.button(8, false);
