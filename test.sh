@@ -22,7 +22,5 @@ trap '"$root/tools/test_desktop.sh" stop' EXIT
 
 export QT_QPA_PLATFORM=xcb
 cd build
-# A test program that fails is run once more: the XTest-driven desktop tests share one X server
-# with the rest of the run, and on a loaded machine a first press can still be lost. A real fault
-# fails both times.
-ctest --output-on-failure --repeat until-pass:2 --parallel "${VELQA_TEST_JOBS:-$(nproc)}" "$@"
+# Every test runs once: a test that fails is a fault to mend, never a reason to run it again.
+ctest --output-on-failure --parallel "${VELQA_TEST_JOBS:-$(nproc)}" "$@"

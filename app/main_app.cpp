@@ -24,13 +24,13 @@
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/motion.h"
+#include "ui/kit/standard_dialog.h"
 #include "ui/kit_settings.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
@@ -74,38 +74,35 @@ QString unusable_key_file_message(const QString& key_file)
         .arg(key_file);
 }
 
-void show_standard_message(const QString& title, const QString& text)
-{
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
-    box.exec();
-}
-
 // Not modal: the start goes on while the notice waits for the user.
 static void show_unusable_key_file_notice(const QString& key_file)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("API keys are not protected", MAIN_APP_CONTEXT),
-                                unusable_key_file_message(key_file), QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    auto* box = StandardDialog::showNonModal(nullptr, tr("API keys are not protected", MAIN_APP_CONTEXT),
+                                             unusable_key_file_message(key_file), false);
+    if (box)
+        box->setAttribute(Qt::WA_DeleteOnClose);
 }
 
 // ---- hotkey helpers -------------------------------------------------------------------------
 
-std::vector<HotkeyFailure> bind_global_hotkeys(ShortcutManager& shortcuts,
-                                               const std::vector<GlobalHotkeyBinding>& bindings,
-                                               const std::function<QStringList(const QString&)>& slot_texts)
+GlobalHotkeyResult bind_global_hotkeys(ShortcutManager& shortcuts, const std::vector<GlobalHotkeyBinding>& bindings,
+                                       const std::function<QStringList(const QString&)>& slot_texts)
 {
-    std::vector<HotkeyFailure> failures;
+    GlobalHotkeyResult result;
     for (const GlobalHotkeyBinding& binding : bindings) {
+        if (!binding.action)
+            continue;
         const QStringList texts = slot_texts(binding.function);
+        QStringList& registered = result.registered[binding.function];
         for (int index = 0; index < texts.size(); ++index) {
+            registered << QString();
             const QString& text = texts[index];
             if (text.isEmpty())
                 continue;
             const int slot = index + 1;
             const LogMessage::Arg function{QStringLiteral("function"), binding.function};
             if (shortcuts.register_hotkey(text, binding.action)) {
+                registered.last() = text;
                 log_info({"全局热键已注册: {function} 第 {slot} 个 = {hotkey}",
                           {function, {"slot", slot}, {"hotkey", text}}},
                          "Hotkey");
@@ -115,10 +112,10 @@ std::vector<HotkeyFailure> bind_global_hotkeys(ShortcutManager& shortcuts,
                 {"全局热键注册失败: {function} 第 {slot} 个 = {hotkey}", {function, {"slot", slot}, {"hotkey", text}}},
                 "Hotkey");
             const QString name = tr(binding.display_name, MAIN_APP_CONTEXT);
-            failures.emplace_back(slot == 1 ? name : QStringLiteral("%1 (%2)").arg(name).arg(slot), text);
+            result.failures.emplace_back(slot == 1 ? name : QStringLiteral("%1 (%2)").arg(name).arg(slot), text);
         }
     }
-    return failures;
+    return result;
 }
 
 QString hotkey_failure_message(const std::vector<HotkeyFailure>& failures)
@@ -173,7 +170,7 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     log_screen_metrics();
 
     shortcuts_ = ShortcutManager::instance();
-    shortcuts_->set_user_paused(read_bool(QStringLiteral("global_hotkeys_disabled")));
+    shortcuts_->set_user_paused(settings_->global_hotkeys_disabled());
 
     game_mode_ = new GameModeMonitor(this);
     connect(game_mode_, &GameModeMonitor::changed, this, &MainApp::on_game_mode_changed);
@@ -209,18 +206,13 @@ int MainApp::exec()
     return QCoreApplication::exec();
 }
 
-bool MainApp::read_bool(const QString& key) const
-{
-    return settings_->read_key(key).toBool();
-}
-
 void MainApp::configure_logging()
 {
     LoggerConfig config;
-    config.enabled = settings_->read_key(QStringLiteral("log_enabled")).toBool();
-    config.dir = settings_->read_key(QStringLiteral("log_dir")).toString();
-    config.level = Logger::level_from_setting(settings_->read_key(QStringLiteral("log_level")).toString());
-    config.retention_days = settings_->read_key(QStringLiteral("log_retention_days")).toInt();
+    config.enabled = settings_->log_enabled();
+    config.dir = settings_->log_dir();
+    config.level = Logger::level_from_setting(settings_->log_level());
+    config.retention_days = settings_->log_retention_days();
     configure_logger(config);
 }
 
@@ -298,7 +290,7 @@ void MainApp::start_long_screenshot(const CaptureRequest& capture)
 void MainApp::update_hotkey(bool show_errors)
 {
     shortcuts_->unregister_all();
-    shortcuts_->set_user_paused(read_bool(QStringLiteral("global_hotkeys_disabled")));
+    shortcuts_->set_user_paused(settings_->global_hotkeys_disabled());
     const std::vector<GlobalHotkeyBinding> bindings = {
         {QStringLiteral("screenshot"), QStringLiteral("Screenshot"), {}},
         {QStringLiteral("translation"), QStringLiteral("Translation"), {}},
@@ -306,11 +298,12 @@ void MainApp::update_hotkey(bool show_errors)
         {QStringLiteral("pin_clipboard"), QStringLiteral("Pin Clipboard Image"), {}},
         {QStringLiteral("screen_annotation"), QStringLiteral("Screen Annotation"), {}},
     };
-    const auto failures = bind_global_hotkeys(
+    GlobalHotkeyResult result = bind_global_hotkeys(
         *shortcuts_, bindings, [this](const QString& function) { return settings_->global_hotkeys(function); });
+    registered_hotkeys_ = std::move(result.registered);
     refresh_tray();
-    if (show_errors && !failures.empty())
-        show_hotkey_failures(failures);
+    if (show_errors && !result.failures.empty())
+        show_hotkey_failures(result.failures);
 }
 
 void MainApp::show_hotkey_failures(const std::vector<HotkeyFailure>& failures)
@@ -321,13 +314,13 @@ void MainApp::show_hotkey_failures(const std::vector<HotkeyFailure>& failures)
     log_debug({"显示热键错误提示: {failed_hotkeys}",
                {{"failed_hotkeys", QStringLiteral("[") + entries.join(QStringLiteral(", ")) + QStringLiteral("]")}}},
               "Hotkey");
-    show_standard_message(tr("Hotkey Registration Failed", MAIN_APP_CONTEXT), hotkey_failure_message(failures));
+    StandardDialog::showMessage(nullptr, tr("Hotkey Registration Failed", MAIN_APP_CONTEXT),
+                                hotkey_failure_message(failures));
 }
 
 void MainApp::set_global_hotkeys_disabled(bool disabled)
 {
-    const QString path = QStringLiteral("app/global_hotkeys_disabled");
-    settings_->store_for_path(path)->setValue(path, disabled);
+    settings_->set_value(QStringLiteral("global_hotkeys_disabled"), disabled);
     shortcuts_->set_user_paused(disabled);
     if (disabled) {
         log_info("全局热键已临时禁用（已释放注册）", "Hotkey");
@@ -340,15 +333,14 @@ void MainApp::set_global_hotkeys_disabled(bool disabled)
 
 void MainApp::set_pause_hotkeys_in_games(bool on)
 {
-    const QString path = QStringLiteral("app/pause_hotkeys_in_games");
-    settings_->store_for_path(path)->setValue(path, on);
+    settings_->set_value(QStringLiteral("pause_hotkeys_in_games"), on);
     log_info(on ? "已开启玩游戏时暂停热键" : "已关闭玩游戏时暂停热键", "Hotkey");
     apply_game_mode_setting();
 }
 
 void MainApp::apply_game_mode_setting()
 {
-    if (read_bool(QStringLiteral("pause_hotkeys_in_games")))
+    if (settings_->pause_hotkeys_in_games())
         game_mode_->start();
     else
         game_mode_->stop();
@@ -365,13 +357,13 @@ void MainApp::on_game_mode_changed(bool game_in_front)
 PreloadChoices MainApp::preload_choices()
 {
     PreloadChoices choices;
-    choices.run_as_admin = read_bool(QStringLiteral("run_as_admin"));
-    choices.has_run_before = read_bool(QStringLiteral("has_run_before"));
-    choices.preload_screenshot = read_bool(QStringLiteral("preload_screenshot"));
-    const QString engine = settings_->read_key(QStringLiteral("capture_engine")).toString().toLower();
+    choices.run_as_admin = settings_->run_as_admin();
+    choices.has_run_before = settings_->has_run_before();
+    choices.preload_screenshot = settings_->preload_screenshot();
+    const QString engine = settings_->capture_engine().toLower();
     choices.capture_engine =
         engine == QStringLiteral("mss") || engine == QStringLiteral("hdr") ? engine : QStringLiteral("auto");
-    const QString mode = settings_->read_key(QStringLiteral("smart_selection_mode")).toString().toLower();
+    const QString mode = settings_->smart_selection_mode().toLower();
     choices.smart_selection_mode = mode == QStringLiteral("element") ? mode : QStringLiteral("window");
     choices.preload_ocr = read_bool(QStringLiteral("preload_ocr"));
     choices.carries_onnx_runtime = carries_onnx_runtime();
@@ -408,7 +400,7 @@ std::function<void()> MainApp::admin_task_repair_job()
 
 void MainApp::refresh_explorer_verbs()
 {
-    refresh_explorer_menu(settings_->read_key(QStringLiteral("explorer_context_menu")).toString());
+    refresh_explorer_menu(settings_->explorer_context_menu());
 }
 
 void MainApp::clean_drag_temp_folder()

@@ -14,6 +14,7 @@
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,18 +46,23 @@ struct GlobalHotkeyBinding {
     std::function<void()> action;
 };
 
+struct GlobalHotkeyResult {
+    std::vector<HotkeyFailure> failures;
+    // Per function, its four slot texts with the ones not registered left empty.
+    std::map<QString, QStringList> registered;
+};
+
 // Registers the four slots of every function in order through the manager, logging each, and
-// returns what could not be registered. slot_texts gives the four binding texts of a function.
-std::vector<HotkeyFailure> bind_global_hotkeys(ShortcutManager& shortcuts,
-                                               const std::vector<GlobalHotkeyBinding>& bindings,
-                                               const std::function<QStringList(const QString&)>& slot_texts);
+// returns what was and what could not be registered. A function without an action is not
+// registered at all: its keys stay free for other programs. slot_texts gives the four binding
+// texts of a function.
+GlobalHotkeyResult bind_global_hotkeys(ShortcutManager& shortcuts, const std::vector<GlobalHotkeyBinding>& bindings,
+                                       const std::function<QStringList(const QString&)>& slot_texts);
 // The text of the failure dialog.
 QString hotkey_failure_message(const std::vector<HotkeyFailure>& failures);
 QIcon app_icon();
 // What the user reads when the credential key file refuses to protect API keys.
 QString unusable_key_file_message(const QString& key_file);
-// A modal message with one "OK" button, without parent.
-void show_standard_message(const QString& title, const QString& text);
 
 class MainApp : public QObject, public UpdateHost, private PreloadHost {
     Q_OBJECT
@@ -130,7 +136,6 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void configure_logging();
     void apply_interface_language();
     void log_screen_metrics();
-    bool read_bool(const QString& key) const;
 
     std::unique_ptr<QApplication> application_;
     platform::Integration& platform_;
@@ -144,6 +149,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     bool preparing_update_ = false;
     std::function<void()> tray_message_action_;
     PinRequestQueue* pin_queue_ = nullptr;
+    std::map<QString, QStringList> registered_hotkeys_; // per function, as bind_global_hotkeys left them
     std::unique_ptr<PreloadManager> preload_;
 };
 

@@ -6,13 +6,13 @@
 #include "core/window_helpers.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
+#include "ui/kit/standard_dialog.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_theme_manager.h"
 #include "ui/ui_theme_tokens.h"
 
 #include <QFile>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -80,10 +80,14 @@ QIcon app_icon()
 TrayMenuState MainApp::tray_menu_state() const
 {
     TrayMenuState state;
-    state.hotkey_slots = [settings = settings_](const QString& function) { return settings->global_hotkeys(function); };
-    state.global_hotkeys_disabled = read_bool(QStringLiteral("global_hotkeys_disabled"));
-    state.pause_hotkeys_in_games = read_bool(QStringLiteral("pause_hotkeys_in_games"));
-    state.clipboard_enabled = settings_->read_key(QStringLiteral("clipboard_enabled")).toBool();
+    // Only what is registered: a function whose keys are free for other programs shows none.
+    state.hotkey_slots = [registered = registered_hotkeys_](const QString& function) {
+        const auto it = registered.find(function);
+        return it == registered.end() ? QStringList{} : it->second;
+    };
+    state.global_hotkeys_disabled = settings_->global_hotkeys_disabled();
+    state.pause_hotkeys_in_games = settings_->pause_hotkeys_in_games();
+    state.clipboard_enabled = settings_->clipboard_enabled();
     const UIThemeTokens& tokens =
         theme_ && theme_->resolved_mode() == 2 ? UIThemeTokens::dark() : UIThemeTokens::light();
     state.style_sheet = tray_menu_style_sheet(tokens, QColor(tokens.accent).name(QColor::HexRgb));
@@ -98,7 +102,8 @@ void MainApp::create_tray_icon()
         log_warning("系统托盘不可用", "Tray");
         // Shown from the next turn so that a missing tray host never holds up the start.
         QTimer::singleShot(0, this, [] {
-            show_standard_message(tr("Error", MAIN_APP_CONTEXT), tr("System tray not available", MAIN_APP_CONTEXT));
+            StandardDialog::showMessage(nullptr, tr("Error", MAIN_APP_CONTEXT),
+                                        tr("System tray not available", MAIN_APP_CONTEXT));
         });
     }
     tray_icon_ = new QSystemTrayIcon(this);

@@ -142,7 +142,7 @@ void HdrSession::open_and_prefetch()
         ErrorBuffer err{};
         const std::int32_t status =
             hdrcapture_session_grab(session, list[i].index, kPrefetchTimeoutMs, 0, &frame, err.data(), err.size());
-        if (status == 0) {
+        if (status == HDRCAPTURE_OK) {
             hdrcapture_frame_free(&frame);
         } else {
             log_debug({"HDR 会话预取首帧未完成: {error}", {{"error", engine_message(err)}}}, kTag);
@@ -267,7 +267,7 @@ template <class EngineGrab> HdrFrame HdrSession::run_grab(EngineGrab&& engine_gr
         }
         VqHdrFrame frame{};
         ErrorBuffer err{};
-        if (engine_grab(session, &frame, err.data(), err.size()) != 0) {
+        if (engine_grab(session, &frame, err.data(), err.size()) != HDRCAPTURE_OK) {
             throw_engine(err);
         }
         return HdrFrame::from_engine_frame(frame);

@@ -30,6 +30,25 @@ free_display() {
 
 remember() { echo "$1 $2" >> "$PIDS"; }
 
+# The desktop is ready for input once the window manager has given a new window the focus and an
+# XTest key press reached it: the first press after the server starts can otherwise be lost.
+input_ready() {
+    local seen="$STATE/input-probe.log" probe id
+    xev -name velqa-input-probe -geometry 120x80+40+40 -event keyboard > "$seen" 2>&1 &
+    probe=$!
+    local ok=1
+    if wait_for 200 xdotool search --name '^velqa-input-probe$'; then
+        id=$(xdotool search --name '^velqa-input-probe$' | head -n 1)
+        if wait_for 200 sh -c "xdotool windowactivate --sync $id && [ \"\$(xdotool getwindowfocus)\" = $id ]"; then
+            # One press per try until the probe reports one: a lost press is simply sent again.
+            wait_for 200 sh -c "xdotool key Shift_L && grep -q KeyPress '$seen'" && ok=0
+        fi
+    fi
+    kill "$probe" 2>/dev/null || true
+    wait "$probe" 2>/dev/null || true
+    return $ok
+}
+
 start_xorg() {
     local n=$1
     cat > "$STATE/xorg.conf" <<CONF
@@ -132,6 +151,7 @@ cmd_start() {
     wait_for 100 sh -c 'xprop -root | grep -q _NET_WM_CM_S0 || xdpyinfo | grep -q Composite' || true
     wait_for 100 sh -c "xprop -root -notype | grep -q . && xwininfo -root -tree | grep -qi trayer" || log "trayer did not answer"
     wait_for 100 pactl info || log "pulseaudio did not answer"
+    input_ready || { log "no XTest key press reached a focused window"; exit 1; }
 
     cat > "$STATE/env" <<ENV
 export DISPLAY=$DISPLAY

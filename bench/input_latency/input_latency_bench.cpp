@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     }
     velqa::InputHub hub(velqa::platform::make_input_hooks());
     hub.bind_hotkey("bench", {"ctrl"}, 0x78); // ctrl+f9
-    velqa::test::wait_for([&hub] { return hub.hooks_installed(); });
+    velqa::test::wait_until([&hub] { return hub.hooks_installed(); });
 
     QElapsedTimer clock;
     int received = 0;
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         sent_at = clock.nsecsElapsed();
         driver.key(kF9, true);
         driver.key(kF9, false);
-        if (!velqa::test::wait_for([&] { return received > before; }, 1000)) {
+        if (!velqa::test::wait_until([&] { return received > before; }, 1000)) {
             std::fprintf(stderr, "press %d was not seen\n", i);
             break;
         }

@@ -39,12 +39,30 @@ TEST(HotkeyWiring, RegistersEverySlotAndCollectsFailuresInOrder)
         {"translation", "Translation", [&] { ++fired; }},
         {"clipboard", "Clipboard", [&] { ++fired; }},
     };
-    const auto failures =
+    const GlobalHotkeyResult result =
         bind_global_hotkeys(*s.manager, bindings, [&](const QString& function) { return stored.at(function); });
     const std::vector<HotkeyFailure> expected = {{"Screenshot", "ctrl+1"}, {"Clipboard (3)", "ctrl+3"}};
-    EXPECT_EQ(failures, expected);
+    EXPECT_EQ(result.failures, expected);
     EXPECT_EQ(s.fake->registered.size(), 1u) << "only ctrl+7 is free";
     EXPECT_TRUE(s.manager->has_hotkeys());
+    // What the tray shows: the registered texts only, in their slots.
+    const std::map<QString, QStringList> registered = {
+        {"screenshot", {"", "", "", ""}}, {"translation", {"", "", "", ""}}, {"clipboard", {"ctrl+7", "", "", ""}}};
+    EXPECT_EQ(result.registered, registered);
+}
+
+TEST(HotkeyWiring, FunctionWithoutActionTakesNoKeys)
+{
+    Shortcuts s;
+    const std::vector<GlobalHotkeyBinding> bindings = {{"screenshot", "Screenshot", {}},
+                                                       {"clipboard", "Clipboard", [] {}}};
+    const GlobalHotkeyResult result = bind_global_hotkeys(*s.manager, bindings, [](const QString& function) {
+        return function == "screenshot" ? QStringList{"ctrl+1", "", "", ""} : QStringList{"", "", "", ""};
+    });
+    EXPECT_TRUE(result.failures.empty()) << "not registering is no failure";
+    EXPECT_TRUE(s.fake->registered.empty()) << "ctrl+1 stays free for other programs";
+    EXPECT_FALSE(s.manager->has_hotkeys());
+    EXPECT_EQ(result.registered.count("screenshot"), 0u) << "nothing to show in the tray";
 }
 
 TEST(HotkeyWiring, FailureMessageListsEveryBindingBetweenTheTwoSentences)

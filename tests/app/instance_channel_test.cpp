@@ -203,13 +203,19 @@ TEST_F(InstanceChannelTest, RequestsWaitInTheInboxUntilTheHandlerIsSet)
     const InstanceRequest a{new_uuid_string(), QStringList{"/srv/a.png"}};
     const InstanceRequest capture{new_uuid_string(), CaptureRequest{}};
     const InstanceRequest b{new_uuid_string(), QStringList{"/srv/b.png"}};
-    for (const auto* request : {&a, &capture, &b})
+    // The pin-clipboard request comes last: as the newest of its kind it is the one that waits,
+    // and the capture before it is dropped. It is sent before the handler is set, so nothing
+    // depends on when the resident notices the handler file.
+    const InstanceRequest clipboard{new_uuid_string(), PinClipboardRequest{}};
+    for (const auto* request : {&a, &capture, &b, &clipboard})
         EXPECT_EQ(send_instance_request(KEY, *request, 3000), SendResult::accepted);
     QFile(handler_file).open(QIODevice::WriteOnly);
-    const QStringList requests = requests_after_probe(*resident);
-    ASSERT_EQ(requests.size(), 2);
+    EXPECT_FALSE(resident->wait_for("request " + instance_request_to_json(clipboard)).isEmpty());
+    const QStringList requests = resident->lines_with("request ");
+    ASSERT_EQ(requests.size(), 3);
     EXPECT_TRUE(requests[0].contains(a.id));
     EXPECT_TRUE(requests[1].contains(b.id));
+    EXPECT_TRUE(requests[2].contains(clipboard.id));
 }
 
 TEST_F(InstanceChannelTest, SaveFolderCapturesNeverTravel)

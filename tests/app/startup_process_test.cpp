@@ -1,6 +1,7 @@
 // The program as a user starts it: rejected command lines, the first start in a fresh sandbox,
 // pins forwarded to the running instance in one batch, and a plain start taking over.
 #include "tests/support/test_env.h"
+#include "tests/support/wait_until.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -22,20 +24,11 @@
 namespace velqa {
 namespace {
 
+using test::wait_until;
+
 QString program()
 {
     return test::binary_dir() + QStringLiteral("/velqa");
-}
-
-bool wait_for(const std::function<bool()>& condition, int limit_ms = 15000)
-{
-    QDeadlineTimer deadline(limit_ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 QString read_text(const QString& path)
@@ -49,6 +42,12 @@ struct ProgramRun {
     explicit ProgramRun(const QStringList& args)
     {
         process.setProcessChannelMode(QProcess::MergedChannels);
+        // An English system: the first start picks English, so the log lines are the English entries.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        environment.remove(QStringLiteral("LANGUAGE"));
+        process.setProcessEnvironment(environment);
         process.start(program(), args);
         process.waitForStarted(5000);
     }
@@ -82,9 +81,9 @@ class StartupProcess : public ::testing::Test {
     std::unique_ptr<ProgramRun> start_resident()
     {
         auto run = std::make_unique<ProgramRun>(QStringList{});
-        const bool ready = wait_for([&] { return log_text().count(QStringLiteral("启动预加载完成")) > warm_ups_seen; });
+        const bool ready = wait_until([&] { return log_text().count(QStringLiteral("Start-up preload finished")) > warm_ups_seen; }, 15000);
         EXPECT_TRUE(ready) << run->process.readAll().toStdString();
-        warm_ups_seen = log_text().count(QStringLiteral("启动预加载完成"));
+        warm_ups_seen = log_text().count(QStringLiteral("Start-up preload finished"));
         return run;
     }
     int warm_ups_seen = 0;
@@ -107,11 +106,14 @@ TEST_F(StartupProcess, RejectedCommandLinesEndWithCodeTwoBeforeAnythingStarts)
 TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
 {
     ProgramRun first({});
-    ASSERT_TRUE(wait_for([&] { return log_text().contains(QStringLiteral("启动预加载完成")); }))
+    ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Start-up preload finished")); }, 15000))
         << first.process.readAll().toStdString();
     const QString log = log_text();
     EXPECT_TRUE(log.contains(QString(80, QLatin1Char('=')))) << "the day's log opens with the banner";
-    EXPECT_TRUE(log.contains(QStringLiteral("全局热键已注册: screenshot 第 1 个 = ctrl+1")));
+    EXPECT_TRUE(log.contains(QStringLiteral("First start, detected system language: en")));
+    // The hotkeys are installed by a preload step, before the preload ends: no function has its
+    // action in this build yet, so none took its keys from other programs.
+    EXPECT_FALSE(log.contains(QStringLiteral("Global hotkey registered"))) << log.toStdString();
     {
         QSettings stored(settings_file(), QSettings::IniFormat);
         EXPECT_EQ(stored.value("app/hotkey_defaults_version").toInt(), 2);
@@ -133,12 +135,12 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
     // starts ran (the batching itself is the queue's own test).
     const auto pinned_files = [&] {
         int files = 0;
-        static const QRegularExpression batch(QStringLiteral("收到钉图请求: (\\d+) 个文件"));
+        static const QRegularExpression batch(QStringLiteral("Pin request received: (\d+) files"));
         for (auto it = batch.globalMatch(log_text()); it.hasNext();)
             files += it.next().captured(1).toInt();
         return files;
     };
-    EXPECT_TRUE(wait_for([&] { return pinned_files() == 2; })) << pinned_files();
+    EXPECT_TRUE(wait_until([&] { return pinned_files() == 2; }, 15000)) << log_text().toStdString();
     EXPECT_EQ(first.process.state(), QProcess::Running);
 
     ProgramRun second({});
@@ -165,7 +167,7 @@ TEST_F(StartupProcess, PinsRefusedInEveryPartEndTheStartAndLeaveTheResidentAlone
     ASSERT_TRUE(pixels.save(image));
     ProgramRun valid({"--pin", image});
     EXPECT_EQ(valid.finish(), 0);
-    EXPECT_TRUE(wait_for([&] { return log_text().contains(QStringLiteral("收到钉图请求: 1 个文件")); }))
+    EXPECT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Pin request received: 1 files")); }, 15000))
         << "the resident the refused starts met is still the one that answers";
 }
 
@@ -178,10 +180,10 @@ TEST_F(StartupProcess, TerminationRequestsCloseInOrderAndLeaveNothingBehind)
         const qint64 pid = resident->process.processId();
         ASSERT_TRUE(QFile::exists(runtime_dir() + QStringLiteral("/velqa.pid")));
         ASSERT_FALSE(QDir(runtime_dir()).entryList({QStringLiteral("inbox.*.sock")}, QDir::System).isEmpty());
-        const int exits_before = log_text().count(QStringLiteral("程序正常退出"));
+        const int exits_before = log_text().count(QStringLiteral("Program exited normally"));
         ASSERT_EQ(::kill(pid_t(pid), signal_number), 0);
         EXPECT_EQ(resident->finish(), 0);
-        EXPECT_EQ(log_text().count(QStringLiteral("程序正常退出")), exits_before + 1);
+        EXPECT_EQ(log_text().count(QStringLiteral("Program exited normally")), exits_before + 1);
         EXPECT_FALSE(QFile::exists(runtime_dir() + QStringLiteral("/velqa.pid")));
         EXPECT_TRUE(QDir(runtime_dir()).entryList({QStringLiteral("inbox.*.sock")}, QDir::System).isEmpty());
     }

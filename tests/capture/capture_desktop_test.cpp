@@ -2,6 +2,7 @@
 // with a known picture on both monitors, checked against xwd's reading of the root window.
 #include "capture/capture_service.h"
 #include "capture/system_cursor.h"
+#include "tests/support/wait_until.h"
 
 #include "hdrcapture.h"
 #include "platform/screen_grabber.h"
@@ -23,6 +24,8 @@
 
 namespace velqa {
 namespace {
+
+using test::wait_until;
 
 // A full-screen, undecorated window with a picture that differs in every pixel row and column.
 class PatternWindow : public QWidget {
@@ -52,20 +55,6 @@ class PatternWindow : public QWidget {
   private:
     int seed_;
 };
-
-// Processes events until done() or the deadline.
-template <class Done> bool wait_until(Done&& done, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) {
-            return false;
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 QString run(const QString& program, const QStringList& args)
 {

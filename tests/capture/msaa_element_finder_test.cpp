@@ -1,6 +1,7 @@
 // The element finder against a fake accessibility tree: quick then deep answers, the cache rules,
 // slow windows, one request in flight, and silence after shutdown.
 #include "capture/msaa_element_finder.h"
+#include "tests/support/wait_until.h"
 
 #include "platform/fake/fake_accessibility.h"
 
@@ -12,24 +13,13 @@
 namespace velqa {
 namespace {
 
+using test::wait_until;
+
 using platform::FakeAccessibility;
 using platform::ScreenRect;
 
 constexpr WindowHandle kWindow = 0x100;
 constexpr WindowHandle kStubborn = 0x200;
-
-template <class Done> bool wait_until(Done&& done, int ms = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 struct FinderFixture : testing::Test {
     std::shared_ptr<FakeAccessibility> system = std::make_shared<FakeAccessibility>();

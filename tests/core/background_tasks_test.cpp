@@ -1,4 +1,5 @@
 #include "core/background_tasks.h"
+#include "tests/support/wait_until.h"
 
 #include "core/environment.h"
 #include "core/global_constants.h"
@@ -22,6 +23,8 @@
 
 namespace velqa {
 namespace {
+
+using test::wait_until;
 
 // A gate a task waits at until the test opens it (bounded, so a fault cannot hang the run).
 class Gate {
@@ -57,14 +60,6 @@ class QueuedCallCounter : public QObject {
     }
     int count = 0;
 };
-
-bool wait_until(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 // Starts a task that runs until the gate opens.
 void start_held_task(Gate& gate, const QString& name = QStringLiteral("Held"))

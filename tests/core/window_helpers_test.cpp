@@ -1,4 +1,5 @@
 #include "core/window_helpers.h"
+#include "tests/support/wait_until.h"
 
 #include "platform/fake/fake_integration.h"
 
@@ -13,15 +14,9 @@
 namespace velqa {
 namespace {
 
-using platform::FakeWindowSystem;
+using test::wait_until;
 
-bool wait_until(const std::function<bool()>& condition, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
+using platform::FakeWindowSystem;
 
 class WindowHelpersTest : public ::testing::Test {
   protected:

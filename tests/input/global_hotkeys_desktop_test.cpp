@@ -13,7 +13,7 @@
 namespace velqa {
 namespace {
 
-using test::wait_for;
+using test::wait_until;
 
 constexpr std::uint32_t kControlL = 0xffe3;
 constexpr std::uint32_t kShiftL = 0xffe1;
@@ -41,15 +41,19 @@ class GlobalHotkeysDesktop : public ::testing::Test {
 TEST_F(GlobalHotkeysDesktop, ChordRunsItsCallbackOnceAlsoWithNumLock)
 {
     int runs = 0;
+    int barrier = 0;
     ASSERT_TRUE(manager->register_hotkey("ctrl+shift+c", [&runs] { ++runs; }));
+    ASSERT_TRUE(manager->register_hotkey("ctrl+shift+v", [&barrier] { ++barrier; }));
     press_chord('c');
-    ASSERT_TRUE(wait_for([&runs] { return runs >= 1; }));
+    ASSERT_TRUE(wait_until([&runs] { return runs >= 1; }));
     driver.set_num_lock(true);
     press_chord('c');
-    ASSERT_TRUE(wait_for([&runs] { return runs >= 2; }));
+    ASSERT_TRUE(wait_until([&runs] { return runs >= 2; }));
     driver.set_num_lock(false);
-    press_chord('x'); // another chord: nothing
-    wait_for([] { return false; }, 100);
+    // Another chord runs nothing: had it been taken, its press would arrive before the barrier's.
+    press_chord('x');
+    press_chord('v');
+    ASSERT_TRUE(wait_until([&barrier] { return barrier == 1; }));
     EXPECT_EQ(runs, 2);
 }
 
@@ -74,18 +78,33 @@ TEST(SideButtonHotkeysDesktop, BackAndForwardRunTheirCallbacks)
         int forward = 0;
         ASSERT_TRUE(manager.register_hotkey("mouseback", [&back] { ++back; }));
         ASSERT_TRUE(manager.register_hotkey("mouseforward", [&forward] { ++forward; }));
-        ASSERT_TRUE(wait_for([] { return InputHub::existing() && InputHub::existing()->hooks_installed(); }));
+        ASSERT_TRUE(wait_until([] { return InputHub::existing() && InputHub::existing()->hooks_installed(); }));
         for (int button : {8, 9, 8}) {
             driver.button(button, true);
             driver.button(button, false);
         }
         driver.sync();
-        ASSERT_TRUE(wait_for([&] { return back == 2 && forward == 1; }));
+        ASSERT_TRUE(wait_until([&] { return back == 2 && forward == 1; }));
+        // While paused a press runs nothing. The hub reports every button to a watcher on the
+        // same event thread, so the release reaching the watcher comes after anything the press
+        // could have triggered. The watcher is set up first: it keeps the hooks installed while
+        // the pause turns the side buttons off, so no press falls between two installations.
+        InputHub* hub = InputHub::existing();
+        ASSERT_NE(hub, nullptr);
+        bool released = false;
+        QObject receiver;
+        QObject::connect(hub, &InputHub::mouse_button, &receiver,
+                         [&released](const QString& watcher, const QString& button, bool pressed) {
+                             released = released || (watcher == "barrier" && button == "x1" && !pressed);
+                         });
+        hub->watch_mouse(QStringLiteral("barrier"));
         manager.set_user_paused(true);
+        ASSERT_TRUE(wait_until([hub] { return hub->hooks_installed(); }));
         driver.button(8, true);
         driver.button(8, false);
         driver.sync();
-        wait_for([] { return false; }, 100);
+        ASSERT_TRUE(wait_until([&released] { return released; }));
+        hub->unwatch_mouse(QStringLiteral("barrier"));
         EXPECT_EQ(back, 2);
         manager.unregister_all();
     }

@@ -14,7 +14,7 @@
 namespace velqa {
 namespace {
 
-using test::wait_for;
+using test::wait_until;
 
 constexpr std::uint32_t kControlL = 0xffe3;
 constexpr std::uint32_t kShiftL = 0xffe1;
@@ -65,7 +65,7 @@ class InputHubDesktop : public ::testing::Test {
     // Registrations install the hooks on the hook thread a moment later.
     void wait_hooks()
     {
-        ASSERT_TRUE(wait_for([this] { return hub->hooks_installed(); }));
+        ASSERT_TRUE(wait_until([this] { return hub->hooks_installed(); }));
     }
 
     test::X11Driver driver;
@@ -85,8 +85,8 @@ TEST_F(InputHubDesktop, HookHotkeyFiresOnceAndIsSwallowed)
     driver.key(kControlL, false);
     driver.tap('a');
     driver.sync();
-    ASSERT_TRUE(wait_for([this] { return recorder->has("hotkey hotkey-1"); }));
-    ASSERT_TRUE(wait_for([&probe] {
+    ASSERT_TRUE(wait_until([this] { return recorder->has("hotkey hotkey-1"); }));
+    ASSERT_TRUE(wait_until([&probe] {
         probe.drain();
         return probe.key_presses.size() >= 3; // ctrl, shift, a
     }));
@@ -103,12 +103,12 @@ TEST_F(InputHubDesktop, GestureStartsMovesFinishesAndEscapeCancels)
     driver.key(kControlL, true);
     driver.button(1, true);
     driver.sync();
-    ASSERT_TRUE(wait_for([this] { return recorder->has("start1"); }));
+    ASSERT_TRUE(wait_until([this] { return recorder->has("start1"); }));
     driver.move_to(150, 120);
     driver.move_to(200, 140);
     driver.button(1, false);
     driver.sync();
-    ASSERT_TRUE(wait_for([this] { return recorder->has("finish1"); })) << recorder->log.join(", ").toStdString();
+    ASSERT_TRUE(wait_until([this] { return recorder->has("finish1"); })) << recorder->log.join(", ").toStdString();
     driver.key(kControlL, false);
     EXPECT_EQ(recorder->log.indexOf("start1"), recorder->log.indexOf("finish1") - 1);
     EXPECT_GE(recorder->moves[1], 1);
@@ -119,15 +119,16 @@ TEST_F(InputHubDesktop, GestureStartsMovesFinishesAndEscapeCancels)
     driver.button(1, true);
     driver.move_to(220, 160);
     driver.sync();
-    ASSERT_TRUE(wait_for([this] { return recorder->has("start2"); }));
+    ASSERT_TRUE(wait_until([this] { return recorder->has("start2"); }));
+    probe.focus(); // the keys below must reach the probe unless the hub swallows them
     driver.tap(kEscape);
     driver.button(1, false);
     driver.key(kControlL, false);
     driver.tap('a');
     driver.sync();
-    ASSERT_TRUE(wait_for([this] { return recorder->has("cancel2"); }));
+    ASSERT_TRUE(wait_until([this] { return recorder->has("cancel2"); }));
     EXPECT_FALSE(hub->accepts(2));
-    ASSERT_TRUE(wait_for([&probe] {
+    ASSERT_TRUE(wait_until([&probe] {
         probe.drain();
         return probe.key_presses.size() >= 3; // ctrl twice, a
     }));
@@ -146,8 +147,8 @@ TEST_F(InputHubDesktop, SideButtonsReportAndSwallowListedOnes)
     driver.button(9, true);
     driver.button(9, false);
     driver.sync();
-    ASSERT_TRUE(wait_for([this] { return recorder->has("side x1") && recorder->has("side x2"); }));
-    ASSERT_TRUE(wait_for([&probe] {
+    ASSERT_TRUE(wait_until([this] { return recorder->has("side x1") && recorder->has("side x2"); }));
+    ASSERT_TRUE(wait_until([&probe] {
         probe.drain();
         return !probe.button_presses.empty();
     }));
@@ -160,10 +161,10 @@ TEST_F(InputHubDesktop, KeyWatcherSeesPressAndReleaseAndHooksGoAway)
     wait_hooks();
     driver.tap('a');
     driver.sync();
-    ASSERT_TRUE(wait_for([this] { return recorder->has("key w 41 up"); }));
+    ASSERT_TRUE(wait_until([this] { return recorder->has("key w 41 up"); }));
     EXPECT_EQ(recorder->log.filter("key w").size(), 2);
     hub->unwatch_keys("w");
-    EXPECT_TRUE(wait_for([this] { return !hub->hooks_installed(); }));
+    EXPECT_TRUE(wait_until([this] { return !hub->hooks_installed(); }));
 }
 
 TEST_F(InputHubDesktop, MouseCaptureTakesPressesInsideItsBoundsOnly)
@@ -177,13 +178,13 @@ TEST_F(InputHubDesktop, MouseCaptureTakesPressesInsideItsBoundsOnly)
         driver.button(1, false);
     }
     driver.sync();
-    ASSERT_TRUE(wait_for([&probe] {
+    ASSERT_TRUE(wait_until([&probe] {
         probe.drain();
         return probe.button_presses.size() >= 2;
     }));
     EXPECT_EQ(probe.button_presses.size(), 2u) << "a captured press reached another program";
     // Raw events carry no position: a release is placed where the pointer is when it is read.
-    ASSERT_TRUE(wait_for([this] { return recorder->log.filter("captured scroll left up").size() == 1; }))
+    ASSERT_TRUE(wait_until([this] { return recorder->log.filter("captured scroll left up").size() == 1; }))
         << recorder->log.join(", ").toStdString();
     EXPECT_TRUE(recorder->has("captured scroll left down 100,100"));
     EXPECT_EQ(recorder->log.filter("captured").size(), 2);
@@ -198,7 +199,7 @@ TEST_F(InputHubDesktop, ForegroundChangesAreReported)
     ASSERT_NE(atom, nullptr);
     // The hook comes up on its own thread: change the property until a change is seen.
     std::uint32_t window = 0x1234500;
-    const bool seen = wait_for([&] {
+    const bool seen = wait_until([&] {
         ++window;
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, driver.root(), atom->atom, XCB_ATOM_WINDOW, 32, 1, &window);
         driver.sync();

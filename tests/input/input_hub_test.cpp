@@ -14,7 +14,7 @@ namespace velqa {
 namespace {
 
 using platform::FakeInputHooks;
-using test::wait_for;
+using test::wait_until;
 
 struct HubFixture {
     HubFixture() : shared(std::make_shared<FakeInputHooks::Shared>())
@@ -66,7 +66,7 @@ TEST(InputHub, HookHotkeyIsSwallowedAndSignalled)
         FakeInputHooks::feed_key(*f.shared, vk, pressed);
     ASSERT_TRUE(FakeInputHooks::wait_delivered(*f.shared, 7));
     EXPECT_EQ(f.shared->swallowed, (std::vector<bool>{false, false, true, true, false, false, false}));
-    ASSERT_TRUE(wait_for([&f] { return f.log.contains("hotkey hotkey-1"); }));
+    ASSERT_TRUE(wait_until([&f] { return f.log.contains("hotkey hotkey-1"); }));
     EXPECT_EQ(f.log.count("hotkey hotkey-1"), 1);
 }
 
@@ -77,7 +77,7 @@ TEST(InputHub, KeyCaptureReportsPrintWithoutModifiers)
     ASSERT_TRUE(f.hooks(true));
     FakeInputHooks::feed_key(*f.shared, 0x2C, true);
     FakeInputHooks::feed_key(*f.shared, 0x2C, false);
-    ASSERT_TRUE(wait_for([&f] { return f.log.contains("captured [] 2c"); }));
+    ASSERT_TRUE(wait_until([&f] { return f.log.contains("captured [] 2c"); }));
 }
 
 TEST(InputHub, RejectsNamesOutsideTheVocabulary)
@@ -105,8 +105,15 @@ TEST(InputHub, InstallFailureIsSignalledOnceWithoutRetryLoop)
     HubFixture f;
     f.shared->input_hook_error = "XISelectEvents failed (error 2)";
     f.hub->watch_keys("w", {0x41});
-    ASSERT_TRUE(wait_for([&f] { return f.log.contains("failure XISelectEvents failed (error 2)"); }));
-    wait_for([] { return false; }, 100);
+    ASSERT_TRUE(wait_until([&f] { return f.log.contains("failure XISelectEvents failed (error 2)"); }));
+    // A later registration wakes the hook thread, where a retry loop would try again; the
+    // foreground report it then delivers comes after any failure that retry would signal.
+    QObject::connect(f.hub.get(), &InputHub::foreground, &f.context,
+                     [&f](quintptr window) { f.log << "foreground " + QString::number(window); });
+    f.hub->watch_foreground("barrier");
+    ASSERT_TRUE(FakeInputHooks::wait_until(*f.shared, [](auto& s) { return s.foreground_hook; }));
+    FakeInputHooks::feed_foreground(*f.shared, 42);
+    ASSERT_TRUE(wait_until([&f] { return f.log.contains("foreground 42"); }));
     EXPECT_EQ(f.log.filter("failure").size(), 1);
     EXPECT_FALSE(f.hub->hooks_installed());
 }
@@ -127,7 +134,7 @@ TEST(InputHub, OnePerProcessAndStopDeliversQueuedCancel)
     ASSERT_TRUE(FakeInputHooks::wait_delivered(*f->shared, 2));
     EXPECT_TRUE(f->hub->dragging());
     f->hub->stop();
-    wait_for([&f] { return f->log.contains("cancel1"); });
+    wait_until([&f] { return f->log.contains("cancel1"); });
     EXPECT_EQ(f->log, (QStringList{"start1", "cancel1"}));
     f.reset();
     HubFixture again; // the guard is released by the stop

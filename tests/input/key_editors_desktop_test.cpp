@@ -516,7 +516,7 @@ TEST(HotkeyEditorOnX11, RecordsRealKeyPresses)
     x.key(kShift, false);
     x.key(kControl, false);
     x.sync();
-    ASSERT_TRUE(test::wait_for([&] { return shown.size() >= 3; }));
+    ASSERT_TRUE(test::wait_until([&] { return shown.size() >= 3; }));
     EXPECT_EQ(shown, (QStringList{"ctrl+", "ctrl+shift+", "ctrl+shift+c"}));
     EXPECT_EQ(desk.editor->text(), "ctrl+shift+c");
 
@@ -524,7 +524,7 @@ TEST(HotkeyEditorOnX11, RecordsRealKeyPresses)
     x.key(kControl, true);
     x.key(kControl, false);
     x.sync();
-    ASSERT_TRUE(test::wait_for([&] { return shown.size() >= 2; }));
+    ASSERT_TRUE(test::wait_until([&] { return shown.size() >= 2; }));
     EXPECT_EQ(shown, (QStringList{"ctrl+", "ctrl+shift+c"}));
 }
 

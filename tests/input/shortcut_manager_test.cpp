@@ -222,7 +222,7 @@ TEST(ShortcutManagerTakeOver, HeldChordIsTakenOverWhereTheHookCan)
     for (auto [vk, pressed] : std::initializer_list<std::pair<unsigned, bool>>{
              {0xA2, true}, {0xA0, true}, {0x43, true}, {0x43, false}, {0xA0, false}, {0xA2, false}})
         FakeInputHooks::feed_key(*f.shared, vk, pressed);
-    ASSERT_TRUE(test::wait_for([&runs] { return runs == 1; }));
+    ASSERT_TRUE(test::wait_until([&runs] { return runs == 1; }));
     f.manager->unregister_all();
     EXPECT_TRUE(f.wait_hooks([](auto& s) { return !s.input_hooks; }));
 }
@@ -265,7 +265,7 @@ TEST(ShortcutManagerCapture, CountedRequestsAndCapturedChords)
     FakeInputHooks::feed_key(*f.shared, 0x56, true);
     FakeInputHooks::feed_key(*f.shared, 0x56, false);
     FakeInputHooks::feed_key(*f.shared, 0x5B, false);
-    ASSERT_TRUE(test::wait_for([&handler] { return !handler.captured.isEmpty(); }));
+    ASSERT_TRUE(test::wait_until([&handler] { return !handler.captured.isEmpty(); }));
     EXPECT_EQ(handler.captured, QStringList{"win+v"});
     f.manager->end_key_capture();
     f.manager->end_key_capture(); // unbalanced: ignored

@@ -2,6 +2,7 @@
 #include "platform/thread_names.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -52,12 +53,31 @@ TEST(ProcessIdentity, RealChildHasStableStartTimeAndItsExecutableName)
     const std::int64_t distance = static_cast<std::int64_t>(first->start_time - as_start_time(before));
     EXPECT_LT(std::llabs(distance), 5LL * 10000000LL);
     EXPECT_TRUE(executable_path(child.process.processId()).endsWith(QStringLiteral("/sleep")));
+}
 
-    // Another process with the same name started earlier (this one) has another start time:
-    // a pid given to another process never matches a recorded identity.
-    const auto own = query_process(::getpid());
-    ASSERT_TRUE(own);
-    EXPECT_LT(own->start_time, first->start_time);
+TEST(ProcessIdentity, LaterProcessWithTheSameNameHasAnotherStartTime)
+{
+    // A pid handed to another process never matches a recorded identity: that process started
+    // later. Start times have clock-tick resolution, so the second child starts once a few ticks
+    // have passed since the first one was running (two processes of one tick share a start time).
+    SleepingChild earlier;
+    ASSERT_TRUE(earlier.started);
+    const auto recorded = query_process(earlier.process.processId());
+    ASSERT_TRUE(recorded);
+    const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
+    ASSERT_GT(ticks_per_second, 0);
+    QElapsedTimer since;
+    since.start();
+    const qint64 three_ticks_ns = 3 * 1000000000LL / ticks_per_second;
+    while (since.nsecsElapsed() < three_ticks_ns)
+        std::this_thread::yield();
+
+    SleepingChild later;
+    ASSERT_TRUE(later.started);
+    const auto current = query_process(later.process.processId());
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->exe_name, recorded->exe_name);
+    EXPECT_GT(current->start_time, recorded->start_time);
 }
 
 TEST(ProcessIdentity, NoIdentityForInvalidEndedOrZombieProcesses)

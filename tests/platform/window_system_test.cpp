@@ -1,5 +1,6 @@
 // The X11 backend on the test desktop, observed through a connection of the test's own.
 #include "platform/window_system.h"
+#include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,13 +22,7 @@
 namespace velqa::platform {
 namespace {
 
-bool wait_until(const std::function<bool()>& condition, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
+using test::wait_until;
 
 class Observer {
   public:

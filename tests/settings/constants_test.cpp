@@ -4,6 +4,8 @@
 #include "settings/kit_constants.h"
 #include "settings/recognition_constants.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace velqa {
@@ -36,12 +38,23 @@ TEST(ToolbarLayout, VisibilityKeepsStoredWordsExceptForAlwaysShownTools)
         if (PIN_TOOLBAR_LAYOUT.visibility(tool, {}) == TOOL_VISIBILITY_MORE)
             in_more << tool;
     EXPECT_EQ(in_more, (QStringList{"quick_save", "upload", "screenshot_translate", "spotlight", "watermark"}));
-    EXPECT_EQ(SCREENSHOT_TOOLBAR_LAYOUT.default_order.size(), 24);
+
+    // A tool stands once in its bar's order and its default is one of the three words.
+    for (const ToolbarLayoutSpec* spec :
+         {&SCREENSHOT_TOOLBAR_LAYOUT, &PIN_TOOLBAR_LAYOUT, &ANNOTATION_TOOLBAR_LAYOUT}) {
+        const QStringList& order = spec->default_order;
+        EXPECT_EQ(QSet<QString>(order.begin(), order.end()).size(), order.size());
+        for (const QString& tool : order)
+            EXPECT_TRUE((QStringList{TOOL_VISIBILITY_SHOW, TOOL_VISIBILITY_MORE, TOOL_VISIBILITY_HIDE})
+                            .contains(spec->visibility(tool, {})))
+                << tool.toStdString();
+    }
 }
 
 TEST(InputConstants, BuiltListsFollowTheirSources)
 {
-    EXPECT_EQ(GLOBAL_HOTKEY_EDIT_NAMES.size(), 20);
+    const QStringList& names = GLOBAL_HOTKEY_EDIT_NAMES;
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << "an edit name twice";
     EXPECT_EQ(GLOBAL_HOTKEY_EDIT_NAMES.mid(0, 5), (QStringList{"hotkey_input", "hotkey_input_2", "hotkey_input_3",
                                                                "hotkey_input_4", "pin_clipboard_hotkey_edit"}));
     EXPECT_EQ(GLOBAL_HOTKEY_EDIT_NAMES.last(), "screen_annotation_hotkey_edit_4");

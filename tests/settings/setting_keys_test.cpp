@@ -1,5 +1,6 @@
 // The key table against the storage rules it must follow, and every key's default read back
 // through the manager with its kind.
+#include "settings/setting_accessor_lists.h"
 #include "settings/setting_keys.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/test_env.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSet>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -88,31 +90,53 @@ QString qs(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-TEST(SettingKeys, TableHoldsEveryKeyOnceWithItsKindAndSection)
+// Every key with a typed getter, from the same lists that declare the getters.
+QSet<QString> keys_with_getters()
+{
+    QSet<QString> keys;
+#define VELQA_GETTER_KEY(name) keys.insert(QStringLiteral(#name));
+    VELQA_TEXT_GETTERS(VELQA_GETTER_KEY, VELQA_GETTER_KEY)
+    VELQA_SWITCH_GETTERS(VELQA_GETTER_KEY, VELQA_GETTER_KEY)
+    VELQA_INT_GETTERS(VELQA_GETTER_KEY, VELQA_GETTER_KEY)
+    VELQA_REAL_GETTERS(VELQA_GETTER_KEY, VELQA_GETTER_KEY)
+    VELQA_TEXT_LIST_GETTERS(VELQA_GETTER_KEY, VELQA_GETTER_KEY)
+    VELQA_OPTION_LIST_GETTERS(VELQA_GETTER_KEY, VELQA_GETTER_KEY)
+#undef VELQA_GETTER_KEY
+    return keys;
+}
+
+TEST(SettingKeys, TableHoldsEveryKeyAndPathOnceAndTheDerivedTablesAgree)
 {
     const auto& table = ToolSettingsManager::key_table();
-    ASSERT_EQ(table.size(), 369u);
-    QMap<int, int> kinds;
-    QMap<QString, int> sections;
-    QSet<QString> keys, paths;
+    ASSERT_EQ(table.size(), setting_key_rows().size());
+    QSet<QString> keys, paths, machine;
     for (const SettingsKeyInfo& row : table) {
-        ++kinds[row.kind];
-        ++sections[row.storage_path.section('/', 0, 0)];
+        SCOPED_TRACE(row.key.toStdString());
+        EXPECT_FALSE(keys.contains(row.key)) << "key twice";
+        EXPECT_FALSE(paths.contains(row.storage_path)) << "path twice";
         keys.insert(row.key);
         paths.insert(row.storage_path);
+        EXPECT_EQ(settings_key_paths().value(row.key), row.storage_path);
+        EXPECT_EQ(settings_storage_path(row.key), row.storage_path);
+        EXPECT_GE(row.kind, static_cast<int>(KeyKind::ordinary));
+        EXPECT_LE(row.kind, static_cast<int>(KeyKind::internal));
+        if (row.kind == static_cast<int>(KeyKind::machine))
+            machine.insert(row.storage_path);
     }
-    EXPECT_EQ(keys.size(), 369);
-    EXPECT_EQ(paths.size(), 369);
-    EXPECT_EQ(kinds, (QMap<int, int>{{0, 301}, {1, 8}, {2, 60}}));
-    EXPECT_EQ(sections, (QMap<QString, int>{{"app", 189},
-                                            {"inapp", 39},
-                                            {"clipboard", 34},
-                                            {"pin", 22},
-                                            {"speech", 3},
-                                            {"upload", 3},
-                                            {"gif", 1},
-                                            {"screenshot", 1},
-                                            {"translation", 77}}));
+    EXPECT_EQ(settings_key_paths().size(), keys.size());
+    EXPECT_EQ(machine_bound_paths(), machine);
+}
+
+TEST(SettingKeys, EveryGetterReadsARowAndEveryRowHasAGetter)
+{
+    const QSet<QString> getters = keys_with_getters();
+    QSet<QString> keys;
+    for (const SettingsKeyInfo& row : ToolSettingsManager::key_table()) {
+        keys.insert(row.key);
+        EXPECT_TRUE(getters.contains(row.key)) << row.key.toStdString() << " has no typed getter";
+    }
+    for (const QString& getter : getters)
+        EXPECT_TRUE(keys.contains(getter)) << getter.toStdString() << " reads no row of the key table";
 }
 
 TEST(SettingKeys, EveryPathFollowsTheRuleOfItsSection)

@@ -14,29 +14,31 @@ const QSet<QString> kAliased = {
     "barcode_copy_single",     "ocr_grayscale",        "ocr_upscale"};
 const QSet<QString> kRefused = {"gif_fps_options", "clipboard_window_opacity_options", "clipboard_font_size_options"};
 
+// The type a getter returns for a row: its default's type, with integers read as int.
+int getter_type_of(const SettingKeyRow& row)
+{
+    const int type = key_default_value(row).typeId();
+    return type == QMetaType::LongLong ? QMetaType::Int : type;
+}
+
 QString name_of(const QString& key)
 {
     return kAliased.contains(key) ? key + "_enabled" : key;
 }
 
-TEST_F(ByNameTest, EveryKeyIsReadableUnderOneNameWithTheGettersType)
+TEST_F(ByNameTest, EveryKeyIsReadableUnderOneNameWithTheTypeOfItsDefault)
 {
-    QHash<int, int> by_type;
-    for (const SettingsKeyInfo& row : ToolSettingsManager::key_table()) {
-        SCOPED_TRACE(row.key.toStdString());
-        const std::optional<QVariant> read = manager.value_by_key(name_of(row.key));
+    for (const SettingKeyRow& row : setting_key_rows()) {
+        const QString key = QString::fromUtf8(row.key.data(), static_cast<qsizetype>(row.key.size()));
+        SCOPED_TRACE(key.toStdString());
+        const std::optional<QVariant> read = manager.value_by_key(name_of(key));
         ASSERT_TRUE(read);
-        ++by_type[read->typeId()];
-        if (kAliased.contains(row.key)) {
-            EXPECT_FALSE(manager.value_by_key(row.key));
+        // The getter and the table's default are written apart: they must agree on the type.
+        EXPECT_EQ(read->typeId(), getter_type_of(row)) << read->typeName();
+        if (kAliased.contains(key)) {
+            EXPECT_FALSE(manager.value_by_key(key));
         }
     }
-    EXPECT_EQ(by_type.value(QMetaType::QString), 220);
-    EXPECT_EQ(by_type.value(QMetaType::Bool), 105);
-    EXPECT_EQ(by_type.value(QMetaType::Int), 31);
-    EXPECT_EQ(by_type.value(QMetaType::Double), 6);
-    EXPECT_EQ(by_type.value(QMetaType::QStringList), 4);
-    EXPECT_EQ(by_type.value(QMetaType::QVariantList), 3);
     for (const QString& wrong : {QString("Hotkey"), QString(" hotkey"), QString("hotkey "), QString()})
         EXPECT_FALSE(manager.value_by_key(wrong));
 }

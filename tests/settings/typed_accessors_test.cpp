@@ -222,10 +222,20 @@ TEST_F(TypedAccessorsTest, TranslationProvidersQuotasAndUsage)
     EXPECT_EQ(manager.translation_quota_limit("deepl"), 0);
     EXPECT_TRUE(manager.translation_quota_enabled("google"));
 
+    // A provider's configuration holds exactly the fields the key table stores for it.
+    const auto fields_in_table = [](const QString& provider) {
+        const QString folder = "translation/providers/" + provider + "/";
+        QStringList fields;
+        for (const SettingsKeyInfo& row : ToolSettingsManager::key_table())
+            if (row.storage_path.startsWith(folder))
+                fields << row.storage_path.mid(folder.size());
+        fields.sort();
+        return fields;
+    };
     const QVariantMap custom = manager.translation_provider_config("CUSTOM_LLM_3");
-    EXPECT_EQ(custom.keys().size(), 11);
+    EXPECT_EQ(custom.keys(), fields_in_table("custom_llm_3"));
     EXPECT_EQ(custom.value("json_mode"), QVariant(true));
-    EXPECT_EQ(manager.translation_provider_config("deepseek").size(), 5);
+    EXPECT_EQ(manager.translation_provider_config("deepseek").keys(), fields_in_table("deepseek"));
     EXPECT_TRUE(manager.translation_provider_config("unknown").isEmpty());
     EXPECT_EQ(translation_provider_key_prefix("amazon"), "amazon_translate");
     EXPECT_EQ(translation_provider_key_prefix("Amazon"), "");

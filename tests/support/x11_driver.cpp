@@ -109,10 +109,23 @@ ProbeWindow::~ProbeWindow()
     xcb_disconnect(connection_);
 }
 
+bool ProbeWindow::has_focus() const
+{
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+    const bool ours = reply && reply->focus == window_;
+    std::free(reply);
+    return ours;
+}
+
 void ProbeWindow::focus()
 {
-    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
-    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    // The window manager may still hand the focus on after a window of an earlier test closed:
+    // ask again until the focus is ours.
+    wait_until([this] {
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+        return has_focus();
+    });
 }
 
 void ProbeWindow::drain()

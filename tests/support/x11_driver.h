@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "tests/support/wait_until.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -46,7 +48,8 @@ class ProbeWindow {
   public:
     ProbeWindow(int x, int y, int w, int h);
     ~ProbeWindow();
-    void focus();
+    void focus(); // until the server reports the focus on this window (bounded)
+    bool has_focus() const;
     void drain();
     std::vector<std::uint8_t> key_presses;    // key codes
     std::vector<std::uint8_t> button_presses; // X buttons
@@ -56,22 +59,4 @@ class ProbeWindow {
     xcb_window_t window_ = 0;
 };
 
-// Runs the Qt event loop until pred holds or the limit passes.
-// Generous: under a loaded CI machine the X server and the hook thread can lag by seconds.
-template <typename Pred> bool wait_for(Pred pred, int limit_ms = 10000);
-
 } // namespace velqa::test
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
-template <typename Pred> bool velqa::test::wait_for(Pred pred, int limit_ms)
-{
-    QDeadlineTimer deadline(limit_ms);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}

@@ -3,8 +3,8 @@
 // busy indicators, toasts on both monitors and the popup fade.
 #include "platform/fake/fake_animation_preference.h"
 #include "platform/fake/fake_color_scheme.h"
+#include "tests/support/wait_until.h"
 #include "tests/ui/memory_kit_settings.h"
-#include "tests/ui/wait_until.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/busy_indicators.h"
@@ -44,6 +44,12 @@
 
 namespace velqa {
 namespace {
+
+// What a theme change does to every kit control: each restyles itself.
+void restyle()
+{
+    emit UIThemeManager::instance()->theme_changed(theme_tokens());
+}
 
 using test::MemoryKitSettings;
 
@@ -505,17 +511,17 @@ TEST_F(Buttons, FallBackIsForGoodAndKeepsACallersSheetOnce)
     EXPECT_FALSE(own.native_look()); // the StyleChange re-check
     EXPECT_TRUE(own.style_sheet_latched());
     EXPECT_EQ(own.styleSheet(), "QPushButton { color: red; }");
-    own._apply_theme(); // once latched, the kit sheet replaces it
+    restyle(); // once latched, the kit sheet replaces it
     EXPECT_TRUE(own.styleSheet().contains("min-height"));
 
     PushButton menu_button("Menu");
     QMenu menu;
     menu_button.setMenu(&menu);
     EXPECT_TRUE(menu_button.native_look());
-    menu_button._apply_theme();
+    restyle();
     EXPECT_FALSE(menu_button.native_look());
     menu_button.setMenu(nullptr);
-    menu_button._apply_theme();
+    restyle();
     EXPECT_FALSE(menu_button.native_look());
 }
 
@@ -645,7 +651,7 @@ TEST_F(Inputs, LineEditLooksAndTheirOneWayFallback)
     EXPECT_FALSE(edit.native_look());
     EXPECT_TRUE(edit.style_sheet_latched());
     edit.setClearButtonEnabled(false);
-    edit._apply_theme();
+    restyle();
     EXPECT_FALSE(edit.native_look());
     EXPECT_TRUE(edit.styleSheet().contains("QLineEdit:focus"));
 
@@ -663,7 +669,7 @@ TEST_F(Inputs, ComboBoxesNativeUntilEditableOrOpened)
 {
     ComboBox editable;
     editable.setEditable(true);
-    editable._apply_theme();
+    restyle();
     EXPECT_FALSE(editable.native_look());
 
     ComboBox combo;
@@ -681,7 +687,7 @@ TEST_F(Inputs, ComboBoxesNativeUntilEditableOrOpened)
 
     ComboBox fixed;
     fixed.setFixedWidth(60);
-    fixed._apply_theme();
+    restyle();
     EXPECT_EQ(fixed.width(), 60);
     EXPECT_EQ(fixed.minimumWidth(), 60);
 }
@@ -783,8 +789,12 @@ TEST(BusyIndicators, RingWaitsItsDelayAndDrawsAtLeastAShortArc)
     EXPECT_TRUE(ring.waiting());
     ring.setBusy(false);
     EXPECT_FALSE(ring.waiting());
-    QTest::qWait(BusyRing::kShowDelay + 100);
+    // A ring made busy later waits the same delay: once it shows, the cancelled one would have.
+    BusyRing later(&button);
+    later.setBusy(true);
+    ASSERT_TRUE(wait_until([&] { return later.isVisible(); }));
     EXPECT_FALSE(ring.isVisible());
+    later.setBusy(false);
 
     ring.setProgress(0, 0);
     EXPECT_FALSE(ring.determinate());
@@ -902,9 +912,9 @@ TEST(PopupFade, MenusFadeInOnceAPerShowing)
     ASSERT_TRUE(wait_until([&] { return menu.findChildren<QPropertyAnimation*>("PopupFade").size() == 1; }));
     menu.hide();
     menu.popup(QPoint(120, 120));
-    QTest::qWait(20);
     EXPECT_LE(menu.findChildren<QPropertyAnimation*>("PopupFade").size(), 1);
     ASSERT_TRUE(wait_until([&] { return menu.windowOpacity() == 1.0; }));
+    EXPECT_LE(menu.findChildren<QPropertyAnimation*>("PopupFade").size(), 1);
     menu.hide();
 
     motion::use_animation_preference(std::make_unique<platform::FakeAnimationPreference>(false));

@@ -3,7 +3,7 @@
 // switches, cards, fold boxes, groups, the side navigation, segments and reorderable rows.
 #include "platform/fake/fake_animation_preference.h"
 #include "platform/window_frame.h"
-#include "tests/ui/wait_until.h"
+#include "tests/support/wait_until.h"
 #include "ui/color_text.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/fluent_dialog.h"
@@ -23,14 +23,19 @@
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -44,6 +49,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -76,6 +82,70 @@ class Kit : public testing::Test {
 bool xdotool(const QStringList& args)
 {
     return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+// Counts the pointer events the program's windows receive from the window system.
+class PointerEvents : public QObject {
+  public:
+    PointerEvents() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWindowType())
+            return false;
+        if (event->type() == QEvent::MouseMove)
+            ++moves;
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            ++presses;
+        return false;
+    }
+    int moves = 0;
+    int presses = 0;
+};
+
+// Where the window system shows a window now. During a move or resize loop the window manager
+// changes only its frame and tells the program once the loop ends, so the program's own idea of
+// its geometry cannot show that the loop follows the pointer.
+QRect shown_geometry(const QWidget& window)
+{
+    QProcess query;
+    query.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::number(window.winId())});
+    if (!query.waitForFinished(10000))
+        return {};
+    QHash<QString, int> values;
+    for (const QByteArray& line : query.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> pair = line.split('=');
+        if (pair.size() == 2)
+            values.insert(QString::fromLatin1(pair[0]), pair[1].toInt());
+    }
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
+// Presses the real left button at from, walks the pointer by offset in small steps until done()
+// holds, then releases it. The window manager's move and resize loops start only once the
+// program has seen the press and asked for them: the walk begins after the press arrived, and
+// the pointer keeps stepping (at the end, between the target and a pixel beside it) until the
+// window has followed.
+bool drag_until(const QPoint& from, const QPoint& offset, const std::function<bool()>& done)
+{
+    const auto move = [](const QPoint& to) {
+        return xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
+    };
+    PointerEvents seen;
+    if (!move(from) || !wait_until([&] { return seen.moves > 0; }))
+        return false;
+    if (!xdotool({"mousedown", "1"}) || !wait_until([&] { return seen.presses > 0; })) {
+        xdotool({"mouseup", "1"});
+        return false;
+    }
+    constexpr int kSteps = 10;
+    int step = 0;
+    const bool followed = wait_until([&] {
+        ++step;
+        move(from + offset * std::min(step, kSteps) / kSteps + QPoint(step > kSteps ? step % 2 : 0, 0));
+        return done();
+    });
+    xdotool({"mouseup", "1"});
+    return followed;
 }
 
 // ---- Frameless windows -------------------------------------------------------------------
@@ -138,8 +208,9 @@ TEST_F(FramelessWindows, DoubleClickTogglesMaximisedOnWindowsNotDialogs)
     dialog.setGeometry(300, 200, 300, 200);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // QTest delivers the double click synchronously and showMaximized() sets the widget's state
+    // before it returns: a dialog that took the double click would be maximised already.
     QTest::mouseDClick(dialog.title_bar, Qt::LeftButton, {}, QPoint(50, 16));
-    QTest::qWait(200);
     EXPECT_FALSE(dialog.isMaximized());
 }
 
@@ -152,35 +223,22 @@ TEST_F(FramelessWindows, MovesByTheTitleBarAndResizesFromTheEdgeOnTheDesktop)
     window.activateWindow();
     // The window manager must have taken the window over before it can run a move loop for it.
     ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == &window; }));
-    QTest::qWait(300);
     const QPoint start = window.pos();
 
     // From the geometry the window manager reported, which is what the move loop works on.
     const auto global = [&window](int x, int y) { return window.geometry().topLeft() + QPoint(x, y); };
-    const QPoint grab = global(150, 16);
-    ASSERT_TRUE(xdotool({"mousemove", QString::number(grab.x()), QString::number(grab.y())}));
-    QTest::qWait(100);
-    xdotool({"mousedown", "1"});
-    QTest::qWait(150);
-    for (int step = 1; step <= 5; ++step) {
-        xdotool({"mousemove", QString::number(grab.x() + 30 * step), QString::number(grab.y() + 20 * step)});
-        QTest::qWait(40);
-    }
-    xdotool({"mouseup", "1"});
+    const QRect shown = shown_geometry(window);
+    ASSERT_TRUE(drag_until(global(150, 16), QPoint(150, 100), [&] {
+        const QRect now = shown_geometry(window);
+        return now.x() - shown.x() > 100 && now.y() - shown.y() > 60;
+    })) << "the move loop did not follow the pointer";
     EXPECT_TRUE(wait_until([&] { return window.pos().x() - start.x() > 100 && window.pos().y() - start.y() > 60; }))
         << "moved from " << start.x() << "," << start.y() << " to " << window.pos().x() << "," << window.pos().y();
 
     const int width = window.width();
-    const QPoint edge = global(window.width() - 2, 150);
-    xdotool({"mousemove", QString::number(edge.x()), QString::number(edge.y())});
-    QTest::qWait(100);
-    xdotool({"mousedown", "1"});
-    QTest::qWait(150);
-    for (int step = 1; step <= 5; ++step) {
-        xdotool({"mousemove", QString::number(edge.x() + 24 * step), QString::number(edge.y())});
-        QTest::qWait(40);
-    }
-    xdotool({"mouseup", "1"});
+    ASSERT_TRUE(drag_until(global(window.width() - 2, 150), QPoint(120, 0), [&] {
+        return shown_geometry(window).width() > width + 60;
+    })) << "the resize loop did not follow the pointer";
     EXPECT_TRUE(wait_until([&] { return window.width() > width + 60; })) << "width " << window.width();
 
     // A window that must keep its size has no resize border.
@@ -238,6 +296,24 @@ TEST_F(TitleBars, FollowsTitleAndIconAndColoursTheCloseButtonRed)
     EXPECT_EQ(bar->close_button->background_hover, QColor("#C42B1C"));
     EXPECT_EQ(bar->close_button->foreground_hover, QColor("#FFFFFF"));
     EXPECT_EQ(bar->minimize_button->background_hover, parse_color(theme_tokens().subtle_fill_hover));
+}
+
+TEST_F(TitleBars, CaptionButtonsAreNamedAndMaximizeBecomesRestore)
+{
+    for (const bool fluent : {false, true}) {
+        SCOPED_TRACE(fluent ? "fluent bar" : "plain bar");
+        FramelessWindow window;
+        if (fluent)
+            window.setTitleBar(new FluentTitleBar(&window));
+        TitleBar* bar = window.title_bar;
+        EXPECT_EQ(bar->minimize_button->accessibleName(), "Minimize");
+        EXPECT_EQ(bar->maximize_button->accessibleName(), "Maximize");
+        EXPECT_EQ(bar->close_button->accessibleName(), "Close");
+        window.showMaximized();
+        ASSERT_TRUE(wait_until([&] { return bar->maximize_button->accessibleName() == "Restore"; }));
+        window.showNormal();
+        ASSERT_TRUE(wait_until([&] { return bar->maximize_button->accessibleName() == "Maximize"; }));
+    }
 }
 
 TEST_F(TitleBars, ScaleSizesTheBarAndTheDialogBarKeepsItsOwnMargins)
@@ -614,6 +690,34 @@ TEST_F(Switches, AnimatesFromWhereTheKnobStandsAndJumpsWithoutAnimations)
     CheckBox box("Check");
     box.setChecked(true);
     EXPECT_EQ(box.progress(), 1.0);
+}
+
+TEST_F(Switches, AreCheckableButtonsThatGroupAndTellTheirStateAndName)
+{
+    QWidget host;
+    auto* first = new SwitchButton(&host);
+    auto* second = new SwitchButton(&host);
+    QButtonGroup group; // exclusive
+    group.addButton(first);
+    group.addButton(second);
+    QSignalSpy changed(first, &SwitchButton::checkedChanged);
+    first->setChecked(true);
+    second->click();
+    EXPECT_FALSE(first->isChecked()) << "the group unchecks the other switch";
+    EXPECT_EQ(changed.count(), 2);
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_TRUE(first->isChecked());
+    EXPECT_FALSE(second->isChecked());
+
+    QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(first);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(seen->state().checkable);
+    EXPECT_TRUE(seen->state().checked);
+
+    SwitchSettingCard card(FluentIcon::Camera, "Auto save", QString());
+    QAccessibleInterface* on_card = QAccessible::queryAccessibleInterface(card.switch_button);
+    ASSERT_NE(on_card, nullptr);
+    EXPECT_EQ(on_card->text(QAccessible::Name), "Auto save");
 }
 
 TEST_F(Switches, LabeledSwitchFollowsItsButtonAndMirrorsRightToLeft)

@@ -41,7 +41,7 @@ class PushButton : public QPushButton {
     ControlFrameColors state_frame_colors(int state) const;
     QColor state_text_color(int state) const;
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   protected:
@@ -118,7 +118,7 @@ class TransparentToolButton : public QToolButton {
   public:
     explicit TransparentToolButton(IconArg icon = {}, QWidget* parent = nullptr);
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   private:

@@ -57,7 +57,7 @@ class DialogPanel : public QFrame {
   public:
     explicit DialogPanel(QWidget* parent = nullptr);
 
-  public slots:
+  protected slots:
     void _apply_theme();
 };
 

@@ -1,6 +1,7 @@
 #include "ui/kit/fluent_title_bar.h"
 
 #include "ui/color_text.h"
+#include "ui/i18n.h"
 #include "ui/kit/kit_style.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
@@ -155,6 +156,7 @@ TitleBarPinButton::TitleBarPinButton(QWidget* parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    setAccessibleName(tr("Always on top", "TitleBar"));
     icon_path = svg_path(QStringLiteral("钉图.svg"));
     icon = load_svg_icon(icon_path);
     if (icon.isNull()) {

@@ -38,7 +38,7 @@ class FluentTitleBar : public TitleBar {
     QLabel* title_label = nullptr;
     QIcon window_icon;
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   private:
@@ -54,7 +54,7 @@ class TitleBarPinButton : public QAbstractButton {
     QString icon_path;
     QIcon icon;
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   protected:

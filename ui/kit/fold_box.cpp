@@ -2,6 +2,7 @@
 
 #include "ui/color_text.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/labels.h"
 #include "ui/kit/motion.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/ui_scale_manager.h"
@@ -310,6 +311,7 @@ SettingExpander::SettingExpander(SettingCard* header, QWidget* parent) : QWidget
     header->setParent(this);
     main_layout->addWidget(header);
     arrow = new ArrowButton(header);
+    arrow->setAccessibleName(header->title_label->text()); // it opens the header's own section
     arrow->setCheckable(true);
     arrow->setChecked(true);
     arrow->setCursor(Qt::PointingHandCursor);

@@ -126,7 +126,7 @@ class SettingExpander : public QWidget {
   signals:
     void resized();
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   private:

@@ -2,6 +2,7 @@
 
 #include "platform/window_frame.h"
 #include "ui/color_text.h"
+#include "ui/i18n.h"
 #include "ui/kit/kit_style.h"
 #include "ui/ui_theme_manager.h"
 
@@ -265,6 +266,10 @@ void toggle_maximized(QWidget* window)
         window->showMaximized();
 }
 
+namespace {
+const char kTitleBarContext[] = "TitleBar";
+} // namespace
+
 TitleBar::TitleBar(QWidget* window) : QWidget(window)
 {
     layout = new QHBoxLayout(this);
@@ -283,11 +288,27 @@ TitleBar::TitleBar(QWidget* window) : QWidget(window)
         top->installEventFilter(this);
 }
 
+void TitleBar::name_caption_buttons()
+{
+    minimize_button->setAccessibleName(tr("Minimize", kTitleBarContext));
+    maximize_button->setAccessibleName(window()->isMaximized() ? tr("Restore", kTitleBarContext)
+                                                               : tr("Maximize", kTitleBarContext));
+    close_button->setAccessibleName(tr("Close", kTitleBarContext));
+}
+
+void TitleBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        name_caption_buttons();
+    QWidget::changeEvent(event);
+}
+
 void TitleBar::connect_caption_buttons()
 {
     connect(minimize_button, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
     connect(maximize_button, &QAbstractButton::clicked, this, [this] { toggle_maximized(window()); });
     connect(close_button, &QAbstractButton::clicked, this, [this] { window()->close(); });
+    name_caption_buttons();
 }
 
 bool TitleBar::can_drag_at(const QPoint& pos) const
@@ -298,8 +319,10 @@ bool TitleBar::can_drag_at(const QPoint& pos) const
 
 bool TitleBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window() && event->type() == QEvent::WindowStateChange)
+    if (watched == window() && event->type() == QEvent::WindowStateChange) {
         update_maximize_button();
+        name_caption_buttons();
+    }
     return false;
 }
 

@@ -116,8 +116,10 @@ class TitleBar : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    // The buttons' clicks, shared with title bars that replace the buttons.
+    void changeEvent(QEvent* event) override;
+    // The buttons' clicks and accessible names, shared with title bars that replace the buttons.
     void connect_caption_buttons();
+    void name_caption_buttons();
 };
 
 void toggle_maximized(QWidget* window);

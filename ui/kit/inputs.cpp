@@ -283,14 +283,14 @@ void ComboBox::paintEvent(QPaintEvent*)
 
 template <class Box> void set_up_spin_box(Box* box, QLineEdit* edit)
 {
-    box->_apply_theme();
-    QObject::connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, box, &Box::_apply_theme);
     box->setAlignment(Qt::AlignCenter);
     install_text_context_menu(edit);
 }
 
 SpinBox::SpinBox(QWidget* parent) : QSpinBox(parent)
 {
+    _apply_theme();
+    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &SpinBox::_apply_theme);
     set_up_spin_box(this, lineEdit());
 }
 
@@ -301,6 +301,8 @@ void SpinBox::_apply_theme()
 
 DoubleSpinBox::DoubleSpinBox(QWidget* parent) : QDoubleSpinBox(parent)
 {
+    _apply_theme();
+    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &DoubleSpinBox::_apply_theme);
     set_up_spin_box(this, lineEdit());
 }
 

@@ -27,7 +27,7 @@ class LineEdit : public QLineEdit {
     bool style_sheet_latched() const { return style_sheet_latched_; }
     ControlFrameColors frame_colors(int state) const;
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   protected:
@@ -55,7 +55,7 @@ class ComboBox : public QComboBox {
     QSize minimumSizeHint() const override;
     void showPopup() override;
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   protected:
@@ -74,7 +74,7 @@ class SpinBox : public QSpinBox {
     Q_OBJECT
   public:
     explicit SpinBox(QWidget* parent = nullptr);
-  public slots:
+  protected slots:
     void _apply_theme();
 };
 
@@ -82,7 +82,7 @@ class DoubleSpinBox : public QDoubleSpinBox {
     Q_OBJECT
   public:
     explicit DoubleSpinBox(QWidget* parent = nullptr);
-  public slots:
+  protected slots:
     void _apply_theme();
 };
 
@@ -97,7 +97,7 @@ class ValueSlider : public QWidget {
   signals:
     void valueChanged(int value);
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   private:

@@ -10,7 +10,7 @@ class BodyLabel : public QLabel {
     Q_OBJECT
   public:
     explicit BodyLabel(const QString& text = {}, QWidget* parent = nullptr);
-  public slots:
+  protected slots:
     void _apply_theme();
 };
 
@@ -20,7 +20,7 @@ class CaptionLabel : public QLabel {
     explicit CaptionLabel(const QString& text = {}, QWidget* parent = nullptr);
     int heightForWidth(int width) const override;
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   protected:

@@ -54,7 +54,7 @@ class SegmentedWidget : public QWidget {
   signals:
     void currentItemChanged(const QString& key);
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   protected:

@@ -43,7 +43,7 @@ class SettingCardGroup : public QWidget {
     QHash<QWidget*, SettingExpander*> expanders_by_card;
     QHash<QWidget*, SettingExpander*> expanders_by_sub_card;
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   protected:

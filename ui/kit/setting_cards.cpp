@@ -161,6 +161,7 @@ SwitchSettingCard::SwitchSettingCard(IconArg icon, const QString& title, const Q
     : SettingCard(std::move(icon), title, content, parent)
 {
     switch_button = new SwitchButton(controls_container);
+    switch_button->setAccessibleName(title); // the switch alone has no text to be named by
     connect(switch_button, &SwitchButton::checkedChanged, this, &SwitchSettingCard::checkedChanged);
     addWidget(switch_button, Qt::AlignRight);
 }

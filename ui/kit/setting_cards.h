@@ -49,6 +49,7 @@ class IconBadge : public QWidget {
 
 class SettingCard : public QFrame {
     Q_OBJECT
+    friend class SettingExpander; // restyles the cards it embeds
   public:
     SettingCard(IconArg icon, const QString& title, const QString& content, QWidget* parent = nullptr);
 
@@ -67,7 +68,7 @@ class SettingCard : public QFrame {
     bool embedded = false;
     bool square_bottom = false;
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   protected:
@@ -113,7 +114,7 @@ class SimpleCardWidget : public QFrame {
     explicit SimpleCardWidget(QWidget* parent = nullptr);
     virtual void apply_style();
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   private:

@@ -64,7 +64,7 @@ class StandardDialog : public FrostedFramelessDialog {
     QWidget* content = nullptr;
     QVBoxLayout* content_layout = nullptr;
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   protected:

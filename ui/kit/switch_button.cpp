@@ -26,13 +26,18 @@ QColor mix_colors(const QColor& from, const QColor& to, double t)
     return out;
 }
 
-SwitchButton::SwitchButton(QWidget* parent) : QWidget(parent)
+SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent)
 {
+    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     knob_animation_ = new QPropertyAnimation(this, "progress", this);
     knob_animation_->setEasingCurve(motion::fluent_easing());
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+        animate_to(checked);
+        emit checkedChanged(checked);
+    });
     _apply_theme();
     connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, qOverload<>(&QWidget::update));
 }
@@ -58,15 +63,8 @@ void SwitchButton::_apply_theme()
     update();
 }
 
-void SwitchButton::setChecked(bool checked)
+void SwitchButton::animate_to(bool checked)
 {
-    if (checked == checked_) {
-        // Leaves a running knob animation alone; its next frame takes over again.
-        progress_ = checked ? 1 : 0;
-        update();
-        return;
-    }
-    checked_ = checked;
     knob_animation_->stop();
     const int duration = motion::effective_duration(motion::kMediumDuration);
     if (isVisible() && duration > 0) {
@@ -77,28 +75,17 @@ void SwitchButton::setChecked(bool checked)
     } else {
         set_progress(checked ? 1 : 0);
     }
-    emit checkedChanged(checked);
-}
-
-void SwitchButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        setChecked(!checked_);
-        event->accept();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
 }
 
 void SwitchButton::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-        setChecked(!checked_);
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
         event->accept();
         return;
     }
-    QWidget::keyPressEvent(event);
+    QAbstractButton::keyPressEvent(event);
 }
 
 void SwitchButton::enterEvent(QEnterEvent*)

@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QVariantAnimation>
-#include <QWidget>
 
 class QPropertyAnimation;
 
@@ -15,14 +14,14 @@ namespace velqa {
 // from + (to - from) * t on each of red, green, blue and alpha.
 QColor mix_colors(const QColor& from, const QColor& to, double t);
 
-class SwitchButton : public QWidget {
+// A checkable button: clicks, Space, groups and the accessible checked state come from
+// QAbstractButton; Return and Enter toggle it as well.
+class SwitchButton : public QAbstractButton {
     Q_OBJECT
     Q_PROPERTY(double progress READ progress WRITE set_progress)
   public:
     explicit SwitchButton(QWidget* parent = nullptr);
 
-    void setChecked(bool checked);
-    bool isChecked() const { return checked_; }
     void set_compact(bool compact);
     bool compact() const { return compact_; }
     double progress() const { return progress_; }
@@ -32,20 +31,21 @@ class SwitchButton : public QWidget {
     QSize sizeHint() const override { return size(); }
 
   signals:
+    // toggled() under the kit's name: emitted whenever the state changes.
     void checkedChanged(bool checked);
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    bool checked_ = false;
+    friend class LabeledSwitch;
+    void animate_to(bool checked);
     bool compact_ = false;
     double progress_ = 0;
     QPropertyAnimation* knob_animation_ = nullptr;
@@ -58,7 +58,7 @@ class LabeledSwitch : public QAbstractButton {
     QSize sizeHint() const override;
     SwitchButton* switch_button = nullptr;
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   protected:
@@ -77,7 +77,7 @@ class CheckBox : public QCheckBox {
     // The check mark's pen width for an indicator box of this width.
     static double check_pen_width(double box_width);
 
-  public slots:
+  protected slots:
     void _apply_theme();
 
   protected:

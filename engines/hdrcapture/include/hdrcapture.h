@@ -9,6 +9,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "engine_status.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -43,11 +45,11 @@ typedef struct VqHdrFrame {
 
 typedef struct HdrCaptureSession HdrCaptureSession;
 
-/* Status codes of the grab functions and of hdrcapture_session_new. */
+/* Status codes of the grab functions and of hdrcapture_session_new (engine_status.h). */
 enum {
-    HDRCAPTURE_OK = 0,
-    HDRCAPTURE_FAILED = 1,
-    HDRCAPTURE_FIRST_FRAME_LATE = 2,
+    HDRCAPTURE_OK = ENGINE_OK,
+    HDRCAPTURE_FAILED = ENGINE_FAILED,
+    HDRCAPTURE_FIRST_FRAME_LATE = ENGINE_FIRST_OWN_CODE,
     HDRCAPTURE_ACCESS_LOST = 3,
     HDRCAPTURE_SIZE_CHANGED = 4,
     HDRCAPTURE_MISSING_MONITOR = 5

@@ -17,6 +17,14 @@ using velqa::engine::guarded;
 using velqa::engine::write_error;
 namespace hdr = velqa::hdr;
 
+// The engine's failures carry the codes of the flat interface.
+static_assert(static_cast<std::int32_t>(hdr::Status::ok) == HDRCAPTURE_OK);
+static_assert(static_cast<std::int32_t>(hdr::Status::failure) == HDRCAPTURE_FAILED);
+static_assert(static_cast<std::int32_t>(hdr::Status::first_frame_late) == HDRCAPTURE_FIRST_FRAME_LATE);
+static_assert(static_cast<std::int32_t>(hdr::Status::access_lost) == HDRCAPTURE_ACCESS_LOST);
+static_assert(static_cast<std::int32_t>(hdr::Status::size_changed) == HDRCAPTURE_SIZE_CHANGED);
+static_assert(static_cast<std::int32_t>(hdr::Status::missing_monitor) == HDRCAPTURE_MISSING_MONITOR);
+
 void write_entry(VqHdrMonitor& out, std::uint64_t index, std::int32_t x, std::int32_t y, std::uint32_t w,
                  std::uint32_t h, bool is_desktop, bool hdr_enabled, bool hdr_supported)
 {
@@ -36,7 +44,7 @@ template <class Work> std::int32_t run_status(char* err, std::size_t err_len, Wo
 {
     try {
         work();
-        return 0;
+        return HDRCAPTURE_OK;
     } catch (const hdr::CaptureError& e) {
         write_error(err, err_len, e.what());
         return static_cast<std::int32_t>(e.status());
@@ -90,7 +98,7 @@ uint8_t hdrcapture_list_monitors(VqHdrMonitor* monitors, size_t capacity, size_t
         std::vector<hdr::DisplayDescription> displays;
         const std::int32_t status =
             run_status(err, err_len, [&] { displays = hdr::current_backend()->query_topology(); });
-        if (status != 0) {
+        if (status != HDRCAPTURE_OK) {
             return 0;
         }
         if (monitors) {
@@ -116,7 +124,7 @@ HdrCaptureSession* hdrcapture_session_new(int32_t default_timeout_ms, char* err,
             auto displays = backend->query_topology();
             handle->impl = std::make_unique<hdr::HdrCaptureSession>(backend, std::move(displays), default_timeout_ms);
         });
-        if (status != 0) {
+        if (status != HDRCAPTURE_OK) {
             if (code) {
                 *code = status;
             }
@@ -147,10 +155,10 @@ size_t hdrcapture_session_monitors(const HdrCaptureSession* session, VqHdrMonito
 int32_t hdrcapture_session_grab(HdrCaptureSession* session, uint64_t monitor_index, int64_t timeout_ms,
                                 uint8_t adaptive, VqHdrFrame* frame, char* err, size_t err_len)
 {
-    return guarded<int32_t>(1, err, err_len, [&]() -> int32_t {
+    return guarded<int32_t>(HDRCAPTURE_FAILED, err, err_len, [&]() -> int32_t {
         if (!session || !session->impl) {
             write_error(err, err_len, hdr::errors::closed().what());
-            return 1;
+            return HDRCAPTURE_FAILED;
         }
         return run_status(err, err_len, [&] {
             auto& s = *session->impl;
@@ -163,10 +171,10 @@ int32_t hdrcapture_session_grab_region(HdrCaptureSession* session, int32_t left,
                                        uint32_t height, int64_t timeout_ms, uint8_t adaptive, VqHdrFrame* frame,
                                        char* err, size_t err_len)
 {
-    return guarded<int32_t>(1, err, err_len, [&]() -> int32_t {
+    return guarded<int32_t>(HDRCAPTURE_FAILED, err, err_len, [&]() -> int32_t {
         if (!session || !session->impl) {
             write_error(err, err_len, hdr::errors::closed().what());
-            return 1;
+            return HDRCAPTURE_FAILED;
         }
         return run_status(err, err_len, [&] {
             auto& s = *session->impl;

@@ -1,0 +1,71 @@
+// Every Chinese log template of the code has its English entry, with the same placeholders: the
+// check over the whole tree, and the check itself against a small tree with the faults it finds.
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace velqa {
+namespace {
+
+struct ScriptRun {
+    int exit_code = -1;
+    QString output;
+};
+
+ScriptRun run_check(const QStringList& args)
+{
+    QProcess script;
+    script.start(QStringLiteral("python3"), QStringList{test::source_dir() + "/tools/log_templates.py"} + args);
+    ScriptRun run;
+    if (!script.waitForStarted(10000) || !script.waitForFinished(60000))
+        return run;
+    run.exit_code = script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+    run.output = QString::fromUtf8(script.readAllStandardOutput() + script.readAllStandardError());
+    return run;
+}
+
+void write_file(const QTemporaryDir& root, const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(root.filePath(path)).path());
+    QFile file(root.filePath(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+TEST(LogTemplates, EveryTemplateOfTheCodeHasItsEnglishEntry)
+{
+    const ScriptRun run = run_check({"--root", test::source_dir()});
+    EXPECT_EQ(run.exit_code, 0) << run.output.toStdString();
+}
+
+TEST(LogTemplates, CheckNamesMissingEntriesAndPlaceholderMismatches)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    // Joined literals, a literal in a comment, a resource name and an entry that drops a placeholder.
+    write_file(root, "app/sample.cpp",
+               "void f() {\n"
+               "    log_info({\"已知: {name}\", {{\"name\", n}}});\n"
+               "    log_info(\"拼接的\"\n"
+               "             \"模板\");\n"
+               "    // log_info(\"注释里的\");\n"
+               "    icon(QStringLiteral(\"托盘.svg\"));\n"
+               "    log_warning({\"丢了占位: {path}\", {{\"path\", p}}});\n"
+               "}\n");
+    write_file(root, "resources/core/log_translations.json",
+               "{\"已知: {name}\": \"Known: {name}\", \"丢了占位: {path}\": \"Lost a placeholder\"}");
+    const ScriptRun run = run_check({"--root", root.path()});
+    EXPECT_EQ(run.exit_code, 1);
+    const QStringList lines = run.output.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << run.output.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("app/sample.cpp:3: no English entry for \"拼接的模板\"")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("app/sample.cpp:7: the English entry of \"丢了占位: {path}\"")) << lines[1].toStdString();
+}
+
+} // namespace
+} // namespace velqa

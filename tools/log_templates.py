@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Checks that every Chinese log template of the code has its English entry.
+
+Log templates are written in Chinese; in any other interface language the logger replaces a
+template by its entry in resources/core/log_translations.json before it fills in the values. This
+walks the C++ sources, takes every string literal with Chinese text in it (adjacent literals
+joined, as the compiler joins them) and reports each one that has no entry, and each entry whose
+English text does not name the same placeholders as its template. Texts with Chinese in them that
+never reach the logger as a template are listed in NOT_TEMPLATES with the reason.
+
+    tools/log_templates.py [--root DIR] [--table FILE]
+
+Prints one line per fault and exits with 1 when there is any.
+"""
+import argparse
+import json
+import pathlib
+import re
+import sys
+
+# Where the program's own code lives. Engines report failures into the caller's error buffer,
+# which the application logs as a value ("{e}"), never as a template.
+SOURCE_DIRS = ("platform", "core", "settings", "ui", "input", "capture", "screenshot", "canvas", "toolbar", "save",
+               "pin", "ocr", "recognition", "translation", "translation_ui", "longshot", "gif", "video", "clipboard",
+               "settings_dialog", "welcome", "update", "app")
+
+# Chinese texts that are not log templates, with the reason.
+NOT_TEMPLATES = {
+    "[静默异常] %1": "the logger's own failure line, already final and never looked up",
+    "[静默异常] %1: %2": "the logger's own failure line, already final and never looked up",
+    "[日志截断: 文件超过 %1 KB 上限，已保留末尾内容]\n\n": "header written into a cut log file, never looked up",
+    "未处理的异常（主线程）": "heading of a crash report, written into the crash log",
+    "未处理的异常（子线程: %1）": "heading of a crash report, written into the crash log",
+    "引擎库内部错误": "heading of a crash report, written into the crash log",
+}
+
+# Resource file names and the languages' own names are Chinese without being messages.
+NOT_TEMPLATE_PATTERNS = (
+    re.compile(r"^[^\s/]*(?:/[^\s/]+)*\.(?:svg|png|ico|json)$"),
+    re.compile(r"^(?:简体中文|繁體中文|日本語)$"),
+)
+
+CHINESE = re.compile(r"[\u4e00-\u9fff]")
+PLACEHOLDER = re.compile(r"(?<!\{)\{([A-Za-z_]\w*)(?::[^{}]*)?\}(?!\})")
+ESCAPES = {"n": "\n", "t": "\t", "r": "\r", '"': '"', "'": "'", "\\": "\\", "0": "\0", "?": "?"}
+
+
+def literal_runs(text):
+    """Yields (line, value) for each run of adjacent string literals, comments skipped."""
+    i, n, line = 0, len(text), 1
+    run, run_line, last_end = None, 0, 0
+    while i < n:
+        c = text[i]
+        if c == "\n":
+            line += 1
+            i += 1
+            continue
+        if text.startswith("//", i):
+            end = text.find("\n", i)
+            i = n if end < 0 else end
+            continue
+        if text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+            line += text.count("\n", i, end)
+            i = end
+            continue
+        if c == "'":
+            end = i + 1
+            while end < n and text[end] != "'":
+                end += 2 if text[end] == "\\" else 1
+            i = end + 1
+            continue
+        prefix = re.match(r'(?:u8|u|U|L)?R"([^(\s]*)\(', text[i:i + 24])
+        if prefix and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
+            close = ")" + prefix.group(1) + '"'
+            start = i + prefix.end()
+            end = text.find(close, start)
+            end = n if end < 0 else end
+            value = text[start:end]
+            run, run_line = _extend(run, run_line, last_end, text, i, value, line)
+            line += text.count("\n", i, end)
+            i = last_end = end + len(close)
+            continue
+        prefix = re.match(r'(?:u8|u|U|L)?"', text[i:i + 3])
+        if prefix and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
+            j = i + prefix.end()
+            value = []
+            while j < n and text[j] != '"':
+                if text[j] == "\\" and j + 1 < n:
+                    value.append(ESCAPES.get(text[j + 1], text[j + 1]))
+                    j += 2
+                else:
+                    value.append(text[j])
+                    j += 1
+            run, run_line = _extend(run, run_line, last_end, text, i, "".join(value), line)
+            i = last_end = j + 1
+            continue
+        if run is not None and not c.isspace():
+            yield run_line, run
+            run = None
+        i += 1
+    if run is not None:
+        yield run_line, run
+
+
+def _extend(run, run_line, last_end, text, start, value, line):
+    if run is not None and text[last_end:start].strip() == "":
+        return run + value, run_line
+    return value, line
+
+
+def is_template(text):
+    if not CHINESE.search(text) or text in NOT_TEMPLATES:
+        return False
+    return not any(p.match(text) for p in NOT_TEMPLATE_PATTERNS)
+
+
+def placeholders(text):
+    return sorted(set(PLACEHOLDER.findall(text)))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", default=str(pathlib.Path(__file__).resolve().parent.parent))
+    parser.add_argument("--table", help="the translation table (default: resources/core/log_translations.json)")
+    args = parser.parse_args()
+    root = pathlib.Path(args.root)
+    table_path = pathlib.Path(args.table) if args.table else root / "resources/core/log_translations.json"
+    table = json.loads(table_path.read_text(encoding="utf-8"))
+
+    faults = []
+    for folder in SOURCE_DIRS:
+        for path in sorted((root / folder).rglob("*")):
+            if path.suffix not in (".cpp", ".h") or not path.is_file():
+                continue
+            for line, text in literal_runs(path.read_text(encoding="utf-8")):
+                if not is_template(text):
+                    continue
+                where = f"{path.relative_to(root)}:{line}"
+                if text not in table:
+                    faults.append(f"{where}: no English entry for {json.dumps(text, ensure_ascii=False)}")
+                elif placeholders(table[text]) != placeholders(text):
+                    faults.append(f"{where}: the English entry of {json.dumps(text, ensure_ascii=False)} names "
+                                  f"{placeholders(table[text])}, the template {placeholders(text)}")
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
