@@ -4,8 +4,8 @@
 
 #include "core/logger.h"
 #include "platform/data_protection.h"
-#include "settings/startup_notices.h"
 #include "platform/integration.h"
+#include "settings/startup_notices.h"
 
 #include <QDir>
 #include <QSet>

@@ -81,7 +81,8 @@ class StartupProcess : public ::testing::Test {
     std::unique_ptr<ProgramRun> start_resident()
     {
         auto run = std::make_unique<ProgramRun>(QStringList{});
-        const bool ready = wait_until([&] { return log_text().count(QStringLiteral("Start-up preload finished")) > warm_ups_seen; }, 15000);
+        const bool ready = wait_until(
+            [&] { return log_text().count(QStringLiteral("Start-up preload finished")) > warm_ups_seen; }, 15000);
         EXPECT_TRUE(ready) << run->process.readAll().toStdString();
         warm_ups_seen = log_text().count(QStringLiteral("Start-up preload finished"));
         return run;

@@ -64,7 +64,8 @@ TEST(LogTemplates, CheckNamesMissingEntriesAndPlaceholderMismatches)
     const QStringList lines = run.output.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2) << run.output.toStdString();
     EXPECT_TRUE(lines[0].startsWith("app/sample.cpp:3: no English entry for \"拼接的模板\"")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].startsWith("app/sample.cpp:7: the English entry of \"丢了占位: {path}\"")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("app/sample.cpp:7: the English entry of \"丢了占位: {path}\""))
+        << lines[1].toStdString();
 }
 
 } // namespace
