@@ -365,7 +365,7 @@ PreloadChoices MainApp::preload_choices()
         engine == QStringLiteral("mss") || engine == QStringLiteral("hdr") ? engine : QStringLiteral("auto");
     const QString mode = settings_->smart_selection_mode().toLower();
     choices.smart_selection_mode = mode == QStringLiteral("element") ? mode : QStringLiteral("window");
-    choices.preload_ocr = read_bool(QStringLiteral("preload_ocr"));
+    choices.preload_ocr = settings_->preload_ocr();
     choices.carries_onnx_runtime = carries_onnx_runtime();
     return choices;
 }

@@ -32,6 +32,22 @@ NOT_TEMPLATES = {
     "未处理的异常（主线程）": "heading of a crash report, written into the crash log",
     "未处理的异常（子线程: %1）": "heading of a crash report, written into the crash log",
     "引擎库内部错误": "heading of a crash report, written into the crash log",
+    "可选，临时凭据使用": "placeholder text of a provider's settings field, shown in the settings window",
+    "AWS 区域": "label of a provider's settings field, shown in the settings window",
+    "PP-OCR 缺少模型": "message of an OCR result record or engine state, shown by the recognition window",
+    "PP-OCR 缺少引擎": "message of an OCR result record or engine state, shown by the recognition window",
+    "未找到带 OCR 的 Windows 截图工具": "message of an OCR result record or engine state, shown by the recognition window",
+    "没有可用的 OCR 引擎": "message of an OCR result record or engine state, shown by the recognition window",
+    "OCR 不可用": "message of an OCR result record or engine state, shown by the recognition window",
+    "截图工具 OCR 不可用": "message of an OCR result record or engine state, shown by the recognition window",
+    "截图工具 OCR 初始化失败: ": "message of an OCR result record or engine state, shown by the recognition window",
+    "截图工具 OCR 识别失败: ": "message of an OCR result record or engine state, shown by the recognition window",
+    "ppocr_rust 引擎不可用": "message of an OCR result record or engine state, shown by the recognition window",
+    "ppocr_rust 初始化失败: ": "message of an OCR result record or engine state, shown by the recognition window",
+    "ppocr_rust 引擎已释放": "message of an OCR result record or engine state, shown by the recognition window",
+    "ppocr_rust 识别失败: ": "message of an OCR result record or engine state, shown by the recognition window",
+    "成功": "message of an OCR result record or engine state, shown by the recognition window",
+    "未识别到文字": "message of an OCR result record or engine state, shown by the recognition window",
 }
 
 # Resource file names and the languages' own names are Chinese without being messages.

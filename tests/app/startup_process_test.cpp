@@ -136,7 +136,7 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
     // starts ran (the batching itself is the queue's own test).
     const auto pinned_files = [&] {
         int files = 0;
-        static const QRegularExpression batch(QStringLiteral("Pin request received: (\d+) files"));
+        static const QRegularExpression batch(QStringLiteral("Pin request received: (\\d+) files"));
         for (auto it = batch.globalMatch(log_text()); it.hasNext();)
             files += it.next().captured(1).toInt();
         return files;

@@ -184,6 +184,8 @@ TEST_F(CredentialTest, UnusableKeyFileIsReportedOnceAndNamed)
         plant("app/deepl_api_key", "dk-plain");
         plant("translation/providers/google/api_key", "gk-plain");
         ToolSettingsManager fresh(&store, nullptr);
+        // A start reads the key file anew; the process-wide service would keep the first case's key.
+        fresh.set_data_protection(platform::make_data_protection());
         fresh.protect_stored_credentials();
         fresh.set_value("azure_translate_api_key", "later");
 
