@@ -22,8 +22,11 @@ velqa_install_packages() {
     echo "velqa: installing Debian packages: $(echo $missing | tr '\n' ' ')"
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+    # Several checkouts may install at once: wait for the package lock instead of failing.
+    local lock=(-o DPkg::Lock::Timeout=900)
+    $sudo apt-get "${lock[@]}" update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get "${lock[@]}" install -y -qq \
+        --no-install-recommends $missing
 }
 
 # npm packages that carry prebuilt parts: name@version, the file inside, its SHA-256.
