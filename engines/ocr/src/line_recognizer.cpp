@@ -28,23 +28,52 @@ uint8_t to_byte(float v)
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
 }
 
+// The cubic convolution kernel with a = -0.75 at distance d from a sample.
+float cubic_weight(float d)
+{
+    constexpr float a = -0.75f;
+    d = std::fabs(d);
+    if (d < 1.0f)
+        return ((a + 2.0f) * d - (a + 3.0f)) * d * d + 1.0f;
+    if (d < 2.0f)
+        return ((a * d - 5.0f * a) * d + 8.0f * a) * d - 4.0f * a;
+    return 0.0f;
+}
+
+// Position v (a whole number) clamped into 0..n - 1: the border pixels repeat outwards.
+std::size_t clamped_index(float v, std::size_t n)
+{
+    if (v <= 0.0f)
+        return 0;
+    return std::min(static_cast<std::size_t>(v), n - 1);
+}
+
 } // namespace
 
-std::array<float, 3> ppocr_sample_bilinear(const RgbImage& image, float x, float y)
+std::array<float, 3> ppocr_sample_cubic(const RgbImage& image, float x, float y)
 {
-    x = std::clamp(x, 0.0f, static_cast<float>(image.width - 1));
-    y = std::clamp(y, 0.0f, static_cast<float>(image.height - 1));
-    const std::size_t x0 = static_cast<std::size_t>(std::floor(x)), y0 = static_cast<std::size_t>(std::floor(y));
-    const std::size_t x1 = std::min(x0 + 1, image.width - 1), y1 = std::min(y0 + 1, image.height - 1);
-    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-    const uint8_t* r0 = image.pixels + y0 * image.stride;
-    const uint8_t* r1 = image.pixels + y1 * image.stride;
-    std::array<float, 3> out{};
-    for (std::size_t c = 0; c < 3; ++c) {
-        const float bottom = r1[x1 * 3 + c] * fx + r1[x0 * 3 + c] * (1 - fx);
-        const float top = r0[x1 * 3 + c] * fx + r0[x0 * 3 + c] * (1 - fx);
-        out[c] = bottom * fy + top * (1 - fy);
+    const float fx0 = std::floor(x), fy0 = std::floor(y);
+    const float wx[4] = {cubic_weight(x - fx0 + 1), cubic_weight(x - fx0), cubic_weight(fx0 + 1 - x),
+                         cubic_weight(fx0 + 2 - x)};
+    const float wy[4] = {cubic_weight(y - fy0 + 1), cubic_weight(y - fy0), cubic_weight(fy0 + 1 - y),
+                         cubic_weight(fy0 + 2 - y)};
+    std::size_t cols[4], rows[4];
+    for (int i = 0; i < 4; ++i) {
+        cols[i] = clamped_index(fx0 + static_cast<float>(i - 1), image.width);
+        rows[i] = clamped_index(fy0 + static_cast<float>(i - 1), image.height);
     }
+    std::array<float, 3> out{};
+    for (int j = 0; j < 4; ++j) {
+        const uint8_t* row = image.pixels + rows[j] * image.stride;
+        for (int i = 0; i < 4; ++i) {
+            const float w = wx[i] * wy[j];
+            const uint8_t* p = row + cols[i] * 3;
+            for (std::size_t c = 0; c < 3; ++c)
+                out[c] += w * static_cast<float>(p[c]);
+        }
+    }
+    for (float& v : out)
+        v = std::clamp(v, 0.0f, 255.0f);
     return out;
 }
 
@@ -60,7 +89,7 @@ Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box)
             const float u = cw >= 2 ? static_cast<float>(c) / static_cast<float>(cw - 1) : 0.0f;
             const Point top{p0.x * (1 - u) + p1.x * u, p0.y * (1 - u) + p1.y * u};
             const Point bottom{p3.x * (1 - u) + p2.x * u, p3.y * (1 - u) + p2.y * u};
-            const auto s = ppocr_sample_bilinear(image, top.x * (1 - v) + bottom.x * v, top.y * (1 - v) + bottom.y * v);
+            const auto s = ppocr_sample_cubic(image, top.x * (1 - v) + bottom.x * v, top.y * (1 - v) + bottom.y * v);
             uint8_t* out = &pixels[(r * cw + c) * 3];
             out[0] = to_byte(s[0]), out[1] = to_byte(s[1]), out[2] = to_byte(s[2]);
         }
@@ -158,10 +187,13 @@ std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const Rgb
     const std::size_t plane = static_cast<std::size_t>(height) * width;
     std::vector<float> input(plane * 3);
     const RgbImage view = crop.view();
+    // Pixel centres map onto pixel centres, so that a crop enlarged to the model's height keeps
+    // its glyph edges and the gaps between words sharp.
+    const float scale_x = w / static_cast<float>(width), scale_y = h / static_cast<float>(height);
     for (uint32_t r = 0; r < height; ++r) {
-        const float sy = static_cast<float>(r) / static_cast<float>(height) * h;
+        const float sy = (static_cast<float>(r) + 0.5f) * scale_y - 0.5f;
         for (uint32_t c = 0; c < width; ++c) {
-            const auto s = ppocr_sample_bilinear(view, static_cast<float>(c) / static_cast<float>(width) * w, sy);
+            const auto s = ppocr_sample_cubic(view, (static_cast<float>(c) + 0.5f) * scale_x - 0.5f, sy);
             const std::size_t at = static_cast<std::size_t>(r) * width + c;
             input[at] = (s[2] / 255.0f - 0.5f) * 2.0f;
             input[plane + at] = (s[1] / 255.0f - 0.5f) * 2.0f;

@@ -48,7 +48,10 @@ struct CtcResult {
     float score = 0;
 };
 
-std::array<float, 3> ppocr_sample_bilinear(const RgbImage& image, float x, float y);
+// Cubic convolution (a = -0.75) over the 4 x 4 pixels around (x, y), border pixels repeated
+// outwards, each value clamped to 0..255. The crop and the recognition input are sampled with it:
+// bilinear sampling blurs small text enough that the model stops seeing the gaps between words.
+std::array<float, 3> ppocr_sample_cubic(const RgbImage& image, float x, float y);
 // Greedy decoding of T steps of N class probabilities.
 CtcResult ctc_decode(const float* probs, std::size_t steps, std::size_t classes_per_step,
                      const std::vector<std::string>& classes);

@@ -289,6 +289,23 @@ TEST_F(OcrEngine, ReadsADocumentScreenshotInReadingOrder)
     EXPECT_EQ(got, expected);
 }
 
+// Small print is enlarged to the model's input height; the gaps between its words must survive that.
+TEST_F(OcrEngine, KeepsTheGapsBetweenWordsOfSmallPrint)
+{
+    const QStringList text = {
+        "Please send the final draft before Friday noon",
+        "The meeting notes are shared in the team folder",
+        "Download size: 48 MB, estimated time 2 minutes",
+    };
+    const QImage image = velqa::test::render_text_lines(text, 1200, 260, 22, 44);
+    const Recognition r = recognize(engine_, image);
+    ASSERT_TRUE(r.ok) << r.error;
+    std::vector<std::string> expected;
+    for (const QString& line : text)
+        expected.push_back(line.toStdString());
+    EXPECT_EQ(r.texts, expected);
+}
+
 TEST_F(OcrEngine, ReadsTallTextAsVertical)
 {
     QImage image(120, 300, QImage::Format_RGB888);

@@ -138,13 +138,23 @@ TEST(LineCrop, TurnsCropsAtOneAndAHalfTimesTallerThanWide)
     }
 }
 
-TEST(LineCrop, BilinearSamplingClampsAndInterpolates)
+TEST(LineCrop, CubicSamplingRepeatsBordersInterpolatesAndStaysInRange)
 {
     const uint8_t pixels[] = {0, 10, 20, 100, 110, 120}; // 2 × 1
     const RgbImage image{pixels, 2, 1, 6};
-    EXPECT_FLOAT_EQ(ppocr_sample_bilinear(image, 0.5f, 0)[0], 50.0f);
-    EXPECT_FLOAT_EQ(ppocr_sample_bilinear(image, -3, 7)[2], 20.0f);
-    EXPECT_FLOAT_EQ(ppocr_sample_bilinear(image, 9, 0)[1], 110.0f);
+    EXPECT_FLOAT_EQ(ppocr_sample_cubic(image, 0.5f, 0)[0], 50.0f);
+    EXPECT_FLOAT_EQ(ppocr_sample_cubic(image, -3, 7)[2], 20.0f);
+    EXPECT_FLOAT_EQ(ppocr_sample_cubic(image, 9, 0)[1], 110.0f);
+    EXPECT_FLOAT_EQ(ppocr_sample_cubic(image, 1, 0)[2], 120.0f) << "a pixel position gives the pixel itself";
+
+    // Next to a dark-to-bright step the kernel overshoots above 255; the sample is held at 255.
+    std::vector<uint8_t> step;
+    for (const uint8_t v : {0, 0, 255, 255, 255})
+        step.insert(step.end(), {v, v, v});
+    const RgbImage edge{step.data(), 5, 1, 15};
+    EXPECT_FLOAT_EQ(ppocr_sample_cubic(edge, 2.25f, 0)[0], 255.0f);
+    EXPECT_GT(ppocr_sample_cubic(edge, 1.5f, 0)[0], 0.0f);
+    EXPECT_LT(ppocr_sample_cubic(edge, 1.5f, 0)[0], 255.0f);
 }
 
 TEST(DetectionStages, TileSpansOverlapBy192AndEndShort)
