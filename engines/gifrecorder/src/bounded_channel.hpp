@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 template <class T> class BoundedChannel {
   public:
@@ -58,4 +58,4 @@ template <class T> class BoundedChannel {
     bool closed_ = false;
 };
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

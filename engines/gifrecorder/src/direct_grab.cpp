@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 DirectGrab::DirectGrab(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
     : x_(x), y_(y), width_(width), height_(height)
@@ -57,4 +57,4 @@ bool DirectGrab::read_clipped()
     return true;
 }
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

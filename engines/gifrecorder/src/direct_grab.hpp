@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 class DirectGrab {
   public:
@@ -32,4 +32,4 @@ class DirectGrab {
     std::vector<std::uint8_t> pixels_;
 };
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

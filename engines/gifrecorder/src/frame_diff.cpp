@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 namespace {
 
@@ -167,4 +167,4 @@ std::optional<DiffRect> FrameDiffState::diff_frame(const std::uint8_t* previous,
     return rect;
 }
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

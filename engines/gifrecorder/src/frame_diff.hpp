@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 struct DiffRect {
     std::uint32_t left = 0;
@@ -49,4 +49,4 @@ class FrameDiffState {
     std::vector<std::uint8_t> output_;
 };
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

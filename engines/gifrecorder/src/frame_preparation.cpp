@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 namespace {
 
@@ -87,4 +87,4 @@ void blend_overlay(std::uint8_t* frame, std::int64_t frame_width, std::int64_t f
         }
 }
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

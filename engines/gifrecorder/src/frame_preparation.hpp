@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 struct OverlayImage {
     std::vector<std::uint8_t> data; // premultiplied RGBA, width x height x 4
@@ -44,4 +44,4 @@ Outcome<std::vector<std::uint8_t>> load_frame_rgba(const FrameStore& store, std:
 void blend_overlay(std::uint8_t* frame, std::int64_t frame_width, std::int64_t frame_height, const OverlayImage& image,
                    std::int64_t x, std::int64_t y);
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

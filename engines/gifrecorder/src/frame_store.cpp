@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 FrameStore::FrameStore(const StoreShape& shape) : shape_(shape) {}
 
@@ -122,4 +122,4 @@ void FrameStore::clear()
     export_cancelled.store(false);
 }
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 struct StoredFrame {
     std::vector<std::uint8_t> bytes; // one baseline JPEG
@@ -67,4 +67,4 @@ class FrameStore {
     std::uint8_t state_ = 0;
 };
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

@@ -9,7 +9,7 @@
 #include <limits>
 #include <optional>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 namespace {
 
@@ -171,4 +171,4 @@ std::string export_gif(FrameStore& store, const GifExportRequest& request, const
     return {};
 }
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

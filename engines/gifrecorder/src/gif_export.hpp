@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 struct GifExportRequest {
     std::string path;
@@ -38,4 +38,4 @@ std::vector<std::uint64_t> palette_sample_frames(std::uint64_t start, std::uint6
 // Empty on success, else the failure text.
 std::string export_gif(FrameStore& store, const GifExportRequest& request, const ExportProgress& progress);
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 namespace {
 
@@ -228,4 +228,4 @@ std::string GifWriter::finish()
     return failure;
 }
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

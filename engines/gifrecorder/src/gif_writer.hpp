@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 struct GifImage {
     std::uint16_t left = 0;
@@ -43,4 +43,4 @@ class GifWriter {
     std::vector<char> buffer_;
 };
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

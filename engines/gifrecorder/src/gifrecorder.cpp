@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace velqa::gifrecorder;
+using namespace velqa::gif_engine;
 using velqa::engine::guarded;
 using velqa::engine::write_error;
 

@@ -8,13 +8,13 @@
 #include <memory>
 
 struct VqGifFrameStore {
-    std::shared_ptr<velqa::gifrecorder::FrameStore> store;
+    std::shared_ptr<velqa::gif_engine::FrameStore> store;
 };
 
 struct VqGifDecoder {
-    velqa::gifrecorder::PlaybackDecoder decoder;
+    velqa::gif_engine::PlaybackDecoder decoder;
 };
 
 struct VqGifSession {
-    velqa::gifrecorder::RecordSession session;
+    velqa::gif_engine::RecordSession session;
 };

@@ -7,7 +7,7 @@
 #include <memory>
 #include <numbers>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 namespace {
 
@@ -164,4 +164,4 @@ Outcome<RgbImage> resize_rgb(const std::uint8_t* pixels, std::size_t length, std
     return out;
 }
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 struct RgbImage {
     std::uint32_t width = 0;
@@ -32,4 +32,4 @@ Outcome<RgbImage> decode_stored_jpeg(const std::vector<std::uint8_t>& bytes);
 Outcome<RgbImage> resize_rgb(const std::uint8_t* pixels, std::size_t length, std::uint32_t width, std::uint32_t height,
                              std::uint32_t target_width, std::uint32_t target_height);
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 namespace {
 
@@ -182,4 +182,4 @@ int NeuQuant::nearest_index(std::uint8_t r, std::uint8_t g, std::uint8_t b, std:
     return index;
 }
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

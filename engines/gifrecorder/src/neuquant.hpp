@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 class NeuQuant {
   public:
@@ -36,4 +36,4 @@ class NeuQuant {
     std::unique_ptr<std::atomic<std::uint8_t>[]> cache_; // 24-bit RGB -> index + 1, 0 unknown
 };
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

@@ -2,7 +2,7 @@
 
 #include "engine_frame.hpp"
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 PlaybackDecoder::PlaybackDecoder(std::shared_ptr<const FrameStore> store, std::uint32_t width, std::uint32_t height,
                                  std::uint64_t capacity, std::uint64_t start)
@@ -85,4 +85,4 @@ void PlaybackDecoder::stop()
     stopped_ = true;
 }
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

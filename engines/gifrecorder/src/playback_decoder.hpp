@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 struct DecodedFrame {
     std::vector<std::uint8_t> pixels; // RGB at the requested size, or the stored size
@@ -44,4 +44,4 @@ class PlaybackDecoder {
     bool stopped_ = false;
 };
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cmath>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 namespace {
 
@@ -242,4 +242,4 @@ std::int32_t RecordSession::backend() const
     return stopped_ ? final_backend_ : shared_->backend.load();
 }
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

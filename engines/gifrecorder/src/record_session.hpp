@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 
 struct StartCommand {
     std::shared_ptr<FrameStore> store;
@@ -59,4 +59,4 @@ class RecordSession {
     std::int32_t final_backend_ = 0;
 };
 
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 namespace {
 
 // A grey ramp of every value 0..254 as the network: the index of a grey g is g.
@@ -180,4 +180,4 @@ TEST_F(FrameDiff, OneRowImagesNeedBothNeighboursForFlatness)
 }
 
 } // namespace
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

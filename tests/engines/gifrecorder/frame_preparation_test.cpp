@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 namespace {
 
 OverlayImage solid(std::int32_t w, std::int32_t h, std::uint8_t r, std::uint8_t a = 255)
@@ -102,4 +102,4 @@ TEST_F(Marks, ACancelledExportOrAMissingFrameIsAFailure)
 }
 
 } // namespace
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

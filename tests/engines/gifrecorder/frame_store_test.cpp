@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 namespace {
 
 std::vector<std::uint8_t> bgra(int width, int height, std::uint8_t shade)
@@ -94,4 +94,4 @@ TEST(FrameStore, UndecodableBytesAreReportedAsAJpegFormatFailure)
 }
 
 } // namespace
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

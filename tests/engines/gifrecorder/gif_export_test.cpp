@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 namespace {
 
 TEST(FrameDelays, FollowTheTimestampsWithoutDriftAndNeverBelowTwo)
@@ -131,4 +131,4 @@ TEST(NeuQuant, LearnsTheColoursOfItsSample)
 }
 
 } // namespace
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine

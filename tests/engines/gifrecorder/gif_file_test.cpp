@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-namespace velqa::gifrecorder {
+namespace velqa::gif_engine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -170,4 +170,4 @@ TEST_F(GifFile, ACancelledExportEndsAfterItsFirstFrameWithAWellFormedFile)
 }
 
 } // namespace
-} // namespace velqa::gifrecorder
+} // namespace velqa::gif_engine
