@@ -55,7 +55,7 @@ void write_ppm(const std::string& path, const std::vector<std::uint8_t>& bgra, i
 void compression(const std::string& work)
 {
     std::printf("%-34s %10s %10s\n", "capture: compress one frame", "ms/frame", "KiB/frame");
-    for (const auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
         FrameStore store({w, h, 30, 90, 0, 0});
         const auto pixels = frame(w, h, 0);
         write_ppm(work + "/frame_" + std::to_string(h) + ".ppm", pixels, w, h);
@@ -86,7 +86,7 @@ void direct_grab()
 void sessions()
 {
     std::printf("%-34s %10s %10s %10s\n", "session (2 s, real desktop)", "stored/s", "mean gap", "max gap");
-    for (const auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}})
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}})
         for (const int fps : {30, 60}) {
             VqGifFrameStore* store = gifrecorder_frame_store_new(w, h, fps, 90, 0, 0);
             VqGifSession* session = gifrecorder_session_new(0);
@@ -139,7 +139,7 @@ void export_and_playback(const std::string& work, int seconds)
     std::printf("frames %d %d %d %d\n", frames, kW, kH, kFps); // read by run.sh
 
     std::printf("%-34s %10s\n", "playback: decode + Lanczos-3", "ms/frame");
-    for (const auto [tw, th] : {std::pair{960, 540}, std::pair{1600, 900}}) {
+    for (const auto& [tw, th] : {std::pair{960, 540}, std::pair{1600, 900}}) {
         constexpr int kRounds = 20;
         const auto begin = Clock::now();
         for (int i = 0; i < kRounds; ++i) {
