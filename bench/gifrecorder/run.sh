@@ -21,8 +21,10 @@ read -r _ frames width height fps < <(grep '^frames ' "$work/velqa.txt")
 
 echo "== peer: tjbench (quality 90, 4:4:4, compression only)"
 for h in 720 1080; do
-    tjbench "$work/frame_$h.ppm" 90 -subsamp 444 -benchtime 2 -warmup 1 -quiet 2>/dev/null | tail -1 |
-        awk -v h="$h" '{ printf "%-34s %10.2f ms/frame (%s Mpx/s)\n", h "p", ($2 > 0 ? 1000 * ('"$(( 1280 * 720 ))"' * (h == 1080 ? 2.25 : 1) / 1e6) / $2 : 0), $2 }' || true
+    # tjbench reports frames a second of compression first ("Compress --> Frame rate: N fps").
+    fps=$(cd "$work" && tjbench "frame_$h.ppm" 90 -subsamp 444 -benchtime 2 -warmup 1 2>/dev/null |
+        awk '/Frame rate/ { print $(NF - 1); exit }')
+    awk -v h="$h" -v f="${fps:-0}" 'BEGIN { printf "%-34s %10.2f\n", h "p q90 4:4:4", (f > 0 ? 1000 / f : 0) }'
 done
 
 echo "== peer: ffmpeg palettegen + paletteuse (same decoded frames)"
