@@ -1,7 +1,7 @@
 #include "frame_matching.hpp"
 
+#include "engine_parallel.hpp"
 #include "frame_profile.hpp"
-#include "parallel.hpp"
 
 #include <algorithm>
 #include <cfloat>
@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace velqa::longstitch {
+
+using engine::parallel_for;
 
 namespace {
 

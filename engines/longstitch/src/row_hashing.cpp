@@ -1,6 +1,6 @@
 #include "row_hashing.hpp"
 
-#include "parallel.hpp"
+#include "engine_parallel.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 namespace velqa::longstitch {
+
+using engine::parallel_for;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "stitch_image.hpp"
 
-#include "parallel.hpp"
+#include "engine_parallel.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -8,6 +8,8 @@
 #include <iterator>
 
 namespace velqa::longstitch {
+
+using engine::parallel_for;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "parallel.hpp"
+#include "engine_parallel.hpp"
 
 #include "engine_frame.hpp"
 
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace velqa::longstitch {
+namespace velqa::engine {
 
 namespace {
 
@@ -96,7 +96,7 @@ class Pool {
 
     void worker()
     {
-        engine::set_thread_name("longstitch-pool");
+        engine::set_thread_name("engine-pool");
         std::unique_lock lock(mutex_);
         for (;;) {
             // Pieces are taken outside the lock, so the job found is the one worked on.
@@ -146,4 +146,4 @@ void parallel_for(std::size_t items, std::size_t grain, const std::function<void
     pool.run(job);
 }
 
-} // namespace velqa::longstitch
+} // namespace velqa::engine

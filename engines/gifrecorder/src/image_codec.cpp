@@ -1,0 +1,167 @@
+#include "image_codec.hpp"
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace velqa::gif_engine {
+
+namespace {
+
+struct HandleRelease {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using TjHandle = std::unique_ptr<void, HandleRelease>;
+
+std::string cause(void* handle)
+{
+    const char* text = tjGetErrorStr2(handle);
+    return text != nullptr ? text : "unknown error";
+}
+
+double lanczos3(double x)
+{
+    x = std::abs(x);
+    if (x < 1e-12)
+        return 1.0;
+    if (x >= 3.0)
+        return 0.0;
+    const double px = std::numbers::pi * x;
+    return 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px);
+}
+
+// For every target position, the first source index and the normalised weights of its window.
+struct Taps {
+    std::vector<std::uint32_t> first;
+    std::vector<float> weights; // `span` per target position
+    std::size_t span = 0;
+};
+
+Taps taps_for(std::uint32_t source, std::uint32_t target)
+{
+    const double scale = static_cast<double>(source) / target;
+    const double stretch = std::max(scale, 1.0);
+    const double support = 3.0 * stretch;
+    Taps taps;
+    taps.span = static_cast<std::size_t>(std::ceil(support)) * 2 + 1;
+    taps.first.resize(target);
+    taps.weights.assign(taps.span * target, 0.0f);
+    for (std::uint32_t t = 0; t < target; ++t) {
+        const double centre = (t + 0.5) * scale;
+        const auto lo = static_cast<std::int64_t>(std::max(0.0, std::floor(centre - support)));
+        const auto hi = static_cast<std::int64_t>(std::min<double>(source, std::ceil(centre + support)));
+        const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(hi - lo), taps.span);
+        float* row = &taps.weights[t * taps.span];
+        double sum = 0.0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const double w = lanczos3((lo + static_cast<std::int64_t>(k) + 0.5 - centre) / stretch);
+            row[k] = static_cast<float>(w);
+            sum += w;
+        }
+        if (sum != 0.0)
+            for (std::size_t k = 0; k < count; ++k)
+                row[k] = static_cast<float>(row[k] / sum);
+        taps.first[t] = static_cast<std::uint32_t>(lo);
+    }
+    return taps;
+}
+
+std::uint8_t to_byte(float value)
+{
+    return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
+
+} // namespace
+
+Outcome<std::vector<std::uint8_t>> encode_rgb_jpeg(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height,
+                                                   int quality)
+{
+    TjHandle handle(tjInitCompress());
+    if (!handle)
+        return Failure{"jpeg encode: " + cause(nullptr)};
+    if (width == 0 || height == 0 || width > 65535 || height > 65535)
+        return Failure{"jpeg encode: invalid image size " + std::to_string(width) + "x" + std::to_string(height)};
+    const int q = std::clamp(quality, 1, 100);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int status = tjCompress2(handle.get(), rgb, static_cast<int>(width), 0, static_cast<int>(height), TJPF_RGB,
+                                   &out, &size, q >= 90 ? TJSAMP_444 : TJSAMP_420, q, 0);
+    std::unique_ptr<unsigned char, decltype(&tjFree)> owned(out, &tjFree);
+    if (status != 0)
+        return Failure{"jpeg encode: " + cause(handle.get())};
+    return std::vector<std::uint8_t>(out, out + size);
+}
+
+Outcome<RgbImage> decode_stored_jpeg(const std::vector<std::uint8_t>& bytes)
+{
+    TjHandle handle(tjInitDecompress());
+    if (!handle)
+        return Failure{"jpeg format: " + cause(nullptr)};
+    int width = 0, height = 0, subsampling = 0, colours = 0;
+    if (bytes.empty() ||
+        tjDecompressHeader3(handle.get(), bytes.data(), bytes.size(), &width, &height, &subsampling, &colours) != 0)
+        return Failure{"jpeg format: " + (bytes.empty() ? std::string("no data") : cause(handle.get()))};
+    RgbImage image{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}};
+    image.pixels.resize(std::size_t{image.width} * image.height * 3);
+    if (tjDecompress2(handle.get(), bytes.data(), bytes.size(), image.pixels.data(), width, 0, height, TJPF_RGB, 0) !=
+            0 &&
+        tjGetErrorCode(handle.get()) == TJERR_FATAL)
+        return Failure{"jpeg decode: " + cause(handle.get())};
+    return image;
+}
+
+Outcome<RgbImage> resize_rgb(const std::uint8_t* pixels, std::size_t length, std::uint32_t width, std::uint32_t height,
+                             std::uint32_t target_width, std::uint32_t target_height)
+{
+    const std::size_t needed = std::size_t{width} * height * 3;
+    if (length < needed)
+        return Failure{"src image: buffer of " + std::to_string(length) + " bytes is shorter than " +
+                       std::to_string(needed)};
+    if (width == target_width && height == target_height)
+        return RgbImage{width, height, std::vector<std::uint8_t>(pixels, pixels + needed)};
+    if (width == 0 || height == 0 || target_width == 0 || target_height == 0)
+        return Failure{"resize: zero-sized image"};
+
+    // Rows first into floats, then columns into bytes.
+    const Taps across = taps_for(width, target_width);
+    std::vector<float> wide(std::size_t{target_width} * height * 3);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* src = pixels + std::size_t{y} * width * 3;
+        float* dst = &wide[std::size_t{y} * target_width * 3];
+        for (std::uint32_t t = 0; t < target_width; ++t) {
+            const float* w = &across.weights[t * across.span];
+            const std::uint32_t first = across.first[t];
+            const std::size_t count = std::min<std::size_t>(across.span, width - first);
+            float r = 0, g = 0, b = 0;
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::uint8_t* p = src + (first + k) * 3;
+                r += w[k] * p[0], g += w[k] * p[1], b += w[k] * p[2];
+            }
+            dst[t * 3] = r, dst[t * 3 + 1] = g, dst[t * 3 + 2] = b;
+        }
+    }
+    const Taps down = taps_for(height, target_height);
+    RgbImage out{target_width, target_height, std::vector<std::uint8_t>(std::size_t{target_width} * target_height * 3)};
+    const std::size_t stride = std::size_t{target_width} * 3;
+    std::vector<float> acc(stride);
+    for (std::uint32_t t = 0; t < target_height; ++t) {
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        const float* w = &down.weights[t * down.span];
+        const std::uint32_t first = down.first[t];
+        const std::size_t count = std::min<std::size_t>(down.span, height - first);
+        for (std::size_t k = 0; k < count; ++k) {
+            const float* row = &wide[(first + k) * stride];
+            for (std::size_t i = 0; i < stride; ++i)
+                acc[i] += w[k] * row[i];
+        }
+        std::uint8_t* dst = &out.pixels[t * stride];
+        for (std::size_t i = 0; i < stride; ++i)
+            dst[i] = to_byte(acc[i]);
+    }
+    return out;
+}
+
+} // namespace velqa::gif_engine

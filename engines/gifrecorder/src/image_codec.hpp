@@ -1,0 +1,35 @@
+// The pixel steps every reader of stored frames shares: JPEG in and out through libjpeg-turbo,
+// and the Lanczos-3 resize. Failures are texts, never exceptions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace velqa::gif_engine {
+
+struct RgbImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels; // width x height x 3, rows packed
+};
+
+struct Failure {
+    std::string text;
+};
+
+template <class T> using Outcome = std::variant<T, Failure>;
+
+// Baseline JPEG of packed RGB; quality clamped to 1..100, 4:4:4 from 90 up, else 4:2:0.
+Outcome<std::vector<std::uint8_t>> encode_rgb_jpeg(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height,
+                                                   int quality);
+
+// "jpeg format: " when the bytes are not a readable JPEG, "jpeg decode: " when decoding fails.
+Outcome<RgbImage> decode_stored_jpeg(const std::vector<std::uint8_t>& bytes);
+
+// Separable Lanczos-3 convolution (support widened by the reduction factor when shrinking).
+Outcome<RgbImage> resize_rgb(const std::uint8_t* pixels, std::size_t length, std::uint32_t width, std::uint32_t height,
+                             std::uint32_t target_width, std::uint32_t target_height);
+
+} // namespace velqa::gif_engine
