@@ -1,0 +1,158 @@
+// Renders the toolbar, its "more" popup, every settings panel, the layout dialog and the colour
+// dialog in the light and the dark theme at 100 % and 150 %, one picture each:
+// toolbar_gallery <folder>.
+#include "../canvas/canvas_test_support.h"
+#include "../ui/memory_kit_settings.h"
+
+#include "toolbar/arrow_settings_panel.h"
+#include "toolbar/border_shadow_popup.h"
+#include "toolbar/color_picker_dialog.h"
+#include "toolbar/hover_popup.h"
+#include "toolbar/line_style_panels.h"
+#include "toolbar/number_settings_panel.h"
+#include "toolbar/text_settings_panel.h"
+#include "toolbar/toolbar.h"
+#include "toolbar/toolbar_handles.h"
+#include "toolbar/toolbar_layout_dialog.h"
+#include "toolbar/toolbar_layouts.h"
+#include "ui/color_text.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QPushButton>
+
+#include <cstdio>
+
+using namespace velqa;
+
+namespace {
+
+struct Shot {
+    QString title;
+    QImage image;
+};
+
+QImage grab(QWidget* widget)
+{
+    widget->adjustSize();
+    widget->show();
+    QApplication::processEvents();
+    QImage image = widget->grab().toImage();
+    widget->hide();
+    return image;
+}
+
+QImage compose(const QString& heading, const QList<Shot>& shots)
+{
+    const int pad = 24;
+    int width = 0;
+    int height = pad * 2 + 30;
+    for (const Shot& s : shots) {
+        width = std::max(width, int(s.image.width() / s.image.devicePixelRatio()));
+        height += int(s.image.height() / s.image.devicePixelRatio()) + 30 + pad;
+    }
+    QImage page(width + 2 * pad, height, QImage::Format_ARGB32_Premultiplied);
+    page.fill(parse_color(theme_tokens().window_background));
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor text = parse_color(theme_tokens().text_primary);
+    QFont font = painter.font();
+    font.setPixelSize(16);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(text);
+    painter.drawText(pad, pad + 16, heading);
+    font.setPixelSize(13);
+    font.setBold(false);
+    painter.setFont(font);
+    int y = pad + 30;
+    for (const Shot& s : shots) {
+        painter.setPen(parse_color(theme_tokens().text_secondary));
+        painter.drawText(pad, y + 18, s.title);
+        y += 26;
+        painter.drawImage(QPoint(pad, y), s.image);
+        y += int(s.image.height() / s.image.devicePixelRatio()) + pad;
+    }
+    return page;
+}
+
+QList<Shot> render_all()
+{
+    QList<Shot> shots;
+    QWidget host;
+    Toolbar toolbar(nullptr, &screenshot_toolbar_definition());
+    shots.append({"Toolbar (capture editor)", grab(&toolbar)});
+    toolbar.show_more_popup();
+    QApplication::processEvents();
+    shots.append({"More popup", toolbar.more_popup()->grab().toImage()});
+    toolbar.hide_more_popup();
+    for (const char* tool : {"pen", "highlighter", "spotlight", "rect", "arrow", "number", "text"}) {
+        toolbar.set_current_tool(tool, false);
+        QWidget* panel = toolbar.ensure_settings_panel(tool);
+        shots.append({QStringLiteral("Panel: %1").arg(tool), grab(panel)});
+    }
+    NumberSettingsPanel* number = toolbar.number_panel();
+    number->set_label_rows_visible(true);
+    shots.append({"Number panel with its label group", grab(number)});
+    NumberStylePopup styles;
+    styles.set_current_style("hollow_bg");
+    shots.append({"Number style popup", grab(&styles)});
+    TextSettingsPanel* text = toolbar.text_panel();
+    text->set_background_state(true, QColor("#FFFF00"), 200);
+    text->set_outline_state(true, Qt::white, 0.07);
+    text->set_shadow_state(true, QColor(0, 0, 0, 0x66));
+    for (QPushButton* button : {text->background_button(), text->outline_button(), text->shadow_button()})
+        shots.append(
+            {QStringLiteral("Text effect popup: %1").arg(button->toolTip()), grab(text->effect_popup(button))});
+    shots.append({"Text panel with effects on", grab(text)});
+    QWidget dark_host;
+    dark_host.resize(400, 300);
+    BorderShadowPopup border(&dark_host);
+    border.show();
+    QApplication::processEvents();
+    shots.append({"Border and shadow popup", border.grab().toImage()});
+    QMap<QString, QIcon> icons;
+    for (const QString& id : toolbar.button_ids())
+        icons.insert(id, toolbar.button(id)->icon());
+    ToolbarLayoutDialog layout(load_toolbar_layout(test::settings_store(), screenshot_toolbar_definition()), icons,
+                               nullptr, screenshot_toolbar_definition());
+    layout.resize(layout.width(), dialog_px(520));
+    layout.show();
+    QApplication::processEvents();
+    shots.append({"Customize Toolbar", layout.grab().toImage()});
+    ColorPickerDialog colour(QColor(64, 140, 220, 200), true);
+    colour.show();
+    QApplication::processEvents();
+    shots.append({"Colour dialog", colour.grab().toImage()});
+    return shots;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("toolbar_gallery");
+    QDir().mkpath(folder);
+    Toolbar::set_settings_manager(test::settings_store());
+    test::MemoryKitSettings settings;
+    UIThemeManager::instance()->init(&settings, &app);
+    DialogScaleManager::instance()->init(nullptr);
+    for (const char* theme : {"light", "dark"}) {
+        UIThemeManager::instance()->set_mode(theme, false);
+        for (int percent : {100, 150}) {
+            UIScaleManager::instance()->set_percent(percent);
+            DialogScaleManager::instance()->set_percent(percent);
+            const QImage page =
+                compose(QStringLiteral("Toolbar gallery: %1, %2 %").arg(theme).arg(percent), render_all());
+            const QString file =
+                QStringLiteral("%1/toolbar_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
+            page.save(file);
+            std::printf("%s\n", qPrintable(file));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The one colour chooser of the program: the system colour dialog when the setting
+// color_picker_style is "system", otherwise the program's own ColorPickerDialog.
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace velqa {
+
+using ColorPreview = std::function<void(const QColor&)>;
+
+// Empty when the user cancelled; preview gets every intermediate colour and, after a cancel
+// that followed one, the initial colour again.
+std::optional<QColor> choose_color(const QColor& initial, QWidget* anchor, const QString& title, bool show_alpha,
+                                   const ColorPreview& preview = {});
+
+} // namespace velqa

@@ -1,0 +1,446 @@
+#include "toolbar/toolbar.h"
+
+#include "canvas/canvas_host.h"
+#include "settings/tool_settings_manager.h"
+#include "toolbar/arrow_settings_panel.h"
+#include "toolbar/frosted_background.h"
+#include "toolbar/line_style_panels.h"
+#include "toolbar/number_settings_panel.h"
+#include "toolbar/panel_helpers.h"
+#include "toolbar/text_settings_panel.h"
+#include "toolbar/toolbar_handles.h"
+#include "toolbar/toolbar_layouts.h"
+#include "ui/i18n.h"
+#include "ui/svg_icons.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace velqa {
+
+namespace {
+
+const char* const kContext = "Toolbar";
+
+ToolSettingsManager* g_settings = nullptr;
+
+enum class Kind { Action, Tool };
+
+struct ButtonSpec {
+    const char* id;
+    const char* tooltip;
+    const char* icon;
+    double width;
+    Kind kind;
+    void (Toolbar::*signal)();
+};
+
+// Every button of the bar in creation order; the one table the bar, its tooltips and the
+// layout dialog's icons come from.
+const ButtonSpec kButtons[] = {
+    {"long_screenshot", "Long screenshot", "svg/长截图.svg", 42, Kind::Action, &Toolbar::long_screenshot_clicked},
+    {"save", "Save to file", "svg/下载.svg", 42, Kind::Action, &Toolbar::save_clicked},
+    {"quick_save", "Quick save without a dialog", "svg/快速保存.svg", 42, Kind::Action, &Toolbar::quick_save_clicked},
+    {"upload", "Upload to cloud storage", "svg/上传.svg", 42, Kind::Action, &Toolbar::upload_clicked},
+    {"screenshot_translate", "Translate screenshot", "svg/翻译.svg", 42, Kind::Action,
+     &Toolbar::screenshot_translate_clicked},
+    {"text_recognize", "Recognize text", "svg/文字识别.svg", 42, Kind::Action, &Toolbar::text_recognize_clicked},
+    {"scan_code", "Scan code", "svg/扫码.svg", 42, Kind::Action, &Toolbar::scan_code_clicked},
+    {"gif", "Screen recording", "svg/gif.svg", 42, Kind::Action, &Toolbar::gif_record_clicked},
+    {"copy", "Copy image", "svg/copy.svg", 42, Kind::Action, &Toolbar::copy_clicked},
+    {"pen", "Pen tool (hold Shift for straight line)", "svg/画笔.svg", 38, Kind::Tool, nullptr},
+    {"highlighter", "Highlighter (hold Shift for straight line)", "svg/荧光笔.svg", 38, Kind::Tool, nullptr},
+    {"mosaic", "Mosaic (mouse wheel to resize)", "svg/马赛克.svg", 38, Kind::Tool, nullptr},
+    {"spotlight", "Spotlight (dim outside the box)", "svg/聚光灯.svg", 38, Kind::Tool, nullptr},
+    {"watermark", "Watermark", "svg/水印.svg", 38, Kind::Tool, nullptr},
+    {"arrow", "Draw arrow", "svg/箭头.svg", 38, Kind::Tool, nullptr},
+    {"number", "Number (Shift+scroll to change number)", "svg/序号.svg", 38, Kind::Tool, nullptr},
+    {"rect", "Draw rectangle (hold Shift for square)", "svg/方框.svg", 38, Kind::Tool, nullptr},
+    {"ellipse", "Draw ellipse (hold Shift for circle)", "svg/圆框.svg", 38, Kind::Tool, nullptr},
+    {"text", "Add text", "svg/文字.svg", 38, Kind::Tool, nullptr},
+    {"eraser", "Eraser tool", "svg/橡皮.svg", 38, Kind::Tool, nullptr},
+    {"undo", "Undo", "svg/撤回.svg", 38, Kind::Action, &Toolbar::undo_clicked},
+    {"redo", "Redo", "svg/复原.svg", 38, Kind::Action, &Toolbar::redo_clicked},
+    {"cancel", "Cancel screenshot (ESC)", "svg/结束截图.svg", 42, Kind::Action, &Toolbar::cancel_clicked},
+    {"pin", "Pin image", "svg/钉图.svg", 42, Kind::Action, &Toolbar::pin_clicked},
+    {"confirm", "Confirm", "svg/确定.svg", 42, Kind::Action, &Toolbar::confirm_clicked},
+};
+
+QScreen* screen_or_primary(QPoint point)
+{
+    QScreen* screen = QGuiApplication::screenAt(point);
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+void Toolbar::set_settings_manager(ToolSettingsManager* settings)
+{
+    g_settings = settings;
+}
+
+ToolSettingsManager* Toolbar::settings_manager()
+{
+    return g_settings != nullptr ? g_settings : ToolSettingsManager::instance();
+}
+
+Toolbar::Toolbar(QWidget* parent, const ToolbarLayoutDefinition* definition) : QWidget(parent), definition_(definition)
+{
+    init_ui();
+}
+
+Toolbar::~Toolbar() = default;
+
+void Toolbar::apply_window_setup(QWidget* widget, bool self) const
+{
+    if (parentWidget() != nullptr) {
+        widget->setWindowFlags(Qt::FramelessWindowHint);
+    } else {
+        widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
+                               Qt::WindowStaysOnTopHint);
+        widget->setAttribute(Qt::WA_ShowWithoutActivating);
+        install_system_frame_remover(widget);
+    }
+    widget->setFocusPolicy(Qt::NoFocus);
+    widget->setAttribute(Qt::WA_StyledBackground);
+    if (self)
+        widget->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void Toolbar::setup_popup_window(QWidget* popup)
+{
+    apply_window_setup(popup, false);
+}
+
+void Toolbar::init_ui()
+{
+    apply_window_setup(this, true);
+
+    drag_handle_ = new ToolbarDragHandle(this);
+    drag_handle_->setCursor(Qt::SizeAllCursor);
+    drag_handle_->setToolTip(velqa::tr("Drag to move", kContext));
+    drag_handle_->installEventFilter(this);
+    connect(drag_handle_, &ToolbarDragHandle::reset_requested, this, &Toolbar::reset_position);
+    tooltip_sources_.emplace_back(drag_handle_, QStringLiteral("Drag to move"));
+
+    create_buttons();
+
+    more_handle_ = new ToolbarMoreHandle(this);
+    more_handle_->setCursor(Qt::PointingHandCursor);
+    more_handle_->setFocusPolicy(Qt::NoFocus);
+    connect(more_handle_, &QAbstractButton::clicked, this, &Toolbar::show_more_popup);
+    more_handle_->installEventFilter(this);
+    buttons_by_id_.insert(QStringLiteral("more"), more_handle_);
+    button_ids_.append(QStringLiteral("more"));
+    base_widths_.insert(QStringLiteral("more"), 12.8);
+
+    setObjectName(QStringLiteral("toolbar_root"));
+    apply_sizes();
+
+    for (const ButtonSpec& spec : kButtons) {
+        if (spec.kind == Kind::Tool)
+            tool_buttons_.insert(QString::fromLatin1(spec.id), qobject_cast<QPushButton*>(button(spec.id)));
+    }
+    for (const char* tool : {"highlighter", "rect", "number"})
+        ensure_settings_panel(QString::fromLatin1(tool));
+    apply_layout();
+    connect(i18n_state().signals_object, &I18nSignals::language_changed, this, &Toolbar::retranslate);
+    connect(UIScaleManager::instance(), &UIScaleManager::scale_changed, this, &Toolbar::on_scale_changed);
+}
+
+void Toolbar::create_buttons()
+{
+    for (const ButtonSpec& spec : kButtons) {
+        const QString id = QString::fromLatin1(spec.id);
+        const QString icon = QString::fromUtf8(spec.icon);
+        if (spec.kind == Kind::Tool) {
+            add_tool_button(id, icon, spec.tooltip, spec.width);
+            continue;
+        }
+        const auto signal = spec.signal;
+        add_button(
+            id, icon, spec.tooltip, spec.width, [this, signal] { (this->*signal)(); }, false);
+    }
+}
+
+QPushButton* Toolbar::add_button(const QString& id, const QString& icon_path, const char* tooltip, double base_width,
+                                 std::function<void()> on_click, bool checkable)
+{
+    auto* button = new QPushButton(this);
+    button->setToolTip(velqa::tr(tooltip, kContext));
+    button->setCheckable(checkable);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QPushButton::clicked, this, [this] { hide_more_popup(); });
+    if (on_click)
+        connect(button, &QPushButton::clicked, this, std::move(on_click));
+    buttons_by_id_.insert(id, button);
+    button_ids_.append(id);
+    base_widths_.insert(id, base_width);
+    icon_paths_.insert(id, icon_path);
+    tooltip_sources_.emplace_back(button, QString::fromUtf8(tooltip));
+    return button;
+}
+
+QPushButton* Toolbar::add_tool_button(const QString& id, const QString& icon_path, const char* tooltip,
+                                      double base_width)
+{
+    return add_button(
+        id, icon_path, tooltip, base_width,
+        [this, id] {
+            if (id == QLatin1String("watermark"))
+                return; // its panel waits for the watermark tool of the canvas
+            set_current_tool(id, true);
+        },
+        true);
+}
+
+void Toolbar::apply_sizes()
+{
+    setStyleSheet(QStringLiteral("#toolbar_root { background-color: transparent; border: none; }") +
+                  toolbar_button_style_sheet());
+    button_height_ = ui_px(40);
+    drag_handle_->setGeometry(0, 0, ui_px(12.8), button_height_);
+    for (const QString& id : button_ids_)
+        scaled_widths_.insert(id, ui_px(base_widths_.value(id, 0.0)));
+    const int s = ui_px(24);
+    for (auto it = icon_paths_.constBegin(); it != icon_paths_.constEnd(); ++it) {
+        auto* b = buttons_by_id_.value(it.key());
+        b->setIcon(load_svg_icon(resource_path(it.value()), 0, s));
+        b->setIconSize(QSize(s, s));
+    }
+}
+
+void Toolbar::on_scale_changed()
+{
+    hide_more_popup();
+    apply_sizes();
+    apply_layout();
+    if (more_popup_)
+        more_popup_->apply_style();
+    for (BaseSettingsPanel* panel : base_panels())
+        panel->refresh_style();
+    if (arrow_panel_ != nullptr)
+        arrow_panel_->apply_scale();
+    if (text_panel_ != nullptr)
+        text_panel_->apply_scale();
+    request_reposition();
+    reposition_popups();
+}
+
+void Toolbar::retranslate()
+{
+    for (const auto& [widget, source] : tooltip_sources_) {
+        if (widget)
+            widget->setToolTip(velqa::tr(source, kContext));
+    }
+    if (text_panel_ != nullptr)
+        text_panel_->retranslate();
+    if (more_popup_)
+        more_popup_->adjust_button()->setText(velqa::tr("Adjust", kContext));
+}
+
+void Toolbar::set_current_tool(const QString& tool_id, bool toggle)
+{
+    const bool deselect = tool_id == QLatin1String("cursor") || (tool_id == current_tool_ && toggle);
+    if (deselect) {
+        set_item_edit_mode(false);
+        for (QPushButton* b : std::as_const(tool_buttons_))
+            b->setChecked(false);
+        current_tool_.clear();
+        emit tool_changed(QStringLiteral("cursor"));
+        hide_settings_panels();
+        update_translation_panel();
+        return;
+    }
+    if (!tool_buttons_.contains(tool_id) || tool_id == current_tool_)
+        return;
+    set_item_edit_mode(false);
+    for (auto it = tool_buttons_.constBegin(); it != tool_buttons_.constEnd(); ++it)
+        it.value()->setChecked(it.key() == tool_id);
+    ensure_settings_panel(tool_id);
+    current_tool_ = tool_id;
+    emit tool_changed(tool_id);
+    show_tool_panel(tool_id);
+}
+
+void Toolbar::position_near(const QRectF& rect, QWidget* reference)
+{
+    if (user_moved_)
+        return;
+    QRect corners;
+    if (reference != nullptr) {
+        const QPointF top_left = reference->mapToGlobal(rect.topLeft());
+        const QPointF bottom_right = reference->mapToGlobal(rect.bottomRight());
+        corners =
+            QRect(QPoint(int(top_left.x()), int(top_left.y())), QPoint(int(bottom_right.x()), int(bottom_right.y())));
+    } else {
+        corners = rect.toRect();
+    }
+    const int left = corners.left();
+    const int top = corners.top();
+    const int right = corners.right();
+    const int bottom = corners.bottom();
+    const int w = width();
+    const int h = height();
+    const int reserve = panel_reserve_height();
+    const QRect screen = screen_or_primary(QPoint((left + right) / 2, (top + bottom) / 2))->geometry();
+    const int gap = ui_px(10);
+    const int more = scaled_widths_.value(QStringLiteral("more"), 0);
+
+    int y = 0;
+    if (bottom + gap + h + reserve <= screen.bottom()) {
+        y = bottom + gap;
+        placed_below_ = true;
+    } else {
+        y = top - h - gap;
+        placed_below_ = false;
+        if (y < screen.top())
+            y = std::min(screen.bottom(), bottom) - h - gap;
+    }
+    int x = right - w + more + ui_px(4);
+    x = std::min(x, screen.right() - w);
+    y = std::min(y, screen.bottom() - h);
+    x = std::max(x, screen.left());
+    y = std::max(y, screen.top());
+    QPoint target(x, y);
+    if (parentWidget() != nullptr)
+        target = parentWidget()->mapFromGlobal(target);
+    move(target);
+}
+
+void Toolbar::place_popup(QWidget* popup, bool right_aligned)
+{
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    const int m = ui_px(5);
+    const int h = popup->height();
+    const QRect screen = screen_or_primary(origin)->geometry();
+    const int below = origin.y() + height() + m;
+    const int above = origin.y() - h - m;
+    const bool fits_below = below + h <= screen.bottom();
+    const bool fits_above = above >= screen.top();
+    int y = 0;
+    if (placed_below_)
+        y = fits_below ? below : fits_above ? above : screen.bottom() - h;
+    else
+        y = fits_above ? above : fits_below ? below : screen.top();
+    int x = origin.x();
+    if (right_aligned)
+        x = origin.x() + width() - popup->width();
+    if (x + popup->width() > screen.right())
+        x = screen.right() - popup->width() - m;
+    if (x < screen.left())
+        x = screen.left() + m;
+    QPoint target(x, y);
+    if (popup->parentWidget() != nullptr && !popup->isWindow())
+        target = popup->parentWidget()->mapFromGlobal(target);
+    popup->move(target);
+}
+
+void Toolbar::reposition_popups()
+{
+    for (QWidget* popup : popups()) {
+        if (popup->isVisible())
+            place_popup(popup, false);
+    }
+    if (more_popup_ && more_popup_->isVisible())
+        place_popup(more_popup_, true);
+}
+
+void Toolbar::set_user_moved(bool moved)
+{
+    user_moved_ = moved;
+    drag_handle_->set_moved_mark(moved);
+}
+
+QList<QWidget*> Toolbar::popups() const
+{
+    QList<QWidget*> list;
+    for (QWidget* panel :
+         std::initializer_list<QWidget*>{paint_panel_, shape_panel_, arrow_panel_, number_panel_, text_panel_}) {
+        if (panel != nullptr)
+            list.append(panel);
+    }
+    return list;
+}
+
+int Toolbar::panel_reserve_height() const
+{
+    const QList<QWidget*> list = popups();
+    if (list.isEmpty())
+        return 0;
+    int tallest = 0;
+    for (QWidget* popup : list)
+        tallest = std::max(tallest, popup->sizeHint().height());
+    return tallest + ui_px(5);
+}
+
+void Toolbar::arrange_buttons(const QStringList& ids)
+{
+    for (const QString& id : button_ids_) {
+        if (!ids.contains(id))
+            buttons_by_id_.value(id)->hide();
+    }
+    int x = drag_handle_->width();
+    for (const QString& id : ids) {
+        QAbstractButton* b = buttons_by_id_.value(id);
+        if (b == nullptr)
+            continue;
+        if (b->parentWidget() != this)
+            b->setParent(this);
+        const int w = scaled_widths_.value(id);
+        b->setGeometry(x, 0, w, button_height_);
+        b->show();
+        x += w;
+    }
+    setFixedSize(x, button_height_);
+}
+
+QWidget* Toolbar::host_widget() const
+{
+    return parentWidget();
+}
+
+void Toolbar::request_reposition()
+{
+    if (auto* host = dynamic_cast<CanvasHost*>(host_widget()))
+        host->update_toolbar_position();
+}
+
+void Toolbar::reset_position()
+{
+    user_moved_ = false;
+    drag_handle_->set_moved_mark(false);
+    if (auto* host = dynamic_cast<CanvasHost*>(parentWidget()))
+        host->update_toolbar_position();
+}
+
+void Toolbar::paintEvent(QPaintEvent*)
+{
+    paint_frosted_background(this);
+}
+
+void Toolbar::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    reposition_popups();
+}
+
+void Toolbar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (translation_mode_)
+        QTimer::singleShot(0, this, [this] { update_translation_panel(); });
+}
+
+void Toolbar::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    hide_more_popup();
+}
+
+} // namespace velqa

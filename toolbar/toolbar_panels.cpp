@@ -1,0 +1,409 @@
+// The toolbar's settings panels: which panel serves which tool, showing and filling them, and
+// routing their changes to the canvas (signals) and to the tools' stored options.
+#include "toolbar/toolbar.h"
+
+#include "canvas/canvas_host.h"
+#include "canvas/canvas_scene.h"
+#include "canvas/canvas_view.h"
+#include "canvas/items/numbering.h"
+#include "canvas/tools/tool_controller.h"
+#include "settings/tool_settings_manager.h"
+#include "toolbar/arrow_settings_panel.h"
+#include "toolbar/line_style_panels.h"
+#include "toolbar/number_settings_panel.h"
+#include "toolbar/text_settings_panel.h"
+#include "ui/kit/busy_indicators.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QPushButton>
+
+namespace velqa {
+
+namespace {
+
+enum class PanelKind { None, Paint, Shape, Arrow, Number, Text };
+
+// Which panel serves which tool; tools without a row have none.
+const std::pair<const char*, PanelKind> kPanelOfTool[] = {
+    {"pen", PanelKind::Paint},     {"highlighter", PanelKind::Paint}, {"spotlight", PanelKind::Paint},
+    {"rect", PanelKind::Shape},    {"ellipse", PanelKind::Shape},     {"arrow", PanelKind::Arrow},
+    {"number", PanelKind::Number}, {"text", PanelKind::Text},
+};
+
+PanelKind panel_kind(const QString& tool)
+{
+    for (const auto& [id, kind] : kPanelOfTool) {
+        if (tool == QLatin1String(id))
+            return kind;
+    }
+    return PanelKind::None;
+}
+
+} // namespace
+
+QList<BaseSettingsPanel*> Toolbar::base_panels() const
+{
+    QList<BaseSettingsPanel*> list;
+    for (BaseSettingsPanel* panel :
+         std::initializer_list<BaseSettingsPanel*>{paint_panel_, shape_panel_, number_panel_}) {
+        if (panel != nullptr)
+            list.append(panel);
+    }
+    return list;
+}
+
+template <typename Panel> Panel* Toolbar::create_panel(Panel*& field)
+{
+    field = new Panel(parentWidget());
+    setup_popup_window(field);
+    field->hide();
+    return field;
+}
+
+void Toolbar::connect_base_panel(BaseSettingsPanel* panel)
+{
+    connect(panel, &BaseSettingsPanel::color_changed, this, [this](const QColor& color) {
+        current_color_ = color;
+        emit color_changed(color);
+    });
+    connect(panel, &BaseSettingsPanel::size_changed, this, &Toolbar::stroke_width_changed);
+    connect(panel, &BaseSettingsPanel::opacity_changed, this, &Toolbar::opacity_changed);
+}
+
+void Toolbar::connect_arrow_panel(ArrowSettingsPanel* panel)
+{
+    connect(panel, &ArrowSettingsPanel::color_changed, this, [this](const QColor& color) {
+        current_color_ = color;
+        emit color_changed(color);
+    });
+    connect(panel, &ArrowSettingsPanel::size_changed, this, &Toolbar::stroke_width_changed);
+    connect(panel, &ArrowSettingsPanel::opacity_changed, this, &Toolbar::opacity_changed);
+    connect(panel, &ArrowSettingsPanel::arrow_style_changed, this, &Toolbar::on_arrow_style_changed);
+}
+
+QWidget* Toolbar::ensure_settings_panel(const QString& tool_id)
+{
+    bool created = false;
+    QWidget* panel = nullptr;
+    switch (panel_kind(tool_id)) {
+    case PanelKind::None:
+        return nullptr;
+    case PanelKind::Paint:
+        if (paint_panel_ == nullptr) {
+            create_panel(paint_panel_);
+            connect_base_panel(paint_panel_);
+            connect(paint_panel_, &PaintSettingsPanel::line_style_changed, this, &Toolbar::on_line_style_changed);
+            connect(paint_panel_, &PaintSettingsPanel::highlighter_mode_changed, this,
+                    &Toolbar::on_highlighter_mode_changed);
+            if (ToolSettings* pen = settings_manager()->find_tool_settings(QStringLiteral("pen")))
+                paint_panel_->set_line_style(
+                    pen->value(QStringLiteral("line_style"), QStringLiteral("solid")).toString());
+            created = true;
+        }
+        panel = paint_panel_;
+        break;
+    case PanelKind::Shape:
+        if (shape_panel_ == nullptr) {
+            create_panel(shape_panel_);
+            connect_base_panel(shape_panel_);
+            connect(shape_panel_, &ShapeSettingsPanel::line_style_changed, this, &Toolbar::on_line_style_changed);
+            created = true;
+        }
+        panel = shape_panel_;
+        break;
+    case PanelKind::Arrow:
+        if (arrow_panel_ == nullptr) {
+            create_panel(arrow_panel_);
+            connect_arrow_panel(arrow_panel_);
+            created = true;
+        }
+        panel = arrow_panel_;
+        break;
+    case PanelKind::Number:
+        if (number_panel_ == nullptr) {
+            create_panel(number_panel_);
+            number_panel_->setProperty("owner_toolbar", QVariant::fromValue<QWidget*>(this));
+            connect_base_panel(number_panel_);
+            connect(number_panel_, &NumberSettingsPanel::next_number_changed, this, &Toolbar::on_next_number_changed);
+            connect(number_panel_, &NumberSettingsPanel::style_changed, this, &Toolbar::number_style_changed);
+            created = true;
+        }
+        panel = number_panel_;
+        break;
+    case PanelKind::Text:
+        if (text_panel_ == nullptr) {
+            create_panel(text_panel_);
+            text_panel_->setProperty("owner_toolbar", QVariant::fromValue<QWidget*>(this));
+            connect_text_panel(text_panel_);
+            created = true;
+        }
+        panel = text_panel_;
+        break;
+    }
+    if (created) {
+        set_item_edit_mode(item_edit_mode_);
+        request_reposition();
+    }
+    return panel;
+}
+
+void Toolbar::show_tool_panel(const QString& tool_id)
+{
+    QWidget* panel = ensure_settings_panel(tool_id);
+    for (QWidget* popup : popups()) {
+        if (popup != panel)
+            popup->hide();
+    }
+    if (paint_panel_ != nullptr && panel_kind(tool_id) == PanelKind::Paint) {
+        paint_panel_->set_line_style_visible(tool_id == QLatin1String("pen"));
+        paint_panel_->set_mode_buttons_visible(tool_id == QLatin1String("highlighter"));
+        paint_panel_->set_width_visible(tool_id != QLatin1String("spotlight"));
+        paint_panel_->set_color_row_visible(tool_id != QLatin1String("spotlight"));
+    }
+    load_panel_settings(tool_id);
+    if (panel == nullptr)
+        return;
+    panel->show();
+    panel->raise();
+    place_popup(panel, false);
+    raise();
+}
+
+void Toolbar::load_panel_settings(const QString& tool_id)
+{
+    ensure_settings_panel(tool_id);
+    ToolSettings* settings = settings_manager()->find_tool_settings(tool_id);
+    if (settings == nullptr)
+        return;
+    auto text = [settings](const char* key) { return settings->value(QString::fromLatin1(key)).toString(); };
+    if (tool_id == QLatin1String("text")) {
+        text_panel_->load_settings();
+    } else if (tool_id == QLatin1String("pen")) {
+        paint_panel_->set_line_style(text("line_style"));
+    } else if (tool_id == QLatin1String("highlighter")) {
+        paint_panel_->set_line_style(text("line_style"));
+        paint_panel_->set_highlighter_mode(text("draw_mode"));
+    } else if (tool_id == QLatin1String("rect") || tool_id == QLatin1String("ellipse")) {
+        shape_panel_->set_line_style(text("line_style"));
+    } else if (tool_id == QLatin1String("arrow")) {
+        arrow_panel_->set_arrow_style(text("arrow_style"));
+    } else if (tool_id == QLatin1String("number")) {
+        number_panel_->set_style(text("style"));
+    }
+}
+
+void Toolbar::open_tool_panel(const QString& tool_id, const DrawingStyle* style, QGraphicsScene* scene)
+{
+    set_item_edit_mode(false);
+    if (tool_id.isEmpty() || tool_id == QLatin1String("cursor")) {
+        hide_settings_panels();
+        update_translation_panel();
+        return;
+    }
+    ensure_settings_panel(tool_id);
+    if (style != nullptr) {
+        if (style->color.isValid())
+            set_panels_color(style->color);
+        set_panels_stroke_width(int(round_half_even(style->stroke_width)));
+        set_panels_opacity(int(round_half_even(style->opacity * 255)));
+    }
+    if (tool_id == QLatin1String("number") && scene != nullptr && number_panel_ != nullptr)
+        number_panel_->set_next_number(next_number_value(scene));
+    show_tool_panel(tool_id);
+}
+
+void Toolbar::hide_settings_panels()
+{
+    for (QWidget* popup : popups())
+        popup->hide();
+}
+
+void Toolbar::set_item_edit_mode(bool on)
+{
+    item_edit_mode_ = on;
+    if (paint_panel_ != nullptr)
+        paint_panel_->mode_buttons()->setEnabled(!on);
+    if (number_panel_ != nullptr)
+        number_panel_->set_next_buttons_enabled(!on);
+}
+
+void Toolbar::set_next_number(int value)
+{
+    if (number_panel_ != nullptr)
+        number_panel_->set_next_number(value);
+}
+
+void Toolbar::set_number_label_options(const std::optional<QVariantMap>& options)
+{
+    if (number_panel_ == nullptr)
+        return;
+    if (options) {
+        const QVariantMap& o = *options;
+        number_panel_->set_label_settings(o.value("label_font").toString(), o.value("label_size").toInt(),
+                                          o.value("label_outline").toBool(), o.value("label_guide").toBool(),
+                                          o.value("arrow_style").toString());
+    }
+    if (options.has_value() == number_panel_->label_rows_visible())
+        return;
+    number_panel_->set_label_rows_visible(options.has_value());
+    if (number_panel_->isVisible())
+        place_popup(number_panel_, false);
+}
+
+void Toolbar::on_next_number_changed(int value)
+{
+    if (!item_edit_mode_)
+        emit number_next_changed(value);
+}
+
+void Toolbar::set_panels_color(const QColor& color)
+{
+    current_color_ = color;
+    for (BaseSettingsPanel* panel : base_panels())
+        panel->set_color(color);
+    if (arrow_panel_ != nullptr)
+        arrow_panel_->set_color(color);
+}
+
+void Toolbar::set_panels_opacity(int opacity)
+{
+    for (BaseSettingsPanel* panel : base_panels())
+        panel->set_opacity(opacity);
+    if (arrow_panel_ != nullptr)
+        arrow_panel_->set_opacity(opacity);
+}
+
+void Toolbar::set_panels_stroke_width(int width)
+{
+    for (BaseSettingsPanel* panel : base_panels())
+        panel->set_size(width);
+    if (arrow_panel_ != nullptr)
+        arrow_panel_->set_size(width);
+}
+
+void Toolbar::store_tool_option(const QString& tool, const QString& key, const QVariant& value)
+{
+    if (item_edit_mode_)
+        return;
+    settings_manager()->update_tool_settings(tool, {{key, value}}, true);
+}
+
+void Toolbar::reactivate_tool(const QString& tool)
+{
+    auto* host = dynamic_cast<CanvasHost*>(host_widget());
+    if (host == nullptr)
+        return;
+    auto* view = qobject_cast<CanvasView*>(host->host_widget());
+    if (view == nullptr || view->canvas_scene() == nullptr)
+        return;
+    if (ToolController* controller = view->canvas_scene()->tool_controller())
+        controller->set_current_tool(tool);
+}
+
+void Toolbar::connect_text_panel(TextSettingsPanel* panel)
+{
+    connect(panel, &TextSettingsPanel::font_changed, this, [this](const QFont& font) {
+        emit text_font_changed(font);
+        if (!item_edit_mode_)
+            TextSettingsPanel::save_font(font);
+    });
+    connect(panel, &TextSettingsPanel::color_changed, this, [this](const QColor& color) {
+        current_color_ = color;
+        emit color_changed(color);
+        emit text_color_changed(color);
+        store_tool_option(QStringLiteral("text"), QStringLiteral("color"), color.name());
+    });
+    connect(panel, &TextSettingsPanel::background_changed, this, [this](bool on, const QColor& color, int opacity) {
+        emit text_background_changed(on, color, opacity);
+        if (!item_edit_mode_)
+            TextSettingsPanel::save_background(on, color, opacity);
+    });
+    connect(panel, &TextSettingsPanel::outline_changed, this, [this](bool on, const QColor& color, double width) {
+        emit text_outline_changed(on, color, width);
+        if (!item_edit_mode_)
+            TextSettingsPanel::save_outline(on, color, width);
+    });
+    connect(panel, &TextSettingsPanel::shadow_changed, this, [this](bool on, const QColor& color) {
+        emit text_shadow_changed(on, color);
+        if (!item_edit_mode_)
+            TextSettingsPanel::save_shadow(on, color);
+    });
+}
+
+void Toolbar::on_arrow_style_changed(const QString& style)
+{
+    store_tool_option(QStringLiteral("arrow"), QStringLiteral("arrow_style"), style);
+    emit arrow_style_changed(style);
+}
+
+void Toolbar::on_highlighter_mode_changed(const QString& mode)
+{
+    emit highlighter_mode_changed(mode);
+    if (item_edit_mode_)
+        return;
+    store_tool_option(QStringLiteral("highlighter"), QStringLiteral("draw_mode"), mode);
+    reactivate_tool(QStringLiteral("highlighter"));
+}
+
+void Toolbar::on_line_style_changed(const QString& style)
+{
+    const QString tool = current_tool_.isEmpty() ? QStringLiteral("pen") : current_tool_;
+    if (tool == QLatin1String("rect") || tool == QLatin1String("ellipse") || tool == QLatin1String("pen"))
+        store_tool_option(tool, QStringLiteral("line_style"), style);
+    emit line_style_changed(style);
+}
+
+void Toolbar::set_translation_mode(bool on)
+{
+    translation_mode_ = on;
+    translated_layer_shown_ = on;
+    if (auto* translate = qobject_cast<QPushButton*>(button(QStringLiteral("screenshot_translate")))) {
+        translate->setCheckable(on);
+        translate->setChecked(on);
+    }
+    if (!on || current_tool_.isEmpty())
+        update_translation_panel();
+    else
+        set_current_tool(QStringLiteral("cursor"), false);
+}
+
+void Toolbar::toggle_translation_layer()
+{
+    if (!translation_mode_)
+        return;
+    if (!current_tool_.isEmpty()) {
+        translated_layer_shown_ = true;
+        set_current_tool(QStringLiteral("cursor"), false);
+    } else {
+        translated_layer_shown_ = !translated_layer_shown_;
+        update_translation_panel();
+    }
+    if (auto* translate = qobject_cast<QPushButton*>(button(QStringLiteral("screenshot_translate"))))
+        translate->setChecked(true);
+}
+
+// The translation panel belongs to the translation windows, which this toolbar does not host
+// yet; the translate button's state above is all that the toolbar keeps meanwhile.
+void Toolbar::update_translation_panel() {}
+
+void Toolbar::set_translate_busy(bool on)
+{
+    auto* translate = button(QStringLiteral("screenshot_translate"));
+    if (translate == nullptr)
+        return;
+    if (busy_ring_ == nullptr)
+        busy_ring_ = new BusyRing(translate);
+    busy_ring_->setBusy(on);
+}
+
+void Toolbar::set_translate_progress(int value, int total)
+{
+    auto* translate = button(QStringLiteral("screenshot_translate"));
+    if (translate == nullptr)
+        return;
+    if (busy_ring_ == nullptr)
+        busy_ring_ = new BusyRing(translate);
+    busy_ring_->setProgress(value, total);
+}
+
+} // namespace velqa
