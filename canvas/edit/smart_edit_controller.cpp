@@ -218,6 +218,7 @@ bool SmartEditController::press_on_item(QPointF pos, Qt::MouseButton button, Qt:
 {
     if (button != Qt::LeftButton)
         return false;
+    drop_departed_selection();
     picked_below_top = false;
     press_pos_ = pos;
     pressed_ = true;
@@ -304,8 +305,17 @@ void SmartEditController::commit_move()
     before_state_.reset();
 }
 
+void SmartEditController::drop_departed_selection()
+{
+    // An item can leave its scene without an undo step (an emptied new text vanishes); its
+    // handles must not keep taking presses where it was.
+    if (QGraphicsItem* item = selected_.get(); item && !item->scene())
+        clear_selection(true);
+}
+
 bool SmartEditController::press_on_handle(QPointF pos, Qt::MouseButton button, Qt::KeyboardModifiers keys)
 {
+    drop_departed_selection();
     if (button != Qt::LeftButton || !selected_ || !layer_editor_)
         return false;
     const std::optional<EditHandle> hit = layer_editor_->hit_test(pos);

@@ -83,6 +83,7 @@ class SmartEditController : public QObject {
     QList<QGraphicsItem*> candidates_at(QPointF pos) const;
     CommandUndoStack* undo_stack() const;
     void commit_move();
+    void drop_departed_selection();
     void on_undo_index_changed();
     void run_changed() const;
     void set_hovered(QGraphicsItem* item);

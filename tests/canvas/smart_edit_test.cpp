@@ -400,3 +400,16 @@ TEST(SmartEdit, ToolBarRestylesTheSelectedMosaic)
     EXPECT_TRUE(apply_mosaic_style("blur", &canvas.view));
     EXPECT_EQ(mosaic->kind(), MosaicKind::blur);
 }
+
+TEST(SmartEdit, AnItemThatLeftItsSceneWithoutUndoLosesTheSelectionAndItsHandles)
+{
+    Canvas canvas;
+    auto* rect = canvas.add(new RectItem({100, 100, 100, 60}, QPen(Qt::red, 2)));
+    canvas.controller->select_item(rect, true);
+    const QPointF corner = canvas.handle(ResizeBottomRight)->pos;
+    canvas.scene->removeItem(rect); // as an emptied new text leaves
+    EXPECT_FALSE(canvas.controller->press_on_handle(corner, Qt::LeftButton, Qt::NoModifier));
+    EXPECT_EQ(canvas.controller->selected_item(), nullptr);
+    EXPECT_FALSE(canvas.controller->skip_next_draw); // the press may draw
+    canvas.scene->addItem(rect);
+}
