@@ -6,6 +6,7 @@
 #include "canvas/items/background_item.h"
 #include "canvas/items/drawing_item_mixin.h"
 #include "canvas/items/spotlight_item.h"
+#include "canvas/items/watermark_item.h"
 #include "canvas/selection_item.h"
 #include "canvas/selection_model.h"
 #include "canvas/tools/arrow_tool.h"
@@ -13,12 +14,14 @@
 #include "canvas/tools/ellipse_tool.h"
 #include "canvas/tools/eraser_tool.h"
 #include "canvas/tools/highlighter_tool.h"
+#include "canvas/tools/mosaic_tool.h"
 #include "canvas/tools/number_tool.h"
 #include "canvas/tools/pen_tool.h"
 #include "canvas/tools/rect_tool.h"
 #include "canvas/tools/spotlight_tool.h"
 #include "canvas/tools/text_tool.h"
 #include "canvas/tools/tool_controller.h"
+#include "canvas/tools/watermark_tool.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
 
@@ -26,6 +29,7 @@
 #include <QGraphicsEllipseItem>
 #include <QHash>
 #include <QSet>
+#include <QSettings>
 
 #include <algorithm>
 
@@ -56,6 +60,12 @@ CanvasScene::CanvasScene(const QImage& image, const QRectF& scene_rect, bool wit
     log_debug({"场景创建完成: scene_rect={scene_rect}, sceneRect()={scene_rect_actual}",
                {{"scene_rect", rect_text(scene_rect_)}, {"scene_rect_actual", rect_text(sceneRect())}}},
               "CanvasScene");
+
+    // A watermark covers the selection, wherever it goes.
+    connect(selection_model_, &SelectionModel::rectChanged, this, [this](const QRectF& rect) {
+        if (WatermarkItem* watermark = find_watermark_item(this))
+            watermark->set_scene_rect(rect);
+    });
 
     undo_stack_ = new CommandUndoStack(this);
     connect(undo_stack_, &QUndoStack::indexChanged, this, [this] { emit_number_cursor_update(); });
@@ -102,7 +112,10 @@ void CanvasScene::register_tools()
     tools.register_tool(std::make_unique<TextTool>());
     tools.register_tool(std::make_unique<NumberTool>());
     tools.register_tool(std::make_unique<HighlighterTool>());
+    if (with_mosaic_)
+        tools.register_tool(std::make_unique<MosaicTool>());
     tools.register_tool(std::make_unique<SpotlightTool>());
+    tools.register_tool(std::make_unique<WatermarkTool>());
     tools.register_tool(std::make_unique<EraserTool>());
 }
 
@@ -146,6 +159,16 @@ void CanvasScene::refresh_numbers(bool refresh_cursor)
 {
     if (refresh_cursor)
         emit_number_cursor_update();
+}
+
+void CanvasScene::save_watermark_state()
+{
+    if (!settings_)
+        return;
+    const WatermarkItem* watermark = find_watermark_item(this);
+    const QString path = QStringLiteral("app/screenshot_watermark_last_on");
+    if (QSettings* store = settings_->store_for_path(path))
+        store->setValue(path, watermark && !watermark->text().isEmpty());
 }
 
 QList<QGraphicsItem*> CanvasScene::drawing_items_in(const QRectF& rect) const

@@ -44,6 +44,8 @@ class CanvasScene : public QGraphicsScene, public NumberRefreshContext, public T
     void confirm_selection();
     void confirm_selection(const QRectF& rect);
     QList<QGraphicsItem*> drawing_items_in(const QRectF& rect) const;
+    // Remembers whether this capture ended with a watermark, for the next one.
+    void save_watermark_state();
 
     void next_number_changed(int) override {}
     void refresh_numbers(bool refresh_cursor) override;

@@ -2,11 +2,24 @@
 
 #include "canvas/canvas_host.h"
 #include "canvas/canvas_scene.h"
+#include "canvas/edit/handle_overlay_widget.h"
+#include "canvas/edit/layer_editor.h"
+#include "canvas/edit/smart_edit_controller.h"
+#include "canvas/items/arrow_item.h"
+#include "canvas/items/drawing_item_mixin.h"
+#include "canvas/items/ellipse_item.h"
+#include "canvas/items/mosaic_item.h"
+#include "canvas/items/number_item.h"
+#include "canvas/items/rect_item.h"
+#include "canvas/items/spotlight_item.h"
+#include "canvas/items/stroke_item.h"
+#include "canvas/items/text_item.h"
 #include "canvas/selection_model.h"
 #include "canvas/smart_selection_animator.h"
 #include "canvas/tool_cursor.h"
 #include "canvas/tools/tool_controller.h"
 #include "core/logger.h"
+#include "settings/tool_settings_manager.h"
 
 #include <QApplication>
 #include <QGraphicsTextItem>
@@ -15,6 +28,7 @@
 #include <QPointingDevice>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <climits>
 #include <cmath>
@@ -29,6 +43,28 @@ int to_int(double v)
 {
     const double rounded = std::round(v); // halves away from zero
     return static_cast<int>(std::clamp(rounded, double(INT_MIN), double(INT_MAX)));
+}
+
+// The class name the selection log shows, most specific first.
+QString editable_item_type_name(const QGraphicsItem* item)
+{
+    if (dynamic_cast<const SpotlightItem*>(item))
+        return QStringLiteral("SpotlightItem");
+    if (dynamic_cast<const StrokeItem*>(item))
+        return QStringLiteral("StrokeItem");
+    if (dynamic_cast<const RectItem*>(item))
+        return QStringLiteral("RectItem");
+    if (dynamic_cast<const EllipseItem*>(item))
+        return QStringLiteral("EllipseItem");
+    if (dynamic_cast<const ArrowItem*>(item))
+        return QStringLiteral("ArrowItem");
+    if (dynamic_cast<const TextItem*>(item))
+        return QStringLiteral("TextItem");
+    if (dynamic_cast<const NumberItem*>(item))
+        return QStringLiteral("NumberItem");
+    if (dynamic_cast<const MosaicItem*>(item))
+        return QStringLiteral("MosaicItem");
+    return QStringLiteral("QGraphicsItem");
 }
 
 } // namespace
@@ -101,6 +137,8 @@ CanvasView::CanvasView(CanvasScene* scene, QWidget* parent, bool double_click_ac
     if (scene_)
         scene_->set_view(this);
     tool_cursor_ = std::make_unique<ToolCursor>(this);
+    smart_edit_ = std::make_unique<SmartEditController>(scene_);
+    smart_edit_->cross_tool_selection = cross_tool_selection_;
     drawing_press_.view = this;
     region_drag_.view = this;
     if (!scene_)
@@ -117,11 +155,27 @@ CanvasView::CanvasView(CanvasScene* scene, QWidget* parent, bool double_click_ac
                             });
     connections_ << connect(scene_, &CanvasScene::item_auto_select_requested, this,
                             [this](QGraphicsItem* item) { on_item_created(item); });
+    connections_ << connect(smart_edit_.get(), &SmartEditController::selection_changed, this,
+                            [this](QGraphicsItem* item) { on_selection_changed(item); });
+    connections_ << connect(smart_edit_.get(), &SmartEditController::tool_switch_requested, this,
+                            [this](const QString& tool_id) {
+                                if (scene_)
+                                    scene_->set_current_tool(tool_id);
+                            });
 
     ToolController* controller = scene_->tool_controller();
     tool_listener_id_ = controller->add_tool_listener([this](const QString& id) { on_tool_changed(id); });
-    if (Tool* current = controller->current_tool())
+    if (Tool* current = controller->current_tool()) {
         tool_cursor_->set_tool(current->name(), false);
+        smart_edit_->set_current_tool(current->name());
+    }
+    handle_overlay_ = new HandleOverlayWidget(this);
+    LayerEditor* editor = smart_edit_->layer_editor();
+    editor->changed = [this] {
+        if (handle_overlay_)
+            handle_overlay_->sync();
+    };
+    editor->view_transform = [this] { return viewportTransform(); };
 }
 
 CanvasView::~CanvasView()
@@ -143,6 +197,13 @@ void CanvasView::teardown()
         scene_->tool_controller()->remove_tool_listener(tool_listener_id_);
     tool_listener_id_ = 0;
     tool_cursor_->detach();
+    set_scene_change_tracking(false);
+    if (LayerEditor* editor = smart_edit_ ? smart_edit_->layer_editor() : nullptr) {
+        editor->changed = nullptr;
+        editor->view_transform = nullptr;
+    }
+    if (smart_edit_)
+        smart_edit_->teardown();
     if (window_list_)
         window_list_->clear();
     window_list_.reset();
@@ -162,14 +223,67 @@ ToolController* CanvasView::drawing_style() const
     return scene_ ? scene_->tool_controller() : nullptr;
 }
 
-void CanvasView::on_item_created(QGraphicsItem*)
+void CanvasView::on_item_created(QGraphicsItem* item)
 {
-    // Selecting a new item belongs to the item editing, which this view does not carry yet.
+    if (torn_down_ || !smart_edit_ || !item)
+        return;
+    ToolController* controller = drawing_style();
+    const QString tool_id = controller ? controller->current_tool_id() : QStringLiteral("cursor");
+    static const QStringList asking = {"highlighter", "mosaic", "spotlight", "arrow", "number", "rect", "ellipse"};
+    if (asking.contains(tool_id)) {
+        ToolSettingsManager* settings = ToolSettingsManager::instance();
+        if (settings && !settings->value("auto_select_" + tool_id, true).toBool())
+            return;
+    }
+    smart_edit_->select_item(item, true);
 }
 
-bool CanvasView::can_edit_item(QGraphicsItem*) const
+QGraphicsItem* CanvasView::current_item() const
 {
-    return false;
+    return smart_edit_ ? smart_edit_->selected_item() : nullptr;
+}
+
+bool CanvasView::can_edit_item(QGraphicsItem* item) const
+{
+    return item && smart_edit_ && smart_edit_->can_edit_item(item);
+}
+
+HandleOverlayWidget* CanvasView::handle_overlay() const
+{
+    return handle_overlay_;
+}
+
+void CanvasView::refresh_handles()
+{
+    if (!smart_edit_)
+        return;
+    LayerEditor* editor = smart_edit_->layer_editor();
+    QGraphicsItem* selected = smart_edit_->selected_item();
+    if (!editor || !editor->target() || !selected)
+        return;
+    editor->refresh();
+    if (handle_overlay_)
+        handle_overlay_->sync();
+}
+
+void CanvasView::set_scene_change_tracking(bool on)
+{
+    disconnect(scene_change_connection_);
+    if (on && scene_)
+        scene_change_connection_ = connect(scene_, &QGraphicsScene::changed, this, [this] {
+            if (!torn_down_)
+                refresh_handles();
+        });
+}
+
+void CanvasView::on_selection_changed(QGraphicsItem* item)
+{
+    set_scene_change_tracking(item != nullptr);
+    if (!item) {
+        log_debug({"取消选择"}, "SmartEdit");
+        return;
+    }
+    log_debug({"选中: {item_type}", {{"item_type", editable_item_type_name(item)}}}, "SmartEdit");
 }
 
 void CanvasView::next_number_changed(int)
@@ -189,7 +303,21 @@ bool CanvasView::selection_confirmed() const
 
 bool CanvasView::tool_cursor_allowed() const
 {
-    return true; // only an item selected for editing refuses it, and none can be selected here
+    QGraphicsItem* selected = smart_edit_ ? smart_edit_->selected_item() : nullptr;
+    if (!scene_ || !selection_confirmed() || !selected)
+        return true;
+    const int state = smart_edit_->state();
+    if (state == SmartEditController::moving_state || state == SmartEditController::dragging_handle ||
+        state == SmartEditController::holding_button)
+        return false;
+    const QPoint local = viewport()->mapFromGlobal(QCursor::pos());
+    if (!viewport()->rect().contains(local))
+        return true;
+    const QPointF p = mapToScene(local);
+    LayerEditor* editor = smart_edit_->layer_editor();
+    if (editor && editor->hit_test(p))
+        return false;
+    return !selected->shape().contains(selected->mapFromScene(p));
 }
 
 void CanvasView::set_view_cursor(const QCursor& cursor)
@@ -223,6 +351,8 @@ void CanvasView::end_text_edit(QGraphicsTextItem* item)
 
 void CanvasView::on_tool_changed(const QString& tool_id)
 {
+    if (smart_edit_)
+        smart_edit_->set_current_tool(tool_id);
     tool_cursor_->set_tool(tool_id, false);
     if (tool_cursor_->cursor())
         set_view_cursor(*tool_cursor_->cursor());
@@ -263,6 +393,8 @@ void CanvasView::mousePressEvent(QMouseEvent* event)
         end_text_edit(text);
         return;
     }
+    if (press_for_editing(event, p))
+        return;
     if (tool_id != QLatin1String("cursor")) {
         log_debug({"开始绘图"}, kTag);
         drawing_press_.press(p, event->button());
@@ -272,11 +404,37 @@ void CanvasView::mousePressEvent(QMouseEvent* event)
     QGraphicsView::mousePressEvent(event);
 }
 
+bool CanvasView::press_for_editing(QMouseEvent* event, QPointF p)
+{
+    if (!smart_edit_)
+        return false;
+    if (smart_edit_->press_on_handle(p, event->button(), event->modifiers())) {
+        log_debug({"控制点拖拽被处理"}, kTag);
+        LayerEditor* editor = smart_edit_->layer_editor();
+        if (editor && editor->hovered())
+            set_view_cursor(editor->cursor_at(p));
+        return true;
+    }
+    if (smart_edit_->press_on_item(p, event->button(), event->modifiers())) {
+        log_debug({"图元选择被处理，阻止绘图"}, kTag);
+        QGraphicsView::mousePressEvent(event);
+        return true;
+    }
+    if (smart_edit_->skip_next_draw) {
+        smart_edit_->skip_next_draw = false;
+        log_debug({"刚清除选择，跳过本次绘图"}, kTag);
+        return true;
+    }
+    return false;
+}
+
 void CanvasView::mouseMoveEvent(QMouseEvent* event)
 {
     if (torn_down_)
         return;
     last_modifiers_ = event->modifiers();
+    if (smart_edit_)
+        smart_edit_->modifiers = event->modifiers();
     if (!app_filter_installed_) {
         qApp->installEventFilter(this);
         app_filter_installed_ = true;
@@ -311,7 +469,62 @@ void CanvasView::hover_confirmed(QMouseEvent* event, QPointF p)
         QGraphicsView::mouseMoveEvent(event);
         return;
     }
-    update_idle_cursor(event, p);
+    if (hover_handles(p, event->buttons()))
+        return;
+    if (!hover_selected_item(event, p))
+        update_idle_cursor(event, p);
+}
+
+bool CanvasView::hover_handles(QPointF p, Qt::MouseButtons buttons)
+{
+    LayerEditor* editor = smart_edit_ ? smart_edit_->layer_editor() : nullptr;
+    if (!editor)
+        return false;
+    if (smart_edit_->move_on_handle(p)) {
+        if (editor->active())
+            set_view_cursor(editor->cursor_at(p));
+        else if (editor->hovered())
+            set_view_cursor(editor->hovered()->cursor);
+        return true;
+    }
+    if (!smart_edit_->selected_item() || !editor->target())
+        return false;
+    if ((buttons & Qt::LeftButton) && editor->moving())
+        return false;
+    editor->update_hover(p);
+    if (!editor->hovered())
+        return false;
+    set_view_cursor(editor->cursor_at(p));
+    return true;
+}
+
+bool CanvasView::hover_selected_item(QMouseEvent* event, QPointF p)
+{
+    QGraphicsItem* selected = smart_edit_ ? smart_edit_->selected_item() : nullptr;
+    if (!selected)
+        return false;
+    const bool text_case = editing_text_item() && dynamic_cast<QGraphicsTextItem*>(selected);
+    if (event->buttons() & Qt::LeftButton) {
+        if (text_case) {
+            viewport()->setCursor(Qt::IBeamCursor);
+            QGraphicsView::mouseMoveEvent(event);
+            return true;
+        }
+        smart_edit_->track_press_move(p);
+        set_view_cursor(Qt::SizeAllCursor);
+        QGraphicsView::mouseMoveEvent(event);
+        refresh_handles();
+        return true;
+    }
+    if (!selected->shape().contains(selected->mapFromScene(p)))
+        return false;
+    if (text_case) {
+        QGraphicsView::mouseMoveEvent(event);
+        return true;
+    }
+    if (forward_hover_to_scene(event))
+        set_view_cursor(Qt::CrossCursor);
+    return true;
 }
 
 bool CanvasView::forward_hover_to_scene(QMouseEvent* event)
@@ -324,11 +537,15 @@ bool CanvasView::forward_hover_to_scene(QMouseEvent* event)
     return true;
 }
 
-void CanvasView::update_idle_cursor(QMouseEvent* event, QPointF)
+void CanvasView::update_idle_cursor(QMouseEvent* event, QPointF p)
 {
+    const bool acceptable = smart_edit_ && smart_edit_->update_hover(p);
     if (!forward_hover_to_scene(event))
         return;
-    apply_tool_cursor();
+    if (acceptable)
+        set_view_cursor(Qt::CrossCursor);
+    else
+        apply_tool_cursor();
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent* event)
@@ -348,6 +565,12 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event)
     if (drawing_press_.active) {
         drawing_press_.release(p);
         return;
+    }
+    if (smart_edit_) {
+        if (smart_edit_->release_on_handle(p, event->button()))
+            return;
+        smart_edit_->release_on_item(event->button());
+        refresh_handles();
     }
     QGraphicsView::mouseReleaseEvent(event);
 }

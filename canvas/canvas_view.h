@@ -6,6 +6,7 @@
 #include "canvas/edit_contexts.h"
 #include "canvas/top_level_window_list.h"
 
+#include <QColor>
 #include <QGraphicsView>
 #include <QPointer>
 
@@ -17,7 +18,9 @@ namespace velqa {
 class CanvasHost;
 class CanvasScene;
 class CanvasView;
+class HandleOverlayWidget;
 class MaskOverlayWidget;
+class SmartEditController;
 class SmartSelectionAnimator;
 class ToolController;
 class ToolCursor;
@@ -53,7 +56,7 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
     virtual ToolController* drawing_style() const;
     virtual void on_item_created(QGraphicsItem* item);
 
-    QGraphicsItem* current_item() const override { return nullptr; }
+    QGraphicsItem* current_item() const override;
     bool can_edit_item(QGraphicsItem* item) const override;
     void next_number_changed(int value) override;
     void refresh_numbers(bool) override {}
@@ -62,11 +65,28 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
     bool is_torn_down() const { return torn_down_; }
     CanvasScene* canvas_scene() const;
     ToolCursor* tool_cursor() const { return tool_cursor_.get(); }
+    SmartEditController* smart_edit() const { return smart_edit_.get(); }
+    HandleOverlayWidget* handle_overlay() const;
+    void refresh_handles();
     bool tool_cursor_allowed() const;
     void set_view_cursor(const QCursor& cursor);
     void apply_tool_cursor();
     QGraphicsTextItem* editing_text_item() const;
     void end_text_edit(QGraphicsTextItem* item);
+
+    // Styles from the toolbars and the wheel reach the item being edited.
+    struct StyleResult {
+        bool changed = false;
+        bool handled = false;
+    };
+    StyleResult apply_style_to_selection(std::optional<QColor> color, std::optional<double> width,
+                                         std::optional<double> opacity);
+    void apply_line_style(const QString& name);
+    void apply_opacity_to_edited_items(double opacity);
+    void scale_edited_items(double factor);
+    static void scale_text_font(QGraphicsTextItem* text, double factor);
+    static bool set_item_opacity(QGraphicsItem* item, double opacity);
+    static double text_point_size(const QGraphicsTextItem* text);
 
     // Region selection.
     void configure_smart_selection(const QString& mode);
@@ -91,6 +111,8 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -109,6 +131,12 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
     void hover_confirmed(QMouseEvent* event, QPointF p);
     bool forward_hover_to_scene(QMouseEvent* event);
     void update_idle_cursor(QMouseEvent* event, QPointF p);
+    bool hover_handles(QPointF p, Qt::MouseButtons buttons);
+    bool hover_selected_item(QMouseEvent* event, QPointF p);
+    bool press_for_editing(QMouseEvent* event, QPointF p);
+    void on_selection_changed(QGraphicsItem* item);
+    void set_scene_change_tracking(bool on);
+    void wheel_width(double dy);
     void remove_app_filter();
     bool selection_confirmed() const;
 
@@ -120,6 +148,9 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
     std::unique_ptr<TopLevelWindowList> window_list_;
     TopLevelWindowList::Enumerator window_enumerator_;
     std::unique_ptr<ToolCursor> tool_cursor_;
+    std::unique_ptr<SmartEditController> smart_edit_;
+    QPointer<HandleOverlayWidget> handle_overlay_;
+    QMetaObject::Connection scene_change_connection_;
     DrawingPress drawing_press_;
     RegionDrag region_drag_;
     bool torn_down_ = false;

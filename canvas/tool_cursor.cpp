@@ -5,6 +5,7 @@
 #include "canvas/items/number_item.h"
 #include "canvas/items/numbering.h"
 #include "canvas/selection_item.h"
+#include "canvas/tools/mosaic_tool.h"
 #include "canvas/tools/tool_controller.h"
 #include "settings/tool_settings_manager.h"
 
@@ -101,6 +102,11 @@ QCursor ToolCursor::build(const QString& tool_id, double width) const
         if (record && record->value("draw_mode").toString() == QLatin1String("rect"))
             return Qt::CrossCursor;
         return brush_cursor(cursor_size(width, 3, scale_), with_alpha(150));
+    }
+    if (tool_id == QLatin1String("mosaic")) {
+        if (style && MosaicTool::draw_mode_setting(*style) == QLatin1String("rect"))
+            return Qt::CrossCursor;
+        return brush_cursor(cursor_size(width, 1, scale_), QColor(110, 110, 110, 220));
     }
     if (tool_id == QLatin1String("number"))
         return number_cursor(cursor_size(width, 1, scale_), style, scene_);

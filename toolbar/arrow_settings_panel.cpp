@@ -1,7 +1,8 @@
 #include "toolbar/arrow_settings_panel.h"
 
 #include "canvas/items/arrow_item.h"
-#include "toolbar/color_picker_button.h"
+#include "canvas/widgets/color_picker_button.h"
+#include "toolbar/color_chooser.h"
 #include "toolbar/color_row.h"
 #include "toolbar/frosted_background.h"
 #include "toolbar/panel_controls.h"
@@ -165,7 +166,7 @@ void ArrowSettingsPanel::init_ui()
     row->addWidget(opacity_stepper_);
     row->addWidget(make_panel_separator());
 
-    color_button_ = new ColorPickerButton(color_, true, 28, true, true);
+    color_button_ = make_color_button(color_, true, 28);
     color_button_->setToolTip(velqa::tr("Custom Color", kContext));
     color_row_ = new ColorRow(color_button_, preset_colors(), [this](const QString& text) {
         color_ = QColor(text);

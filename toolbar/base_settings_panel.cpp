@@ -1,6 +1,7 @@
 #include "toolbar/base_settings_panel.h"
 
-#include "toolbar/color_picker_button.h"
+#include "canvas/widgets/color_picker_button.h"
+#include "toolbar/color_chooser.h"
 #include "toolbar/color_row.h"
 #include "toolbar/frosted_background.h"
 #include "toolbar/panel_controls.h"
@@ -87,7 +88,7 @@ void BaseSettingsPanel::build_extra_rows(QBoxLayout*) {}
 
 QWidget* BaseSettingsPanel::build_color_row()
 {
-    color_button_ = new ColorPickerButton(color_, true, 28, true, true);
+    color_button_ = make_color_button(color_, true, 28);
     color_button_->setToolTip(translated("Custom Color"));
     color_row_ = new ColorRow(color_button_, preset_colors(), [this](const QString& text) {
         color_ = QColor(text);

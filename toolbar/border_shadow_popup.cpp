@@ -1,6 +1,7 @@
 #include "toolbar/border_shadow_popup.h"
 
-#include "toolbar/color_picker_button.h"
+#include "canvas/widgets/color_picker_button.h"
+#include "toolbar/color_chooser.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/fluent_icon.h"
@@ -64,7 +65,7 @@ BorderShadowGroup* BorderShadowPopup::make_group(const QString& group_mode, Colo
 {
     auto* group = new BorderShadowGroup(this);
     const bool shadow = group_mode == QLatin1String("shadow");
-    button = new ColorPickerButton(QColor(shadow ? shadow_color : border_color), true, ui_px(18), true, true, group);
+    button = make_color_button(QColor(shadow ? shadow_color : border_color), true, ui_px(18), group);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(velqa::tr(shadow ? "Select shadow color" : "Select border color", kContext));

@@ -1,5 +1,6 @@
 #include "toolbar/color_chooser.h"
 
+#include "canvas/widgets/color_picker_button.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/color_picker_dialog.h"
 #include "ui/i18n.h"
@@ -75,6 +76,19 @@ std::optional<QColor> choose_color(const QColor& initial, QWidget* anchor, const
     if (ToolSettingsManager::instance()->color_picker_style() == QLatin1String("system"))
         return choose_with_system_dialog(initial, anchor, title, show_alpha, preview);
     return choose_with_own_dialog(initial, anchor, title, show_alpha, preview);
+}
+
+ColorPickerButton* make_color_button(const QColor& color, bool show_alpha, int side, QWidget* parent)
+{
+    // The canvas's buttons open whatever chooser is installed; every panel button opens ours.
+    static const bool installed = [] {
+        ColorPickerButton::set_color_chooser([](const QColor& initial, QWidget* anchor, const QString& title,
+                                                bool alpha) { return choose_color(initial, anchor, title, alpha); });
+        return true;
+    }();
+    (void)installed;
+    const bool ring = true;
+    return new ColorPickerButton(color, show_alpha, side, ring, parent);
 }
 
 } // namespace velqa

@@ -1,6 +1,6 @@
 #include "toolbar/color_row.h"
 
-#include "toolbar/color_picker_button.h"
+#include "canvas/widgets/color_picker_button.h"
 #include "ui/kit/fluent_icon.h"
 #include "ui/ui_scale_manager.h"
 
@@ -61,7 +61,7 @@ ColorRow::ColorRow(ColorPickerButton* button, const QStringList& colors, std::fu
         layout->addWidget(swatch);
         swatches_.append(swatch);
     }
-    button->set_swatches(swatches_);
+    button->set_swatches(QList<ColorSwatchMark*>(swatches_.begin(), swatches_.end()));
     apply_scale();
 }
 

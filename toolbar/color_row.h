@@ -2,15 +2,15 @@
 // The colour row of the tool panels: the custom-colour button followed by the preset swatches,
 // and the swatch itself. GUI thread only.
 
+#include "canvas/widgets/color_picker_button.h"
+
 #include <QPushButton>
 
 #include <functional>
 
 namespace velqa {
 
-class ColorPickerButton;
-
-class ColorSwatch : public QPushButton {
+class ColorSwatch : public QPushButton, public ColorSwatchMark {
     Q_OBJECT
 
   public:
@@ -19,7 +19,8 @@ class ColorSwatch : public QPushButton {
     const QString& color_text() const { return color_text_; }
     QColor color() const { return color_; }
     bool is_selected() const { return selected_; }
-    void set_selected(bool selected);
+    QString color_name() const override { return color_text_; }
+    void set_selected(bool selected) override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,7 +2,7 @@
 
 #include "canvas/items/rect_item.h"
 #include "canvas/items/stroke_item.h"
-#include "toolbar/color_picker_button.h"
+#include "canvas/widgets/color_picker_button.h"
 #include "toolbar/panel_controls.h"
 #include "toolbar/panel_helpers.h"
 #include "toolbar/panel_style.h"

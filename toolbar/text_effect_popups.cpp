@@ -1,7 +1,8 @@
 // The text panel's effect popups (background, outline, shadow), their state loaders and the
 // four-step outline slider.
 #include "canvas/items/text_item.h"
-#include "toolbar/color_picker_button.h"
+#include "canvas/widgets/color_picker_button.h"
+#include "toolbar/color_chooser.h"
 #include "toolbar/color_row.h"
 #include "toolbar/hover_popup.h"
 #include "toolbar/panel_helpers.h"
@@ -164,7 +165,7 @@ TextSettingsPanel::build_effect_popup(QPushButton* button, const char* tooltip,
     popup->set_extra_style(effect_popup_style_sheet());
     auto* column = new QVBoxLayout(popup);
     popup_layouts_.append(column);
-    auto* colour_button = new ColorPickerButton(QColor(Qt::white), false, 28, true, true);
+    auto* colour_button = make_color_button(QColor(Qt::white), false, 28);
     colour_button->setToolTip(velqa::tr(tooltip, kContext));
     auto* row =
         new ColorRow(colour_button, popup_preset_colors(), [on_color](const QString& text) { on_color(QColor(text)); });

@@ -1,9 +1,10 @@
 #include "toolbar/text_settings_panel.h"
 
 #include "canvas/items/text_item.h"
+#include "canvas/widgets/color_picker_button.h"
 #include "core/environment.h"
 #include "settings/tool_settings_manager.h"
-#include "toolbar/color_picker_button.h"
+#include "toolbar/color_chooser.h"
 #include "toolbar/color_row.h"
 #include "toolbar/frosted_background.h"
 #include "toolbar/hover_popup.h"
@@ -104,7 +105,7 @@ void TextSettingsPanel::init_ui()
         row->addWidget(button);
     row->addWidget(make_panel_separator());
 
-    color_button_ = new ColorPickerButton(text_color_, true, 28, true, true);
+    color_button_ = make_color_button(text_color_, true, 28);
     color_button_->setToolTip(t("Custom Color"));
     color_row_ = new ColorRow(color_button_, preset_colors(), [this](const QString& text) {
         text_color_ = QColor(text);

@@ -48,6 +48,7 @@ NOT_TEMPLATES = {
     "ppocr_rust 识别失败: ": "message of an OCR result record or engine state, shown by the recognition window",
     "成功": "message of an OCR result record or engine state, shown by the recognition window",
     "未识别到文字": "message of an OCR result record or engine state, shown by the recognition window",
+    "svg/旋转.svg": "resource path of the rotate handle's cursor picture",
 }
 
 # Resource file names and the languages' own names are Chinese without being messages.

@@ -2,6 +2,7 @@
 
 #include "canvas/items/arrow_item.h"
 #include "canvas/items/ellipse_item.h"
+#include "canvas/items/mosaic_item.h"
 #include "canvas/items/number_item.h"
 #include "canvas/items/numbering.h"
 #include "canvas/items/rect_item.h"
@@ -65,6 +66,10 @@ void apply_rect(QGraphicsItem* item, const QVariantMap& state)
             shape->set_rect(rect);
         else if (auto* ellipse = dynamic_cast<EllipseItem*>(item))
             ellipse->set_rect(rect);
+        else if (auto* mosaic = dynamic_cast<MosaicItem*>(item)) {
+            mosaic->update_rect(rect);
+            mosaic->ensure_fill_started();
+        }
     }
     if (state.contains("corner_radius") && holds_number_at(state, "corner_radius")) {
         if (auto* shape = dynamic_cast<RectItem*>(item))

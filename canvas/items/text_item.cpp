@@ -2,6 +2,7 @@
 
 #include "canvas/commands/command_undo_stack.h"
 #include "canvas/commands/item_commands.h"
+#include "canvas/edit/layer_editor.h"
 #include "canvas/edit_contexts.h"
 #include "canvas/variant_rules.h"
 
@@ -121,6 +122,17 @@ QRectF TextItem::text_box_rect() const
     const double a = outline_thickness();
     const double c = shadow_offset();
     return {r.left() - a - 4, r.top() - a, std::max(r.width() + 2 * a + c + 8, 30.0), r.height() + 2 * a + c};
+}
+
+std::vector<EditHandle> TextItem::edit_handles(double scale) const
+{
+    const QRectF box = button_box(text_box_rect(), {{0, 0}, {-1, 0}, {-1, -1}}, scale);
+    const auto at = [&](int column, int row) { return mapToScene(grid_cell_anchor(box, {column, row})); };
+    return {
+        EditHandle{210, Rotate, at(0, 0), Qt::SizeAllCursor, 14, 8, {}},
+        EditHandle{211, Delete, at(-1, 0), Qt::PointingHandCursor, 14, 2, {}},
+        EditHandle{212, TextScale, at(-1, -1), Qt::SizeFDiagCursor, 10, 8, {}},
+    };
 }
 
 QRectF TextItem::boundingRect() const

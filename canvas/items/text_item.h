@@ -3,9 +3,12 @@
 // text enters the undo history when editing ends with some text; an emptied one is cleared
 // undoably; a new one left empty vanishes without a trace.
 
+#include "canvas/edit/edit_handle.h"
 #include "canvas/items/drawing_item_mixin.h"
 
 #include <QGraphicsTextItem>
+
+#include <vector>
 
 namespace velqa {
 
@@ -25,6 +28,8 @@ class TextItem : public QGraphicsTextItem, public DrawingItemMixin {
     bool in_move_area(QPointF point) const;
     double font_size() const;
     QRectF text_box_rect() const;
+    // Rotate, delete and scale buttons on the corners of the text box.
+    std::vector<EditHandle> edit_handles(double scale) const;
 
     bool is_current() const override;
     bool scale_stroke_width(double factor) override;

@@ -1,8 +1,11 @@
-// Renders a canvas with one item of every tool over a light and a dark capture, at 100 % and
-// 150 %, into PNG files for review: canvas_gallery <folder>.
+// Renders a canvas with one item of every tool (the three kinds of mosaic and a watermark
+// included) over a light and a dark capture, at 100 % and 150 %, into PNG files for review:
+// canvas_gallery <folder>.
 #include "canvas/canvas_scene.h"
+#include "canvas/items/mosaic_item.h"
 #include "canvas/items/number_item.h"
 #include "canvas/items/text_item.h"
+#include "canvas/items/watermark_item.h"
 #include "canvas/tools/tool_controller.h"
 #include "settings/tool_settings_manager.h"
 
@@ -17,6 +20,7 @@
 #include <QTextLayout>
 
 #include <cstdio>
+#include <tuple>
 
 using namespace velqa;
 
@@ -89,6 +93,17 @@ void draw_everything(CanvasScene& scene)
             marker->set_arrow_tip(QPointF(-10, 60));
         }
     }
+    for (const auto& [style, from, to] : {std::tuple{"pixelate", QPointF(60, 244), QPointF(200, 304)},
+                                          std::tuple{"blur", QPointF(206, 244), QPointF(326, 304)},
+                                          std::tuple{"smart_erase", QPointF(56, 120), QPointF(380, 164)}}) {
+        ToolSettingsManager::instance()->update_tool_settings("mosaic", {{"draw_mode", "rect"}, {"style", style}},
+                                                              false);
+        use("mosaic", Qt::black, 20);
+        drag(tools, from, to);
+    }
+    ToolSettingsManager::instance()->set_screenshot_watermark_text("velqa  $yyyy-MM-dd$");
+    apply_watermark_style(&scene, {{"layout", "bottom_right"}, {"opacity", 0.6}, {"font_size", 18}});
+    add_watermark(&scene, true);
     use("text", QColor("#E53935"), 3);
     tools.on_press({480, 190}, Qt::LeftButton);
     if (auto* text = dynamic_cast<TextItem*>(scene.focusItem())) {

@@ -2,9 +2,9 @@
 // that adjusts them.
 #include "../canvas/canvas_test_support.h"
 
+#include "canvas/widgets/color_picker_button.h"
 #include "toolbar/border_shadow_effect.h"
 #include "toolbar/border_shadow_popup.h"
-#include "toolbar/color_picker_button.h"
 
 #include <QCheckBox>
 #include <QLabel>

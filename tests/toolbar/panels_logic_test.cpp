@@ -5,9 +5,9 @@
 #include "canvas/items/rect_item.h"
 #include "canvas/items/stroke_item.h"
 #include "canvas/items/text_item.h"
+#include "canvas/widgets/color_picker_button.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/arrow_settings_panel.h"
-#include "toolbar/color_picker_button.h"
 #include "toolbar/color_row.h"
 #include "toolbar/frosted_background.h"
 #include "toolbar/hover_popup.h"
@@ -212,7 +212,7 @@ TEST_F(StrokePanels, OpacityStepperAndColoursFollowTheirOwnSignalRules)
     EXPECT_FALSE(panel.color_row()->swatches()[0]->is_selected());
     panel.set_color(QColor(1, 2, 3));
     EXPECT_FALSE(panel.color_row()->swatches()[3]->is_selected());
-    EXPECT_TRUE(panel.color_button()->shows_selected());
+    EXPECT_TRUE(panel.color_button()->custom_selected());
 }
 
 TEST_F(StrokePanels, SettersClampAndStaySilent)
