@@ -231,6 +231,7 @@ class ClipboardWatcher::Impl {
             const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(first.get()));
             return std::vector<std::uint8_t>(data, data + length);
         }
+        pending_.clear();
         return read_incr(limit);
     }
 
@@ -254,6 +255,10 @@ class ClipboardWatcher::Impl {
             auto chunk = take_property(limit);
             if (!chunk) {
                 return std::nullopt;
+            }
+            // A notice from before the transfer began finds no property: not the end yet.
+            if (chunk->type == XCB_ATOM_NONE) {
+                continue;
             }
             const auto length = static_cast<std::size_t>(xcb_get_property_value_length(chunk.get()));
             if (length == 0) {
