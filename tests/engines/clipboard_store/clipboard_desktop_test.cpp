@@ -5,6 +5,7 @@
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -56,6 +57,88 @@ std::string png_file(int width, int height, bool noise)
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+xcb_atom_t atom(xcb_connection_t* c, const std::string& name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return value;
+}
+
+// A password manager's copy: a text together with the hint that asks history tools to skip it.
+// xclip offers one target only, so this owner serves both until another client takes over.
+class HintedCopy {
+  public:
+    explicit HintedCopy(std::string text) : text_(std::move(text))
+    {
+        c_ = xcb_connect(nullptr, nullptr);
+        window_ = xcb_generate_id(c_);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        clipboard_ = atom(c_, "CLIPBOARD");
+        targets_ = atom(c_, "TARGETS");
+        utf8_ = atom(c_, "UTF8_STRING");
+        hint_ = atom(c_, "x-kde-passwordManagerHint");
+        xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
+        xcb_flush(c_);
+        server_ = std::thread([this] { serve(); });
+    }
+    ~HintedCopy()
+    {
+        server_.join();
+        xcb_disconnect(c_);
+    }
+
+  private:
+    void serve()
+    {
+        while (xcb_generic_event_t* event = xcb_wait_for_event(c_)) {
+            const std::uint8_t type = event->response_type & 0x7F;
+            if (type == XCB_SELECTION_CLEAR) {
+                std::free(event);
+                return;
+            }
+            if (type == XCB_SELECTION_REQUEST) {
+                answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            }
+            std::free(event);
+        }
+    }
+
+    void answer(const xcb_selection_request_event_t& request)
+    {
+        xcb_selection_notify_event_t reply{};
+        reply.response_type = XCB_SELECTION_NOTIFY;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.time = request.time;
+        reply.property = request.property;
+        if (request.target == targets_) {
+            const xcb_atom_t list[] = {targets_, utf8_, hint_};
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, XCB_ATOM_ATOM, 32, 3,
+                                list);
+        } else if (request.target == utf8_ || request.target == hint_) {
+            const std::string& bytes = request.target == utf8_ ? text_ : secret_;
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target, 8,
+                                static_cast<std::uint32_t>(bytes.size()), bytes.data());
+        } else {
+            reply.property = XCB_ATOM_NONE;
+        }
+        xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&reply));
+        xcb_flush(c_);
+    }
+
+    std::string text_;
+    const std::string secret_ = "secret";
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t window_ = 0;
+    xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0, hint_ = 0;
+    std::thread server_;
+};
 
 class ClipboardDesktop : public ::testing::Test {
   public:
@@ -210,6 +293,26 @@ TEST_F(ClipboardDesktop, MergedPasteServesOneDocument)
                                        err, sizeof err),
               VQ_CLIPBOARD_FAILED);
     EXPECT_STREQ(err, "未知的拼接方向: Vertical");
+}
+
+TEST_F(ClipboardDesktop, CopiesMarkedSecretStayOutUnlessPrivateOnesAreRecorded)
+{
+    start();
+    for (const bool record_private : {false, true}) {
+        pyclipboard_set_record_private(store, record_private ? 1 : 0);
+        const std::string secret = record_private ? "kept secret" : "skipped secret";
+        const std::size_t before = count();
+        {
+            HintedCopy hinted(secret);
+            // The hinted copy's capture runs and ends before the clipboard moves on.
+            ASSERT_TRUE(velqa::test::wait_until([&] { return pyclipboard_capture_in_progress(store) > 0; }));
+            ASSERT_TRUE(velqa::test::wait_until([&] { return pyclipboard_capture_in_progress(store) == 0; }));
+            xclip_copy("next after " + secret);
+        }
+        ASSERT_FALSE(item_with("\"content\":\"next after " + secret + "\"").empty());
+        EXPECT_EQ(item_with("\"content\":\"" + secret + "\"", 0).empty(), !record_private);
+        EXPECT_EQ(count(), before + (record_private ? 2 : 1));
+    }
 }
 
 ClipboardDesktop* restarted = nullptr;
