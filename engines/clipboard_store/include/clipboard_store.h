@@ -115,6 +115,34 @@ int32_t pyclipboard_delete_item(VqClipboard* store, int64_t item_id, char* err, 
 int32_t pyclipboard_clear_history(VqClipboard* store, bool keep_grouped, char* err, size_t err_len);
 int32_t pyclipboard_clear_unpinned_ungrouped(VqClipboard* store, bool vacuum, char* err, size_t err_len);
 
+/* The clipboard listener: one per process, on a thread of its own. The callback runs on that
+ * thread with each stored item's JSON (valid during the call) and may call any store function,
+ * stop included. A second start while one runs is refused with "监听器已在运行". */
+typedef void (*VqClipboardItemCallback)(const char* item_json, void* user_data);
+int32_t pyclipboard_start_listener(VqClipboard* store, VqClipboardItemCallback callback, void* user_data, char* err,
+                                   size_t err_len);
+void pyclipboard_stop_listener(VqClipboard* store);
+
+/* Writing items back. The clipboard keeps its data as long as this process runs (and beyond,
+ * when a clipboard manager takes it at exit); pasted reports whether it now holds the item.
+ * Own writes never come back as history items; pyclipboard_set_clipboard_text does. */
+int32_t pyclipboard_paste_item(VqClipboard* store, int64_t id, bool with_html, bool move_to_top, bool* pasted,
+                               char* err, size_t err_len);
+int32_t pyclipboard_paste_as_file(VqClipboard* store, int64_t id, bool* pasted, char* err, size_t err_len);
+/* direction: "vertical" or "horizontal" (null: vertical); separator null: "\n". The ids that
+ * went into the payload come back in out_ids (freed with engine_buffer_free). */
+int32_t pyclipboard_paste_merged(VqClipboard* store, const int64_t* ids, size_t count, bool with_html, bool move_to_top,
+                                 const char* separator, bool plain_text, const char* direction, bool keep_merged,
+                                 int64_t** out_ids, size_t* out_count, char* err, size_t err_len);
+int32_t pyclipboard_set_clipboard_text(const char* text, char* err, size_t err_len);
+int32_t pyclipboard_set_clipboard_text_unrecorded(const char* text, char* err, size_t err_len);
+/* Whether this process still holds the clipboard it last wrote. */
+bool pyclipboard_owns_clipboard(void);
+/* R, G, B, A of a colour text into out (4 bytes). */
+bool pyclipboard_parse_color(const char* text, uint8_t* out);
+/* The paths of a path-list text as a JSON array ("[]" for none). */
+char* pyclipboard_item_file_paths(const char* text);
+
 #ifdef __cplusplus
 }
 #endif

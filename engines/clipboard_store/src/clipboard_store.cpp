@@ -1,7 +1,11 @@
 // The flat interface: argument checks, the handle's lock, and the status and message of each call.
 #include "clipboard_store.h"
 
+#include "clipboard_listener.h"
+#include "clipboard_owner.h"
+#include "clipboard_paste.h"
 #include "engine_frame.hpp"
+#include "engine_json.hpp"
 #include "engine_utf8.hpp"
 #include "group_store.h"
 #include "history_pages.h"
@@ -9,9 +13,11 @@
 #include "image_lookup.h"
 #include "item_edits.h"
 #include "item_store.h"
+#include "multi_paste.h"
 #include "store_error.h"
 #include "store_handle.h"
 #include "store_schema.h"
+#include "text_kind.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -602,3 +608,182 @@ int32_t pyclipboard_clear_unpinned_ungrouped(VqClipboard* store, bool vacuum, ch
 }
 
 } // extern "C"
+
+namespace {
+
+cs::MergedPasteOptions merged_options(bool with_html, bool move_to_top, const char* separator, bool plain_text,
+                                      const char* direction, bool keep_merged)
+{
+    cs::MergedPasteOptions options;
+    options.separator = text_arg(separator).value_or("\n");
+    options.rich = with_html;
+    options.move_to_top = move_to_top;
+    options.plain_text = plain_text;
+    options.keep_merged = keep_merged;
+    const auto layout = text_arg(direction);
+    if (layout && *layout != "vertical") {
+        if (*layout != "horizontal") {
+            throw cs::StoreError("未知的拼接方向: " + *layout);
+        }
+        options.vertical = false;
+    }
+    return options;
+}
+
+void set_pasted(bool* out, bool value)
+{
+    if (out) {
+        *out = value;
+    }
+}
+
+} // namespace
+
+int32_t pyclipboard_start_listener(VqClipboard* store, VqClipboardItemCallback callback, void* user_data, char* err,
+                                   size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!store) {
+                invalid_argument();
+            }
+            cs::start_listener(*store, callback, user_data);
+        });
+    });
+}
+
+void pyclipboard_stop_listener(VqClipboard* store)
+{
+    engine::guarded(0, [&] {
+        if (store) {
+            cs::stop_listener();
+        }
+        return 0;
+    });
+}
+
+int32_t pyclipboard_paste_item(VqClipboard* store, int64_t id, bool with_html, bool move_to_top, bool* pasted,
+                               char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!store) {
+                invalid_argument();
+            }
+            set_pasted(pasted,
+                       cs::paste_item(*store->database, id, with_html, move_to_top, cs::system_clipboard_writer()));
+        });
+    });
+}
+
+int32_t pyclipboard_paste_as_file(VqClipboard* store, int64_t id, bool* pasted, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!store) {
+                invalid_argument();
+            }
+            set_pasted(pasted, cs::paste_as_file(*store->database, id, cs::system_clipboard_writer()));
+        });
+    });
+}
+
+int32_t pyclipboard_paste_merged(VqClipboard* store, const int64_t* ids, size_t count, bool with_html, bool move_to_top,
+                                 const char* separator, bool plain_text, const char* direction, bool keep_merged,
+                                 int64_t** out_ids, size_t* out_count, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!store) {
+                invalid_argument();
+            }
+            const std::vector<std::int64_t> wanted =
+                ids ? std::vector<std::int64_t>(ids, ids + count) : std::vector<std::int64_t>{};
+            const cs::MergedPasteOptions options =
+                merged_options(with_html, move_to_top, separator, plain_text, direction, keep_merged);
+            const cs::MergeOutcome outcome =
+                cs::multi_paste_merge(*store->database, wanted, options, cs::system_clipboard_writer());
+            if (outcome.error) {
+                throw cs::StoreError(*outcome.error);
+            }
+            if (out_count) {
+                *out_count = outcome.ids.size();
+            }
+            if (out_ids) {
+                *out_ids = reinterpret_cast<int64_t*>(
+                    engine::to_buffer(outcome.ids.data(), outcome.ids.size() * sizeof(std::int64_t)));
+            }
+        });
+    });
+}
+
+namespace {
+
+int32_t write_text(const char* text, bool recorded, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len,
+                         [&] { cs::set_clipboard_text(required_text(text), recorded, cs::system_clipboard_writer()); });
+    });
+}
+
+} // namespace
+
+int32_t pyclipboard_set_clipboard_text(const char* text, char* err, size_t err_len)
+{
+    return write_text(text, true, err, err_len);
+}
+
+int32_t pyclipboard_set_clipboard_text_unrecorded(const char* text, char* err, size_t err_len)
+{
+    return write_text(text, false, err, err_len);
+}
+
+bool pyclipboard_owns_clipboard(void)
+{
+    return engine::guarded(false, [] { return cs::ClipboardOwner::instance().owns(); });
+}
+
+bool pyclipboard_parse_color(const char* text, uint8_t* out)
+{
+    return engine::guarded(false, [&] {
+        const auto value = text_arg(text);
+        if (!value || !out) {
+            return false;
+        }
+        const std::string_view trimmed = cs::trim_white_space(*value);
+        std::optional<cs::Rgba> colour;
+        if (!trimmed.empty() && trimmed.front() == '#') {
+            colour = cs::parse_hex_color(trimmed.substr(1));
+        } else {
+            colour = cs::parse_css_color(trimmed);
+            if (!colour) {
+                colour = cs::parse_hex_color(trimmed);
+            }
+            if (!colour) {
+                colour = cs::parse_css_color("rgb(" + std::string(trimmed) + ")");
+            }
+        }
+        if (!colour) {
+            return false;
+        }
+        std::copy(colour->begin(), colour->end(), out);
+        return true;
+    });
+}
+
+char* pyclipboard_item_file_paths(const char* text)
+{
+    return engine::guarded<char*>(nullptr, [&] {
+        const auto value = text_arg(text);
+        engine::JsonWriter json;
+        json.begin_array();
+        if (value) {
+            for (const std::string& path : cs::parse_path_list(*value)) {
+                json.value(std::string_view(path));
+            }
+        }
+        json.end_array();
+        return engine::to_c_string(json.str());
+    });
+}

@@ -369,6 +369,27 @@ bool is_windows_path(std::string_view line)
     return !share.empty() && share[0] != '\\';
 }
 
+bool is_posix_path(std::string_view line)
+{
+    if (starts_with(line, "\"")) {
+        if (line.size() < 2 || line.back() != '"') {
+            return false;
+        }
+        line = line.substr(1, line.size() - 2);
+    }
+    if (line.size() < 2 || line[0] != '/' || line[1] == '/') {
+        return false;
+    }
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        const char32_t c = engine::next_code_point(line, pos);
+        if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool is_path_list(std::string_view text)
 {
     bool any = false;
@@ -384,7 +405,7 @@ bool is_path_list(std::string_view text)
         }
         line = trim_white_space(line);
         if (!line.empty()) {
-            if (!is_windows_path(line)) {
+            if (!is_windows_path(line) && !is_posix_path(line)) {
                 return false;
             }
             any = true;

@@ -20,6 +20,8 @@ std::vector<std::string> file_list_paths(std::string_view content);
 std::string file_kind(std::string_view path);
 bool is_path_list(std::string_view text);
 bool is_windows_path(std::string_view line);
+// An absolute POSIX path ("/home/me/a.txt"), the paths of this platform.
+bool is_posix_path(std::string_view line);
 
 std::optional<Rgba> parse_hex_color(std::string_view digits);
 std::optional<Rgba> parse_css_color(std::string_view text);

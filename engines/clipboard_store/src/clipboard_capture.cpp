@@ -1,0 +1,412 @@
+#include "clipboard_capture.h"
+
+#include "cf_html.h"
+#include "clipboard_formats.h"
+#include "clipboard_image.h"
+#include "clipboard_mime.h"
+#include "engine_json.hpp"
+#include "html_fragment.h"
+#include "own_writes.h"
+#include "store_schema.h"
+#include "text_kind.h"
+
+#include <zstd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace velqa::clipboard_store {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kFormatLimit = 64u * 1024 * 1024;
+constexpr std::size_t kCompressAbove = 102400;
+
+// The capture's entry and exit under the gate the update hand-over pauses.
+class CaptureScope {
+  public:
+    CaptureScope()
+    {
+        CapturePause& gate = process_state().capture_pause;
+        std::lock_guard lock(gate.lock);
+        if (gate.paused) {
+            return;
+        }
+        ++gate.in_progress;
+        entered_ = true;
+    }
+    ~CaptureScope()
+    {
+        if (!entered_) {
+            return;
+        }
+        CapturePause& gate = process_state().capture_pause;
+        std::lock_guard lock(gate.lock);
+        --gate.in_progress;
+    }
+    CaptureScope(const CaptureScope&) = delete;
+    CaptureScope& operator=(const CaptureScope&) = delete;
+    bool entered() const { return entered_; }
+
+  private:
+    bool entered_ = false;
+};
+
+std::atomic<std::uint32_t>& last_processed()
+{
+    static std::atomic<std::uint32_t> number{0};
+    return number;
+}
+
+bool listening()
+{
+    return process_state().listening.load();
+}
+
+// Waits until the sequence number holds still for 100 ms (at most 2 s); none when stopped.
+std::optional<std::uint32_t> settle(ClipboardWatcher& watcher)
+{
+    const auto start = Clock::now();
+    std::uint32_t number = watcher.sequence();
+    while (true) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!listening()) {
+            return std::nullopt;
+        }
+        const std::uint32_t now = watcher.sequence();
+        if (now == number || Clock::now() - start >= std::chrono::seconds(2)) {
+            return now;
+        }
+        number = now;
+    }
+}
+
+bool is_spreadsheet(const std::vector<std::string>& names)
+{
+    return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+        return name == "XML Spreadsheet" || (name.size() >= 4 && name.rfind("Biff", 0) == 0);
+    });
+}
+
+// The capture's format list, in reading order.
+std::vector<std::string> capture_list(bool spreadsheet)
+{
+    std::vector<std::string> names = {"CF_UNICODETEXT", "CF_HDROP", "HTML Format", "XML Spreadsheet", kColorFormatName};
+    if (!spreadsheet) {
+        names.insert(names.end(), {"CF_DIB", "CF_DIBV5", "PNG", "Rich Text Format"});
+    }
+    return names;
+}
+
+std::vector<RawFormat> read_formats(ClipboardWatcher& watcher, const std::vector<std::string>& targets,
+                                    bool spreadsheet)
+{
+    std::vector<RawFormat> formats;
+    for (const std::string& name : capture_list(spreadsheet)) {
+        for (const std::string& target : targets) {
+            if (format_name_of_target(target) != name) {
+                continue;
+            }
+            auto bytes = watcher.read(target, kFormatLimit);
+            if (!bytes || bytes->empty()) {
+                continue;
+            }
+            auto block = format_bytes_of_target(name, target, *bytes);
+            if (!block || block->empty() || block->size() > kFormatLimit) {
+                continue;
+            }
+            formats.push_back(RawFormat{name, std::move(*block), register_format(name), false});
+            break;
+        }
+    }
+    return formats;
+}
+
+bool marked_secret(ClipboardWatcher& watcher, const std::vector<std::string>& targets)
+{
+    if (std::find(targets.begin(), targets.end(), kSecretHintMime) == targets.end()) {
+        return false;
+    }
+    const auto hint = watcher.read(std::string(kSecretHintMime), 4096);
+    return hint && std::string(hint->begin(), hint->end()).rfind("secret", 0) == 0;
+}
+
+const RawFormat* first_with_data(const std::vector<RawFormat>& formats, std::uint32_t id)
+{
+    for (const RawFormat& format : formats) {
+        if (format.format_id == id && !format.data.empty()) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<ByteView> view_of(const RawFormat* format)
+{
+    return format ? std::optional(ByteView(format->data.data(), format->data.size())) : std::nullopt;
+}
+
+bool is_image_format(std::uint32_t id, std::string_view name)
+{
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return id == kCfDib || id == kCfDibV5 || lower == "png";
+}
+
+void write_image_once(const std::filesystem::path& file, const std::vector<std::uint8_t>& png)
+{
+    std::error_code error;
+    if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::not_found) {
+        return;
+    }
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return;
+    }
+    std::size_t written = 0;
+    while (written < png.size()) {
+        const ssize_t n = ::write(fd, png.data() + written, png.size() - written);
+        if (n <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+std::optional<ItemRecord> image_item(const DecodedImage& image, const std::filesystem::path& images)
+{
+    const PngResult png = encode_png(image.pixels.data(), image.width, image.height);
+    if (png.bytes.empty()) {
+        return std::nullopt;
+    }
+    ItemRecord item =
+        new_item_record("[" + std::to_string(image.width) + "x" + std::to_string(image.height) + "]", "image");
+    item.image_id = image_id_of(png.bytes);
+    write_image_once(images / (*item.image_id + ".png"), png.bytes);
+    item.thumbnail = make_thumbnail(image);
+    return item;
+}
+
+std::string file_item_content(const std::vector<std::string>& paths)
+{
+    engine::JsonWriter json;
+    json.begin_object().key("files").begin_array();
+    for (const std::string& path : paths) {
+        json.value(std::string_view(path));
+    }
+    json.end_array().end_object();
+    return json.take();
+}
+
+std::string size_text(std::uint64_t size)
+{
+    char text[32];
+    if (size >= 1048576) {
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(size) / 1024 / 1024);
+    } else if (size > 0) {
+        std::snprintf(text, sizeof text, "%.0f KB", static_cast<double>(size) / 1024);
+    } else {
+        std::snprintf(text, sizeof text, "0 B");
+    }
+    return text;
+}
+
+std::pair<std::uint64_t, std::uint64_t> prepare_formats(std::vector<RawFormat>& formats)
+{
+    if (first_with_data(formats, kCfDibV5)) {
+        formats.erase(
+            std::remove_if(formats.begin(), formats.end(), [](const RawFormat& f) { return f.format_id == kCfDib; }),
+            formats.end());
+    }
+    std::uint64_t captured = 0;
+    std::uint64_t stored = 0;
+    for (RawFormat& format : formats) {
+        captured += format.data.size();
+        if (format.data.size() > kCompressAbove) {
+            std::vector<std::uint8_t> frame(ZSTD_compressBound(format.data.size()));
+            const std::size_t length =
+                ZSTD_compress(frame.data(), frame.size(), format.data.data(), format.data.size(), 3);
+            if (!ZSTD_isError(length)) {
+                frame.resize(length);
+                format.data = std::move(frame);
+                format.compressed = true;
+            }
+        }
+        stored += format.data.size();
+    }
+    return {captured, stored};
+}
+
+// The text between the tags of an HTML document (its head and scripts left out).
+std::string html_visible_text(std::string_view html)
+{
+    const auto body = find_ignore_case(html, "<body", 0);
+    const std::string_view shown = body ? html.substr(html_tag_end(html, *body + 1)) : html;
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t from = 0;
+    while (auto tag = next_html_tag(shown, from)) {
+        out.append(shown.substr(copied, tag->start - copied));
+        copied = from = tag->end;
+    }
+    out.append(shown.substr(copied));
+    return out;
+}
+
+} // namespace
+
+std::string placeholder_content(const std::vector<RawFormat>& formats)
+{
+    std::string labels;
+    std::uint64_t size = 0;
+    for (const RawFormat& format : formats) {
+        if (format.data.empty()) {
+            continue;
+        }
+        const char* label = format.format_id == kCfDib               ? "CF_DIB"
+                            : format.format_id == kCfDibV5           ? "CF_DIBV5"
+                            : is_image_format(0, format.format_name) ? "PNG"
+                                                                     : nullptr;
+        if (!label) {
+            continue;
+        }
+        labels.append(labels.empty() ? "" : "+").append(label);
+        size += format.data.size();
+    }
+    return "[" + (labels.empty() ? std::string("raw") : labels) + " " + size_text(size) + "]";
+}
+
+std::optional<CapturedChange> build_captured_item(std::vector<RawFormat> formats,
+                                                  const std::vector<std::string>& format_list,
+                                                  std::optional<std::string> source_app,
+                                                  const std::filesystem::path& images)
+{
+    const bool spreadsheet = is_spreadsheet(format_list);
+    std::optional<std::string> html;
+    if (const RawFormat* data = first_with_data(formats, register_format(kHtmlFormat))) {
+        if (auto parsed =
+                parse_cf_html(std::string_view(reinterpret_cast<const char*>(data->data.data()), data->data.size()))) {
+            html = std::move(parsed->document);
+        }
+    }
+    std::optional<std::string> text;
+    if (const RawFormat* data = first_with_data(formats, kCfUnicodeText)) {
+        std::string decoded = unicode_text_of(data->data);
+        if (!trim_white_space(decoded).empty()) {
+            text = std::move(decoded);
+        }
+    }
+    if (!text && html) {
+        // Programs here may offer text/html alone; its visible text stands in for the plain text.
+        std::string visible = html_visible_text(*html);
+        if (!trim_white_space(visible).empty()) {
+            text = std::move(visible);
+        }
+    }
+    std::vector<std::string> paths;
+    if (const RawFormat* data = first_with_data(formats, kCfHdrop)) {
+        paths = parse_hdrop(data->data);
+    }
+    std::optional<DecodedImage> image;
+    if (!text) {
+        image = decode_clipboard_image(view_of(first_with_data(formats, register_format(kPngFormat))),
+                                       view_of(first_with_data(formats, kCfDibV5)),
+                                       view_of(first_with_data(formats, kCfDib)));
+    }
+    const bool colour = std::find(format_list.begin(), format_list.end(), kColorFormatName) != format_list.end();
+
+    std::optional<ItemRecord> item;
+    if (text) {
+        item = new_item_record(*text, "text");
+        item->sub_kind = text_sub_kind(*text, colour);
+        item->html_content = html;
+    } else if (image) {
+        item = image_item(*image, images);
+        if (!item) {
+            return std::nullopt;
+        }
+    } else if (!paths.empty()) {
+        item = new_item_record(file_item_content(paths), "file");
+    } else {
+        const bool image_data = std::any_of(formats.begin(), formats.end(), [](const RawFormat& f) {
+            return !f.data.empty() && is_image_format(f.format_id, f.format_name);
+        });
+        const bool image_listed = std::any_of(format_list.begin(), format_list.end(), [](const std::string& name) {
+            return is_image_format(register_format(name), name);
+        });
+        if (spreadsheet || !(image_data || image_listed)) {
+            return std::nullopt;
+        }
+        item = new_item_record(placeholder_content(formats), "image");
+    }
+    if (item->content_type == "file") {
+        item->sub_kind = classify_sub_kind("file", item->content, false);
+    }
+    item->source_app = std::move(source_app);
+    const auto [captured, stored] = prepare_formats(formats);
+    item->char_count = pack_capture_sizes(captured, stored);
+    return CapturedChange{std::move(*item), std::move(formats)};
+}
+
+void on_clipboard_change(ClipboardWatcher& watcher, const CaptureHandler& handler)
+{
+    const CaptureScope scope;
+    if (!scope.entered() || !listening()) {
+        return;
+    }
+    try {
+        if (watcher.sequence() == last_processed().load()) {
+            return;
+        }
+        const auto number = settle(watcher);
+        if (!number) {
+            return;
+        }
+        last_processed().store(*number);
+        if (*number == OwnWrites::instance().own_write_sequence()) {
+            return;
+        }
+        const std::vector<std::string> targets = watcher.targets();
+        if (targets.empty()) {
+            return;
+        }
+        if (!process_state().record_private.load() && marked_secret(watcher, targets)) {
+            return;
+        }
+        std::vector<std::string> format_list;
+        for (const std::string& target : targets) {
+            std::string name = format_name_of_target(target);
+            if (!name.empty() && std::find(format_list.begin(), format_list.end(), name) == format_list.end()) {
+                format_list.push_back(std::move(name));
+            }
+        }
+        std::vector<RawFormat> formats = read_formats(watcher, targets, is_spreadsheet(format_list));
+        // Several reads are not one snapshot: a newer change makes this one stale, and the
+        // newer one is captured in its own turn.
+        if (watcher.sequence() != *number) {
+            return;
+        }
+        auto change = build_captured_item(std::move(formats), format_list, watcher.source_app(), handler.images);
+        if (!change) {
+            return;
+        }
+        std::int64_t id = 0;
+        {
+            std::lock_guard lock(handler.database->lock);
+            id = save_captured_item(*handler.database->connection, handler.database->path, change->item,
+                                    change->formats, process_state().history_limit.load());
+        }
+        change->item.id = id;
+        if (handler.notice) {
+            handler.notice(change->item);
+        }
+    } catch (const std::exception&) {
+        // The change is lost; the handler reports nothing, by design.
+    }
+}
+
+} // namespace velqa::clipboard_store

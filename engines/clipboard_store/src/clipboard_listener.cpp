@@ -1,0 +1,176 @@
+#include "clipboard_listener.h"
+
+#include "clipboard_capture.h"
+#include "clipboard_watcher.h"
+#include "image_files.h"
+#include "platform/base/thread_name.h"
+#include "store_error.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace velqa::clipboard_store {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct ItemCallback {
+    VqClipboardItemCallback function;
+    void* user_data;
+};
+
+// Each element has its own lock; none is held while another is taken.
+struct ListenerState {
+    std::mutex callback_lock;
+    std::shared_ptr<ItemCallback> callback;
+    std::mutex reported_lock;
+    std::optional<std::pair<std::int64_t, Clock::time_point>> last_reported;
+    std::mutex watcher_lock;
+    std::shared_ptr<ClipboardWatcher> watcher;
+    std::mutex thread_lock;
+    std::thread thread;
+    // Each start's number: a thread from an earlier start never takes over a later start's
+    // watching, whatever the order in which it notices a stop.
+    std::atomic<std::uint64_t> generation{0};
+};
+
+ListenerState& state()
+{
+    static ListenerState listener;
+    return listener;
+}
+
+bool throttled(std::int64_t id)
+{
+    ListenerState& s = state();
+    std::lock_guard lock(s.reported_lock);
+    const auto now = Clock::now();
+    if (s.last_reported && s.last_reported->first == id &&
+        now - s.last_reported->second < std::chrono::milliseconds(350)) {
+        return true;
+    }
+    s.last_reported = std::pair{id, now};
+    return false;
+}
+
+void send_notice(const ItemRecord& item)
+{
+    if (throttled(item.id)) {
+        return;
+    }
+    std::shared_ptr<ItemCallback> callback;
+    {
+        std::lock_guard lock(state().callback_lock);
+        callback = state().callback;
+    }
+    if (!callback) {
+        return;
+    }
+    engine::JsonWriter json;
+    std::string text = engine::write_clipboard_item(json, item).take();
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    callback->function(text.c_str(), callback->user_data);
+}
+
+bool current(std::uint64_t generation)
+{
+    return process_state().listening.load() && state().generation.load() == generation;
+}
+
+void listen(CaptureHandler handler, std::uint64_t generation)
+{
+    platform::base::set_current_thread_name("clipboard-listener");
+    auto watcher = std::make_shared<ClipboardWatcher>();
+    {
+        std::lock_guard lock(state().watcher_lock);
+        if (!current(generation)) {
+            return;
+        }
+        if (!watcher->ok()) {
+            process_state().listening.store(false);
+            return;
+        }
+        state().watcher = watcher;
+    }
+    while (current(generation) && watcher->wait_for_change()) {
+        on_clipboard_change(*watcher, handler);
+    }
+    std::lock_guard lock(state().watcher_lock);
+    if (state().watcher == watcher) {
+        state().watcher.reset();
+    }
+}
+
+} // namespace
+
+void start_listener(VqClipboard& store, VqClipboardItemCallback callback, void* user_data)
+{
+    ListenerState& s = state();
+    std::shared_ptr<ItemCallback> made;
+    if (callback) {
+        made = std::make_shared<ItemCallback>(ItemCallback{callback, user_data});
+    }
+    bool expected = false;
+    if (!process_state().listening.compare_exchange_strong(expected, true)) {
+        refuse("监听器已在运行");
+    }
+    // Join an earlier thread before anything else, so that a thread stopped from its own
+    // callback has ended before the new one starts watching.
+    const std::uint64_t generation = s.generation.fetch_add(1) + 1;
+    std::lock_guard thread_lock(s.thread_lock);
+    if (s.thread.joinable()) {
+        if (s.thread.get_id() == std::this_thread::get_id()) {
+            s.thread.detach(); // started again from its own callback: it ends on its next check
+        } else {
+            s.thread.join();
+        }
+    }
+    if (made) {
+        std::lock_guard lock(s.callback_lock);
+        s.callback = made;
+    }
+    CaptureHandler handler;
+    handler.database = store.database;
+    {
+        std::lock_guard lock(store.database->lock);
+        handler.images = images_folder(store.database->path);
+    }
+    handler.notice = send_notice;
+    try {
+        s.thread = std::thread(listen, std::move(handler), generation);
+    } catch (const std::system_error& error) {
+        process_state().listening.store(false);
+        throw StoreError(std::string("failed to spawn thread: ") + error.what());
+    }
+}
+
+void stop_listener()
+{
+    ListenerState& s = state();
+    process_state().listening.store(false);
+    {
+        std::lock_guard lock(s.watcher_lock);
+        if (s.watcher) {
+            s.watcher->stop();
+            s.watcher.reset();
+        }
+    }
+    {
+        std::lock_guard lock(s.callback_lock);
+        s.callback.reset();
+    }
+    {
+        std::lock_guard lock(s.reported_lock);
+        s.last_reported.reset();
+    }
+    std::lock_guard lock(s.thread_lock);
+    if (s.thread.joinable() && s.thread.get_id() != std::this_thread::get_id()) {
+        s.thread.join();
+    }
+}
+
+} // namespace velqa::clipboard_store

@@ -1,0 +1,19 @@
+// Starting and stopping the listener thread, once per process: it watches the clipboard,
+// captures each change and reports stored items to the registered callback.
+#pragma once
+
+#include "store_handle.h"
+
+#include <string>
+
+extern "C" {
+typedef void (*VqClipboardItemCallback)(const char* item_json, void* user_data);
+}
+
+namespace velqa::clipboard_store {
+
+// Throws the refusal when a listener runs already.
+void start_listener(VqClipboard& store, VqClipboardItemCallback callback, void* user_data);
+void stop_listener();
+
+} // namespace velqa::clipboard_store

@@ -1,0 +1,414 @@
+#include "clipboard_owner.h"
+
+#include "clipboard_mime.h"
+#include "own_writes.h"
+#include "platform/base/thread_name.h"
+#include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11/connection.h"
+#include "platform/linux/x11/reply.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace velqa::clipboard_store {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Atoms {
+    xcb_atom_t clipboard, targets, timestamp, incr, atom, integer, manager, save_targets, stamp, saved;
+};
+
+Atoms intern_all(xcb_connection_t* c)
+{
+    return {x11::intern_atom(c, "CLIPBOARD"),
+            x11::intern_atom(c, "TARGETS"),
+            x11::intern_atom(c, "TIMESTAMP"),
+            x11::intern_atom(c, "INCR"),
+            XCB_ATOM_ATOM,
+            XCB_ATOM_INTEGER,
+            x11::intern_atom(c, "CLIPBOARD_MANAGER"),
+            x11::intern_atom(c, "SAVE_TARGETS"),
+            x11::intern_atom(c, "_VELQA_OWNER_STAMP"),
+            x11::intern_atom(c, "_VELQA_SAVED")};
+}
+
+struct Transfer {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    xcb_atom_t type = XCB_ATOM_NONE;
+    std::size_t offset = 0;
+    Clock::time_point touched;
+};
+
+struct Offer {
+    ClipboardPayload payload;
+    bool own_write = false;
+    std::promise<bool> done;
+};
+
+} // namespace
+
+class ClipboardOwner::Thread {
+  public:
+    Thread() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+        if (!connection_.ok() || wake_ < 0) {
+            return;
+        }
+        xcb_connection_t* c = connection_.get();
+        atoms_ = intern_all(c);
+        window_ = xcb_generate_id(c);
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_.root(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+        const std::uint32_t request_units = xcb_get_maximum_request_length(c);
+        chunk_ = std::clamp<std::size_t>(static_cast<std::size_t>(request_units) * 4 / 2, 4096, 256 * 1024);
+        worker_ = std::thread([this] { run(); });
+    }
+
+    ~Thread()
+    {
+        if (worker_.joinable()) {
+            {
+                std::lock_guard guard(lock_);
+                stopping_ = true;
+            }
+            signal();
+            worker_.join();
+        }
+        if (wake_ >= 0) {
+            ::close(wake_);
+        }
+    }
+
+    bool offer(const ClipboardPayload& payload, bool own_write)
+    {
+        if (!worker_.joinable()) {
+            return false;
+        }
+        auto request = std::make_shared<Offer>();
+        request->payload = payload;
+        request->own_write = own_write;
+        std::future<bool> result = request->done.get_future();
+        {
+            std::lock_guard guard(lock_);
+            offers_.push_back(request);
+        }
+        signal();
+        if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            return false;
+        }
+        return result.get();
+    }
+
+    bool owns() const { return owning_.load(); }
+
+  private:
+    void signal()
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+    }
+
+    void run()
+    {
+        velqa::platform::base::set_current_thread_name("clipboard-owner");
+        xcb_connection_t* c = connection_.get();
+        while (true) {
+            take_offers();
+            drain_events();
+            {
+                std::lock_guard guard(lock_);
+                if (stopping_) {
+                    break;
+                }
+            }
+            pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {wake_, POLLIN, 0}};
+            ::poll(fds, 2, 500);
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
+            if (xcb_connection_has_error(c)) {
+                owning_ = false;
+                fail_offers();
+                return;
+            }
+        }
+        hand_over();
+        fail_offers();
+    }
+
+    void fail_offers()
+    {
+        std::lock_guard guard(lock_);
+        for (auto& offer : offers_) {
+            offer->done.set_value(false);
+        }
+        offers_.clear();
+    }
+
+    void take_offers()
+    {
+        std::deque<std::shared_ptr<Offer>> pending;
+        {
+            std::lock_guard guard(lock_);
+            pending.swap(offers_);
+        }
+        for (auto& request : pending) {
+            request->done.set_value(take_clipboard(*request));
+        }
+    }
+
+    // A server timestamp: the time of a property change on our own window.
+    std::optional<xcb_timestamp_t> server_time()
+    {
+        xcb_connection_t* c = connection_.get();
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, window_, atoms_.stamp, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(c);
+        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        while (Clock::now() < deadline) {
+            x11::Reply<xcb_generic_event_t> event(xcb_poll_for_event(c));
+            if (!event) {
+                if (xcb_connection_has_error(c)) {
+                    return std::nullopt;
+                }
+                pollfd fd = {xcb_get_file_descriptor(c), POLLIN, 0};
+                ::poll(&fd, 1, 50);
+                continue;
+            }
+            if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+                auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
+                if (notify->window == window_ && notify->atom == atoms_.stamp) {
+                    return notify->time;
+                }
+            }
+            handle(event.get());
+        }
+        return std::nullopt;
+    }
+
+    bool take_clipboard(const Offer& request)
+    {
+        xcb_connection_t* c = connection_.get();
+        const auto time = server_time();
+        if (!time) {
+            return false;
+        }
+        auto targets = targets_of_payload(request.payload);
+        if (targets.empty()) {
+            return false;
+        }
+        served_.clear();
+        for (auto& [name, bytes] : targets) {
+            served_.emplace(x11::intern_atom(c, name),
+                            std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
+        }
+        if (request.own_write) {
+            OwnWrites::instance().expect(window_, *time);
+        } else {
+            OwnWrites::instance().forget();
+        }
+        xcb_set_selection_owner(c, window_, atoms_.clipboard, *time);
+        x11::Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atoms_.clipboard), nullptr));
+        if (!owner || owner->owner != window_) {
+            served_.clear();
+            owning_ = false;
+            return false;
+        }
+        owned_since_ = *time;
+        owning_ = true;
+        return true;
+    }
+
+    void drain_events()
+    {
+        xcb_connection_t* c = connection_.get();
+        while (x11::Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+            handle(event.get());
+        }
+        // A requestor that stopped reading is given up after a while.
+        const auto now = Clock::now();
+        for (auto it = transfers_.begin(); it != transfers_.end();) {
+            it = now - it->second.touched > std::chrono::seconds(10) ? transfers_.erase(it) : std::next(it);
+        }
+        xcb_flush(c);
+    }
+
+    void handle(xcb_generic_event_t* event)
+    {
+        switch (event->response_type & 0x7F) {
+        case XCB_SELECTION_REQUEST:
+            answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            break;
+        case XCB_SELECTION_CLEAR: {
+            auto* clear = reinterpret_cast<xcb_selection_clear_event_t*>(event);
+            if (clear->selection == atoms_.clipboard) {
+                owning_ = false;
+                served_.clear();
+            }
+            break;
+        }
+        case XCB_PROPERTY_NOTIFY:
+            continue_transfer(*reinterpret_cast<xcb_property_notify_event_t*>(event));
+            break;
+        case XCB_SELECTION_NOTIFY: {
+            auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
+            if (notify->selection == atoms_.manager) {
+                handed_over_ = true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void notify_requestor(const xcb_selection_request_event_t& request, xcb_atom_t property)
+    {
+        xcb_selection_notify_event_t reply{};
+        reply.response_type = XCB_SELECTION_NOTIFY;
+        reply.time = request.time;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.property = property;
+        xcb_send_event(connection_.get(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&reply));
+    }
+
+    void answer(const xcb_selection_request_event_t& request)
+    {
+        xcb_connection_t* c = connection_.get();
+        const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
+        if (!owning_ || request.selection != atoms_.clipboard) {
+            notify_requestor(request, XCB_ATOM_NONE);
+            return;
+        }
+        if (request.target == atoms_.targets) {
+            std::vector<xcb_atom_t> list = {atoms_.targets, atoms_.timestamp, atoms_.save_targets};
+            for (const auto& [atom, bytes] : served_) {
+                list.push_back(atom);
+            }
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                                static_cast<std::uint32_t>(list.size()), list.data());
+            notify_requestor(request, property);
+            return;
+        }
+        if (request.target == atoms_.timestamp) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1,
+                                &owned_since_);
+            notify_requestor(request, property);
+            return;
+        }
+        const auto found = served_.find(request.target);
+        if (found == served_.end()) {
+            notify_requestor(request, XCB_ATOM_NONE);
+            return;
+        }
+        const auto& bytes = *found->second;
+        if (bytes.size() <= chunk_) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
+                                static_cast<std::uint32_t>(bytes.size()), bytes.data());
+            notify_requestor(request, property);
+            return;
+        }
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, request.requestor, XCB_CW_EVENT_MASK, &mask);
+        const auto size = static_cast<std::uint32_t>(bytes.size());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, atoms_.incr, 32, 1, &size);
+        transfers_[{request.requestor, property}] = Transfer{found->second, request.target, 0, Clock::now()};
+        notify_requestor(request, property);
+    }
+
+    void continue_transfer(const xcb_property_notify_event_t& notify)
+    {
+        if (notify.state != XCB_PROPERTY_DELETE) {
+            return;
+        }
+        const auto found = transfers_.find({notify.window, notify.atom});
+        if (found == transfers_.end()) {
+            return;
+        }
+        Transfer& transfer = found->second;
+        const std::size_t length = std::min(chunk_, transfer.bytes->size() - transfer.offset);
+        xcb_change_property(connection_.get(), XCB_PROP_MODE_REPLACE, notify.window, notify.atom, transfer.type, 8,
+                            static_cast<std::uint32_t>(length), transfer.bytes->data() + transfer.offset);
+        transfer.touched = Clock::now();
+        if (length == 0) {
+            const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+            xcb_change_window_attributes(connection_.get(), notify.window, XCB_CW_EVENT_MASK, &none);
+            transfers_.erase(found);
+            return;
+        }
+        transfer.offset += length;
+    }
+
+    // With a clipboard manager running, it copies the payload before we are gone.
+    void hand_over()
+    {
+        xcb_connection_t* c = connection_.get();
+        if (!owning_ || !x11::selection_owned(c, atoms_.manager)) {
+            return;
+        }
+        xcb_convert_selection(c, window_, atoms_.manager, atoms_.save_targets, atoms_.saved, owned_since_);
+        xcb_flush(c);
+        const auto deadline = Clock::now() + std::chrono::seconds(3);
+        while (!handed_over_ && Clock::now() < deadline && !xcb_connection_has_error(c)) {
+            drain_events();
+            pollfd fd = {xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&fd, 1, 50);
+        }
+    }
+
+    x11::Connection connection_;
+    int wake_ = -1;
+    Atoms atoms_{};
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    std::size_t chunk_ = 65536;
+    std::thread worker_;
+
+    std::mutex lock_;
+    bool stopping_ = false;
+    std::deque<std::shared_ptr<Offer>> offers_;
+
+    // Owner-thread state.
+    std::map<xcb_atom_t, std::shared_ptr<const std::vector<std::uint8_t>>> served_;
+    std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers_;
+    xcb_timestamp_t owned_since_ = XCB_CURRENT_TIME;
+    std::atomic<bool> owning_{false};
+    bool handed_over_ = false;
+};
+
+ClipboardOwner& ClipboardOwner::instance()
+{
+    static ClipboardOwner owner;
+    return owner;
+}
+
+ClipboardOwner::ClipboardOwner() : thread_(std::make_unique<Thread>()) {}
+
+ClipboardOwner::~ClipboardOwner() = default;
+
+bool ClipboardOwner::offer(const ClipboardPayload& payload, bool own_write)
+{
+    return thread_->offer(payload, own_write);
+}
+
+bool ClipboardOwner::owns() const
+{
+    return thread_->owns();
+}
+
+} // namespace velqa::clipboard_store

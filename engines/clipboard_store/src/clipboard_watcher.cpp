@@ -1,0 +1,361 @@
+#include "clipboard_watcher.h"
+
+#include "own_writes.h"
+#include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11/connection.h"
+#include "platform/linux/x11/reply.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <xcb/res.h>
+#include <xcb/xfixes.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+
+namespace velqa::clipboard_store {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}
+
+class ClipboardWatcher::Impl {
+  public:
+    Impl() : stop_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+        xcb_connection_t* c = connection_.get();
+        if (!connection_.ok() || stop_fd_ < 0) {
+            return;
+        }
+        const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+        if (!fixes || !fixes->present) {
+            return;
+        }
+        x11::Reply<xcb_xfixes_query_version_reply_t> version(
+            xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        if (!version) {
+            return;
+        }
+        fixes_event_ = fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+        clipboard_ = x11::intern_atom(c, "CLIPBOARD");
+        targets_ = x11::intern_atom(c, "TARGETS");
+        incr_ = x11::intern_atom(c, "INCR");
+        property_ = x11::intern_atom(c, "_VELQA_CLIPBOARD_READ");
+        wm_pid_ = x11::intern_atom(c, "_NET_WM_PID");
+        window_ = xcb_generate_id(c);
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_.root(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        xcb_xfixes_select_selection_input(c, window_, clipboard_,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        x11::sync(c);
+        ready_ = !xcb_connection_has_error(c);
+    }
+
+    ~Impl()
+    {
+        if (stop_fd_ >= 0) {
+            ::close(stop_fd_);
+        }
+    }
+
+    bool ok() const { return ready_ && !xcb_connection_has_error(connection_.get()); }
+
+    bool wait_for_change()
+    {
+        while (ok() && !stopped_) {
+            pump();
+            if (changes_ != seen_) {
+                seen_ = changes_;
+                return true;
+            }
+            pollfd fds[2] = {{xcb_get_file_descriptor(connection_.get()), POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+            ::poll(fds, 2, -1);
+            if (fds[1].revents & POLLIN) {
+                stopped_ = true;
+            }
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(stop_fd_, &one, sizeof one);
+    }
+
+    std::uint32_t sequence()
+    {
+        pump();
+        return OwnWrites::instance().sequence();
+    }
+
+    std::vector<std::string> targets()
+    {
+        std::vector<std::string> names;
+        const auto bytes = read_atom(targets_, 1 << 16);
+        if (!bytes || type_ != XCB_ATOM_ATOM) {
+            return names;
+        }
+        const auto* atoms = reinterpret_cast<const xcb_atom_t*>(bytes->data());
+        for (std::size_t k = 0; k < bytes->size() / sizeof(xcb_atom_t); ++k) {
+            std::string name = name_of(atoms[k]);
+            if (!name.empty()) {
+                names.push_back(std::move(name));
+            }
+        }
+        return names;
+    }
+
+    std::optional<std::vector<std::uint8_t>> read(const std::string& target, std::size_t limit)
+    {
+        return read_atom(x11::intern_atom(connection_.get(), target), limit);
+    }
+
+    std::optional<std::string> source_app()
+    {
+        xcb_connection_t* c = connection_.get();
+        x11::Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard_), nullptr));
+        if (!owner || owner->owner == XCB_WINDOW_NONE) {
+            return std::nullopt;
+        }
+        auto pid = client_pid(owner->owner);
+        if (!pid) {
+            pid = window_pid(owner->owner);
+        }
+        if (!pid) {
+            return std::nullopt;
+        }
+        std::error_code error;
+        const std::filesystem::path exe =
+            std::filesystem::read_symlink("/proc/" + std::to_string(*pid) + "/exe", error);
+        if (error || exe.empty()) {
+            return std::nullopt;
+        }
+        const std::string name = exe.filename().string();
+        return name.empty() ? exe.string() : name;
+    }
+
+  private:
+    void handle(xcb_generic_event_t* event)
+    {
+        if (fixes_event_ && event->response_type == fixes_event_) {
+            auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
+            if (notify->selection == clipboard_) {
+                OwnWrites::instance().changed(notify->owner, notify->selection_timestamp);
+                ++changes_;
+            }
+            return;
+        }
+        const std::uint8_t type = event->response_type & 0x7F;
+        if (type == XCB_SELECTION_NOTIFY || type == XCB_PROPERTY_NOTIFY) {
+            pending_.emplace_back(event, std::free);
+            return;
+        }
+        std::free(event);
+    }
+
+    void pump()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_.get())) {
+            handle(event);
+        }
+    }
+
+    // The next queued or arriving selection or property event that matches, until the deadline.
+    template <class Match>
+    std::unique_ptr<xcb_generic_event_t, void (*)(void*)> wait_for(Match&& match, Clock::time_point deadline)
+    {
+        xcb_connection_t* c = connection_.get();
+        while (true) {
+            pump();
+            for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+                if (match(it->get())) {
+                    auto found = std::move(*it);
+                    pending_.erase(it);
+                    return found;
+                }
+            }
+            pending_.clear();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0 || xcb_connection_has_error(c)) {
+                return {nullptr, std::free};
+            }
+            pollfd fd = {xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&fd, 1, static_cast<int>(std::min<long long>(left, 100)));
+        }
+    }
+
+    x11::Reply<xcb_get_property_reply_t> take_property(std::size_t limit)
+    {
+        xcb_connection_t* c = connection_.get();
+        const auto units = static_cast<std::uint32_t>(std::min<std::size_t>(limit / 4 + 2, 0x3FFFFFFF));
+        return x11::Reply<xcb_get_property_reply_t>(xcb_get_property_reply(
+            c, xcb_get_property(c, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, units), nullptr));
+    }
+
+    std::optional<std::vector<std::uint8_t>> read_atom(xcb_atom_t target, std::size_t limit)
+    {
+        xcb_connection_t* c = connection_.get();
+        pending_.clear();
+        xcb_delete_property(c, window_, property_);
+        xcb_convert_selection(c, window_, clipboard_, target, property_, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        auto reply = wait_for(
+            [&](xcb_generic_event_t* e) {
+                if ((e->response_type & 0x7F) != XCB_SELECTION_NOTIFY) {
+                    return false;
+                }
+                auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
+                return n->requestor == window_ && n->target == target;
+            },
+            Clock::now() + std::chrono::seconds(1));
+        if (!reply || reinterpret_cast<xcb_selection_notify_event_t*>(reply.get())->property == XCB_ATOM_NONE) {
+            return std::nullopt;
+        }
+        auto first = take_property(limit);
+        if (!first) {
+            return std::nullopt;
+        }
+        type_ = first->type;
+        if (first->type != incr_) {
+            const auto length = static_cast<std::size_t>(xcb_get_property_value_length(first.get()));
+            if (first->bytes_after > 0 || length > limit) {
+                return std::nullopt;
+            }
+            const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(first.get()));
+            return std::vector<std::uint8_t>(data, data + length);
+        }
+        pending_.clear();
+        return read_incr(limit);
+    }
+
+    std::optional<std::vector<std::uint8_t>> read_incr(std::size_t limit)
+    {
+        std::vector<std::uint8_t> bytes;
+        xcb_flush(connection_.get());
+        while (true) {
+            auto notice = wait_for(
+                [&](xcb_generic_event_t* e) {
+                    if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) {
+                        return false;
+                    }
+                    auto* n = reinterpret_cast<xcb_property_notify_event_t*>(e);
+                    return n->window == window_ && n->atom == property_ && n->state == XCB_PROPERTY_NEW_VALUE;
+                },
+                Clock::now() + std::chrono::seconds(2));
+            if (!notice) {
+                return std::nullopt;
+            }
+            auto chunk = take_property(limit);
+            if (!chunk) {
+                return std::nullopt;
+            }
+            // A notice from before the transfer began finds no property: not the end yet.
+            if (chunk->type == XCB_ATOM_NONE) {
+                continue;
+            }
+            const auto length = static_cast<std::size_t>(xcb_get_property_value_length(chunk.get()));
+            if (length == 0) {
+                return bytes;
+            }
+            type_ = chunk->type;
+            const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(chunk.get()));
+            if (bytes.size() + length > limit) {
+                return std::nullopt;
+            }
+            bytes.insert(bytes.end(), data, data + length);
+        }
+    }
+
+    std::string name_of(xcb_atom_t atom)
+    {
+        const auto found = names_.find(atom);
+        if (found != names_.end()) {
+            return found->second;
+        }
+        std::string name = x11::atom_name(connection_.get(), atom);
+        names_.emplace(atom, name);
+        return name;
+    }
+
+    std::optional<std::uint32_t> client_pid(xcb_window_t window)
+    {
+        xcb_connection_t* c = connection_.get();
+        xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        x11::Reply<xcb_res_query_client_ids_reply_t> reply(
+            xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+        if (!reply) {
+            return std::nullopt;
+        }
+        for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
+            if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+                xcb_res_client_id_value_value_length(it.data) >= 1) {
+                return *xcb_res_client_id_value_value(it.data);
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::uint32_t> window_pid(xcb_window_t window)
+    {
+        xcb_connection_t* c = connection_.get();
+        x11::Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, wm_pid_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        if (!reply || xcb_get_property_value_length(reply.get()) < 4) {
+            return std::nullopt;
+        }
+        return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    }
+
+    x11::Connection connection_;
+    int stop_fd_ = -1;
+    bool ready_ = false;
+    bool stopped_ = false;
+    std::uint8_t fixes_event_ = 0;
+    xcb_atom_t clipboard_ = XCB_ATOM_NONE, targets_ = XCB_ATOM_NONE, incr_ = XCB_ATOM_NONE;
+    xcb_atom_t property_ = XCB_ATOM_NONE, wm_pid_ = XCB_ATOM_NONE, type_ = XCB_ATOM_NONE;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    std::uint32_t changes_ = 0;
+    std::uint32_t seen_ = 0;
+    std::vector<std::unique_ptr<xcb_generic_event_t, void (*)(void*)>> pending_;
+    std::map<xcb_atom_t, std::string> names_;
+};
+
+ClipboardWatcher::ClipboardWatcher() : impl_(std::make_unique<Impl>()) {}
+ClipboardWatcher::~ClipboardWatcher() = default;
+bool ClipboardWatcher::ok() const
+{
+    return impl_->ok();
+}
+bool ClipboardWatcher::wait_for_change()
+{
+    return impl_->wait_for_change();
+}
+void ClipboardWatcher::stop()
+{
+    impl_->stop();
+}
+std::uint32_t ClipboardWatcher::sequence()
+{
+    return impl_->sequence();
+}
+std::vector<std::string> ClipboardWatcher::targets()
+{
+    return impl_->targets();
+}
+std::optional<std::vector<std::uint8_t>> ClipboardWatcher::read(const std::string& target, std::size_t limit)
+{
+    return impl_->read(target, limit);
+}
+std::optional<std::string> ClipboardWatcher::source_app()
+{
+    return impl_->source_app();
+}
+
+} // namespace velqa::clipboard_store

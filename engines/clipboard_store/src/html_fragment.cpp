@@ -1,0 +1,323 @@
+#include "html_fragment.h"
+
+namespace velqa::clipboard_store {
+namespace {
+
+bool is_html_space(char c)
+{
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+bool is_ascii_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+bool equals_ignore_case(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (lower(a[k]) != lower(b[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool starts_ignore_case(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equals_ignore_case(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view tag_name(std::string_view tag)
+{
+    std::size_t end = 1;
+    while (end < tag.size() && !is_html_space(tag[end]) && tag[end] != '/' && tag[end] != '>') {
+        ++end;
+    }
+    return tag.substr(1, end - 1);
+}
+
+std::string quoted_attribute(std::string_view name, std::string_view value)
+{
+    const char quote = value.find('"') == std::string_view::npos ? '"' : '\'';
+    std::string out(name);
+    out.push_back('=');
+    out.push_back(quote);
+    out.append(value);
+    out.push_back(quote);
+    return out;
+}
+
+struct Bounds {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    bool whole_text = false;
+};
+
+Bounds fragment_bounds(std::string_view html, std::optional<std::pair<std::size_t, std::size_t>> offsets)
+{
+    if (offsets) {
+        return {offsets->first, offsets->second, false};
+    }
+    if (auto marker = find_ignore_case(html, "<!--StartFragment", 0)) {
+        const std::size_t close = html.find("-->", *marker);
+        if (close != std::string_view::npos) {
+            const std::size_t start = close + 3;
+            if (auto end = find_ignore_case(html, "<!--EndFragment", start)) {
+                return {start, *end, false};
+            }
+        }
+    }
+    const auto body = find_ignore_case(html, "<body", 0);
+    if (!body) {
+        return {0, html.size(), true};
+    }
+    const std::size_t start = html_tag_end(html, *body + 1);
+    const auto end = find_ignore_case(html, "</body", start);
+    return {start, end ? *end : html.size(), false};
+}
+
+std::vector<std::string> namespace_attributes(std::string_view head)
+{
+    std::vector<std::string> out;
+    const auto html = find_ignore_case(head, "<html", 0);
+    if (!html) {
+        return out;
+    }
+    const std::string_view tag = head.substr(*html, html_tag_end(head, *html + 1) - *html);
+    for (const HtmlAttribute& attribute : html_tag_attributes(tag)) {
+        if (attribute.has_value && attribute.name.size() >= 5 && starts_ignore_case(attribute.name, "xmlns")) {
+            out.push_back(quoted_attribute(
+                attribute.name, tag.substr(attribute.value_start, attribute.value_end - attribute.value_start)));
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> prog_id_of(std::string_view head)
+{
+    std::size_t from = 0;
+    while (auto tag = next_html_tag(head, from)) {
+        from = tag->end;
+        const std::string_view text = head.substr(tag->start, tag->end - tag->start);
+        const std::string_view name = tag_name(text);
+        if (name.empty() || !equals_ignore_case(name, "meta")) {
+            continue;
+        }
+        const auto meta_name = html_attribute_value(text, "name");
+        if (meta_name && equals_ignore_case(*meta_name, "progid")) {
+            const auto content = html_attribute_value(text, "content");
+            return content ? std::optional<std::string>(std::string(*content)) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string styles_of(std::string_view head)
+{
+    std::string styles;
+    std::size_t from = 0;
+    while (auto style = find_ignore_case(head, "<style", from)) {
+        const std::size_t start = std::min(html_tag_end(head, *style + 1), head.size());
+        const auto close = find_ignore_case(head, "</style", start);
+        const std::size_t end = close ? *close : head.size();
+        styles.append(head.substr(start, end - start)).append("\r\n");
+        if (!close) {
+            break;
+        }
+        from = *close;
+    }
+    return styles;
+}
+
+std::string without_markers(std::string_view fragment)
+{
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t from = 0;
+    while (auto tag = next_html_tag(fragment, from)) {
+        from = tag->end;
+        const std::string_view text = fragment.substr(tag->start);
+        if (starts_ignore_case(text, "<!--StartFragment") || starts_ignore_case(text, "<!--EndFragment")) {
+            out.append(fragment.substr(copied, tag->start - copied));
+            copied = tag->end;
+        }
+    }
+    out.append(fragment.substr(copied));
+    return out;
+}
+
+} // namespace
+
+std::optional<std::size_t> find_ignore_case(std::string_view text, std::string_view needle, std::size_t from)
+{
+    if (needle.empty()) {
+        return from <= text.size() ? std::optional(from) : std::nullopt;
+    }
+    for (std::size_t k = from; k + needle.size() <= text.size(); ++k) {
+        if (lower(text[k]) == lower(needle[0]) && equals_ignore_case(text.substr(k, needle.size()), needle)) {
+            return k;
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t html_tag_end(std::string_view text, std::size_t from)
+{
+    bool after_equals = false;
+    for (std::size_t k = from; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c == '=') {
+            after_equals = true;
+        } else if (is_html_space(c)) {
+        } else if ((c == '"' || c == '\'') && after_equals) {
+            const std::size_t close = text.find(c, k + 1);
+            if (close == std::string_view::npos) {
+                return text.size();
+            }
+            k = close;
+            after_equals = false;
+        } else if (c == '>') {
+            return k + 1;
+        } else {
+            after_equals = false;
+        }
+    }
+    return text.size();
+}
+
+std::optional<HtmlTag> next_html_tag(std::string_view text, std::size_t from)
+{
+    std::size_t pos = from;
+    while (true) {
+        const std::size_t open = text.find('<', pos);
+        if (open == std::string_view::npos) {
+            return std::nullopt;
+        }
+        if (text.substr(open, 4) == "<!--") {
+            const std::size_t close = text.find("-->", open + 4);
+            return HtmlTag{open, close == std::string_view::npos ? text.size() : close + 3};
+        }
+        if (open + 1 < text.size()) {
+            const char next = text[open + 1];
+            if (is_ascii_letter(next) || next == '!' || next == '/' || next == '?') {
+                return HtmlTag{open, html_tag_end(text, open + 1)};
+            }
+        }
+        pos = open + 1;
+    }
+}
+
+std::vector<HtmlAttribute> html_tag_attributes(std::string_view tag)
+{
+    std::vector<HtmlAttribute> out;
+    std::size_t k = 1;
+    while (k < tag.size() && !is_html_space(tag[k]) && tag[k] != '/' && tag[k] != '>') {
+        ++k;
+    }
+    while (true) {
+        while (k < tag.size() && (is_html_space(tag[k]) || tag[k] == '/')) {
+            ++k;
+        }
+        if (k >= tag.size() || tag[k] == '>') {
+            return out;
+        }
+        const std::size_t name_start = k;
+        while (k < tag.size() && !is_html_space(tag[k]) && tag[k] != '/' && tag[k] != '=' && tag[k] != '>') {
+            ++k;
+        }
+        HtmlAttribute attribute{tag.substr(name_start, k - name_start)};
+        std::size_t after = k;
+        while (after < tag.size() && is_html_space(tag[after])) {
+            ++after;
+        }
+        if (after >= tag.size() || tag[after] != '=') {
+            out.push_back(attribute);
+            k = after;
+            continue;
+        }
+        k = after + 1;
+        while (k < tag.size() && is_html_space(tag[k])) {
+            ++k;
+        }
+        attribute.has_value = true;
+        if (k >= tag.size()) {
+            attribute.value_start = attribute.value_end = tag.size();
+        } else if (tag[k] == '"' || tag[k] == '\'') {
+            const std::size_t close = tag.find(tag[k], k + 1);
+            attribute.value_start = k + 1;
+            attribute.value_end = close == std::string_view::npos ? tag.size() : close;
+            k = close == std::string_view::npos ? tag.size() : close + 1;
+        } else {
+            attribute.value_start = k;
+            while (k < tag.size() && !is_html_space(tag[k]) && tag[k] != '>') {
+                ++k;
+            }
+            attribute.value_end = k;
+        }
+        out.push_back(attribute);
+    }
+}
+
+std::optional<std::string_view> html_attribute_value(std::string_view tag, std::string_view name)
+{
+    for (const HtmlAttribute& attribute : html_tag_attributes(tag)) {
+        if (equals_ignore_case(attribute.name, name)) {
+            if (!attribute.has_value) {
+                return std::nullopt;
+            }
+            return tag.substr(attribute.value_start, attribute.value_end - attribute.value_start);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string html_tags_only(std::string_view text)
+{
+    std::string out;
+    std::size_t from = 0;
+    while (auto tag = next_html_tag(text, from)) {
+        from = tag->end;
+        if (text.substr(tag->start, 2) != "<!") {
+            out.append(text.substr(tag->start, tag->end - tag->start));
+        }
+    }
+    return out;
+}
+
+HtmlFragmentParts extract_html_fragment(std::string_view html,
+                                        std::optional<std::pair<std::size_t, std::size_t>> offsets)
+{
+    const Bounds bounds = fragment_bounds(html, offsets);
+    HtmlFragmentParts parts;
+    std::string_view head;
+    if (!bounds.whole_text) {
+        const auto body = find_ignore_case(html, "<body", 0);
+        if (body && *body < bounds.start) {
+            head = html.substr(0, *body);
+            const std::size_t body_end = html_tag_end(html, *body + 1);
+            const std::size_t from = std::min(body_end, bounds.start);
+            parts.prefix = html_tags_only(html.substr(from, bounds.start - from));
+            const auto close = find_ignore_case(html, "</body", bounds.end);
+            const std::size_t until = close ? *close : html.size();
+            parts.suffix = html_tags_only(html.substr(bounds.end, until - bounds.end));
+        } else {
+            head = html.substr(0, bounds.start);
+        }
+    }
+    parts.xmlns_attributes = namespace_attributes(head);
+    parts.prog_id = prog_id_of(head);
+    parts.styles = styles_of(head);
+    parts.fragment = without_markers(html.substr(bounds.start, bounds.end - bounds.start));
+    return parts;
+}
+
+} // namespace velqa::clipboard_store

@@ -1,0 +1,33 @@
+#include "own_writes.h"
+
+namespace velqa::clipboard_store {
+
+OwnWrites& OwnWrites::instance()
+{
+    static OwnWrites marks;
+    return marks;
+}
+
+void OwnWrites::expect(std::uint32_t window, std::uint32_t timestamp)
+{
+    std::lock_guard guard(lock_);
+    expected_ = std::pair{window, timestamp};
+}
+
+void OwnWrites::forget()
+{
+    std::lock_guard guard(lock_);
+    expected_.reset();
+}
+
+std::uint32_t OwnWrites::changed(std::uint32_t owner, std::uint32_t timestamp)
+{
+    const std::uint32_t number = sequence_.fetch_add(1) + 1;
+    std::lock_guard guard(lock_);
+    if (expected_ && expected_->first == owner && expected_->second == timestamp) {
+        own_sequence_.store(number);
+    }
+    return number;
+}
+
+} // namespace velqa::clipboard_store

@@ -1,0 +1,338 @@
+// The engine against real X11 clients: xclip copies, the listener records; the engine writes
+// items back and xclip reads them, byte for byte.
+#include "clipboard_store.h"
+
+#include "wait_until.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// xclip as the other side: it reads standard input, then serves the clipboard in the background.
+void xclip_copy(const std::string& bytes, const std::string& target = "UTF8_STRING")
+{
+    const std::string command = "xclip -selection clipboard -t '" + target + "' -i >/dev/null 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "w");
+    ASSERT_TRUE(pipe);
+    std::fwrite(bytes.data(), 1, bytes.size(), pipe);
+    ASSERT_EQ(::pclose(pipe), 0);
+}
+
+std::string xclip_read(const std::string& target)
+{
+    const std::string command = "xclip -selection clipboard -o -t '" + target + "'";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[65536];
+    std::size_t n = 0;
+    while (pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, n);
+    }
+    if (pipe) {
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+std::string png_file(int width, int height, bool noise)
+{
+    QTemporaryDir folder;
+    const std::string path = (folder.path() + "/p.png").toStdString();
+    const std::string fill = noise ? "xc: +noise Random" : "xc:orange";
+    const std::string command = "convert -size " + std::to_string(width) + "x" + std::to_string(height) + " " + fill +
+                                " -depth 8 PNG32:" + path;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const std::string& name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return value;
+}
+
+// A password manager's copy: a text together with the hint that asks history tools to skip it.
+// xclip offers one target only, so this owner serves both until another client takes over.
+class HintedCopy {
+  public:
+    explicit HintedCopy(std::string text) : text_(std::move(text))
+    {
+        c_ = xcb_connect(nullptr, nullptr);
+        window_ = xcb_generate_id(c_);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        clipboard_ = atom(c_, "CLIPBOARD");
+        targets_ = atom(c_, "TARGETS");
+        utf8_ = atom(c_, "UTF8_STRING");
+        hint_ = atom(c_, "x-kde-passwordManagerHint");
+        xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
+        xcb_flush(c_);
+        server_ = std::thread([this] { serve(); });
+    }
+    ~HintedCopy()
+    {
+        server_.join();
+        xcb_disconnect(c_);
+    }
+
+  private:
+    void serve()
+    {
+        while (xcb_generic_event_t* event = xcb_wait_for_event(c_)) {
+            const std::uint8_t type = event->response_type & 0x7F;
+            if (type == XCB_SELECTION_CLEAR) {
+                std::free(event);
+                return;
+            }
+            if (type == XCB_SELECTION_REQUEST) {
+                answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            }
+            std::free(event);
+        }
+    }
+
+    void answer(const xcb_selection_request_event_t& request)
+    {
+        xcb_selection_notify_event_t reply{};
+        reply.response_type = XCB_SELECTION_NOTIFY;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.time = request.time;
+        reply.property = request.property;
+        if (request.target == targets_) {
+            const xcb_atom_t list[] = {targets_, utf8_, hint_};
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, XCB_ATOM_ATOM, 32, 3,
+                                list);
+        } else if (request.target == utf8_ || request.target == hint_) {
+            const std::string& bytes = request.target == utf8_ ? text_ : secret_;
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target, 8,
+                                static_cast<std::uint32_t>(bytes.size()), bytes.data());
+        } else {
+            reply.property = XCB_ATOM_NONE;
+        }
+        xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&reply));
+        xcb_flush(c_);
+    }
+
+    std::string text_;
+    const std::string secret_ = "secret";
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t window_ = 0;
+    xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0, hint_ = 0;
+    std::thread server_;
+};
+
+class ClipboardDesktop : public ::testing::Test {
+  public:
+    void SetUp() override
+    {
+        char err[1024] = {};
+        store = pyclipboard_open((folder.path() + "/clipboard.db").toStdString().c_str(), err, sizeof err);
+        ASSERT_TRUE(store) << err;
+    }
+
+    void TearDown() override
+    {
+        pyclipboard_stop_listener(store);
+        pyclipboard_close(store);
+    }
+
+    void start(VqClipboardItemCallback callback = record)
+    {
+        char err[1024] = {};
+        ASSERT_EQ(pyclipboard_start_listener(store, callback, this, err, sizeof err), VQ_CLIPBOARD_OK) << err;
+    }
+
+    static void record(const char* json, void* user)
+    {
+        auto* self = static_cast<ClipboardDesktop*>(user);
+        std::lock_guard lock(self->lock);
+        self->items.emplace_back(json);
+    }
+
+    std::size_t count()
+    {
+        std::lock_guard lock(this->lock);
+        return items.size();
+    }
+
+    // The item reported with this content, waiting for it.
+    std::string item_with(const std::string& needle, int limit_ms = 10000)
+    {
+        std::string found;
+        velqa::test::wait_until(
+            [&] {
+                std::lock_guard guard(lock);
+                for (const std::string& item : items) {
+                    if (item.find(needle) != std::string::npos) {
+                        found = item;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            limit_ms);
+        return found;
+    }
+
+    static std::int64_t id_of(const std::string& json) { return std::stoll(json.substr(json.find(':') + 1)); }
+
+    // Pastes on a thread that has ended by the time the clipboard is read.
+    void paste(std::int64_t id, bool with_html)
+    {
+        bool pasted = false;
+        std::thread writer([&] {
+            char err[1024] = {};
+            EXPECT_EQ(pyclipboard_paste_item(store, id, with_html, false, &pasted, err, sizeof err), VQ_CLIPBOARD_OK)
+                << err;
+        });
+        writer.join();
+        ASSERT_TRUE(pasted);
+    }
+
+    QTemporaryDir folder;
+    VqClipboard* store = nullptr;
+    std::mutex lock;
+    std::vector<std::string> items;
+};
+
+TEST_F(ClipboardDesktop, CopiesBecomeItemsAndComeBackByteForByte)
+{
+    start();
+    const std::string png = png_file(40, 20, false);
+    struct Case {
+        std::string bytes;
+        std::string target;
+        std::string needle;
+        bool with_html;
+    };
+    const std::vector<Case> cases = {
+        {"copied text ü", "UTF8_STRING",
+         "\"content\":\"copied text ü\",\"html_content\":null,\"content_type\":\"text\"", false},
+        {"<p>para <b>bold</b></p>", "text/html",
+         "\"content\":\"para bold\",\"html_content\":\"<p>para <b>bold</b></p>\"", true},
+        {"https://example.com/x", "UTF8_STRING", "\"sub_kind\":\"url\"", false},
+        {png, "image/png", "\"content\":\"[40x20]\"", false},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        xclip_copy(c.bytes, c.target);
+        const std::string item = item_with(c.needle);
+        ASSERT_FALSE(item.empty()) << c.needle;
+
+        const std::size_t before = count();
+        paste(id_of(item), c.with_html);
+        EXPECT_EQ(xclip_read(c.target), c.bytes) << c.target;
+        // The write is the engine's own: the next copy is the next item, nothing in between.
+        const std::string after = "after copy " + std::to_string(k);
+        xclip_copy(after);
+        ASSERT_FALSE(item_with("\"content\":\"" + after + "\"").empty());
+        EXPECT_EQ(count(), before + 1) << c.target;
+    }
+
+    char err[1024] = {};
+    const std::size_t before = count();
+    ASSERT_EQ(pyclipboard_set_clipboard_text_unrecorded("unrecorded", err, sizeof err), VQ_CLIPBOARD_OK) << err;
+    EXPECT_EQ(xclip_read("UTF8_STRING"), "unrecorded");
+    ASSERT_EQ(pyclipboard_set_clipboard_text("recorded", err, sizeof err), VQ_CLIPBOARD_OK) << err;
+    const std::string recorded = item_with("\"content\":\"recorded\"");
+    EXPECT_EQ(count(), before + 1);
+    // The owner's process, found through its connection: this test program.
+    EXPECT_NE(recorded.find("\"source_app\":\"clipboard_desktop_test\""), std::string::npos) << recorded;
+}
+
+TEST_F(ClipboardDesktop, LargePicturesTravelInPieces)
+{
+    start();
+    const std::string png = png_file(3900, 3900, true); // over 50 MB of noise: many requests
+    ASSERT_GT(png.size(), 50u * 1000 * 1000);
+    xclip_copy(png, "image/png");
+    const std::string item = item_with("\"content\":\"[3900x3900]\"", 120000);
+    ASSERT_FALSE(item.empty());
+    paste(id_of(item), false);
+    EXPECT_TRUE(xclip_read("image/png") == png);
+}
+
+TEST_F(ClipboardDesktop, MergedPasteServesOneDocument)
+{
+    start();
+    xclip_copy("one");
+    const std::int64_t first = id_of(item_with("\"content\":\"one\""));
+    xclip_copy("<i>two</i>", "text/html");
+    const std::int64_t second = id_of(item_with("\"content\":\"two\""));
+    const std::int64_t ids[] = {first, second};
+    char err[1024] = {};
+    size_t merged = 0;
+    ASSERT_EQ(pyclipboard_paste_merged(store, ids, 2, true, false, nullptr, false, "vertical", false, nullptr, &merged,
+                                       err, sizeof err),
+              VQ_CLIPBOARD_OK)
+        << err;
+    EXPECT_EQ(merged, 2u);
+    EXPECT_EQ(xclip_read("UTF8_STRING"), "one\r\ntwo");
+    EXPECT_NE(xclip_read("text/html").find("<!--StartFragment-->one<br><i>two</i><!--EndFragment-->"),
+              std::string::npos);
+    EXPECT_EQ(pyclipboard_paste_merged(store, ids, 2, true, false, nullptr, false, "Vertical", false, nullptr, &merged,
+                                       err, sizeof err),
+              VQ_CLIPBOARD_FAILED);
+    EXPECT_STREQ(err, "未知的拼接方向: Vertical");
+}
+
+TEST_F(ClipboardDesktop, CopiesMarkedSecretStayOutUnlessPrivateOnesAreRecorded)
+{
+    start();
+    for (const bool record_private : {false, true}) {
+        pyclipboard_set_record_private(store, record_private ? 1 : 0);
+        const std::string secret = record_private ? "kept secret" : "skipped secret";
+        const std::size_t before = count();
+        {
+            HintedCopy hinted(secret);
+            // The hinted copy's capture runs and ends before the clipboard moves on.
+            ASSERT_TRUE(velqa::test::wait_until([&] { return pyclipboard_capture_in_progress(store) > 0; }));
+            ASSERT_TRUE(velqa::test::wait_until([&] { return pyclipboard_capture_in_progress(store) == 0; }));
+            xclip_copy("next after " + secret);
+        }
+        ASSERT_FALSE(item_with("\"content\":\"next after " + secret + "\"").empty());
+        EXPECT_EQ(item_with("\"content\":\"" + secret + "\"", 0).empty(), !record_private);
+        EXPECT_EQ(count(), before + (record_private ? 2 : 1));
+    }
+}
+
+ClipboardDesktop* restarted = nullptr;
+
+TEST_F(ClipboardDesktop, ListenerRestartedAfterAStopFromItsCallbackKeepsWatching)
+{
+    restarted = this;
+    start([](const char* json, void* user) {
+        record(json, user);
+        pyclipboard_stop_listener(restarted->store);
+    });
+    xclip_copy("stops");
+    ASSERT_FALSE(item_with("\"content\":\"stops\"").empty());
+    ASSERT_TRUE(velqa::test::wait_until([&] { return !pyclipboard_is_listening(store); }));
+    char err[1024] = {};
+    EXPECT_EQ(pyclipboard_start_listener(store, record, this, err, sizeof err), VQ_CLIPBOARD_OK) << err;
+    EXPECT_EQ(pyclipboard_start_listener(store, record, this, err, sizeof err), VQ_CLIPBOARD_REFUSED);
+    EXPECT_STREQ(err, "监听器已在运行");
+    xclip_copy("still watching");
+    EXPECT_FALSE(item_with("\"content\":\"still watching\"").empty());
+}
+
+} // namespace
