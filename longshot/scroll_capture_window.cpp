@@ -2,6 +2,7 @@
 
 #include "core/logger.h"
 #include "core/window_helpers.h"
+#include "input/hub/input_hub.h"
 #include "longshot/auto_scroller.h"
 #include "longshot/change_watch.h"
 #include "longshot/floating_toolbar.h"
@@ -20,7 +21,9 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QEventLoopLocker>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -40,6 +43,10 @@ constexpr int kSettleMs = 40;
 constexpr int kSettleGrabs = 6;
 constexpr int kHintDelayMs = 600;
 constexpr int kPlacementCheckMs = 200;
+const QString kKeyWatcher = QStringLiteral("stitch");
+constexpr unsigned kLeftShift = 0xA0;
+constexpr unsigned kRightShift = 0xA1;
+constexpr int kShiftWheelStep = 120;
 
 QString tw(const char* text)
 {
@@ -71,6 +78,22 @@ bool featureless(const CapturedFrame& frame, bool horizontal)
     return true;
 }
 
+InputHubRect hub_rect(const QRect& rect)
+{
+    return {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+}
+
+QString next_mouse_capture_id()
+{
+    static int counter = 0;
+    return QStringLiteral("stitch-mouse-%1").arg(++counter);
+}
+
+QString screen_name(const QScreen* screen)
+{
+    return screen != nullptr ? screen->name() : QStringLiteral("None");
+}
+
 void load_stitch_settings(ToolSettingsManager* settings)
 {
     static bool loaded = false;
@@ -100,8 +123,10 @@ void load_stitch_settings(ToolSettingsManager* settings)
 
 ScrollCaptureWindow::ScrollCaptureWindow(const QRect& rect, QWidget* parent, ToolSettingsManager* settings)
     : QWidget(parent), capture_rect_(rect), base_rect_(rect), settings_(settings),
-      grabber_(platform::make_screen_grabber())
+      grabber_(platform::make_screen_grabber()), mouse_capture_id_(next_mouse_capture_id())
 {
+    if (QWidget* under = QApplication::widgetAt((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2))
+        origin_window_ = under->window();
     load_stitch_settings(settings_);
     hint_timer_.setSingleShot(true);
     connect(&hint_timer_, &QTimer::timeout, this, &ScrollCaptureWindow::on_hint_timer);
@@ -112,6 +137,8 @@ ScrollCaptureWindow::ScrollCaptureWindow(const QRect& rect, QWidget* parent, Too
     connect(stitcher_, &IncrementalStitcher::frame_done, this, &ScrollCaptureWindow::on_frame_done,
             Qt::QueuedConnection);
     connect(stitcher_, &IncrementalStitcher::crop_done, this, &ScrollCaptureWindow::on_crop_done, Qt::QueuedConnection);
+    connect(stitcher_, &IncrementalStitcher::extension_ready, this, &ScrollCaptureWindow::on_extension_ready,
+            Qt::QueuedConnection);
 
     scroller_ = new AutoScroller([this](auto done) { request_capture(std::move(done)); }, &send_wheel, {}, this);
     connect(scroller_, &AutoScroller::stopped, this, &ScrollCaptureWindow::on_auto_scroll_stopped);
@@ -133,6 +160,7 @@ ScrollCaptureWindow::ScrollCaptureWindow(const QRect& rect, QWidget* parent, Too
     content_ = new QWidget(this);
     content_->setFixedSize(capture_rect_.size());
     layout->addWidget(content_);
+    connect_input_hub();
 
     toolbar_ = new FloatingToolbar(this);
     toolbar_->reposition = [this] { place_toolbar(); };
@@ -173,6 +201,11 @@ void ScrollCaptureWindow::create_watch()
     connect(watch_, &ChangeWatch::changed, this, &ScrollCaptureWindow::on_region_changed, Qt::QueuedConnection);
 }
 
+bool ScrollCaptureWindow::handles_action(const QString& id)
+{
+    return id == QLatin1String("copy") || id == QLatin1String("save") || id == QLatin1String("close");
+}
+
 void ScrollCaptureWindow::handle_action(const QString& id)
 {
     if (id == QLatin1String("copy"))
@@ -210,9 +243,8 @@ std::optional<CapturedFrame> ScrollCaptureWindow::grab_frame(const QRect& rect)
     }
 }
 
-int ScrollCaptureWindow::submit_frame(const CapturedFrame& frame)
+StitchFrame ScrollCaptureWindow::make_stitch_frame(const CapturedFrame& frame, const QRect& grabbed) const
 {
-    ++frame_count_;
     StitchFrame stitch;
     stitch.pixels = frame.pixels;
     stitch.width = frame.width;
@@ -220,17 +252,27 @@ int ScrollCaptureWindow::submit_frame(const CapturedFrame& frame)
     stitch.id = frame_count_;
     stitch.direction = direction_;
     const bool horizontal = direction_ == QLatin1String("horizontal");
-    stitch.top_margin = horizontal ? base_rect_.left() - capture_rect_.left() : base_rect_.top() - capture_rect_.top();
-    stitch.bottom_margin =
-        horizontal ? capture_rect_.right() - base_rect_.right() : capture_rect_.bottom() - base_rect_.bottom();
+    stitch.top_margin = horizontal ? base_rect_.left() - grabbed.left() : base_rect_.top() - grabbed.top();
+    stitch.bottom_margin = horizontal ? grabbed.right() - base_rect_.right() : grabbed.bottom() - base_rect_.bottom();
     stitch.revision = revision_;
-    stitcher_->submit(stitch);
+    return stitch;
+}
+
+int ScrollCaptureWindow::submit_frame(const CapturedFrame& frame)
+{
+    ++frame_count_;
+    stitcher_->submit(make_stitch_frame(frame, capture_rect_));
     return frame_count_;
+}
+
+bool ScrollCaptureWindow::busy() const
+{
+    return dragging_edge_ || extension_pending_;
 }
 
 std::optional<int> ScrollCaptureWindow::capture_now()
 {
-    if (stitcher_ == nullptr)
+    if (stitcher_ == nullptr || busy())
         return std::nullopt;
     const std::optional<CapturedFrame> frame = grab_frame(capture_rect_);
     if (!frame)
@@ -249,7 +291,7 @@ void ScrollCaptureWindow::take_first_frame()
 
 void ScrollCaptureWindow::on_region_changed()
 {
-    if (stitcher_ == nullptr || scroller_->is_running())
+    if (stitcher_ == nullptr || scroller_->is_running() || busy())
         return;
     capture_now();
 }
@@ -299,6 +341,7 @@ void ScrollCaptureWindow::answer_capture_requests(std::optional<int> id)
 
 void ScrollCaptureWindow::stop_and_capture()
 {
+    cancel_extension(true);
     scroller_->stop(QStringLiteral("user"));
     scroller_->capture_now();
     if (!settle_timer_.isActive()) {
@@ -316,6 +359,8 @@ void ScrollCaptureWindow::on_frame_done(const FrameResult& result)
 {
     if (stitcher_ == nullptr || result.revision != revision_)
         return;
+    can_extend_start_ = result.ok && result.at_top;
+    can_extend_end_ = result.ok && result.at_bottom;
     if (result.ok) {
         if (result.output_size)
             toolbar_->set_size_text(result.output_size->first, result.output_size->second);
@@ -360,6 +405,8 @@ void ScrollCaptureWindow::on_crop_done(const FrameResult& result)
         log_info(LogMessage("[WARN] 裁剪出错: {e}", {{"e", result.error.value_or(QStringLiteral("None"))}}), kTag);
         return;
     }
+    can_extend_start_ = result.at_top;
+    can_extend_end_ = result.at_bottom;
     log_debug(LogMessage("✂️ 裁剪后: {w}x{h}", {{"w", result.width}, {"h", result.height}}), kTag);
     if (result.output_size)
         toolbar_->set_size_text(result.output_size->first, result.output_size->second);
@@ -418,6 +465,7 @@ void ScrollCaptureWindow::refresh_preview()
 
 void ScrollCaptureWindow::on_direction_changed()
 {
+    cancel_extension(true);
     scroller_->stop(QStringLiteral("user"));
     ++revision_;
     hint_keep_until_ = -1;
@@ -437,12 +485,22 @@ void ScrollCaptureWindow::on_direction_changed()
     preview_image_ = {};
     frame_span_.reset();
     preview_direction_ = direction_;
+    can_extend_start_ = false;
+    can_extend_end_ = false;
     capture_now();
     refresh_preview();
+    if (horizontal)
+        start_key_watch();
+    else
+        stop_key_watch();
 }
 
 void ScrollCaptureWindow::on_auto_scroll_clicked()
 {
+    if (busy()) {
+        toolbar_->set_auto_scroll_active(false);
+        return;
+    }
     if (scroller_->is_running()) {
         scroller_->stop(QStringLiteral("user"));
         return;
@@ -550,6 +608,8 @@ void ScrollCaptureWindow::teardown()
     if (torn_down_)
         return;
     torn_down_ = true;
+    qApp->removeEventFilter(this);
+    cancel_extension(false);
     ++revision_;
     if (watch_ != nullptr)
         watch_->stop();
@@ -577,6 +637,7 @@ void ScrollCaptureWindow::teardown()
     capture_requests_.clear();
     hint_timer_.stop();
     placement_timer_.stop();
+    disconnect_input_hub();
 }
 
 // ---- window ------------------------------------------------------------------------------------
@@ -596,6 +657,8 @@ void ScrollCaptureWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     apply_input_region();
     set_own_windows_excluded(true);
+    verify_placement();
+    QTimer::singleShot(0, this, &ScrollCaptureWindow::raise_all);
     QTimer::singleShot(kFirstFrameDelayMs, this, &ScrollCaptureWindow::take_first_frame);
 }
 
@@ -691,6 +754,380 @@ void ScrollCaptureWindow::on_placement_timer()
     raise();
     activateWindow();
     setWindowTitle(tw("Long screenshot - window position corrected"));
+}
+
+void ScrollCaptureWindow::raise_all()
+{
+    raise();
+    if (toolbar_ != nullptr)
+        toolbar_->raise();
+    if (preview_)
+        preview_->raise();
+}
+
+// A window shown on another monitor than the one holding the captured area goes back over it.
+void ScrollCaptureWindow::verify_placement()
+{
+    const QRect w = geometry();
+    const QPoint centre(w.left() + w.width() / 2, w.top() + w.height() / 2);
+    const QScreen* current = QGuiApplication::screenAt(centre);
+    const QScreen* shown_on = current != nullptr ? current : QGuiApplication::primaryScreen();
+    const QRect range = shown_on != nullptr ? shown_on->geometry() : QRect();
+    const QPoint capture_centre = capture_rect_.center();
+    const QScreen* expected = QGuiApplication::screenAt(capture_centre);
+    log_debug(LogMessage("窗口位置验证:"), kTag);
+    log_debug(LogMessage("   窗口位置: x={window_x}, y={window_y}", {{"window_x", w.x()}, {"window_y", w.y()}}), kTag);
+    log_debug(LogMessage("   窗口中心: x={cx}, y={cy}", {{"cx", centre.x()}, {"cy", centre.y()}}), kTag);
+    log_debug(LogMessage("   所在显示器: {current_screen}", {{"current_screen", screen_name(current)}}), kTag);
+    log_debug(LogMessage("   显示器范围: x={x_min}-{x_max}, y={y_min}-{y_max}", {{"x_min", range.left()},
+                                                                                 {"x_max", range.right() + 1},
+                                                                                 {"y_min", range.top()},
+                                                                                 {"y_max", range.bottom() + 1}}),
+              kTag);
+    log_debug(LogMessage("   截图区域中心: x={capture_center_x}, y={capture_center_y}",
+                         {{"capture_center_x", capture_centre.x()}, {"capture_center_y", capture_centre.y()}}),
+              kTag);
+    log_debug(LogMessage("   期望显示器: {expected_screen}", {{"expected_screen", screen_name(expected)}}), kTag);
+    if (expected == nullptr || expected == current) {
+        log_debug(LogMessage("[OK] 窗口位置正确"), kTag);
+        return;
+    }
+    log_debug(LogMessage("[WARN] 警告: 窗口显示在显示器 {screen_name}，但截图区域在不同的显示器",
+                         {{"screen_name", screen_name(current)}}),
+              kTag);
+    const QPoint target(capture_rect_.left() - kBorder, capture_rect_.top() - kBorder);
+    if (!expected->geometry().contains(QRect(target, w.size()))) {
+        log_debug(LogMessage("[WARN] 无法移动窗口到目标位置，可能会超出显示器边界"), kTag);
+        return;
+    }
+    log_debug(LogMessage("[FIX] 尝试移动窗口到正确位置: x={relative_x}, y={relative_y}",
+                         {{"relative_x", target.x()}, {"relative_y", target.y()}}),
+              kTag);
+    move(target);
+    raise();
+    activateWindow();
+}
+
+// ---- global keys and mouse bindings -------------------------------------------------------------
+
+void ScrollCaptureWindow::connect_input_hub()
+{
+    try {
+        InputHub* hub = InputHub::instance();
+        input_hub_ = hub;
+        hub_connections_.push_back(
+            connect(hub, &InputHub::key, this, &ScrollCaptureWindow::on_key, Qt::QueuedConnection));
+        hub_connections_.push_back(connect(hub, &InputHub::mouse_captured, this,
+                                           &ScrollCaptureWindow::on_mouse_captured, Qt::QueuedConnection));
+        qApp->installEventFilter(this);
+    } catch (const std::exception& e) {
+        log_info(LogMessage("[ERROR] 接入全局按键失败: {e}", {{"e", QString::fromUtf8(e.what())}}), kTag);
+    }
+}
+
+void ScrollCaptureWindow::disconnect_input_hub()
+{
+    if (!input_hub_)
+        return;
+    input_hub_->capture_mouse(mouse_capture_id_, std::nullopt);
+    for (const QMetaObject::Connection& connection : hub_connections_)
+        disconnect(connection);
+    hub_connections_.clear();
+    input_hub_->unwatch_keys(kKeyWatcher);
+    input_hub_ = nullptr;
+}
+
+QString ScrollCaptureWindow::action_binding(const QString& id) const
+{
+    // Actions this window cannot run yet get no binding, so no click is ever taken for them.
+    return handles_action(id) ? ToolSettingsManager::mouse_long_binding(settings_, id) : QString();
+}
+
+bool ScrollCaptureWindow::mouse_capture_wanted() const
+{
+    return stitcher_ != nullptr && isVisible() && !busy() && QApplication::activeModalWidget() == nullptr;
+}
+
+// The toolbar, the preview card and any window that would take the click itself stay clickable.
+std::vector<InputHubRect> ScrollCaptureWindow::mouse_capture_exclusions() const
+{
+    std::vector<InputHubRect> excluded;
+    const QWidget* active = QApplication::activeWindow();
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget == this || widget == origin_window_.data() || !widget->isVisible())
+            continue;
+        const bool own = widget == toolbar_ || widget == preview_.data();
+        if (!own && widget != active && !widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            continue;
+        if (widget == preview_.data())
+            excluded.push_back(hub_rect(preview_->content_rect().translated(preview_->geometry().topLeft())));
+        else
+            excluded.push_back(hub_rect(widget->geometry()));
+    }
+    return excluded;
+}
+
+void ScrollCaptureWindow::update_mouse_capture()
+{
+    if (!input_hub_)
+        return;
+    std::optional<InputHubMouseCapture> capture;
+    if (mouse_capture_wanted()) {
+        InputHubBindings bindings =
+            ScrollMouseBindings::usable_bindings([this](const QString& id) { return action_binding(id); });
+        if (!bindings.empty())
+            capture = InputHubMouseCapture{hub_rect(capture_rect_), mouse_capture_exclusions(), std::move(bindings)};
+    }
+    if (!capture)
+        mouse_bindings_.clear();
+    input_hub_->capture_mouse(mouse_capture_id_, capture);
+}
+
+void ScrollCaptureWindow::schedule_mouse_capture_refresh()
+{
+    if (!input_hub_ || mouse_capture_refresh_queued_)
+        return;
+    mouse_capture_refresh_queued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        mouse_capture_refresh_queued_ = false;
+        update_mouse_capture();
+    });
+}
+
+// Bursts of window events cost one refresh of the capture's area and exclusions.
+bool ScrollCaptureWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            schedule_mouse_capture_refresh();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ScrollCaptureWindow::on_mouse_captured(const QString& id, const QStringList& modifiers, const QString& button,
+                                            bool pressed, int x, int y, qulonglong time)
+{
+    if (id != mouse_capture_id_ || !mouse_capture_wanted())
+        return;
+    const std::optional<QString> action =
+        mouse_bindings_.on_report(MouseReport{button, pressed, QPoint(x, y), modifiers, time}, capture_rect_,
+                                  [this](const QString& binding_id) { return action_binding(binding_id); });
+    if (action)
+        handle_action(*action);
+}
+
+void ScrollCaptureWindow::start_key_watch()
+{
+    if (!input_hub_)
+        return;
+    shift_down_ = false;
+    input_hub_->watch_keys(kKeyWatcher, {kLeftShift, kRightShift});
+    log_debug(LogMessage("[OK] 键盘监听器已启动（横向模式，按Shift触发）"), kTag);
+}
+
+void ScrollCaptureWindow::stop_key_watch()
+{
+    if (!input_hub_)
+        return;
+    input_hub_->unwatch_keys(kKeyWatcher);
+    log_debug(LogMessage("[OK] 键盘监听器已停止"), kTag);
+}
+
+// In horizontal mode each Shift press scrolls the page one notch to the right; the change watch
+// then takes the frame.
+void ScrollCaptureWindow::on_key(const QString& watcher, int vk, bool pressed)
+{
+    if (busy() || watcher != kKeyWatcher || direction_ != QLatin1String("horizontal"))
+        return;
+    if (vk != int(kLeftShift) && vk != int(kRightShift))
+        return;
+    if (!pressed) {
+        shift_down_ = false;
+        return;
+    }
+    if (shift_down_)
+        return;
+    shift_down_ = true;
+    log_debug(LogMessage("⌨️ 检测到Shift按下，往右滚一格"), kTag);
+    send_wheel(kShiftWheelStep, true);
+    log_debug(LogMessage("[OK] 发送横向滚动指令: 向右滚动 {amount} 格", {{"amount", 1}}), kTag);
+}
+
+// ---- extending the captured rectangle by an edge ------------------------------------------------
+
+int ScrollCaptureWindow::hit_edge(QPoint local) const
+{
+    if (stitcher_ == nullptr || extension_pending_)
+        return 0;
+    if (direction_ == QLatin1String("horizontal")) {
+        if (can_extend_start_ && local.x() < kBorder)
+            return Qt::LeftEdge;
+        if (can_extend_end_ && local.x() >= width() - kBorder)
+            return Qt::RightEdge;
+        return 0;
+    }
+    if (can_extend_start_ && local.y() < kBorder)
+        return Qt::TopEdge;
+    if (can_extend_end_ && local.y() >= height() - kBorder)
+        return Qt::BottomEdge;
+    return 0;
+}
+
+void ScrollCaptureWindow::mousePressEvent(QMouseEvent* event)
+{
+    const int edge = event->button() == Qt::LeftButton ? hit_edge(event->position().toPoint()) : 0;
+    if (edge == 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    drag_edge_ = edge;
+    dragging_edge_ = true;
+    update_mouse_capture();
+    press_pos_ = event->globalPosition().toPoint();
+    drag_start_rect_ = capture_rect_;
+    candidate_rect_ = capture_rect_;
+    scroller_->stop_by_user();
+    if (watch_ != nullptr)
+        watch_->stop();
+    settle_timer_.stop();
+    settle_previous_.reset();
+    answer_capture_requests(std::nullopt);
+    placement_timer_.stop();
+    setFocus();
+    grabMouse();
+    event->accept();
+}
+
+void ScrollCaptureWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_edge_) {
+        update_extension_rect(event->globalPosition().toPoint());
+        return;
+    }
+    const bool edge = hit_edge(event->position().toPoint()) != 0;
+    const bool horizontal = direction_ == QLatin1String("horizontal");
+    setCursor(!edge ? Qt::ArrowCursor : horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    QWidget::mouseMoveEvent(event);
+}
+
+void ScrollCaptureWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !dragging_edge_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    finish_edge_drag(event->globalPosition().toPoint());
+    event->accept();
+}
+
+// The dragged edge only moves outward from where the drag began, and never off the desktop.
+void ScrollCaptureWindow::update_extension_rect(QPoint global)
+{
+    const QRect desktop = virtual_desktop();
+    const QRect start = drag_start_rect_;
+    const QPoint delta = global - press_pos_;
+    QRect rect = start;
+    switch (drag_edge_) {
+    case Qt::TopEdge:
+        rect.setTop(std::clamp(start.top() + delta.y(), desktop.top(), start.top()));
+        break;
+    case Qt::BottomEdge:
+        rect.setBottom(std::clamp(start.bottom() + delta.y(), start.bottom(), desktop.bottom()));
+        break;
+    case Qt::LeftEdge:
+        rect.setLeft(std::clamp(start.left() + delta.x(), desktop.left(), start.left()));
+        break;
+    case Qt::RightEdge:
+        rect.setRight(std::clamp(start.right() + delta.x(), start.right(), desktop.right()));
+        break;
+    default:
+        break;
+    }
+    candidate_rect_ = rect;
+    follow_rect(rect);
+}
+
+void ScrollCaptureWindow::follow_rect(const QRect& rect)
+{
+    content_->setFixedSize(rect.size());
+    layout()->activate();
+    setGeometry(rect.adjusted(-kBorder, -kBorder, kBorder, kBorder));
+}
+
+void ScrollCaptureWindow::finish_edge_drag(QPoint global)
+{
+    update_extension_rect(global);
+    dragging_edge_ = false;
+    releaseMouse();
+    extension_pending_ = true;
+    ++extension_token_;
+    if (candidate_rect_ == capture_rect_) {
+        cancel_extension(true);
+        return;
+    }
+    const std::optional<CapturedFrame> frame = grab_frame(candidate_rect_);
+    if (!frame) {
+        cancel_extension(true);
+        show_hint(tw("Couldn't extend. Keep the page still."));
+        return;
+    }
+    stitcher_->prepare_extension(make_stitch_frame(*frame, candidate_rect_), extension_token_);
+}
+
+void ScrollCaptureWindow::on_extension_ready(quint64 token, bool ok)
+{
+    if (stitcher_ == nullptr || !extension_pending_ || token != extension_token_)
+        return;
+    const FrameResult result = ok ? stitcher_->commit_extension(token, revision_ + 1) : FrameResult{};
+    if (!result.ok) {
+        cancel_extension(true);
+        show_hint(tw("Couldn't extend. Keep the page still."));
+        return;
+    }
+    ++revision_;
+    extension_pending_ = false;
+    capture_rect_ = candidate_rect_;
+    follow_rect(capture_rect_);
+    create_watch();
+    on_frame_done(result);
+    watch_->start();
+    update_mouse_capture();
+}
+
+void ScrollCaptureWindow::cancel_extension(bool restart_watch)
+{
+    if (!busy())
+        return;
+    if (mouseGrabber() == this)
+        releaseMouse();
+    if (stitcher_ != nullptr)
+        stitcher_->discard_extension(extension_token_);
+    ++extension_token_;
+    dragging_edge_ = false;
+    extension_pending_ = false;
+    follow_rect(capture_rect_);
+    if (restart_watch && stitcher_ != nullptr && watch_ != nullptr)
+        watch_->start();
+    update_mouse_capture();
+}
+
+void ScrollCaptureWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && busy()) {
+        cancel_extension(true);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // ---- opening -----------------------------------------------------------------------------------

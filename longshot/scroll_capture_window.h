@@ -4,6 +4,7 @@
 // moved (the user's own scrolling, or automatic scrolling), stitched on the stitcher's thread,
 // with a live preview and a floating toolbar beside it, finished like a screenshot.
 
+#include "longshot/scroll_mouse_bindings.h"
 #include "longshot/stitch_frame.h"
 
 #include <QPointer>
@@ -28,6 +29,7 @@ namespace velqa {
 class AutoScroller;
 class ChangeWatch;
 class FloatingToolbar;
+class InputHub;
 class IncrementalStitcher;
 class PreviewPanel;
 
@@ -49,6 +51,8 @@ class ScrollCaptureWindow : public QWidget {
 
     // "copy", "save", "close"; other ids do nothing.
     virtual void handle_action(const QString& id);
+    // Whether handle_action runs the action of this id.
+    static bool handles_action(const QString& id);
 
     QRect capture_rect() const { return capture_rect_; }
     QString direction() const { return direction_; }
@@ -75,6 +79,11 @@ class ScrollCaptureWindow : public QWidget {
     void cancelled();
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -86,6 +95,7 @@ class ScrollCaptureWindow : public QWidget {
     std::optional<CapturedFrame> grab_frame(const QRect& rect);
     std::optional<int> capture_now();
     int submit_frame(const CapturedFrame& frame);
+    StitchFrame make_stitch_frame(const CapturedFrame& frame, const QRect& grabbed) const;
     void request_capture(std::function<void(std::optional<int>)> done);
     void on_settle_tick();
     void answer_capture_requests(std::optional<int> id);
@@ -103,6 +113,27 @@ class ScrollCaptureWindow : public QWidget {
     void place_toolbar();
     void place_preview();
     void on_placement_timer();
+    void verify_placement();
+    void raise_all();
+    void connect_input_hub();
+    void disconnect_input_hub();
+    void update_mouse_capture();
+    bool mouse_capture_wanted() const;
+    std::vector<InputHubRect> mouse_capture_exclusions() const;
+    void schedule_mouse_capture_refresh();
+    void on_mouse_captured(const QString& id, const QStringList& modifiers, const QString& button, bool pressed, int x,
+                           int y, qulonglong time);
+    QString action_binding(const QString& id) const;
+    void start_key_watch();
+    void stop_key_watch();
+    void on_key(const QString& watcher, int vk, bool pressed);
+    int hit_edge(QPoint local) const;
+    void update_extension_rect(QPoint global);
+    void follow_rect(const QRect& rect);
+    void finish_edge_drag(QPoint global);
+    void on_extension_ready(quint64 token, bool ok);
+    void cancel_extension(bool restart_watch);
+    bool busy() const;
     void apply_input_region();
     void set_own_windows_excluded(bool excluded);
     QRect screen_geometry() const;
@@ -111,6 +142,15 @@ class ScrollCaptureWindow : public QWidget {
 
     QRect capture_rect_;
     QRect base_rect_;
+    QRect drag_start_rect_;
+    QRect candidate_rect_;
+    QPoint press_pos_;
+    int drag_edge_ = 0;
+    bool dragging_edge_ = false;
+    quint64 extension_token_ = 0;
+    bool extension_pending_ = false;
+    bool can_extend_start_ = false;
+    bool can_extend_end_ = false;
     ToolSettingsManager* settings_ = nullptr;
     QString direction_ = QStringLiteral("vertical");
     int frame_count_ = 0;
@@ -137,6 +177,13 @@ class ScrollCaptureWindow : public QWidget {
     AutoScroller* scroller_ = nullptr;
     ChangeWatch* watch_ = nullptr;
     std::unique_ptr<platform::ScreenGrabber> grabber_;
+    QPointer<InputHub> input_hub_;
+    std::vector<QMetaObject::Connection> hub_connections_;
+    QString mouse_capture_id_;
+    QPointer<QWidget> origin_window_;
+    ScrollMouseBindings mouse_bindings_;
+    bool mouse_capture_refresh_queued_ = false;
+    bool shift_down_ = false;
 };
 
 // Opens the one scrolling capture over `rect` (clipped to the virtual desktop); null when less

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -46,7 +47,7 @@ QImage known_picture()
 
 // A frameless page that shows the picture through a viewport without scroll bars.
 struct ScrolledPage {
-    ScrolledPage() : picture(known_picture()), label(new QLabel)
+    explicit ScrolledPage(QImage shown = known_picture()) : picture(std::move(shown)), label(new QLabel)
     {
         label->setPixmap(QPixmap::fromImage(picture));
         label->resize(picture.size());
@@ -110,6 +111,93 @@ TEST(ScrollCaptureDesktop, AutomaticScrollingCapturesTheWholePicture)
     window->cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
     EXPECT_EQ(current_scroll_capture(), nullptr);
+}
+
+TEST(ScrollCaptureDesktop, DraggingTheBottomEdgeExtendsTheCapturedRectangle)
+{
+    ScrolledPage page;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.area));
+    const QRect viewport = page.viewport_on_screen();
+    const QRect region(viewport.topLeft(), QSize(viewport.width(), 260));
+
+    QPointer<ScrollCaptureWindow> window = open_scroll_capture(region, nullptr);
+    ASSERT_NE(window, nullptr);
+    QSignalSpy frames(window->stitcher(), &IncrementalStitcher::frame_done);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 1; }, 10000)) << "the first frame";
+    QTest::qWait(50); // the queued result reaches the window after the spy
+
+    // The top edge cannot move inward: a drag of it back down leaves the rectangle as it was.
+    const int bottom = window->height() - 1;
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(40, 1));
+    QTest::mouseMove(window, QPoint(40, 60));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(40, 60));
+    EXPECT_EQ(window->capture_rect(), region);
+
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(40, bottom));
+    QTest::mouseMove(window, QPoint(40, bottom + 50));
+    EXPECT_EQ(window->height(), region.height() + 50 + 2 * ScrollCaptureWindow::kBorder) << "the border follows";
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(40, bottom + 120));
+    const QRect extended = region.adjusted(0, 0, 0, 120);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->capture_rect() == extended; }, 10000));
+
+    const QImage result = window->export_result();
+    EXPECT_EQ(result, page.picture.copy(0, 0, kPictureWidth, extended.height()).convertToFormat(QImage::Format_RGB888));
+    window->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
+}
+
+TEST(ScrollCaptureDesktop, AWindowShownOnAnotherMonitorGoesBackOverTheCapturedArea)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_GE(screens.size(), 2) << "the test desktop has two monitors";
+    const QRect second = screens.at(1)->geometry();
+    const QRect region(second.left() + 100, second.top() + 100, 300, 200);
+    auto* window = new ScrollCaptureWindow(region, nullptr, nullptr);
+    window->move(screens.at(0)->geometry().topLeft() + QPoint(50, 50));
+    window->show();
+    EXPECT_EQ(window->pos(), region.topLeft() - QPoint(ScrollCaptureWindow::kBorder, ScrollCaptureWindow::kBorder));
+    QPointer<ScrollCaptureWindow> guard = window;
+    window->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+}
+
+// Text-like lines on a light or a dark page, for the review pictures of a session under way.
+QImage document_picture(bool dark)
+{
+    QImage picture(kPictureWidth, kPictureRows, QImage::Format_RGB32);
+    picture.fill(dark ? QColor(0x1e, 0x20, 0x26) : QColor(0xfa, 0xfa, 0xfa));
+    QPainter painter(&picture);
+    std::mt19937 random(8);
+    const QColor text = dark ? QColor(0xc8, 0xcc, 0xd4) : QColor(0x3c, 0x40, 0x48);
+    const QColor heading = dark ? QColor(0x6a, 0xa8, 0xff) : QColor(0x2f, 0x6f, 0xd0);
+    for (int y = 16; y < kPictureRows - 16; y += 18) {
+        const int length = 60 + static_cast<int>(random() % static_cast<unsigned>(kPictureWidth - 90));
+        painter.fillRect(QRect(16, y, length, 8), y % 216 < 18 ? heading : text);
+    }
+    return picture;
+}
+
+TEST(ScrollCaptureDesktop, ReviewPicturesOfASessionUnderWay)
+{
+    for (const bool dark : {false, true}) {
+        ScrolledPage page(document_picture(dark));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.area));
+        const QRect region = page.viewport_on_screen();
+        QPointer<ScrollCaptureWindow> window = open_scroll_capture(region, nullptr);
+        ASSERT_NE(window, nullptr);
+        QSignalSpy frames(window->stitcher(), &IncrementalStitcher::frame_done);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 1; }, 10000));
+        window->on_auto_scroll_clicked();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 4; }, 20000));
+        save_screen_picture(region.adjusted(-260, -90, 260, 60),
+                            dark ? QStringLiteral("longshot_session_dark_100.png")
+                                 : QStringLiteral("longshot_session_light_100.png"));
+        // The size text follows the stitched image while the capture goes on.
+        const QString start = QStringLiteral("%1 × %2").arg(kPictureWidth).arg(kViewRows);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->toolbar()->size_text() != start; }, 5000));
+        window->cancel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
+    }
 }
 
 TEST(ScrollCaptureDesktop, TinyOrOffScreenSelectionsOpenNothing)

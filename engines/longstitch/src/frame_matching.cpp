@@ -179,7 +179,12 @@ class Matcher {
         const std::int64_t h = signed_rows(height_);
         const std::int64_t r0 = std::clamp<std::int64_t>(signed_rows(profile->first) + p, 0, h);
         const std::int64_t r1 = std::clamp<std::int64_t>(signed_rows(profile->end) + p, r0, h);
-        const RowProfiles rows = image_profiles(r0, r1);
+        // The similarity reads only the image rows under the frame's informative rows.
+        ProfiledRowList under;
+        for (const std::size_t r : profile->informative)
+            if (const std::int64_t row = signed_rows(r) + p; row >= r0 && row < r1)
+                under.push_back(static_cast<std::size_t>(row));
+        const RowProfiles rows = image_profiles(r0, r1, &under);
         const std::optional<Similarity> sim = similarity(*profile, {&rows, nullptr, r0, r1}, p, 1);
         debug_line(options_.debug, "top=" + std::to_string(p) + " 与整个重叠部分比较 " +
                                        (sim ? "Some(" + similarity_text(*sim) + ")" : std::string("None")));
@@ -194,10 +199,10 @@ class Matcher {
         return same;
     }
 
-    RowProfiles image_profiles(std::int64_t lo, std::int64_t hi) const
+    RowProfiles image_profiles(std::int64_t lo, std::int64_t hi, const ProfiledRowList* only = nullptr) const
     {
         return image_row_profiles(s_.image.strips(), s_.config.stride(), static_cast<std::size_t>(lo),
-                                  static_cast<std::size_t>(hi), limit_);
+                                  static_cast<std::size_t>(hi), limit_, only);
     }
 
     // Step 6: the run of frame rows that lies on the image at offset p.

@@ -14,6 +14,8 @@
 namespace velqa::longstitch {
 
 // Profiles of frame rows [first, end) with their medians and the sampled rows that carry content.
+// Only the informative rows are ever compared, so only the sampled rows are profiled and only the
+// informative ones get a median; the other slots hold 0.
 struct FrameProfile {
     std::size_t first = 0;
     std::size_t end = 0;
@@ -30,8 +32,9 @@ struct FrameProfile {
 std::optional<FrameProfile> build_frame_profile(std::span<const std::uint8_t> pixels, std::size_t stride,
                                                 std::size_t first, std::size_t end, std::uint32_t limit);
 
-// The element at n / 2 of each row's sorted blocks.
-std::vector<std::uint32_t> row_medians(const RowProfiles& profiles);
+// The element at n / 2 of each row's sorted blocks (of the listed row indexes only, the others 0,
+// when `only` is given).
+std::vector<std::uint32_t> row_medians(const RowProfiles& profiles, const ProfiledRowList* only = nullptr);
 
 // Image rows [lo, hi) as profiled: row r at index r - lo.
 struct ProfiledRows {

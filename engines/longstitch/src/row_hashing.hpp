@@ -44,12 +44,17 @@ struct RowProfiles {
 // Blocks of one row of `length` bytes: min(length / 32, limit), each the sum of 24 colour bytes.
 std::vector<std::uint32_t> row_block_profile(std::span<const std::uint8_t> row, std::uint32_t limit);
 
-// Profiles of frame rows [first, last) of a buffer of rows `stride` bytes apart.
-RowProfiles frame_row_profiles(std::span<const std::uint8_t> buffer, std::size_t stride, std::size_t first,
-                               std::size_t last, std::uint32_t limit);
+// Rows to profile, ascending, when a caller reads only some of a range: the others stay 0.
+using ProfiledRowList = std::vector<std::size_t>;
 
-// Profiles of image rows [lo, hi) of an image held as strips of whole rows.
+// Profiles of frame rows [first, last) of a buffer of rows `stride` bytes apart (of the listed
+// frame rows only, when `only` is given).
+RowProfiles frame_row_profiles(std::span<const std::uint8_t> buffer, std::size_t stride, std::size_t first,
+                               std::size_t last, std::uint32_t limit, const ProfiledRowList* only = nullptr);
+
+// Profiles of image rows [lo, hi) of an image held as strips of whole rows (of the listed image
+// rows only, when `only` is given).
 RowProfiles image_row_profiles(std::span<const std::vector<std::uint8_t>> strips, std::size_t stride, std::size_t lo,
-                               std::size_t hi, std::uint32_t limit);
+                               std::size_t hi, std::uint32_t limit, const ProfiledRowList* only = nullptr);
 
 } // namespace velqa::longstitch
