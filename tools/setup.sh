@@ -59,6 +59,21 @@ velqa_fetch_third_party() {
     source "$VELQA_ROOT/tools/third-party.txt"
     velqa_fetch_npm "$ONNXRUNTIME_NODE" "$ONNXRUNTIME_NODE_SHA256" "$VELQA_CACHE/onnxruntime-node"
     velqa_fetch_npm "$OCR_MODELS" "$OCR_MODELS_SHA256" "$VELQA_CACHE/ocr-models"
+    velqa_fetch_npm "$S3RVER" "$S3RVER_SHA256" "$VELQA_CACHE/s3rver"
+    velqa_npm_dependencies "$VELQA_CACHE/s3rver"
+}
+
+# The run-time dependencies of an unpacked npm program (no install scripts run). Only tests use
+# these programs, so a failure leaves them out with a note instead of stopping the build.
+velqa_npm_dependencies() {
+    local dir=$1
+    [ -f "$dir/.dependencies" ] && return 0
+    if (cd "$dir" && npm install --omit=dev --ignore-scripts --legacy-peer-deps --no-audit --no-fund --no-package-lock \
+        --silent >/dev/null 2>&1); then
+        touch "$dir/.dependencies"
+    else
+        echo "velqa: the dependencies of $dir could not be installed; the tests that need it skip" >&2
+    fi
 }
 
 velqa_build() {

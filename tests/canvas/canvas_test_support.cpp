@@ -80,23 +80,4 @@ QStringList scene_state(const QGraphicsScene& scene)
     return lines;
 }
 
-LogCapture::LogCapture()
-{
-    Logger& log = Logger::instance();
-    if (!log.is_initialised())
-        log.init(true, dir_.path());
-    log.set_level(LOG_LEVEL_DEBUG);
-    QFile file(log.open_file_path());
-    start_ = file.size();
-}
-
-QString LogCapture::text() const
-{
-    QFile file(Logger::instance().open_file_path());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    file.seek(start_);
-    return QString::fromUtf8(file.readAll());
-}
-
 } // namespace velqa::test

@@ -3,6 +3,7 @@
 // over a small picture, and a snapshot of the drawing items to compare scene states.
 
 #include "canvas/canvas_scene.h"
+#include "tests/support/log_capture.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,16 +32,5 @@ std::unique_ptr<CanvasScene> make_scene(QSize size = {400, 300}, bool confirm = 
 
 // One line per drawing item (class, position, geometry, style, number, text), in stacking order.
 QStringList scene_state(const QGraphicsScene& scene);
-
-// The debug lines the canvas logged since the capture started.
-class LogCapture {
-  public:
-    LogCapture();
-    QString text() const;
-
-  private:
-    QTemporaryDir dir_;
-    qint64 start_ = 0;
-};
 
 } // namespace velqa::test

@@ -1,0 +1,141 @@
+#include "save/image_writing.h"
+
+#include "core/logger.h"
+#include "save/file_reservation.h"
+#include "save/pdf_export.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <exception>
+
+namespace velqa {
+
+namespace {
+
+// The PNG encoder's deflate level is value × 9 / 91: 1, 6 and 9.
+int png_compression_value(int level)
+{
+    if (level == 0)
+        return 11;
+    if (level == 2)
+        return 91;
+    return 61;
+}
+
+QString format_from_path(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    // A leading dot names a hidden file, not an extension.
+    return dot <= 0 ? QStringLiteral("PNG") : name.mid(dot);
+}
+
+bool encode_into(const QImage& image, QIODevice* device, const QString& format, const SaveOptions& options)
+{
+    if (format == QLatin1String("PDF"))
+        return write_pdf(image, device, options);
+    QImageWriter writer(device, format.toLower().toLatin1());
+    return write_with_image_writer(writer, image, format, options);
+}
+
+} // namespace
+
+bool write_with_image_writer(QImageWriter& writer, const QImage& image, const QString& format,
+                             const SaveOptions& options)
+{
+    const QString name = normalize_image_format(format);
+    if (name == QLatin1String("PNG"))
+        writer.setCompression(png_compression_value(options.png_compression));
+    else if (format_supports_quality(name))
+        writer.setQuality(options.quality);
+    return writer.write(image);
+}
+
+bool write_image_file(const QImage& image, const QString& path, const QString& format, const SaveOptions& options)
+{
+    if (image.isNull() || path.isEmpty())
+        return false;
+    const QString name = normalize_image_format(format.isEmpty() ? format_from_path(path) : format);
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && encode_into(image, &file, name, options) && file.commit();
+    if (!written) {
+        file.cancelWriting();
+        discard_empty_file(path);
+    }
+    return written;
+}
+
+QByteArray encode_image(const QImage& image, const QString& format, const SaveOptions& options)
+{
+    if (image.isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!encode_into(image, &buffer, normalize_image_format(format), options))
+        return {};
+    buffer.close();
+    return bytes;
+}
+
+QualityEncoding encode_image_within_size(const QImage& image, const QString& format, qint64 budget, SaveOptions options)
+{
+    int low = 1;
+    int high = 100;
+    std::optional<QualityEncoding> best;
+    QByteArray smallest;
+    while (low <= high) {
+        const int quality = (low + high) / 2;
+        options.quality = quality;
+        QByteArray bytes = encode_image(image, format, options);
+        if (bytes.isEmpty())
+            return {quality, {}};
+        if (bytes.size() <= budget) {
+            best = QualityEncoding{quality, std::move(bytes)};
+            low = quality + 1;
+            continue;
+        }
+        if (quality == 1)
+            smallest = std::move(bytes);
+        high = quality - 1;
+    }
+    if (best)
+        return *best;
+    return {1, smallest};
+}
+
+std::optional<QString> save_image_beside(const QImage& image, const QString& saved_path, const QString& suffix,
+                                         const SaveOptions& options)
+{
+    if (image.isNull() || saved_path.isEmpty())
+        return std::nullopt;
+    const QString name = QFileInfo(saved_path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const bool has_extension = dot > 0;
+    const qsizetype extension_size = has_extension ? name.size() - dot : 0;
+    const QString stem = saved_path.left(saved_path.size() - extension_size);
+    const QString extension = saved_path.right(extension_size);
+    QString path;
+    try {
+        path = reserve_unique_file_path(stem + QLatin1Char('_') + suffix, extension);
+    } catch (const std::exception& error) {
+        log_warning({"保存失败: 无法为原图确定文件名 ({e})", {{"e", QString::fromUtf8(error.what())}}},
+                    QStringLiteral("Save"));
+        return std::nullopt;
+    }
+    if (!write_image_file(image, path, QString(), options))
+        return std::nullopt;
+    return path;
+}
+
+QImage scaled_for_output(const QImage& image, const QSize& size)
+{
+    if (image.isNull() || size.width() < 1 || size.height() < 1 || size == image.size())
+        return image.copy();
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace velqa

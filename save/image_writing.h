@@ -1,0 +1,45 @@
+#pragma once
+// Encoding images to files and to memory in the five output formats. A file is written to a
+// temporary file beside it and renamed over it only when complete, so a failed write (a full
+// disk, a folder without write right) never leaves a truncated file nor destroys the file that
+// was to be replaced.
+// Threads: any thread (no widgets).
+
+#include "save/image_format.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+class QImageWriter;
+
+namespace velqa {
+
+struct QualityEncoding {
+    int quality = 0;
+    QByteArray bytes; // empty when encoding failed
+};
+
+// An empty format is taken from the path's extension. A failed write leaves the path's earlier
+// content and discards the path when it was an empty reservation.
+bool write_image_file(const QImage& image, const QString& path, const QString& format, const SaveOptions& options);
+// Applies the format's options to a writer set up on a file or device and writes.
+bool write_with_image_writer(QImageWriter& writer, const QImage& image, const QString& format,
+                             const SaveOptions& options);
+// The encoded bytes, empty on failure.
+QByteArray encode_image(const QImage& image, const QString& format, const SaveOptions& options);
+// The best quality whose encoding fits the budget (a binary search, at most seven encodes);
+// quality 1 with its bytes when nothing fits.
+QualityEncoding encode_image_within_size(const QImage& image, const QString& format, qint64 budget,
+                                         SaveOptions options);
+// Writes the image beside a saved file as "<stem>_<suffix><ext>" (reserved, so never over a
+// file); the path written, or nothing.
+std::optional<QString> save_image_beside(const QImage& image, const QString& saved_path, const QString& suffix,
+                                         const SaveOptions& options);
+// The image at exactly that size (smooth), or a copy when the size is empty or the same.
+QImage scaled_for_output(const QImage& image, const QSize& size);
+
+} // namespace velqa
