@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 
 #include <chrono>
@@ -83,6 +84,8 @@ class ClipboardKeeper : public QObject {
         }
         if (!lock_)
             lock_ = std::make_unique<QEventLoopLocker>();
+        // The change notice can come before the ownership is gone: look again until it is.
+        watch_.start();
     }
 
     bool holding() const { return lock_ != nullptr; }
@@ -91,6 +94,15 @@ class ClipboardKeeper : public QObject {
     explicit ClipboardKeeper(QObject* parent) : QObject(parent)
     {
         QClipboard* clipboard = QGuiApplication::clipboard();
+        watch_.setInterval(250);
+        connect(&watch_, &QTimer::timeout, this, [this, clipboard] {
+            if (clipboard->ownsClipboard())
+                return;
+            watch_.stop();
+            if (lock_)
+                log_debug("剪贴板已由其他程序接管", "Clipboard");
+            lock_.reset();
+        });
         connect(clipboard, &QClipboard::changed, this, [this, clipboard](QClipboard::Mode mode) {
             if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard() && lock_) {
                 log_debug("剪贴板已由其他程序接管", "Clipboard");
@@ -100,6 +112,7 @@ class ClipboardKeeper : public QObject {
     }
 
     std::unique_ptr<QEventLoopLocker> lock_;
+    QTimer watch_;
 };
 
 void publish(const QList<ClipboardPayload>& payloads)
