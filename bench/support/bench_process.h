@@ -83,8 +83,11 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::
     return pid;
 }
 
+// A failed spawn gives -1, which kill() would take as every process of the user: never signal it.
 inline void stop(pid_t pid)
 {
+    if (pid <= 0)
+        return;
     kill(pid, SIGTERM);
     for (int i = 0; i < 300; ++i) {
         if (waitpid(pid, nullptr, WNOHANG) == pid)
