@@ -1,5 +1,6 @@
 #include "app/main_app.h"
 
+#include "app/application_holds.h"
 #include "app/drag_out_mime_data.h"
 #include "app/elevation.h"
 #include "app/explorer_menu.h"
@@ -10,7 +11,9 @@
 #include "capture/capture_service.h"
 #include "capture/msaa_element_finder.h"
 #include "core/background_tasks.h"
+#include "core/crash_handler.h"
 #include "core/environment.h"
+#include "core/global_constants.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "input/hub/input_hub.h"
@@ -19,22 +22,33 @@
 #include "ocr/recognize_thread.h"
 #include "platform/elevation.h"
 #include "platform/integration.h"
+#include "screenshot/capture_hand_over.h"
+#include "screenshot/image_delivery.h"
+#include "screenshot/screenshot_window.h"
 #include "settings/action_tables.h"
+#include "settings/appearance_settings.h"
 #include "settings/startup_notices.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/motion.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/kit_settings.h"
+#include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QSvgRenderer>
 #include <QTimer>
 
 #include <exception>
+#include <thread>
 
 namespace velqa {
 
@@ -51,6 +65,8 @@ constexpr int WARM_UP_THREAD_WAIT_MS = 2000;
 constexpr double BACKGROUND_TASK_WAIT_S = 3.0;
 // Each running text recognition gets this long to end at exit.
 constexpr int RECOGNITION_WAIT_MS = 3000;
+constexpr double CLIPBOARD_WAIT_S = 3.0;
+const QString APP_USER_MODEL_ID = QStringLiteral("velqa.app");
 
 // Runs one shut-down step; a failure is a silent log entry and the next step still runs.
 template <typename Step> void guarded_step(const char* context, Step&& step)
@@ -163,8 +179,13 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     QGuiApplication::setWindowIcon(icon_);
 
     apply_interface_language();
+    update_notification_identity();
     if (I18nSignals* signals_object = i18n_state().signals_object)
-        connect(signals_object, &I18nSignals::language_changed, this, [this] { refresh_tray(); });
+        connect(signals_object, &I18nSignals::language_changed, this, [this] {
+            refresh_tray();
+            update_notification_identity();
+        });
+    AppearanceSettings::instance().attach(settings_);
     UIScaleManager::instance()->init(kit_settings_.get());
     DialogScaleManager::instance()->init(kit_settings_.get());
     log_screen_metrics();
@@ -183,12 +204,61 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
         },
         300, this);
 
+    set_working_set_trim_busy_check([this] { return is_capturing(); });
+    set_pin_receiver([this](const QImage& image, QPoint) { pin_image(image); });
+
     PreloadHost& host = *this;
     preload_ = std::make_unique<PreloadManager>(host);
 }
 
+// The applications menu finds the entry's icon by name in the user's icon theme: the program's
+// own drawing, at its scalable size and the sizes menus pick.
+static void install_theme_icon()
+{
+    const QString icons =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/icons/hicolor");
+    const QString scalable = icons + QStringLiteral("/scalable/apps");
+    if (QDir().mkpath(scalable)) {
+        QFile::remove(scalable + QStringLiteral("/velqa.svg"));
+        QFile::copy(resource_path(TRAY_ICON_RESOURCE), scalable + QStringLiteral("/velqa.svg"));
+    }
+    QSvgRenderer drawing(resource_path(TRAY_ICON_RESOURCE));
+    if (!drawing.isValid())
+        return;
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const QString folder = icons + QStringLiteral("/%1x%1/apps").arg(size);
+        if (!QDir().mkpath(folder))
+            continue;
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawing.render(&painter, QRectF(0, 0, size, size));
+        painter.end();
+        image.save(folder + QStringLiteral("/velqa.png"), "PNG");
+    }
+}
+
+void MainApp::update_notification_identity()
+{
+    if (is_packaged_app() || !test_sandbox_variable().isEmpty())
+        return;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    const QString name = tr("velqa", MAIN_APP_CONTEXT);
+    QStringList legacy{QStringLiteral("velqa")};
+    legacy.removeAll(name);
+    const QString target = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+    install_theme_icon();
+    std::thread([folder, name, legacy, target] {
+        run_guarded_thread_body(QStringLiteral("StartMenuShortcut"),
+                                [&] { ensure_start_menu_shortcut(folder, name, legacy, target, APP_USER_MODEL_ID); });
+    }).detach();
+}
+
 MainApp::~MainApp()
 {
+    set_pin_receiver({});
+    set_working_set_trim_busy_check({});
     while (!children().isEmpty())
         delete children().constFirst();
     tray_icon_ = nullptr;
@@ -253,6 +323,7 @@ void MainApp::start_once(const InstanceRequest& request)
     if (const auto* capture = std::get_if<CaptureRequest>(&request.payload))
         settings_->set_save_path_override(capture->save_dir);
     QCoreApplication::setQuitLockEnabled(true);
+    application_->installEventFilter(new VisibleWindowHolds(this));
     preload_->start_once(request);
 }
 
@@ -268,8 +339,12 @@ void MainApp::handle_request(const InstanceRequest& request)
 {
     if (const auto* files = std::get_if<QStringList>(&request.payload))
         pin_queue_->enqueue(*files);
-    if (const auto* capture = std::get_if<CaptureRequest>(&request.payload))
-        start_long_screenshot(*capture);
+    if (const auto* capture = std::get_if<CaptureRequest>(&request.payload)) {
+        if (capture->action == QLatin1String("long_screenshot") && capture->area != CaptureArea::select)
+            start_long_screenshot(*capture);
+        else
+            start_capture(*capture);
+    }
 }
 
 // Until the capture editor hands its selection over, the long screenshot takes the given region,
@@ -292,7 +367,7 @@ void MainApp::update_hotkey(bool show_errors)
     shortcuts_->unregister_all();
     shortcuts_->set_user_paused(settings_->global_hotkeys_disabled());
     const std::vector<GlobalHotkeyBinding> bindings = {
-        {QStringLiteral("screenshot"), QStringLiteral("Screenshot"), {}},
+        {QStringLiteral("screenshot"), QStringLiteral("Screenshot"), [this] { take_screenshot(); }},
         {QStringLiteral("translation"), QStringLiteral("Translation"), {}},
         {QStringLiteral("clipboard"), QStringLiteral("Clipboard"), {}},
         {QStringLiteral("pin_clipboard"), QStringLiteral("Pin Clipboard Image"), {}},
@@ -502,6 +577,10 @@ void MainApp::on_about_to_quit()
     guarded_step("等待后台任务", [] {
         if (!wait_for_background_tasks(BACKGROUND_TASK_WAIT_S))
             log_warning("Background tasks still running at exit", "MainApp");
+    });
+    guarded_step("等待剪贴板写入", [] {
+        if (!wait_for_clipboard_writes(CLIPBOARD_WAIT_S))
+            log_warning("Clipboard writes still running at exit", "MainApp");
     });
     guarded_step("等待文字识别线程", [] { wait_for_recognition_threads(RECOGNITION_WAIT_MS); });
     // Results of tasks that end from now on would reach an application that is going away.

@@ -7,8 +7,12 @@
 #include "app/startup_warmups.h"
 #include "app/update_host.h"
 
+#include <QEventLoopLocker>
 #include <QIcon>
+#include <QImage>
 #include <QObject>
+#include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -16,10 +20,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 class QApplication;
+class QWidget;
 
 namespace velqa {
 
@@ -30,11 +36,19 @@ class Integration;
 class GameModeMonitor;
 class InstanceInbox;
 class PinRequestQueue;
+class ScreenshotWindow;
+class SystemCursor;
 class ShortcutManager;
 class StoreKitSettings;
 class ToolSettingsManager;
 class UIThemeManager;
 struct TrayMenuState;
+
+// An accepted capture until its grab; the lock keeps a one-shot start alive meanwhile.
+struct PendingCapture {
+    CaptureRequest request;
+    std::shared_ptr<QEventLoopLocker> keep_alive;
+};
 
 // One registration failure: the function's label ("Screenshot", "Clipboard (3)") and the text.
 using HotkeyFailure = std::pair<QString, QString>;
@@ -80,6 +94,21 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void accept_requests(InstanceInbox& inbox);
     void handle_request(const InstanceRequest& request) override;
     void start_long_screenshot(const CaptureRequest& capture);
+
+    // Capture triggers.
+    void start_capture(const CaptureRequest& request);
+    void take_screenshot();
+    void take_delayed_screenshot();
+    bool is_capturing() const;
+    // An application-modal window (other than excluded's own) is brought to the front: true.
+    bool defer_to_modal_window(QWidget* excluded);
+    void grab_pending_capture();
+    void capture_without_editor(const CaptureRequest& request);
+    void show_screenshot_window(const QImage& image, const QRectF& geometry,
+                                const std::shared_ptr<SystemCursor>& cursor);
+    void on_session_ended();
+    void pin_image(const QImage& image);
+    void update_notification_identity();
 
     // Global hotkeys and the game-mode pause.
     void update_hotkey(bool show_errors);
@@ -151,6 +180,8 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     PinRequestQueue* pin_queue_ = nullptr;
     std::map<QString, QStringList> registered_hotkeys_; // per function, as bind_global_hotkeys left them
     std::unique_ptr<PreloadManager> preload_;
+    std::optional<PendingCapture> pending_capture_;
+    QPointer<ScreenshotWindow> screenshot_window_;
 };
 
 } // namespace velqa

@@ -4,6 +4,7 @@
 #include "core/global_constants.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
+#include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/standard_dialog.h"
@@ -47,6 +48,8 @@ QIcon placeholder_icon()
 TrayMenuActions tray_actions(MainApp& app)
 {
     TrayMenuActions actions;
+    actions.screenshot = [&app] { app.take_screenshot(); };
+    actions.delayed_screenshot = [&app] { app.take_delayed_screenshot(); };
     actions.disable_global_hotkeys = [&app](bool on) { app.set_global_hotkeys_disabled(on); };
     actions.pause_hotkeys_in_games = [&app](bool on) { app.set_pause_hotkeys_in_games(on); };
     actions.exit = [&app] { app.close_everything(); };
@@ -90,7 +93,7 @@ TrayMenuState MainApp::tray_menu_state() const
     state.clipboard_enabled = settings_->clipboard_enabled();
     const UIThemeTokens& tokens =
         theme_ && theme_->resolved_mode() == 2 ? UIThemeTokens::dark() : UIThemeTokens::light();
-    state.style_sheet = tray_menu_style_sheet(tokens, QColor(tokens.accent).name(QColor::HexRgb));
+    state.style_sheet = tray_menu_style_sheet(tokens, AppearanceSettings::instance().theme_color.name(QColor::HexRgb));
     return state;
 }
 
@@ -129,8 +132,8 @@ void MainApp::refresh_tray()
 
 void MainApp::on_tray_activated(QSystemTrayIcon::ActivationReason reason)
 {
-    // A single click starts a capture once the capture editor is part of the program.
-    Q_UNUSED(reason);
+    if (reason == QSystemTrayIcon::Trigger)
+        take_screenshot();
 }
 
 void MainApp::on_tray_message_clicked()

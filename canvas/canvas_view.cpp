@@ -579,6 +579,19 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (torn_down_)
         return;
+    CanvasHost* window = host();
+    if (event->button() == Qt::RightButton && window && window->handles_right_click()) {
+        event->accept();
+        window->handle_right_click(event);
+        return;
+    }
+    // A double click on the selection finishes the capture when the host binds one; a text
+    // being typed keeps its own double click (word selection).
+    if (event->button() == Qt::LeftButton && window && window->handles_double_click() && selection_confirmed() &&
+        !editing_text_item() && window->handle_double_click(event)) {
+        event->accept();
+        return;
+    }
     QGraphicsView::mouseDoubleClickEvent(event);
 }
 

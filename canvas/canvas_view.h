@@ -18,8 +18,8 @@ namespace velqa {
 class CanvasHost;
 class CanvasScene;
 class CanvasView;
+class CrosshairSurface;
 class HandleOverlayWidget;
-class MaskOverlayWidget;
 class SmartEditController;
 class SmartSelectionAnimator;
 class ToolController;
@@ -95,7 +95,7 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
     QRectF smart_selection_rect_at(QPointF p);
     void show_selection_candidate(const QRectF& rect, bool animate);
     bool probe_element_at_cursor();
-    void attach_mask_overlay(bool enable, MaskOverlayWidget* overlay);
+    void attach_mask_overlay(bool enable, CrosshairSurface* overlay);
     void sync_mask_crosshair();
     std::vector<IntRect> smart_selection_candidates(int x, int y, const IntRect& bounds) const;
     static void push_candidate_rect(std::vector<IntRect>& list, const IntRect& rect);
@@ -162,7 +162,7 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
     QPoint last_cursor_pos_;
     bool has_last_cursor_pos_ = false;
     std::unique_ptr<SmartSelectionAnimator> animator_;
-    QPointer<MaskOverlayWidget> mask_overlay_;
+    QPointer<CrosshairSurface> mask_overlay_;
     bool mask_attached_ = false;
     bool cursor_hidden_ = false;
     bool pointer_inside_ = false;

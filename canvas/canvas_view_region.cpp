@@ -38,8 +38,8 @@ void RegionDrag::press(QPointF p)
     moved = false;
     start = p;
     SelectionModel* model = view->scene_->selection_model();
-    model->active = true;
-    model->set_dragging(true);
+    model->set_drawn(true);
+    model->begin_drag();
     if (view->smart_selection_enabled_)
         view->show_selection_candidate(view->smart_selection_rect_at(p), false);
 }
@@ -66,7 +66,7 @@ void RegionDrag::move(QPointF p)
 void RegionDrag::release()
 {
     dragging = false;
-    view->scene_->selection_model()->set_dragging(false);
+    view->scene_->selection_model()->end_drag();
     view->scene_->confirm_selection();
 }
 
@@ -160,8 +160,8 @@ void CanvasView::hover_region(QPointF p)
     if (smart_selection_enabled_) {
         const QRectF rect = smart_selection_rect_at(p);
         if (rect.width() > 0 && rect.height() > 0) {
-            model->active = true;
-            model->set_dragging(true);
+            model->set_drawn(true);
+            model->begin_drag();
             if (has_last_cursor_pos_ || !animate_smart_selection)
                 animator_->show_now(rect);
             else
@@ -171,7 +171,7 @@ void CanvasView::hover_region(QPointF p)
     }
     animator_->stop();
     if (model->is_dragging())
-        model->set_dragging(false);
+        model->end_drag();
 }
 
 void CanvasView::show_selection_candidate(const QRectF& rect, bool animate)
@@ -188,7 +188,7 @@ bool CanvasView::probe_element_at_cursor()
     return true;
 }
 
-void CanvasView::attach_mask_overlay(bool enable, MaskOverlayWidget* overlay)
+void CanvasView::attach_mask_overlay(bool enable, CrosshairSurface* overlay)
 {
     if (mask_attached_ && mask_overlay_)
         mask_overlay_->set_crosshair_pos(std::nullopt);

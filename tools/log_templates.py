@@ -26,6 +26,8 @@ SOURCE_DIRS = ("platform", "core", "settings", "ui", "input", "capture", "screen
 
 # Chinese texts that are not log templates, with the reason.
 NOT_TEMPLATES = {
+    "截屏": "a part label of the editor's construction timing line, a value of its template",
+    "总计": "a part label of the editor's construction timing line, a value of its template",
     "[静默异常] %1": "the logger's own failure line, already final and never looked up",
     "[静默异常] %1: %2": "the logger's own failure line, already final and never looked up",
     "[日志截断: 文件超过 %1 KB 上限，已保留末尾内容]\n\n": "header written into a cut log file, never looked up",

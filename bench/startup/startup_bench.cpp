@@ -2,6 +2,8 @@
 // and the resident set size after 10 s of idling; velqa beside the peers started the same way.
 // Then velqa's forwarded start ("--pin" against the running instance), process start to exit.
 //   startup_bench <path of velqa>
+#include "bench/support/bench_process.h"
+
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -25,6 +27,11 @@ extern char** environ;
 
 namespace {
 
+using velqa::bench::FreshHome;
+using velqa::bench::median;
+using velqa::bench::spawn;
+using velqa::bench::stop;
+
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -36,14 +43,6 @@ constexpr auto TRAY_LIMIT = std::chrono::seconds(20);
 double ms_since(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Finds the notification-area icon of a process: a viewable window carrying the process id
@@ -132,71 +131,6 @@ struct Peer {
     std::string name;
     std::vector<std::string> args; // program first
 };
-
-// A fresh home and data folders for one start, removed afterwards.
-struct FreshHome {
-    FreshHome()
-    {
-        char pattern[] = "/tmp/velqa-startup-bench-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~FreshHome() { fs::remove_all(path); }
-    std::vector<std::string> environment() const
-    {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            for (const char* drop :
-                 {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "VELQA_TEST_SANDBOX="})
-                if (entry.rfind(drop, 0) == 0)
-                    goto skip;
-            env.push_back(entry);
-        skip:;
-        }
-        env.push_back("HOME=" + path);
-        env.push_back("XDG_CONFIG_HOME=" + path + "/config");
-        env.push_back("XDG_DATA_HOME=" + path + "/data");
-        env.push_back("XDG_CACHE_HOME=" + path + "/cache");
-        env.push_back("VELQA_TEST_SANDBOX=" + path + "/sandbox");
-        return env;
-    }
-    std::string path;
-};
-
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, bool quiet = true)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-void stop(pid_t pid)
-{
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 300; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
 
 double rss_mb(pid_t pid)
 {

@@ -339,6 +339,8 @@ bool write_shortcut_file(const QString& path, const QString& target, const QStri
     EntryFile entry = new_application_entry(QFileInfo(path).completeBaseName(), target);
     entry.set(QStringLiteral("Path"), QFileInfo(target).absolutePath());
     entry.set(QStringLiteral("X-Velqa-AppID"), app_id);
+    // The program's icon by theme name; the program installs it into the user's icon theme.
+    entry.set(QStringLiteral("Icon"), QStringLiteral("velqa"));
     return entry.save(path, error);
 }
 

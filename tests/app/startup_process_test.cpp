@@ -112,9 +112,11 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
     const QString log = log_text();
     EXPECT_TRUE(log.contains(QString(80, QLatin1Char('=')))) << "the day's log opens with the banner";
     EXPECT_TRUE(log.contains(QStringLiteral("First start, detected system language: en")));
-    // The hotkeys are installed by a preload step, before the preload ends: no function has its
-    // action in this build yet, so none took its keys from other programs.
-    EXPECT_FALSE(log.contains(QStringLiteral("Global hotkey registered"))) << log.toStdString();
+    // The hotkeys are installed by a preload step, before the preload ends: only the functions
+    // that have their action take keys from other programs.
+    EXPECT_TRUE(log.contains(QStringLiteral("Global hotkey registered: screenshot slot 1 = ctrl+1")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Global hotkey registered: clipboard"))) << log.toStdString();
     {
         QSettings stored(settings_file(), QSettings::IniFormat);
         EXPECT_EQ(stored.value("app/hotkey_defaults_version").toInt(), 2);
@@ -147,6 +149,36 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
     ProgramRun second({});
     EXPECT_TRUE(first.process.waitForFinished(15000)) << "a plain start replaces the running instance";
     EXPECT_EQ(second.process.state(), QProcess::Running);
+}
+
+// xclip's output, read as another client; the data comes from whoever owns the clipboard.
+QByteArray clipboard_bytes(const QString& type)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", type, "-o"});
+    if (!xclip.waitForFinished(15000))
+        return {};
+    return xclip.readAllStandardOutput();
+}
+
+TEST_F(StartupProcess, OneShotCopyOfARegionServesTheClipboardAfterTheCapture)
+{
+    ProgramRun run({"--capture=copy", "--region", "5,7,3,2"});
+    // The program grabs the desktop itself; the region's pixels come back as a 3 x 2 image.
+    QImage copied;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            copied = QImage::fromData(clipboard_bytes(QStringLiteral("image/png")), "PNG");
+            return !copied.isNull();
+        },
+        20000))
+        << run.process.readAll().toStdString();
+    EXPECT_EQ(copied.size(), QSize(3, 2));
+    const QByteArray bmp = clipboard_bytes(QStringLiteral("image/bmp"));
+    ASSERT_GE(bmp.size(), 14 + 124);
+    EXPECT_TRUE(bmp.startsWith("BM"));
+    EXPECT_EQ(static_cast<unsigned char>(bmp[14]), 124);
+    EXPECT_EQ(run.process.state(), QProcess::Running) << "it serves the clipboard it set";
 }
 
 TEST_F(StartupProcess, PinsRefusedInEveryPartEndTheStartAndLeaveTheResidentAlone)

@@ -1,0 +1,201 @@
+// The capture triggers of MainApp: every capture, whoever asks for it, enters through
+// start_capture, which decides whether it may start now, grabs the desktop on a later turn of the
+// event loop and opens the capture editor on the image. Fixed areas skip the editor.
+
+#include "app/application_holds.h"
+#include "app/main_app.h"
+#include "app/pin_request_queue.h"
+#include "capture/capture_service.h"
+#include "capture/system_cursor.h"
+#include "core/logger.h"
+#include "platform/user_folders.h"
+#include "screenshot/capture_hand_over.h"
+#include "screenshot/image_delivery.h"
+#include "screenshot/screenshot_window.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/widget_helpers.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QDir>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+namespace velqa {
+
+namespace {
+
+const char* const TAG = "MainApp";
+constexpr int DELAYED_SCREENSHOT_S = 3;
+
+QScreen* screen_under_cursor()
+{
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+QRect virtual_desktop_rect()
+{
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens())
+        desktop = desktop.united(screen->geometry());
+    return desktop;
+}
+
+} // namespace
+
+bool MainApp::is_capturing() const
+{
+    return pending_capture_.has_value() || (screenshot_window_ && screenshot_window_->session_running());
+}
+
+void MainApp::take_screenshot()
+{
+    start_capture(CaptureRequest{});
+}
+
+void MainApp::take_delayed_screenshot()
+{
+    CaptureRequest request;
+    request.delay = DELAYED_SCREENSHOT_S;
+    start_capture(request);
+}
+
+bool MainApp::defer_to_modal_window(QWidget* excluded)
+{
+    QWidget* modal = find_app_modal_window(excluded);
+    if (!modal)
+        return false;
+    log_debug(
+        {"检测到模态窗口 {modal_type}，忽略截图触发",
+         {{"modal_type", QString::fromLatin1(modal->metaObject()->className()).section(QStringLiteral("::"), -1)}}},
+        TAG);
+    modal->raise();
+    modal->activateWindow();
+    return true;
+}
+
+void MainApp::start_capture(const CaptureRequest& request)
+{
+    if (preparing_update_)
+        return;
+    if (screenshot_window_ && screenshot_window_->session_running()) {
+        log_debug("截图窗口已存在，忽略重复触发", TAG);
+        screenshot_window_->activateWindow();
+        screenshot_window_->raise();
+        if (QWidget* modal = find_app_modal_window(screenshot_window_)) {
+            modal->raise();
+            modal->activateWindow();
+        } else {
+            screenshot_window_->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    if (defer_to_modal_window(nullptr))
+        return;
+    if (pending_capture_) {
+        log_debug("截图进行中，忽略重复触发", TAG);
+        return;
+    }
+    pending_capture_.emplace(PendingCapture{request, std::make_shared<QEventLoopLocker>()});
+    // Without the countdown widget a delayed capture waits the seconds unseen.
+    const int delay_ms = request.delay >= 1 ? request.delay * 1000 : 0;
+    QTimer::singleShot(delay_ms, this, [this] {
+        if (pending_capture_ && pending_capture_->request.delay >= 1)
+            CaptureService::flush_screen();
+        grab_pending_capture();
+    });
+}
+
+void MainApp::grab_pending_capture()
+{
+    if (!pending_capture_)
+        return;
+    try {
+        if (pending_capture_->request.area != CaptureArea::select) {
+            const PendingCapture taken = std::exchange(pending_capture_, std::nullopt).value();
+            capture_without_editor(taken.request);
+            return;
+        }
+        const std::shared_ptr<SystemCursor> cursor =
+            settings_->capture_include_cursor() ? SystemCursor::grab() : std::shared_ptr<SystemCursor>();
+        CaptureService service;
+        DesktopCapture capture = service.capture_desktop(cursor);
+        const PendingCapture taken = std::exchange(pending_capture_, std::nullopt).value();
+        show_screenshot_window(capture.image, capture.geometry, cursor);
+    } catch (const std::exception& e) {
+        log_exception(e, "截图失败", true);
+        pending_capture_.reset();
+    }
+}
+
+void MainApp::show_screenshot_window(const QImage& image, const QRectF& geometry,
+                                     const std::shared_ptr<SystemCursor>& cursor)
+{
+    log_debug("截图完成，准备截图窗口", TAG);
+    if (defer_to_modal_window(nullptr))
+        return;
+    close_active_popups();
+    auto* window = new ScreenshotWindow(settings_, image, geometry, cursor);
+    screenshot_window_ = window;
+    new ApplicationHold(window);
+    connect(window, &ScreenshotWindow::session_ended, this, &MainApp::on_session_ended);
+}
+
+void MainApp::on_session_ended()
+{
+    if (!screenshot_window_)
+        return;
+    if (QWindow* native = screenshot_window_->windowHandle(); native && native->transientParent())
+        native->setTransientParent(nullptr);
+}
+
+void MainApp::capture_without_editor(const CaptureRequest& request)
+{
+    QRect rect = request.region.intersected(virtual_desktop_rect());
+    if (request.area == CaptureArea::full) {
+        const QScreen* screen = screen_under_cursor();
+        rect = screen ? screen->geometry() : QRect();
+    }
+    if (rect.width() < 2 || rect.height() < 2) {
+        log_warning("截图区域不在屏幕上，不截图", TAG);
+        return;
+    }
+    const QString action = request.action.isEmpty() ? QStringLiteral("copy") : request.action;
+    const bool copy = action == QLatin1String("copy") || action == QLatin1String("copy_pin");
+    const bool pin = action == QLatin1String("pin") || action == QLatin1String("copy_pin");
+    if (!copy && !pin) {
+        log_warning({"固定区域截图暂不支持该操作: {action}", {{"action", action}}}, TAG);
+        return;
+    }
+    CaptureService::flush_screen();
+    const std::shared_ptr<SystemCursor> cursor =
+        settings_->capture_include_cursor() ? SystemCursor::grab() : std::shared_ptr<SystemCursor>();
+    const QImage image = CaptureService().capture_region(rect, cursor);
+    set_last_capture_region(rect);
+    if (pin)
+        hand_over_pin(image, rect.topLeft());
+    deliver_capture(image, settings_, true, pin && !copy ? QStringLiteral("pin") : QStringLiteral("capture"));
+}
+
+// Until pin windows exist, a pinned image becomes a file in the private runtime folder that
+// goes the way of every pin request.
+void MainApp::pin_image(const QImage& image)
+{
+    const QString folder = QDir(platform::runtime_dir()).filePath(QStringLiteral("pins"));
+    if (!QDir().mkpath(folder)) {
+        log_warning({"无法创建钉图文件夹: {path}", {{"path", folder}}}, TAG);
+        return;
+    }
+    const QString path = QDir(folder).filePath(
+        QStringLiteral("pin_%1.png").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"))));
+    if (!image.save(path, "PNG")) {
+        log_warning({"无法写入钉图文件: {path}", {{"path", path}}}, TAG);
+        return;
+    }
+    pin_queue_->enqueue({path});
+}
+
+} // namespace velqa

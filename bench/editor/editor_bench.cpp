@@ -1,0 +1,198 @@
+// The capture editor: time from a hotkey press (XTest) to the editor on screen, seen by another
+// client as the first change of the screen's pixels (mapped and painted), beside the reference
+// peer started the same way; then the resident memory of the editor open over a 3840 x 2160
+// desktop beside the size of the image itself.
+//   editor_bench <path of velqa> <path of editor_memory_probe>
+#include "bench/support/bench_process.h"
+#include "tests/support/x11_driver.h"
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using velqa::bench::FreshHome;
+using velqa::bench::median;
+using velqa::bench::spawn;
+using velqa::bench::stop;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int RUNS = 10;
+constexpr auto LIMIT = std::chrono::seconds(10);
+
+// A block of the screen's pixels at the centre of the first monitor, read as another client.
+class ScreenWatch {
+  public:
+    explicit ScreenWatch(xcb_connection_t* c, xcb_window_t root) : c_(c), root_(root) {}
+    std::string sample() const
+    {
+        auto* reply = xcb_get_image_reply(
+            c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 400, 300, 16, 16, ~0u), nullptr);
+        if (!reply)
+            return {};
+        std::string bytes(reinterpret_cast<const char*>(xcb_get_image_data(reply)), xcb_get_image_data_length(reply));
+        free(reply);
+        return bytes;
+    }
+    // Milliseconds until the pixels differ from (or equal, with back) the baseline; -1 at the limit.
+    double wait(const std::string& baseline, Clock::time_point start, bool back = false) const
+    {
+        while (Clock::now() - start < LIMIT) {
+            if ((sample() == baseline) == back)
+                return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return -1;
+    }
+
+  private:
+    xcb_connection_t* c_;
+    xcb_window_t root_;
+};
+
+bool wait_for_file_text(const fs::path& folder, const std::string& text)
+{
+    const auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::seconds(30)) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            std::ifstream in(entry.path());
+            std::stringstream all;
+            all << in.rdbuf();
+            if (all.str().find(text) != std::string::npos)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Opens the editor n times; open() triggers it, close() dismisses it.
+std::vector<double> measure(velqa::test::X11Driver& input, const ScreenWatch& screen, const std::function<void()>& open,
+                            const std::function<void()>& close)
+{
+    std::vector<double> times;
+    for (int i = 0; i < RUNS; ++i) {
+        input.move_to(400 + 8, 300 + 8);
+        input.sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string baseline = screen.sample();
+        const auto start = Clock::now();
+        open();
+        const double ms = screen.wait(baseline, start);
+        if (ms < 0)
+            break;
+        times.push_back(ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        close();
+        if (screen.wait(baseline, Clock::now(), true) < 0)
+            break;
+    }
+    return times;
+}
+
+void report(const char* name, const std::vector<double>& times)
+{
+    if (times.empty()) {
+        std::printf("  %-34s  not measured\n", name);
+        return;
+    }
+    std::printf("  %-34s  median %7.1f ms  best %7.1f ms  (%zu runs)\n", name, median(times),
+                *std::min_element(times.begin(), times.end()), times.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: editor_bench <velqa> <editor_memory_probe>\n");
+        return 2;
+    }
+    velqa::test::X11Driver input;
+    if (!input.ok()) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    const ScreenWatch screen(input.connection(), input.root());
+    std::printf("Hotkey or command to the editor on screen (machine shared and loaded):\n");
+
+    {
+        FreshHome home;
+        const pid_t velqa = spawn({argv[1]}, home.environment());
+        const bool ready =
+            wait_for_file_text(fs::path(home.path) / "sandbox/local/Velqa/Logs", "Start-up preload finished");
+        std::vector<double> times;
+        if (ready)
+            times = measure(
+                input, screen,
+                [&] {
+                    input.key(XK_Control_L, true);
+                    input.tap(XK_1);
+                    input.key(XK_Control_L, false);
+                    input.sync();
+                },
+                [&] {
+                    input.button(3, true);
+                    input.button(3, false);
+                    input.sync();
+                });
+        report("velqa (ctrl+1, XTest)", times);
+        stop(velqa);
+    }
+    {
+        FreshHome home;
+        const pid_t daemon = spawn({"flameshot"}, home.environment());
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::vector<pid_t> guis;
+        const std::vector<double> times = measure(
+            input, screen,
+            [&] {
+                guis.push_back(spawn({"flameshot", "gui"}, home.environment()));
+            },
+            [&] {
+                input.tap(XK_Escape);
+                input.sync();
+            });
+        report("reference: flameshot gui (daemon up)", times);
+        for (pid_t pid : guis)
+            stop(pid);
+        stop(daemon);
+    }
+    std::printf("  target: velqa under 100 ms\n\n");
+    std::fflush(stdout);
+
+    // The memory probe prints its own lines.
+    const pid_t probe = spawn(
+        {argv[2]},
+        [] {
+            std::vector<std::string> env;
+            for (char** e = environ; *e; ++e)
+                env.emplace_back(*e);
+            return env;
+        }(),
+        false);
+    int status = 0;
+    waitpid(probe, &status, 0);
+    return 0;
+}

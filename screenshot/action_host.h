@@ -1,0 +1,18 @@
+#pragma once
+// What the finishing actions ask of the window they finish.
+
+class QObject;
+
+namespace velqa {
+
+class ActionHost {
+  public:
+    virtual ~ActionHost() = default;
+    // Ends the window for good: hidden, torn down, deleted later.
+    virtual void close_session() = 0;
+    // Hides the window and announces the end once; returns the object that parents work which
+    // outlives the visible session.
+    virtual QObject* end_session() = 0;
+};
+
+} // namespace velqa

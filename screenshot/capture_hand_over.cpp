@@ -1,0 +1,44 @@
+#include "screenshot/capture_hand_over.h"
+
+namespace velqa {
+
+namespace {
+
+std::optional<QRect>& stored_region()
+{
+    static std::optional<QRect> region;
+    return region;
+}
+
+PinReceiver& pin_receiver()
+{
+    static PinReceiver receiver;
+    return receiver;
+}
+
+} // namespace
+
+std::optional<QRect> last_capture_region()
+{
+    return stored_region();
+}
+
+void set_last_capture_region(std::optional<QRect> region)
+{
+    stored_region() = region;
+}
+
+void set_pin_receiver(PinReceiver receiver)
+{
+    pin_receiver() = std::move(receiver);
+}
+
+bool hand_over_pin(const QImage& image, QPoint position)
+{
+    if (!pin_receiver() || image.isNull())
+        return false;
+    pin_receiver()(image, position);
+    return true;
+}
+
+} // namespace velqa

@@ -1,0 +1,350 @@
+#include "screenshot/screenshot_window.h"
+
+#include "canvas/canvas_scene.h"
+#include "canvas/canvas_view.h"
+#include "canvas/commands/command_undo_stack.h"
+#include "canvas/items/background_item.h"
+#include "canvas/mask_overlay_widget.h"
+#include "canvas/selection_model.h"
+#include "capture/capture_service.h"
+#include "capture/system_cursor.h"
+#include "core/logger.h"
+#include "core/window_helpers.h"
+#include "input/shortcut_matching.h"
+#include "screenshot/action_tools.h"
+#include "screenshot/initial_selection_gate.h"
+#include "screenshot/selection_overlay_widget.h"
+#include "settings/tool_settings_manager.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsTextItem>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include <exception>
+#include <vector>
+
+namespace velqa {
+
+namespace {
+
+const char* const TAG = "ScreenshotWindow";
+constexpr int REACTIVATE_MS = 50;
+constexpr int TRIM_DELAY_MS = 1500;
+
+bool double_left_bound(const ToolSettingsManager* settings)
+{
+    for (const QString& action : finishing_mouse_actions())
+        if (ToolSettingsManager::mouse_capture_binding(settings, action).split('+').last() ==
+            QLatin1String("doubleleft"))
+            return true;
+    return false;
+}
+
+QString effective_smart_selection_mode(const ToolSettingsManager* settings)
+{
+    const QString mode = settings->value(QStringLiteral("smart_selection_mode")).toString();
+    if (mode == QLatin1String("off") || mode == QLatin1String("window") || mode == QLatin1String("element"))
+        return mode;
+    return settings->smart_selection() ? QStringLiteral("window") : QStringLiteral("off");
+}
+
+// The parts of the construction, timed one after the other.
+class PartTimer {
+  public:
+    PartTimer() { clock_.start(); }
+    void mark(const QString& label, std::optional<double> fixed = std::nullopt)
+    {
+        const double now = clock_.nsecsElapsed() / 1e6;
+        parts_.emplace_back(label, fixed.value_or(now - last_));
+        last_ = now;
+    }
+    void total() { parts_.emplace_back(QStringLiteral("总计"), clock_.nsecsElapsed() / 1e6); }
+    QString text() const
+    {
+        QStringList out;
+        for (const auto& [label, ms] : parts_)
+            out << QStringLiteral("%1=%2ms").arg(label, QString::number(ms, 'f', 1));
+        return out.join(QStringLiteral(" | "));
+    }
+
+  private:
+    QElapsedTimer clock_;
+    double last_ = 0;
+    std::vector<std::pair<QString, double>> parts_;
+};
+
+} // namespace
+
+const QStringList& finishing_mouse_actions()
+{
+    static const QStringList actions = {QStringLiteral("copy"), QStringLiteral("pin"), QStringLiteral("save"),
+                                        QStringLiteral("quick_save"), QStringLiteral("close")};
+    return actions;
+}
+
+ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& image, std::optional<QRectF> geometry,
+                                   std::shared_ptr<SystemCursor> cursor)
+    : QWidget(nullptr), settings_(settings ? settings : ToolSettingsManager::instance())
+{
+    PartTimer timer;
+    if (!image.isNull() && geometry) {
+        screenshot_ = image;
+        geometry_ = *geometry;
+        cursor_ = std::move(cursor);
+        timer.mark(QStringLiteral("截屏"), 0.0);
+    } else {
+        grab_desktop(settings_->capture_include_cursor() ? SystemCursor::grab() : nullptr);
+        timer.mark(QStringLiteral("截屏"));
+    }
+    log_debug(
+        {"虚拟桌面: {width}x{height} at ({x}, {y})",
+         {{"width", geometry_.width()}, {"height", geometry_.height()}, {"x", geometry_.x()}, {"y", geometry_.y()}}},
+        TAG);
+    log_debug({"图像尺寸: {width}x{height}", {{"width", screenshot_.width()}, {"height", screenshot_.height()}}}, TAG);
+
+    // Bypassing the window manager keeps the editor above docks and panels too; the window then
+    // takes the keyboard itself when it is activated.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+    setAttribute(Qt::WA_TranslucentBackground, false);
+    setGeometry(QRect(static_cast<int>(geometry_.x()), static_cast<int>(geometry_.y()),
+                      static_cast<int>(geometry_.width()), static_cast<int>(geometry_.height())));
+
+    build_canvas();
+    timer.mark(QStringLiteral("Scene+View"));
+    actions_ = std::make_unique<ActionTools>(scene_, settings_, this);
+    mask_ = new MaskOverlayWidget(this, scene_->selection_model());
+    mask_->setGeometry(rect());
+    selection_overlay_ = new SelectionOverlayWidget(this, scene_->selection_item(), scene_->selection_model());
+    selection_overlay_->setGeometry(rect());
+    selection_overlay_->raise();
+    fullscreen_crosshair_ = settings_->capture_fullscreen_crosshair();
+    view_->attach_mask_overlay(fullscreen_crosshair_, mask_);
+    timer.mark(QStringLiteral("Action+Mask"));
+    timer.total();
+    log_debug({"[计时] 初始化完成 | {parts}", {{"parts", timer.text()}}}, TAG);
+
+    active_ = true;
+    gate_ = new InitialSelectionGate(this);
+    connect(gate_, &InitialSelectionGate::ready, this, &ScreenshotWindow::on_gate_ready);
+    gate_->arm(view_);
+}
+
+ScreenshotWindow::~ScreenshotWindow()
+{
+    try {
+        teardown();
+    } catch (const std::exception& e) {
+        log_exception(e, "销毁截图窗口", true);
+    }
+}
+
+void ScreenshotWindow::grab_desktop(const std::shared_ptr<SystemCursor>& cursor)
+{
+    CaptureService service;
+    DesktopCapture capture = service.capture_desktop(cursor);
+    screenshot_ = std::move(capture.image);
+    geometry_ = capture.geometry;
+    cursor_ = cursor;
+}
+
+void ScreenshotWindow::build_canvas()
+{
+    scene_ = new CanvasScene(screenshot_, geometry_, true);
+    view_ = new CanvasView(scene_, this, double_left_bound(settings_), settings_->cross_tool_selection());
+    view_->setGeometry(0, 0, width(), height());
+    smart_selection_mode_ = effective_smart_selection_mode(settings_);
+    smart_selection_enabled_ = smart_selection_mode_ != QLatin1String("off");
+    view_->configure_smart_selection(smart_selection_mode_);
+    view_->animate_smart_selection = settings_->smart_selection_animation();
+}
+
+QWidget* ScreenshotWindow::host_widget()
+{
+    return view_;
+}
+
+void ScreenshotWindow::on_gate_ready(CanvasView* view)
+{
+    if (ended_ || !active_ || view != view_)
+        return;
+    const QCursor shape(fullscreen_crosshair_ ? Qt::BlankCursor : Qt::CrossCursor);
+    setCursor(shape);
+    previous_focus_ = platform::keyboard_focus_window();
+    show();
+    if (QWindow* native = windowHandle())
+        native->setCursor(shape);
+    activateWindow();
+    raise();
+    setFocus(Qt::ActiveWindowFocusReason);
+    QTimer::singleShot(REACTIVATE_MS, this, [this] {
+        if (ended_ || !isVisible() || QApplication::activePopupWidget())
+            return;
+        activateWindow();
+        setFocus(Qt::ActiveWindowFocusReason);
+    });
+}
+
+void ScreenshotWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (ended_ || !smart_selection_enabled_)
+        return;
+    initial_smart_selection();
+}
+
+void ScreenshotWindow::initial_smart_selection()
+{
+    SelectionModel* model = scene_->selection_model();
+    if (model->is_confirmed())
+        return;
+    const QPoint pos = QCursor::pos();
+    const QRectF rect = view_->smart_selection_rect_at(QPointF(pos));
+    if (!(rect.width() > 0) || !(rect.height() > 0))
+        return;
+    model->set_drawn(true);
+    view_->show_selection_candidate(rect, false);
+    log_debug({"智能选区初始化: 鼠标位置({x}, {y}) -> 选区{rect}",
+               {{"x", pos.x()},
+                {"y", pos.y()},
+                {"rect",
+                 QStringLiteral("(%1, %2, %3, %4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())}}},
+              TAG);
+}
+
+void ScreenshotWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (ended_)
+        return;
+    for (QWidget* layer :
+         {static_cast<QWidget*>(view_), static_cast<QWidget*>(mask_), static_cast<QWidget*>(selection_overlay_)})
+        if (layer)
+            layer->setGeometry(0, 0, width(), height());
+}
+
+QString ScreenshotWindow::mouse_action_for(const QString& button, QMouseEvent* event) const
+{
+    for (const QString& action : finishing_mouse_actions())
+        if (mouse_binding_matches(ToolSettingsManager::mouse_capture_binding(settings_, action), event, button))
+            return action;
+    return {};
+}
+
+bool ScreenshotWindow::editing_text() const
+{
+    if (!scene_)
+        return false;
+    auto* text = dynamic_cast<QGraphicsTextItem*>(scene_->focusItem());
+    return text && text->hasFocus() &&
+           (text->textInteractionFlags() &
+            (Qt::TextEditable | Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
+}
+
+void ScreenshotWindow::handle_right_click(QMouseEvent* event)
+{
+    const QString action = mouse_action_for(QStringLiteral("right"), event);
+    if (action.isEmpty() || !actions_)
+        return;
+    if (action == QLatin1String("close") || !editing_text())
+        actions_->run_action(action);
+}
+
+std::optional<bool> ScreenshotWindow::has_double_click_action(QMouseEvent* event)
+{
+    return !mouse_action_for(QStringLiteral("doubleleft"), event).isEmpty();
+}
+
+bool ScreenshotWindow::handle_double_click(QMouseEvent* event)
+{
+    if (!actions_)
+        return false;
+    const QString action = mouse_action_for(QStringLiteral("doubleleft"), event);
+    return !action.isEmpty() && actions_->run_action(action);
+}
+
+QObject* ScreenshotWindow::end_session()
+{
+    if (!follow_up_parent_ && active_) {
+        follow_up_parent_ = new QObject(this);
+        hide();
+        emit session_ended();
+    }
+    return follow_up_parent_ ? follow_up_parent_ : this;
+}
+
+void ScreenshotWindow::close_session()
+{
+    if (!active_)
+        return;
+    deleteLater();
+    teardown();
+    schedule_working_set_trim(TRIM_DELAY_MS);
+}
+
+void ScreenshotWindow::closeEvent(QCloseEvent* event)
+{
+    if (!ended_)
+        close_session();
+    QWidget::closeEvent(event);
+}
+
+void ScreenshotWindow::teardown()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    ended_ = true;
+    if (gate_)
+        gate_->stop();
+    const bool was_visible = isVisible();
+    hide();
+    if (was_visible)
+        platform::give_keyboard_focus(previous_focus_);
+    const bool announced = follow_up_parent_ != nullptr;
+    try {
+        release_resources();
+    } catch (...) {
+        if (!announced)
+            emit session_ended();
+        throw;
+    }
+    if (!announced)
+        emit session_ended();
+}
+
+void ScreenshotWindow::release_resources()
+{
+    delete follow_up_parent_;
+    follow_up_parent_ = nullptr;
+    screenshot_ = QImage();
+    cursor_.reset();
+    actions_.reset();
+    if (view_)
+        view_->teardown();
+    if (scene_) {
+        scene_->disconnect(this);
+        scene_->selection_model()->disconnect(this);
+        scene_->background_item()->release_caches();
+        scene_->background_item()->setPixmap(QPixmap());
+        for (QGraphicsItem* item : scene_->items())
+            if (auto* pixmap = dynamic_cast<QGraphicsPixmapItem*>(item))
+                pixmap->setPixmap(QPixmap());
+        scene_->deleteLater();
+        scene_ = nullptr;
+    }
+    if (view_) {
+        view_->setScene(nullptr);
+        view_->setParent(nullptr);
+        view_->deleteLater();
+        view_ = nullptr;
+    }
+    log_info("截图会话资源释放完成", TAG);
+}
+
+} // namespace velqa

@@ -1,0 +1,155 @@
+// The capture editor on the test desktop with its two monitors, driven by the real pointer:
+// it lies over both monitors, a drag selects, a double click copies exactly the selected pixels
+// (read back by another client), a right click closes, and the keyboard goes back to the
+// window that had it.
+#include "canvas/canvas_scene.h"
+#include "canvas/selection_model.h"
+#include "screenshot/image_delivery.h"
+#include "screenshot/screenshot_window.h"
+#include "settings/tool_settings_manager.h"
+#include "tests/canvas/canvas_test_support.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x11_driver.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace velqa::test {
+namespace {
+
+QRect virtual_desktop()
+{
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens())
+        desktop = desktop.united(screen->geometry());
+    return desktop;
+}
+
+// Every pixel tells its desktop position, so any offset or scaling shows in the copy.
+QImage known_picture(const QRect& desktop)
+{
+    QImage image(desktop.size(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = qRgb(x % 251, y % 241, (x / 251 + 7 * (y / 241)) % 256);
+    }
+    return image;
+}
+
+QImage clipboard_png_from_another_client()
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
+    if (!xclip.waitForStarted(5000))
+        return {};
+    // The server asks this process for the data: keep its event loop turning meanwhile.
+    wait_until([&] { return xclip.state() == QProcess::NotRunning; }, 15000);
+    return QImage::fromData(xclip.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+class EditorOnDesktop : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ToolSettingsManager* settings = settings_store();
+        settings->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("off"));
+        settings->set_value(QStringLiteral("smart_selection"), false);
+        desktop = virtual_desktop();
+        picture = known_picture(desktop);
+    }
+
+    void open()
+    {
+        window = new ScreenshotWindow(settings_store(), picture, QRectF(desktop));
+        ended = std::make_unique<QSignalSpy>(window.data(), &ScreenshotWindow::session_ended);
+        ASSERT_TRUE(wait_until([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
+    }
+
+    void TearDown() override { delete window.data(); }
+
+    void drag(QPoint from, QPoint to)
+    {
+        input.move_to(from.x(), from.y());
+        input.sync();
+        input.button(1, true);
+        for (int i = 1; i <= 8; ++i) {
+            const QPoint p = from + (to - from) * i / 8;
+            input.move_to(p.x(), p.y());
+            input.sync();
+            wait_until([&] { return QCursor::pos() == p; }, 2000);
+        }
+        input.button(1, false);
+        input.sync();
+    }
+
+    void double_click(QPoint at)
+    {
+        input.move_to(at.x(), at.y());
+        for (int i = 0; i < 2; ++i) {
+            input.button(1, true);
+            input.button(1, false);
+        }
+        input.sync();
+    }
+
+    X11Driver input;
+    QRect desktop;
+    QImage picture;
+    QPointer<ScreenshotWindow> window;
+    std::unique_ptr<QSignalSpy> ended;
+};
+
+TEST_F(EditorOnDesktop, CoversBothMonitorsAndCopiesADragAcrossThemExactly)
+{
+    ASSERT_GE(QGuiApplication::screens().size(), 2) << "the test desktop has two monitors";
+    open();
+    EXPECT_EQ(window->geometry(), desktop);
+
+    // From the first monitor into the second.
+    const QRect first = QGuiApplication::screens()[0]->geometry();
+    const QPoint from(first.right() - 60, first.top() + 40);
+    const QPoint to(first.right() + 41, first.top() + 90);
+    drag(from, to);
+    SelectionModel* model = window->scene()->selection_model();
+    ASSERT_TRUE(wait_until([&] { return model->is_confirmed(); }));
+    const QRect selected(from - desktop.topLeft(), to - desktop.topLeft());
+    EXPECT_EQ(model->rect(), QRectF(selected.translated(desktop.topLeft())));
+
+    double_click(from + QPoint(30, 20));
+    ASSERT_TRUE(wait_until([&] { return ended->count() == 1; }));
+    ASSERT_TRUE(wait_for_clipboard_writes(10.0));
+    const QImage copied = clipboard_png_from_another_client();
+    ASSERT_EQ(copied.size(), selected.size());
+    EXPECT_EQ(copied, picture.copy(selected));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(ended->count(), 1);
+}
+
+TEST_F(EditorOnDesktop, RightClickClosesAndTheKeyboardGoesBack)
+{
+    ProbeWindow probe(desktop.left() + 20, desktop.top() + 20, 200, 120);
+    probe.focus();
+    ASSERT_TRUE(probe.has_focus());
+    open();
+    ASSERT_TRUE(wait_until([&] { return !probe.has_focus(); })) << "the editor takes the keyboard";
+    input.move_to(desktop.left() + 300, desktop.top() + 300);
+    input.button(3, true);
+    input.button(3, false);
+    input.sync();
+    ASSERT_TRUE(wait_until([&] { return ended->count() == 1; }));
+    EXPECT_TRUE(wait_until([&] { return probe.has_focus(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(ended->count(), 1);
+}
+
+} // namespace
+} // namespace velqa::test

@@ -1,0 +1,22 @@
+#pragma once
+// Small widget helpers the capture windows and the kit share: which modal window blocks a
+// widget, closing open popups before a capture, the widgets of a layout, and a readable text
+// colour on a background. GUI thread only.
+
+#include <QColor>
+#include <QList>
+
+class QLayout;
+class QWidget;
+
+namespace velqa {
+
+// The visible modal top-level widget that blocks widget (null: any application-modal one), or
+// null when none does. A dialog widget lies inside is never its own blocker.
+QWidget* find_app_modal_window(QWidget* widget);
+void close_active_popups();
+// The widgets of the layout's items in order; spacers and nested layouts are skipped.
+QList<QWidget*> layout_widgets(QLayout* layout);
+QColor contrast_text_color(const QColor& background);
+
+} // namespace velqa
