@@ -1,12 +1,14 @@
 #include "frame_profile.hpp"
 
-#include "parallel.hpp"
+#include "engine_parallel.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
 namespace velqa::longstitch {
+
+using engine::parallel_for;
 
 namespace {
 
