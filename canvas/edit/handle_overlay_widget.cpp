@@ -6,6 +6,7 @@
 #include "core/logger.h"
 #include "ui/kit/fluent_icon.h"
 #include "ui/svg_icons.h"
+#include "ui/widget_helpers.h"
 
 #include <QFileInfo>
 #include <QPaintEvent>
@@ -86,12 +87,6 @@ void paint_button(QPainter& painter, const EditHandle& handle, QPointF at, bool 
 }
 
 } // namespace
-
-QColor contrast_text_color(const QColor& background)
-{
-    const double luma = 0.299 * background.red() + 0.587 * background.green() + 0.114 * background.blue();
-    return luma > 150 ? QColor(20, 20, 20) : QColor(Qt::white);
-}
 
 HandleOverlayWidget::HandleOverlayWidget(CanvasView* view) : QWidget(view->viewport()), view_(view)
 {

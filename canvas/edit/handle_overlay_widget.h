@@ -36,7 +36,5 @@ class HandleOverlayWidget : public QWidget {
 void paint_handles(QPainter& painter, LayerEditor& editor);
 void draw_button_glyph(QPainter& painter, const EditHandle& handle, QPointF centre, const QColor& colour);
 QCursor rotate_cursor();
-// Dark text on light colours, white on dark ones.
-QColor contrast_text_color(const QColor& background);
 
 } // namespace velqa
