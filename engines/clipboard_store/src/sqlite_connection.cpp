@@ -264,7 +264,10 @@ std::int64_t Connection::last_insert_id() const
 
 Transaction::Transaction(Connection& connection, std::string_view begin_prefix) : connection_(connection)
 {
-    connection_.execute("BEGIN DEFERRED", begin_prefix);
+    // Every transaction of the store writes. Taking the write lock at the start lets the busy
+    // timeout wait out another process's writer; a deferred one that read first fails at once
+    // when that writer commits in between, because its snapshot can no longer be written.
+    connection_.execute("BEGIN IMMEDIATE", begin_prefix);
 }
 
 Transaction::~Transaction()

@@ -88,7 +88,7 @@ class Connection {
     std::list<std::pair<std::string, sqlite3_stmt*>> cache_;
 };
 
-// "BEGIN DEFERRED" on construction; "ROLLBACK" on destruction unless committed.
+// "BEGIN IMMEDIATE" on construction; "ROLLBACK" on destruction unless committed.
 class Transaction {
   public:
     Transaction(Connection& connection, std::string_view begin_prefix);
