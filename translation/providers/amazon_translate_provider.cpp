@@ -106,17 +106,13 @@ TranslationResult AmazonTranslateProvider::translate(const TranslationRequest& r
         }
     }
     const HttpResponse response = post_to_service(signed_request.url, headers, body, request.timeout_seconds);
-    if (response.outcome == HttpOutcome::HttpError) {
-        return error_result(response);
+    const JsonReply read = read_json_reply(response, request.timeout_seconds,
+                                           {kService, kTag, "Failed to parse Amazon Translate response"},
+                                           [this](const HttpResponse& r) { return error_result(r); });
+    if (!read.value) {
+        return read.failure;
     }
-    if (auto failure = transport_failure(response, request.timeout_seconds, kService, kTag)) {
-        return *failure;
-    }
-    const auto reply = parse_json_reply(response.body);
-    if (!reply) {
-        log_final_error(kTag, "Amazon Translate response error: invalid JSON");
-        return TranslationResult::failure(TranslationErrorKind::Other, "Failed to parse Amazon Translate response");
-    }
+    const auto& reply = read.value;
     const QJsonObject object = reply->toObject();
     const QString text = json_value_text(object.value("TranslatedText"));
     if (text.isEmpty()) {

@@ -104,17 +104,12 @@ TranslationResult AzureTranslateProvider::translate(const TranslationRequest& re
         return TranslationResult::failure(TranslationErrorKind::NotConfigured, kNotConfigured);
     }
     const HttpResponse response = send({request.text}, request);
-    if (response.outcome == HttpOutcome::HttpError) {
-        return error_result(response);
+    const JsonReply read = read_json_reply(response, request.timeout_seconds, {kService, kTag, kUnparsed},
+                                           [this](const HttpResponse& r) { return error_result(r); });
+    if (!read.value) {
+        return read.failure;
     }
-    if (auto failure = transport_failure(response, request.timeout_seconds, kService, kTag)) {
-        return *failure;
-    }
-    const auto reply = parse_json_reply(response.body);
-    if (!reply) {
-        log_final_error(kTag, "Azure Translate response error: invalid JSON");
-        return TranslationResult::failure(TranslationErrorKind::Other, kUnparsed);
-    }
+    const auto& reply = read.value;
     const QJsonArray elements = reply->toArray();
     if (!reply->isArray() || elements.isEmpty()) {
         return TranslationResult::failure(TranslationErrorKind::Other, kInvalid);

@@ -163,17 +163,13 @@ TranslationResult BaiduTranslateProvider::request_translation(const QString& que
     const HttpResponse response =
         post_to_service(baidu_translate_endpoint(), {{"Content-Type", "application/json"}},
                         compact_json(request_body(query, request, salt)), request.timeout_seconds);
-    if (response.outcome == HttpOutcome::HttpError) {
-        return error_result(response);
+    const JsonReply read =
+        read_json_reply(response, request.timeout_seconds, {kService, kTag, "Failed to parse Baidu Translate response"},
+                        [this](const HttpResponse& r) { return error_result(r); });
+    if (!read.value) {
+        return read.failure;
     }
-    if (auto failure = transport_failure(response, request.timeout_seconds, kService, kTag)) {
-        return *failure;
-    }
-    const auto reply = parse_json_reply(response.body);
-    if (!reply) {
-        log_final_error(kTag, "Baidu Translate response error: invalid JSON");
-        return TranslationResult::failure(TranslationErrorKind::Other, "Failed to parse Baidu Translate response");
-    }
+    const auto& reply = read.value;
     return reply_result(*reply, lines);
 }
 

@@ -74,17 +74,12 @@ TranslationResult GoogleTranslateProvider::translate(const TranslationRequest& r
         return TranslationResult::failure(TranslationErrorKind::NotConfigured, kNotConfigured);
     }
     const HttpResponse response = send(compact_json(body_object(request.text, request)), request.timeout_seconds);
-    if (response.outcome == HttpOutcome::HttpError) {
-        return error_result(response);
+    const JsonReply read = read_json_reply(response, request.timeout_seconds, {kService, kTag, kUnparsed},
+                                           [this](const HttpResponse& r) { return error_result(r); });
+    if (!read.value) {
+        return read.failure;
     }
-    if (auto failure = transport_failure(response, request.timeout_seconds, kService, kTag)) {
-        return *failure;
-    }
-    const auto reply = parse_json_reply(response.body);
-    if (!reply) {
-        log_final_error(kTag, "Google Translate response error: invalid JSON");
-        return TranslationResult::failure(TranslationErrorKind::Other, kUnparsed);
-    }
+    const auto& reply = read.value;
     const QJsonArray translations = reply->toObject().value("data").toObject().value("translations").toArray();
     if (translations.isEmpty()) {
         return TranslationResult::failure(TranslationErrorKind::Other, kInvalid);

@@ -108,17 +108,13 @@ TranslationResult TencentTranslateProvider::translate(const TranslationRequest& 
 
 TranslationResult TencentTranslateProvider::response_result(const HttpResponse& response, int timeout_seconds) const
 {
-    if (response.outcome == HttpOutcome::HttpError) {
-        return error_result(response);
+    const JsonReply read =
+        read_json_reply(response, timeout_seconds, {kService, kTag, "Failed to parse Tencent MT response"},
+                        [this](const HttpResponse& r) { return error_result(r); });
+    if (!read.value) {
+        return read.failure;
     }
-    if (auto failure = transport_failure(response, timeout_seconds, kService, kTag)) {
-        return *failure;
-    }
-    const auto reply = parse_json_reply(response.body);
-    if (!reply) {
-        log_final_error(kTag, "Tencent MT response error: invalid JSON");
-        return TranslationResult::failure(TranslationErrorKind::Other, "Failed to parse Tencent MT response");
-    }
+    const auto& reply = read.value;
     return reply_result(*reply);
 }
 

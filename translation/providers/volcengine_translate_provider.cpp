@@ -159,17 +159,13 @@ BatchTranslationResult VolcengineTranslateProvider::translate_batch(const QList<
 
 TranslationResult VolcengineTranslateProvider::response_result(const HttpResponse& response, int timeout) const
 {
-    if (response.outcome == HttpOutcome::HttpError) {
-        return error_result(response);
+    const JsonReply read =
+        read_json_reply(response, timeout, {kService, kTag, "Failed to parse Volcengine MT response"},
+                        [this](const HttpResponse& r) { return error_result(r); });
+    if (!read.value) {
+        return read.failure;
     }
-    if (auto failure = transport_failure(response, timeout, kService, kTag)) {
-        return *failure;
-    }
-    const auto reply = parse_json_reply(response.body);
-    if (!reply) {
-        log_final_error(kTag, "Volcengine MT response error: invalid JSON");
-        return TranslationResult::failure(TranslationErrorKind::Other, "Failed to parse Volcengine MT response");
-    }
+    const auto& reply = read.value;
     return reply_result(*reply);
 }
 

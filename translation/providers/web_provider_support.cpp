@@ -1,6 +1,7 @@
 #include "translation/providers/web_provider_support.h"
 
 #include "core/logger.h"
+#include "translation/reply_functions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,6 +44,23 @@ std::optional<TranslationResult> transport_failure(const HttpResponse& response,
                                           "Network error: " + response.message);
     }
     return std::nullopt;
+}
+
+JsonReply read_json_reply(const HttpResponse& response, int timeout_seconds, const ReplyService& from,
+                          const std::function<TranslationResult(const HttpResponse&)>& http_error)
+{
+    if (response.outcome == HttpOutcome::HttpError) {
+        return {std::nullopt, http_error(response)};
+    }
+    if (auto failure = transport_failure(response, timeout_seconds, from.service, from.tag)) {
+        return {std::nullopt, *failure};
+    }
+    auto value = parse_json_reply(response.body);
+    if (!value) {
+        log_final_error(from.tag, from.service + " response error: invalid JSON");
+        return {std::nullopt, TranslationResult::failure(TranslationErrorKind::Other, from.unparsed)};
+    }
+    return {std::move(value), {}};
 }
 
 QByteArray compact_json(const QJsonObject& object)

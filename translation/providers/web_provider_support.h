@@ -8,7 +8,9 @@
 #include "translation/translation_provider.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 
+#include <functional>
 #include <optional>
 
 namespace velqa {
@@ -24,6 +26,23 @@ void log_final_warning(const QString& tag, const QString& text);
 // for any other outcome.
 std::optional<TranslationResult> transport_failure(const HttpResponse& response, int timeout_seconds,
                                                    const QString& service, const QString& tag, bool log = true);
+
+// Who answered a reply, for its log lines and its parse failure.
+struct ReplyService {
+    QString service; // "Amazon Translate": the log lines' name
+    QString tag;
+    QString unparsed; // the failure text of a body that is no JSON
+};
+
+// A JSON reply before the provider reads its own fields: the parsed body, or the failure to
+// return (the provider's own for an HTTP error status, the time-out or network failure, or the
+// unparsed text with "<service> response error: invalid JSON" logged).
+struct JsonReply {
+    std::optional<QJsonValue> value;
+    TranslationResult failure;
+};
+JsonReply read_json_reply(const HttpResponse& response, int timeout_seconds, const ReplyService& from,
+                          const std::function<TranslationResult(const HttpResponse&)>& http_error);
 
 QByteArray compact_json(const QJsonObject& object);
 QByteArray compact_json(const QJsonArray& array);
