@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -88,16 +89,27 @@ class HintedCopy {
     }
     ~HintedCopy()
     {
+        // Wake the server even when nobody took the clipboard over (a failed assertion above).
+        xcb_client_message_event_t wake{};
+        wake.response_type = XCB_CLIENT_MESSAGE;
+        wake.format = 32;
+        wake.window = window_;
+        wake.type = targets_;
+        xcb_send_event(c_, 0, window_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&wake));
+        xcb_flush(c_);
         server_.join();
         xcb_disconnect(c_);
     }
+
+    // How many TARGETS requests were answered: the first one means a capture has begun.
+    int targets_served() const { return targets_served_.load(); }
 
   private:
     void serve()
     {
         while (xcb_generic_event_t* event = xcb_wait_for_event(c_)) {
             const std::uint8_t type = event->response_type & 0x7F;
-            if (type == XCB_SELECTION_CLEAR) {
+            if (type == XCB_SELECTION_CLEAR || type == XCB_CLIENT_MESSAGE) {
                 std::free(event);
                 return;
             }
@@ -130,6 +142,9 @@ class HintedCopy {
         }
         xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&reply));
         xcb_flush(c_);
+        if (request.target == targets_) {
+            ++targets_served_;
+        }
     }
 
     std::string text_;
@@ -137,6 +152,7 @@ class HintedCopy {
     xcb_connection_t* c_ = nullptr;
     xcb_window_t window_ = 0;
     xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0, hint_ = 0;
+    std::atomic<int> targets_served_{0};
     std::thread server_;
 };
 
@@ -304,8 +320,9 @@ TEST_F(ClipboardDesktop, CopiesMarkedSecretStayOutUnlessPrivateOnesAreRecorded)
         const std::size_t before = count();
         {
             HintedCopy hinted(secret);
-            // The hinted copy's capture runs and ends before the clipboard moves on.
-            ASSERT_TRUE(velqa::test::wait_until([&] { return pyclipboard_capture_in_progress(store) > 0; }));
+            // The hinted copy's capture runs and ends before the clipboard moves on: it asked for
+            // the targets while it was in progress, so no capture in progress afterwards means done.
+            ASSERT_TRUE(velqa::test::wait_until([&] { return hinted.targets_served() > 0; }));
             ASSERT_TRUE(velqa::test::wait_until([&] { return pyclipboard_capture_in_progress(store) == 0; }));
             xclip_copy("next after " + secret);
         }
