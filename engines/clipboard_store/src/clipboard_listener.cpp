@@ -81,10 +81,9 @@ bool current(std::uint64_t generation)
     return process_state().listening.load() && state().generation.load() == generation;
 }
 
-void listen(CaptureHandler handler, std::uint64_t generation)
+void listen(CaptureHandler handler, std::uint64_t generation, std::shared_ptr<ClipboardWatcher> watcher)
 {
     platform::base::set_current_thread_name("clipboard-listener");
-    auto watcher = std::make_shared<ClipboardWatcher>();
     {
         std::lock_guard lock(state().watcher_lock);
         if (!current(generation)) {
@@ -140,8 +139,11 @@ void start_listener(VqClipboard& store, VqClipboardItemCallback callback, void* 
         handler.images = images_folder(store.database->path);
     }
     handler.notice = send_notice;
+    // The watcher selects its notices before the start returns, so a copy made right after the
+    // start is never missed.
+    auto watcher = std::make_shared<ClipboardWatcher>();
     try {
-        s.thread = std::thread(listen, std::move(handler), generation);
+        s.thread = std::thread(listen, std::move(handler), generation, std::move(watcher));
     } catch (const std::system_error& error) {
         process_state().listening.store(false);
         throw StoreError(std::string("failed to spawn thread: ") + error.what());
