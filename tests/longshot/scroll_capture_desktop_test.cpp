@@ -122,9 +122,11 @@ TEST(ScrollCaptureDesktop, DraggingTheBottomEdgeExtendsTheCapturedRectangle)
 
     QPointer<ScrollCaptureWindow> window = open_scroll_capture(region, nullptr);
     ASSERT_NE(window, nullptr);
-    QSignalSpy frames(window->stitcher(), &IncrementalStitcher::frame_done);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 1; }, 10000)) << "the first frame";
-    QTest::qWait(50); // the queued result reaches the window after the spy
+    // Queued after the window's own connection, so it runs once the window has taken the result.
+    int results_taken = 0;
+    QObject::connect(
+        window->stitcher(), &IncrementalStitcher::frame_done, window, [&] { ++results_taken; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results_taken >= 1; }, 10000)) << "the first frame";
 
     // The top edge cannot move inward: a drag of it back down leaves the rectangle as it was.
     const int bottom = window->height() - 1;

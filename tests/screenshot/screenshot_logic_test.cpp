@@ -281,10 +281,8 @@ TEST(InitialSelectionGate, ReadyAtOnceWithoutSmartSelectionAndNeverForAGoneView)
     gate.stop();
     delete view;
     gate.arm(nullptr);
-    QObject later;
-    bool passed = false;
-    QTimer::singleShot(400, &later, [&] { passed = true; }); // past the deadline
-    ASSERT_TRUE(wait_until([&] { return passed; }));
+    ASSERT_TRUE(gate.is_armed());
+    ASSERT_TRUE(wait_until([&] { return !gate.is_armed(); })); // its deadline has fired
     EXPECT_EQ(ready.count(), 0);
 }
 
