@@ -8,6 +8,7 @@
 #include "app/instance_channel.h"
 #include "app/ocr_startup.h"
 #include "app/pin_request_queue.h"
+#include "app/theme_icon.h"
 #include "capture/capture_service.h"
 #include "capture/msaa_element_finder.h"
 #include "core/background_tasks.h"
@@ -41,12 +42,11 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QSvgRenderer>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -211,34 +211,6 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     preload_ = std::make_unique<PreloadManager>(host);
 }
 
-// The applications menu finds the entry's icon by name in the user's icon theme: the program's
-// own drawing, at its scalable size and the sizes menus pick.
-static void install_theme_icon()
-{
-    const QString icons =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/icons/hicolor");
-    const QString scalable = icons + QStringLiteral("/scalable/apps");
-    if (QDir().mkpath(scalable)) {
-        QFile::remove(scalable + QStringLiteral("/velqa.svg"));
-        QFile::copy(resource_path(TRAY_ICON_RESOURCE), scalable + QStringLiteral("/velqa.svg"));
-    }
-    QSvgRenderer drawing(resource_path(TRAY_ICON_RESOURCE));
-    if (!drawing.isValid())
-        return;
-    for (const int size : {16, 32, 48, 64, 128, 256}) {
-        const QString folder = icons + QStringLiteral("/%1x%1/apps").arg(size);
-        if (!QDir().mkpath(folder))
-            continue;
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        drawing.render(&painter, QRectF(0, 0, size, size));
-        painter.end();
-        image.save(folder + QStringLiteral("/velqa.png"), "PNG");
-    }
-}
-
 void MainApp::update_notification_identity()
 {
     if (is_packaged_app() || !test_sandbox_variable().isEmpty())
@@ -248,10 +220,14 @@ void MainApp::update_notification_identity()
     QStringList legacy{QStringLiteral("velqa")};
     legacy.removeAll(name);
     const QString target = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-    install_theme_icon();
-    std::thread([folder, name, legacy, target] {
-        run_guarded_thread_body(QStringLiteral("StartMenuShortcut"),
-                                [&] { ensure_start_menu_shortcut(folder, name, legacy, target, APP_USER_MODEL_ID); });
+    const QString icons =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/icons/hicolor");
+    const QString drawing = resource_path(TRAY_ICON_RESOURCE);
+    std::thread([folder, name, legacy, target, icons, drawing] {
+        run_guarded_thread_body(QStringLiteral("StartMenuShortcut"), [&] {
+            install_theme_icon(icons, drawing);
+            ensure_start_menu_shortcut(folder, name, legacy, target, APP_USER_MODEL_ID);
+        });
     }).detach();
 }
 

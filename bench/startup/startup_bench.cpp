@@ -161,26 +161,47 @@ std::optional<double> start_to_tray(TrayWatch& tray, const Peer& peer, const Fre
     return std::nullopt;
 }
 
-void measure_peer(TrayWatch& tray, const Peer& peer)
-{
+struct StartFigures {
     std::vector<double> to_tray;
     double idle_rss = -1;
+};
+
+// One start in the given home: the time to the icon, and on request the idle RSS before the stop.
+void start_once(TrayWatch& tray, const Peer& peer, const FreshHome& home, bool idle, StartFigures& figures)
+{
+    pid_t pid = -1;
+    const std::optional<double> ms = start_to_tray(tray, peer, home, pid);
+    if (ms)
+        figures.to_tray.push_back(*ms);
+    if (idle && ms && pid > 0) {
+        std::this_thread::sleep_for(IDLE_TIME);
+        figures.idle_rss = rss_mb(pid);
+    }
+    if (pid > 0)
+        stop(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+// A first start has no settings yet (a program may greet the user and finish its set-up first);
+// a later start is the everyday one at sign-in, in a home that an earlier start has set up.
+void measure_peer(TrayWatch& tray, const Peer& peer)
+{
+    StartFigures first;
     for (int run = 0; run < TRAY_RUNS; ++run) {
         FreshHome home;
-        pid_t pid = -1;
-        const std::optional<double> ms = start_to_tray(tray, peer, home, pid);
-        if (ms)
-            to_tray.push_back(*ms);
-        if (run == 0 && ms && pid > 0) {
-            std::this_thread::sleep_for(IDLE_TIME);
-            idle_rss = rss_mb(pid);
-        }
-        if (pid > 0)
-            stop(pid);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        start_once(tray, peer, home, run == 0, first);
     }
-    std::printf("%-10s %14.1f %10zu/%d %14.1f\n", peer.name.c_str(), median(to_tray), to_tray.size(), TRAY_RUNS,
-                idle_rss);
+    StartFigures later;
+    {
+        FreshHome home;
+        StartFigures set_up;
+        start_once(tray, peer, home, false, set_up);
+        for (int run = 0; run < TRAY_RUNS; ++run)
+            start_once(tray, peer, home, run == 0, later);
+    }
+    std::printf("%-10s %12.1f %12.1f %10zu/%d %12.1f %12.1f\n", peer.name.c_str(), median(first.to_tray),
+                median(later.to_tray), first.to_tray.size() + later.to_tray.size(), 2 * TRAY_RUNS, first.idle_rss,
+                later.idle_rss);
 }
 
 void measure_forwarded(TrayWatch& tray, const std::string& velqa)
@@ -238,10 +259,12 @@ int main(int argc, char** argv)
         {"flameshot", {"flameshot"}},
         {"copyq", {"copyq"}},
     };
-    std::printf("start to tray icon: median of %d fresh starts; idle RSS after %lld s (first start)\n", TRAY_RUNS,
-                static_cast<long long>(IDLE_TIME.count()));
-    std::printf("targets for velqa: under 400 ms to the tray, idle RSS under 60 MB\n\n");
-    std::printf("%-10s %14s %12s %14s\n", "program", "to tray (ms)", "runs", "idle RSS (MB)");
+    std::printf("start to tray icon: median of %d first starts (fresh home) and of %d later starts (a home an\n"
+                "earlier start has set up); idle RSS after %lld s of each kind\n",
+                TRAY_RUNS, TRAY_RUNS, static_cast<long long>(IDLE_TIME.count()));
+    std::printf("targets for velqa: to the tray at or below the faster peer, idle RSS under 40 MB\n\n");
+    std::printf("%-10s %12s %12s %12s %12s %12s\n", "program", "first (ms)", "later (ms)", "runs", "RSS first",
+                "RSS later");
     for (const Peer& peer : peers) {
         if (peer.name != "velqa" && system(("command -v " + peer.args[0] + " >/dev/null").c_str()) != 0) {
             std::printf("%-10s not installed (bench/packages.txt)\n", peer.name.c_str());
