@@ -30,7 +30,7 @@ QIcon painted_icon(int size, const std::function<void(QPainter&, double)>& paint
 
 QIcon plus_icon(const QColor& color)
 {
-    return painted_icon(16, [color](QPainter& painter, double s) {
+    return painted_icon(dialog_px(16), [color](QPainter& painter, double s) {
         painter.setPen(QPen(color, s / 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawLine(QPointF(0.5 * s, 0.2 * s), QPointF(0.5 * s, 0.8 * s));
         painter.drawLine(QPointF(0.2 * s, 0.5 * s), QPointF(0.8 * s, 0.5 * s));
@@ -39,7 +39,7 @@ QIcon plus_icon(const QColor& color)
 
 QIcon lock_icon(const QColor& color, bool locked)
 {
-    return painted_icon(16, [color, locked](QPainter& painter, double s) {
+    return painted_icon(dialog_px(16), [color, locked](QPainter& painter, double s) {
         painter.setPen(QPen(color, s / 10, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(0.2 * s, 0.45 * s, 0.6 * s, 0.45 * s), 0.08 * s, 0.08 * s);

@@ -17,6 +17,7 @@ namespace velqa {
 struct UIThemeTokens;
 
 // A size × size icon (device pixels follow the application's ratio) painted by paint(painter, size).
+// The lock and the "+" are 16 dialog pixels, so they stay sharp at every dialog scale.
 QIcon painted_icon(int size, const std::function<void(QPainter&, double)>& paint);
 QIcon plus_icon(const QColor& color);
 QIcon lock_icon(const QColor& color, bool locked);

@@ -16,6 +16,7 @@
 #include "ui/kit/kit_style.h"
 #include "ui/kit/segmented_widget.h"
 #include "ui/kit/standard_dialog.h"
+#include "ui/kit/switch_button.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -252,7 +253,7 @@ QWidget* SaveImageDialog::build_path_block()
     folder_field_->setText(QDir::toNativeSeparators(usable ? last : settings_->screenshot_save_path()));
     folder_field_->setCursorPosition(0);
     change_button_ = new PushButton(tr_save("Change"), block);
-    change_button_->setFixedSize(dialog_px(78), dialog_px(34));
+    change_button_->setFixedHeight(dialog_px(34));
     auto* row = new QHBoxLayout;
     row->setSpacing(dialog_px(8));
     row->addWidget(folder_field_, 1);
@@ -355,7 +356,7 @@ QWidget* SaveImageDialog::build_quality_block()
     layout->addLayout(scale_row);
     layout->addSpacing(dialog_px(6));
 
-    size_limit_box_ = new QCheckBox(tr_save("Default size limit"), block);
+    size_limit_box_ = new CheckBox(tr_save("Default size limit"), block);
     size_limit_box_->setChecked(settings_->save_dialog_size_limited());
     auto* limit_frame = new QFrame(block);
     limit_frame->setObjectName(QStringLiteral("sizeInput"));
@@ -789,6 +790,11 @@ void SaveImageDialog::apply_theme()
     image_size_label_->setStyleSheet(info);
     save_button_->setFixedHeight(dialog_px(34));
     change_button_->setFixedHeight(dialog_px(34));
+    // 78 wide unless the kit's padding needs more for the text in its polished font.
+    change_button_->setMinimumWidth(0);
+    change_button_->setMaximumWidth(QWIDGETSIZE_MAX);
+    change_button_->ensurePolished();
+    change_button_->setFixedWidth(std::max(dialog_px(78), change_button_->sizeHint().width()));
     const bool locked = aspect_lock_->isChecked();
     aspect_lock_->setIcon(lock_icon(parse_color(locked ? tokens.accent : tokens.text_secondary), locked));
     const IconArg sync = FluentIcon::Sync;

@@ -185,6 +185,11 @@ UploadTargetDialog::UploadTargetDialog(const upload::Target& target, const QList
     connect(test_button_, &QPushButton::clicked, this, &UploadTargetDialog::run_test);
 
     finishLayout();
+    // Fixed to their text once the dialog's scaled font is in place.
+    for (QLabel* caption : std::as_const(captions_)) {
+        caption->ensurePolished();
+        caption->setFixedWidth(caption->fontMetrics().horizontalAdvance(caption->text()) + dialog_px(4));
+    }
     test_result_->setMinimumHeight(3 * test_result_->fontMetrics().lineSpacing() + 4);
     refresh_preview();
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -200,8 +205,9 @@ void UploadTargetDialog::add_row(const QString& key, const char* label, QWidget*
     const int row = grid_->rowCount();
     auto* caption = new CaptionLabel(tr_target(label), this);
     caption->setWordWrap(false);
+    caption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    caption->setFixedWidth(caption->sizeHint().width());
+    captions_.append(caption);
     grid_->addWidget(caption, row, 0);
     grid_->addWidget(widget, row, 1);
     auto* edit = qobject_cast<QLineEdit*>(widget);

@@ -58,6 +58,7 @@ class UploadTargetDialog : public FluentDialog {
     QList<upload::Target> others_;
     QHash<QString, QLineEdit*> fields_;
     QHash<QString, QLabel*> error_labels_;
+    QList<QLabel*> captions_;
     QList<QPair<QLineEdit*, QString>> rows_;
     QComboBox* preset_box_ = nullptr;
     QComboBox* addressing_box_ = nullptr;
