@@ -68,6 +68,17 @@ bool write_image_file(const QImage& image, const QString& path, const QString& f
     return written;
 }
 
+bool write_file_bytes(const QString& path, const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!written)
+        file.cancelWriting();
+    return written;
+}
+
 QByteArray encode_image(const QImage& image, const QString& format, const SaveOptions& options)
 {
     if (image.isNull())

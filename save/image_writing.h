@@ -26,6 +26,8 @@ struct QualityEncoding {
 // An empty format is taken from the path's extension. A failed write leaves the path's earlier
 // content and discards the path when it was an empty reservation.
 bool write_image_file(const QImage& image, const QString& path, const QString& format, const SaveOptions& options);
+// Writes already encoded bytes the same way; false for empty bytes (nothing is touched then).
+bool write_file_bytes(const QString& path, const QByteArray& bytes);
 // Applies the format's options to a writer set up on a file or device and writes.
 bool write_with_image_writer(QImageWriter& writer, const QImage& image, const QString& format,
                              const SaveOptions& options);

@@ -4,12 +4,21 @@
 #include "canvas/selection_model.h"
 #include "canvas/tools/tool_controller.h"
 #include "core/logger.h"
+#include "save/file_naming.h"
+#include "save/save_image_with_dialog.h"
 #include "screenshot/action_host.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/image_delivery.h"
+#include "settings/tool_settings_manager.h"
 #include "ui/ui_scale_manager.h"
 
+#include <QCoreApplication>
+#include <QEventLoopLocker>
 #include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QTimer>
+
+#include <memory>
 
 namespace velqa {
 
@@ -113,6 +122,28 @@ void ActionTools::handle_pin(bool close)
         close_window();
 }
 
+void ActionTools::handle_save(bool close)
+{
+    switch_to_cursor_tool();
+    QRectF rect = selection_rect();
+    if (!(rect.width() > 0) || !(rect.height() > 0))
+        rect = scene_->sceneRect();
+    else
+        remember_region(rect);
+    ToolSettingsManager* settings = settings_ ? settings_ : ToolSettingsManager::instance();
+    const QString name = capture_file_name(*settings, 0, {});
+    const QImage image = export_.render_selection(rect);
+    if (!window_ || !close) {
+        save_image_with_dialog(window_, image, name, settings);
+        return;
+    }
+    close_window();
+    // A one-shot start stays alive while the dialog is open.
+    auto keep_alive = std::make_shared<QEventLoopLocker>();
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [keep_alive, image, name, settings] { save_image_with_dialog(nullptr, image, name, settings); });
+}
+
 bool ActionTools::run_action(const QString& name)
 {
     if (name == QLatin1String("close")) {
@@ -129,6 +160,10 @@ bool ActionTools::run_action(const QString& name)
     }
     if (name == QLatin1String("pin")) {
         handle_pin(true);
+        return true;
+    }
+    if (name == QLatin1String("save")) {
+        handle_save(true);
         return true;
     }
     return false;

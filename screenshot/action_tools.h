@@ -23,7 +23,10 @@ class ActionTools {
 
     void handle_copy();
     void handle_pin(bool close);
-    // "close", "copy" and "pin"; false for any other name, and for every name but "close" while
+    // The save dialog for the selection; with close the window ends first and the dialog runs
+    // on the next turn of the event loop, without a parent.
+    void handle_save(bool close);
+    // "close", "copy", "pin" and "save"; false for any other name, and for every name but "close" while
     // no selection with area is confirmed.
     bool run_action(const QString& name);
 

@@ -6,6 +6,7 @@
 #include "canvas/mask_overlay_widget.h"
 #include "canvas/selection_item.h"
 #include "canvas/selection_model.h"
+#include "save/save_image_dialog.h"
 #include "screenshot/action_tools.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/clipboard_payload.h"
@@ -17,12 +18,15 @@
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/support/wait_until.h"
+#include "ui/kit/inputs.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsRectItem>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -390,6 +394,30 @@ TEST_F(EditorWindow, PinHandsThePlainCaptureOverAndCopiesToo)
     EXPECT_EQ(QImage::fromData(QGuiApplication::clipboard()->mimeData()->data("image/png"), "PNG").size(),
               QSize(30, 40));
     EXPECT_EQ(spy->count(), 1);
+}
+
+TEST_F(EditorWindow, SaveEndsTheSessionAndOpensTheSaveDialogOnTheSelection)
+{
+    select({10, 20, 30, 40});
+    QSize shown;
+    QString name;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<SaveImageDialog*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            shown = dialog->target_size();
+            name = dialog->name_field()->text();
+            dialog->reject();
+        }
+    });
+    answer.start(5);
+    ASSERT_TRUE(window->actions()->run_action(QStringLiteral("save")));
+    EXPECT_EQ(spy->count(), 1);
+    ASSERT_TRUE(test::wait_until([&] { return shown.isValid(); }, 10000));
+    EXPECT_EQ(shown, QSize(30, 40));
+    EXPECT_TRUE(QRegularExpression("^\\d{8}_\\d{6}$").match(name).hasMatch()) << name.toStdString();
 }
 
 TEST_F(EditorWindow, ResourcesGoAtTheEndOfTheSession)
