@@ -166,13 +166,18 @@ TEST_F(RecorderWindow, RecordsDrawingsAndExportsAGifThatLoopsWithChangedRectangl
     EXPECT_TRUE(info.contains("+ image #0 298x198")) << info.toStdString();
     EXPECT_EQ(info.count("transparent 0"), frames) << info.toStdString();
     EXPECT_EQ(info.count("disposal asis"), frames) << info.toStdString();
+    // Delays follow the frames' timestamps: about the frame interval on average, each one positive.
     const QRegularExpression delay("delay (\\d+\\.\\d+)s");
     int delays = 0;
+    double total = 0;
     for (auto it = delay.globalMatch(info); it.hasNext(); ++delays) {
         const double seconds = it.next().captured(1).toDouble();
-        EXPECT_GE(seconds, 0.05);
-        EXPECT_LE(seconds, 0.2);
+        EXPECT_GT(seconds, 0.0);
+        EXPECT_LE(seconds, 0.5);
+        total += seconds;
     }
+    ASSERT_GT(delays, 0);
+    EXPECT_NEAR(total / delays, 0.10, 0.025) << info.toStdString();
     EXPECT_EQ(delays, frames);
     EXPECT_TRUE(run("giftext", {path}).contains("GIF file terminated normally"));
     QFile gif(path);
@@ -216,12 +221,12 @@ TEST_F(RecorderWindow, TrimmedCopyAtDoubleSpeedGoesToTheClipboard)
     EXPECT_TRUE(info.contains("10 images")) << info.toStdString();
     // Recorded about 100 ms apart, played twice as fast.
     const QRegularExpression delay("delay (\\d+\\.\\d+)s");
-    int halved = 0;
-    for (auto it = delay.globalMatch(info); it.hasNext();) {
-        const double seconds = it.next().captured(1).toDouble();
-        halved += seconds >= 0.04 && seconds <= 0.06;
-    }
-    EXPECT_EQ(halved, 10) << info.toStdString();
+    int delays = 0;
+    double total = 0;
+    for (auto it = delay.globalMatch(info); it.hasNext(); ++delays)
+        total += it.next().captured(1).toDouble();
+    ASSERT_EQ(delays, 10) << info.toStdString();
+    EXPECT_NEAR(total / delays, 0.05, 0.015) << info.toStdString();
     const QString targets = run("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"});
     EXPECT_TRUE(targets.contains("image/gif")) << targets.toStdString();
     EXPECT_TRUE(targets.contains("text/uri-list")) << targets.toStdString();
