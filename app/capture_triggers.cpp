@@ -63,6 +63,14 @@ void MainApp::take_delayed_screenshot()
     start_capture(request);
 }
 
+// The editor opens as for a screenshot; its "record" action hands the selection to the recorder.
+void MainApp::start_screen_recording()
+{
+    CaptureRequest request;
+    request.action = QStringLiteral("record");
+    start_capture(request);
+}
+
 bool MainApp::defer_to_modal_window(QWidget* excluded)
 {
     QWidget* modal = find_app_modal_window(excluded);

@@ -17,6 +17,7 @@
 #include "core/global_constants.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
+#include "gif/gif_record_window.h"
 #include "input/hub/input_hub.h"
 #include "input/shortcut_manager.h"
 #include "longshot/scroll_capture_window.h"
@@ -318,6 +319,8 @@ void MainApp::handle_request(const InstanceRequest& request)
     if (const auto* capture = std::get_if<CaptureRequest>(&request.payload)) {
         if (capture->action == QLatin1String("long_screenshot") && capture->area != CaptureArea::select)
             start_long_screenshot(*capture);
+        else if (capture->action == QLatin1String("record") && capture->area != CaptureArea::select)
+            start_region_recording(*capture);
         else
             start_capture(*capture);
     }
@@ -334,6 +337,20 @@ void MainApp::start_long_screenshot(const CaptureRequest& capture)
         if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
             region = screen->geometry();
     QTimer::singleShot(capture.delay * 1000, this, [this, region] { open_scroll_capture(region, settings_); });
+}
+
+// A recording of a given region (or the screen under the pointer) needs no editor: the recorder
+// opens on it at once, after the request's delay.
+void MainApp::start_region_recording(const CaptureRequest& capture)
+{
+    QRect region = capture.region;
+    if (capture.area == CaptureArea::full)
+        if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
+            region = screen->geometry();
+    QTimer::singleShot(capture.delay * 1000, this, [region] {
+        if (!open_gif_recorder(region))
+            log_debug("GIF 录制窗口忙，忽略新的录制请求", "MainApp");
+    });
 }
 
 // ---- hotkeys and game mode --------------------------------------------------------------------

@@ -94,11 +94,13 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void accept_requests(InstanceInbox& inbox);
     void handle_request(const InstanceRequest& request) override;
     void start_long_screenshot(const CaptureRequest& capture);
+    void start_region_recording(const CaptureRequest& capture);
 
     // Capture triggers.
     void start_capture(const CaptureRequest& request);
     void take_screenshot();
     void take_delayed_screenshot();
+    void start_screen_recording();
     bool is_capturing() const;
     // An application-modal window (other than excluded's own) is brought to the front: true.
     bool defer_to_modal_window(QWidget* excluded);

@@ -50,6 +50,7 @@ TrayMenuActions tray_actions(MainApp& app)
     TrayMenuActions actions;
     actions.screenshot = [&app] { app.take_screenshot(); };
     actions.delayed_screenshot = [&app] { app.take_delayed_screenshot(); };
+    actions.screen_recording = [&app] { app.start_screen_recording(); };
     actions.disable_global_hotkeys = [&app](bool on) { app.set_global_hotkeys_disabled(on); };
     actions.pause_hotkeys_in_games = [&app](bool on) { app.set_pause_hotkeys_in_games(on); };
     actions.exit = [&app] { app.close_everything(); };

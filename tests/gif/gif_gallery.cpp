@@ -1,7 +1,13 @@
 // Renders the playback cursor overlay (arrow, click ring, wheel chevrons) over a frame and the
-// export's progress bar, in the light and the dark theme at 100 % and 150 %, for review:
-// gif_gallery <folder>.
+// export's progress bar, the recorder (region frame and recording toolbar, with a tool panel
+// open) and the playback window with its trim timeline, in the light and the dark theme at
+// 100 % and 150 %, for review: gif_gallery <folder>.
+#include "gif/capture_overlay.h"
 #include "gif/cursor_overlay.h"
+#include "gif/playback_toolbar.h"
+#include "gif/range_slider.h"
+#include "gif/record_toolbar.h"
+#include "settings/tool_settings_manager.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "ui/kit/busy_indicators.h"
 #include "ui/kit/fluent_icon.h"
@@ -11,6 +17,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +36,78 @@ void paint_frame(QPainter& painter, const QRect& area, bool dark)
                          dark ? QColor(0x9a, 0xa0, 0xaa) : QColor(0x55, 0x5a, 0x66));
 }
 
+void render_window(QPainter& painter, QWidget& widget, QPoint at, bool adjust = true)
+{
+    widget.setAttribute(Qt::WA_DontShowOnScreen);
+    widget.show();
+    if (adjust)
+        widget.adjustSize();
+    QCoreApplication::processEvents();
+    widget.render(&painter, at, QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+}
+
+// The interface scale sizes the toolbars themselves; the picture is drawn at one device pixel a
+// pixel, its size grown with the scale.
+QImage canvas_image(QSize logical, double scale, bool dark)
+{
+    QImage shot((QSizeF(logical) * scale).toSize(), QImage::Format_RGB32);
+    shot.fill(dark ? QColor(0x18, 0x19, 0x1c) : QColor(0xe8, 0xea, 0xee));
+    return shot;
+}
+
+// The recorder: the frame around a recorded window, the toolbar below it with the pen panel.
+void recorder_picture(const QString& file, double scale, bool dark, bool recording)
+{
+    QImage shot = canvas_image(QSize(760, 360), scale, dark);
+    QPainter painter(&shot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect region(QPoint(60, 30) * scale, QSize(420, 220) * scale);
+    paint_frame(painter, region, dark);
+    velqa::CaptureOverlay overlay(region);
+    overlay.set_state_colour(recording, false);
+    render_window(painter, overlay, region.topLeft() - QPoint(4, 4));
+    velqa::RecordToolbar toolbar;
+    if (recording) {
+        toolbar.show_recording();
+        toolbar.set_elapsed(7.4);
+    }
+    const QPoint bar_at(region.left(), region.bottom() + int(8 * scale));
+    render_window(painter, toolbar, bar_at);
+    if (!recording) {
+        toolbar.request_tool(QStringLiteral("pen"));
+        QWidget* panel = toolbar.tool_panel(QStringLiteral("pen"));
+        panel->adjustSize();
+        const int x = bar_at.x() + (toolbar.width() - panel->sizeHint().width()) / 2;
+        render_window(painter, *panel, QPoint(x, bar_at.y() + toolbar.height() + int(4 * scale)));
+    }
+    painter.end();
+    shot.save(file);
+    std::printf("%s\n", qPrintable(file));
+}
+
+// Playback: the black preview over the region, the toolbar with a trimmed range below it.
+void playback_picture(const QString& file, double scale, bool dark)
+{
+    QImage shot = canvas_image(QSize(560, 340), scale, dark);
+    QPainter painter(&shot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect region(QPoint(40, 20) * scale, QSize(460, 220) * scale);
+    painter.fillRect(region, Qt::black);
+    paint_frame(painter, region.adjusted(10, 4, -10, -4), dark);
+    velqa::PlaybackToolbar toolbar;
+    toolbar.set_info(120, 10, 11900);
+    toolbar.slider()->trim_start = 18;
+    toolbar.slider()->trim_end = 96;
+    toolbar.update_time(42, std::nullopt, std::nullopt, 4200);
+    toolbar.setAttribute(Qt::WA_DontShowOnScreen);
+    toolbar.show();
+    toolbar.resize(region.width(), toolbar.height());
+    render_window(painter, toolbar, QPoint(region.left(), region.bottom() + int(8 * scale)), false);
+    painter.end();
+    shot.save(file);
+    std::printf("%s\n", qPrintable(file));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -37,6 +117,10 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
     velqa::test::MemoryKitSettings settings;
     velqa::UIScaleManager::instance()->init(&settings);
+    QTemporaryDir sandbox;
+    qputenv("VELQA_TEST_SANDBOX", sandbox.path().toUtf8());
+    QSettings store(sandbox.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    velqa::ToolSettingsManager::instance(&store);
     for (const char* theme : {"light", "dark"}) {
         velqa::UIThemeManager::instance()->set_mode(theme, false);
         const bool dark = QLatin1String(theme) == QLatin1String("dark");
@@ -76,6 +160,10 @@ int main(int argc, char** argv)
             const QString file = QStringLiteral("%1/playback_cursor_%2_%3.png").arg(folder, theme).arg(percent);
             shot.save(file);
             std::printf("%s\n", qPrintable(file));
+            const QString suffix = QStringLiteral("%1_%2.png").arg(theme).arg(percent);
+            recorder_picture(QStringLiteral("%1/recorder_idle_%2").arg(folder, suffix), scale, dark, false);
+            recorder_picture(QStringLiteral("%1/recorder_recording_%2").arg(folder, suffix), scale, dark, true);
+            playback_picture(QStringLiteral("%1/playback_window_%2").arg(folder, suffix), scale, dark);
         }
     }
     return 0;

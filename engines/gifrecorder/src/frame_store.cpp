@@ -14,14 +14,7 @@ Outcome<bool> FrameStore::push_frame(const std::uint8_t* bgra, std::size_t lengt
     if (length != expected || bgra == nullptr)
         return Failure{"BGRA size mismatch: got " + std::to_string(length) + " expected " + std::to_string(expected) +
                        " (" + std::to_string(shape_.width) + "x" + std::to_string(shape_.height) + ")"};
-    std::vector<std::uint8_t> rgb(w * h * 3);
-    for (std::size_t i = 0, n = w * h; i < n; ++i) {
-        rgb[i * 3] = bgra[i * 4 + 2];
-        rgb[i * 3 + 1] = bgra[i * 4 + 1];
-        rgb[i * 3 + 2] = bgra[i * 4];
-    }
-    auto encoded =
-        encode_rgb_jpeg(rgb.data(), static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), shape_.quality);
+    auto encoded = encode_bgra_jpeg(bgra, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), shape_.quality);
     if (auto* failure = std::get_if<Failure>(&encoded))
         return *failure;
     auto bytes = std::move(std::get<std::vector<std::uint8_t>>(encoded));

@@ -76,22 +76,39 @@ std::uint8_t to_byte(float value)
 
 } // namespace
 
-Outcome<std::vector<std::uint8_t>> encode_rgb_jpeg(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height,
-                                                   int quality)
+Outcome<std::vector<std::uint8_t>> encode_bgra_jpeg(const std::uint8_t* bgra, std::uint32_t width, std::uint32_t height,
+                                                    int quality)
 {
-    TjHandle handle(tjInitCompress());
-    if (!handle)
+    // One compressor and one output buffer per thread, kept between frames: making a handle and
+    // growing the output buffer for every frame cost more than the compression itself.
+    struct Compressor {
+        TjHandle handle{tjInitCompress()};
+        unsigned char* buffer = nullptr;
+        unsigned long capacity = 0;
+        ~Compressor() { tjFree(buffer); }
+    };
+    thread_local Compressor compressor;
+    if (!compressor.handle)
         return Failure{"jpeg encode: " + cause(nullptr)};
     if (width == 0 || height == 0 || width > 65535 || height > 65535)
         return Failure{"jpeg encode: invalid image size " + std::to_string(width) + "x" + std::to_string(height)};
     const int q = std::clamp(quality, 1, 100);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const int status = tjCompress2(handle.get(), rgb, static_cast<int>(width), 0, static_cast<int>(height), TJPF_RGB,
-                                   &out, &size, q >= 90 ? TJSAMP_444 : TJSAMP_420, q, 0);
-    std::unique_ptr<unsigned char, decltype(&tjFree)> owned(out, &tjFree);
-    if (status != 0)
-        return Failure{"jpeg encode: " + cause(handle.get())};
+    const int subsampling = q >= 90 ? TJSAMP_444 : TJSAMP_420;
+    const unsigned long bound = tjBufSize(static_cast<int>(width), static_cast<int>(height), subsampling);
+    if (bound > compressor.capacity) {
+        tjFree(compressor.buffer);
+        compressor.capacity = 0;
+        compressor.buffer = tjAlloc(static_cast<int>(bound));
+        if (compressor.buffer == nullptr)
+            return Failure{"jpeg encode: out of memory for " + std::to_string(bound) + " bytes"};
+        compressor.capacity = bound;
+    }
+    unsigned char* out = compressor.buffer;
+    unsigned long size = compressor.capacity;
+    // The frames arrive as the grab left them (BGRA): the compressor reads that layout itself.
+    if (tjCompress2(compressor.handle.get(), bgra, static_cast<int>(width), 0, static_cast<int>(height), TJPF_BGRX,
+                    &out, &size, subsampling, q, TJFLAG_NOREALLOC) != 0)
+        return Failure{"jpeg encode: " + cause(compressor.handle.get())};
     return std::vector<std::uint8_t>(out, out + size);
 }
 

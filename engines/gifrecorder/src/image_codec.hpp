@@ -21,9 +21,10 @@ struct Failure {
 
 template <class T> using Outcome = std::variant<T, Failure>;
 
-// Baseline JPEG of packed RGB; quality clamped to 1..100, 4:4:4 from 90 up, else 4:2:0.
-Outcome<std::vector<std::uint8_t>> encode_rgb_jpeg(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height,
-                                                   int quality);
+// Baseline JPEG of packed BGRA (alpha ignored); quality clamped to 1..100, 4:4:4 from 90 up,
+// else 4:2:0.
+Outcome<std::vector<std::uint8_t>> encode_bgra_jpeg(const std::uint8_t* bgra, std::uint32_t width, std::uint32_t height,
+                                                    int quality);
 
 // "jpeg format: " when the bytes are not a readable JPEG, "jpeg decode: " when decoding fails.
 Outcome<RgbImage> decode_stored_jpeg(const std::vector<std::uint8_t>& bytes);

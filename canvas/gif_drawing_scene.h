@@ -1,0 +1,30 @@
+#pragma once
+// The scene of the transparent drawing layer over a recording: a canvas scene without picture,
+// selection or mosaic, plus a nearly invisible rectangle that, shown while the layer draws, gives
+// every pixel of the translucent window some alpha so the window takes the pointer everywhere.
+
+#include "canvas/canvas_scene.h"
+
+#include <QGraphicsRectItem>
+
+namespace velqa {
+
+// Items carrying this data key with the value true are overlays of the layer (cursor highlight,
+// click ripples), never drawings.
+inline constexpr int overlay_item_key = 0x7A11;
+
+class GifDrawingScene : public CanvasScene {
+    Q_OBJECT
+
+  public:
+    GifDrawingScene(int width, int height);
+
+    void set_scene_rect(const QRectF& rect);
+    bool is_drawing_item(QGraphicsItem* item) const;
+    QGraphicsRectItem* hit_rect() const { return hit_rect_; }
+
+  private:
+    QGraphicsRectItem* hit_rect_ = nullptr;
+};
+
+} // namespace velqa

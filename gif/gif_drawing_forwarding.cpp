@@ -1,0 +1,77 @@
+#include "gif/gif_drawing_forwarding.h"
+
+#include "canvas/canvas_scene.h"
+#include "canvas/gif_drawing_scene.h"
+#include "canvas/gif_drawing_view.h"
+#include "canvas/items/arrow_item.h"
+#include "canvas/items/text_item.h"
+#include "canvas/tools/tool_controller.h"
+#include "gif/record_toolbar.h"
+
+namespace velqa {
+
+namespace {
+
+template <typename Item> Item* current_as(GifDrawingView* view)
+{
+    return view ? dynamic_cast<Item*>(view->current_item()) : nullptr;
+}
+
+} // namespace
+
+void forward_drawing_style(RecordToolbar* toolbar, std::function<GifDrawingView*()> view)
+{
+    QObject::connect(toolbar, &RecordToolbar::color_changed, toolbar, [view](const QColor& colour) {
+        GifDrawingView* v = view();
+        if (!v)
+            return;
+        v->gif_scene()->tool_controller()->apply_style(colour, std::nullopt, std::nullopt);
+        v->apply_style_to_selection(colour, std::nullopt, std::nullopt);
+        if (auto* text = current_as<TextItem>(v))
+            text->setDefaultTextColor(colour);
+    });
+    QObject::connect(toolbar, &RecordToolbar::width_changed, toolbar, [view](int width) {
+        GifDrawingView* v = view();
+        if (!v)
+            return;
+        v->gif_scene()->tool_controller()->apply_style(std::nullopt, width, std::nullopt);
+        v->apply_style_to_selection(std::nullopt, width, std::nullopt);
+    });
+    QObject::connect(toolbar, &RecordToolbar::opacity_changed, toolbar, [view](int opacity) {
+        GifDrawingView* v = view();
+        if (!v)
+            return;
+        v->gif_scene()->apply_style(std::nullopt, std::nullopt, opacity / 255.0);
+        v->apply_style_to_selection(std::nullopt, std::nullopt, opacity / 255.0);
+    });
+    QObject::connect(toolbar, &RecordToolbar::font_changed, toolbar, [view](const QFont& font) {
+        if (auto* text = current_as<TextItem>(view()))
+            text->setFont(font);
+    });
+    QObject::connect(toolbar, &RecordToolbar::background_changed, toolbar,
+                     [view](bool on, const QColor& colour, int opacity) {
+                         if (auto* text = current_as<TextItem>(view()))
+                             text->set_background(on, colour, double(opacity));
+                     });
+    QObject::connect(toolbar, &RecordToolbar::outline_changed, toolbar,
+                     [view](bool on, const QColor& colour, double width) {
+                         if (auto* text = current_as<TextItem>(view()))
+                             text->set_outline(on, colour, QVariant(width));
+                     });
+    QObject::connect(toolbar, &RecordToolbar::shadow_changed, toolbar, [view](bool on, const QColor& colour) {
+        if (auto* text = current_as<TextItem>(view()))
+            text->set_shadow(on, colour);
+    });
+    QObject::connect(toolbar, &RecordToolbar::arrow_style_changed, toolbar, [view](const QString& style) {
+        if (auto* arrow = current_as<ArrowItem>(view())) {
+            arrow->set_arrow_style(style);
+            arrow->update();
+        }
+    });
+    QObject::connect(toolbar, &RecordToolbar::line_style_changed, toolbar, [view](const QString& style) {
+        if (GifDrawingView* v = view())
+            v->apply_line_style(style);
+    });
+}
+
+} // namespace velqa

@@ -1,0 +1,16 @@
+#pragma once
+// The recording toolbar's style choices applied to the drawing layer: the drawing style for the
+// next item, and the item being edited (colour, width, opacity, text font and effects, arrow
+// and line style).
+
+#include <functional>
+
+namespace velqa {
+
+class GifDrawingView;
+class RecordToolbar;
+
+// view: read at every change (the layer may be gone by then).
+void forward_drawing_style(RecordToolbar* toolbar, std::function<GifDrawingView*()> view);
+
+} // namespace velqa

@@ -1,0 +1,724 @@
+#include "gif/record_toolbar.h"
+
+#include "canvas/tools/tool_controller.h"
+#include "core/logger.h"
+#include "core/window_helpers.h"
+#include "gif/click_menu_button.h"
+#include "gif/playback_toolbar.h"
+#include "settings/appearance_settings.h"
+#include "settings/tool_settings.h"
+#include "settings/tool_settings_manager.h"
+#include "toolbar/arrow_settings_panel.h"
+#include "toolbar/frosted_background.h"
+#include "toolbar/line_style_panels.h"
+#include "toolbar/text_settings_panel.h"
+#include "ui/color_text.h"
+#include "ui/i18n.h"
+#include "ui/svg_icons.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velqa {
+
+namespace {
+
+const char* const kContext = "GifRecordToolbar";
+const char* const kTag = "GIF";
+const char* const kCaptureExcluded = "capture_excluded";
+
+QString text(const char* source)
+{
+    return tr(source, kContext);
+}
+
+struct ToolRow {
+    const char* id;
+    const char* icon;
+    const char* tooltip;
+};
+
+// The drawing tools, in the order of their buttons.
+constexpr ToolRow kTools[] = {
+    {"pen", "画笔.svg", "画笔"},   {"rect", "方框.svg", "矩形"}, {"ellipse", "圆框.svg", "椭圆"},
+    {"arrow", "箭头.svg", "箭头"}, {"text", "文字.svg", "文字"}, {"eraser", "橡皮.svg", "橡皮擦"},
+};
+
+std::vector<MenuOption> gif_fps_options(const ToolSettingsManager* settings)
+{
+    QVariantList values = settings ? settings->gif_fps_options().toList() : QVariantList{};
+    if (values.isEmpty())
+        values = {5, 10, 16, 24, 48, 60};
+    std::vector<MenuOption> options;
+    for (const QVariant& value : values)
+        options.emplace_back(QStringLiteral("%1 fps").arg(value.toInt()), value.toInt());
+    return options;
+}
+
+int index_of_value(const std::vector<MenuOption>& options, int value)
+{
+    for (std::size_t i = 0; i < options.size(); ++i)
+        if (options[i].second.isValid() && options[i].second.toInt() == value)
+            return int(i);
+    return -1;
+}
+
+QRect screen_geometry_at(QPoint point)
+{
+    const QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+void make_panel_window(QWidget* panel)
+{
+    panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    panel->setFocusPolicy(Qt::NoFocus);
+    panel->hide();
+}
+
+QWidget* make_separator(QWidget* parent)
+{
+    auto* separator = new QWidget(parent);
+    set_class_style_sheet(separator, QStringLiteral("background: rgba(15,23,42,0.12); border: none;"));
+    return separator;
+}
+
+} // namespace
+
+RecordToolbar::RecordToolbar(QWidget* parent) : QWidget(parent), settings_(ToolSettingsManager::instance())
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    const int stored_delay = settings_ ? settings_->recording_delay() : 0;
+    delay_ = std::find(std::begin(kDelays), std::end(kDelays), stored_delay) != std::end(kDelays) ? stored_delay : 0;
+    build_main_row();
+    build_panels();
+    load_tool_settings();
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    installEventFilter(this);
+    track_window(this);
+    for (QWidget* panel : {static_cast<QWidget*>(paint_panel_), static_cast<QWidget*>(shape_panel_),
+                           static_cast<QWidget*>(arrow_panel_), static_cast<QWidget*>(text_panel_)})
+        track_window(panel);
+    connect(UIScaleManager::instance(), &UIScaleManager::scale_changed, this, &RecordToolbar::on_scale_changed);
+}
+
+RecordToolbar::~RecordToolbar()
+{
+    delete paint_panel_;
+    delete shape_panel_;
+    delete arrow_panel_;
+    delete text_panel_;
+}
+
+QPushButton* RecordToolbar::add_icon_button(const QString& icon, const char* tooltip)
+{
+    auto* button = new QPushButton(main_row_);
+    button->setFocusPolicy(Qt::NoFocus);
+    if (tooltip)
+        button->setToolTip(text(tooltip));
+    set_button_icon(button, icon);
+    main_row_->layout()->addWidget(button);
+    return button;
+}
+
+void RecordToolbar::set_button_icon(QPushButton* button, const QString& icon)
+{
+    auto found = std::find_if(icon_buttons_.begin(), icon_buttons_.end(),
+                              [button](const auto& entry) { return entry.first == button; });
+    if (found != icon_buttons_.end())
+        found->second = icon;
+    else
+        icon_buttons_.emplace_back(button, icon);
+    button->setIcon(load_svg_icon(svg_path(icon), ui_px(24)));
+}
+
+void RecordToolbar::build_main_row()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    main_row_ = new QWidget(this);
+    auto* row = new QHBoxLayout(main_row_);
+    row->setSizeConstraint(QLayout::SetNoConstraint);
+    outer->addWidget(main_row_);
+
+    time_button_ = new QPushButton(QStringLiteral("00:00"), main_row_);
+    time_button_->setFocusPolicy(Qt::NoFocus);
+    time_button_->setToolTip(text("录制延迟") + QStringLiteral(": ") + delay_text(delay_));
+    connect(time_button_, &QPushButton::clicked, this, &RecordToolbar::show_delay_menu);
+    row->addWidget(time_button_);
+
+    std::vector<MenuOption> fps_options = gif_fps_options(settings_);
+    const int stored_fps = settings_ ? settings_->gif_fps() : 10;
+    const int fps_index = std::max(index_of_value(fps_options, stored_fps), 0);
+    gif_fps_ = fps_options.empty() ? 10 : fps_options[std::size_t(fps_index)].second.toInt();
+    fps_button_ = new ClickMenuButton(std::move(fps_options), fps_index, main_row_);
+    fps_button_->setFocusPolicy(Qt::NoFocus);
+    connect(fps_button_, &ClickMenuButton::option_selected, this, &RecordToolbar::on_fps_chosen);
+    row->addWidget(fps_button_);
+
+    record_button_ = add_icon_button(QStringLiteral("开始录制.svg"), "开始录制");
+    connect(record_button_, &QPushButton::clicked, this, &RecordToolbar::on_record_clicked);
+    pause_button_ = add_icon_button(QStringLiteral("暂停不可.svg"), "暂停录制");
+    pause_button_->setEnabled(false);
+    connect(pause_button_, &QPushButton::clicked, this, &RecordToolbar::on_pause_clicked);
+
+    separators_.push_back(make_separator(main_row_));
+    row->addWidget(separators_.back());
+    for (const ToolRow& tool : kTools) {
+        QPushButton* button = add_icon_button(QString::fromUtf8(tool.icon), tool.tooltip);
+        button->setCheckable(true);
+        const QString id = QString::fromLatin1(tool.id);
+        tool_buttons_.emplace_back(id, button);
+        connect(button, &QPushButton::clicked, this, [this, id] {
+            request_tool(active_tool_ == id ? QStringLiteral("cursor") : id);
+            update_tool_buttons();
+        });
+    }
+    separators_.push_back(make_separator(main_row_));
+    row->addWidget(separators_.back());
+    undo_button_ = add_icon_button(QStringLiteral("撤回.svg"), "撤销");
+    connect(undo_button_, &QPushButton::clicked, this, &RecordToolbar::undo_requested);
+    redo_button_ = add_icon_button(QStringLiteral("复原.svg"), "重做");
+    connect(redo_button_, &QPushButton::clicked, this, &RecordToolbar::redo_requested);
+    row->addStretch();
+
+    drag_handle_ = new QLabel(main_row_);
+    drag_handle_->setAlignment(Qt::AlignCenter);
+    set_class_style_sheet(drag_handle_, QStringLiteral("background: transparent; border: none;"));
+    drag_handle_->setCursor(Qt::SizeAllCursor);
+    drag_handle_->installEventFilter(this);
+    row->addWidget(drag_handle_);
+    close_button_ = add_icon_button(QStringLiteral("结束截图.svg"), "关闭");
+    connect(close_button_, &QPushButton::clicked, this, &RecordToolbar::close_requested);
+    apply_style();
+    adjustSize();
+}
+
+void RecordToolbar::build_panels()
+{
+    paint_panel_ = new PaintSettingsPanel();
+    shape_panel_ = new ShapeSettingsPanel();
+    arrow_panel_ = new ArrowSettingsPanel();
+    text_panel_ = new TextSettingsPanel();
+    for (QWidget* panel : {static_cast<QWidget*>(paint_panel_), static_cast<QWidget*>(shape_panel_),
+                           static_cast<QWidget*>(arrow_panel_), static_cast<QWidget*>(text_panel_)})
+        make_panel_window(panel);
+    for (BaseSettingsPanel* panel :
+         {static_cast<BaseSettingsPanel*>(paint_panel_), static_cast<BaseSettingsPanel*>(shape_panel_)}) {
+        connect(panel, &BaseSettingsPanel::color_changed, this, &RecordToolbar::color_changed);
+        connect(panel, &BaseSettingsPanel::size_changed, this, &RecordToolbar::width_changed);
+        connect(panel, &BaseSettingsPanel::opacity_changed, this, &RecordToolbar::opacity_changed);
+    }
+    connect(arrow_panel_, &ArrowSettingsPanel::color_changed, this, &RecordToolbar::color_changed);
+    connect(arrow_panel_, &ArrowSettingsPanel::size_changed, this, &RecordToolbar::width_changed);
+    connect(arrow_panel_, &ArrowSettingsPanel::opacity_changed, this, &RecordToolbar::opacity_changed);
+    connect(paint_panel_, &PaintSettingsPanel::line_style_changed, this, &RecordToolbar::on_line_style);
+    connect(shape_panel_, &ShapeSettingsPanel::line_style_changed, this, &RecordToolbar::on_line_style);
+    connect(arrow_panel_, &ArrowSettingsPanel::arrow_style_changed, this, &RecordToolbar::on_arrow_style);
+    connect(text_panel_, &TextSettingsPanel::font_changed, this, [this](const QFont& font) {
+        TextSettingsPanel::save_font(font);
+        emit font_changed(font);
+    });
+    connect(text_panel_, &TextSettingsPanel::background_changed, this,
+            [this](bool on, const QColor& color, int opacity) {
+                TextSettingsPanel::save_background(on, color, opacity);
+                emit background_changed(on, color, opacity);
+            });
+    connect(text_panel_, &TextSettingsPanel::outline_changed, this, [this](bool on, const QColor& color, double width) {
+        TextSettingsPanel::save_outline(on, color, width);
+        emit outline_changed(on, color, width);
+    });
+    connect(text_panel_, &TextSettingsPanel::shadow_changed, this, [this](bool on, const QColor& color) {
+        TextSettingsPanel::save_shadow(on, color);
+        emit shadow_changed(on, color);
+    });
+    connect(text_panel_, &TextSettingsPanel::color_changed, this, &RecordToolbar::color_changed);
+    tool_panels_ = {{QStringLiteral("pen"), paint_panel_},
+                    {QStringLiteral("rect"), shape_panel_},
+                    {QStringLiteral("ellipse"), shape_panel_},
+                    {QStringLiteral("arrow"), arrow_panel_},
+                    {QStringLiteral("text"), text_panel_}};
+}
+
+void RecordToolbar::load_tool_settings()
+{
+    try {
+        if (!settings_)
+            return;
+        if (const ToolSettings* pen = settings_->find_tool_settings(QStringLiteral("pen")))
+            paint_panel_->set_line_style(pen->value(QStringLiteral("line_style"), QStringLiteral("solid")).toString());
+        if (const ToolSettings* arrow = settings_->find_tool_settings(QStringLiteral("arrow")))
+            arrow_panel_->set_arrow_style(
+                arrow->value(QStringLiteral("arrow_style"), QStringLiteral("single")).toString());
+        text_panel_->load_settings();
+    } catch (const std::exception& e) {
+        log_exception(e, LogMessage("加载绘制工具设置"), true);
+    }
+}
+
+QString RecordToolbar::control_style_sheet()
+{
+    const QColor theme = AppearanceSettings::instance().theme_color;
+    return QStringLiteral("\n        .QWidget, .QLabel { background: transparent; border: none; color: #2a3243; }\n"
+                          "        QPushButton { border: none; border-radius: %1px;\n"
+                          "                       color: #2a3243; font-size: %2px; padding: 0; }\n"
+                          "        QPushButton:hover { background: rgba(0,0,0,0.06); }\n"
+                          "        QPushButton:pressed { background: rgba(0,0,0,0.12); }\n"
+                          "        QPushButton:checked { background: rgba(%3,%4,%5,0.3); }\n"
+                          "        QPushButton:disabled { color: #9aa3b1; }\n    ")
+        .arg(ui_px(9))
+        .arg(ui_px(12))
+        .arg(theme.red())
+        .arg(theme.green())
+        .arg(theme.blue());
+}
+
+void RecordToolbar::apply_style()
+{
+    setFixedHeight(ui_px(40));
+    main_row_->setStyleSheet(control_style_sheet());
+    const int m = (ui_px(40) - ui_px(34)) / 2;
+    main_row_->layout()->setContentsMargins(ui_px(8), m, ui_px(8), m);
+    main_row_->layout()->setSpacing(ui_px(6));
+    for (const auto& [button, icon] : icon_buttons_) {
+        button->setFixedSize(ui_px(32), ui_px(34));
+        button->setIconSize(QSize(ui_px(24), ui_px(24)));
+        button->setIcon(load_svg_icon(svg_path(icon), ui_px(24)));
+    }
+    time_button_->setStyleSheet(QStringLiteral("QPushButton { color: #596579; font-size: %1px; border: none; "
+                                               "min-width: %2px; padding: %3px; }"
+                                               "QPushButton:hover { background: rgba(15,23,42,0.07); }")
+                                    .arg(ui_px(12))
+                                    .arg(ui_px(52))
+                                    .arg(ui_px(4)));
+    fps_button_->refresh_style();
+    for (QWidget* separator : separators_)
+        separator->setFixedSize(1, ui_px(24));
+    drag_handle_->setFixedSize(ui_px(28), ui_px(34));
+    const int handle_icon = ui_px(18);
+    drag_handle_->setPixmap(load_svg_icon(svg_path(QStringLiteral("移动窗口.svg")), handle_icon)
+                                .pixmap(QSize(handle_icon, handle_icon), devicePixelRatioF()));
+}
+
+void RecordToolbar::on_scale_changed()
+{
+    apply_style();
+    paint_panel_->apply_scale();
+    shape_panel_->apply_scale();
+    arrow_panel_->apply_scale();
+    text_panel_->apply_scale();
+    adjustSize();
+    reposition_popups();
+}
+
+void RecordToolbar::paintEvent(QPaintEvent*)
+{
+    paint_frosted_background(this);
+}
+
+QString RecordToolbar::delay_text(int seconds)
+{
+    if (seconds == 0)
+        return text("无延迟");
+    return text("{seconds} 秒").replace(QStringLiteral("{seconds}"), QString::number(seconds));
+}
+
+void RecordToolbar::set_delay(int seconds)
+{
+    delay_ = seconds;
+    if (settings_) {
+        const QString path = QStringLiteral("app/recording_delay");
+        settings_->store_for_path(path)->setValue(path, seconds);
+    }
+    time_button_->setToolTip(text("录制延迟") + QStringLiteral(": ") + delay_text(seconds));
+}
+
+void RecordToolbar::show_delay_menu()
+{
+    if (!time_button_->isEnabled())
+        return;
+    auto* menu = new QMenu(this);
+    menu->addSection(text("录制延迟"));
+    for (const int seconds : kDelays) {
+        QAction* action = menu->addAction(delay_text(seconds));
+        action->setCheckable(true);
+        action->setChecked(seconds == delay_);
+        connect(action, &QAction::triggered, this, [this, seconds] { set_delay(seconds); });
+    }
+    show_menu(menu, time_button_);
+}
+
+void RecordToolbar::show_menu(QMenu* menu, QWidget* anchor)
+{
+    hide_popups();
+    open_menu_ = menu;
+    connect(menu, &QMenu::aboutToHide, this, [this] { open_menu_ = nullptr; });
+    ClickMenuButton::popup_menu(menu, anchor, popups_below_);
+}
+
+void RecordToolbar::on_fps_chosen(const QVariant& value)
+{
+    if (!value.isValid())
+        return;
+    gif_fps_ = value.toInt();
+    emit fps_changed(gif_fps_);
+    if (settings_) {
+        const QString path = QStringLiteral("gif/fps");
+        settings_->store_for_path(path)->setValue(path, gif_fps_);
+    }
+}
+
+void RecordToolbar::on_line_style(const QString& style)
+{
+    const QString tool = active_tool_.value_or(QStringLiteral("pen"));
+    try {
+        if (settings_ &&
+            (tool == QLatin1String("rect") || tool == QLatin1String("ellipse") || tool == QLatin1String("pen")))
+            settings_->update_tool_settings(tool, {{QStringLiteral("line_style"), style}}, true);
+    } catch (const std::exception& e) {
+        log_exception(e, LogMessage("保存线条样式"), true);
+    }
+    emit line_style_changed(style);
+}
+
+void RecordToolbar::on_arrow_style(const QString& style)
+{
+    try {
+        if (settings_)
+            settings_->update_tool_settings(QStringLiteral("arrow"), {{QStringLiteral("arrow_style"), style}}, true);
+    } catch (const std::exception& e) {
+        log_exception(e, LogMessage("保存箭头样式"), true);
+    }
+    emit arrow_style_changed(style);
+}
+
+void RecordToolbar::set_controls_enabled(bool on)
+{
+    fps_button_->set_active(on);
+    time_button_->setEnabled(on);
+    drag_handle_->setEnabled(on);
+    drag_handle_->setCursor(on ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    drag_handle_->setToolTip(on ? QString() : text("录制中无法移动"));
+}
+
+void RecordToolbar::on_record_clicked()
+{
+    hide_popups();
+    if (!recording_) {
+        recording_ = true;
+        set_button_icon(record_button_, QStringLiteral("结束录制.svg"));
+        record_button_->setToolTip(text("停止录制"));
+        pause_button_->setEnabled(true);
+        set_button_icon(pause_button_, QStringLiteral("暂停录制.svg"));
+        pause_button_->setToolTip(text("暂停录制"));
+        set_controls_enabled(false);
+        emit record_start();
+        return;
+    }
+    recording_ = false;
+    paused_ = false;
+    set_button_icon(record_button_, QStringLiteral("开始录制.svg"));
+    record_button_->setToolTip(text("开始录制"));
+    pause_button_->setEnabled(false);
+    set_button_icon(pause_button_, QStringLiteral("暂停不可.svg"));
+    pause_button_->setToolTip(text("暂停录制"));
+    set_controls_enabled(true);
+    emit record_stop();
+}
+
+void RecordToolbar::on_pause_clicked()
+{
+    paused_ = !paused_;
+    set_button_icon(pause_button_, paused_ ? QStringLiteral("重开录制.svg") : QStringLiteral("暂停录制.svg"));
+    pause_button_->setToolTip(paused_ ? text("恢复录制") : text("暂停录制"));
+    emit pause_toggled(paused_);
+}
+
+void RecordToolbar::show_status(const QString& status, bool record_enabled)
+{
+    if (open_menu_)
+        open_menu_->close();
+    time_button_->setEnabled(false);
+    pause_button_->setEnabled(false);
+    fps_button_->set_active(false);
+    drag_handle_->setEnabled(false);
+    record_button_->setEnabled(record_enabled);
+    time_button_->setText(status);
+}
+
+void RecordToolbar::set_elapsed(double seconds)
+{
+    time_button_->setText(PlaybackToolbar::format_time(seconds));
+}
+
+void RecordToolbar::show_recording()
+{
+    recording_ = true;
+    record_button_->setEnabled(true);
+    pause_button_->setEnabled(true);
+    set_button_icon(pause_button_, QStringLiteral("暂停录制.svg"));
+    set_button_icon(record_button_, QStringLiteral("结束录制.svg"));
+    record_button_->setToolTip(text("停止录制"));
+    time_button_->setText(QStringLiteral("00:00"));
+}
+
+void RecordToolbar::set_paused(bool paused)
+{
+    paused_ = paused;
+    record_button_->setEnabled(true);
+    pause_button_->setEnabled(true);
+    set_button_icon(pause_button_, paused ? QStringLiteral("重开录制.svg") : QStringLiteral("暂停录制.svg"));
+    pause_button_->setToolTip(paused ? text("恢复录制") : text("暂停录制"));
+}
+
+void RecordToolbar::reset_idle()
+{
+    recording_ = false;
+    paused_ = false;
+    active_tool_.reset();
+    update_tool_buttons();
+    hide_popups();
+    main_row_->show();
+    set_button_icon(record_button_, QStringLiteral("开始录制.svg"));
+    record_button_->setToolTip(text("开始录制"));
+    record_button_->setEnabled(true);
+    pause_button_->setEnabled(false);
+    set_button_icon(pause_button_, QStringLiteral("暂停不可.svg"));
+    pause_button_->setToolTip(text("暂停录制"));
+    set_controls_enabled(true);
+    time_button_->setText(QStringLiteral("00:00"));
+    apply_style();
+    adjustSize();
+}
+
+void RecordToolbar::hide_popups()
+{
+    if (open_menu_)
+        open_menu_->close();
+    for (QWidget* panel : {static_cast<QWidget*>(paint_panel_), static_cast<QWidget*>(shape_panel_),
+                           static_cast<QWidget*>(arrow_panel_), static_cast<QWidget*>(text_panel_)})
+        panel->hide();
+}
+
+void RecordToolbar::hide_for_playback()
+{
+    hide_popups();
+    hide();
+}
+
+QPushButton* RecordToolbar::tool_button(const QString& tool_id) const
+{
+    for (const auto& [id, button] : tool_buttons_)
+        if (id == tool_id)
+            return button;
+    return nullptr;
+}
+
+QWidget* RecordToolbar::tool_panel(const QString& tool_id) const
+{
+    const auto found = tool_panels_.find(tool_id);
+    return found == tool_panels_.end() ? nullptr : found->second;
+}
+
+void RecordToolbar::update_tool_buttons()
+{
+    for (const auto& [id, button] : tool_buttons_)
+        button->setChecked(active_tool_ == id);
+}
+
+void RecordToolbar::set_current_tool(const std::optional<QString>& tool)
+{
+    if (tool && !tool->isEmpty())
+        active_tool_ = tool;
+    else
+        active_tool_.reset();
+    update_tool_buttons();
+    if (!active_tool_)
+        hide_popups();
+}
+
+bool RecordToolbar::request_tool(const QString& tool_id)
+{
+    if (tool_id == QLatin1String("cursor")) {
+        active_tool_.reset();
+        update_tool_buttons();
+        hide_popups();
+        emit deactivate_requested();
+        return true;
+    }
+    if (!tool_button(tool_id))
+        return false;
+    if (active_tool_ == tool_id)
+        return true;
+    active_tool_ = tool_id;
+    update_tool_buttons();
+    hide_popups();
+    if (QWidget* panel = tool_panel(tool_id)) {
+        panel->show();
+        panel->raise();
+        position_panel(panel);
+    }
+    emit tool_selected(tool_id);
+    return true;
+}
+
+bool RecordToolbar::owns_widget(const QWidget* widget) const
+{
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget())
+        if (w == this || w == paint_panel_ || w == shape_panel_ || w == arrow_panel_ || w == text_panel_)
+            return true;
+    return false;
+}
+
+void RecordToolbar::apply_drawing_style(const ToolController* style)
+{
+    if (!style)
+        return;
+    const ToolContext& ctx = style->context();
+    for (BaseSettingsPanel* panel :
+         {static_cast<BaseSettingsPanel*>(paint_panel_), static_cast<BaseSettingsPanel*>(shape_panel_)}) {
+        const QSignalBlocker block(panel);
+        panel->set_color(ctx.color);
+        panel->set_size(int(ctx.width));
+        panel->set_opacity(int(ctx.opacity * 255));
+    }
+    const QSignalBlocker block(arrow_panel_);
+    arrow_panel_->set_color(ctx.color);
+    arrow_panel_->set_size(int(ctx.width));
+    arrow_panel_->set_opacity(int(ctx.opacity * 255));
+}
+
+void RecordToolbar::set_capture_rect(const QRect& rect)
+{
+    capture_rect_ = rect;
+    for (const QPointer<QWidget>& window : tracked_windows_)
+        if (window)
+            update_capture_exclusion(window);
+}
+
+void RecordToolbar::set_popups_below(bool below)
+{
+    popups_below_ = below;
+    fps_button_->menu_below = below;
+}
+
+int RecordToolbar::popup_extra_height() const
+{
+    int tallest = 0;
+    for (const QWidget* panel : {static_cast<QWidget*>(paint_panel_), static_cast<QWidget*>(shape_panel_),
+                                 static_cast<QWidget*>(arrow_panel_), static_cast<QWidget*>(text_panel_)})
+        tallest = std::max(tallest, panel->sizeHint().height());
+    return tallest == 0 ? 0 : tallest + ui_px(4);
+}
+
+QPoint RecordToolbar::panel_position(QPoint at, QSize bar, QSize panel, bool below, const QRect& screen)
+{
+    const int gap = ui_px(4);
+    const int below_y = at.y() + bar.height() + gap;
+    const int above_y = at.y() - panel.height() - gap;
+    int y = 0;
+    if (below)
+        y = below_y + panel.height() <= screen.bottom() ? below_y
+            : above_y >= screen.top()                   ? above_y
+                                                        : screen.bottom() - panel.height();
+    else
+        y = above_y >= screen.top() ? above_y : below_y + panel.height() <= screen.bottom() ? below_y : screen.top();
+    y = std::max(std::min(y, screen.bottom() - panel.height()), screen.top());
+    const int centred = at.x() + int(std::floor((bar.width() - panel.width()) / 2.0));
+    const int x = std::max(std::min(centred, screen.right() - panel.width()), screen.left());
+    return {x, y};
+}
+
+void RecordToolbar::position_panel(QWidget* panel)
+{
+    const QPoint at = mapToGlobal(QPoint(0, 0));
+    panel->move(panel_position(at, size(), panel->sizeHint(), popups_below_, screen_geometry_at(at)));
+}
+
+void RecordToolbar::reposition_popups()
+{
+    for (QWidget* panel : {static_cast<QWidget*>(paint_panel_), static_cast<QWidget*>(shape_panel_),
+                           static_cast<QWidget*>(arrow_panel_), static_cast<QWidget*>(text_panel_)})
+        if (panel->isVisible())
+            position_panel(panel);
+}
+
+void RecordToolbar::track_window(QWidget* window)
+{
+    if (!window)
+        return;
+    window->setAttribute(Qt::WA_AlwaysShowToolTips);
+    window->installEventFilter(this);
+    tracked_windows_.erase(std::remove(tracked_windows_.begin(), tracked_windows_.end(), nullptr),
+                           tracked_windows_.end());
+    tracked_windows_.emplace_back(window);
+    update_capture_exclusion(window);
+}
+
+void RecordToolbar::update_capture_exclusion(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    const bool wanted = settings_ && settings_->recording_hide_toolbar_in_captures() &&
+                        window->frameGeometry().intersects(capture_rect_);
+    if (wanted == window->property(kCaptureExcluded).toBool())
+        return;
+    if (!set_window_excluded_from_capture(window->winId(), wanted)) {
+        log_debug({"录制工具栏未能排除出截图: {error_code}", {{"error_code", QString::number(last_error())}}}, kTag);
+        return;
+    }
+    window->setProperty(kCaptureExcluded, wanted);
+}
+
+bool RecordToolbar::handle_drag_event(QEvent* event)
+{
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint global(int(std::round(mouse->globalPosition().x())), int(std::round(mouse->globalPosition().y())));
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (mouse->button() == Qt::LeftButton) {
+            drag_last_ = global;
+            dragging_ = true;
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        if (dragging_) {
+            dragging_ = false;
+            emit drag_ended();
+        }
+    } else if (dragging_) {
+        const QPoint delta = global - drag_last_;
+        drag_last_ = global;
+        emit move_requested(delta);
+    }
+    return true;
+}
+
+bool RecordToolbar::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == drag_handle_ &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove))
+        return handle_drag_event(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->isWindow() && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show))
+        update_capture_exclusion(widget);
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace velqa

@@ -1,0 +1,323 @@
+// The recorder's windows without a desktop: menu and panel placement, the region frame's edges
+// and drags, the playback timeline and time label, the recording toolbar's tools and stored
+// choices, where the toolbar goes beside the region, and the free file names of exports.
+#include "gif/capture_overlay.h"
+#include "gif/click_menu_button.h"
+#include "gif/gif_record_window.h"
+#include "gif/playback_controller.h"
+#include "gif/playback_toolbar.h"
+#include "gif/range_slider.h"
+#include "gif/record_toolbar.h"
+#include "settings/tool_settings_manager.h"
+#include "tests/support/wait_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace velqa {
+namespace {
+
+ToolSettingsManager* settings()
+{
+    static QTemporaryDir dir;
+    static QSettings* store = [] {
+        qputenv("VELQA_TEST_SANDBOX", dir.path().toUtf8());
+        return new QSettings(dir.path() + "/settings.ini", QSettings::IniFormat);
+    }();
+    return ToolSettingsManager::instance(store);
+}
+
+TEST(ClickMenuButton, MenusOpenOnThePreferredSideWhenTheyFitElseInsideTheArea)
+{
+    const QRect area(0, 0, 1000, 800); // ends at 1000 and 800
+    struct Case {
+        QPoint anchor;
+        bool below;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {{100, 100}, true, {100, 135}},  // 100 + 30 + 5
+        {{100, 400}, false, {100, 195}}, // 400 - 200 - 5
+        {{100, 700}, true, {100, 495}},  // no room below: above
+        {{100, 50}, false, {100, 85}},   // no room above: below
+        {{950, 100}, true, {880, 135}},  // pushed left inside
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.anchor.x() << "," << c.anchor.y() << " below=" << c.below);
+        EXPECT_EQ(ClickMenuButton::menu_position(QSize(120, 200), c.anchor, 30, c.below, area), c.expected);
+    }
+    // Fits on neither side: pushed inside, top edge first.
+    EXPECT_EQ(ClickMenuButton::menu_position(QSize(120, 900), {10, 300}, 30, true, area), QPoint(10, 0));
+}
+
+TEST(ClickMenuButton, ChoosingEmitsEvenTheCurrentEntryAndASecondClickCloses)
+{
+    ClickMenuButton button({{"A", 1}, {"B", QVariant()}}, 0);
+    button.show();
+    QSignalSpy chosen(&button, &ClickMenuButton::option_selected);
+    button.show_menu();
+    ASSERT_NE(button.open_menu(), nullptr);
+    const QList<QAction*> actions = button.open_menu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_TRUE(actions[0]->isChecked());
+    actions[0]->trigger();
+    actions[1]->trigger();
+    ASSERT_EQ(chosen.count(), 2);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 1);
+    EXPECT_FALSE(chosen.at(1).at(0).isValid()); // an entry without a value
+    EXPECT_EQ(button.text(), QStringLiteral("B"));
+    button.show_menu(); // still open: this closes it
+    ASSERT_TRUE(test::wait_until([&] { return button.open_menu() == nullptr; }));
+    button.set_active(false);
+    EXPECT_TRUE(button.styleSheet().contains(QStringLiteral("#bbb")));
+    button.show_menu();
+    EXPECT_EQ(button.open_menu(), nullptr);
+}
+
+TEST(CaptureOverlay, EdgesUnderThePointer)
+{
+    struct Case {
+        QPoint at;
+        const char* edge;
+    };
+    const Case cases[] = {{{4, 4}, "tl"},   {{196, 4}, "tr"}, {{4, 196}, "bl"},  {{196, 196}, "br"}, {{6, 50}, "l"},
+                          {{198, 50}, "r"}, {{100, 1}, "t"},  {{100, 200}, "b"}, {{100, 100}, ""},   {{9, 100}, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CaptureOverlay::edge_at(c.at, 200, 200), QString::fromLatin1(c.edge)) << c.at.x() << "," << c.at.y();
+    EXPECT_EQ(CaptureOverlay::cursor_for_edge(""), Qt::ArrowCursor);
+    EXPECT_EQ(CaptureOverlay::cursor_for_edge("tr"), Qt::SizeBDiagCursor);
+}
+
+TEST(CaptureOverlay, DragsResizeButNeverBelowTheMinimumAndReportOnceAtRelease)
+{
+    const QRect start(100, 100, 200, 150);
+    EXPECT_EQ(CaptureOverlay::dragged_rect(start, "br", {10, 20}), QRect(100, 100, 210, 170));
+    EXPECT_EQ(CaptureOverlay::dragged_rect(start, "t", {0, -30}), QRect(100, 70, 200, 180));
+    // The left edge dragged past the right one pushes it: 64 wide, following the pointer.
+    EXPECT_EQ(CaptureOverlay::dragged_rect(start, "l", {300, 0}), QRect(400, 100, 64, 150));
+
+    CaptureOverlay overlay(start);
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    EXPECT_EQ(overlay.geometry(), start.adjusted(-4, -4, 4, 4));
+    QSignalSpy changed(&overlay, &CaptureOverlay::rect_changed);
+    QTest::mousePress(&overlay, Qt::LeftButton, {}, {4, 50}); // not interactive: ignored
+    QTest::mouseRelease(&overlay, Qt::LeftButton, {}, {4, 50});
+    EXPECT_EQ(changed.count(), 0);
+
+    const int writes = overlay.input_region_writes();
+    overlay.set_interactive(true);
+    overlay.set_interactive(true);
+    EXPECT_EQ(overlay.input_region_writes(), writes + 1);
+    QTest::mousePress(&overlay, Qt::LeftButton, {}, {4, 50});
+    QTest::mouseMove(&overlay, {24, 50});
+    EXPECT_EQ(changed.count(), 0);
+    QTest::mouseRelease(&overlay, Qt::LeftButton, {}, {24, 50});
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toRect(), QRect(120, 100, 180, 150));
+    QTest::mousePress(&overlay, Qt::LeftButton, {}, {4, 50}); // no movement: the same rectangle
+    QTest::mouseRelease(&overlay, Qt::LeftButton, {}, {4, 50});
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(1).at(0).toRect(), overlay.rect_value());
+}
+
+TEST(RangeSlider, HandlesKeepTheRangeAndClicksElsewhereSeek)
+{
+    RangeSlider slider;
+    slider.resize(220, 32); // usable width 200 from x 10
+    slider.frame_count = 11;
+    slider.trim_end = 10;
+    EXPECT_EQ(slider.x_for_index(5), 110);
+    EXPECT_EQ(slider.index_at(0), 0);
+    EXPECT_EQ(slider.index_at(500), 10);
+    EXPECT_EQ(slider.index_at(20), 0); // 0.5 rounds to even
+    EXPECT_EQ(slider.index_at(30), 1);
+    QSignalSpy trims(&slider, &RangeSlider::trim_changed);
+    QSignalSpy seeks(&slider, &RangeSlider::seek_requested);
+
+    QTest::mousePress(&slider, Qt::LeftButton, {}, {slider.x_for_index(0) - 8, 16}); // just outside: grabbed
+    QTest::mouseMove(&slider, {215, 16});
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, {215, 16});
+    EXPECT_EQ(slider.trim_start, 9); // one before the end handle
+    QTest::mousePress(&slider, Qt::LeftButton, {}, {slider.x_for_index(10), 16});
+    QTest::mouseMove(&slider, {400, 16});
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, {400, 16});
+    EXPECT_EQ(slider.trim_end, 10);
+    ASSERT_GE(trims.count(), 2);
+    EXPECT_EQ(trims.last().at(0).toInt(), 9);
+    QTest::mouseClick(&slider, Qt::LeftButton, {}, {70, 16});
+    ASSERT_EQ(seeks.count(), 1);
+    EXPECT_EQ(seeks.at(0).at(0).toInt(), 3);
+
+    slider.frame_count = 1;
+    slider.trim_start = slider.trim_end = slider.current = 0;
+    EXPECT_EQ(slider.handle_rect(0).center().x(), 10 - 1); // both handles at the left margin
+}
+
+TEST(PlaybackToolbar, TimesFollowTheRecordingAndTheButtonsEmit)
+{
+    PlaybackToolbar bar;
+    struct Case {
+        int frames, fps, duration;
+        const char* label;
+    };
+    const Case cases[] = {{0, 0, 0, "00:00 / 00:00"},
+                          {101, 10, 0, "00:00 / 00:10"},
+                          {101, 10, 12345, "00:00 / 00:12"},
+                          {2, 1, 4500000, "00:00 / 75:00"}};
+    for (const Case& c : cases) {
+        bar.set_info(c.frames, c.fps, c.duration);
+        EXPECT_EQ(bar.time_label()->text(), QString::fromLatin1(c.label)) << c.frames << " " << c.fps;
+    }
+    bar.set_info(0, 0, 0);
+    EXPECT_EQ(bar.slider()->frame_count, 1);
+    EXPECT_EQ(bar.slider()->trim_end, 0);
+    bar.set_info(50, 10, 0);
+    bar.update_time(60, std::nullopt, std::nullopt, 2500);
+    EXPECT_EQ(bar.slider()->current, 49);
+    EXPECT_EQ(bar.time_label()->text(), QStringLiteral("00:02 / 00:04"));
+    bar.update_time(30, std::nullopt, std::nullopt, -1); // no timestamp: from the rate
+    EXPECT_EQ(bar.time_label()->text(), QStringLiteral("00:03 / 00:04"));
+
+    QSignalSpy play(&bar, &PlaybackToolbar::play_pause);
+    QSignalSpy cursor(&bar, &PlaybackToolbar::cursor_toggled);
+    QSignalSpy speed(&bar, &PlaybackToolbar::speed_changed);
+    bar.play_button()->click();
+    EXPECT_TRUE(bar.playing());
+    EXPECT_EQ(play.count(), 1);
+    bar.cursor_button()->click();
+    ASSERT_EQ(cursor.count(), 1);
+    EXPECT_FALSE(cursor.at(0).at(0).toBool());
+    bar.speed_button()->show_menu();
+    ASSERT_NE(bar.speed_button()->open_menu(), nullptr);
+    bar.speed_button()->open_menu()->actions().last()->trigger();
+    ASSERT_EQ(speed.count(), 1);
+    EXPECT_DOUBLE_EQ(speed.at(0).at(0).toDouble(), 2.0);
+}
+
+TEST(RecordToolbar, StoredChoicesAreSanitisedAndTheDelayIsWritten)
+{
+    ToolSettingsManager* store = settings();
+    store->store()->setValue("app/recording_delay", 4);
+    store->store()->setValue("gif/fps", 7);
+    RecordToolbar bar;
+    EXPECT_EQ(bar.delay(), 0);
+    EXPECT_EQ(bar.gif_fps(), 5); // not an option: the first one
+    bar.set_delay(5);
+    EXPECT_EQ(store->store_for_path("app/recording_delay")->value("app/recording_delay").toInt(), 5);
+    EXPECT_TRUE(bar.time_button()->toolTip().endsWith(RecordToolbar::delay_text(5)));
+    RecordToolbar again;
+    EXPECT_EQ(again.delay(), 5);
+}
+
+TEST(RecordToolbar, ToolsSwitchPanelsAndTheCheckedToolGoesBackToTheCursor)
+{
+    settings();
+    RecordToolbar bar;
+    bar.show();
+    QSignalSpy selected(&bar, &RecordToolbar::tool_selected);
+    QSignalSpy off(&bar, &RecordToolbar::deactivate_requested);
+    EXPECT_TRUE(bar.request_tool("pen"));
+    EXPECT_TRUE(bar.tool_panel("pen")->isVisible());
+    EXPECT_TRUE(bar.tool_button("pen")->isChecked());
+    EXPECT_TRUE(bar.request_tool("pen")); // already active: nothing changes
+    EXPECT_EQ(selected.count(), 1);
+    EXPECT_FALSE(bar.request_tool("mosaic")); // no button
+    bar.tool_button("eraser")->click();
+    EXPECT_EQ(bar.active_tool(), QStringLiteral("eraser"));
+    EXPECT_FALSE(bar.tool_panel("pen")->isVisible()); // the eraser has no panel
+    bar.tool_button("eraser")->click();               // checked: back to the cursor
+    EXPECT_EQ(off.count(), 1);
+    EXPECT_FALSE(bar.active_tool().has_value());
+    EXPECT_FALSE(bar.tool_button("eraser")->isChecked());
+    EXPECT_TRUE(bar.owns_widget(bar.tool_panel("text")));
+    QWidget other;
+    EXPECT_FALSE(bar.owns_widget(&other));
+
+    QSignalSpy start(&bar, &RecordToolbar::record_start);
+    QSignalSpy stop(&bar, &RecordToolbar::record_stop);
+    bar.record_button()->click();
+    EXPECT_EQ(start.count(), 1);
+    EXPECT_TRUE(bar.pause_button()->isEnabled());
+    EXPECT_FALSE(bar.fps_button()->isEnabled());
+    EXPECT_FALSE(bar.drag_handle()->isEnabled());
+    bar.record_button()->click();
+    EXPECT_EQ(stop.count(), 1);
+    EXPECT_FALSE(bar.pause_button()->isEnabled());
+    EXPECT_TRUE(bar.fps_button()->isEnabled());
+}
+
+TEST(RecordToolbar, PanelsGoBesideTheToolbarAndStayOnTheScreen)
+{
+    const QRect screen(0, 0, 1000, 800); // bottom 799
+    const QSize bar(400, 40), panel(200, 300);
+    struct Case {
+        QPoint at;
+        bool below;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {{100, 100}, true, {200, 144}},  {{100, 500}, false, {200, 196}},
+        {{100, 600}, true, {200, 296}},  // no room below: above
+        {{100, 200}, false, {200, 244}}, // no room above: below
+        {{900, 100}, true, {799, 144}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RecordToolbar::panel_position(c.at, bar, panel, c.below, screen), c.expected)
+            << c.at.x() << "," << c.at.y();
+    // Fits neither side: the screen's bottom when below is preferred, else its top.
+    EXPECT_EQ(RecordToolbar::panel_position({100, 300}, bar, QSize(200, 500), true, screen).y(), 299);
+    EXPECT_EQ(RecordToolbar::panel_position({100, 300}, bar, QSize(200, 500), false, screen).y(), 0);
+}
+
+TEST(GifRecordWindow, TheToolbarGoesBelowAboveBesideOrInsideTheRegion)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect available(0, 0, 1920, 1040);
+    const QSize bar(400, 40);
+    struct Case {
+        QRect region;
+        int extra;
+        QPoint position;
+        bool below;
+    };
+    const Case cases[] = {
+        {{600, 300, 300, 200}, 0, {550, 503}, true},    // below: bottom 499 + 4
+        {{600, 900, 300, 150}, 0, {550, 856}, false},   // above: 900 - 40 - 4
+        {{600, 300, 300, 200}, 600, {550, 256}, false}, // the tallest panel would not fit below
+        {{0, 300, 200, 200}, 0, {0, 503}, true},        // centred x clamped to the screen's left edge
+        {{500, 0, 900, 1080}, 0, {96, 520}, false},     // beside, on the left
+        {{0, 0, 1920, 1080}, 0, {760, 989}, false},     // inside: 10 above the available bottom
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.region.x() << "," << c.region.y() << " " << c.region.width() << "x"
+                                        << c.region.height());
+        const auto place = GifRecordWindow::toolbar_placement(c.region, bar, c.extra, screen, available);
+        EXPECT_EQ(place.position, c.position);
+        EXPECT_EQ(place.below, c.below);
+    }
+}
+
+TEST(PlaybackController, ExportNamesTakeTheFirstFreeSuffix)
+{
+    QTemporaryDir dir;
+    const QString base = QStringLiteral("velqa_gif_20261217_070000");
+    EXPECT_EQ(first_free_gif_path(dir.path(), base), QDir::toNativeSeparators(dir.filePath(base + ".gif")));
+    for (const QString& taken : {base + ".gif", base + "_1.gif"}) {
+        QFile file(dir.filePath(taken));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(first_free_gif_path(dir.path(), base), QDir::toNativeSeparators(dir.filePath(base + "_2.gif")));
+}
+
+} // namespace
+} // namespace velqa

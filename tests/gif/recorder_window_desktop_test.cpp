@@ -1,0 +1,266 @@
+// The recorder window end to end on the test desktop (with its compositor): a known window is
+// recorded, drawn over and clicked through, stopped into playback and exported; the GIF's
+// structure is read back with gifsicle, its pixels with Qt's reader; a trimmed copy at double
+// speed goes to the clipboard.
+#include "canvas/commands/command_undo_stack.h"
+#include "canvas/gif_drawing_view.h"
+#include "gif/capture_overlay.h"
+#include "gif/click_menu_button.h"
+#include "gif/frame_recorder.h"
+#include "gif/gif_record_window.h"
+#include "gif/playback_controller.h"
+#include "gif/playback_toolbar.h"
+#include "gif/range_slider.h"
+#include "gif/record_toolbar.h"
+#include "settings/tool_settings_manager.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x11_driver.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace velqa {
+namespace {
+
+using test::wait_until;
+
+// A flat window to record, counting the presses that reach it.
+class Backdrop : public QWidget {
+  public:
+    explicit Backdrop(const QRect& rect)
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        setGeometry(rect);
+    }
+    int presses = 0;
+
+  protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(40, 110, 200)); }
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+ToolSettingsManager* settings(const QString& save_folder)
+{
+    static QTemporaryDir dir;
+    static QSettings* store = [] {
+        qputenv("VELQA_TEST_SANDBOX", dir.path().toUtf8());
+        return new QSettings(dir.path() + "/settings.ini", QSettings::IniFormat);
+    }();
+    ToolSettingsManager* manager = ToolSettingsManager::instance(store);
+    manager->set_screenshot_save_path(save_folder);
+    manager->store()->setValue("gif/fps", 10);
+    manager->store()->setValue("app/recording_delay", 0);
+    return manager;
+}
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    // This process may own the clipboard asked for: keep its event loop turning meanwhile.
+    wait_until([&] { return process.state() == QProcess::NotRunning; }, 15000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class RecorderWindow : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.ok());
+        settings(folder.path());
+        backdrop = std::make_unique<Backdrop>(region);
+        backdrop->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(backdrop.get()));
+        backdrop->lower(); // unmanaged: under the recorder's windows only when lowered
+        ASSERT_TRUE(open_gif_recorder(region));
+        window = GifRecordWindow::instance_slot();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->toolbar()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->drawing_view()));
+        backdrop->lower();
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            window->close_window();
+        wait_until([&] { return window.isNull(); }, 5000);
+    }
+
+    // Records until the store holds `frames` frames, running `during` once on the way.
+    void record(int frames, const std::function<void()>& during = {})
+    {
+        window->toolbar()->record_button()->click();
+        ASSERT_EQ(window->frame_recorder()->state(), FrameRecorder::RECORDING);
+        EXPECT_EQ(window->overlay()->colour(), QColor("#F44336"));
+        if (during)
+            during();
+        ASSERT_TRUE(wait_until([&] { return window->frame_recorder()->store()->frame_count() >= frames; }, 20000));
+        window->toolbar()->record_button()->click();
+        ASSERT_TRUE(wait_until([&] { return window->playback()->toolbar() != nullptr; }, 10000));
+        ASSERT_EQ(window->phase(), GifRecordWindow::kPlaybackPhase);
+    }
+
+    void drag(QPoint from, QPoint to)
+    {
+        x.move_to(from.x(), from.y());
+        x.button(1, true);
+        for (int i = 1; i <= 10; ++i) {
+            const QPoint p = from + (to - from) * i / 10;
+            x.move_to(p.x(), p.y());
+            x.sync();
+            QTest::qWait(0);
+        }
+        x.button(1, false);
+        x.sync();
+    }
+
+    QTemporaryDir folder;
+    const QRect region{200, 150, 300, 200};
+    test::X11Driver x;
+    std::unique_ptr<Backdrop> backdrop;
+    QPointer<GifRecordWindow> window;
+};
+
+TEST_F(RecorderWindow, RecordsDrawingsAndExportsAGifThatLoopsWithChangedRectangles)
+{
+    record(22, [&] {
+        // Drawing: a pen stroke across the region lands in the recording.
+        window->toolbar()->request_tool(QStringLiteral("pen"));
+        GifDrawingView* layer = window->drawing_view();
+        ASSERT_FALSE(layer->passthrough());
+        drag(region.topLeft() + QPoint(40, 100), region.topLeft() + QPoint(260, 100));
+        ASSERT_TRUE(wait_until([&] { return layer->undo_stack()->count() == 1; }));
+        // Cursor mode: the layer lets a click through to the recorded window.
+        window->toolbar()->request_tool(QStringLiteral("cursor"));
+        ASSERT_TRUE(layer->passthrough());
+        x.move_to(region.x() + 150, region.y() + 40);
+        x.button(1, true);
+        x.button(1, false);
+        x.sync();
+        ASSERT_TRUE(wait_until([&] { return backdrop->presses == 1; }));
+    });
+    const int frames = int(window->frame_recorder()->frames().size());
+    const QString path = folder.filePath("export.gif");
+    QPointer<PlaybackController> playback = window->playback();
+    ASSERT_TRUE(playback->export_gif(path, false));
+    ASSERT_TRUE(wait_until([&] { return window.isNull(); }, 5000)); // a finished export closes it
+
+    const QString info = run("gifsicle", {"--info", path});
+    EXPECT_TRUE(info.contains("loop forever")) << info.toStdString();
+    EXPECT_TRUE(info.contains("global color table [256]")) << info.toStdString();
+    EXPECT_TRUE(info.contains("background 0")) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("%1 images").arg(frames))) << info.toStdString();
+    EXPECT_TRUE(info.contains("+ image #0 298x198")) << info.toStdString();
+    EXPECT_EQ(info.count("transparent 0"), frames) << info.toStdString();
+    EXPECT_EQ(info.count("disposal asis"), frames) << info.toStdString();
+    // Delays follow the frames' timestamps: about the frame interval on average, each one positive.
+    const QRegularExpression delay("delay (\\d+\\.\\d+)s");
+    int delays = 0;
+    double total = 0;
+    for (auto it = delay.globalMatch(info); it.hasNext(); ++delays) {
+        const double seconds = it.next().captured(1).toDouble();
+        EXPECT_GT(seconds, 0.0);
+        EXPECT_LE(seconds, 0.5);
+        total += seconds;
+    }
+    ASSERT_GT(delays, 0);
+    EXPECT_NEAR(total / delays, 0.10, 0.025) << info.toStdString();
+    EXPECT_EQ(delays, frames);
+    EXPECT_TRUE(run("giftext", {path}).contains("GIF file terminated normally"));
+    QFile gif(path);
+    ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
+    // The loop extension, looping forever (count 0).
+    EXPECT_TRUE(gif.readAll().contains(QByteArray("NETSCAPE2.0\x03\x01\x00\x00", 15)));
+
+    // The stroke is in the last frame; the backdrop's blue elsewhere.
+    QImageReader reader(path);
+    QImage last;
+    for (QImage image; reader.read(&image);)
+        last = image.convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(last.isNull());
+    int red = 0;
+    for (int px = 40; px < 260; ++px) {
+        const QColor c = last.pixelColor(px, 99);
+        red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+    }
+    EXPECT_GT(red, 100);
+    const QColor plain = last.pixelColor(150, 170);
+    EXPECT_NEAR(plain.blue(), 200, 12);
+    EXPECT_NEAR(plain.red(), 40, 12);
+}
+
+TEST_F(RecorderWindow, TrimmedCopyAtDoubleSpeedGoesToTheClipboard)
+{
+    record(14);
+    PlaybackToolbar* bar = window->playback()->toolbar();
+    bar->slider()->trim_start = 2;
+    bar->slider()->trim_end = 11;
+    emit bar->slider()->trim_changed(2, 11);
+    bar->speed_button()->show_menu();
+    ASSERT_NE(bar->speed_button()->open_menu(), nullptr);
+    bar->speed_button()->open_menu()->actions().last()->trigger(); // 2.0x
+    const QString expected = window->playback()->default_export_path();
+    bar->copy_button()->click();
+    ASSERT_TRUE(wait_until([&] { return window.isNull(); }, 10000));
+    ASSERT_TRUE(QFile::exists(expected));
+
+    const QString info = run("gifsicle", {"--info", expected});
+    EXPECT_TRUE(info.contains("10 images")) << info.toStdString();
+    // Recorded about 100 ms apart, played twice as fast.
+    const QRegularExpression delay("delay (\\d+\\.\\d+)s");
+    int delays = 0;
+    double total = 0;
+    for (auto it = delay.globalMatch(info); it.hasNext(); ++delays)
+        total += it.next().captured(1).toDouble();
+    ASSERT_EQ(delays, 10) << info.toStdString();
+    EXPECT_NEAR(total / delays, 0.05, 0.015) << info.toStdString();
+    const QString targets = run("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"});
+    EXPECT_TRUE(targets.contains("image/gif")) << targets.toStdString();
+    EXPECT_TRUE(targets.contains("text/uri-list")) << targets.toStdString();
+    QProcess bytes;
+    bytes.start("xclip", {"-selection", "clipboard", "-t", "image/gif", "-o"});
+    wait_until([&] { return bytes.state() == QProcess::NotRunning; }, 15000);
+    QFile file(expected);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bytes.readAllStandardOutput(), file.readAll());
+}
+
+TEST_F(RecorderWindow, StopDuringTheCountdownCancelsItAndTheRegionFollowsTheFrame)
+{
+    window->toolbar()->set_delay(3);
+    window->on_record_start();
+    EXPECT_TRUE(window->countdown_pending());
+    EXPECT_FALSE(window->overlay()->interactive());
+    window->on_record_stop();
+    EXPECT_FALSE(window->countdown_pending());
+    EXPECT_EQ(window->frame_recorder()->state(), FrameRecorder::IDLE);
+    EXPECT_TRUE(window->overlay()->interactive());
+    window->toolbar()->set_delay(0);
+
+    emit window->overlay()->rect_changed(QRect(220, 160, 240, 180));
+    EXPECT_EQ(window->capture_rect(), QRect(220, 160, 240, 180));
+    EXPECT_EQ(window->drawing_view()->geometry(), QRect(220, 160, 240, 180));
+    window->toolbar()->record_button()->click(); // recording: region changes are ignored
+    emit window->overlay()->rect_changed(QRect(0, 0, 100, 100));
+    EXPECT_EQ(window->capture_rect(), QRect(220, 160, 240, 180));
+    window->close_window();
+    window->close_window(); // a second close returns at once
+    ASSERT_TRUE(wait_until([&] { return window.isNull(); }, 5000));
+    EXPECT_FALSE(GifRecordWindow::instance_slot());
+}
+
+} // namespace
+} // namespace velqa
