@@ -1,8 +1,8 @@
 // The pointer highlight of screen annotation over a shown drawing layer: what it costs while
 // the pointer stands still (processor time, repaints and timer wake-ups in 2 s) and the area
 // it repaints per pointer move; beside a highlight that polls the pointer every 16 ms and
-// repaints the whole layer, and the floor (no wake-up at rest; per move the circle's old and
-// new squares). Runs on the offscreen platform in a throw-away settings sandbox.
+// repaints the whole layer, and the floor (no wake-up at rest; per move the union of the
+// circle's old and new squares). Runs on the offscreen platform in a throw-away settings sandbox.
 #include "canvas/annotation/annotation_view.h"
 #include "canvas/annotation/cursor_highlight.h"
 #include "canvas/annotation/cursor_highlight_layer.h"
@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QGraphicsEllipseItem>
 #include <QPaintEvent>
+#include <QRegion>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -93,6 +94,24 @@ struct Figures {
     double area_per_move = 0;
 };
 
+QPoint move_target(int i)
+{
+    return {200 + int(300 * std::cos(i * 0.05)), 200 + int(150 * std::sin(i * 0.07))};
+}
+
+// Per move the union of the circle's square before and after it.
+double floor_area_per_move()
+{
+    double area = 0;
+    const QRect square(-26, -26, 52, 52);
+    for (int i = 1; i < kMoves; ++i) {
+        const QRegion both = QRegion(square.translated(move_target(i - 1))) + square.translated(move_target(i));
+        for (const QRect& r : both)
+            area += double(r.width()) * r.height();
+    }
+    return area / kMoves;
+}
+
 Figures measure(velqa::AnnotationView* view, PaintMeter& meter, const std::function<void(QPoint)>& move)
 {
     Figures f;
@@ -107,7 +126,7 @@ Figures measure(velqa::AnnotationView* view, PaintMeter& meter, const std::funct
     meter.area = 0;
     const QPoint origin = view->geometry().topLeft();
     for (int i = 0; i < kMoves; ++i) {
-        move(origin + QPoint(200 + int(300 * std::cos(i * 0.05)), 200 + int(150 * std::sin(i * 0.07))));
+        move(origin + move_target(i));
         QCoreApplication::processEvents();
     }
     f.area_per_move = meter.area / kMoves;
@@ -157,7 +176,7 @@ int main(int argc, char** argv)
         polling_figures = measure(&view, meter, [&](QPoint p) { polling.move_to(p); });
     }
     Figures floor;
-    floor.area_per_move = 2 * 52.0 * 52.0;
+    floor.area_per_move = floor_area_per_move();
 
     std::printf("%-40s %10s %10s %12s %16s\n", "pointer highlight, still 2 s, then moves", "cpu ms", "repaints",
                 "wake-ups", "px/move");

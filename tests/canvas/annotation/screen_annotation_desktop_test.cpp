@@ -8,6 +8,7 @@
 #include "canvas/annotation/annotation_toolbar.h"
 #include "canvas/annotation/annotation_view.h"
 #include "canvas/annotation/cursor_highlight.h"
+#include "canvas/annotation/cursor_highlight_layer.h"
 #include "canvas/annotation/screen_annotation.h"
 #include "capture/capture_service.h"
 #include "input/shortcut_manager.h"
@@ -18,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGraphicsEllipseItem>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -199,8 +201,13 @@ TEST_F(AnnotationDesktop, PictureOfTheDesktopWithDrawings)
     driver.move_to(o.x() + 760, o.y() + 520);
     driver.button(1, true);
     driver.sync();
-    ASSERT_TRUE(wait_until([&] { return annotation->view()->highlight_layer(false) != nullptr; }));
-    QCoreApplication::processEvents();
+    // The pressed circle under the pointer, the rings of the earlier clicks run out.
+    const QPointF pointer(o.x() + 760, o.y() + 520);
+    ASSERT_TRUE(wait_until([&] {
+        const CursorHighlightLayer* layer = annotation->view()->highlight_layer(false);
+        return layer != nullptr && layer->pressed() && layer->circle()->pos() == pointer &&
+               layer->ripples().size() <= 1;
+    }));
     platform::integration().screen_grabber()->flush_before_grab();
     const QImage shot = CaptureService().capture_desktop().image;
     driver.button(1, false);
