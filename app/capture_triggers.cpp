@@ -121,6 +121,8 @@ void MainApp::grab_pending_capture()
 {
     if (!pending_capture_)
         return;
+    if (screen_annotation_)
+        screen_annotation_->prepare_for_capture(); // the drawings on screen before the grab reads it
     try {
         if (pending_capture_->request.area != CaptureArea::select) {
             const PendingCapture taken = std::exchange(pending_capture_, std::nullopt).value();

@@ -364,7 +364,8 @@ void MainApp::update_hotkey(bool show_errors)
         {QStringLiteral("translation"), QStringLiteral("Translation"), {}},
         {QStringLiteral("clipboard"), QStringLiteral("Clipboard"), {}},
         {QStringLiteral("pin_clipboard"), QStringLiteral("Pin Clipboard Image"), {}},
-        {QStringLiteral("screen_annotation"), QStringLiteral("Screen Annotation"), {}},
+        {QStringLiteral("screen_annotation"), QStringLiteral("Screen Annotation"),
+         [this] { toggle_screen_annotation(); }},
     };
     GlobalHotkeyResult result = bind_global_hotkeys(
         *shortcuts_, bindings, [this](const QString& function) { return settings_->global_hotkeys(function); });
@@ -558,6 +559,8 @@ bool MainApp::release_for_update()
 
 bool MainApp::close_everything()
 {
+    if (screen_annotation_)
+        screen_annotation_->stop();
     preload_->wait_for_thread(WARM_UP_THREAD_WAIT_MS);
     shortcuts_->unregister_all();
     QCoreApplication::quit();

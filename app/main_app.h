@@ -6,6 +6,7 @@
 
 #include "app/startup_warmups.h"
 #include "app/update_host.h"
+#include "canvas/annotation/screen_annotation.h"
 
 #include <QEventLoopLocker>
 #include <QIcon>
@@ -110,6 +111,11 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
                                 const std::shared_ptr<SystemCursor>& cursor);
     void on_session_ended();
     void pin_image(const QImage& image);
+
+    // Screen annotation: the hotkey and the tray row switch it; made on the first request.
+    void toggle_screen_annotation();
+    void on_annotation_mode_changed(ScreenAnnotation::Mode mode);
+    ScreenAnnotation* screen_annotation() const { return screen_annotation_; }
     void update_notification_identity();
 
     // Global hotkeys and the game-mode pause.
@@ -184,6 +190,8 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     std::unique_ptr<PreloadManager> preload_;
     std::optional<PendingCapture> pending_capture_;
     QPointer<ScreenshotWindow> screenshot_window_;
+    ScreenAnnotation* screen_annotation_ = nullptr; // a child, from the first request on
+    bool annotation_active_ = false;
 };
 
 } // namespace velqa

@@ -51,6 +51,7 @@ TrayMenuActions tray_actions(MainApp& app)
     actions.screenshot = [&app] { app.take_screenshot(); };
     actions.delayed_screenshot = [&app] { app.take_delayed_screenshot(); };
     actions.screen_recording = [&app] { app.start_screen_recording(); };
+    actions.screen_annotation = [&app] { app.toggle_screen_annotation(); };
     actions.disable_global_hotkeys = [&app](bool on) { app.set_global_hotkeys_disabled(on); };
     actions.pause_hotkeys_in_games = [&app](bool on) { app.set_pause_hotkeys_in_games(on); };
     actions.exit = [&app] { app.close_everything(); };
@@ -90,6 +91,7 @@ TrayMenuState MainApp::tray_menu_state() const
         return it == registered.end() ? QStringList{} : it->second;
     };
     state.global_hotkeys_disabled = settings_->global_hotkeys_disabled();
+    state.annotation_active = annotation_active_;
     state.pause_hotkeys_in_games = settings_->pause_hotkeys_in_games();
     state.clipboard_enabled = settings_->clipboard_enabled();
     const UIThemeTokens& tokens =

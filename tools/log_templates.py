@@ -74,6 +74,7 @@ NOT_TEMPLATES = {
     "复制到剪贴板": "interface text of the GIF recorder's toolbars, looked up with tr",
     "另存为": "interface text of the GIF recorder's toolbars, looked up with tr",
     "倒计时 {seconds}": "interface text of the GIF recorder's toolbars, looked up with tr",
+    "修改箭头样式": "undo text of an arrow style change, shown in the undo history",
 }
 
 # Resource file names and the languages' own names are Chinese without being messages.

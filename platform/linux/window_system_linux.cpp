@@ -3,6 +3,7 @@
 #include "platform/linux/x11/atoms.h"
 #include "platform/linux/x11/connection.h"
 #include "platform/linux/x11/reply.h"
+#include "platform/linux/x11_window_calls.h"
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -156,20 +157,7 @@ class X11WindowSystem final : public WindowSystem {
     }
 
   private:
-    unsigned check_window(NativeWindow window, xcb_window_t* out)
-    {
-        if (conn_ == nullptr)
-            return kErrorNotSupported;
-        if (window == 0 || window > 0xFFFFFFFFULL)
-            return kErrorInvalidWindowHandle;
-        const auto w = static_cast<xcb_window_t>(window);
-        Reply<xcb_get_window_attributes_reply_t> reply(
-            xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, w), nullptr));
-        if (!reply)
-            return kErrorInvalidWindowHandle;
-        *out = w;
-        return kErrorSuccess;
-    }
+    unsigned check_window(NativeWindow window, xcb_window_t* out) { return check_x11_window(conn_, window, out); }
 
     bool is_mapped(xcb_window_t w)
     {
@@ -184,11 +172,7 @@ class X11WindowSystem final : public WindowSystem {
         return ext != nullptr && ext->present;
     }
 
-    unsigned request_result(xcb_void_cookie_t cookie)
-    {
-        Reply<xcb_generic_error_t> error(xcb_request_check(conn_, cookie));
-        return error ? kErrorInvalidWindowHandle : kErrorSuccess;
-    }
+    unsigned request_result(xcb_void_cookie_t cookie) { return x11_request_result(conn_, cookie); }
 
     std::vector<xcb_atom_t> atom_list(xcb_window_t w, xcb_atom_t property)
     {

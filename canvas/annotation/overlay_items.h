@@ -1,0 +1,15 @@
+#pragma once
+// Items of a drawing layer that are not drawings (the pointer's highlight circle and its click
+// ripples): clearing, undo and the drawing list skip them.
+
+class QGraphicsItem;
+
+namespace velqa {
+
+// The item data key that marks an overlay; its value is true.
+inline constexpr int kOverlayItemKey = 31249;
+
+void mark_as_overlay(QGraphicsItem* item);
+bool is_overlay_item(const QGraphicsItem* item);
+
+} // namespace velqa
