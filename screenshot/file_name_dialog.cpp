@@ -222,8 +222,10 @@ void FileNameDialog::accept()
 void FileNameDialog::restore_defaults()
 {
     const QStringList defaults = default_file_name_rules();
-    for (int kind = 0; kind < kFileNameKindCount; ++kind)
+    for (int kind = 0; kind < kFileNameKindCount; ++kind) {
         rule_edits_[kind]->setText(defaults.value(kind));
+        rule_edits_[kind]->setCursorPosition(0);
+    }
 }
 
 } // namespace velqa

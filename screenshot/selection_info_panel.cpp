@@ -174,10 +174,7 @@ void SelectionInfoPanel::place_near(const QRectF& r)
 
 bool SelectionInfoPanel::shown_for_confirmed(QWidget* extra) const
 {
-    if (unavailable_.contains(extra))
-        return false;
-    // The separator stands before the refresh button and goes with it.
-    return true;
+    return !unavailable_.contains(extra);
 }
 
 void SelectionInfoPanel::set_feature_buttons_available(bool rounded, bool lock, bool border)
@@ -269,10 +266,11 @@ void SelectionInfoController::on_rect_changed(const QRectF& r)
         panel_->hide();
         return;
     }
-    panel_->set_info(r);
-    panel_->place_near(r);
+    // The buttons first: the panel is placed with the size it will have.
     if (!model_->is_confirmed())
         panel_->set_buttons_visible(false);
+    panel_->set_info(r);
+    panel_->place_near(r);
     if (panel_->isHidden() && !model_->is_dragging()) {
         panel_->show();
         panel_->raise();
@@ -301,9 +299,9 @@ void SelectionInfoController::on_confirmed(const QRectF& r)
 {
     if (!valid(r))
         return;
+    panel_->set_buttons_visible(true);
     panel_->set_info(r);
     panel_->place_near(r);
-    panel_->set_buttons_visible(true);
     panel_->show();
     panel_->raise();
 }

@@ -198,6 +198,7 @@ TEST_F(SessionOnDesktop, QuickCaptureDragCopiesExactlyTheDraggedArea)
         settings->set_value(QStringLiteral("quick_capture_") + id, QString());
     settings->set_value(QStringLiteral("quick_capture_copy"), QStringLiteral("ctrl+dragleft"));
 
+    LogCapture log;
     InputHub hub(platform::make_input_hooks());
     TestHost host;
     QuickCaptureController controller(nullptr, &host, &hub);
@@ -228,10 +229,10 @@ TEST_F(SessionOnDesktop, QuickCaptureDragCopiesExactlyTheDraggedArea)
     ASSERT_TRUE(wait_until(
         [&] {
             const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-            return QGuiApplication::clipboard()->ownsClipboard() && data && data->hasImage();
+            return QGuiApplication::clipboard()->ownsClipboard() && data && data->hasFormat("image/png");
         },
         10000))
-        << "the copy reached the clipboard";
+        << "the copy reached the clipboard; log: " << log.text().toStdString();
     const QImage copied = clipboard_png_from_another_client();
     ASSERT_EQ(copied.size(), QSize(183, 121));
     EXPECT_EQ(copied, expected) << "the copy is the dragged area of the desktop, pixel for pixel";

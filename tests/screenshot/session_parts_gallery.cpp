@@ -7,11 +7,14 @@
 #include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
 #include "canvas/selection_model.h"
+#include "save/file_naming.h"
 #include "screenshot/color_format_dialog.h"
 #include "screenshot/file_name_dialog.h"
 #include "screenshot/magnifier_widget.h"
 #include "screenshot/screenshot_countdown.h"
+#include "screenshot/screenshot_window.h"
 #include "screenshot/selection_info_panel.h"
+#include "screenshot/session_companions.h"
 #include "settings/color_formats.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/color_text.h"
@@ -100,30 +103,34 @@ QList<Shot> render_all(bool dark)
 {
     QList<Shot> shots;
     ToolSettingsManager* settings = test::settings_store();
+    settings->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("off"));
     const QSize size(ui_px(620), ui_px(420));
-    QWidget window;
-    window.resize(size);
-    CanvasScene scene(stand_in_desktop(size, dark), QRectF(QPointF(0, 0), size), true);
-    auto* view = new CanvasView(&scene, &window);
-    view->setGeometry(window.rect());
-    SelectionModel* model = scene.selection_model();
-    SelectionInfoPanel panel(view->viewport(), view);
-    SelectionInfoController controller(&panel, model, &window, {}, settings);
-    model->set_drawn(true);
-    model->set_rect(QRectF(ui_px(140), ui_px(120), ui_px(300), ui_px(200)));
-    shots.append({"Information panel while drawing", grab_window(window)});
-    model->confirm(QRectF(ui_px(140), ui_px(120), ui_px(300), ui_px(200)));
-    panel.set_feature_buttons_available(true, true, true);
-    panel.set_buttons_visible(true);
-    panel.lock_button()->setChecked(true);
-    shots.append({"Information panel of a confirmed selection, all buttons, lock on", grab_window(window)});
-    controller.detach();
-    panel.hide();
-
-    MagnifierWidget magnifier(&window, &scene, view, settings);
-    magnifier.move_to(QPointF(ui_px(300) + 3, ui_px(120) + 2));
-    shots.append({"Magnifier", grab_window(window)});
-    magnifier.dismiss();
+    const QRectF selection(ui_px(140), ui_px(120), ui_px(300), ui_px(200));
+    {
+        ScreenshotWindow window(settings, stand_in_desktop(size, dark), QRectF(QPointF(0, 0), size));
+        window.show();
+        QApplication::processEvents();
+        window.companions()->magnifier()->dismiss();
+        SelectionModel* model = window.scene()->selection_model();
+        model->set_drawn(true);
+        model->set_rect(selection);
+        shots.append({"Information panel while drawing", grab_window(window)});
+        model->confirm(selection);
+        SelectionInfoPanel* panel = window.companions()->info_panel();
+        panel->set_feature_buttons_available(true, true, true);
+        panel->set_buttons_visible(true);
+        panel->lock_button()->setChecked(true);
+        shots.append({"Information panel of a confirmed selection, all buttons, lock on", grab_window(window)});
+        window.close_session();
+    }
+    {
+        ScreenshotWindow window(settings, stand_in_desktop(size, dark), QRectF(QPointF(0, 0), size));
+        window.show();
+        QApplication::processEvents();
+        window.companions()->magnifier()->move_to(QPointF(ui_px(300) + 3, ui_px(120) + 2));
+        shots.append({"Magnifier over the frozen desktop", grab_window(window)});
+        window.close_session();
+    }
 
     ScreenshotCountdown badge(nullptr, 3);
     QApplication::processEvents();

@@ -342,6 +342,21 @@ TEST_F(ControllerFixture, TextFirstButtonsOnceConfirmedAndOnlyThoseWithAFeature)
     EXPECT_TRUE(panel->border_button()->isHidden());
 }
 
+TEST_F(ControllerFixture, PanelLeftOfTheSelectionNeverCoversItOnceTheButtonsShow)
+{
+    // At the top of the view the panel goes left of the selection; the buttons of the confirmed
+    // selection widen it, and it must still end before the selection starts.
+    const QRectF selection(600, 10, 100, 50);
+    model.set_drawn(true);
+    model.set_rect(selection);
+    ASSERT_TRUE(panel->isVisible());
+    const int narrow = panel->width();
+    model.confirm(selection);
+    EXPECT_GT(panel->width(), narrow);
+    EXPECT_EQ(panel->geometry().right() + 1 + 7, 600) << "left of the selection with the gap";
+    EXPECT_EQ(panel->y(), 10);
+}
+
 TEST_F(ControllerFixture, ClickRefreshesOnceHoldRepeatsAndTheExclusionComesFirst)
 {
     panel->refresh_button()->pressed();
