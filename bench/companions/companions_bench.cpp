@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -201,7 +202,8 @@ double quick_capture_ms(ToolSettingsManager* settings, const QRect& region)
 double editor_copy_ms(ToolSettingsManager* settings, const QRect& region)
 {
     QGuiApplication::clipboard()->clear();
-    auto* window = new ScreenshotWindow(settings, {}, std::nullopt);
+    // The copy closes the window, which deletes itself.
+    QPointer<ScreenshotWindow> window = new ScreenshotWindow(settings, {}, std::nullopt);
     wait_until([&] { return window->isVisible(); }, 10000);
     window->scene()->confirm_selection(QRectF(region));
     QElapsedTimer clock;
@@ -209,7 +211,7 @@ double editor_copy_ms(ToolSettingsManager* settings, const QRect& region)
     window->actions()->handle_copy();
     const bool done = wait_until(clipboard_has_our_image, 15000);
     const double ms = done ? clock.nsecsElapsed() / 1e6 : -1;
-    delete window;
+    delete window.data();
     return ms;
 }
 
