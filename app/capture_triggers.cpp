@@ -108,11 +108,14 @@ void MainApp::start_capture(const CaptureRequest& request)
         return;
     }
     pending_capture_.emplace(PendingCapture{request, std::make_shared<QEventLoopLocker>()});
-    // Without the countdown widget a delayed capture waits the seconds unseen.
-    const int delay_ms = request.delay >= 1 ? request.delay * 1000 : 0;
-    QTimer::singleShot(delay_ms, this, [this] {
-        if (pending_capture_ && pending_capture_->request.delay >= 1)
-            CaptureService::flush_screen();
+    set_quick_capture_suspended(true);
+    if (request.delay < 1) {
+        QTimer::singleShot(0, this, [this] { grab_pending_capture(); });
+        return;
+    }
+    // The badge has hidden itself by now; that reaches the screen before the grab.
+    start_countdown(request.delay, [this] {
+        CaptureService::flush_screen();
         grab_pending_capture();
     });
 }
@@ -127,6 +130,7 @@ void MainApp::grab_pending_capture()
         if (pending_capture_->request.area != CaptureArea::select) {
             const PendingCapture taken = std::exchange(pending_capture_, std::nullopt).value();
             capture_without_editor(taken.request);
+            set_quick_capture_suspended(false);
             return;
         }
         const std::shared_ptr<SystemCursor> cursor =
@@ -139,6 +143,8 @@ void MainApp::grab_pending_capture()
         log_exception(e, "截图失败", true);
         pending_capture_.reset();
     }
+    if (!screenshot_window_ || !screenshot_window_->session_running())
+        set_quick_capture_suspended(false);
 }
 
 void MainApp::show_screenshot_window(const QImage& image, const QRectF& geometry,
@@ -156,6 +162,7 @@ void MainApp::show_screenshot_window(const QImage& image, const QRectF& geometry
 
 void MainApp::on_session_ended()
 {
+    set_quick_capture_suspended(false);
     if (!screenshot_window_)
         return;
     if (QWindow* native = screenshot_window_->windowHandle(); native && native->transientParent())

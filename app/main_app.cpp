@@ -26,6 +26,7 @@
 #include "platform/integration.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/image_delivery.h"
+#include "screenshot/quick_capture_host.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/action_tables.h"
 #include "settings/appearance_settings.h"
@@ -210,6 +211,7 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
 
     PreloadHost& host = *this;
     preload_ = std::make_unique<PreloadManager>(host);
+    install_capture_companions();
 }
 
 void MainApp::update_notification_identity()
@@ -241,7 +243,10 @@ MainApp::~MainApp()
     tray_icon_ = nullptr;
     game_mode_ = nullptr;
     pin_queue_ = nullptr;
+    display_watcher_ = nullptr;
+    quick_capture_ = nullptr;
     preload_.reset();
+    quick_capture_host_.reset();
     tray_message_action_ = nullptr;
     kit_settings_.reset();
     shortcuts_ = nullptr;
@@ -370,6 +375,7 @@ void MainApp::update_hotkey(bool show_errors)
     GlobalHotkeyResult result = bind_global_hotkeys(
         *shortcuts_, bindings, [this](const QString& function) { return settings_->global_hotkeys(function); });
     registered_hotkeys_ = std::move(result.registered);
+    apply_quick_capture();
     refresh_tray();
     if (show_errors && !result.failures.empty())
         show_hotkey_failures(result.failures);
@@ -582,6 +588,7 @@ void MainApp::on_about_to_quit()
     // Results of tasks that end from now on would reach an application that is going away.
     stop_posting_background_results();
     guarded_step("停止前台窗口监听", [this] { game_mode_->stop(); });
+    guarded_step("停止快速截图", [this] { stop_capture_companions(); });
     guarded_step("释放输入钩子", [] { InputHub::shutdown(); });
     guarded_step("关闭 HDR 捕获会话", [] { CaptureService::shutdown_hdr(); });
     log_info("程序正常退出", "MainApp");

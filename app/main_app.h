@@ -34,9 +34,12 @@ namespace platform {
 class Integration;
 }
 
+class DisplayChangeWatcher;
 class GameModeMonitor;
 class InstanceInbox;
 class PinRequestQueue;
+class QuickCaptureController;
+class QuickCaptureHost;
 class ScreenshotWindow;
 class SystemCursor;
 class ShortcutManager;
@@ -110,6 +113,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void show_screenshot_window(const QImage& image, const QRectF& geometry,
                                 const std::shared_ptr<SystemCursor>& cursor);
     void on_session_ended();
+    ScreenshotWindow* screenshot_window() const;
     void pin_image(const QImage& image);
 
     // Screen annotation: the hotkey and the tray row switch it; made on the first request.
@@ -170,6 +174,13 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void mark_has_run_before() override;
     void schedule_working_set_trim(int delay_ms) override;
 
+    // Quick capture, the countdown and the display change watcher (capture_companions.cpp).
+    void install_capture_companions();
+    void apply_quick_capture();
+    void set_quick_capture_suspended(bool suspended);
+    void stop_capture_companions();
+    void start_countdown(int seconds, std::function<void()> then);
+
     void configure_logging();
     void apply_interface_language();
     void log_screen_metrics();
@@ -192,6 +203,9 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     QPointer<ScreenshotWindow> screenshot_window_;
     ScreenAnnotation* screen_annotation_ = nullptr; // a child, from the first request on
     bool annotation_active_ = false;
+    DisplayChangeWatcher* display_watcher_ = nullptr;
+    std::unique_ptr<QuickCaptureHost> quick_capture_host_;
+    QuickCaptureController* quick_capture_ = nullptr;
 };
 
 } // namespace velqa

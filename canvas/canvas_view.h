@@ -91,6 +91,9 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
     // Region selection.
     void configure_smart_selection(const QString& mode);
     void set_window_enumerator(TopLevelWindowList::Enumerator enumerator);
+    // Element mode: the rectangles of the controls under a point of a window, innermost first.
+    using ElementSource = std::function<std::vector<IntRect>(quintptr window, int x, int y)>;
+    void set_element_source(ElementSource source) { element_source_ = std::move(source); }
     void hover_region(QPointF p);
     QRectF smart_selection_rect_at(QPointF p);
     void show_selection_candidate(const QRectF& rect, bool animate);
@@ -147,6 +150,7 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
     bool element_mode_ = false;
     std::unique_ptr<TopLevelWindowList> window_list_;
     TopLevelWindowList::Enumerator window_enumerator_;
+    ElementSource element_source_;
     std::unique_ptr<ToolCursor> tool_cursor_;
     std::unique_ptr<SmartEditController> smart_edit_;
     QPointer<HandleOverlayWidget> handle_overlay_;

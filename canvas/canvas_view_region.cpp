@@ -122,8 +122,13 @@ std::vector<IntRect> CanvasView::smart_selection_candidates(int x, int y, const 
     std::vector<IntRect> list;
     if (!window_list_)
         return list;
-    if (const std::optional<WindowEntry> window = window_list_->window_at(x, y))
+    if (const std::optional<WindowEntry> window = window_list_->window_at(x, y)) {
+        if (element_mode_ && element_source_) {
+            for (const IntRect& element : element_source_(window->handle, x, y))
+                push_candidate_rect(list, element);
+        }
         push_candidate_rect(list, window->rect);
+    }
     push_candidate_rect(list, intersect(window_list_->monitor_rect_at(x, y), bounds));
     return list;
 }
@@ -163,9 +168,9 @@ void CanvasView::hover_region(QPointF p)
             model->set_drawn(true);
             model->begin_drag();
             if (has_last_cursor_pos_ || !animate_smart_selection)
-                animator_->show_now(rect);
+                animator_->jump_to(rect);
             else
-                animator_->animate(model->rect(), rect);
+                animator_->animate_to(model->rect(), rect);
             return;
         }
     }
@@ -177,9 +182,9 @@ void CanvasView::hover_region(QPointF p)
 void CanvasView::show_selection_candidate(const QRectF& rect, bool animate)
 {
     if (animate && animate_smart_selection && scene_)
-        animator_->animate(scene_->selection_model()->rect(), rect);
+        animator_->animate_to(scene_->selection_model()->rect(), rect);
     else
-        animator_->show_now(rect);
+        animator_->jump_to(rect);
 }
 
 bool CanvasView::probe_element_at_cursor()

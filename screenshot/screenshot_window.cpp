@@ -14,6 +14,7 @@
 #include "screenshot/action_tools.h"
 #include "screenshot/initial_selection_gate.h"
 #include "screenshot/selection_overlay_widget.h"
+#include "screenshot/session_companions.h"
 #include "settings/tool_settings_manager.h"
 
 #include <QApplication>
@@ -123,6 +124,8 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
     selection_overlay_ = new SelectionOverlayWidget(this, scene_->selection_item(), scene_->selection_model());
     selection_overlay_->setGeometry(rect());
     selection_overlay_->raise();
+    companions_ = std::make_unique<SessionCompanions>(
+        this, scene_, view_, settings_, [this] { QTimer::singleShot(0, this, &ScreenshotWindow::close_session); });
     fullscreen_crosshair_ = settings_->capture_fullscreen_crosshair();
     view_->attach_mask_overlay(fullscreen_crosshair_, mask_);
     timer.mark(QStringLiteral("Action+Mask"));
@@ -160,8 +163,30 @@ void ScreenshotWindow::build_canvas()
     view_->setGeometry(0, 0, width(), height());
     smart_selection_mode_ = effective_smart_selection_mode(settings_);
     smart_selection_enabled_ = smart_selection_mode_ != QLatin1String("off");
+    SessionCompanions::prepare_view(view_);
     view_->configure_smart_selection(smart_selection_mode_);
     view_->animate_smart_selection = settings_->smart_selection_animation();
+}
+
+MagnifierOverlay* ScreenshotWindow::magnifier()
+{
+    return companions_ ? companions_->magnifier() : nullptr;
+}
+
+void ScreenshotWindow::set_excluded_from_capture(bool exclude)
+{
+    const char* mode = exclude ? "EXCLUDE" : "NONE";
+    if (set_window_excluded_from_capture(winId(), exclude))
+        log_debug({"SetWindowDisplayAffinity({mode}) 成功", {{"mode", mode}}}, TAG);
+    else
+        log_debug({"SetWindowDisplayAffinity 失败, GetLastError={error_code}", {{"error_code", last_error()}}}, TAG);
+}
+
+void ScreenshotWindow::replace_background_image(const QImage& image)
+{
+    screenshot_ = image;
+    if (scene_)
+        scene_->background_item()->set_image(image);
 }
 
 QWidget* ScreenshotWindow::host_widget()
@@ -320,6 +345,13 @@ void ScreenshotWindow::teardown()
 
 void ScreenshotWindow::release_resources()
 {
+    if (companions_)
+        companions_->detach();
+    companions_.reset();
+    if (excluded_from_capture) {
+        set_excluded_from_capture(false);
+        excluded_from_capture = false;
+    }
     delete follow_up_parent_;
     follow_up_parent_ = nullptr;
     screenshot_ = QImage();

@@ -8,6 +8,7 @@
 #include "canvas/canvas_host.h"
 #include "platform/keyboard_focus.h"
 #include "screenshot/action_host.h"
+#include "screenshot/selection_info_host.h"
 
 #include <QImage>
 #include <QPointer>
@@ -25,10 +26,11 @@ class CanvasView;
 class InitialSelectionGate;
 class MaskOverlayWidget;
 class SelectionOverlayWidget;
+class SessionCompanions;
 class SystemCursor;
 class ToolSettingsManager;
 
-class ScreenshotWindow : public QWidget, public CanvasHost, public ActionHost {
+class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfoHost, public ActionHost {
     Q_OBJECT
 
   public:
@@ -39,7 +41,7 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public ActionHost {
 
     // CanvasHost
     Toolbar* toolbar() override { return nullptr; }
-    MagnifierOverlay* magnifier() override { return nullptr; }
+    MagnifierOverlay* magnifier() override;
     bool handles_right_click() const override { return true; }
     void handle_right_click(QMouseEvent* event) override;
     std::optional<bool> has_double_click_action(QMouseEvent* event) override;
@@ -50,13 +52,19 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public ActionHost {
     QWidget* host_widget() override;
     void update_toolbar_position() override {}
 
+    // SelectionInfoHost
+    void set_excluded_from_capture(bool exclude) override;
+    std::shared_ptr<SystemCursor> cursor_snapshot() const override { return cursor_; }
+    void replace_background_image(const QImage& image) override;
+    SessionCompanions* companions() const { return companions_.get(); }
+
     // ActionHost
     void close_session() override;
     QObject* end_session() override;
 
     // Whether the session runs: shown or about to be, not yet ended.
     bool session_running() const { return active_ && !ended_; }
-    bool is_session_ended() const { return ended_; }
+    bool is_session_ended() const override { return ended_; }
     const QString& smart_selection_mode() const { return smart_selection_mode_; }
     const QImage& screenshot() const { return screenshot_; }
     CanvasView* view() const { return view_; }
@@ -96,6 +104,7 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public ActionHost {
     MaskOverlayWidget* mask_ = nullptr;
     SelectionOverlayWidget* selection_overlay_ = nullptr;
     InitialSelectionGate* gate_ = nullptr;
+    std::unique_ptr<SessionCompanions> companions_;
     QObject* follow_up_parent_ = nullptr;
     platform::FocusWindow previous_focus_ = 0;
 };

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QColor;
+
 namespace velqa {
 
 // OCR engines
@@ -52,6 +54,8 @@ struct ColorFormat {
     QString name;
     QString pattern;
     bool enabled = false;
+    // The pattern with the colour filled in (settings/color_formats.cpp).
+    QString format_color(const QColor& color) const;
 };
 
 namespace clipboard {

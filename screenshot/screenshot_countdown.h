@@ -1,0 +1,36 @@
+#pragma once
+// The round badge in the middle of the screen under the pointer that counts a delayed capture
+// down, one second at a time. It lets every click through, never takes focus, and hides before
+// it announces the end, so that it is not in the capture it counted down to. GUI thread only.
+
+#include <QLabel>
+#include <QTimer>
+
+class QScreen;
+
+namespace velqa {
+
+class ScreenshotCountdown : public QLabel {
+    Q_OBJECT
+
+  public:
+    // Shows itself and starts counting; screen may be null (the badge is then not moved).
+    ScreenshotCountdown(QScreen* screen, int seconds);
+
+    int remaining() const { return remaining_; }
+
+  signals:
+    void finished();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void tick();
+
+    QTimer timer_;
+    int remaining_;
+};
+
+} // namespace velqa

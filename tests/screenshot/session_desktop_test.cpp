@@ -1,0 +1,270 @@
+// The editor's companions on the test desktop, driven by the real pointer: smart selection
+// proposes a real window's frame and the wheel walks out to the monitor, the countdown badge is
+// not in the capture it counts down to, a quick-capture drag copies exactly the dragged pixels
+// without the editor, and switching a monitor off ends an open session once.
+#include "canvas/canvas_scene.h"
+#include "canvas/selection_model.h"
+#include "capture/capture_service.h"
+#include "input/hub/input_hub.h"
+#include "platform/input_hooks.h"
+#include "screenshot/image_delivery.h"
+#include "screenshot/quick_capture_controller.h"
+#include "screenshot/quick_capture_host.h"
+#include "screenshot/quick_capture_overlay.h"
+#include "screenshot/screenshot_countdown.h"
+#include "screenshot/screenshot_window.h"
+#include "settings/tool_settings_manager.h"
+#include "tests/canvas/canvas_test_support.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x11_driver.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QMimeData>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace velqa::test {
+namespace {
+
+constexpr std::uint32_t kControlL = 0xffe3;
+
+QRect virtual_desktop()
+{
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens())
+        desktop = desktop.united(screen->geometry());
+    return desktop;
+}
+
+QImage clipboard_png_from_another_client()
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
+    if (!xclip.waitForStarted(5000))
+        return {};
+    wait_until([&] { return xclip.state() == QProcess::NotRunning; }, 15000);
+    return QImage::fromData(xclip.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+QImage grab(const QRect& rect)
+{
+    CaptureService::flush_screen();
+    return CaptureService(QStringLiteral("mss")).capture_region(rect).convertToFormat(QImage::Format_RGB32);
+}
+
+// A titled, framed window whose every pixel differs from its neighbours.
+class PatternWindow : public QWidget {
+  public:
+    explicit PatternWindow(const QRect& where)
+    {
+        setWindowTitle(QStringLiteral("Smart selection probe"));
+        setGeometry(where);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        for (int y = 0; y < height(); y += 4)
+            for (int x = 0; x < width(); x += 4)
+                painter.fillRect(x, y, 4, 4, QColor((x * 3) % 256, (y * 5) % 256, (x + 2 * y) % 256));
+    }
+};
+
+class SessionOnDesktop : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(input.ok());
+        settings = settings_store();
+        settings->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("off"));
+        settings->set_value(QStringLiteral("smart_selection"), false);
+        settings->set_value(QStringLiteral("capture_include_cursor"), false);
+        CaptureService::set_engine_setting([] { return QStringLiteral("mss"); });
+        desktop = virtual_desktop();
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        CaptureService::set_engine_setting({});
+    }
+
+    void open_editor()
+    {
+        window = new ScreenshotWindow(settings, {}, std::nullopt);
+        ended = std::make_unique<QSignalSpy>(window.data(), &ScreenshotWindow::session_ended);
+        ASSERT_TRUE(wait_until([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
+    }
+
+    void move(QPoint p)
+    {
+        input.move_to(p.x(), p.y());
+        input.sync();
+        ASSERT_TRUE(wait_until([&] { return QCursor::pos() == p; }, 3000));
+    }
+
+    X11Driver input;
+    ToolSettingsManager* settings = nullptr;
+    QRect desktop;
+    QPointer<ScreenshotWindow> window;
+    std::unique_ptr<QSignalSpy> ended;
+};
+
+TEST_F(SessionOnDesktop, SmartSelectionProposesTheWindowFrameAndTheWheelWalksOut)
+{
+    PatternWindow probe(QRect(desktop.left() + 300, desktop.top() + 200, 420, 260));
+    probe.show();
+    ASSERT_TRUE(wait_until([&] {
+        return probe.windowHandle()->isExposed() && probe.frameGeometry() != probe.geometry();
+    })) << "the window manager framed the window";
+    const QRect frame = probe.frameGeometry();
+    settings->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("element"));
+    settings->set_value(QStringLiteral("smart_selection_animation"), false);
+    move(frame.center() + QPoint(40, 30));
+    open_editor();
+    SelectionModel* model = window->scene()->selection_model();
+    move(frame.center());
+    // The innermost proposal: the window's frame, or a control inside it when the window
+    // reports its controls.
+    ASSERT_TRUE(wait_until([&] { return !model->rect().isEmpty() && QRectF(frame).contains(model->rect()); }, 5000))
+        << "proposed " << model->rect().x() << "," << model->rect().y() << " " << model->rect().width() << "x"
+        << model->rect().height();
+
+    // Up walks out through the enclosing candidates to the monitor; down steps back in.
+    const QRectF monitor(QGuiApplication::screenAt(frame.center())->geometry());
+    QList<QRectF> seen{model->rect()};
+    for (int step = 0; step < 4 && seen.last() != monitor; ++step) {
+        input.button(4, true);
+        input.button(4, false);
+        input.sync();
+        ASSERT_TRUE(wait_until([&] { return model->rect() != seen.last(); }, 5000));
+        seen.append(model->rect());
+    }
+    EXPECT_TRUE(seen.contains(QRectF(frame))) << "the window's frame is one of the candidates";
+    ASSERT_EQ(seen.last(), monitor);
+    input.button(5, true);
+    input.button(5, false);
+    input.sync();
+    ASSERT_TRUE(wait_until([&] { return model->rect() == seen[seen.size() - 2]; }, 5000));
+    EXPECT_FALSE(model->is_confirmed());
+}
+
+TEST_F(SessionOnDesktop, CountdownBadgeIsNotInTheCaptureItCountsDownTo)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect geometry = screen->geometry();
+    const QRect badge_area(geometry.center() - QPoint(60, 60), QSize(120, 120));
+    move(geometry.topLeft() + QPoint(5, 5));
+    const QImage before = grab(badge_area);
+    ScreenshotCountdown badge(screen, 1);
+    ASSERT_TRUE(wait_until([&] { return grab(badge_area) != before; }, 5000)) << "the badge shows on the screen";
+    QImage at_finish;
+    QObject::connect(&badge, &ScreenshotCountdown::finished, [&] { at_finish = grab(badge_area); });
+    ASSERT_TRUE(wait_until([&] { return !at_finish.isNull(); }, 5000));
+    EXPECT_EQ(at_finish, before);
+}
+
+class TestHost : public QuickCaptureHost {
+  public:
+    ToolSettingsManager* quick_capture_settings() override { return settings_store(); }
+    bool capture_pending() const override { return false; }
+    ScreenshotWindow* current_screenshot_window() const override { return nullptr; }
+    ScreenshotWindow* open_quick_capture_editor(const QImage&, const QRectF&, std::shared_ptr<SystemCursor>) override
+    {
+        ++editors;
+        return nullptr;
+    }
+    bool start_long_screenshot_on(const QRect&) override { return false; }
+    void show_tray_warning(const QString& title, const QString&) override { warnings.append(title); }
+
+    int editors = 0;
+    QStringList warnings;
+};
+
+TEST_F(SessionOnDesktop, QuickCaptureDragCopiesExactlyTheDraggedArea)
+{
+    PatternWindow pattern(QRect(desktop.left() + 200, desktop.top() + 150, 500, 350));
+    pattern.setWindowFlag(Qt::FramelessWindowHint);
+    pattern.show();
+    ASSERT_TRUE(wait_until([&] { return pattern.windowHandle()->isExposed(); }));
+    for (const char* id : {"copy", "pin", "copy_pin", "ocr", "translate", "scan_code", "edit", "long_screenshot"})
+        settings->set_value(QStringLiteral("quick_capture_") + id, QString());
+    settings->set_value(QStringLiteral("quick_capture_copy"), QStringLiteral("ctrl+dragleft"));
+
+    LogCapture log;
+    InputHub hub(platform::make_input_hooks());
+    TestHost host;
+    QuickCaptureController controller(nullptr, &host, &hub);
+    controller.apply_bindings();
+    ASSERT_TRUE(controller.is_enabled());
+    ASSERT_TRUE(wait_until([&] { return hub.hooks_installed(); }));
+
+    const QPoint from = pattern.geometry().topLeft() + QPoint(37, 41);
+    const QPoint to = from + QPoint(183, 121);
+    move(from);
+    QGuiApplication::clipboard()->clear();
+    const QImage expected = grab(QRect(from, to - QPoint(1, 1)));
+    input.key(kControlL, true);
+    input.button(1, true);
+    input.sync();
+    ASSERT_TRUE(wait_until([&] { return controller.is_dragging(); }, 5000));
+    for (int i = 1; i <= 6; ++i) {
+        const QPoint p = from + (to - from) * i / 6;
+        input.move_to(p.x(), p.y());
+        input.sync();
+        wait_until([&] { return QCursor::pos() == p; }, 2000);
+    }
+    ASSERT_TRUE(wait_until([&] { return controller.overlay() && controller.overlay()->isVisible(); }, 5000));
+    input.button(1, false);
+    input.key(kControlL, false);
+    input.sync();
+    ASSERT_TRUE(wait_until([&] { return !controller.is_dragging(); }, 5000));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            return QGuiApplication::clipboard()->ownsClipboard() && data && data->hasFormat("image/png");
+        },
+        10000))
+        << "the copy reached the clipboard; log: " << log.text().toStdString();
+    const QImage copied = clipboard_png_from_another_client();
+    ASSERT_EQ(copied.size(), QSize(183, 121));
+    EXPECT_EQ(copied, expected) << "the copy is the dragged area of the desktop, pixel for pixel";
+    EXPECT_EQ(host.editors, 0);
+    EXPECT_TRUE(host.warnings.isEmpty());
+    controller.shutdown();
+    hub.stop();
+}
+
+TEST_F(SessionOnDesktop, SwitchingAMonitorOffEndsTheSessionOnce)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_GE(screens.size(), 2) << "the test desktop has two monitors";
+    QScreen* second = nullptr;
+    for (QScreen* screen : screens)
+        if (screen != QGuiApplication::primaryScreen())
+            second = screen;
+    const QString output = second->name();
+    const QRect place = second->geometry();
+    open_editor();
+    ASSERT_EQ(QProcess::execute("xrandr", {"--output", output, "--off"}), 0);
+    const bool ended_once = wait_until([&] { return ended->count() >= 1; }, 10000);
+    const int status = QProcess::execute("xrandr", {"--output", output, "--mode",
+                                                    QStringLiteral("%1x%2").arg(place.width()).arg(place.height()),
+                                                    "--pos", QStringLiteral("%1x%2").arg(place.x()).arg(place.y())});
+    ASSERT_TRUE(ended_once) << "the session ends when a monitor goes away";
+    ASSERT_EQ(status, 0) << "the monitor is back";
+    ASSERT_TRUE(wait_until([&] { return QGuiApplication::screens().size() == screens.size(); }, 10000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(ended->count(), 1);
+}
+
+} // namespace
+} // namespace velqa::test
