@@ -140,7 +140,9 @@ std::optional<PendingPress> CanvasView::make_pending_press(QPointF p, QMouseEven
         return std::nullopt;
     if (!host_allows_double_click(event))
         return std::nullopt;
-    if (region_drag_.dragging || region_drag_.moved || drawing_press_.active || text_move_drag_.dragging)
+    // A region drag counts while it lasts: the one that drew the selection must not keep every
+    // later double click from finishing the capture.
+    if (region_drag_.dragging || drawing_press_.active || text_move_drag_.dragging)
         return std::nullopt;
     const QRectF selection = scene_->selection_model()->rect();
     if (!(selection.width() > 0) || !(selection.height() > 0) || !selection.contains(p))
