@@ -141,6 +141,9 @@ CanvasView::CanvasView(CanvasScene* scene, QWidget* parent, bool double_click_ac
     smart_edit_->cross_tool_selection = cross_tool_selection_;
     drawing_press_.view = this;
     region_drag_.view = this;
+    text_move_drag_.view = this;
+    item_move_drag_.view = this;
+    text_click_tracker_.view = this;
     if (!scene_)
         return;
 
@@ -155,6 +158,7 @@ CanvasView::CanvasView(CanvasScene* scene, QWidget* parent, bool double_click_ac
                             });
     connections_ << connect(scene_, &CanvasScene::item_auto_select_requested, this,
                             [this](QGraphicsItem* item) { on_item_created(item); });
+    connections_ << connect(scene_, &CanvasScene::editing_cleanup_requested, this, [this] { on_editing_cleanup(); });
     connections_ << connect(smart_edit_.get(), &SmartEditController::selection_changed, this,
                             [this](QGraphicsItem* item) { on_selection_changed(item); });
     connections_ << connect(smart_edit_.get(), &SmartEditController::tool_switch_requested, this,
@@ -280,6 +284,7 @@ void CanvasView::on_selection_changed(QGraphicsItem* item)
 {
     set_scene_change_tracking(item != nullptr);
     if (!item) {
+        item_move_drag_.finish(false);
         log_debug({"取消选择"}, "SmartEdit");
         return;
     }
@@ -333,24 +338,9 @@ void CanvasView::apply_tool_cursor()
         set_view_cursor(*tool_cursor_->cursor());
 }
 
-QGraphicsTextItem* CanvasView::editing_text_item() const
-{
-    if (!scene_)
-        return nullptr;
-    auto* text = dynamic_cast<QGraphicsTextItem*>(scene_->focusItem());
-    if (!text || !(text->textInteractionFlags() & Qt::TextEditable))
-        return nullptr;
-    return text;
-}
-
-void CanvasView::end_text_edit(QGraphicsTextItem* item)
-{
-    if (item)
-        item->clearFocus();
-}
-
 void CanvasView::on_tool_changed(const QString& tool_id)
 {
+    item_move_drag_.finish(true);
     if (smart_edit_)
         smart_edit_->set_current_tool(tool_id);
     tool_cursor_->set_tool(tool_id, false);
@@ -375,26 +365,89 @@ void CanvasView::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QPointF p = scene_point(event);
+    pending_press_.reset();
+    text_click_tracker_.reset();
     if (!scene_)
         return;
     if (!selection_confirmed()) {
         region_drag_.press(p);
         return;
     }
+    std::optional<PendingPress> candidate = make_pending_press(p, event);
     ToolController* controller = drawing_style();
     const QString tool_id = controller ? controller->current_tool_id() : QStringLiteral("cursor");
     log_debug({"选区已确认，当前工具: {current_tool_id}", {{"current_tool_id", tool_id}}}, kTag);
     if (QGraphicsTextItem* text = editing_text_item()) {
-        if (text->shape().contains(text->mapFromScene(p))) {
-            QGraphicsView::mousePressEvent(event);
+        if (!press_while_typing(event, p, text))
             return;
+        candidate.reset(); // the press went on to another text: no double click spans both
+    }
+    if (press_on_handle(event, p))
+        return;
+    pending_press_ = candidate;
+    press_on_canvas(event, p);
+}
+
+bool CanvasView::press_while_typing(QMouseEvent* event, QPointF p, QGraphicsTextItem* text)
+{
+    if (smart_edit_->press_on_handle(p, event->button(), event->modifiers())) {
+        log_debug({"文字宽度控制点拖拽被处理"}, kTag);
+        return false;
+    }
+    if (TextMoveDrag::hits_move_area(text, p)) {
+        text_move_drag_.press(text, p);
+        return false;
+    }
+    if (text->shape().contains(text->mapFromScene(p))) {
+        QGraphicsView::mousePressEvent(event); // the caret moves
+        return false;
+    }
+    // A press elsewhere ends the typing; it goes on only when it lands on another text.
+    QGraphicsItem* next = nullptr;
+    for (QGraphicsItem* item : scene_->items(p, Qt::IntersectsItemShape, Qt::DescendingOrder, QTransform())) {
+        if (item == text || !smart_edit_->can_pick(item, event->modifiers()))
+            continue;
+        next = dynamic_cast<TextItem*>(item) ? item : nullptr;
+        break;
+    }
+    QPointer<QGraphicsTextItem> guarded_next(dynamic_cast<TextItem*>(next));
+    end_text_edit(text);
+    return guarded_next && guarded_next->scene();
+}
+
+bool CanvasView::press_on_handle(QMouseEvent* event, QPointF p)
+{
+    if (!smart_edit_->press_on_handle(p, event->button(), event->modifiers()))
+        return false;
+    log_debug({"控制点拖拽被处理"}, kTag);
+    LayerEditor* editor = smart_edit_->layer_editor();
+    if (editor && editor->hovered())
+        set_view_cursor(editor->cursor_at(p));
+    return true;
+}
+
+void CanvasView::press_on_canvas(QMouseEvent* event, QPointF p)
+{
+    QGraphicsItem* selected_before = smart_edit_->selected_item();
+    if (smart_edit_->press_on_item(p, event->button(), event->modifiers())) {
+        log_debug({"图元选择被处理，阻止绘图"}, kTag);
+        text_click_tracker_.press(event, p, selected_before);
+        if (smart_edit_->picked_below_top) {
+            // The scene would hand the drag to the item on top; the view moves the picked one.
+            item_move_drag_.press(p);
+            event->accept();
+        } else {
+            QGraphicsView::mousePressEvent(event);
         }
-        // A press outside the text being typed ends the typing and nothing else.
-        end_text_edit(text);
         return;
     }
-    if (press_for_editing(event, p))
+    if (smart_edit_->skip_next_draw) {
+        smart_edit_->skip_next_draw = false;
+        log_debug({"刚清除选择，跳过本次绘图"}, kTag);
         return;
+    }
+    ToolController* controller = drawing_style();
+    const QString tool_id = controller ? controller->current_tool_id() : QStringLiteral("cursor");
     if (tool_id != QLatin1String("cursor")) {
         log_debug({"开始绘图"}, kTag);
         drawing_press_.press(p, event->button());
@@ -402,30 +455,6 @@ void CanvasView::mousePressEvent(QMouseEvent* event)
     }
     log_debug({"cursor工具，传递给Scene"}, kTag);
     QGraphicsView::mousePressEvent(event);
-}
-
-bool CanvasView::press_for_editing(QMouseEvent* event, QPointF p)
-{
-    if (!smart_edit_)
-        return false;
-    if (smart_edit_->press_on_handle(p, event->button(), event->modifiers())) {
-        log_debug({"控制点拖拽被处理"}, kTag);
-        LayerEditor* editor = smart_edit_->layer_editor();
-        if (editor && editor->hovered())
-            set_view_cursor(editor->cursor_at(p));
-        return true;
-    }
-    if (smart_edit_->press_on_item(p, event->button(), event->modifiers())) {
-        log_debug({"图元选择被处理，阻止绘图"}, kTag);
-        QGraphicsView::mousePressEvent(event);
-        return true;
-    }
-    if (smart_edit_->skip_next_draw) {
-        smart_edit_->skip_next_draw = false;
-        log_debug({"刚清除选择，跳过本次绘图"}, kTag);
-        return true;
-    }
-    return false;
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event)
@@ -439,15 +468,27 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event)
         qApp->installEventFilter(this);
         app_filter_installed_ = true;
     }
+    const QPointF p = scene_point(event);
+    if (pending_press_ && !pending_press_->moved &&
+        (p - pending_press_->scene_pos).manhattanLength() > QApplication::startDragDistance())
+        pending_press_->moved = true;
     if (!scene_)
         return;
-    const QPointF p = scene_point(event);
     if (region_drag_.dragging) {
         region_drag_.move(p);
         return;
     }
     if (drawing_press_.active) {
         drawing_press_.move(p);
+        return;
+    }
+    if (text_move_drag_.dragging) {
+        if (CanvasHost* window = host()) {
+            if (MagnifierOverlay* magnifier = window->magnifier())
+                magnifier->follow(p);
+        }
+        text_move_drag_.set_move_cursor(true);
+        text_move_drag_.move(p);
         return;
     }
     if (selection_confirmed()) {
@@ -459,11 +500,19 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event)
 
 void CanvasView::hover_confirmed(QMouseEvent* event, QPointF p)
 {
+    text_click_tracker_.move(event);
     if (CanvasHost* window = host()) {
         if (MagnifierOverlay* magnifier = window->magnifier())
             magnifier->follow(p);
     }
-    if (editing_text_item() && (event->buttons() & Qt::LeftButton)) {
+    const bool left_held = event->buttons() & Qt::LeftButton;
+    if (editing_text_item() && !left_held)
+        text_move_drag_.hover(p);
+    if (item_move_drag_.active && left_held) {
+        hover_selected_item(event, p);
+        return;
+    }
+    if (editing_text_item() && left_held) {
         // Selecting text inside the item being typed into.
         viewport()->setCursor(Qt::IBeamCursor);
         QGraphicsView::mouseMoveEvent(event);
@@ -505,6 +554,10 @@ bool CanvasView::hover_selected_item(QMouseEvent* event, QPointF p)
         return false;
     const bool text_case = editing_text_item() && dynamic_cast<QGraphicsTextItem*>(selected);
     if (event->buttons() & Qt::LeftButton) {
+        if (item_move_drag_.active) {
+            item_move_drag_.move(p);
+            return true;
+        }
         if (text_case) {
             viewport()->setCursor(Qt::IBeamCursor);
             QGraphicsView::mouseMoveEvent(event);
@@ -558,6 +611,10 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     const QPointF p = scene_point(event);
+    if (text_move_drag_.dragging) {
+        text_move_drag_.release();
+        return;
+    }
     if (region_drag_.dragging) {
         region_drag_.release();
         return;
@@ -566,41 +623,28 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event)
         drawing_press_.release(p);
         return;
     }
-    if (smart_edit_) {
-        if (smart_edit_->release_on_handle(p, event->button()))
-            return;
-        smart_edit_->release_on_item(event->button());
+    if (item_move_drag_.active) {
+        item_move_drag_.finish(true);
         refresh_handles();
+        event->accept();
+        return;
     }
+    if (smart_edit_->release_on_handle(p, event->button()))
+        return;
+    smart_edit_->release_on_item(event->button());
+    refresh_handles();
+    text_click_tracker_.release(event, p);
     QGraphicsView::mouseReleaseEvent(event);
-}
-
-void CanvasView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (torn_down_)
-        return;
-    CanvasHost* window = host();
-    if (event->button() == Qt::RightButton && window && window->handles_right_click()) {
-        event->accept();
-        window->handle_right_click(event);
-        return;
-    }
-    // A double click on the selection finishes the capture when the host binds one; a text
-    // being typed keeps its own double click (word selection).
-    if (event->button() == Qt::LeftButton && window && window->handles_double_click() && selection_confirmed() &&
-        !editing_text_item() && window->handle_double_click(event)) {
-        event->accept();
-        return;
-    }
-    QGraphicsView::mouseDoubleClickEvent(event);
 }
 
 void CanvasView::keyPressEvent(QKeyEvent* event)
 {
     if (torn_down_)
         return;
+    pending_press_.reset();
     if (editing_text_item()) {
         QGraphicsView::keyPressEvent(event);
+        refresh_handles();
         return;
     }
     event->ignore(); // the window and its shortcuts see every key the canvas does not bind
@@ -610,7 +654,9 @@ void CanvasView::inputMethodEvent(QInputMethodEvent* event)
 {
     if (torn_down_)
         return;
+    pending_press_.reset();
     QGraphicsView::inputMethodEvent(event);
+    refresh_handles();
 }
 
 void CanvasView::contextMenuEvent(QContextMenuEvent* event)

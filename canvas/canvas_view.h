@@ -7,9 +7,11 @@
 #include "canvas/top_level_window_list.h"
 
 #include <QColor>
+#include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QPointer>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -45,6 +47,58 @@ struct RegionDrag {
     void release();
 };
 
+// The first press of a possible double click: what the double click must undo.
+struct PendingPress {
+    QPointF scene_pos;
+    QRectF selection_rect;
+    QString tool_id;
+    int undo_count = 0;
+    int undo_index = 0;
+    bool could_redo = false;
+    bool moved = false;
+};
+
+// Moving the text being typed into by its move area.
+struct TextMoveDrag {
+    CanvasView* view = nullptr;
+    bool dragging = false;
+    QPointer<QGraphicsTextItem> item;
+    QPointer<QGraphicsTextItem> hover_item;
+    QPointF last_pos;
+    bool has_last_pos = false;
+    bool cursor_overridden = false;
+    static bool hits_move_area(QGraphicsTextItem* text, QPointF p);
+    void press(QGraphicsTextItem* text, QPointF p);
+    void move(QPointF p);
+    void release();
+    void hover(QPointF p);
+    void set_move_cursor(bool on);
+    void reset();
+};
+
+// Moving the selected item while another item lies on top of it.
+struct ItemMoveDrag {
+    CanvasView* view = nullptr;
+    bool active = false;
+    QPointF start;
+    bool has_start = false;
+    void press(QPointF p);
+    void move(QPointF p);
+    void finish(bool commit);
+};
+
+// A click on the already selected text item starts typing into it; a drag does not.
+struct TextClickTracker {
+    CanvasView* view = nullptr;
+    QPointer<QGraphicsTextItem> item;
+    std::optional<QPoint> press_pos;
+    bool moved = false;
+    void press(const QMouseEvent* event, QPointF p, const QGraphicsItem* selected_before);
+    void move(const QMouseEvent* event);
+    void release(const QMouseEvent* event, QPointF p);
+    void reset();
+};
+
 class CanvasView : public QGraphicsView, public DrawingEditContext, public NumberRefreshContext {
     Q_OBJECT
 
@@ -72,6 +126,7 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
     void set_view_cursor(const QCursor& cursor);
     void apply_tool_cursor();
     QGraphicsTextItem* editing_text_item() const;
+    void begin_text_edit(QGraphicsTextItem* item);
     void end_text_edit(QGraphicsTextItem* item);
 
     // Styles from the toolbars and the wheel reach the item being edited.
@@ -127,6 +182,9 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
   private:
     friend struct DrawingPress;
     friend struct RegionDrag;
+    friend struct TextMoveDrag;
+    friend struct ItemMoveDrag;
+    friend struct TextClickTracker;
 
     CanvasHost* host() const;
     QPointF scene_point(const QMouseEvent* event) const;
@@ -136,7 +194,15 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
     void update_idle_cursor(QMouseEvent* event, QPointF p);
     bool hover_handles(QPointF p, Qt::MouseButtons buttons);
     bool hover_selected_item(QMouseEvent* event, QPointF p);
-    bool press_for_editing(QMouseEvent* event, QPointF p);
+    bool press_while_typing(QMouseEvent* event, QPointF p, QGraphicsTextItem* text);
+    bool press_on_handle(QMouseEvent* event, QPointF p);
+    void press_on_canvas(QMouseEvent* event, QPointF p);
+    std::optional<PendingPress> make_pending_press(QPointF p, QMouseEvent* event) const;
+    bool host_allows_double_click(QMouseEvent* event) const;
+    bool run_double_click_action(QPointF p, QMouseEvent* event);
+    bool undo_first_click(const PendingPress& press);
+    void track_text_document(QGraphicsTextItem* text);
+    void on_editing_cleanup();
     void on_selection_changed(QGraphicsItem* item);
     void set_scene_change_tracking(bool on);
     void wheel_width(double dy);
@@ -157,6 +223,11 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
     QMetaObject::Connection scene_change_connection_;
     DrawingPress drawing_press_;
     RegionDrag region_drag_;
+    TextMoveDrag text_move_drag_;
+    ItemMoveDrag item_move_drag_;
+    TextClickTracker text_click_tracker_;
+    std::optional<PendingPress> pending_press_;
+    std::map<QGraphicsTextItem*, QMetaObject::Connection> text_documents_;
     bool torn_down_ = false;
     bool app_filter_installed_ = false;
     Qt::KeyboardModifiers last_modifiers_;

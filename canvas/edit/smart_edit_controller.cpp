@@ -305,6 +305,20 @@ void SmartEditController::commit_move()
     before_state_.reset();
 }
 
+void SmartEditController::finish_item_move(bool commit)
+{
+    if (commit && moving_ && selected_)
+        commit_move();
+    moving_ = false;
+    pressed_ = false;
+    before_state_.reset();
+    picked_below_top = false;
+    if (state_ == moving_state)
+        state_ = selected_state;
+    if (layer_editor_)
+        layer_editor_->set_moving(false);
+}
+
 void SmartEditController::drop_departed_selection()
 {
     // An item can leave its scene without an undo step (an emptied new text vanishes); its

@@ -59,6 +59,12 @@ class SmartEditController : public QObject {
     bool can_edit_item(QGraphicsItem* item) const;
     std::optional<QVariantMap> capture_state(QGraphicsItem* item) const;
     bool tool_differs() const;
+    bool moving() const { return moving_; }
+    // Makes the change of the selected item since before_state one undoable edit.
+    void commit_move();
+    void set_before_state(std::optional<QVariantMap> state) { before_state_ = std::move(state); }
+    // Ends a move the view drove itself (the picked item lay under another one).
+    void finish_item_move(bool commit);
 
     void delete_current_item(bool from_button, bool renumber);
     void apply_number_label_style(const QVariantMap& changes);
@@ -82,7 +88,6 @@ class SmartEditController : public QObject {
   private:
     QList<QGraphicsItem*> candidates_at(QPointF pos) const;
     CommandUndoStack* undo_stack() const;
-    void commit_move();
     void drop_departed_selection();
     void on_undo_index_changed();
     void run_changed() const;

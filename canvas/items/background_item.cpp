@@ -1,40 +1,142 @@
 #include "canvas/items/background_item.h"
 
 #include "core/logger.h"
+#include "engine_parallel.hpp"
 
 #include <QDebug>
 #include <QPainter>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <optional>
+#include <vector>
 
 namespace velqa {
 
-QImage downsample_blocks(const QImage& source, int n)
+namespace {
+
+// Byte order of a 4-byte source pixel relative to the RGBA8888 result.
+struct ByteOrder {
+    int to_output[4] = {0, 1, 2, 3}; // result channel of each source byte
+    bool opaque = false;             // the source's fourth byte is padding: the result is opaque
+};
+
+// Adds one row's bytes to the column sums; 16-bit sums hold up to 257 rows of 255.
+void add_row(const uchar* in, quint16* sums, int bytes)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 16 <= bytes; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        auto* s = reinterpret_cast<__m128i*>(sums + k);
+        _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), _mm_unpacklo_epi8(v, zero)));
+        _mm_storeu_si128(s + 1, _mm_add_epi16(_mm_loadu_si128(s + 1), _mm_unpackhi_epi8(v, zero)));
+    }
+#endif
+    for (; k < bytes; ++k)
+        sums[k] = static_cast<quint16>(sums[k] + in[k]);
+}
+
+void add_row(const uchar* in, quint32* sums, int bytes)
+{
+    for (int k = 0; k < bytes; ++k)
+        sums[k] += in[k];
+}
+
+// One block row: the n (or fewer) source rows are first summed per byte column, a pass that
+// reads each row once front to back; then each block's columns are summed and rounded.
+template <class Sum>
+void average_block_row(const QImage& source, int n, int block_row, const ByteOrder& order, std::vector<Sum>& sums,
+                       uchar* out)
 {
     const int width = source.width();
-    const int height = source.height();
-    const int columns = (width + n - 1) / n;
-    const int rows = (height + n - 1) / n;
-    QImage result(columns, rows, QImage::Format_RGBA8888);
-    for (int i = 0; i < rows; ++i) {
-        uchar* out = result.scanLine(i);
-        const int y_end = std::min(i * n + n, height);
-        for (int j = 0; j < columns; ++j) {
-            const int x_end = std::min(j * n + n, width);
-            quint64 sums[4] = {0, 0, 0, 0};
-            for (int y = i * n; y < y_end; ++y) {
-                const uchar* in = source.constScanLine(y);
-                for (int x = j * n; x < x_end; ++x) {
-                    for (int b = 0; b < 4; ++b)
-                        sums[b] += in[x * 4 + b];
-                }
-            }
-            const quint64 count = quint64(y_end - i * n) * quint64(x_end - j * n);
+    const int y_begin = block_row * n;
+    const int y_end = std::min(y_begin + n, source.height());
+    std::fill(sums.begin(), sums.end(), Sum{0});
+    for (int y = y_begin; y < y_end; ++y)
+        add_row(source.constScanLine(y), sums.data(), width * 4);
+    const auto rows = static_cast<quint64>(y_end - y_begin);
+    for (int x_begin = 0, column = 0; x_begin < width; x_begin += n, ++column) {
+        const int x_end = std::min(x_begin + n, width);
+        quint64 block[4] = {0, 0, 0, 0};
+        for (int x = x_begin; x < x_end; ++x) {
             for (int b = 0; b < 4; ++b)
-                out[j * 4 + b] = static_cast<uchar>((sums[b] + count / 2) / count);
+                block[b] += sums[static_cast<size_t>(x) * 4 + b];
         }
+        const quint64 count = rows * quint64(x_end - x_begin);
+        uchar* pixel = out + column * 4;
+        for (int b = 0; b < 4; ++b)
+            pixel[order.to_output[b]] = static_cast<uchar>((block[b] + count / 2) / count);
+        if (order.opaque)
+            pixel[3] = 0xff;
     }
+}
+
+template <class Sum> void average_block_rows(const QImage& source, int n, const ByteOrder& order, QImage& result)
+{
+    // Block rows are independent and each writes only its own result row.
+    engine::parallel_for(static_cast<std::size_t>(result.height()), 8, [&](std::size_t first, std::size_t end) {
+        std::vector<Sum> sums(static_cast<size_t>(source.width()) * 4);
+        for (std::size_t i = first; i < end; ++i)
+            average_block_row(source, n, static_cast<int>(i), order, sums, result.scanLine(static_cast<int>(i)));
+    });
+}
+
+QImage downsample_in_order(const QImage& source, int n, const ByteOrder& order)
+{
+    const int columns = (source.width() + n - 1) / n;
+    const int rows = (source.height() + n - 1) / n;
+    QImage result(columns, rows, QImage::Format_RGBA8888);
+    if (result.isNull())
+        return result;
+    if (n <= 257)
+        average_block_rows<quint16>(source, n, order, result);
+    else
+        average_block_rows<quint32>(source, n, order, result);
     return result;
+}
+
+// The byte order of a format whose pixels reach RGBA8888 by moving bytes alone.
+std::optional<ByteOrder> byte_order_of(QImage::Format format)
+{
+    constexpr bool little = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+    ByteOrder order;
+    switch (format) {
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBX8888: // its fourth byte is carried over as it is
+        return order;
+    case QImage::Format_ARGB32:
+    case QImage::Format_RGB32:
+        if (little) // bytes B, G, R, A
+            order = ByteOrder{{2, 1, 0, 3}, false};
+        else // bytes A, R, G, B
+            order = ByteOrder{{3, 0, 1, 2}, false};
+        order.opaque = format == QImage::Format_RGB32;
+        return order;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QImage downsample_blocks(const QImage& source, int n)
+{
+    if (source.isNull() || n < 1)
+        return {};
+    return downsample_in_order(source, n, ByteOrder{});
+}
+
+QImage block_averages(const QImage& source, int n)
+{
+    if (source.isNull() || n < 1)
+        return {};
+    if (const std::optional<ByteOrder> order = byte_order_of(source.format()))
+        return downsample_in_order(source, n, *order);
+    return downsample_in_order(source.convertToFormat(QImage::Format_RGBA8888), n, ByteOrder{});
 }
 
 BackgroundItem::BackgroundItem(const QImage& picture, const QRectF& rect)
@@ -156,7 +258,7 @@ QImage BackgroundItem::mosaic_image(int block_size)
     const QImage source = image_provider_ ? image_provider_() : image();
     if (source.isNull())
         return {};
-    const QImage averaged = downsample_blocks(source.convertToFormat(QImage::Format_RGBA8888), block);
+    const QImage averaged = block_averages(source, block);
     const int w = averaged.width();
     const int h = averaged.height();
     QImage padded(w + 2, h + 2, QImage::Format_RGBA8888);

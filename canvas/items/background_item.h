@@ -50,5 +50,7 @@ class BackgroundItem : public QGraphicsPixmapItem {
 
 // Averages each byte of 4-byte pixels over blocks of n x n (edge blocks smaller), rounding halves up.
 QImage downsample_blocks(const QImage& source, int n);
+// The same average of the source's colours in RGBA8888 byte order, whatever its format.
+QImage block_averages(const QImage& source, int n);
 
 } // namespace velqa

@@ -1,5 +1,6 @@
 #include "canvas/items/smart_erase_fill.h"
 
+#include "platform/thread_priority.h"
 #include "smart_erase.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,8 @@ uint8_t read_cancel_flag(void* context)
 void submit(std::shared_ptr<SmartEraseJob> job, int priority)
 {
     smart_erase_pool().start(QRunnable::create([job = std::move(job)]() mutable {
+                                 // The fill and the engine's workers give way to the editor.
+                                 platform::run_current_thread_in_background();
                                  job->run();
                                  QCoreApplication* app = QCoreApplication::instance();
                                  if (!app)

@@ -8,6 +8,7 @@
 #include "canvas/commands/command_undo_stack.h"
 #include "canvas/commands/edit_commands.h"
 #include "canvas/commands/item_commands.h"
+#include "canvas/edit/smart_edit_controller.h"
 #include "canvas/items/number_item.h"
 #include "canvas/items/stroke_item.h"
 #include "canvas/items/text_item.h"
@@ -18,7 +19,10 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -38,29 +42,35 @@ class HostWindow : public QWidget, public CanvasHost {
     MagnifierOverlay* magnifier() override { return nullptr; }
     bool handles_right_click() const override { return true; }
     void handle_right_click(QMouseEvent*) override { ++right_clicks; }
-    std::optional<bool> has_double_click_action(QMouseEvent*) override { return false; }
+    std::optional<bool> has_double_click_action(QMouseEvent*) override { return double_click_bound; }
     bool handles_double_click() const override { return true; }
-    bool handle_double_click(QMouseEvent*) override { return false; }
+    bool handle_double_click(QMouseEvent*) override
+    {
+        ++double_clicks;
+        return double_click_bound;
+    }
     bool has_default_finish() const override { return true; }
     void finish_default(QMouseEvent*) override {}
     QWidget* host_widget() override { return this; }
     void update_toolbar_position() override {}
 
     int right_clicks = 0;
+    bool double_click_bound = false;
+    int double_clicks = 0;
 };
 
 class CanvasDesktop : public ::testing::Test {
   protected:
     void SetUp() override { open(true); }
 
-    void open(bool confirmed)
+    void open(bool confirmed, bool double_click_action = false)
     {
         velqa::test::reset_tool_settings();
         scene = velqa::test::make_scene({400, 300}, confirmed);
         window = std::make_unique<HostWindow>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        view = new CanvasView(scene.get(), window.get());
+        view = new CanvasView(scene.get(), window.get(), double_click_action);
         layout->addWidget(view);
         window->resize(400, 300);
         window->show();
@@ -88,6 +98,34 @@ class CanvasDesktop : public ::testing::Test {
     }
 
     void click(QPoint at) { QTest::mouseClick(port(), Qt::LeftButton, {}, at); }
+
+    // A double click as the window system delivers it: press, release, double click, release.
+    void double_click(QPoint at)
+    {
+        QWindow* handle = window->windowHandle();
+        const QPoint in_window = port()->mapTo(window.get(), at);
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, in_window);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, in_window);
+    }
+
+    QPoint view_point(const QGraphicsItem* item, QPointF local) const
+    {
+        return view->mapFromScene(item->mapToScene(local));
+    }
+
+    // A committed text holding the given words, made with the text tool.
+    TextItem* committed_text(QPoint at, const QString& words)
+    {
+        scene->set_current_tool("text");
+        click(at);
+        if (!wait_for([&] { return view->editing_text_item() != nullptr; }))
+            return nullptr;
+        QTest::keyClicks(view, words);
+        click({380, 280});
+        if (!wait_for([&] { return !view->editing_text_item(); }))
+            return nullptr;
+        return dynamic_cast<TextItem*>(newest_item());
+    }
 
     QGraphicsItem* newest_item() const
     {
@@ -256,6 +294,169 @@ TEST_F(CanvasDesktop, TornDownViewIgnoresEvents)
     drag({50, 50}, {200, 200});
     EXPECT_EQ(scene->undo_stack()->count(), 0);
     EXPECT_EQ(scene->view(), nullptr);
+}
+
+TEST_F(CanvasDesktop, DoubleClickOnATextStartsTypingAtTheClick)
+{
+    TextItem* text = committed_text({60, 60}, "hello world");
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->textInteractionFlags(), Qt::NoTextInteraction);
+    scene->set_current_tool("cursor");
+    const double margin = text->document()->documentMargin();
+    const QRectF box = text->QGraphicsTextItem::boundingRect();
+    double_click(view_point(text, {margin + 6, box.center().y()})); // on "hello"
+    ASSERT_TRUE(wait_for([&] { return view->editing_text_item() == text; }));
+    EXPECT_LE(text->textCursor().position(), 5); // in the first word, not at the end
+    QTest::keyClicks(view, "X");
+    EXPECT_NE(text->toPlainText(), "hello world");
+    EXPECT_TRUE(text->toPlainText().endsWith(" world")) << text->toPlainText().toStdString();
+}
+
+TEST_F(CanvasDesktop, ASecondClickOnTheSelectedTextTypesAtTheEndAndADragDoesNot)
+{
+    TextItem* text = committed_text({60, 60}, "note");
+    ASSERT_NE(text, nullptr);
+    const QPoint on_text = view_point(text, text->QGraphicsTextItem::boundingRect().center());
+    click(on_text); // selects
+    EXPECT_EQ(view->smart_edit()->selected_item(), text);
+    EXPECT_EQ(view->editing_text_item(), nullptr);
+    click(on_text); // starts typing, caret at the end
+    ASSERT_TRUE(wait_for([&] { return view->editing_text_item() == text; }));
+    EXPECT_EQ(text->textCursor().position(), 4);
+    QTest::keyClicks(view, "s");
+    EXPECT_EQ(text->toPlainText(), "notes");
+    click({380, 280});
+    ASSERT_TRUE(wait_for([&] { return !view->editing_text_item(); }));
+
+    click(on_text);
+    ASSERT_EQ(view->smart_edit()->selected_item(), text);
+    drag(on_text, on_text + QPoint(30, 20));
+    EXPECT_EQ(view->editing_text_item(), nullptr);
+}
+
+TEST_F(CanvasDesktop, TheMoveAreaDragsTheTypedTextAsOneUndoStep)
+{
+    CommandUndoStack* stack = scene->undo_stack();
+    TextItem* text = committed_text({60, 60}, "moved");
+    ASSERT_NE(text, nullptr);
+    const int steps = stack->count();
+    const QPoint on_text = view_point(text, text->QGraphicsTextItem::boundingRect().center());
+    click(on_text);
+    click(on_text);
+    ASSERT_TRUE(wait_for([&] { return view->editing_text_item() == text; }));
+
+    const QPointF before = text->pos();
+    const QPoint move_area = view_point(text, {1, text->QGraphicsTextItem::boundingRect().center().y()});
+    ASSERT_TRUE(text->in_move_area(text->mapFromScene(view->mapToScene(move_area))));
+    drag(move_area, move_area + QPoint(40, 30));
+    EXPECT_EQ(text->pos(), before + QPointF(40, 30));
+    EXPECT_EQ(view->editing_text_item(), text); // still typing, at the new place
+    ASSERT_EQ(stack->count(), steps + 1);
+    EXPECT_EQ(stack->undoText(), "Edit Item");
+    QTest::keyClicks(view, "!");
+    EXPECT_EQ(text->toPlainText(), "moved!");
+    click({380, 280});
+    ASSERT_TRUE(wait_for([&] { return !view->editing_text_item(); }));
+    EXPECT_EQ(stack->count(), steps + 1); // the typing itself made no step of its own
+    stack->undo();
+    EXPECT_EQ(text->pos(), before);
+}
+
+TEST_F(CanvasDesktop, AnItemUnderAnotherIsMovedByTheViewAsOneUndoStep)
+{
+    CommandUndoStack* stack = scene->undo_stack();
+    scene->set_current_tool("rect");
+    drag({50, 50}, {200, 200});
+    scene->set_current_tool("pen");
+    drag({120, 20}, {120, 120}); // a stroke across the rectangle's top edge, on top of it
+    ASSERT_EQ(stack->count(), 2);
+    auto* rect = dynamic_cast<const AddItemCommand*>(stack->command(0))->item();
+    auto* stroke = dynamic_cast<const AddItemCommand*>(stack->command(1))->item();
+    const QRectF rect_before = rect->sceneBoundingRect();
+    const QRectF stroke_before = stroke->sceneBoundingRect();
+
+    scene->set_current_tool("rect"); // strokes are not picked without Ctrl: the press takes the rectangle
+    drag({120, 50}, {150, 80});
+    EXPECT_EQ(rect->sceneBoundingRect(), rect_before.translated(30, 30));
+    EXPECT_EQ(stroke->sceneBoundingRect(), stroke_before);
+    ASSERT_EQ(stack->count(), 3);
+    EXPECT_EQ(stack->undoText(), "Edit Item");
+    EXPECT_EQ(view->smart_edit()->state(), SmartEditController::selected_state);
+    stack->undo();
+    EXPECT_EQ(rect->sceneBoundingRect(), rect_before);
+}
+
+TEST_F(CanvasDesktop, EditingCleanupCommitsTheTypedTextAndClearsTheSelection)
+{
+    CommandUndoStack* stack = scene->undo_stack();
+    scene->set_current_tool("text");
+    click({80, 80});
+    ASSERT_TRUE(wait_for([&] { return view->editing_text_item() != nullptr; }));
+    QTest::keyClicks(view, "Hi");
+    emit scene->editing_cleanup_requested();
+    EXPECT_EQ(view->editing_text_item(), nullptr);
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->undoText(), "Add Item");
+
+    scene->set_current_tool("rect");
+    drag({150, 150}, {250, 250}); // a new rectangle is selected
+    ASSERT_NE(view->smart_edit()->selected_item(), nullptr);
+    emit scene->editing_cleanup_requested();
+    EXPECT_EQ(view->smart_edit()->selected_item(), nullptr);
+}
+
+class DoubleClickAction : public CanvasDesktop {
+  protected:
+    void SetUp() override
+    {
+        open(true, true);
+        window->double_click_bound = true;
+    }
+};
+
+TEST_F(DoubleClickAction, TheFirstClickIsUndoneBeforeTheHostActionRuns)
+{
+    CommandUndoStack* stack = scene->undo_stack();
+    const QRectF selection = scene->selection_model()->rect();
+    scene->set_current_tool("number");
+    double_click({100, 100}); // the first click placed a marker
+    EXPECT_EQ(window->double_clicks, 1);
+    EXPECT_EQ(stack->index(), 0);
+    EXPECT_TRUE(velqa::test::scene_state(*scene).isEmpty());
+    EXPECT_EQ(scene->selection_model()->rect(), selection);
+}
+
+TEST_F(DoubleClickAction, AMovedPointerOrAChangedToolRunsNoAction)
+{
+    scene->set_current_tool("rect");
+    QTest::mousePress(port(), Qt::LeftButton, {}, {100, 100});
+    QTest::mouseRelease(port(), Qt::LeftButton, {}, {100, 100});
+    QTest::mouseDClick(port(), Qt::LeftButton, {}, {100 + QApplication::startDragDistance() + 5, 100});
+    EXPECT_EQ(window->double_clicks, 0);
+
+    QTest::mousePress(port(), Qt::LeftButton, {}, {150, 150});
+    QTest::mouseRelease(port(), Qt::LeftButton, {}, {150, 150});
+    scene->set_current_tool("ellipse");
+    QTest::mouseDClick(port(), Qt::LeftButton, {}, {150, 150});
+    EXPECT_EQ(window->double_clicks, 0);
+
+    QTest::mousePress(port(), Qt::LeftButton, {}, {200, 200});
+    QTest::mouseRelease(port(), Qt::LeftButton, {}, {200, 200});
+    QTest::mouseDClick(port(), Qt::LeftButton, {}, {200, 200});
+    EXPECT_EQ(window->double_clicks, 1);
+}
+
+TEST_F(DoubleClickAction, AClickThatEndsTypingIsNoFirstClick)
+{
+    CommandUndoStack* stack = scene->undo_stack();
+    scene->set_current_tool("text");
+    click({200, 200});
+    ASSERT_TRUE(wait_for([&] { return view->editing_text_item() != nullptr; }));
+    QTest::keyClicks(view, "kept");
+    double_click({300, 250});
+    EXPECT_EQ(window->double_clicks, 0);
+    ASSERT_EQ(stack->count(), 1); // the typed text, committed by the first click
+    EXPECT_EQ(stack->index(), 1);
 }
 
 class RegionPhase : public CanvasDesktop {

@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -105,6 +107,82 @@ TEST(Mosaic, BlockSizeSettingSnapsToTheOfferedSizes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(snap_mosaic_block_size(c.value), c.expected) << c.value.toString().toStdString();
+}
+
+// The block averages as first written: per block, per pixel, after converting the picture to
+// RGBA8888, then padded by one repeated block on every side.
+QImage reference_mosaic(const QImage& picture, int n)
+{
+    const QImage source = picture.convertToFormat(QImage::Format_RGBA8888);
+    const int columns = (source.width() + n - 1) / n;
+    const int rows = (source.height() + n - 1) / n;
+    QImage padded(columns + 2, rows + 2, QImage::Format_RGBA8888);
+    for (int i = -1; i <= rows; ++i) {
+        for (int j = -1; j <= columns; ++j) {
+            const int bi = std::clamp(i, 0, rows - 1);
+            const int bj = std::clamp(j, 0, columns - 1);
+            const int y_end = std::min(bi * n + n, source.height());
+            const int x_end = std::min(bj * n + n, source.width());
+            quint64 sums[4] = {0, 0, 0, 0};
+            for (int y = bi * n; y < y_end; ++y)
+                for (int x = bj * n; x < x_end; ++x)
+                    for (int b = 0; b < 4; ++b)
+                        sums[b] += source.constScanLine(y)[x * 4 + b];
+            const quint64 count = quint64(y_end - bi * n) * quint64(x_end - bj * n);
+            uchar* out = padded.scanLine(i + 1) + (j + 1) * 4;
+            for (int b = 0; b < 4; ++b)
+                out[b] = static_cast<uchar>((sums[b] + count / 2) / count);
+        }
+    }
+    return padded;
+}
+
+// Every byte differs from its neighbours, the fourth byte of padded formats included, so that a
+// wrong channel order, a lost row or an alpha that should have been forced shows.
+QImage noisy_picture(QSize size, QImage::Format format)
+{
+    QImage picture(size, QImage::Format_ARGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        uchar* row = picture.scanLine(y);
+        for (int k = 0; k < size.width() * 4; ++k) {
+            state = state * 1103515245u + 12345u;
+            row[k] = static_cast<uchar>(state >> 24);
+        }
+    }
+    QImage converted = picture.convertToFormat(format);
+    if (converted.depth() == 32) { // scribble over the padding byte, which a capture may hold
+        for (int y = 0; y < size.height(); y += 3)
+            converted.scanLine(y)[3] = static_cast<uchar>(y * 7);
+    }
+    return converted;
+}
+
+TEST(Mosaic, FastBlockAveragesMatchTheReferenceInEveryPixelLayout)
+{
+    const QImage::Format formats[] = {
+        QImage::Format_RGB32,    QImage::Format_ARGB32,   QImage::Format_ARGB32_Premultiplied,
+        QImage::Format_RGBA8888, QImage::Format_RGBX8888, QImage::Format_RGB888};
+    const QSize sizes[] = {{37, 23}, {40, 40}, {1, 9}, {5, 3}};
+    for (QImage::Format format : formats) {
+        for (QSize size : sizes) {
+            const QImage picture = noisy_picture(size, format);
+            auto scene = scene_over(picture);
+            for (int block : {2, 3, 4, 7, 10, 64, 300}) {
+                SCOPED_TRACE(testing::Message() << "format " << format << ", " << size.width() << "x" << size.height()
+                                                << ", block " << block);
+                scene->background_item()->set_image(picture);
+                const QImage fast = scene->background_item()->mosaic_image(block);
+                // The item averages the pixels it shows, which the pixmap may have made opaque.
+                const QImage expected = reference_mosaic(scene->background_item()->image(), block);
+                ASSERT_EQ(fast.size(), expected.size());
+                ASSERT_EQ(fast.format(), QImage::Format_RGBA8888);
+                for (int y = 0; y < expected.height(); ++y)
+                    ASSERT_EQ(0, std::memcmp(fast.constScanLine(y), expected.constScanLine(y), expected.width() * 4))
+                        << "row " << y;
+            }
+        }
+    }
 }
 
 TEST(Mosaic, KindNamesRoundTripAndUnknownNamesPixelate)

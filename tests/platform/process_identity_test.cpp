@@ -1,5 +1,6 @@
 #include "platform/process_identity.h"
 #include "platform/thread_names.h"
+#include "platform/thread_priority.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+
 #include <thread>
 #include <unistd.h>
 
@@ -162,3 +164,23 @@ TEST(ThreadNames, LongNamesAreCutOnACharacterBoundary)
 
 } // namespace
 } // namespace velqa::platform
+
+TEST(ThreadPriority, BackgroundThreadsAndTheThreadsTheyStartGiveWay)
+{
+    if (velqa::platform::current_thread_in_background())
+        GTEST_SKIP() << "the tests themselves already run in the background";
+    // On threads of their own, so that the test process keeps its share.
+    bool before = true, after = false, child = false, again = false;
+    std::thread([&] {
+        before = velqa::platform::current_thread_in_background();
+        velqa::platform::run_current_thread_in_background();
+        velqa::platform::run_current_thread_in_background();
+        after = velqa::platform::current_thread_in_background();
+        std::thread([&] { child = velqa::platform::current_thread_in_background(); }).join();
+    }).join();
+    std::thread([&] { again = velqa::platform::current_thread_in_background(); }).join();
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(after);
+    EXPECT_TRUE(child);
+    EXPECT_FALSE(again); // the caller's other threads are untouched
+}

@@ -17,6 +17,8 @@ constexpr std::size_t kVoteUnit = 1024;
 constexpr std::size_t kSetupUnit = 16384;
 constexpr std::size_t kInitialBlock = 16384; // hole cells whose random draws are held at once
 constexpr int kMaxRadius = 3;                // of a patch window
+// Of one cell's search: five fixed ones and one per halving of a search radius held in 64 bits.
+constexpr std::size_t kMaxCandidates = 5 + 64;
 constexpr float kLargest = std::numeric_limits<float>::max();
 
 class XorShift {
@@ -129,6 +131,9 @@ class PatchMatcher {
 
     void initialise_cell(std::size_t t, const std::size_t* random_centres, const LevelResult* coarser)
     {
+        // The records of the random centres are fetched together before they are weighed.
+        for (int d = 0; d < kRandomInitialCandidates; ++d)
+            __builtin_prefetch(&candidates_[centres_[random_centres[d]]]);
         std::size_t best = nearest_centre_[t];
         float best_cost = best != kNoCell ? initial_cost(t, best) : kLargest;
         for (int d = 0; d < kRandomInitialCandidates; ++d) {
@@ -214,16 +219,17 @@ class PatchMatcher {
             parallel_runs(runs->size(), [&](std::size_t r) { search_run((*runs)[r], p, direction); });
             cancel_.poll();
         }
-        CellArray<Lab> voted_lab(holes_.size());
-        CellArray<Colour> voted_rgb(holes_.size());
+        // The vote buffers live as long as the level: every pass overwrites all of them.
+        voted_lab_.resize(holes_.size());
+        voted_rgb_.resize(holes_.size());
         parallel_ranges(holes_.size(), kVoteUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t n = first; n < first + count; ++n)
-                vote_cell(holes_[n], voted_lab[n], voted_rgb[n]);
+                vote_cell(holes_[n], voted_lab_[n], voted_rgb_[n]);
         });
         parallel_ranges(holes_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t n = first; n < first + count; ++n) {
-                estimate_[holes_[n]] = voted_lab[n];
-                colours_out_[holes_[n]] = voted_rgb[n];
+                estimate_[holes_[n]] = voted_lab_[n];
+                colours_out_[holes_[n]] = voted_rgb_[n];
             }
         });
     }
@@ -290,6 +296,9 @@ class PatchMatcher {
         }
     }
 
+    // The candidates of a cell are all known before the first is weighed (the draws do not depend
+    // on the costs), so they are listed in their order first and their records fetched together:
+    // the random ones lie anywhere in the level, and waiting for each in turn was most of the cost.
     void search_cell(std::size_t n, XorShift& rng, int direction)
     {
         const std::size_t t = holes_[n];
@@ -298,18 +307,20 @@ class PatchMatcher {
         Candidate best{t, x, y, std::max(rec.n_known + alpha_ * rec.n_hole, 1.0f), &rec, kLargest, match_[t]};
         const std::size_t start_match = match_[t];
 
-        try_candidate(best, match_[t]);
-        try_candidate(best, nearest_centre_[t]);
-        try_candidate(best, centres_[rng.below(centres_.size())]);
+        std::size_t list[kMaxCandidates];
+        std::size_t count = 0;
+        list[count++] = match_[t];
+        list[count++] = nearest_centre_[t];
+        list[count++] = centres_[rng.below(centres_.size())];
         if (inside(x - direction, y)) {
             const std::size_t m = match_[index(x - direction, y)];
             if (m != kNoCell && inside(col(m) + direction, row(m)))
-                try_candidate(best, index(col(m) + direction, row(m)));
+                list[count++] = index(col(m) + direction, row(m));
         }
         if (inside(x, y - direction)) {
             const std::size_t m = match_[index(x, y - direction)];
             if (m != kNoCell && inside(col(m), row(m) + direction))
-                try_candidate(best, index(col(m), row(m) + direction));
+                list[count++] = index(col(m), row(m) + direction);
         }
         if (level_.extent > 0 && start_match != kNoCell) {
             const long long mx = col(start_match), my = row(start_match);
@@ -318,11 +329,19 @@ class PatchMatcher {
                 const long long dx = static_cast<long long>(rng.below(span)) - radius;
                 const long long dy = static_cast<long long>(rng.below(span)) - radius;
                 if (inside(mx + dx, my + dy))
-                    try_candidate(best, index(mx + dx, my + dy));
+                    list[count++] = index(mx + dx, my + dy);
                 if (radius < 2)
                     break;
             }
         }
+        for (std::size_t k = 0; k < count; ++k) {
+            if (list[k] != kNoCell) {
+                __builtin_prefetch(&candidates_[list[k]]);
+                __builtin_prefetch(&g_.lab[list[k]]);
+            }
+        }
+        for (std::size_t k = 0; k < count; ++k)
+            try_candidate(best, list[k]);
         match_[t] = best.cell;
         match_cost_[t] = best.cost;
     }
@@ -454,6 +473,8 @@ class PatchMatcher {
     std::vector<std::size_t> used_centres_; // the cells matched in the last counted pass
     CellArray<float> offset_weight_;        // of a window cell in the patch distance: alpha for holes, 1 or 0
     CellArray<WindowRecord> windows_;
+    CellArray<Lab> voted_lab_; // of each hole cell in the current pass
+    CellArray<Colour> voted_rgb_;
     std::vector<Run> even_runs_, odd_runs_;
     float alpha_ = 0.15f;
 };

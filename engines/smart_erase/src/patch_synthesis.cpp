@@ -125,58 +125,81 @@ std::vector<float> gaussian_weights(int radius)
     return weights;
 }
 
+// out[j] += weight * in[j] for a stretch of floats: the loop the blur spends its time in, kept
+// free of index arithmetic so that it runs on vectors. Every element still sees its taps in the
+// same order, so the sums are the same to the bit as one cell at a time.
+void add_scaled(float* out, const float* in, std::size_t count, float weight)
+{
+    for (std::size_t j = 0; j < count; ++j)
+        out[j] += weight * in[j];
+}
+
 // A separable blur of a map of Channels floats per cell, rows first, samples clamped to the edge.
+// Each output value is the sum over the taps from -radius to radius in that order, starting at 0.
 template <std::size_t Channels>
-CellArray<std::array<float, Channels>> blur(const CellArray<std::array<float, Channels>>& map, std::size_t width,
+CellArray<std::array<float, Channels>> blur(CellArray<std::array<float, Channels>> map, std::size_t width,
                                             std::size_t height, const std::vector<float>& weights,
                                             const CancelCheck* between_passes)
 {
     using Value = std::array<float, Channels>;
     const long long radius = static_cast<long long>(weights.size() / 2);
-    const std::size_t unit = width == 0 ? 1 : kBlurRows * width;
-    const auto pass = [&](const CellArray<Value>& in, bool along_rows) {
+    const std::size_t row_floats = width * Channels;
+    const auto floats = [](const CellArray<Value>& cells, std::size_t cell) {
+        return reinterpret_cast<const float*>(cells.data() + cell);
+    };
+    // Along a row: the cells whose taps all lie inside it as whole stretches, the rest clamped.
+    const auto row_pass = [&](const CellArray<Value>& in) {
         CellArray<Value> out(in.size());
-        parallel_ranges(in.size(), unit, [&](std::size_t first, std::size_t count) {
-            const long long w = static_cast<long long>(width), h = static_cast<long long>(height);
-            const std::size_t stride = along_rows ? 1 : width;
-            for (std::size_t i = first; i < first + count; ++i) {
-                const long long x = static_cast<long long>(i % width), y = static_cast<long long>(i / width);
-                Value acc{};
-                // Away from the edges no sample is clamped: the same samples in the same order,
-                // without the clamping per tap.
-                const long long along = along_rows ? x : y, side = along_rows ? w : h;
-                if (along >= radius && along + radius < side) {
-                    const Value* sample = &in[i - static_cast<std::size_t>(radius) * stride];
-                    for (std::size_t o = 0; o < weights.size(); ++o, sample += stride) {
-                        const float wt = weights[o];
+        parallel_ranges(height, kBlurRows, [&](std::size_t first_row, std::size_t rows) {
+            const long long w = static_cast<long long>(width);
+            const long long inner_begin = std::min(radius, w), inner_end = std::max(inner_begin, w - radius);
+            for (std::size_t y = first_row; y < first_row + rows; ++y) {
+                const std::size_t base = y * width;
+                auto* row_out = reinterpret_cast<float*>(out.data() + base);
+                std::fill(row_out, row_out + row_floats, 0.0f);
+                const std::size_t inner = static_cast<std::size_t>(inner_end - inner_begin) * Channels;
+                for (long long o = -radius; o <= radius; ++o)
+                    add_scaled(row_out + static_cast<std::size_t>(inner_begin) * Channels,
+                               floats(in, base + static_cast<std::size_t>(inner_begin + o)), inner,
+                               weights[static_cast<std::size_t>(o + radius)]);
+                for (long long x = 0; x < w; ++x) {
+                    if (x >= inner_begin && x < inner_end)
+                        continue;
+                    Value acc{};
+                    for (long long o = -radius; o <= radius; ++o) {
+                        const Value& sample = in[base + static_cast<std::size_t>(std::clamp(x + o, 0LL, w - 1))];
+                        const float wt = weights[static_cast<std::size_t>(o + radius)];
                         for (std::size_t k = 0; k < Channels; ++k)
-                            acc[k] += wt * (*sample)[k];
+                            acc[k] += wt * sample[k];
                     }
-                    out[i] = acc;
-                    continue;
+                    out[base + static_cast<std::size_t>(x)] = acc;
                 }
-                for (long long o = -radius; o <= radius; ++o) {
-                    std::size_t j;
-                    if (along_rows)
-                        j = static_cast<std::size_t>(y) * width +
-                            static_cast<std::size_t>(std::clamp(x + o, 0LL, static_cast<long long>(width) - 1));
-                    else
-                        j = static_cast<std::size_t>(std::clamp(y + o, 0LL, static_cast<long long>(height) - 1)) *
-                                width +
-                            static_cast<std::size_t>(x);
-                    const float w = weights[static_cast<std::size_t>(o + radius)];
-                    for (std::size_t k = 0; k < Channels; ++k)
-                        acc[k] += w * in[j][k];
-                }
-                out[i] = acc;
             }
         });
         return out;
     };
-    CellArray<Value> rows = pass(map, true);
+    // Down a column: whole rows at a time, the source rows clamped to the edge. The map's own
+    // cells, no longer read, take the result: one fresh per-level array fewer.
+    const auto column_pass = [&](const CellArray<Value>& in, CellArray<Value>& out) {
+        parallel_ranges(height, kBlurRows, [&](std::size_t first_row, std::size_t rows) {
+            const long long h = static_cast<long long>(height);
+            for (std::size_t y = first_row; y < first_row + rows; ++y) {
+                auto* row_out = reinterpret_cast<float*>(out.data() + y * width);
+                std::fill(row_out, row_out + row_floats, 0.0f);
+                for (long long o = -radius; o <= radius; ++o) {
+                    const auto source_row =
+                        static_cast<std::size_t>(std::clamp(static_cast<long long>(y) + o, 0LL, h - 1));
+                    add_scaled(row_out, floats(in, source_row * width), row_floats,
+                               weights[static_cast<std::size_t>(o + radius)]);
+                }
+            }
+        });
+    };
+    const CellArray<Value> rows = row_pass(map);
     if (between_passes != nullptr)
         between_passes->poll();
-    return pass(rows, false);
+    column_pass(rows, map);
+    return map;
 }
 
 // Carries guide values into the hole along straight lines, each hole cell keeping the cheapest line.
@@ -324,7 +347,7 @@ GuideFields compute_guide_fields(const GridLevel& level, const CancelCheck& canc
         }
     });
     cancel.poll();
-    const auto blurred = blur(maps, level.width, level.height, weights, &cancel);
+    const auto blurred = blur(std::move(maps), level.width, level.height, weights, &cancel);
     cancel.poll();
 
     fields.mean.resize(n);

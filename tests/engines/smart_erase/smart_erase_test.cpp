@@ -269,6 +269,57 @@ TEST(SmartEraseThreads, OutputIsByteIdenticalForOneTwoAndEightThreads)
     unsetenv("VELQA_SMART_ERASE_THREADS");
 }
 
+std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const std::uint8_t b : bytes) {
+        h ^= b;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+// A screen-like picture: a soft gradient, stripes of "text" and blocks of noise, so that the
+// fill runs patch synthesis over several pyramid levels.
+velqa::test::Rgba busy_screen(std::uint32_t x, std::uint32_t y)
+{
+    const std::uint32_t h = velqa::test::hash32(y * 4099u + x);
+    if ((y / 12) % 3 == 1 && (h & 3) == 0)
+        return {30, 30, 40, 255};
+    if ((x / 40 + y / 40) % 5 == 0)
+        return {static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h >> 16),
+                255};
+    return {static_cast<std::uint8_t>(120 + x / 8), static_cast<std::uint8_t>(140 + y / 6),
+            static_cast<std::uint8_t>(200 - x / 10), 255};
+}
+
+// The fills of these fixed cases as the engine has always made them: faster internals must not
+// change one byte, whatever the thread count.
+TEST(SmartEraseThreads, FixedCasesKeepTheirKnownOutput)
+{
+    struct Known {
+        std::uint32_t width, height;
+        velqa::test::Rgba (*paint)(std::uint32_t, std::uint32_t);
+        std::uint32_t x, y, w, h;
+        std::uint64_t hash;
+    };
+    const Known cases[] = {
+        {360, 300, velqa::test::noise, 100, 90, 150, 110, 0x9952d4992b7c88b6ull},
+        {480, 360, busy_screen, 140, 100, 200, 120, 0xb807111a252389b0ull},
+    };
+    for (const Known& known : cases) {
+        EraseCase c(known.width, known.height, known.paint);
+        c.hole(known.x, known.y, known.w, known.h);
+        for (const char* threads : {"1", "2", "8"}) {
+            SCOPED_TRACE(testing::Message() << known.width << "x" << known.height << " on " << threads << " threads");
+            setenv("VELQA_SMART_ERASE_THREADS", threads, 1);
+            ASSERT_EQ(c.run(), SMART_ERASE_PATCH);
+            EXPECT_EQ(fnv1a(c.out), known.hash);
+        }
+    }
+    unsetenv("VELQA_SMART_ERASE_THREADS");
+}
+
 std::string g_panic_report;
 void remember_panic(const char* report)
 {
