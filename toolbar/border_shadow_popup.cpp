@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velqa {
@@ -138,7 +139,8 @@ void BorderShadowPopup::init_ui()
 void BorderShadowPopup::apply_style()
 {
     const QString accent = theme_color().name();
-    setFixedWidth(ui_px(200));
+    setMinimumWidth(0);
+    setMaximumWidth(QWIDGETSIZE_MAX);
     auto* main = static_cast<QVBoxLayout*>(layout());
     main->setContentsMargins(ui_px(10), ui_px(8), ui_px(10), ui_px(8));
     main->setSpacing(ui_px(6));
@@ -171,6 +173,8 @@ void BorderShadowPopup::apply_style()
                                 .arg(ui_px(3))
                                 .arg(accent));
     update_mode_groups();
+    // At least 200 px, wider where the texts need it (fonts differ between systems).
+    setFixedWidth(std::max(ui_px(200), main->sizeHint().width()));
     adjustSize();
     update();
     if (isVisible() && anchor_)

@@ -111,7 +111,7 @@ QString effect_popup_style_sheet()
         .arg(23)
         .arg(42)
         .arg(30)
-        .arg(panel_text_color)
+        .arg(panel_text_color())
         .arg(panel_font_family)
         .arg(ui_px(11));
 }

@@ -1,6 +1,7 @@
 #include "toolbar/toolbar_handles.h"
 
 #include "toolbar/frosted_background.h"
+#include "toolbar/panel_helpers.h"
 #include "ui/kit/fluent_icon.h"
 #include "ui/ui_scale_manager.h"
 
@@ -86,10 +87,11 @@ ToolbarMorePopup::ToolbarMorePopup(QWidget* parent) : QWidget(parent), adjust_(n
 
 void ToolbarMorePopup::apply_style()
 {
-    setStyleSheet(toolbar_button_style_sheet() +
-                  QStringLiteral(" QPushButton#more_adjust { color: #5F6368; font-size: %1px; padding: 0px %2px; }")
-                      .arg(ui_px(12))
-                      .arg(ui_px(8)));
+    setStyleSheet(themed_panel_sheet(
+        toolbar_button_style_sheet() +
+        QStringLiteral(" QPushButton#more_adjust { color: #5F6368; font-size: %1px; padding: 0px %2px; }")
+            .arg(ui_px(12))
+            .arg(ui_px(8))));
     adjust_->setIconSize(QSize(ui_px(14), ui_px(14)));
 }
 

@@ -17,16 +17,6 @@
 
 namespace velqa {
 
-namespace {
-
-// Buttons whose tools the canvas does not offer yet; they stay off the bar and the popup.
-bool tool_available(const QString& id)
-{
-    return id != QLatin1String("mosaic") && id != QLatin1String("watermark");
-}
-
-} // namespace
-
 ToolbarMorePopup* Toolbar::more_popup() const
 {
     return more_popup_;
@@ -40,8 +30,6 @@ void Toolbar::apply_layout()
     for (const QJsonValue& entry : layout) {
         const QString id = entry.toArray().at(0).toString();
         const QString mode = entry.toArray().at(1).toString();
-        if (!tool_available(id))
-            continue;
         if (mode == kLayoutMore)
             more_menu_ids_.append(id);
         else if (mode == kLayoutShow)
