@@ -37,6 +37,8 @@ BorderShadowGroup::BorderShadowGroup(QWidget* parent) : QWidget(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground);
+    // The frame belongs to the row alone, not to the label and colour button inside it.
+    setObjectName(QStringLiteral("modeGroup"));
 }
 
 void BorderShadowGroup::mousePressEvent(QMouseEvent* event)
@@ -189,13 +191,14 @@ void BorderShadowPopup::update_mode_groups()
         const bool current = (group == shadow_group_) == (mode == QLatin1String("shadow"));
         const bool selected = current && (mode == QLatin1String("shadow") || mode == QLatin1String("border"));
         if (selected) {
-            group->setStyleSheet(QStringLiteral("background: rgba(64,224,208,50); border: 1px solid "
-                                                "rgba(64,224,208,120); border-radius: %1px;")
+            group->setStyleSheet(QStringLiteral("#modeGroup { background: rgba(64,224,208,50); border: 1px solid "
+                                                "rgba(64,224,208,120); border-radius: %1px; }")
                                      .arg(ui_px(4)));
             set_class_style_sheet(label, label_sheet("#FFFFFF"));
         } else {
             group->setStyleSheet(
-                QStringLiteral("background: transparent; border: none; border-radius: %1px;").arg(ui_px(4)));
+                QStringLiteral("#modeGroup { background: transparent; border: none; border-radius: %1px; }")
+                    .arg(ui_px(4)));
             set_class_style_sheet(label, label_sheet("#999999"));
         }
     }

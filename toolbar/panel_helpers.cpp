@@ -71,7 +71,6 @@ QString themed_panel_sheet(QString sheet)
     sheet.replace(QStringLiteral("color: #5F6368;"), QStringLiteral("color: %1;").arg(panel_icon_color()));
     sheet.replace(QStringLiteral("rgba(42, 50, 67,"), QStringLiteral("rgba(227, 231, 238,"));
     sheet.replace(QStringLiteral("#2a3243"), panel_text_color());
-    sheet.replace(QStringLiteral("background: white;"), QStringLiteral("background: #2b2f37;"));
     return sheet;
 }
 

@@ -26,8 +26,8 @@ QString panel_icon_color();
 QColor panel_ink(int alpha);
 // The colour the previews of strokes, arrows and numbers are drawn in.
 QColor panel_glyph_color();
-// A style sheet written for the light card, its slate ink and white lists turned into the dark
-// card's when the dark theme is on.
+// A style sheet written for the light card, its slate ink turned into the dark card's when the
+// dark theme is on.
 QString themed_panel_sheet(QString sheet);
 // An icon of the panels' SVG set, its ink recoloured for the dark card.
 QIcon panel_svg_icon(const QString& path);

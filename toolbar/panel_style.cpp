@@ -44,7 +44,7 @@ QString rgba_css(const QColor& color)
 
 QString combo_popup_style_sheet()
 {
-    return themed_panel_sheet(
+    QString sheet = themed_panel_sheet(
         QStringLiteral("QComboBox QAbstractItemView { border: 1px solid %1; background: white; "
                        "selection-background-color: %2; selection-color: %3; font-family: %4; font-size: %5px; "
                        "color: %3; outline: none; padding: %6px; } "
@@ -59,6 +59,9 @@ QString combo_popup_style_sheet()
             .arg(ui_px(6))
             .arg(ui_px(18))
             .arg(rgba_css(QColor(15, 23, 42, 15))));
+    if (panel_theme_dark())
+        sheet.replace(QStringLiteral("background: white;"), QStringLiteral("background: #2b2f37;"));
+    return sheet;
 }
 
 QString build_panel_style_sheet(bool with_combo, int combo_min_width, int combo_max_width)

@@ -59,11 +59,11 @@ QPixmap text_effect_icon(int side, double dpr, std::optional<double> outline_wid
     pixmap.fill(Qt::transparent);
     QFont font(QStringLiteral("Arial"), 48);
     font.setWeight(QFont::Bold);
-    TextItem item(QStringLiteral("A"), QPointF(0, 0), font, outline_width ? QColor(Qt::white) : QColor("#444444"),
+    TextItem item(QStringLiteral("A"), QPointF(0, 0), font, outline_width ? QColor(Qt::white) : panel_glyph_color(),
                   false, false);
     item.setTextInteractionFlags(Qt::NoTextInteraction);
     item.document()->setDocumentMargin(0);
-    item.set_outline(outline_width.has_value(), QColor("#444444"),
+    item.set_outline(outline_width.has_value(), panel_glyph_color(),
                      outline_width ? std::optional<QVariant>(*outline_width) : std::nullopt);
     item.set_shadow(shadow, std::nullopt);
     const QRectF box = item.boundingRect();

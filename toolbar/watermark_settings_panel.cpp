@@ -215,8 +215,7 @@ void WatermarkSettingsPanel::refresh_style()
     layout()->setContentsMargins(ui_px(12), ui_px(6), ui_px(12), ui_px(6));
     layout()->setSpacing(ui_px(10));
     text_field_->setFixedSize(ui_px(168), ui_px(26));
-    fit_position_combo();
-    font_combo_->setFixedWidth(ui_px(132));
+    apply_combo_widths();
     style_button_->setFixedSize(ui_px(28), ui_px(28));
     style_button_->setIconSize(QSize(ui_px(20), ui_px(20)));
     style_button_->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; border: none; border-radius: %1px; "
@@ -229,8 +228,24 @@ void WatermarkSettingsPanel::refresh_style()
     update();
 }
 
+void WatermarkSettingsPanel::apply_combo_widths()
+{
+    fit_position_combo();
+    font_combo_->setFixedWidth(ui_px(132));
+}
+
+void WatermarkSettingsPanel::showEvent(QShowEvent* event)
+{
+    // Every polish (a new window set-up, a new style sheet) applies the sheet's width bounds
+    // again, so the fixed widths are set anew once the panel shows.
+    apply_combo_widths();
+    adjustSize();
+    QWidget::showEvent(event);
+}
+
 void WatermarkSettingsPanel::fit_position_combo()
 {
+    position_combo_->ensurePolished();
     const QFontMetrics metrics(position_combo_->font());
     int widest = 0;
     for (int i = 0; i < position_combo_->count(); ++i)

@@ -76,9 +76,11 @@ class WatermarkSettingsPanel : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void fit_position_combo();
+    void apply_combo_widths();
     void populate_fonts();
     void change_style(const QString& key, const QVariant& value);
 

@@ -99,6 +99,10 @@ QString watermark_line_style_label(const QString& id)
 
 WatermarkStylePopup::WatermarkStylePopup(QWidget* panel) : HoverPopup(panel)
 {
+    // The rules must be in place before the children exist: children made under the base's
+    // sheet keep it when the unpolished popup's sheet changes later.
+    replace_extra_style(style_sheet());
+    HoverPopup::apply_style();
     auto* layout = new QVBoxLayout(this);
     for (const WatermarkSliderSpec& spec : watermark_slider_specs()) {
         const QString key = QString::fromLatin1(spec.key);

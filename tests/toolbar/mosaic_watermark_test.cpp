@@ -151,6 +151,8 @@ TEST(WatermarkPopup, AngleGoesToTheLayoutsOwnKeyAndLoadingIsSilent)
     style.line_style = "dotted";
     style.layout = "diamond";
     popup.load_style(style);
+    popup.show(); // its own slider rules hold: they are 20 px high
+    EXPECT_GE(popup.slider("opacity")->height(), 20);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(popup.slider("opacity")->value(), 12);
     EXPECT_EQ(popup.value_label("opacity")->text(), "12%");
@@ -221,6 +223,9 @@ TEST(WatermarkPanel, UnknownStoredValuesSelectTheFirstEntriesSilently)
     panel.set_style(style);
     EXPECT_EQ(panel.position_combo()->currentText(), "Bottom Right");
     EXPECT_EQ(changed.count(), 0);
+    panel.show(); // the widest position fits once the style sheet took hold
+    const QFontMetrics metrics(panel.position_combo()->font());
+    EXPECT_GE(panel.position_combo()->width(), 50 + metrics.horizontalAdvance("Bottom Center"));
 
     panel.position_combo()->addItem("no data");
     panel.position_combo()->setCurrentIndex(panel.position_combo()->count() - 1);
