@@ -23,6 +23,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velqa {
@@ -106,7 +107,8 @@ QString effect_popup_style_sheet()
         .arg(ui_px(12))
         .arg(-ui_px(5))
         .arg(-ui_px(6))
-        .arg(ui_px(7))
+        // A radius above half the handle's side is ignored (a square handle at 150 %).
+        .arg(std::min(ui_px(7), ui_px(12) / 2))
         .arg(15)
         .arg(23)
         .arg(42)

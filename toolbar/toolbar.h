@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QFont>
 #include <QHash>
+#include <QIcon>
+#include <QMap>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
@@ -119,6 +121,7 @@ class Toolbar : public QWidget {
     WatermarkSettingsPanel* existing_watermark_panel() const { return watermark_panel_; }
     const ToolbarLayoutDefinition& definition() const { return *definition_; }
     void layout_more_popup(ToolbarMorePopup* popup, const QList<QAbstractButton*>& buttons, QSize cell);
+    QMap<QString, QIcon> layout_dialog_icons() const;
 
   public slots:
     virtual void apply_layout();

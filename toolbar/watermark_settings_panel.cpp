@@ -215,6 +215,9 @@ void WatermarkSettingsPanel::refresh_style()
     layout()->setContentsMargins(ui_px(12), ui_px(6), ui_px(12), ui_px(6));
     layout()->setSpacing(ui_px(10));
     text_field_->setFixedSize(ui_px(168), ui_px(26));
+    QFont field_font = text_field_->font();
+    field_font.setPixelSize(ui_px(12));
+    text_field_->setFont(field_font);
     apply_combo_widths();
     style_button_->setFixedSize(ui_px(28), ui_px(28));
     style_button_->setIconSize(QSize(ui_px(20), ui_px(20)));

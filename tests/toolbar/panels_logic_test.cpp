@@ -180,6 +180,24 @@ TEST(FrostedCard, PanelsTurnDarkWithTheTheme)
                 EXPECT_GT(pen.pixelColor(x, y).lightness(), 150);
             }
     EXPECT_GT(ink, 20);
+    // The bar's icons turn pale; the layout dialog shows them on white tiles, so it keeps the ink.
+    Toolbar toolbar(nullptr, &screenshot_toolbar_definition());
+    auto mean_ink = [](const QIcon& icon) {
+        const QImage image = icon.pixmap(QSize(32, 32)).toImage();
+        int sum = 0;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > 200) {
+                    sum += image.pixelColor(x, y).lightness();
+                    ++count;
+                }
+        return count > 0 ? sum / count : -1;
+    };
+    EXPECT_GT(mean_ink(toolbar.button("pen")->icon()), 150);
+    const int dialog_ink = mean_ink(toolbar.layout_dialog_icons().value("pen"));
+    EXPECT_GE(dialog_ink, 0);
+    EXPECT_LT(dialog_ink, 100);
     UIThemeManager::instance()->set_mode("light", false);
     EXPECT_EQ(panel_text_color(), "#2a3243");
 }

@@ -142,11 +142,8 @@ QList<Shot> render_all()
     border.show();
     QApplication::processEvents();
     shots.append({"Border and shadow popup", border.grab().toImage()});
-    QMap<QString, QIcon> icons;
-    for (const QString& id : toolbar.button_ids())
-        icons.insert(id, toolbar.button(id)->icon());
-    ToolbarLayoutDialog layout(load_toolbar_layout(test::settings_store(), screenshot_toolbar_definition()), icons,
-                               nullptr, screenshot_toolbar_definition());
+    ToolbarLayoutDialog layout(load_toolbar_layout(test::settings_store(), screenshot_toolbar_definition()),
+                               toolbar.layout_dialog_icons(), nullptr, screenshot_toolbar_definition());
     layout.resize(layout.width(), dialog_px(520));
     layout.show();
     QApplication::processEvents();
