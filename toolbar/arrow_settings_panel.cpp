@@ -104,13 +104,15 @@ QIcon arrow_style_icon(const QString& id, double dpr)
 {
     static QHash<QString, QIcon> cache;
     const QSize size = style_preview_icon_size();
-    const QString key = QStringLiteral("%1|%2|%3|%4").arg(id, shortest(dpr)).arg(size.width()).arg(size.height());
+    const QColor ink = panel_glyph_color();
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4|%5").arg(id, shortest(dpr)).arg(size.width()).arg(size.height()).arg(ink.name());
     const auto found = cache.constFind(key);
     if (found != cache.constEnd())
         return *found;
     QIcon icon;
-    icon.addPixmap(render_arrow_preview(id, QColor("#444444"), size, dpr), QIcon::Normal, QIcon::Off);
-    icon.addPixmap(render_arrow_preview(id, QColor("#444444"), size, dpr), QIcon::Selected, QIcon::Off);
+    icon.addPixmap(render_arrow_preview(id, ink, size, dpr), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(render_arrow_preview(id, ink, size, dpr), QIcon::Selected, QIcon::Off);
     cache.insert(key, icon);
     return icon;
 }

@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velqa {
@@ -36,6 +37,8 @@ BorderShadowGroup::BorderShadowGroup(QWidget* parent) : QWidget(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground);
+    // The frame belongs to the row alone, not to the label and colour button inside it.
+    setObjectName(QStringLiteral("modeGroup"));
 }
 
 void BorderShadowGroup::mousePressEvent(QMouseEvent* event)
@@ -138,7 +141,8 @@ void BorderShadowPopup::init_ui()
 void BorderShadowPopup::apply_style()
 {
     const QString accent = theme_color().name();
-    setFixedWidth(ui_px(200));
+    setMinimumWidth(0);
+    setMaximumWidth(QWIDGETSIZE_MAX);
     auto* main = static_cast<QVBoxLayout*>(layout());
     main->setContentsMargins(ui_px(10), ui_px(8), ui_px(10), ui_px(8));
     main->setSpacing(ui_px(6));
@@ -171,6 +175,8 @@ void BorderShadowPopup::apply_style()
                                 .arg(ui_px(3))
                                 .arg(accent));
     update_mode_groups();
+    // At least 200 px, wider where the texts need it (fonts differ between systems).
+    setFixedWidth(std::max(ui_px(200), main->sizeHint().width()));
     adjustSize();
     update();
     if (isVisible() && anchor_)
@@ -185,13 +191,14 @@ void BorderShadowPopup::update_mode_groups()
         const bool current = (group == shadow_group_) == (mode == QLatin1String("shadow"));
         const bool selected = current && (mode == QLatin1String("shadow") || mode == QLatin1String("border"));
         if (selected) {
-            group->setStyleSheet(QStringLiteral("background: rgba(64,224,208,50); border: 1px solid "
-                                                "rgba(64,224,208,120); border-radius: %1px;")
+            group->setStyleSheet(QStringLiteral("#modeGroup { background: rgba(64,224,208,50); border: 1px solid "
+                                                "rgba(64,224,208,120); border-radius: %1px; }")
                                      .arg(ui_px(4)));
             set_class_style_sheet(label, label_sheet("#FFFFFF"));
         } else {
             group->setStyleSheet(
-                QStringLiteral("background: transparent; border: none; border-radius: %1px;").arg(ui_px(4)));
+                QStringLiteral("#modeGroup { background: transparent; border: none; border-radius: %1px; }")
+                    .arg(ui_px(4)));
             set_class_style_sheet(label, label_sheet("#999999"));
         }
     }

@@ -1,6 +1,7 @@
 #include "toolbar/color_row.h"
 
 #include "canvas/widgets/color_picker_button.h"
+#include "toolbar/panel_helpers.h"
 #include "ui/kit/fluent_icon.h"
 #include "ui/ui_scale_manager.h"
 
@@ -34,7 +35,7 @@ void ColorSwatch::paintEvent(QPaintEvent*)
         painter.setPen(QPen(theme_color(), ui_pxf(2)));
         painter.drawEllipse(centre, r + ui_pxf(3.5), r + ui_pxf(3.5));
     } else if (testAttribute(Qt::WA_UnderMouse)) {
-        painter.setPen(QPen(QColor(15, 23, 42, 50), ui_pxf(1)));
+        painter.setPen(QPen(panel_ink(50), ui_pxf(1)));
         painter.drawEllipse(centre, r + ui_pxf(2.5), r + ui_pxf(2.5));
     }
     if (isDown())

@@ -1,5 +1,6 @@
 #include "toolbar/frosted_background.h"
 
+#include "toolbar/panel_helpers.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QLinearGradient>
@@ -32,6 +33,25 @@ const Glow kGlows[] = {
     {0.96, 0.0, 200, QColor(255, 190, 160, 36)},
 };
 
+// The card's colours: a pale card on the light theme, a deep slate one on the dark theme.
+struct CardColors {
+    QColor top;
+    QColor bottom;
+    int glow_percent;
+    QColor top_light;
+    QColor rim;
+    QColor outline;
+};
+
+const CardColors& card_colors()
+{
+    static const CardColors light{QColor("#fcfdff"),          QColor("#eef2f8"),          100,
+                                  QColor(255, 255, 255, 235), QColor(255, 255, 255, 190), QColor(15, 23, 42, 30)};
+    static const CardColors dark{QColor("#30343c"),         QColor("#26292f"),         45,
+                                 QColor(255, 255, 255, 40), QColor(255, 255, 255, 18), QColor(0, 0, 0, 150)};
+    return panel_theme_dark() ? dark : light;
+}
+
 QString shortest(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -52,7 +72,11 @@ QPixmap render_card(int width, int height, double dpr)
 
 QString frosted_background_key(int width, int height, double dpr)
 {
-    return QStringLiteral("%1|%2|%3|%4").arg(width).arg(height).arg(shortest(dpr), shortest(ui_scale_factor()));
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(width)
+        .arg(height)
+        .arg(shortest(dpr), shortest(ui_scale_factor()))
+        .arg(panel_theme_dark() ? 2 : 1);
 }
 
 const QImage& panel_noise_texture()
@@ -83,17 +107,20 @@ void draw_frosted_panel(QPainter& painter, const QRectF& rect, double dpr)
     outline.addRoundedRect(rect.adjusted(line / 2, line / 2, -line / 2, -line / 2), radius, radius);
 
     QLinearGradient base(QPointF(x, y), QPointF(x, y + h));
-    base.setColorAt(0, QColor("#fcfdff"));
-    base.setColorAt(1, QColor("#eef2f8"));
+    const CardColors& colors = card_colors();
+    base.setColorAt(0, colors.top);
+    base.setColorAt(1, colors.bottom);
     painter.fillPath(outline, base);
 
     painter.save();
     painter.setClipPath(outline);
     for (const Glow& glow : kGlows) {
         QRadialGradient gradient(QPointF(x + glow.fx * w, y + glow.fy * h), ui_pxf(glow.radius));
-        QColor clear = glow.color;
+        QColor color = glow.color;
+        color.setAlpha(glow.color.alpha() * colors.glow_percent / 100);
+        QColor clear = color;
         clear.setAlpha(0);
-        gradient.setColorAt(0, glow.color);
+        gradient.setColorAt(0, color);
         gradient.setColorAt(1, clear);
         painter.fillRect(rect, gradient);
     }
@@ -102,15 +129,15 @@ void draw_frosted_panel(QPainter& painter, const QRectF& rect, double dpr)
     painter.setOpacity(0.015);
     painter.fillRect(rect, grain);
     painter.setOpacity(1);
-    painter.setPen(QPen(QColor(255, 255, 255, 235), line, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setPen(QPen(colors.top_light, line, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawLine(QPointF(x + 0.6 * radius, y + 1.5 * line), QPointF(x + w - 0.6 * radius, y + 1.5 * line));
     painter.restore();
 
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(255, 255, 255, 190), line));
+    painter.setPen(QPen(colors.rim, line));
     painter.drawRoundedRect(rect.adjusted(1.5 * line, 1.5 * line, -1.5 * line, -1.5 * line), radius - line,
                             radius - line);
-    painter.setPen(QPen(QColor(15, 23, 42, 30), line));
+    painter.setPen(QPen(colors.outline, line));
     painter.drawPath(outline);
 }
 

@@ -36,7 +36,8 @@ void HoverPopup::set_extra_style(const QString& text)
 
 void HoverPopup::apply_style()
 {
-    setStyleSheet(QStringLiteral("#HoverPopup { background: transparent; border: none; }") + extra_style_);
+    setStyleSheet(
+        themed_panel_sheet(QStringLiteral("#HoverPopup { background: transparent; border: none; }") + extra_style_));
 }
 
 void HoverPopup::show_for(QWidget* panel, QWidget* anchor)

@@ -27,6 +27,8 @@ class HoverPopup : public QWidget {
     virtual void apply_style();
 
   protected:
+    // Replaces the extra style text without re-applying it (for overrides of apply_style).
+    void replace_extra_style(const QString& text) { extra_style_ = text; }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -100,7 +100,7 @@ void add_line_style_items(QComboBox* combo)
     for (const LineStyle& style : kLineStyles) {
         const QString path = svg_path(QString::fromLatin1(style.icon));
         if (QFile::exists(path))
-            combo->addItem(load_svg_icon(path, 0, 0), QString(), QString::fromLatin1(style.id));
+            combo->addItem(panel_svg_icon(path), QString(), QString::fromLatin1(style.id));
         else
             combo->addItem(QString::fromUtf8(style.fallback), QString::fromLatin1(style.id));
     }
@@ -143,7 +143,7 @@ void PaintSettingsPanel::init_ui()
         button->setCheckable(true);
         button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
         button->setToolTip(translated(spec.first));
-        button->setIcon(load_svg_icon(svg_path(QString::fromUtf8(spec.second)), 0, 0));
+        button->setIcon(panel_svg_icon(svg_path(QString::fromUtf8(spec.second))));
         button->setFocusPolicy(Qt::NoFocus);
         modes->addWidget(button);
         mode_group_->addButton(button);

@@ -40,7 +40,7 @@ const char* const kGuideArrowStyles[] = {"single", "hollow", "line", "triangle"}
 
 QPen glyph_pen(double side)
 {
-    return QPen(QColor(panel_text_color), side * 1.4 / 18, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    return QPen(QColor(panel_text_color()), side * 1.4 / 18, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
 // A fresh icon canvas with the glyph pen, handed to draw.
@@ -155,7 +155,7 @@ void NumberStylePopup::apply_style()
     for (auto it = buttons_.constBegin(); it != buttons_.constEnd(); ++it) {
         it.value()->setFixedSize(side + ui_px(6), side + ui_px(6));
         it.value()->setIconSize(QSize(side, side));
-        it.value()->setIcon(number_style_pixmap(it.key(), QColor("#444444"), side, 1));
+        it.value()->setIcon(number_style_pixmap(it.key(), panel_glyph_color(), side, 1));
     }
     adjustSize();
 }
@@ -337,7 +337,7 @@ void NumberSettingsPanel::refresh_preview(std::optional<int> number)
     if (style_preview_ == nullptr)
         return;
     style_preview_->setPixmap(
-        number_style_pixmap(style_, QColor("#444444"), style_preview_->width(), number.value_or(next_number_)));
+        number_style_pixmap(style_, panel_glyph_color(), style_preview_->width(), number.value_or(next_number_)));
 }
 
 void NumberSettingsPanel::refresh_icons()

@@ -23,7 +23,7 @@ QPixmap chevron_pixmap(bool up, int w, int h)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(panel_icon_color), ui_pxf(1.4), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(QColor(panel_icon_color()), ui_pxf(1.4), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const double y0 = up ? h - ui_pxf(2.2) : ui_pxf(2.2);
     const double y1 = up ? h - ui_pxf(5) : ui_pxf(5);
     const QPointF points[] = {{0.12 * w, y0}, {0.5 * w, y1}, {0.88 * w, y0}};
@@ -107,7 +107,7 @@ void StepperWidget::apply_style()
     setFixedHeight(ui_px(26));
     set_class_style_sheet(label_, QStringLiteral("background: transparent; color: %1; border: none; font-family: %2; "
                                                  "font-size: %3px; font-weight: bold;")
-                                      .arg(panel_text_color, panel_font_family)
+                                      .arg(panel_text_color(), panel_font_family)
                                       .arg(ui_px(12)));
     style_arrow_button(up_, true);
     style_arrow_button(down_, false);
@@ -151,7 +151,7 @@ void StepperWidget::paintEvent(QPaintEvent*)
     const int i = indicator_width();
     fill_pill(painter, QRectF(i, t, width() - i, g), testAttribute(Qt::WA_UnderMouse));
     const double cy = t + g / 2;
-    const QColor icon(panel_icon_color);
+    const QColor icon(panel_icon_color());
     if (indicator_ == QLatin1String("width")) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(icon);
@@ -207,14 +207,14 @@ void PillComboBox::paintEvent(QPaintEvent*)
     if (item_painter_) {
         item_painter_(&painter, content, currentData(Qt::UserRole));
     } else if (itemIcon(currentIndex()).isNull()) {
-        painter.setPen(QColor(panel_text_color));
+        painter.setPen(QColor(panel_text_color()));
         painter.setFont(font());
         const QString text = fontMetrics().elidedText(currentText(), Qt::ElideRight, int(content.width()));
         painter.drawText(content, int(alignment_ | Qt::AlignVCenter), text);
     } else {
         itemIcon(currentIndex()).paint(&painter, content.toRect(), Qt::AlignCenter, QIcon::Normal, QIcon::Off);
     }
-    painter.setPen(QPen(QColor(panel_icon_color), ui_pxf(1.4), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(QColor(panel_icon_color()), ui_pxf(1.4), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     const double cx = r.x() + r.width() - ui_pxf(15.5);
     const double cy = r.center().y();

@@ -1,11 +1,16 @@
 #include "toolbar/panel_helpers.h"
 
 #include "core/window_helpers.h"
+#include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
 
 #include <QEvent>
+#include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QPen>
+#include <QSvgRenderer>
 #include <QWidget>
 
 #include <algorithm>
@@ -31,6 +36,74 @@ class SystemFrameRemover : public QObject {
 
 } // namespace
 
+bool panel_theme_dark()
+{
+    return theme_tokens().mode == 2;
+}
+
+QString panel_text_color()
+{
+    return panel_theme_dark() ? QStringLiteral("#e3e7ee") : QStringLiteral("#2a3243");
+}
+
+QString panel_icon_color()
+{
+    return panel_theme_dark() ? QStringLiteral("#a3abba") : QStringLiteral("#6a7387");
+}
+
+QColor panel_ink(int alpha)
+{
+    return panel_theme_dark() ? QColor(255, 255, 255, alpha) : QColor(15, 23, 42, alpha);
+}
+
+QColor panel_glyph_color()
+{
+    return panel_theme_dark() ? QColor("#d5dae3") : QColor("#444444");
+}
+
+QString themed_panel_sheet(QString sheet)
+{
+    if (!panel_theme_dark())
+        return sheet;
+    sheet.replace(QStringLiteral("rgba(15, 23, 42,"), QStringLiteral("rgba(255, 255, 255,"));
+    sheet.replace(QStringLiteral("rgba(0, 0, 0, 0."), QStringLiteral("rgba(255, 255, 255, 0."));
+    sheet.replace(QStringLiteral("color: #333;"), QStringLiteral("color: %1;").arg(panel_text_color()));
+    sheet.replace(QStringLiteral("color: #5F6368;"), QStringLiteral("color: %1;").arg(panel_icon_color()));
+    sheet.replace(QStringLiteral("rgba(42, 50, 67,"), QStringLiteral("rgba(227, 231, 238,"));
+    sheet.replace(QStringLiteral("#2a3243"), panel_text_color());
+    return sheet;
+}
+
+QIcon panel_svg_icon(const QString& path)
+{
+    if (!panel_theme_dark())
+        return load_svg_icon(path, 0, 0);
+    static QHash<QString, QIcon> cache;
+    if (const auto found = cache.constFind(path); found != cache.constEnd())
+        return *found;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return load_svg_icon(path, 0, 0);
+    QString text = QString::fromUtf8(file.readAll());
+    const QString ink = panel_glyph_color().name();
+    text.replace(QStringLiteral("#3A4150"), ink, Qt::CaseInsensitive);
+    text.replace(QStringLiteral("\"#222\""), QLatin1Char('"') + ink + QLatin1Char('"'));
+    QSvgRenderer renderer(text.toUtf8());
+    if (!renderer.isValid())
+        return load_svg_icon(path, 0, 0);
+    QIcon icon;
+    for (int side : {32, 64, 128}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    cache.insert(path, icon);
+    return icon;
+}
+
 const QStringList& preset_colors()
 {
     static const QStringList colors = {"#FF0000", "#FFFF00", "#00FF00", "#0000FF", "#000000", "#FFFFFF"};
@@ -40,7 +113,7 @@ const QStringList& preset_colors()
 void fill_pill(QPainter& painter, const QRectF& rect, bool hovered)
 {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(15, 23, 42, hovered ? 26 : 15));
+    painter.setBrush(panel_ink(hovered ? 26 : 15));
     const double radius = rect.height() / 2;
     painter.drawRoundedRect(rect, radius, radius);
 }
@@ -69,7 +142,7 @@ QString line_style_name(const QPen& pen)
 
 void draw_line_style_preview(QPainter* painter, const QRectF& rect, const QVariant& data)
 {
-    QPen pen(QColor(panel_text_color), ui_pxf(2), Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
+    QPen pen(QColor(panel_text_color()), ui_pxf(2), Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
     const QString style = data.toString();
     if (style == QLatin1String("dashed"))
         pen.setDashPattern({3, 2});

@@ -3,6 +3,8 @@
 // rows, the line-style id of a pen and its sample painter, opacity as a percentage, a blank
 // icon canvas, and the filter that strips the system frame from frameless tool windows.
 
+#include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -15,8 +17,20 @@ class QWidget;
 
 namespace velqa {
 
-inline const QString panel_text_color = QStringLiteral("#2a3243");
-inline const QString panel_icon_color = QStringLiteral("#6a7387");
+// The panels follow the theme: slate ink on the light card, pale ink on the dark one.
+bool panel_theme_dark();
+QString panel_text_color();
+QString panel_icon_color();
+// The panels' tint for fills, borders and hovers: the slate (15, 23, 42) on the light card,
+// white on the dark one, at alpha 0..255.
+QColor panel_ink(int alpha);
+// The colour the previews of strokes, arrows and numbers are drawn in.
+QColor panel_glyph_color();
+// A style sheet written for the light card, its slate ink turned into the dark card's when the
+// dark theme is on.
+QString themed_panel_sheet(QString sheet);
+// An icon of the panels' SVG set, its ink recoloured for the dark card.
+QIcon panel_svg_icon(const QString& path);
 inline const QString panel_font_family = QStringLiteral("\"Microsoft YaHei\", \"SimSun\", Arial, sans-serif");
 const QStringList& preset_colors();
 

@@ -23,6 +23,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velqa {
@@ -59,11 +60,11 @@ QPixmap text_effect_icon(int side, double dpr, std::optional<double> outline_wid
     pixmap.fill(Qt::transparent);
     QFont font(QStringLiteral("Arial"), 48);
     font.setWeight(QFont::Bold);
-    TextItem item(QStringLiteral("A"), QPointF(0, 0), font, outline_width ? QColor(Qt::white) : QColor("#444444"),
+    TextItem item(QStringLiteral("A"), QPointF(0, 0), font, outline_width ? QColor(Qt::white) : panel_glyph_color(),
                   false, false);
     item.setTextInteractionFlags(Qt::NoTextInteraction);
     item.document()->setDocumentMargin(0);
-    item.set_outline(outline_width.has_value(), QColor("#444444"),
+    item.set_outline(outline_width.has_value(), panel_glyph_color(),
                      outline_width ? std::optional<QVariant>(*outline_width) : std::nullopt);
     item.set_shadow(shadow, std::nullopt);
     const QRectF box = item.boundingRect();
@@ -106,12 +107,13 @@ QString effect_popup_style_sheet()
         .arg(ui_px(12))
         .arg(-ui_px(5))
         .arg(-ui_px(6))
-        .arg(ui_px(7))
+        // A radius above half the handle's side is ignored (a square handle at 150 %).
+        .arg(std::min(ui_px(7), ui_px(12) / 2))
         .arg(15)
         .arg(23)
         .arg(42)
         .arg(30)
-        .arg(panel_text_color)
+        .arg(panel_text_color())
         .arg(panel_font_family)
         .arg(ui_px(11));
 }

@@ -249,15 +249,16 @@ void TextSettingsPanel::save_shadow(bool enabled, const QColor& color)
 void TextSettingsPanel::restyle_background_button()
 {
     if (!background_button_->isChecked()) {
-        background_button_->setStyleSheet(QStringLiteral("\n                QPushButton {\n                    "
-                                                         "background-color: transparent;\n                    border: "
-                                                         "none;\n                    border-radius: %1px;\n          "
-                                                         "          font-size: %2px;\n                }\n             "
-                                                         "   QPushButton:hover {\n                    "
-                                                         "background-color: rgba(15, 23, 42, 0.06);\n                "
-                                                         "}\n            ")
-                                              .arg(ui_px(8))
-                                              .arg(ui_px(12)));
+        background_button_->setStyleSheet(
+            themed_panel_sheet(QStringLiteral("\n                QPushButton {\n                    "
+                                              "background-color: transparent;\n                    border: "
+                                              "none;\n                    border-radius: %1px;\n          "
+                                              "          font-size: %2px;\n                }\n             "
+                                              "   QPushButton:hover {\n                    "
+                                              "background-color: rgba(15, 23, 42, 0.06);\n                "
+                                              "}\n            ")
+                                   .arg(ui_px(8))
+                                   .arg(ui_px(12))));
         return;
     }
     const QColor c = background_color_;
@@ -278,14 +279,16 @@ void TextSettingsPanel::restyle_background_button()
 
 void TextSettingsPanel::apply_scale()
 {
-    setStyleSheet(build_panel_style_sheet(true, 112, 140) +
-                  QStringLiteral("\n            QCheckBox {\n                spacing: %1px;\n                "
-                                 "background-color: transparent;\n                border: none;\n                "
-                                 "font-family: %2;\n                font-size: %3px;\n                color: #333;\n "
-                                 "           }\n        ")
-                      .arg(ui_px(5))
-                      .arg(panel_font_family)
-                      .arg(ui_px(12)));
+    setStyleSheet(
+        build_panel_style_sheet(true, 112, 140) +
+        themed_panel_sheet(
+            QStringLiteral("\n            QCheckBox {\n                spacing: %1px;\n                "
+                           "background-color: transparent;\n                border: none;\n                "
+                           "font-family: %2;\n                font-size: %3px;\n                color: #333;\n "
+                           "           }\n        ")
+                .arg(ui_px(5))
+                .arg(panel_font_family)
+                .arg(ui_px(12))));
     layout()->setContentsMargins(ui_px(12), ui_px(6), ui_px(12), ui_px(6));
     layout()->setSpacing(ui_px(10));
     font_combo_->view()->setMinimumWidth(ui_px(200));

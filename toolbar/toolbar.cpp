@@ -5,14 +5,17 @@
 #include "toolbar/arrow_settings_panel.h"
 #include "toolbar/frosted_background.h"
 #include "toolbar/line_style_panels.h"
+#include "toolbar/mosaic_settings_panel.h"
 #include "toolbar/number_settings_panel.h"
 #include "toolbar/panel_helpers.h"
 #include "toolbar/text_settings_panel.h"
 #include "toolbar/toolbar_handles.h"
 #include "toolbar/toolbar_layouts.h"
+#include "toolbar/watermark_settings_panel.h"
 #include "ui/i18n.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -151,6 +154,7 @@ void Toolbar::init_ui()
     apply_layout();
     connect(i18n_state().signals_object, &I18nSignals::language_changed, this, &Toolbar::retranslate);
     connect(UIScaleManager::instance(), &UIScaleManager::scale_changed, this, &Toolbar::on_scale_changed);
+    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &Toolbar::on_scale_changed);
 }
 
 void Toolbar::create_buttons()
@@ -193,7 +197,7 @@ QPushButton* Toolbar::add_tool_button(const QString& id, const QString& icon_pat
         id, icon_path, tooltip, base_width,
         [this, id] {
             if (id == QLatin1String("watermark"))
-                return; // its panel waits for the watermark tool of the canvas
+                return on_watermark_clicked();
             set_current_tool(id, true);
         },
         true);
@@ -201,8 +205,8 @@ QPushButton* Toolbar::add_tool_button(const QString& id, const QString& icon_pat
 
 void Toolbar::apply_sizes()
 {
-    setStyleSheet(QStringLiteral("#toolbar_root { background-color: transparent; border: none; }") +
-                  toolbar_button_style_sheet());
+    setStyleSheet(themed_panel_sheet(QStringLiteral("#toolbar_root { background-color: transparent; border: none; }") +
+                                     toolbar_button_style_sheet()));
     button_height_ = ui_px(40);
     drag_handle_->setGeometry(0, 0, ui_px(12.8), button_height_);
     for (const QString& id : button_ids_)
@@ -210,7 +214,7 @@ void Toolbar::apply_sizes()
     const int s = ui_px(24);
     for (auto it = icon_paths_.constBegin(); it != icon_paths_.constEnd(); ++it) {
         auto* b = buttons_by_id_.value(it.key());
-        b->setIcon(load_svg_icon(resource_path(it.value()), 0, s));
+        b->setIcon(panel_svg_icon(resource_path(it.value())));
         b->setIconSize(QSize(s, s));
     }
 }
@@ -228,6 +232,10 @@ void Toolbar::on_scale_changed()
         arrow_panel_->apply_scale();
     if (text_panel_ != nullptr)
         text_panel_->apply_scale();
+    if (mosaic_panel_ != nullptr)
+        mosaic_panel_->apply_scale();
+    if (watermark_panel_ != nullptr)
+        watermark_panel_->refresh_style();
     request_reposition();
     reposition_popups();
 }
@@ -240,6 +248,10 @@ void Toolbar::retranslate()
     }
     if (text_panel_ != nullptr)
         text_panel_->retranslate();
+    if (mosaic_panel_ != nullptr)
+        mosaic_panel_->retranslate();
+    if (watermark_panel_ != nullptr)
+        watermark_panel_->retranslate();
     if (more_popup_)
         more_popup_->adjust_button()->setText(velqa::tr("Adjust", kContext));
 }
@@ -360,8 +372,8 @@ void Toolbar::set_user_moved(bool moved)
 QList<QWidget*> Toolbar::popups() const
 {
     QList<QWidget*> list;
-    for (QWidget* panel :
-         std::initializer_list<QWidget*>{paint_panel_, shape_panel_, arrow_panel_, number_panel_, text_panel_}) {
+    for (QWidget* panel : std::initializer_list<QWidget*>{paint_panel_, shape_panel_, arrow_panel_, number_panel_,
+                                                          text_panel_, mosaic_panel_, watermark_panel_}) {
         if (panel != nullptr)
             list.append(panel);
     }

@@ -5,8 +5,11 @@
 // options (never in item edit mode). GUI thread only.
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QHash>
+#include <QIcon>
+#include <QMap>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
@@ -26,6 +29,7 @@ namespace velqa {
 class ArrowSettingsPanel;
 class BaseSettingsPanel;
 class BusyRing;
+class MosaicSettingsPanel;
 class NumberSettingsPanel;
 class TextSettingsPanel;
 class PaintSettingsPanel;
@@ -34,6 +38,7 @@ class ToolSettingsManager;
 class ToolbarDragHandle;
 class ToolbarMoreHandle;
 class ToolbarMorePopup;
+class WatermarkSettingsPanel;
 struct ToolbarLayoutDefinition;
 
 // What the canvas hands over when it opens a tool's panel: colour (invalid when none),
@@ -85,6 +90,11 @@ class Toolbar : public QWidget {
     void set_panels_stroke_width(int width);
     void set_next_number(int value);
     void set_number_label_options(const std::optional<QVariantMap>& options);
+    WatermarkSettingsPanel* watermark_panel();
+    // Shows a watermark text in the watermark panel when it exists; time fills the placeholders.
+    void set_watermark_text(const QString& text, const QDateTime& time);
+    void edit_watermark_text();
+    void on_watermark_clicked();
     void set_translation_mode(bool on);
     void toggle_translation_layer();
     void set_translate_busy(bool on);
@@ -107,8 +117,11 @@ class Toolbar : public QWidget {
     ArrowSettingsPanel* arrow_panel() const { return arrow_panel_; }
     NumberSettingsPanel* number_panel() const { return number_panel_; }
     TextSettingsPanel* text_panel() const { return text_panel_; }
+    MosaicSettingsPanel* mosaic_panel() const { return mosaic_panel_; }
+    WatermarkSettingsPanel* existing_watermark_panel() const { return watermark_panel_; }
     const ToolbarLayoutDefinition& definition() const { return *definition_; }
     void layout_more_popup(ToolbarMorePopup* popup, const QList<QAbstractButton*>& buttons, QSize cell);
+    QMap<QString, QIcon> layout_dialog_icons() const;
 
   public slots:
     virtual void apply_layout();
@@ -183,6 +196,10 @@ class Toolbar : public QWidget {
     void on_arrow_style_changed(const QString& style);
     void on_next_number_changed(int value);
     void connect_text_panel(TextSettingsPanel* panel);
+    void connect_mosaic_panel(MosaicSettingsPanel* panel);
+    void on_mosaic_block_size_changed(int size);
+    void on_mosaic_draw_mode_changed(const QString& mode);
+    void on_mosaic_style_changed(const QString& style);
 
     const ToolbarLayoutDefinition* definition_;
     QString current_tool_;
@@ -196,6 +213,8 @@ class Toolbar : public QWidget {
     ArrowSettingsPanel* arrow_panel_ = nullptr;
     NumberSettingsPanel* number_panel_ = nullptr;
     TextSettingsPanel* text_panel_ = nullptr;
+    MosaicSettingsPanel* mosaic_panel_ = nullptr;
+    WatermarkSettingsPanel* watermark_panel_ = nullptr;
     BusyRing* busy_ring_ = nullptr;
     QHash<QString, int> scaled_widths_;
     QStringList more_menu_ids_;

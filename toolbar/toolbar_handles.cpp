@@ -1,7 +1,9 @@
 #include "toolbar/toolbar_handles.h"
 
 #include "toolbar/frosted_background.h"
+#include "toolbar/panel_helpers.h"
 #include "ui/kit/fluent_icon.h"
+#include "ui/kit/kit_style.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QMouseEvent>
@@ -21,6 +23,15 @@ void draw_handle_dots(QPainter& painter, const QRectF& rect, const QColor& color
     for (int k = -1; k <= 1; ++k)
         painter.drawEllipse(centre + QPointF(0, k * d), radius, radius);
 }
+
+namespace {
+
+QColor handle_color()
+{
+    return panel_theme_dark() ? QColor(panel_icon_color()) : QColor(95, 99, 104);
+}
+
+} // namespace
 
 QString toolbar_button_style_sheet()
 {
@@ -60,7 +71,7 @@ void ToolbarDragHandle::mouseDoubleClickEvent(QMouseEvent* event)
 void ToolbarDragHandle::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    draw_handle_dots(painter, QRectF(0, 0, width(), height()), moved_ ? QColor(95, 99, 104) : QColor(180, 184, 190));
+    draw_handle_dots(painter, QRectF(0, 0, width(), height()), moved_ ? handle_color() : QColor(180, 184, 190));
 }
 
 ToolbarMoreHandle::ToolbarMoreHandle(QWidget* parent) : QAbstractButton(parent)
@@ -72,24 +83,26 @@ ToolbarMoreHandle::ToolbarMoreHandle(QWidget* parent) : QAbstractButton(parent)
 void ToolbarMoreHandle::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    draw_handle_dots(painter, QRectF(0, 0, width(), height()), QColor(95, 99, 104));
+    draw_handle_dots(painter, QRectF(0, 0, width(), height()), handle_color());
 }
 
 ToolbarMorePopup::ToolbarMorePopup(QWidget* parent) : QWidget(parent), adjust_(new QPushButton(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     adjust_->setObjectName(QStringLiteral("more_adjust"));
-    adjust_->setIcon(fluent_icon(FluentIcon::Setting));
     adjust_->setFocusPolicy(Qt::NoFocus);
     apply_style();
 }
 
 void ToolbarMorePopup::apply_style()
 {
-    setStyleSheet(toolbar_button_style_sheet() +
-                  QStringLiteral(" QPushButton#more_adjust { color: #5F6368; font-size: %1px; padding: 0px %2px; }")
-                      .arg(ui_px(12))
-                      .arg(ui_px(8)));
+    const IconArg gear = FluentIcon::Setting;
+    adjust_->setIcon(tinted_fluent_icon(&gear, panel_icon_color()));
+    setStyleSheet(themed_panel_sheet(
+        toolbar_button_style_sheet() +
+        QStringLiteral(" QPushButton#more_adjust { color: #5F6368; font-size: %1px; padding: 0px %2px; }")
+            .arg(ui_px(12))
+            .arg(ui_px(8))));
     adjust_->setIconSize(QSize(ui_px(14), ui_px(14)));
 }
 

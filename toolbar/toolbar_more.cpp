@@ -6,6 +6,7 @@
 #include "toolbar/toolbar_layouts.h"
 #include "ui/i18n.h"
 #include "ui/kit/standard_dialog.h"
+#include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QGuiApplication>
@@ -16,16 +17,6 @@
 #include <QTimer>
 
 namespace velqa {
-
-namespace {
-
-// Buttons whose tools the canvas does not offer yet; they stay off the bar and the popup.
-bool tool_available(const QString& id)
-{
-    return id != QLatin1String("mosaic") && id != QLatin1String("watermark");
-}
-
-} // namespace
 
 ToolbarMorePopup* Toolbar::more_popup() const
 {
@@ -40,8 +31,6 @@ void Toolbar::apply_layout()
     for (const QJsonValue& entry : layout) {
         const QString id = entry.toArray().at(0).toString();
         const QString mode = entry.toArray().at(1).toString();
-        if (!tool_available(id))
-            continue;
         if (mode == kLayoutMore)
             more_menu_ids_.append(id);
         else if (mode == kLayoutShow)
@@ -51,14 +40,21 @@ void Toolbar::apply_layout()
     arrange_buttons(shown);
 }
 
+QMap<QString, QIcon> Toolbar::layout_dialog_icons() const
+{
+    // The dialog shows each icon on a white tile in either theme: the icons keep their dark ink.
+    QMap<QString, QIcon> icons;
+    for (const QString& id : button_ids_)
+        icons.insert(id, load_svg_icon(resource_path(icon_paths_.value(id)), 0, 0));
+    return icons;
+}
+
 void Toolbar::customize_layout()
 {
     hide_more_popup();
     QWidget* host = host_widget();
-    QMap<QString, QIcon> icons;
-    for (const QString& id : button_ids_)
-        icons.insert(id, buttons_by_id_.value(id)->icon());
-    ToolbarLayoutDialog dialog(load_toolbar_layout(settings_manager(), *definition_), icons, host, *definition_);
+    ToolbarLayoutDialog dialog(load_toolbar_layout(settings_manager(), *definition_), layout_dialog_icons(), host,
+                               *definition_);
     QScreen* screen = QGuiApplication::screenAt(mapToGlobal(QPoint(0, 0)));
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();

@@ -6,12 +6,16 @@
 #include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
 #include "canvas/items/numbering.h"
+#include "canvas/items/watermark_item.h"
 #include "canvas/tools/tool_controller.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/arrow_settings_panel.h"
 #include "toolbar/line_style_panels.h"
+#include "toolbar/mosaic_settings_panel.h"
 #include "toolbar/number_settings_panel.h"
 #include "toolbar/text_settings_panel.h"
+#include "toolbar/watermark_input_dialog.h"
+#include "toolbar/watermark_settings_panel.h"
 #include "ui/kit/busy_indicators.h"
 #include "ui/ui_scale_manager.h"
 
@@ -21,13 +25,14 @@ namespace velqa {
 
 namespace {
 
-enum class PanelKind { None, Paint, Shape, Arrow, Number, Text };
+enum class PanelKind { None, Paint, Shape, Arrow, Number, Text, Mosaic, Watermark };
 
 // Which panel serves which tool; tools without a row have none.
 const std::pair<const char*, PanelKind> kPanelOfTool[] = {
-    {"pen", PanelKind::Paint},     {"highlighter", PanelKind::Paint}, {"spotlight", PanelKind::Paint},
-    {"rect", PanelKind::Shape},    {"ellipse", PanelKind::Shape},     {"arrow", PanelKind::Arrow},
-    {"number", PanelKind::Number}, {"text", PanelKind::Text},
+    {"pen", PanelKind::Paint},           {"highlighter", PanelKind::Paint}, {"spotlight", PanelKind::Paint},
+    {"rect", PanelKind::Shape},          {"ellipse", PanelKind::Shape},     {"arrow", PanelKind::Arrow},
+    {"number", PanelKind::Number},       {"text", PanelKind::Text},         {"mosaic", PanelKind::Mosaic},
+    {"watermark", PanelKind::Watermark},
 };
 
 PanelKind panel_kind(const QString& tool)
@@ -68,6 +73,29 @@ void Toolbar::connect_base_panel(BaseSettingsPanel* panel)
     });
     connect(panel, &BaseSettingsPanel::size_changed, this, &Toolbar::stroke_width_changed);
     connect(panel, &BaseSettingsPanel::opacity_changed, this, &Toolbar::opacity_changed);
+}
+
+void Toolbar::connect_mosaic_panel(MosaicSettingsPanel* panel)
+{
+    connect(panel, &MosaicSettingsPanel::size_changed, this, &Toolbar::stroke_width_changed);
+    connect(panel, &MosaicSettingsPanel::draw_mode_changed, this, &Toolbar::on_mosaic_draw_mode_changed);
+    connect(panel, &MosaicSettingsPanel::style_changed, this, &Toolbar::on_mosaic_style_changed);
+    connect(panel, &MosaicSettingsPanel::block_size_changed, this, &Toolbar::on_mosaic_block_size_changed);
+}
+
+WatermarkSettingsPanel* Toolbar::watermark_panel()
+{
+    if (watermark_panel_ != nullptr)
+        return watermark_panel_;
+    create_panel(watermark_panel_);
+    watermark_panel_->setProperty("owner_toolbar", QVariant::fromValue<QWidget*>(this));
+    connect(watermark_panel_, &WatermarkSettingsPanel::style_changed, this, &Toolbar::watermark_style_changed);
+    connect(watermark_panel_, &WatermarkSettingsPanel::text_edit_requested, this, &Toolbar::edit_watermark_text);
+    connect(watermark_panel_, &WatermarkSettingsPanel::text_cleared, this, [this] {
+        watermark_panel_->set_text(QString(), QDateTime());
+        emit watermark_text_changed(QString());
+    });
+    return watermark_panel_;
 }
 
 void Toolbar::connect_arrow_panel(ArrowSettingsPanel* panel)
@@ -139,6 +167,18 @@ QWidget* Toolbar::ensure_settings_panel(const QString& tool_id)
         }
         panel = text_panel_;
         break;
+    case PanelKind::Mosaic:
+        if (mosaic_panel_ == nullptr) {
+            create_panel(mosaic_panel_);
+            connect_mosaic_panel(mosaic_panel_);
+            created = true;
+        }
+        panel = mosaic_panel_;
+        break;
+    case PanelKind::Watermark:
+        created = watermark_panel_ == nullptr;
+        panel = watermark_panel();
+        break;
     }
     if (created) {
         set_item_edit_mode(item_edit_mode_);
@@ -189,6 +229,13 @@ void Toolbar::load_panel_settings(const QString& tool_id)
         arrow_panel_->set_arrow_style(text("arrow_style"));
     } else if (tool_id == QLatin1String("number")) {
         number_panel_->set_style(text("style"));
+    } else if (tool_id == QLatin1String("mosaic")) {
+        mosaic_panel_->set_draw_mode(text("draw_mode"));
+        mosaic_panel_->set_style(text("style"));
+        mosaic_panel_->set_block_size(settings->value(QStringLiteral("block_size")));
+    } else if (tool_id == QLatin1String("watermark")) {
+        watermark_panel_->set_style(load_watermark_style(settings_manager()));
+        watermark_panel_->set_text(watermark_text_setting(settings_manager()), QDateTime());
     }
 }
 
@@ -279,6 +326,8 @@ void Toolbar::set_panels_stroke_width(int width)
         panel->set_size(width);
     if (arrow_panel_ != nullptr)
         arrow_panel_->set_size(width);
+    if (mosaic_panel_ != nullptr)
+        mosaic_panel_->set_size(width);
 }
 
 void Toolbar::store_tool_option(const QString& tool, const QString& key, const QVariant& value)
@@ -334,6 +383,53 @@ void Toolbar::on_arrow_style_changed(const QString& style)
 {
     store_tool_option(QStringLiteral("arrow"), QStringLiteral("arrow_style"), style);
     emit arrow_style_changed(style);
+}
+
+void Toolbar::on_mosaic_block_size_changed(int size)
+{
+    store_tool_option(QStringLiteral("mosaic"), QStringLiteral("block_size"), size);
+    emit mosaic_block_size_changed(size);
+}
+
+void Toolbar::on_mosaic_draw_mode_changed(const QString& mode)
+{
+    if (item_edit_mode_)
+        return;
+    store_tool_option(QStringLiteral("mosaic"), QStringLiteral("draw_mode"), mode);
+    reactivate_tool(QStringLiteral("mosaic"));
+}
+
+void Toolbar::on_mosaic_style_changed(const QString& style)
+{
+    store_tool_option(QStringLiteral("mosaic"), QStringLiteral("style"), style);
+    emit mosaic_style_changed(style);
+}
+
+void Toolbar::set_watermark_text(const QString& text, const QDateTime& time)
+{
+    if (watermark_panel_ != nullptr)
+        watermark_panel_->set_text(text, time);
+}
+
+void Toolbar::edit_watermark_text()
+{
+    const std::optional<QString> text = ask_watermark_text(watermark_panel()->text_field(), settings_manager());
+    if (!text)
+        return;
+    watermark_panel_->set_text(*text, QDateTime());
+    emit watermark_text_changed(*text);
+}
+
+void Toolbar::on_watermark_clicked()
+{
+    if (current_tool_ == QLatin1String("watermark")) {
+        set_current_tool(QStringLiteral("cursor"), false);
+        return;
+    }
+    set_current_tool(QStringLiteral("watermark"), false);
+    emit watermark_requested();
+    if (watermark_panel()->text_field()->text().isEmpty())
+        edit_watermark_text();
 }
 
 void Toolbar::on_highlighter_mode_changed(const QString& mode)

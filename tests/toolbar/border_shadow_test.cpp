@@ -1,13 +1,22 @@
-// The border-and-shadow images (margins, ring offsets and alphas, corner radius) and the popup
-// that adjusts them.
+// The border-and-shadow images (margins, ring offsets and alphas, corner radius), the popup
+// that adjusts them, and the effect's state, settings, export hook and preview in a capture.
 #include "../canvas/canvas_test_support.h"
 
+#include "canvas/mask_overlay_widget.h"
+#include "canvas/selection_model.h"
 #include "canvas/widgets/color_picker_button.h"
+#include "screenshot/export_service.h"
+#include "settings/tool_settings_manager.h"
+#include "tests/support/wait_until.h"
 #include "toolbar/border_shadow_effect.h"
+#include "toolbar/border_shadow_logic.h"
 #include "toolbar/border_shadow_popup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -114,4 +123,156 @@ TEST(BorderShadow, PopupStaysInsideItsParentAndFlipsBelowAtTheTop)
     popup.show_at(&left_anchor);
     EXPECT_EQ(popup.x(), 0);
     EXPECT_EQ(popup.y(), 250 - popup.height() - 4);
+}
+
+TEST(BorderShadow, PopupIsWideEnoughForItsLongestText)
+{
+    QWidget parent;
+    parent.resize(600, 300);
+    BorderShadowPopup popup(&parent);
+    popup.show_at(&parent);
+    QCheckBox* keep = popup.persist_box();
+    EXPECT_GE(keep->width(), keep->sizeHint().width());
+    EXPECT_LE(keep->geometry().right(), popup.width() - 1);
+    EXPECT_GE(popup.width(), 200);
+}
+
+namespace {
+
+// The capture editor's pieces the effect works with: a scene with its selection, the export
+// service over it and the mask overlay on a window.
+class BorderShadowSession : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        for (const char* path :
+             {"app/screenshot_border_enabled", "app/screenshot_border_persist", "app/screenshot_border_mode",
+              "app/screenshot_border_size", "app/screenshot_border_color", "app/screenshot_shadow_color"})
+            test::settings_store()->store_for_path(path)->remove(path);
+        scene = test::make_scene(QSize(200, 150));
+        scene->selection_model()->confirm(QRectF(40, 30, 60, 40));
+        service = std::make_unique<ExportService>(scene.get());
+        window.resize(200, 150);
+        window.show();
+        overlay = new MaskOverlayWidget(&window, scene->selection_model());
+        overlay->resize(200, 150);
+        toggle = new QPushButton(&window);
+        toggle->setCheckable(true);
+    }
+
+    std::unique_ptr<BorderShadowLogic> make_logic(int radius = 0)
+    {
+        return std::make_unique<BorderShadowLogic>(&window, toggle, overlay, ExportHookList::of(service.get()),
+                                                   scene->selection_model(), test::settings_store(),
+                                                   [radius] { return radius; });
+    }
+
+    QVariant stored(const char* path) { return test::settings_store()->store_for_path(path)->value(path); }
+
+    std::unique_ptr<CanvasScene> scene;
+    std::unique_ptr<ExportService> service;
+    QWidget window;
+    MaskOverlayWidget* overlay = nullptr;
+    QPushButton* toggle = nullptr;
+};
+
+} // namespace
+
+TEST_F(BorderShadowSession, FreshSettingsStartOffAndGiveARedBorderWhenSwitchedOn)
+{
+    auto logic = make_logic();
+    EXPECT_FALSE(logic->enabled());
+    EXPECT_FALSE(toggle->isChecked());
+    const QRectF selection(40, 30, 60, 40);
+    EXPECT_EQ(service->render_selection(selection).size(), QSize(60, 40));
+    logic->set_enabled(true);
+    EXPECT_EQ(stored("app/screenshot_border_enabled").toBool(), true);
+    const QImage framed = service->render_selection(selection);
+    ASSERT_EQ(framed.size(), QSize(60 + 42, 40 + 42));
+    EXPECT_EQ(framed.pixelColor(3, 3), QColor("#FF0000"));
+    EXPECT_TRUE(logic->popup()->isVisible());
+    EXPECT_TRUE(logic->preview());
+}
+
+TEST_F(BorderShadowSession, TheStoredStateCarriesOverOnlyWithPersistence)
+{
+    struct Case {
+        bool persist;
+        bool starts_on;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+        test::settings_store()
+            ->store_for_path("app/screenshot_border_enabled")
+            ->setValue("app/screenshot_border_enabled", true);
+        test::settings_store()
+            ->store_for_path("app/screenshot_border_persist")
+            ->setValue("app/screenshot_border_persist", c.persist);
+        toggle->setChecked(!c.starts_on);
+        auto logic = make_logic();
+        EXPECT_EQ(logic->enabled(), c.starts_on) << c.persist;
+        EXPECT_EQ(toggle->isChecked(), c.starts_on) << c.persist;
+        logic->shutdown();
+    }
+}
+
+TEST_F(BorderShadowSession, PopupChangesAreStoredAndShapeTheExport)
+{
+    auto logic = make_logic(6);
+    logic->set_enabled(true);
+    BorderShadowPopup* popup = logic->popup();
+    QTest::mouseClick(popup->shadow_group(), Qt::LeftButton, {}, QPoint(popup->shadow_group()->width() - 4, 6));
+    popup->size_slider()->setValue(2);
+    emit popup->shadow_button()->color_changed(QColor(0, 0, 255, 90)); // the chosen opacity is dropped
+    popup->persist_box()->setChecked(true);
+    EXPECT_EQ(stored("app/screenshot_border_mode").toString(), "shadow");
+    EXPECT_EQ(stored("app/screenshot_border_size").toInt(), 2);
+    EXPECT_EQ(stored("app/screenshot_shadow_color").toString(), "#0000ff");
+    EXPECT_EQ(stored("app/screenshot_border_persist").toBool(), true);
+    EXPECT_EQ(logic->current_color(), QColor(0, 0, 255));
+    const QImage shadowed = service->render_selection(QRectF(40, 30, 60, 40));
+    ASSERT_EQ(shadowed.size(), QSize(64, 44));
+    const QColor ring = shadowed.pixelColor(1, 22); // the one ring, at v = 1
+    EXPECT_GT(ring.alpha(), 0);
+    EXPECT_GT(ring.blue(), ring.red());
+    EXPECT_EQ(shadowed.pixelColor(2, 22), QColor(240, 240, 240)); // the capture starts at the margin
+}
+
+TEST_F(BorderShadowSession, ThePreviewFollowsThePopupAndStopsWhenSwitchedOff)
+{
+    auto logic = make_logic();
+    logic->set_enabled(true);
+    ASSERT_TRUE(test::wait_until([&] { return logic->preview(); }));
+    const QRect hole = overlay->scene_to_widget(QRectF(40, 30, 60, 40));
+    const QPoint outside(hole.left() - 3, hole.center().y());
+    EXPECT_EQ(overlay->grab().toImage().pixelColor(outside), QColor("#FF0000"));
+    logic->set_enabled(false);
+    EXPECT_FALSE(logic->popup()->isVisible());
+    EXPECT_FALSE(logic->preview());
+    EXPECT_NE(overlay->grab().toImage().pixelColor(outside), QColor("#FF0000"));
+}
+
+TEST_F(BorderShadowSession, HoveringTheButtonShowsThePopupOnlyWhileOn)
+{
+    auto logic = make_logic();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(toggle, &enter);
+    EXPECT_FALSE(logic->popup()->isVisible());
+    logic->set_enabled(true);
+    logic->popup()->hide();
+    QApplication::sendEvent(toggle, &enter);
+    EXPECT_TRUE(logic->popup()->isVisible());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(toggle, &leave);
+    EXPECT_TRUE(logic->popup()->hide_timer.isActive());
+}
+
+TEST_F(BorderShadowSession, ShutdownRemovesBothHooks)
+{
+    auto logic = make_logic();
+    logic->set_enabled(true);
+    logic->shutdown();
+    EXPECT_EQ(service->render_selection(QRectF(40, 30, 60, 40)).size(), QSize(60, 40));
+    QPointer<BorderShadowPopup> popup = logic->popup();
+    EXPECT_TRUE(test::wait_until([&] { return popup.isNull(); }));
+    overlay->grab(); // the preview hook is gone: painting touches nothing of the logic
 }

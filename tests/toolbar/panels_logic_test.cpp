@@ -1,6 +1,7 @@
 // The panel kit (stepper, pill combo, hover popup placement, line styles, opacity), the
 // frosted card's cache, and the stroke panels' values, signals and silent setters.
 #include "../canvas/canvas_test_support.h"
+#include "../ui/memory_kit_settings.h"
 
 #include "canvas/items/rect_item.h"
 #include "canvas/items/stroke_item.h"
@@ -18,7 +19,9 @@
 #include "toolbar/text_settings_panel.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/toolbar_layouts.h"
+#include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -155,19 +158,63 @@ TEST(PanelKit, HidingThePopupsParentHidesThePopup)
     EXPECT_FALSE(popup.isVisible());
 }
 
+TEST(FrostedCard, PanelsTurnDarkWithTheTheme)
+{
+    static test::MemoryKitSettings kit;
+    UIThemeManager::instance()->init(&kit, qApp);
+    UIThemeManager::instance()->set_mode("dark", false);
+    FrostedWidget widget;
+    widget.resize(300, 40);
+    const QImage card = widget.grab().toImage();
+    EXPECT_TRUE(widget.property("_panel_background_key").toString().endsWith("|2"));
+    EXPECT_LT(card.pixelColor(150, 20).lightness(), 80);
+    EXPECT_GT(QColor(panel_text_color()).lightness(), 180);
+    EXPECT_EQ(themed_panel_sheet("QPushButton:hover { background-color: rgba(15, 23, 42, 0.06); color: #2a3243; }"),
+              "QPushButton:hover { background-color: rgba(255, 255, 255, 0.06); color: " + panel_text_color() + "; }");
+    const QImage pen = panel_svg_icon(svg_path("画笔.svg")).pixmap(QSize(32, 32)).toImage();
+    int ink = 0;
+    for (int y = 0; y < pen.height(); ++y)
+        for (int x = 0; x < pen.width(); ++x)
+            if (pen.pixelColor(x, y).alpha() > 200) {
+                ++ink;
+                EXPECT_GT(pen.pixelColor(x, y).lightness(), 150);
+            }
+    EXPECT_GT(ink, 20);
+    // The bar's icons turn pale; the layout dialog shows them on white tiles, so it keeps the ink.
+    Toolbar toolbar(nullptr, &screenshot_toolbar_definition());
+    auto mean_ink = [](const QIcon& icon) {
+        const QImage image = icon.pixmap(QSize(32, 32)).toImage();
+        int sum = 0;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > 200) {
+                    sum += image.pixelColor(x, y).lightness();
+                    ++count;
+                }
+        return count > 0 ? sum / count : -1;
+    };
+    EXPECT_GT(mean_ink(toolbar.button("pen")->icon()), 150);
+    const int dialog_ink = mean_ink(toolbar.layout_dialog_icons().value("pen"));
+    EXPECT_GE(dialog_ink, 0);
+    EXPECT_LT(dialog_ink, 100);
+    UIThemeManager::instance()->set_mode("light", false);
+    EXPECT_EQ(panel_text_color(), "#2a3243");
+}
+
 TEST(FrostedCard, RendersOncePerSizeDprAndScale)
 {
     FrostedWidget widget;
     widget.resize(300, 40);
     widget.grab();
     const QString key = widget.property("_panel_background_key").toString();
-    EXPECT_EQ(key, "300|40|1|1");
+    EXPECT_EQ(key, "300|40|1|1|1"); // size, dpr, scale, light theme
     const qint64 first = widget.property("_panel_background").value<QPixmap>().cacheKey();
     widget.grab();
     EXPECT_EQ(widget.property("_panel_background").value<QPixmap>().cacheKey(), first);
     UIScaleManager::instance()->set_percent(150);
     widget.grab();
-    EXPECT_EQ(widget.property("_panel_background_key").toString(), "300|40|1|1.5");
+    EXPECT_EQ(widget.property("_panel_background_key").toString(), "300|40|1|1.5|1");
     EXPECT_NE(widget.property("_panel_background").value<QPixmap>().cacheKey(), first);
     UIScaleManager::instance()->set_percent(100);
 

@@ -9,17 +9,22 @@
 #include "toolbar/color_picker_dialog.h"
 #include "toolbar/hover_popup.h"
 #include "toolbar/line_style_panels.h"
+#include "toolbar/mosaic_settings_panel.h"
 #include "toolbar/number_settings_panel.h"
 #include "toolbar/text_settings_panel.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/toolbar_handles.h"
 #include "toolbar/toolbar_layout_dialog.h"
 #include "toolbar/toolbar_layouts.h"
+#include "toolbar/watermark_input_dialog.h"
+#include "toolbar/watermark_settings_panel.h"
+#include "toolbar/watermark_style_popup.h"
 #include "ui/color_text.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QPainter>
 #include <QPushButton>
@@ -89,7 +94,7 @@ QList<Shot> render_all()
     QApplication::processEvents();
     shots.append({"More popup", toolbar.more_popup()->grab().toImage()});
     toolbar.hide_more_popup();
-    for (const char* tool : {"pen", "highlighter", "spotlight", "rect", "arrow", "number", "text"}) {
+    for (const char* tool : {"pen", "highlighter", "spotlight", "rect", "arrow", "number", "text", "mosaic"}) {
         toolbar.set_current_tool(tool, false);
         QWidget* panel = toolbar.ensure_settings_panel(tool);
         shots.append({QStringLiteral("Panel: %1").arg(tool), grab(panel)});
@@ -108,17 +113,37 @@ QList<Shot> render_all()
         shots.append(
             {QStringLiteral("Text effect popup: %1").arg(button->toolTip()), grab(text->effect_popup(button))});
     shots.append({"Text panel with effects on", grab(text)});
+    MosaicSettingsPanel* mosaic = toolbar.mosaic_panel();
+    mosaic->set_style("blur");
+    mosaic->set_block_size(16);
+    shots.append({"Mosaic panel, blur", grab(mosaic)});
+    mosaic->set_style("smart_erase");
+    shots.append({"Mosaic panel, smart erase", grab(mosaic)});
+    WatermarkSettingsPanel* watermark = toolbar.watermark_panel();
+    shots.append({"Watermark panel, no text", grab(watermark)});
+    watermark->set_text("Confidential $yyyy-MM-dd$ - internal review copy", QDateTime(QDate(2026, 3, 4), QTime(9, 30)));
+    WatermarkStyle diamond;
+    diamond.layout = "diamond";
+    watermark->set_style(diamond);
+    shots.append({"Watermark panel with text", grab(watermark)});
+    WatermarkStylePopup style_popup(watermark);
+    style_popup.load_style(diamond);
+    shots.append({"Watermark style popup (diamond)", grab(&style_popup)});
+    WatermarkStyle anchored;
+    anchored.layout = "top_left";
+    style_popup.load_style(anchored);
+    shots.append({"Watermark style popup (anchored)", grab(&style_popup)});
+    WatermarkInputDialog input("Draft $HH:mm$ 50% \"%1\"", "HH:mm:ss");
+    shots.append({"Input Watermark", grab(&input)});
     QWidget dark_host;
     dark_host.resize(400, 300);
     BorderShadowPopup border(&dark_host);
+    border.persist_box()->setChecked(true);
     border.show();
     QApplication::processEvents();
     shots.append({"Border and shadow popup", border.grab().toImage()});
-    QMap<QString, QIcon> icons;
-    for (const QString& id : toolbar.button_ids())
-        icons.insert(id, toolbar.button(id)->icon());
-    ToolbarLayoutDialog layout(load_toolbar_layout(test::settings_store(), screenshot_toolbar_definition()), icons,
-                               nullptr, screenshot_toolbar_definition());
+    ToolbarLayoutDialog layout(load_toolbar_layout(test::settings_store(), screenshot_toolbar_definition()),
+                               toolbar.layout_dialog_icons(), nullptr, screenshot_toolbar_definition());
     layout.resize(layout.width(), dialog_px(520));
     layout.show();
     QApplication::processEvents();

@@ -165,13 +165,13 @@ class ToolbarLogic : public ::testing::Test {
 TEST_F(ToolbarLogic, EmptySettingPutsTheDefaultMoreButtonsInThePopup)
 {
     const QStringList more = toolbar->more_menu_ids();
-    EXPECT_EQ(more, QStringList({"quick_save", "upload", "scan_code", "spotlight"}));
+    EXPECT_EQ(more, QStringList({"quick_save", "upload", "scan_code", "spotlight", "watermark"}));
     // The bar in default order, the more handle last, sized at 100 %.
     int x = toolbar->drag_handle()->width();
     EXPECT_EQ(x, 13);
     for (const QString& id : screenshot_toolbar_ids()) {
         QAbstractButton* b = toolbar->button(id);
-        if (more.contains(id) || id == "mosaic" || id == "watermark") {
+        if (more.contains(id)) {
             EXPECT_TRUE(b->isHidden()) << id.toStdString();
             continue;
         }
