@@ -4,14 +4,11 @@
 // every pixel of the translucent window some alpha so the window takes the pointer everywhere.
 
 #include "canvas/canvas_scene.h"
+#include "canvas/overlay_item_key.h"
 
 #include <QGraphicsRectItem>
 
 namespace velqa {
-
-// Items carrying this data key with the value true are overlays of the layer (cursor highlight,
-// click ripples), never drawings.
-inline constexpr int overlay_item_key = 0x7A11;
 
 class GifDrawingScene : public CanvasScene {
     Q_OBJECT

@@ -6,9 +6,6 @@ class QGraphicsItem;
 
 namespace velqa {
 
-// The item data key that marks an overlay; its value is true.
-inline constexpr int kOverlayItemKey = 31249;
-
 void mark_as_overlay(QGraphicsItem* item);
 bool is_overlay_item(const QGraphicsItem* item);
 
