@@ -33,6 +33,7 @@ namespace platform {
 class Integration;
 }
 
+class AppCaptureHandOffs;
 class GameModeMonitor;
 class InstanceInbox;
 class PinRequestQueue;
@@ -105,7 +106,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void grab_pending_capture();
     void capture_without_editor(const CaptureRequest& request);
     void show_screenshot_window(const QImage& image, const QRectF& geometry,
-                                const std::shared_ptr<SystemCursor>& cursor);
+                                const std::shared_ptr<SystemCursor>& cursor, const QString& action = {});
     void on_session_ended();
     void pin_image(const QImage& image);
     void update_notification_identity();
@@ -182,6 +183,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     std::unique_ptr<PreloadManager> preload_;
     std::optional<PendingCapture> pending_capture_;
     QPointer<ScreenshotWindow> screenshot_window_;
+    std::unique_ptr<AppCaptureHandOffs> capture_hand_offs_;
 };
 
 } // namespace velqa

@@ -10,11 +10,14 @@
 #include "capture/system_cursor.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
+#include "input/shortcut_manager.h"
 #include "input/shortcut_matching.h"
 #include "screenshot/action_tools.h"
 #include "screenshot/initial_selection_gate.h"
+#include "screenshot/screenshot_shortcut_handler.h"
 #include "screenshot/selection_overlay_widget.h"
 #include "settings/tool_settings_manager.h"
+#include "toolbar/toolbar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,6 +30,7 @@
 #include <QWindow>
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace velqa {
@@ -117,6 +121,8 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
 
     build_canvas();
     timer.mark(QStringLiteral("Scene+View"));
+    build_toolbar();
+    timer.mark(QStringLiteral("Toolbar"));
     actions_ = std::make_unique<ActionTools>(scene_, settings_, this);
     mask_ = new MaskOverlayWidget(this, scene_->selection_model());
     mask_->setGeometry(rect());
@@ -128,6 +134,10 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
     timer.mark(QStringLiteral("Action+Mask"));
     timer.total();
     log_debug({"[计时] 初始化完成 | {parts}", {{"parts", timer.text()}}}, TAG);
+
+    connect_toolbar();
+    connect_scene();
+    install_shortcuts();
 
     active_ = true;
     gate_ = new InitialSelectionGate(this);
@@ -167,6 +177,35 @@ void ScreenshotWindow::build_canvas()
 QWidget* ScreenshotWindow::host_widget()
 {
     return view_;
+}
+
+void ScreenshotWindow::attach_layer(QWidget* layer)
+{
+    if (!layer || ended_)
+        return;
+    layer->setParent(this);
+    layer->setGeometry(rect());
+    layer->raise();
+    if (toolbar_)
+        toolbar_->raise();
+    layers_.emplace_back(layer);
+}
+
+void ScreenshotWindow::install_shortcuts()
+{
+    shortcuts_ = new ScreenshotShortcutHandler(this, *settings_);
+    ShortcutManager::instance()->register_handler(shortcuts_);
+}
+
+void ScreenshotWindow::remove_shortcuts()
+{
+    if (!shortcuts_)
+        return;
+    ShortcutManager::instance()->unregister_handler(shortcuts_);
+    shortcuts_->detach();
+    // The manager may be offering it the key that ends the session: freed on a later turn.
+    ScreenshotShortcutHandler* handler = std::exchange(shortcuts_, nullptr);
+    QTimer::singleShot(0, QCoreApplication::instance(), [handler] { delete handler; });
 }
 
 void ScreenshotWindow::on_gate_ready(CanvasView* view)
@@ -224,6 +263,9 @@ void ScreenshotWindow::resizeEvent(QResizeEvent* event)
         return;
     for (QWidget* layer :
          {static_cast<QWidget*>(view_), static_cast<QWidget*>(mask_), static_cast<QWidget*>(selection_overlay_)})
+        if (layer)
+            layer->setGeometry(0, 0, width(), height());
+    for (const QPointer<QWidget>& layer : layers_)
         if (layer)
             layer->setGeometry(0, 0, width(), height());
 }
@@ -300,6 +342,7 @@ void ScreenshotWindow::teardown()
         return;
     active_ = false;
     ended_ = true;
+    remove_shortcuts();
     if (gate_)
         gate_->stop();
     const bool was_visible = isVisible();
@@ -325,6 +368,14 @@ void ScreenshotWindow::release_resources()
     screenshot_ = QImage();
     cursor_.reset();
     actions_.reset();
+    magnifier_ = nullptr;
+    magnifier_keys_ = {};
+    if (Toolbar* toolbar = std::exchange(toolbar_, nullptr)) {
+        toolbar->disconnect(this);
+        toolbar->hide_settings_panels();
+        toolbar->hide();
+        toolbar->deleteLater();
+    }
     if (view_)
         view_->teardown();
     if (scene_) {

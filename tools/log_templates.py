@@ -51,6 +51,7 @@ NOT_TEMPLATES = {
     "成功": "message of an OCR result record or engine state, shown by the recognition window",
     "未识别到文字": "message of an OCR result record or engine state, shown by the recognition window",
     "svg/旋转.svg": "resource path of the rotate handle's cursor picture",
+    "修改箭头样式": "the undo step's text of an arrow style change, never logged",
 }
 
 # Resource file names and the languages' own names are Chinese without being messages.

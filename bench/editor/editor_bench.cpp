@@ -1,7 +1,8 @@
 // The capture editor: time from a hotkey press (XTest) to the editor on screen, seen by another
 // client as the first change of the screen's pixels (mapped and painted), beside the reference
-// peer started the same way; then the resident memory of the editor open over a 3840 x 2160
-// desktop beside the size of the image itself.
+// peer started the same way; a whole-process quick save of the first monitor to PNG beside the
+// command-line grabbers writing the same area; then the resident memory of the editor open over
+// a 3840 x 2160 desktop beside the size of the image itself.
 //   editor_bench <path of velqa> <path of editor_memory_probe>
 #include "bench/support/bench_process.h"
 #include "tests/support/x11_driver.h"
@@ -111,6 +112,37 @@ std::vector<double> measure(velqa::test::X11Driver& input, const ScreenWatch& sc
     return times;
 }
 
+// Milliseconds from the start of the command to its end with a file written into folder; -1
+// when it failed or wrote nothing.
+double run_to_file(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& folder)
+{
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const auto start = Clock::now();
+    const pid_t pid = spawn(args, env);
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.file_size() > 0)
+            return ms;
+    return -1;
+}
+
+std::vector<double> repeat_to_file(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                                   const fs::path& folder)
+{
+    std::vector<double> times;
+    for (int i = 0; i < RUNS; ++i) {
+        const double ms = run_to_file(args, env, folder);
+        if (ms < 0)
+            break;
+        times.push_back(ms);
+    }
+    return times;
+}
+
 void report(const char* name, const std::vector<double>& times)
 {
     if (times.empty()) {
@@ -180,6 +212,24 @@ int main(int argc, char** argv)
         stop(daemon);
     }
     std::printf("  target: velqa under 100 ms\n\n");
+    std::fflush(stdout);
+
+    // The pointer on the first monitor: velqa's --full takes the screen under it.
+    input.move_to(400, 300);
+    input.sync();
+    std::printf("Whole process: the first monitor to a PNG file (machine shared and loaded):\n");
+    {
+        FreshHome home;
+        const fs::path out = fs::path(home.path) / "out";
+        const auto env = home.environment();
+        report("velqa --capture=quick_save --full",
+               repeat_to_file({argv[1], "--capture=quick_save", "--full", "--save", out.string()}, env, out));
+        report("scrot (monitor 0)", repeat_to_file({"scrot", "-M", "0", (out / "s.png").string()}, env, out));
+        report("maim (same area)", repeat_to_file({"maim", "-g", "1920x1080+0+0", (out / "m.png").string()}, env, out));
+        report("flameshot screen -n 0 -p",
+               repeat_to_file({"flameshot", "screen", "-n", "0", "-p", out.string()}, env, out));
+    }
+    std::printf("  target: velqa at most half of scrot's time\n\n");
     std::fflush(stdout);
 
     // The memory probe prints its own lines.

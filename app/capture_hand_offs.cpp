@@ -1,0 +1,28 @@
+#include "app/capture_hand_offs.h"
+
+#include "longshot/scroll_capture_window.h"
+
+namespace velqa {
+
+AppCaptureHandOffs::AppCaptureHandOffs(ToolSettingsManager* settings) : settings_(settings)
+{
+    set_capture_hand_offs(this);
+}
+
+AppCaptureHandOffs::~AppCaptureHandOffs()
+{
+    if (capture_hand_offs() == this)
+        set_capture_hand_offs(nullptr);
+}
+
+bool AppCaptureHandOffs::accepts(HandOff kind) const
+{
+    return kind == HandOff::ScrollCapture;
+}
+
+bool AppCaptureHandOffs::scroll_capture(const QRect& region)
+{
+    return open_scroll_capture(region, settings_) != nullptr;
+}
+
+} // namespace velqa
