@@ -40,6 +40,19 @@ QImage run_tool_image(const QString& tool, const QStringList& args)
     return QImage::fromData(process.readAllStandardOutput(), "PNG");
 }
 
+// How many pixels differ in colour (every one when the sizes differ).
+int differing_pixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += qRed(a.pixel(x, y)) != qRed(b.pixel(x, y)) || qGreen(a.pixel(x, y)) != qGreen(b.pixel(x, y)) ||
+                     qBlue(a.pixel(x, y)) != qBlue(b.pixel(x, y));
+    return count;
+}
+
 QPoint pointer_position()
 {
     const QString shell = run_tool(QStringLiteral("xdotool"), {"getmouselocation", "--shell"});
@@ -104,22 +117,27 @@ TEST_F(CaptureProcess, OneShotQuickSaveOfTheFullScreenWritesTheScreenUnderThePoi
     ASSERT_EQ(run.finish(), 0) << run.process.readAll().toStdString();
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
     ASSERT_EQ(files.size(), 1) << log_text().toStdString();
-    const QImage saved = QImage(QDir(folder).filePath(files[0])).convertToFormat(QImage::Format_RGB32);
+    const QImage saved(QDir(folder).filePath(files[0]));
 
     QRect screen;
     for (const QRect& monitor : monitors())
         if (monitor.contains(pointer_position()))
             screen = monitor;
     ASSERT_FALSE(screen.isEmpty());
-    const QImage grabbed =
-        run_tool_image(
-            QStringLiteral("import"),
-            {"-window", "root", "-crop",
-             QStringLiteral("%1x%2+%3+%4").arg(screen.width()).arg(screen.height()).arg(screen.x()).arg(screen.y()),
-             "+repage", "png:-"})
-            .convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(saved.size(), screen.size());
-    EXPECT_EQ(saved, grabbed) << "the file is the desktop's own pixels";
+    // The "Saved" toast closes with the program; a compositor may still be fading it out.
+    const QString crop =
+        QStringLiteral("%1x%2+%3+%4").arg(screen.width()).arg(screen.height()).arg(screen.x()).arg(screen.y());
+    QImage grabbed;
+    int differing = -1;
+    const bool same = wait_until(
+        [&] {
+            grabbed = run_tool_image(QStringLiteral("import"), {"-window", "root", "-crop", crop, "+repage", "png:-"});
+            differing = differing_pixels(saved, grabbed);
+            return differing == 0;
+        },
+        10000);
+    EXPECT_TRUE(same) << "the file is the desktop's own pixels; " << differing << " differ";
 }
 
 TEST_F(CaptureProcess, TrayClickOpensTheEditorAndASecondHotkeyPressOpensNoOther)

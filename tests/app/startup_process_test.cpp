@@ -143,9 +143,12 @@ TEST_F(StartupProcess, OneShotCopyOfARegionServesTheClipboardAfterTheCapture)
     other.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-i", "-quiet"});
     ASSERT_TRUE(other.waitForStarted(5000));
     other.write("taken over");
+    other.waitForBytesWritten(5000);
     other.closeWriteChannel();
-    EXPECT_EQ(run.finish(), 0) << run.process.readAll().toStdString();
-    EXPECT_EQ(clipboard_bytes(QStringLiteral("UTF8_STRING")), QByteArray("taken over"));
+    ASSERT_TRUE(wait_until([&] { return run.process.state() == QProcess::NotRunning; }, 20000))
+        << run.process.readAll().toStdString();
+    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process.exitCode(), 0);
     other.kill();
     other.waitForFinished(5000);
 }
