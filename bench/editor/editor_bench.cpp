@@ -153,6 +153,21 @@ void report(const char* name, const std::vector<double>& times)
                 *std::min_element(times.begin(), times.end()), times.size());
 }
 
+// A white window under the watched block: the editor dims what lies outside its selection, and
+// dimmed black (the bare desktop) would stay black.
+xcb_window_t show_white_backdrop(xcb_connection_t* c, xcb_window_t root)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t values[] = {screen->white_pixel, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 300, 200, 240, 240, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return window;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,11 +182,16 @@ int main(int argc, char** argv)
         return 1;
     }
     const ScreenWatch screen(input.connection(), input.root());
+    const xcb_window_t backdrop = show_white_backdrop(input.connection(), input.root());
     std::printf("Hotkey or command to the editor on screen (machine shared and loaded):\n");
 
     {
         FreshHome home;
-        const pid_t velqa = spawn({argv[1]}, home.environment());
+        // An English system, so that the log line the start is awaited by is the English one.
+        std::vector<std::string> env = home.environment();
+        env.push_back("LC_ALL=en_US.UTF-8");
+        env.push_back("LANG=en_US.UTF-8");
+        const pid_t velqa = spawn({argv[1]}, env);
         const bool ready =
             wait_for_file_text(fs::path(home.path) / "sandbox/local/Velqa/Logs", "Start-up preload finished");
         std::vector<double> times;
@@ -231,6 +251,9 @@ int main(int argc, char** argv)
     }
     std::printf("  target: velqa at most half of scrot's time\n\n");
     std::fflush(stdout);
+
+    xcb_destroy_window(input.connection(), backdrop);
+    xcb_flush(input.connection());
 
     // The memory probe prints its own lines.
     const pid_t probe = spawn(
