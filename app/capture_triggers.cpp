@@ -5,12 +5,14 @@
 #include "app/application_holds.h"
 #include "app/main_app.h"
 #include "app/pin_request_queue.h"
+#include "canvas/items/watermark_item.h"
 #include "capture/capture_service.h"
 #include "capture/system_cursor.h"
 #include "core/logger.h"
 #include "platform/user_folders.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/image_delivery.h"
+#include "screenshot/quick_save.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/widget_helpers.h"
@@ -138,7 +140,7 @@ void MainApp::grab_pending_capture()
         CaptureService service;
         DesktopCapture capture = service.capture_desktop(cursor);
         const PendingCapture taken = std::exchange(pending_capture_, std::nullopt).value();
-        show_screenshot_window(capture.image, capture.geometry, cursor);
+        show_screenshot_window(capture.image, capture.geometry, cursor, taken.request.action);
     } catch (const std::exception& e) {
         log_exception(e, "截图失败", true);
         pending_capture_.reset();
@@ -148,13 +150,14 @@ void MainApp::grab_pending_capture()
 }
 
 void MainApp::show_screenshot_window(const QImage& image, const QRectF& geometry,
-                                     const std::shared_ptr<SystemCursor>& cursor)
+                                     const std::shared_ptr<SystemCursor>& cursor, const QString& action)
 {
     log_debug("截图完成，准备截图窗口", TAG);
     if (defer_to_modal_window(nullptr))
         return;
     close_active_popups();
     auto* window = new ScreenshotWindow(settings_, image, geometry, cursor);
+    window->set_requested_action(action);
     screenshot_window_ = window;
     new ApplicationHold(window);
     connect(window, &ScreenshotWindow::session_ended, this, &MainApp::on_session_ended);
@@ -183,7 +186,8 @@ void MainApp::capture_without_editor(const CaptureRequest& request)
     const QString action = request.action.isEmpty() ? QStringLiteral("copy") : request.action;
     const bool copy = action == QLatin1String("copy") || action == QLatin1String("copy_pin");
     const bool pin = action == QLatin1String("pin") || action == QLatin1String("copy_pin");
-    if (!copy && !pin) {
+    const bool quick_save = action == QLatin1String("quick_save");
+    if (!copy && !pin && !quick_save) {
         log_warning({"固定区域截图暂不支持该操作: {action}", {{"action", action}}}, TAG);
         return;
     }
@@ -192,6 +196,10 @@ void MainApp::capture_without_editor(const CaptureRequest& request)
         settings_->capture_include_cursor() ? SystemCursor::grab() : std::shared_ptr<SystemCursor>();
     const QImage image = CaptureService().capture_region(rect, cursor);
     set_last_capture_region(rect);
+    if (quick_save) {
+        report_quick_save(quick_save_image(apply_auto_watermark(image, settings_), *settings_), nullptr);
+        return;
+    }
     if (pin)
         hand_over_pin(image, rect.topLeft());
     deliver_capture(image, settings_, true, pin && !copy ? QStringLiteral("pin") : QStringLiteral("capture"));

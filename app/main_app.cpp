@@ -1,6 +1,7 @@
 #include "app/main_app.h"
 
 #include "app/application_holds.h"
+#include "app/capture_hand_offs.h"
 #include "app/drag_out_mime_data.h"
 #include "app/elevation.h"
 #include "app/explorer_menu.h"
@@ -208,6 +209,7 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
 
     set_working_set_trim_busy_check([this] { return is_capturing(); });
     set_pin_receiver([this](const QImage& image, QPoint) { pin_image(image); });
+    capture_hand_offs_ = std::make_unique<AppCaptureHandOffs>(settings_);
 
     PreloadHost& host = *this;
     preload_ = std::make_unique<PreloadManager>(host);
@@ -237,6 +239,7 @@ void MainApp::update_notification_identity()
 MainApp::~MainApp()
 {
     set_pin_receiver({});
+    capture_hand_offs_.reset();
     set_working_set_trim_busy_check({});
     while (!children().isEmpty())
         delete children().constFirst();

@@ -35,6 +35,7 @@ class Integration;
 }
 
 class DisplayChangeWatcher;
+class AppCaptureHandOffs;
 class GameModeMonitor;
 class InstanceInbox;
 class PinRequestQueue;
@@ -111,7 +112,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void grab_pending_capture();
     void capture_without_editor(const CaptureRequest& request);
     void show_screenshot_window(const QImage& image, const QRectF& geometry,
-                                const std::shared_ptr<SystemCursor>& cursor);
+                                const std::shared_ptr<SystemCursor>& cursor, const QString& action = {});
     void on_session_ended();
     ScreenshotWindow* screenshot_window() const;
     void pin_image(const QImage& image);
@@ -206,6 +207,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     DisplayChangeWatcher* display_watcher_ = nullptr;
     std::unique_ptr<QuickCaptureHost> quick_capture_host_;
     QuickCaptureController* quick_capture_ = nullptr;
+    std::unique_ptr<AppCaptureHandOffs> capture_hand_offs_;
 };
 
 } // namespace velqa

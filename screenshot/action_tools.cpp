@@ -6,10 +6,14 @@
 #include "core/logger.h"
 #include "save/file_naming.h"
 #include "save/save_image_with_dialog.h"
+#include "save/upload/upload_flow.h"
 #include "screenshot/action_host.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/image_delivery.h"
+#include "screenshot/quick_save.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QCoreApplication>
@@ -20,21 +24,34 @@
 
 #include <memory>
 
+#include <cmath>
+
 namespace velqa {
 
 namespace {
 
 const QString CURSOR_TOOL = QStringLiteral("cursor");
+const char* const kContext = "ActionTools";
 
 int round_even(double value)
 {
     return static_cast<int>(round_half_even(value));
 }
 
+// Left and top rounded down, right and bottom up: every pixel the selection touches.
+QRect whole_pixels(const QRectF& r)
+{
+    const int left = static_cast<int>(std::floor(r.left()));
+    const int top = static_cast<int>(std::floor(r.top()));
+    const int right = static_cast<int>(std::ceil(r.right()));
+    const int bottom = static_cast<int>(std::ceil(r.bottom()));
+    return QRect(left, top, right - left, bottom - top);
+}
+
 } // namespace
 
 ActionTools::ActionTools(CanvasScene* scene, ToolSettingsManager* settings, QWidget* window)
-    : scene_(scene), settings_(settings), window_(window), export_(scene)
+    : scene_(scene), settings_(settings ? settings : ToolSettingsManager::instance()), window_(window), export_(scene)
 {
 }
 
@@ -56,6 +73,18 @@ void ActionTools::switch_to_cursor_tool()
 QRectF ActionTools::selection_rect() const
 {
     return scene_->selection_model()->rect();
+}
+
+bool ActionTools::selection_ready() const
+{
+    const SelectionModel* model = scene_->selection_model();
+    const QRectF rect = model->rect();
+    return model->is_confirmed() && rect.width() > 0 && rect.height() > 0;
+}
+
+QWidget* ActionTools::dialog_parent() const
+{
+    return window_ ? window_.data() : nullptr;
 }
 
 void ActionTools::remember_region(const QRectF& r)
@@ -85,10 +114,19 @@ void ActionTools::close_window()
 
 void ActionTools::handle_copy()
 {
-    copy_and_close(true);
+    copy_save_and_close(true, false);
 }
 
-void ActionTools::copy_and_close(bool close)
+void ActionTools::handle_upload()
+{
+    if (!upload::default_target(*settings_)) {
+        upload::toast_no_target();
+        return;
+    }
+    copy_save_and_close(true, true);
+}
+
+void ActionTools::copy_save_and_close(bool close, bool upload)
 {
     switch_to_cursor_tool();
     const QRectF rect = selection_rect();
@@ -96,8 +134,11 @@ void ActionTools::copy_and_close(bool close)
     const QImage image = export_.render_selection(rect);
     if (window_ && close)
         window_->hide();
-    deliver_capture(image, settings_, true, QStringLiteral("capture"));
-    log_debug("已交给后台复制到剪贴板", "Action");
+    deliver_capture(image, settings_, !upload, QStringLiteral("capture"));
+    if (upload)
+        upload::start_upload(image, *settings_, upload::Source::Editor, {});
+    else
+        log_debug("已交给后台复制到剪贴板", "Action");
     if (close)
         close_window();
 }
@@ -144,18 +185,107 @@ void ActionTools::handle_save(bool close)
                        [keep_alive, image, name, settings] { save_image_with_dialog(nullptr, image, name, settings); });
 }
 
+void ActionTools::handle_quick_save()
+{
+    switch_to_cursor_tool();
+    const QRectF rect = selection_rect();
+    remember_region(rect);
+    const QuickSaveResult result = quick_save_image(export_.render_selection(rect), *settings_);
+    if (result.written) {
+        close_window();
+        report_quick_save(result, nullptr);
+        return;
+    }
+    // The user can try again, or pick another action, over the still-open window.
+    if (window_ && window_->isVisible()) {
+        report_quick_save(result, window_);
+        return;
+    }
+    close_window();
+    report_quick_save(result, nullptr);
+}
+
+QImage ActionTools::capture_selection_image()
+{
+    if (!scene_->selection_model()->is_confirmed()) {
+        StandardDialog::showNonModal(dialog_parent(), tr("Warning", kContext),
+                                     tr("Please select a valid capture area first.", kContext), false);
+        return {};
+    }
+    const QRectF rect = selection_rect();
+    remember_region(rect);
+    QImage image = export_.render_background(rect);
+    if (image.isNull())
+        StandardDialog::showNonModal(dialog_parent(), tr("Error", kContext),
+                                     tr("Failed to capture the selected area.", kContext), false);
+    return image;
+}
+
+bool ActionTools::hand_off_ready(HandOff kind) const
+{
+    if (hand_off_accepted(kind))
+        return true;
+    log_warning("该功能尚不可用，截图窗口保持打开", "Action");
+    return false;
+}
+
+void ActionTools::handle_ocr()
+{
+    if (!hand_off_ready(HandOff::TextRecognition))
+        return;
+    const QImage image = capture_selection_image();
+    if (image.isNull())
+        return;
+    const QRect region = whole_pixels(selection_rect());
+    const bool copy_directly = settings_->ocr_copy_directly();
+    close_window();
+    capture_hand_offs()->recognize_text(image, region, copy_directly);
+}
+
+void ActionTools::handle_scan_code()
+{
+    if (!hand_off_ready(HandOff::CodeScan))
+        return;
+    const QImage image = capture_selection_image();
+    if (image.isNull())
+        return;
+    const bool copy_single = settings_->barcode_copy_single();
+    close_window();
+    capture_hand_offs()->scan_codes(image, copy_single);
+}
+
+void ActionTools::handle_translate()
+{
+    // The translation painted over the capture needs the in-place translation session, which
+    // the window does not have: only the translation window is reached.
+    if (settings_->screenshot_translate_mode() != QLatin1String("compare")) {
+        log_warning("该功能尚不可用，截图窗口保持打开", "Action");
+        return;
+    }
+    log_info("启动截图翻译模式", "ScreenshotTranslate");
+    if (!hand_off_ready(HandOff::ImageTranslation))
+        return;
+    const QImage image = capture_selection_image();
+    if (image.isNull())
+        return;
+    log_debug({"已复制底图用于OCR: {width}x{height}", {{"width", image.width()}, {"height", image.height()}}},
+              "ScreenshotTranslate");
+    const QVariantMap options = settings_->translation_options();
+    log_debug("关闭截图窗口，释放内存", "ScreenshotTranslate");
+    close_window();
+    capture_hand_offs()->translate_image(image, options);
+}
+
 bool ActionTools::run_action(const QString& name)
 {
     if (name == QLatin1String("close")) {
         close_window();
         return true;
     }
-    const SelectionModel* model = scene_->selection_model();
-    const QRectF rect = model->rect();
-    if (!model->is_confirmed() || !(rect.width() > 0) || !(rect.height() > 0))
+    if (!selection_ready())
         return false;
     if (name == QLatin1String("copy")) {
-        copy_and_close(true);
+        copy_save_and_close(true, false);
         return true;
     }
     if (name == QLatin1String("pin")) {
@@ -164,6 +294,14 @@ bool ActionTools::run_action(const QString& name)
     }
     if (name == QLatin1String("save")) {
         handle_save(true);
+        return true;
+    }
+    if (name == QLatin1String("quick_save")) {
+        handle_quick_save();
+        return true;
+    }
+    if (name == QLatin1String("upload")) {
+        handle_upload();
         return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #pragma once
-// Finishes a capture: renders the selection and hands it to the clipboard or to a pin, then
-// closes the window. Owned by the screenshot window; GUI thread.
+// Finishes a capture: renders the selection and hands it to the clipboard, a pin, the save
+// folder or the upload, or hands the plain capture to recognition and translation; then closes
+// the window. Owned by the screenshot window; GUI thread.
 
 #include "screenshot/export_service.h"
 
@@ -9,12 +10,11 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 namespace velqa {
 
 class CanvasScene;
 class ToolSettingsManager;
+enum class HandOff;
 
 class ActionTools {
   public:
@@ -26,19 +26,34 @@ class ActionTools {
     // The save dialog for the selection; with close the window ends first and the dialog runs
     // on the next turn of the event loop, without a parent.
     void handle_save(bool close);
-    // "close", "copy", "pin" and "save"; false for any other name, and for every name but "close" while
-    // no selection with area is confirmed.
+    void handle_quick_save();
+    // Without an upload target only the upload's toast shows and the window stays open.
+    void handle_upload();
+    // Text recognition, code scanning and translation of the capture without annotations;
+    // nothing, the window open, while no part of the program takes the hand-off.
+    void handle_ocr();
+    void handle_scan_code();
+    void handle_translate();
+    // "close", "copy", "pin", "save", "quick_save" and "upload"; false for any other name, and
+    // for every name but "close" while no selection with area is confirmed.
     bool run_action(const QString& name);
+
+    // The plain capture of the confirmed selection, null (after telling the user) when there is
+    // none or it cannot be rendered.
+    QImage capture_selection_image();
 
     ExportService& export_service() { return export_; }
 
   private:
-    void copy_and_close(bool close);
+    void copy_save_and_close(bool close, bool upload);
     void close_window();
     void switch_to_cursor_tool();
     QRectF selection_rect() const;
     void remember_region(const QRectF& rect);
     bool has_visible_annotations(const QRectF& rect) const;
+    bool selection_ready() const;
+    bool hand_off_ready(HandOff kind) const;
+    QWidget* dialog_parent() const;
 
     CanvasScene* scene_;
     ToolSettingsManager* settings_;

@@ -16,6 +16,12 @@ PinReceiver& pin_receiver()
     return receiver;
 }
 
+CaptureHandOffs*& installed_hand_offs()
+{
+    static CaptureHandOffs* hand_offs = nullptr;
+    return hand_offs;
+}
+
 } // namespace
 
 std::optional<QRect> last_capture_region()
@@ -39,6 +45,21 @@ bool hand_over_pin(const QImage& image, QPoint position)
         return false;
     pin_receiver()(image, position);
     return true;
+}
+
+void set_capture_hand_offs(CaptureHandOffs* hand_offs)
+{
+    installed_hand_offs() = hand_offs;
+}
+
+CaptureHandOffs* capture_hand_offs()
+{
+    return installed_hand_offs();
+}
+
+bool hand_off_accepted(HandOff kind)
+{
+    return installed_hand_offs() && installed_hand_offs()->accepts(kind);
 }
 
 } // namespace velqa

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -20,5 +21,30 @@ using PinReceiver = std::function<void(const QImage& image, QPoint position)>;
 void set_pin_receiver(PinReceiver receiver);
 // False when nothing receives pins.
 bool hand_over_pin(const QImage& image, QPoint position);
+
+// The parts of the program a capture goes on to that the editor does not hold itself; the
+// application installs them. The editor asks accepts() before it closes for a hand-off, so a
+// capture is never dropped for a part that is not there.
+enum class HandOff { TextRecognition, CodeScan, ImageTranslation, GifRecording, ScrollCapture };
+
+class CaptureHandOffs {
+  public:
+    virtual ~CaptureHandOffs() = default;
+    virtual bool accepts(HandOff kind) const = 0;
+    // region: the selection on the desktop, whole pixels.
+    virtual void recognize_text(const QImage& image, const QRect& region, bool copy_directly) = 0;
+    virtual void scan_codes(const QImage& image, bool copy_single) = 0;
+    virtual void translate_image(const QImage& image, const QVariantMap& options) = 0;
+    virtual void record_gif(const QRect& region) = 0;
+    // False when no scrolling window could be made for the region.
+    virtual bool scroll_capture(const QRect& region) = 0;
+};
+
+// Not owned; null removes them.
+void set_capture_hand_offs(CaptureHandOffs* hand_offs);
+// Null when none are installed.
+CaptureHandOffs* capture_hand_offs();
+// Whether an installed receiver takes the kind.
+bool hand_off_accepted(HandOff kind);
 
 } // namespace velqa

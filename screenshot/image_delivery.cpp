@@ -3,11 +3,13 @@
 #include "core/background_tasks.h"
 #include "core/logger.h"
 #include "platform/clipboard_manager.h"
+#include "save/save_service.h"
 #include "screenshot/clipboard_payload.h"
 #include "settings/tool_settings_manager.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoopLocker>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -244,28 +246,86 @@ bool Delivery::wait(double seconds) const
                           [this] { return pending_parts_ <= 0; });
 }
 
+namespace {
+
+std::optional<DeliverySave> save_plan(const QImage& image, ToolSettingsManager* settings, const QString& kind)
+{
+    if (!settings)
+        return std::nullopt;
+    const bool pin = kind == QLatin1String("pin");
+    if (settings->save_path_override().isEmpty()) {
+        if (kind != QLatin1String("capture") && !pin)
+            throw std::invalid_argument(kind.toStdString());
+        if (!(pin ? settings->screenshot_pin_save_enabled() : settings->screenshot_save_enabled()))
+            return std::nullopt;
+    }
+    DeliverySave plan;
+    plan.service = std::make_shared<SaveService>(settings);
+    plan.folder = settings->screenshot_save_path();
+    if (pin) {
+        plan.folder = QDir(plan.folder).filePath(QStringLiteral("pinned"));
+        plan.naming_kind = QStringLiteral("pinned");
+    }
+    plan.options = save_options_from_settings(*settings);
+    plan.format = format_for_image_size(settings->screenshot_format(), image.width(), image.height(), plan.options);
+    return plan;
+}
+
+void start_save(const std::shared_ptr<Delivery>& delivery, const QImage& image, const DeliverySave& save)
+{
+    // The save keeps a one-shot start alive too, until the file is written.
+    auto hold = std::make_shared<QEventLoopLocker>();
+    const auto finish = [delivery](std::shared_ptr<QEventLoopLocker>& lock) {
+        delivery->finish_part();
+        post_to_application([released = std::move(lock)] {});
+    };
+    try {
+        run_background_task(
+            [delivery, image, save, hold, finish]() mutable {
+                const auto t0 = Clock::now();
+                bool written = false;
+                try {
+                    const std::optional<SaveOutcome> outcome = save.service->save_qimage(
+                        image, save.folder, save.naming_kind, QString(), save.format, save.options);
+                    written = outcome && outcome->ok;
+                } catch (const std::exception& e) {
+                    log_warning({"图像投递: 后台任务失败 ({exc})", {{"exc", exception_text(e)}}}, "Clipboard");
+                }
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                log_debug({"图像投递: 后台保存完成 save={save_ok} {ms:.1f}ms", {{"save_ok", written}, {"ms", ms}}},
+                          "Clipboard");
+                finish(hold);
+            },
+            QStringLiteral("ClipboardDeliverSave"));
+    } catch (const std::runtime_error& e) {
+        log_warning({"图像投递: 后台任务失败 ({exc})", {{"exc", exception_text(e)}}}, "Clipboard");
+        finish(hold);
+    }
+}
+
+} // namespace
+
 std::shared_ptr<Delivery> deliver_capture(const QImage& image, ToolSettingsManager* settings, bool copy,
                                           const QString& kind)
 {
-    if (settings && settings->save_path_override().isEmpty() && kind != QLatin1String("capture") &&
-        kind != QLatin1String("pin"))
-        throw std::invalid_argument(kind.toStdString());
-    if (!copy)
-        return nullptr;
-    return deliver_image_async(image, copy);
+    return deliver_image_async(image, copy, save_plan(image, settings, kind));
 }
 
-std::shared_ptr<Delivery> deliver_image_async(const QImage& image, bool copy)
+std::shared_ptr<Delivery> deliver_image_async(const QImage& image, bool copy, std::optional<DeliverySave> save)
 {
     if (image.isNull()) {
         log_warning("图像投递: 图像为空，跳过", "Clipboard");
         return nullptr;
     }
-    if (!copy) {
+    if (!copy && !save) {
         log_warning("图像投递: 未请求复制或保存，跳过", "Clipboard");
         return nullptr;
     }
-    auto delivery = std::make_shared<Delivery>(1);
+    auto delivery = std::make_shared<Delivery>((copy ? 1 : 0) + (save ? 1 : 0));
+    if (save)
+        start_save(delivery, image, *save);
+    if (!copy)
+        return delivery;
     gui_context();
     // A one-shot start must not end between the hand-over and the clipboard holding the image;
     // the lock goes back on the GUI thread, after the clipboard's own hold has been taken.

@@ -1,10 +1,13 @@
 #pragma once
-// Hands a finished image to the clipboard without making the GUI thread wait: one process-wide
+// Hands a finished image to the clipboard, and to the save folder when saving is on, without
+// making the GUI thread wait: one process-wide
 // first-in-first-out queue of clipboard jobs, drained by one background task "ClipboardWrite"
 // that encodes the formats and then has the GUI thread, which owns the clipboard, publish them.
 // A job counts as done only once the clipboard holds its data. While this process owns the
 // clipboard and no clipboard manager would keep a copy, an event-loop lock keeps a one-shot
 // start serving it until another program takes the clipboard over.
+
+#include "save/image_format.h"
 
 #include <QImage>
 #include <QString>
@@ -16,6 +19,7 @@
 
 namespace velqa {
 
+class SaveService;
 class ToolSettingsManager;
 
 // One hand-over; its parts finish on the background tasks.
@@ -33,11 +37,23 @@ class Delivery {
     int pending_parts_;
 };
 
-// kind: "capture" or "pin"; any other kind throws std::invalid_argument. Null when nothing was
-// started (a null image, or no copy asked).
+// Where a delivery saves its image, on the background task "ClipboardDeliverSave", in parallel
+// with the copy; the service names the file by the rule of naming_kind.
+struct DeliverySave {
+    std::shared_ptr<SaveService> service;
+    QString folder;
+    QString naming_kind; // empty for a capture, "pinned" for a pin
+    QString format;
+    SaveOptions options;
+};
+
+// kind: "capture" or "pin"; any other kind throws std::invalid_argument, unless the one-capture
+// save folder of the command line is set. Saves as well when the kind's saving switch is on (or
+// that folder is set). Null when nothing was started (a null image, neither copy nor save).
 std::shared_ptr<Delivery> deliver_capture(const QImage& image, ToolSettingsManager* settings, bool copy,
                                           const QString& kind);
-std::shared_ptr<Delivery> deliver_image_async(const QImage& image, bool copy);
+std::shared_ptr<Delivery> deliver_image_async(const QImage& image, bool copy,
+                                              std::optional<DeliverySave> save = std::nullopt);
 
 // Synchronous: encodes on the calling thread and returns once the clipboard holds the image.
 // Off the GUI thread the GUI thread publishes it.

@@ -10,12 +10,16 @@
 #include "capture/system_cursor.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
+#include "input/shortcut_manager.h"
 #include "input/shortcut_matching.h"
 #include "screenshot/action_tools.h"
 #include "screenshot/initial_selection_gate.h"
+#include "screenshot/magnifier_widget.h"
+#include "screenshot/screenshot_shortcut_handler.h"
 #include "screenshot/selection_overlay_widget.h"
 #include "screenshot/session_companions.h"
 #include "settings/tool_settings_manager.h"
+#include "toolbar/toolbar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,6 +32,7 @@
 #include <QWindow>
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace velqa {
@@ -118,6 +123,8 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
 
     build_canvas();
     timer.mark(QStringLiteral("Scene+View"));
+    build_toolbar();
+    timer.mark(QStringLiteral("Toolbar"));
     actions_ = std::make_unique<ActionTools>(scene_, settings_, this);
     mask_ = new MaskOverlayWidget(this, scene_->selection_model());
     mask_->setGeometry(rect());
@@ -126,11 +133,18 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
     selection_overlay_->raise();
     companions_ = std::make_unique<SessionCompanions>(
         this, scene_, view_, settings_, [this] { QTimer::singleShot(0, this, &ScreenshotWindow::close_session); });
+    if (MagnifierWidget* magnifier = companions_->magnifier())
+        set_magnifier(magnifier, {[magnifier] { magnifier->cycle_color_format(); },
+                                  [magnifier] { return magnifier->copy_color(); }});
     fullscreen_crosshair_ = settings_->capture_fullscreen_crosshair();
     view_->attach_mask_overlay(fullscreen_crosshair_, mask_);
     timer.mark(QStringLiteral("Action+Mask"));
     timer.total();
     log_debug({"[计时] 初始化完成 | {parts}", {{"parts", timer.text()}}}, TAG);
+
+    connect_toolbar();
+    connect_scene();
+    install_shortcuts();
 
     active_ = true;
     gate_ = new InitialSelectionGate(this);
@@ -168,11 +182,6 @@ void ScreenshotWindow::build_canvas()
     view_->animate_smart_selection = settings_->smart_selection_animation();
 }
 
-MagnifierOverlay* ScreenshotWindow::magnifier()
-{
-    return companions_ ? companions_->magnifier() : nullptr;
-}
-
 void ScreenshotWindow::set_excluded_from_capture(bool exclude)
 {
     const char* mode = exclude ? "EXCLUDE" : "NONE";
@@ -192,6 +201,35 @@ void ScreenshotWindow::replace_background_image(const QImage& image)
 QWidget* ScreenshotWindow::host_widget()
 {
     return view_;
+}
+
+void ScreenshotWindow::attach_layer(QWidget* layer)
+{
+    if (!layer || ended_)
+        return;
+    layer->setParent(this);
+    layer->setGeometry(rect());
+    layer->raise();
+    if (toolbar_)
+        toolbar_->raise();
+    layers_.emplace_back(layer);
+}
+
+void ScreenshotWindow::install_shortcuts()
+{
+    shortcuts_ = new ScreenshotShortcutHandler(this, *settings_);
+    ShortcutManager::instance()->register_handler(shortcuts_);
+}
+
+void ScreenshotWindow::remove_shortcuts()
+{
+    if (!shortcuts_)
+        return;
+    ShortcutManager::instance()->unregister_handler(shortcuts_);
+    shortcuts_->detach();
+    // The manager may be offering it the key that ends the session: freed on a later turn.
+    ScreenshotShortcutHandler* handler = std::exchange(shortcuts_, nullptr);
+    QTimer::singleShot(0, QCoreApplication::instance(), [handler] { delete handler; });
 }
 
 void ScreenshotWindow::on_gate_ready(CanvasView* view)
@@ -249,6 +287,9 @@ void ScreenshotWindow::resizeEvent(QResizeEvent* event)
         return;
     for (QWidget* layer :
          {static_cast<QWidget*>(view_), static_cast<QWidget*>(mask_), static_cast<QWidget*>(selection_overlay_)})
+        if (layer)
+            layer->setGeometry(0, 0, width(), height());
+    for (const QPointer<QWidget>& layer : layers_)
         if (layer)
             layer->setGeometry(0, 0, width(), height());
 }
@@ -325,6 +366,7 @@ void ScreenshotWindow::teardown()
         return;
     active_ = false;
     ended_ = true;
+    remove_shortcuts();
     if (gate_)
         gate_->stop();
     const bool was_visible = isVisible();
@@ -345,6 +387,7 @@ void ScreenshotWindow::teardown()
 
 void ScreenshotWindow::release_resources()
 {
+    set_magnifier(nullptr); // the companions own it
     if (companions_)
         companions_->detach();
     companions_.reset();
@@ -357,6 +400,14 @@ void ScreenshotWindow::release_resources()
     screenshot_ = QImage();
     cursor_.reset();
     actions_.reset();
+    magnifier_ = nullptr;
+    magnifier_keys_ = {};
+    if (Toolbar* toolbar = std::exchange(toolbar_, nullptr)) {
+        toolbar->disconnect(this);
+        toolbar->hide_settings_panels();
+        toolbar->hide();
+        toolbar->deleteLater();
+    }
     if (view_)
         view_->teardown();
     if (scene_) {

@@ -3,7 +3,11 @@
 // the virtual desktop, showing the frozen desktop as the background of an annotation canvas,
 // with the mask and the selection frame above it. It shows itself once the first selection is
 // ready, takes the keyboard while open and gives it back when it closes, and announces the end
-// of its session exactly once. GUI thread.
+// of its session exactly once. The toolbar, the canvas and the selection meet only here: the
+// window forwards their signals (screenshot_window_wiring.cpp) and dispatches the finishing
+// actions and the hand-overs to other parts of the program (screenshot_window_dispatch.cpp).
+// Panels and overlays that follow the pointer or the selection attach through attach_layer and
+// set_magnifier. GUI thread.
 
 #include "canvas/canvas_host.h"
 #include "platform/keyboard_focus.h"
@@ -15,8 +19,11 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace velqa {
 
@@ -25,6 +32,7 @@ class CanvasScene;
 class CanvasView;
 class InitialSelectionGate;
 class MaskOverlayWidget;
+class ScreenshotShortcutHandler;
 class SelectionOverlayWidget;
 class SessionCompanions;
 class SystemCursor;
@@ -40,8 +48,8 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     ~ScreenshotWindow() override;
 
     // CanvasHost
-    Toolbar* toolbar() override { return nullptr; }
-    MagnifierOverlay* magnifier() override;
+    Toolbar* toolbar() override { return toolbar_; }
+    MagnifierOverlay* magnifier() override { return magnifier_; }
     bool handles_right_click() const override { return true; }
     void handle_right_click(QMouseEvent* event) override;
     std::optional<bool> has_double_click_action(QMouseEvent* event) override;
@@ -50,7 +58,7 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     bool has_default_finish() const override { return false; }
     void finish_default(QMouseEvent*) override {}
     QWidget* host_widget() override;
-    void update_toolbar_position() override {}
+    void update_toolbar_position() override;
 
     // SelectionInfoHost
     void set_excluded_from_capture(bool exclude) override;
@@ -70,6 +78,42 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     CanvasView* view() const { return view_; }
     CanvasScene* scene() const { return scene_; }
     ActionTools* actions() const { return actions_.get(); }
+    MaskOverlayWidget* mask_overlay() const { return mask_; }
+    const QRectF& desktop_geometry() const { return geometry_; }
+    ScreenshotShortcutHandler* shortcut_handler() const { return shortcuts_; }
+    // A focused text annotation that takes typing or selection.
+    bool editing_text() const;
+    // The finishing mouse action bound to the button ("right", "middle", "doubleleft"), or empty.
+    QString mouse_action_for(const QString& button, QMouseEvent* event) const;
+
+    // A widget laid over the whole window (magnifier, information panel, ...): resized with it and
+    // kept above the selection frame, in the order attached. Owned by the window.
+    void attach_layer(QWidget* layer);
+    // What the in-session keys ask of the magnifier beyond the canvas's view of it.
+    struct MagnifierKeys {
+        std::function<void()> cycle_color_format;
+        std::function<bool()> copy_color; // false: nothing was copied
+    };
+    // The magnifier the keys and the tool changes reach; not owned, may be null.
+    void set_magnifier(MagnifierOverlay* magnifier, MagnifierKeys keys = {})
+    {
+        magnifier_ = magnifier;
+        magnifier_keys_ = std::move(keys);
+    }
+    const MagnifierKeys& magnifier_keys() const { return magnifier_keys_; }
+
+    // The finishing action the first confirmed selection runs instead of showing the toolbar;
+    // empty or "edit" for plain editing. Written right after construction.
+    void set_requested_action(const QString& action);
+    const QString& requested_action() const { return requested_action_; }
+    void dispatch_action(const QString& action);
+    void start_gif_recording();
+    void start_long_screenshot();
+    void start_screenshot_translate();
+    // The pin hotkey while the editor is open: pins the confirmed selection.
+    void pin_from_hotkey();
+    // The text being typed into on the desktop, null when none.
+    QRect text_edit_global_rect() const;
 
   signals:
     void session_ended();
@@ -82,10 +126,22 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
   private:
     void grab_desktop(const std::shared_ptr<SystemCursor>& cursor);
     void build_canvas();
+    void build_toolbar();
+    void connect_toolbar();
+    void connect_text_styles();
+    void connect_scene();
     void on_gate_ready(CanvasView* view);
     void initial_smart_selection();
-    QString mouse_action_for(const QString& button, QMouseEvent* event) const;
-    bool editing_text() const;
+    void on_selection_confirmed();
+    void on_dragging_changed(bool dragging);
+    void on_tool_changed(const QString& tool_id);
+    void on_stroke_width_changed(int width);
+    void on_arrow_style_changed(const QString& style);
+    void show_toolbar();
+    void place_settings_panels();
+    bool warn_without_selection();
+    void install_shortcuts();
+    void remove_shortcuts();
     void teardown();
     void release_resources();
 
@@ -105,11 +161,23 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     SelectionOverlayWidget* selection_overlay_ = nullptr;
     InitialSelectionGate* gate_ = nullptr;
     std::unique_ptr<SessionCompanions> companions_;
+    Toolbar* toolbar_ = nullptr; // a child; cleared by the teardown
+    MagnifierOverlay* magnifier_ = nullptr;
+    MagnifierKeys magnifier_keys_;
+    std::vector<QPointer<QWidget>> layers_;
+    ScreenshotShortcutHandler* shortcuts_ = nullptr;
+    QString requested_action_;
     QObject* follow_up_parent_ = nullptr;
     platform::FocusWindow previous_focus_ = 0;
 };
 
 // The finishing mouse actions, in the order a binding is looked for.
 const QStringList& finishing_mouse_actions();
+
+// Where a tool's settings panel goes below a toolbar at toolbar (window coordinates): flipped
+// above it when it would leave the screen at the bottom, pulled left to stay 5 pixels inside the
+// screen's right edge. screen: the screen at the toolbar's position, in the same coordinates,
+// or empty when there is none.
+QPoint settings_panel_position(const QRect& toolbar, QSize panel, const QRect& screen);
 
 } // namespace velqa

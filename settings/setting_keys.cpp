@@ -467,7 +467,10 @@ QString settings_storage_path(const QString& key)
 
 QString default_screenshot_save_path()
 {
-    return QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/Pictures/velqa_photos"));
+    // A test run keeps the pictures it saves inside its sandbox.
+    const QString sandbox = test_sandbox_variable();
+    const QString home = sandbox.isEmpty() ? QDir::homePath() : sandbox;
+    return QDir::toNativeSeparators(home + QStringLiteral("/Pictures/velqa_photos"));
 }
 
 QString default_log_dir_setting()

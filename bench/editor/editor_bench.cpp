@@ -1,7 +1,8 @@
 // The capture editor: time from a hotkey press (XTest) to the editor on screen, seen by another
 // client as the first change of the screen's pixels (mapped and painted), beside the reference
-// peer started the same way; then the resident memory of the editor open over a 3840 x 2160
-// desktop beside the size of the image itself.
+// peer started the same way; a whole-process quick save of the first monitor to PNG beside the
+// command-line grabbers writing the same area; then the resident memory of the editor open over
+// a 3840 x 2160 desktop beside the size of the image itself.
 //   editor_bench <path of velqa> <path of editor_memory_probe>
 #include "bench/support/bench_process.h"
 #include "tests/support/x11_driver.h"
@@ -111,6 +112,37 @@ std::vector<double> measure(velqa::test::X11Driver& input, const ScreenWatch& sc
     return times;
 }
 
+// Milliseconds from the start of the command to its end with a file written into folder; -1
+// when it failed or wrote nothing.
+double run_to_file(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& folder)
+{
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const auto start = Clock::now();
+    const pid_t pid = spawn(args, env);
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.file_size() > 0)
+            return ms;
+    return -1;
+}
+
+std::vector<double> repeat_to_file(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                                   const fs::path& folder)
+{
+    std::vector<double> times;
+    for (int i = 0; i < RUNS; ++i) {
+        const double ms = run_to_file(args, env, folder);
+        if (ms < 0)
+            break;
+        times.push_back(ms);
+    }
+    return times;
+}
+
 void report(const char* name, const std::vector<double>& times)
 {
     if (times.empty()) {
@@ -119,6 +151,21 @@ void report(const char* name, const std::vector<double>& times)
     }
     std::printf("  %-34s  median %7.1f ms  best %7.1f ms  (%zu runs)\n", name, median(times),
                 *std::min_element(times.begin(), times.end()), times.size());
+}
+
+// A white window under the watched block: the editor dims what lies outside its selection, and
+// dimmed black (the bare desktop) would stay black.
+xcb_window_t show_white_backdrop(xcb_connection_t* c, xcb_window_t root)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t values[] = {screen->white_pixel, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 300, 200, 240, 240, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return window;
 }
 
 } // namespace
@@ -135,11 +182,16 @@ int main(int argc, char** argv)
         return 1;
     }
     const ScreenWatch screen(input.connection(), input.root());
+    const xcb_window_t backdrop = show_white_backdrop(input.connection(), input.root());
     std::printf("Hotkey or command to the editor on screen (machine shared and loaded):\n");
 
     {
         FreshHome home;
-        const pid_t velqa = spawn({argv[1]}, home.environment());
+        // An English system, so that the log line the start is awaited by is the English one.
+        std::vector<std::string> env = home.environment();
+        env.push_back("LC_ALL=en_US.UTF-8");
+        env.push_back("LANG=en_US.UTF-8");
+        const pid_t velqa = spawn({argv[1]}, env);
         const bool ready =
             wait_for_file_text(fs::path(home.path) / "sandbox/local/Velqa/Logs", "Start-up preload finished");
         std::vector<double> times;
@@ -181,6 +233,27 @@ int main(int argc, char** argv)
     }
     std::printf("  target: velqa under 100 ms\n\n");
     std::fflush(stdout);
+
+    // The pointer on the first monitor: velqa's --full takes the screen under it.
+    input.move_to(400, 300);
+    input.sync();
+    std::printf("Whole process: the first monitor to a PNG file (machine shared and loaded):\n");
+    {
+        FreshHome home;
+        const fs::path out = fs::path(home.path) / "out";
+        const auto env = home.environment();
+        report("velqa --capture=quick_save --full",
+               repeat_to_file({argv[1], "--capture=quick_save", "--full", "--save", out.string()}, env, out));
+        report("scrot (monitor 0)", repeat_to_file({"scrot", "-M", "0", (out / "s.png").string()}, env, out));
+        report("maim (same area)", repeat_to_file({"maim", "-g", "1920x1080+0+0", (out / "m.png").string()}, env, out));
+        report("flameshot screen -n 0 -p",
+               repeat_to_file({"flameshot", "screen", "-n", "0", "-p", out.string()}, env, out));
+    }
+    std::printf("  target: velqa at most half of scrot's time\n\n");
+    std::fflush(stdout);
+
+    xcb_destroy_window(input.connection(), backdrop);
+    xcb_flush(input.connection());
 
     // The memory probe prints its own lines.
     const pid_t probe = spawn(

@@ -1,5 +1,7 @@
 // The program as a user starts it: rejected command lines, the first start in a fresh sandbox,
-// pins forwarded to the running instance in one batch, and a plain start taking over.
+// pins forwarded to the running instance in one batch, a one-shot copy serving the clipboard
+// until another program takes it, and a plain start taking over.
+#include "tests/app/program_run.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 
@@ -26,55 +28,11 @@ namespace {
 
 using test::wait_until;
 
-QString program()
-{
-    return test::binary_dir() + QStringLiteral("/velqa");
-}
-
-QString read_text(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// One run of the program in the current sandbox; killed when the test leaves it running.
-struct ProgramRun {
-    explicit ProgramRun(const QStringList& args)
-    {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        // An English system: the first start picks English, so the log lines are the English entries.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-        environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
-        environment.remove(QStringLiteral("LANGUAGE"));
-        process.setProcessEnvironment(environment);
-        process.start(program(), args);
-        process.waitForStarted(5000);
-    }
-    ~ProgramRun()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    int finish(int limit_ms = 20000)
-    {
-        if (!process.waitForFinished(limit_ms))
-            return -1;
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-    QProcess process;
-};
+using test::ProgramRun;
 
 class StartupProcess : public ::testing::Test {
   protected:
-    QString log_text() const
-    {
-        const QDir logs(sandbox.path() + QStringLiteral("/local/Velqa/Logs"));
-        const QStringList days = logs.entryList({QStringLiteral("runtime_cpp_*.log")}, QDir::Files, QDir::Name);
-        return days.isEmpty() ? QString() : read_text(logs.filePath(days.last()));
-    }
+    QString log_text() const { return test::sandbox_log_text(sandbox.path()); }
     QString settings_file() const { return sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"); }
     QString runtime_dir() const { return sandbox.path() + QStringLiteral("/runtime/velqa"); }
     // Started, its warm-ups done: the resident instance as the user works with it.
@@ -179,6 +137,20 @@ TEST_F(StartupProcess, OneShotCopyOfARegionServesTheClipboardAfterTheCapture)
     EXPECT_TRUE(bmp.startsWith("BM"));
     EXPECT_EQ(static_cast<unsigned char>(bmp[14]), 124);
     EXPECT_EQ(run.process.state(), QProcess::Running) << "it serves the clipboard it set";
+
+    // Once another program owns the clipboard there is nothing left to serve.
+    QProcess other;
+    other.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-i", "-quiet"});
+    ASSERT_TRUE(other.waitForStarted(5000));
+    other.write("taken over");
+    other.waitForBytesWritten(5000);
+    other.closeWriteChannel();
+    ASSERT_TRUE(wait_until([&] { return run.process.state() == QProcess::NotRunning; }, 20000))
+        << run.process.readAll().toStdString();
+    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process.exitCode(), 0);
+    other.kill();
+    other.waitForFinished(5000);
 }
 
 TEST_F(StartupProcess, PinsRefusedInEveryPartEndTheStartAndLeaveTheResidentAlone)

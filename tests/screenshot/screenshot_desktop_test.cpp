@@ -1,9 +1,11 @@
 // The capture editor on the test desktop with its two monitors, driven by the real pointer:
 // it lies over both monitors, a drag selects, a double click copies exactly the selected pixels
-// (read back by another client), a right click closes, and the keyboard goes back to the
-// window that had it.
+// (read back by another client), a right click closes, the keyboard goes back to the window
+// that had it, and typing into a text annotation keeps every letter, Shift and Esc included.
 #include "canvas/canvas_scene.h"
+#include "canvas/canvas_view.h"
 #include "canvas/selection_model.h"
+#include "canvas/tools/tool_controller.h"
 #include "screenshot/image_delivery.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
@@ -13,11 +15,13 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGraphicsTextItem>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QWindow>
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 namespace velqa::test {
@@ -149,6 +153,46 @@ TEST_F(EditorOnDesktop, RightClickClosesAndTheKeyboardGoesBack)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(ended->count(), 1);
+}
+
+TEST_F(EditorOnDesktop, TypingACapitalIntoATextAnnotationKeepsTheEditorAndTheText)
+{
+    open();
+    const QRect first = QGuiApplication::screens()[0]->geometry();
+    const QPoint from = first.topLeft() + QPoint(100, 100);
+    drag(from, from + QPoint(400, 250));
+    SelectionModel* model = window->scene()->selection_model();
+    ASSERT_TRUE(wait_until([&] { return model->is_confirmed(); }));
+
+    // The text tool by its letter, then its click inside the selection opens the text.
+    input.tap(XK_t);
+    input.sync();
+    ASSERT_TRUE(wait_until([&] { return window->scene()->tool_controller()->current_tool_id() == "text"; }));
+    input.move_to(from.x() + 60, from.y() + 60);
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
+    ASSERT_TRUE(wait_until([&] { return window->view()->editing_text_item() != nullptr; }));
+    QGraphicsTextItem* text = window->view()->editing_text_item();
+
+    input.key(XK_Shift_L, true);
+    input.tap(XK_t);
+    input.key(XK_Shift_L, false);
+    for (const std::uint32_t letter : {XK_e, XK_s, XK_t})
+        input.tap(letter);
+    input.sync();
+    ASSERT_TRUE(wait_until([&] { return text->toPlainText() == QStringLiteral("Test"); }))
+        << text->toPlainText().toStdString();
+    EXPECT_EQ(ended->count(), 0) << "shift+t and t went to the text";
+
+    input.tap(XK_Escape);
+    input.sync();
+    ASSERT_TRUE(wait_until([&] { return window->view()->editing_text_item() == nullptr; }));
+    EXPECT_EQ(ended->count(), 0) << "Esc ended the typing only";
+    EXPECT_TRUE(window->isVisible());
+    input.tap(XK_Escape);
+    input.sync();
+    EXPECT_TRUE(wait_until([&] { return ended->count() == 1; }));
 }
 
 } // namespace

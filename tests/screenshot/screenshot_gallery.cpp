@@ -1,11 +1,16 @@
-// Renders the capture editor over a light and a dark stand-in desktop, with a selection and an
-// annotation on it, into PNG files for review: screenshot_gallery <folder>. The editor covers
-// the desktop pixel for pixel, so there is one picture per look, not one per scale.
+// Renders the capture editor over a light and a dark stand-in desktop, with a selection, an
+// annotation, the toolbar beside it and the rounded-corner radius popup, in the light and the
+// dark theme at 100 % and 150 %, into PNG files for review: screenshot_gallery <folder>.
 #include "canvas/canvas_scene.h"
 #include "canvas/tools/tool_controller.h"
+#include "screenshot/rounded_slider_popup.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
+#include "toolbar/toolbar.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLinearGradient>
@@ -68,16 +73,26 @@ int main(int argc, char** argv)
     settings->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("off"));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(folder);
-    for (const bool dark : {false, true}) {
-        ScreenshotWindow window(settings, desktop(dark), QRectF(QPointF(0, 0), kDesktop));
-        window.scene()->confirm_selection(QRectF(200, 150, 520, 300));
-        annotate(*window.scene());
-        window.show();
-        QApplication::processEvents();
-        const QString name = QString("%1/editor_%2.png").arg(folder, dark ? "dark" : "light");
-        window.grab().save(name);
-        std::printf("%s\n", qPrintable(name));
-        window.close_session();
+    for (const int percent : {100, 150}) {
+        UIScaleManager::instance()->set_percent(percent);
+        for (const bool dark : {false, true}) {
+            UIThemeManager::instance()->set_mode(dark ? "dark" : "light", false);
+            ScreenshotWindow window(settings, desktop(dark), QRectF(QPointF(0, 0), kDesktop));
+            window.show();
+            window.scene()->confirm_selection(QRectF(200, 150, 520, 300));
+            annotate(*window.scene());
+            QApplication::processEvents();
+            // The radius popup as it shows over the toolbar's last button.
+            RoundedSliderPopup popup(&window);
+            if (Toolbar* toolbar = window.toolbar())
+                if (QAbstractButton* anchor = toolbar->button(toolbar->button_ids().constLast()))
+                    popup.show_for(anchor);
+            QApplication::processEvents();
+            const QString name = QString("%1/editor_%2_%3.png").arg(folder, dark ? "dark" : "light").arg(percent);
+            window.grab().save(name);
+            std::printf("%s\n", qPrintable(name));
+            window.close_session();
+        }
     }
     return 0;
 }

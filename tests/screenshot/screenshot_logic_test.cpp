@@ -17,32 +17,25 @@
 #include "screenshot/selection_overlay_widget.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/screenshot/position_picture.h"
 #include "tests/support/wait_until.h"
 #include "ui/kit/inputs.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QGraphicsRectItem>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 namespace velqa::test {
 namespace {
-
-// A picture whose every pixel tells its position: red = x, green = y.
-QImage position_picture(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb(x % 256, y % 256, 77));
-    return image;
-}
 
 std::unique_ptr<CanvasScene> picture_scene(QSize size = {200, 100})
 {
@@ -313,9 +306,59 @@ TEST(ImageDelivery, NothingToDeliverAndUnknownKinds)
     EXPECT_EQ(deliver_image_async(position_picture({2, 2}), false), nullptr);
     EXPECT_THROW(deliver_capture(position_picture({2, 2}), settings_store(), true, QStringLiteral("recording")),
                  std::invalid_argument);
-    settings_store()->set_save_path_override(QStringLiteral("/tmp"));
-    EXPECT_NO_THROW(deliver_capture(position_picture({2, 2}), settings_store(), true, QStringLiteral("recording")));
+    QTemporaryDir folder;
+    settings_store()->set_save_path_override(folder.path());
+    std::shared_ptr<Delivery> saved;
+    EXPECT_NO_THROW(saved =
+                        deliver_capture(position_picture({2, 2}), settings_store(), true, QStringLiteral("recording")));
     settings_store()->set_save_path_override({});
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(wait_until([&] { return saved->wait(0); }, 5000));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1) << "the command line's folder always saves";
+    EXPECT_TRUE(wait_for_clipboard_writes(5.0));
+}
+
+TEST(ImageDelivery, SavingFollowsTheKindsSwitchAndPinsGoIntoTheirSubfolder)
+{
+    QTemporaryDir folder;
+    ToolSettingsManager* settings = settings_store();
+    settings->set_value(QStringLiteral("screenshot_save_path"), folder.path());
+    const struct {
+        const char* kind;
+        bool capture_switch;
+        bool pin_switch;
+        bool copy;
+        const char* saved_into; // null: nothing saved
+    } cases[] = {
+        {"capture", true, false, true, ""},   {"capture", false, true, true, nullptr},
+        {"pin", false, true, true, "pinned"}, {"pin", true, false, true, nullptr},
+        {"capture", true, false, false, ""}, // save only, as the upload does
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+        settings->set_value(QStringLiteral("screenshot_save_enabled"), c.capture_switch);
+        settings->set_value(QStringLiteral("screenshot_pin_save_enabled"), c.pin_switch);
+        const QImage image = position_picture({6, 4});
+        std::shared_ptr<Delivery> delivery = deliver_capture(image, settings, c.copy, QString::fromLatin1(c.kind));
+        if (!c.saved_into && !c.copy) {
+            EXPECT_FALSE(delivery);
+            continue;
+        }
+        ASSERT_TRUE(delivery);
+        EXPECT_TRUE(wait_until([&] { return delivery->wait(0); }, 5000));
+        const QDir target(QDir(folder.path()).filePath(QString::fromLatin1(c.saved_into ? c.saved_into : "")));
+        const QStringList files = target.entryList({QStringLiteral("*.png")}, QDir::Files);
+        if (!c.saved_into) {
+            EXPECT_TRUE(files.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(QImage(target.filePath(files[0])).convertToFormat(QImage::Format_RGB32), image);
+    }
+    settings->set_value(QStringLiteral("screenshot_save_enabled"), false);
+    settings->set_value(QStringLiteral("screenshot_pin_save_enabled"), false);
     EXPECT_TRUE(wait_for_clipboard_writes(5.0));
 }
 

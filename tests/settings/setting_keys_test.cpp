@@ -222,7 +222,8 @@ TEST_F(FreshStore, DefaultsKeepTheirExactValueAndKind)
         {"clipboard_hotkey_3", QVariant(QString("win+v"))},
         {"custom_llm_temperature", QVariant(QString())},
         {"autostart_enabled", QVariant(true)},
-        {"screenshot_save_path", QVariant(QDir::toNativeSeparators(QDir::homePath() + "/Pictures/velqa_photos"))},
+        // A sandboxed run saves inside its sandbox, never into the user's pictures.
+        {"screenshot_save_path", QVariant(QDir::toNativeSeparators(sandbox.path() + "/Pictures/velqa_photos"))},
         {"log_dir", QVariant(QDir::toNativeSeparators(default_log_dir()))},
     };
     for (const auto& [key, expected] : cases) {

@@ -1,0 +1,97 @@
+#include "screenshot/lock_ratio_logic.h"
+
+#include "canvas/selection_item.h"
+#include "canvas/selection_model.h"
+#include "core/logger.h"
+
+#include <cmath>
+
+namespace velqa {
+
+namespace {
+
+const char* const TAG = "LockRatio";
+
+// Half away from zero.
+double round_away(double value)
+{
+    return std::round(value);
+}
+
+} // namespace
+
+LockRatioLogic::LockRatioLogic(SelectionItem* item) : item_(item)
+{
+    install_hook();
+}
+
+void LockRatioLogic::install_hook()
+{
+    if (!item_)
+        return;
+    item_->set_resize_hook(
+        [this](const QRectF& proposed, const QRectF&, int handle) { return constrain(proposed, handle); });
+    installed_ = true;
+}
+
+void LockRatioLogic::uninstall()
+{
+    if (!installed_)
+        return;
+    if (item_)
+        item_->set_resize_hook({});
+    installed_ = false;
+}
+
+void LockRatioLogic::set_enabled(bool on, std::optional<QRectF> selection)
+{
+    enabled_ = on;
+    if (on && selection && selection->height() > 0) {
+        ratio_ = selection->width() / selection->height();
+        log_debug({"锁定纵横比: ON  ratio={ratio:.4f}", {{"ratio", *ratio_}}}, TAG);
+        return;
+    }
+    ratio_.reset();
+    if (!on)
+        log_debug("锁定纵横比: OFF", TAG);
+}
+
+QRectF LockRatioLogic::constrain(const QRectF& proposed, int handle) const
+{
+    if (!enabled_ || !ratio_ || !(*ratio_ > 0))
+        return proposed;
+    const double ratio = *ratio_;
+    double x = proposed.x(), y = proposed.y(), w = proposed.width(), h = proposed.height();
+    switch (handle) {
+    case SelectionHandle::TopLeft:
+    case SelectionHandle::TopRight: {
+        const double derived = round_away(w / ratio);
+        y = y + h - derived;
+        h = derived;
+        break;
+    }
+    case SelectionHandle::BottomLeft:
+    case SelectionHandle::BottomRight:
+        h = round_away(w / ratio);
+        break;
+    case SelectionHandle::Top:
+    case SelectionHandle::Bottom: {
+        const double derived = round_away(ratio * h);
+        x = round_away(x + w * 0.5 - derived * 0.5);
+        w = derived;
+        break;
+    }
+    case SelectionHandle::Left:
+    case SelectionHandle::Right: {
+        const double derived = round_away(w / ratio);
+        y = round_away(y + h * 0.5 - derived * 0.5);
+        h = derived;
+        break;
+    }
+    default:
+        break;
+    }
+    return QRectF(x, y, w, h);
+}
+
+} // namespace velqa

@@ -1,0 +1,25 @@
+#pragma once
+// The quick save of a finished capture: written at once on the calling thread into the save
+// folder, under a new name by the screenshot rule, in the configured format; the user is told
+// with a toast, or a "Save Failed" message when nothing was written. The editor and the captures
+// that skip it share it. GUI thread.
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+namespace velqa {
+
+class ToolSettingsManager;
+
+struct QuickSaveResult {
+    bool written = false;
+    QString path; // the reserved file, empty when none could be reserved
+};
+
+QuickSaveResult quick_save_image(const QImage& image, ToolSettingsManager& settings);
+// The toast on success; on failure the message over parent (may be null).
+void report_quick_save(const QuickSaveResult& result, QWidget* parent);
+
+} // namespace velqa

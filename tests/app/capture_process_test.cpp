@@ -1,0 +1,188 @@
+// The captures of the program as a user starts them on the test desktop: a one-shot quick save
+// of the screen under the pointer, and the resident instance opened by the tray icon's click,
+// where a second hotkey press while the editor is open opens no second editor.
+#include "tests/app/program_run.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wait_until.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velqa {
+namespace {
+
+using test::ProgramRun;
+using test::wait_until;
+
+QString run_tool(const QString& tool, const QStringList& args)
+{
+    QProcess process;
+    process.start(tool, args);
+    if (!process.waitForFinished(15000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QImage run_tool_image(const QString& tool, const QStringList& args)
+{
+    QProcess process;
+    process.start(tool, args);
+    if (!process.waitForFinished(15000))
+        return {};
+    return QImage::fromData(process.readAllStandardOutput(), "PNG");
+}
+
+// How many pixels differ in colour (every one when the sizes differ).
+int differing_pixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += qRed(a.pixel(x, y)) != qRed(b.pixel(x, y)) || qGreen(a.pixel(x, y)) != qGreen(b.pixel(x, y)) ||
+                     qBlue(a.pixel(x, y)) != qBlue(b.pixel(x, y));
+    return count;
+}
+
+QPoint pointer_position()
+{
+    const QString shell = run_tool(QStringLiteral("xdotool"), {"getmouselocation", "--shell"});
+    static const QRegularExpression x(QStringLiteral("X=(-?\\d+)")), y(QStringLiteral("Y=(-?\\d+)"));
+    return QPoint(x.match(shell).captured(1).toInt(), y.match(shell).captured(1).toInt());
+}
+
+// The monitors as RandR lists them ("0: +*DUMMY0 1920/508x1080/286+0+0  DUMMY0").
+QList<QRect> monitors()
+{
+    QList<QRect> out;
+    static const QRegularExpression row(QStringLiteral("(\\d+)/\\d+x(\\d+)/\\d+\\+(-?\\d+)\\+(-?\\d+)"));
+    for (auto it = row.globalMatch(run_tool(QStringLiteral("xrandr"), {"--listmonitors"})); it.hasNext();) {
+        const auto m = it.next();
+        out << QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    return out;
+}
+
+struct WindowInfo {
+    QString id;
+    QRect geometry;
+};
+
+// The mapped windows of a process, with their places on the desktop.
+QList<WindowInfo> visible_windows(qint64 pid)
+{
+    QList<WindowInfo> out;
+    const QStringList ids =
+        run_tool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid", QString::number(pid)})
+            .split('\n', Qt::SkipEmptyParts);
+    static const QRegularExpression position(QStringLiteral("Position: (-?\\d+),(-?\\d+)")),
+        size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
+    for (const QString& id : ids) {
+        const QString text = run_tool(QStringLiteral("xdotool"), {"getwindowgeometry", id});
+        const auto p = position.match(text), s = size.match(text);
+        if (p.hasMatch() && s.hasMatch())
+            out << WindowInfo{
+                id, QRect(p.captured(1).toInt(), p.captured(2).toInt(), s.captured(1).toInt(), s.captured(2).toInt())};
+    }
+    return out;
+}
+
+class CaptureProcess : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        QSettings stored(settings_file(), QSettings::IniFormat);
+        stored.setValue(QStringLiteral("app/log_level"), QStringLiteral("DEBUG"));
+        stored.setValue(QStringLiteral("app/capture_include_cursor"), false);
+        stored.setValue(QStringLiteral("app/screenshot_save_enabled"), false);
+    }
+    QString log_text() const { return test::sandbox_log_text(sandbox.path()); }
+    QString settings_file() const { return sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"); }
+    test::Sandbox sandbox;
+};
+
+TEST_F(CaptureProcess, OneShotQuickSaveOfTheFullScreenWritesTheScreenUnderThePointer)
+{
+    const QString folder = sandbox.path() + QStringLiteral("/shots");
+    ProgramRun run({"--capture=quick_save", "--full", "--save", folder});
+    ASSERT_EQ(run.finish(), 0) << run.process.readAll().toStdString();
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << log_text().toStdString();
+    const QImage saved(QDir(folder).filePath(files[0]));
+
+    QRect screen;
+    for (const QRect& monitor : monitors())
+        if (monitor.contains(pointer_position()))
+            screen = monitor;
+    ASSERT_FALSE(screen.isEmpty());
+    ASSERT_EQ(saved.size(), screen.size());
+    // The "Saved" toast closes with the program; a compositor may still be fading it out.
+    const QString crop =
+        QStringLiteral("%1x%2+%3+%4").arg(screen.width()).arg(screen.height()).arg(screen.x()).arg(screen.y());
+    QImage grabbed;
+    int differing = -1;
+    const bool same = wait_until(
+        [&] {
+            grabbed = run_tool_image(QStringLiteral("import"), {"-window", "root", "-crop", crop, "+repage", "png:-"});
+            differing = differing_pixels(saved, grabbed);
+            return differing == 0;
+        },
+        10000);
+    EXPECT_TRUE(same) << "the file is the desktop's own pixels; " << differing << " differ";
+}
+
+TEST_F(CaptureProcess, TrayClickOpensTheEditorAndASecondHotkeyPressOpensNoOther)
+{
+    ProgramRun resident({});
+    ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Start-up preload finished")); }, 20000))
+        << resident.process.readAll().toStdString();
+    const qint64 pid = resident.process.processId();
+    QRect desktop;
+    for (const QRect& monitor : monitors())
+        desktop = desktop.united(monitor);
+    const auto editors = [&] {
+        int count = 0;
+        for (const WindowInfo& window : visible_windows(pid))
+            count += window.geometry == desktop;
+        return count;
+    };
+    // The tray icon is the one small window the resident shows.
+    WindowInfo icon;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            for (const WindowInfo& window : visible_windows(pid))
+                if (window.geometry.width() <= 64 && window.geometry.height() <= 64)
+                    icon = window;
+            return !icon.id.isEmpty();
+        },
+        15000));
+    run_tool(QStringLiteral("xdotool"), {"mousemove", "--window", icon.id, "4", "4", "click", "1"});
+    ASSERT_TRUE(wait_until([&] { return editors() == 1; }, 15000)) << log_text().toStdString();
+
+    run_tool(QStringLiteral("xdotool"), {"key", "ctrl+1"});
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return log_text().contains(
+                QStringLiteral("The screenshot window already exists, repeated trigger ignored"));
+        },
+        15000))
+        << log_text().toStdString();
+    EXPECT_EQ(editors(), 1);
+
+    run_tool(QStringLiteral("xdotool"), {"key", "Escape"});
+    EXPECT_TRUE(wait_until([&] { return editors() == 0; }, 15000));
+    EXPECT_EQ(log_text().count(QStringLiteral("Screenshot session resources released")), 1);
+    EXPECT_EQ(resident.process.state(), QProcess::Running);
+}
+
+} // namespace
+} // namespace velqa

@@ -1,0 +1,65 @@
+#pragma once
+// The program as a user starts it, for the process tests: one run in the current sandbox with an
+// English system (so the log lines are the English entries), killed when the test leaves it
+// running, and the sandbox's day log read back.
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace velqa::test {
+
+inline QString program()
+{
+    return binary_dir() + QStringLiteral("/velqa");
+}
+
+inline QString read_text(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The newest day log of the sandbox at sandbox_path.
+inline QString sandbox_log_text(const QString& sandbox_path)
+{
+    const QDir logs(sandbox_path + QStringLiteral("/local/Velqa/Logs"));
+    const QStringList days = logs.entryList({QStringLiteral("runtime_cpp_*.log")}, QDir::Files, QDir::Name);
+    return days.isEmpty() ? QString() : read_text(logs.filePath(days.last()));
+}
+
+struct ProgramRun {
+    explicit ProgramRun(const QStringList& args)
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        environment.remove(QStringLiteral("LANGUAGE"));
+        process.setProcessEnvironment(environment);
+        process.start(program(), args);
+        process.waitForStarted(5000);
+    }
+    ~ProgramRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+    int finish(int limit_ms = 20000)
+    {
+        if (!process.waitForFinished(limit_ms))
+            return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    QProcess process;
+};
+
+} // namespace velqa::test
