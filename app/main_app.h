@@ -107,7 +107,10 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void show_screenshot_window(const QImage& image, const QRectF& geometry,
                                 const std::shared_ptr<SystemCursor>& cursor);
     void on_session_ended();
-    void pin_image(const QImage& image);
+    // Pins: the editor's and the requests' pins, the clipboard image, the tray's pins submenu.
+    void install_pin_wiring();
+    void pin_files(const QStringList& paths);
+    void pin_clipboard_image();
     void update_notification_identity();
 
     // Global hotkeys and the game-mode pause.

@@ -33,12 +33,17 @@ void set_pin_receiver(PinReceiver receiver)
     pin_receiver() = std::move(receiver);
 }
 
+bool hand_over_pin(const PinHandOver& pin)
+{
+    if (!pin_receiver() || pin.image.isNull())
+        return false;
+    pin_receiver()(pin);
+    return true;
+}
+
 bool hand_over_pin(const QImage& image, QPoint position)
 {
-    if (!pin_receiver() || image.isNull())
-        return false;
-    pin_receiver()(image, position);
-    return true;
+    return hand_over_pin(PinHandOver{image, position, {}, std::nullopt});
 }
 
 } // namespace velqa
