@@ -39,7 +39,7 @@ bool PinOCRManager::request_recognition(bool explicit_request)
         return false;
     if (!explicit_request && !text_enabled_)
         return false;
-    const QImage image = window_->current_image();
+    const QImage image = window_->ocr_image();
     if (image.isNull())
         return false;
     // The thread belongs to the OCR service's set of live recognitions: the exit path cancels

@@ -110,7 +110,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     indicator_timer_->setInterval(INDICATOR_MS);
     connect(indicator_timer_, &QTimer::timeout, indicator_label_, &QLabel::hide);
 
-    apply_geometry(initial_geometry(position, image.size()));
+    setGeometry(initial_geometry(position, image.size()));
     setup_control_buttons();
 
     canvas_ = new PinCanvas(this, base_size_, image);
@@ -420,7 +420,7 @@ void PinWindow::copy_image()
 
 QImage PinWindow::ocr_image() const
 {
-    return base_pixmap_.toImage();
+    return base_pixmap_.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 void PinWindow::copy_all_text()
@@ -462,12 +462,6 @@ QRect PinWindow::initial_geometry(QPoint position, QSize image)
         initial_pin_geometry(position, image, screen_rect, setting(QStringLiteral("pin_auto_shrink")).toBool());
     zoom_scale_ = first.zoom;
     return first.rect;
-}
-
-void PinWindow::apply_geometry(const QRect& rect)
-{
-    requested_geometry_ = rect;
-    setGeometry(rect);
 }
 
 void PinWindow::apply_wheel_action(const QString& action, int direction)
@@ -513,7 +507,7 @@ void PinWindow::zoom_to(double scale, double fx, double fy, std::optional<QPoint
     const QPointF point =
         anchor.value_or(QPointF(current.left() + current.width() * fx, current.top() + current.height() * fy));
     zoom_scale_ = m;
-    apply_geometry(zoomed_geometry(point, QPointF(fx, fy), size));
+    setGeometry(zoomed_geometry(point, QPointF(fx, fy), size));
     refresh_background_for_scale();
     if (canvas_)
         canvas_->invalidate();
@@ -526,7 +520,7 @@ void PinWindow::reset_size()
     if (closing_)
         return;
     zoom_scale_ = 1.0;
-    apply_geometry(QRect(geometry().topLeft(), base_size_));
+    setGeometry(QRect(geometry().topLeft(), base_size_));
     if (canvas_)
         canvas_->invalidate();
     update_view_transform();

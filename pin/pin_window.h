@@ -71,8 +71,6 @@ class PinWindow : public QWidget, public CanvasHost {
     double pin_opacity() const { return opacity_; }
     QSize base_size() const { return base_size_; }
     const QPixmap& base_pixmap() const { return base_pixmap_; }
-    // What the pin last asked for; the window manager keeps a window larger than its screen on it.
-    QRect requested_geometry() const { return requested_geometry_; }
     QString indicator_text() const;
     bool indicator_visible() const;
 
@@ -136,7 +134,6 @@ class PinWindow : public QWidget, public CanvasHost {
 
   private:
     void cleanup();
-    void apply_geometry(const QRect& rect);
     QRect initial_geometry(QPoint position, QSize image);
     void setup_control_buttons();
     void place_control_buttons();
@@ -168,7 +165,6 @@ class PinWindow : public QWidget, public CanvasHost {
     QLabel* indicator_label_ = nullptr;
     QTimer* indicator_timer_ = nullptr;
     bool square_corners_applied_ = false;
-    QRect requested_geometry_;
 
     // Border resize.
     bool resizing_ = false;

@@ -4,6 +4,7 @@
 #include "canvas/canvas_scene.h"
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
+#include "pin/pin_geometry.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
 #include "settings/tool_settings_manager.h"
@@ -84,9 +85,11 @@ TEST_F(Pins, AnOversizedImageOpensShrunkAndCentredAndOneWheelStepGoesToTheNextGr
     wheel(p, 120);
     EXPECT_EQ(p->indicator_text(), QStringLiteral("60%"));
     EXPECT_TRUE(p->indicator_visible());
-    // Top-left kept. (The window manager keeps a window taller than the screen on it, so the
-    // request is what the pin controls.)
-    EXPECT_EQ(p->requested_geometry(), QRect(190, 27, 1800, 1200));
+    // 1800 x 1200 is taller than the screen: the window manager keeps such a window on the
+    // screen, so the size is checked on the pin's own record; the kept top-left is checked below
+    // with a zoom that fits.
+    EXPECT_DOUBLE_EQ(p->zoom_scale(), 0.6);
+    EXPECT_EQ(scaled_size(p->base_size(), p->zoom_scale()), QSize(1800, 1200));
     EXPECT_TRUE(wait_until([&] { return shown_background(p) == QSize(1800, 1200); }));
     // The indicator goes after its second.
     EXPECT_TRUE(wait_until([&] { return !p->indicator_visible(); }, 5000));

@@ -1,5 +1,6 @@
 // A pin of rendered text recognises it by itself in the background, and copying all text
 // gives the recognised lines; a pin closed before the recognition ends ignores its result.
+#include "ocr/model_locations.h"
 #include "ocr/recognize_thread.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
@@ -32,6 +33,7 @@ class PinText : public ::testing::Test {
     void SetUp() override
     {
         settings_store()->set_value(QStringLiteral("ocr_enabled"), true);
+        set_models_dir_override(installed_models_dir());
         RecognizeThread::set_service({[] { return true; },
                                       [this](const QImage& image, const std::atomic<bool>* cancel) {
                                           return service->run_recognition(image, cancel);
@@ -43,6 +45,7 @@ class PinText : public ::testing::Test {
         PinManager::instance()->close_all();
         wait_for_recognition_threads(30000);
         RecognizeThread::set_service({});
+        set_models_dir_override({});
     }
 
     TestService service;
