@@ -205,22 +205,4 @@ void MainApp::capture_without_editor(const CaptureRequest& request)
     deliver_capture(image, settings_, true, pin && !copy ? QStringLiteral("pin") : QStringLiteral("capture"));
 }
 
-// Until pin windows exist, a pinned image becomes a file in the private runtime folder that
-// goes the way of every pin request.
-void MainApp::pin_image(const QImage& image)
-{
-    const QString folder = QDir(platform::runtime_dir()).filePath(QStringLiteral("pins"));
-    if (!QDir().mkpath(folder)) {
-        log_warning({"无法创建钉图文件夹: {path}", {{"path", folder}}}, TAG);
-        return;
-    }
-    const QString path = QDir(folder).filePath(
-        QStringLiteral("pin_%1.png").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"))));
-    if (!image.save(path, "PNG")) {
-        log_warning({"无法写入钉图文件: {path}", {{"path", path}}}, TAG);
-        return;
-    }
-    pin_queue_->enqueue({path});
-}
-
 } // namespace velqa

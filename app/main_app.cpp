@@ -23,6 +23,7 @@
 #include "input/shortcut_manager.h"
 #include "longshot/scroll_capture_window.h"
 #include "ocr/recognize_thread.h"
+#include "pin/pin_manager.h"
 #include "platform/elevation.h"
 #include "platform/integration.h"
 #include "screenshot/capture_hand_over.h"
@@ -200,15 +201,16 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     connect(game_mode_, &GameModeMonitor::changed, this, &MainApp::on_game_mode_changed);
 
     pin_queue_ = new PinRequestQueue(
-        [](const QStringList& batch) {
+        [this](const QStringList& batch) {
             log_info({"收到钉图请求: {count} 个文件 {files}",
                       {{"count", batch.size()}, {"files", pin_batch_summary(batch)}}},
                      "SingleInstance");
+            pin_files(batch);
         },
         300, this);
 
     set_working_set_trim_busy_check([this] { return is_capturing(); });
-    set_pin_receiver([this](const QImage& image, QPoint) { pin_image(image); });
+    install_pin_wiring();
     capture_hand_offs_ = std::make_unique<AppCaptureHandOffs>(settings_);
 
     PreloadHost& host = *this;
@@ -324,6 +326,8 @@ void MainApp::handle_request(const InstanceRequest& request)
 {
     if (const auto* files = std::get_if<QStringList>(&request.payload))
         pin_queue_->enqueue(*files);
+    if (std::holds_alternative<PinClipboardRequest>(request.payload))
+        pin_clipboard_image();
     if (const auto* capture = std::get_if<CaptureRequest>(&request.payload)) {
         if (capture->action == QLatin1String("long_screenshot") && capture->area != CaptureArea::select)
             start_long_screenshot(*capture);
@@ -371,7 +375,7 @@ void MainApp::update_hotkey(bool show_errors)
         {QStringLiteral("screenshot"), QStringLiteral("Screenshot"), [this] { take_screenshot(); }},
         {QStringLiteral("translation"), QStringLiteral("Translation"), {}},
         {QStringLiteral("clipboard"), QStringLiteral("Clipboard"), {}},
-        {QStringLiteral("pin_clipboard"), QStringLiteral("Pin Clipboard Image"), {}},
+        {QStringLiteral("pin_clipboard"), QStringLiteral("Pin Clipboard Image"), [this] { pin_clipboard_image(); }},
         {QStringLiteral("screen_annotation"), QStringLiteral("Screen Annotation"),
          [this] { toggle_screen_annotation(); }},
     };
@@ -572,6 +576,8 @@ bool MainApp::close_everything()
         screen_annotation_->stop();
     preload_->wait_for_thread(WARM_UP_THREAD_WAIT_MS);
     shortcuts_->unregister_all();
+    // Pins release their canvases and cancel their recognitions before the exit waits.
+    PinManager::instance()->close_all();
     QCoreApplication::quit();
     return true;
 }

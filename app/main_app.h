@@ -115,12 +115,16 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
                                 const std::shared_ptr<SystemCursor>& cursor, const QString& action = {});
     void on_session_ended();
     ScreenshotWindow* screenshot_window() const;
-    void pin_image(const QImage& image);
 
     // Screen annotation: the hotkey and the tray row switch it; made on the first request.
     void toggle_screen_annotation();
     void on_annotation_mode_changed(ScreenAnnotation::Mode mode);
     ScreenAnnotation* screen_annotation() const { return screen_annotation_; }
+
+    // Pins: the editor's and the requests' pins, the clipboard image, the tray's pins submenu.
+    void install_pin_wiring();
+    void pin_files(const QStringList& paths);
+    void pin_clipboard_image();
     void update_notification_identity();
 
     // Global hotkeys and the game-mode pause.

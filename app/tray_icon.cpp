@@ -1,5 +1,6 @@
 #include "app/main_app.h"
 
+#include "app/pin_wiring.h"
 #include "app/tray_menu.h"
 #include "core/global_constants.h"
 #include "core/logger.h"
@@ -55,6 +56,7 @@ TrayMenuActions tray_actions(MainApp& app)
     actions.disable_global_hotkeys = [&app](bool on) { app.set_global_hotkeys_disabled(on); };
     actions.pause_hotkeys_in_games = [&app](bool on) { app.set_pause_hotkeys_in_games(on); };
     actions.exit = [&app] { app.close_everything(); };
+    add_pin_tray_actions(actions);
     return actions;
 }
 
@@ -94,6 +96,7 @@ TrayMenuState MainApp::tray_menu_state() const
     state.annotation_active = annotation_active_;
     state.pause_hotkeys_in_games = settings_->pause_hotkeys_in_games();
     state.clipboard_enabled = settings_->clipboard_enabled();
+    add_pin_tray_state(state);
     const UIThemeTokens& tokens =
         theme_ && theme_->resolved_mode() == 2 ? UIThemeTokens::dark() : UIThemeTokens::light();
     state.style_sheet = tray_menu_style_sheet(tokens, AppearanceSettings::instance().theme_color.name(QColor::HexRgb));

@@ -14,7 +14,7 @@ namespace {
 const char* const TRAY_CONTEXT = "SystemTray";
 const QString MENU_FONT_FAMILY = QStringLiteral("\"Microsoft YaHei UI\", \"Segoe UI\", sans-serif");
 
-enum class RowKind { plain, checkable, separator };
+enum class RowKind { plain, checkable, separator, pins };
 
 // One row of the menu; the single table the builder walks.
 struct TrayRow {
@@ -44,7 +44,8 @@ const std::vector<TrayRow>& tray_rows()
         {RowKind::checkable, "Pause Hotkeys While Gaming", nullptr, nullptr, &A::pause_hotkeys_in_games,
          &S::pause_hotkeys_in_games},
         {RowKind::checkable, "Record Clipboard", nullptr, nullptr, &A::record_clipboard, &S::clipboard_enabled},
-        // The pins submenu joins here, between two separators, with the pin windows.
+        {RowKind::separator, nullptr, nullptr},
+        {RowKind::pins, nullptr, nullptr},
         {RowKind::separator, nullptr, nullptr},
         {RowKind::plain, "Settings", nullptr, &A::settings},
         {RowKind::separator, nullptr, nullptr},
@@ -59,6 +60,10 @@ void add_row(CustomTrayMenu& menu, const TrayRow& row, const TrayMenuState& stat
         menu.addSeparator();
         return;
     }
+    if (row.kind == RowKind::pins) {
+        add_pins_submenu(menu, state, actions);
+        return;
+    }
     const QString label = tr(row.label, TRAY_CONTEXT);
     QAction* action = menu.addAction(row.hotkey_function ? tray_action_text(state, label, row.hotkey_function) : label);
     if (row.kind == RowKind::checkable) {
@@ -71,7 +76,32 @@ void add_row(CustomTrayMenu& menu, const TrayRow& row, const TrayMenuState& stat
         QObject::connect(action, &QAction::triggered, action, [call = actions.*row.toggle](bool on) { call(on); });
 }
 
+void connect_call(QAction* action, const std::function<void()>& call)
+{
+    if (call)
+        QObject::connect(action, &QAction::triggered, action, [call] { call(); });
+}
+
 } // namespace
+
+void add_pins_submenu(QMenu& menu, const TrayMenuState& state, const TrayMenuActions& actions)
+{
+    auto* pins = new QMenu(tr("Current pinned windows: {count}", TRAY_CONTEXT)
+                               .replace(QStringLiteral("{count}"), QString::number(state.pin_count)),
+                           &menu);
+    pins->setStyleSheet(state.style_sheet);
+    pins->setEnabled(state.pin_count > 0);
+    connect_call(pins->addAction(tr("Move all pins to center", TRAY_CONTEXT)), actions.center_pins);
+    QAction* hide = pins->addAction(tr("Hide all pins", TRAY_CONTEXT));
+    hide->setCheckable(true);
+    hide->setChecked(state.pins_hidden);
+    if (actions.hide_pins)
+        QObject::connect(hide, &QAction::triggered, hide, [call = actions.hide_pins](bool on) { call(on); });
+    pins->addSeparator();
+    connect_call(pins->addAction(tr("Close all pins", TRAY_CONTEXT)), actions.close_pins);
+    connect_call(pins->addAction(tr("Save all pins as...", TRAY_CONTEXT)), actions.save_pins);
+    menu.addMenu(pins);
+}
 
 void CustomTrayMenu::mouseReleaseEvent(QMouseEvent* event)
 {

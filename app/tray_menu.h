@@ -32,6 +32,8 @@ struct TrayMenuState {
     bool global_hotkeys_disabled = false;
     bool pause_hotkeys_in_games = false;
     bool clipboard_enabled = true;
+    int pin_count = 0;
+    bool pins_hidden = false;
     QString style_sheet;
 };
 
@@ -48,10 +50,18 @@ struct TrayMenuActions {
     std::function<void(bool)> record_clipboard;
     std::function<void()> settings;
     std::function<void()> exit;
+    // The pins submenu.
+    std::function<void()> center_pins;
+    std::function<void(bool)> hide_pins;
+    std::function<void()> close_pins;
+    std::function<void()> save_pins;
 };
 
 // The caller owns the menu.
 CustomTrayMenu* create_tray_menu(const TrayMenuState& state, const TrayMenuActions& actions);
+
+// "Current pinned windows: {count}" with the actions on all pins; disabled without pins.
+void add_pins_submenu(QMenu& menu, const TrayMenuState& state, const TrayMenuActions& actions);
 
 // The label, and after a tab the keys of the first usable binding of the function.
 QString tray_action_text(const TrayMenuState& state, const QString& label, const QString& function);

@@ -1,6 +1,7 @@
 #include "screenshot/action_tools.h"
 
 #include "canvas/canvas_scene.h"
+#include "canvas/items/numbering.h"
 #include "canvas/selection_model.h"
 #include "canvas/tools/tool_controller.h"
 #include "core/logger.h"
@@ -148,11 +149,11 @@ void ActionTools::handle_pin(bool close)
     switch_to_cursor_tool();
     const QRectF rect = selection_rect();
     remember_region(rect);
-    const QImage background = export_.render_background(rect);
     const QPoint position(round_even(rect.x()), round_even(rect.y()));
-    // Until pin windows can re-create the annotations, the pin receives the flattened export.
-    const QImage image = has_visible_annotations(rect) ? export_.render_selection(rect) : background;
-    if (!hand_over_pin(image, position))
+    // The pin takes the plain capture and copies the annotations as items, so they stay editable.
+    const PinHandOver pin{export_.render_background(rect), position, scene_->drawing_items_in(rect),
+                          next_number_value(scene_)};
+    if (!hand_over_pin(pin))
         log_warning("钉图不可用，仅复制到剪贴板", "PinAction");
     log_debug({"位置: ({pos_x}, {pos_y})", {{"pos_x", position.x()}, {"pos_y", position.y()}}}, "PinAction");
     if (window_ && close)

@@ -39,11 +39,11 @@ void set_pin_receiver(PinReceiver receiver)
     pin_receiver() = std::move(receiver);
 }
 
-bool hand_over_pin(const QImage& image, QPoint position)
+bool hand_over_pin(const PinHandOver& pin)
 {
-    if (!pin_receiver() || image.isNull())
+    if (!pin_receiver() || pin.image.isNull())
         return false;
-    pin_receiver()(image, position);
+    pin_receiver()(pin);
     return true;
 }
 
@@ -60,6 +60,11 @@ CaptureHandOffs* capture_hand_offs()
 bool hand_off_accepted(HandOff kind)
 {
     return installed_hand_offs() && installed_hand_offs()->accepts(kind);
+}
+
+bool hand_over_pin(const QImage& image, QPoint position)
+{
+    return hand_over_pin(PinHandOver{image, position, {}, std::nullopt});
 }
 
 } // namespace velqa

@@ -51,10 +51,10 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
         if (action->isChecked())
             checked << action->text();
     }
-    EXPECT_EQ(texts,
-              (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording", "Clipboard\tCtrl+Shift+V",
-                           "Translation", "Screen Annotation\tCtrl+Shift+A", "Disable Global Hotkeys",
-                           "Pause Hotkeys While Gaming", "Record Clipboard", "Settings", "Exit"}));
+    EXPECT_EQ(texts, (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording",
+                                  "Clipboard\tCtrl+Shift+V", "Translation", "Screen Annotation\tCtrl+Shift+A",
+                                  "Disable Global Hotkeys", "Pause Hotkeys While Gaming", "Record Clipboard",
+                                  "Current pinned windows: 0", "Settings", "Exit"}));
     EXPECT_EQ(checked, (QStringList{"Screen Annotation\tCtrl+Shift+A", "Record Clipboard"}));
 }
 
@@ -87,6 +87,38 @@ TEST(TrayMenu, SwitchesPassTheirNewStateAndOnlyTheLeftButtonTriggers)
     EXPECT_EQ(exits, 0);
     click(Qt::LeftButton);
     EXPECT_EQ(exits, 1);
+}
+
+TEST(TrayMenu, ThePinsSubmenuCountsThePinsAndActsOnAllOfThem)
+{
+    TrayMenuState state = state_with({});
+    std::unique_ptr<CustomTrayMenu> empty(create_tray_menu(state, {}));
+    QMenu* none = items(*empty).at(9)->menu();
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(none->isEnabled());
+
+    state.pin_count = 3;
+    state.pins_hidden = true;
+    QStringList calls;
+    TrayMenuActions actions;
+    actions.center_pins = [&] { calls << "center"; };
+    actions.hide_pins = [&](bool on) { calls << (on ? "hide" : "show"); };
+    actions.close_pins = [&] { calls << "close"; };
+    actions.save_pins = [&] { calls << "save"; };
+    std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state, actions));
+    QMenu* pins = items(*menu).at(9)->menu();
+    ASSERT_NE(pins, nullptr);
+    EXPECT_EQ(pins->title(), QStringLiteral("Current pinned windows: 3"));
+    EXPECT_TRUE(pins->isEnabled());
+    QStringList texts;
+    for (QAction* action : items(*pins)) {
+        texts << action->text();
+        action->trigger();
+    }
+    EXPECT_EQ(texts,
+              (QStringList{"Move all pins to center", "Hide all pins", "Close all pins", "Save all pins as..."}));
+    // The hide row was ticked: triggering it unticks it and shows the pins.
+    EXPECT_EQ(calls, (QStringList{"center", "show", "close", "save"}));
 }
 
 TEST(TrayMenu, StyleSheetTakesTheThemeTokens)

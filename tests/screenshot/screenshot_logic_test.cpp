@@ -425,9 +425,9 @@ TEST_F(EditorWindow, PinHandsThePlainCaptureOverAndCopiesToo)
     select({10, 20, 30, 40});
     QImage pinned;
     QPoint where;
-    set_pin_receiver([&](const QImage& image, QPoint position) {
-        pinned = image;
-        where = position;
+    set_pin_receiver([&](const PinHandOver& pin) {
+        pinned = pin.image;
+        where = pin.position;
     });
     ASSERT_TRUE(window->actions()->run_action(QStringLiteral("pin")));
     set_pin_receiver({});

@@ -1,0 +1,106 @@
+// What the application does with pins: the editor's pins (with their annotations), the pin
+// requests of starts and of the file manager, the clipboard image, and the tray's pins submenu.
+#include "app/pin_wiring.h"
+
+#include "app/main_app.h"
+#include "app/tray_menu.h"
+#include "core/logger.h"
+#include "pin/pin_manager.h"
+#include "pin/pin_window.h"
+#include "screenshot/capture_hand_over.h"
+#include "ui/i18n.h"
+#include "ui/kit/standard_dialog.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace velqa {
+
+namespace {
+
+const char* const TAG = "PinManager";
+const char* const TRAY_CONTEXT = "SystemTray";
+
+} // namespace
+
+void save_all_pins_as(PinManager& manager)
+{
+    const QString folder =
+        get_existing_directory(nullptr, tr("Choose folder to save pinned images", TRAY_CONTEXT), QDir::homePath());
+    if (folder.isEmpty())
+        return;
+    const QString prefix = QDateTime::currentDateTime().toString(QStringLiteral("'pins_'yyyyMMdd_HHmmss"));
+    try {
+        const auto [saved, failed] = manager.save_all_to_directory(folder, prefix);
+        if (failed == 0)
+            return;
+        StandardDialog::showMessage(nullptr, tr("Save Failed", TRAY_CONTEXT),
+                                    tr("Saved {saved} pinned images, failed {failed}.", TRAY_CONTEXT)
+                                        .replace(QStringLiteral("{saved}"), QString::number(saved))
+                                        .replace(QStringLiteral("{failed}"), QString::number(failed)));
+    } catch (const std::exception& e) {
+        log_exception(e, "Save all pins", true);
+        StandardDialog::showMessage(nullptr, tr("Save Failed", TRAY_CONTEXT), QString::fromUtf8(e.what()));
+    }
+}
+
+void add_pin_tray_actions(TrayMenuActions& actions)
+{
+    PinManager* pins = PinManager::instance();
+    actions.center_pins = [pins] { pins->center_all_on_screen(); };
+    actions.hide_pins = [pins](bool on) { pins->set_all_hidden(on); };
+    actions.close_pins = [pins] { pins->close_all(); };
+    actions.save_pins = [pins] { save_all_pins_as(*pins); };
+}
+
+void add_pin_tray_state(TrayMenuState& state)
+{
+    state.pin_count = PinManager::instance()->count();
+    state.pins_hidden = PinManager::instance()->all_hidden();
+}
+
+void MainApp::install_pin_wiring()
+{
+    // The receiver makes the pin at once: the editor's items are copied before it goes.
+    set_pin_receiver([this](const PinHandOver& pin) {
+        PinManager::instance()->create_pin(pin.image, pin.position, settings_, pin.items, pin.position,
+                                           pin.next_number);
+    });
+    PinManager* pins = PinManager::instance();
+    // The tray shows the number of pins and whether they are hidden: built anew when that changes.
+    for (auto signal : {&PinManager::pin_created, &PinManager::pin_closed})
+        connect(pins, signal, this, [this] { refresh_tray(); });
+    connect(pins, &PinManager::all_hidden_changed, this, [this] { refresh_tray(); });
+    connect(pins, &PinManager::all_pins_closed, this, [this] { refresh_tray(); });
+}
+
+void MainApp::pin_files(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        PinManager::instance()->create_file_image_pin(path, settings_);
+}
+
+void MainApp::pin_clipboard_image()
+{
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull()) {
+        log_info("剪贴板中没有图片", TAG);
+        return;
+    }
+    PinManager* pins = PinManager::instance();
+    if (PinWindow* existing = pins->find_image_pin(image)) {
+        pins->point_out_pin(existing);
+        return;
+    }
+    if (!confirm_pin_size(image.size(), nullptr))
+        return;
+    pins->create_pin(image, centred_on_pointer_screen(image.size()), settings_);
+}
+
+} // namespace velqa

@@ -1,0 +1,160 @@
+// Pins under load, on the offscreen platform:
+// - a 3840 x 2160 pin zoomed by wheel steps: the GUI thread's time per step and the time until
+//   the background arrives at the shown size, beside a peer that scales smoothly on the GUI
+//   thread and the floor of a fast (unfiltered) scale; target 16 ms a step;
+// - resident memory per pin beside the image's own size (its pixels are held once per pin);
+// - 50 pins open: resident memory, and saving them all beside plain QImage::save of the same
+//   images (the floor).
+#include "canvas/canvas_scene.h"
+#include "canvas/items/background_item.h"
+#include "canvas/pin_canvas.h"
+#include "pin/pin_manager.h"
+#include "pin/pin_window.h"
+#include "platform/process_memory.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using velqa::PinManager;
+using velqa::PinWindow;
+
+QImage noise(QSize size, int seed)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    quint32 state = 2166136261u ^ static_cast<quint32>(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = qRgb(state >> 24, (state >> 16) & 0xff, (x + y) & 0xff);
+        }
+    }
+    return image;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double mib(std::uint64_t bytes)
+{
+    return bytes / 1048576.0;
+}
+
+void wheel(PinWindow* pin, int delta)
+{
+    const QPointF local(10, 10);
+    QWheelEvent event(local, pin->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pin, &event);
+}
+
+bool wait_for(const std::function<bool()>& done, int limit_ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limit_ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void zoom_figures()
+{
+    velqa::platform::release_free_heap();
+    const std::uint64_t before = velqa::platform::resident_set_bytes();
+    const QImage image = noise(QSize(3840, 2160), 1);
+    const std::uint64_t with_image = velqa::platform::resident_set_bytes();
+    PinWindow* pin = PinManager::instance()->create_pin(image, QPoint(0, 0), nullptr);
+    QApplication::processEvents();
+    velqa::platform::release_free_heap();
+    const std::uint64_t with_pin = velqa::platform::resident_set_bytes();
+
+    std::vector<double> step_ms;
+    std::vector<double> shown_ms;
+    QElapsedTimer timer;
+    for (int i = 0; i < 16; ++i) {
+        const int delta = i < 8 ? -120 : 120;
+        timer.start();
+        wheel(pin, delta);
+        step_ms.push_back(timer.nsecsElapsed() / 1e6);
+        const QSize wanted = pin->size();
+        wait_for(
+            [&] {
+                return pin->canvas()->scene()->background_item()->pixmap().size() == wanted || wanted == image.size();
+            },
+            10000);
+        shown_ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::vector<double> peer_ms;
+    std::vector<double> floor_ms;
+    for (int i = 1; i <= 8; ++i) {
+        const QSize size(3840 * (10 - i) / 10, 2160 * (10 - i) / 10);
+        timer.start();
+        const QImage smooth = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        peer_ms.push_back(timer.nsecsElapsed() / 1e6);
+        timer.start();
+        const QImage fast = image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        floor_ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double image_mib = mib(static_cast<std::uint64_t>(image.sizeInBytes()));
+    std::printf("4K wheel zoom: GUI thread per step (velqa) median %.2f ms | background at shown size %.1f ms | "
+                "smooth scale on the GUI thread (peer) %.1f ms | fast scale (floor) %.1f ms | target 16 ms\n",
+                median(step_ms), median(shown_ms), median(peer_ms), median(floor_ms));
+    std::printf("4K pin memory: image %.1f MiB (held by the caller: +%.1f MiB) | pin +%.1f MiB resident\n", image_mib,
+                mib(with_image - before), mib(with_pin - with_image));
+    pin->close_pin();
+    QApplication::processEvents();
+}
+
+void many_pins()
+{
+    velqa::platform::release_free_heap();
+    const std::uint64_t before = velqa::platform::resident_set_bytes();
+    std::vector<QImage> images;
+    for (int i = 0; i < 50; ++i) {
+        images.push_back(noise(QSize(1280, 720), i));
+        PinManager::instance()->create_pin(images.back(), QPoint(i * 10, i * 10), nullptr);
+    }
+    QApplication::processEvents();
+    const std::uint64_t opened = velqa::platform::resident_set_bytes();
+    QTemporaryDir dir;
+    QElapsedTimer timer;
+    timer.start();
+    const auto [saved, failed] = PinManager::instance()->save_all_to_directory(dir.filePath("all"), "bench");
+    const double save_ms = timer.nsecsElapsed() / 1e6;
+    QDir().mkpath(dir.filePath("floor"));
+    timer.start();
+    for (std::size_t i = 0; i < images.size(); ++i)
+        images[i].save(dir.filePath(QStringLiteral("floor/%1.png").arg(i)), "PNG");
+    const double floor_ms = timer.nsecsElapsed() / 1e6;
+    std::printf(
+        "50 pins of 1280x720 (3.5 MiB each): +%.1f MiB resident | save all (velqa) %.0f ms, %d saved, %d failed | "
+        "QImage::save of the same images (floor) %.0f ms\n",
+        mib(opened - before), save_ms, saved, failed, floor_ms);
+    PinManager::instance()->close_all();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    zoom_figures();
+    many_pins();
+    return 0;
+}

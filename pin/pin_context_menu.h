@@ -1,0 +1,37 @@
+#pragma once
+// The one context menu of a pin, built from a state record taken when it is asked for, shown at
+// the pointer and thrown away. GUI thread.
+
+#include <QPoint>
+#include <QString>
+
+class QMenu;
+
+namespace velqa {
+
+class PinWindow;
+
+struct PinMenuState {
+    bool toolbar_visible = false;
+    bool always_on_top = false;
+    bool click_through = false;
+    bool locked = false;
+    bool esc_closes = true;
+};
+
+PinMenuState pin_menu_state(const PinWindow& window);
+QString pin_menu_style_sheet();
+void apply_pin_menu_font(QMenu* menu);
+
+class PinContextMenu {
+  public:
+    explicit PinContextMenu(PinWindow* window) : window_(window) {}
+    void exec(QPoint global);
+    // The rows for a state, for the menu and its tests.
+    void add_menu_items(QMenu* menu, const PinMenuState& state) const;
+
+  private:
+    PinWindow* window_;
+};
+
+} // namespace velqa

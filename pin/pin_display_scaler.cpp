@@ -1,0 +1,71 @@
+#include "pin/pin_display_scaler.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <QThreadPool>
+
+namespace velqa {
+
+QThreadPool* pin_scaler_pool()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool(QCoreApplication::instance());
+        made->setMaxThreadCount(2);
+        made->setThreadPriority(QThread::LowPriority);
+        // Queued runs are dropped at quit; a running one holds its scaler and finishes.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, made, [made] {
+            made->clear();
+            made->waitForDone();
+        });
+        return made;
+    }();
+    return pool;
+}
+
+void PinDisplayScaler::request(const QImage& image, QSize size, QWidget* window, Callback callback)
+{
+    std::lock_guard lock(mutex_);
+    pending_ = Request{image, size, window, std::move(callback)};
+    has_pending_ = true;
+    if (worker_running_)
+        return;
+    worker_running_ = true;
+    pin_scaler_pool()->start([self = shared_from_this()] { self->run_pending(); });
+}
+
+void PinDisplayScaler::clear_pending()
+{
+    std::lock_guard lock(mutex_);
+    pending_ = Request{};
+    has_pending_ = false;
+}
+
+void PinDisplayScaler::run_pending()
+{
+    for (;;) {
+        Request job;
+        {
+            std::lock_guard lock(mutex_);
+            if (!has_pending_) {
+                worker_running_ = false;
+                return;
+            }
+            job = std::move(pending_);
+            pending_ = Request{};
+            has_pending_ = false;
+        }
+        const QImage scaled = job.image.scaled(job.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (scaled.isNull())
+            continue;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [window = job.window, callback = std::move(job.callback), scaled] {
+                if (window && callback)
+                    callback(QPixmap::fromImage(scaled));
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+} // namespace velqa

@@ -1,0 +1,292 @@
+#include "pin/pin_manager.h"
+
+#include "core/logger.h"
+#include "core/window_helpers.h"
+#include "pin/pin_window.h"
+#include "platform/window_order.h"
+#include "save/image_format.h"
+#include "save/image_writing.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/kit/standard_dialog.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QScreen>
+#include <algorithm>
+
+namespace velqa {
+
+namespace {
+
+const char* const LOG_TAG = "PinManager";
+constexpr int MIN_PIN_SIDE = 30;
+constexpr int TRIM_DELAY_MS = 1500;
+
+PinManager* manager_instance = nullptr;
+
+// Same pixels, whatever the two formats.
+bool same_pixels(const QImage& candidate, const QImage& image)
+{
+    if (candidate.size() != image.size())
+        return false;
+    if (candidate.format() == image.format())
+        return candidate == image;
+    return candidate == image.convertToFormat(candidate.format());
+}
+
+} // namespace
+
+bool is_pin_too_small(QSize size)
+{
+    return size.width() < MIN_PIN_SIDE || size.height() < MIN_PIN_SIDE;
+}
+
+bool confirm_pin_size(QSize size, QWidget* parent)
+{
+    if (!is_pin_too_small(size))
+        return true;
+    return StandardDialog::askYesNo(
+        parent, velqa::tr("Pin Too Small", "PinWindow"),
+        velqa::tr("This pin is only %1 × %2 pixels. Pin it anyway?", "PinWindow").arg(size.width()).arg(size.height()));
+}
+
+QPoint centred_on_pointer_screen(QSize size)
+{
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect avail = screen->availableGeometry();
+    return {avail.left() + std::max(0, (avail.width() - size.width()) / 2),
+            avail.top() + std::max(0, (avail.height() - size.height()) / 2)};
+}
+
+QString pin_save_file_name(const QString& prefix, int number)
+{
+    return QStringLiteral("%1_%2.png").arg(prefix).arg(number, 3, 10, QLatin1Char('0'));
+}
+
+PinManager::PinManager()
+{
+    log_info("钉图管理器已初始化", LOG_TAG);
+}
+
+PinManager* PinManager::instance()
+{
+    if (!manager_instance)
+        manager_instance = new PinManager;
+    return manager_instance;
+}
+
+QList<PinWindow*> PinManager::live_pins() const
+{
+    QList<PinWindow*> live;
+    for (const QPointer<PinWindow>& pin : pins_)
+        if (pin)
+            live.append(pin.data());
+    return live;
+}
+
+PinWindow* PinManager::create_pin(const QImage& image, QPoint position, ToolSettingsManager* settings,
+                                  const QList<QGraphicsItem*>& items, std::optional<QPoint> items_origin,
+                                  std::optional<int> next_number)
+{
+    if (all_hidden_)
+        set_all_hidden(false);
+    auto* pin = new PinWindow(image, position, settings, items, items_origin, next_number);
+    connect(pin, &PinWindow::closed, this, [this, pin] { on_pin_closed(pin); });
+    pins_.append(pin);
+    // The editor still in front stays visible until its session ends.
+    if (capture_window_)
+        platform::place_window_below(pin->winId(), capture_window_->winId());
+    else
+        pin->activateWindow();
+    emit pin_created(pin);
+    log_debug({"钉图已创建 (共 {count} 个)", {{"count", pins_.size()}}}, LOG_TAG);
+    return pin;
+}
+
+PinWindow* PinManager::create_file_image_pin(const QString& path, ToolSettingsManager* settings)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        log_error({"无法读取图片: {path}", {{"path", QDir::toNativeSeparators(path)}}}, LOG_TAG);
+        return nullptr;
+    }
+    if (PinWindow* existing = find_image_pin(image)) {
+        point_out_pin(existing);
+        return existing;
+    }
+    return create_pin(image, centred_on_pointer_screen(image.size()), settings);
+}
+
+bool PinManager::point_out_repeats() const
+{
+    ToolSettingsManager* settings = ToolSettingsManager::instance();
+    return !settings || settings->value(QStringLiteral("pin_point_out_repeats"), true).toBool();
+}
+
+PinWindow* PinManager::find_image_pin(const QImage& image) const
+{
+    if (image.isNull() || !point_out_repeats())
+        return nullptr;
+    for (PinWindow* pin : live_pins()) {
+        if (pin->is_closing() || pin->base_pixmap().size() != image.size())
+            continue;
+        if (same_pixels(pin->base_pixmap().toImage(), image))
+            return pin;
+    }
+    return nullptr;
+}
+
+bool PinManager::point_out_pin(PinWindow* pin)
+{
+    if (!pin)
+        return false;
+    if (all_hidden_)
+        set_all_hidden(false);
+    pin->raise();
+    pin->activateWindow();
+    pin->point_out();
+    log_debug("内容已在钉图中，提示已有钉图", LOG_TAG);
+    return true;
+}
+
+void PinManager::on_pin_closed(PinWindow* pin)
+{
+    const qsizetype before = pins_.size();
+    pins_.removeIf([pin](const QPointer<PinWindow>& entry) { return entry.data() == pin || !entry; });
+    if (pins_.size() == before)
+        return;
+    emit pin_closed(pin);
+    schedule_working_set_trim(TRIM_DELAY_MS);
+    log_debug({"钉图已关闭 (剩余 {count} 个)", {{"count", pins_.size()}}}, LOG_TAG);
+    if (!pins_.isEmpty())
+        return;
+    all_hidden_ = false;
+    hidden_order_.clear();
+    emit all_pins_closed();
+    log_debug("所有钉图已关闭", LOG_TAG);
+}
+
+void PinManager::close_all()
+{
+    if (pins_.isEmpty()) {
+        log_debug("没有钉图窗口需要关闭", LOG_TAG);
+        return;
+    }
+    log_debug({"开始关闭 {count} 个钉图窗口...", {{"count", pins_.size()}}}, LOG_TAG);
+    for (PinWindow* pin : live_pins()) {
+        try {
+            pin->close_pin();
+        } catch (const std::exception& e) {
+            log_error({"关闭钉图窗口失败: {e}", {{"e", QString::fromUtf8(e.what())}}}, LOG_TAG);
+        }
+    }
+    const bool left = !pins_.isEmpty();
+    pins_.clear();
+    log_debug("所有钉图窗口已关闭", LOG_TAG);
+    if (left)
+        emit all_pins_closed();
+}
+
+void PinManager::set_all_hidden(bool hide)
+{
+    if (hide == all_hidden_)
+        return;
+    const QList<PinWindow*> live = live_pins();
+    if (hide) {
+        if (pins_.isEmpty())
+            return;
+        hidden_order_.clear();
+        for (const platform::NativeWindow window : platform::window_stacking_order())
+            for (PinWindow* pin : live)
+                if (pin->winId() == window)
+                    hidden_order_.append(pin);
+        for (PinWindow* pin : live) {
+            pin->leave_annotation_mode();
+            pin->hide();
+        }
+        all_hidden_ = true;
+        log_debug({"隐藏了 {count} 个钉图窗口", {{"count", live.size()}}}, LOG_TAG);
+        emit all_hidden_changed(true);
+        return;
+    }
+    all_hidden_ = false;
+    for (PinWindow* pin : live) {
+        pin->setAttribute(Qt::WA_ShowWithoutActivating);
+        pin->show();
+        pin->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
+    PinWindow* previous = nullptr;
+    for (const QPointer<PinWindow>& pin : hidden_order_) {
+        if (!pin || pin->is_closing())
+            continue;
+        if (previous)
+            platform::place_window_below(pin->winId(), previous->winId());
+        previous = pin.data();
+    }
+    hidden_order_.clear();
+    log_debug({"显示了 {count} 个钉图窗口", {{"count", live.size()}}}, LOG_TAG);
+    emit all_hidden_changed(false);
+}
+
+void PinManager::center_all_on_screen()
+{
+    const QList<PinWindow*> live = live_pins();
+    for (PinWindow* pin : live) {
+        const QRect g = pin->geometry();
+        const QPoint center((g.left() + g.right()) / 2, (g.top() + g.bottom()) / 2);
+        const QScreen* screen = QGuiApplication::screenAt(center);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            continue;
+        const QRect avail = screen->availableGeometry();
+        pin->move(avail.left() + (avail.width() - g.width()) / 2, avail.top() + (avail.height() - g.height()) / 2);
+    }
+    log_debug({"已移动 {count} 个钉图到屏幕中心", {{"count", live.size()}}}, LOG_TAG);
+}
+
+void PinManager::refresh_all_appearance()
+{
+    for (PinWindow* pin : live_pins()) {
+        try {
+            pin->apply_settings();
+        } catch (const std::exception& e) {
+            log_error({"刷新钉图外观失败: {e}", {{"e", QString::fromUtf8(e.what())}}}, LOG_TAG);
+        }
+    }
+}
+
+std::pair<int, int> PinManager::save_all_to_directory(const QString& folder, const QString& prefix)
+{
+    QDir().mkpath(folder);
+    ToolSettingsManager* settings = ToolSettingsManager::instance();
+    const SaveOptions options = settings ? save_options_from_settings(*settings) : SaveOptions{};
+    int saved = 0;
+    int failed = 0;
+    int number = 0;
+    for (PinWindow* pin : live_pins()) {
+        const QString path = QDir(folder).filePath(pin_save_file_name(prefix, ++number));
+        bool ok = false;
+        pin->with_drawing_suspended(
+            [&] { ok = write_image_file(pin->current_image(), path, QStringLiteral("PNG"), options); });
+        if (ok) {
+            ++saved;
+            continue;
+        }
+        ++failed;
+        log_error({"保存钉图失败: {file_path}", {{"file_path", QDir::toNativeSeparators(path)}}}, LOG_TAG);
+    }
+    log_info({"批量保存钉图完成: 成功 {saved}, 失败 {failed}", {{"saved", saved}, {"failed", failed}}}, LOG_TAG);
+    return {saved, failed};
+}
+
+} // namespace velqa

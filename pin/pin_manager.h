@@ -1,0 +1,78 @@
+#pragma once
+// The process-wide owner of the pin windows: every pin is made through it, it keeps them in
+// creation order and acts on all of them at once (close, hide and show in their z-order, centre,
+// refresh, save into a folder). Before pinning, a caller can ask whether the same content is
+// already pinned and point that pin out instead. GUI thread.
+
+#include <QGraphicsItem>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+#include <utility>
+
+class QWidget;
+
+namespace velqa {
+
+class PinWindow;
+class ToolSettingsManager;
+
+// A pin smaller than 30 pixels on a side asks before it is made.
+bool is_pin_too_small(QSize size);
+bool confirm_pin_size(QSize size, QWidget* parent);
+
+// The top-left that centres an image on the available area of the screen under the pointer.
+QPoint centred_on_pointer_screen(QSize size);
+
+// "%1_%2.png" with a running number of at least three digits.
+QString pin_save_file_name(const QString& prefix, int number);
+
+class PinManager : public QObject {
+    Q_OBJECT
+
+  public:
+    static PinManager* instance();
+
+    PinWindow* create_pin(const QImage& image, QPoint position, ToolSettingsManager* settings,
+                          const QList<QGraphicsItem*>& items = {}, std::optional<QPoint> items_origin = {},
+                          std::optional<int> next_number = {});
+    // A file's image pinned at the pointer's screen; null when the file is no readable image.
+    PinWindow* create_file_image_pin(const QString& path, ToolSettingsManager* settings);
+
+    PinWindow* find_image_pin(const QImage& image) const;
+    bool point_out_pin(PinWindow* pin);
+
+    QList<PinWindow*> live_pins() const;
+    int count() const { return static_cast<int>(pins_.size()); }
+    bool all_hidden() const { return all_hidden_; }
+
+    void close_all();
+    void set_all_hidden(bool hide);
+    void center_all_on_screen();
+    void refresh_all_appearance();
+    std::pair<int, int> save_all_to_directory(const QString& folder, const QString& prefix);
+
+    void set_capture_window(QWidget* window) { capture_window_ = window; }
+    void clear_capture_window() { capture_window_ = nullptr; }
+
+  signals:
+    void pin_created(PinWindow* pin);
+    void pin_closed(PinWindow* pin);
+    void all_pins_closed();
+    void all_hidden_changed(bool hidden);
+
+  private:
+    PinManager();
+    void on_pin_closed(PinWindow* pin);
+    bool point_out_repeats() const;
+
+    QList<QPointer<PinWindow>> pins_;
+    QPointer<QWidget> capture_window_;
+    bool all_hidden_ = false;
+    QList<QPointer<PinWindow>> hidden_order_;
+};
+
+} // namespace velqa

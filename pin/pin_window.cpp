@@ -1,0 +1,1037 @@
+#include "pin/pin_window.h"
+
+#include "canvas/canvas_scene.h"
+#include "canvas/canvas_view.h"
+#include "canvas/commands/command_undo_stack.h"
+#include "canvas/items/background_item.h"
+#include "canvas/pin_canvas.h"
+#include "canvas/tools/tool_controller.h"
+#include "core/logger.h"
+#include "core/window_helpers.h"
+#include "input/inapp_binding_text.h"
+#include "input/shortcut_matching.h"
+#include "pin/pin_click_through_bar.h"
+#include "pin/pin_context_menu.h"
+#include "pin/pin_display_scaler.h"
+#include "pin/pin_geometry.h"
+#include "pin/pin_ocr_manager.h"
+#include "pin/pin_toolbar.h"
+#include "settings/appearance_settings.h"
+#include "settings/setting_keys.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/svg_icons.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/widget_helpers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace velqa {
+
+namespace {
+
+const char* const LOG_TAG = "PinWindow";
+const char* const CONTEXT = "PinWindow";
+constexpr int INDICATOR_MS = 1000;
+constexpr int WHEEL_STEP = 120;
+
+const QString INDICATOR_STYLE = QStringLiteral(".QLabel {  color: #2EC4B6;  background: rgba(0, 0, 0, 160);  "
+                                               "border-radius: 4px;  padding: 2px 6px;  font-size: 12px;  "
+                                               "font-weight: bold;}");
+
+QVariant stored_default(const QString& key)
+{
+    for (const SettingKeyRow& row : setting_key_rows())
+        if (key == QLatin1String(row.key.data(), static_cast<qsizetype>(row.key.size())))
+            return key_default_value(row);
+    return {};
+}
+
+// The key of an in-app shortcut, exactly with its modifiers.
+bool matches_inapp_key(const QKeyEvent* event, const ToolSettingsManager* settings, const QString& id)
+{
+    const QString binding = settings ? settings->inapp_shortcut(id) : QString();
+    const std::optional<InAppKeyBinding> key = parse_inapp_key(binding);
+    if (!key)
+        return false;
+    const int modifiers = static_cast<int>(
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier));
+    return key->key == event->key() && key->modifiers == modifiers;
+}
+
+QPoint rounded(QPointF point)
+{
+    return point.toPoint();
+}
+
+} // namespace
+
+PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* settings,
+                     const QList<QGraphicsItem*>& items, std::optional<QPoint> items_origin,
+                     std::optional<int> next_number)
+    : QWidget(nullptr), settings_(settings)
+{
+    click_through_opacity_ = clamp_pin_opacity(setting(QStringLiteral("pin_click_through_opacity")).toDouble());
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_MouseTracking);
+    setWindowTitle(QStringLiteral("velqa pin"));
+
+    base_size_ = image.size();
+    background_scaler_ = std::make_shared<PinDisplayScaler>();
+
+    opacity_ = clamp_pin_opacity(setting(QStringLiteral("pin_default_opacity")).toDouble());
+    if (opacity_ < 1.0)
+        setWindowOpacity(opacity_);
+
+    indicator_label_ = new QLabel(this);
+    indicator_label_->setAlignment(Qt::AlignCenter);
+    indicator_label_->setStyleSheet(INDICATOR_STYLE);
+    indicator_label_->hide();
+    indicator_timer_ = new QTimer(this);
+    indicator_timer_->setSingleShot(true);
+    indicator_timer_->setInterval(INDICATOR_MS);
+    connect(indicator_timer_, &QTimer::timeout, indicator_label_, &QLabel::hide);
+
+    setGeometry(initial_geometry(position, image.size()));
+    setup_control_buttons();
+
+    canvas_ = new PinCanvas(this, base_size_, image);
+    canvas_->drawing_changed = [this](bool drawing) {
+        drawing_active_ = drawing;
+        update_control_buttons();
+    };
+    if (BackgroundItem* background = canvas_->scene()->background_item())
+        base_pixmap_ = background->pixmap();
+    if (!items.isEmpty())
+        canvas_->inherit_items(items, items_origin.value_or(QPoint(0, 0)), next_number);
+
+    const bool cross_tool = settings_ && settings_->value(QStringLiteral("cross_tool_selection")).toBool();
+    canvas_view_ = new CanvasView(canvas_->scene(), this, false, cross_tool);
+    canvas_view_->setGeometry(0, 0, width(), height());
+    canvas_view_->setFrameShape(QFrame::NoFrame);
+    canvas_view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    canvas_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    canvas_view_->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    canvas_view_->viewport()->setAutoFillBackground(false);
+    update_view_transform();
+    canvas_view_->viewport()->installEventFilter(this);
+    canvas_view_->installEventFilter(this);
+    if (std::abs(zoom_scale_ - 1.0) > 1e-9)
+        QMetaObject::invokeMethod(this, &PinWindow::refresh_background_for_scale, Qt::QueuedConnection);
+
+    ocr_manager_ = std::make_unique<PinOCRManager>(this, settings_);
+    // The window is the timer's context: a pin gone within the delay never starts it.
+    QTimer::singleShot(300, this, [this] {
+        if (!closing_ && ocr_manager_)
+            ocr_manager_->request_recognition(false);
+    });
+
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (!closing_)
+            update();
+    });
+
+    show();
+    place_control_buttons();
+    log_info({"创建成功: {width}x{height}, 位置: ({x}, {y})",
+              {{"width", image.width()}, {"height", image.height()}, {"x", position.x()}, {"y", position.y()}}},
+             LOG_TAG);
+    if (!items.isEmpty())
+        log_debug({"继承了 {count} 个绘制项目（向量数据）", {{"count", items.size()}}}, LOG_TAG);
+}
+
+PinWindow::~PinWindow()
+{
+    if (!closing_) {
+        closing_ = true;
+        cleanup();
+    }
+    delete click_through_bar_;
+}
+
+QVariant PinWindow::setting(const QString& key) const
+{
+    if (settings_)
+        return settings_->value(key, QVariant());
+    return stored_default(key);
+}
+
+void PinWindow::apply_settings()
+{
+    if (closing_)
+        return;
+    click_through_opacity_ = clamp_pin_opacity(setting(QStringLiteral("pin_click_through_opacity")).toDouble());
+    apply_corner_preference();
+    update_control_buttons();
+}
+
+void PinWindow::apply_corner_preference()
+{
+    const bool round = settings_ && setting(QStringLiteral("pin_rounded_corners")).toBool();
+    if (round && !square_corners_applied_)
+        return;
+    if (round) {
+        set_window_rounded_corners(winId(), true);
+        square_corners_applied_ = false;
+        return;
+    }
+    set_window_rounded_corners(winId(), false);
+    square_corners_applied_ = true;
+}
+
+// ---- lifecycle ---------------------------------------------------------------------------------
+
+void PinWindow::close_pin()
+{
+    if (closing_)
+        return;
+    log_debug("开始关闭", LOG_TAG);
+    closing_ = true;
+    cleanup();
+    emit closed();
+    close();
+}
+
+void PinWindow::request_close(const QString& action)
+{
+    if (lock_blocks(action)) {
+        show_lock_hint();
+        return;
+    }
+    close_pin();
+}
+
+void PinWindow::closeEvent(QCloseEvent* event)
+{
+    if (!closing_) {
+        closing_ = true;
+        cleanup();
+        emit closed();
+    }
+    QWidget::closeEvent(event);
+}
+
+void PinWindow::cleanup()
+{
+    log_debug("清理资源...", LOG_TAG);
+    background_scaler_->clear_pending();
+    indicator_timer_->stop();
+    if (click_through_bar_) {
+        click_through_bar_->close();
+        click_through_bar_->deleteLater();
+        click_through_bar_ = nullptr;
+    }
+    if (toolbar_) {
+        toolbar_->hide_settings_panels();
+        toolbar_->close();
+        toolbar_->deleteLater();
+        toolbar_ = nullptr;
+    }
+    if (ocr_manager_)
+        ocr_manager_->shutdown();
+    if (canvas_view_) {
+        canvas_view_->viewport()->removeEventFilter(this);
+        canvas_view_->removeEventFilter(this);
+        canvas_view_->teardown();
+        canvas_view_->deleteLater();
+        canvas_view_ = nullptr;
+    }
+    if (canvas_) {
+        canvas_->teardown();
+        canvas_ = nullptr;
+    }
+    base_pixmap_ = QPixmap();
+    log_info("资源清理完成", LOG_TAG);
+}
+
+void PinWindow::point_out()
+{
+    if (attention_animation_)
+        return;
+    auto* animation = new QPropertyAnimation(this, "pos", this);
+    const QPoint start = pos();
+    animation->setDuration(200);
+    animation->setLoopCount(2);
+    animation->setStartValue(start);
+    animation->setEndValue(start);
+    for (int i = 1; i <= 11; ++i) {
+        const double a = i * 2 * M_PI / 12;
+        animation->setKeyValueAt(i / 12.0, QPoint(start.x() + static_cast<int>(std::round((std::cos(a) - 1) * 5)),
+                                                  start.y() + static_cast<int>(std::round(-5 * std::sin(a)))));
+    }
+    attention_animation_ = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PinWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    apply_corner_preference();
+    if (click_through_) {
+        set_window_click_through(winId(), true);
+        if (click_through_bar_)
+            click_through_bar_->setVisible(true);
+    }
+}
+
+void PinWindow::hideEvent(QHideEvent* event)
+{
+    if (click_through_bar_)
+        click_through_bar_->hide();
+    QWidget::hideEvent(event);
+}
+
+void PinWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (toolbar_)
+        toolbar_->request_reposition();
+    if (click_through_bar_ && click_through_bar_->isVisible())
+        click_through_bar_->reposition();
+}
+
+void PinWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (canvas_view_) {
+        canvas_view_->setGeometry(0, 0, width(), height());
+        update_view_transform();
+    }
+    place_control_buttons();
+    if (toolbar_)
+        toolbar_->request_reposition();
+    if (click_through_bar_ && click_through_bar_->isVisible())
+        click_through_bar_->reposition();
+}
+
+CanvasView* PinWindow::canvas_view() const
+{
+    return canvas_view_.data();
+}
+
+Toolbar* PinWindow::toolbar()
+{
+    return toolbar_;
+}
+
+bool PinWindow::toolbar_visible() const
+{
+    return toolbar_ && toolbar_->isVisible();
+}
+
+void PinWindow::show_toolbar()
+{
+    if (closing_ || click_through_)
+        return;
+    if (!toolbar_)
+        toolbar_ = new PinToolbar(this);
+    toolbar_->setVisible(true);
+}
+
+void PinWindow::hide_toolbar()
+{
+    if (!toolbar_)
+        return;
+    toolbar_->hide_settings_panels();
+    toolbar_->hide();
+    // Releases the pressed tool button and tells the canvas to return to the cursor.
+    toolbar_->set_current_tool(QStringLiteral("cursor"), false);
+}
+
+void PinWindow::toggle_toolbar()
+{
+    if (toolbar_visible())
+        hide_toolbar();
+    else
+        show_toolbar();
+}
+
+// ---- output ------------------------------------------------------------------------------------
+
+void PinWindow::with_drawing_suspended(const std::function<void()>& work)
+{
+    if (!canvas_ || !canvas_->drawing_active() || !canvas_->tool_controller()) {
+        work();
+        return;
+    }
+    const QString tool = canvas_->tool_controller()->current_tool_id();
+    canvas_->end_drawing();
+    struct Restore {
+        PinCanvas* canvas;
+        QString tool;
+        ~Restore()
+        {
+            if (canvas)
+                canvas->activate_tool(tool);
+        }
+    } restore{canvas_, tool};
+    work();
+}
+
+QImage PinWindow::current_image() const
+{
+    const double dpr = devicePixelRatioF();
+    if (!canvas_) {
+        QImage image(qRound(width() * dpr), qRound(height() * dpr), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(dpr);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QRect(QPoint(0, 0), size()), base_pixmap_);
+        return image;
+    }
+    BackgroundItem* background = canvas_->scene() ? canvas_->scene()->background_item() : nullptr;
+    if (!background)
+        return canvas_->render(base_size_, dpr);
+    // The full-resolution image for the export, the shown pixmap back afterwards.
+    const QPixmap shown = background->pixmap();
+    const QTransform shown_transform = background->transform();
+    background->set_display_pixmap(base_pixmap_, QTransform());
+    QImage image = canvas_->render(base_size_, dpr);
+    background->set_display_pixmap(shown, shown_transform);
+    return image;
+}
+
+void PinWindow::copy_image()
+{
+    with_drawing_suspended([this] {
+        const QImage image = current_image();
+        QGuiApplication::clipboard()->setImage(image);
+    });
+}
+
+QImage PinWindow::ocr_image() const
+{
+    return base_pixmap_.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void PinWindow::copy_all_text()
+{
+    if (closing_ || !ocr_manager_)
+        return;
+    QPointer<PinWindow> self(this);
+    const auto copy_text = [self](bool ok, const QString& text) {
+        if (!self || self->closing_)
+            return;
+        if (!ok || text.isEmpty()) {
+            self->show_indicator(velqa::tr("No text was recognized", CONTEXT), INDICATOR_MS);
+            return;
+        }
+        QGuiApplication::clipboard()->setText(text);
+        // The length only: what a user copies stays out of the log.
+        log_info({"已复制钉图文字: {count} 字符", {{"count", text.size()}}}, LOG_TAG);
+        self->show_indicator(velqa::tr("Text copied", CONTEXT), INDICATOR_MS);
+    };
+    if (ocr_manager_->has_text()) {
+        copy_text(true, ocr_manager_->text());
+        return;
+    }
+    if (!ocr_manager_->request_text(copy_text))
+        show_indicator(velqa::tr("OCR recognition could not be started", CONTEXT), INDICATOR_MS);
+}
+
+// ---- geometry ----------------------------------------------------------------------------------
+
+QRect PinWindow::initial_geometry(QPoint position, QSize image)
+{
+    const QScreen* screen = QGuiApplication::screenAt(position);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    std::optional<QRect> screen_rect;
+    if (screen)
+        screen_rect = screen->geometry();
+    const InitialPinGeometry first =
+        initial_pin_geometry(position, image, screen_rect, setting(QStringLiteral("pin_auto_shrink")).toBool());
+    zoom_scale_ = first.zoom;
+    return first.rect;
+}
+
+void PinWindow::apply_wheel_action(const QString& action, int direction)
+{
+    if (closing_)
+        return;
+    if (action == QLatin1String("opacity")) {
+        set_window_opacity_value(
+            stepped_opacity(opacity_, setting(QStringLiteral("pin_opacity_step")).toInt(), direction));
+        show_indicator(QStringLiteral("α %1%").arg(round_half_even(opacity_ * 100)), INDICATOR_MS);
+        return;
+    }
+    const bool fine = action == QLatin1String("fine_zoom");
+    if (!fine && action != QLatin1String("zoom"))
+        return;
+    if (lock_blocks(QStringLiteral("move"))) {
+        show_lock_hint();
+        return;
+    }
+    const double step =
+        setting(fine ? QStringLiteral("pin_fine_zoom_step") : QStringLiteral("pin_zoom_step")).toDouble() / 100.0;
+    if (!(step > 0))
+        return;
+    const double target = next_zoom_step(zoom_scale_, step, direction);
+    QPointF fractions;
+    if (const std::optional<QPointF> anchor = parse_zoom_anchor(setting(QStringLiteral("pin_zoom_anchor")).toString()))
+        fractions = *anchor;
+    else {
+        const QPoint local = mapFromGlobal(QCursor::pos());
+        fractions = QPointF(std::clamp(local.x() / double(std::max(width(), 1)), 0.0, 1.0),
+                            std::clamp(local.y() / double(std::max(height(), 1)), 0.0, 1.0));
+    }
+    zoom_to(target, fractions.x(), fractions.y());
+}
+
+void PinWindow::zoom_to(double scale, double fx, double fy, std::optional<QPointF> anchor)
+{
+    if (closing_)
+        return;
+    const double m = clamp_pin_zoom(scale, base_size_);
+    const QSize size = scaled_size(base_size_, m);
+    const QRect current = geometry();
+    const QPointF point =
+        anchor.value_or(QPointF(current.left() + current.width() * fx, current.top() + current.height() * fy));
+    zoom_scale_ = m;
+    setGeometry(zoomed_geometry(point, QPointF(fx, fy), size));
+    refresh_background_for_scale();
+    if (canvas_)
+        canvas_->invalidate();
+    update();
+    show_zoom_indicator();
+}
+
+void PinWindow::reset_size()
+{
+    if (closing_)
+        return;
+    zoom_scale_ = 1.0;
+    setGeometry(QRect(geometry().topLeft(), base_size_));
+    if (canvas_)
+        canvas_->invalidate();
+    update_view_transform();
+    refresh_background_for_scale();
+    update();
+    show_zoom_indicator();
+}
+
+void PinWindow::update_view_transform()
+{
+    if (!canvas_view_ || !canvas_ || !canvas_->scene())
+        return;
+    const QRectF scene_rect = canvas_->scene()->sceneRect();
+    if (scene_rect.width() <= 0 || scene_rect.height() <= 0)
+        return;
+    display_scale_x_ = width() / scene_rect.width();
+    display_scale_y_ = height() / scene_rect.height();
+    canvas_view_->resetTransform();
+    canvas_view_->scale(display_scale_x_, display_scale_y_);
+    canvas_view_->setSceneRect(scene_rect);
+    canvas_view_->centerOn(scene_rect.center());
+}
+
+void PinWindow::refresh_background_for_scale()
+{
+    if (closing_ || !canvas_ || !canvas_->scene())
+        return;
+    BackgroundItem* background = canvas_->scene()->background_item();
+    if (!background || display_scale_x_ <= 0 || display_scale_y_ <= 0 || base_pixmap_.isNull())
+        return;
+    const QSize target(scaled_side(base_size_.width(), display_scale_x_),
+                       scaled_side(base_size_.height(), display_scale_y_));
+    if (background_size_valid_ && target == background_size_)
+        return;
+    background_size_valid_ = true;
+    background_size_ = target;
+    const quint64 generation = ++background_generation_;
+    const QTransform transform = QTransform::fromScale(base_size_.width() / double(target.width()),
+                                                       base_size_.height() / double(target.height()));
+    if (base_pixmap_.size() == target) {
+        background->set_display_pixmap(base_pixmap_, QTransform());
+        return;
+    }
+    QPointer<PinWindow> self(this);
+    background_scaler_->request(
+        base_pixmap_.toImage(), target, this, [self, generation, transform](const QPixmap& scaled) {
+            if (!self || self->closing_ || self->background_generation_ != generation || !self->canvas_)
+                return;
+            if (BackgroundItem* item = self->canvas_->scene()->background_item())
+                item->set_display_pixmap(scaled, transform);
+        });
+}
+
+void PinWindow::set_window_opacity_value(double value)
+{
+    opacity_ = clamp_pin_opacity(value);
+    setWindowOpacity(opacity_);
+}
+
+void PinWindow::show_indicator(const QString& text, int ms)
+{
+    indicator_label_->setText(text);
+    indicator_label_->adjustSize();
+    indicator_label_->move(8, 8);
+    indicator_label_->raise();
+    indicator_label_->show();
+    indicator_timer_->start(ms);
+}
+
+void PinWindow::show_zoom_indicator()
+{
+    show_indicator(QStringLiteral("%1%").arg(round_half_even(zoom_scale_ * 100)), INDICATOR_MS);
+}
+
+QString PinWindow::indicator_text() const
+{
+    return indicator_label_->text();
+}
+
+bool PinWindow::indicator_visible() const
+{
+    return indicator_label_->isVisible();
+}
+
+// ---- modes -------------------------------------------------------------------------------------
+
+bool PinWindow::lock_blocks(const QString& action) const
+{
+    return locked_ && setting(QStringLiteral("pin_lock_block_") + action).toBool();
+}
+
+void PinWindow::show_lock_hint()
+{
+    if (setting(QStringLiteral("pin_lock_hint")).toBool())
+        show_indicator(velqa::tr("Locked, right-click to unlock", CONTEXT), INDICATOR_MS);
+}
+
+void PinWindow::set_locked(bool on)
+{
+    if (closing_ || locked_ == on)
+        return;
+    locked_ = on;
+    end_drag();
+    resizing_ = false;
+    if (setting(QStringLiteral("pin_lock_hint")).toBool())
+        show_indicator(on ? velqa::tr("Locked, right-click to unlock", CONTEXT) : velqa::tr("Unlocked", CONTEXT),
+                       INDICATOR_MS);
+}
+
+void PinWindow::set_click_through(bool on)
+{
+    if (closing_ || click_through_ == on)
+        return;
+    click_through_ = on;
+    end_drag();
+    if (on) {
+        hide_toolbar();
+        opacity_before_click_through_ = opacity_;
+        set_window_opacity_value(std::min(opacity_, click_through_opacity_));
+        if (!click_through_bar_)
+            click_through_bar_ = new PinClickThroughBar(this);
+        click_through_bar_->set_opacity(opacity_);
+        click_through_bar_->setVisible(true);
+    } else {
+        if (click_through_bar_)
+            click_through_bar_->hide();
+        if (opacity_before_click_through_)
+            set_window_opacity_value(*opacity_before_click_through_);
+        opacity_before_click_through_.reset();
+    }
+    set_window_click_through(winId(), on);
+    update_control_buttons();
+    show_indicator(on ? velqa::tr("Click-through on", CONTEXT) : velqa::tr("Click-through off", CONTEXT), INDICATOR_MS);
+}
+
+void PinWindow::set_click_through_opacity(double value)
+{
+    if (!click_through_)
+        return;
+    click_through_opacity_ = clamp_pin_opacity(value);
+    set_window_opacity_value(click_through_opacity_);
+}
+
+void PinWindow::leave_annotation_mode()
+{
+    if (canvas_ && canvas_->drawing_active())
+        canvas_->end_drawing();
+    if (toolbar_ && !toolbar_->current_tool().isEmpty())
+        toolbar_->set_current_tool(QStringLiteral("cursor"), false);
+}
+
+// ---- control buttons ---------------------------------------------------------------------------
+
+void PinWindow::setup_control_buttons()
+{
+    close_button_ = new QPushButton(this);
+    close_button_->setFixedSize(24, 24);
+    close_button_->setIconSize(QSize(24, 24));
+    close_button_->setIcon(load_svg_icon(resource_path(QStringLiteral("svg/关闭.svg"))));
+    close_button_->setToolTip(velqa::tr("Close (ESC)", CONTEXT));
+    close_button_->setCursor(Qt::PointingHandCursor);
+    close_button_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: transparent; border: 2px solid transparent; border-radius: 14px; padding: 0px; }"
+        "QPushButton:hover { background: rgba(231, 76, 60, 40); border-color: rgba(231, 76, 60, 120); }"
+        "QPushButton:pressed { background: rgba(231, 76, 60, 80); border-color: rgba(231, 76, 60, 180); }"));
+    close_button_->hide();
+    connect(close_button_, &QPushButton::clicked, this, [this] { request_close(QStringLiteral("click_close")); });
+}
+
+void PinWindow::place_control_buttons()
+{
+    if (close_button_)
+        close_button_->move(width() - 29, 5);
+}
+
+void PinWindow::update_control_buttons()
+{
+    if (!close_button_ || closing_)
+        return;
+    const bool wanted = settings_ && setting(QStringLiteral("pin_hover_buttons")).toBool() && !click_through_ &&
+                        pointer_over_ && !drawing_active_;
+    if (close_button_->isVisible() != wanted)
+        close_button_->setVisible(wanted);
+    if (wanted)
+        close_button_->raise();
+}
+
+void PinWindow::enterEvent(QEnterEvent* event)
+{
+    pointer_over_ = true;
+    update_control_buttons();
+    QWidget::enterEvent(event);
+}
+
+void PinWindow::leaveEvent(QEvent* event)
+{
+    const QWidget* under = QApplication::widgetAt(QCursor::pos());
+    pointer_over_ = under && under->window() == this;
+    update_control_buttons();
+    QWidget::leaveEvent(event);
+}
+
+// ---- input -------------------------------------------------------------------------------------
+
+std::optional<QString> PinWindow::wheel_action_for(QInputEvent* event) const
+{
+    for (const char* id : {"zoom", "fine_zoom", "opacity"}) {
+        const QString action = QString::fromLatin1(id);
+        if (mouse_binding_matches(ToolSettingsManager::mouse_pin_binding(settings_, action), event,
+                                  QStringLiteral("wheel")))
+            return action;
+    }
+    return std::nullopt;
+}
+
+void PinWindow::wheelEvent(QWheelEvent* event)
+{
+    const QPoint angle = event->angleDelta();
+    const int delta = angle.y() != 0 ? angle.y() : angle.x();
+    const std::optional<QString> action = delta != 0 ? wheel_action_for(event) : std::nullopt;
+    if (!action) {
+        event->ignore();
+        return;
+    }
+    apply_wheel_action(*action, delta);
+    event->accept();
+}
+
+bool PinWindow::handle_zoom_key(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text != QLatin1String("+") && text != QLatin1String("-") && text != QLatin1String("="))
+        return false;
+    if (QWidget* modal = find_app_modal_window(this); modal && modal != this)
+        return false;
+    const int modifiers = static_cast<int>(
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier));
+    std::vector<int> candidates{modifiers};
+    if (text == QLatin1String("+"))
+        candidates.push_back(modifiers & ~static_cast<int>(Qt::ShiftModifier));
+    const int direction = text == QLatin1String("-") ? -WHEEL_STEP : WHEEL_STEP;
+    for (const int candidate : candidates)
+        for (const char* id : {"zoom", "fine_zoom", "opacity"}) {
+            const QString binding = ToolSettingsManager::mouse_pin_binding(settings_, QString::fromLatin1(id));
+            if (!binding.isEmpty() && binding_modifiers(binding) == candidate) {
+                apply_wheel_action(QString::fromLatin1(id), direction);
+                return true;
+            }
+        }
+    return false;
+}
+
+bool PinWindow::handle_key(QKeyEvent* event)
+{
+    if (closing_)
+        return false;
+    if (event->key() == Qt::Key_Escape) {
+        if (drawing_active_) {
+            leave_annotation_mode();
+            return true;
+        }
+        request_close(QStringLiteral("key_close"));
+        return true;
+    }
+    if (drawing_active_)
+        return false;
+    if (event->matches(QKeySequence::Undo) && canvas_ && canvas_->undo_stack()) {
+        canvas_->undo_stack()->undo();
+        return true;
+    }
+    if (event->matches(QKeySequence::Redo) && canvas_ && canvas_->undo_stack()) {
+        canvas_->undo_stack()->redo();
+        return true;
+    }
+    if (matches_inapp_key(event, settings_, QStringLiteral("inapp_copy_pin_text"))) {
+        copy_all_text();
+        return true;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copy_image();
+        return true;
+    }
+    return handle_zoom_key(event);
+}
+
+void PinWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (handle_key(event))
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+void PinWindow::begin_drag(QPoint global)
+{
+    if (attention_animation_)
+        attention_animation_->stop();
+    dragging_ = true;
+    drag_press_global_ = global;
+    drag_start_pos_ = pos();
+    if (!lock_blocks(QStringLiteral("move")))
+        setCursor(Qt::ClosedHandCursor);
+}
+
+void PinWindow::drag_to(QPoint global)
+{
+    if (!dragging_)
+        return;
+    const QPoint d = global - drag_press_global_;
+    if (lock_blocks(QStringLiteral("move"))) {
+        if (d.manhattanLength() >= QApplication::startDragDistance()) {
+            dragging_ = false;
+            show_lock_hint();
+        }
+        return;
+    }
+    move(drag_start_pos_ + d);
+}
+
+void PinWindow::end_drag()
+{
+    if (!dragging_)
+        return;
+    dragging_ = false;
+    setCursor(Qt::ArrowCursor);
+}
+
+void PinWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || drawing_active_) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    begin_drag(rounded(event->globalPosition()));
+    event->accept();
+}
+
+void PinWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!dragging_) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    drag_to(rounded(event->globalPosition()));
+    event->accept();
+}
+
+void PinWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && dragging_) {
+        end_drag();
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        show_context_menu(rounded(event->globalPosition()));
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void PinWindow::handle_right_click(QMouseEvent* event)
+{
+    show_context_menu(rounded(event->globalPosition()));
+}
+
+void PinWindow::show_context_menu(QPoint global)
+{
+    if (closing_)
+        return;
+    QPointer<PinWindow> self(this);
+    PinContextMenu menu(this);
+    menu.exec(global);
+    if (self)
+        update_control_buttons();
+}
+
+void PinWindow::update_border_cursor(QPoint window_pos)
+{
+    const BorderEdges edges = border_edges(window_pos, size(), screen() ? screen()->logicalDotsPerInch() : 96.0);
+    QWidget* viewport = canvas_view_ ? canvas_view_->viewport() : this;
+    if (!edges.hit()) {
+        if (cursor_widget_ && !drawing_active_)
+            cursor_widget_->setCursor(Qt::ArrowCursor);
+        cursor_widget_ = nullptr;
+        return;
+    }
+    Qt::CursorShape shape = Qt::SizeHorCursor;
+    if (edges.horizontal == 0)
+        shape = Qt::SizeVerCursor;
+    else if (edges.vertical != 0)
+        shape = edges.horizontal == edges.vertical ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    viewport->setCursor(shape);
+    cursor_widget_ = viewport;
+}
+
+bool PinWindow::filter_border_resize(QEvent* event)
+{
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (resizing_) {
+        if (event->type() == QEvent::MouseMove) {
+            const BorderEdges edges{resize_edges_[0], resize_edges_[1]};
+            const QPoint point = rounded(mouse->globalPosition());
+            const double zoom =
+                border_drag_zoom(edges, resize_press_global_, point, resize_start_geometry_.size(), base_size_);
+            const double fx = edges.horizontal == -1 ? 1.0 : 0.0;
+            const double fy = edges.vertical == -1 ? 1.0 : 0.0;
+            const QPointF anchor(resize_start_geometry_.left() + resize_start_geometry_.width() * fx,
+                                 resize_start_geometry_.top() + resize_start_geometry_.height() * fy);
+            zoom_to(zoom, fx, fy, anchor);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+            resizing_ = false;
+        return true;
+    }
+    const bool can_resize = !closing_ && !dragging_ && !drawing_active_ &&
+                            setting(QStringLiteral("pin_border_resize")).toBool() &&
+                            !lock_blocks(QStringLiteral("move"));
+    if (!can_resize)
+        return false;
+    const QPoint local = mapFromGlobal(rounded(mouse->globalPosition()));
+    if (event->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
+        update_border_cursor(local);
+        return false;
+    }
+    if (event->type() != QEvent::MouseButtonPress || mouse->button() != Qt::LeftButton ||
+        mouse->modifiers() != Qt::NoModifier)
+        return false;
+    const BorderEdges edges = border_edges(local, size(), screen() ? screen()->logicalDotsPerInch() : 96.0);
+    if (!edges.hit())
+        return false;
+    resize_edges_[0] = edges.horizontal;
+    resize_edges_[1] = edges.vertical;
+    resizing_ = true;
+    resize_press_global_ = rounded(mouse->globalPosition());
+    resize_start_geometry_ = geometry();
+    return true;
+}
+
+// In viewing mode the pin itself takes the pointer: a left drag moves it, a right click opens
+// its menu, the wheel zooms and fades; in drawing mode the view's tool gets everything.
+bool PinWindow::filter_viewing_mouse(QEvent* event)
+{
+    if (drawing_active_)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint global = rounded(mouse->globalPosition());
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton) {
+            begin_drag(global);
+            return true;
+        }
+        return mouse->button() == Qt::RightButton;
+    case QEvent::MouseMove:
+        if (dragging_) {
+            drag_to(global);
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() == Qt::LeftButton && dragging_) {
+            end_drag();
+            return true;
+        }
+        if (mouse->button() == Qt::RightButton) {
+            show_context_menu(global);
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonDblClick:
+        return mouse->button() == Qt::LeftButton;
+    default:
+        return false;
+    }
+}
+
+bool PinWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (closing_ || !canvas_view_)
+        return QWidget::eventFilter(watched, event);
+    if (watched == canvas_view_.data()) {
+        if (event->type() == QEvent::KeyPress && handle_key(static_cast<QKeyEvent*>(event)))
+            return true;
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched != canvas_view_->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        if (filter_border_resize(event) || filter_viewing_mouse(event))
+            return true;
+        if (event->type() == QEvent::MouseMove && !pointer_over_) {
+            pointer_over_ = true;
+            update_control_buttons();
+        }
+        return false;
+    case QEvent::Wheel:
+        if (drawing_active_)
+            return false;
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    case QEvent::Enter:
+        pointer_over_ = true;
+        update_control_buttons();
+        return false;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+} // namespace velqa

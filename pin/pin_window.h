@@ -1,0 +1,199 @@
+#pragma once
+// A pin: a frameless always-on-top window that shows one image (a capture, a clipboard image or
+// an image file) over the desktop with its own annotation canvas. It zooms by wheel steps around
+// an anchor, fades, moves by dragging, resizes by its border keeping the aspect ratio, can be
+// locked or made click-through, and renders its image again for the size it shows, off the GUI
+// thread. Made and tracked by PinManager only. GUI thread.
+
+#include "canvas/canvas_host.h"
+
+#include <QGraphicsItem>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QInputEvent;
+class QLabel;
+class QPropertyAnimation;
+class QPushButton;
+class QTimer;
+
+namespace velqa {
+
+class CanvasView;
+class PinCanvas;
+class PinClickThroughBar;
+class PinDisplayScaler;
+class PinOCRManager;
+class PinToolbar;
+class ToolSettingsManager;
+
+class PinWindow : public QWidget, public CanvasHost {
+    Q_OBJECT
+
+  public:
+    PinWindow(const QImage& image, QPoint position, ToolSettingsManager* settings,
+              const QList<QGraphicsItem*>& items = {}, std::optional<QPoint> items_origin = {},
+              std::optional<int> next_number = {});
+    ~PinWindow() override;
+
+    // Lifecycle.
+    void close_pin();
+    void request_close(const QString& action);
+    bool is_closing() const { return closing_; }
+    QVariant setting(const QString& key) const;
+    void apply_settings();
+    void point_out();
+
+    // Output: the pin's image with its annotations, at base size and the window's pixel ratio.
+    QImage current_image() const;
+    void with_drawing_suspended(const std::function<void()>& work);
+    void copy_image();
+    // Recognised text: the image recognised, and the whole text copied (recognised first when
+    // nothing is loaded yet).
+    QImage ocr_image() const;
+    void copy_all_text();
+    PinOCRManager* ocr_manager() const { return ocr_manager_.get(); }
+
+    // Geometry.
+    void apply_wheel_action(const QString& action, int direction);
+    void zoom_to(double scale, double fx, double fy, std::optional<QPointF> anchor = {});
+    void reset_size();
+    void refresh_background_for_scale();
+    void show_indicator(const QString& text, int ms);
+    void show_zoom_indicator();
+    double zoom_scale() const { return zoom_scale_; }
+    double pin_opacity() const { return opacity_; }
+    QSize base_size() const { return base_size_; }
+    const QPixmap& base_pixmap() const { return base_pixmap_; }
+    QString indicator_text() const;
+    bool indicator_visible() const;
+
+    // Modes.
+    bool lock_blocks(const QString& action) const;
+    void show_lock_hint();
+    void set_locked(bool on);
+    void toggle_lock() { set_locked(!locked_); }
+    bool is_locked() const { return locked_; }
+    void set_click_through(bool on);
+    void toggle_click_through() { set_click_through(!click_through_); }
+    void set_click_through_opacity(double value);
+    bool is_click_through() const { return click_through_; }
+    void leave_annotation_mode();
+
+    // The window move, also used by the click-through bar's handle.
+    void begin_drag(QPoint global);
+    void drag_to(QPoint global);
+    void end_drag();
+
+    void show_context_menu(QPoint global);
+    void show_toolbar();
+    void hide_toolbar();
+    void toggle_toolbar();
+    bool toolbar_visible() const;
+    PinCanvas* canvas() const { return canvas_; }
+    CanvasView* canvas_view() const;
+    bool drawing_active() const { return drawing_active_; }
+
+    // CanvasHost: the pin's view asks its window.
+    Toolbar* toolbar() override;
+    MagnifierOverlay* magnifier() override { return nullptr; }
+    bool handles_right_click() const override { return true; }
+    void handle_right_click(QMouseEvent* event) override;
+    std::optional<bool> has_double_click_action(QMouseEvent*) override { return std::nullopt; }
+    bool handles_double_click() const override { return false; }
+    bool handle_double_click(QMouseEvent*) override { return false; }
+    bool has_default_finish() const override { return false; }
+    void finish_default(QMouseEvent*) override {}
+    QWidget* host_widget() override { return this; }
+    void update_toolbar_position() override {}
+
+  signals:
+    void closed();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent*) override {}
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+  private:
+    void cleanup();
+    QRect initial_geometry(QPoint position, QSize image);
+    void setup_control_buttons();
+    void place_control_buttons();
+    void update_control_buttons();
+    void update_view_transform();
+    void apply_corner_preference();
+    void set_window_opacity_value(double value);
+    bool handle_key(QKeyEvent* event);
+    bool handle_zoom_key(QKeyEvent* event);
+    bool filter_border_resize(QEvent* event);
+    void update_border_cursor(QPoint window_pos);
+    std::optional<QString> wheel_action_for(QInputEvent* event) const;
+    bool filter_viewing_mouse(QEvent* event);
+
+    // Creation inputs.
+    ToolSettingsManager* settings_ = nullptr;
+    QSize base_size_;
+    QPixmap base_pixmap_;
+
+    // Geometry and appearance.
+    double zoom_scale_ = 1.0;
+    double opacity_ = 1.0;
+    double display_scale_x_ = 1.0;
+    double display_scale_y_ = 1.0;
+    QSize background_size_;
+    bool background_size_valid_ = false;
+    quint64 background_generation_ = 0;
+    std::shared_ptr<PinDisplayScaler> background_scaler_;
+    QLabel* indicator_label_ = nullptr;
+    QTimer* indicator_timer_ = nullptr;
+    bool square_corners_applied_ = false;
+
+    // Border resize.
+    bool resizing_ = false;
+    int resize_edges_[2] = {0, 0};
+    QPoint resize_press_global_;
+    QRect resize_start_geometry_;
+    QPointer<QWidget> cursor_widget_;
+
+    // Parts.
+    PinCanvas* canvas_ = nullptr;
+    QPointer<CanvasView> canvas_view_;
+    QPushButton* close_button_ = nullptr;
+    PinToolbar* toolbar_ = nullptr;
+    std::unique_ptr<PinOCRManager> ocr_manager_;
+    QPointer<QPropertyAnimation> attention_animation_;
+
+    // Modes and input.
+    bool drawing_active_ = false;
+    bool locked_ = false;
+    bool click_through_ = false;
+    double click_through_opacity_ = 0.5;
+    std::optional<double> opacity_before_click_through_;
+    PinClickThroughBar* click_through_bar_ = nullptr;
+    bool pointer_over_ = false;
+    bool dragging_ = false;
+    QPoint drag_press_global_;
+    QPoint drag_start_pos_;
+
+    bool closing_ = false;
+};
+
+} // namespace velqa

@@ -1,0 +1,74 @@
+// The stacking order as the window manager keeps it: client windows are reparented into frames,
+// so only the manager can restack them among each other.
+#include "platform/window_order.h"
+
+#include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11/connection.h"
+#include "platform/linux/x11/reply.h"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+
+namespace velqa::platform {
+
+namespace {
+
+xcb_connection_t* qt_xcb()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+constexpr std::uint32_t SOURCE_PAGER = 2; // a request of the user's, not of an application's whim
+constexpr std::uint32_t STACK_BELOW = 1;
+
+} // namespace
+
+std::vector<NativeWindow> window_stacking_order()
+{
+    xcb_connection_t* conn = qt_xcb();
+    if (!conn)
+        return {};
+    const xcb_atom_t stacking = x11::intern_atom(conn, "_NET_CLIENT_LIST_STACKING", true);
+    if (stacking == XCB_ATOM_NONE)
+        return {};
+    x11::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        conn, xcb_get_property(conn, 0, x11::root_window(conn), stacking, XCB_ATOM_WINDOW, 0, 65536), nullptr));
+    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_WINDOW)
+        return {};
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    std::vector<NativeWindow> order(windows, windows + count); // bottom to top
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
+unsigned place_window_below(NativeWindow window, NativeWindow sibling)
+{
+    xcb_connection_t* conn = qt_xcb();
+    if (!conn)
+        return kErrorNotSupported;
+    if (window == 0 || sibling == 0)
+        return kErrorInvalidWindowHandle;
+    const xcb_atom_t restack = x11::intern_atom(conn, "_NET_RESTACK_WINDOW", false);
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window);
+    event.type = restack;
+    event.data.data32[0] = SOURCE_PAGER;
+    event.data.data32[1] = static_cast<xcb_window_t>(sibling);
+    event.data.data32[2] = STACK_BELOW;
+    xcb_send_event(conn, 0, x11::root_window(conn),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(conn);
+    return kErrorSuccess;
+}
+
+} // namespace velqa::platform

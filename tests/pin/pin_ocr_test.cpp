@@ -1,0 +1,93 @@
+// A pin of rendered text recognises it by itself in the background, and copying all text
+// gives the recognised lines; a pin closed before the recognition ends ignores its result.
+#include "ocr/model_locations.h"
+#include "ocr/recognize_thread.h"
+#include "pin/pin_manager.h"
+#include "pin/pin_ocr_manager.h"
+#include "pin/pin_window.h"
+#include "settings/tool_settings_manager.h"
+#include "tests/ocr/ocr_test_support.h"
+#include "tests/support/wait_until.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace velqa::test {
+namespace {
+
+// The process-wide settings store over a file of this run.
+ToolSettingsManager* settings_store()
+{
+    static QTemporaryDir dir;
+    static QSettings* store = new QSettings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    return ToolSettingsManager::instance(store);
+}
+
+class PinText : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        settings_store()->set_value(QStringLiteral("ocr_enabled"), true);
+        set_models_dir_override(installed_models_dir());
+        RecognizeThread::set_service({[] { return true; },
+                                      [this](const QImage& image, const std::atomic<bool>* cancel) {
+                                          return service->run_recognition(image, cancel);
+                                      },
+                                      {}});
+    }
+    void TearDown() override
+    {
+        PinManager::instance()->close_all();
+        wait_for_recognition_threads(30000);
+        RecognizeThread::set_service({});
+        set_models_dir_override({});
+    }
+
+    TestService service;
+};
+
+TEST_F(PinText, APinOfRenderedTextIsRecognisedByItselfAndCopiedWhole)
+{
+    const QImage page = render_page({QStringLiteral("Hello World"), QStringLiteral("今天天气很好")}, 520, 170, 40);
+    PinWindow* pin = PinManager::instance()->create_pin(page, QPoint(200, 200), settings_store());
+    ASSERT_TRUE(wait_until([&] { return pin->ocr_manager()->has_text(); }, 60000));
+    const QStringList rows = without_spaces(pin->ocr_manager()->text().split(QLatin1Char('\n')));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("HelloWorld"), QStringLiteral("今天天气很好")}));
+
+    QGuiApplication::clipboard()->clear();
+    pin->copy_all_text();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), pin->ocr_manager()->text());
+    EXPECT_EQ(pin->indicator_text(), QStringLiteral("Text copied"));
+}
+
+TEST_F(PinText, WithAutomaticRecognitionOffTheTextIsRecognisedWhenFirstAskedFor)
+{
+    settings_store()->set_value(QStringLiteral("ocr_enabled"), false);
+    const QImage page = render_page({QStringLiteral("Hello World")}, 420, 110, 40);
+    PinWindow* pin = PinManager::instance()->create_pin(page, QPoint(200, 200), settings_store());
+    EXPECT_FALSE(pin->ocr_manager()->request_recognition(false)); // the automatic start is off
+    EXPECT_FALSE(pin->ocr_manager()->is_running());
+
+    QGuiApplication::clipboard()->clear();
+    pin->copy_all_text();
+    EXPECT_TRUE(pin->ocr_manager()->is_running());
+    ASSERT_TRUE(wait_until([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 60000));
+    EXPECT_EQ(without_spaces({QGuiApplication::clipboard()->text()}), QStringList{QStringLiteral("HelloWorld")});
+}
+
+TEST_F(PinText, AClosedPinDropsItsRecognition)
+{
+    const QImage page = render_page({QStringLiteral("Hello World")}, 420, 110, 40);
+    QPointer<PinWindow> pin = PinManager::instance()->create_pin(page, QPoint(200, 200), settings_store());
+    ASSERT_TRUE(wait_until([&] { return pin->ocr_manager()->is_running(); }));
+    pin->close_pin();
+    EXPECT_TRUE(wait_until([&] { return pin.isNull() && RecognizeThread::live_threads().isEmpty(); }, 60000));
+}
+
+} // namespace
+} // namespace velqa::test
