@@ -63,8 +63,10 @@ QGraphicsTextItem* CanvasView::editing_text_item() const
 {
     if (!scene_)
         return nullptr;
+    // The scene's focus item, whether or not its window is active right now: a layer that the
+    // window manager never activates (the live-screen layer) still types into its text.
     auto* text = dynamic_cast<QGraphicsTextItem*>(scene_->focusItem());
-    if (!text || !text->hasFocus() || !(text->textInteractionFlags() & Qt::TextEditorInteraction))
+    if (!text || !(text->textInteractionFlags() & Qt::TextEditorInteraction))
         return nullptr;
     return text;
 }

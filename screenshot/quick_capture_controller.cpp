@@ -41,14 +41,6 @@ bool is_editor_action(const QString& action)
 
 } // namespace
 
-QRect virtual_desktop_geometry()
-{
-    QRect united;
-    for (const QScreen* screen : QGuiApplication::screens())
-        united = united.united(screen->geometry());
-    return united;
-}
-
 const QStringList& quick_capture_actions()
 {
     // Recognition, code scanning, translation and the recording start from the editor only

@@ -27,8 +27,6 @@ class QuickCaptureInput;
 class InputHub;
 class SystemCursor;
 
-// The united geometry of every screen; null without screens.
-QRect virtual_desktop_geometry();
 // The actions a gesture can be bound to here.
 const QStringList& quick_capture_actions();
 

@@ -16,6 +16,7 @@
 #include "screenshot/initial_selection_gate.h"
 #include "screenshot/magnifier_widget.h"
 #include "screenshot/screenshot_shortcut_handler.h"
+#include "screenshot/selection_features.h"
 #include "screenshot/selection_overlay_widget.h"
 #include "screenshot/session_companions.h"
 #include "settings/tool_settings_manager.h"
@@ -132,7 +133,11 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
     selection_overlay_->setGeometry(rect());
     selection_overlay_->raise();
     companions_ = std::make_unique<SessionCompanions>(
-        this, scene_, view_, settings_, [this] { QTimer::singleShot(0, this, &ScreenshotWindow::close_session); });
+        this, scene_, view_, settings_, [this] { QTimer::singleShot(0, this, &ScreenshotWindow::close_session); },
+        [this](SelectionInfoPanel* panel) {
+            return make_selection_features({this, panel, scene_->selection_item(), scene_->selection_model(), mask_,
+                                            &actions_->export_service(), settings_});
+        });
     if (MagnifierWidget* magnifier = companions_->magnifier())
         set_magnifier(magnifier, {[magnifier] { magnifier->cycle_color_format(); },
                                   [magnifier] { return magnifier->copy_color(); }});

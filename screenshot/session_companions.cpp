@@ -27,11 +27,12 @@ void SessionCompanions::prepare_view(CanvasView* view)
 
 SessionCompanions::SessionCompanions(QWidget* window, CanvasScene* scene, CanvasView* view,
                                      ToolSettingsManager* settings, std::function<void()> on_display_change,
-                                     SelectionFeatures features)
+                                     const FeatureFactory& make_features)
 {
     panel_ = new SelectionInfoPanel(window, view);
     controller_ = std::make_unique<SelectionInfoController>(panel_, scene->selection_model(), window,
-                                                            std::move(features), settings);
+                                                            make_features ? make_features(panel_) : SelectionFeatures{},
+                                                            settings);
     magnifier_ = new MagnifierWidget(window, scene, view, settings);
     magnifier_->move_to(QPointF(QCursor::pos()));
     display_watcher_ = std::make_unique<DisplayChangeWatcher>(std::move(on_display_change), nullptr, kDisplaySettleMs);

@@ -28,9 +28,11 @@ class SessionCompanions {
     // Before the view's smart selection is configured: its window list and element source.
     static void prepare_view(CanvasView* view);
 
-    // window: the editor (a SelectionInfoHost); on_display_change ends its session.
+    // window: the editor (a SelectionInfoHost); on_display_change ends its session;
+    // make_features (may be empty) makes the panel's toggle features over its buttons.
+    using FeatureFactory = std::function<SelectionFeatures(SelectionInfoPanel* panel)>;
     SessionCompanions(QWidget* window, CanvasScene* scene, CanvasView* view, ToolSettingsManager* settings,
-                      std::function<void()> on_display_change, SelectionFeatures features = {});
+                      std::function<void()> on_display_change, const FeatureFactory& make_features = {});
     ~SessionCompanions();
 
     MagnifierWidget* magnifier() const { return magnifier_; }

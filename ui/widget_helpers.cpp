@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -75,6 +76,14 @@ QColor contrast_text_color(const QColor& background)
 {
     const double luminance = 0.587 * background.green() + 0.299 * background.red() + 0.114 * background.blue();
     return luminance > 150.0 ? QColor(20, 20, 20) : QColor(255, 255, 255);
+}
+
+QRect virtual_desktop_geometry()
+{
+    QRect united;
+    for (const QScreen* screen : QGuiApplication::screens())
+        united = united.united(screen->geometry());
+    return united;
 }
 
 } // namespace velqa

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QRect>
 
 class QLayout;
 class QWidget;
@@ -18,5 +19,7 @@ void close_active_popups();
 // The widgets of the layout's items in order; spacers and nested layouts are skipped.
 QList<QWidget*> layout_widgets(QLayout* layout);
 QColor contrast_text_color(const QColor& background);
+// The united geometry of every screen; null without screens.
+QRect virtual_desktop_geometry();
 
 } // namespace velqa

@@ -14,6 +14,7 @@
 #include "canvas/tools/tool_controller.h"
 #include "core/window_helpers.h"
 #include "ui/color_text.h"
+#include "ui/widget_helpers.h"
 
 #include <QGraphicsTextItem>
 #include <QGuiApplication>
@@ -21,14 +22,6 @@
 #include <QScreen>
 
 namespace velqa {
-
-QRect virtual_desktop_geometry()
-{
-    QRect rect;
-    for (const QScreen* screen : QGuiApplication::screens())
-        rect = rect.united(screen->geometry());
-    return rect;
-}
 
 namespace {
 

@@ -20,9 +20,6 @@ class AnnotationBoard;
 class CursorHighlightLayer;
 class ScreenAnnotation;
 
-// The union of every screen's geometry.
-QRect virtual_desktop_geometry();
-
 class AnnotationView : public CanvasView, public CanvasHost {
     Q_OBJECT
 

@@ -18,6 +18,8 @@
 #include "screenshot/rounded_slider_popup.h"
 #include "screenshot/screenshot_shortcut_handler.h"
 #include "screenshot/screenshot_window.h"
+#include "screenshot/selection_info_panel.h"
+#include "screenshot/session_companions.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/screenshot/position_picture.h"
@@ -263,10 +265,10 @@ TEST_F(Session, RequestedActionRunsOnTheFirstConfirmationInsteadOfTheToolbar)
 TEST_F(Session, CopyPinPinsLikePin)
 {
     int pins = 0;
-    set_pin_receiver([&](const QImage& image, QPoint at) {
+    set_pin_receiver([&](const PinHandOver& pin) {
         ++pins;
-        EXPECT_EQ(image.size(), QSize(40, 30));
-        EXPECT_EQ(at, QPoint(10, 20));
+        EXPECT_EQ(pin.image.size(), QSize(40, 30));
+        EXPECT_EQ(pin.position, QPoint(10, 20));
     });
     open();
     window->set_requested_action(QStringLiteral("copy_pin"));
@@ -422,6 +424,29 @@ TEST(LockRatio, OnWithoutAHeightLocksNothingAndOffFreesTheResize)
     lock.set_enabled(true, QRectF(0, 0, 100, 100));
     lock.set_enabled(false, std::nullopt);
     EXPECT_EQ(lock.constrain(free, SelectionHandle::Right), free);
+}
+
+TEST_F(Session, TheInformationPanelsButtonsSwitchTheEditorsCornersAndBorder)
+{
+    open();
+    select({10, 20, 100, 60});
+    SelectionInfoPanel* panel = window->companions()->info_panel();
+    const auto exported = [&] { return window->actions()->export_service().render_selection({10, 20, 100, 60}); };
+    ASSERT_EQ(qAlpha(exported().pixel(0, 0)), 255);
+
+    panel->rounded_button()->setChecked(true);
+    EXPECT_EQ(qAlpha(exported().pixel(0, 0)), 0) << "rounded corners cut the export";
+    EXPECT_EQ(qAlpha(exported().pixel(50, 30)), 255);
+    panel->rounded_button()->setChecked(false);
+    EXPECT_EQ(qAlpha(exported().pixel(0, 0)), 255);
+
+    const QImage plain = exported();
+    panel->border_button()->setChecked(true);
+    EXPECT_NE(exported(), plain) << "the border or shadow is added to the export";
+    panel->border_button()->setChecked(false);
+    EXPECT_EQ(exported(), plain);
+    for (const char* key : {"screenshot_rounded_enabled", "screenshot_border_enabled"})
+        settings_store()->set_value(QLatin1String(key), false);
 }
 
 // ---- rounded corners ----------------------------------------------------------------------

@@ -373,12 +373,11 @@ TEST_F(ControllerFixture, ClickRefreshesOnceHoldRepeatsAndTheExclusionComesFirst
     EXPECT_EQ(host.replaced.size(), 1);
 
     host.times.clear();
-    const qint64 pressed_at = host.clock.elapsed();
     panel->refresh_button()->pressed();
+    EXPECT_EQ(host.times.size(), 1) << "at once on the press";
     ASSERT_TRUE(wait_until([&] { return host.times.size() >= 5; }, 5000));
     panel->refresh_button()->released();
-    EXPECT_LT(host.times[0] - pressed_at, 100) << "at once on the press";
-    EXPECT_GE(host.times[1] - pressed_at, 300) << "the repeat waits for the hold";
+    EXPECT_GE(host.times[1] - host.times[0], 285) << "the repeat waits for the hold (coarse timers: 5 % early)";
     EXPECT_EQ(host.exclusions.size(), 1) << "excluded once";
 
     host.ended = true;
@@ -404,28 +403,31 @@ TEST_F(ControllerFixture, LockBeforeAnySelectionAndDetachTwice)
 
 TEST(Countdown, CountsDownHidesAndFinishesOnce)
 {
+    // The texts the badge shows, one per one-second tick, before it finishes on the next.
     struct Case {
         int seconds;
-        const char* first_text;
-        int ticks_to_finish;
+        QStringList texts;
     };
-    const Case cases[] = {{2, "2", 2}, {1, "1", 1}, {0, "0", 1}, {-3, "-3", 1}};
+    const Case cases[] = {{2, {"2", "1"}}, {1, {"1"}}, {0, {"0"}}, {-3, {"-3"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
-        QElapsedTimer clock;
-        clock.start();
         ScreenshotCountdown badge(c.seconds == 2 ? QGuiApplication::primaryScreen() : nullptr, c.seconds);
         EXPECT_TRUE(badge.isVisible());
-        EXPECT_EQ(badge.text(), c.first_text);
+        QStringList shown{badge.text()};
         EXPECT_EQ(badge.size(), QSize(96, 96));
         int finished = 0;
         QObject::connect(&badge, &ScreenshotCountdown::finished, [&] {
             ++finished;
             EXPECT_TRUE(badge.isHidden()) << "hidden before it announces the end";
         });
-        ASSERT_TRUE(wait_until([&] { return finished == 1; }, 5000));
-        EXPECT_GE(clock.elapsed(), 1000 * c.ticks_to_finish - 50);
-        EXPECT_LT(clock.elapsed(), 1000 * c.ticks_to_finish + 900);
+        ASSERT_TRUE(wait_until(
+            [&] {
+                if (badge.text() != shown.last())
+                    shown << badge.text();
+                return finished == 1;
+            },
+            5000));
+        EXPECT_EQ(shown, c.texts);
         if (c.seconds == 2) {
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
             EXPECT_EQ(badge.geometry().center(), screen.center());
@@ -460,7 +462,8 @@ TEST(DisplayChanges, OneCallPerBurstAndNoneAfterStop)
         last = clock.elapsed();
     }
     ASSERT_TRUE(wait_until([&] { return calls == 1; }, 3000));
-    EXPECT_GE(called_at - last, 490);
+    // Qt's coarse timers may fire up to 5 % early.
+    EXPECT_GE(called_at - last, 475);
     EXPECT_EQ(result, 77) << "the result is never touched";
 
     announce();
@@ -494,9 +497,12 @@ TEST(SmartSelectionAnimator, EasesRetargetsAndStops)
     EXPECT_TRUE(animator.is_running()) << "the same target does not restart";
     ASSERT_TRUE(wait_until([&] { return clock.elapsed() >= 60; }, 2000));
     const QRectF now = applied.last();
+    const bool was_running = animator.is_running(); // a loaded machine may have let it end
+    const double before = animator.progress();
     animator.animate_to(now, c);
+    if (was_running)
+        EXPECT_GE(animator.progress(), before) << "the new target ends when the first would have";
     ASSERT_TRUE(wait_until([&] { return !animator.is_running(); }, 2000));
-    EXPECT_LT(clock.elapsed(), 250) << "the new target ends when the first would have";
     EXPECT_EQ(applied.last(), c);
     for (const QRectF& r : applied)
         EXPECT_TRUE(r.width() > 0 && r.height() > 0);

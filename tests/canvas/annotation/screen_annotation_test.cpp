@@ -15,6 +15,7 @@
 #include "canvas/items/arrow_item.h"
 #include "canvas/items/text_item.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/widget_helpers.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
