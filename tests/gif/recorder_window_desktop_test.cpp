@@ -147,6 +147,9 @@ TEST_F(RecorderWindow, RecordsDrawingsAndExportsAGifThatLoopsWithChangedRectangl
         window->toolbar()->request_tool(QStringLiteral("cursor"));
         ASSERT_TRUE(layer->passthrough());
         x.move_to(region.x() + 150, region.y() + 40);
+        x.sync();
+        // The click is meant for the window below: it goes once that window has the pointer.
+        ASSERT_TRUE(wait_until([&] { return backdrop->underMouse(); }));
         x.button(1, true);
         x.button(1, false);
         x.sync();
