@@ -102,6 +102,8 @@ class SelectionInfoController {
     void detach();
     void refresh_background();
     bool is_detached() const { return detached_; }
+    // True while "Refresh Background" is held: a repeat is waiting for the hold or running.
+    bool is_refresh_repeating() const { return hold_timer_.isActive() || repeat_timer_.isActive(); }
 
   private:
     void on_rect_changed(const QRectF& rect);

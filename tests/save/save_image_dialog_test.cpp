@@ -307,11 +307,16 @@ TEST_F(SaveImageDialogTest, ClassicLinkSwitchesEveryLaterSaveToTheSystemDialog)
 {
     EXPECT_TRUE(use_modern_save_dialog(&manager));
     answers.press("Yes");
-    QTimer::singleShot(50, [] {
+    // The link is followed once the dialog is on screen, on a turn of the dialog's own loop.
+    QTimer follow;
+    QObject::connect(&follow, &QTimer::timeout, [&follow] {
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<SaveImageDialog*>(window); dialog && dialog->isVisible())
+            if (auto* dialog = qobject_cast<SaveImageDialog*>(window); dialog && dialog->isVisible()) {
+                follow.stop();
                 emit dialog->classic_link()->linkActivated("classic");
+            }
     });
+    follow.start(0);
     const SaveDialogResult result = exec_save_image_dialog(nullptr, picture, "shot", &manager);
     EXPECT_EQ(result.status, SaveDialogStatus::UseClassic);
     EXPECT_TRUE(result.path.isEmpty());

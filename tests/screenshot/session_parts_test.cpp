@@ -366,10 +366,7 @@ TEST_F(ControllerFixture, ClickRefreshesOnceHoldRepeatsAndTheExclusionComesFirst
     EXPECT_TRUE(host.excluded_from_capture);
     EXPECT_GE(platform.screen->flushes.load(), 1) << "the exclusion reaches the screen before the grab";
     EXPECT_EQ(host.replaced[0], varied_picture({64, 48}));
-    // Nothing more comes after the release: wait past the hold time for a later event.
-    bool later = false;
-    QTimer::singleShot(400, [&] { later = true; });
-    ASSERT_TRUE(wait_until([&] { return later; }, 2000));
+    EXPECT_FALSE(controller->is_refresh_repeating()) << "nothing more comes after the release";
     EXPECT_EQ(host.replaced.size(), 1);
 
     host.times.clear();
@@ -470,10 +467,9 @@ TEST(DisplayChanges, OneCallPerBurstAndNoneAfterStop)
     ASSERT_TRUE(wait_until([&] { return calls == 2; }, 3000)) << "a change later than the interval counts again";
 
     announce();
+    ASSERT_TRUE(watcher.is_pending());
     watcher.stop();
-    bool past = false;
-    QTimer::singleShot(700, [&] { past = true; });
-    ASSERT_TRUE(wait_until([&] { return past; }, 3000));
+    EXPECT_FALSE(watcher.is_pending()) << "a stopped watcher has nothing left to call";
     EXPECT_EQ(calls, 2);
 }
 
