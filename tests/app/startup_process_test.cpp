@@ -2,6 +2,7 @@
 // pins forwarded to the running instance in one batch, a one-shot copy serving the clipboard
 // until another program takes it, and a plain start taking over.
 #include "tests/app/program_run.h"
+#include "tests/support/clipboard_reader.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 
@@ -129,16 +130,6 @@ TEST_F(StartupProcess, TwentyPinsOfOneStartArriveAsOneBatchAndOpenInTheResident)
     EXPECT_TRUE(log_text().contains(QStringLiteral("Created: 59x30")));
 }
 
-// xclip's output, read as another client; the data comes from whoever owns the clipboard.
-QByteArray clipboard_bytes(const QString& type)
-{
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", type, "-o"});
-    if (!xclip.waitForFinished(15000))
-        return {};
-    return xclip.readAllStandardOutput();
-}
-
 TEST_F(StartupProcess, OneShotCopyOfARegionServesTheClipboardAfterTheCapture)
 {
     ProgramRun run({"--capture=copy", "--region", "5,7,3,2"});
@@ -146,13 +137,13 @@ TEST_F(StartupProcess, OneShotCopyOfARegionServesTheClipboardAfterTheCapture)
     QImage copied;
     ASSERT_TRUE(wait_until(
         [&] {
-            copied = QImage::fromData(clipboard_bytes(QStringLiteral("image/png")), "PNG");
+            copied = QImage::fromData(test::read_clipboard(QStringLiteral("image/png")), "PNG");
             return !copied.isNull();
         },
         20000))
         << run.process.readAll().toStdString();
     EXPECT_EQ(copied.size(), QSize(3, 2));
-    const QByteArray bmp = clipboard_bytes(QStringLiteral("image/bmp"));
+    const QByteArray bmp = test::read_clipboard(QStringLiteral("image/bmp"));
     ASSERT_GE(bmp.size(), 14 + 124);
     EXPECT_TRUE(bmp.startsWith("BM"));
     EXPECT_EQ(static_cast<unsigned char>(bmp[14]), 124);

@@ -1,9 +1,9 @@
 // A copied GIF on the desktop's clipboard: another client sees both targets and the same bytes.
 #include "gif/clipboard_copy.h"
+#include "tests/support/clipboard_reader.h"
 #include "tests/support/wait_until.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -11,15 +11,6 @@
 
 namespace velqa {
 namespace {
-
-QByteArray xclip(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral("xclip"), QStringList{"-selection", "clipboard"} + args);
-    // The clipboard owner is this process: keep its event loop turning while xclip asks.
-    test::wait_until([&] { return process.state() == QProcess::NotRunning; }, 10000);
-    return process.readAllStandardOutput();
-}
 
 TEST(ClipboardCopy, OffersTheFileAsUrlAndBytes)
 {
@@ -32,11 +23,11 @@ TEST(ClipboardCopy, OffersTheFileAsUrlAndBytes)
     file.close();
 
     ASSERT_TRUE(copy_file_to_clipboard(path, QStringLiteral("image/gif")));
-    const QByteArray targets = xclip({"-t", "TARGETS", "-o"});
+    const QByteArray targets = test::read_clipboard(QStringLiteral("TARGETS"));
     EXPECT_TRUE(targets.contains("image/gif")) << targets.toStdString();
     EXPECT_TRUE(targets.contains("text/uri-list")) << targets.toStdString();
-    EXPECT_EQ(xclip({"-t", "image/gif", "-o"}), bytes);
-    EXPECT_TRUE(xclip({"-t", "text/uri-list", "-o"}).contains(QUrl::fromLocalFile(path).toEncoded()));
+    EXPECT_EQ(test::read_clipboard(QStringLiteral("image/gif")), bytes);
+    EXPECT_TRUE(test::read_clipboard(QStringLiteral("text/uri-list")).contains(QUrl::fromLocalFile(path).toEncoded()));
 
     EXPECT_FALSE(copy_file_to_clipboard(dir.filePath("missing.gif"), QStringLiteral("image/gif")));
 }

@@ -13,6 +13,7 @@
 #include "gif/range_slider.h"
 #include "gif/record_toolbar.h"
 #include "settings/tool_settings_manager.h"
+#include "tests/support/clipboard_reader.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
@@ -230,15 +231,12 @@ TEST_F(RecorderWindow, TrimmedCopyAtDoubleSpeedGoesToTheClipboard)
         total += it.next().captured(1).toDouble();
     ASSERT_EQ(delays, 10) << info.toStdString();
     EXPECT_NEAR(total / delays, 0.05, 0.015) << info.toStdString();
-    const QString targets = run("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"});
+    const QString targets = QString::fromUtf8(test::read_clipboard(QStringLiteral("TARGETS")));
     EXPECT_TRUE(targets.contains("image/gif")) << targets.toStdString();
     EXPECT_TRUE(targets.contains("text/uri-list")) << targets.toStdString();
-    QProcess bytes;
-    bytes.start("xclip", {"-selection", "clipboard", "-t", "image/gif", "-o"});
-    wait_until([&] { return bytes.state() == QProcess::NotRunning; }, 15000);
     QFile file(expected);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(bytes.readAllStandardOutput(), file.readAll());
+    EXPECT_EQ(test::read_clipboard(QStringLiteral("image/gif")), file.readAll());
 }
 
 TEST_F(RecorderWindow, StopDuringTheCountdownCancelsItAndTheRegionFollowsTheFrame)

@@ -8,6 +8,7 @@
 #include "save/save_preview_view.h"
 #include "save/upload/upload_target_dialog.h"
 #include "settings/tool_settings_manager.h"
+#include "tests/support/gallery_page.h"
 #include "ui/color_text.h"
 #include "ui/kit/segmented_widget.h"
 #include "ui/ui_scale_manager.h"
@@ -70,41 +71,9 @@ void settle(SaveImageDialog& dialog)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-QImage compose(const QString& heading, const QList<std::pair<QString, QImage>>& shots)
+QList<velqa::test::GalleryShot> render_all(ToolSettingsManager* settings)
 {
-    const int pad = 24;
-    int width = 0;
-    int height = pad * 2 + 30;
-    for (const auto& [title, image] : shots) {
-        width = std::max(width, int(image.width() / image.devicePixelRatio()));
-        height += int(image.height() / image.devicePixelRatio()) + 26 + pad;
-    }
-    QImage page(width + 2 * pad, height, QImage::Format_ARGB32_Premultiplied);
-    page.fill(parse_color(theme_tokens().window_background));
-    QPainter painter(&page);
-    QFont font = painter.font();
-    font.setPixelSize(16);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(parse_color(theme_tokens().text_primary));
-    painter.drawText(pad, pad + 16, heading);
-    font.setPixelSize(13);
-    font.setBold(false);
-    painter.setFont(font);
-    int y = pad + 30;
-    for (const auto& [title, image] : shots) {
-        painter.setPen(parse_color(theme_tokens().text_secondary));
-        painter.drawText(pad, y + 18, title);
-        y += 26;
-        painter.drawImage(QPoint(pad, y), image);
-        y += int(image.height() / image.devicePixelRatio()) + pad;
-    }
-    return page;
-}
-
-QList<std::pair<QString, QImage>> render_all(ToolSettingsManager* settings)
-{
-    QList<std::pair<QString, QImage>> shots;
+    QList<velqa::test::GalleryShot> shots;
     const QImage picture = sample_picture();
     {
         SaveImageDialog dialog(picture, QStringLiteral("report"), settings);
@@ -164,8 +133,8 @@ int main(int argc, char** argv)
         for (int percent : {100, 150}) {
             UIScaleManager::instance()->set_percent(percent);
             DialogScaleManager::instance()->set_percent(percent);
-            const QImage page =
-                compose(QStringLiteral("Save gallery: %1, %2 %").arg(theme).arg(percent), render_all(&settings));
+            const QImage page = velqa::test::compose_gallery_page(
+                QStringLiteral("Save gallery: %1, %2 %").arg(theme).arg(percent), render_all(&settings));
             const QString file =
                 QStringLiteral("%1/save_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
             page.save(file);

@@ -10,13 +10,14 @@
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/support/clipboard_reader.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
+#include "ui/widget_helpers.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGraphicsTextItem>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QWindow>
@@ -26,14 +27,6 @@
 
 namespace velqa::test {
 namespace {
-
-QRect virtual_desktop()
-{
-    QRect desktop;
-    for (const QScreen* screen : QGuiApplication::screens())
-        desktop = desktop.united(screen->geometry());
-    return desktop;
-}
 
 // Every pixel tells its desktop position, so any offset or scaling shows in the copy.
 QImage known_picture(const QRect& desktop)
@@ -47,17 +40,6 @@ QImage known_picture(const QRect& desktop)
     return image;
 }
 
-QImage clipboard_png_from_another_client()
-{
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
-    if (!xclip.waitForStarted(5000))
-        return {};
-    // The server asks this process for the data: keep its event loop turning meanwhile.
-    wait_until([&] { return xclip.state() == QProcess::NotRunning; }, 15000);
-    return QImage::fromData(xclip.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
-}
-
 class EditorOnDesktop : public ::testing::Test {
   protected:
     void SetUp() override
@@ -65,7 +47,7 @@ class EditorOnDesktop : public ::testing::Test {
         ToolSettingsManager* settings = settings_store();
         settings->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("off"));
         settings->set_value(QStringLiteral("smart_selection"), false);
-        desktop = virtual_desktop();
+        desktop = virtual_desktop_geometry();
         picture = known_picture(desktop);
     }
 
@@ -129,7 +111,7 @@ TEST_F(EditorOnDesktop, CoversBothMonitorsAndCopiesADragAcrossThemExactly)
     double_click(from + QPoint(30, 20));
     ASSERT_TRUE(wait_until([&] { return ended->count() == 1; }));
     ASSERT_TRUE(wait_for_clipboard_writes(10.0));
-    const QImage copied = clipboard_png_from_another_client();
+    const QImage copied = test::read_clipboard_png();
     ASSERT_EQ(copied.size(), selected.size());
     EXPECT_EQ(copied, picture.copy(selected));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -15,8 +15,10 @@
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/support/clipboard_reader.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
+#include "ui/widget_helpers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,24 +36,6 @@ namespace velqa::test {
 namespace {
 
 constexpr std::uint32_t kControlL = 0xffe3;
-
-QRect virtual_desktop()
-{
-    QRect desktop;
-    for (const QScreen* screen : QGuiApplication::screens())
-        desktop = desktop.united(screen->geometry());
-    return desktop;
-}
-
-QImage clipboard_png_from_another_client()
-{
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
-    if (!xclip.waitForStarted(5000))
-        return {};
-    wait_until([&] { return xclip.state() == QProcess::NotRunning; }, 15000);
-    return QImage::fromData(xclip.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
-}
 
 QImage grab(const QRect& rect)
 {
@@ -88,7 +72,7 @@ class SessionOnDesktop : public ::testing::Test {
         settings->set_value(QStringLiteral("smart_selection"), false);
         settings->set_value(QStringLiteral("capture_include_cursor"), false);
         CaptureService::set_engine_setting([] { return QStringLiteral("mss"); });
-        desktop = virtual_desktop();
+        desktop = virtual_desktop_geometry();
     }
     void TearDown() override
     {
@@ -233,7 +217,7 @@ TEST_F(SessionOnDesktop, QuickCaptureDragCopiesExactlyTheDraggedArea)
         },
         10000))
         << "the copy reached the clipboard; log: " << log.text().toStdString();
-    const QImage copied = clipboard_png_from_another_client();
+    const QImage copied = test::read_clipboard_png();
     ASSERT_EQ(copied.size(), QSize(183, 121));
     EXPECT_EQ(copied, expected) << "the copy is the dragged area of the desktop, pixel for pixel";
     EXPECT_EQ(host.editors, 0);

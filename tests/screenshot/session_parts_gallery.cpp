@@ -17,6 +17,7 @@
 #include "screenshot/session_companions.h"
 #include "settings/color_formats.h"
 #include "settings/tool_settings_manager.h"
+#include "tests/support/gallery_page.h"
 #include "ui/color_text.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
@@ -33,10 +34,7 @@ using namespace velqa;
 
 namespace {
 
-struct Shot {
-    QString title;
-    QImage image;
-};
+using Shot = velqa::test::GalleryShot;
 
 QImage stand_in_desktop(QSize size, bool dark)
 {
@@ -65,38 +63,6 @@ QImage grab_dialog(QWidget& dialog)
     QImage image = dialog.grab().toImage();
     dialog.hide();
     return image;
-}
-
-QImage compose(const QString& heading, const QList<Shot>& shots)
-{
-    const int pad = 24;
-    int width = 0;
-    int height = pad * 2 + 30;
-    for (const Shot& s : shots) {
-        width = std::max(width, s.image.width());
-        height += s.image.height() + 30 + pad;
-    }
-    QImage page(width + 2 * pad, height, QImage::Format_ARGB32_Premultiplied);
-    page.fill(parse_color(theme_tokens().window_background));
-    QPainter painter(&page);
-    QFont font = painter.font();
-    font.setPixelSize(16);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(parse_color(theme_tokens().text_primary));
-    painter.drawText(pad, pad + 16, heading);
-    font.setPixelSize(13);
-    font.setBold(false);
-    painter.setFont(font);
-    int y = pad + 30;
-    for (const Shot& s : shots) {
-        painter.setPen(parse_color(theme_tokens().text_secondary));
-        painter.drawText(pad, y + 18, s.title);
-        y += 26;
-        painter.drawImage(QPoint(pad, y), s.image);
-        y += s.image.height() + pad;
-    }
-    return page;
 }
 
 QList<Shot> render_all(bool dark)
@@ -169,8 +135,9 @@ int main(int argc, char** argv)
         for (int percent : {100, 150}) {
             UIScaleManager::instance()->set_percent(percent);
             DialogScaleManager::instance()->set_percent(percent);
-            const QImage page = compose(QStringLiteral("Capture editor companions: %1, %2 %").arg(theme).arg(percent),
-                                        render_all(QLatin1String(theme) == QLatin1String("dark")));
+            const QImage page = velqa::test::compose_gallery_page(
+                QStringLiteral("Capture editor companions: %1, %2 %").arg(theme).arg(percent),
+                render_all(QLatin1String(theme) == QLatin1String("dark")));
             const QString file =
                 QStringLiteral("%1/session_parts_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
             page.save(file);

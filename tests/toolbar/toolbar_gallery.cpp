@@ -4,6 +4,7 @@
 #include "../canvas/canvas_test_support.h"
 #include "../ui/memory_kit_settings.h"
 
+#include "tests/support/gallery_page.h"
 #include "toolbar/arrow_settings_panel.h"
 #include "toolbar/border_shadow_popup.h"
 #include "toolbar/color_picker_dialog.h"
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QPainter>
 #include <QPushButton>
 
 #include <cstdio>
@@ -35,10 +35,7 @@ using namespace velqa;
 
 namespace {
 
-struct Shot {
-    QString title;
-    QImage image;
-};
+using Shot = velqa::test::GalleryShot;
 
 QImage grab(QWidget* widget)
 {
@@ -48,40 +45,6 @@ QImage grab(QWidget* widget)
     QImage image = widget->grab().toImage();
     widget->hide();
     return image;
-}
-
-QImage compose(const QString& heading, const QList<Shot>& shots)
-{
-    const int pad = 24;
-    int width = 0;
-    int height = pad * 2 + 30;
-    for (const Shot& s : shots) {
-        width = std::max(width, int(s.image.width() / s.image.devicePixelRatio()));
-        height += int(s.image.height() / s.image.devicePixelRatio()) + 30 + pad;
-    }
-    QImage page(width + 2 * pad, height, QImage::Format_ARGB32_Premultiplied);
-    page.fill(parse_color(theme_tokens().window_background));
-    QPainter painter(&page);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor text = parse_color(theme_tokens().text_primary);
-    QFont font = painter.font();
-    font.setPixelSize(16);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(text);
-    painter.drawText(pad, pad + 16, heading);
-    font.setPixelSize(13);
-    font.setBold(false);
-    painter.setFont(font);
-    int y = pad + 30;
-    for (const Shot& s : shots) {
-        painter.setPen(parse_color(theme_tokens().text_secondary));
-        painter.drawText(pad, y + 18, s.title);
-        y += 26;
-        painter.drawImage(QPoint(pad, y), s.image);
-        y += int(s.image.height() / s.image.devicePixelRatio()) + pad;
-    }
-    return page;
 }
 
 QList<Shot> render_all()
@@ -171,8 +134,8 @@ int main(int argc, char** argv)
         for (int percent : {100, 150}) {
             UIScaleManager::instance()->set_percent(percent);
             DialogScaleManager::instance()->set_percent(percent);
-            const QImage page =
-                compose(QStringLiteral("Toolbar gallery: %1, %2 %").arg(theme).arg(percent), render_all());
+            const QImage page = velqa::test::compose_gallery_page(
+                QStringLiteral("Toolbar gallery: %1, %2 %").arg(theme).arg(percent), render_all());
             const QString file =
                 QStringLiteral("%1/toolbar_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
             page.save(file);
