@@ -1,6 +1,7 @@
 #pragma once
 // Loading a native library at run time and looking up its exported functions: the system OCR
-// component and the version check of the ONNX Runtime library go through it.
+// component, the version check of the ONNX Runtime library and the HTTP client's libcurl go
+// through it.
 //
 // Here: dlopen(RTLD_NOW | RTLD_LOCAL) and dlsym. A library is never unloaded (its code may have
 // started threads or registered handlers), so a handle stays usable until the process ends.
@@ -22,7 +23,8 @@ class SharedLibrary {
 class SharedLibraryLoader {
   public:
     virtual ~SharedLibraryLoader() = default;
-    // Loads the library at an absolute path; null with error set when it cannot be loaded.
+    // Loads the library at an absolute path, or a system library by its file name alone (found
+    // where the system keeps its libraries); null with error set when it cannot be loaded.
     virtual std::shared_ptr<SharedLibrary> load(const QString& path, QString* error) = 0;
     // The folder searched first for the libraries the loaded one depends on (empty: none).
     // Windows keeps one such folder per process; here a library finds its neighbours through

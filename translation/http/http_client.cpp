@@ -4,6 +4,7 @@
 #include "translation/http/http_client.h"
 
 #include "translation/http/cancel_event.h"
+#include "translation/http/curl_library.h"
 #include "translation/http/http_test_routing.h"
 
 #include <QHash>
@@ -35,10 +36,13 @@ const char* const kUserAgent = "velqa-http/1.0";
 std::mutex g_routing_mutex;
 HttpTestRouting g_routing;
 
-void global_init_once()
+// ERROR_WINHTTP_INTERNAL_ERROR: the client itself cannot work (here: libcurl is missing).
+constexpr uint32_t kErrorInternal = 12004;
+
+// Only called once exchange_once has found the library.
+const CurlLibrary& curl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return *curl_library();
 }
 
 uint32_t error_code_of(CURLcode code)
@@ -122,17 +126,17 @@ QString reason_phrase(const QByteArray& status_line)
 }
 
 struct CurlEasy {
-    CURL* handle = curl_easy_init();
-    ~CurlEasy() { curl_easy_cleanup(handle); }
+    CURL* handle = curl().easy_init();
+    ~CurlEasy() { curl().easy_cleanup(handle); }
 };
 struct CurlMulti {
-    CURLM* handle = curl_multi_init();
-    ~CurlMulti() { curl_multi_cleanup(handle); }
+    CURLM* handle = curl().multi_init();
+    ~CurlMulti() { curl().multi_cleanup(handle); }
 };
 struct CurlList {
     curl_slist* list = nullptr;
-    ~CurlList() { curl_slist_free_all(list); }
-    void append(const QByteArray& line) { list = curl_slist_append(list, line.constData()); }
+    ~CurlList() { curl().slist_free_all(list); }
+    void append(const QByteArray& line) { list = curl().slist_append(list, line.constData()); }
 };
 
 class WakerTicket {
@@ -140,7 +144,7 @@ class WakerTicket {
     WakerTicket(CancelEvent* event, CURLM* multi) : event_(event)
     {
         if (event_) {
-            ticket_ = event_->add_waker([multi] { curl_multi_wakeup(multi); });
+            ticket_ = event_->add_waker([multi] { curl().multi_wakeup(multi); });
         }
     }
     ~WakerTicket()
@@ -164,10 +168,10 @@ void apply_routing(CURL* easy, CurlList& connect_to)
         connect_to.append(entry.toUtf8());
     }
     if (connect_to.list) {
-        curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to.list);
+        curl().easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to.list);
     }
     if (!routing.ca_file.isEmpty()) {
-        curl_easy_setopt(easy, CURLOPT_CAINFO, routing.ca_file.toUtf8().constData());
+        curl().easy_setopt(easy, CURLOPT_CAINFO, routing.ca_file.toUtf8().constData());
     }
 }
 
@@ -288,7 +292,9 @@ HttpResponse exchange_once(const QString& method, const QString& url, const Http
     if (scheme != "http" && scheme != "https") {
         return http_error_response(kErrorUnrecognizedScheme);
     }
-    global_init_once();
+    if (!curl_library()) {
+        return http_error_response(kErrorInternal);
+    }
     CurlEasy easy;
     CurlMulti multi;
     if (!easy.handle || !multi.handle) {
@@ -299,26 +305,26 @@ HttpResponse exchange_once(const QString& method, const QString& url, const Http
     std::pair<Exchange*, curl_off_t> progress{&exchange, 0};
     const QByteArray url_bytes = url.toUtf8();
     const QByteArray method_bytes = method.toUtf8();
-    curl_easy_setopt(e, CURLOPT_URL, url_bytes.constData());
+    curl().easy_setopt(e, CURLOPT_URL, url_bytes.constData());
     // Only the two web schemes, also after a redirect; never from https down to http.
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method_bytes.constData());
+    curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl().easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
+    curl().easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl().easy_setopt(e, CURLOPT_USERAGENT, kUserAgent);
+    curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, method_bytes.constData());
     if (method == "GET") {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        curl().easy_setopt(e, CURLOPT_NOBODY, 1L);
     }
     if (!body.isEmpty()) {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.constData());
+        curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl().easy_setopt(e, CURLOPT_POSTFIELDS, body.constData());
     } else if (method != "GET" && method != "HEAD") {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
+        curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+        curl().easy_setopt(e, CURLOPT_POSTFIELDS, "");
     }
     CurlList header_list;
     // No header of the client's own: curl's Accept and Expect go, a POST without a caller's
@@ -333,26 +339,26 @@ HttpResponse exchange_once(const QString& method, const QString& url, const Http
     if (!has_content_type) {
         header_list.append("Content-Type:");
     }
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, header_list.list);
+    curl().easy_setopt(e, CURLOPT_HTTPHEADER, header_list.list);
     const HttpTimeouts timeouts = http_timeouts(timeout_seconds);
     if (timeouts.phase_ms > 0) {
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.phase_ms));
+        curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.phase_ms));
         // The receive limit: a reply that moves no byte for the whole time-out ends the call.
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
-                         std::max(1L, static_cast<long>(std::ceil(timeouts.phase_ms / 1000.0))));
+        curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
+                           std::max(1L, static_cast<long>(std::ceil(timeouts.phase_ms / 1000.0))));
     }
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &exchange);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &exchange);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &progress);
+    curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+    curl().easy_setopt(e, CURLOPT_WRITEDATA, &exchange);
+    curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+    curl().easy_setopt(e, CURLOPT_HEADERDATA, &exchange);
+    curl().easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl().easy_setopt(e, CURLOPT_XFERINFODATA, &progress);
     CurlList connect_to;
     apply_routing(e, connect_to);
 
-    curl_multi_add_handle(multi.handle, e);
+    curl().multi_add_handle(multi.handle, e);
     HttpResponse response;
     {
         WakerTicket waker(cancel, multi.handle);
@@ -361,9 +367,9 @@ HttpResponse exchange_once(const QString& method, const QString& url, const Http
         uint32_t failure = 0;
         while (!done) {
             int running = 0;
-            curl_multi_perform(multi.handle, &running);
+            curl().multi_perform(multi.handle, &running);
             int queued = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi.handle, &queued)) {
+            while (CURLMsg* msg = curl().multi_info_read(multi.handle, &queued)) {
                 if (msg->msg == CURLMSG_DONE) {
                     result = msg->data.result;
                     done = true;
@@ -389,9 +395,9 @@ HttpResponse exchange_once(const QString& method, const QString& url, const Http
                 }
                 wait_ms = static_cast<int>(std::min<int64_t>(wait_ms, limit - idle));
             }
-            curl_multi_poll(multi.handle, nullptr, 0, std::max(wait_ms, 1), nullptr);
+            curl().multi_poll(multi.handle, nullptr, 0, std::max(wait_ms, 1), nullptr);
         }
-        curl_multi_remove_handle(multi.handle, e);
+        curl().multi_remove_handle(multi.handle, e);
         if (failure != 0) {
             return http_error_response(failure);
         }
@@ -400,13 +406,13 @@ HttpResponse exchange_once(const QString& method, const QString& url, const Http
         }
     }
     long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     response.status_code = static_cast<int32_t>(status);
     response.message = reason_phrase(exchange.status_line);
     response.body = exchange.body;
     response.outcome = response.status_code >= 400 ? HttpOutcome::HttpError : HttpOutcome::Ok;
     const char* location = nullptr;
-    if (redirect_url && curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+    if (redirect_url && curl().easy_getinfo(e, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
         *redirect_url = QString::fromUtf8(location);
     }
     return response;
