@@ -118,10 +118,12 @@ void MainApp::create_tray_icon()
     tray_icon_ = new QSystemTrayIcon(this);
     tray_icon_->setIcon(icon_);
     tray_icon_->setToolTip(tr("velqa - Click to screenshot", MAIN_APP_CONTEXT));
-    tray_icon_->setContextMenu(create_tray_menu(tray_menu_state(), tray_actions(*this)));
     connect(tray_icon_, &QSystemTrayIcon::activated, this, &MainApp::on_tray_activated);
     connect(tray_icon_, &QSystemTrayIcon::messageClicked, this, &MainApp::on_tray_message_clicked);
     tray_icon_->show();
+    // Built once the icon is on its way to the notification area, which docks it meanwhile; no
+    // click reaches the icon before this turn ends, so the menu is there for the first one.
+    tray_icon_->setContextMenu(create_tray_menu(tray_menu_state(), tray_actions(*this)));
     log_info("托盘图标已显示", "Tray");
 }
 

@@ -1,5 +1,6 @@
 // Start-up of a resident tray program: time from the spawn to its icon in the notification area,
 // and the resident set size after 10 s of idling; velqa beside the peers started the same way.
+// velqa also runs with the OCR engine not preloaded ("velqa-ocr0"), to show what the rest holds.
 // Then velqa's forwarded start ("--pin" against the running instance), process start to exit.
 //   startup_bench <path of velqa>
 #include "bench/support/bench_process.h"
@@ -130,7 +131,18 @@ class TrayWatch {
 struct Peer {
     std::string name;
     std::vector<std::string> args; // program first
+    std::string settings;          // velqa's settings file in a fresh home, when not empty
 };
+
+// What a peer finds in a fresh home before its first start.
+void prepare_home(const Peer& peer, const FreshHome& home)
+{
+    if (peer.settings.empty())
+        return;
+    const fs::path folder = fs::path(home.path) / "sandbox/roaming/Velqa";
+    fs::create_directories(folder);
+    std::ofstream(folder / "settings.ini") << peer.settings;
+}
 
 double rss_mb(pid_t pid)
 {
@@ -189,11 +201,13 @@ void measure_peer(TrayWatch& tray, const Peer& peer)
     StartFigures first;
     for (int run = 0; run < TRAY_RUNS; ++run) {
         FreshHome home;
+        prepare_home(peer, home);
         start_once(tray, peer, home, run == 0, first);
     }
     StartFigures later;
     {
         FreshHome home;
+        prepare_home(peer, home);
         StartFigures set_up;
         start_once(tray, peer, home, false, set_up);
         for (int run = 0; run < TRAY_RUNS; ++run)
@@ -208,7 +222,7 @@ void measure_forwarded(TrayWatch& tray, const std::string& velqa)
 {
     FreshHome home;
     pid_t resident = -1;
-    if (!start_to_tray(tray, {"velqa", {velqa}}, home, resident) || resident < 0) {
+    if (!start_to_tray(tray, {"velqa", {velqa}, ""}, home, resident) || resident < 0) {
         std::printf("forwarded start: the resident instance did not come up\n");
         return;
     }
@@ -255,9 +269,12 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<Peer> peers = {
-        {"velqa", {argv[1]}},
-        {"flameshot", {"flameshot"}},
-        {"copyq", {"copyq"}},
+        {"velqa", {argv[1]}, ""},
+        // The same with the OCR engine not preloaded: what the rest of the program holds while
+        // idle, and so the state after the engine is released.
+        {"velqa-ocr0", {argv[1]}, "[app]\npreload_ocr=false\n"},
+        {"flameshot", {"flameshot"}, ""},
+        {"copyq", {"copyq"}, ""},
     };
     std::printf("start to tray icon: median of %d first starts (fresh home) and of %d later starts (a home an\n"
                 "earlier start has set up); idle RSS after %lld s of each kind\n",
