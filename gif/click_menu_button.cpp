@@ -1,6 +1,7 @@
 #include "gif/click_menu_button.h"
 
 #include "gif/record_toolbar.h"
+#include "gif/toolbar_theme.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QGuiApplication>
@@ -34,14 +35,15 @@ void ClickMenuButton::set_options(std::vector<MenuOption> options, int selected_
 
 void ClickMenuButton::refresh_style()
 {
-    setStyleSheet(QStringLiteral("QPushButton { font-size: %1px; color: %2; padding: %3px %4px; border: none; "
-                                 "border-radius: %5px; background: transparent; }"
-                                 "QPushButton:hover { background: rgba(15,23,42,0.07); }")
-                      .arg(ui_px(12))
-                      .arg(active_ ? QStringLiteral("#333") : QStringLiteral("#bbb"))
-                      .arg(ui_px(1))
-                      .arg(ui_px(5))
-                      .arg(ui_px(7)));
+    setStyleSheet(themed_toolbar_sheet(
+        QStringLiteral("QPushButton { font-size: %1px; color: %2; padding: %3px %4px; border: none; "
+                       "border-radius: %5px; background: transparent; }"
+                       "QPushButton:hover { background: rgba(15,23,42,0.07); }")
+            .arg(ui_px(12))
+            .arg(active_ ? QStringLiteral("#333") : QStringLiteral("#bbb"))
+            .arg(ui_px(1))
+            .arg(ui_px(5))
+            .arg(ui_px(7))));
 }
 
 void ClickMenuButton::set_active(bool on)

@@ -3,6 +3,8 @@
 #include "capture/capture_service.h"
 #include "core/logger.h"
 #include "input/hub/input_hub.h"
+#include "platform/composed_grab.h"
+#include "platform/integration.h"
 #include "platform/pointer_state.h"
 
 #include <QThread>
@@ -79,6 +81,17 @@ void FrameRecorder::prepare()
     pending_session_ = promise.get_future().share();
 }
 
+void FrameRecorder::use_composed_grab(gifrecorder::RecordSession& session)
+{
+    const std::shared_ptr<platform::ComposedGrabber> grabber = platform::integration().composed_grabber();
+    composing_ = grabber && grabber->composing();
+    if (!composing_) {
+        log_info(LogMessage("没有合成器: 录制工具栏须留在录制区域之外"), kTag);
+        return;
+    }
+    session.set_grab_source(grabber->open(capture_rect_));
+}
+
 double FrameRecorder::clock_seconds() const
 {
     return clock_.isValid() ? clock_.nsecsElapsed() / 1e9 : 0.0;
@@ -109,6 +122,7 @@ void FrameRecorder::start()
         auto pending = std::move(*pending_session_);
         pending_session_.reset();
         session = pending.get();
+        use_composed_grab(*session);
         session->start(*store_, capture_rect_.x(), capture_rect_.y(), capture_rect_.width(), capture_rect_.height(),
                        fps_);
     } catch (const std::exception& e) {

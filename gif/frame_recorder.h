@@ -52,6 +52,9 @@ class FrameRecorder : public QObject {
     const std::shared_ptr<gifrecorder::FrameStore>& store() const { return store_; }
     const std::vector<FrameData>& frames() const { return frames_; }
     QRect capture_rect() const { return capture_rect_; }
+    // Whether the running recording's grabs leave the capture-exclusion set out (a compositor
+    // runs); without it the recorder's own windows must stay outside the region.
+    bool composing() const { return composing_; }
 
     // Which tick each of n_frames frames takes when n_ticks ticks were recorded (-1: none).
     static std::vector<int> tick_for_frames(std::size_t n_frames, std::size_t n_ticks);
@@ -68,6 +71,7 @@ class FrameRecorder : public QObject {
     void on_stop_finished();
     void on_wheel(const QString& id, int x, int y, int delta, bool horizontal);
     void collect_frames();
+    void use_composed_grab(gifrecorder::RecordSession& session);
     void stop_session();
     void start_wheel_watch();
     void stop_wheel_watch();
@@ -85,6 +89,7 @@ class FrameRecorder : public QObject {
     std::shared_ptr<gifrecorder::RecordSession> session_;
     std::optional<std::shared_future<std::shared_ptr<gifrecorder::RecordSession>>> pending_session_;
     QRect capture_rect_;
+    bool composing_ = false;
     std::vector<CursorSample> ticks_;
     int pending_wheel_ = 0;
     QPointer<InputHub> input_hub_;

@@ -1,5 +1,7 @@
 #include "gif/gif_engine.h"
 
+#include "platform/composed_grab.h"
+
 #include <stdexcept>
 
 namespace velqa::gifrecorder {
@@ -173,6 +175,16 @@ RecordSession::~RecordSession()
     gifrecorder_session_free(handle_);
 }
 
+void RecordSession::set_grab_source(std::shared_ptr<platform::ComposedGrab> grab)
+{
+    const VqGifGrabFn call = [](uint8_t* bgra, uint64_t length, void* user_data) {
+        return static_cast<platform::ComposedGrab*>(user_data)->grab_into({bgra, std::size_t(length)});
+    };
+    if (!grab || !gifrecorder_session_set_grab_source(handle_, call, grab.get()))
+        throw std::runtime_error("grab source set after the start");
+    grab_ = std::move(grab);
+}
+
 bool RecordSession::start(FrameStore& store, int x, int y, int width, int height, int fps)
 {
     ErrorText error;
@@ -208,6 +220,8 @@ QString RecordSession::backend() const
         return QStringLiteral("dxgi");
     case GIFRECORDER_BACKEND_DIRECT:
         return QStringLiteral("gdi");
+    case GIFRECORDER_BACKEND_SOURCE:
+        return QStringLiteral("composed");
     default:
         return {};
     }

@@ -15,6 +15,10 @@
 #include <optional>
 #include <vector>
 
+namespace velqa::platform {
+class ComposedGrab;
+}
+
 namespace velqa::gifrecorder {
 
 // RGBA, premultiplied, rows of width x 4 bytes without padding; empty by default.
@@ -86,16 +90,20 @@ class RecordSession {
     RecordSession(const RecordSession&) = delete;
     RecordSession& operator=(const RecordSession&) = delete;
 
+    // Before start: every frame comes from grab (kept until the session is destroyed).
+    void set_grab_source(std::shared_ptr<platform::ComposedGrab> grab);
     bool start(FrameStore& store, int x, int y, int width, int height, int fps);
     void stop();
     bool pause();
     bool resume();
-    // "dxgi" for frames through the capture engine's session, "gdi" for direct grabs, else empty.
+    // "dxgi" for frames through the capture engine's session, "gdi" for direct grabs, "composed"
+    // for grabs that leave windows out, else empty.
     QString backend() const;
 
   private:
     explicit RecordSession(VqGifSession* handle) : handle_(handle) {}
     VqGifSession* handle_;
+    std::shared_ptr<platform::ComposedGrab> grab_;
 };
 
 class Decoder {

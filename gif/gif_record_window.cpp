@@ -237,6 +237,8 @@ void GifRecordWindow::start_gif_recording()
     }
     overlay_->set_state_colour(true, false);
     overlay_->set_interactive(false);
+    if (!frame_recorder_->composing() && toolbar_->frameGeometry().intersects(capture_rect_))
+        log_warning(LogMessage("没有合成器, 录制工具栏在录制区域内, 会被录进画面"), kTag);
 }
 
 void GifRecordWindow::on_frame_captured(int count)

@@ -3,9 +3,9 @@
 #include "gif/click_menu_button.h"
 #include "gif/range_slider.h"
 #include "gif/record_toolbar.h"
+#include "gif/toolbar_theme.h"
 #include "toolbar/frosted_background.h"
 #include "ui/i18n.h"
-#include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QHBoxLayout>
@@ -98,19 +98,19 @@ void PlaybackToolbar::build_ui()
 
 void PlaybackToolbar::apply_scale()
 {
-    container_->setStyleSheet(RecordToolbar::control_style_sheet());
+    container_->setStyleSheet(themed_toolbar_sheet(RecordToolbar::control_style_sheet()));
     rows_layout_->setContentsMargins(ui_px(10), ui_px(6), ui_px(10), ui_px(6));
     rows_layout_->setSpacing(ui_px(4));
     button_row_->setSpacing(ui_px(6));
     slider_->setFixedHeight(ui_px(32));
     slider_->setMinimumWidth(ui_px(200));
     slider_->update();
-    time_label_->setStyleSheet(QStringLiteral("color: #666; font-size: %1px;").arg(ui_px(12)));
+    time_label_->setStyleSheet(themed_toolbar_sheet(QStringLiteral("color: #666; font-size: %1px;").arg(ui_px(12))));
     speed_button_->refresh_style();
     for (const auto& [button, icon] : icon_buttons_) {
         button->setFixedSize(ui_px(34), ui_px(30));
         button->setIconSize(QSize(ui_px(22), ui_px(22)));
-        button->setIcon(load_svg_icon(svg_path(icon), ui_px(22)));
+        button->setIcon(themed_toolbar_icon(icon, ui_px(22)));
     }
     setMinimumWidth(ui_px(400));
     setFixedHeight(ui_px(76));
@@ -167,7 +167,7 @@ void PlaybackToolbar::set_button_icon(QPushButton* button, const QString& icon_f
         found->second = icon_file;
     else
         icon_buttons_.emplace_back(button, icon_file);
-    button->setIcon(load_svg_icon(svg_path(icon_file), ui_px(22)));
+    button->setIcon(themed_toolbar_icon(icon_file, ui_px(22)));
 }
 
 QString PlaybackToolbar::format_time(double seconds)

@@ -5,6 +5,7 @@
 #include "core/window_helpers.h"
 #include "gif/click_menu_button.h"
 #include "gif/playback_toolbar.h"
+#include "gif/toolbar_theme.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings.h"
 #include "settings/tool_settings_manager.h"
@@ -145,7 +146,7 @@ void RecordToolbar::set_button_icon(QPushButton* button, const QString& icon)
         found->second = icon;
     else
         icon_buttons_.emplace_back(button, icon);
-    button->setIcon(load_svg_icon(svg_path(icon), ui_px(24)));
+    button->setIcon(themed_toolbar_icon(icon, ui_px(24)));
 }
 
 void RecordToolbar::build_main_row()
@@ -293,21 +294,22 @@ QString RecordToolbar::control_style_sheet()
 void RecordToolbar::apply_style()
 {
     setFixedHeight(ui_px(40));
-    main_row_->setStyleSheet(control_style_sheet());
+    main_row_->setStyleSheet(themed_toolbar_sheet(control_style_sheet()));
     const int m = (ui_px(40) - ui_px(34)) / 2;
     main_row_->layout()->setContentsMargins(ui_px(8), m, ui_px(8), m);
     main_row_->layout()->setSpacing(ui_px(6));
     for (const auto& [button, icon] : icon_buttons_) {
         button->setFixedSize(ui_px(32), ui_px(34));
         button->setIconSize(QSize(ui_px(24), ui_px(24)));
-        button->setIcon(load_svg_icon(svg_path(icon), ui_px(24)));
+        button->setIcon(themed_toolbar_icon(icon, ui_px(24)));
     }
-    time_button_->setStyleSheet(QStringLiteral("QPushButton { color: #596579; font-size: %1px; border: none; "
-                                               "min-width: %2px; padding: %3px; }"
-                                               "QPushButton:hover { background: rgba(15,23,42,0.07); }")
-                                    .arg(ui_px(12))
-                                    .arg(ui_px(52))
-                                    .arg(ui_px(4)));
+    time_button_->setStyleSheet(themed_toolbar_sheet(QStringLiteral("QPushButton { color: #596579; font-size: %1px; "
+                                                                    "border: none; min-width: %2px; padding: %3px; }"
+                                                                    "QPushButton:hover { background: "
+                                                                    "rgba(15,23,42,0.07); }")
+                                                         .arg(ui_px(12))
+                                                         .arg(ui_px(52))
+                                                         .arg(ui_px(4))));
     fps_button_->refresh_style();
     for (QWidget* separator : separators_)
         separator->setFixedSize(1, ui_px(24));

@@ -16,6 +16,7 @@ namespace velqa::platform {
 class Accessibility;
 class AnimationPreference;
 class ColorScheme;
+class ComposedGrabber;
 class CursorSource;
 class DataProtection;
 class Elevation;
@@ -47,6 +48,7 @@ class Integration {
     virtual std::shared_ptr<ColorScheme> color_scheme() = 0; // GUI thread
     virtual std::shared_ptr<Elevation> elevation() = 0;
     virtual std::shared_ptr<DataProtection> data_protection() = 0;
+    virtual std::shared_ptr<ComposedGrabber> composed_grabber() = 0;
 
     // Read from the window system and the hotkey service; an integration may answer more.
     virtual Capabilities capabilities();

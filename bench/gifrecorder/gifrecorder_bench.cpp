@@ -8,6 +8,8 @@
 #include "gifrecorder.h"
 #include "handles.hpp"
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -136,20 +138,35 @@ void export_and_playback(const std::string& work, int seconds)
     std::printf("%-34s %10.1f %10.0f\n",
                 (std::to_string(frames) + " frames 1080p @ " + std::to_string(kFps) + " fps").c_str(),
                 frames * 1000.0 / ms, std::filesystem::file_size(request.path) / 1024.0);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%-34s %10.0f MiB (the store's JPEGs and the decoded copies written for the peers)\n",
+                "export: peak resident", usage.ru_maxrss / 1024.0);
     std::printf("frames %d %d %d %d\n", frames, kW, kH, kFps); // read by run.sh
 
-    std::printf("%-34s %10s\n", "playback: decode + Lanczos-3", "ms/frame");
-    for (const auto& [tw, th] : {std::pair{960, 540}, std::pair{1600, 900}}) {
+    // Playback's per-frame work against its 10 ms tick: the full decode and resize the export
+    // uses, and the playback path (DCT-scaled decode where the target is at most half, then the
+    // resize) that the decoder thread runs ahead of the display.
+    std::printf("%-34s %10s %10s\n", "playback: decode + Lanczos-3", "full ms", "play ms");
+    for (const auto& [tw, th] :
+         {std::pair{1920, 1080}, std::pair{1600, 900}, std::pair{960, 540}, std::pair{640, 360}}) {
         constexpr int kRounds = 20;
-        const auto begin = Clock::now();
-        for (int i = 0; i < kRounds; ++i) {
-            const auto copy = store->stored_frame_copy(std::uint64_t(i % frames));
-            const auto image = std::get<RgbImage>(decode_stored_jpeg(copy->bytes));
-            resize_rgb(image.pixels.data(), image.pixels.size(), image.width, image.height, std::uint32_t(tw),
-                       std::uint32_t(th));
-        }
-        std::printf("%-34s %10.2f\n", ("1080p -> " + std::to_string(tw) + "x" + std::to_string(th)).c_str(),
-                    ms_since(begin) / kRounds);
+        const auto target_w = std::uint32_t(tw), target_h = std::uint32_t(th);
+        auto run = [&](bool scaled) {
+            const auto begin = Clock::now();
+            for (int i = 0; i < kRounds; ++i) {
+                const auto copy = store->stored_frame_copy(std::uint64_t(i % frames));
+                const auto image = std::get<RgbImage>(scaled ? decode_stored_jpeg(copy->bytes, target_w, target_h)
+                                                             : decode_stored_jpeg(copy->bytes));
+                if (image.width != target_w || image.height != target_h)
+                    resize_rgb(image.pixels.data(), image.pixels.size(), image.width, image.height, target_w, target_h);
+            }
+            return ms_since(begin) / kRounds;
+        };
+        const double full = run(false);
+        const double play = run(true);
+        std::printf("%-34s %10.2f %10.2f\n", ("1080p -> " + std::to_string(tw) + "x" + std::to_string(th)).c_str(),
+                    full, play);
     }
     std::ofstream(work + "/stored_0.jpg", std::ios::binary)
         .write(reinterpret_cast<const char*>(store->stored_frame_copy(0)->bytes.data()),

@@ -48,7 +48,7 @@ for gif in velqa ffmpeg; do
 done
 
 echo "== peer: vips resize (Lanczos-3, decode included)"
-for scale in 0.5 0.8333; do
+for scale in 0.8333 0.5 0.3333; do
     start=$(date +%s.%N)
     for _ in $(seq 1 10); do vips resize "$work/stored_0.jpg" "$work/resized.v" "$scale" --kernel lanczos3; done
     end=$(date +%s.%N)

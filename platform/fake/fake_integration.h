@@ -5,6 +5,7 @@
 #include "platform/fake/fake_accessibility.h"
 #include "platform/fake/fake_animation_preference.h"
 #include "platform/fake/fake_color_scheme.h"
+#include "platform/fake/fake_composed_grab.h"
 #include "platform/fake/fake_cursor_source.h"
 #include "platform/fake/fake_data_protection.h"
 #include "platform/fake/fake_elevation.h"
@@ -33,6 +34,7 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<ColorScheme> color_scheme() override { return scheme; }
     std::shared_ptr<Elevation> elevation() override { return elevation_service; }
     std::shared_ptr<DataProtection> data_protection() override { return protection; }
+    std::shared_ptr<ComposedGrabber> composed_grabber() override { return composed; }
 
     std::shared_ptr<FakeWindowSystem> windows = std::make_shared<FakeWindowSystem>();
     std::shared_ptr<FakeGlobalHotkeys> hotkeys = std::make_shared<FakeGlobalHotkeys>();
@@ -45,6 +47,7 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<FakeColorScheme> scheme = std::make_shared<FakeColorScheme>();
     std::shared_ptr<FakeElevation> elevation_service = std::make_shared<FakeElevation>();
     std::shared_ptr<FakeDataProtection> protection = std::make_shared<FakeDataProtection>();
+    std::shared_ptr<FakeComposedGrabber> composed = std::make_shared<FakeComposedGrabber>();
 
   private:
     IntegrationScope scope_{*this};

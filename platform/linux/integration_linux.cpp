@@ -4,6 +4,7 @@
 #include "platform/accessibility.h"
 #include "platform/animation_preference.h"
 #include "platform/color_scheme.h"
+#include "platform/composed_grab.h"
 #include "platform/cursor_snapshot.h"
 #include "platform/data_protection.h"
 #include "platform/elevation.h"
@@ -54,6 +55,7 @@ class LinuxIntegration final : public Integration {
     {
         return made(protection_, [] { return make_data_protection(); });
     }
+    std::shared_ptr<ComposedGrabber> composed_grabber() override { return made(composed_, make_composed_grabber); }
 
   private:
     template <class Service, class Make> std::shared_ptr<Service> made(std::shared_ptr<Service>& slot, Make make)
@@ -76,6 +78,7 @@ class LinuxIntegration final : public Integration {
     std::shared_ptr<ColorScheme> scheme_;
     std::shared_ptr<Elevation> elevation_;
     std::shared_ptr<DataProtection> protection_;
+    std::shared_ptr<ComposedGrabber> composed_;
 };
 
 } // namespace

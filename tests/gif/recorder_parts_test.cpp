@@ -13,9 +13,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -317,6 +319,29 @@ TEST(PlaybackController, ExportNamesTakeTheFirstFreeSuffix)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     EXPECT_EQ(first_free_gif_path(dir.path(), base), QDir::toNativeSeparators(dir.filePath(base + "_2.gif")));
+}
+
+TEST(PlaybackController, ASecondCopyWithinTheSameSecondTakesTheSuffixOne)
+{
+    QTemporaryDir dir;
+    settings()->set_screenshot_save_path(dir.path());
+    PlaybackController controller;
+    const QRegularExpression name(QStringLiteral("^velqa_gif_\\d{8}_\\d{6}\\.gif$"));
+    // Tried again only when the clock turned a second between the two names.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString first = controller.default_export_path();
+        EXPECT_TRUE(name.match(QFileInfo(first).fileName()).hasMatch()) << first.toStdString();
+        QFile file(first);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString second = controller.default_export_path();
+        const QString stem = first.chopped(4);
+        if (!second.startsWith(stem))
+            continue;
+        EXPECT_EQ(second, stem + QStringLiteral("_1.gif"));
+        return;
+    }
+    FAIL() << "the clock turned a second between every pair of names";
 }
 
 } // namespace

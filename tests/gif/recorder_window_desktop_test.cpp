@@ -18,6 +18,7 @@
 #include "tests/support/x11_driver.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QMenu>
 #include <QMouseEvent>
@@ -25,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -261,6 +263,60 @@ TEST_F(RecorderWindow, StopDuringTheCountdownCancelsItAndTheRegionFollowsTheFram
     window->close_window(); // a second close returns at once
     ASSERT_TRUE(wait_until([&] { return window.isNull(); }, 5000));
     EXPECT_FALSE(GifRecordWindow::instance_slot());
+}
+
+// Pixels of an RGB frame inside rect (frame coordinates) that are not close to colour.
+int pixels_unlike(const QByteArray& rgb, int width, const QRect& rect, QColor colour)
+{
+    int unlike = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(rgb.constData()) + (qsizetype(y) * width + x) * 3;
+            unlike += std::abs(p[0] - colour.red()) > 16 || std::abs(p[1] - colour.green()) > 16 ||
+                      std::abs(p[2] - colour.blue()) > 16;
+        }
+    return unlike;
+}
+
+TEST(FullScreenRecording, LeavesTheRecordersOwnToolbarOutOfTheFrames)
+{
+    test::X11Driver x;
+    ASSERT_TRUE(x.ok());
+    QTemporaryDir folder;
+    settings(folder.path());
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    Backdrop backdrop(desktop);
+    backdrop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    backdrop.lower();
+    ASSERT_TRUE(open_gif_recorder(desktop));
+    QPointer<GifRecordWindow> window = GifRecordWindow::instance_slot();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->toolbar()));
+    backdrop.lower();
+
+    window->toolbar()->record_button()->click();
+    ASSERT_EQ(window->frame_recorder()->state(), FrameRecorder::RECORDING);
+    EXPECT_TRUE(window->frame_recorder()->composing());
+    const QRect capture = window->frame_recorder()->capture_rect();
+    // With no room outside a full-screen region the toolbar sits over what is recorded.
+    const QRect bar =
+        window->toolbar()->frameGeometry().translated(-capture.topLeft()) & QRect(QPoint(0, 0), capture.size());
+    ASSERT_GT(bar.width() * bar.height(), 1000);
+    ASSERT_TRUE(wait_until([&] { return window->frame_recorder()->store()->frame_count() >= 4; }, 20000));
+    window->toolbar()->record_button()->click();
+    ASSERT_TRUE(wait_until([&] { return window->playback()->toolbar() != nullptr; }, 10000));
+
+    const auto store = window->frame_recorder()->store();
+    for (int i = 1; i < 4; ++i) {
+        const QByteArray frame = store->read_frame(i, 0, 0);
+        ASSERT_EQ(frame.size(), qsizetype(capture.width()) * capture.height() * 3);
+        // The backdrop's blue where the toolbar is: no toolbar pixel was recorded.
+        EXPECT_LT(pixels_unlike(frame, capture.width(), bar, QColor(40, 110, 200)), bar.width() * bar.height() / 100)
+            << "frame " << i;
+    }
+    window->close_window();
+    ASSERT_TRUE(wait_until([&] { return window.isNull(); }, 5000));
 }
 
 } // namespace

@@ -27,7 +27,12 @@ typedef struct VqGifSession VqGifSession;
 enum { GIFRECORDER_IDLE = 0, GIFRECORDER_RECORDING = 1, GIFRECORDER_PAUSED = 2, GIFRECORDER_STOPPED = 3 };
 
 /* Answers of gifrecorder_session_backend. */
-enum { GIFRECORDER_BACKEND_NONE = 0, GIFRECORDER_BACKEND_SESSION = 1, GIFRECORDER_BACKEND_DIRECT = 2 };
+enum {
+    GIFRECORDER_BACKEND_NONE = 0,
+    GIFRECORDER_BACKEND_SESSION = 1,
+    GIFRECORDER_BACKEND_DIRECT = 2,
+    GIFRECORDER_BACKEND_SOURCE = 3
+};
 
 /* Answers of gifrecorder_decoder_poll. */
 enum { GIFRECORDER_POLL_STOPPED = -1, GIFRECORDER_POLL_EMPTY = 0, GIFRECORDER_POLL_FRAME = 1 };
@@ -110,6 +115,13 @@ void gifrecorder_decoder_free(VqGifDecoder* decoder);
 /* A session whose capture thread already runs (preparing the capture engine's session when
  * prefer_session is 1); null when the thread cannot be made. */
 VqGifSession* gifrecorder_session_new(uint8_t prefer_session);
+/* Grabs the session's rectangle into bgra (width x height x 4 bytes, BGRA with alpha 255) on the
+ * capture thread; false when this frame could not be grabbed (it is then left out). */
+typedef bool (*VqGifGrabFn)(uint8_t* bgra, uint64_t bgra_len, void* user_data);
+/* Before start: every frame comes from grab instead of the capture engine's session or the direct
+ * grab (a grab that leaves the recorder's own windows out). user_data must stay valid until the
+ * session is stopped. False for a null session or grab, and once started. */
+bool gifrecorder_session_set_grab_source(VqGifSession* session, VqGifGrabFn grab, void* user_data);
 /* Starts recording the rectangle into store, once. */
 int32_t gifrecorder_session_start(VqGifSession* session, VqGifFrameStore* store, int32_t x, int32_t y, int32_t width,
                                   int32_t height, int32_t fps, char* err, size_t err_len);

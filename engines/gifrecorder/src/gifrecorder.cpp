@@ -254,6 +254,13 @@ extern "C" void gifrecorder_session_stop(VqGifSession* session)
     });
 }
 
+extern "C" bool gifrecorder_session_set_grab_source(VqGifSession* session, VqGifGrabFn grab, void* user_data)
+{
+    return guarded<bool>(false, [&] {
+        return session != nullptr && grab != nullptr && session->session.set_grab_source({grab, user_data});
+    });
+}
+
 extern "C" int32_t gifrecorder_session_backend(const VqGifSession* session)
 {
     return guarded<int32_t>(0, [&] { return session == nullptr ? 0 : session->session.backend(); });

@@ -1,5 +1,7 @@
 #include "image_codec.hpp"
 
+#include "engine_parallel.hpp"
+
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -69,9 +71,63 @@ Taps taps_for(std::uint32_t source, std::uint32_t target)
     return taps;
 }
 
+// The taps of one direction, kept while the sizes stay (playback resizes every frame alike).
+const Taps& cached_taps(std::uint32_t source, std::uint32_t target, int direction)
+{
+    struct Slot {
+        std::uint32_t source = 0, target = 0;
+        Taps taps;
+    };
+    thread_local Slot slots[2];
+    Slot& slot = slots[direction];
+    if (slot.source != source || slot.target != target || slot.taps.first.empty())
+        slot = Slot{source, target, taps_for(source, target)};
+    return slot.taps;
+}
+
+// The scale of libjpeg's DCT decode for a stored size and a size to fit: 1/1 unless the fit is
+// at most half of the stored size, else the smallest eighth whose result still covers it.
+tjscalingfactor decode_scale(int width, int height, std::uint32_t fit_width, std::uint32_t fit_height)
+{
+    tjscalingfactor best{1, 1};
+    if (fit_width == 0 || fit_height == 0 || fit_width * 2 > std::uint32_t(width) ||
+        fit_height * 2 > std::uint32_t(height))
+        return best;
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    for (int i = 0; factors != nullptr && i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num >= f.denom || f.num * best.denom >= best.num * f.denom)
+            continue;
+        if (std::uint32_t(TJSCALED(width, f)) >= fit_width && std::uint32_t(TJSCALED(height, f)) >= fit_height)
+            best = f;
+    }
+    return best;
+}
+
+constexpr std::size_t kResizeRowGrain = 16;
+
+// One row's horizontal pass: target_width RGB floats from width RGB bytes.
+void filter_row(const std::uint8_t* src, std::uint32_t width, const Taps& across, float* dst,
+                std::uint32_t target_width)
+{
+    for (std::uint32_t t = 0; t < target_width; ++t) {
+        const float* w = &across.weights[t * across.span];
+        const std::uint32_t first = across.first[t];
+        const std::size_t count = std::min<std::size_t>(across.span, width - first);
+        float r = 0, g = 0, b = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint8_t* p = src + (first + k) * 3;
+            r += w[k] * p[0], g += w[k] * p[1], b += w[k] * p[2];
+        }
+        dst[t * 3] = r, dst[t * 3 + 1] = g, dst[t * 3 + 2] = b;
+    }
+}
+
 std::uint8_t to_byte(float value)
 {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+    // Round half up: the same as lround on [0, 255], and free of a library call per byte.
+    return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
 }
 
 } // namespace
@@ -112,15 +168,20 @@ Outcome<std::vector<std::uint8_t>> encode_bgra_jpeg(const std::uint8_t* bgra, st
     return std::vector<std::uint8_t>(out, out + size);
 }
 
-Outcome<RgbImage> decode_stored_jpeg(const std::vector<std::uint8_t>& bytes)
+Outcome<RgbImage> decode_stored_jpeg(const std::vector<std::uint8_t>& bytes, std::uint32_t fit_width,
+                                     std::uint32_t fit_height)
 {
-    TjHandle handle(tjInitDecompress());
+    // One decompressor per thread, kept between frames like the compressor.
+    thread_local TjHandle handle(tjInitDecompress());
     if (!handle)
         return Failure{"jpeg format: " + cause(nullptr)};
     int width = 0, height = 0, subsampling = 0, colours = 0;
     if (bytes.empty() ||
         tjDecompressHeader3(handle.get(), bytes.data(), bytes.size(), &width, &height, &subsampling, &colours) != 0)
         return Failure{"jpeg format: " + (bytes.empty() ? std::string("no data") : cause(handle.get()))};
+    const tjscalingfactor scale = decode_scale(width, height, fit_width, fit_height);
+    width = TJSCALED(width, scale);
+    height = TJSCALED(height, scale);
     RgbImage image{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}};
     image.pixels.resize(std::size_t{image.width} * image.height * 3);
     if (tjDecompress2(handle.get(), bytes.data(), bytes.size(), image.pixels.data(), width, 0, height, TJPF_RGB, 0) !=
@@ -142,42 +203,34 @@ Outcome<RgbImage> resize_rgb(const std::uint8_t* pixels, std::size_t length, std
     if (width == 0 || height == 0 || target_width == 0 || target_height == 0)
         return Failure{"resize: zero-sized image"};
 
-    // Rows first into floats, then columns into bytes.
-    const Taps across = taps_for(width, target_width);
+    // Rows first into floats, then columns into bytes; each pass row by row on the pool.
+    const Taps& across = cached_taps(width, target_width, 0);
     std::vector<float> wide(std::size_t{target_width} * height * 3);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint8_t* src = pixels + std::size_t{y} * width * 3;
-        float* dst = &wide[std::size_t{y} * target_width * 3];
-        for (std::uint32_t t = 0; t < target_width; ++t) {
-            const float* w = &across.weights[t * across.span];
-            const std::uint32_t first = across.first[t];
-            const std::size_t count = std::min<std::size_t>(across.span, width - first);
-            float r = 0, g = 0, b = 0;
-            for (std::size_t k = 0; k < count; ++k) {
-                const std::uint8_t* p = src + (first + k) * 3;
-                r += w[k] * p[0], g += w[k] * p[1], b += w[k] * p[2];
-            }
-            dst[t * 3] = r, dst[t * 3 + 1] = g, dst[t * 3 + 2] = b;
-        }
-    }
-    const Taps down = taps_for(height, target_height);
+    engine::parallel_for(height, kResizeRowGrain, [&](std::size_t first_row, std::size_t end_row) {
+        for (std::size_t y = first_row; y < end_row; ++y)
+            filter_row(pixels + y * width * 3, width, across, &wide[y * target_width * 3], target_width);
+    });
+    const Taps& down = cached_taps(height, target_height, 1);
     RgbImage out{target_width, target_height, std::vector<std::uint8_t>(std::size_t{target_width} * target_height * 3)};
     const std::size_t stride = std::size_t{target_width} * 3;
-    std::vector<float> acc(stride);
-    for (std::uint32_t t = 0; t < target_height; ++t) {
-        std::fill(acc.begin(), acc.end(), 0.0f);
-        const float* w = &down.weights[t * down.span];
-        const std::uint32_t first = down.first[t];
-        const std::size_t count = std::min<std::size_t>(down.span, height - first);
-        for (std::size_t k = 0; k < count; ++k) {
-            const float* row = &wide[(first + k) * stride];
+    engine::parallel_for(target_height, kResizeRowGrain, [&](std::size_t first_row, std::size_t end_row) {
+        std::vector<float> acc(stride);
+        for (std::size_t t = first_row; t < end_row; ++t) {
+            std::fill(acc.begin(), acc.end(), 0.0f);
+            const float* w = &down.weights[t * down.span];
+            const std::uint32_t first = down.first[t];
+            const std::size_t count = std::min<std::size_t>(down.span, height - first);
+            for (std::size_t k = 0; k < count; ++k) {
+                const float* row = &wide[(first + k) * stride];
+                const float weight = w[k];
+                for (std::size_t i = 0; i < stride; ++i)
+                    acc[i] += weight * row[i];
+            }
+            std::uint8_t* dst = &out.pixels[t * stride];
             for (std::size_t i = 0; i < stride; ++i)
-                acc[i] += w[k] * row[i];
+                dst[i] = to_byte(acc[i]);
         }
-        std::uint8_t* dst = &out.pixels[t * stride];
-        for (std::size_t i = 0; i < stride; ++i)
-            dst[i] = to_byte(acc[i]);
-    }
+    });
     return out;
 }
 

@@ -27,9 +27,14 @@ Outcome<std::vector<std::uint8_t>> encode_bgra_jpeg(const std::uint8_t* bgra, st
                                                     int quality);
 
 // "jpeg format: " when the bytes are not a readable JPEG, "jpeg decode: " when decoding fails.
-Outcome<RgbImage> decode_stored_jpeg(const std::vector<std::uint8_t>& bytes);
+// With a size to fit (both non-zero) no more than half the stored size, the DCT itself scales
+// down to the smallest of libjpeg's eighths that still covers it, which a resize then finishes:
+// far less to decode and to filter, and the resize never enlarges.
+Outcome<RgbImage> decode_stored_jpeg(const std::vector<std::uint8_t>& bytes, std::uint32_t fit_width = 0,
+                                     std::uint32_t fit_height = 0);
 
-// Separable Lanczos-3 convolution (support widened by the reduction factor when shrinking).
+// Separable Lanczos-3 convolution (support widened by the reduction factor when shrinking). Rows
+// are filtered on the engines' pool; the filter taps of the last sizes are kept per thread.
 Outcome<RgbImage> resize_rgb(const std::uint8_t* pixels, std::size_t length, std::uint32_t width, std::uint32_t height,
                              std::uint32_t target_width, std::uint32_t target_height);
 

@@ -36,13 +36,13 @@ void PlaybackDecoder::run(std::shared_ptr<const FrameStore> store, std::uint32_t
             dropped->fetch_add(end - i);
             return;
         }
-        auto decoded = decode_stored_jpeg(stored->bytes);
+        auto decoded = resize ? decode_stored_jpeg(stored->bytes, width, height) : decode_stored_jpeg(stored->bytes);
         if (std::holds_alternative<Failure>(decoded)) {
             dropped->fetch_add(1);
             continue;
         }
         auto image = std::move(std::get<RgbImage>(decoded));
-        if (resize) {
+        if (resize && (image.width != width || image.height != height)) {
             auto resized =
                 resize_rgb(image.pixels.data(), image.pixels.size(), image.width, image.height, width, height);
             if (auto* done = std::get_if<RgbImage>(&resized))

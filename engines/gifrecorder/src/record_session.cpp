@@ -91,15 +91,35 @@ void doze(SessionShared& shared, nanoseconds time)
     shared.wake.wait_for(lock, time, [&] { return shared.wakeups != seen; });
 }
 
+// The frame from the caller's grab source; null when it could not grab this one.
+const std::vector<std::uint8_t>* grab_from_source(const StartCommand& command, std::vector<std::uint8_t>& pixels)
+{
+    pixels.resize(std::size_t(command.width) * std::size_t(command.height) * 4);
+    return command.source.grab(pixels.data(), pixels.size(), command.source.user_data) ? &pixels : nullptr;
+}
+
+// The direct grab of the rectangle; null (said on standard error) when it cannot be made.
+std::unique_ptr<DirectGrab> make_direct_grab(const StartCommand& command)
+{
+    try {
+        return std::make_unique<DirectGrab>(command.x, command.y, command.width, command.height);
+    } catch (const std::exception& failure) {
+        report(std::string("FrameSource 创建失败: ") + failure.what());
+        return nullptr;
+    }
+}
+
 void capture(SessionShared& shared, std::unique_ptr<SessionGrab>& session, StartCommand command)
 {
     std::unique_ptr<DirectGrab> direct;
-    try {
-        direct = std::make_unique<DirectGrab>(command.x, command.y, command.width, command.height);
-    } catch (const std::exception& failure) {
-        session.reset();
-        report(std::string("FrameSource 创建失败: ") + failure.what());
-        return;
+    if (command.source.grab != nullptr) {
+        session.reset(); // every frame comes from the caller's source
+    } else {
+        direct = make_direct_grab(command);
+        if (!direct) {
+            session.reset();
+            return;
+        }
     }
     const auto interval = nanoseconds(std::llround(1e9 / std::max(command.fps, 1)));
     const Clock::time_point begin = Clock::now();
@@ -128,7 +148,10 @@ void capture(SessionShared& shared, std::unique_ptr<SessionGrab>& session, Start
         }
         const std::vector<std::uint8_t>* pixels = nullptr;
         std::uint8_t backend = GIFRECORDER_BACKEND_DIRECT;
-        if (session && session->ready() && session->grab(command, session_pixels)) {
+        if (command.source.grab != nullptr) {
+            pixels = grab_from_source(command, session_pixels);
+            backend = GIFRECORDER_BACKEND_SOURCE;
+        } else if (session && session->ready() && session->grab(command, session_pixels)) {
             pixels = &session_pixels;
             backend = GIFRECORDER_BACKEND_SESSION;
         } else {
@@ -191,13 +214,21 @@ std::string RecordSession::start(std::shared_ptr<FrameStore> store, std::int32_t
         const std::lock_guard lock(shared_->lock);
         if (shared_->receiver_gone)
             return "recording thread has exited";
-        shared_->command = StartCommand{store, x, y, width, height, fps};
+        shared_->command = StartCommand{store, x, y, width, height, fps, source_};
         shared_->sender_gone = true;
         shared_->wake.notify_all();
     }
     started_ = true;
     store_ = std::move(store);
     return {};
+}
+
+bool RecordSession::set_grab_source(GrabSource source)
+{
+    if (started_ || stopped_)
+        return false;
+    source_ = source;
+    return true;
 }
 
 bool RecordSession::pause()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "frame_store.hpp"
+#include "gifrecorder.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -15,9 +16,16 @@
 
 namespace velqa::gif_engine {
 
+// A caller's grab of the rectangle, used for every frame instead of the built-in ones.
+struct GrabSource {
+    VqGifGrabFn grab = nullptr;
+    void* user_data = nullptr;
+};
+
 struct StartCommand {
     std::shared_ptr<FrameStore> store;
     std::int32_t x = 0, y = 0, width = 0, height = 0, fps = 0;
+    GrabSource source;
 };
 
 // What the session and its thread share: the flags, the one-shot command and the wake-up.
@@ -45,6 +53,8 @@ class RecordSession {
     // Empty on success, else the failure text.
     std::string start(std::shared_ptr<FrameStore> store, std::int32_t x, std::int32_t y, std::int32_t width,
                       std::int32_t height, std::int32_t fps);
+    // Before start only.
+    bool set_grab_source(GrabSource source);
     bool pause();
     bool resume();
     void stop();
@@ -54,6 +64,7 @@ class RecordSession {
     std::shared_ptr<SessionShared> shared_ = std::make_shared<SessionShared>();
     std::thread thread_;
     std::shared_ptr<FrameStore> store_;
+    GrabSource source_;
     bool started_ = false;
     bool stopped_ = false;
     std::int32_t final_backend_ = 0;

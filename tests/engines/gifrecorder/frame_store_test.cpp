@@ -82,6 +82,10 @@ TEST(FrameStore, ReadsAtTheStoredSizeOrResizedAndNamesAMissingIndex)
     EXPECT_EQ(half.pixels.size(), 32u * 16 * 3);
     EXPECT_NEAR(half.pixels[32 * 8 * 3 + 1], 120, 3);
     EXPECT_EQ(std::get<Failure>(store.read_frame(1, 0, 0)).text, "frame index 1 out of range (count=1)");
+    for (std::uint32_t i = 1; i < 5; ++i)
+        store.push_frame(pixels.data(), pixels.size(), i * 100);
+    EXPECT_EQ(std::get<Failure>(store.read_frame(5, 0, 0)).text, "frame index 5 out of range (count=5)");
+    EXPECT_TRUE(std::holds_alternative<RgbImage>(store.read_frame(4, 0, 0)));
 }
 
 TEST(FrameStore, UndecodableBytesAreReportedAsAJpegFormatFailure)

@@ -1,4 +1,4 @@
-#include "direct_grab.hpp"
+#include "platform/linux/x11/root_grab.h"
 
 #include "platform/linux/x11/image.h"
 
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace velqa::gif_engine {
+namespace velqa::x11 {
 
-DirectGrab::DirectGrab(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
+RootGrab::RootGrab(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
     : x_(x), y_(y), width_(width), height_(height)
 {
     if (width <= 0 || height <= 0)
@@ -25,21 +25,21 @@ DirectGrab::DirectGrab(std::int32_t x, std::int32_t y, std::int32_t width, std::
     pixels_.assign(std::size_t(width) * std::size_t(height) * 4, 0);
     for (std::size_t i = 3; i < pixels_.size(); i += 4)
         pixels_[i] = 255;
-    if (clip_w_ > 0 && clip_h_ > 0 && x11::shm_available(connection_.get())) {
-        segment_ = std::make_unique<x11::ShmSegment>(connection_.get(), std::size_t(clip_w_) * clip_h_ * 4);
+    if (clip_w_ > 0 && clip_h_ > 0 && shm_available(connection_.get())) {
+        segment_ = std::make_unique<ShmSegment>(connection_.get(), std::size_t(clip_w_) * clip_h_ * 4);
         if (!segment_->ok())
             segment_.reset();
     }
 }
 
-const std::vector<std::uint8_t>* DirectGrab::grab()
+std::vector<std::uint8_t>* RootGrab::grab()
 {
     if (clip_w_ == 0 || clip_h_ == 0)
         return &pixels_; // wholly outside the root: black
     return read_clipped() ? &pixels_ : nullptr;
 }
 
-bool DirectGrab::read_clipped()
+bool RootGrab::read_clipped()
 {
     const std::size_t stride = std::size_t(width_) * 4;
     const std::size_t source_stride = std::size_t(clip_w_) * 4;
@@ -47,14 +47,14 @@ bool DirectGrab::read_clipped()
     const auto x = static_cast<std::int16_t>(clip_x_), y = static_cast<std::int16_t>(clip_y_);
     const auto w = static_cast<std::uint16_t>(clip_w_), h = static_cast<std::uint16_t>(clip_h_);
     if (segment_ && segment_->read(connection_.root(), x, y, w, h)) {
-        x11::copy_opaque_rows(segment_->data(), source_stride, target, stride, clip_w_, clip_h_);
+        copy_opaque_rows(segment_->data(), source_stride, target, stride, clip_w_, clip_h_);
         return true;
     }
-    const auto image = x11::get_image(connection_.get(), connection_.root(), x, y, w, h);
+    const auto image = get_image(connection_.get(), connection_.root(), x, y, w, h);
     if (!image || static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < source_stride * clip_h_)
         return false;
-    x11::copy_opaque_rows(xcb_get_image_data(image.get()), source_stride, target, stride, clip_w_, clip_h_);
+    copy_opaque_rows(xcb_get_image_data(image.get()), source_stride, target, stride, clip_w_, clip_h_);
     return true;
 }
 
-} // namespace velqa::gif_engine
+} // namespace velqa::x11

@@ -1,0 +1,42 @@
+// Repeated grabs of one fixed rectangle of the root window over a private X connection (MIT-SHM
+// when the server offers it), clipped to the root and filled black outside (GetImage fails with
+// BadMatch outside the root), into one buffer reused for every grab.
+#pragma once
+
+#include "platform/linux/x11/connection.h"
+#include "platform/linux/x11/shm_segment.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velqa::x11 {
+
+class RootGrab {
+  public:
+    // Throws std::runtime_error with the reason when the source cannot be made.
+    RootGrab(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+
+    // The rectangle as BGRA (alpha 255), or null when the server refused the read.
+    std::vector<std::uint8_t>* grab();
+
+    std::int32_t x() const { return x_; }
+    std::int32_t y() const { return y_; }
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    // The connection the grabs go over (for reads that belong with them).
+    const Connection& connection() const { return connection_; }
+
+  private:
+    bool read_clipped();
+
+    Connection connection_;
+    std::int32_t x_, y_, width_, height_;
+    // The part of the rectangle inside the root, in root coordinates.
+    std::int32_t clip_x_ = 0, clip_y_ = 0, clip_w_ = 0, clip_h_ = 0;
+    std::unique_ptr<ShmSegment> segment_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+} // namespace velqa::x11
