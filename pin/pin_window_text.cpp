@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <cmath>
 
@@ -29,6 +30,43 @@ namespace {
 const char* const CONTEXT = "PinWindow";
 const char* const LOG_TAG = "PinWindow";
 constexpr int INDICATOR_MS = 1000;
+
+// Runs a call once, when its window is first exposed, and goes.
+class ExposeWatcher : public QObject {
+  public:
+    ExposeWatcher(QWindow* window, std::function<void()> call)
+        : QObject(window), window_(window), call_(std::move(call))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed() && call_) {
+            auto call = std::move(call_);
+            call_ = nullptr;
+            deleteLater();
+            call();
+        }
+        return false;
+    }
+
+  private:
+    QWindow* window_;
+    std::function<void()> call_;
+};
+
+// A window resized before the window manager has mapped it can be put back to its first size, so
+// a size for a new window waits until it is shown.
+void when_exposed(QWidget* widget, std::function<void()> call)
+{
+    QWindow* window = widget->windowHandle();
+    if (!window || window->isExposed()) {
+        call();
+        return;
+    }
+    new ExposeWatcher(window, std::move(call));
+}
 
 } // namespace
 
@@ -88,8 +126,13 @@ void PinWindow::open_text_pin()
             const QSize scaled(int(std::lround(page.width() * zoom)), int(std::lround(page.height() * zoom)));
             const QPoint position = text_pin_position(source, available, scaled);
             PinWindow* pin = PinManager::instance()->create_text_pin(std::move(content), position, settings);
-            if (pin && pin->zoom_scale() == 1.0 && std::abs(zoom - 1.0) > 1e-6)
-                pin->zoom_to(zoom, 0.0, 0.0);
+            if (!pin || pin->zoom_scale() != 1.0 || std::abs(zoom - 1.0) <= 1e-6)
+                return;
+            QPointer<PinWindow> shown(pin);
+            when_exposed(pin, [shown, zoom] {
+                if (shown && !shown->is_closing())
+                    shown->zoom_to(zoom, 0.0, 0.0);
+            });
         },
         false);
 }

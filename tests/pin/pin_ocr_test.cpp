@@ -2,6 +2,7 @@
 // gives the recognised lines; a pin closed before the recognition ends ignores its result.
 #include "ocr/model_locations.h"
 #include "ocr/recognize_thread.h"
+#include "pin/pin_geometry.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_text_content.h"
@@ -118,7 +119,8 @@ TEST_F(PinText, PinAsTextWaitsForTheTextThenPinsItBesideThePinOnce)
     EXPECT_EQ(text->frameGeometry().left(), pin->frameGeometry().right() + 13);
     EXPECT_EQ(text->frameGeometry().top(), pin->frameGeometry().top());
     // The 16-pixel page text is zoomed to the size of the recognised text.
-    EXPECT_GT(text->zoom_scale(), 1.0);
+    ASSERT_TRUE(wait_until([&] { return text->zoom_scale() > 1.0; }));
+    EXPECT_TRUE(wait_until([&] { return text->size() == scaled_size(text->base_size(), text->zoom_scale()); }));
 
     pin->pin_as_text();  // the same text again: the first text pin is pointed out
     text->pin_as_text(); // a text pin has no "Pin as text"

@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QThreadPool>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -121,12 +123,21 @@ int main(int argc, char** argv)
             painter.drawText(QRect(8, 0, 230, 26), Qt::AlignVCenter, QStringLiteral("Turned right"));
         }
         velqa::PinWindow* image = pins->create_pin(picture, QPoint(1000, 40), nullptr);
+        // A window resized before the window manager has mapped it can be put back to its first size.
+        const QDeadlineTimer mapped(5000);
+        while (!mapped.hasExpired() && !(plain->windowHandle()->isExposed() && rich->windowHandle()->isExposed() &&
+                                         image->windowHandle()->isExposed()))
+            app.processEvents();
         const double zoom = percent / 100.0;
         for (velqa::PinWindow* pin : {plain, rich, image})
             if (zoom != 1.0)
                 pin->zoom_to(zoom, 0, 0);
         image->rotate_right();
         settle(app);
+        // The zoom indicator is a passing hint; the pictures show the pages themselves.
+        for (velqa::PinWindow* pin : {plain, rich, image})
+            for (QLabel* label : pin->findChildren<QLabel*>())
+                label->hide();
         const QList<QPixmap> parts{plain->grab(), rich->grab(), menu_shot(rich, false), image->grab(),
                                    menu_shot(image, true)};
         for (const auto& [name, colour] :
