@@ -29,6 +29,12 @@ class CanvasScene : public QGraphicsScene, public NumberRefreshContext, public T
     ~CanvasScene() override;
 
     QRectF scene_rect() const { return scene_rect_; }
+    // A new extent for a canvas whose image is replaced by one of another size (text pins).
+    void set_scene_rect(const QRectF& rect)
+    {
+        scene_rect_ = rect;
+        setSceneRect(rect);
+    }
     SelectionModel* selection_model() const { return selection_model_; }
     BackgroundItem* background_item() const { return background_item_; }
     SelectionItem* selection_item() const { return selection_item_; }

@@ -6,6 +6,7 @@
 #include "canvas/commands/item_commands.h"
 #include "canvas/edit/layer_editor.h"
 #include "canvas/items/arrow_item.h"
+#include "canvas/items/background_item.h"
 #include "canvas/items/ellipse_item.h"
 #include "canvas/items/item_lease.h"
 #include "canvas/items/mosaic_item.h"
@@ -248,6 +249,19 @@ QImage PinCanvas::render(QSize size, double device_pixel_ratio) const
     scene_->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)),
                    QRectF(0, 0, image_size_.width(), image_size_.height()), Qt::KeepAspectRatio);
     return image;
+}
+
+void PinCanvas::replace_image(const QImage& image)
+{
+    if (!scene_)
+        return;
+    image_size_ = image.size();
+    const QRectF rect(0, 0, image_size_.width(), image_size_.height());
+    scene_->set_scene_rect(rect);
+    scene_->selection_model()->set_rect(rect);
+    scene_->selection_model()->confirm(rect);
+    if (BackgroundItem* background = scene_->background_item())
+        background->set_image(image);
 }
 
 void PinCanvas::invalidate()

@@ -41,6 +41,8 @@ class PinCanvas : public QObject {
 
     QImage render(QSize size, double device_pixel_ratio) const;
     void invalidate();
+    // A new image of any size; the items keep their scene coordinates.
+    void replace_image(const QImage& image);
     void teardown();
 
     CanvasScene* scene() const { return scene_; }

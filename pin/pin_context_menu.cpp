@@ -1,6 +1,7 @@
 #include "pin/pin_context_menu.h"
 
 #include "input/inapp_binding_text.h"
+#include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
@@ -44,7 +45,37 @@ QAction* add_checkable_menu_action(QMenu* menu, const QString& label, bool check
     return action;
 }
 
+// "Pin as text" and the "Image transform" submenu, for image pins.
+void add_text_and_transform_items(QMenu* menu, const PinMenuState& state, PinWindow* window)
+{
+    if (state.text_pin)
+        return;
+    menu->insertAction(
+        menu->actions().value(1),
+        add_menu_action(menu,
+                        label_with_shortcut(velqa::tr("Pin as text", CONTEXT), QStringLiteral("inapp_pin_text_mode")),
+                        [window] { window->pin_as_text(); }));
+    auto* transforms = new QMenu(velqa::tr("Image transform", CONTEXT), menu);
+    transforms->setStyleSheet(menu->styleSheet());
+    transforms->setFont(menu->font());
+    add_menu_action(transforms, velqa::tr("Rotate right", CONTEXT), [window] { window->rotate_right(); });
+    add_menu_action(transforms, velqa::tr("Rotate left", CONTEXT), [window] { window->rotate_left(); });
+    add_menu_action(transforms, velqa::tr("Flip horizontal", CONTEXT), [window] { window->flip_horizontal(); });
+    add_menu_action(transforms, velqa::tr("Flip vertical", CONTEXT), [window] { window->flip_vertical(); });
+    transforms->addSeparator();
+    add_menu_action(transforms, velqa::tr("Reset transform", CONTEXT), [window] { window->reset_transform(); });
+    menu->addMenu(transforms);
+}
+
 } // namespace
+
+void add_text_pin_state(const PinWindow& window, PinMenuState& state)
+{
+    const PinTextContent* text = window.text_content();
+    state.text_pin = text != nullptr;
+    state.has_rich_text = text && !text->rich_text.isEmpty();
+    state.keep_formatting = text && text->is_rich;
+}
 
 PinMenuState pin_menu_state(const PinWindow& window)
 {
@@ -55,6 +86,7 @@ PinMenuState pin_menu_state(const PinWindow& window)
     state.locked = window.is_locked();
     state.esc_closes =
         !window.drawing_active() && !window.lock_blocks(QStringLiteral("key_close")) && !window.is_click_through();
+    add_text_pin_state(window, state);
     return state;
 }
 
@@ -87,6 +119,7 @@ void PinContextMenu::add_menu_items(QMenu* menu, const PinMenuState& state) cons
                     [window] { window->copy_image(); });
     add_menu_action(menu, label_with_shortcut(velqa::tr("Reset size", CONTEXT), QStringLiteral("inapp_pin_reset_size")),
                     [window] { window->reset_size(); });
+    add_text_and_transform_items(menu, state, window);
     menu->addSeparator();
     add_checkable_menu_action(
         menu, label_with_shortcut(velqa::tr("Toolbar", CONTEXT), QStringLiteral("inapp_toggle_toolbar")),
@@ -100,6 +133,9 @@ void PinContextMenu::add_menu_items(QMenu* menu, const PinMenuState& state) cons
                               [window] { window->toggle_click_through(); });
     add_checkable_menu_action(menu, label_with_shortcut(velqa::tr("Lock", CONTEXT), QStringLiteral("inapp_pin_lock")),
                               state.locked, [window] { window->toggle_lock(); });
+    if (state.has_rich_text)
+        add_checkable_menu_action(menu, velqa::tr("Keep text formatting", CONTEXT), state.keep_formatting,
+                                  [window] { window->toggle_text_formatting(); });
     menu->addSeparator();
     QString close = velqa::tr("Close", CONTEXT);
     if (state.esc_closes)

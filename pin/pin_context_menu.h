@@ -17,9 +17,13 @@ struct PinMenuState {
     bool click_through = false;
     bool locked = false;
     bool esc_closes = true;
+    bool text_pin = false;
+    bool has_rich_text = false;
+    bool keep_formatting = false;
 };
 
 PinMenuState pin_menu_state(const PinWindow& window);
+void add_text_pin_state(const PinWindow& window, PinMenuState& state);
 QString pin_menu_style_sheet();
 void apply_pin_menu_font(QMenu* menu);
 

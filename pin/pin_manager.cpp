@@ -2,6 +2,7 @@
 
 #include "core/logger.h"
 #include "core/window_helpers.h"
+#include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "platform/window_order.h"
 #include "save/image_format.h"
@@ -124,6 +125,28 @@ PinWindow* PinManager::create_file_image_pin(const QString& path, ToolSettingsMa
         return existing;
     }
     return create_pin(image, centred_on_pointer_screen(image.size()), settings);
+}
+
+PinWindow* PinManager::create_text_pin(std::unique_ptr<PinTextContent> content, QPoint position,
+                                       ToolSettingsManager* settings)
+{
+    if (!content)
+        return nullptr;
+    const QImage page = std::move(content->page_image);
+    content->page_image = QImage();
+    PinWindow* pin = create_pin(page, position, settings);
+    pin->set_text_content(std::move(content));
+    return pin;
+}
+
+PinWindow* PinManager::find_text_pin(const QString& plain_text) const
+{
+    if (!point_out_repeats())
+        return nullptr;
+    for (PinWindow* pin : live_pins())
+        if (!pin->is_closing() && pin->text_content() && pin->text_content()->plain_text == plain_text)
+            return pin;
+    return nullptr;
 }
 
 bool PinManager::point_out_repeats() const

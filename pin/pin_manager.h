@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -17,6 +18,7 @@ class QWidget;
 
 namespace velqa {
 
+class PinTextContent;
 class PinWindow;
 class ToolSettingsManager;
 
@@ -43,6 +45,9 @@ class PinManager : public QObject {
     PinWindow* create_file_image_pin(const QString& path, ToolSettingsManager* settings);
 
     PinWindow* find_image_pin(const QImage& image) const;
+    // A text pin from a finished content job (see pin/text_pin_jobs.h), at a position.
+    PinWindow* create_text_pin(std::unique_ptr<PinTextContent> content, QPoint position, ToolSettingsManager* settings);
+    PinWindow* find_text_pin(const QString& plain_text) const;
     bool point_out_pin(PinWindow* pin);
 
     QList<PinWindow*> live_pins() const;

@@ -15,6 +15,7 @@
 #include "pin/pin_display_scaler.h"
 #include "pin/pin_geometry.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_text_content.h"
 #include "pin/pin_toolbar.h"
 #include "settings/appearance_settings.h"
 #include "settings/setting_keys.h"
@@ -140,7 +141,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     ocr_manager_ = std::make_unique<PinOCRManager>(this, settings_);
     // The window is the timer's context: a pin gone within the delay never starts it.
     QTimer::singleShot(300, this, [this] {
-        if (!closing_ && ocr_manager_)
+        if (!closing_ && ocr_manager_ && !text_content_)
             ocr_manager_->request_recognition(false);
     });
 
@@ -404,28 +405,34 @@ QImage PinWindow::current_image() const
     // The full-resolution image for the export, the shown pixmap back afterwards.
     const QPixmap shown = background->pixmap();
     const QTransform shown_transform = background->transform();
-    background->set_display_pixmap(base_pixmap_, QTransform());
+    background->set_display_pixmap(text_content_ ? render_content_pixmap(dpr) : base_pixmap_, QTransform());
     QImage image = canvas_->render(base_size_, dpr);
     background->set_display_pixmap(shown, shown_transform);
-    return image;
+    return image_transform_.transform_image(image);
 }
 
 void PinWindow::copy_image()
 {
     with_drawing_suspended([this] {
         const QImage image = current_image();
+        if (text_content_) {
+            QGuiApplication::clipboard()->setMimeData(text_pin_mime_data(*text_content_, image));
+            return;
+        }
         QGuiApplication::clipboard()->setImage(image);
     });
 }
 
 QImage PinWindow::ocr_image() const
 {
-    return base_pixmap_.toImage().convertToFormat(QImage::Format_RGB32);
+    return image_transform_.transform_image(base_pixmap_.toImage()).convertToFormat(QImage::Format_RGB32);
 }
 
 void PinWindow::copy_all_text()
 {
     if (closing_ || !ocr_manager_)
+        return;
+    if (copy_text_pin_text())
         return;
     QPointer<PinWindow> self(this);
     const auto copy_text = [self](bool ok, const QString& text) {
@@ -501,8 +508,9 @@ void PinWindow::zoom_to(double scale, double fx, double fy, std::optional<QPoint
 {
     if (closing_)
         return;
-    const double m = clamp_pin_zoom(scale, base_size_);
-    const QSize size = scaled_size(base_size_, m);
+    const QSize shown_base = image_transform_.transformed_size(base_size_);
+    const double m = clamp_pin_zoom(scale, shown_base);
+    const QSize size = scaled_size(shown_base, m);
     const QRect current = geometry();
     const QPointF point =
         anchor.value_or(QPointF(current.left() + current.width() * fx, current.top() + current.height() * fy));
@@ -520,7 +528,7 @@ void PinWindow::reset_size()
     if (closing_)
         return;
     zoom_scale_ = 1.0;
-    setGeometry(QRect(geometry().topLeft(), base_size_));
+    setGeometry(QRect(geometry().topLeft(), image_transform_.transformed_size(base_size_)));
     if (canvas_)
         canvas_->invalidate();
     update_view_transform();
@@ -539,7 +547,11 @@ void PinWindow::update_view_transform()
     display_scale_x_ = width() / scene_rect.width();
     display_scale_y_ = height() / scene_rect.height();
     canvas_view_->resetTransform();
-    canvas_view_->scale(display_scale_x_, display_scale_y_);
+    if (!image_transform_.is_identity())
+        canvas_view_->setTransform(
+            image_transform_.display_transform(width(), height(), scene_rect.width(), scene_rect.height()));
+    else
+        canvas_view_->scale(display_scale_x_, display_scale_y_);
     canvas_view_->setSceneRect(scene_rect);
     canvas_view_->centerOn(scene_rect.center());
 }
@@ -549,14 +561,21 @@ void PinWindow::refresh_background_for_scale()
     if (closing_ || !canvas_ || !canvas_->scene())
         return;
     BackgroundItem* background = canvas_->scene()->background_item();
-    if (!background || display_scale_x_ <= 0 || display_scale_y_ <= 0 || base_pixmap_.isNull())
+    if (!background || display_scale_x_ <= 0 || display_scale_y_ <= 0 || (base_pixmap_.isNull() && !text_content_))
         return;
-    const QSize target(scaled_side(base_size_.width(), display_scale_x_),
-                       scaled_side(base_size_.height(), display_scale_y_));
+    // A quarter turn shows the scene's width along the window's height.
+    const bool turned = image_transform_.quarter_turn();
+    const double scale_x = turned ? height() / double(base_size_.width()) : display_scale_x_;
+    const double scale_y = turned ? width() / double(base_size_.height()) : display_scale_y_;
+    const QSize target(scaled_side(base_size_.width(), scale_x), scaled_side(base_size_.height(), scale_y));
     if (background_size_valid_ && target == background_size_)
         return;
     background_size_valid_ = true;
     background_size_ = target;
+    if (text_content_) {
+        refresh_text_page(target);
+        return;
+    }
     const quint64 generation = ++background_generation_;
     const QTransform transform = QTransform::fromScale(base_size_.width() / double(target.width()),
                                                        base_size_.height() / double(target.height()));
@@ -803,6 +822,10 @@ bool PinWindow::handle_key(QKeyEvent* event)
         copy_image();
         return true;
     }
+    if (!text_content_ && matches_inapp_key(event, settings_, QStringLiteral("inapp_pin_text_mode"))) {
+        pin_as_text();
+        return true;
+    }
     return handle_zoom_key(event);
 }
 
@@ -922,8 +945,8 @@ bool PinWindow::filter_border_resize(QEvent* event)
         if (event->type() == QEvent::MouseMove) {
             const BorderEdges edges{resize_edges_[0], resize_edges_[1]};
             const QPoint point = rounded(mouse->globalPosition());
-            const double zoom =
-                border_drag_zoom(edges, resize_press_global_, point, resize_start_geometry_.size(), base_size_);
+            const double zoom = border_drag_zoom(edges, resize_press_global_, point, resize_start_geometry_.size(),
+                                                 image_transform_.transformed_size(base_size_));
             const double fx = edges.horizontal == -1 ? 1.0 : 0.0;
             const double fy = edges.vertical == -1 ? 1.0 : 0.0;
             const QPointF anchor(resize_start_geometry_.left() + resize_start_geometry_.width() * fx,

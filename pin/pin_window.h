@@ -6,6 +6,7 @@
 // thread. Made and tracked by PinManager only. GUI thread.
 
 #include "canvas/canvas_host.h"
+#include "pin/image_transform.h"
 
 #include <QGraphicsItem>
 #include <QImage>
@@ -30,6 +31,7 @@ class PinCanvas;
 class PinClickThroughBar;
 class PinDisplayScaler;
 class PinOCRManager;
+class PinTextContent;
 class PinToolbar;
 class ToolSettingsManager;
 
@@ -113,6 +115,27 @@ class PinWindow : public QWidget, public CanvasHost {
     QWidget* host_widget() override { return this; }
     void update_toolbar_position() override {}
 
+    // Quarter turns and mirrors of the shown image (the scene stays unrotated).
+    void rotate_right();
+    void rotate_left();
+    void flip_horizontal();
+    void flip_vertical();
+    void reset_transform();
+    const ImageTransform& image_transform() const { return image_transform_; }
+    // The window part of ImageTransform::apply_to_window: size about the centre, view, background.
+    void apply_transform_geometry();
+
+    // Text pins: a page of text that stays text. pin_as_text pins an image pin's recognised text
+    // beside it; set_text_content is called once by PinManager::create_text_pin.
+    void pin_as_text();
+    void set_text_content(std::unique_ptr<PinTextContent> content);
+    void toggle_text_formatting();
+    const PinTextContent* text_content() const { return text_content_.get(); }
+    bool is_text_pin() const { return text_content_ != nullptr; }
+    bool text_relayout_running() const { return relayout_running_; }
+    // The pin's content at a scale for output: a text pin's page rendered afresh, else the image.
+    QPixmap render_content_pixmap(double scale) const;
+
   signals:
     void closed();
 
@@ -194,6 +217,23 @@ class PinWindow : public QWidget, public CanvasHost {
     QPoint drag_start_pos_;
 
     bool closing_ = false;
+
+    // Image transform.
+    ImageTransform image_transform_;
+
+    // Text pins.
+    void open_text_pin();
+    void relay_out_text();
+    void draw_text_page_on_demand();
+    void refresh_text_page(QSize target);
+    bool copy_text_pin_text();
+    void replace_text_page(const QImage& page);
+    std::unique_ptr<PinTextContent> text_content_;
+    quint64 text_generation_ = 0;
+    bool text_request_pending_ = false;
+    bool rich_wanted_ = false;
+    bool rich_change_pending_ = false;
+    bool relayout_running_ = false;
 };
 
 } // namespace velqa

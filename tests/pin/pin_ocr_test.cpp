@@ -2,9 +2,12 @@
 // gives the recognised lines; a pin closed before the recognition ends ignores its result.
 #include "ocr/model_locations.h"
 #include "ocr/recognize_thread.h"
+#include "pin/pin_geometry.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
+#include "pin/text_pin_jobs.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/ocr/ocr_test_support.h"
 #include "tests/support/wait_until.h"
@@ -14,6 +17,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,53 @@ TEST_F(PinText, AClosedPinDropsItsRecognition)
     ASSERT_TRUE(wait_until([&] { return pin->ocr_manager()->is_running(); }));
     pin->close_pin();
     EXPECT_TRUE(wait_until([&] { return pin.isNull() && RecognizeThread::live_threads().isEmpty(); }, 60000));
+}
+
+PinWindow* other_pin(PinWindow* pin)
+{
+    for (PinWindow* live : PinManager::instance()->live_pins())
+        if (live != pin)
+            return live;
+    return nullptr;
+}
+
+TEST_F(PinText, PinAsTextWaitsForTheTextThenPinsItBesideThePinOnce)
+{
+    settings_store()->set_value(QStringLiteral("ocr_enabled"), false);
+    settings_store()->set_value(QStringLiteral("pin_point_out_repeats"), true);
+    const QImage page = render_page({QStringLiteral("Hello World")}, 420, 110, 40);
+    PinWindow* pin = PinManager::instance()->create_pin(page, QPoint(200, 200), settings_store());
+    pin->pin_as_text();
+    EXPECT_EQ(pin->indicator_text(), QStringLiteral("Recognizing..."));
+    pin->pin_as_text(); // already waiting: no second request
+    ASSERT_TRUE(wait_until([] { return PinManager::instance()->count() == 2; }, 60000));
+    PinWindow* text = other_pin(pin);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->is_text_pin());
+    EXPECT_EQ(text->text_content()->plain_text, pin->ocr_manager()->text());
+    EXPECT_FALSE(text->text_content()->is_rich);
+    EXPECT_EQ(text->frameGeometry().left(), pin->frameGeometry().right() + 13);
+    EXPECT_EQ(text->frameGeometry().top(), pin->frameGeometry().top());
+    // The 16-pixel page text is zoomed to the size of the recognised text.
+    ASSERT_TRUE(wait_until([&] { return text->zoom_scale() > 1.0; }));
+    EXPECT_TRUE(wait_until([&] { return text->size() == scaled_size(text->base_size(), text->zoom_scale()); }));
+
+    pin->pin_as_text();  // the same text again: the first text pin is pointed out
+    text->pin_as_text(); // a text pin has no "Pin as text"
+    ASSERT_TRUE(wait_until([] { return text_pin_pool()->activeThreadCount() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PinManager::instance()->count(), 2);
+}
+
+TEST_F(PinText, PinAsTextOnAnEmptyImageSaysNothingWasRecognised)
+{
+    QImage blank(200, 100, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    PinWindow* pin = PinManager::instance()->create_pin(blank, QPoint(200, 200), settings_store());
+    ASSERT_TRUE(wait_until([&] { return pin->ocr_manager()->is_running(); }));
+    pin->pin_as_text();
+    ASSERT_TRUE(wait_until([&] { return pin->indicator_text() == QLatin1String("No text was recognized"); }, 60000));
+    EXPECT_EQ(PinManager::instance()->count(), 1);
 }
 
 } // namespace

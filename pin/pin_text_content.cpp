@@ -1,0 +1,250 @@
+#include "pin/pin_text_content.h"
+
+#include "pin/rich_text_tidy.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace velqa {
+
+namespace {
+
+const QChar LINE_SEPARATOR(0x2028);
+const QChar OBJECT_REPLACEMENT(0xFFFC);
+
+// One laid-out line: its characters, their edges and where it lies in its block.
+struct PageLine {
+    QString text;
+    QList<std::pair<double, double>> edges;
+    int block_number = 0;
+    int first = 0;
+    int end = 0;
+    double top = 0;
+    double bottom = 0;
+};
+
+void collect_block_lines(const QTextBlock& block, const QRectF& bounds, QList<PageLine>& lines)
+{
+    const QTextLayout* layout = block.layout();
+    const QString text = block.text();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        PageLine page_line;
+        page_line.block_number = block.blockNumber();
+        page_line.top = bounds.top() + line.y();
+        page_line.bottom = page_line.top + line.height();
+        const int stop = std::min<int>(line.textStart() + line.textLength(), int(text.size()));
+        bool first = true;
+        for (int pos = line.textStart(); pos < stop;) {
+            const int length = text.at(pos).isHighSurrogate() && pos + 1 < stop ? 2 : 1;
+            const QChar c = text.at(pos);
+            if (c != LINE_SEPARATOR && c != OBJECT_REPLACEMENT) {
+                const double a = line.cursorToX(pos) + bounds.left();
+                const double b = line.cursorToX(pos + length) + bounds.left();
+                page_line.text += text.mid(pos, length);
+                page_line.edges.append({std::min(a, b), std::max(a, b)});
+                if (first)
+                    page_line.first = pos;
+                first = false;
+                page_line.end = pos + length;
+            }
+            pos += length;
+        }
+        if (!page_line.edges.isEmpty())
+            lines.append(page_line);
+    }
+}
+
+OcrLine to_ocr_line(const PageLine& line)
+{
+    double min_x = std::numeric_limits<double>::max();
+    double max_x = std::numeric_limits<double>::lowest();
+    for (const auto& [left, right] : line.edges) {
+        min_x = std::min(min_x, left);
+        max_x = std::max(max_x, right);
+    }
+    OcrLine out;
+    out.polygon = {QPointF(min_x, line.top), QPointF(max_x, line.top), QPointF(max_x, line.bottom),
+                   QPointF(min_x, line.bottom)};
+    out.text = line.text;
+    out.score = 1.0;
+    const double span = std::max(max_x - min_x, 1.0);
+    for (const auto& [left, right] : line.edges) {
+        const auto l = float((left - min_x) / span);
+        const auto r = float((right - min_x) / span);
+        out.chars.append({l, (l + r) / 2, r});
+    }
+    return out;
+}
+
+// The table cell holding a block, or none.
+std::optional<std::pair<QTextTable*, QTextTableCell>> block_cell(const QTextDocument& document, int block_number)
+{
+    const QTextBlock block = document.findBlockByNumber(block_number);
+    QTextCursor cursor(block);
+    QTextTable* table = cursor.currentTable();
+    if (!table)
+        return std::nullopt;
+    return std::make_pair(table, table->cellAt(block.position()));
+}
+
+QString line_separator(const QTextDocument& document, const PageLine& a, const PageLine& b)
+{
+    if (a.block_number == b.block_number) {
+        QString between = document.findBlockByNumber(a.block_number).text().mid(a.end, b.first - a.end);
+        between.replace(LINE_SEPARATOR, QLatin1Char('\n'));
+        between.remove(OBJECT_REPLACEMENT);
+        return between;
+    }
+    const auto cell_a = block_cell(document, a.block_number);
+    const auto cell_b = block_cell(document, b.block_number);
+    if (cell_a && cell_b && cell_a->first == cell_b->first && cell_a->second.row() == cell_b->second.row() &&
+        cell_a->second.column() != cell_b->second.column())
+        return QStringLiteral("\t");
+    return QString(std::max(1, b.block_number - a.block_number), QLatin1Char('\n'));
+}
+
+} // namespace
+
+bool set_text_document_content(QTextDocument& document, const QString& plain, const QString& rich)
+{
+    QFont font(QStringLiteral("Microsoft YaHei UI"));
+    font.setPixelSize(TEXT_PAGE_FONT_PIXELS);
+    document.setDefaultFont(font);
+    // The page draws its own margin.
+    document.setDocumentMargin(0);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+    if (!rich.isEmpty()) {
+        document.setDefaultStyleSheet(
+            QStringLiteral("code, pre, tt, kbd, samp { font-family: Consolas, 'Courier New', monospace; }"));
+        document.setHtml(rich);
+        tidy_rich_text(document);
+        if (!document.toPlainText().trimmed().isEmpty())
+            return true;
+    }
+    document.setPlainText(plain);
+    return false;
+}
+
+PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool want_rich)
+    : plain_text(plain), rich_text(rich), document(std::make_unique<QTextDocument>())
+{
+    if (!rich.isEmpty() && !want_rich) {
+        QTextDocument scratch;
+        if (!set_text_document_content(scratch, plain, rich))
+            rich_text.clear();
+    }
+    is_rich = set_text_document_content(*document, plain, want_rich ? rich : QString());
+    if (want_rich && !is_rich)
+        rich_text.clear();
+    if (plain_text.isEmpty() && is_rich)
+        plain_text = document->toPlainText();
+
+    document->setTextWidth(-1);
+    const int width = std::min(TEXT_PAGE_MAX_WIDTH, int(std::ceil(document->idealWidth())));
+    document->setTextWidth(width);
+    const int height = int(std::ceil(document->size().height()));
+    page_size = QSize(width + 2 * TEXT_PAGE_MARGIN, height + 2 * TEXT_PAGE_MARGIN);
+    text_layout = build_text_pin_layout(*document);
+    page_image = render_text_page(*document, page_size, page_size, 1.0);
+
+    source = std::make_shared<Source>();
+    source->plain_text = plain_text;
+    source->html = is_rich ? rich_text : QString();
+    source->text_width = width;
+    source->page_size = page_size;
+}
+
+PinTextContent::~PinTextContent()
+{
+    // Queued page renders of this content see the counter move and skip their work.
+    if (source)
+        ++source->render_request;
+}
+
+QImage PinTextContent::render_page(QSize target, double scale) const
+{
+    return render_text_page(*document, page_size, target, scale);
+}
+
+QString PinTextContent::html() const
+{
+    return is_rich ? document->toHtml() : QString();
+}
+
+TextPinLayout build_text_pin_layout(const QTextDocument& document)
+{
+    QList<PageLine> lines;
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!block.layout())
+            continue;
+        const QRectF bounds = layout->blockBoundingRect(block).translated(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN);
+        collect_block_lines(block, bounds, lines);
+    }
+    TextPinLayout result;
+    result.result.code = OcrResult::CODE_OK;
+    for (const PageLine& line : lines)
+        result.result.lines.append(to_ocr_line(line));
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        result.separators.append(line_separator(document, lines[i - 1], lines[i]));
+    return result;
+}
+
+QString text_pin_layout_text(const TextPinLayout& layout)
+{
+    QString text;
+    const QList<OcrLine>& lines = layout.result.lines;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += i - 1 < layout.separators.size() ? layout.separators[i - 1] : QStringLiteral("\n");
+        text += lines[i].text;
+    }
+    return text;
+}
+
+QImage render_text_page(const QTextDocument& document, QSize page, QSize target, double scale)
+{
+    const int width = std::max(1, int(std::lround(target.width() * scale)));
+    const int height = std::max(1, int(std::lround(target.height() * scale)));
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    image.setDevicePixelRatio(width / double(std::max(1, page.width())));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.translate(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.cursorPosition = -1;
+        context.palette.setColor(QPalette::Text, TEXT_PAGE_INK);
+        document.documentLayout()->draw(&painter, context);
+    }
+    image.setDevicePixelRatio(scale);
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
+QMimeData* text_pin_mime_data(const PinTextContent& content, const QImage& image)
+{
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    data->setText(content.plain_text);
+    if (content.is_rich)
+        data->setHtml(content.html());
+    return data;
+}
+
+} // namespace velqa

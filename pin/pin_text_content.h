@@ -1,0 +1,76 @@
+#pragma once
+// What a text pin shows: a text (plain, or rich HTML made readable on white) laid out as a page
+// of at most 800 pixels of text width inside a 16-pixel white margin, the page rendered at
+// scale 1, and the laid-out lines for selecting and copying. Built off the GUI thread by the
+// text pin pool (pin/text_pin_jobs.h) and handed over complete.
+
+#include "ocr/ocr_result.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class QMimeData;
+class QTextDocument;
+
+namespace velqa {
+
+inline constexpr int TEXT_PAGE_MAX_WIDTH = 800;
+inline constexpr int TEXT_PAGE_MARGIN = 16;
+inline constexpr int TEXT_PAGE_FONT_PIXELS = 16;
+
+// The page's lines in page coordinates. separators[i] joins line i and line i + 1 in copied
+// text; empty when there are fewer than two lines.
+struct TextPinLayout {
+    OcrResult result;
+    QStringList separators;
+};
+
+class PinTextContent {
+  public:
+    // Shared with the page jobs, which may outlive the content; read-only but render_request.
+    struct Source {
+        QString plain_text;
+        QString html;
+        int text_width = 0;
+        QSize page_size;
+        std::atomic<std::uint64_t> render_request{0};
+    };
+
+    PinTextContent(const QString& plain, const QString& rich, bool want_rich);
+    ~PinTextContent();
+    PinTextContent(const PinTextContent&) = delete;
+    PinTextContent& operator=(const PinTextContent&) = delete;
+
+    QImage render_page(QSize target, double scale) const;
+    // The document as HTML for a rich page, else empty.
+    QString html() const;
+
+    QString plain_text;
+    QString rich_text;
+    bool is_rich = false;
+    std::unique_ptr<QTextDocument> document;
+    QSize page_size;
+    TextPinLayout text_layout;
+    QImage page_image;
+    QPixmap page_pixmap;
+    std::shared_ptr<Source> source;
+};
+
+// Sets the page's font and wrapping and the text; true when the rich text is shown.
+bool set_text_document_content(QTextDocument& document, const QString& plain, const QString& rich);
+TextPinLayout build_text_pin_layout(const QTextDocument& document);
+// The layout's lines joined by their separators (line feeds when there are none).
+QString text_pin_layout_text(const TextPinLayout& layout);
+// White page of logical size `page`, drawn to fill target x scale pixels, device pixel ratio scale.
+QImage render_text_page(const QTextDocument& document, QSize page, QSize target, double scale);
+// A text pin's copy: the page image beside its plain text (and its HTML when rich).
+QMimeData* text_pin_mime_data(const PinTextContent& content, const QImage& image);
+
+} // namespace velqa

@@ -1,0 +1,36 @@
+#include "pin/text_pin_placement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace velqa {
+
+int text_pin_font_size(const QList<OcrTextLine>& rows, double view_scale)
+{
+    if (rows.isEmpty())
+        return 12;
+    std::vector<double> heights;
+    heights.reserve(size_t(rows.size()));
+    for (const OcrTextLine& row : rows)
+        heights.push_back(row.bottom - row.top);
+    const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
+    std::nth_element(heights.begin(), middle, heights.end());
+    const double scale = view_scale > 0 ? view_scale : 1.0;
+    return std::clamp(int(std::lround(*middle * 0.9 * scale)), 12, 72);
+}
+
+QPoint text_pin_position(const QRect& source_frame, const QRect& available, QSize page)
+{
+    int x = source_frame.right() + 13;
+    int y = source_frame.top();
+    if (!available.isValid())
+        return {x, y};
+    if (x + page.width() - 1 > available.right())
+        x = source_frame.left() - 12 - page.width();
+    x = std::max(available.left(), std::min(x, available.right() + 1 - page.width()));
+    y = std::max(available.top(), std::min(y, available.bottom() + 1 - page.height()));
+    return {x, y};
+}
+
+} // namespace velqa

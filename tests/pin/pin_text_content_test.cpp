@@ -1,0 +1,259 @@
+// A text pin's page: the rich text tidied for a white page, the page size within its 800-pixel
+// text width and 16-pixel margin, the lines laid out for copying with their joins, the page
+// rendered for a scale, and where "Pin as text" puts its page.
+#include "pin/pin_text_content.h"
+#include "pin/rich_text_tidy.h"
+#include "pin/text_pin_placement.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+namespace velqa::test {
+namespace {
+
+// The first fragment holding `word` in a tidied document.
+QTextCharFormat format_of(const QTextDocument& document, const QString& word)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().text().contains(word))
+                return it.fragment().charFormat();
+    ADD_FAILURE() << "no fragment with " << word.toStdString();
+    return {};
+}
+
+QTextCharFormat first_cell_format(const QTextDocument& document)
+{
+    for (QTextFrame* frame : document.rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            return table->cellAt(0, 0).format();
+    ADD_FAILURE() << "no table";
+    return {};
+}
+
+TEST(TextPinColours, LuminanceAndContrastFollowTheWcagFormula)
+{
+    EXPECT_NEAR(relative_luminance(Qt::white), 1.0, 1e-9);
+    EXPECT_NEAR(relative_luminance(Qt::black), 0.0, 1e-9);
+    EXPECT_NEAR(contrast_ratio(Qt::white, Qt::black), 21.0, 1e-9);
+    EXPECT_NEAR(contrast_ratio(Qt::black, Qt::white), 21.0, 1e-9);
+    // #777777 is the classic grey just below 4.5 on white.
+    EXPECT_LT(contrast_ratio(QColor(0x77, 0x77, 0x77), Qt::white), 4.5);
+    EXPECT_GT(contrast_ratio(QColor(0x76, 0x76, 0x76), Qt::white), 4.5);
+
+    const std::optional<QColor> half = composite_brush_color(QBrush(QColor(0, 0, 0, 128)), Qt::white);
+    ASSERT_TRUE(half);
+    EXPECT_NEAR(half->redF(), 1 - 128 / 255.0, 1e-3);
+    EXPECT_EQ(half->alpha(), 255);
+    EXPECT_FALSE(composite_brush_color(QBrush(Qt::red, Qt::Dense4Pattern), Qt::white));
+}
+
+struct TidyCase {
+    const char* name;
+    const char* html;
+    const char* word;
+    bool background_kept;
+    bool foreground_kept;
+};
+
+TEST(TidyRichText, CharColoursAreKeptOnlyWhereTheTextStaysReadable)
+{
+    const TidyCase cases[] = {
+        {"yellow marker stays", "<span style='background:#ffff00;color:#c00000'>mark</span>", "mark", true, true},
+        {"black background goes", "<span style='background:#000000;color:#ffffff'>night</span>", "night", false, false},
+        {"white on white loses its colour", "<span style='color:#ffffff'>ghost</span>", "ghost", false, false},
+        {"pale grey on white loses its colour", "<span style='color:#f4f4f4'>faint</span>", "faint", false, false},
+        {"dark red stays", "<span style='color:#8b0000'>red</span>", "red", false, true},
+        {"translucent dark background over white stays when light enough",
+         "<span style='background:rgba(0,0,0,20)'>tint</span>", "tint", true, false},
+    };
+    for (const TidyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        document.setHtml(QString::fromUtf8(c.html));
+        tidy_rich_text(document);
+        const QTextCharFormat format = format_of(document, QString::fromUtf8(c.word));
+        EXPECT_EQ(format.hasProperty(QTextFormat::BackgroundBrush), c.background_kept);
+        EXPECT_EQ(format.hasProperty(QTextFormat::ForegroundBrush), c.foreground_kept);
+    }
+}
+
+TEST(TidyRichText, DarkCellsAndPagesGoAndTheirTextStaysReadableOnWhite)
+{
+    QTextDocument document;
+    document.setHtml(QStringLiteral("<body style='background:#202020'><table><tr>"
+                                    "<td style='background:#000000'><span style='color:#000000'>cell</span></td>"
+                                    "<td style='background:#e0f0ff'>light</td></tr></table>"
+                                    "<p style='background:#101010'>para</p><pre>a b</pre></body>"));
+    tidy_rich_text(document);
+    EXPECT_FALSE(document.rootFrame()->frameFormat().hasProperty(QTextFormat::BackgroundBrush));
+    EXPECT_FALSE(first_cell_format(document).hasProperty(QTextFormat::BackgroundBrush));
+    // Black on the removed black cell is black on white now: readable, so it keeps its colour.
+    EXPECT_TRUE(format_of(document, QStringLiteral("cell")).hasProperty(QTextFormat::ForegroundBrush));
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        EXPECT_FALSE(block.blockFormat().hasProperty(QTextFormat::BlockNonBreakableLines))
+            << block.text().toStdString();
+        if (block.text() == QLatin1String("para")) {
+            EXPECT_FALSE(block.blockFormat().hasProperty(QTextFormat::BackgroundBrush));
+        }
+    }
+}
+
+TEST(TidyRichText, InlineImagesAreRemoved)
+{
+    QTextDocument document;
+    document.setHtml(QStringLiteral("<p>before<img src='x.png' width='40' height='40'>after</p>"));
+    tidy_rich_text(document);
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("beforeafter"));
+}
+
+TEST(TextPinPage, APageIsAtMostEightHundredTextPixelsWideInsideItsMargin)
+{
+    const PinTextContent wide(QString(400, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word ")), {},
+                              false);
+    EXPECT_EQ(wide.page_size.width(), 832);
+    EXPECT_GT(wide.text_layout.result.lines.size(), 1); // wrapped
+    EXPECT_EQ(wide.page_image.size(), wide.page_size);
+
+    const PinTextContent short_text(QStringLiteral("Hi"), {}, false);
+    EXPECT_LT(short_text.page_size.width(), 832);
+    EXPECT_EQ(short_text.page_size.width(), short_text.source->text_width + 32);
+    EXPECT_EQ(short_text.page_size.height(), qCeil(short_text.document->size().height()) + 32);
+
+    const PinTextContent empty(QString(), {}, false);
+    EXPECT_TRUE(empty.text_layout.result.lines.isEmpty());
+    EXPECT_EQ(empty.page_size.width(), 32);
+    EXPECT_EQ(empty.page_size.height(), qCeil(empty.document->size().height()) + 32);
+}
+
+TEST(TextPinPage, RichTextIsShownWhenWantedAndDroppedWhenItHasNoVisibleText)
+{
+    const QString html = QStringLiteral("<p><b>Bold</b> words</p>");
+    const PinTextContent rich(QStringLiteral("Bold words"), html, true);
+    EXPECT_TRUE(rich.is_rich);
+    EXPECT_EQ(rich.rich_text, html);
+    EXPECT_EQ(rich.source->html, html);
+    EXPECT_FALSE(rich.html().isEmpty());
+
+    const PinTextContent plain_first(QStringLiteral("Bold words"), html, false);
+    EXPECT_FALSE(plain_first.is_rich);
+    EXPECT_EQ(plain_first.rich_text, html); // still offered for switching on
+    EXPECT_TRUE(plain_first.source->html.isEmpty());
+    EXPECT_TRUE(plain_first.html().isEmpty());
+
+    for (const bool want_rich : {true, false}) {
+        const PinTextContent image_only(QString(), QStringLiteral("<img src='x.png' width='20' height='20'>"),
+                                        want_rich);
+        EXPECT_FALSE(image_only.is_rich);
+        EXPECT_TRUE(image_only.rich_text.isEmpty());
+        EXPECT_TRUE(image_only.plain_text.isEmpty());
+    }
+}
+
+TEST(TextPinPage, CopiedLinesAreJoinedAsTheDocumentSeparatesThem)
+{
+    struct Case {
+        const char* name;
+        QString plain;
+        QString html;
+        QString copied;
+    };
+    const Case cases[] = {
+        {"paragraphs", QStringLiteral("one\ntwo"), {}, QStringLiteral("one\ntwo")},
+        {"an empty paragraph between", QStringLiteral("one\n\ntwo"), {}, QStringLiteral("one\n\ntwo")},
+        {"a line separator in one block", {}, QStringLiteral("<p>one<br>two</p>"), QStringLiteral("one\ntwo")},
+        {"cells of one row",
+         {},
+         QStringLiteral("<table><tr><td>a1</td><td>b1</td></tr><tr><td>a2</td><td>b2</td></tr></table>"),
+         QStringLiteral("a1\tb1\na2\tb2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PinTextContent content(c.plain, c.html, true);
+        EXPECT_EQ(text_pin_layout_text(content.text_layout), c.copied);
+    }
+}
+
+TEST(TextPinPage, LinesLieInPageCoordinatesWithTheirCharacters)
+{
+    const PinTextContent content(QStringLiteral("ab\nc😀d"), {}, false);
+    const QList<OcrLine>& lines = content.text_layout.result.lines;
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(content.text_layout.result.code, OcrResult::CODE_OK);
+    EXPECT_EQ(lines[0].text, QStringLiteral("ab"));
+    EXPECT_EQ(lines[1].text, QStringLiteral("c😀d"));
+    EXPECT_EQ(lines[1].chars.size(), 3); // the surrogate pair is one character
+    EXPECT_DOUBLE_EQ(lines[0].polygon[0].x(), 16.0);
+    EXPECT_DOUBLE_EQ(lines[0].polygon[0].y(), 16.0);
+    EXPECT_GT(lines[1].polygon[0].y(), lines[0].polygon[3].y() - 0.5);
+    EXPECT_FLOAT_EQ(lines[0].chars.front().start, 0.0f);
+    EXPECT_FLOAT_EQ(lines[0].chars.back().end, 1.0f);
+    EXPECT_EQ(lines[0].score, 1.0);
+}
+
+TEST(TextPinPage, ThePageRendersWhiteWithItsInkForAnyScale)
+{
+    const PinTextContent content(QStringLiteral("Ink"), {}, false);
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        const QSize target = content.page_size;
+        const QImage page = content.render_page(target, scale);
+        EXPECT_EQ(page.size(), QSize(qRound(target.width() * scale), qRound(target.height() * scale)));
+        EXPECT_DOUBLE_EQ(page.devicePixelRatio(), scale);
+        EXPECT_EQ(page.format(), QImage::Format_RGB32);
+        EXPECT_EQ(page.pixel(0, 0), qRgb(255, 255, 255)); // the margin
+        int dark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                dark += qGray(page.pixel(x, y)) < 100;
+        EXPECT_GT(dark, 0);
+    }
+    EXPECT_EQ(render_text_page(*content.document, content.page_size, {0, 0}, 1.0).size(), QSize(1, 1));
+}
+
+TEST(TextPinPlacement, ThePageGoesBesideItsSourceAndStaysOnTheScreen)
+{
+    const QRect screen(0, 0, 1920, 1040);
+    struct Case {
+        const char* name;
+        QRect source;
+        QRect available;
+        QSize page;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"right of the source", {100, 200, 300, 100}, screen, {200, 80}, {412, 200}},
+        {"left of a source at the right edge", {1600, 200, 300, 100}, screen, {200, 80}, {1388, 200}},
+        {"kept inside when neither side fits", {10, 1000, 1900, 30}, screen, {200, 80}, {0, 960}},
+        {"no screen: right, unclamped", {1800, 2000, 300, 100}, QRect(), {200, 80}, {2112, 2000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text_pin_position(c.source, c.available, c.page), c.expected);
+    }
+}
+
+TEST(TextPinPlacement, TheFontSizeFollowsTheMedianRowHeight)
+{
+    const auto rows = [](std::initializer_list<double> heights) {
+        QList<OcrTextLine> out;
+        for (double h : heights)
+            out.append(OcrTextLine{QString(), 0, 10, 0, h, {}});
+        return out;
+    };
+    EXPECT_EQ(text_pin_font_size({}, 1.0), 12);
+    EXPECT_EQ(text_pin_font_size(rows({30}), 1.0), 27);
+    EXPECT_EQ(text_pin_font_size(rows({20, 30, 40, 50}), 1.0), 36); // the upper middle: 40
+    EXPECT_EQ(text_pin_font_size(rows({30}), 2.0), 54);
+    EXPECT_EQ(text_pin_font_size(rows({5}), 1.0), 12);
+    EXPECT_EQ(text_pin_font_size(rows({200}), 1.0), 72);
+    EXPECT_EQ(text_pin_font_size(rows({30}), 0.0), 27);
+}
+
+} // namespace
+} // namespace velqa::test

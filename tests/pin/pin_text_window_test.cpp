@@ -1,0 +1,209 @@
+// Text pins as windows: made from a finished content job, shown crisply at every display size,
+// copied as text, switched between formatting and plain text, found again, and offered the
+// menu rows that suit them.
+#include "canvas/canvas_scene.h"
+#include "canvas/items/background_item.h"
+#include "canvas/pin_canvas.h"
+#include "pin/pin_context_menu.h"
+#include "pin/pin_manager.h"
+#include "pin/pin_text_content.h"
+#include "pin/pin_window.h"
+#include "pin/text_pin_jobs.h"
+#include "settings/tool_settings_manager.h"
+#include "tests/canvas/canvas_test_support.h"
+#include "tests/support/wait_until.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+namespace velqa::test {
+namespace {
+
+const QString kRich = QStringLiteral("<p><b style='font-size:30px'>Big</b> and small words</p>");
+
+QStringList row_texts(const QMenu& menu)
+{
+    QStringList rows;
+    for (QAction* action : menu.actions())
+        rows.append(action->isSeparator() ? QStringLiteral("|") : action->text());
+    return rows;
+}
+
+class TextPins : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        settings_store()->set_value(QStringLiteral("pin_point_out_repeats"), true);
+        settings_store()->set_value(QStringLiteral("pin_auto_shrink"), true);
+    }
+    void TearDown() override
+    {
+        PinManager::instance()->close_all();
+        wait_until([] { return PinManager::instance()->live_pins().isEmpty(); });
+    }
+
+    static PinWindow* text_pin(const QString& plain, const QString& rich = {}, bool want_rich = false)
+    {
+        std::unique_ptr<PinTextContent> made;
+        start_text_content_job(
+            plain, rich, want_rich, qApp, [&](std::unique_ptr<PinTextContent> c) { made = std::move(c); }, false);
+        EXPECT_TRUE(wait_until([&] { return made != nullptr; }));
+        if (!made)
+            return nullptr;
+        PinWindow* pin = PinManager::instance()->create_text_pin(std::move(made), QPoint(300, 300), settings_store());
+        EXPECT_TRUE(wait_until([&] { return pin->isVisible(); }));
+        return pin;
+    }
+
+    static QPixmap shown(PinWindow* pin) { return pin->canvas()->scene()->background_item()->pixmap(); }
+};
+
+TEST_F(TextPins, APageIsShownAtItsSizeAndRenderedAfreshForEachDisplaySize)
+{
+    PinWindow* pin = text_pin(QStringLiteral("A page of text\nwith two lines"));
+    ASSERT_NE(pin, nullptr);
+    const QSize page = pin->text_content()->page_size;
+    EXPECT_EQ(pin->size(), page);
+    EXPECT_EQ(pin->base_size(), page);
+    EXPECT_TRUE(pin->base_pixmap().isNull()); // no full-size pixmap is kept
+    EXPECT_TRUE(pin->text_content()->page_image.isNull());
+    // A reader of the background gets the whole page at scale 1.
+    EXPECT_EQ(pin->canvas()->scene()->background_item()->image().size(), page);
+
+    const double dpr = pin->devicePixelRatioF();
+    pin->zoom_to(2.0, 0, 0);
+    const QSize crisp = QSize(qRound(page.width() * 2 * dpr), qRound(page.height() * 2 * dpr));
+    ASSERT_TRUE(wait_until([&] { return shown(pin).size() == crisp; })) << shown(pin).width();
+    EXPECT_DOUBLE_EQ(shown(pin).devicePixelRatio(), dpr);
+
+    const QImage output = pin->current_image();
+    EXPECT_EQ(output.size(), page * dpr);
+    EXPECT_EQ(QColor(output.pixel(2, 2)).rgb(), qRgb(255, 255, 255));
+}
+
+TEST_F(TextPins, CopyingGivesThePlainTextAndTheRichCopyCarriesItsHtml)
+{
+    PinWindow* plain = text_pin(QStringLiteral("copy me"));
+    ASSERT_NE(plain, nullptr);
+    QGuiApplication::clipboard()->clear();
+    plain->copy_all_text();
+    ASSERT_TRUE(wait_until([] { return QGuiApplication::clipboard()->text() == QLatin1String("copy me"); }));
+    EXPECT_EQ(plain->indicator_text(), QStringLiteral("Text copied"));
+
+    PinWindow* rich = text_pin(QStringLiteral("Big and small words"), kRich, true);
+    ASSERT_NE(rich, nullptr);
+    rich->copy_image();
+    ASSERT_TRUE(wait_until([] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && data->hasHtml() && data->text() == QLatin1String("Big and small words");
+    }));
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->html().contains(QLatin1String("Big")));
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
+}
+
+TEST_F(TextPins, TheFormattingToggleEndsInTheLastAskedModeWithOneJobAtATime)
+{
+    PinWindow* pin = text_pin(QStringLiteral("Big and small words"), kRich, true);
+    ASSERT_NE(pin, nullptr);
+    const QSize rich_page = pin->text_content()->page_size;
+
+    pin->toggle_text_formatting();
+    EXPECT_TRUE(pin->text_relayout_running());
+    ASSERT_TRUE(wait_until([&] { return !pin->text_relayout_running(); }));
+    EXPECT_FALSE(pin->text_content()->is_rich);
+    EXPECT_EQ(pin->text_content()->rich_text, kRich); // can be switched back
+    const QSize plain_page = pin->text_content()->page_size;
+    EXPECT_NE(plain_page, rich_page); // the 30-pixel word is gone
+    EXPECT_EQ(pin->base_size(), plain_page);
+    EXPECT_EQ(pin->size(), plain_page);
+
+    // Two quick toggles: the second only changes the wish of the running job.
+    pin->toggle_text_formatting();
+    pin->toggle_text_formatting();
+    EXPECT_TRUE(pin->text_relayout_running());
+    ASSERT_TRUE(wait_until([&] { return !pin->text_relayout_running(); }));
+    EXPECT_FALSE(pin->text_content()->is_rich);
+    EXPECT_EQ(pin->size(), plain_page);
+
+    pin->toggle_text_formatting();
+    ASSERT_TRUE(wait_until([&] { return !pin->text_relayout_running(); }));
+    EXPECT_TRUE(pin->text_content()->is_rich);
+    EXPECT_EQ(pin->size(), rich_page);
+}
+
+TEST_F(TextPins, ARepeatedTextIsFoundWhileRepeatsArePointedOut)
+{
+    PinWindow* first = text_pin(QStringLiteral("same text"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(PinManager::instance()->find_text_pin(QStringLiteral("same text")), first);
+    EXPECT_EQ(PinManager::instance()->find_text_pin(QStringLiteral("same tex")), nullptr);
+    settings_store()->set_value(QStringLiteral("pin_point_out_repeats"), false);
+    EXPECT_EQ(PinManager::instance()->find_text_pin(QStringLiteral("same text")), nullptr);
+}
+
+TEST_F(TextPins, TheMenuOffersFormattingToRichTextPinsAndTransformsToImagePins)
+{
+    PinWindow* rich = text_pin(QStringLiteral("Big and small words"), kRich, true);
+    PinWindow* plain = text_pin(QStringLiteral("plain words"));
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    PinWindow* image = PinManager::instance()->create_pin(picture, QPoint(100, 100), settings_store());
+    ASSERT_TRUE(rich && plain && image);
+
+    const auto rows = [](PinWindow* pin) {
+        QMenu menu;
+        PinContextMenu(pin).add_menu_items(&menu, pin_menu_state(*pin));
+        return row_texts(menu);
+    };
+    const QStringList rich_rows = rows(rich);
+    EXPECT_TRUE(rich_rows.contains(QStringLiteral("Keep text formatting")));
+    EXPECT_FALSE(rich_rows.join(QLatin1Char(',')).contains(QLatin1String("Pin as text")));
+    EXPECT_FALSE(rich_rows.contains(QStringLiteral("Image transform")));
+    EXPECT_FALSE(rows(plain).contains(QStringLiteral("Keep text formatting")));
+
+    QMenu menu;
+    PinContextMenu(image).add_menu_items(&menu, pin_menu_state(*image));
+    const QStringList image_rows = row_texts(menu);
+    ASSERT_GE(image_rows.size(), 4);
+    EXPECT_TRUE(image_rows[1].startsWith(QLatin1String("Pin as text"))) << image_rows.join(',').toStdString();
+    EXPECT_TRUE(image_rows[2].startsWith(QLatin1String("Reset size")));
+    EXPECT_EQ(image_rows[3], QStringLiteral("Image transform"));
+    EXPECT_FALSE(image_rows.contains(QStringLiteral("Keep text formatting")));
+    QMenu* transforms = menu.actions()[3]->menu();
+    ASSERT_NE(transforms, nullptr);
+    EXPECT_EQ(row_texts(*transforms), (QStringList{QStringLiteral("Rotate right"), QStringLiteral("Rotate left"),
+                                                   QStringLiteral("Flip horizontal"), QStringLiteral("Flip vertical"),
+                                                   QStringLiteral("|"), QStringLiteral("Reset transform")}));
+    transforms->actions()[0]->trigger();
+    EXPECT_EQ(image->image_transform().rotation, 90);
+    EXPECT_EQ(image->size(), QSize(100, 200));
+
+    QMenu rich_menu;
+    PinContextMenu(rich).add_menu_items(&rich_menu, pin_menu_state(*rich));
+    for (QAction* action : rich_menu.actions())
+        if (action->text() == QLatin1String("Keep text formatting")) {
+            EXPECT_TRUE(action->isChecked());
+            action->trigger();
+        }
+    EXPECT_TRUE(rich->text_relayout_running());
+    ASSERT_TRUE(wait_until([&] { return !rich->text_relayout_running(); }));
+    EXPECT_FALSE(rich->text_content()->is_rich);
+}
+
+TEST_F(TextPins, AnEmptyTextMakesAPinWithNothingToSelect)
+{
+    PinWindow* pin = text_pin(QString());
+    ASSERT_NE(pin, nullptr);
+    EXPECT_TRUE(pin->text_content()->text_layout.result.lines.isEmpty());
+    EXPECT_EQ(pin->size().width(), 32);
+    pin->copy_all_text();
+    EXPECT_EQ(pin->indicator_text(), QStringLiteral("No text was recognized"));
+}
+
+} // namespace
+} // namespace velqa::test
