@@ -116,9 +116,13 @@ class RecorderWindow : public ::testing::Test {
         ASSERT_EQ(window->phase(), GifRecordWindow::kPlaybackPhase);
     }
 
-    void drag(QPoint from, QPoint to)
+    // The press is meant for target: it goes once target has the pointer, because the layer's
+    // input region changes with the tool and the server applies that after our request.
+    void drag(QWidget* target, QPoint from, QPoint to)
     {
         x.move_to(from.x(), from.y());
+        x.sync();
+        ASSERT_TRUE(wait_until([&] { return target->underMouse(); }));
         x.button(1, true);
         for (int i = 1; i <= 10; ++i) {
             const QPoint p = from + (to - from) * i / 10;
@@ -144,7 +148,7 @@ TEST_F(RecorderWindow, RecordsDrawingsAndExportsAGifThatLoopsWithChangedRectangl
         window->toolbar()->request_tool(QStringLiteral("pen"));
         GifDrawingView* layer = window->drawing_view();
         ASSERT_FALSE(layer->passthrough());
-        drag(region.topLeft() + QPoint(40, 100), region.topLeft() + QPoint(260, 100));
+        drag(layer, region.topLeft() + QPoint(40, 100), region.topLeft() + QPoint(260, 100));
         ASSERT_TRUE(wait_until([&] { return layer->undo_stack()->count() == 1; }));
         // Cursor mode: the layer lets a click through to the recorded window.
         window->toolbar()->request_tool(QStringLiteral("cursor"));
