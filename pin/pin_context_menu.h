@@ -17,6 +17,11 @@ struct PinMenuState {
     bool click_through = false;
     bool locked = false;
     bool esc_closes = true;
+    int kind = 0; // 1 for an animated pin
+    bool paused = false;
+    double speed = 1.0;
+    int frame_number = 0; // counted from 1
+    int frame_count = 0;
 };
 
 PinMenuState pin_menu_state(const PinWindow& window);

@@ -19,6 +19,7 @@ namespace velqa {
 
 class PinWindow;
 class ToolSettingsManager;
+struct AnimationSource;
 
 // A pin smaller than 30 pixels on a side asks before it is made.
 bool is_pin_too_small(QSize size);
@@ -43,6 +44,10 @@ class PinManager : public QObject {
     PinWindow* create_file_image_pin(const QString& path, ToolSettingsManager* settings);
 
     PinWindow* find_image_pin(const QImage& image) const;
+    // An animated pin made from the source's first frame, playing it.
+    PinWindow* create_animation_pin(AnimationSource source, QPoint position, ToolSettingsManager* settings);
+    // The animated pin of the file the user pinned (not of its private copy).
+    PinWindow* find_animation_pin(const QString& path) const;
     bool point_out_pin(PinWindow* pin);
 
     QList<PinWindow*> live_pins() const;

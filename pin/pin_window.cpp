@@ -10,12 +10,14 @@
 #include "core/window_helpers.h"
 #include "input/inapp_binding_text.h"
 #include "input/shortcut_matching.h"
+#include "pin/pin_animation.h"
 #include "pin/pin_click_through_bar.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_display_scaler.h"
 #include "pin/pin_geometry.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_toolbar.h"
+#include "screenshot/image_delivery.h"
 #include "settings/appearance_settings.h"
 #include "settings/setting_keys.h"
 #include "settings/tool_settings_manager.h"
@@ -140,7 +142,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     ocr_manager_ = std::make_unique<PinOCRManager>(this, settings_);
     // The window is the timer's context: a pin gone within the delay never starts it.
     QTimer::singleShot(300, this, [this] {
-        if (!closing_ && ocr_manager_)
+        if (!closing_ && ocr_manager_ && !animation_)
             ocr_manager_->request_recognition(false);
     });
 
@@ -232,6 +234,8 @@ void PinWindow::closeEvent(QCloseEvent* event)
 void PinWindow::cleanup()
 {
     log_debug("清理资源...", LOG_TAG);
+    if (animation_)
+        animation_->stop_decoder();
     background_scaler_->clear_pending();
     indicator_timer_->stop();
     if (click_through_bar_) {
@@ -320,6 +324,7 @@ void PinWindow::resizeEvent(QResizeEvent* event)
         toolbar_->request_reposition();
     if (click_through_bar_ && click_through_bar_->isVisible())
         click_through_bar_->reposition();
+    place_wait_bar();
 }
 
 CanvasView* PinWindow::canvas_view() const
@@ -339,7 +344,7 @@ bool PinWindow::toolbar_visible() const
 
 void PinWindow::show_toolbar()
 {
-    if (closing_ || click_through_)
+    if (closing_ || click_through_ || animation_)
         return;
     if (!toolbar_)
         toolbar_ = new PinToolbar(this);
@@ -412,10 +417,7 @@ QImage PinWindow::current_image() const
 
 void PinWindow::copy_image()
 {
-    with_drawing_suspended([this] {
-        const QImage image = current_image();
-        QGuiApplication::clipboard()->setImage(image);
-    });
+    with_drawing_suspended([this] { deliver_image_async(current_image(), true); });
 }
 
 QImage PinWindow::ocr_image() const
@@ -800,10 +802,29 @@ bool PinWindow::handle_key(QKeyEvent* event)
         return true;
     }
     if (event->matches(QKeySequence::Copy)) {
-        copy_image();
+        copy_content();
         return true;
     }
+    if (handle_output_key(event))
+        return true;
     return handle_zoom_key(event);
+}
+
+// The in-app keys of saving, quick saving and uploading the pin.
+bool PinWindow::handle_output_key(QKeyEvent* event)
+{
+    const std::pair<const char*, void (PinWindow::*)()> keys[] = {
+        {"inapp_save", &PinWindow::save_image},
+        {"inapp_quick_save", &PinWindow::quick_save_image},
+        {"inapp_upload", &PinWindow::upload_image},
+    };
+    for (const auto& [id, run] : keys) {
+        if (matches_inapp_key(event, settings_, QString::fromLatin1(id))) {
+            (this->*run)();
+            return true;
+        }
+    }
+    return false;
 }
 
 void PinWindow::keyPressEvent(QKeyEvent* event)
