@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -255,7 +256,9 @@ TEST_F(AnimatedPins, AQuickSaveWritesByteIdenticalCopiesUnderThePinRule)
     PinWindow* pin = pin_file(gif);
     ASSERT_TRUE(pin && pin->animation());
     pin->quick_save_image();
-    pin->quick_save_image();
+    // The second by the pin's key, as the user presses it.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(pin, &key);
     QStringList names = QDir(saves.path()).entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(names.size(), 2) << names.join(", ").toStdString();
     for (const QString& name : names) {
