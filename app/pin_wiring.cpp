@@ -5,6 +5,7 @@
 #include "app/main_app.h"
 #include "app/tray_menu.h"
 #include "core/logger.h"
+#include "pin/animation_source.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
 #include "screenshot/capture_hand_over.h"
@@ -16,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
 
 #include <algorithm>
@@ -26,6 +28,25 @@ namespace {
 
 const char* const TAG = "PinManager";
 const char* const TRAY_CONTEXT = "SystemTray";
+
+// An animated file on the clipboard (one copied in a file manager, or a pin's animation) plays in
+// its pin; false when the clipboard holds no such file.
+bool pin_clipboard_animation(ToolSettingsManager* settings)
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().first().isLocalFile())
+        return false;
+    const QString path = mime->urls().first().toLocalFile();
+    PinManager* pins = PinManager::instance();
+    if (PinWindow* existing = pins->find_animation_pin(path))
+        return pins->point_out_pin(existing);
+    AnimationSource source = load_animation_source(path);
+    if (!source.animated)
+        return false;
+    const QPoint position = centred_on_pointer_screen(source.first_frame.size());
+    pins->create_animation_pin(std::move(source), position, settings);
+    return true;
+}
 
 } // namespace
 
@@ -88,6 +109,8 @@ void MainApp::pin_files(const QStringList& paths)
 
 void MainApp::pin_clipboard_image()
 {
+    if (pin_clipboard_animation(settings_))
+        return;
     const QImage image = QGuiApplication::clipboard()->image();
     if (image.isNull()) {
         log_info("剪贴板中没有图片", TAG);

@@ -2,6 +2,7 @@
 
 #include "input/inapp_binding_text.h"
 #include "pin/pin_text_content.h"
+#include "pin/pin_animation.h"
 #include "pin/pin_window.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
@@ -48,7 +49,7 @@ QAction* add_checkable_menu_action(QMenu* menu, const QString& label, bool check
 // "Pin as text" and the "Image transform" submenu, for image pins.
 void add_text_and_transform_items(QMenu* menu, const PinMenuState& state, PinWindow* window)
 {
-    if (state.text_pin)
+    if (state.text_pin || state.kind != 0)
         return;
     menu->insertAction(
         menu->actions().value(1),
@@ -65,6 +66,42 @@ void add_text_and_transform_items(QMenu* menu, const PinMenuState& state, PinWin
     transforms->addSeparator();
     add_menu_action(transforms, velqa::tr("Reset transform", CONTEXT), [window] { window->reset_transform(); });
     menu->addMenu(transforms);
+QAction* add_disabled_menu_text(QMenu* menu, const QString& text)
+{
+    QAction* action = menu->addAction(text);
+    action->setEnabled(false);
+    return action;
+}
+
+// Saving and uploading, for every kind of pin.
+void add_output_rows(QMenu* menu, PinWindow* window)
+{
+    add_menu_action(menu, label_with_shortcut(velqa::tr("Save as", CONTEXT), QStringLiteral("inapp_save")),
+                    [window] { window->save_image(); });
+    add_menu_action(menu, label_with_shortcut(velqa::tr("Quick save", CONTEXT), QStringLiteral("inapp_quick_save")),
+                    [window] { window->quick_save_image(); });
+    add_menu_action(menu, label_with_shortcut(velqa::tr("Upload", CONTEXT), QStringLiteral("inapp_upload")),
+                    [window] { window->upload_image(); });
+}
+
+// Playback of an animated pin, with its speed and frame shown.
+void add_animation_rows(QMenu* menu, PinWindow* window, const PinMenuState& state)
+{
+    PinAnimation* animation = window->animation();
+    menu->addSeparator();
+    const bool paused = state.paused;
+    add_menu_action(menu, paused ? velqa::tr("Play", CONTEXT) : velqa::tr("Pause", CONTEXT),
+                    [animation, paused] { animation->set_paused(!paused); });
+    add_menu_action(menu, velqa::tr("Next frame", CONTEXT), [animation] { animation->step_frames(1); });
+    add_menu_action(menu, velqa::tr("Previous frame", CONTEXT), [animation] { animation->step_frames(-1); });
+    menu->addSeparator();
+    add_menu_action(menu, velqa::tr("Faster", CONTEXT), [animation] { animation->change_speed(1); });
+    add_menu_action(menu, velqa::tr("Slower", CONTEXT), [animation] { animation->change_speed(-1); });
+    add_menu_action(menu, velqa::tr("Normal speed", CONTEXT), [animation] { animation->change_speed(0); });
+    add_disabled_menu_text(menu, velqa::tr("Speed: %1", CONTEXT).arg(animation_speed_text(state.speed)));
+    add_disabled_menu_text(
+        menu, velqa::tr("Frame: %1", CONTEXT).arg(animation_frame_text(state.frame_number, state.frame_count)));
+    menu->addSeparator();
 }
 
 } // namespace
@@ -87,6 +124,13 @@ PinMenuState pin_menu_state(const PinWindow& window)
     state.esc_closes =
         !window.drawing_active() && !window.lock_blocks(QStringLiteral("key_close")) && !window.is_click_through();
     add_text_pin_state(window, state);
+    if (const PinAnimation* animation = window.animation()) {
+        state.kind = 1;
+        state.paused = animation->paused();
+        state.speed = animation->speed();
+        state.frame_number = animation->current_index() + 1;
+        state.frame_count = animation->known_frames();
+    }
     return state;
 }
 
@@ -115,15 +159,26 @@ void apply_pin_menu_font(QMenu* menu)
 void PinContextMenu::add_menu_items(QMenu* menu, const PinMenuState& state) const
 {
     PinWindow* window = window_;
-    add_menu_action(menu, label_with_shortcut(velqa::tr("Copy", CONTEXT), QStringLiteral("inapp_copy_pin")),
-                    [window] { window->copy_image(); });
+    if (state.kind == 1) {
+        add_menu_action(menu,
+                        label_with_shortcut(velqa::tr("Copy animation", CONTEXT), QStringLiteral("inapp_copy_pin")),
+                        [window] { window->copy_animation(); });
+        add_menu_action(menu, velqa::tr("Copy current frame", CONTEXT), [window] { window->copy_current_frame(); });
+    } else {
+        add_menu_action(menu, label_with_shortcut(velqa::tr("Copy", CONTEXT), QStringLiteral("inapp_copy_pin")),
+                        [window] { window->copy_content(); });
+    }
+    add_output_rows(menu, window);
+    if (state.kind == 1)
+        add_animation_rows(menu, window, state);
     add_menu_action(menu, label_with_shortcut(velqa::tr("Reset size", CONTEXT), QStringLiteral("inapp_pin_reset_size")),
                     [window] { window->reset_size(); });
     add_text_and_transform_items(menu, state, window);
     menu->addSeparator();
-    add_checkable_menu_action(
-        menu, label_with_shortcut(velqa::tr("Toolbar", CONTEXT), QStringLiteral("inapp_toggle_toolbar")),
-        state.toolbar_visible, [window] { window->toggle_toolbar(); });
+    if (state.kind != 1)
+        add_checkable_menu_action(
+            menu, label_with_shortcut(velqa::tr("Toolbar", CONTEXT), QStringLiteral("inapp_toggle_toolbar")),
+            state.toolbar_visible, [window] { window->toggle_toolbar(); });
     add_checkable_menu_action(menu, velqa::tr("Always on top", CONTEXT), state.always_on_top, [window] {
         const bool on = !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         window->setWindowFlag(Qt::WindowStaysOnTopHint, on);

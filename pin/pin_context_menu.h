@@ -20,6 +20,11 @@ struct PinMenuState {
     bool text_pin = false;
     bool has_rich_text = false;
     bool keep_formatting = false;
+    int kind = 0; // 1 for an animated pin
+    bool paused = false;
+    double speed = 1.0;
+    int frame_number = 0; // counted from 1
+    int frame_count = 0;
 };
 
 PinMenuState pin_menu_state(const PinWindow& window);

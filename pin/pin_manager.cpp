@@ -3,6 +3,8 @@
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "pin/pin_text_content.h"
+#include "pin/animation_source.h"
+#include "pin/pin_animation.h"
 #include "pin/pin_window.h"
 #include "platform/window_order.h"
 #include "save/image_format.h"
@@ -13,6 +15,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QScreen>
@@ -111,8 +114,36 @@ PinWindow* PinManager::create_pin(const QImage& image, QPoint position, ToolSett
     return pin;
 }
 
+PinWindow* PinManager::create_animation_pin(AnimationSource source, QPoint position, ToolSettingsManager* settings)
+{
+    const QImage first = source.first_frame;
+    PinWindow* pin = create_pin(first, position, settings);
+    pin->open_animation(std::move(source));
+    return pin;
+}
+
+PinWindow* PinManager::find_animation_pin(const QString& path) const
+{
+    if (path.isEmpty() || !point_out_repeats())
+        return nullptr;
+    const QFileInfo wanted(path);
+    for (PinWindow* pin : live_pins())
+        if (!pin->is_closing() && pin->animation() && QFileInfo(pin->animation()->source().path) == wanted)
+            return pin;
+    return nullptr;
+}
+
 PinWindow* PinManager::create_file_image_pin(const QString& path, ToolSettingsManager* settings)
 {
+    if (PinWindow* existing = find_animation_pin(path)) {
+        point_out_pin(existing);
+        return existing;
+    }
+    AnimationSource animation = load_animation_source(path);
+    if (animation.animated) {
+        const QPoint position = centred_on_pointer_screen(animation.first_frame.size());
+        return create_animation_pin(std::move(animation), position, settings);
+    }
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QImage image = reader.read();
@@ -160,7 +191,7 @@ PinWindow* PinManager::find_image_pin(const QImage& image) const
     if (image.isNull() || !point_out_repeats())
         return nullptr;
     for (PinWindow* pin : live_pins()) {
-        if (pin->is_closing() || pin->base_pixmap().size() != image.size())
+        if (pin->is_closing() || pin->animation() || pin->base_pixmap().size() != image.size())
             continue;
         if (same_pixels(pin->base_pixmap().toImage(), image))
             return pin;

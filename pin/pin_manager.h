@@ -21,6 +21,7 @@ namespace velqa {
 class PinTextContent;
 class PinWindow;
 class ToolSettingsManager;
+struct AnimationSource;
 
 // A pin smaller than 30 pixels on a side asks before it is made.
 bool is_pin_too_small(QSize size);
@@ -48,6 +49,10 @@ class PinManager : public QObject {
     // A text pin from a finished content job (see pin/text_pin_jobs.h), at a position.
     PinWindow* create_text_pin(std::unique_ptr<PinTextContent> content, QPoint position, ToolSettingsManager* settings);
     PinWindow* find_text_pin(const QString& plain_text) const;
+    // An animated pin made from the source's first frame, playing it.
+    PinWindow* create_animation_pin(AnimationSource source, QPoint position, ToolSettingsManager* settings);
+    // The animated pin of the file the user pinned (not of its private copy).
+    PinWindow* find_animation_pin(const QString& path) const;
     bool point_out_pin(PinWindow* pin);
 
     QList<PinWindow*> live_pins() const;

@@ -10,6 +10,7 @@
 #include "core/window_helpers.h"
 #include "input/inapp_binding_text.h"
 #include "input/shortcut_matching.h"
+#include "pin/pin_animation.h"
 #include "pin/pin_click_through_bar.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_display_scaler.h"
@@ -17,6 +18,7 @@
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_toolbar.h"
+#include "screenshot/image_delivery.h"
 #include "settings/appearance_settings.h"
 #include "settings/setting_keys.h"
 #include "settings/tool_settings_manager.h"
@@ -141,7 +143,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     ocr_manager_ = std::make_unique<PinOCRManager>(this, settings_);
     // The window is the timer's context: a pin gone within the delay never starts it.
     QTimer::singleShot(300, this, [this] {
-        if (!closing_ && ocr_manager_ && !text_content_)
+        if (!closing_ && ocr_manager_ && !text_content_ && !animation_)
             ocr_manager_->request_recognition(false);
     });
 
@@ -233,6 +235,8 @@ void PinWindow::closeEvent(QCloseEvent* event)
 void PinWindow::cleanup()
 {
     log_debug("清理资源...", LOG_TAG);
+    if (animation_)
+        animation_->stop_decoder();
     background_scaler_->clear_pending();
     indicator_timer_->stop();
     if (click_through_bar_) {
@@ -321,6 +325,7 @@ void PinWindow::resizeEvent(QResizeEvent* event)
         toolbar_->request_reposition();
     if (click_through_bar_ && click_through_bar_->isVisible())
         click_through_bar_->reposition();
+    place_wait_bar();
 }
 
 CanvasView* PinWindow::canvas_view() const
@@ -340,7 +345,7 @@ bool PinWindow::toolbar_visible() const
 
 void PinWindow::show_toolbar()
 {
-    if (closing_ || click_through_)
+    if (closing_ || click_through_ || animation_)
         return;
     if (!toolbar_)
         toolbar_ = new PinToolbar(this);
@@ -419,7 +424,7 @@ void PinWindow::copy_image()
             QGuiApplication::clipboard()->setMimeData(text_pin_mime_data(*text_content_, image));
             return;
         }
-        QGuiApplication::clipboard()->setImage(image);
+        deliver_image_async(image, true);
     });
 }
 
@@ -819,14 +824,33 @@ bool PinWindow::handle_key(QKeyEvent* event)
         return true;
     }
     if (event->matches(QKeySequence::Copy)) {
-        copy_image();
+        copy_content();
         return true;
     }
     if (!text_content_ && matches_inapp_key(event, settings_, QStringLiteral("inapp_pin_text_mode"))) {
         pin_as_text();
         return true;
     }
+    if (handle_output_key(event))
+        return true;
     return handle_zoom_key(event);
+}
+
+// The in-app keys of saving, quick saving and uploading the pin.
+bool PinWindow::handle_output_key(QKeyEvent* event)
+{
+    const std::pair<const char*, void (PinWindow::*)()> keys[] = {
+        {"inapp_save", &PinWindow::save_image},
+        {"inapp_quick_save", &PinWindow::quick_save_image},
+        {"inapp_upload", &PinWindow::upload_image},
+    };
+    for (const auto& [id, run] : keys) {
+        if (matches_inapp_key(event, settings_, QString::fromLatin1(id))) {
+            (this->*run)();
+            return true;
+        }
+    }
+    return false;
 }
 
 void PinWindow::keyPressEvent(QKeyEvent* event)

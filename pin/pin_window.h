@@ -34,6 +34,9 @@ class PinOCRManager;
 class PinTextContent;
 class PinToolbar;
 class ToolSettingsManager;
+class PinAnimation;
+class WaitBar;
+struct AnimationSource;
 
 class PinWindow : public QWidget, public CanvasHost {
     Q_OBJECT
@@ -135,6 +138,22 @@ class PinWindow : public QWidget, public CanvasHost {
     bool text_relayout_running() const { return relayout_running_; }
     // The pin's content at a scale for output: a text pin's page rendered afresh, else the image.
     QPixmap render_content_pixmap(double scale) const;
+    // Animated pins: called once, right after the pin was made from the first frame.
+    void open_animation(AnimationSource source);
+    PinAnimation* animation() const { return animation_; }
+    void on_animation_seek_progress(int done, int target);
+    void place_wait_bar();
+    WaitBar* wait_bar() const { return wait_bar_; }
+
+    // Output by kind of pin: the copy action, the animation's frame and file, saving through a
+    // dialog, quick saving into the save folder and uploading to the default target.
+    void copy_content();
+    void copy_current_frame();
+    void copy_animation();
+    void save_image();
+    void save_animation();
+    void quick_save_image();
+    void upload_image();
 
   signals:
     void closed();
@@ -170,6 +189,7 @@ class PinWindow : public QWidget, public CanvasHost {
     void update_border_cursor(QPoint window_pos);
     std::optional<QString> wheel_action_for(QInputEvent* event) const;
     bool filter_viewing_mouse(QEvent* event);
+    bool handle_output_key(QKeyEvent* event);
 
     // Creation inputs.
     ToolSettingsManager* settings_ = nullptr;
@@ -234,6 +254,9 @@ class PinWindow : public QWidget, public CanvasHost {
     bool rich_wanted_ = false;
     bool rich_change_pending_ = false;
     bool relayout_running_ = false;
+    // Content of an animated pin.
+    PinAnimation* animation_ = nullptr;
+    WaitBar* wait_bar_ = nullptr;
 };
 
 } // namespace velqa

@@ -47,6 +47,17 @@ bool format_supports_quality(const QString& format)
     return name == QLatin1String("JPG") || name == QLatin1String("WEBP");
 }
 
+bool is_supported_image_format(const QString& format)
+{
+    if (format.trimmed().isEmpty())
+        return false; // no name at all, not the default PNG
+    const QString name = normalize_image_format(format);
+    for (const char* known : {"PNG", "JPG", "BMP", "WEBP", "PDF"})
+        if (name == QLatin1String(known))
+            return true;
+    return false;
+}
+
 QString format_for_image_size(const QString& format, int width, int height, const SaveOptions& options)
 {
     const QString name = normalize_image_format(format);

@@ -23,6 +23,8 @@ QString normalize_image_format(const QString& format);
 // ".png", ".jpg", ".bmp", ".webp", ".pdf" (any other normalised name the same way).
 QString image_format_extension(const QString& format);
 bool format_supports_quality(const QString& format);
+// Whether the name (any case, "JPEG" too) is one of the five formats.
+bool is_supported_image_format(const QString& format);
 // The normalised format, or "PNG" when the image's larger side exceeds what the format holds.
 QString format_for_image_size(const QString& format, int width, int height, const SaveOptions& options);
 SaveOptions save_options_from_settings(const ToolSettingsManager& settings);

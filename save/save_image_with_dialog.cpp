@@ -22,21 +22,18 @@ void log_saved(const QString& path)
 }
 
 bool save_with_system_dialog(QWidget* parent, const QImage& image, const QString& suggested_name,
-                             ToolSettingsManager* settings)
+                             ToolSettingsManager* settings, const QString& caption)
 {
     const QString format = settings ? normalize_image_format(settings->screenshot_format()) : QStringLiteral("PNG");
     const QString default_file = settings
                                      ? ensure_save_directory(*settings, suggested_name + image_format_extension(format))
                                      : suggested_name + image_format_extension(format);
     const auto [chosen, filter] =
-        get_save_file_name(parent, tr("Save Screenshot", "ActionTools"), default_file,
+        get_save_file_name(parent, caption.isEmpty() ? tr("Save Screenshot", "ActionTools") : caption, default_file,
                            QStringLiteral("PNG (*.png);;JPG (*.jpg);;BMP (*.bmp);;WebP (*.webp);;PDF (*.pdf)"));
     if (chosen.isEmpty())
         return false;
-    const QString chosen_format = save_format_for(chosen, filter);
-    QString path = chosen;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + chosen_format.toLower();
+    const auto [path, chosen_format] = resolve_chosen_save_path(chosen, filter);
     const SaveOptions options = settings ? save_options_from_settings(*settings) : SaveOptions{};
     if (!write_image_file(image, path, chosen_format, options)) {
         StandardDialog::showMessage(parent, tr("Save Failed", "ActionTools"), path);
@@ -52,16 +49,24 @@ QString save_format_for(const QString& path, const QString& selected_filter)
 {
     static const QRegularExpression filter_extension(QStringLiteral("\\*\\.(\\w+)"));
     const QString suffix = QFileInfo(path).suffix();
-    if (!suffix.isEmpty())
-        return suffix.toUpper();
+    if (is_supported_image_format(suffix))
+        return normalize_image_format(suffix);
     const QRegularExpressionMatch match = filter_extension.match(selected_filter);
     if (match.hasMatch())
         return match.captured(1).toUpper();
     return QStringLiteral("PNG");
 }
 
+ChosenSavePath resolve_chosen_save_path(const QString& chosen, const QString& selected_filter)
+{
+    const QString format = save_format_for(chosen, selected_filter);
+    if (is_supported_image_format(QFileInfo(chosen).suffix()))
+        return {chosen, format};
+    return {chosen + image_format_extension(format), format};
+}
+
 bool save_image_with_dialog(QWidget* parent, const QImage& image, const QString& suggested_name,
-                            ToolSettingsManager* settings)
+                            ToolSettingsManager* settings, const QString& caption)
 {
     if (!settings)
         settings = ToolSettingsManager::instance();
@@ -74,7 +79,7 @@ bool save_image_with_dialog(QWidget* parent, const QImage& image, const QString&
         if (result.status == SaveDialogStatus::Cancelled)
             return false;
     }
-    return save_with_system_dialog(parent, image, suggested_name, settings);
+    return save_with_system_dialog(parent, image, suggested_name, settings, caption);
 }
 
 } // namespace velqa

@@ -13,10 +13,20 @@ namespace velqa {
 
 class ToolSettingsManager;
 
-// True when a file was written. parent may be null; settings null means the process-wide store.
+// True when a file was written; a failed write is reported. parent may be null; settings null
+// means the process-wide store; an empty caption is the screenshot's "Save Screenshot".
 bool save_image_with_dialog(QWidget* parent, const QImage& image, const QString& suggested_name,
-                            ToolSettingsManager* settings);
-// The path's suffix in upper case; else the first "*.<ext>" of the chosen filter; else "PNG".
+                            ToolSettingsManager* settings, const QString& caption = {});
+// The path's suffix in upper case when it names one of the five formats; else the first
+// "*.<ext>" of the chosen filter; else "PNG".
 QString save_format_for(const QString& path, const QString& selected_filter);
+
+struct ChosenSavePath {
+    QString path;
+    QString format;
+};
+// Where a name chosen in the system dialog is written, and as what: a name whose suffix is no
+// format ("2024.05.01 notes") keeps its dots and gets the filter's extension appended.
+ChosenSavePath resolve_chosen_save_path(const QString& chosen, const QString& selected_filter);
 
 } // namespace velqa

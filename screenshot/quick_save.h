@@ -18,8 +18,10 @@ struct QuickSaveResult {
     QString path; // the reserved file, empty when none could be reserved
 };
 
-QuickSaveResult quick_save_image(const QImage& image, ToolSettingsManager& settings);
-// The toast on success; on failure the message over parent (may be null).
-void report_quick_save(const QuickSaveResult& result, QWidget* parent);
+// kind names the file by its rule: empty for a capture, "pinned" for a pin.
+QuickSaveResult quick_save_image(const QImage& image, ToolSettingsManager& settings, const QString& kind = {});
+// The toast on success; on failure the message over parent (may be null). The texts are
+// translated in the caller's context.
+void report_quick_save(const QuickSaveResult& result, QWidget* parent, const char* context = "ActionTools");
 
 } // namespace velqa

@@ -1,5 +1,7 @@
-// Format names, extensions, size limits and the encoder settings read from the store.
+// Format names, extensions, size limits, the encoder settings read from the store, and the path and
+// format a name chosen in the system save dialog is written as.
 #include "save/image_format.h"
+#include "save/save_image_with_dialog.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/test_env.h"
 
@@ -77,6 +79,35 @@ TEST(ImageFormat, OptionsFromTheSettings)
     EXPECT_EQ(options.quality, 1);
     EXPECT_EQ(options.png_compression, 0);
     EXPECT_EQ(options.pdf_page, 1);
+}
+
+TEST(ChosenSavePath, ASuffixIsTheFormatOnlyWhenItNamesOne)
+{
+    struct Row {
+        const char* chosen;
+        const char* filter;
+        const char* path;
+        const char* format;
+    };
+    const Row rows[] = {
+        // Dots inside a name are no format: the filter's format and extension are added.
+        {"/d/2024.05.01 notes", "PNG (*.png)", "/d/2024.05.01 notes.png", "PNG"},
+        {"/d/2024.05.01 notes", "JPG (*.jpg)", "/d/2024.05.01 notes.jpg", "JPG"},
+        {"/d/v1.2", "WebP (*.webp)", "/d/v1.2.webp", "WEBP"},
+        {"/d/shot", "JPG (*.jpg)", "/d/shot.jpg", "JPG"},
+        // A format's suffix wins over the filter, in any case and spelling.
+        {"/d/shot.webp", "JPG (*.jpg)", "/d/shot.webp", "WEBP"},
+        {"/d/shot.JPEG", "PNG (*.png)", "/d/shot.JPEG", "JPG"},
+        {"/d/shot.pdf", "PNG (*.png)", "/d/shot.pdf", "PDF"},
+        // No filter to go by: PNG.
+        {"/d/shot", "", "/d/shot.png", "PNG"},
+        {"/d/archive.tar", "", "/d/archive.tar.png", "PNG"},
+    };
+    for (const Row& row : rows) {
+        const ChosenSavePath chosen = resolve_chosen_save_path(row.chosen, row.filter);
+        EXPECT_EQ(chosen.path, row.path) << row.chosen;
+        EXPECT_EQ(chosen.format, row.format) << row.chosen;
+    }
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+#include "pin/animation_file_output.h"
+
+#include "platform/private_files.h"
+#include "platform/user_folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+
+namespace velqa {
+
+namespace {
+
+constexpr qint64 CHUNK_BYTES = 1 << 20;
+const char* const CLIPBOARD_FOLDER = "velqa_clipboard";
+
+} // namespace
+
+bool copy_file_replacing(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(CHUNK_BYTES);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            break;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            break;
+        }
+    }
+    return out.commit();
+}
+
+bool link_or_copy_file(const QString& source, const QString& target)
+{
+    return QFile::copy(source, target);
+}
+
+QString clipboard_link_dir()
+{
+    const QString runtime = platform::runtime_dir();
+    return runtime.isEmpty() ? QString() : QDir(runtime).filePath(QString::fromLatin1(CLIPBOARD_FOLDER));
+}
+
+QString make_clipboard_file_link(const QString& path)
+{
+    const QString base = clipboard_link_dir();
+    if (base.isEmpty())
+        return path;
+    platform::remove_tree_no_follow(base);
+    const QString folder = QDir(base).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!platform::ensure_private_dir(base) || !platform::ensure_private_dir(folder))
+        return path;
+    const QString link = QDir(folder).filePath(QFileInfo(path).fileName());
+    return link_or_copy_file(path, link) ? link : path;
+}
+
+} // namespace velqa

@@ -1,0 +1,320 @@
+// Animated pins on the test desktop: probing and the private copy (with a planted link in its
+// place), playback by the file's delays and loop count, stepping both ways and the labels of the
+// menu, and what leaves the pin as a file (clipboard link, quick save, atomic replacement).
+#include "pin/animation_file_output.h"
+#include "pin/animation_source.h"
+#include "pin/pin_animation.h"
+#include "pin/pin_context_menu.h"
+#include "pin/pin_manager.h"
+#include "pin/pin_window.h"
+#include "platform/user_folders.h"
+#include "settings/tool_settings_manager.h"
+#include "tests/canvas/canvas_test_support.h"
+#include "tests/pin/gif_fixture.h"
+#include "tests/support/clipboard_reader.h"
+#include "tests/support/wait_until.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace velqa::test {
+namespace {
+
+QByteArray file_bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList menu_texts(PinWindow* pin)
+{
+    QMenu menu;
+    PinContextMenu(pin).add_menu_items(&menu, pin_menu_state(*pin));
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    return texts;
+}
+
+class AnimatedPins : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        settings = settings_store();
+        ASSERT_TRUE(folder.isValid());
+        gif = folder.filePath(QStringLiteral("ten frames.gif"));
+        ASSERT_TRUE(write_gif(gif, {}));
+    }
+
+    void TearDown() override
+    {
+        PinManager::instance()->close_all();
+        settings->set_save_path_override(QString());
+    }
+
+    PinWindow* pin_file(const QString& path)
+    {
+        PinWindow* pin = PinManager::instance()->create_file_image_pin(path, settings);
+        EXPECT_TRUE(pin && wait_until([&] { return pin->isVisible(); }));
+        return pin;
+    }
+
+    static QStringList copies()
+    {
+        return QDir(animation_copies_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    }
+
+    ToolSettingsManager* settings = nullptr;
+    QTemporaryDir folder;
+    QString gif;
+};
+
+TEST(AnimationLabels, IntervalsSpeedsAndFramesReadAsTheMenuShowsThem)
+{
+    struct Interval {
+        int delay;
+        int speed_index;
+        int expected;
+    };
+    // Declared delays of 10 ms or less mean 100 ms; a speed divides, rounding half away from zero.
+    for (const Interval& row : {Interval{0, 3, 100}, Interval{10, 3, 100}, Interval{11, 3, 11}, Interval{100, 8, 25},
+                                Interval{0, 0, 400}, Interval{30, 2, 40}, Interval{11, 8, 3}, Interval{70, 6, 35}})
+        EXPECT_EQ(animation_frame_interval(row.delay, row.speed_index), row.expected)
+            << row.delay << " ms at index " << row.speed_index;
+    EXPECT_EQ(animation_speed_text(1.0), "1.0x");
+    EXPECT_EQ(animation_speed_text(0.25), "0.25x");
+    EXPECT_EQ(animation_speed_text(0.75), "0.75x");
+    EXPECT_EQ(animation_speed_text(2.0), "2.0x");
+    EXPECT_EQ(animation_speed_text(4.0), "4.0x");
+    EXPECT_EQ(animation_frame_text(3, 12), "3/12");
+    EXPECT_EQ(animation_frame_text(3, 0), "3");
+}
+
+TEST_F(AnimatedPins, AGifIsCopiedPrivatelyAndTheCopyGoesWithItsLastHolder)
+{
+    AnimationSource source = load_animation_source(gif);
+    ASSERT_TRUE(source.animated);
+    EXPECT_EQ(source.format, "gif");
+    EXPECT_EQ(source.path, gif);
+    EXPECT_EQ(source.frame_count, 10);
+    EXPECT_EQ(source.loop_count, 0);
+    EXPECT_EQ(source.first_frame.size(), QSize(80, 48));
+    const QString copy = source.file->path();
+    EXPECT_EQ(QFileInfo(copy).fileName(), "ten frames.gif");
+    EXPECT_EQ(QFileInfo(QFileInfo(copy).absolutePath()).absolutePath(), animation_copies_dir());
+    EXPECT_EQ(file_bytes(copy), file_bytes(gif));
+
+    AnimationSource held = source; // a second holder keeps the copy
+    source = {};
+    EXPECT_TRUE(QFile::exists(copy));
+    held = {};
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).absolutePath()));
+
+    // A still image is never copied.
+    const QString still = folder.filePath(QStringLiteral("still.png"));
+    ASSERT_TRUE(QImage(QSize(20, 20), QImage::Format_RGB32).save(still));
+    const QStringList before = copies();
+    EXPECT_FALSE(load_animation_source(still).animated);
+    const QString one_frame = folder.filePath(QStringLiteral("one frame.gif"));
+    GifSpec single;
+    single.frames = 1;
+    ASSERT_TRUE(write_gif(one_frame, single));
+    EXPECT_FALSE(load_animation_source(one_frame).animated);
+    EXPECT_EQ(copies(), before);
+}
+
+TEST_F(AnimatedPins, ALinkPlantedInPlaceOfTheCopiesFolderIsRefusedAndNothingIsWrittenThrough)
+{
+    const QString copies_dir = QDir(platform::runtime_dir()).filePath(QStringLiteral("velqa_pins"));
+    QDir(copies_dir).removeRecursively();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), copies_dir));
+
+    const AnimationSource source = load_animation_source(gif);
+    EXPECT_FALSE(source.animated);
+    EXPECT_FALSE(source.file);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    // The pin falls back to the still first frame.
+    PinWindow* pin = pin_file(gif);
+    ASSERT_TRUE(pin);
+    EXPECT_EQ(pin->animation(), nullptr);
+    EXPECT_TRUE(QFileInfo(copies_dir).isSymLink());
+
+    ASSERT_TRUE(QFile::remove(copies_dir));
+    EXPECT_TRUE(load_animation_source(gif).animated);
+}
+
+TEST_F(AnimatedPins, TenFramesWithoutDelaysOrLoopsPlayAtATenthOfASecondAndStopOnTheLast)
+{
+    PinWindow* pin = pin_file(gif);
+    ASSERT_TRUE(pin && pin->animation());
+    PinAnimation* animation = pin->animation();
+    EXPECT_EQ(animation->current_interval(), 100);
+    QList<int> shown;
+    QList<int> intervals;
+    QObject::connect(animation, &PinAnimation::frame_shown, animation, [&](int index) {
+        shown << index;
+        intervals << animation->current_interval();
+    });
+    ASSERT_TRUE(wait_until([&] { return animation->paused(); }, 30000));
+    EXPECT_TRUE(animation->finished());
+    EXPECT_EQ(shown, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(intervals, QList<int>(9, 100));
+    EXPECT_EQ(animation->current_index(), 9);
+    EXPECT_EQ(pin->base_pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+              animation->current_frame().convertToFormat(QImage::Format_RGB32));
+
+    const QStringList texts = menu_texts(pin);
+    EXPECT_TRUE(texts.contains("Frame: 10/10")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("Speed: 1.0x"));
+    EXPECT_TRUE(texts.contains("Play"));
+    EXPECT_FALSE(texts.contains("Toolbar"));
+
+    // Play after the end starts again from the first frame.
+    shown.clear();
+    animation->set_paused(false);
+    ASSERT_TRUE(wait_until([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.first(), 0);
+}
+
+TEST_F(AnimatedPins, SteppingWrapsBackwardsAndSkipsForwardAsFramesArrive)
+{
+    PinWindow* pin = pin_file(gif);
+    ASSERT_TRUE(pin && pin->animation());
+    PinAnimation* animation = pin->animation();
+    ASSERT_EQ(animation->current_index(), 0);
+
+    animation->step_frames(-1);
+    EXPECT_TRUE(animation->paused());
+    ASSERT_TRUE(wait_until([&] { return !animation->seeking(); }));
+    EXPECT_EQ(animation->current_index(), 9);
+    EXPECT_TRUE(menu_texts(pin).contains("Frame: 10/10"));
+
+    // Past the end wraps to the first frame; then five steps in a row, faster than decoding.
+    animation->step_frames(1);
+    ASSERT_TRUE(wait_until([&] { return !animation->seeking() && animation->current_index() == 0; }));
+    for (int i = 0; i < 5; ++i)
+        animation->step_frames(1);
+    ASSERT_TRUE(wait_until([&] { return animation->current_index() == 5; }));
+    EXPECT_TRUE(animation->paused());
+    EXPECT_TRUE(menu_texts(pin).contains("Frame: 6/10"));
+
+    // Speed changes while paused are shown, and played once resumed.
+    animation->change_speed(1);
+    animation->change_speed(1);
+    EXPECT_TRUE(menu_texts(pin).contains("Speed: 1.5x"));
+    for (int i = 0; i < 9; ++i)
+        animation->change_speed(1);
+    EXPECT_EQ(animation->speed(), 4.0);
+    animation->change_speed(0);
+    EXPECT_EQ(animation->speed(), 1.0);
+}
+
+TEST_F(AnimatedPins, TheSameFilePinnedTwiceIsPointedOutAndIsNoImageDuplicate)
+{
+    PinWindow* first = pin_file(gif);
+    ASSERT_TRUE(first && first->animation());
+    EXPECT_EQ(PinManager::instance()->find_animation_pin(gif), first);
+    EXPECT_EQ(pin_file(gif), first);
+    EXPECT_EQ(PinManager::instance()->count(), 1);
+    EXPECT_EQ(PinManager::instance()->find_image_pin(first->animation()->source().first_frame), nullptr);
+}
+
+TEST_F(AnimatedPins, CopyingTheAnimationPutsAFreshLinkAndTheBytesOnTheClipboard)
+{
+    PinWindow* pin = pin_file(gif);
+    ASSERT_TRUE(pin && pin->animation());
+    pin->copy_animation();
+    pin->copy_content();
+    const QStringList folders = QDir(clipboard_link_dir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    const QString link = QDir(clipboard_link_dir()).filePath(folders.first() + QStringLiteral("/ten frames.gif"));
+    EXPECT_EQ(file_bytes(link), file_bytes(gif));
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(mime);
+    EXPECT_EQ(mime->urls(), QList<QUrl>{QUrl::fromLocalFile(link)});
+    EXPECT_EQ(read_clipboard(QStringLiteral("image/gif")), file_bytes(gif));
+}
+
+TEST_F(AnimatedPins, AQuickSaveWritesByteIdenticalCopiesUnderThePinRule)
+{
+    QTemporaryDir saves;
+    settings->set_save_path_override(saves.path());
+    PinWindow* pin = pin_file(gif);
+    ASSERT_TRUE(pin && pin->animation());
+    pin->quick_save_image();
+    // The second by the pin's key, as the user presses it.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(pin, &key);
+    QStringList names = QDir(saves.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 2) << names.join(", ").toStdString();
+    for (const QString& name : names) {
+        EXPECT_TRUE(name.startsWith("pinned_")) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(".gif")) << name.toStdString();
+        EXPECT_EQ(file_bytes(QDir(saves.path()).filePath(name)), file_bytes(gif));
+    }
+}
+
+TEST_F(AnimatedPins, AZoomedStillPinIsCopiedAndQuickSavedAtItsBaseSize)
+{
+    QTemporaryDir saves;
+    settings->set_save_path_override(saves.path());
+    QImage image(QSize(120, 80), QImage::Format_RGB32);
+    image.fill(QColor(0x2f, 0x6f, 0xd0));
+    PinWindow* pin = PinManager::instance()->create_pin(image, {300, 300}, settings);
+    pin->zoom_to(2.0, 0, 0);
+    ASSERT_EQ(pin->size(), QSize(240, 160));
+    const QSize expected = image.size() * pin->devicePixelRatioF();
+
+    QGuiApplication::clipboard()->clear();
+    pin->copy_content();
+    QImage copied;
+    ASSERT_TRUE(wait_until([&] { return !(copied = read_clipboard_png()).isNull(); }));
+    EXPECT_EQ(copied.size(), expected);
+    EXPECT_EQ(copied.pixel(10, 10), image.pixel(10, 10));
+
+    pin->quick_save_image();
+    const QStringList names = QDir(saves.path()).entryList(QDir::Files);
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_TRUE(names.first().startsWith("pinned_")) << names.first().toStdString();
+    EXPECT_EQ(QImage(QDir(saves.path()).filePath(names.first())).size(), expected);
+}
+
+TEST(AnimationFileOutput, AFailedCopyLeavesTheEarlierFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("saved.gif"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier file");
+    old.close();
+
+    // A folder opens but cannot be read: the copy fails part way, after the target was opened.
+    const QString unreadable = dir.filePath(QStringLiteral("not a file"));
+    ASSERT_TRUE(QDir().mkpath(unreadable));
+    EXPECT_FALSE(copy_file_replacing(unreadable, target));
+    EXPECT_FALSE(copy_file_replacing(dir.filePath(QStringLiteral("missing.gif")), target));
+    EXPECT_EQ(file_bytes(target), "earlier file");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"saved.gif"});
+
+    const QString source = dir.filePath(QStringLiteral("source.gif"));
+    ASSERT_TRUE(write_gif(source, {}));
+    EXPECT_TRUE(copy_file_replacing(source, target));
+    EXPECT_EQ(file_bytes(target), file_bytes(source));
+}
+
+} // namespace
+} // namespace velqa::test
