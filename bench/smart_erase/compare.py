@@ -1,6 +1,7 @@
 """Runs the smart erase benchmark program and OpenCV's inpainting on the same images and masks
-and prints one table: wall time per method and hole with 1, 2 and all threads, and PSNR and SSIM
-inside the hole against the untouched original."""
+and prints one table: wall time per method and hole with 1, 2 and all threads, the ratio of the
+all-thread time to Telea's in the same run, and PSNR and SSIM inside the hole against the untouched
+original. Two full-HD pictures carry the speed targets."""
 
 import os
 import subprocess
@@ -14,6 +15,7 @@ from skimage import data
 from skimage.metrics import structural_similarity
 
 PROGRAM = sys.argv[1]
+ONLY = sys.argv[2:]  # names of the images to run; all when none are given
 ALL_THREADS = os.cpu_count() or 1
 THREAD_COUNTS = sorted({1, 2, ALL_THREADS})
 FONT = cv2.FONT_HERSHEY_SIMPLEX
@@ -112,6 +114,19 @@ def photo_image(loader):
     return cv2.resize(src, (1600, max(h, 1000)), interpolation=cv2.INTER_CUBIC)
 
 
+# The speed targets are set on a full-HD screen: a 200x200 hole under 60 ms and a 1000x400 hole
+# under 500 ms on all threads.
+SPEED_TARGETS_MS = {"200x200": 60.0, "1000x400": 500.0}
+
+
+def full_hd(loader):
+    return cv2.resize(loader(), (1920, 1080), interpolation=cv2.INTER_CUBIC)
+
+
+FULL_HD = [("photo in window 1080p", lambda: cv2.resize(photo_window(), (1920, 1080), interpolation=cv2.INTER_AREA)),
+           ("astronaut 1080p", lambda: full_hd(data.astronaut))]
+
+
 # ---- masks -----------------------------------------------------------------------------------
 
 def block_mask(shape, bw, bh):
@@ -190,28 +205,34 @@ METHOD_NAMES = {1: "surface", 2: "periodic", 3: "membrane", 4: "patch"}
 
 def main():
     cv2.setNumThreads(ALL_THREADS)
-    header = ("image", "mask", "method", "ms 1 thr", "ms 2 thr", "ms %d thr" % ALL_THREADS, "PSNR dB", "SSIM")
-    row_format = "%-16s %-10s %-16s %9s %9s %9s %8s %7s"
+    header = ("image", "mask", "method", "ms 1 thr", "ms 2 thr", "ms %d thr" % ALL_THREADS, "PSNR dB", "SSIM",
+              "x telea")
+    row_format = "%-21s %-10s %-16s %9s %9s %9s %8s %7s %7s"
     print(row_format % header)
-    print("-" * 92)
+    print("-" * 106)
     verdicts = []
     with tempfile.TemporaryDirectory(prefix="smart-erase-bench-") as workdir:
-        images = [(name, make(), True) for name, make in SCREENS] + \
-                 [(name, photo_image(load), False) for name, load in PHOTOS]
-        for image_name, img, screenshot_like in images:
-            for mask_name, make_mask in MASKS:
+        images = [(name, make(), True, MASKS) for name, make in SCREENS] + \
+                 [(name, photo_image(load), False, MASKS) for name, load in PHOTOS] + \
+                 [(name, make(), False, [m for m in MASKS if m[0] in SPEED_TARGETS_MS]) for name, make in FULL_HD]
+        images = [image for image in images if not ONLY or image[0] in ONLY]
+        for image_name, img, screenshot_like, masks in images:
+            for mask_name, make_mask in masks:
                 mask = make_mask(img.shape)
                 out, times, method = run_velqa(img, mask, workdir)
                 vq = quality(img, out, mask)
                 label = "velqa/" + METHOD_NAMES.get(method, str(method))
-                print(row_format % (image_name, mask_name, label, *("%.1f" % times[t] for t in THREAD_COUNTS),
-                                    "%.2f" % vq[0], "%.4f" % vq[1]))
+                velqa_row = [image_name, mask_name, label, *("%.1f" % times[t] for t in THREAD_COUNTS),
+                             "%.2f" % vq[0], "%.4f" % vq[1]]
                 peers = {}
                 for peer_name, flag in (("telea", cv2.INPAINT_TELEA), ("navier-stokes", cv2.INPAINT_NS)):
                     pout, ms = run_opencv(img, mask, flag)
                     peers[peer_name] = (quality(img, pout, mask), ms)
-                    print(row_format % ("", "", "opencv/" + peer_name, "%.1f" % ms, "", "", "%.2f" % peers[peer_name][0][0],
-                                        "%.4f" % peers[peer_name][0][1]))
+                # The peers run right after velqa, so that the ratio compares one state of the machine.
+                print(row_format % (*velqa_row, "%.2f" % (times[ALL_THREADS] / peers["telea"][1])))
+                for peer_name, (pq, ms) in peers.items():
+                    print(row_format % ("", "", "opencv/" + peer_name, "%.1f" % ms, "", "", "%.2f" % pq[0],
+                                        "%.4f" % pq[1], ""))
                 best_psnr = max(p[0][0] for p in peers.values())
                 best_ssim = max(p[0][1] for p in peers.values())
                 if screenshot_like:
@@ -219,12 +240,13 @@ def main():
                 if mask_name in ("text lines", "50x50", "200x200"):
                     verdicts.append(("faster than telea", image_name, mask_name,
                                      times[ALL_THREADS] < peers["telea"][1]))
-                if mask_name == "1000x400":
-                    verdicts.append(("1000x400 under 1 s", image_name, mask_name, times[ALL_THREADS] < 1000.0))
+                if image_name.endswith("1080p") and method == 4:
+                    limit = SPEED_TARGETS_MS[mask_name]
+                    verdicts.append(("under %d ms" % limit, image_name, mask_name, times[ALL_THREADS] < limit))
     print()
     print("targets (quality: PSNR and SSIM at or above the better peer, screenshot-like images only)")
     for target, image_name, mask_name, ok in verdicts:
-        print("  %-20s %-16s %-10s %s" % (target, image_name, mask_name, "met" if ok else "MISSED"))
+        print("  %-20s %-21s %-10s %s" % (target, image_name, mask_name, "met" if ok else "MISSED"))
 
 
 if __name__ == "__main__":

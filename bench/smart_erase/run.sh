@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Smart erase beside OpenCV's Telea and Navier-Stokes inpainting, on the same images and masks.
-# Usage: bench/smart_erase/run.sh [build folder]   (default: build)
+# Usage: bench/smart_erase/run.sh [build folder [image name ...]]   (default: build, every image)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -11,4 +11,4 @@ if [ ! -x "$program" ]; then
     exit 2
 fi
 # Debian's interpreter carries python3-opencv and python3-skimage.
-exec /usr/bin/python3 "$here/compare.py" "$program"
+exec /usr/bin/python3 "$here/compare.py" "$program" "${@:2}"

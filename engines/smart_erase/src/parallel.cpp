@@ -13,9 +13,13 @@
 
 namespace velqa::smart_erase {
 
-// A fixed set of threads that run one pass at a time. A pass is a number of tasks handed out from
-// a shared counter; the thread that starts the pass takes tasks too and returns once every task
-// has finished, with the first fault of a task passed on to it. Owned by the thread that made it.
+// A fixed set of threads that run one pass at a time. A pass is a number of tasks claimed from a
+// shared counter; the thread that starts the pass takes tasks too and returns once every task has
+// finished, with the first fault of a task passed on to it. It does not wait for workers that have
+// not woken up yet: on a busy machine a worker may get its turn long after the others have done
+// the whole pass, and a pass that waited for it would stall by a scheduler slice. A worker that
+// wakes late finds the pass's counter spent, or stamped with a later pass, and claims nothing.
+// Owned by the thread that made it.
 class WorkerPool {
   public:
     WorkerPool() = default;
@@ -37,20 +41,21 @@ class WorkerPool {
     void run(std::size_t tasks, std::size_t workers, const std::function<void(std::size_t)>& task)
     {
         ensure_threads(workers);
+        std::uint32_t pass = 0;
         {
             std::lock_guard lock(mutex_);
             task_ = &task;
             tasks_ = tasks;
-            next_.store(0);
+            finished_ = 0;
             active_ = std::min(workers, threads_.size());
-            busy_ = active_;
             fault_ = nullptr;
-            ++generation_;
+            pass = ++generation_;
+            claims_.store(std::uint64_t{pass} << 32);
         }
         wake_.notify_all();
-        take_tasks(task, tasks);
+        take_tasks(pass, task, tasks);
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return busy_ == 0; });
+        done_.wait(lock, [&] { return finished_ == tasks; });
         task_ = nullptr;
         if (fault_)
             std::rethrow_exception(std::exchange(fault_, nullptr));
@@ -69,42 +74,54 @@ class WorkerPool {
         }
     }
 
-    void take_tasks(const std::function<void(std::size_t)>& task, std::size_t tasks)
+    // The next task of the pass, or false once the pass has none left or is over. The counter holds
+    // the pass number above the next task index, so that one step claims a task of that pass only.
+    bool claim(std::uint32_t pass, std::size_t tasks, std::size_t& index)
     {
-        for (std::size_t i = next_.fetch_add(1); i < tasks; i = next_.fetch_add(1)) {
+        std::uint64_t seen = claims_.load();
+        do {
+            if (seen >> 32 != pass || (seen & 0xFFFFFFFFu) >= tasks)
+                return false;
+        } while (!claims_.compare_exchange_weak(seen, seen + 1));
+        index = static_cast<std::size_t>(seen & 0xFFFFFFFFu);
+        return true;
+    }
+
+    // The task is only called after a claim succeeded, and then its pass is still running.
+    void take_tasks(std::uint32_t pass, const std::function<void(std::size_t)>& task, std::size_t tasks)
+    {
+        std::size_t i = 0;
+        while (claim(pass, tasks, i)) {
+            std::exception_ptr fault;
             try {
                 task(i);
             } catch (...) {
-                std::lock_guard lock(mutex_);
-                if (!fault_)
-                    fault_ = std::current_exception();
+                fault = std::current_exception();
             }
+            std::lock_guard lock(mutex_);
+            if (fault && !fault_)
+                fault_ = fault;
+            if (++finished_ == tasks_)
+                done_.notify_one();
         }
     }
 
     void serve(std::size_t n)
     {
-        std::uint64_t seen = 0;
+        std::uint32_t seen = 0;
         for (;;) {
             const std::function<void(std::size_t)>* task = nullptr;
             std::size_t tasks = 0;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && n < active_); });
+                wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && n < active_ && task_ != nullptr); });
                 if (stopping_)
                     return;
                 seen = generation_;
                 task = task_;
                 tasks = tasks_;
             }
-            take_tasks(*task, tasks);
-            bool last = false;
-            {
-                std::lock_guard lock(mutex_);
-                last = --busy_ == 0;
-            }
-            if (last)
-                done_.notify_one();
+            take_tasks(seen, *task, tasks);
         }
     }
 
@@ -113,10 +130,10 @@ class WorkerPool {
     std::condition_variable wake_, done_;
     const std::function<void(std::size_t)>* task_ = nullptr;
     std::size_t tasks_ = 0;
-    std::size_t active_ = 0; // workers 0 .. active_ - 1 take part in the current pass
-    std::size_t busy_ = 0;   // of those, the ones not yet finished with it
-    std::atomic<std::size_t> next_{0};
-    std::uint64_t generation_ = 0;
+    std::size_t finished_ = 0; // tasks of the current pass that have returned
+    std::size_t active_ = 0;   // workers 0 .. active_ - 1 take part in the current pass
+    std::atomic<std::uint64_t> claims_{0};
+    std::uint32_t generation_ = 0;
     bool stopping_ = false;
     std::exception_ptr fault_;
 };

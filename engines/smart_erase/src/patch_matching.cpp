@@ -97,10 +97,9 @@ class PatchMatcher {
         throw NoSource{};
     }
 
-    // Reads the centre's guides from its record: one cache line for a random centre instead of two.
-    float initial_cost(std::size_t t, std::size_t c) const
+    // The guides of the centre of a window, the whole of what its initial cost reads.
+    template <class Record> float initial_cost(std::size_t t, const Record& rec) const
     {
-        const CandidateRecord& rec = candidates_[c];
         const float ds = g_.spread[t] - rec.spread;
         return 4.0f * ds * ds + distance_sq(g_.mean[t], rec.mean);
     }
@@ -131,16 +130,16 @@ class PatchMatcher {
 
     void initialise_cell(std::size_t t, const std::size_t* random_centres, const LevelResult* coarser)
     {
-        // The records of the random centres are fetched together before they are weighed.
+        // The random centres are read from the dense list in centre order, a quarter of the bytes
+        // of the per-cell records, fetched together before they are weighed.
         for (int d = 0; d < kRandomInitialCandidates; ++d)
-            __builtin_prefetch(&candidates_[centres_[random_centres[d]]]);
+            __builtin_prefetch(&centre_guides_[random_centres[d]]);
         std::size_t best = nearest_centre_[t];
-        float best_cost = best != kNoCell ? initial_cost(t, best) : kLargest;
+        float best_cost = best != kNoCell ? initial_cost(t, candidates_[best]) : kLargest;
         for (int d = 0; d < kRandomInitialCandidates; ++d) {
-            const std::size_t c = centres_[random_centres[d]];
-            const float cost = initial_cost(t, c);
+            const float cost = initial_cost(t, centre_guides_[random_centres[d]]);
             if (best == kNoCell || cost < best_cost) {
-                best = c;
+                best = centres_[random_centres[d]];
                 best_cost = cost;
             }
         }
@@ -250,13 +249,16 @@ class PatchMatcher {
     void build_candidate_records()
     {
         candidates_ = parallel_filled(level_.size(), CandidateRecord{});
-        for (const std::size_t c : centres_) {
+        centre_guides_ = CellArray<CentreGuide>(centres_.size());
+        for (std::size_t k = 0; k < centres_.size(); ++k) {
+            const std::size_t c = centres_[k];
             CandidateRecord& rec = candidates_[c];
             rec.mean = g_.mean[c];
             rec.spread = g_.spread[c];
             rec.col = static_cast<std::int32_t>(col(c));
             rec.row = static_cast<std::int32_t>(row(c));
             rec.is_centre = 1;
+            centre_guides_[k] = CentreGuide{rec.mean, rec.spread};
         }
         usage_count_ = parallel_filled(level_.size(), std::uint32_t{0});
     }
@@ -469,6 +471,11 @@ class PatchMatcher {
         std::uint32_t is_centre;
     };
     CellArray<CandidateRecord> candidates_; // per cell; the usage penalty is renewed every pass
+    struct CentreGuide {
+        Lab mean;
+        float spread;
+    };
+    CellArray<CentreGuide> centre_guides_;  // of centres_[k], in the same order
     CellArray<std::uint32_t> usage_count_;  // zero outside used_centres_
     std::vector<std::size_t> used_centres_; // the cells matched in the last counted pass
     CellArray<float> offset_weight_;        // of a window cell in the patch distance: alpha for holes, 1 or 0

@@ -203,11 +203,12 @@ CellArray<std::array<float, Channels>> blur(CellArray<std::array<float, Channels
 }
 
 // Carries guide values into the hole along straight lines, each hole cell keeping the cheapest line.
+// The lines write hole cells only and read the values of the valid cells at their ends, which no
+// line writes: the fields are changed in place, and every line still reads the blurred values.
 class LineGuides {
   public:
-    LineGuides(const GridLevel& level, const GuideFields& blurred)
-        : mean_(parallel_copy<Lab>(blurred.mean)), spread_(parallel_copy<float>(blurred.spread)), level_(level),
-          in_(blurred), best_(parallel_filled(level.size(), std::numeric_limits<float>::max()))
+    LineGuides(const GridLevel& level, GuideFields& fields)
+        : level_(level), fields_(fields), best_(parallel_filled(level.size(), std::numeric_limits<float>::max()))
     {
     }
 
@@ -234,21 +235,17 @@ class LineGuides {
                     consider(w - 1, y);
             }
             parallel_ranges(starts.size(), kLinesPerUnit, [&](std::size_t first, std::size_t count) {
+                CellList pending; // one list for the chunk's lines, emptied by every close
                 for (std::size_t line = first; line < first + count; ++line)
-                    walk(starts[line].first, starts[line].second, d[0], d[1]);
+                    walk(starts[line].first, starts[line].second, d[0], d[1], pending);
             });
         }
     }
 
-    // The guide values after the lines, read only from the blurred fields.
-    CellArray<Lab> mean_;
-    CellArray<float> spread_;
-
   private:
-    void walk(long long x, long long y, long long dx, long long dy)
+    void walk(long long x, long long y, long long dx, long long dy, CellList& pending)
     {
         const long long w = static_cast<long long>(level_.width), h = static_cast<long long>(level_.height);
-        CellList pending;
         std::size_t start = kNoCell;
         for (; x >= 0 && y >= 0 && x < w && y < h; x += dx, y += dy) {
             const auto i = static_cast<std::size_t>(y * w + x);
@@ -280,7 +277,8 @@ class LineGuides {
         }
         const std::size_t e = start != kNoCell ? start : end;
         const std::size_t b = end != kNoCell ? end : start;
-        const float g = distance_sq(in_.mean[e], in_.mean[b]);
+        const GuideFields& in = fields_;
+        const float g = distance_sq(in.mean[e], in.mean[b]);
         const double l = cell_distance(e, b);
         float cost = static_cast<float>(0.02 * l) + g;
         if (start == kNoCell || end == kNoCell)
@@ -291,18 +289,18 @@ class LineGuides {
             const float f = l > 0.0 ? static_cast<float>(cell_distance(e, cell) / l) : 0.0f;
             for (int k = 0; k < 3; ++k) {
                 if (g < 900.0f)
-                    mean_[cell][k] = (1.0f - f) * in_.mean[e][k] + f * in_.mean[b][k];
+                    fields_.mean[cell][k] = (1.0f - f) * in.mean[e][k] + f * in.mean[b][k];
                 else
-                    mean_[cell][k] = f < 0.5f ? in_.mean[e][k] : in_.mean[b][k];
+                    fields_.mean[cell][k] = f < 0.5f ? in.mean[e][k] : in.mean[b][k];
             }
-            spread_[cell] = (1.0f - f) * in_.spread[e] + f * in_.spread[b];
+            fields_.spread[cell] = (1.0f - f) * in.spread[e] + f * in.spread[b];
             best_[cell] = cost;
         }
         pending.clear();
     }
 
     const GridLevel& level_;
-    const GuideFields& in_;
+    GuideFields& fields_;
     CellArray<float> best_;
 };
 
@@ -362,10 +360,7 @@ GuideFields compute_guide_fields(const GridLevel& level, const CancelCheck& canc
         }
     });
 
-    LineGuides lines(level, fields);
-    lines.run();
-    fields.mean = std::move(lines.mean_);
-    fields.spread = std::move(lines.spread_);
+    LineGuides(level, fields).run();
     return fields;
 }
 

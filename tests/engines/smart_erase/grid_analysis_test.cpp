@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -192,6 +193,21 @@ TEST(ParallelPasses, EveryRunIsProcessedOnceAndFaultsReachTheCaller)
             parallel_runs(done.size(), [&](std::size_t run) { ++done[run]; });
             EXPECT_EQ(done, std::vector<int>(37, 1));
         }
+    }
+}
+
+// Passes that follow each other at once: a worker that wakes after its pass has ended must claim
+// nothing of it, nor of the next one with the last one's body, and no pass may lose an item.
+TEST(ParallelPasses, BackToBackPassesOnKeptWorkersEachRunEveryItemOnce)
+{
+    ForcedProcessors forced("8");
+    const WorkerScope scope;
+    for (std::size_t pass = 0; pass < 3000; ++pass) {
+        const std::size_t items = 2 + pass % 9;
+        std::vector<std::atomic<int>> seen(items);
+        parallel_runs(items, [&](std::size_t run) { seen[run].fetch_add(1); });
+        for (std::size_t i = 0; i < items; ++i)
+            ASSERT_EQ(seen[i].load(), 1) << "pass " << pass << " item " << i;
     }
 }
 
