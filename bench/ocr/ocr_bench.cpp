@@ -3,7 +3,8 @@
 //     light backgrounds) as <name>.png with their known texts as <name>.txt, one line a line.
 // ocr_bench ours <runtime> <det> <rec> <dict> <image> <repeats>
 //     Recognises the image repeats times after one warm-up run and prints one JSON line: the median
-//     wall time of a recognition, the median time spent inside the sessions' runs, and the text.
+//     wall time of a recognition, the median wall time during which a session run was going on
+//     (runs side by side on several threads count once), and the text.
 #include "engine_json.hpp"
 #include "engine_state.h"
 #include "ocr_pipeline.h"
@@ -52,7 +53,7 @@ int run_ours(const QStringList& args)
     std::vector<double> wall, inference;
     std::string text;
     for (int i = 0; i <= repeats; ++i) {
-        const auto before = engine.det->run_time() + engine.rec->run_time();
+        const auto before = OrtRuntime::loaded()->inference_wall_time();
         const auto started = clock::now();
         auto lines = ppocr_detect_and_recognize(engine, image.constBits(), static_cast<size_t>(image.sizeInBytes()),
                                                 static_cast<size_t>(image.width()), static_cast<size_t>(image.height()),
@@ -60,7 +61,7 @@ int run_ours(const QStringList& args)
         release_arena_memory(engine);
         const double ms = std::chrono::duration<double, std::milli>(clock::now() - started).count();
         const double run_ms =
-            std::chrono::duration<double, std::milli>(engine.det->run_time() + engine.rec->run_time() - before).count();
+            std::chrono::duration<double, std::milli>(OrtRuntime::loaded()->inference_wall_time() - before).count();
         if (i == 0) { // warm-up
             text.clear();
             for (const auto& line : *lines)

@@ -1,11 +1,13 @@
 #include "ocr_pipeline.h"
 
+#include "engine_parallel.hpp"
 #include "ocr_error.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 namespace velqa::ocr {
 
@@ -337,13 +339,31 @@ std::optional<std::vector<RecognizedLine>> ppocr_detect_and_recognize(EngineStat
     auto boxes = ppocr_detect_boxes(*engine.det, image, cancel);
     if (!boxes)
         return std::nullopt;
-    std::vector<RecognizedLine> lines;
-    for (const Box& box : *boxes) {
-        if (cancel && cancel())
-            return std::nullopt;
-        if (auto line = ppocr_recognize_box(engine, image, box))
-            lines.push_back(std::move(*line));
+    return recognize_boxes(engine, image, *boxes, cancel);
+}
+
+std::optional<std::vector<RecognizedLine>> recognize_boxes(EngineState& engine, const RgbImage& image,
+                                                           const std::vector<Box>& boxes, const CancelCheck& cancel)
+{
+    // Boxes are read side by side on the engine pool, a wave at a time; the cancel check still
+    // runs on this thread once before every box, and each box's line lands in its own slot, so
+    // the lines and their order are those of reading the boxes one after the other.
+    const std::size_t wave = std::max<std::size_t>(1, std::thread::hardware_concurrency()) * 2;
+    std::vector<std::optional<RecognizedLine>> slots(boxes.size());
+    for (std::size_t first = 0; first < boxes.size(); first += wave) {
+        const std::size_t end = std::min(boxes.size(), first + wave);
+        for (std::size_t i = first; i < end; ++i)
+            if (cancel && cancel())
+                return std::nullopt;
+        velqa::engine::parallel_for(end - first, 1, [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = first + from; i < first + to; ++i)
+                slots[i] = ppocr_recognize_box(engine, image, boxes[i]);
+        });
     }
+    std::vector<RecognizedLine> lines;
+    for (auto& slot : slots)
+        if (slot)
+            lines.push_back(std::move(*slot));
     return lines;
 }
 
