@@ -6,8 +6,8 @@
 //     wall time of a recognition, the median wall time during which a session run was going on
 //     (runs side by side on several threads count once), and the text.
 #include "engine_json.hpp"
-#include "engine_state.h"
-#include "ocr_pipeline.h"
+#include "ort_runtime.h"
+#include "ppocr.h"
 #include "tests/engines/ocr/document_screens.h"
 
 #include <QCoreApplication>
@@ -44,33 +44,51 @@ double median(std::vector<double> v)
 
 int run_ours(const QStringList& args)
 {
-    using namespace velqa::ocr;
     using clock = std::chrono::steady_clock;
-    OrtRuntime::load(args[0].toStdString());
-    EngineState engine = ppocr_create_engine(args[1].toStdString(), args[2].toStdString(), args[3].toStdString());
+    char err[512] = {};
+    if (!ppocr_init_runtime(args[0].toUtf8().constData(), err, sizeof err)) {
+        std::fprintf(stderr, "%s\n", err);
+        return 1;
+    }
+    PpocrEngine* engine = ppocr_engine_new(args[1].toUtf8().constData(), args[2].toUtf8().constData(),
+                                           args[3].toUtf8().constData(), err, sizeof err);
+    if (!engine) {
+        std::fprintf(stderr, "%s\n", err);
+        return 1;
+    }
+    velqa::ocr::OrtRuntime* runtime = velqa::ocr::OrtRuntime::loaded();
     const QImage image = QImage(args[4]).convertToFormat(QImage::Format_RGB888);
     const int repeats = std::max(1, args[5].toInt());
     std::vector<double> wall, inference;
     std::string text;
+    // Through the flat interface, as the OCR service calls it: the conversion of the lines counts.
     for (int i = 0; i <= repeats; ++i) {
-        const auto before = OrtRuntime::loaded()->inference_wall_time();
+        const auto before = runtime->inference_wall_time();
         const auto started = clock::now();
-        auto lines = ppocr_detect_and_recognize(engine, image.constBits(), static_cast<size_t>(image.sizeInBytes()),
-                                                static_cast<size_t>(image.width()), static_cast<size_t>(image.height()),
-                                                static_cast<size_t>(image.bytesPerLine()), {});
-        release_arena_memory(engine);
+        VqOcrLine* lines = nullptr;
+        size_t count = 0;
+        if (!ppocr_engine_recognize(engine, image.constBits(), static_cast<size_t>(image.sizeInBytes()),
+                                    static_cast<size_t>(image.width()), static_cast<size_t>(image.height()),
+                                    static_cast<size_t>(image.bytesPerLine()), nullptr, nullptr, &lines, &count, err,
+                                    sizeof err)) {
+            std::fprintf(stderr, "%s\n", err);
+            return 1;
+        }
         const double ms = std::chrono::duration<double, std::milli>(clock::now() - started).count();
         const double run_ms =
-            std::chrono::duration<double, std::milli>(OrtRuntime::loaded()->inference_wall_time() - before).count();
+            std::chrono::duration<double, std::milli>(runtime->inference_wall_time() - before).count();
         if (i == 0) { // warm-up
             text.clear();
-            for (const auto& line : *lines)
-                text += line.text + "\n";
-            continue;
+            for (size_t k = 0; k < count; ++k)
+                text += std::string(lines[k].text) + "\n";
+        } else {
+            wall.push_back(ms);
+            inference.push_back(run_ms);
         }
-        wall.push_back(ms);
-        inference.push_back(run_ms);
+        ppocr_lines_free(lines, count);
     }
+    ppocr_engine_release(engine);
+    ppocr_engine_free(engine);
     velqa::engine::JsonWriter out;
     out.begin_object()
         .key("wall_us")
