@@ -29,6 +29,7 @@ constexpr float kBinaryThreshold = 0.3f;
 constexpr std::size_t kMinComponent = 4;
 constexpr float kMinBoxScore = 0.5f;
 constexpr float kMinBoxSide = 3.0f;
+constexpr std::size_t kFillRows = 32;
 
 std::size_t canvas_side(std::size_t n)
 {
@@ -134,21 +135,24 @@ OrtTensor run_tile(OrtSession& det, const Canvas& canvas, const DetTile& tile, c
     const std::size_t w = image.width, h = image.height, left = canvas.left, top = canvas.top;
     const std::size_t plane = tile.width * tile.height;
     std::vector<float> input(plane * 3);
-    for (std::size_t row = 0; row < tile.height; ++row) {
-        const std::size_t Y = tile.y + row;
-        const bool row_in = Y >= top && Y < top + h;
-        const uint8_t* src = row_in ? image.pixels + (Y - top) * image.stride : nullptr;
-        float* p0 = &input[row * tile.width];
-        float* p1 = p0 + plane;
-        float* p2 = p1 + plane;
-        for (std::size_t col = 0; col < tile.width; ++col) {
-            const std::size_t X = tile.x + col;
-            const uint8_t* b = row_in && X >= left && X < left + w ? src + (X - left) * 3 : canvas.pad;
-            p0[col] = lut[0][b[2]];
-            p1[col] = lut[1][b[1]];
-            p2[col] = lut[2][b[0]];
+    // Rows are filled side by side on the engine pool: each value is a table look-up of its own.
+    velqa::engine::parallel_for(tile.height, kFillRows, [&](std::size_t first, std::size_t end) {
+        for (std::size_t row = first; row < end; ++row) {
+            const std::size_t Y = tile.y + row;
+            const bool row_in = Y >= top && Y < top + h;
+            const uint8_t* src = row_in ? image.pixels + (Y - top) * image.stride : nullptr;
+            float* p0 = &input[row * tile.width];
+            float* p1 = p0 + plane;
+            float* p2 = p1 + plane;
+            for (std::size_t col = 0; col < tile.width; ++col) {
+                const std::size_t X = tile.x + col;
+                const uint8_t* b = row_in && X >= left && X < left + w ? src + (X - left) * 3 : canvas.pad;
+                p0[col] = lut[0][b[2]];
+                p1[col] = lut[1][b[1]];
+                p2[col] = lut[2][b[0]];
+            }
         }
-    }
+    });
     return det.run({1, 3, static_cast<int64_t>(tile.height), static_cast<int64_t>(tile.width)}, input.data(),
                    input.size(), "det 推理失败: ");
 }
