@@ -4,8 +4,11 @@
  * Strings are NUL-terminated UTF-8. Fallible calls end with an error buffer (err, err_len) that
  * receives the message on failure only, cut on a whole UTF-8 character. Every JSON text returned
  * is freed with engine_string_free; line arrays with ppocr_lines_free.
- * Threads: no call starts a thread. Each engine has one lock: recognition and release of one
- * engine wait for each other, different engines run in parallel. ppocr_init_runtime is called from
+ * Threads: recognition reads its boxes side by side on the engines' shared pool and returns once
+ * all are read (the cancel function is still called on the caller's thread only). Each engine
+ * also keeps one thread that gives the runtime's arena memory back once the engine has been idle
+ * for a few seconds; ppocr_engine_free ends it. No other call starts a thread. Each engine has one lock: recognition
+ * and release of one engine wait for each other, different engines run in parallel. ppocr_init_runtime is called from
  * one thread at a time; ppocr_engine_free only when no other call on that engine runs. */
 #ifndef VELQA_PPOCR_H
 #define VELQA_PPOCR_H

@@ -104,7 +104,8 @@ EngineState ppocr_create_engine(const std::string& det_path, const std::string& 
         throw OcrError("ONNX Runtime 尚未加载");
     EngineState state;
     state.det = OrtSession::load(*rt, det_path, "det");
-    state.rec = OrtSession::load(*rt, rec_path, "rec");
+    // Lines are short runs: side by side on the engine pool, each on its own thread.
+    state.rec = OrtSession::load(*rt, rec_path, "rec", SessionThreads::Single);
     const std::string text = dict_path ? read_dictionary(*dict_path) : state.rec->metadata("character").value_or("");
     std::vector<std::string> lines = split_dictionary(text);
     if (lines.empty())

@@ -1,11 +1,13 @@
 #include "ocr_pipeline.h"
 
+#include "engine_parallel.hpp"
 #include "ocr_error.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 namespace velqa::ocr {
 
@@ -27,6 +29,7 @@ constexpr float kBinaryThreshold = 0.3f;
 constexpr std::size_t kMinComponent = 4;
 constexpr float kMinBoxScore = 0.5f;
 constexpr float kMinBoxSide = 3.0f;
+constexpr std::size_t kFillRows = 32;
 
 std::size_t canvas_side(std::size_t n)
 {
@@ -114,6 +117,68 @@ std::optional<Box> box_of_component(const std::vector<std::pair<uint32_t, uint32
     }
     box = ppocr_order_corners(box);
     return Box{box[0], box[1], box[2], box[3]};
+}
+
+// The detection canvas: the image centred in a padded area whose sides are multiples of 32.
+struct Canvas {
+    const RgbImage& image;
+    std::size_t width, height, left, top;
+    uint8_t pad[3];
+};
+
+using PlaneTable = float[3][256];
+
+// The tile's input tensor filled from the canvas and run through the detection session.
+OrtTensor run_tile(OrtSession& det, const Canvas& canvas, const DetTile& tile, const PlaneTable& lut)
+{
+    const RgbImage& image = canvas.image;
+    const std::size_t w = image.width, h = image.height, left = canvas.left, top = canvas.top;
+    const std::size_t plane = tile.width * tile.height;
+    std::vector<float> input(plane * 3);
+    // Rows are filled side by side on the engine pool: each value is a table look-up of its own.
+    velqa::engine::parallel_for(tile.height, kFillRows, [&](std::size_t first, std::size_t end) {
+        for (std::size_t row = first; row < end; ++row) {
+            const std::size_t Y = tile.y + row;
+            const bool row_in = Y >= top && Y < top + h;
+            const uint8_t* src = row_in ? image.pixels + (Y - top) * image.stride : nullptr;
+            float* p0 = &input[row * tile.width];
+            float* p1 = p0 + plane;
+            float* p2 = p1 + plane;
+            for (std::size_t col = 0; col < tile.width; ++col) {
+                const std::size_t X = tile.x + col;
+                const uint8_t* b = row_in && X >= left && X < left + w ? src + (X - left) * 3 : canvas.pad;
+                p0[col] = lut[0][b[2]];
+                p1[col] = lut[1][b[1]];
+                p2[col] = lut[2][b[0]];
+            }
+        }
+    });
+    return det.run({1, 3, static_cast<int64_t>(tile.height), static_cast<int64_t>(tile.width)}, input.data(),
+                   input.size(), "det 推理失败: ");
+}
+
+// Adds the tile's map, weighted by its ramps, to the image's probability map.
+void blend_tile(const Canvas& canvas, const DetTile& tile, const OrtTensor& out, std::vector<float>& prob)
+{
+    const std::size_t w = canvas.image.width, h = canvas.image.height, left = canvas.left, top = canvas.top;
+    if (out.count != tile.width * tile.height)
+        throw OcrError("det 输出形状 " + format_shape(out.shape) + " 与输入 " + std::to_string(tile.width) + "x" +
+                       std::to_string(tile.height) + " 不符");
+    // Only the image part of the tile counts: columns [col0, col1) and rows [row0, row1).
+    const std::size_t col0 = left > tile.x ? left - tile.x : 0;
+    const std::size_t col1 = std::min(tile.width, left + w > tile.x ? left + w - tile.x : 0);
+    const std::size_t row0 = top > tile.y ? top - tile.y : 0;
+    const std::size_t row1 = std::min(tile.height, top + h > tile.y ? top + h - tile.y : 0);
+    std::vector<float> wx(tile.width);
+    for (std::size_t col = col0; col < col1; ++col)
+        wx[col] = ramp_weight(col, tile.x, tile.width, canvas.width);
+    for (std::size_t row = row0; row < row1; ++row) {
+        const float wy = ramp_weight(row, tile.y, tile.height, canvas.height);
+        const float* src = out.data + row * tile.width;
+        float* dst = &prob[(tile.y + row - top) * w];
+        for (std::size_t col = col0; col < col1; ++col)
+            dst[tile.x + col - left] += src[col] * wy * wx[col];
+    }
 }
 
 } // namespace
@@ -258,53 +323,17 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(OrtSession& det, const RgbIma
         pad[c] = static_cast<uint8_t>(std::clamp(std::round(sum * 0.25f), 0.0f, 255.0f));
     }
     // Normalised values of every byte value, per plane: the tensor fill becomes table look-ups.
-    float lut[3][256];
+    PlaneTable lut;
     for (int plane = 0; plane < 3; ++plane)
         for (int v = 0; v < 256; ++v)
             lut[plane][v] = (static_cast<float>(v) / 255.0f - kMean[plane]) / kStd[plane];
 
+    const Canvas canvas{image, cw, ch, left, top, {pad[0], pad[1], pad[2]}};
     std::vector<float> prob(w * h, 0.0f);
-    std::vector<float> input, wx;
     for (const DetTile& tile : detection_tiles(cw, ch)) {
         if (cancel && cancel())
             return std::nullopt;
-        const std::size_t plane = tile.width * tile.height;
-        input.resize(plane * 3); // every value is written below
-        for (std::size_t row = 0; row < tile.height; ++row) {
-            const std::size_t Y = tile.y + row;
-            const bool row_in = Y >= top && Y < top + h;
-            const uint8_t* src = row_in ? image.pixels + (Y - top) * image.stride : nullptr;
-            float* p0 = &input[row * tile.width];
-            float* p1 = p0 + plane;
-            float* p2 = p1 + plane;
-            for (std::size_t col = 0; col < tile.width; ++col) {
-                const std::size_t X = tile.x + col;
-                const uint8_t* b = row_in && X >= left && X < left + w ? src + (X - left) * 3 : pad;
-                p0[col] = lut[0][b[2]];
-                p1[col] = lut[1][b[1]];
-                p2[col] = lut[2][b[0]];
-            }
-        }
-        OrtTensor out = det.run({1, 3, static_cast<int64_t>(tile.height), static_cast<int64_t>(tile.width)},
-                                input.data(), input.size(), "det 推理失败: ");
-        if (out.count != plane)
-            throw OcrError("det 输出形状 " + format_shape(out.shape) + " 与输入 " + std::to_string(tile.width) + "x" +
-                           std::to_string(tile.height) + " 不符");
-        // Only the image part of the tile counts: columns [col0, col1) and rows [row0, row1).
-        const std::size_t col0 = left > tile.x ? left - tile.x : 0;
-        const std::size_t col1 = std::min(tile.width, left + w > tile.x ? left + w - tile.x : 0);
-        const std::size_t row0 = top > tile.y ? top - tile.y : 0;
-        const std::size_t row1 = std::min(tile.height, top + h > tile.y ? top + h - tile.y : 0);
-        wx.resize(tile.width);
-        for (std::size_t col = col0; col < col1; ++col)
-            wx[col] = ramp_weight(col, tile.x, tile.width, cw);
-        for (std::size_t row = row0; row < row1; ++row) {
-            const float wy = ramp_weight(row, tile.y, tile.height, ch);
-            const float* src = out.data + row * tile.width;
-            float* dst = &prob[(tile.y + row - top) * w];
-            for (std::size_t col = col0; col < col1; ++col)
-                dst[tile.x + col - left] += src[col] * wy * wx[col];
-        }
+        blend_tile(canvas, tile, run_tile(det, canvas, tile, lut), prob);
     }
     apply_texture_mask(image, prob);
     return boxes_from_map(prob, w, h);
@@ -337,13 +366,31 @@ std::optional<std::vector<RecognizedLine>> ppocr_detect_and_recognize(EngineStat
     auto boxes = ppocr_detect_boxes(*engine.det, image, cancel);
     if (!boxes)
         return std::nullopt;
-    std::vector<RecognizedLine> lines;
-    for (const Box& box : *boxes) {
-        if (cancel && cancel())
-            return std::nullopt;
-        if (auto line = ppocr_recognize_box(engine, image, box))
-            lines.push_back(std::move(*line));
+    return recognize_boxes(engine, image, *boxes, cancel);
+}
+
+std::optional<std::vector<RecognizedLine>> recognize_boxes(EngineState& engine, const RgbImage& image,
+                                                           const std::vector<Box>& boxes, const CancelCheck& cancel)
+{
+    // Boxes are read side by side on the engine pool, a wave at a time; the cancel check still
+    // runs on this thread once before every box, and each box's line lands in its own slot, so
+    // the lines and their order are those of reading the boxes one after the other.
+    const std::size_t wave = std::max<std::size_t>(1, std::thread::hardware_concurrency()) * 2;
+    std::vector<std::optional<RecognizedLine>> slots(boxes.size());
+    for (std::size_t first = 0; first < boxes.size(); first += wave) {
+        const std::size_t end = std::min(boxes.size(), first + wave);
+        for (std::size_t i = first; i < end; ++i)
+            if (cancel && cancel())
+                return std::nullopt;
+        velqa::engine::parallel_for(end - first, 1, [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = first + from; i < first + to; ++i)
+                slots[i] = ppocr_recognize_box(engine, image, boxes[i]);
+        });
     }
+    std::vector<RecognizedLine> lines;
+    for (auto& slot : slots)
+        if (slot)
+            lines.push_back(std::move(*slot));
     return lines;
 }
 

@@ -24,8 +24,11 @@ std::optional<std::vector<RecognizedLine>> ppocr_detect_and_recognize(EngineStat
                                                                       std::size_t byte_len, std::size_t width,
                                                                       std::size_t height, std::size_t stride,
                                                                       const CancelCheck& cancel);
-// Gives the shared arena's memory back after a recognition: one tiny run of each session with
-// arena shrinkage asked for. Its failures are ignored.
+// The lines of the boxes in box order, or none when cancelled (checked before every box).
+std::optional<std::vector<RecognizedLine>> recognize_boxes(EngineState& engine, const RgbImage& image,
+                                                           const std::vector<Box>& boxes, const CancelCheck& cancel);
+// Gives the shared arena's memory back once the engine is idle: one tiny run of each session
+// with arena shrinkage asked for. Its failures are ignored.
 void release_arena_memory(EngineState& engine);
 // The boxes of an image in reading order, or none when cancelled.
 std::optional<std::vector<Box>> ppocr_detect_boxes(OrtSession& det, const RgbImage& image, const CancelCheck& cancel);

@@ -21,6 +21,7 @@ constexpr int kDeviceAllocator = 0;
 constexpr int kArenaAllocator = 1;
 constexpr int kMemTypeDefault = 0;
 constexpr int kLoggingWarning = 2;
+constexpr int kOptimiseAll = 99;
 
 struct ApiBase {
     const void* (*GetApi)(uint32_t version);
@@ -42,6 +43,8 @@ ort::Api bind_table(const void* const* t)
     bind(a.Run, t, 9);
     bind(a.CreateSessionOptions, t, 10);
     bind(a.DisableMemPattern, t, 17);
+    bind(a.SetSessionGraphOptimizationLevel, t, 23);
+    bind(a.SetIntraOpNumThreads, t, 24);
     bind(a.SessionGetInputCount, t, 30);
     bind(a.SessionGetOutputCount, t, 31);
     bind(a.SessionGetInputTypeInfo, t, 33);
@@ -191,13 +194,37 @@ bool OrtRuntime::shared_arena()
     return registered;
 }
 
+std::chrono::nanoseconds OrtRuntime::inference_wall_time()
+{
+    std::lock_guard hold(clock_lock_);
+    auto busy = busy_;
+    if (active_runs_ > 0)
+        busy += std::chrono::steady_clock::now() - busy_since_;
+    return busy;
+}
+
+void OrtRuntime::run_started()
+{
+    std::lock_guard hold(clock_lock_);
+    if (active_runs_++ == 0)
+        busy_since_ = std::chrono::steady_clock::now();
+}
+
+void OrtRuntime::run_ended()
+{
+    std::lock_guard hold(clock_lock_);
+    if (--active_runs_ == 0)
+        busy_ += std::chrono::steady_clock::now() - busy_since_;
+}
+
 OrtTensor::~OrtTensor()
 {
     if (value_)
         rt_->api().ReleaseValue(value_);
 }
 
-std::unique_ptr<OrtSession> OrtSession::load(OrtRuntime& rt, const std::string& path, const std::string& label)
+std::unique_ptr<OrtSession> OrtSession::load(OrtRuntime& rt, const std::string& path, const std::string& label,
+                                             SessionThreads threads)
 {
     const std::string prefix = "加载 " + label + " 模型失败: ";
     const ort::Api& api = rt.api();
@@ -211,6 +238,9 @@ std::unique_ptr<OrtSession> OrtSession::load(OrtRuntime& rt, const std::string& 
     Owned<ort::SessionOptions, void (*)(ort::SessionOptions*)> options{nullptr, api.ReleaseSessionOptions};
     rt.check(api.CreateSessionOptions(&options.ptr), prefix);
     rt.check(api.DisableMemPattern(options.ptr), prefix);
+    rt.check(api.SetSessionGraphOptimizationLevel(options.ptr, kOptimiseAll), prefix);
+    // 0 is the runtime's own choice, one thread per physical core.
+    rt.check(api.SetIntraOpNumThreads(options.ptr, threads == SessionThreads::Single ? 1 : 0), prefix);
     if (shared)
         rt.check(api.AddSessionConfigEntry(options.ptr, "session.use_env_allocators", "1"), prefix);
     ort::Session* raw = nullptr;
@@ -293,9 +323,9 @@ OrtTensor OrtSession::run(const std::vector<int64_t>& shape, float* data, size_t
     const char* out_names[] = {output_name_.c_str()};
     const ort::Value* inputs[] = {input.ptr};
     ort::Value* output = nullptr;
-    const auto started = std::chrono::steady_clock::now();
+    rt_->run_started();
     ort::Status* status = api.Run(session_, options, in_names, inputs, 1, out_names, 1, &output);
-    run_time_ += std::chrono::steady_clock::now() - started;
+    rt_->run_ended();
     rt_->check(status, run_failure);
     OrtTensor result(*rt_, output);
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ struct Api {
                    size_t input_count, const char* const* output_names, size_t output_count, Value** outputs);
     Status* (*CreateSessionOptions)(SessionOptions** out);
     Status* (*DisableMemPattern)(SessionOptions*);
+    Status* (*SetSessionGraphOptimizationLevel)(SessionOptions*, int level);
+    Status* (*SetIntraOpNumThreads)(SessionOptions*, int threads);
+    Status* (*SetInterOpNumThreads)(SessionOptions*, int threads);
     Status* (*SessionGetInputCount)(const Session*, size_t* out);
     Status* (*SessionGetOutputCount)(const Session*, size_t* out);
     Status* (*SessionGetInputTypeInfo)(const Session*, size_t index, TypeInfo** out);
@@ -90,6 +94,9 @@ class OrtRuntime {
     ort::Env* env();
     // Registers the shared CPU arena once; false when that failed (sessions then keep their own).
     bool shared_arena();
+    // Wall time during which at least one session of the process was inside a run: runs that
+    // overlap on several threads count once (the inference share of a recognition's latency).
+    std::chrono::nanoseconds inference_wall_time();
 
     // Throws OcrError(prefix + the runtime's message) and releases status when it is not null.
     void check(ort::Status* status, const std::string& prefix = {}) const;
@@ -99,8 +106,16 @@ class OrtRuntime {
 
   private:
     OrtRuntime(SharedLibrary* library, const ort::Api& api) : library_(library), api_(api) {}
+    friend class OrtSession;
+    void run_started();
+    void run_ended();
+
     SharedLibrary* library_; // never unloaded
     ort::Api api_;
+    std::mutex clock_lock_;
+    int active_runs_ = 0;                              // under clock_lock_
+    std::chrono::steady_clock::time_point busy_since_; // under clock_lock_
+    std::chrono::nanoseconds busy_{0};                 // under clock_lock_
 };
 
 // A float tensor returned by a run: its shape and data, valid while the object lives.
@@ -126,11 +141,19 @@ class OrtTensor {
     size_t count = 0;
 };
 
-// One model session with its first input and first output. Used under the engine lock only.
+// How a session spreads one run over threads.
+enum class SessionThreads {
+    Wide,   // each operator over one thread per physical core: one large run at a time
+    Single, // on the calling thread only: many small runs side by side on the engine pool
+};
+
+// One model session with its first input and first output. Used under the engine lock; runs may
+// be made from several threads at once.
 class OrtSession {
   public:
     // Throws OcrError "加载 {label} 模型失败: {message}".
-    static std::unique_ptr<OrtSession> load(OrtRuntime& rt, const std::string& path, const std::string& label);
+    static std::unique_ptr<OrtSession> load(OrtRuntime& rt, const std::string& path, const std::string& label,
+                                            SessionThreads threads = SessionThreads::Wide);
     ~OrtSession();
     OrtSession(const OrtSession&) = delete;
     OrtSession& operator=(const OrtSession&) = delete;
@@ -149,8 +172,6 @@ class OrtSession {
     std::optional<std::string> metadata(const std::string& key) const;
 
     OrtRuntime& runtime() const { return *rt_; }
-    // Time spent inside the runtime's Run for this session so far (the inference share of the work).
-    std::chrono::nanoseconds run_time() const { return run_time_; }
 
   private:
     OrtSession(OrtRuntime& rt, ort::Session* session) : rt_(&rt), session_(session) {}
@@ -159,7 +180,6 @@ class OrtSession {
     ort::Session* session_;
     std::string input_name_;
     std::string output_name_;
-    std::chrono::nanoseconds run_time_{0};
 };
 
 // Run options that ask the arena to give its memory back after the run; null when they cannot be made.

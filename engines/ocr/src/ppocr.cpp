@@ -4,13 +4,16 @@
 
 #include "engine_frame.hpp"
 #include "engine_state.h"
+#include "idle_trim.h"
 #include "model_installer.h"
 #include "ocr_error.h"
 #include "ocr_pipeline.h"
 #include "utf8.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -24,6 +27,7 @@ struct PpocrEngine {
     std::mutex lock;
     bool broken = false;
     std::optional<EngineState> state;
+    std::unique_ptr<IdleTrim> trim; // last: its thread ends before the rest goes
 };
 
 namespace {
@@ -81,6 +85,23 @@ template <class T> T* allocate_array(size_t count)
     return p;
 }
 
+// How long an engine stays unused before its arena memory goes back: long enough for the next
+// recognition of a burst (a capture read, then its pin) to find the buffers still there.
+constexpr std::chrono::seconds kIdleTrimDelay{3};
+
+// Runs on the engine's trimming thread; a fault breaks the engine as it would a recognition.
+void trim_when_idle(PpocrEngine& engine)
+{
+    std::lock_guard hold(engine.lock);
+    if (engine.broken || !engine.state)
+        return;
+    try {
+        release_arena_memory(*engine.state);
+    } catch (...) {
+        engine.broken = true;
+    }
+}
+
 VqOcrLine* convert_lines(const std::vector<RecognizedLine>& lines)
 {
     VqOcrLine* out = allocate_array<VqOcrLine>(lines.size());
@@ -133,6 +154,8 @@ PpocrEngine* ppocr_engine_new(const char* det_model_path, const char* rec_model_
         const auto dict = optional_dict(dict_path);
         auto engine = std::make_unique<PpocrEngine>();
         engine->state = ppocr_create_engine(det, rec, dict);
+        PpocrEngine* raw = engine.get();
+        engine->trim = std::make_unique<IdleTrim>(kIdleTrimDelay, [raw] { trim_when_idle(*raw); });
         return engine.release();
     });
 }
@@ -163,12 +186,7 @@ bool ppocr_engine_recognize(PpocrEngine* engine, const uint8_t* rgb, size_t byte
                 engine->broken = true;
                 throw;
             }
-            try {
-                release_arena_memory(*engine->state);
-            } catch (...) {
-                engine->broken = true;
-                throw;
-            }
+            engine->trim->used();
         }
         if (failure)
             throw OcrError(*failure);

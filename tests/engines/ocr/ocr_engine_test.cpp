@@ -1,5 +1,6 @@
 // The engine through its flat interface, with the real ONNX Runtime and the real PP-OCR models.
 #include "engines/ocr/include/ppocr.h"
+#include "tests/engines/ocr/document_screens.h"
 #include "tests/engines/ocr/text_image.h"
 #include "tests/support/test_env.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,6 +54,8 @@ struct Recognition {
     std::string error;
     std::vector<std::string> texts;
     std::vector<std::vector<double>> points;
+    std::vector<double> scores;
+    std::vector<bool> vertical;
 };
 
 Recognition recognize(PpocrEngine* engine, const QImage& source, PpocrCancelFn cancel = nullptr, void* ctx = nullptr)
@@ -68,6 +72,8 @@ Recognition recognize(PpocrEngine* engine, const QImage& source, PpocrCancelFn c
     for (size_t i = 0; i < lines.count; ++i) {
         r.texts.emplace_back(lines.data[i].text);
         r.points.emplace_back(lines.data[i].points, lines.data[i].points + 8);
+        r.scores.push_back(lines.data[i].score);
+        r.vertical.push_back(lines.data[i].vertical != 0);
         EXPECT_EQ(lines.data[i].char_count, QString::fromUtf8(lines.data[i].text).toUcs4().size());
     }
     return r;
@@ -304,6 +310,51 @@ TEST_F(OcrEngine, KeepsTheGapsBetweenWordsOfSmallPrint)
     for (const QString& line : text)
         expected.push_back(line.toStdString());
     EXPECT_EQ(r.texts, expected);
+}
+
+// One line of the results file: screen, score, the eight corner values, vertical mark and text.
+// Each number is written with the digits that give its float back exactly.
+std::string result_row(const std::string& screen, const Recognition& r, size_t i)
+{
+    const auto exact = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.9g", v);
+        return std::string(buf);
+    };
+    std::string row = screen + "\t" + exact(r.scores[i]) + "\t";
+    for (size_t k = 0; k < 8; ++k)
+        row += exact(r.points[i][k]) + (k < 7 ? " " : "\t");
+    return row + (r.vertical[i] ? "v" : "h") + "\t" + r.texts[i];
+}
+
+// The benchmark's screenshots give the same texts, boxes and scores as when they were recorded:
+// the speed work on the pipeline (threads, batching, buffers, overlapping stages) must not change
+// a single result. VELQA_OCR_RECORD_RESULTS=<file> writes the rows instead of comparing them.
+TEST_F(OcrEngine, BenchmarkScreensGiveTheRecordedResults)
+{
+    std::vector<std::string> rows;
+    for (const auto& screen : velqa::test::render_document_screens()) {
+        const Recognition r = recognize(engine_, screen.image);
+        ASSERT_TRUE(r.ok) << r.error;
+        for (size_t i = 0; i < r.texts.size(); ++i)
+            rows.push_back(result_row(screen.name.toStdString(), r, i));
+    }
+    if (const QByteArray record = qgetenv("VELQA_OCR_RECORD_RESULTS"); !record.isEmpty()) {
+        QFile out(QString::fromLocal8Bit(record));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        for (const auto& row : rows)
+            out.write(QByteArray::fromStdString(row) + "\n");
+        GTEST_SKIP() << "recorded " << rows.size() << " rows";
+    }
+    QFile in(QDir(velqa::test::source_dir()).filePath("tests/engines/ocr/data/document_screens_results.tsv"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << in.fileName().toStdString();
+    std::vector<std::string> recorded;
+    for (const QByteArray& line : in.readAll().split('\n'))
+        if (!line.isEmpty())
+            recorded.push_back(line.toStdString());
+    ASSERT_EQ(rows.size(), recorded.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i], recorded[i]) << "row " << i;
 }
 
 TEST_F(OcrEngine, ReadsTallTextAsVertical)
