@@ -97,9 +97,12 @@ int main(int argc, char** argv)
         app.processEvents();
         const QPixmap locked_shot = pin->grab();
         pin->set_locked(false);
-        pin->thumbnail()->enter_region(QRectF(240, 100, 120, 110)); // the chart
+        // A fresh pin, without the indicators of the ones above.
+        auto* thumbnail = new velqa::PinWindow(sample_capture(), QPoint(200, 500), nullptr);
+        thumbnail->thumbnail()->enter_region(QRectF(240, 100, 120, 110)); // the chart
         app.processEvents();
-        const QPixmap thumbnail_shot = pin->grab();
+        const QPixmap thumbnail_shot = thumbnail->grab();
+        thumbnail->close_pin();
         for (const auto& [name, colour] :
              {std::pair{"light", QColor(0xe9, 0xed, 0xf2)}, std::pair{"dark", QColor(0x1f, 0x22, 0x28)}}) {
             const QString file = QStringLiteral("%1/pin_%2_%3.png").arg(folder, QString::fromLatin1(name)).arg(percent);

@@ -452,6 +452,14 @@ TEST_F(PinModes, APinMadeWhileTheEditorIsInFrontStaysBelowIt)
         return pin_index >= 0 && pin_index < stacking_index(xcb_window_t(editor.winId()));
     })) << stacking_index(xcb_window_t(p->winId()))
         << " " << stacking_index(xcb_window_t(editor.winId()));
+
+    // No restack request named the unmanaged editor: the window manager still frames new windows.
+    QWidget later;
+    later.setGeometry(50, 50, 120, 80);
+    later.show();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const auto id = xcb_window_t(later.winId());
+    EXPECT_TRUE(wait_until([&] { return platform::x11_top_level_of(x11->connection(), id) != id; }));
 }
 
 } // namespace
