@@ -82,7 +82,7 @@ std::uint64_t settled_resident()
     return velqa::platform::resident_set_bytes();
 }
 
-// The resident memory that count bare translucent windows of size add once shown and painted:
+// The resident memory that count bare windows of size add once shown and painted:
 // what any window of that size costs before it holds an image.
 double surface_floor_mib(QSize size, int count)
 {
@@ -90,7 +90,7 @@ double surface_floor_mib(QSize size, int count)
     std::vector<std::unique_ptr<QWidget>> windows;
     for (int i = 0; i < count; ++i) {
         auto window = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-        window->setAttribute(Qt::WA_TranslucentBackground);
+        window->setAutoFillBackground(true); // painted, so that its surface is made
         window->setGeometry(QRect(QPoint(i * 10, i * 10), size));
         window->show();
         window->repaint();
