@@ -9,6 +9,7 @@
 #include "capture/capture_service.h"
 #include "capture/system_cursor.h"
 #include "core/logger.h"
+#include "pin/pin_manager.h"
 #include "platform/user_folders.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/image_delivery.h"
@@ -159,6 +160,8 @@ void MainApp::show_screenshot_window(const QImage& image, const QRectF& geometry
     auto* window = new ScreenshotWindow(settings_, image, geometry, cursor);
     window->set_requested_action(action);
     screenshot_window_ = window;
+    // A pin made from the editor goes below it while the editor is still in front.
+    PinManager::instance()->set_capture_window(window);
     new ApplicationHold(window);
     connect(window, &ScreenshotWindow::session_ended, this, &MainApp::on_session_ended);
 }
@@ -166,6 +169,7 @@ void MainApp::show_screenshot_window(const QImage& image, const QRectF& geometry
 void MainApp::on_session_ended()
 {
     set_quick_capture_suspended(false);
+    PinManager::instance()->clear_capture_window();
     if (!screenshot_window_)
         return;
     if (QWindow* native = screenshot_window_->windowHandle(); native && native->transientParent())

@@ -2,7 +2,6 @@
 
 #include "app/application_holds.h"
 #include "app/capture_hand_offs.h"
-#include "app/drag_out_mime_data.h"
 #include "app/elevation.h"
 #include "app/explorer_menu.h"
 #include "app/game_mode_monitor.h"
@@ -34,6 +33,7 @@
 #include "settings/appearance_settings.h"
 #include "settings/startup_notices.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/drag_out_mime_data.h"
 #include "ui/i18n.h"
 #include "ui/kit/motion.h"
 #include "ui/kit/standard_dialog.h"

@@ -5,6 +5,7 @@
 #include "pin/pin_text_content.h"
 #include "pin/animation_source.h"
 #include "pin/pin_animation.h"
+#include "pin/pin_stacking.h"
 #include "pin/pin_window.h"
 #include "platform/window_order.h"
 #include "save/image_format.h"
@@ -106,7 +107,7 @@ PinWindow* PinManager::create_pin(const QImage& image, QPoint position, ToolSett
     pins_.append(pin);
     // The editor still in front stays visible until its session ends.
     if (capture_window_)
-        platform::place_window_below(pin->winId(), capture_window_->winId());
+        keep_pin_below(pin, capture_window_);
     else
         pin->activateWindow();
     emit pin_created(pin);

@@ -67,6 +67,7 @@ class PinManager : public QObject {
 
     void set_capture_window(QWidget* window) { capture_window_ = window; }
     void clear_capture_window() { capture_window_ = nullptr; }
+    bool has_capture_window() const { return !capture_window_.isNull(); }
 
   signals:
     void pin_created(PinWindow* pin);

@@ -5,9 +5,11 @@
 #include "canvas/commands/command_undo_stack.h"
 #include "canvas/pin_canvas.h"
 #include "core/logger.h"
+#include "pin/pin_toolbar_auto_show.h"
 #include "pin/pin_window.h"
 #include "toolbar/toolbar_layouts.h"
 
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -97,6 +99,20 @@ void PinToolbar::setVisible(bool visible)
     apply_layout();
     reposition();
     Toolbar::setVisible(true);
+}
+
+void PinToolbar::enterEvent(QEnterEvent* event)
+{
+    Toolbar::enterEvent(event);
+    if (PinToolbarAutoShow* rule = window_->toolbar_autoshow())
+        rule->rule().set_toolbar_engaged(true);
+}
+
+void PinToolbar::leaveEvent(QEvent* event)
+{
+    Toolbar::leaveEvent(event);
+    if (PinToolbarAutoShow* rule = window_->toolbar_autoshow())
+        rule->rule().set_toolbar_engaged(false);
 }
 
 } // namespace velqa

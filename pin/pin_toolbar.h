@@ -18,6 +18,11 @@ class PinToolbar : public Toolbar {
     QWidget* host_widget() const override;
     void request_reposition() override;
 
+  protected:
+    // The pointer over the toolbar keeps it shown like the pointer over the pin.
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
   private:
     void connect_canvas();
 

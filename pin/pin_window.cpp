@@ -11,14 +11,20 @@
 #include "input/inapp_binding_text.h"
 #include "input/shortcut_matching.h"
 #include "pin/pin_animation.h"
+#include "pin/pin_border_overlay.h"
 #include "pin/pin_click_through_bar.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_display_scaler.h"
 #include "pin/pin_geometry.h"
+#include "pin/pin_mouse_bindings.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_toolbar.h"
 #include "screenshot/image_delivery.h"
+#include "pin/pin_shortcut_controller.h"
+#include "pin/pin_thumbnail_state.h"
+#include "pin/pin_toolbar.h"
+#include "pin/pin_toolbar_auto_show.h"
 #include "settings/appearance_settings.h"
 #include "settings/setting_keys.h"
 #include "settings/tool_settings_manager.h"
@@ -83,6 +89,25 @@ QPoint rounded(QPointF point)
     return point.toPoint();
 }
 
+// A hover button of the pin's top-right corner, hidden at first; rgb tints its hover and press.
+QPushButton* make_control_button(QWidget* parent, const QString& icon, const QString& tooltip, const QString& rgb)
+{
+    auto* button = new QPushButton(parent);
+    button->setFixedSize(24, 24);
+    button->setIconSize(QSize(24, 24));
+    button->setIcon(load_svg_icon(resource_path(icon)));
+    button->setToolTip(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: transparent; border: 2px solid transparent; border-radius: 14px; padding: 0px; }"
+            "QPushButton:hover { background: rgba(%1, 40); border-color: rgba(%1, 120); }"
+            "QPushButton:pressed { background: rgba(%1, 80); border-color: rgba(%1, 180); }")
+            .arg(rgb));
+    button->hide();
+    return button;
+}
+
 } // namespace
 
 PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* settings,
@@ -114,6 +139,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     connect(indicator_timer_, &QTimer::timeout, indicator_label_, &QLabel::hide);
 
     setGeometry(initial_geometry(position, image.size()));
+    toolbar_autoshow_ = std::make_unique<PinToolbarAutoShow>(*this);
     setup_control_buttons();
 
     canvas_ = new PinCanvas(this, base_size_, image);
@@ -121,8 +147,10 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
         drawing_active_ = drawing;
         update_control_buttons();
     };
-    if (BackgroundItem* background = canvas_->scene()->background_item())
+    if (BackgroundItem* background = canvas_->scene()->background_item()) {
         base_pixmap_ = background->pixmap();
+        background->setTransformationMode(Qt::SmoothTransformation);
+    }
     if (!items.isEmpty())
         canvas_->inherit_items(items, items_origin.value_or(QPoint(0, 0)), next_number);
 
@@ -148,10 +176,18 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     });
 
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
-        if (!closing_)
-            update();
+        if (closing_)
+            return;
+        if (border_overlay_)
+            border_overlay_->set_color(border_color());
+        update();
     });
+    thumbnail_ = std::make_unique<PinThumbnailState>(*this);
+    mouse_bindings_ = std::make_unique<PinMouseBindings>(*this);
+    auto_border_ = !settings_ || setting(QStringLiteral("pin_auto_border")).toBool();
+    update_border_overlay();
 
+    register_shortcuts();
     show();
     place_control_buttons();
     log_info({"创建成功: {width}x{height}, 位置: ({x}, {y})",
@@ -237,6 +273,10 @@ void PinWindow::cleanup()
     log_debug("清理资源...", LOG_TAG);
     if (animation_)
         animation_->stop_decoder();
+    if (toolbar_autoshow_)
+        toolbar_autoshow_->rule().stop_timers();
+    if (PinShortcutController* shortcuts = PinShortcutController::current())
+        shortcuts->unregister_pin(this);
     background_scaler_->clear_pending();
     indicator_timer_->stop();
     if (click_through_bar_) {
@@ -290,6 +330,10 @@ void PinWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     apply_corner_preference();
+    // A window manager frames the window again at every map: the frame's input region is set
+    // once the window is exposed in it.
+    if (QWindow* native = windowHandle())
+        native->installEventFilter(this);
     if (click_through_) {
         set_window_click_through(winId(), true);
         if (click_through_bar_)
@@ -318,8 +362,13 @@ void PinWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (canvas_view_) {
         canvas_view_->setGeometry(0, 0, width(), height());
-        update_view_transform();
+        if (in_thumbnail_mode())
+            thumbnail_->update_view();
+        else
+            update_view_transform();
     }
+    if (border_overlay_)
+        border_overlay_->setGeometry(0, 0, width(), height());
     place_control_buttons();
     if (toolbar_)
         toolbar_->request_reposition();
@@ -345,7 +394,7 @@ bool PinWindow::toolbar_visible() const
 
 void PinWindow::show_toolbar()
 {
-    if (closing_ || click_through_ || animation_)
+    if (closing_ || click_through_ || animation_ || in_thumbnail_mode())
         return;
     if (!toolbar_)
         toolbar_ = new PinToolbar(this);
@@ -364,10 +413,8 @@ void PinWindow::hide_toolbar()
 
 void PinWindow::toggle_toolbar()
 {
-    if (toolbar_visible())
-        hide_toolbar();
-    else
-        show_toolbar();
+    if (!closing_)
+        toolbar_autoshow_->rule().toggle_toolbar();
 }
 
 // ---- output ------------------------------------------------------------------------------------
@@ -530,7 +577,7 @@ void PinWindow::zoom_to(double scale, double fx, double fy, std::optional<QPoint
 
 void PinWindow::reset_size()
 {
-    if (closing_)
+    if (closing_ || in_thumbnail_mode())
         return;
     zoom_scale_ = 1.0;
     setGeometry(QRect(geometry().topLeft(), image_transform_.transformed_size(base_size_)));
@@ -538,6 +585,7 @@ void PinWindow::reset_size()
         canvas_->invalidate();
     update_view_transform();
     refresh_background_for_scale();
+    update_border_overlay();
     update();
     show_zoom_indicator();
 }
@@ -584,7 +632,10 @@ void PinWindow::refresh_background_for_scale()
     const quint64 generation = ++background_generation_;
     const QTransform transform = QTransform::fromScale(base_size_.width() / double(target.width()),
                                                        base_size_.height() / double(target.height()));
-    if (base_pixmap_.size() == target) {
+    // Larger than the image, the view scales the image itself while painting (smoothly): an
+    // enlarged copy would hold up to 16 times the image's pixels for no better picture.
+    if (base_pixmap_.size() == target ||
+        (target.width() >= base_size_.width() && target.height() >= base_size_.height())) {
         background->set_display_pixmap(base_pixmap_, QTransform());
         return;
     }
@@ -649,6 +700,7 @@ void PinWindow::set_locked(bool on)
     locked_ = on;
     end_drag();
     resizing_ = false;
+    update_border_overlay();
     if (setting(QStringLiteral("pin_lock_hint")).toBool())
         show_indicator(on ? velqa::tr("Locked, right-click to unlock", CONTEXT) : velqa::tr("Unlocked", CONTEXT),
                        INDICATOR_MS);
@@ -700,36 +752,43 @@ void PinWindow::leave_annotation_mode()
 
 void PinWindow::setup_control_buttons()
 {
-    close_button_ = new QPushButton(this);
-    close_button_->setFixedSize(24, 24);
-    close_button_->setIconSize(QSize(24, 24));
-    close_button_->setIcon(load_svg_icon(resource_path(QStringLiteral("svg/关闭.svg"))));
-    close_button_->setToolTip(velqa::tr("Close (ESC)", CONTEXT));
-    close_button_->setCursor(Qt::PointingHandCursor);
-    close_button_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; border: 2px solid transparent; border-radius: 14px; padding: 0px; }"
-        "QPushButton:hover { background: rgba(231, 76, 60, 40); border-color: rgba(231, 76, 60, 120); }"
-        "QPushButton:pressed { background: rgba(231, 76, 60, 80); border-color: rgba(231, 76, 60, 180); }"));
-    close_button_->hide();
+    close_button_ = make_control_button(this, QStringLiteral("svg/关闭.svg"), velqa::tr("Close (ESC)", CONTEXT),
+                                        QStringLiteral("231, 76, 60"));
     connect(close_button_, &QPushButton::clicked, this, [this] { request_close(QStringLiteral("click_close")); });
+    toolbar_button_ = make_control_button(this, QStringLiteral("svg/工具栏.svg"), velqa::tr("Show toolbar", CONTEXT),
+                                          QStringLiteral("52, 152, 219"));
+    connect(toolbar_button_, &QPushButton::clicked, this, [this] { toggle_toolbar(); });
 }
 
 void PinWindow::place_control_buttons()
 {
     if (close_button_)
         close_button_->move(width() - 29, 5);
+    if (toolbar_button_)
+        toolbar_button_->move(width() - 63, 5);
 }
 
 void PinWindow::update_control_buttons()
 {
-    if (!close_button_ || closing_)
+    if (!toolbar_autoshow_ || closing_)
         return;
-    const bool wanted = settings_ && setting(QStringLiteral("pin_hover_buttons")).toBool() && !click_through_ &&
-                        pointer_over_ && !drawing_active_;
-    if (close_button_->isVisible() != wanted)
-        close_button_->setVisible(wanted);
-    if (wanted)
-        close_button_->raise();
+    toolbar_autoshow_->rule().set_pointer_inside(pointer_over_);
+    toolbar_autoshow_->rule().update();
+}
+
+void PinWindow::set_control_buttons(bool close_shown, bool toolbar_shown)
+{
+    // Without a settings store the pin shows no hover buttons.
+    close_shown = close_shown && settings_;
+    toolbar_shown = toolbar_shown && settings_;
+    for (auto [button, shown] : {std::pair{close_button_, close_shown}, std::pair{toolbar_button_, toolbar_shown}}) {
+        if (!button)
+            continue;
+        if (button->isVisible() != shown)
+            button->setVisible(shown);
+        if (shown)
+            button->raise();
+    }
 }
 
 void PinWindow::enterEvent(QEnterEvent* event)
@@ -741,10 +800,17 @@ void PinWindow::enterEvent(QEnterEvent* event)
 
 void PinWindow::leaveEvent(QEvent* event)
 {
+    recheck_pointer();
+    QWidget::leaveEvent(event);
+}
+
+void PinWindow::recheck_pointer()
+{
+    if (closing_)
+        return;
     const QWidget* under = QApplication::widgetAt(QCursor::pos());
     pointer_over_ = under && under->window() == this;
     update_control_buttons();
-    QWidget::leaveEvent(event);
 }
 
 // ---- input -------------------------------------------------------------------------------------
@@ -762,6 +828,10 @@ std::optional<QString> PinWindow::wheel_action_for(QInputEvent* event) const
 
 void PinWindow::wheelEvent(QWheelEvent* event)
 {
+    if (in_thumbnail_mode()) {
+        event->ignore();
+        return;
+    }
     const QPoint angle = event->angleDelta();
     const int delta = angle.y() != 0 ? angle.y() : angle.x();
     const std::optional<QString> action = delta != 0 ? wheel_action_for(event) : std::nullopt;
@@ -778,7 +848,7 @@ bool PinWindow::handle_zoom_key(QKeyEvent* event)
     const QString text = event->text();
     if (text != QLatin1String("+") && text != QLatin1String("-") && text != QLatin1String("="))
         return false;
-    if (QWidget* modal = find_app_modal_window(this); modal && modal != this)
+    if (QWidget* modal = find_app_modal_window(this); (modal && modal != this) || in_thumbnail_mode())
         return false;
     const int modifiers = static_cast<int>(
         event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier));
@@ -810,6 +880,8 @@ bool PinWindow::handle_key(QKeyEvent* event)
         return true;
     }
     if (drawing_active_)
+        return false;
+    if (in_thumbnail_mode() && (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)))
         return false;
     if (event->matches(QKeySequence::Undo) && canvas_ && canvas_->undo_stack()) {
         canvas_->undo_stack()->undo();
@@ -896,6 +968,10 @@ void PinWindow::end_drag()
 
 void PinWindow::mousePressEvent(QMouseEvent* event)
 {
+    if (mouse_bindings_->dispatch(event)) {
+        event->accept();
+        return;
+    }
     if (event->button() != Qt::LeftButton || drawing_active_) {
         QWidget::mousePressEvent(event);
         return;
@@ -906,6 +982,10 @@ void PinWindow::mousePressEvent(QMouseEvent* event)
 
 void PinWindow::mouseMoveEvent(QMouseEvent* event)
 {
+    if (mouse_bindings_->dispatch(event)) {
+        event->accept();
+        return;
+    }
     if (!dragging_) {
         QWidget::mouseMoveEvent(event);
         return;
@@ -916,6 +996,10 @@ void PinWindow::mouseMoveEvent(QMouseEvent* event)
 
 void PinWindow::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (mouse_bindings_->dispatch(event)) {
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton && dragging_) {
         end_drag();
         return;
@@ -925,6 +1009,15 @@ void PinWindow::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void PinWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (mouse_bindings_->dispatch(event)) {
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 void PinWindow::handle_right_click(QMouseEvent* event)
@@ -937,10 +1030,11 @@ void PinWindow::show_context_menu(QPoint global)
     if (closing_)
         return;
     QPointer<PinWindow> self(this);
+    toolbar_autoshow_->rule().set_operation_active(true);
     PinContextMenu menu(this);
     menu.exec(global);
-    if (self)
-        update_control_buttons();
+    if (self && !closing_)
+        toolbar_autoshow_->rule().set_operation_active(false);
 }
 
 void PinWindow::update_border_cursor(QPoint window_pos)
@@ -982,7 +1076,7 @@ bool PinWindow::filter_border_resize(QEvent* event)
             resizing_ = false;
         return true;
     }
-    const bool can_resize = !closing_ && !dragging_ && !drawing_active_ &&
+    const bool can_resize = !closing_ && !dragging_ && !drawing_active_ && !in_thumbnail_mode() &&
                             setting(QStringLiteral("pin_border_resize")).toBool() &&
                             !lock_blocks(QStringLiteral("move"));
     if (!can_resize)
@@ -1048,6 +1142,11 @@ bool PinWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (closing_ || !canvas_view_)
         return QWidget::eventFilter(watched, event);
+    if (watched == windowHandle()) {
+        if (event->type() == QEvent::Expose && click_through_)
+            set_window_click_through(winId(), true);
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == canvas_view_.data()) {
         if (event->type() == QEvent::KeyPress && handle_key(static_cast<QKeyEvent*>(event)))
             return true;
@@ -1060,7 +1159,8 @@ bool PinWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-        if (filter_border_resize(event) || filter_viewing_mouse(event))
+        if (filter_border_resize(event) || mouse_bindings_->dispatch(static_cast<QMouseEvent*>(event)) ||
+            filter_viewing_mouse(event))
             return true;
         if (event->type() == QEvent::MouseMove && !pointer_over_) {
             pointer_over_ = true;
@@ -1079,6 +1179,68 @@ bool PinWindow::eventFilter(QObject* watched, QEvent* event)
     default:
         return QWidget::eventFilter(watched, event);
     }
+}
+
+void PinWindow::register_shortcuts()
+{
+    PinShortcutController* shortcuts = PinShortcutController::instance();
+    if (!shortcuts->bindings_loaded())
+        shortcuts->reload_bindings(
+            [this](const QString& id) { return settings_ ? settings_->inapp_shortcut(id) : setting(id).toString(); });
+    shortcuts->register_pin(this);
+}
+
+// ---- thumbnail and border ----------------------------------------------------------------------
+
+bool PinWindow::in_thumbnail_mode() const
+{
+    return thumbnail_ && thumbnail_->active();
+}
+
+void PinWindow::toggle_thumbnail()
+{
+    if (closing_ || !thumbnail_)
+        return;
+    thumbnail_->toggle();
+    update_control_buttons();
+}
+
+bool PinWindow::is_active_pin() const
+{
+    if (closing_)
+        return false;
+    const QWidget* active = QApplication::activeWindow();
+    return active && (active == this || (toolbar_ && active == toolbar_));
+}
+
+QColor PinWindow::border_color() const
+{
+    return pin_border_color(locked_, is_active_pin(), AppearanceSettings::instance().theme_color);
+}
+
+void PinWindow::update_border_overlay()
+{
+    if (!locked_ && !auto_border_) {
+        if (border_overlay_)
+            border_overlay_->hide();
+        return;
+    }
+    if (!border_overlay_)
+        border_overlay_ = new PinBorderOverlay(this, border_color());
+    else
+        border_overlay_->set_color(border_color());
+    border_overlay_->setGeometry(0, 0, width(), height());
+    border_overlay_->show();
+    border_overlay_->raise();
+}
+
+void PinWindow::toggle_border()
+{
+    if (closing_)
+        return;
+    auto_border_ = !auto_border_;
+    update_border_overlay();
+    update();
 }
 
 } // namespace velqa

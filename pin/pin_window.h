@@ -27,12 +27,16 @@ class QTimer;
 namespace velqa {
 
 class CanvasView;
+class PinBorderOverlay;
 class PinCanvas;
 class PinClickThroughBar;
 class PinDisplayScaler;
+class PinMouseBindings;
 class PinOCRManager;
 class PinTextContent;
+class PinThumbnailState;
 class PinToolbar;
+class PinToolbarAutoShow;
 class ToolSettingsManager;
 class PinAnimation;
 class WaitBar;
@@ -68,6 +72,8 @@ class PinWindow : public QWidget, public CanvasHost {
     // Geometry.
     void apply_wheel_action(const QString& action, int direction);
     void zoom_to(double scale, double fx, double fy, std::optional<QPointF> anchor = {});
+    // "+", "-" and "=" stand in for the wheel with the wheel bindings' modifiers.
+    bool handle_zoom_key(QKeyEvent* event);
     void reset_size();
     void refresh_background_for_scale();
     void show_indicator(const QString& text, int ms);
@@ -97,6 +103,8 @@ class PinWindow : public QWidget, public CanvasHost {
     void end_drag();
 
     void show_context_menu(QPoint global);
+    // Whether the pointer is still over the pin (after a drag out or a leave).
+    void recheck_pointer();
     void show_toolbar();
     void hide_toolbar();
     void toggle_toolbar();
@@ -154,6 +162,26 @@ class PinWindow : public QWidget, public CanvasHost {
     void save_animation();
     void quick_save_image();
     void upload_image();
+    ToolSettingsManager* settings_store() const { return settings_; }
+
+    // Thumbnail mode and the mouse bindings that reach it.
+    bool in_thumbnail_mode() const;
+    void toggle_thumbnail();
+    PinThumbnailState* thumbnail() const { return thumbnail_.get(); }
+    PinMouseBindings* mouse_bindings() const { return mouse_bindings_.get(); }
+
+    // The frame around the pin: shown while locked or while the border is on.
+    bool is_active_pin() const;
+    QColor border_color() const;
+    void update_border_overlay();
+    void toggle_border();
+    PinBorderOverlay* border_overlay() const { return border_overlay_; }
+
+    // The toolbar and hover-button rule, and the buttons it shows.
+    PinToolbarAutoShow* toolbar_autoshow() const { return toolbar_autoshow_.get(); }
+    void set_control_buttons(bool close_shown, bool toolbar_shown);
+    QPushButton* close_button() const { return close_button_; }
+    QPushButton* toolbar_button() const { return toolbar_button_; }
 
   signals:
     void closed();
@@ -163,6 +191,7 @@ class PinWindow : public QWidget, public CanvasHost {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -175,7 +204,9 @@ class PinWindow : public QWidget, public CanvasHost {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    friend class PinThumbnailState;
     void cleanup();
+    void register_shortcuts();
     QRect initial_geometry(QPoint position, QSize image);
     void setup_control_buttons();
     void place_control_buttons();
@@ -184,7 +215,6 @@ class PinWindow : public QWidget, public CanvasHost {
     void apply_corner_preference();
     void set_window_opacity_value(double value);
     bool handle_key(QKeyEvent* event);
-    bool handle_zoom_key(QKeyEvent* event);
     bool filter_border_resize(QEvent* event);
     void update_border_cursor(QPoint window_pos);
     std::optional<QString> wheel_action_for(QInputEvent* event) const;
@@ -257,6 +287,12 @@ class PinWindow : public QWidget, public CanvasHost {
     // Content of an animated pin.
     PinAnimation* animation_ = nullptr;
     WaitBar* wait_bar_ = nullptr;
+    std::unique_ptr<PinThumbnailState> thumbnail_;
+    std::unique_ptr<PinMouseBindings> mouse_bindings_;
+    bool auto_border_ = true;
+    PinBorderOverlay* border_overlay_ = nullptr;
+    QPushButton* toolbar_button_ = nullptr;
+    std::unique_ptr<PinToolbarAutoShow> toolbar_autoshow_;
 };
 
 } // namespace velqa

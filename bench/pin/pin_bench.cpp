@@ -2,9 +2,10 @@
 // - a 3840 x 2160 pin zoomed by wheel steps: the GUI thread's time per step and the time until
 //   the background arrives at the shown size, beside a peer that scales smoothly on the GUI
 //   thread and the floor of a fast (unfiltered) scale; target 16 ms a step;
-// - resident memory per pin beside the image's own size (its pixels are held once per pin);
-// - 50 pins open: resident memory, and saving them all beside plain QImage::save of the same
-//   images (the floor).
+// - resident memory per pin beside the image's own size (its pixels are held once per pin) and
+//   beside the floor of a bare translucent window of the same size (its surface alone);
+// - 50 pins open: resident memory beside the same floor, and saving them all beside plain
+//   QImage::save of the same images (the floor).
 #include "canvas/canvas_scene.h"
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -72,16 +74,46 @@ bool wait_for(const std::function<bool()>& done, int limit_ms)
     return true;
 }
 
+std::uint64_t settled_resident()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    velqa::platform::release_free_heap();
+    return velqa::platform::resident_set_bytes();
+}
+
+// The resident memory that count bare windows of size add once shown and painted:
+// what any window of that size costs before it holds an image.
+double surface_floor_mib(QSize size, int count)
+{
+    const std::uint64_t before = settled_resident();
+    std::vector<std::unique_ptr<QWidget>> windows;
+    for (int i = 0; i < count; ++i) {
+        auto window = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        window->setAutoFillBackground(true); // painted, so that its surface is made
+        window->setGeometry(QRect(QPoint(i * 10, i * 10), size));
+        window->show();
+        window->repaint();
+        windows.push_back(std::move(window));
+    }
+    const std::uint64_t shown = settled_resident();
+    windows.clear();
+    return mib(shown - std::min(shown, before));
+}
+
 void zoom_figures()
 {
-    velqa::platform::release_free_heap();
-    const std::uint64_t before = velqa::platform::resident_set_bytes();
-    const QImage image = noise(QSize(3840, 2160), 1);
-    const std::uint64_t with_image = velqa::platform::resident_set_bytes();
-    PinWindow* pin = PinManager::instance()->create_pin(image, QPoint(0, 0), nullptr);
-    QApplication::processEvents();
-    velqa::platform::release_free_heap();
-    const std::uint64_t with_pin = velqa::platform::resident_set_bytes();
+    const QSize size(3840, 2160);
+    PinWindow* pin = nullptr;
+    const std::uint64_t before = settled_resident();
+    {
+        // The caller's image goes once the pin is made: what stays is the pin's own.
+        const QImage made = noise(size, 1);
+        pin = PinManager::instance()->create_pin(made, QPoint(0, 0), nullptr);
+        pin->repaint();
+    }
+    const std::uint64_t with_pin = settled_resident();
+    const QImage image = noise(size, 1);
 
     std::vector<double> step_ms;
     std::vector<double> shown_ms;
@@ -94,7 +126,9 @@ void zoom_figures()
         const QSize wanted = pin->size();
         wait_for(
             [&] {
-                return pin->canvas()->scene()->background_item()->pixmap().size() == wanted || wanted == image.size();
+                const QSize shown = pin->canvas()->scene()->background_item()->pixmap().size();
+                // Past the image's size the view scales the image itself.
+                return shown == wanted || (wanted.width() >= size.width() && shown == size);
             },
             10000);
         shown_ms.push_back(timer.nsecsElapsed() / 1e6);
@@ -114,38 +148,41 @@ void zoom_figures()
     std::printf("4K wheel zoom: GUI thread per step (velqa) median %.2f ms | background at shown size %.1f ms | "
                 "smooth scale on the GUI thread (peer) %.1f ms | fast scale (floor) %.1f ms | target 16 ms\n",
                 median(step_ms), median(shown_ms), median(peer_ms), median(floor_ms));
-    std::printf("4K pin memory: image %.1f MiB (held by the caller: +%.1f MiB) | pin +%.1f MiB resident\n", image_mib,
-                mib(with_image - before), mib(with_pin - with_image));
     pin->close_pin();
-    QApplication::processEvents();
+    settled_resident();
+    std::printf("4K pin memory: pin (velqa) +%.1f MiB resident | its image %.1f MiB | bare window of its size "
+                "(floor) +%.1f MiB\n",
+                mib(with_pin - std::min(with_pin, before)), image_mib, surface_floor_mib(size, 1));
 }
 
 void many_pins()
 {
-    velqa::platform::release_free_heap();
-    const std::uint64_t before = velqa::platform::resident_set_bytes();
-    std::vector<QImage> images;
-    for (int i = 0; i < 50; ++i) {
-        images.push_back(noise(QSize(1280, 720), i));
-        PinManager::instance()->create_pin(images.back(), QPoint(i * 10, i * 10), nullptr);
-    }
-    QApplication::processEvents();
-    const std::uint64_t opened = velqa::platform::resident_set_bytes();
+    const QSize size(1280, 720);
+    const std::uint64_t before = settled_resident();
+    for (int i = 0; i < 50; ++i)
+        PinManager::instance()->create_pin(noise(size, i), QPoint(i * 10, i * 10), nullptr)->repaint();
+    const std::uint64_t opened = settled_resident();
     QTemporaryDir dir;
     QElapsedTimer timer;
     timer.start();
     const auto [saved, failed] = PinManager::instance()->save_all_to_directory(dir.filePath("all"), "bench");
     const double save_ms = timer.nsecsElapsed() / 1e6;
+    PinManager::instance()->close_all();
+    settled_resident();
+    const double floor_mib = surface_floor_mib(size, 50);
+    std::vector<QImage> images;
+    for (int i = 0; i < 50; ++i)
+        images.push_back(noise(size, i));
     QDir().mkpath(dir.filePath("floor"));
     timer.start();
     for (std::size_t i = 0; i < images.size(); ++i)
         images[i].save(dir.filePath(QStringLiteral("floor/%1.png").arg(i)), "PNG");
     const double floor_ms = timer.nsecsElapsed() / 1e6;
-    std::printf(
-        "50 pins of 1280x720 (3.5 MiB each): +%.1f MiB resident | save all (velqa) %.0f ms, %d saved, %d failed | "
-        "QImage::save of the same images (floor) %.0f ms\n",
-        mib(opened - before), save_ms, saved, failed, floor_ms);
-    PinManager::instance()->close_all();
+    std::printf("50 pins of 1280x720 (3.5 MiB of pixels each, 175.8 MiB in all): pins (velqa) +%.1f MiB resident | "
+                "50 bare windows of that size (floor) +%.1f MiB\n",
+                mib(opened - std::min(opened, before)), floor_mib);
+    std::printf("save all 50 (velqa) %.0f ms, %d saved, %d failed | QImage::save of the same images (floor) %.0f ms\n",
+                save_ms, saved, failed, floor_ms);
 }
 
 } // namespace

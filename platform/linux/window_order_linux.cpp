@@ -55,6 +55,15 @@ unsigned place_window_below(NativeWindow window, NativeWindow sibling)
         return kErrorNotSupported;
     if (window == 0 || sibling == 0)
         return kErrorInvalidWindowHandle;
+    // Only windows the manager keeps can be restacked among each other; a request that names
+    // another sibling (an override-redirect window) is refused here: a window manager may not
+    // survive it.
+    const std::vector<NativeWindow> managed = window_stacking_order();
+    const auto is_managed = [&managed](NativeWindow w) {
+        return std::find(managed.begin(), managed.end(), w) != managed.end();
+    };
+    if (!is_managed(window) || !is_managed(sibling))
+        return kErrorInvalidWindowHandle;
     const xcb_atom_t restack = x11::intern_atom(conn, "_NET_RESTACK_WINDOW", false);
     xcb_client_message_event_t event = {};
     event.response_type = XCB_CLIENT_MESSAGE;

@@ -82,6 +82,8 @@ class X11WindowSystem final : public WindowSystem {
         return kErrorSuccess;
     }
 
+    // The input region counts on the window and on the frame a window manager put it in: a
+    // frame takes the clicks the window lets through unless its own input region is empty too.
     unsigned is_click_through(NativeWindow window, bool* click_through) override
     {
         xcb_window_t w = 0;
@@ -89,11 +91,12 @@ class X11WindowSystem final : public WindowSystem {
             return error;
         if (!has_shape())
             return kErrorNotSupported;
-        Reply<xcb_shape_get_rectangles_reply_t> reply(
-            xcb_shape_get_rectangles_reply(conn_, xcb_shape_get_rectangles(conn_, w, XCB_SHAPE_SK_INPUT), nullptr));
-        if (!reply)
+        const std::optional<bool> own = input_region_empty(w);
+        if (!own)
             return kErrorInvalidWindowHandle;
-        *click_through = reply->rectangles_len == 0;
+        const xcb_window_t frame = x11_top_level_of(conn_, w);
+        const std::optional<bool> framed = frame != XCB_WINDOW_NONE && frame != w ? input_region_empty(frame) : own;
+        *click_through = *own && framed.value_or(*own);
         return kErrorSuccess;
     }
 
@@ -104,12 +107,31 @@ class X11WindowSystem final : public WindowSystem {
             return error;
         if (!has_shape())
             return kErrorNotSupported;
-        // An empty input region lets every pointer event through; "no mask" restores the
-        // window's own shape as its input region.
+        if (const unsigned error = set_empty_input_region(w, enabled))
+            return error;
+        const xcb_window_t frame = x11_top_level_of(conn_, w);
+        if (frame == XCB_WINDOW_NONE || frame == w)
+            return kErrorSuccess;
+        return set_empty_input_region(frame, enabled);
+    }
+
+    std::optional<bool> input_region_empty(xcb_window_t w)
+    {
+        Reply<xcb_shape_get_rectangles_reply_t> reply(
+            xcb_shape_get_rectangles_reply(conn_, xcb_shape_get_rectangles(conn_, w, XCB_SHAPE_SK_INPUT), nullptr));
+        if (!reply)
+            return std::nullopt;
+        return reply->rectangles_len == 0;
+    }
+
+    // An empty input region lets every pointer event through; "no mask" restores the window's
+    // own shape as its input region.
+    unsigned set_empty_input_region(xcb_window_t w, bool empty)
+    {
         const xcb_void_cookie_t cookie =
-            enabled ? xcb_shape_rectangles_checked(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                                                   XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 0, nullptr)
-                    : xcb_shape_mask_checked(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, w, 0, 0, XCB_PIXMAP_NONE);
+            empty ? xcb_shape_rectangles_checked(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                                                 XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 0, nullptr)
+                  : xcb_shape_mask_checked(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, w, 0, 0, XCB_PIXMAP_NONE);
         return request_result(cookie);
     }
 

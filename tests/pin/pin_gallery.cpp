@@ -1,7 +1,9 @@
-// Renders a pin (with its zoom indicator), its click-through bar and its context menu over a
-// light and a dark desktop at 100 % and 150 % interface scale, for review: pin_gallery <folder>.
+// Renders a pin (with its zoom indicator and border), its click-through bar, its toolbar, the
+// pin locked (orange frame), a region of it in thumbnail mode and its context menu over a light
+// and a dark desktop at 100 % and 150 % interface scale, for review: pin_gallery <folder>.
 #include "pin/pin_click_through_bar.h"
 #include "pin/pin_context_menu.h"
+#include "pin/pin_thumbnail_state.h"
 #include "pin/pin_window.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "toolbar/toolbar.h"
@@ -91,10 +93,20 @@ int main(int argc, char** argv)
         const QPixmap pin_shot = pin->grab();
         const QPixmap bar_shot = bar.grab();
         const QPixmap menu_shot = menu.grab();
+        pin->set_locked(true);
+        app.processEvents();
+        const QPixmap locked_shot = pin->grab();
+        pin->set_locked(false);
+        // A fresh pin, without the indicators of the ones above.
+        auto* thumbnail = new velqa::PinWindow(sample_capture(), QPoint(200, 500), nullptr);
+        thumbnail->thumbnail()->enter_region(QRectF(240, 100, 120, 110)); // the chart
+        app.processEvents();
+        const QPixmap thumbnail_shot = thumbnail->grab();
+        thumbnail->close_pin();
         for (const auto& [name, colour] :
              {std::pair{"light", QColor(0xe9, 0xed, 0xf2)}, std::pair{"dark", QColor(0x1f, 0x22, 0x28)}}) {
             const QString file = QStringLiteral("%1/pin_%2_%3.png").arg(folder, QString::fromLatin1(name)).arg(percent);
-            compose(colour, {bar_shot, pin_shot, toolbar_shot}, menu_shot).save(file);
+            compose(colour, {bar_shot, pin_shot, toolbar_shot, locked_shot, thumbnail_shot}, menu_shot).save(file);
             std::printf("%s\n", qPrintable(file));
         }
         menu.hide();

@@ -59,6 +59,22 @@ class Observer {
         return std::find(states.begin(), states.end(), atom(state)) != states.end();
     }
 
+    // The child of the root that holds window: its frame once the window manager framed it.
+    xcb_window_t top_level_of(xcb_window_t window)
+    {
+        for (int depth = 0; depth < 32; ++depth) {
+            auto* tree = xcb_query_tree_reply(conn_, xcb_query_tree(conn_, window), nullptr);
+            if (!tree)
+                return XCB_WINDOW_NONE;
+            const xcb_window_t parent = tree->parent;
+            std::free(tree);
+            if (parent == root_ || parent == XCB_WINDOW_NONE)
+                return window;
+            window = parent;
+        }
+        return XCB_WINDOW_NONE;
+    }
+
     int input_rectangles(xcb_window_t window)
     {
         auto* reply =
@@ -141,13 +157,20 @@ TEST_F(WindowSystemTest, ClickThroughEmptiesTheInputShapeAndRestoresIt)
     ASSERT_EQ(backend->is_click_through(id, &click_through), kErrorSuccess);
     EXPECT_FALSE(click_through);
 
+    // The window manager's frame would take the clicks the window lets through: it is cleared too.
+    ASSERT_TRUE(wait_until([&] { return observer.top_level_of(id) != id; }));
+    const xcb_window_t frame = observer.top_level_of(id);
     ASSERT_EQ(backend->set_click_through(id, true), kErrorSuccess);
     EXPECT_EQ(observer.input_rectangles(id), 0);
+    EXPECT_EQ(observer.input_rectangles(frame), 0);
     ASSERT_EQ(backend->is_click_through(id, &click_through), kErrorSuccess);
     EXPECT_TRUE(click_through);
 
     ASSERT_EQ(backend->set_click_through(id, false), kErrorSuccess);
     EXPECT_GE(observer.input_rectangles(id), 1);
+    EXPECT_GE(observer.input_rectangles(frame), 1);
+    ASSERT_EQ(backend->is_click_through(id, &click_through), kErrorSuccess);
+    EXPECT_FALSE(click_through);
 }
 
 TEST_F(WindowSystemTest, OwnerIsTheTransientForHintAndUnknownWindowsAreRefused)

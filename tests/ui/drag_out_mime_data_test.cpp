@@ -1,6 +1,6 @@
 // The drag-out data object: what it offers, when it waits and when it writes files.
-#include "app/drag_out_mime_data.h"
 #include "tests/support/test_env.h"
+#include "ui/drag_out_mime_data.h"
 
 #include <QDir>
 #include <QFile>

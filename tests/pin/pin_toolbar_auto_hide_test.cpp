@@ -1,6 +1,6 @@
 // When a pin's toolbar and hover buttons show, against a pin window double: the automatic
 // toolbar with its hide delay, toggles, drawing mode, click-through and toolbar engagement.
-#include "gif/pin_toolbar_auto_hide.h"
+#include "pin/pin_toolbar_auto_hide.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/wait_until.h"
 

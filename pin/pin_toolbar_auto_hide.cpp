@@ -1,4 +1,4 @@
-#include "gif/pin_toolbar_auto_hide.h"
+#include "pin/pin_toolbar_auto_hide.h"
 
 #include "settings/tool_settings_manager.h"
 

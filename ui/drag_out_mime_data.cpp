@@ -1,4 +1,4 @@
-#include "app/drag_out_mime_data.h"
+#include "ui/drag_out_mime_data.h"
 
 #include "platform/private_files.h"
 #include "platform/user_folders.h"

@@ -1,0 +1,248 @@
+#include "pin/pin_mouse_bindings.h"
+
+#include "canvas/canvas_view.h"
+#include "input/shortcut_matching.h"
+#include "pin/pin_drag_out.h"
+#include "pin/pin_thumbnail_state.h"
+#include "pin/pin_window.h"
+#include "settings/action_tables.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/drag_out_mime_data.h"
+#include "ui/widget_helpers.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace velqa {
+
+namespace {
+
+constexpr int MIN_REGION_SIDE = 3;
+
+QString button_name(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return QStringLiteral("left");
+    case Qt::MiddleButton:
+        return QStringLiteral("middle");
+    case Qt::RightButton:
+        return QStringLiteral("right");
+    default:
+        return {};
+    }
+}
+
+QPoint global_of(const QMouseEvent* event)
+{
+    return event->globalPosition().toPoint();
+}
+
+} // namespace
+
+PinMouseBindings::PinMouseBindings(PinWindow& window) : window_(window)
+{
+    click_timer_ = new QTimer(&window);
+    click_timer_->setSingleShot(true);
+    QObject::connect(click_timer_, &QTimer::timeout, &window, [this] { on_click_timer(); });
+}
+
+PinMouseBindings::~PinMouseBindings() = default;
+
+QRubberBand* PinMouseBindings::region_band() const
+{
+    return region_band_.data();
+}
+
+std::optional<QString> PinMouseBindings::find_action(QMouseEvent* event, const QString& token) const
+{
+    for (const MouseActionSpec& row : pin_mouse_action_specs().rows) {
+        if (row.kind == QLatin1String("wheel"))
+            continue;
+        // Copying selected text counts only while recognised text is selected; pins select none yet.
+        if (row.id == QLatin1String("copy_text"))
+            continue;
+        if (mouse_binding_matches(ToolSettingsManager::mouse_pin_binding(window_.settings_store(), row.id), event,
+                                  token))
+            return row.id;
+    }
+    return std::nullopt;
+}
+
+bool PinMouseBindings::dispatch(QMouseEvent* event)
+{
+    if (window_.is_closing() || window_.drawing_active())
+        return false;
+    if (QWidget* modal = find_app_modal_window(&window_); modal && modal->window() != &window_)
+        return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseMove)
+        return false;
+    const QString name = button_name(event->button());
+    if (type == QEvent::MouseButtonRelease && swallow_release_ && event->button() == swallow_button_) {
+        swallow_release_ = false;
+        return true;
+    }
+    if (type == QEvent::MouseButtonDblClick && !name.isEmpty() && dispatch_double_click(event, name))
+        return true;
+    if (type == QEvent::MouseButtonPress && !name.isEmpty())
+        return dispatch_press(event, name);
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || !pending_press_)
+        return false;
+    const QPoint d = global_of(event) - pending_press_->press_global;
+    const bool short_distance = std::abs(d.x()) + std::abs(d.y()) < QApplication::startDragDistance();
+    if (type == QEvent::MouseMove)
+        return dispatch_move(event, short_distance);
+    return dispatch_release(event, name, short_distance);
+}
+
+bool PinMouseBindings::dispatch_double_click(QMouseEvent* event, const QString& name)
+{
+    const std::optional<QString> action = find_action(event, QStringLiteral("double") + name);
+    if (!action)
+        return false;
+    click_timer_->stop();
+    pending_click_action_.reset();
+    pending_click_ = false;
+    pending_press_.reset();
+    window_.end_drag();
+    swallow_release_ = true;
+    swallow_button_ = event->button();
+    run_action(*action);
+    return true;
+}
+
+bool PinMouseBindings::dispatch_press(QMouseEvent* event, const QString& name)
+{
+    const std::optional<QString> click = find_action(event, name);
+    const std::optional<QString> drag = find_action(event, QStringLiteral("drag") + name);
+    const bool region = drag == QLatin1String("region");
+    const bool drag_out = drag == QLatin1String("drag_out");
+    const bool double_right =
+        event->button() == Qt::RightButton && find_action(event, QStringLiteral("doubleright")).has_value();
+    if (!click && !(region && !window_.in_thumbnail_mode()) && !drag_out && !double_right)
+        return false;
+    pending_press_ = PinPendingPress{event->button(), global_of(event), click, region, drag_out};
+    return true;
+}
+
+bool PinMouseBindings::dispatch_move(QMouseEvent* event, bool short_distance)
+{
+    if (pending_press_->drag_out && !short_distance) {
+        const QPoint press = pending_press_->press_global;
+        pending_press_.reset();
+        start_drag_out(press);
+        return true;
+    }
+    if (pending_press_->region && !short_distance) {
+        CanvasView* view = window_.canvas_view();
+        if (!view)
+            return true;
+        if (!region_band_)
+            region_band_ = new QRubberBand(QRubberBand::Rectangle, view->viewport());
+        region_band_->setGeometry(band_rect(global_of(event)));
+        region_band_->show();
+        region_band_->raise();
+    }
+    // A held press never moves the window.
+    return true;
+}
+
+bool PinMouseBindings::dispatch_release(QMouseEvent* event, const QString& name, bool short_distance)
+{
+    if (event->button() != pending_press_->button)
+        return false;
+    const PinPendingPress press = *pending_press_;
+    const QRect band = band_rect(global_of(event));
+    pending_press_.reset();
+    if (region_band_)
+        region_band_->hide();
+    if (!short_distance) {
+        if (!press.region)
+            return true;
+        if (band.width() < MIN_REGION_SIDE || band.height() < MIN_REGION_SIDE)
+            return true;
+        if (window_.lock_blocks(QStringLiteral("move"))) {
+            window_.show_lock_hint();
+            return true;
+        }
+        if (CanvasView* view = window_.canvas_view())
+            window_.thumbnail()->enter_region(view->mapToScene(band).boundingRect());
+        return true;
+    }
+    std::optional<QString> action = press.click_action;
+    if (!action && event->button() == Qt::RightButton)
+        action = QStringLiteral("context_menu");
+    if (!action)
+        return true;
+    if (find_action(event, QStringLiteral("double") + name)) {
+        pending_click_action_ = action;
+        pending_click_pos_ = global_of(event);
+        pending_click_ = true;
+        click_timer_->start(QApplication::doubleClickInterval());
+        return true;
+    }
+    run_action(*action, global_of(event));
+    return true;
+}
+
+QRect PinMouseBindings::band_rect(QPoint global) const
+{
+    CanvasView* view = window_.canvas_view();
+    if (!view || !pending_press_)
+        return {};
+    QWidget* viewport = view->viewport();
+    const QRect spanned =
+        QRect(viewport->mapFromGlobal(pending_press_->press_global), viewport->mapFromGlobal(global)).normalized();
+    return spanned.intersected(viewport->rect());
+}
+
+void PinMouseBindings::start_drag_out(QPoint press_global)
+{
+    PinDragOut drag = prepare_pin_drag_out(window_, press_global);
+    QPointer<PinWindow> window(&window_);
+    auto* data = new DragOutMimeData(std::move(drag.content), drag_out_temp_dir());
+    exec_drag_out(&window_, data, drag.preview, drag.hot_spot);
+    if (window)
+        window->recheck_pointer();
+}
+
+void PinMouseBindings::on_click_timer()
+{
+    const std::optional<QString> action = std::exchange(pending_click_action_, std::nullopt);
+    const QPoint pos = pending_click_pos_;
+    pending_click_ = false;
+    if (action)
+        run_action(*action, pos);
+}
+
+void PinMouseBindings::run_action(const QString& action, std::optional<QPoint> global)
+{
+    if (window_.is_closing())
+        return;
+    QString lock_name;
+    if (action == QLatin1String("close"))
+        lock_name = QStringLiteral("click_close");
+    else if (action == QLatin1String("reset") || action == QLatin1String("thumbnail"))
+        lock_name = QStringLiteral("move");
+    if (!lock_name.isEmpty() && window_.lock_blocks(lock_name)) {
+        window_.show_lock_hint();
+        return;
+    }
+    if (action == QLatin1String("close"))
+        window_.close_pin();
+    else if (action == QLatin1String("reset")) {
+        if (!window_.in_thumbnail_mode())
+            window_.reset_size();
+    } else if (action == QLatin1String("thumbnail"))
+        window_.toggle_thumbnail();
+    else if (action == QLatin1String("context_menu") && global)
+        window_.show_context_menu(*global);
+}
+
+} // namespace velqa

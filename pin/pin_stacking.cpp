@@ -1,0 +1,58 @@
+#include "pin/pin_stacking.h"
+
+#include "pin/pin_window.h"
+#include "platform/window_order.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace velqa {
+
+namespace {
+
+class BelowKeeper : public QObject {
+  public:
+    BelowKeeper(PinWindow* pin, QWidget* front) : QObject(pin), pin_(pin), front_(front)
+    {
+        pin->installEventFilter(this);
+        if (QWindow* native = pin->windowHandle())
+            native->installEventFilter(this);
+        restack();
+    }
+
+  protected:
+    // The window manager raises a new window when it maps it and again when it activates it.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Expose || type == QEvent::WindowActivate || type == QEvent::ActivationChange ||
+            type == QEvent::Show)
+            restack();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void restack()
+    {
+        if (!pin_ || !front_ || !front_->isVisible()) {
+            deleteLater();
+            return;
+        }
+        platform::place_window_below(pin_->winId(), front_->winId());
+        front_->raise();
+    }
+
+    QPointer<PinWindow> pin_;
+    QPointer<QWidget> front_;
+};
+
+} // namespace
+
+void keep_pin_below(PinWindow* pin, QWidget* front)
+{
+    if (pin && front)
+        new BelowKeeper(pin, front);
+}
+
+} // namespace velqa

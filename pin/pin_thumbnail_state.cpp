@@ -1,0 +1,139 @@
+#include "pin/pin_thumbnail_state.h"
+
+#include "canvas/canvas_scene.h"
+#include "canvas/canvas_view.h"
+#include "canvas/pin_canvas.h"
+#include "core/logger.h"
+#include "pin/pin_window.h"
+
+#include <QCursor>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velqa {
+
+namespace {
+
+const char* const LOG_TAG = "PinWindow";
+constexpr int MIN_SIDE = 3;
+
+int rounded_away(double value)
+{
+    return static_cast<int>(std::round(value));
+}
+
+} // namespace
+
+void PinThumbnailState::enter(std::optional<QRectF> region)
+{
+    CanvasView* view = window_.canvas_view();
+    if (!view || window_.is_closing())
+        return;
+    saved_geometry_ = window_.geometry();
+    has_saved_geometry_ = true;
+
+    const QPoint cursor = QCursor::pos();
+    QPoint anchor;
+    if (window_.frameGeometry().contains(cursor)) {
+        scene_center_ = view->mapToScene(view->viewport()->mapFromGlobal(cursor));
+        anchor = cursor;
+    } else {
+        const QRect g = window_.geometry();
+        anchor = QPoint((g.left() + g.right()) / 2, (g.top() + g.bottom()) / 2);
+        scene_center_ = QPointF(window_.base_size().width() / 2.0, window_.base_size().height() / 2.0);
+    }
+    has_center_ = true;
+    has_region_ = region.has_value();
+    region_ = region.value_or(QRectF());
+
+    QRect target;
+    if (region) {
+        const QRect shown = view->mapFromScene(*region).boundingRect();
+        const QPoint top_left = view->viewport()->mapToGlobal(shown.topLeft());
+        scene_center_ = region->center();
+        const QRectF sized = view->transform().mapRect(QRectF(QPointF(0, 0), region->size()));
+        target = QRect(top_left, QSize(std::max(MIN_SIDE, rounded_away(sized.width())),
+                                       std::max(MIN_SIDE, rounded_away(sized.height()))));
+    } else {
+        target = QRect(anchor - QPoint(side_ / 2, side_ / 2), QSize(side_, side_));
+    }
+    // Active before the resize, so that the resize fits the thumbnail rather than the full pin.
+    active_ = true;
+    window_.setGeometry(target);
+    thumb_origin_ = window_.geometry().topLeft();
+    update_view();
+    window_.leave_annotation_mode();
+    window_.hide_toolbar();
+    log_debug({"进入缩略图模式，场景中心: ({scene_x:.1f}, {scene_y:.1f})",
+               {{"scene_x", scene_center_.x()}, {"scene_y", scene_center_.y()}}},
+              LOG_TAG);
+}
+
+void PinThumbnailState::enter_region(const QRectF& scene_rect)
+{
+    if (active_ || !window_.canvas() || !window_.canvas()->scene())
+        return;
+    const QRectF clipped = scene_rect.intersected(window_.canvas()->scene()->sceneRect());
+    if (!(clipped.width() > 0) || !(clipped.height() > 0))
+        return;
+    enter(clipped);
+}
+
+void PinThumbnailState::exit()
+{
+    if (!has_saved_geometry_ || !has_center_) {
+        active_ = false;
+        return;
+    }
+    const QPoint moved = window_.geometry().topLeft() - thumb_origin_;
+    active_ = false;
+    has_center_ = false;
+    has_saved_geometry_ = false;
+    has_region_ = false;
+    window_.setGeometry(QRect(saved_geometry_.topLeft() + moved, saved_geometry_.size()));
+    window_.update_view_transform();
+    log_debug("退出缩略图模式", LOG_TAG);
+}
+
+void PinThumbnailState::toggle()
+{
+    if (active_)
+        exit();
+    else
+        enter();
+}
+
+void PinThumbnailState::update_view()
+{
+    if (!window_.canvas_view() || !has_center_)
+        return;
+    const QTransform base;
+    if (has_region_) {
+        fit_view(base, region_);
+        return;
+    }
+    const QSize image = window_.base_size();
+    const double half = side_ / 2.0;
+    const double left = std::max(
+        0.0, std::min(double(rounded_away(scene_center_.x() - half)), double(std::max(0, image.width() - side_))));
+    const double top = std::max(
+        0.0, std::min(double(rounded_away(scene_center_.y() - half)), double(std::max(0, image.height() - side_))));
+    scene_center_ = QPointF(left + half, top + half);
+    fit_view(base, QRectF(left, top, side_, side_));
+}
+
+void PinThumbnailState::fit_view(const QTransform& transform, const QRectF& rect)
+{
+    CanvasView* view = window_.canvas_view();
+    if (!view || !(rect.width() > 0) || !(rect.height() > 0))
+        return;
+    const QSize viewport = view->viewport()->size();
+    const double scale = std::min(viewport.height() / rect.height(), viewport.width() / rect.width());
+    QTransform fitted = transform;
+    fitted.scale(scale, scale);
+    view->setTransform(fitted);
+    view->centerOn(rect.center());
+}
+
+} // namespace velqa

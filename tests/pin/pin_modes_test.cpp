@@ -1,0 +1,466 @@
+// A pin's modes and gestures on the test desktop: thumbnail mode (square, region, leaving it
+// after a move), the user's mouse bindings (held presses, deferred clicks, double clicks, the
+// lock), the border frame, the hover buttons and the toolbar rule, the in-app shortcuts and
+// which pin they reach, dragging the content out, and a new pin kept below the editor.
+#include "canvas/canvas_scene.h"
+#include "canvas/canvas_view.h"
+#include "canvas/items/background_item.h"
+#include "canvas/pin_canvas.h"
+#include "pin/pin_border_overlay.h"
+#include "pin/pin_drag_out.h"
+#include "pin/pin_manager.h"
+#include "pin/pin_mouse_bindings.h"
+#include "pin/pin_shortcut_controller.h"
+#include "pin/pin_thumbnail_state.h"
+#include "pin/pin_toolbar_auto_show.h"
+#include "pin/pin_window.h"
+#include "platform/linux/x11_window_calls.h"
+#include "settings/tool_settings_manager.h"
+#include "tests/canvas/canvas_test_support.h"
+#include "tests/support/wait_until.h"
+#include "toolbar/toolbar.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRubberBand>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+namespace velqa::test {
+namespace {
+
+const char* const BINDING_KEYS[] = {
+    "mouse_pin_close",     "mouse_pin_reset",   "mouse_pin_thumbnail", "mouse_pin_region",  "mouse_pin_drag_out",
+    "pin_lock_block_move", "pin_lock_hint",     "pin_auto_border",     "pin_hover_buttons", "pin_auto_toolbar",
+    "pin_auto_shrink",     "screenshot_format", "pin_default_opacity"};
+
+QImage checker(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, ((x / 10 + y / 10) % 2) ? qRgb(30, 60, 90) : qRgb(220, 200, 180));
+    return image;
+}
+
+class PinModes : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        settings = settings_store();
+        for (const char* key : BINDING_KEYS)
+            settings->set_value(QString::fromLatin1(key), settings->key_default(QString::fromLatin1(key)));
+        park_cursor();
+    }
+
+    void TearDown() override
+    {
+        PinManager::instance()->clear_capture_window();
+        PinManager::instance()->close_all();
+        wait_until([] { return PinManager::instance()->live_pins().isEmpty(); });
+    }
+
+    PinWindow* pin(QSize size = {400, 300}, QPoint at = {300, 300})
+    {
+        PinWindow* made = PinManager::instance()->create_pin(checker(size), at, settings);
+        EXPECT_TRUE(wait_until([&] { return made->isVisible() && made->geometry() == QRect(at, size); }));
+        return made;
+    }
+
+    // Far from every pin of these tests, on the second monitor.
+    static void park_cursor() { move_cursor({3000, 900}); }
+    static void move_cursor(QPoint global)
+    {
+        QCursor::setPos(global);
+        EXPECT_TRUE(wait_until([&] { return QCursor::pos() == global; }));
+    }
+
+    // A mouse event on the pin's viewport, where the pin's bindings look first.
+    static void mouse(PinWindow* p, QEvent::Type type, QPoint local, Qt::MouseButton button,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* viewport = p->canvas_view()->viewport();
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, QPointF(local), QPointF(viewport->mapToGlobal(local)),
+                          type == QEvent::MouseMove ? Qt::NoButton : button, held, modifiers);
+        QApplication::sendEvent(viewport, &event);
+    }
+
+    static void click(PinWindow* p, QPoint local, Qt::MouseButton button)
+    {
+        mouse(p, QEvent::MouseButtonPress, local, button);
+        mouse(p, QEvent::MouseButtonRelease, local, button);
+    }
+
+    ToolSettingsManager* settings = nullptr;
+};
+
+// ---- thumbnail mode ----------------------------------------------------------------------------
+
+TEST_F(PinModes, ThumbnailAwayFromThePointerIsASquareOnTheCentreAndLeavingItFollowsTheMove)
+{
+    PinWindow* p = pin();
+    p->toggle_thumbnail();
+    ASSERT_TRUE(p->in_thumbnail_mode());
+    // Around the window's centre ((300 + 699) / 2, (300 + 599) / 2), showing the image's centre.
+    EXPECT_TRUE(wait_until([&] { return p->geometry() == QRect(449, 399, 100, 100); }));
+    EXPECT_EQ(p->thumbnail()->scene_center(), QPointF(200, 150));
+    CanvasView* view = p->canvas_view();
+    EXPECT_EQ(view->mapToScene(QPoint(50, 50)).toPoint(), QPoint(200, 150));
+    EXPECT_FALSE(p->toolbar_visible());
+
+    // Wheel, zoom keys and size reset do nothing while it lasts.
+    QWheelEvent wheel(QPointF(50, 50), QPointF(p->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(p, &wheel);
+    EXPECT_FALSE(wheel.isAccepted());
+    p->reset_size();
+    EXPECT_EQ(p->size(), QSize(100, 100));
+
+    p->move(p->pos() + QPoint(50, 20));
+    ASSERT_TRUE(wait_until([&] { return p->pos() == QPoint(499, 419); }));
+    p->toggle_thumbnail();
+    EXPECT_FALSE(p->in_thumbnail_mode());
+    EXPECT_TRUE(wait_until([&] { return p->geometry() == QRect(350, 320, 400, 300); }));
+}
+
+TEST_F(PinModes, ThumbnailUnderThePointerNearTheImageEdgeIsPushedInsideTheImage)
+{
+    PinWindow* p = pin();
+    move_cursor({310, 305});
+    p->toggle_thumbnail();
+    ASSERT_TRUE(p->in_thumbnail_mode());
+    EXPECT_TRUE(wait_until([&] { return p->geometry() == QRect(260, 255, 100, 100); }));
+    EXPECT_EQ(p->thumbnail()->scene_center(), QPointF(50, 50));
+}
+
+TEST_F(PinModes, ARightDragShrinksThePinToTheRegionAndATinyOneIsDropped)
+{
+    PinWindow* p = pin();
+    mouse(p, QEvent::MouseButtonPress, {50, 40}, Qt::RightButton);
+    mouse(p, QEvent::MouseMove, {1, 1}, Qt::RightButton); // within nothing: the band only
+    mouse(p, QEvent::MouseMove, {150, 100}, Qt::RightButton);
+    ASSERT_TRUE(p->mouse_bindings()->region_band());
+    EXPECT_TRUE(p->mouse_bindings()->region_band()->isVisible());
+    EXPECT_EQ(p->mouse_bindings()->region_band()->geometry(), QRect(QPoint(50, 40), QPoint(150, 100)));
+    EXPECT_EQ(p->pos(), QPoint(300, 300)); // a held press never moves the window
+    mouse(p, QEvent::MouseButtonRelease, {250, 190}, Qt::RightButton);
+    EXPECT_FALSE(p->mouse_bindings()->region_band()->isVisible());
+    ASSERT_TRUE(p->in_thumbnail_mode());
+    EXPECT_TRUE(wait_until([&] { return p->geometry().size() == QSize(201, 151); }));
+    EXPECT_EQ(p->geometry().topLeft(), QPoint(350, 340));
+    ASSERT_TRUE(p->thumbnail()->region().has_value());
+    EXPECT_EQ(p->thumbnail()->region()->topLeft(), QPointF(50, 40));
+
+    // Back to full size; a region under 3 pixels on a side is dropped without a word.
+    p->toggle_thumbnail();
+    ASSERT_TRUE(wait_until([&] { return p->size() == QSize(400, 300); }));
+    mouse(p, QEvent::MouseButtonPress, {50, 40}, Qt::RightButton);
+    mouse(p, QEvent::MouseMove, {150, 41}, Qt::RightButton);
+    mouse(p, QEvent::MouseButtonRelease, {150, 41}, Qt::RightButton);
+    EXPECT_FALSE(p->in_thumbnail_mode());
+}
+
+// ---- mouse bindings ----------------------------------------------------------------------------
+
+TEST_F(PinModes, ShiftDoubleLeftTogglesThumbnailAndTheLockRefusesIt)
+{
+    PinWindow* p = pin();
+    mouse(p, QEvent::MouseButtonDblClick, {100, 100}, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(p->in_thumbnail_mode());
+    // The release after the double click is swallowed: no window move ends, nothing else runs.
+    mouse(p, QEvent::MouseButtonRelease, {100, 100}, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(p->in_thumbnail_mode());
+    mouse(p, QEvent::MouseButtonDblClick, {50, 50}, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_FALSE(p->in_thumbnail_mode());
+
+    ASSERT_TRUE(wait_until([&] { return p->size() == QSize(400, 300); }));
+    p->set_locked(true);
+    mouse(p, QEvent::MouseButtonDblClick, {100, 100}, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_FALSE(p->in_thumbnail_mode());
+    EXPECT_EQ(p->indicator_text(), QStringLiteral("Locked, right-click to unlock"));
+    // A locked pin refuses a region as well.
+    mouse(p, QEvent::MouseButtonPress, {50, 40}, Qt::RightButton);
+    mouse(p, QEvent::MouseMove, {250, 190}, Qt::RightButton);
+    mouse(p, QEvent::MouseButtonRelease, {250, 190}, Qt::RightButton);
+    EXPECT_FALSE(p->in_thumbnail_mode());
+}
+
+TEST_F(PinModes, ALeftClickBindingHoldsThePressSoADragNeitherMovesNorCloses)
+{
+    settings->set_value(QStringLiteral("mouse_pin_close"), QStringLiteral("left"));
+    PinWindow* p = pin();
+    QPointer<PinWindow> guard(p);
+    mouse(p, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+    EXPECT_TRUE(p->mouse_bindings()->has_pending_press());
+    mouse(p, QEvent::MouseMove, {180, 160}, Qt::LeftButton);
+    mouse(p, QEvent::MouseButtonRelease, {180, 160}, Qt::LeftButton);
+    EXPECT_EQ(p->pos(), QPoint(300, 300));
+    EXPECT_FALSE(p->mouse_bindings()->has_pending_press());
+    EXPECT_FALSE(p->is_closing());
+
+    // A click within the drag distance closes at once: "doubleleft" is not bound.
+    click(p, {100, 100}, Qt::LeftButton);
+    EXPECT_TRUE(wait_until([&] { return guard.isNull(); }));
+}
+
+TEST_F(PinModes, ASingleClickWaitsForTheDoubleClickIntervalAndADoubleClickRunsOnlyItsOwnAction)
+{
+    settings->set_value(QStringLiteral("mouse_pin_reset"), QStringLiteral("right"));
+    settings->set_value(QStringLiteral("mouse_pin_thumbnail"), QStringLiteral("doubleright"));
+    PinWindow* p = pin();
+    p->zoom_to(0.5, 0, 0);
+    ASSERT_TRUE(wait_until([&] { return p->size() == QSize(200, 150); }));
+
+    click(p, {20, 20}, Qt::RightButton);
+    EXPECT_TRUE(p->mouse_bindings()->click_waiting());
+    EXPECT_EQ(p->size(), QSize(200, 150));
+    EXPECT_TRUE(wait_until([&] { return !p->mouse_bindings()->click_waiting(); }));
+    EXPECT_TRUE(wait_until([&] { return p->size() == QSize(400, 300); }));
+
+    p->zoom_to(0.5, 0, 0);
+    ASSERT_TRUE(wait_until([&] { return p->size() == QSize(200, 150); }));
+    click(p, {20, 20}, Qt::RightButton);
+    mouse(p, QEvent::MouseButtonDblClick, {20, 20}, Qt::RightButton);
+    mouse(p, QEvent::MouseButtonRelease, {20, 20}, Qt::RightButton);
+    EXPECT_FALSE(p->mouse_bindings()->click_waiting());
+    EXPECT_TRUE(p->in_thumbnail_mode());
+    EXPECT_DOUBLE_EQ(p->zoom_scale(), 0.5); // the deferred reset never ran
+}
+
+// ---- border and hover --------------------------------------------------------------------------
+
+TEST_F(PinModes, LockingShowsTheOrangeFrameAndUnlockingHidesItWhenBordersAreOff)
+{
+    settings->set_value(QStringLiteral("pin_auto_border"), false);
+    PinWindow* p = pin();
+    EXPECT_FALSE(p->border_overlay() && p->border_overlay()->isVisible());
+    p->set_locked(true);
+    ASSERT_TRUE(p->border_overlay());
+    EXPECT_TRUE(p->border_overlay()->isVisible());
+    EXPECT_EQ(p->border_overlay()->color(), QColor(255, 149, 0, 230));
+    EXPECT_EQ(p->border_overlay()->geometry(), p->rect());
+    p->set_locked(false);
+    EXPECT_FALSE(p->border_overlay()->isVisible());
+
+    // The border switched on follows the size; unlocked it is the focus colour, never orange.
+    p->toggle_border();
+    EXPECT_TRUE(p->border_overlay()->isVisible());
+    p->zoom_to(0.5, 0, 0);
+    EXPECT_TRUE(wait_until([&] { return p->border_overlay()->geometry() == QRect(0, 0, 200, 150); }));
+    EXPECT_NE(p->border_overlay()->color(), QColor(255, 149, 0, 230));
+    EXPECT_EQ(pin_border_color(true, true, QColor(1, 2, 3)), QColor(255, 149, 0, 230));
+    EXPECT_EQ(pin_border_color(false, false, Qt::red), QColor(150, 150, 150, 200));
+    EXPECT_EQ(pin_border_color(false, true, QColor(1, 2, 3)), QColor(1, 2, 3, 200));
+}
+
+TEST_F(PinModes, HoverButtonsFollowThePointerAndTheToolbarButtonKeepsTheToolbar)
+{
+    settings->set_value(QStringLiteral("pin_hover_buttons"), true);
+    PinWindow* p = pin();
+    EXPECT_FALSE(p->close_button()->isVisible());
+    QEnterEvent enter(QPointF(50, 50), QPointF(50, 50), QPointF(p->mapToGlobal(QPoint(50, 50))));
+    QApplication::sendEvent(p, &enter);
+    EXPECT_TRUE(p->close_button()->isVisible());
+    EXPECT_TRUE(p->toolbar_button()->isVisible());
+    EXPECT_EQ(p->toolbar_button()->pos(), QPoint(400 - 63, 5));
+
+    p->toolbar_button()->click();
+    EXPECT_TRUE(p->toolbar_visible());
+    // The pointer is away: leaving hides the buttons after their short delay; the toolbar a
+    // click asked for stays until toggled again.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(p, &leave);
+    EXPECT_TRUE(p->close_button()->isVisible());
+    EXPECT_TRUE(wait_until([&] { return !p->close_button()->isVisible(); }));
+    EXPECT_FALSE(p->toolbar_button()->isVisible());
+    ASSERT_TRUE(wait_until([&] { return !p->toolbar_autoshow()->rule().hide_timer().isActive(); }));
+    EXPECT_TRUE(p->toolbar_visible());
+    p->toggle_toolbar();
+    EXPECT_FALSE(p->toolbar_visible());
+
+    // Click-through hides the buttons and refuses the toolbar.
+    QApplication::sendEvent(p, &enter);
+    p->set_click_through(true);
+    EXPECT_FALSE(p->close_button()->isVisible());
+    p->toggle_toolbar();
+    EXPECT_FALSE(p->toolbar_visible());
+}
+
+// ---- shortcuts ---------------------------------------------------------------------------------
+
+TEST_F(PinModes, TheLetterRTogglesThumbnailButPicksTheRectangleWhileDrawing)
+{
+    PinWindow* p = pin();
+    p->activateWindow();
+    QTest::keyClick(p->canvas_view(), Qt::Key_R);
+    EXPECT_TRUE(p->in_thumbnail_mode());
+    QTest::keyClick(p->canvas_view(), Qt::Key_R);
+    EXPECT_FALSE(p->in_thumbnail_mode());
+    ASSERT_TRUE(wait_until([&] { return p->size() == QSize(400, 300); }));
+
+    p->toggle_toolbar();
+    ASSERT_TRUE(p->toolbar());
+    p->toolbar()->set_current_tool(QStringLiteral("pen"), false);
+    ASSERT_TRUE(p->drawing_active());
+    QTest::keyClick(p->canvas_view(), Qt::Key_R);
+    EXPECT_FALSE(p->in_thumbnail_mode());
+    EXPECT_EQ(p->toolbar()->current_tool(), QStringLiteral("rect"));
+    // Escape leaves drawing; the next one closes the pin, unless the lock keeps it.
+    QTest::keyClick(p->canvas_view(), Qt::Key_Escape);
+    EXPECT_FALSE(p->drawing_active());
+    p->set_locked(true);
+    QTest::keyClick(p->canvas_view(), Qt::Key_Escape);
+    EXPECT_FALSE(p->is_closing());
+    QTest::keyClick(p->canvas_view(), Qt::Key_L); // unlock
+    EXPECT_FALSE(p->is_locked());
+    QTest::keyClick(p->canvas_view(), Qt::Key_Escape);
+    EXPECT_TRUE(p->is_closing());
+}
+
+TEST_F(PinModes, ShortcutsReachTheLastPinUnderThePointerButNeverAClickThroughOne)
+{
+    PinShortcutController* shortcuts = PinShortcutController::instance();
+    PinWindow* first = pin({300, 200}, {300, 300});
+    PinWindow* second = pin({300, 200}, {400, 350});
+    move_cursor({450, 400});
+    EXPECT_EQ(shortcuts->pin_under_cursor(), second);
+    second->set_click_through(true);
+    EXPECT_EQ(shortcuts->pin_under_cursor(), first);
+    first->set_click_through(true);
+    EXPECT_EQ(shortcuts->pin_under_cursor(), nullptr);
+
+    // While an editor is in front, no pin under the pointer is a target.
+    first->set_click_through(false);
+    QWidget editor;
+    PinManager::instance()->set_capture_window(&editor);
+    EXPECT_EQ(shortcuts->pin_under_cursor(), nullptr);
+    PinManager::instance()->clear_capture_window();
+
+    // Undo in thumbnail mode is not handled: the key passes on.
+    first->toggle_thumbnail();
+    move_cursor(first->geometry().center());
+    QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(shortcuts->normal_handler()->handle_key(&undo));
+}
+
+// ---- drag out ----------------------------------------------------------------------------------
+
+TEST(PinDragPreview, TheLongerSideIsAtMostTheLimitAndTheHotSpotStaysInside)
+{
+    struct Row {
+        QSize source;
+        QSize preview;
+    } rows[] = {{{1000, 500}, {240, 120}}, {{100, 50}, {100, 50}}, {{1, 1000}, {1, 240}}, {{0, 0}, {1, 1}}};
+    for (const Row& row : rows)
+        EXPECT_EQ(drag_preview_size(row.source, 240), row.preview) << row.source.width();
+    EXPECT_EQ(drag_hot_spot({500, 250}, {240, 120}, 0.24), QPoint(120, 60));
+    EXPECT_EQ(drag_hot_spot({-5, 2000}, {240, 120}, 0.24), QPoint(0, 119));
+}
+
+TEST_F(PinModes, DraggingAnImagePinOutOffersItsImageAndOneFileInTheChosenFormat)
+{
+    settings->set_value(QStringLiteral("screenshot_format"), QStringLiteral("BMP"));
+    PinWindow* p = pin({640, 480});
+    PinDragOut drag = prepare_pin_drag_out(*p, p->mapToGlobal(QPoint(630, 10)));
+    ASSERT_TRUE(drag.content.image.valid());
+    EXPECT_EQ(drag.content.image.get().size(), QSize(640, 480));
+    ASSERT_EQ(drag.content.file_producers.size(), 1u);
+    const QString name = drag.content.file_producers.front().first;
+    EXPECT_TRUE(name.endsWith(QLatin1String(".bmp"))) << name.toStdString();
+    EXPECT_FALSE(name.contains(QLatin1Char('/')));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    ASSERT_TRUE(drag.content.file_producers.front().second(path));
+    EXPECT_EQ(QImage(path).size(), QSize(640, 480));
+    EXPECT_EQ(QImage(path).pixel(15, 5), checker({640, 480}).pixel(15, 5));
+    // The preview is the pin at 240 pixels on its longer side; the press stays under the cursor.
+    EXPECT_EQ(drag.preview.deviceIndependentSize().toSize(), QSize(240, 180));
+    EXPECT_EQ(drag.hot_spot, QPoint(236, 4));
+
+    // Preparing shows nothing and changes nothing of the pin.
+    EXPECT_EQ(p->pos(), QPoint(300, 300));
+    EXPECT_FALSE(p->mouse_bindings()->has_pending_press());
+}
+
+// ---- pixels ------------------------------------------------------------------------------------
+
+TEST_F(PinModes, AnEnlargedPinShowsItsOwnPixelsAndAShrunkOneAScaledCopy)
+{
+    PinWindow* p = pin({400, 300}, {100, 100});
+    BackgroundItem* background = p->canvas()->scene()->background_item();
+    const qint64 own = p->base_pixmap().cacheKey();
+    EXPECT_EQ(background->pixmap().cacheKey(), own);
+    // The canvas keeps its image in the shown pixmap's buffer: one copy of the pixels.
+    EXPECT_TRUE(background->shares_pixmap_buffer());
+
+    p->zoom_to(0.5, 0, 0);
+    EXPECT_TRUE(wait_until([&] { return background->pixmap().size() == QSize(200, 150); }));
+    p->zoom_to(2.0, 0, 0);
+    EXPECT_TRUE(wait_until([&] { return background->pixmap().cacheKey() == own; }));
+    EXPECT_EQ(background->pixmap().size(), QSize(400, 300));
+    // The image still fills the enlarged window.
+    EXPECT_EQ(p->grab().toImage().pixelColor(790, 590).rgb(), checker({400, 300}).pixelColor(395, 295).rgb());
+}
+
+// ---- stacking ----------------------------------------------------------------------------------
+
+// Bottom to top, the index of the child of the root that holds window.
+int stacking_index(xcb_window_t window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* conn = x11->connection();
+    const xcb_window_t top = platform::x11_top_level_of(conn, window);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(conn, xcb_query_tree(conn, root), nullptr);
+    if (!tree)
+        return -1;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    const int index = int(std::find(children, children + count, top) - children);
+    std::free(tree);
+    return index < count ? index : -1;
+}
+
+TEST_F(PinModes, APinMadeWhileTheEditorIsInFrontStaysBelowIt)
+{
+    // Like the capture editor: a window the window manager does not manage.
+    QWidget editor(nullptr,
+                   Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+    editor.setGeometry(200, 200, 800, 600);
+    editor.show();
+    ASSERT_TRUE(wait_until([&] { return editor.windowHandle() && editor.windowHandle()->isExposed(); }));
+    PinManager::instance()->set_capture_window(&editor);
+    PinWindow* p = PinManager::instance()->create_pin(checker({300, 200}), {300, 300}, settings);
+    ASSERT_TRUE(wait_until([&] { return p->windowHandle() && p->windowHandle()->isExposed(); }));
+    // Activating it (the window manager raises what it activates) keeps it below as well.
+    p->activateWindow();
+    EXPECT_TRUE(wait_until([&] {
+        const int pin_index = stacking_index(xcb_window_t(p->winId()));
+        return pin_index >= 0 && pin_index < stacking_index(xcb_window_t(editor.winId()));
+    })) << stacking_index(xcb_window_t(p->winId()))
+        << " " << stacking_index(xcb_window_t(editor.winId()));
+
+    // No restack request named the unmanaged editor: the window manager still frames new windows.
+    QWidget later;
+    later.setGeometry(50, 50, 120, 80);
+    later.show();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const auto id = xcb_window_t(later.winId());
+    EXPECT_TRUE(wait_until([&] { return platform::x11_top_level_of(x11->connection(), id) != id; }));
+}
+
+} // namespace
+} // namespace velqa::test
