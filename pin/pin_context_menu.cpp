@@ -66,6 +66,8 @@ void add_text_and_transform_items(QMenu* menu, const PinMenuState& state, PinWin
     transforms->addSeparator();
     add_menu_action(transforms, velqa::tr("Reset transform", CONTEXT), [window] { window->reset_transform(); });
     menu->addMenu(transforms);
+}
+
 QAction* add_disabled_menu_text(QMenu* menu, const QString& text)
 {
     QAction* action = menu->addAction(text);
