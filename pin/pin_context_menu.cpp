@@ -1,6 +1,7 @@
 #include "pin/pin_context_menu.h"
 
 #include "input/inapp_binding_text.h"
+#include "pin/pin_file_menu.h"
 #include "pin/pin_window.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
@@ -45,6 +46,11 @@ QAction* add_checkable_menu_action(QMenu* menu, const QString& label, bool check
 }
 
 } // namespace
+
+QString pin_menu_label(const QString& label, const QString& shortcut_id)
+{
+    return label_with_shortcut(label, shortcut_id);
+}
 
 PinMenuState pin_menu_state(const PinWindow& window)
 {
@@ -112,6 +118,7 @@ void PinContextMenu::exec(QPoint global)
     QPointer<QMenu> menu = new QMenu(window_);
     apply_pin_menu_font(menu);
     menu->setStyleSheet(pin_menu_style_sheet());
+    add_file_menu_items(menu, window_, global);
     add_menu_items(menu, pin_menu_state(*window_));
     menu->exec(global);
     delete menu.data();

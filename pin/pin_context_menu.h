@@ -22,6 +22,8 @@ struct PinMenuState {
 PinMenuState pin_menu_state(const PinWindow& window);
 QString pin_menu_style_sheet();
 void apply_pin_menu_font(QMenu* menu);
+// A row's label with the display text of its in-app shortcut appended, when it has one.
+QString pin_menu_label(const QString& label, const QString& shortcut_id);
 
 class PinContextMenu {
   public:

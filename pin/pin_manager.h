@@ -17,6 +17,7 @@ class QWidget;
 
 namespace velqa {
 
+class PinFileCard;
 class PinWindow;
 class ToolSettingsManager;
 
@@ -42,7 +43,13 @@ class PinManager : public QObject {
     // A file's image pinned at the pointer's screen; null when the file is no readable image.
     PinWindow* create_file_image_pin(const QString& path, ToolSettingsManager* settings);
 
+    // A pin of the card's files; without an image the card renders its first page itself.
+    PinWindow* create_file_pin(const PinFileCard& card, QPoint position, ToolSettingsManager* settings,
+                               const QImage& image = {});
+
     PinWindow* find_image_pin(const QImage& image) const;
+    // A file pin of the same paths in the same order.
+    PinWindow* find_file_pin(const QList<QString>& paths) const;
     bool point_out_pin(PinWindow* pin);
 
     QList<PinWindow*> live_pins() const;

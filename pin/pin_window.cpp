@@ -10,9 +10,12 @@
 #include "core/window_helpers.h"
 #include "input/inapp_binding_text.h"
 #include "input/shortcut_matching.h"
+#include "pin/folder_drop.h"
 #include "pin/pin_click_through_bar.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_display_scaler.h"
+#include "pin/pin_file_card.h"
+#include "pin/pin_file_selection.h"
 #include "pin/pin_geometry.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_toolbar.h"
@@ -140,13 +143,15 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     ocr_manager_ = std::make_unique<PinOCRManager>(this, settings_);
     // The window is the timer's context: a pin gone within the delay never starts it.
     QTimer::singleShot(300, this, [this] {
-        if (!closing_ && ocr_manager_)
+        if (!closing_ && ocr_manager_ && !file_card_)
             ocr_manager_->request_recognition(false);
     });
 
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
         if (!closing_)
             update();
+        if (!closing_ && file_selection_)
+            file_selection_->update_view();
     });
 
     show();
@@ -247,6 +252,8 @@ void PinWindow::cleanup()
     }
     if (ocr_manager_)
         ocr_manager_->shutdown();
+    folder_drop_.reset();
+    file_selection_.reset();
     if (canvas_view_) {
         canvas_view_->viewport()->removeEventFilter(this);
         canvas_view_->removeEventFilter(this);
@@ -412,6 +419,8 @@ QImage PinWindow::current_image() const
 
 void PinWindow::copy_image()
 {
+    if (copy_selected_files())
+        return;
     with_drawing_suspended([this] {
         const QImage image = current_image();
         QGuiApplication::clipboard()->setImage(image);
@@ -425,7 +434,13 @@ QImage PinWindow::ocr_image() const
 
 void PinWindow::copy_all_text()
 {
-    if (closing_ || !ocr_manager_)
+    if (closing_)
+        return;
+    if (file_card_) {
+        copy_file_card_paths();
+        return;
+    }
+    if (!ocr_manager_)
         return;
     QPointer<PinWindow> self(this);
     const auto copy_text = [self](bool ok, const QString& text) {
@@ -548,6 +563,10 @@ void PinWindow::refresh_background_for_scale()
 {
     if (closing_ || !canvas_ || !canvas_->scene())
         return;
+    if (file_card_) {
+        refresh_file_card_background();
+        return;
+    }
     BackgroundItem* background = canvas_->scene()->background_item();
     if (!background || display_scale_x_ <= 0 || display_scale_y_ <= 0 || base_pixmap_.isNull())
         return;
@@ -787,6 +806,8 @@ bool PinWindow::handle_key(QKeyEvent* event)
     }
     if (drawing_active_)
         return false;
+    if (file_selection_ && file_selection_->handle_key(event))
+        return true;
     if (event->matches(QKeySequence::Undo) && canvas_ && canvas_->undo_stack()) {
         canvas_->undo_stack()->undo();
         return true;
@@ -982,7 +1003,10 @@ bool PinWindow::filter_viewing_mouse(QEvent* event)
         return false;
     case QEvent::MouseButtonRelease:
         if (mouse->button() == Qt::LeftButton && dragging_) {
+            const bool click = (global - drag_press_global_).manhattanLength() < QApplication::startDragDistance();
             end_drag();
+            if (click && file_selection_)
+                file_selection_->click(file_card_index_at(global), mouse->modifiers());
             return true;
         }
         if (mouse->button() == Qt::RightButton) {
@@ -991,6 +1015,8 @@ bool PinWindow::filter_viewing_mouse(QEvent* event)
         }
         return false;
     case QEvent::MouseButtonDblClick:
+        if (mouse->button() == Qt::LeftButton && file_card_)
+            open_file_at(global);
         return mouse->button() == Qt::LeftButton;
     default:
         return false;

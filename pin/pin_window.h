@@ -26,6 +26,9 @@ class QTimer;
 namespace velqa {
 
 class CanvasView;
+class FolderDrop;
+class PinFileCard;
+class PinFileSelection;
 class PinCanvas;
 class PinClickThroughBar;
 class PinDisplayScaler;
@@ -113,6 +116,13 @@ class PinWindow : public QWidget, public CanvasHost {
     QWidget* host_widget() override { return this; }
     void update_toolbar_position() override {}
 
+    // File pins (pin_window_files.cpp): the card page with its selection and folder drops.
+    void open_files(const PinFileCard& card);
+    const PinFileCard* file_card() const { return file_card_.get(); }
+    PinFileSelection* file_selection() const { return file_selection_.get(); }
+    int file_card_index_at(QPoint global) const;
+    bool open_file_at(QPoint global);
+
   signals:
     void closed();
 
@@ -194,6 +204,15 @@ class PinWindow : public QWidget, public CanvasHost {
     QPoint drag_start_pos_;
 
     bool closing_ = false;
+
+    // File pins.
+    void refresh_file_card_background();
+    bool copy_selected_files();
+    void copy_file_card_paths();
+    void report_folder_drop(int operation, bool ok, const QStringList& missing);
+    std::unique_ptr<PinFileCard> file_card_;
+    std::unique_ptr<PinFileSelection> file_selection_;
+    std::unique_ptr<FolderDrop> folder_drop_;
 };
 
 } // namespace velqa

@@ -19,6 +19,7 @@ class ColorScheme;
 class CursorSource;
 class DataProtection;
 class Elevation;
+class FileShell;
 class GlobalHotkeys;
 class InputHooks;
 class ScreenGrabber;
@@ -47,6 +48,7 @@ class Integration {
     virtual std::shared_ptr<ColorScheme> color_scheme() = 0; // GUI thread
     virtual std::shared_ptr<Elevation> elevation() = 0;
     virtual std::shared_ptr<DataProtection> data_protection() = 0;
+    virtual std::shared_ptr<FileShell> file_shell() = 0;
 
     // Read from the window system and the hotkey service; an integration may answer more.
     virtual Capabilities capabilities();

@@ -8,6 +8,7 @@
 #include "platform/fake/fake_cursor_source.h"
 #include "platform/fake/fake_data_protection.h"
 #include "platform/fake/fake_elevation.h"
+#include "platform/fake/fake_file_shell.h"
 #include "platform/fake/fake_global_hotkeys.h"
 #include "platform/fake/fake_input_hooks.h"
 #include "platform/fake/fake_screen_grabber.h"
@@ -33,6 +34,7 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<ColorScheme> color_scheme() override { return scheme; }
     std::shared_ptr<Elevation> elevation() override { return elevation_service; }
     std::shared_ptr<DataProtection> data_protection() override { return protection; }
+    std::shared_ptr<FileShell> file_shell() override { return files; }
 
     std::shared_ptr<FakeWindowSystem> windows = std::make_shared<FakeWindowSystem>();
     std::shared_ptr<FakeGlobalHotkeys> hotkeys = std::make_shared<FakeGlobalHotkeys>();
@@ -45,6 +47,7 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<FakeColorScheme> scheme = std::make_shared<FakeColorScheme>();
     std::shared_ptr<FakeElevation> elevation_service = std::make_shared<FakeElevation>();
     std::shared_ptr<FakeDataProtection> protection = std::make_shared<FakeDataProtection>();
+    std::shared_ptr<FakeFileShell> files = std::make_shared<FakeFileShell>();
 
   private:
     IntegrationScope scope_{*this};

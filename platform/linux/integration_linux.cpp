@@ -7,6 +7,7 @@
 #include "platform/cursor_snapshot.h"
 #include "platform/data_protection.h"
 #include "platform/elevation.h"
+#include "platform/file_shell.h"
 #include "platform/global_hotkeys.h"
 #include "platform/input_hooks.h"
 #include "platform/screen_grabber.h"
@@ -54,6 +55,7 @@ class LinuxIntegration final : public Integration {
     {
         return made(protection_, [] { return make_data_protection(); });
     }
+    std::shared_ptr<FileShell> file_shell() override { return made(file_shell_, make_file_shell); }
 
   private:
     template <class Service, class Make> std::shared_ptr<Service> made(std::shared_ptr<Service>& slot, Make make)
@@ -76,6 +78,7 @@ class LinuxIntegration final : public Integration {
     std::shared_ptr<ColorScheme> scheme_;
     std::shared_ptr<Elevation> elevation_;
     std::shared_ptr<DataProtection> protection_;
+    std::shared_ptr<FileShell> file_shell_;
 };
 
 } // namespace
