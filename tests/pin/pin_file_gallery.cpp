@@ -13,6 +13,7 @@
 #include "ui/ui_theme_manager.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -72,7 +73,11 @@ int main(int argc, char** argv)
 
     velqa::PinWindow* pin =
         velqa::PinManager::instance()->create_file_pin(velqa::PinFileCard(paths, {750, 174}), {200, 200}, nullptr);
+    // The selection shows in the theme colour on the active pin only.
     pin->activateWindow();
+    QDeadlineTimer active(3000);
+    while (!pin->isActiveWindow() && !active.hasExpired())
+        app.processEvents(QEventLoop::AllEvents, 20);
     velqa::PinFileSelection* selection = pin->file_selection();
     selection->click(2, Qt::ControlModifier);
     selection->click(3, Qt::ControlModifier);
@@ -88,6 +93,10 @@ int main(int argc, char** argv)
     menu.show();
     app.processEvents();
 
+    // The pin at its own pixels too: the page above is laid out at logical size.
+    const QString pixels = QStringLiteral("%1/pin_file_pixels_%2.png").arg(folder).arg(percent);
+    pin->grab().save(pixels);
+    std::printf("%s\n", qPrintable(pixels));
     for (const char* theme : {"light", "dark"}) {
         velqa::UIThemeManager::instance()->set_mode(theme, false);
         app.processEvents();
