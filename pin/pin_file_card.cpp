@@ -53,7 +53,7 @@ QString detail_line(const QString& path, bool is_dir)
     if (is_dir)
         return velqa::tr("Folder", CONTEXT);
     const QFileInfo info(path);
-    return info.exists() ? format_file_size(info.size()) : QString();
+    return info.exists() ? PinFileCard::format_file_size(info.size()) : QString();
 }
 
 } // namespace
@@ -157,7 +157,7 @@ void PinFileCard::reveal(const QList<QString>& paths)
     platform::integration().file_shell()->reveal(paths);
 }
 
-QString format_file_size(qint64 bytes)
+QString PinFileCard::format_file_size(qint64 bytes)
 {
     if (bytes < 1024)
         return QStringLiteral("%1 B").arg(bytes);

@@ -36,6 +36,9 @@ class PinFileCard {
 
     // Shows the paths selected in their folders' file-manager windows.
     static void reveal(const QList<QString>& paths);
+    // "1023 B", "1.00 KB" ... "5.00 TB"; larger sizes stay in TB. (The save dialog's free
+    // velqa::format_file_size stops at MB.)
+    static QString format_file_size(qint64 bytes);
 
     QList<QString> paths;
     int columns = 1;
@@ -49,8 +52,6 @@ class PinFileCard {
     void paint_card(QPainter& painter, int index, const QImage& icon) const;
 };
 
-// "1023 B", "1.00 KB" ... "5.00 TB"; larger sizes stay in TB.
-QString format_file_size(qint64 bytes);
 QImage file_icon(const QString& path);
 QFont card_font(int pixel_size, bool bold);
 // The text wrapped to width on at most two lines, the second elided at its end when more remains.

@@ -84,7 +84,7 @@ TEST(FileCardText, SizesUseOneUnitWithTwoDecimalsAndStopAtTerabytes)
         {5 * tb, "5.00 TB"},  {2048 * tb, "2048.00 TB"},
     };
     for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(format_file_size(bytes), QString::fromLatin1(text)) << bytes;
+        EXPECT_EQ(PinFileCard::format_file_size(bytes), QString::fromLatin1(text)) << bytes;
 }
 
 TEST(FileCardText, NamesWrapOnTwoLinesAndTheSecondIsElidedWhenMoreRemains)
