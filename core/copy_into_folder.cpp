@@ -79,17 +79,10 @@ bool copy_entry(const QFileInfo& source, const QString& destination, bool follow
     return false;
 }
 
-bool is_same_or_inside(const QString& path, const QString& folder)
-{
-    const QString p = QFileInfo(path).canonicalFilePath();
-    const QString f = QFileInfo(folder).canonicalFilePath();
-    return !p.isEmpty() && !f.isEmpty() && (p == f || p.startsWith(f + QLatin1Char('/')));
-}
-
 bool copy_one_into(const QString& file, const QString& folder)
 {
     const QFileInfo source(file);
-    if (source.isDir() && is_same_or_inside(folder, source.filePath())) {
+    if (source.isDir() && path_is_same_or_inside(folder, source.filePath())) {
         log_copy_failure(QStringLiteral("%1: cannot copy a folder into itself").arg(native(file)));
         return false;
     }
@@ -101,6 +94,36 @@ bool copy_one_into(const QString& file, const QString& folder)
             return true;
         if (!name_taken(destination) || source.isDir())
             return false;
+    }
+    return false;
+}
+
+bool move_one_into(const QString& file, const QString& folder)
+{
+    const QFileInfo source(file);
+    if (QFileInfo(source.absolutePath()).canonicalFilePath() == QFileInfo(folder).canonicalFilePath())
+        return true; // already there
+    if (source.isDir() && path_is_same_or_inside(folder, source.filePath())) {
+        log_copy_failure(QStringLiteral("%1: cannot move a folder into itself").arg(native(file)));
+        return false;
+    }
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString destination =
+            QDir(folder).filePath(free_name_in_folder(folder, source.fileName(), source.isDir()));
+        // Never replaces: the rename fails when another writer took the name in between.
+        if (QDir().rename(source.filePath(), destination))
+            return true;
+        if (name_taken(destination))
+            continue;
+        // Another volume: copy all of it, then remove the source; a partial copy is removed.
+        if (!copy_entry(source, destination, false)) {
+            platform::remove_tree_no_follow(destination);
+            return false;
+        }
+        if (platform::remove_tree_no_follow(source.filePath()))
+            return true;
+        log_copy_failure(QStringLiteral("%1: copied, but the original could not be removed").arg(native(file)));
+        return false;
     }
     return false;
 }
@@ -144,6 +167,13 @@ QString free_name_in_folder(const QString& folder, const QString& file_name, boo
     }
 }
 
+bool path_is_same_or_inside(const QString& path, const QString& folder)
+{
+    const QString p = QFileInfo(path).canonicalFilePath();
+    const QString f = QFileInfo(folder).canonicalFilePath();
+    return !p.isEmpty() && !f.isEmpty() && (p == f || p.startsWith(f + QLatin1Char('/')));
+}
+
 bool shell_copy_files(const QStringList& files, const QString& folder)
 {
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
@@ -156,10 +186,35 @@ bool shell_copy_files(const QStringList& files, const QString& folder)
     return ok;
 }
 
+bool shell_move_files(const QStringList& files, const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        log_copy_failure(QStringLiteral("%1: no such folder").arg(native(folder)));
+        return false;
+    }
+    bool ok = true;
+    for (const QString& file : files)
+        ok = move_one_into(file, folder) && ok;
+    return ok;
+}
+
+namespace {
+
+void start_copy_job(std::unique_ptr<CopyJob> job)
+{
+    std::thread([job = std::move(job)] { run_copy_job(*job); }).detach();
+}
+
+} // namespace
+
 void copy_into_folder(const QStringList& files, const QString& folder, CopyIntoFolderDone on_done)
 {
-    auto job = std::make_unique<CopyJob>(CopyJob{files, folder, shell_copy_files, std::move(on_done)});
-    std::thread([job = std::move(job)] { run_copy_job(*job); }).detach();
+    start_copy_job(std::make_unique<CopyJob>(CopyJob{files, folder, shell_copy_files, std::move(on_done)}));
+}
+
+void move_into_folder(const QStringList& files, const QString& folder, CopyIntoFolderDone on_done)
+{
+    start_copy_job(std::make_unique<CopyJob>(CopyJob{files, folder, shell_move_files, std::move(on_done)}));
 }
 
 } // namespace velqa

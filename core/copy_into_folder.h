@@ -23,6 +23,19 @@ void copy_into_folder(const QStringList& files, const QString& folder, CopyIntoF
 // overwriting. False (with a silent log entry per failure) when anything could not be copied.
 bool shell_copy_files(const QStringList& files, const QString& folder);
 
+// Moves files into folder: a rename where the volume allows it, else a copy whose source is
+// removed only once the whole copy is in place (a failed copy leaves the source and removes its
+// partial copy). Files already in folder stay as they are; a taken name gives "name (2).ext".
+// False when anything could not be moved.
+bool shell_move_files(const QStringList& files, const QString& folder);
+
+// copy_into_folder with shell_move_files.
+void move_into_folder(const QStringList& files, const QString& folder, CopyIntoFolderDone on_done);
+
+// True when path is folder or lies below it, by their canonical paths (links resolved); false
+// when either does not exist.
+bool path_is_same_or_inside(const QString& path, const QString& folder);
+
 // The first free name for file_name in folder: file_name itself, then "base (2).ext", "(3)" ...
 // (a folder's name is never split at a dot).
 QString free_name_in_folder(const QString& folder, const QString& file_name, bool is_folder = false);

@@ -3,6 +3,7 @@
 #include "input/inapp_binding_text.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_animation.h"
+#include "pin/pin_file_menu.h"
 #include "pin/pin_window.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
@@ -116,6 +117,11 @@ void add_text_pin_state(const PinWindow& window, PinMenuState& state)
     state.keep_formatting = text && text->is_rich;
 }
 
+QString pin_menu_label(const QString& label, const QString& shortcut_id)
+{
+    return label_with_shortcut(label, shortcut_id);
+}
+
 PinMenuState pin_menu_state(const PinWindow& window)
 {
     PinMenuState state;
@@ -132,6 +138,8 @@ PinMenuState pin_menu_state(const PinWindow& window)
         state.speed = animation->speed();
         state.frame_number = animation->current_index() + 1;
         state.frame_count = animation->known_frames();
+    } else if (window.file_card()) {
+        state.kind = 2;
     }
     return state;
 }
@@ -205,6 +213,7 @@ void PinContextMenu::exec(QPoint global)
     QPointer<QMenu> menu = new QMenu(window_);
     apply_pin_menu_font(menu);
     menu->setStyleSheet(pin_menu_style_sheet());
+    add_file_menu_items(menu, window_, global);
     add_menu_items(menu, pin_menu_state(*window_));
     menu->exec(global);
     delete menu.data();

@@ -20,7 +20,7 @@ struct PinMenuState {
     bool text_pin = false;
     bool has_rich_text = false;
     bool keep_formatting = false;
-    int kind = 0; // 1 for an animated pin
+    int kind = 0; // 1 for an animated pin, 2 for a file pin
     bool paused = false;
     double speed = 1.0;
     int frame_number = 0; // counted from 1
@@ -31,6 +31,8 @@ PinMenuState pin_menu_state(const PinWindow& window);
 void add_text_pin_state(const PinWindow& window, PinMenuState& state);
 QString pin_menu_style_sheet();
 void apply_pin_menu_font(QMenu* menu);
+// A row's label with the display text of its in-app shortcut appended, when it has one.
+QString pin_menu_label(const QString& label, const QString& shortcut_id);
 
 class PinContextMenu {
   public:

@@ -19,6 +19,7 @@ class QWidget;
 namespace velqa {
 
 class PinTextContent;
+class PinFileCard;
 class PinWindow;
 class ToolSettingsManager;
 struct AnimationSource;
@@ -45,6 +46,10 @@ class PinManager : public QObject {
     // A file's image pinned at the pointer's screen; null when the file is no readable image.
     PinWindow* create_file_image_pin(const QString& path, ToolSettingsManager* settings);
 
+    // A pin of the card's files; without an image the card renders its first page itself.
+    PinWindow* create_file_pin(const PinFileCard& card, QPoint position, ToolSettingsManager* settings,
+                               const QImage& image = {});
+
     PinWindow* find_image_pin(const QImage& image) const;
     // A text pin from a finished content job (see pin/text_pin_jobs.h), at a position.
     PinWindow* create_text_pin(std::unique_ptr<PinTextContent> content, QPoint position, ToolSettingsManager* settings);
@@ -53,6 +58,8 @@ class PinManager : public QObject {
     PinWindow* create_animation_pin(AnimationSource source, QPoint position, ToolSettingsManager* settings);
     // The animated pin of the file the user pinned (not of its private copy).
     PinWindow* find_animation_pin(const QString& path) const;
+    // A file pin of the same paths in the same order.
+    PinWindow* find_file_pin(const QList<QString>& paths) const;
     bool point_out_pin(PinWindow* pin);
 
     QList<PinWindow*> live_pins() const;

@@ -12,9 +12,12 @@
 #include "input/shortcut_matching.h"
 #include "pin/pin_animation.h"
 #include "pin/pin_border_overlay.h"
+#include "pin/folder_drop.h"
 #include "pin/pin_click_through_bar.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_display_scaler.h"
+#include "pin/pin_file_card.h"
+#include "pin/pin_file_selection.h"
 #include "pin/pin_geometry.h"
 #include "pin/pin_mouse_bindings.h"
 #include "pin/pin_ocr_manager.h"
@@ -171,7 +174,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     ocr_manager_ = std::make_unique<PinOCRManager>(this, settings_);
     // The window is the timer's context: a pin gone within the delay never starts it.
     QTimer::singleShot(300, this, [this] {
-        if (!closing_ && ocr_manager_ && !text_content_ && !animation_)
+        if (!closing_ && ocr_manager_ && !text_content_ && !animation_ && !file_card_)
             ocr_manager_->request_recognition(false);
     });
 
@@ -181,6 +184,8 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
         if (border_overlay_)
             border_overlay_->set_color(border_color());
         update();
+        if (file_selection_)
+            file_selection_->update_view();
     });
     thumbnail_ = std::make_unique<PinThumbnailState>(*this);
     mouse_bindings_ = std::make_unique<PinMouseBindings>(*this);
@@ -292,6 +297,8 @@ void PinWindow::cleanup()
     }
     if (ocr_manager_)
         ocr_manager_->shutdown();
+    folder_drop_.reset();
+    file_selection_.reset();
     if (canvas_view_) {
         canvas_view_->viewport()->removeEventFilter(this);
         canvas_view_->removeEventFilter(this);
@@ -465,6 +472,8 @@ QImage PinWindow::current_image() const
 
 void PinWindow::copy_image()
 {
+    if (copy_selected_files())
+        return;
     with_drawing_suspended([this] {
         const QImage image = current_image();
         if (text_content_) {
@@ -482,7 +491,13 @@ QImage PinWindow::ocr_image() const
 
 void PinWindow::copy_all_text()
 {
-    if (closing_ || !ocr_manager_)
+    if (closing_)
+        return;
+    if (file_card_) {
+        copy_file_card_paths();
+        return;
+    }
+    if (!ocr_manager_)
         return;
     if (copy_text_pin_text())
         return;
@@ -613,6 +628,10 @@ void PinWindow::refresh_background_for_scale()
 {
     if (closing_ || !canvas_ || !canvas_->scene())
         return;
+    if (file_card_) {
+        refresh_file_card_background();
+        return;
+    }
     BackgroundItem* background = canvas_->scene()->background_item();
     if (!background || display_scale_x_ <= 0 || display_scale_y_ <= 0 || (base_pixmap_.isNull() && !text_content_))
         return;
@@ -883,6 +902,8 @@ bool PinWindow::handle_key(QKeyEvent* event)
         return false;
     if (in_thumbnail_mode() && (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)))
         return false;
+    if (file_selection_ && file_selection_->handle_key(event))
+        return true;
     if (event->matches(QKeySequence::Undo) && canvas_ && canvas_->undo_stack()) {
         canvas_->undo_stack()->undo();
         return true;
@@ -1123,7 +1144,10 @@ bool PinWindow::filter_viewing_mouse(QEvent* event)
         return false;
     case QEvent::MouseButtonRelease:
         if (mouse->button() == Qt::LeftButton && dragging_) {
+            const bool click = (global - drag_press_global_).manhattanLength() < QApplication::startDragDistance();
             end_drag();
+            if (click && file_selection_)
+                file_selection_->click(file_card_index_at(global), mouse->modifiers());
             return true;
         }
         if (mouse->button() == Qt::RightButton) {
@@ -1132,6 +1156,8 @@ bool PinWindow::filter_viewing_mouse(QEvent* event)
         }
         return false;
     case QEvent::MouseButtonDblClick:
+        if (mouse->button() == Qt::LeftButton && file_card_)
+            open_file_at(global);
         return mouse->button() == Qt::LeftButton;
     default:
         return false;

@@ -28,6 +28,9 @@ namespace velqa {
 
 class CanvasView;
 class PinBorderOverlay;
+class FolderDrop;
+class PinFileCard;
+class PinFileSelection;
 class PinCanvas;
 class PinClickThroughBar;
 class PinDisplayScaler;
@@ -182,6 +185,12 @@ class PinWindow : public QWidget, public CanvasHost {
     void set_control_buttons(bool close_shown, bool toolbar_shown);
     QPushButton* close_button() const { return close_button_; }
     QPushButton* toolbar_button() const { return toolbar_button_; }
+    // File pins (pin_window_files.cpp): the card page with its selection and folder drops.
+    void open_files(const PinFileCard& card);
+    const PinFileCard* file_card() const { return file_card_.get(); }
+    PinFileSelection* file_selection() const { return file_selection_.get(); }
+    int file_card_index_at(QPoint global) const;
+    bool open_file_at(QPoint global);
 
   signals:
     void closed();
@@ -293,6 +302,14 @@ class PinWindow : public QWidget, public CanvasHost {
     PinBorderOverlay* border_overlay_ = nullptr;
     QPushButton* toolbar_button_ = nullptr;
     std::unique_ptr<PinToolbarAutoShow> toolbar_autoshow_;
+    // File pins.
+    void refresh_file_card_background();
+    bool copy_selected_files();
+    void copy_file_card_paths();
+    void report_folder_drop(int operation, bool ok, const QStringList& missing);
+    std::unique_ptr<PinFileCard> file_card_;
+    std::unique_ptr<PinFileSelection> file_selection_;
+    std::unique_ptr<FolderDrop> folder_drop_;
 };
 
 } // namespace velqa

@@ -20,6 +20,7 @@ class ComposedGrabber;
 class CursorSource;
 class DataProtection;
 class Elevation;
+class FileShell;
 class GlobalHotkeys;
 class InputHooks;
 class ScreenGrabber;
@@ -49,6 +50,7 @@ class Integration {
     virtual std::shared_ptr<Elevation> elevation() = 0;
     virtual std::shared_ptr<DataProtection> data_protection() = 0;
     virtual std::shared_ptr<ComposedGrabber> composed_grabber() = 0;
+    virtual std::shared_ptr<FileShell> file_shell() = 0;
 
     // Read from the window system and the hotkey service; an integration may answer more.
     virtual Capabilities capabilities();

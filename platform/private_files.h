@@ -25,4 +25,9 @@ bool make_owner_only(const QString& path);
 // False when source is no link or destination cannot be made.
 bool copy_symlink(const QString& source, const QString& destination);
 
+// Makes target a new hard link to the file at source (a link at source is linked as the link,
+// never followed). False, with the reason, when target exists or the two lie on different
+// volumes; the caller then copies.
+bool make_hard_link(const QString& source, const QString& target, QString* error = nullptr);
+
 } // namespace velqa::platform

@@ -9,6 +9,7 @@
 #include "platform/fake/fake_cursor_source.h"
 #include "platform/fake/fake_data_protection.h"
 #include "platform/fake/fake_elevation.h"
+#include "platform/fake/fake_file_shell.h"
 #include "platform/fake/fake_global_hotkeys.h"
 #include "platform/fake/fake_input_hooks.h"
 #include "platform/fake/fake_screen_grabber.h"
@@ -35,6 +36,7 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<Elevation> elevation() override { return elevation_service; }
     std::shared_ptr<DataProtection> data_protection() override { return protection; }
     std::shared_ptr<ComposedGrabber> composed_grabber() override { return composed; }
+    std::shared_ptr<FileShell> file_shell() override { return files; }
 
     std::shared_ptr<FakeWindowSystem> windows = std::make_shared<FakeWindowSystem>();
     std::shared_ptr<FakeGlobalHotkeys> hotkeys = std::make_shared<FakeGlobalHotkeys>();
@@ -48,6 +50,7 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<FakeElevation> elevation_service = std::make_shared<FakeElevation>();
     std::shared_ptr<FakeDataProtection> protection = std::make_shared<FakeDataProtection>();
     std::shared_ptr<FakeComposedGrabber> composed = std::make_shared<FakeComposedGrabber>();
+    std::shared_ptr<FakeFileShell> files = std::make_shared<FakeFileShell>();
 
   private:
     IntegrationScope scope_{*this};

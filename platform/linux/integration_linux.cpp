@@ -8,6 +8,7 @@
 #include "platform/cursor_snapshot.h"
 #include "platform/data_protection.h"
 #include "platform/elevation.h"
+#include "platform/file_shell.h"
 #include "platform/global_hotkeys.h"
 #include "platform/input_hooks.h"
 #include "platform/screen_grabber.h"
@@ -56,6 +57,7 @@ class LinuxIntegration final : public Integration {
         return made(protection_, [] { return make_data_protection(); });
     }
     std::shared_ptr<ComposedGrabber> composed_grabber() override { return made(composed_, make_composed_grabber); }
+    std::shared_ptr<FileShell> file_shell() override { return made(file_shell_, make_file_shell); }
 
   private:
     template <class Service, class Make> std::shared_ptr<Service> made(std::shared_ptr<Service>& slot, Make make)
@@ -79,6 +81,7 @@ class LinuxIntegration final : public Integration {
     std::shared_ptr<Elevation> elevation_;
     std::shared_ptr<DataProtection> protection_;
     std::shared_ptr<ComposedGrabber> composed_;
+    std::shared_ptr<FileShell> file_shell_;
 };
 
 } // namespace

@@ -105,6 +105,17 @@ bool copy_symlink(const QString& source, const QString& destination)
     return ::symlink(target, QFile::encodeName(destination).constData()) == 0;
 }
 
+bool make_hard_link(const QString& source, const QString& target, QString* error)
+{
+    // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself.
+    if (::linkat(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD, QFile::encodeName(target).constData(), 0) ==
+        0)
+        return true;
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
 bool remove_tree_no_follow(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);

@@ -6,6 +6,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -146,6 +149,73 @@ TEST_F(CopyIntoFolderTest, UnwritableDestinationReportsFailure)
     ASSERT_TRUE(outcome.has_value());
     EXPECT_FALSE(outcome->ok);
     EXPECT_TRUE(outcome->missing.isEmpty());
+}
+
+TEST_F(CopyIntoFolderTest, MoveRenamesOnTheSameVolumeKeepsTakenNamesAndLeavesItemsAlreadyThere)
+{
+    write_file(path("src/shot.png"), "new");
+    write_file(path("src/album/deep/one.png"), "1");
+    write_file(path("out/shot.png"), "old");
+    write_file(path("out/here.txt"), "here");
+    ASSERT_TRUE(shell_move_files({path("src/shot.png"), path("src/album"), path("out/here.txt")}, path("out")));
+    EXPECT_FALSE(QFileInfo::exists(path("src/shot.png")));
+    EXPECT_FALSE(QFileInfo::exists(path("src/album")));
+    EXPECT_EQ(read_file(path("out/shot.png")), "old");
+    EXPECT_EQ(read_file(path("out/shot (2).png")), "new");
+    EXPECT_EQ(read_file(path("out/album/deep/one.png")), "1");
+    EXPECT_EQ(read_file(path("out/here.txt")), "here");
+    EXPECT_FALSE(QFileInfo::exists(path("out/here (2).txt")));
+}
+
+TEST_F(CopyIntoFolderTest, MoveOfAFolderIntoItselfOrIntoNoFolderIsRefusedAndKeepsEverything)
+{
+    write_file(path("src/album/inner/one.png"), "1");
+    EXPECT_FALSE(shell_move_files({path("src/album")}, path("src/album/inner")));
+    EXPECT_FALSE(shell_move_files({path("src/album")}, path("nowhere")));
+    EXPECT_EQ(read_file(path("src/album/inner/one.png")), "1");
+    EXPECT_FALSE(QFileInfo::exists(path("nowhere")));
+}
+
+// /dev/shm is another volume than the sandbox on these machines: the move copies and removes.
+class CrossVolumeMove : public CopyIntoFolderTest {
+  protected:
+    void SetUp() override
+    {
+        if (!other.isValid() || QStorageInfo(other.path()).device() == QStorageInfo(sandbox.path()).device())
+            GTEST_SKIP() << "no second volume";
+    }
+    QString elsewhere(const QString& relative) const { return QDir(other.path()).filePath(relative); }
+    QTemporaryDir other{QStringLiteral("/dev/shm/velqa-move-XXXXXX")};
+};
+
+TEST_F(CrossVolumeMove, AFolderArrivesWholeAndItsSourceGoes)
+{
+    write_file(elsewhere("album/one.png"), "1");
+    write_file(elsewhere("album/deep/two.png"), "2");
+    QDir().mkpath(path("out"));
+    std::optional<bool> done;
+    move_into_folder({elsewhere("album")}, path("out"), [&done](bool ok, const QStringList&) { done = ok; });
+    QDeadlineTimer deadline(10000);
+    while (!done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(done.has_value());
+    EXPECT_TRUE(*done);
+    EXPECT_EQ(read_file(path("out/album/deep/two.png")), "2");
+    EXPECT_FALSE(QFileInfo::exists(elsewhere("album")));
+}
+
+TEST_F(CrossVolumeMove, AFailedCopyKeepsTheSourceAndLeavesNoPartialCopy)
+{
+    write_file(elsewhere("album/one.png"), "1");
+    // A socket cannot be copied as a file, not even by root.
+    QLocalServer socket;
+    socket.setSocketOptions(QLocalServer::WorldAccessOption);
+    ASSERT_TRUE(socket.listen(elsewhere("album/socket")));
+    QDir().mkpath(path("out"));
+    EXPECT_FALSE(shell_move_files({elsewhere("album")}, path("out")));
+    EXPECT_EQ(read_file(elsewhere("album/one.png")), "1");
+    EXPECT_TRUE(QFileInfo::exists(elsewhere("album/socket")));
+    EXPECT_FALSE(QFileInfo::exists(path("out/album")));
 }
 
 } // namespace

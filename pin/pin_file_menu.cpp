@@ -1,0 +1,74 @@
+#include "pin/pin_file_menu.h"
+
+#include "pin/pin_context_menu.h"
+#include "pin/pin_file_card.h"
+#include "pin/pin_file_selection.h"
+#include "pin/pin_window.h"
+#include "ui/i18n.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+#include <functional>
+
+namespace velqa {
+
+namespace {
+
+const char* const CONTEXT = "PinWindow";
+
+void add_row(QMenu* menu, const QString& label, std::function<void()> call)
+{
+    QAction* action = menu->addAction(label);
+    QObject::connect(action, &QAction::triggered, menu, [call = std::move(call)] { call(); });
+}
+
+void add_card_rows(QMenu* menu, PinWindow* window, const QList<QString>& files, bool on_selected_file)
+{
+    const bool one = files.size() == 1;
+    const auto shortcut_label = [on_selected_file](const QString& label, const char* id) {
+        return on_selected_file ? pin_menu_label(label, QString::fromLatin1(id)) : label;
+    };
+    QPointer<PinWindow> parent(window);
+    add_row(menu, velqa::tr("Open", CONTEXT), [files, parent] { open_files_with_confirmation(files, parent); });
+    add_row(menu,
+            shortcut_label(one ? velqa::tr("Copy this file", CONTEXT) : velqa::tr("Copy selected files", CONTEXT),
+                           "inapp_copy_pin"),
+            [files] { copy_files_to_clipboard(files); });
+    add_row(menu,
+            shortcut_label(one ? velqa::tr("Copy this file's path", CONTEXT)
+                               : velqa::tr("Copy selected file paths", CONTEXT),
+                           "inapp_copy_pin_text"),
+            [files] { copy_file_paths_to_clipboard(files); });
+    add_row(menu, velqa::tr("Show in Explorer", CONTEXT), [files] { PinFileCard::reveal(files); });
+}
+
+void add_all_rows(QMenu* menu, const QList<QString>& files)
+{
+    add_row(menu, velqa::tr("Copy all files", CONTEXT), [files] { copy_files_to_clipboard(files); });
+    add_row(menu, pin_menu_label(velqa::tr("Copy all file paths", CONTEXT), QStringLiteral("inapp_copy_pin_text")),
+            [files] { copy_file_paths_to_clipboard(files); });
+    add_row(menu, velqa::tr("Show in Explorer", CONTEXT), [files] { PinFileCard::reveal(files); });
+}
+
+} // namespace
+
+void add_file_menu_items(QMenu* menu, PinWindow* window, QPoint global)
+{
+    const PinFileCard* card = window ? window->file_card() : nullptr;
+    PinFileSelection* selection = window ? window->file_selection() : nullptr;
+    if (!card || !selection)
+        return;
+    const int index = window->file_card_index_at(global);
+    if (index < 0) {
+        selection->clear();
+        add_all_rows(menu, card->paths);
+    } else {
+        const bool on_selected_file = !selection->selected_paths().isEmpty() && selection->is_selected(index);
+        add_card_rows(menu, window, selection->drag_paths(index), on_selected_file);
+    }
+    menu->addSeparator();
+}
+
+} // namespace velqa

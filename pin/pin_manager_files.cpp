@@ -1,0 +1,29 @@
+// The pin manager's file pins.
+#include "pin/pin_file_card.h"
+#include "pin/pin_manager.h"
+#include "pin/pin_window.h"
+
+namespace velqa {
+
+PinWindow* PinManager::create_file_pin(const PinFileCard& card, QPoint position, ToolSettingsManager* settings,
+                                       const QImage& image)
+{
+    PinFileCard page = card;
+    const QImage first = image.isNull() ? page.render(page.page_size(), 1.0) : image;
+    PinWindow* pin = create_pin(first, position, settings);
+    if (pin)
+        pin->open_files(page);
+    return pin;
+}
+
+PinWindow* PinManager::find_file_pin(const QList<QString>& paths) const
+{
+    if (paths.isEmpty() || !point_out_repeats())
+        return nullptr;
+    for (PinWindow* pin : live_pins())
+        if (!pin->is_closing() && pin->file_card() && pin->file_card()->paths == paths)
+            return pin;
+    return nullptr;
+}
+
+} // namespace velqa

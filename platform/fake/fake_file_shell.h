@@ -1,0 +1,32 @@
+#pragma once
+// A file shell that records what it was asked to reveal and answers icons from a table.
+#include "platform/file_shell.h"
+
+#include <QHash>
+
+#include <vector>
+
+namespace velqa::platform {
+
+class FakeFileShell final : public FileShell {
+  public:
+    void reveal(const QStringList& paths) override
+    {
+        for (const auto& [folder, files] : files_by_folder(paths))
+            revealed.push_back({folder, files});
+    }
+    QImage file_icon(const QString& path, int size) override
+    {
+        const QImage icon = icons.value(path);
+        return icon.isNull() ? icon : icon.scaled(size, size);
+    }
+
+    struct Reveal {
+        QString folder;
+        QStringList files;
+    };
+    std::vector<Reveal> revealed;
+    QHash<QString, QImage> icons;
+};
+
+} // namespace velqa::platform

@@ -1,0 +1,117 @@
+// Pictures of a file pin (a folder card as drop target, two selected cards, the overflow cell)
+// and its menu on a card, in the light and the dark theme, for review:
+//   pin_file_gallery <folder> [100|150]   (150: the whole program at a 1.5 display scale)
+#include "canvas/canvas_view.h"
+#include "pin/pin_context_menu.h"
+#include "pin/pin_file_card.h"
+#include "pin/pin_file_menu.h"
+#include "pin/pin_file_selection.h"
+#include "pin/pin_manager.h"
+#include "pin/pin_window.h"
+#include "tests/support/gallery_page.h"
+#include "tests/ui/memory_kit_settings.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+QList<QString> sample_files(const QString& root)
+{
+    const std::pair<const char*, qint64> files[] = {
+        {"Quarterly report of the northern region, final version with appendix.pdf", 1234567},
+        {"notes.txt", 1023},
+        {"holiday photo.png", 3 * 1024 * 1024 + 400000},
+        {"archive.tar.gz", 1048575},
+    };
+    QList<QString> paths;
+    const QString folder = QDir(root).filePath("Screenshots");
+    QDir().mkpath(folder);
+    paths.append(folder);
+    for (const auto& [name, size] : files) {
+        QFile file(QDir(root).filePath(QString::fromUtf8(name)));
+        file.open(QIODevice::WriteOnly);
+        file.resize(size);
+        paths.append(file.fileName());
+    }
+    paths.append(QDir(root).filePath("moved away.docx"));
+    for (int i = 0; i < 14; ++i) {
+        QFile file(QDir(root).filePath(QStringLiteral("frame_%1.png").arg(i)));
+        file.open(QIODevice::WriteOnly);
+        paths.append(file.fileName());
+    }
+    return paths;
+}
+
+QPoint card_centre(velqa::PinWindow* pin, int index)
+{
+    const QPointF scene = QRectF(pin->file_card()->cell_rect(index)).center();
+    return pin->canvas_view()->viewport()->mapToGlobal(pin->canvas_view()->mapFromScene(scene));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int percent = argc > 2 ? QByteArray(argv[2]).toInt() : 100;
+    if (percent != 100)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(percent / 100.0));
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("pin_gallery");
+    QDir().mkpath(folder);
+    velqa::test::MemoryKitSettings kit;
+    velqa::UIThemeManager::instance()->init(&kit, &app);
+    QTemporaryDir files;
+    const QList<QString> paths = sample_files(files.path());
+
+    velqa::PinWindow* pin =
+        velqa::PinManager::instance()->create_file_pin(velqa::PinFileCard(paths, {750, 174}), {200, 200}, nullptr);
+    // The selection shows in the theme colour on the active pin only.
+    pin->activateWindow();
+    QDeadlineTimer active(3000);
+    while (!pin->isActiveWindow() && !active.hasExpired())
+        app.processEvents(QEventLoop::AllEvents, 20);
+    velqa::PinFileSelection* selection = pin->file_selection();
+    selection->click(2, Qt::ControlModifier);
+    selection->click(3, Qt::ControlModifier);
+    selection->set_drop_hover(0);
+    app.processEvents();
+
+    QMenu menu;
+    velqa::apply_pin_menu_font(&menu);
+    menu.setStyleSheet(velqa::pin_menu_style_sheet());
+    velqa::add_file_menu_items(&menu, pin, card_centre(pin, 3));
+    velqa::PinContextMenu(pin).add_menu_items(&menu, velqa::pin_menu_state(*pin));
+    menu.adjustSize();
+    menu.show();
+    app.processEvents();
+
+    // The pin at its own pixels too: the page above is laid out at logical size.
+    const QString pixels = QStringLiteral("%1/pin_file_pixels_%2.png").arg(folder).arg(percent);
+    pin->grab().save(pixels);
+    std::printf("%s\n", qPrintable(pixels));
+    for (const char* theme : {"light", "dark"}) {
+        velqa::UIThemeManager::instance()->set_mode(theme, false);
+        app.processEvents();
+        const QImage page = velqa::test::compose_gallery_page(
+            QStringLiteral("File pin: %1, %2 %").arg(theme).arg(percent),
+            {{"A file pin: a folder card as drop target, two selected cards, the count of all items",
+              pin->grab().toImage()},
+             {"Its menu on a selected card", menu.grab().toImage()}});
+        const QString file =
+            QStringLiteral("%1/pin_file_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
+        page.save(file);
+        std::printf("%s\n", qPrintable(file));
+    }
+    menu.hide();
+    pin->close_pin();
+    app.processEvents();
+    return 0;
+}

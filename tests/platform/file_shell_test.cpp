@@ -1,0 +1,107 @@
+// The file manager's services on the test desktop: files shown per folder over the session bus
+// (answered here by a stand-in file manager on a connection of its own), type icons from the
+// icon theme, and hard links.
+#include "platform/file_shell.h"
+#include "platform/private_files.h"
+#include "tests/support/wait_until.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace velqa::platform {
+namespace {
+
+class StandInFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+  public slots:
+    void ShowItems(const QStringList& uris, const QString&) { shown.append(uris); }
+
+  public:
+    QList<QStringList> shown;
+};
+
+class FileShellTest : public ::testing::Test {
+  protected:
+    QString make_file(const QString& name, const QByteArray& bytes = "data")
+    {
+        const QString path = QDir(dir.path()).filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(FileShellTest, FilesAreGroupedByTheirFolderInAscendingOrderKeepingTheirOwnOrder)
+{
+    const auto folders = files_by_folder({"/b/x.png", "/a/z.txt", "/a/sub/../y.txt", "", "/b/w"});
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders.begin()->first, "/a");
+    EXPECT_EQ(folders.begin()->second, (QStringList{"/a/z.txt", "/a/y.txt"}));
+    EXPECT_EQ(folders.rbegin()->second, (QStringList{"/b/x.png", "/b/w"}));
+}
+
+TEST_F(FileShellTest, RevealAsksTheFileManagerOncePerFolderAndSkipsWhatIsGone)
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-in"));
+    ASSERT_TRUE(bus.isConnected()) << "the test desktop has a session bus";
+    StandInFileManager manager;
+    ASSERT_TRUE(
+        bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+
+    const QString b1 = make_file("b/one.png");
+    const QString a1 = make_file("a/two.txt");
+    const QString a2 = make_file("a/three.txt");
+    make_file_shell()->reveal({b1, a2, QDir(dir.path()).filePath("c/gone.txt"), a1});
+    EXPECT_TRUE(velqa::test::wait_until([&] { return manager.shown.size() == 2; }));
+    ASSERT_EQ(manager.shown.size(), 2);
+    EXPECT_EQ(manager.shown[0], (QStringList{QUrl::fromLocalFile(a2).toString(), QUrl::fromLocalFile(a1).toString()}));
+    EXPECT_EQ(manager.shown[1], QStringList{QUrl::fromLocalFile(b1).toString()});
+
+    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("stand-in"));
+}
+
+TEST_F(FileShellTest, FoldersAndKnownTypesGetTheirThemeIcon)
+{
+    const auto shell = make_file_shell();
+    for (const QString& path : {dir.path(), make_file("shot.png"), make_file("notes.txt")}) {
+        const QImage icon = shell->file_icon(path, 96);
+        EXPECT_FALSE(icon.isNull()) << path.toStdString();
+        EXPECT_LE(icon.width(), 96);
+    }
+}
+
+TEST_F(FileShellTest, AHardLinkSharesTheFileAndNeverReplacesOne)
+{
+    const QString source = make_file("one.gif", "GIF89a");
+    const QString target = QDir(dir.path()).filePath("link.gif");
+    ASSERT_TRUE(make_hard_link(source, target));
+    struct stat a {
+    }, b{};
+    ASSERT_EQ(::stat(QFile::encodeName(source).constData(), &a), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &b), 0);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_EQ(a.st_nlink, 2u);
+
+    QString error;
+    EXPECT_FALSE(make_hard_link(source, target, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(make_hard_link(QDir(dir.path()).filePath("missing"), QDir(dir.path()).filePath("x")));
+}
+
+} // namespace
+} // namespace velqa::platform
+
+#include "file_shell_test.moc"
