@@ -1,9 +1,10 @@
 #include "pin/pin_context_menu.h"
 
 #include "input/inapp_binding_text.h"
-#include "pin/pin_text_content.h"
 #include "pin/pin_animation.h"
 #include "pin/pin_file_menu.h"
+#include "pin/pin_file_selection.h"
+#include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <span>
 
 namespace velqa {
 
@@ -39,36 +41,6 @@ QAction* add_menu_action(QMenu* menu, const QString& label, std::function<void()
     return action;
 }
 
-QAction* add_checkable_menu_action(QMenu* menu, const QString& label, bool checked, std::function<void()> call)
-{
-    QAction* action = add_menu_action(menu, label, std::move(call));
-    action->setCheckable(true);
-    action->setChecked(checked);
-    return action;
-}
-
-// "Pin as text" and the "Image transform" submenu, for image pins.
-void add_text_and_transform_items(QMenu* menu, const PinMenuState& state, PinWindow* window)
-{
-    if (state.text_pin || state.kind != 0)
-        return;
-    menu->insertAction(
-        menu->actions().value(1),
-        add_menu_action(menu,
-                        label_with_shortcut(velqa::tr("Pin as text", CONTEXT), QStringLiteral("inapp_pin_text_mode")),
-                        [window] { window->pin_as_text(); }));
-    auto* transforms = new QMenu(velqa::tr("Image transform", CONTEXT), menu);
-    transforms->setStyleSheet(menu->styleSheet());
-    transforms->setFont(menu->font());
-    add_menu_action(transforms, velqa::tr("Rotate right", CONTEXT), [window] { window->rotate_right(); });
-    add_menu_action(transforms, velqa::tr("Rotate left", CONTEXT), [window] { window->rotate_left(); });
-    add_menu_action(transforms, velqa::tr("Flip horizontal", CONTEXT), [window] { window->flip_horizontal(); });
-    add_menu_action(transforms, velqa::tr("Flip vertical", CONTEXT), [window] { window->flip_vertical(); });
-    transforms->addSeparator();
-    add_menu_action(transforms, velqa::tr("Reset transform", CONTEXT), [window] { window->reset_transform(); });
-    menu->addMenu(transforms);
-}
-
 QAction* add_disabled_menu_text(QMenu* menu, const QString& text)
 {
     QAction* action = menu->addAction(text);
@@ -76,35 +48,196 @@ QAction* add_disabled_menu_text(QMenu* menu, const QString& text)
     return action;
 }
 
-// Saving and uploading, for every kind of pin.
-void add_output_rows(QMenu* menu, PinWindow* window)
+using Shown = bool (*)(const PinMenuState&);
+using Run = void (*)(PinWindow*, const PinMenuState&);
+
+// One row of the menu below the file rows. A row without text is a separator; a row with
+// children is a submenu. `text_of` replaces `text` where the text follows the state;
+// `checked` makes the row checkable; `shortcut_shown` limits when the shortcut is appended.
+struct MenuRow {
+    const char* text;
+    const char* shortcut;
+    Shown shown;
+    Run run;
+    Shown checked = nullptr;
+    QString (*text_of)(const PinMenuState&) = nullptr;
+    Shown shortcut_shown = nullptr;
+    std::span<const MenuRow> children = {};
+    bool disabled = false;
+};
+
+bool always(const PinMenuState&)
 {
-    add_menu_action(menu, label_with_shortcut(velqa::tr("Save as", CONTEXT), QStringLiteral("inapp_save")),
-                    [window] { window->save_image(); });
-    add_menu_action(menu, label_with_shortcut(velqa::tr("Quick save", CONTEXT), QStringLiteral("inapp_quick_save")),
-                    [window] { window->quick_save_image(); });
-    add_menu_action(menu, label_with_shortcut(velqa::tr("Upload", CONTEXT), QStringLiteral("inapp_upload")),
-                    [window] { window->upload_image(); });
+    return true;
+}
+bool not_thumbnail(const PinMenuState& s)
+{
+    return !s.thumbnail;
+}
+bool image_pin(const PinMenuState& s)
+{
+    return !s.thumbnail && s.kind == 0 && !s.text_pin;
+}
+bool animated(const PinMenuState& s)
+{
+    return s.kind == 1;
+}
+bool text_pin(const PinMenuState& s)
+{
+    return s.text_pin;
 }
 
-// Playback of an animated pin, with its speed and frame shown.
-void add_animation_rows(QMenu* menu, PinWindow* window, const PinMenuState& state)
+const MenuRow TRANSFORM_ROWS[] = {
+    {QT_TRANSLATE_NOOP("PinWindow", "Rotate right"), nullptr, always,
+     [](PinWindow* w, const PinMenuState&) { w->rotate_right(); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Rotate left"), nullptr, always,
+     [](PinWindow* w, const PinMenuState&) { w->rotate_left(); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Flip horizontal"), nullptr, always,
+     [](PinWindow* w, const PinMenuState&) { w->flip_horizontal(); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Flip vertical"), nullptr, always,
+     [](PinWindow* w, const PinMenuState&) { w->flip_vertical(); }},
+    {nullptr, nullptr, always, nullptr},
+    {QT_TRANSLATE_NOOP("PinWindow", "Reset transform"), nullptr, always,
+     [](PinWindow* w, const PinMenuState&) { w->reset_transform(); }},
+};
+
+// The rows in the order the menu shows them (the file rows come first, from pin_file_menu).
+const MenuRow MENU_ROWS[] = {
+    {QT_TRANSLATE_NOOP("PinWindow", "Copy text"), "inapp_copy_pin", text_pin,
+     [](PinWindow* w, const PinMenuState&) { w->copy_content(); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Copy plain text"), nullptr, text_pin,
+     [](PinWindow* w, const PinMenuState&) { w->copy_plain_text(); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Copy image"), nullptr, text_pin,
+     [](PinWindow* w, const PinMenuState&) { w->copy_image(); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Copy animation"), "inapp_copy_pin",
+     [](const PinMenuState& s) { return !s.text_pin && s.kind == 1; },
+     [](PinWindow* w, const PinMenuState&) { w->copy_animation(); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Copy current frame"), nullptr,
+     [](const PinMenuState& s) { return !s.text_pin && s.kind == 1; },
+     [](PinWindow* w, const PinMenuState&) { w->copy_current_frame(); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Copy image"), "inapp_copy_pin", [](const PinMenuState& s) { return s.kind == 2; },
+     [](PinWindow* w, const PinMenuState&) { w->copy_image(); }, nullptr, nullptr,
+     [](const PinMenuState& s) { return !s.has_selection; }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Copy"), "inapp_copy_pin",
+     [](const PinMenuState& s) { return !s.text_pin && s.kind == 0; },
+     [](PinWindow* w, const PinMenuState&) { w->copy_content(); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Save as"), "inapp_save", always,
+     [](PinWindow* w, const PinMenuState&) { w->save_image(); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Quick save"), "inapp_quick_save", not_thumbnail,
+     [](PinWindow* w, const PinMenuState&) { w->quick_save_image(); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Upload"), "inapp_upload",
+     [](const PinMenuState& s) { return s.kind != 2 && !s.thumbnail; },
+     [](PinWindow* w, const PinMenuState&) { w->upload_image(); }},
+    {nullptr, nullptr, animated, nullptr},
+    {QT_TRANSLATE_NOOP("PinWindow", "Pause"), nullptr, animated,
+     [](PinWindow* w, const PinMenuState& s) { w->animation()->set_paused(!s.paused); }, nullptr,
+     [](const PinMenuState& s) { return s.paused ? velqa::tr("Play", CONTEXT) : velqa::tr("Pause", CONTEXT); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Next frame"), nullptr, animated,
+     [](PinWindow* w, const PinMenuState&) { w->animation()->step_frames(1); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Previous frame"), nullptr, animated,
+     [](PinWindow* w, const PinMenuState&) { w->animation()->step_frames(-1); }},
+    {nullptr, nullptr, animated, nullptr},
+    {QT_TRANSLATE_NOOP("PinWindow", "Faster"), nullptr, animated,
+     [](PinWindow* w, const PinMenuState&) { w->animation()->change_speed(1); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Slower"), nullptr, animated,
+     [](PinWindow* w, const PinMenuState&) { w->animation()->change_speed(-1); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Normal speed"), nullptr, animated,
+     [](PinWindow* w, const PinMenuState&) { w->animation()->change_speed(0); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Speed: %1"),
+     nullptr,
+     animated,
+     nullptr,
+     nullptr,
+     [](const PinMenuState& s) { return velqa::tr("Speed: %1", CONTEXT).arg(animation_speed_text(s.speed)); },
+     nullptr,
+     {},
+     true},
+    {QT_TRANSLATE_NOOP("PinWindow", "Frame: %1"),
+     nullptr,
+     animated,
+     nullptr,
+     nullptr,
+     [](const PinMenuState& s) {
+         return velqa::tr("Frame: %1", CONTEXT).arg(animation_frame_text(s.frame_number, s.frame_count));
+     },
+     nullptr,
+     {},
+     true},
+    {QT_TRANSLATE_NOOP("PinWindow", "Pin as text"), "inapp_pin_text_mode", image_pin,
+     [](PinWindow* w, const PinMenuState&) { w->pin_as_text(); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Reset size"), "inapp_pin_reset_size", not_thumbnail,
+     [](PinWindow* w, const PinMenuState&) { w->reset_size(); }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Image transform"), nullptr, image_pin, nullptr, nullptr, nullptr, nullptr,
+     TRANSFORM_ROWS},
+    {nullptr, nullptr, always, nullptr},
+    {QT_TRANSLATE_NOOP("PinWindow", "Toolbar"), "inapp_toggle_toolbar",
+     [](const PinMenuState& s) { return !s.thumbnail && s.kind != 1; },
+     [](PinWindow* w, const PinMenuState&) { w->toggle_toolbar(); },
+     [](const PinMenuState& s) { return s.toolbar_visible; }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Hide annotations"), "inapp_pin_hide_annotations",
+     [](const PinMenuState& s) { return !s.thumbnail && s.kind != 1; },
+     [](PinWindow* w, const PinMenuState&) { w->toggle_annotations_hidden(); },
+     [](const PinMenuState& s) { return s.annotations_hidden; }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Always on top"), nullptr, always,
+     [](PinWindow* w, const PinMenuState&) {
+         w->setWindowFlag(Qt::WindowStaysOnTopHint, !w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+         w->show();
+     },
+     [](const PinMenuState& s) { return s.always_on_top; }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Mouse click-through"), nullptr, always,
+     [](PinWindow* w, const PinMenuState&) { w->toggle_click_through(); },
+     [](const PinMenuState& s) { return s.click_through; }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Lock"), "inapp_pin_lock", always,
+     [](PinWindow* w, const PinMenuState&) { w->toggle_lock(); }, [](const PinMenuState& s) { return s.locked; }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Border"), nullptr, not_thumbnail,
+     [](PinWindow* w, const PinMenuState&) { w->toggle_border(); }, [](const PinMenuState& s) { return s.border; }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Keep text formatting"), nullptr,
+     [](const PinMenuState& s) { return !s.thumbnail && s.has_rich_text; },
+     [](PinWindow* w, const PinMenuState&) { w->toggle_text_formatting(); },
+     [](const PinMenuState& s) { return s.keep_formatting; }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Thumbnail mode"), "inapp_thumbnail", always,
+     [](PinWindow* w, const PinMenuState&) { w->toggle_thumbnail(); },
+     [](const PinMenuState& s) { return s.thumbnail; }},
+    {nullptr, nullptr, always, nullptr},
+    {QT_TRANSLATE_NOOP("PinWindow", "Close"), nullptr, always,
+     [](PinWindow* w, const PinMenuState&) { w->close_pin(); }, nullptr,
+     [](const PinMenuState& s) {
+         const QString close = velqa::tr("Close", CONTEXT);
+         return s.esc_closes ? close + QStringLiteral(" (ESC)") : close;
+     }},
+};
+
+void add_rows(QMenu* menu, std::span<const MenuRow> rows, PinWindow* window, const PinMenuState& state)
 {
-    PinAnimation* animation = window->animation();
-    menu->addSeparator();
-    const bool paused = state.paused;
-    add_menu_action(menu, paused ? velqa::tr("Play", CONTEXT) : velqa::tr("Pause", CONTEXT),
-                    [animation, paused] { animation->set_paused(!paused); });
-    add_menu_action(menu, velqa::tr("Next frame", CONTEXT), [animation] { animation->step_frames(1); });
-    add_menu_action(menu, velqa::tr("Previous frame", CONTEXT), [animation] { animation->step_frames(-1); });
-    menu->addSeparator();
-    add_menu_action(menu, velqa::tr("Faster", CONTEXT), [animation] { animation->change_speed(1); });
-    add_menu_action(menu, velqa::tr("Slower", CONTEXT), [animation] { animation->change_speed(-1); });
-    add_menu_action(menu, velqa::tr("Normal speed", CONTEXT), [animation] { animation->change_speed(0); });
-    add_disabled_menu_text(menu, velqa::tr("Speed: %1", CONTEXT).arg(animation_speed_text(state.speed)));
-    add_disabled_menu_text(
-        menu, velqa::tr("Frame: %1", CONTEXT).arg(animation_frame_text(state.frame_number, state.frame_count)));
-    menu->addSeparator();
+    for (const MenuRow& row : rows) {
+        if (!row.shown(state))
+            continue;
+        if (!row.text) {
+            menu->addSeparator();
+            continue;
+        }
+        QString text = row.text_of ? row.text_of(state) : velqa::tr(row.text, CONTEXT);
+        if (row.shortcut && (!row.shortcut_shown || row.shortcut_shown(state)))
+            text = label_with_shortcut(text, QString::fromLatin1(row.shortcut));
+        if (!row.children.empty()) {
+            auto* submenu = new QMenu(text, menu);
+            submenu->setStyleSheet(menu->styleSheet());
+            submenu->setFont(menu->font());
+            add_rows(submenu, row.children, window, state);
+            menu->addMenu(submenu);
+            continue;
+        }
+        if (row.disabled) {
+            add_disabled_menu_text(menu, text);
+            continue;
+        }
+        const Run run = row.run;
+        QAction* action = add_menu_action(menu, text, [run, window, state] { run(window, state); });
+        if (row.checked) {
+            action->setCheckable(true);
+            action->setChecked(row.checked(state));
+        }
+    }
 }
 
 } // namespace
@@ -140,7 +273,11 @@ PinMenuState pin_menu_state(const PinWindow& window)
         state.frame_count = animation->known_frames();
     } else if (window.file_card()) {
         state.kind = 2;
+        state.has_selection = window.file_selection() && !window.file_selection()->selected_paths().isEmpty();
     }
+    state.thumbnail = window.in_thumbnail_mode();
+    state.border = window.border_on();
+    state.annotations_hidden = window.annotations_hidden();
     return state;
 }
 
@@ -168,44 +305,7 @@ void apply_pin_menu_font(QMenu* menu)
 
 void PinContextMenu::add_menu_items(QMenu* menu, const PinMenuState& state) const
 {
-    PinWindow* window = window_;
-    if (state.kind == 1) {
-        add_menu_action(menu,
-                        label_with_shortcut(velqa::tr("Copy animation", CONTEXT), QStringLiteral("inapp_copy_pin")),
-                        [window] { window->copy_animation(); });
-        add_menu_action(menu, velqa::tr("Copy current frame", CONTEXT), [window] { window->copy_current_frame(); });
-    } else {
-        add_menu_action(menu, label_with_shortcut(velqa::tr("Copy", CONTEXT), QStringLiteral("inapp_copy_pin")),
-                        [window] { window->copy_content(); });
-    }
-    add_output_rows(menu, window);
-    if (state.kind == 1)
-        add_animation_rows(menu, window, state);
-    add_menu_action(menu, label_with_shortcut(velqa::tr("Reset size", CONTEXT), QStringLiteral("inapp_pin_reset_size")),
-                    [window] { window->reset_size(); });
-    add_text_and_transform_items(menu, state, window);
-    menu->addSeparator();
-    if (state.kind != 1)
-        add_checkable_menu_action(
-            menu, label_with_shortcut(velqa::tr("Toolbar", CONTEXT), QStringLiteral("inapp_toggle_toolbar")),
-            state.toolbar_visible, [window] { window->toggle_toolbar(); });
-    add_checkable_menu_action(menu, velqa::tr("Always on top", CONTEXT), state.always_on_top, [window] {
-        const bool on = !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-        window->show();
-    });
-    add_checkable_menu_action(menu, velqa::tr("Mouse click-through", CONTEXT), state.click_through,
-                              [window] { window->toggle_click_through(); });
-    add_checkable_menu_action(menu, label_with_shortcut(velqa::tr("Lock", CONTEXT), QStringLiteral("inapp_pin_lock")),
-                              state.locked, [window] { window->toggle_lock(); });
-    if (state.has_rich_text)
-        add_checkable_menu_action(menu, velqa::tr("Keep text formatting", CONTEXT), state.keep_formatting,
-                                  [window] { window->toggle_text_formatting(); });
-    menu->addSeparator();
-    QString close = velqa::tr("Close", CONTEXT);
-    if (state.esc_closes)
-        close += QStringLiteral(" (ESC)");
-    add_menu_action(menu, close, [window] { window->close_pin(); });
+    add_rows(menu, MENU_ROWS, window_, state);
 }
 
 void PinContextMenu::exec(QPoint global)

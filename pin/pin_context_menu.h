@@ -25,6 +25,10 @@ struct PinMenuState {
     double speed = 1.0;
     int frame_number = 0; // counted from 1
     int frame_count = 0;
+    bool thumbnail = false;
+    bool border = false;
+    bool has_selection = false; // a file pin with selected cards
+    bool annotations_hidden = false;
 };
 
 PinMenuState pin_menu_state(const PinWindow& window);

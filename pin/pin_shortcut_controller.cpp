@@ -80,7 +80,7 @@ bool PinHandlerBase::blocked_by_modal_or_popup(QInputEvent* event)
 bool PinHandlerBase::handle_common_key(PinWindow& pin, QInputEvent* event)
 {
     if (matches(event, QStringLiteral("inapp_copy_pin"))) {
-        pin.copy_image();
+        pin.copy_content();
         return true;
     }
     if (matches(event, QStringLiteral("inapp_copy_pin_text"))) {
@@ -89,6 +89,10 @@ bool PinHandlerBase::handle_common_key(PinWindow& pin, QInputEvent* event)
     }
     if (matches(event, QStringLiteral("inapp_toggle_toolbar"))) {
         pin.toggle_toolbar();
+        return true;
+    }
+    if (matches(event, QStringLiteral("inapp_pin_hide_annotations"))) {
+        pin.toggle_annotations_hidden();
         return true;
     }
     if (matches(event, QStringLiteral("inapp_pin_reset_size"))) {

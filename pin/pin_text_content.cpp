@@ -3,7 +3,6 @@
 #include "pin/rich_text_tidy.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -235,16 +234,6 @@ QImage render_text_page(const QTextDocument& document, QSize page, QSize target,
     image.setDevicePixelRatio(scale);
     image.reinterpretAsFormat(QImage::Format_RGB32);
     return image;
-}
-
-QMimeData* text_pin_mime_data(const PinTextContent& content, const QImage& image)
-{
-    auto* data = new QMimeData;
-    data->setImageData(image);
-    data->setText(content.plain_text);
-    if (content.is_rich)
-        data->setHtml(content.html());
-    return data;
 }
 
 } // namespace velqa

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <memory>
 
-class QMimeData;
 class QTextDocument;
 
 namespace velqa {
@@ -70,7 +69,5 @@ TextPinLayout build_text_pin_layout(const QTextDocument& document);
 QString text_pin_layout_text(const TextPinLayout& layout);
 // White page of logical size `page`, drawn to fill target x scale pixels, device pixel ratio scale.
 QImage render_text_page(const QTextDocument& document, QSize page, QSize target, double scale);
-// A text pin's copy: the page image beside its plain text (and its HTML when rich).
-QMimeData* text_pin_mime_data(const PinTextContent& content, const QImage& image);
 
 } // namespace velqa

@@ -10,9 +10,9 @@
 #include "core/window_helpers.h"
 #include "input/inapp_binding_text.h"
 #include "input/shortcut_matching.h"
+#include "pin/folder_drop.h"
 #include "pin/pin_animation.h"
 #include "pin/pin_border_overlay.h"
-#include "pin/folder_drop.h"
 #include "pin/pin_click_through_bar.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_display_scaler.h"
@@ -21,13 +21,12 @@
 #include "pin/pin_geometry.h"
 #include "pin/pin_mouse_bindings.h"
 #include "pin/pin_ocr_manager.h"
-#include "pin/pin_text_content.h"
-#include "pin/pin_toolbar.h"
-#include "screenshot/image_delivery.h"
 #include "pin/pin_shortcut_controller.h"
+#include "pin/pin_text_content.h"
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_toolbar.h"
 #include "pin/pin_toolbar_auto_show.h"
+#include "screenshot/image_delivery.h"
 #include "settings/appearance_settings.h"
 #include "settings/setting_keys.h"
 #include "settings/tool_settings_manager.h"
@@ -148,6 +147,8 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     canvas_ = new PinCanvas(this, base_size_, image);
     canvas_->drawing_changed = [this](bool drawing) {
         drawing_active_ = drawing;
+        if (drawing)
+            set_annotations_hidden(false);
         update_control_buttons();
     };
     if (BackgroundItem* background = canvas_->scene()->background_item()) {
@@ -472,16 +473,7 @@ QImage PinWindow::current_image() const
 
 void PinWindow::copy_image()
 {
-    if (copy_selected_files())
-        return;
-    with_drawing_suspended([this] {
-        const QImage image = current_image();
-        if (text_content_) {
-            QGuiApplication::clipboard()->setMimeData(text_pin_mime_data(*text_content_, image));
-            return;
-        }
-        deliver_image_async(image, true);
-    });
+    with_drawing_suspended([this] { deliver_image_async(current_image(), true); });
 }
 
 QImage PinWindow::ocr_image() const

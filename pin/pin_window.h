@@ -159,6 +159,9 @@ class PinWindow : public QWidget, public CanvasHost {
     // Output by kind of pin: the copy action, the animation's frame and file, saving through a
     // dialog, quick saving into the save folder and uploading to the default target.
     void copy_content();
+    // A text pin's plain text alone; text (with its HTML when given) on the clipboard with feedback.
+    void copy_plain_text();
+    void copy_text_to_clipboard(const QString& text, const QString& html);
     void copy_current_frame();
     void copy_animation();
     void save_image();
@@ -178,6 +181,12 @@ class PinWindow : public QWidget, public CanvasHost {
     QColor border_color() const;
     void update_border_overlay();
     void toggle_border();
+    bool border_on() const { return auto_border_; }
+
+    // Annotations hidden: the view and the exports show the pinned image alone.
+    void set_annotations_hidden(bool hidden);
+    void toggle_annotations_hidden();
+    bool annotations_hidden() const { return annotations_hidden_; }
     PinBorderOverlay* border_overlay() const { return border_overlay_; }
 
     // The toolbar and hover-button rule, and the buttons it shows.
@@ -299,6 +308,7 @@ class PinWindow : public QWidget, public CanvasHost {
     std::unique_ptr<PinThumbnailState> thumbnail_;
     std::unique_ptr<PinMouseBindings> mouse_bindings_;
     bool auto_border_ = true;
+    bool annotations_hidden_ = false;
     PinBorderOverlay* border_overlay_ = nullptr;
     QPushButton* toolbar_button_ = nullptr;
     std::unique_ptr<PinToolbarAutoShow> toolbar_autoshow_;

@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "pin/animation_file_output.h"
 #include "pin/pin_animation.h"
+#include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "save/file_naming.h"
 #include "save/file_reservation.h"
@@ -33,6 +34,7 @@ const char* const LOG_TAG = "PinWindow";
 const char* const CONTEXT = "PinWindow";
 // Larger animations go to the clipboard as a file only.
 constexpr qint64 CLIPBOARD_BYTES_LIMIT = 0x2000000;
+constexpr int INDICATOR_MS = 1000;
 
 void log_save(bool ok, const QString& path)
 {
@@ -54,15 +56,48 @@ QString animation_target(const QString& chosen, const QString& extension)
 
 } // namespace
 
+// The pin's copy action: the selected files, the animation file, a text pin's text, else the image.
 void PinWindow::copy_content()
 {
     if (closing_)
+        return;
+    if (copy_selected_files())
         return;
     if (animation_) {
         copy_animation();
         return;
     }
+    if (text_content_) {
+        copy_text_to_clipboard(text_content_->plain_text, text_content_->is_rich ? text_content_->html() : QString());
+        return;
+    }
     copy_image();
+}
+
+void PinWindow::copy_plain_text()
+{
+    if (closing_ || !text_content_)
+        return;
+    copy_text_to_clipboard(text_content_->plain_text, QString());
+}
+
+void PinWindow::copy_text_to_clipboard(const QString& text, const QString& html)
+{
+    if (text.isEmpty()) {
+        show_indicator(velqa::tr("No text was recognized", CONTEXT), INDICATOR_MS);
+        return;
+    }
+    if (html.isEmpty()) {
+        QGuiApplication::clipboard()->setText(text);
+    } else {
+        auto* data = new QMimeData;
+        data->setText(text);
+        data->setHtml(html);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+    // The length only: what a user copies stays out of the log.
+    log_info({"已复制钉图文字: {count} 字符", {{"count", qint64(text.toUcs4().size())}}}, LOG_TAG);
+    show_indicator(velqa::tr("Text copied", CONTEXT), INDICATOR_MS);
 }
 
 void PinWindow::copy_current_frame()

@@ -231,15 +231,7 @@ bool PinWindow::copy_text_pin_text()
 {
     if (!text_content_)
         return false;
-    const QString& text = text_content_->plain_text;
-    if (text.isEmpty()) {
-        show_indicator(velqa::tr("No text was recognized", CONTEXT), INDICATOR_MS);
-        return true;
-    }
-    QGuiApplication::clipboard()->setText(text);
-    // The length only: what a user copies stays out of the log.
-    log_info({"已复制钉图文字: {count} 字符", {{"count", text.size()}}}, LOG_TAG);
-    show_indicator(velqa::tr("Text copied", CONTEXT), INDICATOR_MS);
+    copy_text_to_clipboard(text_content_->plain_text, QString());
     return true;
 }
 

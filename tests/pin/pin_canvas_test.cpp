@@ -8,6 +8,7 @@
 #include "canvas/items/mosaic_item.h"
 #include "canvas/items/rect_item.h"
 #include "canvas/pin_canvas.h"
+#include "pin/pin_context_menu.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
 #include "tests/canvas/canvas_test_support.h"
@@ -147,6 +148,32 @@ TEST(PinCanvasAlone, RendersTransparentAtTheAskedPixelRatioAndRefusesUnknownTool
     canvas.end_drawing();
     EXPECT_FALSE(canvas.drawing_active());
     canvas.teardown();
+}
+
+TEST_F(PinnedAnnotations, HiddenAnnotationsLeaveTheImageAloneInTheViewAndTheExportUntilDrawingStarts)
+{
+    PinWindow* p = pin(sources);
+    const QImage annotated = p->current_image();
+    const QImage plain = editor->background_item()->image().copy(QRect(kOrigin, QSize(200, 150)));
+
+    p->toggle_annotations_hidden();
+    EXPECT_EQ(p->indicator_text(), QStringLiteral("Annotations hidden"));
+    for (QGraphicsItem* item : drawing_items(p->canvas()->scene()))
+        EXPECT_FALSE(item->isVisible());
+    const QImage hidden = p->current_image();
+    EXPECT_NE(hidden, annotated);
+    EXPECT_EQ(hidden.convertToFormat(QImage::Format_RGB32), plain.convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(pin_menu_state(*p).annotations_hidden);
+
+    // The items stay the pin's: undo still takes the last one back.
+    p->canvas()->undo_stack()->undo();
+    EXPECT_EQ(drawing_items(p->canvas()->scene()).size(), 2);
+
+    // Picking a drawing tool shows them again, without a word.
+    ASSERT_TRUE(p->canvas()->activate_tool(QStringLiteral("rect")));
+    EXPECT_FALSE(p->annotations_hidden());
+    for (QGraphicsItem* item : drawing_items(p->canvas()->scene()))
+        EXPECT_TRUE(item->isVisible());
 }
 
 } // namespace

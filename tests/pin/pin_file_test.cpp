@@ -245,7 +245,7 @@ TEST_F(FilePins, SelectAllTakesHiddenPathsTooAndCopyPutsThemOnTheClipboard)
     EXPECT_EQ(p->file_selection()->selected_paths(), paths);
     EXPECT_EQ(p->file_selection()->selection_rect(), QRectF(0, 0, 500, 116)) << "the overflow cell is selected";
 
-    p->copy_image();
+    p->copy_content();
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);
     ASSERT_EQ(copied->urls().size(), 20);

@@ -7,6 +7,7 @@
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
 #include "pin/pin_border_overlay.h"
+#include "pin/pin_context_menu.h"
 #include "pin/pin_drag_out.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_mouse_bindings.h"
@@ -24,6 +25,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QImage>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRubberBand>
@@ -120,6 +122,18 @@ TEST_F(PinModes, ThumbnailAwayFromThePointerIsASquareOnTheCentreAndLeavingItFoll
     CanvasView* view = p->canvas_view();
     EXPECT_EQ(view->mapToScene(QPoint(50, 50)).toPoint(), QPoint(200, 150));
     EXPECT_FALSE(p->toolbar_visible());
+
+    // Its menu keeps only what a thumbnail can do, with the mode ticked.
+    QMenu menu;
+    PinContextMenu(p).add_menu_items(&menu, pin_menu_state(*p));
+    QStringList rows;
+    for (const QAction* action : menu.actions())
+        rows << (action->isSeparator() ? QStringLiteral("|") : action->text().section(QStringLiteral(" ("), 0, 0));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Copy"), QStringLiteral("Save as"), QStringLiteral("|"),
+                                 QStringLiteral("Always on top"), QStringLiteral("Mouse click-through"),
+                                 QStringLiteral("Lock"), QStringLiteral("Thumbnail mode"), QStringLiteral("|"),
+                                 QStringLiteral("Close")}));
+    EXPECT_TRUE(menu.actions()[6]->isChecked());
 
     // Wheel, zoom keys and size reset do nothing while it lasts.
     QWheelEvent wheel(QPointF(50, 50), QPointF(p->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, 120), Qt::NoButton,

@@ -97,13 +97,23 @@ TEST_F(TextPins, CopyingGivesThePlainTextAndTheRichCopyCarriesItsHtml)
 
     PinWindow* rich = text_pin(QStringLiteral("Big and small words"), kRich, true);
     ASSERT_NE(rich, nullptr);
-    rich->copy_image();
+    // The copy action copies a rich pin's text with its HTML; the plain copy drops the HTML, and
+    // the image copy carries the page's pixels alone.
+    rich->copy_content();
     ASSERT_TRUE(wait_until([] {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         return data && data->hasHtml() && data->text() == QLatin1String("Big and small words");
     }));
     EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->html().contains(QLatin1String("Big")));
-    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
+    QGuiApplication::clipboard()->clear();
+    rich->copy_plain_text();
+    ASSERT_TRUE(
+        wait_until([] { return QGuiApplication::clipboard()->text() == QLatin1String("Big and small words"); }));
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasHtml());
+    QGuiApplication::clipboard()->clear();
+    rich->copy_image();
+    ASSERT_TRUE(wait_until([] { return QGuiApplication::clipboard()->mimeData()->hasImage(); }));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
 }
 
 TEST_F(TextPins, TheFormattingToggleEndsInTheLastAskedModeWithOneJobAtATime)
@@ -169,12 +179,15 @@ TEST_F(TextPins, TheMenuOffersFormattingToRichTextPinsAndTransformsToImagePins)
     QMenu menu;
     PinContextMenu(image).add_menu_items(&menu, pin_menu_state(*image));
     const QStringList image_rows = row_texts(menu);
-    ASSERT_GE(image_rows.size(), 4);
-    EXPECT_TRUE(image_rows[1].startsWith(QLatin1String("Pin as text"))) << image_rows.join(',').toStdString();
-    EXPECT_TRUE(image_rows[2].startsWith(QLatin1String("Reset size")));
-    EXPECT_EQ(image_rows[3], QStringLiteral("Image transform"));
+    const QStringList leading{QStringLiteral("Copy"),           QStringLiteral("Save as"),
+                              QStringLiteral("Quick save"),     QStringLiteral("Upload"),
+                              QStringLiteral("Pin as text"),    QStringLiteral("Reset size"),
+                              QStringLiteral("Image transform")};
+    ASSERT_GE(image_rows.size(), leading.size());
+    for (qsizetype i = 0; i < leading.size(); ++i)
+        EXPECT_TRUE(image_rows[i].startsWith(leading[i])) << image_rows.join(',').toStdString();
     EXPECT_FALSE(image_rows.contains(QStringLiteral("Keep text formatting")));
-    QMenu* transforms = menu.actions()[3]->menu();
+    QMenu* transforms = menu.actions()[leading.size() - 1]->menu();
     ASSERT_NE(transforms, nullptr);
     EXPECT_EQ(row_texts(*transforms), (QStringList{QStringLiteral("Rotate right"), QStringLiteral("Rotate left"),
                                                    QStringLiteral("Flip horizontal"), QStringLiteral("Flip vertical"),
