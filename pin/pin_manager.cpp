@@ -2,10 +2,10 @@
 
 #include "core/logger.h"
 #include "core/window_helpers.h"
-#include "pin/pin_text_content.h"
 #include "pin/animation_source.h"
 #include "pin/pin_animation.h"
 #include "pin/pin_stacking.h"
+#include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "platform/window_order.h"
 #include "save/image_format.h"

@@ -10,6 +10,7 @@
 #include "pin/pin_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 #include "ui/kit/standard_dialog.h"
 
@@ -145,12 +146,7 @@ class FilePins : public ::testing::Test {
 
     QString make_file(const QString& name, const QByteArray& bytes = "data")
     {
-        const QString path = QDir(dir.path()).filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return make_test_file(dir.path(), name, bytes);
     }
     QString make_folder(const QString& name)
     {

@@ -3,6 +3,7 @@
 // icon theme, and hard links.
 #include "platform/file_shell.h"
 #include "platform/private_files.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 
 #include <QDBusConnection>
@@ -32,12 +33,7 @@ class FileShellTest : public ::testing::Test {
   protected:
     QString make_file(const QString& name, const QByteArray& bytes = "data")
     {
-        const QString path = QDir(dir.path()).filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return test::make_test_file(dir.path(), name, bytes);
     }
     QTemporaryDir dir;
 };
