@@ -3,6 +3,8 @@
 #include "core/logger.h"
 #include "platform/region_snapshot.h"
 
+#include <QMetaObject>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -76,8 +78,11 @@ void ChangeWatch::run()
                 if (wake_.wait_until(lock, deadline, [&] { return stop_requested_; }))
                     return;
             }
+            // Sent to the watch's own thread: a receiver connected directly is never called from
+            // this one. The watch outlives the post, as its destructor joins this thread first.
             if (region->has_changed())
-                emit changed();
+                QMetaObject::invokeMethod(
+                    this, [this] { emit changed(); }, Qt::QueuedConnection);
         }
     } catch (const std::exception& e) {
         log_exception(e, LogMessage("ChangeWatch"), true);

@@ -58,7 +58,7 @@ class ChangeWatch : public QObject {
     void stop();
 
   signals:
-    // Emitted on the watch thread.
+    // Emitted on the thread the watch lives in, after the watch thread saw a change.
     void changed();
 
   private:

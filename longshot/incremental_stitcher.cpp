@@ -4,6 +4,7 @@
 #include "longstitch.h"
 #include "ui/ui_scale_manager.h"
 
+#include <QMetaObject>
 #include <QPainter>
 #include <QTransform>
 
@@ -565,6 +566,21 @@ template <class Task> void IncrementalStitcher::queue(Task task)
     });
 }
 
+// Signals leave from the stitcher's own thread, never from the worker: a receiver connected
+// directly (or one that goes away between two answers) is then never called from another thread
+// while its owner reads or deletes it. The stitcher outlives every post, since shutdown joins the
+// worker before the object can go; answers still on their way when it shuts down are dropped.
+template <class Emit> void IncrementalStitcher::answer(Emit emit_answer)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [stopped = stopped_, emit_answer = std::move(emit_answer)]() mutable {
+            if (!stopped->load())
+                emit_answer();
+        },
+        Qt::QueuedConnection);
+}
+
 void IncrementalStitcher::submit(const StitchFrame& frame)
 {
     queue([this, state = state_, frame] {
@@ -576,7 +592,7 @@ void IncrementalStitcher::submit(const StitchFrame& frame)
         } catch (const std::exception& e) {
             result = failed(frame, exception_text_of(e));
         }
-        emit frame_done(result);
+        answer([this, result] { emit frame_done(result); });
     });
 }
 
@@ -589,7 +605,7 @@ void IncrementalStitcher::prepare_extension(const StitchFrame& frame, quint64 to
         } catch (const std::exception&) {
             state->pending.reset();
         }
-        emit extension_ready(token, ok);
+        answer([this, token, ok] { emit extension_ready(token, ok); });
     });
 }
 
@@ -615,7 +631,7 @@ void IncrementalStitcher::crop(const QString& edge)
 {
     queue([this, state = state_, edge] {
         if (const std::optional<FrameResult> result = state->crop(edge))
-            emit crop_done(*result);
+            answer([this, done = *result] { emit crop_done(done); });
     });
 }
 

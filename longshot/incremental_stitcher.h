@@ -2,7 +2,8 @@
 // Turns the frames of a scrolling capture into one long image while the capture goes on. One
 // stitching-engine session holds the stitched band; rows of a frame outside the band (after the
 // region was enlarged) live in a top and a bottom image. Every task runs on one worker thread of
-// the stitcher's own, in call order; answers come back as signals emitted on that thread.
+// the stitcher's own, in call order; answers come back as signals emitted on the thread the
+// stitcher lives in, in the same order.
 
 #include "longshot/stitch_frame.h"
 
@@ -46,6 +47,7 @@ class IncrementalStitcher : public QObject {
 
   private:
     template <class Task> void queue(Task task);
+    template <class Emit> void answer(Emit emit_answer);
 
     std::shared_ptr<StitcherState> state_;
     std::shared_ptr<std::atomic<bool>> stopped_;

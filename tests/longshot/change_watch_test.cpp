@@ -2,10 +2,12 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 namespace velqa {
 namespace {
@@ -34,6 +36,9 @@ TEST(ChangeWatch, ReportsEachChangeOnce)
     ScriptedRegion::Script script;
     ChangeWatch watch(QRect(0, 0, 10, 10), [&](const QRect&) { return std::make_unique<ScriptedRegion>(script); });
     QSignalSpy changes(&watch, &ChangeWatch::changed);
+    // Read on the test's thread only: a direct receiver is never called from the watch thread.
+    std::vector<QThread*> threads;
+    QObject::connect(&watch, &ChangeWatch::changed, [&] { threads.push_back(QThread::currentThread()); });
     watch.start();
     watch.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.polls >= 2; }, 5000));
@@ -43,6 +48,7 @@ TEST(ChangeWatch, ReportsEachChangeOnce)
     const int polls = script.polls;
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.polls >= polls + 2; }, 5000));
     EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(threads, std::vector<QThread*>{watch.thread()});
     watch.stop();
     EXPECT_EQ(script.made, 1) << "start twice runs one thread";
 }

@@ -2,10 +2,15 @@
 
 #include "scroll_fixture.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
 
 namespace velqa {
 namespace {
@@ -225,6 +230,42 @@ TEST(IncrementalStitcher, RestartAndShutdown)
     s.stitcher.shutdown();
     EXPECT_TRUE(s.stitcher.export_image().isNull());
     EXPECT_FALSE(s.stitcher.commit_extension(1, 1).ok);
+}
+
+// A receiver connected directly (a spy, a lambda) must never run on the worker: its owner reads and
+// deletes it on its own thread, and a worker call racing with that corrupts the heap.
+TEST(IncrementalStitcher, AnswersReachDirectReceiversOnTheStitchersThreadOnly)
+{
+    const ScrolledPage page;
+    IncrementalStitcher stitcher(kPreviewWidth, 20, 0);
+    std::mutex mutex;
+    std::vector<QThread*> threads;
+    const auto note = [&] {
+        const std::lock_guard lock(mutex);
+        threads.push_back(QThread::currentThread());
+    };
+    const auto answers = [&] {
+        const std::lock_guard lock(mutex);
+        return threads.size();
+    };
+    QObject::connect(&stitcher, &IncrementalStitcher::frame_done, note);
+    QObject::connect(&stitcher, &IncrementalStitcher::crop_done, note);
+    QObject::connect(&stitcher, &IncrementalStitcher::extension_ready, note);
+
+    stitcher.submit(page.frame(0, 1));
+    stitcher.submit(page.frame(60, 2));
+    stitcher.crop(QStringLiteral("bottom"));
+    stitcher.prepare_extension(page.frame(60, 3), 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers() == 4; }, 10000));
+    for (QThread* thread : threads)
+        EXPECT_EQ(thread, stitcher.thread());
+
+    // An answer the worker sent before the shutdown but not yet delivered is dropped with it.
+    stitcher.submit(page.frame(120, 4));
+    ASSERT_FALSE(stitcher.export_image().isNull()); // the worker has answered the frame by now
+    stitcher.shutdown();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(answers(), 4u);
 }
 
 } // namespace
