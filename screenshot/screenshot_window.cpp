@@ -374,10 +374,12 @@ void ScreenshotWindow::teardown()
     remove_shortcuts();
     if (gate_)
         gate_->stop();
-    const bool was_visible = isVisible();
-    hide();
-    if (was_visible)
+    // The keyboard goes back while this window is still mapped: unmapping it first would make the
+    // server revert the focus to the root, and the window manager's answer to that lands after
+    // ours whenever it runs late, taking the focus to its own window instead.
+    if (isVisible())
         platform::give_keyboard_focus(previous_focus_);
+    hide();
     const bool announced = follow_up_parent_ != nullptr;
     try {
         release_resources();

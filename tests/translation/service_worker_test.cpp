@@ -8,8 +8,8 @@
 #include "translation/memory_translation_config.h"
 #include "translation/translation_worker.h"
 
+#include <QDeadlineTimer>
 #include <QSettings>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -73,9 +73,10 @@ class WorkerTest : public ::testing::Test {
         std::optional<TranslationResult> result;
         QObject::connect(&worker, &TranslationWorker::finished_signal,
                          [&result](const TranslationResult& r) { result = r; });
-        QSignalSpy done(&worker, &QThread::finished);
         worker.start();
-        EXPECT_TRUE(done.wait(60000));
+        // The thread itself, not a spy on its finished signal: a worker that ends before a spy's
+        // wait begins would leave that wait for a second emission that never comes.
+        EXPECT_TRUE(worker.wait(QDeadlineTimer(60000)));
         // The queued result and usage count arrive on this thread's next event-loop turns.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -172,11 +173,10 @@ TEST_F(WorkerTest, CancelDuringTheExchangeEmitsNothing)
     std::optional<TranslationResult> result;
     QObject::connect(&worker, &TranslationWorker::finished_signal,
                      [&result](const TranslationResult& r) { result = r; });
-    QSignalSpy done(&worker, &QThread::finished);
     worker.start();
     ASSERT_TRUE(standin.wait_in_flight(1));
     worker.cancel();
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(worker.wait(QDeadlineTimer(10000)));
     QCoreApplication::processEvents();
     EXPECT_FALSE(result.has_value());
 }
