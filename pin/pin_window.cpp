@@ -118,6 +118,8 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     canvas_->drawing_changed = [this](bool drawing) {
         drawing_active_ = drawing;
         update_control_buttons();
+        if (ocr_manager_)
+            ocr_manager_->set_annotating(drawing);
     };
     if (BackgroundItem* background = canvas_->scene()->background_item())
         base_pixmap_ = background->pixmap();
@@ -796,6 +798,8 @@ bool PinWindow::handle_key(QKeyEvent* event)
 {
     if (closing_)
         return false;
+    if (handle_text_selection_key(event))
+        return true;
     if (event->key() == Qt::Key_Escape) {
         if (drawing_active_) {
             leave_annotation_mode();
@@ -1036,7 +1040,7 @@ bool PinWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-        if (filter_border_resize(event) || filter_viewing_mouse(event))
+        if (filter_border_resize(event) || filter_text_selection(event) || filter_viewing_mouse(event))
             return true;
         if (event->type() == QEvent::MouseMove && !pointer_over_) {
             pointer_over_ = true;

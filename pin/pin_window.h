@@ -136,6 +136,11 @@ class PinWindow : public QWidget, public CanvasHost {
     // The pin's content at a scale for output: a text pin's page rendered afresh, else the image.
     QPixmap render_content_pixmap(double scale) const;
 
+    // Text selection over the recognised text: the view's input goes to the OCR manager's
+    // selection while the canvas is not annotating.
+    bool filter_text_selection(QEvent* event);
+    bool handle_text_selection_key(QKeyEvent* event);
+
   signals:
     void closed();
 

@@ -1,0 +1,46 @@
+// PinWindow's text selection: the canvas view's mouse and key events reach the OCR manager's
+// selection before the pin's own handling (window dragging, image copy, closing on Escape).
+
+#include "canvas/canvas_view.h"
+#include "pin/pin_ocr_manager.h"
+#include "pin/pin_text_selection.h"
+#include "pin/pin_window.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace velqa {
+
+bool PinWindow::filter_text_selection(QEvent* event)
+{
+    PinTextSelection* selection = ocr_manager_ ? ocr_manager_->selection() : nullptr;
+    if (drawing_active_ || !selection)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        return selection->handle_press(mouse);
+    case QEvent::MouseButtonDblClick:
+        return selection->handle_double_click(mouse);
+    case QEvent::MouseMove:
+        return selection->handle_move(mouse);
+    case QEvent::MouseButtonRelease:
+        return selection->handle_release(mouse);
+    default:
+        return false;
+    }
+}
+
+bool PinWindow::handle_text_selection_key(QKeyEvent* event)
+{
+    PinTextSelection* selection = ocr_manager_ ? ocr_manager_->selection() : nullptr;
+    if (drawing_active_ || !selection)
+        return false;
+    if (event->key() == Qt::Key_Escape)
+        return selection->clear_selection();
+    if (event->matches(QKeySequence::Copy))
+        return selection->copy_selection();
+    return selection->handle_key(event);
+}
+
+} // namespace velqa
