@@ -4,6 +4,7 @@
 #include "pin/pin_animation.h"
 #include "pin/pin_file_menu.h"
 #include "pin/pin_file_selection.h"
+#include "pin/pin_ocr_manager.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "settings/appearance_settings.h"
@@ -191,6 +192,10 @@ const MenuRow MENU_ROWS[] = {
      [](PinWindow* w, const PinMenuState&) { w->toggle_lock(); }, [](const PinMenuState& s) { return s.locked; }},
     {QT_TRANSLATE_NOOP("PinWindow", "Border"), nullptr, not_thumbnail,
      [](PinWindow* w, const PinMenuState&) { w->toggle_border(); }, [](const PinMenuState& s) { return s.border; }},
+    {QT_TRANSLATE_NOOP("PinWindow", "Text selection"), "inapp_pin_text_selection",
+     [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0; },
+     [](PinWindow* w, const PinMenuState&) { w->toggle_text_selection(); },
+     [](const PinMenuState& s) { return s.text_selection; }},
     {QT_TRANSLATE_NOOP("PinWindow", "Keep text formatting"), nullptr,
      [](const PinMenuState& s) { return !s.thumbnail && s.has_rich_text; },
      [](PinWindow* w, const PinMenuState&) { w->toggle_text_formatting(); },
@@ -278,6 +283,7 @@ PinMenuState pin_menu_state(const PinWindow& window)
     state.thumbnail = window.in_thumbnail_mode();
     state.border = window.border_on();
     state.annotations_hidden = window.annotations_hidden();
+    state.text_selection = window.ocr_manager() && window.ocr_manager()->text_enabled();
     return state;
 }
 

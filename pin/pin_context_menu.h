@@ -29,6 +29,7 @@ struct PinMenuState {
     bool border = false;
     bool has_selection = false; // a file pin with selected cards
     bool annotations_hidden = false;
+    bool text_selection = false; // the pin has its recognition and its text switch is on
 };
 
 PinMenuState pin_menu_state(const PinWindow& window);

@@ -1,7 +1,9 @@
 #include "pin/pin_ocr_manager.h"
 
+#include "canvas/canvas_view.h"
 #include "core/logger.h"
 #include "ocr/recognize_thread.h"
+#include "pin/pin_text_selection.h"
 #include "pin/pin_window.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -42,10 +44,23 @@ bool PinOCRManager::request_recognition(bool explicit_request)
     const QImage image = window_->ocr_image();
     if (image.isNull())
         return false;
+    // A start, automatic or asked for, switches the pin's text on.
+    text_enabled_ = true;
+    ensure_selection();
+    // Recognition image pixels to the scene, where the unturned base image lies at base size:
+    // the text layer then follows later turns, mirrors and zooms like the annotations.
+    const QSize base = window_->base_size();
+    const QTransform to_pin = window_->image_transform()
+                                  .display_transform(image.width(), image.height(), base.width(), base.height())
+                                  .inverted();
     // The thread belongs to the OCR service's set of live recognitions: the exit path cancels
     // it and waits for it, so no recognition outlives the program unowned.
-    thread_ = RecognizeThread::launch(
-        image, window_, [this](QList<OcrTextLine> lines, QString status, OcrResult) { load_result(lines, status); });
+    thread_ = RecognizeThread::launch(image, window_,
+                                      [this, to_pin](QList<OcrTextLine> lines, QString status, OcrResult result) {
+                                          if (!shut_down_ && !window_->is_closing())
+                                              load_layout(result, to_pin);
+                                          load_result(lines, status);
+                                      });
     return true;
 }
 
@@ -86,6 +101,90 @@ void PinOCRManager::load_result(const QList<OcrTextLine>& lines, const QString& 
         log_warning("OCR 未识别到文字", TAG);
         finish_pending(false, velqa::tr("No text was recognized", CONTEXT));
     }
+}
+
+void PinOCRManager::load_layout(const OcrResult& result, const QTransform& to_pin)
+{
+    OcrTextLayout layout = build_ocr_text_layout(result, to_pin);
+    if (layout.blocks.empty())
+        return; // an empty result keeps what was loaded before
+    OcrResult in_pin = result;
+    for (OcrLine& line : in_pin.lines) {
+        for (QPointF& point : line.polygon)
+            point = to_pin.map(point);
+        line.chars.clear();
+        line.words.clear();
+    }
+    last_result_ = std::move(in_pin);
+    last_layout_ = layout;
+    ensure_selection();
+    if (selection_)
+        selection_->set_layout(std::move(layout));
+}
+
+void PinOCRManager::set_layout(OcrTextLayout layout)
+{
+    text_enabled_ = true; // a text pin's text is always selectable
+    ensure_selection();
+    if (!selection_)
+        return;
+    if (!layout.blocks.empty())
+        has_text_ = true;
+    selection_->set_layout(std::move(layout));
+}
+
+void PinOCRManager::show_layout(const OcrTextLayout& layout)
+{
+    ensure_selection();
+    if (selection_)
+        selection_->set_layout(layout);
+}
+
+const OcrTextLayout* PinOCRManager::layout() const
+{
+    return selection_ ? &selection_->layout() : nullptr;
+}
+
+void PinOCRManager::set_annotating(bool on)
+{
+    annotating_ = on;
+    if (selection_)
+        selection_->set_enabled(selection_allowed());
+}
+
+void PinOCRManager::set_view_active(bool on)
+{
+    view_active_ = on;
+    if (selection_)
+        selection_->set_enabled(selection_allowed());
+}
+
+void PinOCRManager::set_text_enabled(bool on)
+{
+    if (on == text_enabled_)
+        return;
+    text_enabled_ = on;
+    if (selection_)
+        selection_->set_enabled(selection_allowed());
+    if (on && !selection_ && !is_running())
+        request_recognition(true);
+}
+
+bool PinOCRManager::toggle_text_enabled()
+{
+    set_text_enabled(!text_enabled_);
+    return text_enabled_;
+}
+
+void PinOCRManager::ensure_selection()
+{
+    CanvasView* view = window_->canvas_view();
+    if (!selection_ && view && !shut_down_) {
+        QPointer<PinWindow> window(window_);
+        selection_ = std::make_unique<PinTextSelection>(view, [window] { return window && window->drawing_active(); });
+    }
+    if (selection_)
+        selection_->set_enabled(selection_allowed());
 }
 
 void PinOCRManager::finish_pending(bool ok, const QString& text)

@@ -5,6 +5,7 @@
 // are answered when it ends. GUI thread.
 
 #include "ocr/ocr_result.h"
+#include "recognition/ocr_text_layout.h"
 
 #include <QImage>
 #include <QList>
@@ -12,10 +13,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace velqa {
 
+class PinTextSelection;
 class PinWindow;
 class RecognizeThread;
 class ToolSettingsManager;
@@ -38,17 +42,45 @@ class PinOCRManager {
     QString text() const;
     const QList<OcrTextLine>& lines() const { return lines_; }
 
+    // The text layer: the recognised (or a text pin's) text, selectable on the pin's view in
+    // its scene coordinates. set_layout makes a layout the pin's text; show_layout only shows
+    // one (translated text) without counting it as recognised.
+    void set_layout(OcrTextLayout layout);
+    void show_layout(const OcrTextLayout& layout);
+    PinTextSelection* selection() const { return selection_.get(); }
+    // The layout the selection works on; null before there is a selection.
+    const OcrTextLayout* layout() const;
+    // The last recognition's result (line polygons in scene coordinates) and layout.
+    const std::optional<OcrResult>& last_result() const { return last_result_; }
+    const std::optional<OcrTextLayout>& last_layout() const { return last_layout_; }
+    // The selection takes input only while the text is on and no drawing tool is active.
+    void set_annotating(bool on);
+    // Off while the pin is a thumbnail.
+    void set_view_active(bool on);
+    // The pin's text switch; switching it on recognises the pin when nothing was yet.
+    void set_text_enabled(bool on);
+    bool toggle_text_enabled();
+    bool text_enabled() const { return text_enabled_; }
+    bool selection_allowed() const { return text_enabled_ && view_active_ && !annotating_; }
+
   private:
+    void ensure_selection();
+    void load_layout(const OcrResult& result, const QTransform& to_pin);
     void load_result(const QList<OcrTextLine>& lines, const QString& status);
     void finish_pending(bool ok, const QString& text);
 
     PinWindow* window_;
     bool text_enabled_ = false;
+    bool view_active_ = true;
     QPointer<RecognizeThread> thread_;
     std::vector<TextRequest> pending_;
     QList<OcrTextLine> lines_;
     bool has_text_ = false;
     bool shut_down_ = false;
+    std::unique_ptr<PinTextSelection> selection_;
+    std::optional<OcrResult> last_result_;
+    std::optional<OcrTextLayout> last_layout_;
+    bool annotating_ = false;
 };
 
 } // namespace velqa

@@ -80,7 +80,8 @@ bool PinHandlerBase::blocked_by_modal_or_popup(QInputEvent* event)
 bool PinHandlerBase::handle_common_key(PinWindow& pin, QInputEvent* event)
 {
     if (matches(event, QStringLiteral("inapp_copy_pin"))) {
-        pin.copy_content();
+        if (!pin.copy_text_selection())
+            pin.copy_content();
         return true;
     }
     if (matches(event, QStringLiteral("inapp_copy_pin_text"))) {
@@ -89,6 +90,10 @@ bool PinHandlerBase::handle_common_key(PinWindow& pin, QInputEvent* event)
     }
     if (matches(event, QStringLiteral("inapp_toggle_toolbar"))) {
         pin.toggle_toolbar();
+        return true;
+    }
+    if (matches(event, QStringLiteral("inapp_pin_text_selection"))) {
+        pin.toggle_text_selection();
         return true;
     }
     if (matches(event, QStringLiteral("inapp_pin_hide_annotations"))) {

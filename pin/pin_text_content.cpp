@@ -183,7 +183,7 @@ QString PinTextContent::html() const
     return is_rich ? document->toHtml() : QString();
 }
 
-TextPinLayout build_text_pin_layout(const QTextDocument& document)
+OcrTextLayout build_text_pin_layout(const QTextDocument& document)
 {
     QList<PageLine> lines;
     QAbstractTextDocumentLayout* layout = document.documentLayout();
@@ -193,25 +193,19 @@ TextPinLayout build_text_pin_layout(const QTextDocument& document)
         const QRectF bounds = layout->blockBoundingRect(block).translated(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN);
         collect_block_lines(block, bounds, lines);
     }
-    TextPinLayout result;
-    result.result.code = OcrResult::CODE_OK;
+    OcrResult page;
+    page.code = OcrResult::CODE_OK;
     for (const PageLine& line : lines)
-        result.result.lines.append(to_ocr_line(line));
+        page.lines.append(to_ocr_line(line));
+    OcrTextLayout result = build_ocr_text_layout(page, QTransform());
+    // A line without width gives no block; the joins then no longer pair with the blocks, and
+    // the lines are joined by their position instead.
+    std::vector<QString> separators;
     for (qsizetype i = 1; i < lines.size(); ++i)
-        result.separators.append(line_separator(document, lines[i - 1], lines[i]));
+        separators.push_back(line_separator(document, lines[i - 1], lines[i]));
+    if (result.blocks.size() == size_t(lines.size()))
+        result.set_separators(std::move(separators));
     return result;
-}
-
-QString text_pin_layout_text(const TextPinLayout& layout)
-{
-    QString text;
-    const QList<OcrLine>& lines = layout.result.lines;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            text += i - 1 < layout.separators.size() ? layout.separators[i - 1] : QStringLiteral("\n");
-        text += lines[i].text;
-    }
-    return text;
 }
 
 QImage render_text_page(const QTextDocument& document, QSize page, QSize target, double scale)

@@ -4,7 +4,7 @@
 // scale 1, and the laid-out lines for selecting and copying. Built off the GUI thread by the
 // text pin pool (pin/text_pin_jobs.h) and handed over complete.
 
-#include "ocr/ocr_result.h"
+#include "recognition/ocr_text_layout.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -23,13 +23,6 @@ namespace velqa {
 inline constexpr int TEXT_PAGE_MAX_WIDTH = 800;
 inline constexpr int TEXT_PAGE_MARGIN = 16;
 inline constexpr int TEXT_PAGE_FONT_PIXELS = 16;
-
-// The page's lines in page coordinates. separators[i] joins line i and line i + 1 in copied
-// text; empty when there are fewer than two lines.
-struct TextPinLayout {
-    OcrResult result;
-    QStringList separators;
-};
 
 class PinTextContent {
   public:
@@ -56,7 +49,8 @@ class PinTextContent {
     bool is_rich = false;
     std::unique_ptr<QTextDocument> document;
     QSize page_size;
-    TextPinLayout text_layout;
+    // The page's lines in page coordinates, with the document's joins between them.
+    OcrTextLayout text_layout;
     QImage page_image;
     QPixmap page_pixmap;
     std::shared_ptr<Source> source;
@@ -64,9 +58,7 @@ class PinTextContent {
 
 // Sets the page's font and wrapping and the text; true when the rich text is shown.
 bool set_text_document_content(QTextDocument& document, const QString& plain, const QString& rich);
-TextPinLayout build_text_pin_layout(const QTextDocument& document);
-// The layout's lines joined by their separators (line feeds when there are none).
-QString text_pin_layout_text(const TextPinLayout& layout);
+OcrTextLayout build_text_pin_layout(const QTextDocument& document);
 // White page of logical size `page`, drawn to fill target x scale pixels, device pixel ratio scale.
 QImage render_text_page(const QTextDocument& document, QSize page, QSize target, double scale);
 

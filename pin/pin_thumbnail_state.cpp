@@ -65,6 +65,7 @@ void PinThumbnailState::enter(std::optional<QRectF> region)
     update_view();
     window_.leave_annotation_mode();
     window_.hide_toolbar();
+    window_.set_text_view_active(false);
     log_debug({"进入缩略图模式，场景中心: ({scene_x:.1f}, {scene_y:.1f})",
                {{"scene_x", scene_center_.x()}, {"scene_y", scene_center_.y()}}},
               LOG_TAG);
@@ -93,6 +94,7 @@ void PinThumbnailState::exit()
     has_region_ = false;
     window_.setGeometry(QRect(saved_geometry_.topLeft() + moved, saved_geometry_.size()));
     window_.update_view_transform();
+    window_.set_text_view_active(true);
     log_debug("退出缩略图模式", LOG_TAG);
 }
 

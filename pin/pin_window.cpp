@@ -150,6 +150,8 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
         if (drawing)
             set_annotations_hidden(false);
         update_control_buttons();
+        if (ocr_manager_)
+            ocr_manager_->set_annotating(drawing);
     };
     if (BackgroundItem* background = canvas_->scene()->background_item()) {
         base_pixmap_ = background->pixmap();
@@ -882,6 +884,8 @@ bool PinWindow::handle_key(QKeyEvent* event)
 {
     if (closing_)
         return false;
+    if (handle_text_selection_key(event))
+        return true;
     if (event->key() == Qt::Key_Escape) {
         if (drawing_active_) {
             leave_annotation_mode();
@@ -1177,8 +1181,8 @@ bool PinWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-        if (filter_border_resize(event) || mouse_bindings_->dispatch(static_cast<QMouseEvent*>(event)) ||
-            filter_viewing_mouse(event))
+        if (filter_border_resize(event) || filter_text_selection(event) ||
+            mouse_bindings_->dispatch(static_cast<QMouseEvent*>(event)) || filter_viewing_mouse(event))
             return true;
         if (event->type() == QEvent::MouseMove && !pointer_over_) {
             pointer_over_ = true;

@@ -161,6 +161,11 @@ class PinWindow : public QWidget, public CanvasHost {
     void copy_content();
     // A text pin's plain text alone; text (with its HTML when given) on the clipboard with feedback.
     void copy_plain_text();
+    // Copies the selected recognised text; false when nothing of it is selected.
+    bool copy_text_selection();
+    // The recognised-text switch of image and text pins, and its pause while a thumbnail.
+    void toggle_text_selection();
+    void set_text_view_active(bool on);
     void copy_text_to_clipboard(const QString& text, const QString& html);
     void copy_current_frame();
     void copy_animation();
@@ -200,6 +205,11 @@ class PinWindow : public QWidget, public CanvasHost {
     PinFileSelection* file_selection() const { return file_selection_.get(); }
     int file_card_index_at(QPoint global) const;
     bool open_file_at(QPoint global);
+
+    // Text selection over the recognised text: the view's input goes to the OCR manager's
+    // selection while the canvas is not annotating.
+    bool filter_text_selection(QEvent* event);
+    bool handle_text_selection_key(QKeyEvent* event);
 
   signals:
     void closed();

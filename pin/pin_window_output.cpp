@@ -68,6 +68,8 @@ void PinWindow::copy_content()
         return;
     }
     if (text_content_) {
+        if (copy_text_selection())
+            return;
         copy_text_to_clipboard(text_content_->plain_text, text_content_->is_rich ? text_content_->html() : QString());
         return;
     }

@@ -143,6 +143,9 @@ void PinWindow::set_text_content(std::unique_ptr<PinTextContent> content)
     ++text_generation_;
     // A text pin renders its page for the size it shows; it keeps no full-size pixmap.
     base_pixmap_ = QPixmap();
+    // The page's lines are the pin's text layer: selectable and copied like recognised text.
+    if (ocr_manager_)
+        ocr_manager_->set_layout(text_content_->text_layout);
     draw_text_page_on_demand();
     background_size_valid_ = false;
     refresh_background_for_scale();
@@ -209,6 +212,8 @@ void PinWindow::relay_out_text()
             text_content_ = std::move(content);
             ++text_generation_;
             replace_text_page(page);
+            if (ocr_manager_)
+                ocr_manager_->set_layout(text_content_->text_layout);
             draw_text_page_on_demand();
         },
         true);

@@ -117,7 +117,7 @@ TEST(TextPinPage, APageIsAtMostEightHundredTextPixelsWideInsideItsMargin)
     const PinTextContent wide(QString(400, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word ")), {},
                               false);
     EXPECT_EQ(wide.page_size.width(), 832);
-    EXPECT_GT(wide.text_layout.result.lines.size(), 1); // wrapped
+    EXPECT_GT(wide.text_layout.blocks.size(), 1u); // wrapped
     EXPECT_EQ(wide.page_image.size(), wide.page_size);
 
     const PinTextContent short_text(QStringLiteral("Hi"), {}, false);
@@ -126,7 +126,7 @@ TEST(TextPinPage, APageIsAtMostEightHundredTextPixelsWideInsideItsMargin)
     EXPECT_EQ(short_text.page_size.height(), qCeil(short_text.document->size().height()) + 32);
 
     const PinTextContent empty(QString(), {}, false);
-    EXPECT_TRUE(empty.text_layout.result.lines.isEmpty());
+    EXPECT_TRUE(empty.text_layout.blocks.empty());
     EXPECT_EQ(empty.page_size.width(), 32);
     EXPECT_EQ(empty.page_size.height(), qCeil(empty.document->size().height()) + 32);
 }
@@ -175,25 +175,29 @@ TEST(TextPinPage, CopiedLinesAreJoinedAsTheDocumentSeparatesThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const PinTextContent content(c.plain, c.html, true);
-        EXPECT_EQ(text_pin_layout_text(content.text_layout), c.copied);
+        EXPECT_EQ(content.text_layout.full_text(QStringLiteral("\n")), c.copied);
+        OcrTextLayout selected = content.text_layout;
+        selected.select_all();
+        EXPECT_EQ(selected.selected_text(), c.copied);
     }
 }
 
 TEST(TextPinPage, LinesLieInPageCoordinatesWithTheirCharacters)
 {
     const PinTextContent content(QStringLiteral("ab\nc😀d"), {}, false);
-    const QList<OcrLine>& lines = content.text_layout.result.lines;
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(content.text_layout.result.code, OcrResult::CODE_OK);
-    EXPECT_EQ(lines[0].text, QStringLiteral("ab"));
-    EXPECT_EQ(lines[1].text, QStringLiteral("c😀d"));
-    EXPECT_EQ(lines[1].chars.size(), 3); // the surrogate pair is one character
-    EXPECT_DOUBLE_EQ(lines[0].polygon[0].x(), 16.0);
-    EXPECT_DOUBLE_EQ(lines[0].polygon[0].y(), 16.0);
-    EXPECT_GT(lines[1].polygon[0].y(), lines[0].polygon[3].y() - 0.5);
-    EXPECT_FLOAT_EQ(lines[0].chars.front().start, 0.0f);
-    EXPECT_FLOAT_EQ(lines[0].chars.back().end, 1.0f);
-    EXPECT_EQ(lines[0].score, 1.0);
+    const std::vector<OcrTextBlock>& blocks = content.text_layout.blocks;
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].text, QStringLiteral("ab"));
+    EXPECT_EQ(blocks[1].text, QStringLiteral("c😀d"));
+    EXPECT_EQ(blocks[1].char_center.size(), 3u); // the surrogate pair is one character
+    EXPECT_FALSE(blocks[1].estimated);
+    EXPECT_DOUBLE_EQ(blocks[0].bounds.left(), 16.0);
+    EXPECT_DOUBLE_EQ(blocks[0].bounds.top(), 16.0);
+    EXPECT_GT(blocks[1].bounds.top(), blocks[0].bounds.bottom() - 0.5);
+    EXPECT_DOUBLE_EQ(blocks[0].char_left.front(), 0.0);
+    EXPECT_NEAR(blocks[0].char_right.back(), blocks[0].frame.width, 1e-3);
+    EXPECT_EQ(blocks[0].line_index, 0);
+    EXPECT_EQ(content.text_layout.separators, std::vector<QString>{QStringLiteral("\n")});
 }
 
 TEST(TextPinPage, ThePageRendersWhiteWithItsInkForAnyScale)

@@ -212,7 +212,7 @@ TEST_F(TextPins, AnEmptyTextMakesAPinWithNothingToSelect)
 {
     PinWindow* pin = text_pin(QString());
     ASSERT_NE(pin, nullptr);
-    EXPECT_TRUE(pin->text_content()->text_layout.result.lines.isEmpty());
+    EXPECT_TRUE(pin->text_content()->text_layout.blocks.empty());
     EXPECT_EQ(pin->size().width(), 32);
     pin->copy_all_text();
     EXPECT_EQ(pin->indicator_text(), QStringLiteral("No text was recognized"));

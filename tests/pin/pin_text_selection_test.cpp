@@ -1,0 +1,179 @@
+// Selecting recognised text on a pin with the real mouse: a pin of rendered text is recognised
+// in the background, a drag over its text layer selects exactly the dragged words, the copy key
+// puts them on the clipboard, a double click takes a word, a third click its line, and a press
+// beside the text clears the selection and drags the pin as before.
+#include "canvas/canvas_view.h"
+#include "ocr/model_locations.h"
+#include "ocr/recognize_thread.h"
+#include "pin/pin_manager.h"
+#include "pin/pin_ocr_manager.h"
+#include "pin/pin_text_selection.h"
+#include "pin/pin_window.h"
+#include "settings/tool_settings_manager.h"
+#include "tests/ocr/ocr_test_support.h"
+#include "tests/support/clipboard_reader.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x11_driver.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+namespace velqa::test {
+namespace {
+
+ToolSettingsManager* settings_store()
+{
+    static QTemporaryDir dir;
+    static QSettings* store = new QSettings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    return ToolSettingsManager::instance(store);
+}
+
+class PinSelection : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(driver.ok());
+        settings_store()->set_value(QStringLiteral("ocr_enabled"), true);
+        set_models_dir_override(installed_models_dir());
+        RecognizeThread::set_service({[] { return true; },
+                                      [this](const QImage& image, const std::atomic<bool>* cancel) {
+                                          return service->run_recognition(image, cancel);
+                                      },
+                                      {}});
+        const QImage page = render_page({QStringLiteral("Hello World"), QStringLiteral("今天天气很好")}, 520, 170, 40);
+        pin = PinManager::instance()->create_pin(page, QPoint(300, 300), settings_store());
+        ASSERT_TRUE(wait_until([&] { return pin->ocr_manager()->has_text() && pin->isVisible(); }, 60000));
+        selection = pin->ocr_manager()->selection();
+        ASSERT_NE(selection, nullptr);
+    }
+    void TearDown() override
+    {
+        driver.button(1, false);
+        PinManager::instance()->close_all();
+        wait_for_recognition_threads(30000);
+        RecognizeThread::set_service({});
+        set_models_dir_override({});
+    }
+
+    const OcrTextLayout& layout() const { return selection->layout(); }
+
+    // The block whose text (without spaces) holds the word, and the word's first code point.
+    std::pair<int, int> find_word(const QString& word) const
+    {
+        for (int b = 0; b < int(layout().blocks.size()); ++b) {
+            const int at = layout().blocks[b].text.indexOf(word);
+            if (at >= 0)
+                return {b, int(layout().blocks[b].text.left(at).toUcs4().size())};
+        }
+        return {-1, -1};
+    }
+
+    // The screen point at a frame position of a block (x along the line, mid-height).
+    QPoint screen_at(int block, double x) const
+    {
+        const OcrTextBlock& b = layout().blocks[block];
+        const QPointF scene = b.frame.to_image().map(QPointF(x, b.frame.height / 2));
+        CanvasView* view = pin->canvas_view();
+        return view->viewport()->mapToGlobal(view->mapFromScene(scene));
+    }
+
+    // Across the characters [first, first + count): from between the first's start and centre
+    // to between the last's centre and end.
+    void drag_over(int block, int first, int count)
+    {
+        const OcrTextBlock& b = layout().blocks[block];
+        const int last = first + count - 1;
+        move(screen_at(block, (b.char_left[first] + b.char_center[first]) / 2));
+        driver.button(1, true);
+        for (const double t : {0.3, 0.6, 1.0}) {
+            const double from = (b.char_left[first] + b.char_center[first]) / 2;
+            const double to = (b.char_center[last] + b.char_right[last]) / 2;
+            move(screen_at(block, from + (to - from) * t));
+        }
+        driver.button(1, false);
+        driver.sync();
+    }
+
+    void move(QPoint global)
+    {
+        driver.move_to(global.x(), global.y());
+        driver.sync();
+        ASSERT_TRUE(wait_until([&] { return QCursor::pos() == global; }, 5000));
+        QApplication::processEvents();
+    }
+
+    void click(QPoint global)
+    {
+        move(global);
+        driver.button(1, true);
+        driver.button(1, false);
+        driver.sync();
+    }
+
+    QString copied()
+    {
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(pin->canvas_view(), Qt::Key_C, Qt::ControlModifier);
+        return QString::fromUtf8(read_clipboard(QStringLiteral("UTF8_STRING")));
+    }
+
+    X11Driver driver;
+    TestService service;
+    PinWindow* pin = nullptr;
+    PinTextSelection* selection = nullptr;
+};
+
+TEST_F(PinSelection, ADragOverTheTextSelectsAndCopiesExactlyTheDraggedWords)
+{
+    const struct {
+        QString word;
+    } cases[] = {{QStringLiteral("World")}, {QStringLiteral("天气")}, {QStringLiteral("Hello")}};
+    const QPoint start = pin->pos();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word.toStdString());
+        const auto [block, first] = find_word(c.word);
+        ASSERT_GE(block, 0) << layout().full_text(QStringLiteral("|")).toStdString();
+        drag_over(block, first, int(c.word.toUcs4().size()));
+        ASSERT_TRUE(wait_until([&] { return layout().selected_text() == c.word; }, 5000))
+            << layout().selected_text().toStdString();
+        EXPECT_EQ(copied(), c.word);
+        EXPECT_EQ(pin->pos(), start) << "a drag over text does not move the pin";
+    }
+}
+
+TEST_F(PinSelection, ADoubleClickTakesAWordAThirdClickTheLineAndAPressBesideClears)
+{
+    const auto [block, first] = find_word(QStringLiteral("天气"));
+    ASSERT_GE(block, 0);
+    const OcrTextBlock& b = layout().blocks[block];
+    const QPoint on_word = screen_at(block, b.char_center[first]);
+    click(on_word);
+    click(on_word);
+    ASSERT_TRUE(wait_until([&] { return layout().has_selection(); }, 5000));
+    EXPECT_EQ(layout().selected_text(), QStringLiteral("天气"));
+    click(on_word);
+    ASSERT_TRUE(wait_until([&] { return layout().selected_text() == b.text; }, 5000));
+    EXPECT_EQ(pin->canvas_view()->viewport()->cursor().shape(), Qt::IBeamCursor);
+
+    // Beside the text: the selection goes, the arrow comes back and the pin is dragged.
+    const QPoint start = pin->pos();
+    const QPoint beside = pin->mapToGlobal(QPoint(pin->width() - 60, pin->height() / 2));
+    move(beside);
+    driver.button(1, true);
+    move(beside + QPoint(40, 30));
+    driver.button(1, false);
+    driver.sync();
+    EXPECT_TRUE(wait_until([&] { return pin->pos() == start + QPoint(40, 30); }, 5000)) << pin->pos().x();
+    EXPECT_FALSE(layout().has_selection());
+    EXPECT_EQ(copied(), QString()) << "with nothing selected the copy key copies the image";
+}
+
+} // namespace
+} // namespace velqa::test
