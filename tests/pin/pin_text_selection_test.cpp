@@ -175,5 +175,30 @@ TEST_F(PinSelection, ADoubleClickTakesAWordAThirdClickTheLineAndAPressBesideClea
     EXPECT_EQ(copied(), QString()) << "with nothing selected the copy key copies the image";
 }
 
+TEST_F(PinSelection, TheTextSwitchAndAThumbnailTakeTheSelectionOffAndOnAgain)
+{
+    const auto [block, first] = find_word(QStringLiteral("World"));
+    ASSERT_GE(block, 0);
+    const struct {
+        const char* step;
+        void (PinWindow::*toggle)();
+        const char* indicator; // null: no word
+        bool selects;
+    } steps[] = {
+        {"text selection off", &PinWindow::toggle_text_selection, "Text selection off", false},
+        {"text selection on", &PinWindow::toggle_text_selection, "Text selection on", true},
+        {"thumbnail", &PinWindow::toggle_thumbnail, nullptr, false},
+        {"thumbnail left", &PinWindow::toggle_thumbnail, nullptr, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        (pin->*step.toggle)();
+        if (step.indicator)
+            EXPECT_EQ(pin->indicator_text(), QString::fromLatin1(step.indicator));
+        EXPECT_EQ(pin->ocr_manager()->selection_allowed(), step.selects);
+        EXPECT_EQ(selection->is_enabled(), step.selects);
+    }
+}
+
 } // namespace
 } // namespace velqa::test
