@@ -1182,7 +1182,9 @@ bool PinWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
         if (filter_border_resize(event) || filter_text_selection(event) ||
-            mouse_bindings_->dispatch(static_cast<QMouseEvent*>(event)) || filter_viewing_mouse(event))
+            (!on_file_card(static_cast<QMouseEvent*>(event)) &&
+             mouse_bindings_->dispatch(static_cast<QMouseEvent*>(event))) ||
+            filter_viewing_mouse(event))
             return true;
         if (event->type() == QEvent::MouseMove && !pointer_over_) {
             pointer_over_ = true;

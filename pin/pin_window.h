@@ -209,6 +209,7 @@ class PinWindow : public QWidget, public CanvasHost {
     // Text selection over the recognised text: the view's input goes to the OCR manager's
     // selection while the canvas is not annotating.
     bool filter_text_selection(QEvent* event);
+    bool on_file_card(const QMouseEvent* event) const;
     bool handle_text_selection_key(QKeyEvent* event);
 
   signals:

@@ -11,6 +11,7 @@
 #include "pin/pin_window.h"
 #include "ui/i18n.h"
 
+#include <QMouseEvent>
 #include <QPixmap>
 
 namespace velqa {
@@ -95,6 +96,14 @@ bool PinWindow::open_file_at(QPoint global)
         return false;
     open_file(file_card_->paths[index]);
     return true;
+}
+
+// The left button over a card selects, opens and drags files, before any mouse binding.
+bool PinWindow::on_file_card(const QMouseEvent* event) const
+{
+    if (!file_card_ || event->button() != Qt::LeftButton)
+        return false;
+    return file_card_index_at(event->globalPosition().toPoint()) >= 0;
 }
 
 bool PinWindow::copy_selected_files()

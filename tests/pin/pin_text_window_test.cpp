@@ -11,6 +11,7 @@
 #include "pin/text_pin_jobs.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/support/clipboard_reader.h"
 #include "tests/support/wait_until.h"
 
 #include <QAction>
@@ -112,8 +113,7 @@ TEST_F(TextPins, CopyingGivesThePlainTextAndTheRichCopyCarriesItsHtml)
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasHtml());
     QGuiApplication::clipboard()->clear();
     rich->copy_image();
-    ASSERT_TRUE(wait_until([] { return QGuiApplication::clipboard()->mimeData()->hasImage(); }));
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    ASSERT_TRUE(wait_until([] { return !read_clipboard_png().isNull(); }));
 }
 
 TEST_F(TextPins, TheFormattingToggleEndsInTheLastAskedModeWithOneJobAtATime)

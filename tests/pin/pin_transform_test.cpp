@@ -9,6 +9,7 @@
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/support/clipboard_reader.h"
 #include "tests/support/wait_until.h"
 
 #include <QClipboard>
@@ -195,8 +196,9 @@ TEST_F(TurnedPins, CopyDeliversTheTurnedImageAtFullResolution)
     p->rotate_left();
     QGuiApplication::clipboard()->clear();
     p->copy_image();
-    ASSERT_TRUE(wait_until([] { return !QGuiApplication::clipboard()->image().isNull(); }));
-    const QImage copied = QGuiApplication::clipboard()->image();
+    // The image goes to the clipboard on the delivery's background task.
+    QImage copied;
+    ASSERT_TRUE(wait_until([&] { return !(copied = read_clipboard_png()).isNull(); }));
     const double dpr = p->devicePixelRatioF();
     EXPECT_EQ(copied.size(), QSize(200, 400) * dpr);
     // A left turn brings the top-left corner to the bottom-left.
