@@ -41,6 +41,8 @@ class DisplayChangeWatcher : public QObject {
     void stop();
     DisplayChangeFilter* filter() const { return filter_.get(); }
     bool is_pending() const { return timer_->isActive(); }
+    // Milliseconds until the pending call; -1 when none is pending.
+    int pending_ms() const { return timer_->remainingTime(); }
 
   private:
     QTimer* timer_;

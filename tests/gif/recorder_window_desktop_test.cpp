@@ -17,6 +17,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
+#include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -128,7 +129,8 @@ class RecorderWindow : public ::testing::Test {
             const QPoint p = from + (to - from) * i / 10;
             x.move_to(p.x(), p.y());
             x.sync();
-            QTest::qWait(0);
+            // Each step is its own motion: the next goes once the server has the pointer there.
+            ASSERT_TRUE(wait_until([&] { return QCursor::pos() == p; }));
         }
         x.button(1, false);
         x.sync();

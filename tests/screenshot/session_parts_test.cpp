@@ -450,13 +450,15 @@ TEST(DisplayChanges, OneCallPerBurstAndNoneAfterStop)
     EXPECT_FALSE(watcher.filter()->nativeEventFilter("test_display_change", nullptr, &result));
     EXPECT_FALSE(watcher.is_pending());
 
-    qint64 last = 0;
-    for (int i = 0; i < 3; ++i) {
-        bool step = false;
-        QTimer::singleShot(100, [&] { step = true; });
-        ASSERT_TRUE(wait_until([&] { return step; }, 2000));
+    // A burst: each change that comes while a call is pending puts the call off again.
+    announce();
+    ASSERT_TRUE(watcher.is_pending());
+    qint64 last = clock.elapsed();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(wait_until([&] { return watcher.pending_ms() < 400; }, 2000));
         announce();
         last = clock.elapsed();
+        EXPECT_GT(watcher.pending_ms(), 450);
     }
     ASSERT_TRUE(wait_until([&] { return calls == 1; }, 3000));
     // Qt's coarse timers may fire up to 5 % early.

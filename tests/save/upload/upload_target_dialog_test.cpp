@@ -1,6 +1,7 @@
 // The upload target dialog driven through its fields: the presets and the region rule, the
 // checks shown below the fields, the link preview, and the test upload against the loopback
 // store.
+#include "core/background_tasks.h"
 #include "s3_front.h"
 #include "save/upload/upload_presets.h"
 #include "save/upload/upload_target_dialog.h"
@@ -141,8 +142,9 @@ TEST_F(UploadTargetDialogTest, TestUploadReportsTheLinkAndSendsNothingWhenInvali
 
     QTest::mouseClick(dialog->test_button(), Qt::LeftButton);
     dialog.reset(); // closed while the test upload runs: its answer finds nobody
-    ASSERT_TRUE(test::wait_until([&] { return front.log().size() == 2; }, 60000));
-    QTest::qWait(0);
+    // Once the upload's task has ended, its answer is queued: delivering it must find nobody.
+    ASSERT_TRUE(test::wait_until([&] { return front.log().size() == 2 && !background_tasks_running(); }, 60000));
+    QCoreApplication::sendPostedEvents();
 }
 
 TEST(UploadPresets, StoredEndpointsAreRecognisedByTheirDomain)
