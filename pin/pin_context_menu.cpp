@@ -247,14 +247,6 @@ void add_rows(QMenu* menu, std::span<const MenuRow> rows, PinWindow* window, con
 
 } // namespace
 
-void add_text_pin_state(const PinWindow& window, PinMenuState& state)
-{
-    const PinTextContent* text = window.text_content();
-    state.text_pin = text != nullptr;
-    state.has_rich_text = text && !text->rich_text.isEmpty();
-    state.keep_formatting = text && text->is_rich;
-}
-
 QString pin_menu_label(const QString& label, const QString& shortcut_id)
 {
     return label_with_shortcut(label, shortcut_id);
@@ -269,7 +261,10 @@ PinMenuState pin_menu_state(const PinWindow& window)
     state.locked = window.is_locked();
     state.esc_closes =
         !window.drawing_active() && !window.lock_blocks(QStringLiteral("key_close")) && !window.is_click_through();
-    add_text_pin_state(window, state);
+    const PinTextContent* text = window.text_content();
+    state.text_pin = text != nullptr;
+    state.has_rich_text = text && !text->rich_text.isEmpty();
+    state.keep_formatting = text && text->is_rich;
     if (const PinAnimation* animation = window.animation()) {
         state.kind = 1;
         state.paused = animation->paused();
@@ -286,6 +281,8 @@ PinMenuState pin_menu_state(const PinWindow& window)
     state.text_selection = window.ocr_manager() && window.ocr_manager()->text_enabled();
     return state;
 }
+
+namespace {
 
 QString pin_menu_style_sheet()
 {
@@ -309,18 +306,25 @@ void apply_pin_menu_font(QMenu* menu)
     menu->setFont(font);
 }
 
+} // namespace
+
 void PinContextMenu::add_menu_items(QMenu* menu, const PinMenuState& state) const
 {
     add_rows(menu, MENU_ROWS, window_, state);
 }
 
-void PinContextMenu::exec(QPoint global)
+void PinContextMenu::fill(QMenu* menu, QPoint global) const
 {
-    QPointer<QMenu> menu = new QMenu(window_);
     apply_pin_menu_font(menu);
     menu->setStyleSheet(pin_menu_style_sheet());
     add_file_menu_items(menu, window_, global);
     add_menu_items(menu, pin_menu_state(*window_));
+}
+
+void PinContextMenu::exec(QPoint global)
+{
+    QPointer<QMenu> menu = new QMenu(window_);
+    fill(menu, global);
     menu->exec(global);
     delete menu.data();
 }

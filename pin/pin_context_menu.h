@@ -33,9 +33,6 @@ struct PinMenuState {
 };
 
 PinMenuState pin_menu_state(const PinWindow& window);
-void add_text_pin_state(const PinWindow& window, PinMenuState& state);
-QString pin_menu_style_sheet();
-void apply_pin_menu_font(QMenu* menu);
 // A row's label with the display text of its in-app shortcut appended, when it has one.
 QString pin_menu_label(const QString& label, const QString& shortcut_id);
 
@@ -43,6 +40,8 @@ class PinContextMenu {
   public:
     explicit PinContextMenu(PinWindow* window) : window_(window) {}
     void exec(QPoint global);
+    // The menu's look and all its rows, the file rows for the card at global; exec shows it.
+    void fill(QMenu* menu, QPoint global) const;
     // The rows for a state, for the menu and its tests.
     void add_menu_items(QMenu* menu, const PinMenuState& state) const;
 

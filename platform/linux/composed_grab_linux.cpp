@@ -3,6 +3,7 @@
 #include "platform/composed_grab.h"
 
 #include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11/connection.h"
 #include "platform/linux/x11/image.h"
 #include "platform/linux/x11/reply.h"
 #include "platform/linux/x11/root_grab.h"
@@ -25,7 +26,6 @@ namespace {
 // The grey a compositor paints where no wallpaper pixmap is set on the root.
 constexpr std::uint8_t kBareRootGrey = 0x80;
 // Deeper than any window manager's frames nest a client.
-constexpr int kMostAncestors = 16;
 
 // One mapped top-level window, in root coordinates (its border included).
 struct TopLevel {
@@ -100,7 +100,7 @@ class X11ComposedGrab final : public ComposedGrab {
         std::vector<bool> skipped(windows.size(), false);
         std::vector<QRect> holes;
         for (const NativeWindow id : left_out) {
-            const xcb_window_t top = top_level_of(static_cast<xcb_window_t>(id));
+            const xcb_window_t top = x11::top_level_of(conn(), static_cast<xcb_window_t>(id));
             for (std::size_t i = 0; i < windows.size(); ++i) {
                 if (windows[i].id != top || skipped[i])
                     continue;
@@ -147,21 +147,6 @@ class X11ComposedGrab final : public ComposedGrab {
                  geometry->depth});
         }
         return windows;
-    }
-
-    // The child of the root that holds window (a window manager's frame around a client).
-    xcb_window_t top_level_of(xcb_window_t window) const
-    {
-        xcb_connection_t* c = conn();
-        for (int depth = 0; depth < kMostAncestors && window != XCB_WINDOW_NONE; ++depth) {
-            auto tree = x11::take_reply(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-            if (!tree)
-                return XCB_WINDOW_NONE;
-            if (tree->parent == root() || tree->parent == XCB_WINDOW_NONE)
-                return window;
-            window = tree->parent;
-        }
-        return XCB_WINDOW_NONE;
     }
 
     std::optional<xcb_pixmap_t> root_pixmap() const

@@ -86,10 +86,10 @@ class X11DesktopLayer final : public DesktopLayer {
         const std::vector<xcb_window_t> stack = root_children();
         std::vector<std::pair<std::size_t, NativeWindow>> ranked;
         for (const NativeWindow window : windows) {
-            const std::optional<xcb_window_t> top = top_level_of(static_cast<xcb_window_t>(window));
-            if (!top)
+            const xcb_window_t top = x11::top_level_of(conn_, static_cast<xcb_window_t>(window));
+            if (top == XCB_WINDOW_NONE)
                 continue;
-            const auto at = std::find(stack.begin(), stack.end(), *top);
+            const auto at = std::find(stack.begin(), stack.end(), top);
             if (at != stack.end())
                 ranked.emplace_back(std::size_t(at - stack.begin()), window);
         }
@@ -131,20 +131,6 @@ class X11DesktopLayer final : public DesktopLayer {
         return {children, children + xcb_query_tree_children_length(tree.get())};
     }
 
-    // The child of the root that holds w: w itself, or the frame a window manager put it in.
-    std::optional<xcb_window_t> top_level_of(xcb_window_t w)
-    {
-        for (int depth = 0; depth < 16 && w != XCB_WINDOW_NONE; ++depth) {
-            Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn_, xcb_query_tree(conn_, w), nullptr));
-            if (!tree)
-                return std::nullopt;
-            if (tree->parent == root_ || tree->parent == XCB_WINDOW_NONE)
-                return w;
-            w = tree->parent;
-        }
-        return std::nullopt;
-    }
-
     // Above every window (sibling none) or directly under sibling.
     unsigned restack(NativeWindow window, xcb_window_t sibling)
     {
@@ -162,10 +148,10 @@ class X11DesktopLayer final : public DesktopLayer {
             const std::uint32_t values[] = {XCB_STACK_MODE_ABOVE};
             return request_result(xcb_configure_window_checked(conn_, w, XCB_CONFIG_WINDOW_STACK_MODE, values));
         }
-        const std::optional<xcb_window_t> top = top_level_of(sibling);
-        if (!top)
+        const xcb_window_t top = x11::top_level_of(conn_, sibling);
+        if (top == XCB_WINDOW_NONE)
             return kErrorInvalidWindowHandle;
-        const std::uint32_t values[] = {*top, XCB_STACK_MODE_BELOW};
+        const std::uint32_t values[] = {top, XCB_STACK_MODE_BELOW};
         return request_result(
             xcb_configure_window_checked(conn_, w, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values));
     }

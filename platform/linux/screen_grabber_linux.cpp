@@ -233,7 +233,7 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         void hide(xcb_window_t window)
         {
             xcb_connection_t* c = grabber_.conn_;
-            const xcb_window_t frame = grabber_.top_level_of(window);
+            const xcb_window_t frame = x11::top_level_of(c, window);
             auto attributes = take(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, frame), nullptr));
             if (!frame || !attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
                 return;
@@ -254,22 +254,6 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         LinuxScreenGrabber& grabber_;
         std::vector<Hidden> hidden_;
     };
-
-    // The child of the root that holds window (its window-manager frame, or itself).
-    xcb_window_t top_level_of(xcb_window_t window)
-    {
-        for (int depth = 0; window && depth < 32; ++depth) {
-            auto tree = take(xcb_query_tree_reply(conn_, xcb_query_tree(conn_, window), nullptr));
-            if (!tree) {
-                return 0;
-            }
-            if (tree->parent == root_ || tree->parent == XCB_NONE) {
-                return window;
-            }
-            window = tree->parent;
-        }
-        return 0;
-    }
 
     bool compositor_running() { return x11::selection_owned(conn_, compositor_atom_); }
 

@@ -94,7 +94,7 @@ class X11WindowSystem final : public WindowSystem {
         const std::optional<bool> own = input_region_empty(w);
         if (!own)
             return kErrorInvalidWindowHandle;
-        const xcb_window_t frame = x11_top_level_of(conn_, w);
+        const xcb_window_t frame = x11::top_level_of(conn_, w);
         const std::optional<bool> framed = frame != XCB_WINDOW_NONE && frame != w ? input_region_empty(frame) : own;
         *click_through = *own && framed.value_or(*own);
         return kErrorSuccess;
@@ -109,7 +109,7 @@ class X11WindowSystem final : public WindowSystem {
             return kErrorNotSupported;
         if (const unsigned error = set_empty_input_region(w, enabled))
             return error;
-        const xcb_window_t frame = x11_top_level_of(conn_, w);
+        const xcb_window_t frame = x11::top_level_of(conn_, w);
         if (frame == XCB_WINDOW_NONE || frame == w)
             return kErrorSuccess;
         return set_empty_input_region(frame, enabled);

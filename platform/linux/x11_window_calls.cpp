@@ -25,18 +25,4 @@ unsigned x11_request_result(xcb_connection_t* connection, xcb_void_cookie_t cook
     return error ? kErrorInvalidWindowHandle : kErrorSuccess;
 }
 
-xcb_window_t x11_top_level_of(xcb_connection_t* connection, xcb_window_t window)
-{
-    for (int depth = 0; window != XCB_WINDOW_NONE && depth < 32; ++depth) {
-        x11::Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
-        if (!tree)
-            return XCB_WINDOW_NONE;
-        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
-            return window;
-        window = tree->parent;
-    }
-    return XCB_WINDOW_NONE;
-}
-
 } // namespace velqa::platform

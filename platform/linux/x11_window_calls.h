@@ -13,8 +13,5 @@ namespace velqa::platform {
 // window. On success out holds the id.
 unsigned check_x11_window(xcb_connection_t* connection, NativeWindow window, xcb_window_t* out);
 unsigned x11_request_result(xcb_connection_t* connection, xcb_void_cookie_t cookie);
-// The child of the root that holds window: the window itself, or the frame a window manager
-// reparented it into; 0 when the tree cannot be read.
-xcb_window_t x11_top_level_of(xcb_connection_t* connection, xcb_window_t window);
 
 } // namespace velqa::platform

@@ -26,9 +26,7 @@ namespace {
 QImage menu_shot(velqa::PinWindow* pin)
 {
     QMenu menu;
-    velqa::apply_pin_menu_font(&menu);
-    menu.setStyleSheet(velqa::pin_menu_style_sheet());
-    velqa::PinContextMenu(pin).add_menu_items(&menu, velqa::pin_menu_state(*pin));
+    velqa::PinContextMenu(pin).fill(&menu, pin->geometry().center());
     menu.adjustSize();
     menu.show();
     QApplication::processEvents();

@@ -4,7 +4,6 @@
 #include "canvas/canvas_view.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_file_card.h"
-#include "pin/pin_file_menu.h"
 #include "pin/pin_file_selection.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
@@ -85,10 +84,7 @@ int main(int argc, char** argv)
     app.processEvents();
 
     QMenu menu;
-    velqa::apply_pin_menu_font(&menu);
-    menu.setStyleSheet(velqa::pin_menu_style_sheet());
-    velqa::add_file_menu_items(&menu, pin, card_centre(pin, 3));
-    velqa::PinContextMenu(pin).add_menu_items(&menu, velqa::pin_menu_state(*pin));
+    velqa::PinContextMenu(pin).fill(&menu, card_centre(pin, 3));
     menu.adjustSize();
     menu.show();
     app.processEvents();

@@ -15,7 +15,7 @@
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_toolbar_auto_show.h"
 #include "pin/pin_window.h"
-#include "platform/linux/x11_window_calls.h"
+#include "platform/linux/x11/connection.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/support/wait_until.h"
@@ -436,7 +436,7 @@ int stacking_index(xcb_window_t window)
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* conn = x11->connection();
-    const xcb_window_t top = platform::x11_top_level_of(conn, window);
+    const xcb_window_t top = x11::top_level_of(conn, window);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(conn, xcb_query_tree(conn, root), nullptr);
     if (!tree)
@@ -473,7 +473,7 @@ TEST_F(PinModes, APinMadeWhileTheEditorIsInFrontStaysBelowIt)
     later.show();
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     const auto id = xcb_window_t(later.winId());
-    EXPECT_TRUE(wait_until([&] { return platform::x11_top_level_of(x11->connection(), id) != id; }));
+    EXPECT_TRUE(wait_until([&] { return x11::top_level_of(x11->connection(), id) != id; }));
 }
 
 } // namespace

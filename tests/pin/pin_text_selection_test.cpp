@@ -193,8 +193,9 @@ TEST_F(PinSelection, TheTextSwitchAndAThumbnailTakeTheSelectionOffAndOnAgain)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);
         (pin->*step.toggle)();
-        if (step.indicator)
+        if (step.indicator) {
             EXPECT_EQ(pin->indicator_text(), QString::fromLatin1(step.indicator));
+        }
         EXPECT_EQ(pin->ocr_manager()->selection_allowed(), step.selects);
         EXPECT_EQ(selection->is_enabled(), step.selects);
     }

@@ -72,9 +72,7 @@ QImage compose(const QColor& desktop, const QList<QPixmap>& parts)
 QPixmap menu_shot(velqa::PinWindow* pin, bool open_submenu)
 {
     QMenu menu;
-    velqa::apply_pin_menu_font(&menu);
-    menu.setStyleSheet(velqa::pin_menu_style_sheet());
-    velqa::PinContextMenu(pin).add_menu_items(&menu, velqa::pin_menu_state(*pin));
+    velqa::PinContextMenu(pin).fill(&menu, pin->geometry().center());
     menu.adjustSize();
     menu.show();
     qApp->processEvents();

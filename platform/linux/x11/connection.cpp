@@ -41,6 +41,19 @@ xcb_window_t root_window(xcb_connection_t* connection)
     return screen ? screen->root : XCB_WINDOW_NONE;
 }
 
+xcb_window_t top_level_of(xcb_connection_t* connection, xcb_window_t window)
+{
+    for (int depth = 0; window != XCB_WINDOW_NONE && depth < 32; ++depth) {
+        auto tree = take_reply(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
 void sync(xcb_connection_t* connection)
 {
     take_reply(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));

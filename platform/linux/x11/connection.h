@@ -34,6 +34,9 @@ class Connection {
 xcb_screen_t* screen_of(xcb_connection_t* connection, int screen_number);
 // The root window of the first screen of any connection.
 xcb_window_t root_window(xcb_connection_t* connection);
+// The child of the root that holds window: the window itself, or the frame a window manager
+// reparented it into; XCB_WINDOW_NONE when the tree cannot be read.
+xcb_window_t top_level_of(xcb_connection_t* connection, xcb_window_t window);
 
 // Sends what is queued and waits until the server has handled it (one round trip).
 void sync(xcb_connection_t* connection);
