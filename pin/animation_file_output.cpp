@@ -42,7 +42,7 @@ bool copy_file_replacing(const QString& source, const QString& target)
 
 bool link_or_copy_file(const QString& source, const QString& target)
 {
-    return QFile::copy(source, target);
+    return platform::make_hard_link(source, target) || QFile::copy(source, target);
 }
 
 QString clipboard_link_dir()

@@ -1,6 +1,13 @@
 #include "pin/pin_drag_out.h"
 
 #include "canvas/canvas_view.h"
+#include "pin/animation_file_output.h"
+#include "pin/pin_animation.h"
+#include "pin/pin_file_card.h"
+#include "pin/pin_file_selection.h"
+#include "pin/pin_ocr_manager.h"
+#include "pin/pin_text_content.h"
+#include "pin/pin_text_selection.h"
 #include "pin/pin_window.h"
 #include "save/file_naming.h"
 #include "save/image_format.h"
@@ -9,13 +16,17 @@
 #include "ui/ui_scale_manager.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 namespace velqa {
 
@@ -23,19 +34,104 @@ namespace {
 
 constexpr int PIN_NAME_KIND = 1;
 constexpr int PREVIEW_SIDE = 240;
+// Larger animations leave as a file only.
+constexpr qint64 ANIMATION_BYTES_LIMIT = 0x2000000;
 
-std::shared_future<QByteArray> start_encoding(const QImage& image, const QString& format, const SaveOptions& options)
+template <typename T> std::shared_future<T> run_on_pool(std::function<T()> job)
 {
-    auto promise = std::make_shared<std::promise<QByteArray>>();
-    std::shared_future<QByteArray> bytes = promise->get_future().share();
-    QThreadPool::globalInstance()->start([promise, image, format, options] {
+    auto promise = std::make_shared<std::promise<T>>();
+    std::shared_future<T> result = promise->get_future().share();
+    QThreadPool::globalInstance()->start([promise, job = std::move(job)] {
         try {
-            promise->set_value(encode_image(image, format, options));
+            promise->set_value(job());
         } catch (...) {
             promise->set_exception(std::current_exception());
         }
     });
-    return bytes;
+    return result;
+}
+
+std::shared_future<QByteArray> start_encoding(const QImage& image, const QString& format, const SaveOptions& options)
+{
+    return run_on_pool<QByteArray>([image, format, options] { return encode_image(image, format, options); });
+}
+
+std::shared_future<QByteArray> start_reading(const QString& path)
+{
+    return run_on_pool<QByteArray>([path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    });
+}
+
+// The text, and a file of that name holding it as UTF-8.
+void set_drag_text(DragOutContent& content, const QString& text, const QString& file_name)
+{
+    content.text = text;
+    content.file_producers.clear();
+    content.file_producers.emplace_back(file_name, [bytes = text.toUtf8()](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    });
+}
+
+// The files of the card under the press (with the selection it belongs to), else all of them.
+QRectF add_files(DragOutContent& content, const PinWindow& window, QPoint press_global)
+{
+    const PinFileCard& card = *window.file_card();
+    const PinFileSelection* selection = window.file_selection();
+    const int index = window.file_card_index_at(press_global);
+    if (index < 0 || !selection) {
+        content.files = QStringList(card.paths.begin(), card.paths.end());
+        return {};
+    }
+    const QList<QString> paths = selection->drag_paths(index);
+    content.files = QStringList(paths.begin(), paths.end());
+    if (selection->is_active() && selection->is_selected(index))
+        return selection->selection_rect();
+    return QRectF(card.cell_rect(index));
+}
+
+void add_animation(DragOutContent& content, const PinAnimation& animation, const QString& base)
+{
+    const AnimationSource& source = animation.source();
+    if (!source.file)
+        return;
+    QString name = QFileInfo(source.path).fileName();
+    if (name.isEmpty())
+        name = base + QLatin1Char('.') + QString::fromLatin1(source.format).toLower();
+    const QString file = source.file->path();
+    content.file_producers.emplace_back(name, [file](const QString& path) { return link_or_copy_file(file, path); });
+    if (QFileInfo(file).size() <= ANIMATION_BYTES_LIMIT)
+        content.extra_formats.emplace_back(QStringLiteral("image/") + QString::fromLatin1(source.format),
+                                           start_reading(file));
+}
+
+// The selected recognised text when the press is on it; the rectangle to preview, else none.
+std::optional<QRectF> add_selected_text(DragOutContent& content, const PinWindow& window, QPoint press_global,
+                                        const QString& base)
+{
+    const PinOCRManager* ocr = window.ocr_manager();
+    const PinTextSelection* selection = ocr ? ocr->selection() : nullptr;
+    if (!selection || !selection->selection_contains(press_global))
+        return std::nullopt;
+    const OcrTextLayout& layout = selection->layout();
+    set_drag_text(content, layout.has_selection() ? layout.selected_text() : QString(), base + QStringLiteral(".txt"));
+    return layout.selection_bounds();
+}
+
+void add_text_pin(DragOutContent& content, PinWindow& window, const QString& base)
+{
+    const PinTextContent& text = *window.text_content();
+    set_drag_text(content, text.plain_text, base + QStringLiteral(".txt"));
+    if (!text.is_rich)
+        return;
+    // Asked for inside the drop, on the thread that asks: the pin may be gone by then.
+    QPointer<PinWindow> pin(&window);
+    content.html = std::async(std::launch::deferred, [pin] {
+                       const PinTextContent* shown = pin ? pin->text_content() : nullptr;
+                       return shown ? shown->html() : QString();
+                   }).share();
 }
 
 bool write_encoded(const std::shared_future<QByteArray>& bytes, const QString& path)
@@ -70,11 +166,14 @@ void add_image(DragOutContent& content, const PinWindow& window, const QString& 
                                         [bytes](const QString& path) { return write_encoded(bytes, path); });
 }
 
-void add_preview(PinDragOut& drag, PinWindow& window, QPoint press_global)
+// The pressed part of the pin: the scene rectangle when one is given, else the whole view.
+void add_preview(PinDragOut& drag, PinWindow& window, QPoint press_global, const QRectF& scene_rect)
 {
     CanvasView* view = window.canvas_view();
     QWidget* source = view ? view->viewport() : static_cast<QWidget*>(&window);
-    const QRect area = source->rect();
+    QRect area = source->rect();
+    if (view && scene_rect.width() > 0 && scene_rect.height() > 0)
+        area = view->mapFromScene(scene_rect).boundingRect() & area;
     if (area.isEmpty())
         return;
     const QSize size = drag_preview_size(area.size(), ui_px(PREVIEW_SIDE));
@@ -114,8 +213,19 @@ PinDragOut prepare_pin_drag_out(PinWindow& window, QPoint press_global)
     PinDragOut drag;
     const ToolSettingsManager* settings = window.settings_store();
     const QString base = settings ? capture_file_name(*settings, PIN_NAME_KIND, QString()) : QStringLiteral("pinned");
-    add_image(drag.content, window, base);
-    add_preview(drag, window, press_global);
+    QRectF pressed;
+    if (window.file_card()) {
+        pressed = add_files(drag.content, window, press_global);
+    } else if (const PinAnimation* animation = window.animation()) {
+        add_animation(drag.content, *animation, base);
+    } else if (const std::optional<QRectF> text = add_selected_text(drag.content, window, press_global, base)) {
+        pressed = *text;
+    } else if (window.text_content()) {
+        add_text_pin(drag.content, window, base);
+    } else {
+        add_image(drag.content, window, base);
+    }
+    add_preview(drag, window, press_global, pressed);
     return drag;
 }
 

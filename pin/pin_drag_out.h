@@ -1,8 +1,10 @@
 #pragma once
-// What dragging an image pin out offers a drop target: the pin's image with its annotations,
-// ready at once, and a file named by the pin file-name rule whose bytes are encoded on the
-// global thread pool as soon as the drag starts; plus the drag image, the pressed part of the
-// pin scaled to at most 240 interface pixels. GUI thread.
+// What dragging a pin out offers a drop target, by the kind of pin: a file pin's files (the
+// pressed card with its selection, else all); an animated pin's file and bytes; the selected
+// recognised text when the press is on it; a text pin's text (and HTML); else the image with its
+// annotations, ready at once, and a file named by the pin rule, encoded on the global thread pool
+// as the drag starts. Plus the drag image: the pressed part scaled to at most 240 interface
+// pixels. GUI thread.
 
 #include "ui/drag_out_mime_data.h"
 

@@ -5,6 +5,7 @@
 #include "pin/animation_source.h"
 #include "pin/pin_animation.h"
 #include "pin/pin_context_menu.h"
+#include "pin/pin_drag_out.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
 #include "platform/user_folders.h"
@@ -314,6 +315,23 @@ TEST(AnimationFileOutput, AFailedCopyLeavesTheEarlierFileAsItWas)
     ASSERT_TRUE(write_gif(source, {}));
     EXPECT_TRUE(copy_file_replacing(source, target));
     EXPECT_EQ(file_bytes(target), file_bytes(source));
+}
+
+TEST_F(AnimatedPins, DraggingOutOffersTheFileUnderItsOwnNameAndItsBytes)
+{
+    PinWindow* pin = PinManager::instance()->create_animation_pin(load_animation_source(gif), {300, 300}, settings);
+    ASSERT_NE(pin->animation(), nullptr);
+    PinDragOut drag = prepare_pin_drag_out(*pin, pin->geometry().center());
+    EXPECT_FALSE(drag.content.image.valid());
+    ASSERT_EQ(drag.content.file_producers.size(), 1u);
+    EXPECT_EQ(drag.content.file_producers.front().first, QStringLiteral("ten frames.gif"));
+    QTemporaryDir target;
+    const QString path = target.filePath(QStringLiteral("ten frames.gif"));
+    ASSERT_TRUE(drag.content.file_producers.front().second(path));
+    EXPECT_EQ(file_bytes(path), file_bytes(gif));
+    ASSERT_EQ(drag.content.extra_formats.size(), 1u);
+    EXPECT_EQ(drag.content.extra_formats.front().first, QStringLiteral("image/gif"));
+    EXPECT_EQ(drag.content.extra_formats.front().second.get(), file_bytes(gif));
 }
 
 } // namespace

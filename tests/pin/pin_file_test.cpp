@@ -3,6 +3,7 @@
 // (asking first for many), copying as files and paths, the menu's file rows, and files dropped
 // on a folder card.
 #include "canvas/canvas_view.h"
+#include "pin/pin_drag_out.h"
 #include "pin/pin_file_card.h"
 #include "pin/pin_file_menu.h"
 #include "pin/pin_file_selection.h"
@@ -420,6 +421,20 @@ TEST_F(FilePins, ADropThatCannotBeCopiedIsReportedOnThePinAndKeepsTheSource)
     }));
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("socket")));
     EXPECT_TRUE(QFileInfo::exists(socket.fullServerName()));
+}
+
+TEST_F(FilePins, DraggingOutOffersThePressedCardWithItsSelectionOrAllFilesBesideTheCards)
+{
+    const QList<QString> paths = files(4);
+    PinWindow* p = pin(paths, {1000, 58});
+    EXPECT_EQ(prepare_pin_drag_out(*p, card_centre(p, 2)).content.files, QStringList{paths[2]});
+    click(p, 0, Qt::ControlModifier);
+    click(p, 1, Qt::ControlModifier);
+    const PinDragOut selected = prepare_pin_drag_out(*p, card_centre(p, 1));
+    EXPECT_EQ(selected.content.files, (QStringList{paths[0], paths[1]}));
+    EXPECT_FALSE(selected.content.image.valid()) << "files, not the page's picture";
+    const QPoint beside = p->canvas_view()->viewport()->mapToGlobal(QPoint(5, p->height() + 20));
+    EXPECT_EQ(prepare_pin_drag_out(*p, beside).content.files, QStringList(paths.begin(), paths.end()));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
 #include "pin/pin_context_menu.h"
+#include "pin/pin_drag_out.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
@@ -17,8 +18,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +219,25 @@ TEST_F(TextPins, AnEmptyTextMakesAPinWithNothingToSelect)
     EXPECT_EQ(pin->size().width(), 32);
     pin->copy_all_text();
     EXPECT_EQ(pin->indicator_text(), QStringLiteral("No text was recognized"));
+}
+
+TEST_F(TextPins, DraggingOutOffersTheTextAsATextFileAndARichPinsHtml)
+{
+    PinWindow* rich = text_pin(QStringLiteral("Big and small words"), kRich, true);
+    ASSERT_NE(rich, nullptr);
+    PinDragOut drag = prepare_pin_drag_out(*rich, rich->geometry().center());
+    EXPECT_EQ(drag.content.text, QStringLiteral("Big and small words"));
+    EXPECT_FALSE(drag.content.image.valid());
+    ASSERT_EQ(drag.content.file_producers.size(), 1u);
+    EXPECT_TRUE(drag.content.file_producers.front().first.endsWith(QLatin1String(".txt")));
+    QTemporaryDir target;
+    const QString path = target.filePath(QStringLiteral("words.txt"));
+    ASSERT_TRUE(drag.content.file_producers.front().second(path));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("Big and small words"));
+    ASSERT_TRUE(drag.content.html.valid());
+    EXPECT_TRUE(drag.content.html.get().contains(QLatin1String("Big")));
 }
 
 } // namespace
