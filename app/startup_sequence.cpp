@@ -12,6 +12,7 @@
 #include "platform/integration.h"
 #include "platform/private_files.h"
 #include "platform/termination_requests.h"
+#include "platform/window_placement.h"
 #include "settings/data_location.h"
 #include "settings/legacy_settings.h"
 #include "settings/startup_notices.h"
@@ -151,6 +152,7 @@ int run(int argc, char** argv)
     // The channel's endpoint lives in the event loop of the application object MainApp takes over.
     core.reset();
     auto application = std::make_unique<QApplication>(argc, argv);
+    platform::watch_window_placement();
 
     std::optional<InstanceRequest> one_shot;
     if (routed.route == StartRoute::one_shot)

@@ -52,6 +52,7 @@ class PinSelection : public ::testing::Test {
         ASSERT_TRUE(wait_until([&] { return pin->ocr_manager()->has_text() && pin->isVisible(); }, 60000));
         selection = pin->ocr_manager()->selection();
         ASSERT_NE(selection, nullptr);
+        pin->canvas_view()->viewport()->installEventFilter(&releases);
     }
     void TearDown() override
     {
@@ -109,12 +110,16 @@ class PinSelection : public ::testing::Test {
         QApplication::processEvents();
     }
 
+    // Waits until the pin has the click: the window manager takes a press to focus the pin and
+    // hands it on, and a second click sent before that is done can be lost on the way.
     void click(QPoint global)
     {
         move(global);
+        const int before = releases.count;
         driver.button(1, true);
         driver.button(1, false);
         driver.sync();
+        ASSERT_TRUE(wait_until([&] { return releases.count > before; }, 5000));
     }
 
     QString copied()
@@ -124,8 +129,20 @@ class PinSelection : public ::testing::Test {
         return QString::fromUtf8(read_clipboard(QStringLiteral("UTF8_STRING")));
     }
 
+    // Counts the releases that reach the view.
+    struct ReleaseCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::MouseButtonRelease)
+                ++count;
+            return false;
+        }
+    };
+
     X11Driver driver;
     TestService service;
+    ReleaseCounter releases;
     PinWindow* pin = nullptr;
     PinTextSelection* selection = nullptr;
 };

@@ -1,4 +1,6 @@
 // Test entry for widget and desktop tests: a QApplication on the test desktop's X server.
+#include "platform/window_placement.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -6,5 +8,6 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    velqa::platform::watch_window_placement();
     return RUN_ALL_TESTS();
 }

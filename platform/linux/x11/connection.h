@@ -20,7 +20,7 @@ class Connection {
     bool ok() const;
     xcb_connection_t* get() const { return connection_; }
     xcb_screen_t* screen() const { return screen_; }
-    xcb_window_t root() const { return screen_ ? screen_->root : XCB_WINDOW_NONE; }
+    xcb_window_t root() const { return screen_ ? screen_->root : xcb_window_t{XCB_WINDOW_NONE}; }
     std::uint8_t root_depth() const { return screen_ ? screen_->root_depth : 0; }
     int screen_number() const { return screen_number_; }
 

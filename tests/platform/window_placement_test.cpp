@@ -1,0 +1,82 @@
+// Qt's idea of where a framed window stands against the server's. The race with the window
+// manager leaves Qt holding the frame's first place; the test misleads Qt the same way, with a
+// notice naming 0,0, and the next map of the window puts it right.
+#include "platform/window_placement.h"
+#include "tests/support/wait_until.h"
+
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace velqa::platform {
+namespace {
+
+using test::wait_until;
+
+class ServerView {
+  public:
+    ServerView() : conn_(xcb_connect(nullptr, nullptr))
+    {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+    }
+    ~ServerView() { xcb_disconnect(conn_); }
+
+    QPoint position_of(const QWidget& window) const
+    {
+        auto* reply = xcb_translate_coordinates_reply(
+            conn_, xcb_translate_coordinates(conn_, window.winId(), root_, 0, 0), nullptr);
+        const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-1, -1);
+        std::free(reply);
+        return at;
+    }
+
+    // A synthetic notice that the window stands at (x, y), which Qt takes as it stands.
+    void mislead(const QWidget& window, int x, int y) const
+    {
+        xcb_configure_notify_event_t notice = {};
+        notice.response_type = XCB_CONFIGURE_NOTIFY;
+        notice.event = notice.window = window.winId();
+        notice.x = x;
+        notice.y = y;
+        notice.width = window.width();
+        notice.height = window.height();
+        xcb_send_event(conn_, 0, window.winId(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&notice));
+        xcb_flush(conn_);
+    }
+
+  private:
+    xcb_connection_t* conn_;
+    xcb_window_t root_ = 0;
+};
+
+TEST(WindowPlacement, AMappedWindowTellsQtWhereTheServerHasIt)
+{
+    watch_window_placement(); // already installed by the test entry: a second call changes nothing
+    const ServerView server;
+    QWidget window;
+    window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    window.setGeometry(300, 300, 200, 120);
+    window.show();
+    ASSERT_TRUE(wait_until([&] { return window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(wait_until([&] { return server.position_of(window) == QPoint(300, 300); }));
+
+    server.mislead(window, 0, 0);
+    ASSERT_TRUE(wait_until([&] { return window.pos() == QPoint(0, 0); }));
+    window.hide();
+    ASSERT_TRUE(wait_until([&] { return !window.windowHandle()->isExposed(); }));
+    window.show();
+    ASSERT_TRUE(wait_until([&] { return window.windowHandle()->isExposed(); }));
+
+    EXPECT_TRUE(wait_until([&] { return window.pos() == QPoint(300, 300); }))
+        << window.pos().x() << "," << window.pos().y();
+    EXPECT_EQ(server.position_of(window), QPoint(300, 300));
+}
+
+} // namespace
+} // namespace velqa::platform
