@@ -10,6 +10,7 @@ velqa_setup
 # The tree follows .clang-format and the dependency order before anything is built.
 tools/check_format.sh
 tools/check_layering.py
+tools/check_inline_names.py
 velqa_build
 # The engines and the platform layer must parse with clang as well, so that they stay standard
 # C++ that more than one compiler accepts (syntax only; sources that passed are not parsed again).

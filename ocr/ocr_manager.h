@@ -13,6 +13,7 @@
 #include "ocr/ocr_result.h"
 #include "ocr/oneocr_engine.h"
 #include "ocr/oneocr_package.h"
+#include "settings/recognition_constants.h"
 
 #include <QImage>
 #include <QJsonObject>
@@ -35,11 +36,6 @@ struct PpocrEngine;
 
 namespace velqa {
 
-// Constant data with nothing to destroy: a recognition that outlives the exit wait still reads
-// them while static destructors run.
-inline constexpr QLatin1String OCR_ENGINE_AUTO("auto");
-inline constexpr QLatin1String OCR_ENGINE_ONEOCR("oneocr");
-inline constexpr QLatin1String OCR_ENGINE_PPOCR("ppocr_rust");
 inline constexpr std::array<QLatin1String, 3> OCR_ENGINE_IDS = {OCR_ENGINE_AUTO, OCR_ENGINE_ONEOCR, OCR_ENGINE_PPOCR};
 bool is_valid_ocr_engine(const QString& id);
 

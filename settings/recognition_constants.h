@@ -11,10 +11,11 @@ class QColor;
 
 namespace velqa {
 
-// OCR engines
-inline const QString OCR_ENGINE_AUTO = QStringLiteral("auto");
-inline const QString OCR_ENGINE_ONEOCR = QStringLiteral("oneocr");
-inline const QString OCR_ENGINE_PPOCR = QStringLiteral("ppocr_rust");
+// OCR engines. Constant data with nothing to destroy: a recognition that outlives the exit wait
+// still reads them while static destructors run.
+inline constexpr QLatin1String OCR_ENGINE_AUTO("auto");
+inline constexpr QLatin1String OCR_ENGINE_ONEOCR("oneocr");
+inline constexpr QLatin1String OCR_ENGINE_PPOCR("ppocr_rust");
 inline const QStringList OCR_ENGINES = {OCR_ENGINE_AUTO, OCR_ENGINE_ONEOCR, OCR_ENGINE_PPOCR};
 inline const QString OCR_RUNTIME_ITEM_ID = QStringLiteral("runtime");
 

@@ -76,6 +76,9 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
     EXPECT_TRUE(log.contains(QStringLiteral("Global hotkey registered: screenshot slot 1 = ctrl+1")))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Global hotkey registered: clipboard"))) << log.toStdString();
+    // The models and the runtime beside the program make the first start's engine ready.
+    EXPECT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("OCR preloaded")); }, 15000))
+        << log_text().toStdString();
     {
         QSettings stored(settings_file(), QSettings::IniFormat);
         EXPECT_EQ(stored.value("app/hotkey_defaults_version").toInt(), 2);
