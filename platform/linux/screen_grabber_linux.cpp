@@ -6,6 +6,7 @@
 #include "platform/linux/x11/atoms.h"
 #include "platform/linux/x11/connection.h"
 #include "platform/linux/x11/image.h"
+#include "platform/linux/x11/opaque_root_reader.h"
 #include "platform/linux/x11/reply.h"
 #include "platform/linux/x11/shm_segment.h"
 #include "platform/linux/x11_root_properties.h"
@@ -121,6 +122,9 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         root_ = connection_.root();
         depth_ = connection_.root_depth();
         has_shm_ = x11::shm_available(conn_);
+        if (has_shm_) {
+            opaque_reader_.emplace(conn_, connection_.screen());
+        }
         damage_event_ = x11::damage_notify_event(conn_);
         compositor_atom_ = x11::intern_atom(conn_, x11::compositor_selection(connection_.screen_number()));
         opacity_atom_ = x11::AtomTable(conn_)[x11::Atom::net_wm_window_opacity];
@@ -329,8 +333,26 @@ class LinuxScreenGrabber final : public ScreenGrabber {
                             static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height()));
     }
 
+    // The segment holds rect as opaque pixels: written so by the server where it composites into
+    // shared memory, otherwise read with GetImage and made opaque in place.
+    bool read_opaque(const QRect& rect, x11::ShmSegment& segment)
+    {
+        if (opaque_reader_ && opaque_reader_->ok() &&
+            opaque_reader_->read(segment, static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
+                                 static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height()))) {
+            return true;
+        }
+        if (!shm_read(rect, segment)) {
+            return false;
+        }
+        std::uint8_t* pixels = segment.data();
+        const std::size_t stride = static_cast<std::size_t>(rect.width()) * 4;
+        x11::copy_opaque_rows(pixels, stride, pixels, stride, rect.width(), rect.height());
+        return true;
+    }
+
     // Rect (inside the root) as an opaque image; null when the server refused. With shared memory
-    // the image is the segment the server wrote into, made opaque in place: no copy on our side.
+    // the image is the segment the server wrote into: no copy on our side.
     QImage read_image(const QRect& rect)
     {
         const std::size_t bytes = static_cast<std::size_t>(rect.width()) * rect.height() * 4;
@@ -338,7 +360,7 @@ class LinuxScreenGrabber final : public ScreenGrabber {
             throw std::runtime_error("unsupported root window depth");
         }
         auto segment = has_shm_ ? pool_->take(bytes) : nullptr;
-        if (!segment || !shm_read(rect, *segment)) {
+        if (!segment || !read_opaque(rect, *segment)) {
             if (segment) {
                 pool_->give_back(std::move(segment));
             }
@@ -346,8 +368,6 @@ class LinuxScreenGrabber final : public ScreenGrabber {
             return core_read(rect, image, QPoint(0, 0)) ? image : QImage();
         }
         std::uint8_t* pixels = segment->data();
-        const std::size_t stride = static_cast<std::size_t>(rect.width()) * 4;
-        x11::copy_opaque_rows(pixels, stride, pixels, stride, rect.width(), rect.height());
         auto lease = std::make_unique<SegmentLease>(SegmentLease{pool_, std::move(segment)});
         QImage image(pixels, rect.width(), rect.height(), rect.width() * 4, QImage::Format_RGB32, &return_segment,
                      lease.get());
@@ -382,6 +402,7 @@ class LinuxScreenGrabber final : public ScreenGrabber {
     std::uint8_t depth_ = 0;
     bool has_shm_ = false;
     std::shared_ptr<SegmentPool> pool_ = std::make_shared<SegmentPool>(conn_);
+    std::optional<x11::OpaqueRootReader> opaque_reader_; // before the connection closes
     std::uint8_t damage_event_ = 0;
     xcb_damage_damage_t damage_ = 0;
     xcb_atom_t compositor_atom_ = XCB_ATOM_NONE;

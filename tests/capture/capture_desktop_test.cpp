@@ -64,6 +64,21 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
 }
 
+// Every pixel's alpha byte, which RGB32 images keep but do not compare.
+bool all_opaque(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) != 255) {
+                ADD_FAILURE() << "alpha " << qAlpha(row[x]) << " at " << x << "," << y;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 class CaptureDesktop : public testing::Test {
   protected:
     void SetUp() override
@@ -94,12 +109,7 @@ TEST_F(CaptureDesktop, StandardEngineEqualsXwdPixelForPixel)
     const DesktopCapture capture = CaptureService("mss").capture_desktop();
     EXPECT_EQ(capture.geometry, QRectF(0, 0, 3840, 1080));
     ASSERT_EQ(capture.image.format(), QImage::Format_RGB32);
-    for (int y = 0; y < capture.image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(capture.image.constScanLine(y));
-        for (int x = 0; x < capture.image.width(); ++x) {
-            ASSERT_EQ(qAlpha(row[x]), 255) << x << "," << y;
-        }
-    }
+    EXPECT_TRUE(all_opaque(capture.image));
     const QString ours = sandbox_.path() + "/ours.png";
     const QString theirs = sandbox_.path() + "/root.xwd";
     ASSERT_TRUE(capture.image.save(ours));
@@ -109,6 +119,14 @@ TEST_F(CaptureDesktop, StandardEngineEqualsXwdPixelForPixel)
     // A region across the monitors' border equals the same cut of the desktop.
     const QRect region(QPoint(1900, 100), QPoint(1949, 139));
     EXPECT_EQ(CaptureService("mss").capture_region(region), capture.image.copy(region));
+    // Past the desktop's corner: the part on screen as shown, the rest opaque black.
+    const QRect corner(3820, 1060, 40, 40);
+    QImage expected(corner.size(), QImage::Format_RGB32);
+    expected.fill(0xFF000000u);
+    QPainter(&expected).drawImage(0, 0, capture.image.copy(corner.intersected(capture.image.rect())));
+    const QImage past = CaptureService("mss").capture_region(corner);
+    EXPECT_EQ(past, expected);
+    EXPECT_TRUE(all_opaque(past)) << "equality of RGB32 images leaves the alpha byte out";
     EXPECT_THROW(CaptureService("mss").capture_region(QRect(QPoint(10, 10), QPoint(9, 20))), std::invalid_argument);
 }
 
