@@ -10,13 +10,14 @@ namespace velqa::smart_erase {
 namespace {
 
 constexpr std::uint32_t kLevelSeed = 0x534E4F57u;
-constexpr int kRandomInitialCandidates = 32;
+constexpr std::size_t kRandomInitialCandidates = 32;
 constexpr std::size_t kBandRows = 16;
 constexpr std::size_t kVoteUnit = 1024;
 // Hole cells per worker in the set-up passes (initial matches, window records): small holes stay on one thread.
 constexpr std::size_t kSetupUnit = 16384;
-constexpr std::size_t kInitialBlock = 16384; // hole cells whose random draws are held at once
-constexpr int kMaxRadius = 3;                // of a patch window
+constexpr std::size_t kInitialBlock = 4096; // hole cells between two cancel polls of the initial matching
+constexpr std::size_t kInitialUnit = 512;   // hole cells per worker there
+constexpr int kMaxRadius = 3;               // of a patch window
 // Of one cell's search: five fixed ones and one per halving of a search radius held in 64 bits.
 constexpr std::size_t kMaxCandidates = 5 + 64;
 constexpr float kLargest = std::numeric_limits<float>::max();
@@ -24,13 +25,14 @@ constexpr float kLargest = std::numeric_limits<float>::max();
 class XorShift {
   public:
     explicit XorShift(std::uint32_t seed) : x_(seed) {}
-    std::uint32_t next()
+    static std::uint32_t step(std::uint32_t x)
     {
-        x_ ^= x_ << 13;
-        x_ ^= x_ >> 17;
-        x_ ^= x_ << 5;
-        return x_;
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
     }
+    std::uint32_t next() { return x_ = step(x_); }
     std::size_t below(std::size_t n)
     {
         const std::uint32_t x = next();
@@ -38,8 +40,37 @@ class XorShift {
             return x;
         return x % static_cast<std::uint32_t>(n);
     }
+    // The generator as it stands after steps more calls of next(), reached in 64 matrix products:
+    // a step is linear over the bits of the state, so it is a 32 x 32 bit matrix, and so is any
+    // power of it. Lets a worker take up one sequence in the middle.
+    void skip(std::uint64_t steps)
+    {
+        static const std::array<BitMatrix, 64> powers = [] {
+            std::array<BitMatrix, 64> p{};
+            for (int j = 0; j < 32; ++j)
+                p[0][static_cast<std::size_t>(j)] = step(std::uint32_t{1} << j);
+            for (std::size_t i = 1; i < p.size(); ++i) {
+                for (std::size_t j = 0; j < 32; ++j)
+                    p[i][j] = apply(p[i - 1], p[i - 1][j]);
+            }
+            return p;
+        }();
+        for (std::size_t i = 0; steps != 0; ++i, steps >>= 1) {
+            if ((steps & 1) != 0)
+                x_ = apply(powers[i], x_);
+        }
+    }
 
   private:
+    using BitMatrix = std::array<std::uint32_t, 32>; // column j: the image of bit j
+    static std::uint32_t apply(const BitMatrix& m, std::uint32_t x)
+    {
+        std::uint32_t out = 0;
+        for (std::size_t j = 0; j < 32; ++j, x >>= 1)
+            out ^= m[j] & (0u - (x & 1u));
+        return out;
+    }
+
     std::uint32_t x_;
 };
 
@@ -104,26 +135,25 @@ class PatchMatcher {
         return 4.0f * ds * ds + distance_sq(g_.mean[t], rec.mean);
     }
 
-    // The random draws follow one generator for the whole level, so they are made here in cell
-    // order; the costs, which dominate, are then weighed in parallel, each cell on its own.
+    // The random draws follow one generator for the whole level, in cell order; each worker takes
+    // the sequence up where its first cell's draws begin, so that the draws and the costs they
+    // choose between are made together, in parallel, and come out as in one pass over the cells.
     void initialise(const LevelResult* coarser)
     {
         match_ = parallel_filled(level_.size(), kNoCell);
         estimate_ = parallel_copy<Lab>(g_.lab);
-        XorShift rng(kLevelSeed);
-        std::vector<std::size_t> drawn;
         for (std::size_t first = 0; first < holes_.size(); first += kInitialBlock) {
+            cancel_.poll();
             const std::size_t count = std::min(kInitialBlock, holes_.size() - first);
-            drawn.resize(count * kRandomInitialCandidates);
-            for (std::size_t k = 0; k < count; ++k) {
-                if ((first + k) % 64 == 0)
-                    cancel_.poll();
-                for (int d = 0; d < kRandomInitialCandidates; ++d)
-                    drawn[k * kRandomInitialCandidates + d] = rng.below(centres_.size());
-            }
-            parallel_ranges(count, kSetupUnit, [&](std::size_t from, std::size_t n) {
-                for (std::size_t k = from; k < from + n; ++k)
-                    initialise_cell(holes_[first + k], &drawn[k * kRandomInitialCandidates], coarser);
+            parallel_ranges(count, kInitialUnit, [&](std::size_t from, std::size_t n) {
+                XorShift rng(kLevelSeed);
+                rng.skip(std::uint64_t{first + from} * kRandomInitialCandidates);
+                std::size_t drawn[kRandomInitialCandidates];
+                for (std::size_t k = from; k < from + n; ++k) {
+                    for (std::size_t& d : drawn)
+                        d = rng.below(centres_.size());
+                    initialise_cell(holes_[first + k], drawn, coarser);
+                }
             });
         }
     }
@@ -132,11 +162,11 @@ class PatchMatcher {
     {
         // The random centres are read from the dense list in centre order, a quarter of the bytes
         // of the per-cell records, fetched together before they are weighed.
-        for (int d = 0; d < kRandomInitialCandidates; ++d)
+        for (std::size_t d = 0; d < kRandomInitialCandidates; ++d)
             __builtin_prefetch(&centre_guides_[random_centres[d]]);
         std::size_t best = nearest_centre_[t];
         float best_cost = best != kNoCell ? initial_cost(t, candidates_[best]) : kLargest;
-        for (int d = 0; d < kRandomInitialCandidates; ++d) {
+        for (std::size_t d = 0; d < kRandomInitialCandidates; ++d) {
             const float cost = initial_cost(t, centre_guides_[random_centres[d]]);
             if (best == kNoCell || cost < best_cost) {
                 best = centres_[random_centres[d]];
