@@ -33,13 +33,6 @@ class XorShift {
         return x;
     }
     std::uint32_t next() { return x_ = step(x_); }
-    std::size_t below(std::size_t n)
-    {
-        const std::uint32_t x = next();
-        if (n > 0xFFFFFFFFu || x < n)
-            return x;
-        return x % static_cast<std::uint32_t>(n);
-    }
     // The generator as it stands after steps more calls of next(), reached in 64 matrix products:
     // a step is linear over the bits of the state, so it is a 32 x 32 bit matrix, and so is any
     // power of it. Lets a worker take up one sequence in the middle.
@@ -74,6 +67,28 @@ class XorShift {
     std::uint32_t x_;
 };
 
+// A draw below n from one generator output: the output itself when it is below n, else its
+// remainder by n, here without a division: the remainder by a precomputed 64-bit inverse,
+// exact for every 32-bit value and divisor (Lemire, Kaser and Kurz, "Faster remainder by direct
+// computation", 2019). The search draws a dozen remainders per cell, and divisions were a good
+// part of its time.
+class Divisor {
+  public:
+    Divisor() = default;
+    explicit Divisor(std::size_t n) : n_(n), inverse_(n == 0 || n > 0xFFFFFFFFu ? 0 : ~std::uint64_t{0} / n + 1) {}
+    std::size_t below(std::uint32_t x) const
+    {
+        if (n_ > 0xFFFFFFFFu || x < n_)
+            return x;
+        const std::uint64_t low = inverse_ * x;
+        return static_cast<std::size_t>((static_cast<unsigned __int128>(low) * n_) >> 64);
+    }
+
+  private:
+    std::size_t n_ = 0;
+    std::uint64_t inverse_ = 0;
+};
+
 struct WindowRecord {
     float n_known;
     float n_hole;
@@ -96,6 +111,7 @@ class PatchMatcher {
     LevelResult run(const LevelResult* coarser, int passes)
     {
         choose_radius();
+        choose_search_radii();
         nearest_centre_ = nearest_flagged(level_.width, level_.height, centre_, cancel_);
         holes_ = flagged_cells(level_.hole);
         build_candidate_records();
@@ -151,7 +167,7 @@ class PatchMatcher {
                 std::size_t drawn[kRandomInitialCandidates];
                 for (std::size_t k = from; k < from + n; ++k) {
                     for (std::size_t& d : drawn)
-                        d = rng.below(centres_.size());
+                        d = centre_divisor_.below(rng.next());
                     initialise_cell(holes_[first + k], drawn, coarser);
                 }
             });
@@ -317,33 +333,82 @@ class PatchMatcher {
         }
     }
 
+    // What a cell's search draws from the run's generator: its random centre and the cells of its
+    // random search. None of it depends on a cost or on another cell's match, so it is drawn two
+    // cells ahead, in the generator's order, and what it points at is fetched while the cells
+    // before it are weighed.
+    struct Draws {
+        std::size_t pick = 0;   // into centres_
+        std::size_t centre = 0; // centres_[pick], read one cell ahead
+        std::size_t count = 0;
+        std::size_t searched[kMaxCandidates];
+    };
+
+    void draw(std::size_t n, XorShift& rng, Draws& d) const
+    {
+        d.pick = centre_divisor_.below(rng.next());
+        __builtin_prefetch(&centres_[d.pick]);
+        d.count = 0;
+        const std::size_t start_match = match_[holes_[n]];
+        if (level_.extent == 0 || start_match == kNoCell)
+            return;
+        const long long mx = col(start_match), my = row(start_match);
+        for (const SearchRadius& step : search_radii_) {
+            const long long dx = static_cast<long long>(step.span.below(rng.next())) - step.radius;
+            const long long dy = static_cast<long long>(step.span.below(rng.next())) - step.radius;
+            if (inside(mx + dx, my + dy))
+                d.searched[d.count++] = index(mx + dx, my + dy);
+        }
+    }
+
+    void fetch_drawn(Draws& d) const
+    {
+        d.centre = centres_[d.pick];
+        prefetch_candidate(d.centre);
+        for (std::size_t k = 0; k < d.count; ++k)
+            prefetch_candidate(d.searched[k]);
+    }
+
+    void prefetch_candidate(std::size_t c) const
+    {
+        __builtin_prefetch(&candidates_[c]);
+        __builtin_prefetch(&g_.lab[c]);
+    }
+
     void search_run(const Run& run, int p, int direction)
     {
         const std::uint32_t mixed =
             (static_cast<std::uint32_t>(p) * 0x85EBCA77u) ^ (static_cast<std::uint32_t>(run.band) * 0x9E3779B1u);
         XorShift rng((mixed & ~1u) ^ kLevelSeed);
+        const auto cell = [&](std::size_t k) { return direction > 0 ? run.first + k : run.first + run.count - 1 - k; };
+        Draws ahead[3];
+        for (std::size_t k = 0; k < std::min<std::size_t>(2, run.count); ++k)
+            draw(cell(k), rng, ahead[k]);
+        if (run.count > 0)
+            fetch_drawn(ahead[0]);
         for (std::size_t k = 0; k < run.count; ++k) {
-            const std::size_t n = direction > 0 ? run.first + k : run.first + run.count - 1 - k;
-            search_cell(n, rng, direction);
+            if (k + 2 < run.count)
+                draw(cell(k + 2), rng, ahead[(k + 2) % 3]);
+            if (k + 1 < run.count)
+                fetch_drawn(ahead[(k + 1) % 3]);
+            search_cell(cell(k), ahead[k % 3], direction);
         }
     }
 
-    // The candidates of a cell are all known before the first is weighed (the draws do not depend
-    // on the costs), so they are listed in their order first and their records fetched together:
-    // the random ones lie anywhere in the level, and waiting for each in turn was most of the cost.
-    void search_cell(std::size_t n, XorShift& rng, int direction)
+    // The candidates in their fixed order: the current match, the nearest centre, the random
+    // centre, the two propagated ones, then the random search from the widest radius down.
+    void search_cell(std::size_t n, const Draws& drawn, int direction)
     {
         const std::size_t t = holes_[n];
         const long long x = col(t), y = row(t);
         const WindowRecord& rec = windows_[n];
         Candidate best{t, x, y, std::max(rec.n_known + alpha_ * rec.n_hole, 1.0f), &rec, kLargest, match_[t]};
-        const std::size_t start_match = match_[t];
 
         std::size_t list[kMaxCandidates];
         std::size_t count = 0;
         list[count++] = match_[t];
         list[count++] = nearest_centre_[t];
-        list[count++] = centres_[rng.below(centres_.size())];
+        list[count++] = drawn.centre;
         if (inside(x - direction, y)) {
             const std::size_t m = match_[index(x - direction, y)];
             if (m != kNoCell && inside(col(m) + direction, row(m)))
@@ -354,28 +419,32 @@ class PatchMatcher {
             if (m != kNoCell && inside(col(m), row(m) + direction))
                 list[count++] = index(col(m), row(m) + direction);
         }
-        if (level_.extent > 0 && start_match != kNoCell) {
-            const long long mx = col(start_match), my = row(start_match);
-            for (long long radius = static_cast<long long>(level_.extent);; radius /= 2) {
-                const auto span = static_cast<std::size_t>(2 * radius + 1);
-                const long long dx = static_cast<long long>(rng.below(span)) - radius;
-                const long long dy = static_cast<long long>(rng.below(span)) - radius;
-                if (inside(mx + dx, my + dy))
-                    list[count++] = index(mx + dx, my + dy);
-                if (radius < 2)
-                    break;
-            }
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (list[k] != kNoCell)
+                prefetch_candidate(list[k]);
         }
-        for (std::size_t k = 0; k < count; ++k) {
-            if (list[k] != kNoCell) {
-                __builtin_prefetch(&candidates_[list[k]]);
-                __builtin_prefetch(&g_.lab[list[k]]);
-            }
-        }
+        for (std::size_t k = 3; k < count; ++k)
+            prefetch_candidate(list[k]);
         for (std::size_t k = 0; k < count; ++k)
             try_candidate(best, list[k]);
+        for (std::size_t k = 0; k < drawn.count; ++k)
+            try_candidate(best, drawn.searched[k]);
         match_[t] = best.cell;
         match_cost_[t] = best.cost;
+    }
+
+    // The radii of the random search, halved from the level's extent down to 1, with their spans.
+    void choose_search_radii()
+    {
+        centre_divisor_ = Divisor(centres_.size());
+        search_radii_.clear();
+        if (level_.extent == 0)
+            return;
+        for (long long radius = static_cast<long long>(level_.extent);; radius /= 2) {
+            search_radii_.push_back(SearchRadius{radius, Divisor(static_cast<std::size_t>(2 * radius + 1))});
+            if (radius < 2)
+                break;
+        }
     }
 
     struct Candidate {
@@ -513,6 +582,12 @@ class PatchMatcher {
     CellArray<Lab> voted_lab_; // of each hole cell in the current pass
     CellArray<Colour> voted_rgb_;
     std::vector<Run> even_runs_, odd_runs_;
+    struct SearchRadius {
+        long long radius;
+        Divisor span;
+    };
+    std::vector<SearchRadius> search_radii_;
+    Divisor centre_divisor_;
     float alpha_ = 0.15f;
 };
 
