@@ -13,6 +13,7 @@ constexpr std::uint32_t kLevelSeed = 0x534E4F57u;
 constexpr std::size_t kRandomInitialCandidates = 32;
 constexpr std::size_t kBandRows = 16;
 constexpr std::size_t kVoteUnit = 1024;
+constexpr std::size_t kBoxRows = 16; // of the work box per worker in its fills
 // Hole cells per worker in the set-up passes (initial matches, window records): small holes stay on one thread.
 constexpr std::size_t kSetupUnit = 16384;
 constexpr std::size_t kInitialBlock = 4096; // hole cells between two cancel polls of the initial matching
@@ -114,15 +115,17 @@ class PatchMatcher {
         choose_search_radii();
         nearest_centre_ = nearest_flagged(level_.width, level_.height, centre_, cancel_);
         holes_ = flagged_cells(level_.hole);
+        choose_box();
         build_candidate_records();
         initialise(coarser);
         build_windows_and_runs();
-        colours_out_ = parallel_copy<Colour>(level_.colours);
-        match_cost_ = parallel_filled(level_.size(), kLargest);
+        colours_out_ = box_copy<Colour>(level_.colours);
+        match_cost_ = parallel_filled(box_.size(), kLargest);
         build_offset_weights();
         for (int p = 0; p < passes; ++p)
             run_pass(p, passes);
-        return LevelResult{std::move(colours_out_), std::move(match_), level_.width, level_.height};
+        return LevelResult{std::move(colours_out_), std::move(match_), box_,
+                           &level_.colours,         level_.width,      level_.height};
     }
 
   private:
@@ -156,8 +159,8 @@ class PatchMatcher {
     // choose between are made together, in parallel, and come out as in one pass over the cells.
     void initialise(const LevelResult* coarser)
     {
-        match_ = parallel_filled(level_.size(), kNoCell);
-        estimate_ = parallel_copy<Lab>(g_.lab);
+        match_ = parallel_filled(box_.size(), kNoCell);
+        estimate_ = box_copy<Lab>(g_.lab);
         for (std::size_t first = 0; first < holes_.size(); first += kInitialBlock) {
             cancel_.poll();
             const std::size_t count = std::min(kInitialBlock, holes_.size() - first);
@@ -168,14 +171,15 @@ class PatchMatcher {
                 for (std::size_t k = from; k < from + n; ++k) {
                     for (std::size_t& d : drawn)
                         d = centre_divisor_.below(rng.next());
-                    initialise_cell(holes_[first + k], drawn, coarser);
+                    initialise_cell(first + k, drawn, coarser);
                 }
             });
         }
     }
 
-    void initialise_cell(std::size_t t, const std::size_t* random_centres, const LevelResult* coarser)
+    void initialise_cell(std::size_t n, const std::size_t* random_centres, const LevelResult* coarser)
     {
+        const std::size_t t = holes_[n], tb = hole_in_box_[n];
         // The random centres are read from the dense list in centre order, a quarter of the bytes
         // of the per-cell records, fetched together before they are weighed.
         for (std::size_t d = 0; d < kRandomInitialCandidates; ++d)
@@ -189,26 +193,26 @@ class PatchMatcher {
                 best_cost = cost;
             }
         }
-        match_[t] = best;
-        estimate_[t] = g_.lab[best];
+        match_[tb] = best;
+        estimate_[tb] = g_.lab[best];
         if (coarser != nullptr)
-            seed_from_coarser(t, *coarser);
+            seed_from_coarser(t, tb, *coarser);
     }
 
-    void seed_from_coarser(std::size_t t, const LevelResult& coarse)
+    void seed_from_coarser(std::size_t t, std::size_t tb, const LevelResult& coarse)
     {
         const std::size_t cw = coarse.width, ch = coarse.height;
         const std::size_t cx = static_cast<std::size_t>(col(t)) * cw / level_.width;
         const std::size_t cy = static_cast<std::size_t>(row(t)) * ch / level_.height;
         const std::size_t c = cy * cw + cx;
-        const std::size_t m = coarse.match[c];
+        const std::size_t m = coarse.match_of(c);
         if (m == kNoCell)
             return;
         const long long fx = static_cast<long long>((m % cw) * level_.width / cw);
         const long long fy = static_cast<long long>((m / cw) * level_.height / ch);
         if (inside(fx, fy) && centre_[index(fx, fy)] != 0)
-            match_[t] = index(fx, fy);
-        estimate_[t] = srgb_to_lab(coarse.colours[c]);
+            match_[tb] = index(fx, fy);
+        estimate_[tb] = srgb_to_lab(coarse.colour_of(c));
     }
 
     WindowRecord window_record(std::size_t t) const
@@ -257,7 +261,7 @@ class PatchMatcher {
         update_usage();
         parallel_ranges(holes_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t n = first; n < first + count; ++n)
-                offset_weight_[holes_[n]] = alpha_;
+                offset_weight_[hole_in_box_[n]] = alpha_;
         });
         const int direction = p % 2 == 0 ? 1 : -1;
         for (const std::vector<Run>* runs : {&even_runs_, &odd_runs_}) {
@@ -269,24 +273,63 @@ class PatchMatcher {
         voted_rgb_.resize(holes_.size());
         parallel_ranges(holes_.size(), kVoteUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t n = first; n < first + count; ++n)
-                vote_cell(holes_[n], voted_lab_[n], voted_rgb_[n]);
+                vote_cell(n, voted_lab_[n], voted_rgb_[n]);
         });
         parallel_ranges(holes_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t n = first; n < first + count; ++n) {
-                estimate_[holes_[n]] = voted_lab_[n];
-                colours_out_[holes_[n]] = voted_rgb_[n];
+                estimate_[hole_in_box_[n]] = voted_lab_[n];
+                colours_out_[hole_in_box_[n]] = voted_rgb_[n];
             }
         });
+    }
+
+    // The hole's box widened by the window radius (at least one cell, for the propagation's
+    // neighbours), and every hole cell's place in it.
+    void choose_box()
+    {
+        const HoleBox hole = hole_box(level_);
+        box_.level_width = level_.width;
+        if (!hole.empty()) {
+            const auto margin = static_cast<std::size_t>(std::max<long long>(r_, 1));
+            box_.x0 = hole.x0 > margin ? hole.x0 - margin : 0;
+            box_.y0 = hole.y0 > margin ? hole.y0 - margin : 0;
+            box_.width = std::min(hole.x1 + margin, level_.width) - box_.x0;
+            box_.height = std::min(hole.y1 + margin, level_.height) - box_.y0;
+        }
+        hole_in_box_ = CellArray<std::size_t>(holes_.size());
+        parallel_ranges(holes_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t n = first; n < first + count; ++n)
+                hole_in_box_[n] = box_.at(holes_[n] % level_.width, holes_[n] / level_.width);
+        });
+    }
+
+    // The box's part of a level-sized array.
+    template <class T, class Source> CellArray<T> box_copy(const Source& source) const
+    {
+        CellArray<T> out(box_.size());
+        parallel_ranges(box_.height, kBoxRows, [&](std::size_t first, std::size_t count) {
+            for (std::size_t by = first; by < first + count; ++by) {
+                const auto from = source.begin() + static_cast<std::ptrdiff_t>((box_.y0 + by) * level_.width + box_.x0);
+                std::copy(from, from + static_cast<std::ptrdiff_t>(box_.width),
+                          out.begin() + static_cast<std::ptrdiff_t>(by * box_.width));
+            }
+        });
+        return out;
     }
 
     // Outside the hole an offset weighs 1 on a visible cell and 0 on one without visible pixels,
     // the same in every pass; hole cells get the pass's alpha in run_pass.
     void build_offset_weights()
     {
-        offset_weight_ = CellArray<float>(level_.size());
-        parallel_ranges(level_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
-            for (std::size_t i = first; i < first + count; ++i)
-                offset_weight_[i] = level_.hole[i] != 0 ? 0.0f : (level_.known[i] != 0 ? 1.0f : 0.0f);
+        offset_weight_ = CellArray<float>(box_.size());
+        parallel_ranges(box_.height, kBoxRows, [&](std::size_t first, std::size_t count) {
+            for (std::size_t by = first; by < first + count; ++by) {
+                for (std::size_t bx = 0; bx < box_.width; ++bx) {
+                    const std::size_t i = (box_.y0 + by) * level_.width + box_.x0 + bx;
+                    offset_weight_[by * box_.width + bx] =
+                        level_.hole[i] != 0 ? 0.0f : (level_.known[i] != 0 ? 1.0f : 0.0f);
+                }
+            }
         });
     }
 
@@ -318,8 +361,8 @@ class PatchMatcher {
             candidates_[c].usage_penalty = 0.0f;
         }
         used_centres_.clear();
-        for (const std::size_t t : holes_) {
-            const std::size_t m = match_[t];
+        for (const std::size_t tb : hole_in_box_) {
+            const std::size_t m = match_[tb];
             if (m != kNoCell && usage_count_[m]++ == 0)
                 used_centres_.push_back(m);
         }
@@ -349,7 +392,7 @@ class PatchMatcher {
         d.pick = centre_divisor_.below(rng.next());
         __builtin_prefetch(&centres_[d.pick]);
         d.count = 0;
-        const std::size_t start_match = match_[holes_[n]];
+        const std::size_t start_match = match_[hole_in_box_[n]];
         if (level_.extent == 0 || start_match == kNoCell)
             return;
         const long long mx = col(start_match), my = row(start_match);
@@ -399,23 +442,24 @@ class PatchMatcher {
     // centre, the two propagated ones, then the random search from the widest radius down.
     void search_cell(std::size_t n, const Draws& drawn, int direction)
     {
-        const std::size_t t = holes_[n];
+        const std::size_t t = holes_[n], tb = hole_in_box_[n];
         const long long x = col(t), y = row(t);
         const WindowRecord& rec = windows_[n];
-        Candidate best{t, x, y, std::max(rec.n_known + alpha_ * rec.n_hole, 1.0f), &rec, kLargest, match_[t]};
+        Candidate best{t, tb, x, y, std::max(rec.n_known + alpha_ * rec.n_hole, 1.0f), &rec, kLargest, match_[tb]};
+        const auto box_width = static_cast<long long>(box_.width);
 
         std::size_t list[kMaxCandidates];
         std::size_t count = 0;
-        list[count++] = match_[t];
+        list[count++] = match_[tb];
         list[count++] = nearest_centre_[t];
         list[count++] = drawn.centre;
         if (inside(x - direction, y)) {
-            const std::size_t m = match_[index(x - direction, y)];
+            const std::size_t m = match_[static_cast<std::size_t>(static_cast<long long>(tb) - direction)];
             if (m != kNoCell && inside(col(m) + direction, row(m)))
                 list[count++] = index(col(m) + direction, row(m));
         }
         if (inside(x, y - direction)) {
-            const std::size_t m = match_[index(x, y - direction)];
+            const std::size_t m = match_[static_cast<std::size_t>(static_cast<long long>(tb) - direction * box_width)];
             if (m != kNoCell && inside(col(m), row(m) + direction))
                 list[count++] = index(col(m), row(m) + direction);
         }
@@ -429,8 +473,8 @@ class PatchMatcher {
             try_candidate(best, list[k]);
         for (std::size_t k = 0; k < drawn.count; ++k)
             try_candidate(best, drawn.searched[k]);
-        match_[t] = best.cell;
-        match_cost_[t] = best.cost;
+        match_[tb] = best.cell;
+        match_cost_[tb] = best.cost;
     }
 
     // The radii of the random search, halved from the level's extent down to 1, with their spans.
@@ -449,6 +493,7 @@ class PatchMatcher {
 
     struct Candidate {
         std::size_t target;
+        std::size_t target_in_box;
         long long x, y;
         float wn;
         const WindowRecord* window;
@@ -476,11 +521,12 @@ class PatchMatcher {
         // A centre's whole window lies inside the level; the target's does when its record says complete.
         // Offsets on cells without visible pixels weigh 0, which leaves the sum exactly as skipping them.
         const auto width = static_cast<long long>(level_.width);
+        const auto box_width = static_cast<long long>(box_.width);
         float sum = 0.0f;
         for (long long dy = -r_; dy <= r_; ++dy) {
             const bool row_inside = best.y + dy >= 0 && best.y + dy < h_;
             if (row_inside) {
-                const long long q_row = static_cast<long long>(t) + dy * width;
+                const long long q_row = static_cast<long long>(best.target_in_box) + dy * box_width;
                 const long long s_row = static_cast<long long>(c) + dy * width;
                 const long long dx0 = best.window->complete ? -r_ : std::max(-r_, -best.x);
                 const long long dx1 = best.window->complete ? r_ : std::min(r_, w_ - 1 - best.x);
@@ -506,11 +552,13 @@ class PatchMatcher {
         }
     }
 
-    void vote_cell(std::size_t t, Lab& lab_out, Colour& rgb_out) const
+    void vote_cell(std::size_t n, Lab& lab_out, Colour& rgb_out) const
     {
+        const std::size_t t = holes_[n], tb = hole_in_box_[n];
         const long long x = col(t), y = row(t);
         const auto width = static_cast<long long>(level_.width);
-        const std::size_t m = match_[t];
+        const auto box_width = static_cast<long long>(box_.width);
+        const std::size_t m = match_[tb];
         const float spread_scale = std::min(std::max(g_.spread[t] / 4.0f, 1.5f), 10.0f);
         const float inv_x_sq = 1.0f / (spread_scale * spread_scale);
         float total = 0.0f;
@@ -523,12 +571,13 @@ class PatchMatcher {
                 if (x + dx < 0 || x + dx >= w_)
                     continue;
                 const auto q = static_cast<std::size_t>(static_cast<long long>(t) + dy * width + dx);
-                if (level_.hole[q] == 0 || match_[q] == kNoCell)
+                const auto qb = static_cast<std::size_t>(static_cast<long long>(tb) + dy * box_width + dx);
+                if (level_.hole[q] == 0 || match_[qb] == kNoCell)
                     continue;
                 // Matches are centres, so the cell dx, dy back from a match is always inside the level.
-                const auto s = static_cast<std::size_t>(static_cast<long long>(match_[q]) - dy * width - dx);
+                const auto s = static_cast<std::size_t>(static_cast<long long>(match_[qb]) - dy * width - dx);
                 const float weight =
-                    1.0f / ((1.0f + distance_sq(g_.lab[s], g_.lab[m]) * inv_x_sq) * (1.0f + match_cost_[q]) *
+                    1.0f / ((1.0f + distance_sq(g_.lab[s], g_.lab[m]) * inv_x_sq) * (1.0f + match_cost_[qb]) *
                             (1.0f + distance_sq(g_.mean[s], g_.mean[t]) / 100.0f));
                 total += weight;
                 for (int k = 0; k < 3; ++k) {
@@ -538,7 +587,7 @@ class PatchMatcher {
             }
         }
         if (!(total > 0.0f)) {
-            lab_out = estimate_[t];
+            lab_out = estimate_[tb];
             rgb_out = level_.colours[m];
             return;
         }
@@ -557,6 +606,9 @@ class PatchMatcher {
     CellList centres_;
     CellList holes_;
     std::vector<std::size_t> nearest_centre_;
+    WorkBox box_;
+    CellArray<std::size_t> hole_in_box_; // of holes_[n]
+    // Over the box:
     CellArray<std::size_t> match_;
     CellArray<Lab> estimate_;
     CellArray<Colour> colours_out_;

@@ -392,7 +392,7 @@ std::vector<Colour> synthesize_patches(const GridLevel& grid, const CancelCheck&
     std::vector<Colour> out = grid.colours;
     for (std::size_t i = 0; i < grid.size(); ++i) {
         if (grid.hole[i] != 0)
-            out[i] = result.colours[i];
+            out[i] = result.colour_of(i);
     }
     return out;
 }
