@@ -1,4 +1,5 @@
 #include "grid_level.hpp"
+#include "parallel.hpp"
 
 #include <algorithm>
 
@@ -94,17 +95,17 @@ CellList ring_cells(const GridLevel& grid, int radius, const CancelCheck& cancel
 // Hole-free seeds have only seeds around them and claim nothing: leaving them out of the queue
 // changes neither the order in which the others claim cells nor the result, and a large hole's
 // interior was most of the queue.
-std::vector<std::size_t> nearest_flagged(std::size_t width, std::size_t height, const Flags& flags,
-                                         const CancelCheck& cancel)
+CellArray<std::size_t> nearest_flagged(std::size_t width, std::size_t height, const Flags& flags,
+                                       const CancelCheck& cancel)
 {
     const std::size_t n = width * height;
-    std::vector<std::size_t> nearest(n, kNoCell);
-    std::vector<std::size_t> queue;
     const auto seed = [&](std::size_t i) { return flags[i] == 1; };
-    for (std::size_t i = 0; i < n; ++i) {
-        if (seed(i))
-            nearest[i] = i;
-    }
+    CellArray<std::size_t> nearest(n);
+    parallel_ranges(n, kFillUnit, [&](std::size_t first, std::size_t count) {
+        for (std::size_t i = first; i < first + count; ++i)
+            nearest[i] = seed(i) ? i : kNoCell;
+    });
+    std::vector<std::size_t> queue;
     for (std::size_t i = 0; i < n; ++i) {
         if (!seed(i))
             continue;
@@ -178,7 +179,7 @@ std::size_t choose_source_band(GridLevel& grid, const CancelCheck& cancel)
     }
     band = std::min<std::size_t>(band, 96);
 
-    const std::vector<std::size_t> nearest = nearest_flagged(grid.width, grid.height, grid.hole, cancel);
+    const CellArray<std::size_t> nearest = nearest_flagged(grid.width, grid.height, grid.hole, cancel);
     for (;;) {
         cancel.poll();
         const double band_sq = static_cast<double>(band) * static_cast<double>(band);

@@ -1,7 +1,8 @@
 // The cell grid every fill method works on, and the analyses several methods share.
-// Everything here runs on the thread of the smart_erase_fill call.
+// Everything here is called on the thread of the smart_erase_fill call; some passes hand their cells to workers.
 #pragma once
 
+#include "parallel.hpp"
 #include "smart_erase.h"
 
 #include <array>
@@ -76,8 +77,8 @@ HoleBox hole_box(const GridLevel& grid);
 CellList ring_cells(const GridLevel& grid, int radius, const CancelCheck& cancel);
 
 // The nearest flagged cell (by 4-neighbour steps) of every cell, kNoCell where none is reachable.
-std::vector<std::size_t> nearest_flagged(std::size_t width, std::size_t height, const Flags& flags,
-                                         const CancelCheck& cancel);
+CellArray<std::size_t> nearest_flagged(std::size_t width, std::size_t height, const Flags& flags,
+                                       const CancelCheck& cancel);
 
 // 1 for every cell whose (2 radius + 1)^2 window lies inside the grid with every flag set.
 Flags complete_window_map(const Flags& flags, std::size_t width, std::size_t height, std::size_t radius);

@@ -605,7 +605,7 @@ class PatchMatcher {
     Flags centre_;
     CellList centres_;
     CellList holes_;
-    std::vector<std::size_t> nearest_centre_;
+    CellArray<std::size_t> nearest_centre_;
     WorkBox box_;
     CellArray<std::size_t> hole_in_box_; // of holes_[n]
     // Over the box:
