@@ -11,11 +11,12 @@ GridLevel new_grid_level(std::size_t width, std::size_t height)
     grid.width = width;
     grid.height = height;
     grid.extent = std::max(width, height);
+    // A fresh grid's pages are touched first by the workers that clear them.
     const std::size_t n = width * height;
-    grid.colours.assign(n, Colour{0.0f, 0.0f, 0.0f});
-    grid.hole.assign(n, 0);
-    grid.known.assign(n, 0);
-    grid.source.assign(n, 0);
+    grid.colours = parallel_filled(n, Colour{0.0f, 0.0f, 0.0f});
+    grid.hole = parallel_filled(n, std::uint8_t{0});
+    grid.known = parallel_filled(n, std::uint8_t{0});
+    grid.source = parallel_filled(n, std::uint8_t{0});
     return grid;
 }
 

@@ -15,7 +15,7 @@
 namespace velqa::smart_erase {
 
 using Colour = std::array<float, 3>; // red, green, blue on the 0 to 255 scale
-using Flags = std::vector<std::uint8_t>;
+using Flags = CellArray<std::uint8_t>;
 
 // Squared Euclidean distance of two colour triples (RGB or Lab).
 inline float distance_sq(const Colour& a, const Colour& b)
@@ -50,7 +50,7 @@ class CancelCheck {
 };
 
 struct GridLevel {
-    std::vector<Colour> colours;
+    CellArray<Colour> colours;
     Flags hole;
     Flags known;
     Flags source;

@@ -389,7 +389,7 @@ std::vector<Colour> synthesize_patches(const GridLevel& grid, const CancelCheck&
         have_result = true;
     }
 
-    std::vector<Colour> out = grid.colours;
+    std::vector<Colour> out(grid.colours.begin(), grid.colours.end());
     for (std::size_t i = 0; i < grid.size(); ++i) {
         if (grid.hole[i] != 0)
             out[i] = result.colour_of(i);

@@ -36,7 +36,7 @@ struct LevelResult {
     CellArray<Colour> colours;    // over the box: the level's colours, hole cells rebuilt
     CellArray<std::size_t> match; // over the box: the matched centre of every hole cell, kNoCell elsewhere
     WorkBox box;
-    const std::vector<Colour>* level_colours = nullptr; // the level's own, for cells outside the box
+    const CellArray<Colour>* level_colours = nullptr; // the level's own, for cells outside the box
     std::size_t width = 0, height = 0;
 
     // Of a level cell, inside the box or not.
