@@ -93,29 +93,28 @@ CellList ring_cells(const GridLevel& grid, int radius, const CancelCheck& cancel
     return ring;
 }
 
-// Hole-free seeds have only seeds around them and claim nothing: leaving them out of the queue
-// changes neither the order in which the others claim cells nor the result, and a large hole's
-// interior was most of the queue.
-CellArray<std::size_t> nearest_flagged(std::size_t width, std::size_t height, const Flags& flags,
-                                       const CancelCheck& cancel)
+namespace {
+
+// The breadth-first walk of nearest_flagged from its seeds; every cell enters the queue at most
+// once, so a queue of the grid's size, touched first in parallel, never grows. Index is the
+// narrowest type that numbers every cell.
+template <class Index>
+void claim_outward(std::size_t width, std::size_t height, const Flags& flags, CellArray<std::size_t>& nearest,
+                   const CancelCheck& cancel)
 {
     const std::size_t n = width * height;
     const auto seed = [&](std::size_t i) { return flags[i] == 1; };
-    CellArray<std::size_t> nearest(n);
-    parallel_ranges(n, kFillUnit, [&](std::size_t first, std::size_t count) {
-        for (std::size_t i = first; i < first + count; ++i)
-            nearest[i] = seed(i) ? i : kNoCell;
-    });
-    std::vector<std::size_t> queue;
+    CellArray<Index> queue = parallel_filled(n, Index{0});
+    std::size_t tail = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (!seed(i))
             continue;
         const std::size_t x = i % width, y = i / width;
         if ((x > 0 && !seed(i - 1)) || (x + 1 < width && !seed(i + 1)) || (y > 0 && !seed(i - width)) ||
             (y + 1 < height && !seed(i + width)))
-            queue.push_back(i);
+            queue[tail++] = static_cast<Index>(i);
     }
-    for (std::size_t head = 0; head < queue.size(); ++head) {
+    for (std::size_t head = 0; head < tail; ++head) {
         const std::size_t cell = queue[head];
         if (cell % 4096 == 0)
             cancel.poll();
@@ -124,7 +123,7 @@ CellArray<std::size_t> nearest_flagged(std::size_t width, std::size_t height, co
             if (nearest[neighbour] != kNoCell)
                 return;
             nearest[neighbour] = nearest[cell];
-            queue.push_back(neighbour);
+            queue[tail++] = static_cast<Index>(neighbour);
         };
         if (x > 0)
             visit(cell - 1);
@@ -135,6 +134,26 @@ CellArray<std::size_t> nearest_flagged(std::size_t width, std::size_t height, co
         if (y + 1 < height)
             visit(cell + width);
     }
+}
+
+} // namespace
+
+// Hole-free seeds have only seeds around them and claim nothing: leaving them out of the queue
+// changes neither the order in which the others claim cells nor the result, and a large hole's
+// interior was most of the queue.
+CellArray<std::size_t> nearest_flagged(std::size_t width, std::size_t height, const Flags& flags,
+                                       const CancelCheck& cancel)
+{
+    const std::size_t n = width * height;
+    CellArray<std::size_t> nearest(n);
+    parallel_ranges(n, kFillUnit, [&](std::size_t first, std::size_t count) {
+        for (std::size_t i = first; i < first + count; ++i)
+            nearest[i] = flags[i] == 1 ? i : kNoCell;
+    });
+    if (n <= std::numeric_limits<std::uint32_t>::max())
+        claim_outward<std::uint32_t>(width, height, flags, nearest, cancel);
+    else
+        claim_outward<std::size_t>(width, height, flags, nearest, cancel);
     return nearest;
 }
 
