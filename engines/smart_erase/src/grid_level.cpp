@@ -23,6 +23,7 @@ GridLevel new_grid_level(std::size_t width, std::size_t height)
 CellList flagged_cells(const Flags& flags)
 {
     CellList cells;
+    cells.reserve(static_cast<std::size_t>(std::count(flags.begin(), flags.end(), std::uint8_t{1})));
     for (std::size_t i = 0; i < flags.size(); ++i) {
         if (flags[i] == 1)
             cells.push_back(i);

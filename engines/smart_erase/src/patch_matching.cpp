@@ -339,16 +339,18 @@ class PatchMatcher {
     {
         candidates_ = parallel_filled(level_.size(), CandidateRecord{});
         centre_guides_ = CellArray<CentreGuide>(centres_.size());
-        for (std::size_t k = 0; k < centres_.size(); ++k) {
-            const std::size_t c = centres_[k];
-            CandidateRecord& rec = candidates_[c];
-            rec.mean = g_.mean[c];
-            rec.spread = g_.spread[c];
-            rec.col = static_cast<std::int32_t>(col(c));
-            rec.row = static_cast<std::int32_t>(row(c));
-            rec.is_centre = 1;
-            centre_guides_[k] = CentreGuide{rec.mean, rec.spread};
-        }
+        parallel_ranges(centres_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t k = first; k < first + count; ++k) {
+                const std::size_t c = centres_[k];
+                CandidateRecord& rec = candidates_[c];
+                rec.mean = g_.mean[c];
+                rec.spread = g_.spread[c];
+                rec.col = static_cast<std::int32_t>(col(c));
+                rec.row = static_cast<std::int32_t>(row(c));
+                rec.is_centre = 1;
+                centre_guides_[k] = CentreGuide{rec.mean, rec.spread};
+            }
+        });
         usage_count_ = parallel_filled(level_.size(), std::uint32_t{0});
     }
 
