@@ -5,6 +5,12 @@
 
 namespace velqa::smart_erase {
 
+namespace {
+
+constexpr std::size_t kRingRows = 32; // of the grid per worker in the ring search
+
+} // namespace
+
 GridLevel new_grid_level(std::size_t width, std::size_t height)
 {
     GridLevel grid;
@@ -57,41 +63,42 @@ CellList ring_cells(const GridLevel& grid, int radius, const CancelCheck& cancel
     const std::size_t w = grid.width, h = grid.height;
     const auto r = static_cast<std::size_t>(radius);
     const std::size_t limit = r * (r + 1);
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        if (grid.hole[i] != 0 && seen++ % 64 == 0)
+            cancel.poll();
+    }
     // Per column, the smallest row distance to a hole cell within radius rows of the current row:
     // a cell is in the ring when some column within radius has dx^2 + that^2 inside the limit.
     // Far less work than stamping the disc of every hole cell, which a large hole made the cost.
     constexpr std::size_t kFar = std::numeric_limits<std::size_t>::max() / 4;
-    std::vector<std::size_t> row_gap(w);
-    CellList ring;
-    std::size_t seen = 0;
-    for (std::size_t y = 0; y < h; ++y) {
-        for (std::size_t x = 0; x < w; ++x) {
-            if (grid.hole[y * w + x] != 0 && seen++ % 64 == 0)
-                cancel.poll();
-        }
-        const std::size_t y0 = y >= r ? y - r : 0, y1 = std::min(y + r, h - 1);
-        for (std::size_t x = 0; x < w; ++x) {
-            std::size_t gap = kFar;
-            for (std::size_t yy = y0; yy <= y1 && gap > 0; ++yy) {
-                if (grid.hole[yy * w + x] != 0)
-                    gap = std::min(gap, yy > y ? yy - y : y - yy);
-            }
-            row_gap[x] = gap;
-        }
-        for (std::size_t x = 0; x < w; ++x) {
-            if (!grid.valid(y * w + x))
-                continue;
-            const std::size_t x0 = x >= r ? x - r : 0, x1 = std::min(x + r, w - 1);
-            for (std::size_t xx = x0; xx <= x1; ++xx) {
-                const std::size_t dx = xx > x ? xx - x : x - xx;
-                if (row_gap[xx] != kFar && dx * dx + row_gap[xx] * row_gap[xx] <= limit) {
-                    ring.push_back(y * w + x);
-                    break;
+    Flags in_ring(grid.size());
+    parallel_ranges(h, kRingRows, [&](std::size_t first_row, std::size_t rows) {
+        std::vector<std::size_t> row_gap(w);
+        for (std::size_t y = first_row; y < first_row + rows; ++y) {
+            const std::size_t y0 = y >= r ? y - r : 0, y1 = std::min(y + r, h - 1);
+            for (std::size_t x = 0; x < w; ++x) {
+                std::size_t gap = kFar;
+                for (std::size_t yy = y0; yy <= y1 && gap > 0; ++yy) {
+                    if (grid.hole[yy * w + x] != 0)
+                        gap = std::min(gap, yy > y ? yy - y : y - yy);
                 }
+                row_gap[x] = gap;
+            }
+            for (std::size_t x = 0; x < w; ++x) {
+                std::uint8_t flag = 0;
+                if (grid.valid(y * w + x)) {
+                    const std::size_t x0 = x >= r ? x - r : 0, x1 = std::min(x + r, w - 1);
+                    for (std::size_t xx = x0; xx <= x1 && flag == 0; ++xx) {
+                        const std::size_t dx = xx > x ? xx - x : x - xx;
+                        flag = row_gap[xx] != kFar && dx * dx + row_gap[xx] * row_gap[xx] <= limit ? 1 : 0;
+                    }
+                }
+                in_ring[y * w + x] = flag;
             }
         }
-    }
-    return ring;
+    });
+    return flagged_cells(in_ring);
 }
 
 namespace {
