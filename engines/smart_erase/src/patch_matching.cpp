@@ -268,18 +268,11 @@ class PatchMatcher {
             parallel_runs(runs->size(), [&](std::size_t r) { search_run((*runs)[r], p, direction); });
             cancel_.poll();
         }
-        // The vote buffers live as long as the level: every pass overwrites all of them.
-        voted_lab_.resize(holes_.size());
-        voted_rgb_.resize(holes_.size());
+        // A vote reads the matches, their costs and the level's own fields, but of the estimates
+        // and the output colours only its own cell's: it writes both in place.
         parallel_ranges(holes_.size(), kVoteUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t n = first; n < first + count; ++n)
-                vote_cell(n, voted_lab_[n], voted_rgb_[n]);
-        });
-        parallel_ranges(holes_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
-            for (std::size_t n = first; n < first + count; ++n) {
-                estimate_[hole_in_box_[n]] = voted_lab_[n];
-                colours_out_[hole_in_box_[n]] = voted_rgb_[n];
-            }
+                vote_cell(n, estimate_[hole_in_box_[n]], colours_out_[hole_in_box_[n]]);
         });
     }
 
@@ -633,8 +626,6 @@ class PatchMatcher {
     std::vector<std::size_t> used_centres_; // the cells matched in the last counted pass
     CellArray<float> offset_weight_;        // of a window cell in the patch distance: alpha for holes, 1 or 0
     CellArray<WindowRecord> windows_;
-    CellArray<Lab> voted_lab_; // of each hole cell in the current pass
-    CellArray<Colour> voted_rgb_;
     std::vector<Run> even_runs_, odd_runs_;
     struct SearchRadius {
         long long radius;
