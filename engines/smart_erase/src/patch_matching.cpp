@@ -330,7 +330,7 @@ class PatchMatcher {
     // candidates then cost one cache line instead of four.
     void build_candidate_records()
     {
-        candidates_ = parallel_filled(level_.size(), CandidateRecord{});
+        candidates_ = parallel_filled(level_.size(), CandidateRecord{{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, kNotCentre, 0, 0});
         centre_guides_ = CellArray<CentreGuide>(centres_.size());
         parallel_ranges(centres_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t k = first; k < first + count; ++k) {
@@ -340,11 +340,9 @@ class PatchMatcher {
                 rec.spread = g_.spread[c];
                 rec.col = static_cast<std::int32_t>(col(c));
                 rec.row = static_cast<std::int32_t>(row(c));
-                rec.is_centre = 1;
                 centre_guides_[k] = CentreGuide{rec.mean, rec.spread};
             }
         });
-        usage_count_ = parallel_filled(level_.size(), std::uint32_t{0});
     }
 
     // A centre nobody matches has a penalty of exactly 25 log 1 = 0, so only the centres in use
@@ -352,22 +350,23 @@ class PatchMatcher {
     void update_usage()
     {
         for (const std::size_t c : used_centres_) {
-            usage_count_[c] = 0;
+            candidates_[c].usage_count = 0;
             candidates_[c].usage_penalty = 0.0f;
         }
         used_centres_.clear();
         for (const std::size_t tb : hole_in_box_) {
             const std::size_t m = match_[tb];
-            if (m != kNoCell && usage_count_[m]++ == 0)
+            if (m != kNoCell && candidates_[m].usage_count++ == 0)
                 used_centres_.push_back(m);
         }
         const double expected =
             std::max(static_cast<double>(holes_.size()) / static_cast<double>(centres_.size()), 1.0);
         for (const std::size_t c : used_centres_) {
-            if (candidates_[c].is_centre == 0)
+            CandidateRecord& rec = candidates_[c];
+            if (rec.col == kNotCentre)
                 continue;
-            candidates_[c].usage_penalty =
-                static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(usage_count_[c]) / expected));
+            rec.usage_penalty =
+                static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(rec.usage_count) / expected));
         }
     }
 
@@ -501,7 +500,7 @@ class PatchMatcher {
         if (c == kNoCell)
             return;
         const CandidateRecord& rec = candidates_[c];
-        if (rec.is_centre == 0)
+        if (rec.col == kNotCentre)
             return;
         const std::size_t t = best.target;
         const long long cx = rec.col, cy = rec.row;
@@ -613,16 +612,17 @@ class PatchMatcher {
         Lab mean;
         float spread;
         float usage_penalty;
-        std::int32_t col, row;
-        std::uint32_t is_centre;
+        std::int32_t col; // kNotCentre for the cells that are no centre
+        std::int32_t row;
+        std::uint32_t usage_count; // zero outside used_centres_
     };
-    CellArray<CandidateRecord> candidates_; // per cell; the usage penalty is renewed every pass
+    static constexpr std::int32_t kNotCentre = -1;
+    CellArray<CandidateRecord> candidates_; // per cell; the usage is renewed every pass
     struct CentreGuide {
         Lab mean;
         float spread;
     };
     CellArray<CentreGuide> centre_guides_;  // of centres_[k], in the same order
-    CellArray<std::uint32_t> usage_count_;  // zero outside used_centres_
     std::vector<std::size_t> used_centres_; // the cells matched in the last counted pass
     CellArray<float> offset_weight_;        // of a window cell in the patch distance: alpha for holes, 1 or 0
     CellArray<WindowRecord> windows_;
