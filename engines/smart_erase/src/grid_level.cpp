@@ -1,8 +1,15 @@
 #include "grid_level.hpp"
+#include "parallel.hpp"
 
 #include <algorithm>
 
 namespace velqa::smart_erase {
+
+namespace {
+
+constexpr std::size_t kRingRows = 32; // of the grid per worker in the ring search
+
+} // namespace
 
 GridLevel new_grid_level(std::size_t width, std::size_t height)
 {
@@ -10,17 +17,19 @@ GridLevel new_grid_level(std::size_t width, std::size_t height)
     grid.width = width;
     grid.height = height;
     grid.extent = std::max(width, height);
+    // A fresh grid's pages are touched first by the workers that clear them.
     const std::size_t n = width * height;
-    grid.colours.assign(n, Colour{0.0f, 0.0f, 0.0f});
-    grid.hole.assign(n, 0);
-    grid.known.assign(n, 0);
-    grid.source.assign(n, 0);
+    grid.colours = parallel_filled(n, Colour{0.0f, 0.0f, 0.0f});
+    grid.hole = parallel_filled(n, std::uint8_t{0});
+    grid.known = parallel_filled(n, std::uint8_t{0});
+    grid.source = parallel_filled(n, std::uint8_t{0});
     return grid;
 }
 
 CellList flagged_cells(const Flags& flags)
 {
     CellList cells;
+    cells.reserve(static_cast<std::size_t>(std::count(flags.begin(), flags.end(), std::uint8_t{1})));
     for (std::size_t i = 0; i < flags.size(); ++i) {
         if (flags[i] == 1)
             cells.push_back(i);
@@ -51,48 +60,69 @@ HoleBox hole_box(const GridLevel& grid)
 
 CellList ring_cells(const GridLevel& grid, int radius, const CancelCheck& cancel)
 {
-    Flags in_ring(grid.size(), 0);
-    const long long w = static_cast<long long>(grid.width);
-    const long long h = static_cast<long long>(grid.height);
-    const long long limit = static_cast<long long>(radius) * (radius + 1);
+    const std::size_t w = grid.width, h = grid.height;
+    const auto r = static_cast<std::size_t>(radius);
+    const std::size_t limit = r * (r + 1);
     std::size_t seen = 0;
     for (std::size_t i = 0; i < grid.size(); ++i) {
-        if (grid.hole[i] == 0)
-            continue;
-        if (seen++ % 64 == 0)
+        if (grid.hole[i] != 0 && seen++ % 64 == 0)
             cancel.poll();
-        const long long x = static_cast<long long>(i % grid.width);
-        const long long y = static_cast<long long>(i / grid.width);
-        for (long long dy = -radius; dy <= radius; ++dy) {
-            for (long long dx = -radius; dx <= radius; ++dx) {
-                if (dx * dx + dy * dy > limit)
-                    continue;
-                const long long nx = x + dx, ny = y + dy;
-                if (nx < 0 || ny < 0 || nx >= w || ny >= h)
-                    continue;
-                const auto n = static_cast<std::size_t>(ny * w + nx);
-                if (grid.valid(n))
-                    in_ring[n] = 1;
+    }
+    // Per column, the smallest row distance to a hole cell within radius rows of the current row:
+    // a cell is in the ring when some column within radius has dx^2 + that^2 inside the limit.
+    // Far less work than stamping the disc of every hole cell, which a large hole made the cost.
+    constexpr std::size_t kFar = std::numeric_limits<std::size_t>::max() / 4;
+    Flags in_ring(grid.size());
+    parallel_ranges(h, kRingRows, [&](std::size_t first_row, std::size_t rows) {
+        std::vector<std::size_t> row_gap(w);
+        for (std::size_t y = first_row; y < first_row + rows; ++y) {
+            const std::size_t y0 = y >= r ? y - r : 0, y1 = std::min(y + r, h - 1);
+            for (std::size_t x = 0; x < w; ++x) {
+                std::size_t gap = kFar;
+                for (std::size_t yy = y0; yy <= y1 && gap > 0; ++yy) {
+                    if (grid.hole[yy * w + x] != 0)
+                        gap = std::min(gap, yy > y ? yy - y : y - yy);
+                }
+                row_gap[x] = gap;
+            }
+            for (std::size_t x = 0; x < w; ++x) {
+                std::uint8_t flag = 0;
+                if (grid.valid(y * w + x)) {
+                    const std::size_t x0 = x >= r ? x - r : 0, x1 = std::min(x + r, w - 1);
+                    for (std::size_t xx = x0; xx <= x1 && flag == 0; ++xx) {
+                        const std::size_t dx = xx > x ? xx - x : x - xx;
+                        flag = row_gap[xx] != kFar && dx * dx + row_gap[xx] * row_gap[xx] <= limit ? 1 : 0;
+                    }
+                }
+                in_ring[y * w + x] = flag;
             }
         }
-    }
+    });
     return flagged_cells(in_ring);
 }
 
-std::vector<std::size_t> nearest_flagged(std::size_t width, std::size_t height, const Flags& flags,
-                                         const CancelCheck& cancel)
+namespace {
+
+// The breadth-first walk of nearest_flagged from its seeds; every cell enters the queue at most
+// once, so a queue of the grid's size, touched first in parallel, never grows. Index is the
+// narrowest type that numbers every cell.
+template <class Index>
+void claim_outward(std::size_t width, std::size_t height, const Flags& flags, CellArray<std::size_t>& nearest,
+                   const CancelCheck& cancel)
 {
     const std::size_t n = width * height;
-    std::vector<std::size_t> nearest(n, kNoCell);
-    std::vector<std::size_t> queue;
-    queue.reserve(n);
+    const auto seed = [&](std::size_t i) { return flags[i] == 1; };
+    CellArray<Index> queue = parallel_filled(n, Index{0});
+    std::size_t tail = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (flags[i] == 1) {
-            nearest[i] = i;
-            queue.push_back(i);
-        }
+        if (!seed(i))
+            continue;
+        const std::size_t x = i % width, y = i / width;
+        if ((x > 0 && !seed(i - 1)) || (x + 1 < width && !seed(i + 1)) || (y > 0 && !seed(i - width)) ||
+            (y + 1 < height && !seed(i + width)))
+            queue[tail++] = static_cast<Index>(i);
     }
-    for (std::size_t head = 0; head < queue.size(); ++head) {
+    for (std::size_t head = 0; head < tail; ++head) {
         const std::size_t cell = queue[head];
         if (cell % 4096 == 0)
             cancel.poll();
@@ -101,7 +131,7 @@ std::vector<std::size_t> nearest_flagged(std::size_t width, std::size_t height, 
             if (nearest[neighbour] != kNoCell)
                 return;
             nearest[neighbour] = nearest[cell];
-            queue.push_back(neighbour);
+            queue[tail++] = static_cast<Index>(neighbour);
         };
         if (x > 0)
             visit(cell - 1);
@@ -112,31 +142,56 @@ std::vector<std::size_t> nearest_flagged(std::size_t width, std::size_t height, 
         if (y + 1 < height)
             visit(cell + width);
     }
+}
+
+} // namespace
+
+// Hole-free seeds have only seeds around them and claim nothing: leaving them out of the queue
+// changes neither the order in which the others claim cells nor the result, and a large hole's
+// interior was most of the queue.
+CellArray<std::size_t> nearest_flagged(std::size_t width, std::size_t height, const Flags& flags,
+                                       const CancelCheck& cancel)
+{
+    const std::size_t n = width * height;
+    CellArray<std::size_t> nearest(n);
+    parallel_ranges(n, kFillUnit, [&](std::size_t first, std::size_t count) {
+        for (std::size_t i = first; i < first + count; ++i)
+            nearest[i] = flags[i] == 1 ? i : kNoCell;
+    });
+    if (n <= std::numeric_limits<std::uint32_t>::max())
+        claim_outward<std::uint32_t>(width, height, flags, nearest, cancel);
+    else
+        claim_outward<std::size_t>(width, height, flags, nearest, cancel);
     return nearest;
 }
 
+// Column counts over the last 2 radius + 1 rows, slid along each row: the same counts as a
+// summed-area table without an array of the grid's size.
 Flags complete_window_map(const Flags& flags, std::size_t width, std::size_t height, std::size_t radius)
 {
     Flags centres(width * height, 0);
     const std::size_t side = 2 * radius + 1;
     if (width < side || height < side)
         return centres;
-    // Summed-area table with one leading row and column of zeros.
-    const std::size_t sw = width + 1;
-    std::vector<std::uint32_t> sums(sw * (height + 1), 0);
-    for (std::size_t y = 0; y < height; ++y) {
-        std::uint32_t row = 0;
-        for (std::size_t x = 0; x < width; ++x) {
-            row += flags[y * width + x] != 0 ? 1u : 0u;
-            sums[(y + 1) * sw + x + 1] = sums[y * sw + x + 1] + row;
-        }
-    }
     const auto full = static_cast<std::uint32_t>(side * side);
-    for (std::size_t y = radius; y + radius < height; ++y) {
-        for (std::size_t x = radius; x + radius < width; ++x) {
-            const std::size_t x0 = x - radius, y0 = y - radius, x1 = x + radius + 1, y1 = y + radius + 1;
-            const std::uint32_t sum = sums[y1 * sw + x1] - sums[y0 * sw + x1] - sums[y1 * sw + x0] + sums[y0 * sw + x0];
-            centres[y * width + x] = sum == full ? 1 : 0;
+    std::vector<std::uint32_t> column(width, 0);
+    for (std::size_t y = 0; y < height; ++y) {
+        for (std::size_t x = 0; x < width; ++x) {
+            column[x] += flags[y * width + x] != 0 ? 1u : 0u;
+            if (y >= side)
+                column[x] -= flags[(y - side) * width + x] != 0 ? 1u : 0u;
+        }
+        if (y + 1 < side)
+            continue;
+        const std::size_t cy = y - radius;
+        std::uint32_t sum = 0;
+        for (std::size_t x = 0; x < side; ++x)
+            sum += column[x];
+        for (std::size_t cx = radius;; ++cx) {
+            centres[cy * width + cx] = sum == full ? 1 : 0;
+            if (cx + radius + 1 >= width)
+                break;
+            sum += column[cx + radius + 1] - column[cx - radius];
         }
     }
     return centres;
@@ -152,7 +207,7 @@ std::size_t choose_source_band(GridLevel& grid, const CancelCheck& cancel)
     }
     band = std::min<std::size_t>(band, 96);
 
-    const std::vector<std::size_t> nearest = nearest_flagged(grid.width, grid.height, grid.hole, cancel);
+    const CellArray<std::size_t> nearest = nearest_flagged(grid.width, grid.height, grid.hole, cancel);
     for (;;) {
         cancel.poll();
         const double band_sq = static_cast<double>(band) * static_cast<double>(band);

@@ -1,7 +1,8 @@
 // The cell grid every fill method works on, and the analyses several methods share.
-// Everything here runs on the thread of the smart_erase_fill call.
+// Everything here is called on the thread of the smart_erase_fill call; some passes hand their cells to workers.
 #pragma once
 
+#include "parallel.hpp"
 #include "smart_erase.h"
 
 #include <array>
@@ -14,7 +15,7 @@
 namespace velqa::smart_erase {
 
 using Colour = std::array<float, 3>; // red, green, blue on the 0 to 255 scale
-using Flags = std::vector<std::uint8_t>;
+using Flags = CellArray<std::uint8_t>;
 
 // Squared Euclidean distance of two colour triples (RGB or Lab).
 inline float distance_sq(const Colour& a, const Colour& b)
@@ -49,7 +50,7 @@ class CancelCheck {
 };
 
 struct GridLevel {
-    std::vector<Colour> colours;
+    CellArray<Colour> colours;
     Flags hole;
     Flags known;
     Flags source;
@@ -76,8 +77,8 @@ HoleBox hole_box(const GridLevel& grid);
 CellList ring_cells(const GridLevel& grid, int radius, const CancelCheck& cancel);
 
 // The nearest flagged cell (by 4-neighbour steps) of every cell, kNoCell where none is reachable.
-std::vector<std::size_t> nearest_flagged(std::size_t width, std::size_t height, const Flags& flags,
-                                         const CancelCheck& cancel);
+CellArray<std::size_t> nearest_flagged(std::size_t width, std::size_t height, const Flags& flags,
+                                       const CancelCheck& cancel);
 
 // 1 for every cell whose (2 radius + 1)^2 window lies inside the grid with every flag set.
 Flags complete_window_map(const Flags& flags, std::size_t width, std::size_t height, std::size_t radius);

@@ -32,7 +32,10 @@ bool strong_edge(const Colour& a, const Colour& b)
 
 MembraneLevel base_level(const GridLevel& grid)
 {
-    MembraneLevel level{grid.colours, std::vector<std::uint8_t>(grid.size(), kInvisible), grid.width, grid.height};
+    MembraneLevel level{{grid.colours.begin(), grid.colours.end()},
+                        std::vector<std::uint8_t>(grid.size(), kInvisible),
+                        grid.width,
+                        grid.height};
     for (std::size_t i = 0; i < grid.size(); ++i)
         level.states[i] = grid.hole[i] != 0 ? kHole : (grid.known[i] != 0 ? kKnown : kInvisible);
     return level;

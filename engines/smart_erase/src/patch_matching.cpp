@@ -10,13 +10,15 @@ namespace velqa::smart_erase {
 namespace {
 
 constexpr std::uint32_t kLevelSeed = 0x534E4F57u;
-constexpr int kRandomInitialCandidates = 32;
+constexpr std::size_t kRandomInitialCandidates = 32;
 constexpr std::size_t kBandRows = 16;
 constexpr std::size_t kVoteUnit = 1024;
+constexpr std::size_t kBoxRows = 16; // of the work box per worker in its fills
 // Hole cells per worker in the set-up passes (initial matches, window records): small holes stay on one thread.
 constexpr std::size_t kSetupUnit = 16384;
-constexpr std::size_t kInitialBlock = 16384; // hole cells whose random draws are held at once
-constexpr int kMaxRadius = 3;                // of a patch window
+constexpr std::size_t kInitialBlock = 4096; // hole cells between two cancel polls of the initial matching
+constexpr std::size_t kInitialUnit = 512;   // hole cells per worker there
+constexpr int kMaxRadius = 3;               // of a patch window
 // Of one cell's search: five fixed ones and one per halving of a search radius held in 64 bits.
 constexpr std::size_t kMaxCandidates = 5 + 64;
 constexpr float kLargest = std::numeric_limits<float>::max();
@@ -24,23 +26,68 @@ constexpr float kLargest = std::numeric_limits<float>::max();
 class XorShift {
   public:
     explicit XorShift(std::uint32_t seed) : x_(seed) {}
-    std::uint32_t next()
+    static std::uint32_t step(std::uint32_t x)
     {
-        x_ ^= x_ << 13;
-        x_ ^= x_ >> 17;
-        x_ ^= x_ << 5;
-        return x_;
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
     }
-    std::size_t below(std::size_t n)
+    std::uint32_t next() { return x_ = step(x_); }
+    // The generator as it stands after steps more calls of next(), reached in 64 matrix products:
+    // a step is linear over the bits of the state, so it is a 32 x 32 bit matrix, and so is any
+    // power of it. Lets a worker take up one sequence in the middle.
+    void skip(std::uint64_t steps)
     {
-        const std::uint32_t x = next();
-        if (n > 0xFFFFFFFFu || x < n)
-            return x;
-        return x % static_cast<std::uint32_t>(n);
+        static const std::array<BitMatrix, 64> powers = [] {
+            std::array<BitMatrix, 64> p{};
+            for (int j = 0; j < 32; ++j)
+                p[0][static_cast<std::size_t>(j)] = step(std::uint32_t{1} << j);
+            for (std::size_t i = 1; i < p.size(); ++i) {
+                for (std::size_t j = 0; j < 32; ++j)
+                    p[i][j] = apply(p[i - 1], p[i - 1][j]);
+            }
+            return p;
+        }();
+        for (std::size_t i = 0; steps != 0; ++i, steps >>= 1) {
+            if ((steps & 1) != 0)
+                x_ = apply(powers[i], x_);
+        }
     }
 
   private:
+    using BitMatrix = std::array<std::uint32_t, 32>; // column j: the image of bit j
+    static std::uint32_t apply(const BitMatrix& m, std::uint32_t x)
+    {
+        std::uint32_t out = 0;
+        for (std::size_t j = 0; j < 32; ++j, x >>= 1)
+            out ^= m[j] & (0u - (x & 1u));
+        return out;
+    }
+
     std::uint32_t x_;
+};
+
+// A draw below n from one generator output: the output itself when it is below n, else its
+// remainder by n, here without a division: the remainder by a precomputed 64-bit inverse,
+// exact for every 32-bit value and divisor (Lemire, Kaser and Kurz, "Faster remainder by direct
+// computation", 2019). The search draws a dozen remainders per cell, and divisions were a good
+// part of its time.
+class Divisor {
+  public:
+    Divisor() = default;
+    explicit Divisor(std::size_t n) : n_(n), inverse_(n == 0 || n > 0xFFFFFFFFu ? 0 : ~std::uint64_t{0} / n + 1) {}
+    std::size_t below(std::uint32_t x) const
+    {
+        if (n_ > 0xFFFFFFFFu || x < n_)
+            return x;
+        const std::uint64_t low = inverse_ * x;
+        return static_cast<std::size_t>((static_cast<unsigned __int128>(low) * n_) >> 64);
+    }
+
+  private:
+    std::size_t n_ = 0;
+    std::uint64_t inverse_ = 0;
 };
 
 struct WindowRecord {
@@ -65,17 +112,20 @@ class PatchMatcher {
     LevelResult run(const LevelResult* coarser, int passes)
     {
         choose_radius();
+        choose_search_radii();
         nearest_centre_ = nearest_flagged(level_.width, level_.height, centre_, cancel_);
         holes_ = flagged_cells(level_.hole);
+        choose_box();
         build_candidate_records();
         initialise(coarser);
         build_windows_and_runs();
-        colours_out_ = parallel_copy<Colour>(level_.colours);
-        match_cost_ = parallel_filled(level_.size(), kLargest);
+        colours_out_ = box_copy<Colour>(level_.colours);
+        match_cost_ = parallel_filled(box_.size(), kLargest);
         build_offset_weights();
         for (int p = 0; p < passes; ++p)
             run_pass(p, passes);
-        return LevelResult{std::move(colours_out_), std::move(match_), level_.width, level_.height};
+        return LevelResult{std::move(colours_out_), std::move(match_), box_,
+                           &level_.colours,         level_.width,      level_.height};
     }
 
   private:
@@ -104,65 +154,65 @@ class PatchMatcher {
         return 4.0f * ds * ds + distance_sq(g_.mean[t], rec.mean);
     }
 
-    // The random draws follow one generator for the whole level, so they are made here in cell
-    // order; the costs, which dominate, are then weighed in parallel, each cell on its own.
+    // The random draws follow one generator for the whole level, in cell order; each worker takes
+    // the sequence up where its first cell's draws begin, so that the draws and the costs they
+    // choose between are made together, in parallel, and come out as in one pass over the cells.
     void initialise(const LevelResult* coarser)
     {
-        match_ = parallel_filled(level_.size(), kNoCell);
-        estimate_ = parallel_copy<Lab>(g_.lab);
-        XorShift rng(kLevelSeed);
-        std::vector<std::size_t> drawn;
+        match_ = parallel_filled(box_.size(), kNoCell);
+        estimate_ = box_copy<Lab>(g_.lab);
         for (std::size_t first = 0; first < holes_.size(); first += kInitialBlock) {
+            cancel_.poll();
             const std::size_t count = std::min(kInitialBlock, holes_.size() - first);
-            drawn.resize(count * kRandomInitialCandidates);
-            for (std::size_t k = 0; k < count; ++k) {
-                if ((first + k) % 64 == 0)
-                    cancel_.poll();
-                for (int d = 0; d < kRandomInitialCandidates; ++d)
-                    drawn[k * kRandomInitialCandidates + d] = rng.below(centres_.size());
-            }
-            parallel_ranges(count, kSetupUnit, [&](std::size_t from, std::size_t n) {
-                for (std::size_t k = from; k < from + n; ++k)
-                    initialise_cell(holes_[first + k], &drawn[k * kRandomInitialCandidates], coarser);
+            parallel_ranges(count, kInitialUnit, [&](std::size_t from, std::size_t n) {
+                XorShift rng(kLevelSeed);
+                rng.skip(std::uint64_t{first + from} * kRandomInitialCandidates);
+                std::size_t drawn[kRandomInitialCandidates];
+                for (std::size_t k = from; k < from + n; ++k) {
+                    for (std::size_t& d : drawn)
+                        d = centre_divisor_.below(rng.next());
+                    initialise_cell(first + k, drawn, coarser);
+                }
             });
         }
     }
 
-    void initialise_cell(std::size_t t, const std::size_t* random_centres, const LevelResult* coarser)
+    void initialise_cell(std::size_t n, const std::size_t* random_centres, const LevelResult* coarser)
     {
+        const std::size_t t = holes_[n], tb = hole_in_box_[n];
         // The random centres are read from the dense list in centre order, a quarter of the bytes
         // of the per-cell records, fetched together before they are weighed.
-        for (int d = 0; d < kRandomInitialCandidates; ++d)
+        for (std::size_t d = 0; d < kRandomInitialCandidates; ++d)
             __builtin_prefetch(&centre_guides_[random_centres[d]]);
         std::size_t best = nearest_centre_[t];
         float best_cost = best != kNoCell ? initial_cost(t, candidates_[best]) : kLargest;
-        for (int d = 0; d < kRandomInitialCandidates; ++d) {
+        for (std::size_t d = 0; d < kRandomInitialCandidates; ++d) {
             const float cost = initial_cost(t, centre_guides_[random_centres[d]]);
             if (best == kNoCell || cost < best_cost) {
                 best = centres_[random_centres[d]];
                 best_cost = cost;
             }
         }
-        match_[t] = best;
-        estimate_[t] = g_.lab[best];
+        match_[tb] = best;
+        estimate_[tb] = g_.lab[best];
         if (coarser != nullptr)
-            seed_from_coarser(t, *coarser);
+            seed_from_coarser(t, tb, *coarser);
     }
 
-    void seed_from_coarser(std::size_t t, const LevelResult& coarse)
+    void seed_from_coarser(std::size_t t, std::size_t tb, const LevelResult& coarse)
     {
         const std::size_t cw = coarse.width, ch = coarse.height;
         const std::size_t cx = static_cast<std::size_t>(col(t)) * cw / level_.width;
         const std::size_t cy = static_cast<std::size_t>(row(t)) * ch / level_.height;
         const std::size_t c = cy * cw + cx;
-        const std::size_t m = coarse.match[c];
+        const std::size_t m = coarse.match_of(c);
         if (m == kNoCell)
             return;
         const long long fx = static_cast<long long>((m % cw) * level_.width / cw);
         const long long fy = static_cast<long long>((m / cw) * level_.height / ch);
         if (inside(fx, fy) && centre_[index(fx, fy)] != 0)
-            match_[t] = index(fx, fy);
-        estimate_[t] = srgb_to_lab(coarse.colours[c]);
+            match_[tb] = index(fx, fy);
+        estimate_[tb] = srgb_to_lab(coarse.colour_of(c));
     }
 
     WindowRecord window_record(std::size_t t) const
@@ -211,36 +261,68 @@ class PatchMatcher {
         update_usage();
         parallel_ranges(holes_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t n = first; n < first + count; ++n)
-                offset_weight_[holes_[n]] = alpha_;
+                offset_weight_[hole_in_box_[n]] = alpha_;
         });
         const int direction = p % 2 == 0 ? 1 : -1;
         for (const std::vector<Run>* runs : {&even_runs_, &odd_runs_}) {
             parallel_runs(runs->size(), [&](std::size_t r) { search_run((*runs)[r], p, direction); });
             cancel_.poll();
         }
-        // The vote buffers live as long as the level: every pass overwrites all of them.
-        voted_lab_.resize(holes_.size());
-        voted_rgb_.resize(holes_.size());
+        // A vote reads the matches, their costs and the level's own fields, but of the estimates
+        // and the output colours only its own cell's: it writes both in place.
         parallel_ranges(holes_.size(), kVoteUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t n = first; n < first + count; ++n)
-                vote_cell(holes_[n], voted_lab_[n], voted_rgb_[n]);
+                vote_cell(n, estimate_[hole_in_box_[n]], colours_out_[hole_in_box_[n]]);
         });
+    }
+
+    // The hole's box widened by the window radius (at least one cell, for the propagation's
+    // neighbours), and every hole cell's place in it.
+    void choose_box()
+    {
+        const HoleBox hole = hole_box(level_);
+        box_.level_width = level_.width;
+        if (!hole.empty()) {
+            const auto margin = static_cast<std::size_t>(std::max<long long>(r_, 1));
+            box_.x0 = hole.x0 > margin ? hole.x0 - margin : 0;
+            box_.y0 = hole.y0 > margin ? hole.y0 - margin : 0;
+            box_.width = std::min(hole.x1 + margin, level_.width) - box_.x0;
+            box_.height = std::min(hole.y1 + margin, level_.height) - box_.y0;
+        }
+        hole_in_box_ = CellArray<std::size_t>(holes_.size());
         parallel_ranges(holes_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
-            for (std::size_t n = first; n < first + count; ++n) {
-                estimate_[holes_[n]] = voted_lab_[n];
-                colours_out_[holes_[n]] = voted_rgb_[n];
+            for (std::size_t n = first; n < first + count; ++n)
+                hole_in_box_[n] = box_.at(holes_[n] % level_.width, holes_[n] / level_.width);
+        });
+    }
+
+    // The box's part of a level-sized array.
+    template <class T, class Source> CellArray<T> box_copy(const Source& source) const
+    {
+        CellArray<T> out(box_.size());
+        parallel_ranges(box_.height, kBoxRows, [&](std::size_t first, std::size_t count) {
+            for (std::size_t by = first; by < first + count; ++by) {
+                const auto from = source.begin() + static_cast<std::ptrdiff_t>((box_.y0 + by) * level_.width + box_.x0);
+                std::copy(from, from + static_cast<std::ptrdiff_t>(box_.width),
+                          out.begin() + static_cast<std::ptrdiff_t>(by * box_.width));
             }
         });
+        return out;
     }
 
     // Outside the hole an offset weighs 1 on a visible cell and 0 on one without visible pixels,
     // the same in every pass; hole cells get the pass's alpha in run_pass.
     void build_offset_weights()
     {
-        offset_weight_ = CellArray<float>(level_.size());
-        parallel_ranges(level_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
-            for (std::size_t i = first; i < first + count; ++i)
-                offset_weight_[i] = level_.hole[i] != 0 ? 0.0f : (level_.known[i] != 0 ? 1.0f : 0.0f);
+        offset_weight_ = CellArray<float>(box_.size());
+        parallel_ranges(box_.height, kBoxRows, [&](std::size_t first, std::size_t count) {
+            for (std::size_t by = first; by < first + count; ++by) {
+                for (std::size_t bx = 0; bx < box_.width; ++bx) {
+                    const std::size_t i = (box_.y0 + by) * level_.width + box_.x0 + bx;
+                    offset_weight_[by * box_.width + bx] =
+                        level_.hole[i] != 0 ? 0.0f : (level_.known[i] != 0 ? 1.0f : 0.0f);
+                }
+            }
         });
     }
 
@@ -248,19 +330,19 @@ class PatchMatcher {
     // candidates then cost one cache line instead of four.
     void build_candidate_records()
     {
-        candidates_ = parallel_filled(level_.size(), CandidateRecord{});
+        candidates_ = parallel_filled(level_.size(), CandidateRecord{{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, kNotCentre, 0, 0});
         centre_guides_ = CellArray<CentreGuide>(centres_.size());
-        for (std::size_t k = 0; k < centres_.size(); ++k) {
-            const std::size_t c = centres_[k];
-            CandidateRecord& rec = candidates_[c];
-            rec.mean = g_.mean[c];
-            rec.spread = g_.spread[c];
-            rec.col = static_cast<std::int32_t>(col(c));
-            rec.row = static_cast<std::int32_t>(row(c));
-            rec.is_centre = 1;
-            centre_guides_[k] = CentreGuide{rec.mean, rec.spread};
-        }
-        usage_count_ = parallel_filled(level_.size(), std::uint32_t{0});
+        parallel_ranges(centres_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t k = first; k < first + count; ++k) {
+                const std::size_t c = centres_[k];
+                CandidateRecord& rec = candidates_[c];
+                rec.mean = g_.mean[c];
+                rec.spread = g_.spread[c];
+                rec.col = static_cast<std::int32_t>(col(c));
+                rec.row = static_cast<std::int32_t>(row(c));
+                centre_guides_[k] = CentreGuide{rec.mean, rec.spread};
+            }
+        });
     }
 
     // A centre nobody matches has a penalty of exactly 25 log 1 = 0, so only the centres in use
@@ -268,23 +350,66 @@ class PatchMatcher {
     void update_usage()
     {
         for (const std::size_t c : used_centres_) {
-            usage_count_[c] = 0;
+            candidates_[c].usage_count = 0;
             candidates_[c].usage_penalty = 0.0f;
         }
         used_centres_.clear();
-        for (const std::size_t t : holes_) {
-            const std::size_t m = match_[t];
-            if (m != kNoCell && usage_count_[m]++ == 0)
+        for (const std::size_t tb : hole_in_box_) {
+            const std::size_t m = match_[tb];
+            if (m != kNoCell && candidates_[m].usage_count++ == 0)
                 used_centres_.push_back(m);
         }
         const double expected =
             std::max(static_cast<double>(holes_.size()) / static_cast<double>(centres_.size()), 1.0);
         for (const std::size_t c : used_centres_) {
-            if (candidates_[c].is_centre == 0)
+            CandidateRecord& rec = candidates_[c];
+            if (rec.col == kNotCentre)
                 continue;
-            candidates_[c].usage_penalty =
-                static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(usage_count_[c]) / expected));
+            rec.usage_penalty =
+                static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(rec.usage_count) / expected));
         }
+    }
+
+    // What a cell's search draws from the run's generator: its random centre and the cells of its
+    // random search. None of it depends on a cost or on another cell's match, so it is drawn two
+    // cells ahead, in the generator's order, and what it points at is fetched while the cells
+    // before it are weighed.
+    struct Draws {
+        std::size_t pick = 0;   // into centres_
+        std::size_t centre = 0; // centres_[pick], read one cell ahead
+        std::size_t count = 0;
+        std::size_t searched[kMaxCandidates];
+    };
+
+    void draw(std::size_t n, XorShift& rng, Draws& d) const
+    {
+        d.pick = centre_divisor_.below(rng.next());
+        __builtin_prefetch(&centres_[d.pick]);
+        d.count = 0;
+        const std::size_t start_match = match_[hole_in_box_[n]];
+        if (level_.extent == 0 || start_match == kNoCell)
+            return;
+        const long long mx = col(start_match), my = row(start_match);
+        for (const SearchRadius& step : search_radii_) {
+            const long long dx = static_cast<long long>(step.span.below(rng.next())) - step.radius;
+            const long long dy = static_cast<long long>(step.span.below(rng.next())) - step.radius;
+            if (inside(mx + dx, my + dy))
+                d.searched[d.count++] = index(mx + dx, my + dy);
+        }
+    }
+
+    void fetch_drawn(Draws& d) const
+    {
+        d.centre = centres_[d.pick];
+        prefetch_candidate(d.centre);
+        for (std::size_t k = 0; k < d.count; ++k)
+            prefetch_candidate(d.searched[k]);
+    }
+
+    void prefetch_candidate(std::size_t c) const
+    {
+        __builtin_prefetch(&candidates_[c]);
+        __builtin_prefetch(&g_.lab[c]);
     }
 
     void search_run(const Run& run, int p, int direction)
@@ -292,64 +417,77 @@ class PatchMatcher {
         const std::uint32_t mixed =
             (static_cast<std::uint32_t>(p) * 0x85EBCA77u) ^ (static_cast<std::uint32_t>(run.band) * 0x9E3779B1u);
         XorShift rng((mixed & ~1u) ^ kLevelSeed);
+        const auto cell = [&](std::size_t k) { return direction > 0 ? run.first + k : run.first + run.count - 1 - k; };
+        Draws ahead[3];
+        for (std::size_t k = 0; k < std::min<std::size_t>(2, run.count); ++k)
+            draw(cell(k), rng, ahead[k]);
+        if (run.count > 0)
+            fetch_drawn(ahead[0]);
         for (std::size_t k = 0; k < run.count; ++k) {
-            const std::size_t n = direction > 0 ? run.first + k : run.first + run.count - 1 - k;
-            search_cell(n, rng, direction);
+            if (k + 2 < run.count)
+                draw(cell(k + 2), rng, ahead[(k + 2) % 3]);
+            if (k + 1 < run.count)
+                fetch_drawn(ahead[(k + 1) % 3]);
+            search_cell(cell(k), ahead[k % 3], direction);
         }
     }
 
-    // The candidates of a cell are all known before the first is weighed (the draws do not depend
-    // on the costs), so they are listed in their order first and their records fetched together:
-    // the random ones lie anywhere in the level, and waiting for each in turn was most of the cost.
-    void search_cell(std::size_t n, XorShift& rng, int direction)
+    // The candidates in their fixed order: the current match, the nearest centre, the random
+    // centre, the two propagated ones, then the random search from the widest radius down.
+    void search_cell(std::size_t n, const Draws& drawn, int direction)
     {
-        const std::size_t t = holes_[n];
+        const std::size_t t = holes_[n], tb = hole_in_box_[n];
         const long long x = col(t), y = row(t);
         const WindowRecord& rec = windows_[n];
-        Candidate best{t, x, y, std::max(rec.n_known + alpha_ * rec.n_hole, 1.0f), &rec, kLargest, match_[t]};
-        const std::size_t start_match = match_[t];
+        Candidate best{t, tb, x, y, std::max(rec.n_known + alpha_ * rec.n_hole, 1.0f), &rec, kLargest, match_[tb]};
+        const auto box_width = static_cast<long long>(box_.width);
 
         std::size_t list[kMaxCandidates];
         std::size_t count = 0;
-        list[count++] = match_[t];
+        list[count++] = match_[tb];
         list[count++] = nearest_centre_[t];
-        list[count++] = centres_[rng.below(centres_.size())];
+        list[count++] = drawn.centre;
         if (inside(x - direction, y)) {
-            const std::size_t m = match_[index(x - direction, y)];
+            const std::size_t m = match_[static_cast<std::size_t>(static_cast<long long>(tb) - direction)];
             if (m != kNoCell && inside(col(m) + direction, row(m)))
                 list[count++] = index(col(m) + direction, row(m));
         }
         if (inside(x, y - direction)) {
-            const std::size_t m = match_[index(x, y - direction)];
+            const std::size_t m = match_[static_cast<std::size_t>(static_cast<long long>(tb) - direction * box_width)];
             if (m != kNoCell && inside(col(m), row(m) + direction))
                 list[count++] = index(col(m), row(m) + direction);
         }
-        if (level_.extent > 0 && start_match != kNoCell) {
-            const long long mx = col(start_match), my = row(start_match);
-            for (long long radius = static_cast<long long>(level_.extent);; radius /= 2) {
-                const auto span = static_cast<std::size_t>(2 * radius + 1);
-                const long long dx = static_cast<long long>(rng.below(span)) - radius;
-                const long long dy = static_cast<long long>(rng.below(span)) - radius;
-                if (inside(mx + dx, my + dy))
-                    list[count++] = index(mx + dx, my + dy);
-                if (radius < 2)
-                    break;
-            }
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (list[k] != kNoCell)
+                prefetch_candidate(list[k]);
         }
-        for (std::size_t k = 0; k < count; ++k) {
-            if (list[k] != kNoCell) {
-                __builtin_prefetch(&candidates_[list[k]]);
-                __builtin_prefetch(&g_.lab[list[k]]);
-            }
-        }
+        for (std::size_t k = 3; k < count; ++k)
+            prefetch_candidate(list[k]);
         for (std::size_t k = 0; k < count; ++k)
             try_candidate(best, list[k]);
-        match_[t] = best.cell;
-        match_cost_[t] = best.cost;
+        for (std::size_t k = 0; k < drawn.count; ++k)
+            try_candidate(best, drawn.searched[k]);
+        match_[tb] = best.cell;
+        match_cost_[tb] = best.cost;
+    }
+
+    // The radii of the random search, halved from the level's extent down to 1, with their spans.
+    void choose_search_radii()
+    {
+        centre_divisor_ = Divisor(centres_.size());
+        search_radii_.clear();
+        if (level_.extent == 0)
+            return;
+        for (long long radius = static_cast<long long>(level_.extent);; radius /= 2) {
+            search_radii_.push_back(SearchRadius{radius, Divisor(static_cast<std::size_t>(2 * radius + 1))});
+            if (radius < 2)
+                break;
+        }
     }
 
     struct Candidate {
         std::size_t target;
+        std::size_t target_in_box;
         long long x, y;
         float wn;
         const WindowRecord* window;
@@ -362,7 +500,7 @@ class PatchMatcher {
         if (c == kNoCell)
             return;
         const CandidateRecord& rec = candidates_[c];
-        if (rec.is_centre == 0)
+        if (rec.col == kNotCentre)
             return;
         const std::size_t t = best.target;
         const long long cx = rec.col, cy = rec.row;
@@ -377,11 +515,12 @@ class PatchMatcher {
         // A centre's whole window lies inside the level; the target's does when its record says complete.
         // Offsets on cells without visible pixels weigh 0, which leaves the sum exactly as skipping them.
         const auto width = static_cast<long long>(level_.width);
+        const auto box_width = static_cast<long long>(box_.width);
         float sum = 0.0f;
         for (long long dy = -r_; dy <= r_; ++dy) {
             const bool row_inside = best.y + dy >= 0 && best.y + dy < h_;
             if (row_inside) {
-                const long long q_row = static_cast<long long>(t) + dy * width;
+                const long long q_row = static_cast<long long>(best.target_in_box) + dy * box_width;
                 const long long s_row = static_cast<long long>(c) + dy * width;
                 const long long dx0 = best.window->complete ? -r_ : std::max(-r_, -best.x);
                 const long long dx1 = best.window->complete ? r_ : std::min(r_, w_ - 1 - best.x);
@@ -407,11 +546,13 @@ class PatchMatcher {
         }
     }
 
-    void vote_cell(std::size_t t, Lab& lab_out, Colour& rgb_out) const
+    void vote_cell(std::size_t n, Lab& lab_out, Colour& rgb_out) const
     {
+        const std::size_t t = holes_[n], tb = hole_in_box_[n];
         const long long x = col(t), y = row(t);
         const auto width = static_cast<long long>(level_.width);
-        const std::size_t m = match_[t];
+        const auto box_width = static_cast<long long>(box_.width);
+        const std::size_t m = match_[tb];
         const float spread_scale = std::min(std::max(g_.spread[t] / 4.0f, 1.5f), 10.0f);
         const float inv_x_sq = 1.0f / (spread_scale * spread_scale);
         float total = 0.0f;
@@ -424,12 +565,13 @@ class PatchMatcher {
                 if (x + dx < 0 || x + dx >= w_)
                     continue;
                 const auto q = static_cast<std::size_t>(static_cast<long long>(t) + dy * width + dx);
-                if (level_.hole[q] == 0 || match_[q] == kNoCell)
+                const auto qb = static_cast<std::size_t>(static_cast<long long>(tb) + dy * box_width + dx);
+                if (level_.hole[q] == 0 || match_[qb] == kNoCell)
                     continue;
                 // Matches are centres, so the cell dx, dy back from a match is always inside the level.
-                const auto s = static_cast<std::size_t>(static_cast<long long>(match_[q]) - dy * width - dx);
+                const auto s = static_cast<std::size_t>(static_cast<long long>(match_[qb]) - dy * width - dx);
                 const float weight =
-                    1.0f / ((1.0f + distance_sq(g_.lab[s], g_.lab[m]) * inv_x_sq) * (1.0f + match_cost_[q]) *
+                    1.0f / ((1.0f + distance_sq(g_.lab[s], g_.lab[m]) * inv_x_sq) * (1.0f + match_cost_[qb]) *
                             (1.0f + distance_sq(g_.mean[s], g_.mean[t]) / 100.0f));
                 total += weight;
                 for (int k = 0; k < 3; ++k) {
@@ -439,7 +581,7 @@ class PatchMatcher {
             }
         }
         if (!(total > 0.0f)) {
-            lab_out = estimate_[t];
+            lab_out = estimate_[tb];
             rgb_out = level_.colours[m];
             return;
         }
@@ -457,7 +599,10 @@ class PatchMatcher {
     Flags centre_;
     CellList centres_;
     CellList holes_;
-    std::vector<std::size_t> nearest_centre_;
+    CellArray<std::size_t> nearest_centre_;
+    WorkBox box_;
+    CellArray<std::size_t> hole_in_box_; // of holes_[n]
+    // Over the box:
     CellArray<std::size_t> match_;
     CellArray<Lab> estimate_;
     CellArray<Colour> colours_out_;
@@ -467,22 +612,27 @@ class PatchMatcher {
         Lab mean;
         float spread;
         float usage_penalty;
-        std::int32_t col, row;
-        std::uint32_t is_centre;
+        std::int32_t col; // kNotCentre for the cells that are no centre
+        std::int32_t row;
+        std::uint32_t usage_count; // zero outside used_centres_
     };
-    CellArray<CandidateRecord> candidates_; // per cell; the usage penalty is renewed every pass
+    static constexpr std::int32_t kNotCentre = -1;
+    CellArray<CandidateRecord> candidates_; // per cell; the usage is renewed every pass
     struct CentreGuide {
         Lab mean;
         float spread;
     };
     CellArray<CentreGuide> centre_guides_;  // of centres_[k], in the same order
-    CellArray<std::uint32_t> usage_count_;  // zero outside used_centres_
     std::vector<std::size_t> used_centres_; // the cells matched in the last counted pass
     CellArray<float> offset_weight_;        // of a window cell in the patch distance: alpha for holes, 1 or 0
     CellArray<WindowRecord> windows_;
-    CellArray<Lab> voted_lab_; // of each hole cell in the current pass
-    CellArray<Colour> voted_rgb_;
     std::vector<Run> even_runs_, odd_runs_;
+    struct SearchRadius {
+        long long radius;
+        Divisor span;
+    };
+    std::vector<SearchRadius> search_radii_;
+    Divisor centre_divisor_;
     float alpha_ = 0.15f;
 };
 

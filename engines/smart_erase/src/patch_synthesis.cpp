@@ -136,70 +136,64 @@ void add_scaled(float* out, const float* in, std::size_t count, float weight)
 
 // A separable blur of a map of Channels floats per cell, rows first, samples clamped to the edge.
 // Each output value is the sum over the taps from -radius to radius in that order, starting at 0.
-template <std::size_t Channels>
-CellArray<std::array<float, Channels>> blur(CellArray<std::array<float, Channels>> map, std::size_t width,
-                                            std::size_t height, const std::vector<float>& weights,
-                                            const CancelCheck* between_passes)
+// The map is never stored: source(y, row) writes row y of it into a row buffer, and sink(y, row)
+// takes row y of the result. Only the row pass's result is kept whole, as the column pass needs it.
+template <std::size_t Channels, class Source, class Sink>
+void blur(std::size_t width, std::size_t height, const std::vector<float>& weights, const CancelCheck& between_passes,
+          const Source& source, const Sink& sink)
 {
     using Value = std::array<float, Channels>;
     const long long radius = static_cast<long long>(weights.size() / 2);
     const std::size_t row_floats = width * Channels;
-    const auto floats = [](const CellArray<Value>& cells, std::size_t cell) {
-        return reinterpret_cast<const float*>(cells.data() + cell);
+    const auto floats = [](const Value* cells, std::size_t cell) {
+        return reinterpret_cast<const float*>(cells + cell);
     };
     // Along a row: the cells whose taps all lie inside it as whole stretches, the rest clamped.
-    const auto row_pass = [&](const CellArray<Value>& in) {
-        CellArray<Value> out(in.size());
-        parallel_ranges(height, kBlurRows, [&](std::size_t first_row, std::size_t rows) {
-            const long long w = static_cast<long long>(width);
-            const long long inner_begin = std::min(radius, w), inner_end = std::max(inner_begin, w - radius);
-            for (std::size_t y = first_row; y < first_row + rows; ++y) {
-                const std::size_t base = y * width;
-                auto* row_out = reinterpret_cast<float*>(out.data() + base);
-                std::fill(row_out, row_out + row_floats, 0.0f);
-                const std::size_t inner = static_cast<std::size_t>(inner_end - inner_begin) * Channels;
-                for (long long o = -radius; o <= radius; ++o)
-                    add_scaled(row_out + static_cast<std::size_t>(inner_begin) * Channels,
-                               floats(in, base + static_cast<std::size_t>(inner_begin + o)), inner,
-                               weights[static_cast<std::size_t>(o + radius)]);
-                for (long long x = 0; x < w; ++x) {
-                    if (x >= inner_begin && x < inner_end)
-                        continue;
-                    Value acc{};
-                    for (long long o = -radius; o <= radius; ++o) {
-                        const Value& sample = in[base + static_cast<std::size_t>(std::clamp(x + o, 0LL, w - 1))];
-                        const float wt = weights[static_cast<std::size_t>(o + radius)];
-                        for (std::size_t k = 0; k < Channels; ++k)
-                            acc[k] += wt * sample[k];
-                    }
-                    out[base + static_cast<std::size_t>(x)] = acc;
-                }
-            }
-        });
-        return out;
-    };
-    // Down a column: whole rows at a time, the source rows clamped to the edge. The map's own
-    // cells, no longer read, take the result: one fresh per-level array fewer.
-    const auto column_pass = [&](const CellArray<Value>& in, CellArray<Value>& out) {
-        parallel_ranges(height, kBlurRows, [&](std::size_t first_row, std::size_t rows) {
-            const long long h = static_cast<long long>(height);
-            for (std::size_t y = first_row; y < first_row + rows; ++y) {
-                auto* row_out = reinterpret_cast<float*>(out.data() + y * width);
-                std::fill(row_out, row_out + row_floats, 0.0f);
+    CellArray<Value> rows(width * height);
+    parallel_ranges(height, kBlurRows, [&](std::size_t first_row, std::size_t count) {
+        const long long w = static_cast<long long>(width);
+        const long long inner_begin = std::min(radius, w), inner_end = std::max(inner_begin, w - radius);
+        std::vector<Value> in(width);
+        for (std::size_t y = first_row; y < first_row + count; ++y) {
+            source(y, in.data());
+            const std::size_t base = y * width;
+            auto* row_out = reinterpret_cast<float*>(rows.data() + base);
+            std::fill(row_out, row_out + row_floats, 0.0f);
+            const std::size_t inner = static_cast<std::size_t>(inner_end - inner_begin) * Channels;
+            for (long long o = -radius; o <= radius; ++o)
+                add_scaled(row_out + static_cast<std::size_t>(inner_begin) * Channels,
+                           floats(in.data(), static_cast<std::size_t>(inner_begin + o)), inner,
+                           weights[static_cast<std::size_t>(o + radius)]);
+            for (long long x = 0; x < w; ++x) {
+                if (x >= inner_begin && x < inner_end)
+                    continue;
+                Value acc{};
                 for (long long o = -radius; o <= radius; ++o) {
-                    const auto source_row =
-                        static_cast<std::size_t>(std::clamp(static_cast<long long>(y) + o, 0LL, h - 1));
-                    add_scaled(row_out, floats(in, source_row * width), row_floats,
-                               weights[static_cast<std::size_t>(o + radius)]);
+                    const Value& sample = in[static_cast<std::size_t>(std::clamp(x + o, 0LL, w - 1))];
+                    const float wt = weights[static_cast<std::size_t>(o + radius)];
+                    for (std::size_t k = 0; k < Channels; ++k)
+                        acc[k] += wt * sample[k];
                 }
+                rows[base + static_cast<std::size_t>(x)] = acc;
             }
-        });
-    };
-    const CellArray<Value> rows = row_pass(map);
-    if (between_passes != nullptr)
-        between_passes->poll();
-    column_pass(rows, map);
-    return map;
+        }
+    });
+    between_passes.poll();
+    // Down a column: whole rows at a time, the source rows clamped to the edge.
+    parallel_ranges(height, kBlurRows, [&](std::size_t first_row, std::size_t count) {
+        const long long h = static_cast<long long>(height);
+        std::vector<Value> out(width);
+        auto* row_out = reinterpret_cast<float*>(out.data());
+        for (std::size_t y = first_row; y < first_row + count; ++y) {
+            std::fill(row_out, row_out + row_floats, 0.0f);
+            for (long long o = -radius; o <= radius; ++o) {
+                const auto source_row = static_cast<std::size_t>(std::clamp(static_cast<long long>(y) + o, 0LL, h - 1));
+                add_scaled(row_out, floats(rows.data(), source_row * width), row_floats,
+                           weights[static_cast<std::size_t>(o + radius)]);
+            }
+            sink(y, static_cast<const Value*>(out.data()));
+        }
+    });
 }
 
 // Carries guide values into the hole along straight lines, each hole cell keeping the cheapest line.
@@ -334,31 +328,29 @@ GuideFields compute_guide_fields(const GridLevel& level, const CancelCheck& canc
     const std::vector<float> weights = gaussian_weights(radius);
 
     // The three maps (valid weight, masked Lab, masked squared magnitude) side by side, so that
-    // one blur pass covers them all.
-    CellArray<std::array<float, 5>> maps(n);
-    parallel_ranges(n, kFillUnit, [&](std::size_t first, std::size_t count) {
-        for (std::size_t i = first; i < first + count; ++i) {
+    // one blur pass covers them all; each blurred row gives its cells' mean and spread at once.
+    using Maps = std::array<float, 5>;
+    const auto maps_row = [&](std::size_t y, Maps* row) {
+        for (std::size_t x = 0, i = y * level.width; x < level.width; ++x, ++i) {
             const Lab& lab = fields.lab[i];
-            maps[i] = level.valid(i)
-                          ? std::array<float, 5>{1.0f, lab[0], lab[1], lab[2], distance_sq(lab, Lab{0.0f, 0.0f, 0.0f})}
-                          : std::array<float, 5>{};
+            row[x] =
+                level.valid(i) ? Maps{1.0f, lab[0], lab[1], lab[2], distance_sq(lab, Lab{0.0f, 0.0f, 0.0f})} : Maps{};
         }
-    });
-    cancel.poll();
-    const auto blurred = blur(std::move(maps), level.width, level.height, weights, &cancel);
-    cancel.poll();
-
+    };
     fields.mean.resize(n);
     fields.spread.resize(n);
-    parallel_ranges(n, kFillUnit, [&](std::size_t first, std::size_t count) {
-        for (std::size_t i = first; i < first + count; ++i) {
-            const float v = std::max(blurred[i][0], 1e-6f);
+    const auto guides_row = [&](std::size_t y, const Maps* blurred) {
+        for (std::size_t x = 0, i = y * level.width; x < level.width; ++x, ++i) {
+            const float v = std::max(blurred[x][0], 1e-6f);
             for (int k = 0; k < 3; ++k)
-                fields.mean[i][k] = blurred[i][1 + k] / v;
-            const float variance = blurred[i][4] / v - distance_sq(fields.mean[i], Lab{0.0f, 0.0f, 0.0f});
+                fields.mean[i][k] = blurred[x][1 + k] / v;
+            const float variance = blurred[x][4] / v - distance_sq(fields.mean[i], Lab{0.0f, 0.0f, 0.0f});
             fields.spread[i] = std::sqrt(std::max(variance, 0.0f));
         }
-    });
+    };
+    cancel.poll();
+    blur<5>(level.width, level.height, weights, cancel, maps_row, guides_row);
+    cancel.poll();
 
     LineGuides(level, fields).run();
     return fields;
@@ -397,10 +389,10 @@ std::vector<Colour> synthesize_patches(const GridLevel& grid, const CancelCheck&
         have_result = true;
     }
 
-    std::vector<Colour> out = grid.colours;
+    std::vector<Colour> out(grid.colours.begin(), grid.colours.end());
     for (std::size_t i = 0; i < grid.size(); ++i) {
         if (grid.hole[i] != 0)
-            out[i] = result.colours[i];
+            out[i] = result.colour_of(i);
     }
     return out;
 }

@@ -110,7 +110,7 @@ class PeriodSearch {
                 return std::nullopt;
             chosen_cells[i] = chosen;
         }
-        std::vector<Colour> out = grid_.colours;
+        std::vector<Colour> out(grid_.colours.begin(), grid_.colours.end());
         for (std::size_t i = 0; i < holes_.size(); ++i)
             out[holes_[i]] = grid_.colours[chosen_cells[i]];
         return out;

@@ -3,6 +3,7 @@
 #include "smart_erase.h"
 #include "engine_frame.hpp"
 #include "grid_level.hpp"
+#include "parallel.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -245,6 +246,8 @@ void copy_source(const Image& image, const MaskRect& mask, std::uint8_t* out)
 int32_t fill(const Image& image, const MaskRect& mask, const CancelCheck& cancel, std::uint8_t* out)
 {
     copy_source(image, mask, out);
+    // One set of workers for every pass of the call, from the grid's first array to the last level.
+    const WorkerScope workers;
 
     Box fill_box{std::numeric_limits<u64>::max(), std::numeric_limits<u64>::max(), 0, 0};
     for (u64 my = 0; my < mask.h; ++my) {

@@ -120,7 +120,7 @@ std::optional<std::vector<Colour>> fit_surface(const GridLevel& grid, const Cell
     if (inliers * 100 < samples.size() * 97 || inlier_sum > m * kMeanSqLimit)
         return std::nullopt;
 
-    std::vector<Colour> out = grid.colours;
+    std::vector<Colour> out(grid.colours.begin(), grid.colours.end());
     for (std::size_t i = 0; i < grid.size(); ++i) {
         if (grid.hole[i] == 0)
             continue;

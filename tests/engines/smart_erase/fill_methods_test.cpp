@@ -170,11 +170,11 @@ TEST(PatchSynthesis, SmallestPatchesAreUsedWhenOnlyTheyFit)
     const GuideFields guides = compute_guide_fields(grid, {});
     const LevelResult result = match_and_vote(grid, guides, nullptr, 5, {});
     for (const std::size_t t : flagged_cells(grid.hole))
-        EXPECT_EQ(result.match[t], 2u * 20 + 2);
+        EXPECT_EQ(result.match_of(t), 2u * 20 + 2);
     // Every vote comes from the single 5 x 5 source patch.
     for (const std::size_t t : flagged_cells(grid.hole)) {
-        EXPECT_LE(result.colours[t][0], 40.0f + 1e-3f);
-        EXPECT_LE(result.colours[t][1], 40.0f + 1e-3f);
+        EXPECT_LE(result.colour_of(t)[0], 40.0f + 1e-3f);
+        EXPECT_LE(result.colour_of(t)[1], 40.0f + 1e-3f);
     }
 }
 

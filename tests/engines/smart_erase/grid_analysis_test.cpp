@@ -56,8 +56,12 @@ TEST(CellGrid, NearestFlaggedCellSpreadsBreadthFirst)
     flags[0] = 1;
     flags[4] = 1;
     // Cell 2 is as near to both; the seed taken first (cell 0) reaches it first.
-    EXPECT_EQ(nearest_flagged(5, 1, flags, {}), (std::vector<std::size_t>{0, 0, 0, 4, 4}));
-    EXPECT_EQ(nearest_flagged(3, 1, Flags(3, 0), {}), std::vector<std::size_t>(3, kNoCell));
+    const auto nearest = [](std::size_t w, const Flags& f) {
+        const auto cells = nearest_flagged(w, 1, f, {});
+        return std::vector<std::size_t>(cells.begin(), cells.end());
+    };
+    EXPECT_EQ(nearest(5, flags), (std::vector<std::size_t>{0, 0, 0, 4, 4}));
+    EXPECT_EQ(nearest(3, Flags(3, 0)), std::vector<std::size_t>(3, kNoCell));
 }
 
 TEST(CellGrid, SourceBandStartsFromTheHolesSmallerSide)

@@ -320,6 +320,46 @@ TEST(SmartEraseThreads, FixedCasesKeepTheirKnownOutput)
     unsetenv("VELQA_SMART_ERASE_THREADS");
 }
 
+// Columns of two kinds, so that a hole spanning the picture's full height still finds patches
+// left and right of it.
+velqa::test::Rgba columns(std::uint32_t x, std::uint32_t y)
+{
+    const std::uint32_t h = velqa::test::hash32(y * 4099u + x);
+    if ((x / 9) % 2 == 0)
+        return {static_cast<std::uint8_t>(40 + (h & 31)), 60, static_cast<std::uint8_t>(200 - y / 4), 255};
+    return {static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8), 90, 255};
+}
+
+// Holes against the picture's sides, where the work region, the pyramid levels and the boxes the
+// matching works in are all cut off by the edge: known output, whatever the thread count.
+TEST(SmartEraseThreads, HolesAgainstThePicturesEdgesKeepTheirKnownOutput)
+{
+    struct Edge {
+        const char* name;
+        std::uint32_t width, height;
+        velqa::test::Rgba (*paint)(std::uint32_t, std::uint32_t);
+        std::uint32_t x, y, w, h;
+        std::uint64_t hash;
+    };
+    const Edge cases[] = {
+        {"top-left corner", 300, 240, velqa::test::noise, 0, 0, 90, 70, 0xfbf39c3a8d3c76f7ull},
+        {"bottom-right corner", 300, 240, velqa::test::noise, 230, 170, 70, 70, 0x3ea8bad198cf787dull},
+        {"top to bottom", 360, 200, columns, 150, 0, 60, 200, 0x6edac4f2d160796aull},
+        {"side to side", 64, 400, velqa::test::noise, 0, 150, 64, 40, 0xd1c9fe829c88fcd4ull},
+    };
+    for (const char* threads : {"1", "2", "8"}) {
+        setenv("VELQA_SMART_ERASE_THREADS", threads, 1);
+        for (const Edge& edge : cases) {
+            SCOPED_TRACE(testing::Message() << edge.name << " on " << threads << " threads");
+            EraseCase c(edge.width, edge.height, edge.paint);
+            c.hole(edge.x, edge.y, edge.w, edge.h);
+            EXPECT_EQ(c.run(), SMART_ERASE_PATCH);
+            EXPECT_EQ(fnv1a(c.out), edge.hash);
+        }
+    }
+    unsetenv("VELQA_SMART_ERASE_THREADS");
+}
+
 std::string g_panic_report;
 void remember_panic(const char* report)
 {
