@@ -59,7 +59,6 @@ namespace {
 
 const char* const LOG_TAG = "PinWindow";
 const char* const CONTEXT = "PinWindow";
-constexpr int INDICATOR_MS = 1000;
 constexpr int WHEEL_STEP = 120;
 
 const QString INDICATOR_STYLE = QStringLiteral(".QLabel {  color: #2EC4B6;  background: rgba(0, 0, 0, 160);  "
@@ -500,20 +499,20 @@ void PinWindow::copy_all_text()
         if (!self || self->closing_)
             return;
         if (!ok || text.isEmpty()) {
-            self->show_indicator(velqa::tr("No text was recognized", CONTEXT), INDICATOR_MS);
+            self->show_indicator(velqa::tr("No text was recognized", CONTEXT));
             return;
         }
         QGuiApplication::clipboard()->setText(text);
         // The length only: what a user copies stays out of the log.
         log_info({"已复制钉图文字: {count} 字符", {{"count", text.size()}}}, LOG_TAG);
-        self->show_indicator(velqa::tr("Text copied", CONTEXT), INDICATOR_MS);
+        self->show_indicator(velqa::tr("Text copied", CONTEXT));
     };
     if (ocr_manager_->has_text()) {
         copy_text(true, ocr_manager_->text());
         return;
     }
     if (!ocr_manager_->request_text(copy_text))
-        show_indicator(velqa::tr("OCR recognition could not be started", CONTEXT), INDICATOR_MS);
+        show_indicator(velqa::tr("OCR recognition could not be started", CONTEXT));
 }
 
 // ---- geometry ----------------------------------------------------------------------------------
@@ -539,7 +538,7 @@ void PinWindow::apply_wheel_action(const QString& action, int direction)
     if (action == QLatin1String("opacity")) {
         set_window_opacity_value(
             stepped_opacity(opacity_, setting(QStringLiteral("pin_opacity_step")).toInt(), direction));
-        show_indicator(QStringLiteral("α %1%").arg(round_half_even(opacity_ * 100)), INDICATOR_MS);
+        show_indicator(QStringLiteral("α %1%").arg(round_half_even(opacity_ * 100)));
         return;
     }
     const bool fine = action == QLatin1String("fine_zoom");
@@ -680,7 +679,7 @@ void PinWindow::show_indicator(const QString& text, int ms)
 
 void PinWindow::show_zoom_indicator()
 {
-    show_indicator(QStringLiteral("%1%").arg(round_half_even(zoom_scale_ * 100)), INDICATOR_MS);
+    show_indicator(QStringLiteral("%1%").arg(round_half_even(zoom_scale_ * 100)));
 }
 
 QString PinWindow::indicator_text() const
@@ -703,7 +702,7 @@ bool PinWindow::lock_blocks(const QString& action) const
 void PinWindow::show_lock_hint()
 {
     if (setting(QStringLiteral("pin_lock_hint")).toBool())
-        show_indicator(velqa::tr("Locked, right-click to unlock", CONTEXT), INDICATOR_MS);
+        show_indicator(velqa::tr("Locked, right-click to unlock", CONTEXT));
 }
 
 void PinWindow::set_locked(bool on)
@@ -715,8 +714,7 @@ void PinWindow::set_locked(bool on)
     resizing_ = false;
     update_border_overlay();
     if (setting(QStringLiteral("pin_lock_hint")).toBool())
-        show_indicator(on ? velqa::tr("Locked, right-click to unlock", CONTEXT) : velqa::tr("Unlocked", CONTEXT),
-                       INDICATOR_MS);
+        show_indicator(on ? velqa::tr("Locked, right-click to unlock", CONTEXT) : velqa::tr("Unlocked", CONTEXT));
 }
 
 void PinWindow::set_click_through(bool on)
@@ -742,7 +740,7 @@ void PinWindow::set_click_through(bool on)
     }
     set_window_click_through(winId(), on);
     update_control_buttons();
-    show_indicator(on ? velqa::tr("Click-through on", CONTEXT) : velqa::tr("Click-through off", CONTEXT), INDICATOR_MS);
+    show_indicator(on ? velqa::tr("Click-through on", CONTEXT) : velqa::tr("Click-through off", CONTEXT));
 }
 
 void PinWindow::set_click_through_opacity(double value)

@@ -79,7 +79,9 @@ class PinWindow : public QWidget, public CanvasHost {
     bool handle_zoom_key(QKeyEvent* event);
     void reset_size();
     void refresh_background_for_scale();
-    void show_indicator(const QString& text, int ms);
+    // How long the indicator's words stay, unless a caller asks for another time.
+    static constexpr int INDICATOR_MS = 1000;
+    void show_indicator(const QString& text, int ms = INDICATOR_MS);
     void show_zoom_indicator();
     double zoom_scale() const { return zoom_scale_; }
     double pin_opacity() const { return opacity_; }

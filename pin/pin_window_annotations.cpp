@@ -14,7 +14,6 @@ namespace velqa {
 namespace {
 
 const char* const CONTEXT = "PinWindow";
-constexpr int INDICATOR_MS = 1000;
 
 } // namespace
 
@@ -35,8 +34,7 @@ void PinWindow::toggle_annotations_hidden()
         return;
     set_annotations_hidden(!annotations_hidden_);
     show_indicator(annotations_hidden_ ? velqa::tr("Annotations hidden", CONTEXT)
-                                       : velqa::tr("Annotations shown", CONTEXT),
-                   INDICATOR_MS);
+                                       : velqa::tr("Annotations shown", CONTEXT));
 }
 
 } // namespace velqa

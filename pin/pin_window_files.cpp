@@ -123,7 +123,7 @@ void PinWindow::copy_file_card_paths()
     if (paths.isEmpty())
         paths = file_card_->paths;
     copy_file_paths_to_clipboard(paths);
-    show_indicator(velqa::tr("Text copied", CONTEXT), 1000);
+    show_indicator(velqa::tr("Text copied", CONTEXT));
 }
 
 void PinWindow::report_folder_drop(int operation, bool ok, const QStringList& missing)

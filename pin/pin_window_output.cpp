@@ -34,7 +34,6 @@ const char* const LOG_TAG = "PinWindow";
 const char* const CONTEXT = "PinWindow";
 // Larger animations go to the clipboard as a file only.
 constexpr qint64 CLIPBOARD_BYTES_LIMIT = 0x2000000;
-constexpr int INDICATOR_MS = 1000;
 
 void log_save(bool ok, const QString& path)
 {
@@ -86,7 +85,7 @@ void PinWindow::copy_plain_text()
 void PinWindow::copy_text_to_clipboard(const QString& text, const QString& html)
 {
     if (text.isEmpty()) {
-        show_indicator(velqa::tr("No text was recognized", CONTEXT), INDICATOR_MS);
+        show_indicator(velqa::tr("No text was recognized", CONTEXT));
         return;
     }
     if (html.isEmpty()) {
@@ -99,7 +98,7 @@ void PinWindow::copy_text_to_clipboard(const QString& text, const QString& html)
     }
     // The length only: what a user copies stays out of the log.
     log_info({"已复制钉图文字: {count} 字符", {{"count", qint64(text.toUcs4().size())}}}, LOG_TAG);
-    show_indicator(velqa::tr("Text copied", CONTEXT), INDICATOR_MS);
+    show_indicator(velqa::tr("Text copied", CONTEXT));
 }
 
 void PinWindow::copy_current_frame()

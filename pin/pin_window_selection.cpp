@@ -15,7 +15,6 @@ namespace velqa {
 namespace {
 
 const char* const CONTEXT = "PinWindow";
-constexpr int INDICATOR_MS = 1000;
 
 } // namespace
 
@@ -44,8 +43,7 @@ void PinWindow::toggle_text_selection()
     if (closing_ || !ocr_manager_ || animation_ || file_card_)
         return;
     const bool on = ocr_manager_->toggle_text_enabled();
-    show_indicator(on ? velqa::tr("Text selection on", CONTEXT) : velqa::tr("Text selection off", CONTEXT),
-                   INDICATOR_MS);
+    show_indicator(on ? velqa::tr("Text selection on", CONTEXT) : velqa::tr("Text selection off", CONTEXT));
 }
 
 void PinWindow::set_text_view_active(bool on)

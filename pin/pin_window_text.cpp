@@ -29,7 +29,6 @@ namespace {
 
 const char* const CONTEXT = "PinWindow";
 const char* const LOG_TAG = "PinWindow";
-constexpr int INDICATOR_MS = 1000;
 
 // Runs a call once, when its window is first exposed, and goes.
 class ExposeWatcher : public QObject {
@@ -90,18 +89,18 @@ void PinWindow::pin_as_text()
             self->open_text_pin();
     });
     if (accepted) {
-        show_indicator(velqa::tr("Recognizing...", CONTEXT), INDICATOR_MS);
+        show_indicator(velqa::tr("Recognizing...", CONTEXT));
         return;
     }
     text_request_pending_ = false;
-    show_indicator(velqa::tr("OCR recognition could not be started", CONTEXT), INDICATOR_MS);
+    show_indicator(velqa::tr("OCR recognition could not be started", CONTEXT));
 }
 
 void PinWindow::open_text_pin()
 {
     const QString text = ocr_manager_ && ocr_manager_->has_text() ? ocr_manager_->text() : QString();
     if (text.isEmpty()) {
-        show_indicator(velqa::tr("No text was recognized", CONTEXT), INDICATOR_MS);
+        show_indicator(velqa::tr("No text was recognized", CONTEXT));
         return;
     }
     PinManager* manager = PinManager::instance();

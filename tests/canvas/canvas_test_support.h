@@ -4,6 +4,7 @@
 
 #include "canvas/canvas_scene.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/print_qstring.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,14 +13,6 @@
 #include <memory>
 
 class QSettings;
-
-#include <ostream>
-
-// Readable failure messages for texts and lists of texts.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace velqa::test {
 

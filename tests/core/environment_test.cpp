@@ -1,6 +1,7 @@
 #include "core/environment.h"
 #include "core/global_constants.h"
 #include "platform/desktop_entries.h"
+#include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>
@@ -12,13 +13,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace velqa {
 namespace {

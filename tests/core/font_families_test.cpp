@@ -1,17 +1,11 @@
 #include "core/environment.h"
 #include "core/global_constants.h"
 #include "platform/font_families.h"
+#include "tests/support/print_qstring.h"
 
 #include <QFontDatabase>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace velqa {
 namespace {

@@ -1,6 +1,7 @@
 #include "core/environment.h"
 #include "core/global_constants.h"
 #include "core/logger.h"
+#include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 
 #include <QDate>
@@ -13,13 +14,6 @@
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 #include <cstdio>
 #include <stdexcept>

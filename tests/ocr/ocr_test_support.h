@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ocr/ocr_manager.h"
+#include "tests/support/print_qstring.h"
 
 #include <QImage>
 #include <QString>
@@ -45,9 +46,3 @@ QStringList row_texts(const OcrResult& result);
 QStringList without_spaces(QStringList texts);
 
 } // namespace velqa::test
-
-#include <ostream>
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}

@@ -9,28 +9,19 @@
 #include "pin/pin_window.h"
 #include "pin/text_pin_jobs.h"
 #include "settings/tool_settings_manager.h"
+#include "tests/canvas/canvas_test_support.h"
 #include "tests/ocr/ocr_test_support.h"
 #include "tests/support/wait_until.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 namespace velqa::test {
 namespace {
-
-// The process-wide settings store over a file of this run.
-ToolSettingsManager* settings_store()
-{
-    static QTemporaryDir dir;
-    static QSettings* store = new QSettings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    return ToolSettingsManager::instance(store);
-}
 
 class PinText : public ::testing::Test {
   protected:

@@ -10,6 +10,7 @@
 #include "pin/pin_text_selection.h"
 #include "pin/pin_window.h"
 #include "settings/tool_settings_manager.h"
+#include "tests/canvas/canvas_test_support.h"
 #include "tests/ocr/ocr_test_support.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/wait_until.h"
@@ -18,8 +19,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <X11/keysym.h>
@@ -27,13 +26,6 @@
 
 namespace velqa::test {
 namespace {
-
-ToolSettingsManager* settings_store()
-{
-    static QTemporaryDir dir;
-    static QSettings* store = new QSettings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    return ToolSettingsManager::instance(store);
-}
 
 class PinSelection : public ::testing::Test {
   protected:
