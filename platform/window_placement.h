@@ -6,8 +6,8 @@
 // first configuration after the framing but before that move, it keeps the frame's first place
 // (often 0,0) as the window's position, and nothing tells it otherwise while the window stays
 // put. Pointer mapping, window drags and toolbars placed beside the window then go astray. The
-// watch reads the true position whenever one of the program's top-level windows is mapped and
-// tells Qt, as ICCCM has window managers tell moved clients.
+// watch reads the true position whenever one of the program's top-level windows is mapped and,
+// where Qt's differs, tells Qt, as ICCCM has window managers tell moved clients.
 //
 // Elsewhere the system reports moves in order and the watch does nothing.
 
