@@ -128,13 +128,13 @@ struct Canvas {
 
 using PlaneTable = float[3][256];
 
-// The tile's input tensor filled from the canvas and run through the detection session.
-OrtTensor run_tile(OrtSession& det, const Canvas& canvas, const DetTile& tile, const PlaneTable& lut)
+// The tile's input tensor filled from the canvas into input (room for at least the tile) and run
+// through the detection session.
+OrtTensor run_tile(OrtSession& det, const Canvas& canvas, const DetTile& tile, const PlaneTable& lut, float* input)
 {
     const RgbImage& image = canvas.image;
     const std::size_t w = image.width, h = image.height, left = canvas.left, top = canvas.top;
     const std::size_t plane = tile.width * tile.height;
-    std::vector<float> input(plane * 3);
     // Rows are filled side by side on the engine pool: each value is a table look-up of its own.
     velqa::engine::parallel_for(tile.height, kFillRows, [&](std::size_t first, std::size_t end) {
         for (std::size_t row = first; row < end; ++row) {
@@ -153,8 +153,8 @@ OrtTensor run_tile(OrtSession& det, const Canvas& canvas, const DetTile& tile, c
             }
         }
     });
-    return det.run({1, 3, static_cast<int64_t>(tile.height), static_cast<int64_t>(tile.width)}, input.data(),
-                   input.size(), "det 推理失败: ");
+    return det.run({1, 3, static_cast<int64_t>(tile.height), static_cast<int64_t>(tile.width)}, input, plane * 3,
+                   "det 推理失败: ");
 }
 
 // Adds the tile's map, weighted by its ramps, to the image's probability map.
@@ -308,7 +308,8 @@ std::vector<Box> boxes_from_map(const std::vector<float>& prob, std::size_t w, s
     return boxes;
 }
 
-std::optional<std::vector<Box>> ppocr_detect_boxes(OrtSession& det, const RgbImage& image, const CancelCheck& cancel)
+std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, const RgbImage& image,
+                                                   const CancelCheck& cancel)
 {
     const std::size_t w = image.width, h = image.height;
     const std::size_t cw = canvas_side(w), ch = canvas_side(h);
@@ -330,10 +331,29 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(OrtSession& det, const RgbIma
 
     const Canvas canvas{image, cw, ch, left, top, {pad[0], pad[1], pad[2]}};
     std::vector<float> prob(w * h, 0.0f);
-    for (const DetTile& tile : detection_tiles(cw, ch)) {
-        if (cancel && cancel())
-            return std::nullopt;
-        blend_tile(canvas, tile, run_tile(det, canvas, tile, lut), prob);
+    const std::vector<DetTile> tiles = detection_tiles(cw, ch);
+    // The lanes' input tensors share one buffer, made once here on the calling thread: buffers made
+    // for every tile on the pool's threads leave their memory spread over per-thread heaps, and
+    // fresh pages cost more to fault in than the fill itself.
+    std::size_t largest = 0;
+    for (const DetTile& tile : tiles)
+        largest = std::max(largest, tile.width * tile.height * 3);
+    std::vector<float> inputs(std::min(det.size(), tiles.size()) * largest);
+    // The cancel check runs on this thread once before every tile of a wave, and the maps are
+    // blended in tile order after it: the sums where tiles overlap are those of reading the tiles
+    // one after the other.
+    for (std::size_t first = 0; first < tiles.size(); first += det.size()) {
+        const std::size_t count = std::min(det.size(), tiles.size() - first);
+        for (std::size_t i = 0; i < count; ++i)
+            if (cancel && cancel())
+                return std::nullopt;
+        std::vector<std::optional<OrtTensor>> maps(count);
+        velqa::engine::parallel_for(count, 1, [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                maps[i].emplace(run_tile(*det[i], canvas, tiles[first + i], lut, &inputs[i * largest]));
+        });
+        for (std::size_t i = 0; i < count; ++i)
+            blend_tile(canvas, tiles[first + i], *maps[i], prob);
     }
     apply_texture_mask(image, prob);
     return boxes_from_map(prob, w, h);
@@ -346,8 +366,10 @@ void release_arena_memory(EngineState& engine)
     if (!options)
         return;
     try {
+        // Without the shared arena every session keeps its own, so each one is asked.
         std::vector<float> det_zeros(3 * 32 * 32, 0.0f);
-        engine.det->run({1, 3, 32, 32}, det_zeros.data(), det_zeros.size(), {}, options.get());
+        for (const auto& det : engine.det)
+            det->run({1, 3, 32, 32}, det_zeros.data(), det_zeros.size(), {}, options.get());
         std::vector<float> rec_zeros(static_cast<std::size_t>(3) * engine.rec_height * 32, 0.0f);
         engine.rec->run({1, 3, engine.rec_height, 32}, rec_zeros.data(), rec_zeros.size(), {}, options.get());
     } catch (const OcrError&) {
@@ -363,7 +385,7 @@ std::optional<std::vector<RecognizedLine>> ppocr_detect_and_recognize(EngineStat
     if (width == 0 || height == 0)
         return std::vector<RecognizedLine>{};
     const RgbImage image{pixels, width, height, stride};
-    auto boxes = ppocr_detect_boxes(*engine.det, image, cancel);
+    auto boxes = ppocr_detect_boxes(engine.det, image, cancel);
     if (!boxes)
         return std::nullopt;
     return recognize_boxes(engine, image, *boxes, cancel);
