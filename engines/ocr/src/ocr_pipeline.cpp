@@ -172,13 +172,16 @@ void blend_tile(const Canvas& canvas, const DetTile& tile, const OrtTensor& out,
     std::vector<float> wx(tile.width);
     for (std::size_t col = col0; col < col1; ++col)
         wx[col] = ramp_weight(col, tile.x, tile.width, canvas.width);
-    for (std::size_t row = row0; row < row1; ++row) {
-        const float wy = ramp_weight(row, tile.y, tile.height, canvas.height);
-        const float* src = out.data + row * tile.width;
-        float* dst = &prob[(tile.y + row - top) * w];
-        for (std::size_t col = col0; col < col1; ++col)
-            dst[tile.x + col - left] += src[col] * wy * wx[col];
-    }
+    // Each row of the map gets this tile's share only once, so rows are summed side by side.
+    velqa::engine::parallel_for(row1 > row0 ? row1 - row0 : 0, kFillRows, [&](std::size_t first, std::size_t end) {
+        for (std::size_t row = row0 + first; row < row0 + end; ++row) {
+            const float wy = ramp_weight(row, tile.y, tile.height, canvas.height);
+            const float* src = out.data + row * tile.width;
+            float* dst = &prob[(tile.y + row - top) * w];
+            for (std::size_t col = col0; col < col1; ++col)
+                dst[tile.x + col - left] += src[col] * wy * wx[col];
+        }
+    });
 }
 
 } // namespace
@@ -223,27 +226,30 @@ void apply_texture_mask(const RgbImage& image, std::vector<float>& prob)
     const std::size_t w = image.width, h = image.height;
     const std::size_t gw = (w + kCell - 1) / kCell, gh = (h + kCell - 1) / kCell;
     std::vector<uint8_t> grid(gw * gh, 0), dilated(gw * gh, 0);
-    std::vector<int> row_luma(w), next_luma(w);
-    const auto fill_luma = [&](std::size_t y, std::vector<int>& out) {
-        const uint8_t* row = image.pixels + y * image.stride;
-        for (std::size_t x = 0; x < w; ++x)
-            out[x] = luma(row + x * 3);
-    };
-    fill_luma(0, row_luma);
-    for (std::size_t y = 0; y < h; ++y) {
-        if (y + 1 < h)
-            fill_luma(y + 1, next_luma);
-        uint8_t* cells = &grid[(y / kCell) * gw];
-        for (std::size_t x = 0; x < w; ++x) {
-            if (cells[x / kCell])
-                continue;
-            const bool step_x = x + 1 < w && std::abs(row_luma[x + 1] - row_luma[x]) >= kLumaStep;
-            const bool step_y = y + 1 < h && std::abs(next_luma[x] - row_luma[x]) >= kLumaStep;
-            if (step_x || step_y)
-                cells[x / kCell] = 1;
+    // Rows of cells are marked side by side: each one reads its own pixel rows and the row below.
+    velqa::engine::parallel_for(gh, 1, [&](std::size_t first, std::size_t end) {
+        std::vector<int> row_luma(w), next_luma(w);
+        const auto fill_luma = [&](std::size_t y, std::vector<int>& out) {
+            const uint8_t* row = image.pixels + y * image.stride;
+            for (std::size_t x = 0; x < w; ++x)
+                out[x] = luma(row + x * 3);
+        };
+        fill_luma(first * kCell, row_luma);
+        for (std::size_t y = first * kCell; y < std::min(h, end * kCell); ++y) {
+            if (y + 1 < h)
+                fill_luma(y + 1, next_luma);
+            uint8_t* cells = &grid[(y / kCell) * gw];
+            for (std::size_t x = 0; x < w; ++x) {
+                if (cells[x / kCell])
+                    continue;
+                const bool step_x = x + 1 < w && std::abs(row_luma[x + 1] - row_luma[x]) >= kLumaStep;
+                const bool step_y = y + 1 < h && std::abs(next_luma[x] - row_luma[x]) >= kLumaStep;
+                if (step_x || step_y)
+                    cells[x / kCell] = 1;
+            }
+            std::swap(row_luma, next_luma);
         }
-        std::swap(row_luma, next_luma);
-    }
+    });
     for (std::size_t gy = 0; gy < gh; ++gy)
         for (std::size_t gx = 0; gx < gw; ++gx) {
             if (!grid[gy * gw + gx])
@@ -253,13 +259,15 @@ void apply_texture_mask(const RgbImage& image, std::vector<float>& prob)
             for (std::size_t yy = y0; yy <= y1; ++yy)
                 std::fill(&dilated[yy * gw + x0], &dilated[yy * gw + x1] + 1, uint8_t{1});
         }
-    for (std::size_t y = 0; y < h; ++y) {
-        const uint8_t* cells = &dilated[(y / kCell) * gw];
-        float* row = &prob[y * w];
-        for (std::size_t x = 0; x < w; ++x)
-            if (!cells[x / kCell])
-                row[x] = 0.0f;
-    }
+    velqa::engine::parallel_for(h, kFillRows, [&](std::size_t first, std::size_t end) {
+        for (std::size_t y = first; y < end; ++y) {
+            const uint8_t* cells = &dilated[(y / kCell) * gw];
+            float* row = &prob[y * w];
+            for (std::size_t x = 0; x < w; ++x)
+                if (!cells[x / kCell])
+                    row[x] = 0.0f;
+        }
+    });
 }
 
 std::vector<Box> boxes_from_map(const std::vector<float>& prob, std::size_t w, std::size_t h)
