@@ -3,11 +3,13 @@
 #include "ocr_error.h"
 #include "utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace velqa::ocr {
 
@@ -15,6 +17,9 @@ namespace {
 
 constexpr uint32_t kDefaultRecHeight = 48;
 constexpr int64_t kProbeWidth = 160;
+// Two tiles at a time: a 1080p screen is two tiles, and every further lane holds one more run's
+// buffers (over 100 MB for a 960 px tile).
+constexpr unsigned kDetectionLanes = 2;
 
 std::string read_dictionary(const std::string& path)
 {
@@ -103,9 +108,12 @@ EngineState ppocr_create_engine(const std::string& det_path, const std::string& 
     if (!rt)
         throw OcrError("ONNX Runtime 尚未加载");
     EngineState state;
-    state.det = OrtSession::load(*rt, det_path, "det");
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned lanes = std::min(kDetectionLanes, cores);
+    for (unsigned i = 0; i < lanes; ++i)
+        state.det.push_back(OrtSession::load(*rt, det_path, "det", cores / lanes));
     // Lines are short runs: side by side on the engine pool, each on its own thread.
-    state.rec = OrtSession::load(*rt, rec_path, "rec", SessionThreads::Single);
+    state.rec = OrtSession::load(*rt, rec_path, "rec", 1);
     const std::string text = dict_path ? read_dictionary(*dict_path) : state.rec->metadata("character").value_or("");
     std::vector<std::string> lines = split_dictionary(text);
     if (lines.empty())

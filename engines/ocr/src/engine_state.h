@@ -1,5 +1,5 @@
-// What a loaded engine holds: both sessions, the class table and the recognition input height.
-// Created by ppocr_create_engine; used only under the engine lock.
+// What a loaded engine holds: the detection sessions, the recognition session, the class table and
+// the recognition input height. Created by ppocr_create_engine; used only under the engine lock.
 #pragma once
 
 #include "ort_runtime.h"
@@ -14,7 +14,10 @@
 namespace velqa::ocr {
 
 struct EngineState {
-    std::unique_ptr<OrtSession> det;
+    // Detection lanes: sessions of one model that read tiles side by side, one tile each, so that
+    // the cores are shared out between whole runs (a run of this model gains little from more
+    // threads of its own). The first one also serves single runs such as load checks.
+    std::vector<std::unique_ptr<OrtSession>> det;
     std::unique_ptr<OrtSession> rec;
     std::vector<std::string> classes; // 0 is the CTC blank
     uint32_t rec_height = 48;

@@ -179,7 +179,7 @@ void ppocr_check_model_loads(const fs::path& det, const fs::path& rec, const std
     EngineState engine = ppocr_create_engine(det.string(), rec.string(),
                                              dict ? std::optional<std::string>(dict->string()) : std::nullopt);
     std::vector<float> zeros(3 * 64 * 64, 0.0f);
-    engine.det->run({1, 3, 64, 64}, zeros.data(), zeros.size(), "det 推理失败: ");
+    engine.det.front()->run({1, 3, 64, 64}, zeros.data(), zeros.size(), "det 推理失败: ");
     ppocr_rec_class_count(*engine.rec, engine.rec_height);
 }
 

@@ -128,13 +128,13 @@ struct Canvas {
 
 using PlaneTable = float[3][256];
 
-// The tile's input tensor filled from the canvas and run through the detection session.
-OrtTensor run_tile(OrtSession& det, const Canvas& canvas, const DetTile& tile, const PlaneTable& lut)
+// The tile's input tensor filled from the canvas into input (room for at least the tile) and run
+// through the detection session.
+OrtTensor run_tile(OrtSession& det, const Canvas& canvas, const DetTile& tile, const PlaneTable& lut, float* input)
 {
     const RgbImage& image = canvas.image;
     const std::size_t w = image.width, h = image.height, left = canvas.left, top = canvas.top;
     const std::size_t plane = tile.width * tile.height;
-    std::vector<float> input(plane * 3);
     // Rows are filled side by side on the engine pool: each value is a table look-up of its own.
     velqa::engine::parallel_for(tile.height, kFillRows, [&](std::size_t first, std::size_t end) {
         for (std::size_t row = first; row < end; ++row) {
@@ -153,8 +153,8 @@ OrtTensor run_tile(OrtSession& det, const Canvas& canvas, const DetTile& tile, c
             }
         }
     });
-    return det.run({1, 3, static_cast<int64_t>(tile.height), static_cast<int64_t>(tile.width)}, input.data(),
-                   input.size(), "det 推理失败: ");
+    return det.run({1, 3, static_cast<int64_t>(tile.height), static_cast<int64_t>(tile.width)}, input, plane * 3,
+                   "det 推理失败: ");
 }
 
 // Adds the tile's map, weighted by its ramps, to the image's probability map.
@@ -172,13 +172,16 @@ void blend_tile(const Canvas& canvas, const DetTile& tile, const OrtTensor& out,
     std::vector<float> wx(tile.width);
     for (std::size_t col = col0; col < col1; ++col)
         wx[col] = ramp_weight(col, tile.x, tile.width, canvas.width);
-    for (std::size_t row = row0; row < row1; ++row) {
-        const float wy = ramp_weight(row, tile.y, tile.height, canvas.height);
-        const float* src = out.data + row * tile.width;
-        float* dst = &prob[(tile.y + row - top) * w];
-        for (std::size_t col = col0; col < col1; ++col)
-            dst[tile.x + col - left] += src[col] * wy * wx[col];
-    }
+    // Each row of the map gets this tile's share only once, so rows are summed side by side.
+    velqa::engine::parallel_for(row1 > row0 ? row1 - row0 : 0, kFillRows, [&](std::size_t first, std::size_t end) {
+        for (std::size_t row = row0 + first; row < row0 + end; ++row) {
+            const float wy = ramp_weight(row, tile.y, tile.height, canvas.height);
+            const float* src = out.data + row * tile.width;
+            float* dst = &prob[(tile.y + row - top) * w];
+            for (std::size_t col = col0; col < col1; ++col)
+                dst[tile.x + col - left] += src[col] * wy * wx[col];
+        }
+    });
 }
 
 } // namespace
@@ -223,27 +226,30 @@ void apply_texture_mask(const RgbImage& image, std::vector<float>& prob)
     const std::size_t w = image.width, h = image.height;
     const std::size_t gw = (w + kCell - 1) / kCell, gh = (h + kCell - 1) / kCell;
     std::vector<uint8_t> grid(gw * gh, 0), dilated(gw * gh, 0);
-    std::vector<int> row_luma(w), next_luma(w);
-    const auto fill_luma = [&](std::size_t y, std::vector<int>& out) {
-        const uint8_t* row = image.pixels + y * image.stride;
-        for (std::size_t x = 0; x < w; ++x)
-            out[x] = luma(row + x * 3);
-    };
-    fill_luma(0, row_luma);
-    for (std::size_t y = 0; y < h; ++y) {
-        if (y + 1 < h)
-            fill_luma(y + 1, next_luma);
-        uint8_t* cells = &grid[(y / kCell) * gw];
-        for (std::size_t x = 0; x < w; ++x) {
-            if (cells[x / kCell])
-                continue;
-            const bool step_x = x + 1 < w && std::abs(row_luma[x + 1] - row_luma[x]) >= kLumaStep;
-            const bool step_y = y + 1 < h && std::abs(next_luma[x] - row_luma[x]) >= kLumaStep;
-            if (step_x || step_y)
-                cells[x / kCell] = 1;
+    // Rows of cells are marked side by side: each one reads its own pixel rows and the row below.
+    velqa::engine::parallel_for(gh, 1, [&](std::size_t first, std::size_t end) {
+        std::vector<int> row_luma(w), next_luma(w);
+        const auto fill_luma = [&](std::size_t y, std::vector<int>& out) {
+            const uint8_t* row = image.pixels + y * image.stride;
+            for (std::size_t x = 0; x < w; ++x)
+                out[x] = luma(row + x * 3);
+        };
+        fill_luma(first * kCell, row_luma);
+        for (std::size_t y = first * kCell; y < std::min(h, end * kCell); ++y) {
+            if (y + 1 < h)
+                fill_luma(y + 1, next_luma);
+            uint8_t* cells = &grid[(y / kCell) * gw];
+            for (std::size_t x = 0; x < w; ++x) {
+                if (cells[x / kCell])
+                    continue;
+                const bool step_x = x + 1 < w && std::abs(row_luma[x + 1] - row_luma[x]) >= kLumaStep;
+                const bool step_y = y + 1 < h && std::abs(next_luma[x] - row_luma[x]) >= kLumaStep;
+                if (step_x || step_y)
+                    cells[x / kCell] = 1;
+            }
+            std::swap(row_luma, next_luma);
         }
-        std::swap(row_luma, next_luma);
-    }
+    });
     for (std::size_t gy = 0; gy < gh; ++gy)
         for (std::size_t gx = 0; gx < gw; ++gx) {
             if (!grid[gy * gw + gx])
@@ -253,13 +259,15 @@ void apply_texture_mask(const RgbImage& image, std::vector<float>& prob)
             for (std::size_t yy = y0; yy <= y1; ++yy)
                 std::fill(&dilated[yy * gw + x0], &dilated[yy * gw + x1] + 1, uint8_t{1});
         }
-    for (std::size_t y = 0; y < h; ++y) {
-        const uint8_t* cells = &dilated[(y / kCell) * gw];
-        float* row = &prob[y * w];
-        for (std::size_t x = 0; x < w; ++x)
-            if (!cells[x / kCell])
-                row[x] = 0.0f;
-    }
+    velqa::engine::parallel_for(h, kFillRows, [&](std::size_t first, std::size_t end) {
+        for (std::size_t y = first; y < end; ++y) {
+            const uint8_t* cells = &dilated[(y / kCell) * gw];
+            float* row = &prob[y * w];
+            for (std::size_t x = 0; x < w; ++x)
+                if (!cells[x / kCell])
+                    row[x] = 0.0f;
+        }
+    });
 }
 
 std::vector<Box> boxes_from_map(const std::vector<float>& prob, std::size_t w, std::size_t h)
@@ -308,7 +316,8 @@ std::vector<Box> boxes_from_map(const std::vector<float>& prob, std::size_t w, s
     return boxes;
 }
 
-std::optional<std::vector<Box>> ppocr_detect_boxes(OrtSession& det, const RgbImage& image, const CancelCheck& cancel)
+std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, const RgbImage& image,
+                                                   const CancelCheck& cancel)
 {
     const std::size_t w = image.width, h = image.height;
     const std::size_t cw = canvas_side(w), ch = canvas_side(h);
@@ -330,10 +339,29 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(OrtSession& det, const RgbIma
 
     const Canvas canvas{image, cw, ch, left, top, {pad[0], pad[1], pad[2]}};
     std::vector<float> prob(w * h, 0.0f);
-    for (const DetTile& tile : detection_tiles(cw, ch)) {
-        if (cancel && cancel())
-            return std::nullopt;
-        blend_tile(canvas, tile, run_tile(det, canvas, tile, lut), prob);
+    const std::vector<DetTile> tiles = detection_tiles(cw, ch);
+    // The lanes' input tensors share one buffer, made once here on the calling thread: buffers made
+    // for every tile on the pool's threads leave their memory spread over per-thread heaps, and
+    // fresh pages cost more to fault in than the fill itself.
+    std::size_t largest = 0;
+    for (const DetTile& tile : tiles)
+        largest = std::max(largest, tile.width * tile.height * 3);
+    std::vector<float> inputs(std::min(det.size(), tiles.size()) * largest);
+    // The cancel check runs on this thread once before every tile of a wave, and the maps are
+    // blended in tile order after it: the sums where tiles overlap are those of reading the tiles
+    // one after the other.
+    for (std::size_t first = 0; first < tiles.size(); first += det.size()) {
+        const std::size_t count = std::min(det.size(), tiles.size() - first);
+        for (std::size_t i = 0; i < count; ++i)
+            if (cancel && cancel())
+                return std::nullopt;
+        std::vector<std::optional<OrtTensor>> maps(count);
+        velqa::engine::parallel_for(count, 1, [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                maps[i].emplace(run_tile(*det[i], canvas, tiles[first + i], lut, &inputs[i * largest]));
+        });
+        for (std::size_t i = 0; i < count; ++i)
+            blend_tile(canvas, tiles[first + i], *maps[i], prob);
     }
     apply_texture_mask(image, prob);
     return boxes_from_map(prob, w, h);
@@ -346,8 +374,10 @@ void release_arena_memory(EngineState& engine)
     if (!options)
         return;
     try {
+        // Without the shared arena every session keeps its own, so each one is asked.
         std::vector<float> det_zeros(3 * 32 * 32, 0.0f);
-        engine.det->run({1, 3, 32, 32}, det_zeros.data(), det_zeros.size(), {}, options.get());
+        for (const auto& det : engine.det)
+            det->run({1, 3, 32, 32}, det_zeros.data(), det_zeros.size(), {}, options.get());
         std::vector<float> rec_zeros(static_cast<std::size_t>(3) * engine.rec_height * 32, 0.0f);
         engine.rec->run({1, 3, engine.rec_height, 32}, rec_zeros.data(), rec_zeros.size(), {}, options.get());
     } catch (const OcrError&) {
@@ -363,7 +393,7 @@ std::optional<std::vector<RecognizedLine>> ppocr_detect_and_recognize(EngineStat
     if (width == 0 || height == 0)
         return std::vector<RecognizedLine>{};
     const RgbImage image{pixels, width, height, stride};
-    auto boxes = ppocr_detect_boxes(*engine.det, image, cancel);
+    auto boxes = ppocr_detect_boxes(engine.det, image, cancel);
     if (!boxes)
         return std::nullopt;
     return recognize_boxes(engine, image, *boxes, cancel);

@@ -4,6 +4,7 @@
 #include "line_recognizer.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,8 +31,11 @@ std::optional<std::vector<RecognizedLine>> recognize_boxes(EngineState& engine, 
 // Gives the shared arena's memory back once the engine is idle: one tiny run of each session
 // with arena shrinkage asked for. Its failures are ignored.
 void release_arena_memory(EngineState& engine);
-// The boxes of an image in reading order, or none when cancelled.
-std::optional<std::vector<Box>> ppocr_detect_boxes(OrtSession& det, const RgbImage& image, const CancelCheck& cancel);
+// The boxes of an image in reading order, or none when cancelled. The tiles are read a wave at a
+// time, one tile of a wave on each detection session.
+using DetectionLanes = std::vector<std::unique_ptr<OrtSession>>;
+std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, const RgbImage& image,
+                                                   const CancelCheck& cancel);
 
 // Throws "图像数据不足: …" when the buffer cannot hold the image; sizes are overflow-checked.
 void check_image_buffer(std::size_t byte_len, std::size_t width, std::size_t height, std::size_t stride);

@@ -224,7 +224,7 @@ OrtTensor::~OrtTensor()
 }
 
 std::unique_ptr<OrtSession> OrtSession::load(OrtRuntime& rt, const std::string& path, const std::string& label,
-                                             SessionThreads threads)
+                                             unsigned threads)
 {
     const std::string prefix = "加载 " + label + " 模型失败: ";
     const ort::Api& api = rt.api();
@@ -239,8 +239,7 @@ std::unique_ptr<OrtSession> OrtSession::load(OrtRuntime& rt, const std::string& 
     rt.check(api.CreateSessionOptions(&options.ptr), prefix);
     rt.check(api.DisableMemPattern(options.ptr), prefix);
     rt.check(api.SetSessionGraphOptimizationLevel(options.ptr, kOptimiseAll), prefix);
-    // 0 is the runtime's own choice, one thread per physical core.
-    rt.check(api.SetIntraOpNumThreads(options.ptr, threads == SessionThreads::Single ? 1 : 0), prefix);
+    rt.check(api.SetIntraOpNumThreads(options.ptr, static_cast<int>(threads)), prefix);
     if (shared)
         rt.check(api.AddSessionConfigEntry(options.ptr, "session.use_env_allocators", "1"), prefix);
     ort::Session* raw = nullptr;

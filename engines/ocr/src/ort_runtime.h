@@ -141,19 +141,15 @@ class OrtTensor {
     size_t count = 0;
 };
 
-// How a session spreads one run over threads.
-enum class SessionThreads {
-    Wide,   // each operator over one thread per physical core: one large run at a time
-    Single, // on the calling thread only: many small runs side by side on the engine pool
-};
-
 // One model session with its first input and first output. Used under the engine lock; runs may
 // be made from several threads at once.
 class OrtSession {
   public:
-    // Throws OcrError "加载 {label} 模型失败: {message}".
+    // threads: how many threads one run is spread over, the calling thread included; 0 leaves it
+    // to the runtime (one per physical core). Sessions whose runs go side by side on the engine
+    // pool take fewer each. Throws OcrError "加载 {label} 模型失败: {message}".
     static std::unique_ptr<OrtSession> load(OrtRuntime& rt, const std::string& path, const std::string& label,
-                                            SessionThreads threads = SessionThreads::Wide);
+                                            unsigned threads = 0);
     ~OrtSession();
     OrtSession(const OrtSession&) = delete;
     OrtSession& operator=(const OrtSession&) = delete;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -254,23 +255,43 @@ TEST_F(OcrEngine, RefusesBuffersThatCannotHoldTheImage)
 
 TEST_F(OcrEngine, CancelEndsWithSuccessAndNoLines)
 {
-    const QImage image = velqa::test::render_text_lines({"Hello World"}, 640, 120, 32, 40);
     struct Counter {
         int polls = 0;
-        int stop_at = 0;
+        int stop_at = 0; // 0: never
+        std::thread::id caller = std::this_thread::get_id();
+        bool off_thread = false;
     };
     const PpocrCancelFn cancel = [](void* ctx) -> uint8_t {
         auto* c = static_cast<Counter*>(ctx);
-        return ++c->polls >= c->stop_at ? 1 : 0;
+        c->off_thread |= std::this_thread::get_id() != c->caller;
+        return ++c->polls == c->stop_at ? 1 : 0;
     };
-    // At the first poll (before detection), and at the first box (after detection).
-    for (int stop_at : {1, 2}) {
-        SCOPED_TRACE(stop_at);
-        Counter counter{0, stop_at};
-        const Recognition r = recognize(engine_, image, cancel, &counter);
-        EXPECT_TRUE(r.ok) << r.error;
-        EXPECT_TRUE(r.texts.empty());
-        EXPECT_EQ(counter.polls, stop_at);
+    // One poll before every tile and one before every box, all on the calling thread, even where
+    // tiles are read side by side: one tile, a wave of two, and two waves (the second of one tile).
+    struct Case {
+        int width;
+        int tiles;
+    };
+    for (const Case c : {Case{640, 1}, Case{1440, 2}, Case{2400, 3}}) {
+        SCOPED_TRACE(c.width);
+        const QImage image = velqa::test::render_text_lines({"Hello World"}, c.width, 120, 32, 40);
+        Counter all;
+        const Recognition full = recognize(engine_, image, cancel, &all);
+        ASSERT_TRUE(full.ok) << full.error;
+        ASSERT_EQ(full.texts.size(), 1u);
+        EXPECT_EQ(all.polls, c.tiles + 1);
+        EXPECT_FALSE(all.off_thread);
+        // Stopping at any tile, or at the first box, ends with no lines and no further poll.
+        for (int stop_at = 1; stop_at <= c.tiles + 1; ++stop_at) {
+            SCOPED_TRACE(stop_at);
+            Counter counter;
+            counter.stop_at = stop_at;
+            const Recognition r = recognize(engine_, image, cancel, &counter);
+            EXPECT_TRUE(r.ok) << r.error;
+            EXPECT_TRUE(r.texts.empty());
+            EXPECT_EQ(counter.polls, stop_at);
+            EXPECT_FALSE(counter.off_thread);
+        }
     }
 }
 

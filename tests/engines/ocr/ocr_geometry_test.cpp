@@ -198,6 +198,16 @@ TEST(DetectionStages, FlatImagesLoseAllProbability)
     apply_texture_mask({pixels.data(), 64, 48, 64 * 3}, prob);
     EXPECT_EQ(prob[0], 0.9f);
     EXPECT_EQ(prob[47 * 64 + 63], 0.9f); // cell (3, 2)
+
+    // A step from the last pixel row of one row of cells to the first of the next marks the upper
+    // cell only: rows of cells 2 to 8 stay, 1 and 9 go.
+    const std::size_t tall = 16 * 12;
+    std::vector<uint8_t> band(16 * tall * 3, 90);
+    std::fill(band.begin() + 96 * 16 * 3, band.end(), uint8_t{200});
+    std::vector<float> map(16 * tall, 0.9f);
+    apply_texture_mask({band.data(), 16, tall, 16 * 3}, map);
+    for (const auto& [row, kept] : {std::pair{31, false}, {32, true}, {143, true}, {144, false}})
+        EXPECT_EQ(map[row * 16], kept ? 0.9f : 0.0f) << row;
 }
 
 TEST(DetectionStages, ComponentsBecomeScoredExpandedBoxesInOrderOfTheirCornerSums)
