@@ -157,6 +157,7 @@ class PatchMatcher {
     // The random draws follow one generator for the whole level, in cell order; each worker takes
     // the sequence up where its first cell's draws begin, so that the draws and the costs they
     // choose between are made together, in parallel, and come out as in one pass over the cells.
+    // A cell that takes its match from the coarser level still advances the generator by its draws.
     void initialise(const LevelResult* coarser)
     {
         match_ = parallel_filled(box_.size(), kNoCell);
@@ -169,15 +170,32 @@ class PatchMatcher {
                 rng.skip(std::uint64_t{first + from} * kRandomInitialCandidates);
                 std::size_t drawn[kRandomInitialCandidates];
                 for (std::size_t k = from; k < from + n; ++k) {
+                    const CoarseSeed seed =
+                        coarser != nullptr ? coarse_seed(holes_[first + k], *coarser) : CoarseSeed{};
+                    if (seed.match != kNoCell) {
+                        for (std::size_t d = 0; d < kRandomInitialCandidates; ++d)
+                            rng.next();
+                        match_[hole_in_box_[first + k]] = seed.match;
+                        estimate_[hole_in_box_[first + k]] = seed.estimate;
+                        continue;
+                    }
                     for (std::size_t& d : drawn)
                         d = centre_divisor_.below(rng.next());
-                    initialise_cell(first + k, drawn, coarser);
+                    initialise_cell(first + k, drawn, seed);
                 }
             });
         }
     }
 
-    void initialise_cell(std::size_t n, const std::size_t* random_centres, const LevelResult* coarser)
+    // What the coarser level's result gives a hole cell: a match when the coarse match lands on a
+    // centre of this level, and an estimate whenever the coarse cell has a match at all.
+    struct CoarseSeed {
+        std::size_t match = kNoCell;
+        bool has_estimate = false;
+        Lab estimate{};
+    };
+
+    void initialise_cell(std::size_t n, const std::size_t* random_centres, const CoarseSeed& seed)
     {
         const std::size_t t = holes_[n], tb = hole_in_box_[n];
         // The random centres are read from the dense list in centre order, a quarter of the bytes
@@ -194,12 +212,10 @@ class PatchMatcher {
             }
         }
         match_[tb] = best;
-        estimate_[tb] = g_.lab[best];
-        if (coarser != nullptr)
-            seed_from_coarser(t, tb, *coarser);
+        estimate_[tb] = seed.has_estimate ? seed.estimate : g_.lab[best];
     }
 
-    void seed_from_coarser(std::size_t t, std::size_t tb, const LevelResult& coarse)
+    CoarseSeed coarse_seed(std::size_t t, const LevelResult& coarse) const
     {
         const std::size_t cw = coarse.width, ch = coarse.height;
         const std::size_t cx = static_cast<std::size_t>(col(t)) * cw / level_.width;
@@ -207,12 +223,13 @@ class PatchMatcher {
         const std::size_t c = cy * cw + cx;
         const std::size_t m = coarse.match_of(c);
         if (m == kNoCell)
-            return;
+            return {};
+        CoarseSeed seed{kNoCell, true, srgb_to_lab(coarse.colour_of(c))};
         const long long fx = static_cast<long long>((m % cw) * level_.width / cw);
         const long long fy = static_cast<long long>((m / cw) * level_.height / ch);
         if (inside(fx, fy) && centre_[index(fx, fy)] != 0)
-            match_[tb] = index(fx, fy);
-        estimate_[tb] = srgb_to_lab(coarse.colour_of(c));
+            seed.match = index(fx, fy);
+        return seed;
     }
 
     WindowRecord window_record(std::size_t t) const
