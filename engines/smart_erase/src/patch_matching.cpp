@@ -563,8 +563,11 @@ class PatchMatcher {
         }
     }
 
+    // The weights of a cell's votes are worked out side by side, four or more at a time, from
+    // the values gathered for them; the votes are then added in the window's order as before.
     void vote_cell(std::size_t n, Lab& lab_out, Colour& rgb_out) const
     {
+        constexpr std::size_t kWindow = (2 * kMaxRadius + 1) * (2 * kMaxRadius + 1);
         const std::size_t t = holes_[n], tb = hole_in_box_[n];
         const long long x = col(t), y = row(t);
         const auto width = static_cast<long long>(level_.width);
@@ -572,9 +575,9 @@ class PatchMatcher {
         const std::size_t m = match_[tb];
         const float spread_scale = std::min(std::max(g_.spread[t] / 4.0f, 1.5f), 10.0f);
         const float inv_x_sq = 1.0f / (spread_scale * spread_scale);
-        float total = 0.0f;
-        Lab lab{0.0f, 0.0f, 0.0f};
-        Colour rgb{0.0f, 0.0f, 0.0f};
+        std::size_t source[kWindow];
+        float lab_term[kWindow], cost[kWindow], mean_term[kWindow], weight[kWindow];
+        std::size_t count = 0;
         for (long long dy = -r_; dy <= r_; ++dy) {
             if (y + dy < 0 || y + dy >= h_)
                 continue;
@@ -587,14 +590,24 @@ class PatchMatcher {
                     continue;
                 // Matches are centres, so the cell dx, dy back from a match is always inside the level.
                 const auto s = static_cast<std::size_t>(static_cast<long long>(match_[qb]) - dy * width - dx);
-                const float weight =
-                    1.0f / ((1.0f + distance_sq(g_.lab[s], g_.lab[m]) * inv_x_sq) * (1.0f + match_cost_[qb]) *
-                            (1.0f + distance_sq(g_.mean[s], g_.mean[t]) / 100.0f));
-                total += weight;
-                for (int k = 0; k < 3; ++k) {
-                    lab[k] += weight * g_.lab[s][k];
-                    rgb[k] += weight * level_.colours[s][k];
-                }
+                source[count] = s;
+                lab_term[count] = distance_sq(g_.lab[s], g_.lab[m]);
+                cost[count] = match_cost_[qb];
+                mean_term[count] = distance_sq(g_.mean[s], g_.mean[t]);
+                ++count;
+            }
+        }
+        for (std::size_t k = 0; k < count; ++k)
+            weight[k] = 1.0f / ((1.0f + lab_term[k] * inv_x_sq) * (1.0f + cost[k]) * (1.0f + mean_term[k] / 100.0f));
+        float total = 0.0f;
+        Lab lab{0.0f, 0.0f, 0.0f};
+        Colour rgb{0.0f, 0.0f, 0.0f};
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t s = source[k];
+            total += weight[k];
+            for (int c = 0; c < 3; ++c) {
+                lab[c] += weight[k] * g_.lab[s][c];
+                rgb[c] += weight[k] * level_.colours[s][c];
             }
         }
         if (!(total > 0.0f)) {
