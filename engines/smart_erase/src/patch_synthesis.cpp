@@ -134,62 +134,72 @@ void add_scaled(float* out, const float* in, std::size_t count, float weight)
         out[j] += weight * in[j];
 }
 
+// One row of the row pass of blur: each value the sum over the taps from -radius to radius in
+// that order, starting at 0; the cells whose taps all lie inside the row as whole stretches, the
+// rest with their samples clamped to the row's ends.
+template <std::size_t Channels>
+void blur_row(const std::array<float, Channels>* in, std::size_t width, const std::vector<float>& weights,
+              std::array<float, Channels>* out)
+{
+    using Value = std::array<float, Channels>;
+    const long long radius = static_cast<long long>(weights.size() / 2);
+    const long long w = static_cast<long long>(width);
+    const long long inner_begin = std::min(radius, w), inner_end = std::max(inner_begin, w - radius);
+    auto* row_out = reinterpret_cast<float*>(out);
+    const auto* row_in = reinterpret_cast<const float*>(in);
+    std::fill(row_out, row_out + width * Channels, 0.0f);
+    const std::size_t inner = static_cast<std::size_t>(inner_end - inner_begin) * Channels;
+    for (long long o = -radius; o <= radius; ++o)
+        add_scaled(row_out + static_cast<std::size_t>(inner_begin) * Channels,
+                   row_in + static_cast<std::size_t>(inner_begin + o) * Channels, inner,
+                   weights[static_cast<std::size_t>(o + radius)]);
+    for (long long x = 0; x < w; ++x) {
+        if (x >= inner_begin && x < inner_end)
+            continue;
+        Value acc{};
+        for (long long o = -radius; o <= radius; ++o) {
+            const Value& sample = in[static_cast<std::size_t>(std::clamp(x + o, 0LL, w - 1))];
+            const float wt = weights[static_cast<std::size_t>(o + radius)];
+            for (std::size_t k = 0; k < Channels; ++k)
+                acc[k] += wt * sample[k];
+        }
+        out[static_cast<std::size_t>(x)] = acc;
+    }
+}
+
 // A separable blur of a map of Channels floats per cell, rows first, samples clamped to the edge.
 // Each output value is the sum over the taps from -radius to radius in that order, starting at 0.
 // The map is never stored: source(y, row) writes row y of it into a row buffer, and sink(y, row)
-// takes row y of the result. Only the row pass's result is kept whole, as the column pass needs it.
+// takes row y of the result. Neither is the row pass's result: every worker keeps the last
+// 2 radius + 1 rows of it that its output rows reach in a ring, small enough to stay in cache,
+// and works out the rows its ring needs itself (those near the edges of its stretch are worked
+// out by both neighbours, to the same values).
 template <std::size_t Channels, class Source, class Sink>
-void blur(std::size_t width, std::size_t height, const std::vector<float>& weights, const CancelCheck& between_passes,
+void blur(std::size_t width, std::size_t height, const std::vector<float>& weights, const CancelCheck& cancel,
           const Source& source, const Sink& sink)
 {
     using Value = std::array<float, Channels>;
     const long long radius = static_cast<long long>(weights.size() / 2);
+    const auto ring_rows = static_cast<std::size_t>(2 * radius + 1);
     const std::size_t row_floats = width * Channels;
-    const auto floats = [](const Value* cells, std::size_t cell) {
-        return reinterpret_cast<const float*>(cells + cell);
-    };
-    // Along a row: the cells whose taps all lie inside it as whole stretches, the rest clamped.
-    CellArray<Value> rows(width * height);
-    parallel_ranges(height, kBlurRows, [&](std::size_t first_row, std::size_t count) {
-        const long long w = static_cast<long long>(width);
-        const long long inner_begin = std::min(radius, w), inner_end = std::max(inner_begin, w - radius);
-        std::vector<Value> in(width);
-        for (std::size_t y = first_row; y < first_row + count; ++y) {
-            source(y, in.data());
-            const std::size_t base = y * width;
-            auto* row_out = reinterpret_cast<float*>(rows.data() + base);
-            std::fill(row_out, row_out + row_floats, 0.0f);
-            const std::size_t inner = static_cast<std::size_t>(inner_end - inner_begin) * Channels;
-            for (long long o = -radius; o <= radius; ++o)
-                add_scaled(row_out + static_cast<std::size_t>(inner_begin) * Channels,
-                           floats(in.data(), static_cast<std::size_t>(inner_begin + o)), inner,
-                           weights[static_cast<std::size_t>(o + radius)]);
-            for (long long x = 0; x < w; ++x) {
-                if (x >= inner_begin && x < inner_end)
-                    continue;
-                Value acc{};
-                for (long long o = -radius; o <= radius; ++o) {
-                    const Value& sample = in[static_cast<std::size_t>(std::clamp(x + o, 0LL, w - 1))];
-                    const float wt = weights[static_cast<std::size_t>(o + radius)];
-                    for (std::size_t k = 0; k < Channels; ++k)
-                        acc[k] += wt * sample[k];
-                }
-                rows[base + static_cast<std::size_t>(x)] = acc;
-            }
-        }
-    });
-    between_passes.poll();
-    // Down a column: whole rows at a time, the source rows clamped to the edge.
+    cancel.poll();
     parallel_ranges(height, kBlurRows, [&](std::size_t first_row, std::size_t count) {
         const long long h = static_cast<long long>(height);
-        std::vector<Value> out(width);
+        std::vector<Value> in(width), out(width), ring(ring_rows * width);
         auto* row_out = reinterpret_cast<float*>(out.data());
+        long long next = std::max(static_cast<long long>(first_row) - radius, 0LL); // the next row to blur along
         for (std::size_t y = first_row; y < first_row + count; ++y) {
+            const long long last = std::min(static_cast<long long>(y) + radius, h - 1);
+            for (; next <= last; ++next) {
+                source(static_cast<std::size_t>(next), in.data());
+                blur_row<Channels>(in.data(), width, weights,
+                                   ring.data() + static_cast<std::size_t>(next) % ring_rows * width);
+            }
             std::fill(row_out, row_out + row_floats, 0.0f);
             for (long long o = -radius; o <= radius; ++o) {
                 const auto source_row = static_cast<std::size_t>(std::clamp(static_cast<long long>(y) + o, 0LL, h - 1));
-                add_scaled(row_out, floats(rows.data(), source_row * width), row_floats,
-                           weights[static_cast<std::size_t>(o + radius)]);
+                add_scaled(row_out, reinterpret_cast<const float*>(ring.data() + source_row % ring_rows * width),
+                           row_floats, weights[static_cast<std::size_t>(o + radius)]);
             }
             sink(y, static_cast<const Value*>(out.data()));
         }
