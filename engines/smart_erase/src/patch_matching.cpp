@@ -16,9 +16,9 @@ constexpr std::size_t kVoteUnit = 1024;
 constexpr std::size_t kBoxRows = 16; // of the work box per worker in its fills
 // Hole cells per worker in the set-up passes (initial matches, window records): small holes stay on one thread.
 constexpr std::size_t kSetupUnit = 16384;
-constexpr std::size_t kInitialBlock = 4096; // hole cells between two cancel polls of the initial matching
-constexpr std::size_t kInitialUnit = 512;   // hole cells per worker there
-constexpr int kMaxRadius = 3;               // of a patch window
+constexpr std::size_t kInitialBlock = 65536; // hole cells between two cancel polls of the initial matching
+constexpr std::size_t kInitialUnit = 512;    // hole cells per worker there
+constexpr int kMaxRadius = 3;                // of a patch window
 // Of one cell's search: five fixed ones and one per halving of a search radius held in 64 bits.
 constexpr std::size_t kMaxCandidates = 5 + 64;
 constexpr float kLargest = std::numeric_limits<float>::max();
@@ -480,10 +480,14 @@ class PatchMatcher {
         }
         for (std::size_t k = 3; k < count; ++k)
             prefetch_candidate(list[k]);
-        for (std::size_t k = 0; k < count; ++k)
-            try_candidate(best, list[k]);
         for (std::size_t k = 0; k < drawn.count; ++k)
-            try_candidate(best, drawn.searched[k]);
+            list[count++] = drawn.searched[k];
+        float w[kMaxCandidates];
+        weigh_candidates(best, list, count, w);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (list[k] != kNoCell)
+                try_candidate(best, list[k], w[k]);
+        }
         match_[tb] = best.cell;
         match_cost_[tb] = best.cost;
     }
@@ -512,20 +516,43 @@ class PatchMatcher {
         std::size_t cell;
     };
 
-    void try_candidate(Candidate& best, std::size_t c) const
+    // The cheap part of the cost of every candidate of a cell: the statistic, penalty and distance
+    // terms read only the candidate's record and the cell, never the best so far, so they are worked
+    // out side by side before the candidates are tried in order. Candidates that are no centre
+    // come back as kNoCell in the list.
+    void weigh_candidates(const Candidate& best, std::size_t* list, std::size_t count, float* w) const
     {
-        if (c == kNoCell)
-            return;
-        const CandidateRecord& rec = candidates_[c];
-        if (rec.col == kNotCentre)
-            return;
+        float spread[kMaxCandidates], mean[3][kMaxCandidates], penalty[kMaxCandidates], moved[kMaxCandidates];
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t c = list[k];
+            const CandidateRecord* rec = c != kNoCell ? &candidates_[c] : nullptr;
+            if (rec == nullptr || rec->col == kNotCentre) {
+                list[k] = kNoCell;
+                rec = &kNoRecord;
+            }
+            const long long cx = rec->col, cy = rec->row;
+            spread[k] = rec->spread;
+            for (std::size_t i = 0; i < 3; ++i)
+                mean[i][k] = rec->mean[i];
+            penalty[k] = rec->usage_penalty;
+            moved[k] = static_cast<float>((cx - best.x) * (cx - best.x) + (cy - best.y) * (cy - best.y));
+        }
         const std::size_t t = best.target;
-        const long long cx = rec.col, cy = rec.row;
-        const float ds = g_.spread[t] - rec.spread;
+        const float target_spread = g_.spread[t];
+        const Lab target_mean = g_.mean[t];
         const float extent = static_cast<float>(std::max<std::size_t>(level_.extent, 1));
-        const float moved = static_cast<float>((cx - best.x) * (cx - best.x) + (cy - best.y) * (cy - best.y));
-        const float w = 4.0f * ds * ds + distance_sq(g_.mean[t], rec.mean) * 8.0f / (4.0f + g_.spread[t]) +
-                        rec.usage_penalty + 8.0f * moved / (extent * extent);
+        for (std::size_t k = 0; k < count; ++k) {
+            const float ds = target_spread - spread[k];
+            const float d0 = target_mean[0] - mean[0][k], d1 = target_mean[1] - mean[1][k],
+                        d2 = target_mean[2] - mean[2][k];
+            const float mean_distance = d0 * d0 + d1 * d1 + d2 * d2; // as distance_sq, term by term
+            w[k] = 4.0f * ds * ds + mean_distance * 8.0f / (4.0f + target_spread) + penalty[k] +
+                   8.0f * moved[k] / (extent * extent);
+        }
+    }
+
+    void try_candidate(Candidate& best, std::size_t c, float w) const
+    {
         if (w >= best.cost)
             return;
         const float budget = (best.cost - w) * best.wn;
@@ -647,6 +674,7 @@ class PatchMatcher {
         std::uint32_t usage_count; // zero outside used_centres_
     };
     static constexpr std::int32_t kNotCentre = -1;
+    static constexpr CandidateRecord kNoRecord{{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, kNotCentre, 0, 0};
     CellArray<CandidateRecord> candidates_; // per cell; the usage is renewed every pass
     struct CentreGuide {
         Lab mean;
