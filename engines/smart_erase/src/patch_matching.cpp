@@ -16,9 +16,10 @@ constexpr std::size_t kVoteUnit = 1024;
 constexpr std::size_t kBoxRows = 16; // of the work box per worker in its fills
 // Hole cells per worker in the set-up passes (initial matches, window records): small holes stay on one thread.
 constexpr std::size_t kSetupUnit = 16384;
-constexpr std::size_t kInitialBlock = 65536; // hole cells between two cancel polls of the initial matching
-constexpr std::size_t kInitialUnit = 512;    // hole cells per worker there
-constexpr int kMaxRadius = 3;                // of a patch window
+constexpr std::size_t kInitialBlock = 65536;  // hole cells between two cancel polls of the initial matching
+constexpr std::size_t kInitialUnit = 512;     // hole cells per worker there
+constexpr std::size_t kConversionUnit = 4096; // coarse cells per worker in the conversion of their colours
+constexpr int kMaxRadius = 3;                 // of a patch window
 // Of one cell's search: five fixed ones and one per halving of a search radius held in 64 bits.
 constexpr std::size_t kMaxCandidates = 5 + 64;
 constexpr float kLargest = std::numeric_limits<float>::max();
@@ -162,6 +163,8 @@ class PatchMatcher {
     {
         match_ = parallel_filled(box_.size(), kNoCell);
         estimate_ = box_copy<Lab>(g_.lab);
+        if (coarser != nullptr)
+            convert_coarse_colours(*coarser);
         for (std::size_t first = 0; first < holes_.size(); first += kInitialBlock) {
             cancel_.poll();
             const std::size_t count = std::min(kInitialBlock, holes_.size() - first);
@@ -224,12 +227,27 @@ class PatchMatcher {
         const std::size_t m = coarse.match_of(c);
         if (m == kNoCell)
             return {};
-        CoarseSeed seed{kNoCell, true, srgb_to_lab(coarse.colour_of(c))};
+        // A coarse cell with a match lies in the coarse box, where its colour was converted.
+        CoarseSeed seed{kNoCell, true, coarse_lab_[coarse.box.at(cx, cy)]};
         const long long fx = static_cast<long long>((m % cw) * level_.width / cw);
         const long long fy = static_cast<long long>((m / cw) * level_.height / ch);
         if (inside(fx, fy) && centre_[index(fx, fy)] != 0)
             seed.match = index(fx, fy);
         return seed;
+    }
+
+    // The Lab colour of every coarse cell with a match, which seeds the estimates of the (about
+    // four) cells of this level that fall on it: one conversion per coarse cell instead of one
+    // per cell here.
+    void convert_coarse_colours(const LevelResult& coarse)
+    {
+        coarse_lab_ = CellArray<Lab>(coarse.box.size());
+        parallel_ranges(coarse.box.size(), kConversionUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t b = first; b < first + count; ++b) {
+                if (coarse.match[b] != kNoCell)
+                    coarse_lab_[b] = srgb_to_lab(coarse.colours[b]);
+            }
+        });
     }
 
     WindowRecord window_record(std::size_t t) const
@@ -662,6 +680,7 @@ class PatchMatcher {
     // Over the box:
     CellArray<std::size_t> match_;
     CellArray<Lab> estimate_;
+    CellArray<Lab> coarse_lab_; // over the coarser level's box, of its cells with a match
     CellArray<Colour> colours_out_;
     CellArray<float> match_cost_;
     struct alignas(32) CandidateRecord {
