@@ -636,11 +636,20 @@ class PatchMatcher {
                 // Matches are centres, so the cell dx, dy back from a match is always inside the level.
                 const auto s = static_cast<std::size_t>(static_cast<long long>(match_[qb]) - dy * width - dx);
                 source[count] = s;
-                lab_term[count] = distance_sq(g_.lab[s], g_.lab[m]);
                 cost[count] = match_cost_[qb];
-                mean_term[count] = distance_sq(g_.mean[s], g_.mean[t]);
                 ++count;
             }
+        }
+        // The votes' source cells are scattered over the level: their three fields are fetched
+        // together before any of them is weighed.
+        for (std::size_t k = 0; k < count; ++k) {
+            __builtin_prefetch(&g_.lab[source[k]]);
+            __builtin_prefetch(&g_.mean[source[k]]);
+            __builtin_prefetch(&level_.colours[source[k]]);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            lab_term[k] = distance_sq(g_.lab[source[k]], g_.lab[m]);
+            mean_term[k] = distance_sq(g_.mean[source[k]], g_.mean[t]);
         }
         for (std::size_t k = 0; k < count; ++k)
             weight[k] = 1.0f / ((1.0f + lab_term[k] * inv_x_sq) * (1.0f + cost[k]) * (1.0f + mean_term[k] / 100.0f));
