@@ -3,7 +3,10 @@
 #include "parallel.hpp"
 #include "patch_synthesis.hpp"
 
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <thread>
 
 namespace velqa::smart_erase {
 
@@ -300,7 +303,7 @@ class PatchMatcher {
         });
         const int direction = p % 2 == 0 ? 1 : -1;
         for (const std::vector<Run>* runs : {&even_runs_, &odd_runs_}) {
-            parallel_runs(runs->size(), [&](std::size_t r) { search_run((*runs)[r], p, direction); });
+            search_rows(*runs, p, direction);
             cancel_.poll();
         }
         // A vote reads the matches, their costs and the level's own fields, but of the estimates
@@ -447,25 +450,139 @@ class PatchMatcher {
         __builtin_prefetch(&g_.lab[c]);
     }
 
-    void search_run(const Run& run, int p, int direction)
+    // One row of a run's cells, searched as a task of its own. Its cells take the run's
+    // generator up where the cells of the run before them in the pass's order leave it.
+    struct RowTask {
+        std::size_t run = 0;   // into the runs of the half pass
+        std::size_t first = 0; // of its cells in holes_, ascending
+        std::size_t count = 0;
+        std::uint64_t draws_before = 0;
+        std::size_t previous = kNoCell; // the task of the row the run searches before this one
+    };
+
+    // A cell's search reads the match of only two cells the same pass has searched: its
+    // neighbour before it in its row and the one in the row searched before its own. So the rows
+    // of a run need not follow each other whole: each row task waits, cell by cell, only until
+    // the row before it has passed its column, and the runs' rows are spread over the workers
+    // as a wavefront. Every cell still sees the same matches and draws as in one walk of the run.
+    void search_rows(const std::vector<Run>& runs, int p, int direction)
     {
+        std::vector<RowTask> tasks = row_tasks(runs, direction);
+        const auto done = std::make_unique<std::atomic<std::size_t>[]>(tasks.size());
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            done[i].store(0, std::memory_order_relaxed);
+        parallel_runs(tasks.size(), [&](std::size_t i) { search_row(runs, tasks, done.get(), i, p, direction); });
+    }
+
+    // The rows of every run in the pass's order, the first rows of all runs first, then the
+    // second ones, and so on: a row is handed out only after the row it waits for.
+    std::vector<RowTask> row_tasks(const std::vector<Run>& runs, int direction) const
+    {
+        const std::uint64_t searched_draws = 2 * static_cast<std::uint64_t>(search_radii_.size());
+        std::vector<std::vector<RowTask>> rows(runs.size());
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const Run& run = runs[r];
+            for (std::size_t n = run.first; n < run.first + run.count;) {
+                const std::size_t y = holes_[n] / level_.width;
+                std::size_t end = n;
+                while (end < run.first + run.count && holes_[end] / level_.width == y)
+                    ++end;
+                rows[r].push_back(RowTask{r, n, end - n, 0, kNoCell});
+                n = end;
+            }
+            if (direction < 0)
+                std::reverse(rows[r].begin(), rows[r].end());
+            // A cell draws its random centre, and its random search when it has a match.
+            std::uint64_t draws = 0;
+            for (RowTask& row : rows[r]) {
+                row.draws_before = draws;
+                for (std::size_t n = row.first; n < row.first + row.count; ++n)
+                    draws += 1 + (match_[hole_in_box_[n]] != kNoCell ? searched_draws : 0);
+            }
+        }
+        std::vector<RowTask> tasks;
+        std::vector<std::size_t> last(runs.size(), kNoCell);
+        for (std::size_t k = 0;; ++k) {
+            bool any = false;
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                if (k >= rows[r].size())
+                    continue;
+                any = true;
+                RowTask row = rows[r][k];
+                row.previous = last[r];
+                last[r] = tasks.size();
+                tasks.push_back(row);
+            }
+            if (!any)
+                return tasks;
+        }
+    }
+
+    void search_row(const std::vector<Run>& runs, const std::vector<RowTask>& tasks, std::atomic<std::size_t>* done,
+                    std::size_t i, int p, int direction)
+    {
+        const RowTask& row = tasks[i];
+        const Run& run = runs[row.run];
         const std::uint32_t mixed =
             (static_cast<std::uint32_t>(p) * 0x85EBCA77u) ^ (static_cast<std::uint32_t>(run.band) * 0x9E3779B1u);
         XorShift rng((mixed & ~1u) ^ kLevelSeed);
-        const auto cell = [&](std::size_t k) { return direction > 0 ? run.first + k : run.first + run.count - 1 - k; };
+        rng.skip(row.draws_before);
+        const auto cell = [&](const RowTask& r, std::size_t k) {
+            return direction > 0 ? r.first + k : r.first + r.count - 1 - k;
+        };
+        RowWait wait{*this, tasks, done, row.previous, direction};
         Draws ahead[3];
-        for (std::size_t k = 0; k < std::min<std::size_t>(2, run.count); ++k)
-            draw(cell(k), rng, ahead[k]);
-        if (run.count > 0)
+        for (std::size_t k = 0; k < std::min<std::size_t>(2, row.count); ++k)
+            draw(cell(row, k), rng, ahead[k]);
+        if (row.count > 0)
             fetch_drawn(ahead[0]);
-        for (std::size_t k = 0; k < run.count; ++k) {
-            if (k + 2 < run.count)
-                draw(cell(k + 2), rng, ahead[(k + 2) % 3]);
-            if (k + 1 < run.count)
+        for (std::size_t k = 0; k < row.count; ++k) {
+            if (k + 2 < row.count)
+                draw(cell(row, k + 2), rng, ahead[(k + 2) % 3]);
+            if (k + 1 < row.count)
                 fetch_drawn(ahead[(k + 1) % 3]);
-            search_cell(cell(k), ahead[k % 3], direction);
+            wait.until_past(col(holes_[cell(row, k)]));
+            search_cell(cell(row, k), ahead[k % 3], direction);
+            done[i].store(k + 1, std::memory_order_release);
         }
     }
+
+    // Waits until the row searched before a row task has passed a column: until every cell of
+    // it at or before that column, in the pass's direction, is done.
+    class RowWait {
+      public:
+        RowWait(const PatchMatcher& matcher, const std::vector<RowTask>& tasks, std::atomic<std::size_t>* done,
+                std::size_t previous, int direction)
+            : m_(matcher), row_(previous != kNoCell ? &tasks[previous] : nullptr),
+              done_(previous != kNoCell ? &done[previous] : nullptr), direction_(direction)
+        {
+        }
+
+        void until_past(long long x)
+        {
+            if (row_ == nullptr)
+                return;
+            while (needed_ < row_->count && reached(m_.col(m_.holes_[cell(needed_)]), x))
+                ++needed_;
+            for (int spins = 0; done_->load(std::memory_order_acquire) < needed_; ++spins) {
+                if (spins >= 64)
+                    std::this_thread::yield();
+            }
+        }
+
+      private:
+        std::size_t cell(std::size_t k) const
+        {
+            return direction_ > 0 ? row_->first + k : row_->first + row_->count - 1 - k;
+        }
+        bool reached(long long column, long long x) const { return direction_ > 0 ? column <= x : column >= x; }
+
+        const PatchMatcher& m_;
+        const RowTask* row_;
+        std::atomic<std::size_t>* done_;
+        int direction_;
+        std::size_t needed_ = 0; // cells of the previous row that must be done
+    };
 
     // The candidates in their fixed order: the current match, the nearest centre, the random
     // centre, the two propagated ones, then the random search from the widest radius down.
