@@ -22,6 +22,7 @@ constexpr std::size_t kSetupUnit = 16384;
 constexpr std::size_t kInitialBlock = 65536;  // hole cells between two cancel polls of the initial matching
 constexpr std::size_t kInitialUnit = 512;     // hole cells per worker there
 constexpr std::size_t kConversionUnit = 4096; // coarse cells per worker in the conversion of their colours
+constexpr std::size_t kRecordUnit = 16384;    // cells per worker in the building of the candidate records
 constexpr int kMaxRadius = 3;                 // of a patch window
 // Of one cell's search: five fixed ones and one per halving of a search radius held in 64 bits.
 constexpr std::size_t kMaxCandidates = 5 + 64;
@@ -365,21 +366,26 @@ class PatchMatcher {
     }
 
     // Everything the cheap part of a candidate's cost reads, in one record per cell: random
-    // candidates then cost one cache line instead of four.
+    // candidates then cost one cache line instead of four. Every record is written once, in
+    // stretches small enough to spread the first touch of a new array's pages over all workers.
     void build_candidate_records()
     {
-        candidates_ = parallel_filled(level_.size(), CandidateRecord{{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, kNotCentre, 0, 0});
-        centre_guides_ = CellArray<CentreGuide>(centres_.size());
-        parallel_ranges(centres_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
-            for (std::size_t k = first; k < first + count; ++k) {
-                const std::size_t c = centres_[k];
-                CandidateRecord& rec = candidates_[c];
-                rec.mean = g_.mean[c];
-                rec.spread = g_.spread[c];
-                rec.col = static_cast<std::int32_t>(col(c));
-                rec.row = static_cast<std::int32_t>(row(c));
-                centre_guides_[k] = CentreGuide{rec.mean, rec.spread};
+        candidates_ = CellArray<CandidateRecord>(level_.size());
+        parallel_ranges(level_.size(), kRecordUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t c = first; c < first + count; ++c) {
+                candidates_[c] = centre_[c] != 0 ? CandidateRecord{g_.mean[c],
+                                                                   g_.spread[c],
+                                                                   0.0f,
+                                                                   static_cast<std::int32_t>(col(c)),
+                                                                   static_cast<std::int32_t>(row(c)),
+                                                                   0}
+                                                 : CandidateRecord{{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, kNotCentre, 0, 0};
             }
+        });
+        centre_guides_ = CellArray<CentreGuide>(centres_.size());
+        parallel_ranges(centres_.size(), kRecordUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t k = first; k < first + count; ++k)
+                centre_guides_[k] = CentreGuide{g_.mean[centres_[k]], g_.spread[centres_[k]]};
         });
     }
 
