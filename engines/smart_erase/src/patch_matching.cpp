@@ -480,8 +480,11 @@ class PatchMatcher {
         parallel_runs(tasks.size(), [&](std::size_t i) { search_row(runs, tasks, done.get(), i, p, direction); });
     }
 
-    // The rows of every run in the pass's order, the first rows of all runs first, then the
-    // second ones, and so on: a row is handed out only after the row it waits for.
+    // The rows of every run in the pass's order. On one thread they follow each other run after
+    // run, the way one walk of each run goes, which keeps a band's rows in cache. On several, the
+    // first rows of all runs come first, then the second ones, and so on, so that the workers
+    // mostly take rows that wait for nobody. Either way a row is handed out after the row it
+    // waits for.
     std::vector<RowTask> row_tasks(const std::vector<Run>& runs, int direction) const
     {
         const std::uint64_t searched_draws = 2 * static_cast<std::uint64_t>(search_radii_.size());
@@ -508,20 +511,35 @@ class PatchMatcher {
         }
         std::vector<RowTask> tasks;
         std::vector<std::size_t> last(runs.size(), kNoCell);
-        for (std::size_t k = 0;; ++k) {
-            bool any = false;
+        const auto add = [&](std::size_t r, std::size_t k) {
+            RowTask row = rows[r][k];
+            row.previous = last[r];
+            last[r] = tasks.size();
+            tasks.push_back(row);
+        };
+        if (processor_count() < 2) {
             for (std::size_t r = 0; r < runs.size(); ++r) {
-                if (k >= rows[r].size())
-                    continue;
-                any = true;
-                RowTask row = rows[r][k];
-                row.previous = last[r];
-                last[r] = tasks.size();
-                tasks.push_back(row);
+                for (std::size_t k = 0; k < rows[r].size(); ++k)
+                    add(r, k);
             }
-            if (!any)
-                return tasks;
+            return tasks;
         }
+        const std::size_t total = count_rows(rows);
+        for (std::size_t k = 0; tasks.size() < total; ++k) {
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                if (k < rows[r].size())
+                    add(r, k);
+            }
+        }
+        return tasks;
+    }
+
+    static std::size_t count_rows(const std::vector<std::vector<RowTask>>& rows)
+    {
+        std::size_t n = 0;
+        for (const auto& run_rows : rows)
+            n += run_rows.size();
+        return n;
     }
 
     void search_row(const std::vector<Run>& runs, const std::vector<RowTask>& tasks, std::atomic<std::size_t>* done,
@@ -547,14 +565,14 @@ class PatchMatcher {
                 draw(cell(row, k + 2), rng, ahead[(k + 2) % 3]);
             if (k + 1 < row.count)
                 fetch_drawn(ahead[(k + 1) % 3]);
-            wait.until_past(col(holes_[cell(row, k)]));
+            wait.until_searched_before(holes_[cell(row, k)]);
             search_cell(cell(row, k), ahead[k % 3], direction);
             done[i].store(k + 1, std::memory_order_release);
         }
     }
 
-    // Waits until the row searched before a row task has passed a column: until every cell of
-    // it at or before that column, in the pass's direction, is done.
+    // Waits until the row searched before a row task has passed a cell's column: until every
+    // cell of it at or before that column, in the pass's direction, is done.
     class RowWait {
       public:
         RowWait(const PatchMatcher& matcher, const std::vector<RowTask>& tasks, std::atomic<std::size_t>* done,
@@ -564,13 +582,22 @@ class PatchMatcher {
         {
         }
 
-        void until_past(long long x)
+        // The cell whose search is next is t; it reads the match of the cell one row before it.
+        void until_searched_before(std::size_t t)
         {
             if (row_ == nullptr)
                 return;
-            while (needed_ < row_->count && reached(m_.col(m_.holes_[cell(needed_)]), x))
+            const std::size_t width = m_.level_.width;
+            while (needed_ < row_->count && before(m_.holes_[cell(needed_)], t, width))
                 ++needed_;
-            for (int spins = 0; done_->load(std::memory_order_acquire) < needed_; ++spins) {
+            for (int spins = 0;; ++spins) {
+                const std::size_t done = done_->load(std::memory_order_acquire);
+                if (done == row_->count) {
+                    row_ = nullptr; // the whole row is done: nothing to wait for any more
+                    return;
+                }
+                if (done >= needed_)
+                    return;
                 if (spins >= 64)
                     std::this_thread::yield();
             }
@@ -581,7 +608,11 @@ class PatchMatcher {
         {
             return direction_ > 0 ? row_->first + k : row_->first + row_->count - 1 - k;
         }
-        bool reached(long long column, long long x) const { return direction_ > 0 ? column <= x : column >= x; }
+        // Whether cell q of the previous row comes at or before the cell next to t in that row.
+        bool before(std::size_t q, std::size_t t, std::size_t width) const
+        {
+            return direction_ > 0 ? q + width <= t : q >= t + width;
+        }
 
         const PatchMatcher& m_;
         const RowTask* row_;
