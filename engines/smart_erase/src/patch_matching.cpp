@@ -477,7 +477,16 @@ class PatchMatcher {
         const auto done = std::make_unique<std::atomic<std::size_t>[]>(tasks.size());
         for (std::size_t i = 0; i < tasks.size(); ++i)
             done[i].store(0, std::memory_order_relaxed);
-        parallel_runs(tasks.size(), [&](std::size_t i) { search_row(runs, tasks, done.get(), i, p, direction); });
+        // A row that fails still counts as done, so that the rows waiting for it end too and the
+        // fault reaches the caller instead of leaving them waiting.
+        parallel_runs(tasks.size(), [&](std::size_t i) {
+            try {
+                search_row(runs, tasks, done.get(), i, p, direction);
+            } catch (...) {
+                done[i].store(tasks[i].count, std::memory_order_release);
+                throw;
+            }
+        });
     }
 
     // The rows of every run in the pass's order. On one thread they follow each other run after
