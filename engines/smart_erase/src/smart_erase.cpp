@@ -117,21 +117,23 @@ GridLevel build_grid(const Image& image, const MaskRect& mask, const Region& reg
         std::fill(counts.begin(), counts.end(), 0);
         const u64 y_end = std::min(r.y0 + (cy + 1) * f, r.y1);
         for (u64 y = r.y0 + cy * f; y < y_end; ++y) {
-            for (u64 x = r.x0; x < r.x1; ++x) {
-                const std::uint8_t* p = image.at(x, y);
-                if (p[3] == 0)
-                    continue;
-                const u64 cx = (x - r.x0) / f;
+            // Cell by cell along the row, the pixels of each in order: no division per pixel.
+            for (u64 cx = 0, x = r.x0; cx < gw; ++cx) {
                 const std::size_t cell = cy * gw + cx;
-                grid.known[cell] = 1;
-                if (mask.covers(x, y) && mask.set(x, y)) {
-                    grid.hole[cell] = 1;
-                    continue;
+                for (const u64 x_end = std::min(x + f, r.x1); x < x_end; ++x) {
+                    const std::uint8_t* p = image.at(x, y);
+                    if (p[3] == 0)
+                        continue;
+                    grid.known[cell] = 1;
+                    if (mask.covers(x, y) && mask.set(x, y)) {
+                        grid.hole[cell] = 1;
+                        continue;
+                    }
+                    sums[cx * 3 + 0] += p[image.red];
+                    sums[cx * 3 + 1] += p[1];
+                    sums[cx * 3 + 2] += p[image.blue];
+                    ++counts[cx];
                 }
-                sums[cx * 3 + 0] += p[image.red];
-                sums[cx * 3 + 1] += p[1];
-                sums[cx * 3 + 2] += p[image.blue];
-                ++counts[cx];
             }
         }
         for (u64 cx = 0; cx < gw; ++cx) {
