@@ -20,7 +20,7 @@ namespace velqa::smart_erase {
 
 namespace {
 
-constexpr std::chrono::microseconds kSpinTime{50};
+constexpr std::chrono::microseconds kSpinTime{200};
 
 } // namespace
 
