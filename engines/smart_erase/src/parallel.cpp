@@ -158,12 +158,18 @@ class WorkerPool {
             spin_until([&] { return published_.load(std::memory_order_acquire) != seen; });
             {
                 std::unique_lock lock(mutex_);
-                ++sleeping_;
-                wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && n < active_ && task_ != nullptr); });
-                --sleeping_;
+                if (!stopping_ && generation_ == seen) {
+                    ++sleeping_;
+                    wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+                    --sleeping_;
+                }
                 if (stopping_)
                     return;
                 seen = generation_;
+                // A pass too small for this worker, or over already: back to watching for the
+                // next one rather than to sleep, so that the next pass needs no wake-up call.
+                if (n >= active_ || task_ == nullptr)
+                    continue;
                 task = task_;
                 tasks = tasks_;
             }
