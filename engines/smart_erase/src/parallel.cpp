@@ -20,7 +20,8 @@ namespace velqa::smart_erase {
 
 namespace {
 
-constexpr std::chrono::microseconds kSpinTime{200};
+// Long enough to span the serial steps between the passes of one level.
+constexpr std::chrono::microseconds kSpinTime{1000};
 
 } // namespace
 
