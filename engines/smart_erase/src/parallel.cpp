@@ -43,6 +43,8 @@ class WorkerPool {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            // A value no worker has seen, so that the watching ones stop at once.
+            published_.store(generation_ + 1, std::memory_order_release);
         }
         wake_.notify_all();
         for (std::thread& t : threads_)
