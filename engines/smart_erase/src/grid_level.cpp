@@ -2,12 +2,45 @@
 #include "parallel.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace velqa::smart_erase {
 
 namespace {
 
 constexpr std::size_t kRingRows = 32; // of the grid per worker in the ring search
+
+// Flags are scanned eight at a time where they are all clear, as most of a level's hole flags
+// and the flags around a hole are.
+constexpr std::size_t kWord = sizeof(std::uint64_t);
+
+bool all_clear(const std::uint8_t* flags)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, flags, kWord);
+    return word == 0;
+}
+
+// The first set flag in [from, to), or to.
+std::size_t first_set(const std::uint8_t* flags, std::size_t from, std::size_t to)
+{
+    while (from + kWord <= to && all_clear(flags + from))
+        from += kWord;
+    while (from < to && flags[from] == 0)
+        ++from;
+    return from;
+}
+
+// One past the last set flag in [from, to), or from.
+std::size_t last_set_end(const std::uint8_t* flags, std::size_t from, std::size_t to)
+{
+    while (to >= from + kWord && all_clear(flags + to - kWord))
+        to -= kWord;
+    while (to > from && flags[to - 1] == 0)
+        --to;
+    return to;
+}
 
 } // namespace
 
@@ -30,8 +63,19 @@ CellList flagged_cells(const Flags& flags)
 {
     CellList cells;
     cells.reserve(static_cast<std::size_t>(std::count(flags.begin(), flags.end(), std::uint8_t{1})));
-    for (std::size_t i = 0; i < flags.size(); ++i) {
-        if (flags[i] == 1)
+    const std::uint8_t* f = flags.data();
+    const std::size_t n = flags.size();
+    std::size_t i = 0;
+    for (; i + kWord <= n; i += kWord) {
+        if (all_clear(f + i))
+            continue;
+        for (std::size_t k = i; k < i + kWord; ++k) {
+            if (f[k] == 1)
+                cells.push_back(k);
+        }
+    }
+    for (; i < n; ++i) {
+        if (f[i] == 1)
             cells.push_back(i);
     }
     return cells;
@@ -46,14 +90,14 @@ HoleBox hole_box(const GridLevel& grid)
 {
     HoleBox box;
     for (std::size_t y = 0; y < grid.height; ++y) {
-        for (std::size_t x = 0; x < grid.width; ++x) {
-            if (grid.hole[y * grid.width + x] == 0)
-                continue;
-            box.x0 = std::min(box.x0, x);
-            box.y0 = std::min(box.y0, y);
-            box.x1 = std::max(box.x1, x + 1);
-            box.y1 = std::max(box.y1, y + 1);
-        }
+        const std::uint8_t* row = grid.hole.data() + y * grid.width;
+        const std::size_t first = first_set(row, 0, grid.width);
+        if (first == grid.width)
+            continue;
+        box.x0 = std::min(box.x0, first);
+        box.y0 = std::min(box.y0, y);
+        box.x1 = std::max(box.x1, last_set_end(row, first, grid.width));
+        box.y1 = y + 1;
     }
     return box;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,18 @@
 #include <thread>
 #include <utility>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace velqa::smart_erase {
+
+namespace {
+
+// Long enough to span the serial steps between the passes of one level.
+constexpr std::chrono::microseconds kSpinTime{1000};
+
+} // namespace
 
 // A fixed set of threads that run one pass at a time. A pass is a number of tasks claimed from a
 // shared counter; the thread that starts the pass takes tasks too and returns once every task has
@@ -31,6 +43,8 @@ class WorkerPool {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            // A value no worker has seen, so that the watching ones stop at once.
+            published_.store(generation_ + 1, std::memory_order_release);
         }
         wake_.notify_all();
         for (std::thread& t : threads_)
@@ -42,18 +56,26 @@ class WorkerPool {
     {
         ensure_threads(workers);
         std::uint32_t pass = 0;
+        std::size_t sleeping = 0;
         {
             std::lock_guard lock(mutex_);
             task_ = &task;
             tasks_ = tasks;
             finished_ = 0;
+            finished_count_.store(0, std::memory_order_relaxed);
             active_ = std::min(workers, threads_.size());
             fault_ = nullptr;
             pass = ++generation_;
             claims_.store(std::uint64_t{pass} << 32);
+            published_.store(pass, std::memory_order_release);
+            sleeping = sleeping_;
         }
-        wake_.notify_all();
+        // Waking a sleeping thread is a system call each; workers still spinning after the last
+        // pass see the new one without it.
+        if (sleeping > 0)
+            wake_.notify_all();
         take_tasks(pass, task, tasks);
+        spin_until([&] { return finished_count_.load(std::memory_order_acquire) == tasks; });
         std::unique_lock lock(mutex_);
         done_.wait(lock, [&] { return finished_ == tasks; });
         task_ = nullptr;
@@ -62,6 +84,29 @@ class WorkerPool {
     }
 
   private:
+    // Passes follow each other within microseconds while a call runs: a thread that has just
+    // finished one watches for the next for a short while before it goes to sleep.
+    template <class Ready> static void spin_until(const Ready& ready)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kSpinTime;
+        for (;;) {
+            for (int i = 0; i < 64; ++i) {
+                if (ready())
+                    return;
+                pause();
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                return;
+        }
+    }
+
+    static void pause()
+    {
+#if defined(__SSE2__) || defined(_M_X64)
+        _mm_pause();
+#endif
+    }
+
     // Threads that fail to start leave the pool smaller; the caller still runs every task.
     void ensure_threads(std::size_t workers)
     {
@@ -101,7 +146,8 @@ class WorkerPool {
             std::lock_guard lock(mutex_);
             if (fault && !fault_)
                 fault_ = fault;
-            if (++finished_ == tasks_)
+            finished_count_.store(++finished_, std::memory_order_release);
+            if (finished_ == tasks_)
                 done_.notify_one();
         }
     }
@@ -112,12 +158,21 @@ class WorkerPool {
         for (;;) {
             const std::function<void(std::size_t)>* task = nullptr;
             std::size_t tasks = 0;
+            spin_until([&] { return published_.load(std::memory_order_acquire) != seen; });
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && n < active_ && task_ != nullptr); });
+                if (!stopping_ && generation_ == seen) {
+                    ++sleeping_;
+                    wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+                    --sleeping_;
+                }
                 if (stopping_)
                     return;
                 seen = generation_;
+                // A pass too small for this worker, or over already: back to watching for the
+                // next one rather than to sleep, so that the next pass needs no wake-up call.
+                if (n >= active_ || task_ == nullptr)
+                    continue;
                 task = task_;
                 tasks = tasks_;
             }
@@ -133,6 +188,9 @@ class WorkerPool {
     std::size_t finished_ = 0; // tasks of the current pass that have returned
     std::size_t active_ = 0;   // workers 0 .. active_ - 1 take part in the current pass
     std::atomic<std::uint64_t> claims_{0};
+    std::atomic<std::uint32_t> published_{0};    // generation_, for threads that watch it unlocked
+    std::atomic<std::size_t> finished_count_{0}; // finished_, for the caller that watches it unlocked
+    std::size_t sleeping_ = 0;                   // workers waiting on wake_
     std::uint32_t generation_ = 0;
     bool stopping_ = false;
     std::exception_ptr fault_;

@@ -3,7 +3,10 @@
 #include "parallel.hpp"
 #include "patch_synthesis.hpp"
 
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <thread>
 
 namespace velqa::smart_erase {
 
@@ -16,9 +19,11 @@ constexpr std::size_t kVoteUnit = 1024;
 constexpr std::size_t kBoxRows = 16; // of the work box per worker in its fills
 // Hole cells per worker in the set-up passes (initial matches, window records): small holes stay on one thread.
 constexpr std::size_t kSetupUnit = 16384;
-constexpr std::size_t kInitialBlock = 4096; // hole cells between two cancel polls of the initial matching
-constexpr std::size_t kInitialUnit = 512;   // hole cells per worker there
-constexpr int kMaxRadius = 3;               // of a patch window
+constexpr std::size_t kInitialBlock = 65536;  // hole cells between two cancel polls of the initial matching
+constexpr std::size_t kInitialUnit = 512;     // hole cells per worker there
+constexpr std::size_t kConversionUnit = 4096; // coarse cells per worker in the conversion of their colours
+constexpr std::size_t kRecordUnit = 16384;    // cells per worker in the building of the candidate records
+constexpr int kMaxRadius = 3;                 // of a patch window
 // Of one cell's search: five fixed ones and one per halving of a search radius held in 64 bits.
 constexpr std::size_t kMaxCandidates = 5 + 64;
 constexpr float kLargest = std::numeric_limits<float>::max();
@@ -157,10 +162,13 @@ class PatchMatcher {
     // The random draws follow one generator for the whole level, in cell order; each worker takes
     // the sequence up where its first cell's draws begin, so that the draws and the costs they
     // choose between are made together, in parallel, and come out as in one pass over the cells.
+    // A cell that takes its match from the coarser level still advances the generator by its draws.
     void initialise(const LevelResult* coarser)
     {
         match_ = parallel_filled(box_.size(), kNoCell);
         estimate_ = box_copy<Lab>(g_.lab);
+        if (coarser != nullptr)
+            convert_coarse_colours(*coarser);
         for (std::size_t first = 0; first < holes_.size(); first += kInitialBlock) {
             cancel_.poll();
             const std::size_t count = std::min(kInitialBlock, holes_.size() - first);
@@ -169,15 +177,32 @@ class PatchMatcher {
                 rng.skip(std::uint64_t{first + from} * kRandomInitialCandidates);
                 std::size_t drawn[kRandomInitialCandidates];
                 for (std::size_t k = from; k < from + n; ++k) {
+                    const CoarseSeed seed =
+                        coarser != nullptr ? coarse_seed(holes_[first + k], *coarser) : CoarseSeed{};
+                    if (seed.match != kNoCell) {
+                        for (std::size_t d = 0; d < kRandomInitialCandidates; ++d)
+                            rng.next();
+                        match_[hole_in_box_[first + k]] = seed.match;
+                        estimate_[hole_in_box_[first + k]] = seed.estimate;
+                        continue;
+                    }
                     for (std::size_t& d : drawn)
                         d = centre_divisor_.below(rng.next());
-                    initialise_cell(first + k, drawn, coarser);
+                    initialise_cell(first + k, drawn, seed);
                 }
             });
         }
     }
 
-    void initialise_cell(std::size_t n, const std::size_t* random_centres, const LevelResult* coarser)
+    // What the coarser level's result gives a hole cell: a match when the coarse match lands on a
+    // centre of this level, and an estimate whenever the coarse cell has a match at all.
+    struct CoarseSeed {
+        std::size_t match = kNoCell;
+        bool has_estimate = false;
+        Lab estimate{};
+    };
+
+    void initialise_cell(std::size_t n, const std::size_t* random_centres, const CoarseSeed& seed)
     {
         const std::size_t t = holes_[n], tb = hole_in_box_[n];
         // The random centres are read from the dense list in centre order, a quarter of the bytes
@@ -194,12 +219,10 @@ class PatchMatcher {
             }
         }
         match_[tb] = best;
-        estimate_[tb] = g_.lab[best];
-        if (coarser != nullptr)
-            seed_from_coarser(t, tb, *coarser);
+        estimate_[tb] = seed.has_estimate ? seed.estimate : g_.lab[best];
     }
 
-    void seed_from_coarser(std::size_t t, std::size_t tb, const LevelResult& coarse)
+    CoarseSeed coarse_seed(std::size_t t, const LevelResult& coarse) const
     {
         const std::size_t cw = coarse.width, ch = coarse.height;
         const std::size_t cx = static_cast<std::size_t>(col(t)) * cw / level_.width;
@@ -207,12 +230,28 @@ class PatchMatcher {
         const std::size_t c = cy * cw + cx;
         const std::size_t m = coarse.match_of(c);
         if (m == kNoCell)
-            return;
+            return {};
+        // A coarse cell with a match lies in the coarse box, where its colour was converted.
+        CoarseSeed seed{kNoCell, true, coarse_lab_[coarse.box.at(cx, cy)]};
         const long long fx = static_cast<long long>((m % cw) * level_.width / cw);
         const long long fy = static_cast<long long>((m / cw) * level_.height / ch);
         if (inside(fx, fy) && centre_[index(fx, fy)] != 0)
-            match_[tb] = index(fx, fy);
-        estimate_[tb] = srgb_to_lab(coarse.colour_of(c));
+            seed.match = index(fx, fy);
+        return seed;
+    }
+
+    // The Lab colour of every coarse cell with a match, which seeds the estimates of the (about
+    // four) cells of this level that fall on it: one conversion per coarse cell instead of one
+    // per cell here.
+    void convert_coarse_colours(const LevelResult& coarse)
+    {
+        coarse_lab_ = CellArray<Lab>(coarse.box.size());
+        parallel_ranges(coarse.box.size(), kConversionUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t b = first; b < first + count; ++b) {
+                if (coarse.match[b] != kNoCell)
+                    coarse_lab_[b] = srgb_to_lab(coarse.colours[b]);
+            }
+        });
     }
 
     WindowRecord window_record(std::size_t t) const
@@ -265,7 +304,7 @@ class PatchMatcher {
         });
         const int direction = p % 2 == 0 ? 1 : -1;
         for (const std::vector<Run>* runs : {&even_runs_, &odd_runs_}) {
-            parallel_runs(runs->size(), [&](std::size_t r) { search_run((*runs)[r], p, direction); });
+            search_rows(*runs, p, direction);
             cancel_.poll();
         }
         // A vote reads the matches, their costs and the level's own fields, but of the estimates
@@ -327,21 +366,26 @@ class PatchMatcher {
     }
 
     // Everything the cheap part of a candidate's cost reads, in one record per cell: random
-    // candidates then cost one cache line instead of four.
+    // candidates then cost one cache line instead of four. Every record is written once, in
+    // stretches small enough to spread the first touch of a new array's pages over all workers.
     void build_candidate_records()
     {
-        candidates_ = parallel_filled(level_.size(), CandidateRecord{{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, kNotCentre, 0, 0});
-        centre_guides_ = CellArray<CentreGuide>(centres_.size());
-        parallel_ranges(centres_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
-            for (std::size_t k = first; k < first + count; ++k) {
-                const std::size_t c = centres_[k];
-                CandidateRecord& rec = candidates_[c];
-                rec.mean = g_.mean[c];
-                rec.spread = g_.spread[c];
-                rec.col = static_cast<std::int32_t>(col(c));
-                rec.row = static_cast<std::int32_t>(row(c));
-                centre_guides_[k] = CentreGuide{rec.mean, rec.spread};
+        candidates_ = CellArray<CandidateRecord>(level_.size());
+        parallel_ranges(level_.size(), kRecordUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t c = first; c < first + count; ++c) {
+                candidates_[c] = centre_[c] != 0 ? CandidateRecord{g_.mean[c],
+                                                                   g_.spread[c],
+                                                                   0.0f,
+                                                                   static_cast<std::int32_t>(col(c)),
+                                                                   static_cast<std::int32_t>(row(c)),
+                                                                   0}
+                                                 : CandidateRecord{{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, kNotCentre, 0, 0};
             }
+        });
+        centre_guides_ = CellArray<CentreGuide>(centres_.size());
+        parallel_ranges(centres_.size(), kRecordUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t k = first; k < first + count; ++k)
+                centre_guides_[k] = CentreGuide{g_.mean[centres_[k]], g_.spread[centres_[k]]};
         });
     }
 
@@ -412,25 +456,179 @@ class PatchMatcher {
         __builtin_prefetch(&g_.lab[c]);
     }
 
-    void search_run(const Run& run, int p, int direction)
+    // One row of a run's cells, searched as a task of its own. Its cells take the run's
+    // generator up where the cells of the run before them in the pass's order leave it.
+    struct RowTask {
+        std::size_t run = 0;   // into the runs of the half pass
+        std::size_t first = 0; // of its cells in holes_, ascending
+        std::size_t count = 0;
+        std::uint64_t draws_before = 0;
+        std::size_t previous = kNoCell; // the task of the row the run searches before this one
+    };
+
+    // A cell's search reads the match of only two cells the same pass has searched: its
+    // neighbour before it in its row and the one in the row searched before its own. So the rows
+    // of a run need not follow each other whole: each row task waits, cell by cell, only until
+    // the row before it has passed its column, and the runs' rows are spread over the workers
+    // as a wavefront. Every cell still sees the same matches and draws as in one walk of the run.
+    void search_rows(const std::vector<Run>& runs, int p, int direction)
     {
+        std::vector<RowTask> tasks = row_tasks(runs, direction);
+        const auto done = std::make_unique<std::atomic<std::size_t>[]>(tasks.size());
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            done[i].store(0, std::memory_order_relaxed);
+        // A row that fails still counts as done, so that the rows waiting for it end too and the
+        // fault reaches the caller instead of leaving them waiting.
+        parallel_runs(tasks.size(), [&](std::size_t i) {
+            try {
+                search_row(runs, tasks, done.get(), i, p, direction);
+            } catch (...) {
+                done[i].store(tasks[i].count, std::memory_order_release);
+                throw;
+            }
+        });
+    }
+
+    // The rows of every run in the pass's order. On one thread they follow each other run after
+    // run, the way one walk of each run goes, which keeps a band's rows in cache. On several, the
+    // first rows of all runs come first, then the second ones, and so on, so that the workers
+    // mostly take rows that wait for nobody. Either way a row is handed out after the row it
+    // waits for.
+    std::vector<RowTask> row_tasks(const std::vector<Run>& runs, int direction) const
+    {
+        const std::uint64_t searched_draws = 2 * static_cast<std::uint64_t>(search_radii_.size());
+        std::vector<std::vector<RowTask>> rows(runs.size());
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const Run& run = runs[r];
+            for (std::size_t n = run.first; n < run.first + run.count;) {
+                const std::size_t y = holes_[n] / level_.width;
+                std::size_t end = n;
+                while (end < run.first + run.count && holes_[end] / level_.width == y)
+                    ++end;
+                rows[r].push_back(RowTask{r, n, end - n, 0, kNoCell});
+                n = end;
+            }
+            if (direction < 0)
+                std::reverse(rows[r].begin(), rows[r].end());
+            // A cell draws its random centre, and its random search when it has a match.
+            std::uint64_t draws = 0;
+            for (RowTask& row : rows[r]) {
+                row.draws_before = draws;
+                for (std::size_t n = row.first; n < row.first + row.count; ++n)
+                    draws += 1 + (match_[hole_in_box_[n]] != kNoCell ? searched_draws : 0);
+            }
+        }
+        std::vector<RowTask> tasks;
+        std::vector<std::size_t> last(runs.size(), kNoCell);
+        const auto add = [&](std::size_t r, std::size_t k) {
+            RowTask row = rows[r][k];
+            row.previous = last[r];
+            last[r] = tasks.size();
+            tasks.push_back(row);
+        };
+        if (processor_count() < 2) {
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                for (std::size_t k = 0; k < rows[r].size(); ++k)
+                    add(r, k);
+            }
+            return tasks;
+        }
+        const std::size_t total = count_rows(rows);
+        for (std::size_t k = 0; tasks.size() < total; ++k) {
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                if (k < rows[r].size())
+                    add(r, k);
+            }
+        }
+        return tasks;
+    }
+
+    static std::size_t count_rows(const std::vector<std::vector<RowTask>>& rows)
+    {
+        std::size_t n = 0;
+        for (const auto& run_rows : rows)
+            n += run_rows.size();
+        return n;
+    }
+
+    void search_row(const std::vector<Run>& runs, const std::vector<RowTask>& tasks, std::atomic<std::size_t>* done,
+                    std::size_t i, int p, int direction)
+    {
+        const RowTask& row = tasks[i];
+        const Run& run = runs[row.run];
         const std::uint32_t mixed =
             (static_cast<std::uint32_t>(p) * 0x85EBCA77u) ^ (static_cast<std::uint32_t>(run.band) * 0x9E3779B1u);
         XorShift rng((mixed & ~1u) ^ kLevelSeed);
-        const auto cell = [&](std::size_t k) { return direction > 0 ? run.first + k : run.first + run.count - 1 - k; };
+        rng.skip(row.draws_before);
+        const auto cell = [&](const RowTask& r, std::size_t k) {
+            return direction > 0 ? r.first + k : r.first + r.count - 1 - k;
+        };
+        RowWait wait{*this, tasks, done, row.previous, direction};
         Draws ahead[3];
-        for (std::size_t k = 0; k < std::min<std::size_t>(2, run.count); ++k)
-            draw(cell(k), rng, ahead[k]);
-        if (run.count > 0)
+        for (std::size_t k = 0; k < std::min<std::size_t>(2, row.count); ++k)
+            draw(cell(row, k), rng, ahead[k]);
+        if (row.count > 0)
             fetch_drawn(ahead[0]);
-        for (std::size_t k = 0; k < run.count; ++k) {
-            if (k + 2 < run.count)
-                draw(cell(k + 2), rng, ahead[(k + 2) % 3]);
-            if (k + 1 < run.count)
+        for (std::size_t k = 0; k < row.count; ++k) {
+            if (k + 2 < row.count)
+                draw(cell(row, k + 2), rng, ahead[(k + 2) % 3]);
+            if (k + 1 < row.count)
                 fetch_drawn(ahead[(k + 1) % 3]);
-            search_cell(cell(k), ahead[k % 3], direction);
+            wait.until_searched_before(holes_[cell(row, k)]);
+            search_cell(cell(row, k), ahead[k % 3], direction);
+            done[i].store(k + 1, std::memory_order_release);
         }
     }
+
+    // Waits until the row searched before a row task has passed a cell's column: until every
+    // cell of it at or before that column, in the pass's direction, is done.
+    class RowWait {
+      public:
+        RowWait(const PatchMatcher& matcher, const std::vector<RowTask>& tasks, std::atomic<std::size_t>* done,
+                std::size_t previous, int direction)
+            : m_(matcher), row_(previous != kNoCell ? &tasks[previous] : nullptr),
+              done_(previous != kNoCell ? &done[previous] : nullptr), direction_(direction)
+        {
+        }
+
+        // The cell whose search is next is t; it reads the match of the cell one row before it.
+        void until_searched_before(std::size_t t)
+        {
+            if (row_ == nullptr)
+                return;
+            const std::size_t width = m_.level_.width;
+            while (needed_ < row_->count && before(m_.holes_[cell(needed_)], t, width))
+                ++needed_;
+            for (int spins = 0;; ++spins) {
+                const std::size_t done = done_->load(std::memory_order_acquire);
+                if (done == row_->count) {
+                    row_ = nullptr; // the whole row is done: nothing to wait for any more
+                    return;
+                }
+                if (done >= needed_)
+                    return;
+                if (spins >= 64)
+                    std::this_thread::yield();
+            }
+        }
+
+      private:
+        std::size_t cell(std::size_t k) const
+        {
+            return direction_ > 0 ? row_->first + k : row_->first + row_->count - 1 - k;
+        }
+        // Whether cell q of the previous row comes at or before the cell next to t in that row.
+        bool before(std::size_t q, std::size_t t, std::size_t width) const
+        {
+            return direction_ > 0 ? q + width <= t : q >= t + width;
+        }
+
+        const PatchMatcher& m_;
+        const RowTask* row_;
+        std::atomic<std::size_t>* done_;
+        int direction_;
+        std::size_t needed_ = 0; // cells of the previous row that must be done
+    };
 
     // The candidates in their fixed order: the current match, the nearest centre, the random
     // centre, the two propagated ones, then the random search from the widest radius down.
@@ -463,10 +661,14 @@ class PatchMatcher {
         }
         for (std::size_t k = 3; k < count; ++k)
             prefetch_candidate(list[k]);
-        for (std::size_t k = 0; k < count; ++k)
-            try_candidate(best, list[k]);
         for (std::size_t k = 0; k < drawn.count; ++k)
-            try_candidate(best, drawn.searched[k]);
+            list[count++] = drawn.searched[k];
+        float w[kMaxCandidates];
+        weigh_candidates(best, list, count, w);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (list[k] != kNoCell)
+                try_candidate(best, list[k], w[k]);
+        }
         match_[tb] = best.cell;
         match_cost_[tb] = best.cost;
     }
@@ -495,20 +697,43 @@ class PatchMatcher {
         std::size_t cell;
     };
 
-    void try_candidate(Candidate& best, std::size_t c) const
+    // The cheap part of the cost of every candidate of a cell: the statistic, penalty and distance
+    // terms read only the candidate's record and the cell, never the best so far, so they are worked
+    // out side by side before the candidates are tried in order. Candidates that are no centre
+    // come back as kNoCell in the list.
+    void weigh_candidates(const Candidate& best, std::size_t* list, std::size_t count, float* w) const
     {
-        if (c == kNoCell)
-            return;
-        const CandidateRecord& rec = candidates_[c];
-        if (rec.col == kNotCentre)
-            return;
+        float spread[kMaxCandidates], mean[3][kMaxCandidates], penalty[kMaxCandidates], moved[kMaxCandidates];
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t c = list[k];
+            const CandidateRecord* rec = c != kNoCell ? &candidates_[c] : nullptr;
+            if (rec == nullptr || rec->col == kNotCentre) {
+                list[k] = kNoCell;
+                rec = &kNoRecord;
+            }
+            const long long cx = rec->col, cy = rec->row;
+            spread[k] = rec->spread;
+            for (std::size_t i = 0; i < 3; ++i)
+                mean[i][k] = rec->mean[i];
+            penalty[k] = rec->usage_penalty;
+            moved[k] = static_cast<float>((cx - best.x) * (cx - best.x) + (cy - best.y) * (cy - best.y));
+        }
         const std::size_t t = best.target;
-        const long long cx = rec.col, cy = rec.row;
-        const float ds = g_.spread[t] - rec.spread;
+        const float target_spread = g_.spread[t];
+        const Lab target_mean = g_.mean[t];
         const float extent = static_cast<float>(std::max<std::size_t>(level_.extent, 1));
-        const float moved = static_cast<float>((cx - best.x) * (cx - best.x) + (cy - best.y) * (cy - best.y));
-        const float w = 4.0f * ds * ds + distance_sq(g_.mean[t], rec.mean) * 8.0f / (4.0f + g_.spread[t]) +
-                        rec.usage_penalty + 8.0f * moved / (extent * extent);
+        for (std::size_t k = 0; k < count; ++k) {
+            const float ds = target_spread - spread[k];
+            const float d0 = target_mean[0] - mean[0][k], d1 = target_mean[1] - mean[1][k],
+                        d2 = target_mean[2] - mean[2][k];
+            const float mean_distance = d0 * d0 + d1 * d1 + d2 * d2; // as distance_sq, term by term
+            w[k] = 4.0f * ds * ds + mean_distance * 8.0f / (4.0f + target_spread) + penalty[k] +
+                   8.0f * moved[k] / (extent * extent);
+        }
+    }
+
+    void try_candidate(Candidate& best, std::size_t c, float w) const
+    {
         if (w >= best.cost)
             return;
         const float budget = (best.cost - w) * best.wn;
@@ -546,8 +771,11 @@ class PatchMatcher {
         }
     }
 
+    // The weights of a cell's votes are worked out side by side, four or more at a time, from
+    // the values gathered for them; the votes are then added in the window's order as before.
     void vote_cell(std::size_t n, Lab& lab_out, Colour& rgb_out) const
     {
+        constexpr std::size_t kWindow = (2 * kMaxRadius + 1) * (2 * kMaxRadius + 1);
         const std::size_t t = holes_[n], tb = hole_in_box_[n];
         const long long x = col(t), y = row(t);
         const auto width = static_cast<long long>(level_.width);
@@ -555,9 +783,9 @@ class PatchMatcher {
         const std::size_t m = match_[tb];
         const float spread_scale = std::min(std::max(g_.spread[t] / 4.0f, 1.5f), 10.0f);
         const float inv_x_sq = 1.0f / (spread_scale * spread_scale);
-        float total = 0.0f;
-        Lab lab{0.0f, 0.0f, 0.0f};
-        Colour rgb{0.0f, 0.0f, 0.0f};
+        std::size_t source[kWindow];
+        float lab_term[kWindow], cost[kWindow], mean_term[kWindow], weight[kWindow];
+        std::size_t count = 0;
         for (long long dy = -r_; dy <= r_; ++dy) {
             if (y + dy < 0 || y + dy >= h_)
                 continue;
@@ -570,14 +798,33 @@ class PatchMatcher {
                     continue;
                 // Matches are centres, so the cell dx, dy back from a match is always inside the level.
                 const auto s = static_cast<std::size_t>(static_cast<long long>(match_[qb]) - dy * width - dx);
-                const float weight =
-                    1.0f / ((1.0f + distance_sq(g_.lab[s], g_.lab[m]) * inv_x_sq) * (1.0f + match_cost_[qb]) *
-                            (1.0f + distance_sq(g_.mean[s], g_.mean[t]) / 100.0f));
-                total += weight;
-                for (int k = 0; k < 3; ++k) {
-                    lab[k] += weight * g_.lab[s][k];
-                    rgb[k] += weight * level_.colours[s][k];
-                }
+                source[count] = s;
+                cost[count] = match_cost_[qb];
+                ++count;
+            }
+        }
+        // The votes' source cells are scattered over the level: their three fields are fetched
+        // together before any of them is weighed.
+        for (std::size_t k = 0; k < count; ++k) {
+            __builtin_prefetch(&g_.lab[source[k]]);
+            __builtin_prefetch(&g_.mean[source[k]]);
+            __builtin_prefetch(&level_.colours[source[k]]);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            lab_term[k] = distance_sq(g_.lab[source[k]], g_.lab[m]);
+            mean_term[k] = distance_sq(g_.mean[source[k]], g_.mean[t]);
+        }
+        for (std::size_t k = 0; k < count; ++k)
+            weight[k] = 1.0f / ((1.0f + lab_term[k] * inv_x_sq) * (1.0f + cost[k]) * (1.0f + mean_term[k] / 100.0f));
+        float total = 0.0f;
+        Lab lab{0.0f, 0.0f, 0.0f};
+        Colour rgb{0.0f, 0.0f, 0.0f};
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t s = source[k];
+            total += weight[k];
+            for (int c = 0; c < 3; ++c) {
+                lab[c] += weight[k] * g_.lab[s][c];
+                rgb[c] += weight[k] * level_.colours[s][c];
             }
         }
         if (!(total > 0.0f)) {
@@ -605,6 +852,7 @@ class PatchMatcher {
     // Over the box:
     CellArray<std::size_t> match_;
     CellArray<Lab> estimate_;
+    CellArray<Lab> coarse_lab_; // over the coarser level's box, of its cells with a match
     CellArray<Colour> colours_out_;
     CellArray<float> match_cost_;
     struct alignas(32) CandidateRecord {
@@ -617,6 +865,7 @@ class PatchMatcher {
         std::uint32_t usage_count; // zero outside used_centres_
     };
     static constexpr std::int32_t kNotCentre = -1;
+    static constexpr CandidateRecord kNoRecord{{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, kNotCentre, 0, 0};
     CellArray<CandidateRecord> candidates_; // per cell; the usage is renewed every pass
     struct CentreGuide {
         Lab mean;

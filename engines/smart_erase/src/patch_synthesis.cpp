@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace velqa::smart_erase {
 
 namespace {
@@ -17,6 +21,7 @@ constexpr std::size_t kBlurRows = 16;
 constexpr std::size_t kCoarseRowsPerUnit = 16;
 constexpr std::size_t kLinesPerUnit = 256;
 constexpr float kBinomial[5] = {1.0f, 4.0f, 6.0f, 4.0f, 1.0f};
+constexpr int kMaxBlurRadius = 16;
 
 float lab_f(float t)
 {
@@ -125,72 +130,103 @@ std::vector<float> gaussian_weights(int radius)
     return weights;
 }
 
-// out[j] += weight * in[j] for a stretch of floats: the loop the blur spends its time in, kept
-// free of index arithmetic so that it runs on vectors. Every element still sees its taps in the
-// same order, so the sums are the same to the bit as one cell at a time.
-void add_scaled(float* out, const float* in, std::size_t count, float weight)
+// out[j] = the sum over k of weights[k] * taps[k][j] for a stretch of floats, each sum starting at
+// 0 and taking the taps in order: the loop the blur spends its time in. Eight sums at a time are
+// kept in registers over all taps, so that every tap costs one load instead of a load and store
+// of the output as well; they are added in the same order as one at a time, so the sums are the
+// same to the bit.
+void sum_taps(float* out, std::size_t count, const float* const* taps, const float* weights, std::size_t tap_count)
 {
-    for (std::size_t j = 0; j < count; ++j)
-        out[j] += weight * in[j];
+    std::size_t j = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; j + 8 <= count; j += 8) {
+        __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
+        for (std::size_t k = 0; k < tap_count; ++k) {
+            const __m128 weight = _mm_set1_ps(weights[k]);
+            low = _mm_add_ps(low, _mm_mul_ps(weight, _mm_loadu_ps(taps[k] + j)));
+            high = _mm_add_ps(high, _mm_mul_ps(weight, _mm_loadu_ps(taps[k] + j + 4)));
+        }
+        _mm_storeu_ps(out + j, low);
+        _mm_storeu_ps(out + j + 4, high);
+    }
+#endif
+    for (; j < count; ++j) {
+        float sum = 0.0f;
+        for (std::size_t k = 0; k < tap_count; ++k)
+            sum += weights[k] * taps[k][j];
+        out[j] = sum;
+    }
+}
+
+// One row of the row pass of blur: each value the sum over the taps from -radius to radius in
+// that order, starting at 0; the cells whose taps all lie inside the row as whole stretches, the
+// rest with their samples clamped to the row's ends.
+template <std::size_t Channels>
+void blur_row(const std::array<float, Channels>* in, std::size_t width, const std::vector<float>& weights,
+              std::array<float, Channels>* out)
+{
+    using Value = std::array<float, Channels>;
+    const long long radius = static_cast<long long>(weights.size() / 2);
+    const long long w = static_cast<long long>(width);
+    const long long inner_begin = std::min(radius, w), inner_end = std::max(inner_begin, w - radius);
+    if (inner_end > inner_begin) {
+        const auto* row_in = reinterpret_cast<const float*>(in);
+        std::array<const float*, 2 * kMaxBlurRadius + 1> taps{};
+        for (long long o = -radius; o <= radius; ++o)
+            taps[static_cast<std::size_t>(o + radius)] = row_in + static_cast<std::size_t>(inner_begin + o) * Channels;
+        sum_taps(reinterpret_cast<float*>(out + inner_begin),
+                 static_cast<std::size_t>(inner_end - inner_begin) * Channels, taps.data(), weights.data(),
+                 weights.size());
+    }
+    for (long long x = 0; x < w; ++x) {
+        if (x >= inner_begin && x < inner_end)
+            continue;
+        Value acc{};
+        for (long long o = -radius; o <= radius; ++o) {
+            const Value& sample = in[static_cast<std::size_t>(std::clamp(x + o, 0LL, w - 1))];
+            const float wt = weights[static_cast<std::size_t>(o + radius)];
+            for (std::size_t k = 0; k < Channels; ++k)
+                acc[k] += wt * sample[k];
+        }
+        out[static_cast<std::size_t>(x)] = acc;
+    }
 }
 
 // A separable blur of a map of Channels floats per cell, rows first, samples clamped to the edge.
 // Each output value is the sum over the taps from -radius to radius in that order, starting at 0.
 // The map is never stored: source(y, row) writes row y of it into a row buffer, and sink(y, row)
-// takes row y of the result. Only the row pass's result is kept whole, as the column pass needs it.
+// takes row y of the result. Neither is the row pass's result: every worker keeps the last
+// 2 radius + 1 rows of it that its output rows reach in a ring, small enough to stay in cache,
+// and works out the rows its ring needs itself (those near the edges of its stretch are worked
+// out by both neighbours, to the same values).
 template <std::size_t Channels, class Source, class Sink>
-void blur(std::size_t width, std::size_t height, const std::vector<float>& weights, const CancelCheck& between_passes,
+void blur(std::size_t width, std::size_t height, const std::vector<float>& weights, const CancelCheck& cancel,
           const Source& source, const Sink& sink)
 {
     using Value = std::array<float, Channels>;
     const long long radius = static_cast<long long>(weights.size() / 2);
+    const auto ring_rows = static_cast<std::size_t>(2 * radius + 1);
     const std::size_t row_floats = width * Channels;
-    const auto floats = [](const Value* cells, std::size_t cell) {
-        return reinterpret_cast<const float*>(cells + cell);
-    };
-    // Along a row: the cells whose taps all lie inside it as whole stretches, the rest clamped.
-    CellArray<Value> rows(width * height);
-    parallel_ranges(height, kBlurRows, [&](std::size_t first_row, std::size_t count) {
-        const long long w = static_cast<long long>(width);
-        const long long inner_begin = std::min(radius, w), inner_end = std::max(inner_begin, w - radius);
-        std::vector<Value> in(width);
-        for (std::size_t y = first_row; y < first_row + count; ++y) {
-            source(y, in.data());
-            const std::size_t base = y * width;
-            auto* row_out = reinterpret_cast<float*>(rows.data() + base);
-            std::fill(row_out, row_out + row_floats, 0.0f);
-            const std::size_t inner = static_cast<std::size_t>(inner_end - inner_begin) * Channels;
-            for (long long o = -radius; o <= radius; ++o)
-                add_scaled(row_out + static_cast<std::size_t>(inner_begin) * Channels,
-                           floats(in.data(), static_cast<std::size_t>(inner_begin + o)), inner,
-                           weights[static_cast<std::size_t>(o + radius)]);
-            for (long long x = 0; x < w; ++x) {
-                if (x >= inner_begin && x < inner_end)
-                    continue;
-                Value acc{};
-                for (long long o = -radius; o <= radius; ++o) {
-                    const Value& sample = in[static_cast<std::size_t>(std::clamp(x + o, 0LL, w - 1))];
-                    const float wt = weights[static_cast<std::size_t>(o + radius)];
-                    for (std::size_t k = 0; k < Channels; ++k)
-                        acc[k] += wt * sample[k];
-                }
-                rows[base + static_cast<std::size_t>(x)] = acc;
-            }
-        }
-    });
-    between_passes.poll();
-    // Down a column: whole rows at a time, the source rows clamped to the edge.
+    cancel.poll();
     parallel_ranges(height, kBlurRows, [&](std::size_t first_row, std::size_t count) {
         const long long h = static_cast<long long>(height);
-        std::vector<Value> out(width);
+        std::vector<Value> in(width), out(width), ring(ring_rows * width);
         auto* row_out = reinterpret_cast<float*>(out.data());
+        long long next = std::max(static_cast<long long>(first_row) - radius, 0LL); // the next row to blur along
         for (std::size_t y = first_row; y < first_row + count; ++y) {
-            std::fill(row_out, row_out + row_floats, 0.0f);
+            const long long last = std::min(static_cast<long long>(y) + radius, h - 1);
+            for (; next <= last; ++next) {
+                source(static_cast<std::size_t>(next), in.data());
+                blur_row<Channels>(in.data(), width, weights,
+                                   ring.data() + static_cast<std::size_t>(next) % ring_rows * width);
+            }
+            std::array<const float*, 2 * kMaxBlurRadius + 1> taps{};
             for (long long o = -radius; o <= radius; ++o) {
                 const auto source_row = static_cast<std::size_t>(std::clamp(static_cast<long long>(y) + o, 0LL, h - 1));
-                add_scaled(row_out, floats(rows.data(), source_row * width), row_floats,
-                           weights[static_cast<std::size_t>(o + radius)]);
+                taps[static_cast<std::size_t>(o + radius)] =
+                    reinterpret_cast<const float*>(ring.data() + source_row % ring_rows * width);
             }
+            sum_taps(row_out, row_floats, taps.data(), weights.data(), weights.size());
             sink(y, static_cast<const Value*>(out.data()));
         }
     });
@@ -324,7 +360,7 @@ GuideFields compute_guide_fields(const GridLevel& level, const CancelCheck& canc
     int radius = box.empty() ? 0 : static_cast<int>(std::min(box.x1 - box.x0, box.y1 - box.y0) / 12);
     if (radius < 5)
         radius = 4;
-    radius = std::min(radius, 16);
+    radius = std::min(radius, kMaxBlurRadius);
     const std::vector<float> weights = gaussian_weights(radius);
 
     // The three maps (valid weight, masked Lab, masked squared magnitude) side by side, so that

@@ -20,6 +20,7 @@ constexpr u64 kMaxCells = u64{1} << 20;
 constexpr u64 kOuterReach = 512;
 constexpr u64 kMaxMargin = 512;
 constexpr u64 kLattice = 32;
+constexpr std::size_t kGridRowsPerUnit = 8; // rows of cells per worker when the grid is built
 
 struct Image {
     const std::uint8_t* pixels;
@@ -101,28 +102,25 @@ Region work_region(const Box& fill, const Box& outer, u64 margin, u64 width, u64
     return region;
 }
 
-GridLevel build_grid(const Image& image, const MaskRect& mask, const Region& region, const Box& outer,
-                     const CancelCheck& cancel)
+// One row of cells of the grid: which cells hold visible pixels or hole pixels, and the mean colour
+// of each cell's visible pixels outside the hole. sums and counts are the caller's scratch rows.
+void build_grid_row(const Image& image, const MaskRect& mask, const Region& region, u64 cy, GridLevel& grid,
+                    std::vector<double>& sums, std::vector<u64>& counts)
 {
     const Box& r = region.box;
     const u64 f = region.f;
-    const u64 gw = ceil_div(r.x1 - r.x0, f), gh = ceil_div(r.y1 - r.y0, f);
-    GridLevel grid = new_grid_level(gw, gh);
-    grid.extent = std::max<u64>(ceil_div(std::max(outer.x1 - outer.x0, outer.y1 - outer.y0), f), 1);
-    std::vector<double> sums(gw * 3);
-    std::vector<u64> counts(gw);
-    for (u64 cy = 0; cy < gh; ++cy) {
-        cancel.poll();
-        std::fill(sums.begin(), sums.end(), 0.0);
-        std::fill(counts.begin(), counts.end(), 0);
-        const u64 y_end = std::min(r.y0 + (cy + 1) * f, r.y1);
-        for (u64 y = r.y0 + cy * f; y < y_end; ++y) {
-            for (u64 x = r.x0; x < r.x1; ++x) {
+    const u64 gw = grid.width;
+    std::fill(sums.begin(), sums.end(), 0.0);
+    std::fill(counts.begin(), counts.end(), 0);
+    const u64 y_end = std::min(r.y0 + (cy + 1) * f, r.y1);
+    for (u64 y = r.y0 + cy * f; y < y_end; ++y) {
+        // Cell by cell along the row, the pixels of each in order: no division per pixel.
+        for (u64 cx = 0, x = r.x0; cx < gw; ++cx) {
+            const std::size_t cell = cy * gw + cx;
+            for (const u64 x_end = std::min(x + f, r.x1); x < x_end; ++x) {
                 const std::uint8_t* p = image.at(x, y);
                 if (p[3] == 0)
                     continue;
-                const u64 cx = (x - r.x0) / f;
-                const std::size_t cell = cy * gw + cx;
                 grid.known[cell] = 1;
                 if (mask.covers(x, y) && mask.set(x, y)) {
                     grid.hole[cell] = 1;
@@ -134,14 +132,32 @@ GridLevel build_grid(const Image& image, const MaskRect& mask, const Region& reg
                 ++counts[cx];
             }
         }
-        for (u64 cx = 0; cx < gw; ++cx) {
-            const std::size_t cell = cy * gw + cx;
-            if (grid.hole[cell] != 0 || counts[cx] == 0)
-                continue;
-            for (int k = 0; k < 3; ++k)
-                grid.colours[cell][k] = static_cast<float>(sums[cx * 3 + k] / static_cast<double>(counts[cx]));
-        }
     }
+    for (u64 cx = 0; cx < gw; ++cx) {
+        const std::size_t cell = cy * gw + cx;
+        if (grid.hole[cell] != 0 || counts[cx] == 0)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            grid.colours[cell][k] = static_cast<float>(sums[cx * 3 + k] / static_cast<double>(counts[cx]));
+    }
+}
+
+GridLevel build_grid(const Image& image, const MaskRect& mask, const Region& region, const Box& outer,
+                     const CancelCheck& cancel)
+{
+    const Box& r = region.box;
+    const u64 f = region.f;
+    const u64 gw = ceil_div(r.x1 - r.x0, f), gh = ceil_div(r.y1 - r.y0, f);
+    GridLevel grid = new_grid_level(gw, gh);
+    grid.extent = std::max<u64>(ceil_div(std::max(outer.x1 - outer.x0, outer.y1 - outer.y0), f), 1);
+    cancel.poll();
+    // Every row of cells is summed by one worker only, from pixels no other row reads.
+    parallel_ranges(gh, kGridRowsPerUnit, [&](std::size_t first_row, std::size_t rows) {
+        std::vector<double> sums(gw * 3);
+        std::vector<u64> counts(gw);
+        for (u64 cy = first_row; cy < first_row + rows; ++cy)
+            build_grid_row(image, mask, region, cy, grid, sums, counts);
+    });
     return grid;
 }
 
