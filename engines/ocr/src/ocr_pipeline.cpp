@@ -184,6 +184,30 @@ void blend_tile(const Canvas& canvas, const DetTile& tile, const OrtTensor& out,
     });
 }
 
+// Reads items 0 .. count - 1 side by side on the engine pool, a wave of at most `wave` at a time.
+// The cancel check runs on this thread once before every item of a wave, ahead of the wave;
+// read(item, place) runs on the pool, place being the item's place in its wave; after each wave
+// finished(first, end) runs on this thread, so that what it adds up comes in item order, as in
+// reading the items one after the other. False when cancelled.
+bool read_in_waves(std::size_t count, std::size_t wave, const CancelCheck& cancel,
+                   const std::function<void(std::size_t, std::size_t)>& read,
+                   const std::function<void(std::size_t, std::size_t)>& finished)
+{
+    for (std::size_t first = 0; first < count; first += wave) {
+        const std::size_t end = std::min(count, first + wave);
+        for (std::size_t i = first; i < end; ++i)
+            if (cancel && cancel())
+                return false;
+        velqa::engine::parallel_for(end - first, 1, [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = first + from; i < first + to; ++i)
+                read(i, i - first);
+        });
+        if (finished)
+            finished(first, end);
+    }
+    return true;
+}
+
 } // namespace
 
 void check_image_buffer(std::size_t n, std::size_t w, std::size_t h, std::size_t s)
@@ -346,23 +370,22 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, co
     std::size_t largest = 0;
     for (const DetTile& tile : tiles)
         largest = std::max(largest, tile.width * tile.height * 3);
-    std::vector<float> inputs(std::min(det.size(), tiles.size()) * largest);
-    // The cancel check runs on this thread once before every tile of a wave, and the maps are
-    // blended in tile order after it: the sums where tiles overlap are those of reading the tiles
-    // one after the other.
-    for (std::size_t first = 0; first < tiles.size(); first += det.size()) {
-        const std::size_t count = std::min(det.size(), tiles.size() - first);
-        for (std::size_t i = 0; i < count; ++i)
-            if (cancel && cancel())
-                return std::nullopt;
-        std::vector<std::optional<OrtTensor>> maps(count);
-        velqa::engine::parallel_for(count, 1, [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i)
-                maps[i].emplace(run_tile(*det[i], canvas, tiles[first + i], lut, &inputs[i * largest]));
-        });
-        for (std::size_t i = 0; i < count; ++i)
-            blend_tile(canvas, tiles[first + i], *maps[i], prob);
-    }
+    const std::size_t lanes = std::min(det.size(), tiles.size());
+    std::vector<float> inputs(lanes * largest);
+    // A wave's maps are blended in tile order: the sums where tiles overlap are those of reading
+    // the tiles one after the other. Each map goes once blended, before the next wave runs.
+    std::vector<std::optional<OrtTensor>> maps(lanes);
+    const auto read = [&](std::size_t i, std::size_t lane) {
+        maps[lane].emplace(run_tile(*det[lane], canvas, tiles[i], lut, &inputs[lane * largest]));
+    };
+    const auto blend = [&](std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i) {
+            blend_tile(canvas, tiles[i], *maps[i - first], prob);
+            maps[i - first].reset();
+        }
+    };
+    if (!read_in_waves(tiles.size(), lanes, cancel, read, blend))
+        return std::nullopt;
     apply_texture_mask(image, prob);
     return boxes_from_map(prob, w, h);
 }
@@ -402,21 +425,13 @@ std::optional<std::vector<RecognizedLine>> ppocr_detect_and_recognize(EngineStat
 std::optional<std::vector<RecognizedLine>> recognize_boxes(EngineState& engine, const RgbImage& image,
                                                            const std::vector<Box>& boxes, const CancelCheck& cancel)
 {
-    // Boxes are read side by side on the engine pool, a wave at a time; the cancel check still
-    // runs on this thread once before every box, and each box's line lands in its own slot, so
-    // the lines and their order are those of reading the boxes one after the other.
+    // Each box's line lands in its own slot, so the lines and their order are those of reading
+    // the boxes one after the other.
     const std::size_t wave = std::max<std::size_t>(1, std::thread::hardware_concurrency()) * 2;
     std::vector<std::optional<RecognizedLine>> slots(boxes.size());
-    for (std::size_t first = 0; first < boxes.size(); first += wave) {
-        const std::size_t end = std::min(boxes.size(), first + wave);
-        for (std::size_t i = first; i < end; ++i)
-            if (cancel && cancel())
-                return std::nullopt;
-        velqa::engine::parallel_for(end - first, 1, [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = first + from; i < first + to; ++i)
-                slots[i] = ppocr_recognize_box(engine, image, boxes[i]);
-        });
-    }
+    const auto read = [&](std::size_t i, std::size_t) { slots[i] = ppocr_recognize_box(engine, image, boxes[i]); };
+    if (!read_in_waves(boxes.size(), wave, cancel, read, {}))
+        return std::nullopt;
     std::vector<RecognizedLine> lines;
     for (auto& slot : slots)
         if (slot)

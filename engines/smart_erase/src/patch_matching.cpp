@@ -379,7 +379,7 @@ class PatchMatcher {
                                                                    static_cast<std::int32_t>(col(c)),
                                                                    static_cast<std::int32_t>(row(c)),
                                                                    0}
-                                                 : CandidateRecord{{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, kNotCentre, 0, 0};
+                                                 : kNoRecord;
             }
         });
         centre_guides_ = CellArray<CentreGuide>(centres_.size());
