@@ -20,7 +20,8 @@ constexpr u64 kMaxCells = u64{1} << 20;
 constexpr u64 kOuterReach = 512;
 constexpr u64 kMaxMargin = 512;
 constexpr u64 kLattice = 32;
-constexpr std::size_t kGridRowsPerUnit = 8; // rows of cells per worker when the grid is built
+constexpr std::size_t kGridRowsPerUnit = 8;  // rows of cells per worker when the grid is built
+constexpr std::size_t kGridRowsPerPoll = 64; // rows of cells between two cancel polls there
 
 struct Image {
     const std::uint8_t* pixels;
@@ -150,14 +151,18 @@ GridLevel build_grid(const Image& image, const MaskRect& mask, const Region& reg
     const u64 gw = ceil_div(r.x1 - r.x0, f), gh = ceil_div(r.y1 - r.y0, f);
     GridLevel grid = new_grid_level(gw, gh);
     grid.extent = std::max<u64>(ceil_div(std::max(outer.x1 - outer.x0, outer.y1 - outer.y0), f), 1);
-    cancel.poll();
-    // Every row of cells is summed by one worker only, from pixels no other row reads.
-    parallel_ranges(gh, kGridRowsPerUnit, [&](std::size_t first_row, std::size_t rows) {
-        std::vector<double> sums(gw * 3);
-        std::vector<u64> counts(gw);
-        for (u64 cy = first_row; cy < first_row + rows; ++cy)
-            build_grid_row(image, mask, region, cy, grid, sums, counts);
-    });
+    // Every row of cells is summed by one worker only, from pixels no other row reads. The cancel
+    // check stays on this thread, before every block of rows.
+    for (u64 block = 0; block < gh; block += kGridRowsPerPoll) {
+        cancel.poll();
+        const u64 block_rows = std::min<u64>(kGridRowsPerPoll, gh - block);
+        parallel_ranges(block_rows, kGridRowsPerUnit, [&](std::size_t first_row, std::size_t rows) {
+            std::vector<double> sums(gw * 3);
+            std::vector<u64> counts(gw);
+            for (u64 cy = block + first_row; cy < block + first_row + rows; ++cy)
+                build_grid_row(image, mask, region, cy, grid, sums, counts);
+        });
+    }
     return grid;
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -148,6 +149,34 @@ TEST(SmartEraseContract, CancelDuringPatchSynthesisLeavesTheSource)
     EXPECT_EQ(c.run(after_many, &polls), SMART_ERASE_CANCELLED);
     EXPECT_GT(polls.load(), 200);
     EXPECT_EQ(c.out, c.source_rect());
+}
+
+TEST(SmartEraseContract, CancelAtAnyEarlyPollStopsThereOnTheCallingThread)
+{
+    // A region of several hundred rows of cells: the first polls fall before and inside the grid
+    // build, which runs on the workers while the polls stay on the calling thread.
+    struct Poll {
+        int stop_at = 0;
+        int polls = 0;
+        std::thread::id caller = std::this_thread::get_id();
+        bool off_thread = false;
+    };
+    const auto stop_at = [](void* ctx) -> std::uint8_t {
+        auto* p = static_cast<Poll*>(ctx);
+        p->off_thread |= std::this_thread::get_id() != p->caller;
+        return ++p->polls == p->stop_at ? 1 : 0;
+    };
+    EraseCase c(400, 400, velqa::test::noise);
+    c.hole(100, 100, 200, 200);
+    for (int k = 1; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        Poll poll;
+        poll.stop_at = k;
+        EXPECT_EQ(c.run(stop_at, &poll), SMART_ERASE_CANCELLED);
+        EXPECT_EQ(poll.polls, k);
+        EXPECT_FALSE(poll.off_thread);
+        EXPECT_EQ(c.out, c.source_rect());
+    }
 }
 
 TEST(SmartEraseContract, TransparentPixelsInsideTheMaskKeepTheirSourceValue)
