@@ -451,18 +451,22 @@ TEST(DisplayChanges, OneCallPerBurstAndNoneAfterStop)
     EXPECT_FALSE(watcher.is_pending());
 
     // A burst: each change that comes while a call is pending puts the call off again.
+    // The clock is read before each change, so the restart is never earlier than `last`; a
+    // busy machine may stall between the change and the look at the timer, so that stall is
+    // added back to what is left.
+    qint64 last = clock.elapsed();
     announce();
     ASSERT_TRUE(watcher.is_pending());
-    qint64 last = clock.elapsed();
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(wait_until([&] { return watcher.pending_ms() < 400; }, 2000));
-        announce();
         last = clock.elapsed();
-        EXPECT_GT(watcher.pending_ms(), 450);
+        announce();
+        const int left = watcher.pending_ms();
+        EXPECT_GT(left + (clock.elapsed() - last), 450) << "the change put the call off again";
     }
     ASSERT_TRUE(wait_until([&] { return calls == 1; }, 3000));
-    // Qt's coarse timers may fire up to 5 % early.
-    EXPECT_GE(called_at - last, 475);
+    // Qt's coarse timers may fire up to 5 % early; both clocks count whole milliseconds.
+    EXPECT_GE(called_at - last, 474);
     EXPECT_EQ(result, 77) << "the result is never touched";
 
     announce();
