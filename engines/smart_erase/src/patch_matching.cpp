@@ -724,9 +724,7 @@ class PatchMatcher {
         const float extent = static_cast<float>(std::max<std::size_t>(level_.extent, 1));
         for (std::size_t k = 0; k < count; ++k) {
             const float ds = target_spread - spread[k];
-            const float d0 = target_mean[0] - mean[0][k], d1 = target_mean[1] - mean[1][k],
-                        d2 = target_mean[2] - mean[2][k];
-            const float mean_distance = d0 * d0 + d1 * d1 + d2 * d2; // as distance_sq, term by term
+            const float mean_distance = distance_sq(target_mean, Lab{mean[0][k], mean[1][k], mean[2][k]});
             w[k] = 4.0f * ds * ds + mean_distance * 8.0f / (4.0f + target_spread) + penalty[k] +
                    8.0f * moved[k] / (extent * extent);
         }
