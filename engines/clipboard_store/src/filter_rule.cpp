@@ -2,7 +2,7 @@
 
 #include "engine_json.hpp"
 #include "store_error.h"
-#include "strict_json.h"
+#include "strict_json.hpp"
 #include "text_kind.h"
 
 #include <algorithm>

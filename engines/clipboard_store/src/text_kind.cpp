@@ -1,7 +1,7 @@
 #include "text_kind.h"
 
 #include "engine_utf8.hpp"
-#include "strict_json.h"
+#include "strict_json.hpp"
 
 #include <algorithm>
 #include <charconv>

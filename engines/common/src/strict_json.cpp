@@ -1,4 +1,4 @@
-#include "strict_json.h"
+#include "strict_json.hpp"
 
 #include "engine_utf8.hpp"
 

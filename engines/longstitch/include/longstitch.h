@@ -5,6 +5,7 @@
 #ifndef VELQA_LONGSTITCH_H
 #define VELQA_LONGSTITCH_H
 
+#include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
 

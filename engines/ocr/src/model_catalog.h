@@ -1,7 +1,7 @@
 // The embedded catalogue of downloadable models and runtime builds: parsed once, read-only after.
 #pragma once
 
-#include "strict_json.h"
+#include "strict_json.hpp"
 
 #include <cstdint>
 #include <optional>

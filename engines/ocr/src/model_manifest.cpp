@@ -3,7 +3,7 @@
 #include "engine_json.hpp"
 #include "model_catalog.h"
 #include "ocr_error.h"
-#include "strict_json.h"
+#include "strict_json.hpp"
 #include "utf8.h"
 
 #include <algorithm>
