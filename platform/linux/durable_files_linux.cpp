@@ -145,6 +145,11 @@ bool write_file_durably(const QString& path, const QByteArray& bytes, NameRule r
     if (fd.get() < 0)
         return fail(error, errno);
     int code = 0;
+    // A file replaced keeps the rights its owner gave it.
+    struct stat existing {};
+    if (rule == NameRule::replace && ::stat(QFile::encodeName(path).constData(), &existing) == 0 &&
+        S_ISREG(existing.st_mode))
+        ::fchmod(fd.get(), existing.st_mode & 07777);
     if (!write_all(fd.get(), bytes, fault))
         code = errno;
     else if (fault.fail_sync)

@@ -106,9 +106,13 @@ TEST_F(SaveServiceTest, ExplicitPathIsWrittenExactlyThereAndReplaced)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old content");
     old.close();
+    const QFile::Permissions owner_only = QFile::ReadOwner | QFile::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(path, owner_only));
     const auto saved = service.save_qimage(picture, {}, {}, {}, {}, SaveOptions{}, path);
     ASSERT_TRUE(saved && saved->ok);
     EXPECT_EQ(saved->path, path);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ((QFile::permissions(path) & others).toInt(), 0) << "the replaced file's rights are kept";
     EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), picture);
     EXPECT_FALSE(QDir(folder).exists()) << "an explicit path creates no save folder";
     EXPECT_FALSE(service.save_qimage(QImage(), {}, {}, {}, {}, SaveOptions{}));
