@@ -2,18 +2,18 @@
 
 #include "platform/private_files.h"
 #include "platform/user_folders.h"
+#include "save/file_reservation.h"
+#include "save/image_writing.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace velqa {
 
 namespace {
 
-constexpr qint64 CHUNK_BYTES = 1 << 20;
 const char* const CLIPBOARD_FOLDER = "velqa_clipboard";
 
 } // namespace
@@ -21,23 +21,16 @@ const char* const CLIPBOARD_FOLDER = "velqa_clipboard";
 bool copy_file_replacing(const QString& source, const QString& target)
 {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        discard_empty_file(target);
         return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(CHUNK_BYTES);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            out.cancelWriting();
-            break;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            break;
-        }
     }
-    return out.commit();
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        discard_empty_file(target);
+        return false;
+    }
+    return write_file_bytes(target, bytes);
 }
 
 bool link_or_copy_file(const QString& source, const QString& target)

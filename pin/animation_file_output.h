@@ -8,8 +8,9 @@
 
 namespace velqa {
 
-// Copies source to target through a temporary file in the target's folder, renamed over the
-// target only when every byte was written: a failed copy leaves an earlier target as it was.
+// Copies source to target through the save path's write (a temporary file in the target's folder
+// that takes the name only when complete): a failed copy leaves an earlier target as it was and
+// releases a reserved target.
 bool copy_file_replacing(const QString& source, const QString& target);
 
 // A copy of source at target (a new file).

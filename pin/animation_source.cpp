@@ -1,8 +1,11 @@
 #include "pin/animation_source.h"
 
 #include "core/logger.h"
+#include "platform/outside_files.h"
+#include "platform/private_files.h"
 #include "platform/user_folders.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,10 +20,14 @@ const char* const LOG_TAG = "PinWindow";
 const char* const COPIES_FOLDER = "velqa_pins";
 
 // Reads what the pin needs of the file; animated stays false for a still or unreadable file.
-AnimationSource probe(const QString& path)
+AnimationSource probe(const QString& path, const QByteArray& bytes)
 {
     AnimationSource source;
-    QImageReader reader(path);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // The extension is a hint only, as when the reader opens the file by its name.
+    QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
     if (!reader.canRead() || !reader.supportsAnimation())
         return source;
     source.format = reader.format();
@@ -40,8 +47,8 @@ AnimationSource probe(const QString& path)
     return source;
 }
 
-// The copy of path in a new private folder, or empty (with nothing left behind).
-QString copy_privately(const QString& path)
+// The copy of the file's bytes in a new private folder, or empty (with nothing left behind).
+QString copy_privately(const QString& path, const QByteArray& bytes)
 {
     const QString base = animation_copies_dir();
     if (base.isEmpty())
@@ -50,7 +57,7 @@ QString copy_privately(const QString& path)
     if (!platform::ensure_private_dir(folder))
         return {};
     const QString copy = QDir(folder).filePath(QFileInfo(path).fileName());
-    if (QFile::copy(path, copy))
+    if (platform::create_exclusive_file(copy, bytes))
         return copy;
     QFile::remove(copy);
     QDir().rmdir(folder);
@@ -75,12 +82,26 @@ QString animation_copies_dir()
     return platform::ensure_private_dir(folder) ? folder : QString();
 }
 
+std::optional<QByteArray> read_file_to_pin(const QString& path)
+{
+    QByteArray bytes;
+    if (platform::read_regular_file(path, kPinFileLimit, &bytes))
+        return bytes;
+    return std::nullopt;
+}
+
 AnimationSource load_animation_source(const QString& path)
 {
-    AnimationSource source = probe(path);
+    const std::optional<QByteArray> bytes = read_file_to_pin(path);
+    return bytes ? load_animation_source(path, *bytes) : AnimationSource{};
+}
+
+AnimationSource load_animation_source(const QString& path, const QByteArray& bytes)
+{
+    AnimationSource source = probe(path, bytes);
     if (!source.animated)
         return source;
-    const QString copy = copy_privately(path);
+    const QString copy = copy_privately(path, bytes);
     if (copy.isEmpty()) {
         log_warning({"动图复制失败: {file_path}", {{"file_path", QDir::toNativeSeparators(path)}}}, LOG_TAG);
         source.animated = false;

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace velqa {
@@ -44,8 +45,17 @@ struct AnimationSource {
 // lstat (a real folder of this user, open to nobody else); empty when that fails.
 QString animation_copies_dir();
 
+// The largest file a pin reads; the decoded image is bounded by the image reader's own limit.
+inline constexpr qint64 kPinFileLimit = 1024LL * 1024 * 1024;
+
+// The bytes of a file to pin, read once and only from a regular file: a FIFO, a socket or a
+// device is refused at once instead of holding the GUI thread. Nothing when it cannot be read.
+std::optional<QByteArray> read_file_to_pin(const QString& path);
+
 // Whether the file is animated and, when it is, its source with a fresh private copy. A still
 // image is never copied; a copy that fails leaves nothing behind and the file counts as still.
+// The file is read with read_file_to_pin (a file it refuses counts as still), or given as bytes.
 AnimationSource load_animation_source(const QString& path);
+AnimationSource load_animation_source(const QString& path, const QByteArray& bytes);
 
 } // namespace velqa

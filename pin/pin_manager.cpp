@@ -14,6 +14,7 @@
 #include "ui/i18n.h"
 #include "ui/kit/standard_dialog.h"
 
+#include <QBuffer>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
@@ -140,14 +141,23 @@ PinWindow* PinManager::create_file_image_pin(const QString& path, ToolSettingsMa
         point_out_pin(existing);
         return existing;
     }
-    AnimationSource animation = load_animation_source(path);
+    // Read once, and only from a regular file: a FIFO or device named by a start never holds the
+    // GUI thread, and is refused as an unreadable image.
+    const std::optional<QByteArray> bytes = read_file_to_pin(path);
+    AnimationSource animation = bytes ? load_animation_source(path, *bytes) : AnimationSource{};
     if (animation.animated) {
         const QPoint position = centred_on_pointer_screen(animation.first_frame.size());
         return create_animation_pin(std::move(animation), position, settings);
     }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    QImage image;
+    if (bytes) {
+        QBuffer buffer;
+        buffer.setData(*bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
+        reader.setAutoTransform(true);
+        image = reader.read();
+    }
     if (image.isNull()) {
         log_error({"无法读取图片: {path}", {{"path", QDir::toNativeSeparators(path)}}}, LOG_TAG);
         return nullptr;

@@ -182,7 +182,7 @@ void PinWindow::quick_save_image()
         } catch (const std::exception&) {
             result.path.clear();
         }
-        // The copy replaces the reserved empty file only once it is complete.
+        // The copy takes the reserved name only once it is complete.
         result.written = !result.path.isEmpty() && copy_file_replacing(source.file->path(), result.path);
         if (!result.path.isEmpty() && !result.written)
             discard_empty_file(result.path);

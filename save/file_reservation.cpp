@@ -1,6 +1,7 @@
 #include "save/file_reservation.h"
 
 #include "core/logger.h"
+#include "platform/durable_files.h"
 #include "settings/tool_settings_manager.h"
 
 #include <QDir>
@@ -13,28 +14,55 @@
 
 namespace velqa {
 
+namespace {
+
+bool is_taken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+QString reservation_marker(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".reserved"));
+}
+
+bool is_reserved(const QString& path)
+{
+    return QFileInfo(reservation_marker(path)).isFile();
+}
+
 QString reserve_unique_file_path(const QString& stem, const QString& extension)
 {
     for (int attempt = 0; attempt < kReservationAttempts; ++attempt) {
         const QString candidate =
             attempt == 0 ? stem + extension : stem + QLatin1Char('_') + QString::number(attempt) + extension;
-        QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            file.close();
-            return candidate;
-        }
-        // Only a taken name moves on; any other refusal (no right, no such folder) is final.
-        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+        if (is_taken(candidate))
+            continue;
+        const QString marker = reservation_marker(candidate);
+        if (!platform::create_new_empty_file(marker)) {
+            // Only a taken name moves on; any other refusal (no right, no such folder) is final.
+            if (is_taken(marker))
+                continue;
             throw std::runtime_error("Unable to reserve screenshot filename");
+        }
+        // Looked at again after the marker is made: a save that finished in between linked its
+        // file before it dropped its marker, so it is seen here.
+        if (!is_taken(candidate))
+            return candidate;
+        QFile::remove(marker);
     }
     throw std::runtime_error("No free screenshot filename after 10000 attempts");
 }
 
 void discard_empty_file(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.isFile() && !info.isSymLink() && info.size() == 0)
-        QFile::remove(path);
+    const QString marker = reservation_marker(path);
+    if (QFileInfo(marker).isFile() && !QFileInfo(marker).isSymLink())
+        QFile::remove(marker);
 }
 
 QString create_folder(const QString& folder)

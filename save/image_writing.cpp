@@ -1,13 +1,14 @@
 #include "save/image_writing.h"
 
 #include "core/logger.h"
+#include "platform/durable_files.h"
 #include "save/file_reservation.h"
 #include "save/pdf_export.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -41,6 +42,12 @@ bool encode_into(const QImage& image, QIODevice* device, const QString& format, 
     return write_with_image_writer(writer, image, format, options);
 }
 
+void log_save_failure(const QString& path, const QString& reason)
+{
+    log_warning({"保存失败 {target_path}: {exc}", {{"target_path", QDir::toNativeSeparators(path)}, {"exc", reason}}},
+                QStringLiteral("Save"));
+}
+
 } // namespace
 
 bool write_with_image_writer(QImageWriter& writer, const QImage& image, const QString& format,
@@ -59,23 +66,28 @@ bool write_image_file(const QImage& image, const QString& path, const QString& f
     if (image.isNull() || path.isEmpty())
         return false;
     const QString name = normalize_image_format(format.isEmpty() ? format_from_path(path) : format);
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && encode_into(image, &file, name, options) && file.commit();
-    if (!written) {
-        file.cancelWriting();
+    const QByteArray bytes = encode_image(image, name, options);
+    if (bytes.isEmpty()) {
+        log_save_failure(path, QStringLiteral("the image could not be encoded as %1").arg(name));
         discard_empty_file(path);
+        return false;
     }
-    return written;
+    return write_file_bytes(path, bytes);
 }
 
 bool write_file_bytes(const QString& path, const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || path.isEmpty()) {
+        discard_empty_file(path);
         return false;
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    }
+    const platform::NameRule rule = is_reserved(path) ? platform::NameRule::keep_free : platform::NameRule::replace;
+    QString error;
+    const bool written = platform::write_file_durably(path, bytes, rule, &error);
+    // Written or not, the name needs its marker no more: it holds the file, or it is free again.
+    discard_empty_file(path);
     if (!written)
-        file.cancelWriting();
+        log_save_failure(path, error);
     return written;
 }
 

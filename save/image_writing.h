@@ -1,8 +1,10 @@
 #pragma once
-// Encoding images to files and to memory in the five output formats. A file is written to a
-// temporary file beside it and renamed over it only when complete, so a failed write (a full
-// disk, a folder without write right) never leaves a truncated file nor destroys the file that
-// was to be replaced.
+// Encoding images to files and to memory in the five output formats. Every file is a transaction:
+// the encoded bytes go to a temporary file beside it, every write and the sync to disk checked,
+// and only then does it take its name (a reserved name by a link that never replaces, any other
+// by a rename over what is there). A failed write (a full disk, a folder without write right) or
+// a crash never leaves a truncated file nor destroys the file that was to be replaced; a failure
+// is logged as "Save failed" with its reason and releases the reserved name.
 // Threads: any thread (no widgets).
 
 #include "save/image_format.h"
@@ -24,9 +26,9 @@ struct QualityEncoding {
 };
 
 // An empty format is taken from the path's extension. A failed write leaves the path's earlier
-// content and discards the path when it was an empty reservation.
+// content and releases the path when it was reserved.
 bool write_image_file(const QImage& image, const QString& path, const QString& format, const SaveOptions& options);
-// Writes already encoded bytes the same way; false for empty bytes (nothing is touched then).
+// Writes already encoded bytes the same way; false for empty bytes (nothing is written then).
 bool write_file_bytes(const QString& path, const QByteArray& bytes);
 // Applies the format's options to a writer set up on a file or device and writes.
 bool write_with_image_writer(QImageWriter& writer, const QImage& image, const QString& format,

@@ -115,7 +115,7 @@ void per_call(test::StandIn& standin)
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < calls; ++i) {
-        http_request("GET", url, {}, {}, 10, no_redirects);
+        http_request("GET", url, {}, {}, 10, 1 << 20, no_redirects);
     }
     const double velqa_ms = timer.nsecsElapsed() / 1e6 / calls;
 
@@ -152,7 +152,8 @@ void cancellation(test::StandIn& standin)
         std::thread worker([&] {
             ScopedCancelEvent scoped(&cancel);
             const bool no_redirects = false;
-            http_request("POST", "https://api.cognitive.microsofttranslator.com/translate", {}, "[]", 60, no_redirects);
+            http_request("POST", "https://api.cognitive.microsofttranslator.com/translate", {}, "[]", 60, 1 << 20,
+                         no_redirects);
             latencies.push_back(since_cancel.nsecsElapsed() / 1e6);
         });
         standin.wait_in_flight(i + 1);

@@ -99,8 +99,8 @@ PutResult put_object(const Target& target, const QString& key, const QByteArray&
 {
     const SignedRequest request = sign_put_request(target, key, body, content_type, QDateTime::currentDateTimeUtc());
     const bool follow_redirects = false;
-    const HttpResponse response =
-        http_request(QStringLiteral("PUT"), request.url, request.headers, body, timeout_seconds, follow_redirects);
+    const HttpResponse response = http_request(QStringLiteral("PUT"), request.url, request.headers, body,
+                                               timeout_seconds, kUploadReplyLimit, follow_redirects);
     PutResult result;
     result.http_status = response.status_code;
     if (response.outcome == HttpOutcome::Timeout) {

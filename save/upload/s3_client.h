@@ -48,6 +48,8 @@ struct PutResult {
 };
 
 inline constexpr double kUploadTimeoutSeconds = 60;
+// The storage service answers a PUT with a short XML text at most; anything longer is no answer.
+inline constexpr qint64 kUploadReplyLimit = 1024 * 1024;
 
 ImageOptions image_options_from_settings(const ToolSettingsManager& settings);
 EncodedImage encode_for_upload(const QImage& image, const ImageOptions& options);

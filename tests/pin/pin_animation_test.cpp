@@ -13,6 +13,7 @@
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/pin/gif_fixture.h"
 #include "tests/support/clipboard_reader.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 
 #include <QApplication>
@@ -24,10 +25,15 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace velqa::test {
 namespace {
@@ -292,6 +298,46 @@ TEST_F(AnimatedPins, AZoomedStillPinIsCopiedAndQuickSavedAtItsBaseSize)
     ASSERT_EQ(names.size(), 1);
     EXPECT_TRUE(names.first().startsWith("pinned_")) << names.first().toStdString();
     EXPECT_EQ(QImage(QDir(saves.path()).filePath(names.first())).size(), expected);
+}
+
+// A start may name anything as a file to pin. A FIFO without a writer would hold the GUI thread
+// in open() for ever, so it, a folder and a device are refused at once as unreadable images. Were
+// the GUI thread held, a writer opens the FIFO after a while to let it go, and the test fails.
+TEST_F(AnimatedPins, AFifoAFolderOrADeviceIsRefusedAtOnceAsAnUnreadableImage)
+{
+    const QString fifo = folder.filePath(QStringLiteral("pipe.gif"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {fifo}), 0);
+    for (const QString& path : {fifo, folder.path(), QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        LogCapture log;
+        std::mutex mutex;
+        std::condition_variable returned;
+        bool done = false;
+        bool held = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (returned.wait_for(lock, std::chrono::seconds(3), [&] { return done; }))
+                return;
+            held = true;
+            // Every open() of the FIFO that waits is let go in turn, until the call returns.
+            while (!done) {
+                lock.unlock();
+                QProcess::execute(QStringLiteral("timeout"), {"1", "sh", "-c", ": > \"$0\"", fifo});
+                lock.lock();
+            }
+        });
+        PinWindow* pin = PinManager::instance()->create_file_image_pin(path, settings);
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        returned.notify_all();
+        watchdog.join();
+        EXPECT_FALSE(held) << "the GUI thread waited on the file";
+        EXPECT_EQ(pin, nullptr);
+        EXPECT_TRUE(log.text().contains("Cannot read the image")) << log.text().toStdString();
+    }
+    EXPECT_EQ(PinManager::instance()->count(), 0);
 }
 
 TEST(AnimationFileOutput, AFailedCopyLeavesTheEarlierFileAsItWas)

@@ -1,7 +1,9 @@
 // The saving service: names from the rules, the reservation that keeps two saves apart, the
-// folder it falls back to, and the background save's one report.
+// folder it falls back to, the background save's one report, and a save as a transaction.
 #include "core/background_tasks.h"
+#include "platform/durable_files.h"
 #include "save/file_reservation.h"
+#include "save/image_writing.h"
 #include "save/save_service.h"
 #include "save_test_support.h"
 #include "settings/tool_settings_manager.h"
@@ -9,11 +11,14 @@
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
@@ -48,8 +53,13 @@ TEST_F(SaveServiceTest, TwoSavesInOneSecondGetTheNameAndItsFirstNumber)
         const QString second = QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss");
         const auto first = service.save_qimage(picture, {}, {}, {}, "png", SaveOptions{});
         const auto next = service.save_qimage(picture, {}, {}, {}, "png", SaveOptions{});
-        if (QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss") != second)
+        if (QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss") != second) {
+            // The straddling pair's files would take the next second's first name.
+            for (const auto& outcome : {first, next})
+                if (outcome)
+                    QFile::remove(outcome->path);
             continue;
+        }
         ASSERT_TRUE(first && next);
         EXPECT_TRUE(first->ok && next->ok);
         EXPECT_EQ(first->path, in_folder(second + ".png"));
@@ -96,9 +106,13 @@ TEST_F(SaveServiceTest, ExplicitPathIsWrittenExactlyThereAndReplaced)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old content");
     old.close();
+    const QFile::Permissions owner_only = QFile::ReadOwner | QFile::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(path, owner_only));
     const auto saved = service.save_qimage(picture, {}, {}, {}, {}, SaveOptions{}, path);
     ASSERT_TRUE(saved && saved->ok);
     EXPECT_EQ(saved->path, path);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ((QFile::permissions(path) & others).toInt(), 0) << "the replaced file's rights are kept";
     EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), picture);
     EXPECT_FALSE(QDir(folder).exists()) << "an explicit path creates no save folder";
     EXPECT_FALSE(service.save_qimage(QImage(), {}, {}, {}, {}, SaveOptions{}));
@@ -164,7 +178,8 @@ TEST_F(SaveServiceTest, BackgroundSaveReportsOnceFromItsOwnThread)
                                                         report->on_other_thread = QThread::currentThread() != caller;
                                                     });
     ASSERT_TRUE(reserved);
-    EXPECT_TRUE(QFileInfo::exists(*reserved)) << "the name is held before the write";
+    // Its marker holds the name until the write links the file there (the marker goes after).
+    EXPECT_TRUE(is_reserved(*reserved) || QFileInfo::exists(*reserved)) << "the name is held before the write";
     ASSERT_TRUE(wait_for_background_tasks(30));
     std::lock_guard guard(report->lock);
     EXPECT_EQ(report->calls, 1);
@@ -209,6 +224,126 @@ TEST_F(SaveServiceTest, NullImageOrRefusedTaskStartsNothing)
     EXPECT_TRUE(QDir(folder).isEmpty()) << "the reservation is given back";
     EXPECT_TRUE(log.text().contains(QRegularExpression("Save failed \\S+\\.png: Application is preparing to update")))
         << log.text().toStdString();
+}
+
+// A save is a transaction: a full disk, a refused write or sync, a read-only folder or a kill at
+// any moment leaves the earlier file as it was and no file under a finished name that does not
+// hold the whole image; a failure is logged with its reason and gives the reserved name back.
+
+QStringList files_in(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QByteArray bytes_of(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The write fault of the platform's file writes for one scope.
+class ScopedWriteFault {
+  public:
+    explicit ScopedWriteFault(const platform::DurableWriteFault& fault) { platform::set_durable_write_fault(fault); }
+    ~ScopedWriteFault() { platform::set_durable_write_fault({}); }
+    ScopedWriteFault(const ScopedWriteFault&) = delete;
+    ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+};
+
+TEST_F(SaveServiceTest, AFailedWriteOrSyncLeavesNoFileAndTheEarlierOneAsItWas)
+{
+    struct Case {
+        const char* name;
+        platform::DurableWriteFault fault;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"nothing written", {0, false}, "No space left on device"},
+        {"one page written", {4096, false}, "No space left on device"},
+        {"sync refused", {-1, true}, "Input/output error"},
+    };
+    // Larger than the page after which one fault strikes.
+    const QImage noise = test::noise_image(80, 60);
+    QDir().mkpath(folder);
+    const QString kept = QDir(folder).filePath("kept.png");
+    ASSERT_TRUE(write_image_file(noise, kept, {}, SaveOptions{}));
+    const QByteArray before = bytes_of(kept);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedWriteFault fault(c.fault);
+        test::LogCapture log;
+        const std::optional<SaveOutcome> quick = service.save_qimage(noise, {}, {}, {}, "png", SaveOptions{});
+        ASSERT_TRUE(quick);
+        EXPECT_FALSE(quick->ok);
+        const std::optional<SaveOutcome> over = service.save_qimage(noise, {}, {}, {}, "bmp", SaveOptions{}, kept);
+        ASSERT_TRUE(over);
+        EXPECT_FALSE(over->ok);
+        EXPECT_EQ(bytes_of(kept), before);
+        // Hidden files count: no temporary is left, and no marker holds the name any more.
+        EXPECT_EQ(files_in(folder), QStringList{"kept.png"});
+        EXPECT_TRUE(log.text().contains("Save failed " + QDir::toNativeSeparators(quick->path) + ": " + c.reason))
+            << log.text().toStdString();
+    }
+}
+
+TEST_F(SaveServiceTest, AQuickSaveOntoAFullOrReadOnlyDiskLeavesNoFileUnderItsName)
+{
+    test::SmallDisk disk(sandbox.path() + "/disk", 256);
+    if (!disk.available())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    manager.set_screenshot_save_path(disk.folder());
+    disk.fill("filler");
+    test::LogCapture log;
+    // A picture smaller than one write buffer: only the last flush meets the full disk.
+    const std::optional<SaveOutcome> full = service.save_qimage(picture, {}, {}, {}, "png", SaveOptions{});
+    ASSERT_TRUE(full);
+    EXPECT_FALSE(full->ok);
+    EXPECT_EQ(files_in(disk.folder()), QStringList{"filler"});
+    EXPECT_TRUE(
+        log.text().contains("Save failed " + QDir::toNativeSeparators(full->path) + ": No space left on device"))
+        << log.text().toStdString();
+
+    QFile::remove(QDir(disk.folder()).filePath("filler"));
+    ASSERT_TRUE(disk.make_read_only());
+    const std::optional<SaveOutcome> read_only = service.save_qimage(picture, {}, {}, {}, "png", SaveOptions{});
+    EXPECT_FALSE(read_only && read_only->ok);
+    EXPECT_TRUE(files_in(disk.folder()).isEmpty()) << files_in(disk.folder()).join(", ").toStdString();
+}
+
+// A child saves without pause and is killed at a different moment of a save each round: every
+// file under a finished name holds the whole image; only hidden leftovers may stay.
+TEST_F(SaveServiceTest, AKillAtAnyMomentLeavesNoHalfFileUnderAFinishedName)
+{
+    const QString child = QCoreApplication::applicationDirPath() + "/save_kill_child";
+    ASSERT_TRUE(QFileInfo(child).isExecutable()) << child.toStdString();
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        QProcess process;
+        process.start(child, {folder, sandbox.path() + "/child.ini"});
+        // Killed just after its n-th save: somewhere in the next one, as the pipe happens to lag.
+        const int saves = 1 + static_cast<int>(random.bounded(4));
+        int seen = 0;
+        ASSERT_TRUE(test::wait_until(
+            [&] {
+                while (process.canReadLine())
+                    seen += process.readLine().startsWith("saved") ? 1 : 0;
+                return seen >= saves || process.state() == QProcess::NotRunning;
+            },
+            30000));
+        ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
+        process.kill();
+        ASSERT_TRUE(process.waitForFinished(10000));
+        for (const QString& name : files_in(folder)) {
+            if (name.startsWith('.'))
+                continue;
+            SCOPED_TRACE(name.toStdString());
+            QImageReader reader(QDir(folder).filePath(name));
+            const QImage image = reader.read();
+            EXPECT_EQ(image.size(), QSize(400, 300)) << reader.errorString().toStdString();
+            QFile::remove(QDir(folder).filePath(name));
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Every provider against its HTTPS stand-in: "Hello world" through the command-line driver
 // (service, worker, provider, HTTP client), the stand-in's error replies mapped onto the error
 // kinds and texts, and the request details each protocol fixes.
+#include "tests/support/hostile_http_peer.h"
 #include "tests/translation/standin.h"
 #include "translation/language_codes.h"
 #include "translation/memory_translation_config.h"
@@ -8,6 +9,7 @@
 #include "translation/providers/custom_llm_provider.h"
 #include "translation/providers/deepl_provider.h"
 #include "translation/providers/google_translate_provider.h"
+#include "translation/providers/web_provider_support.h"
 #include "translation/translation_service.h"
 
 #include <QDir>
@@ -341,6 +343,38 @@ TEST(ChatReplies, ContentIsUnwrappedFromReasoningAndFences)
     EXPECT_EQ(normalize_base_url(" https://h/v1/Chat/Completions/ "), "https://h/v1");
     EXPECT_EQ(classify_llm_error("rate_limit", 400), K::RateLimited);
     EXPECT_EQ(classify_llm_error("invalid_request_error", 0), K::InvalidRequest);
+}
+
+// A chat endpoint is an address the user types, so its peer may be hostile: a reply without end,
+// one that drips, a redirect elsewhere. Each translation ends within its time-out (5 s, the
+// shortest the setting allows) and its reply cap, and follows nothing.
+TEST(ProvidersHostilePeer, AChatTranslationEndsWithinItsTimeOutAndFollowsNoRedirect)
+{
+    test::HostileHttpPeer peer;
+    ASSERT_TRUE(peer.started());
+    peer.set_redirect_target(QStringLiteral("http://localhost:%1/landing/v1/chat/completions").arg(peer.port()));
+    const auto service = make_translation_service(std::make_shared<MemoryTranslationConfig>());
+    const std::pair<const char*, QString> cases[] = {
+        {"/endless/v1", "Network error: " + win_http_error_text(kHttpErrorReplyTooLarge)},
+        {"/drip/v1", "Request timed out after 5s"},
+        {"/redirect/v1", ""},
+    };
+    for (const auto& [path, error] : cases) {
+        SCOPED_TRACE(path);
+        const ProviderConfig config = {
+            {"api_key", "sk-test"}, {"base_url", peer.base() + path}, {"model", "m"}, {"timeout", "5"}};
+        const auto provider = service->registry->create("custom_llm", config);
+        TranslationResult result;
+        EXPECT_TRUE(test::finishes_within(9000, [&] {
+            result = provider->translate(make_translation_request("Hello", "zh-Hans", std::nullopt, false, 5, {}));
+        }));
+        EXPECT_FALSE(result.success);
+        if (!error.isEmpty())
+            EXPECT_EQ(result.error, error);
+    }
+    EXPECT_LT(peer.most_sent(), 64 * kServiceReplyLimit);
+    for (const test::PeerRequest& request : peer.requests())
+        EXPECT_FALSE(request.line.contains("/landing")) << request.line.toStdString();
 }
 
 } // namespace

@@ -12,6 +12,8 @@ namespace velqa::test {
 
 // The Debian interpreter, whose packages (trustme, botocore) the stand-ins use.
 const QString kPython = QStringLiteral("/usr/bin/python3");
+// The stand-in's log of a long test run is its largest answer.
+constexpr qint64 kControlReplyLimit = 64 << 20;
 
 namespace {
 
@@ -99,7 +101,7 @@ HttpResponse StandIn::control(const QString& path, const QByteArray& body)
 {
     const bool follow = false;
     return http_request(body.isNull() ? "GET" : "POST", QStringLiteral("https://127.0.0.1:%1%2").arg(port_).arg(path),
-                        {{"Content-Type", "application/json"}}, body, 10.0, follow);
+                        {{"Content-Type", "application/json"}}, body, 10.0, kControlReplyLimit, follow);
 }
 
 void StandIn::set_mode(const QString& vendor, const QString& mode, double hold, double latency)

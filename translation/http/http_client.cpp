@@ -1,6 +1,6 @@
 // libcurl's multi interface drives each exchange so that every wait can end at once: on the
-// thread's cancel event (curl_multi_wakeup), on the client's own step limit, or on curl's own
-// connect and stall time-outs.
+// thread's cancel event (curl_multi_wakeup), on the client's own step limit, on the call's
+// overall deadline, or on curl's own connect and stall time-outs.
 #include "translation/http/http_client.h"
 
 #include "translation/http/cancel_event.h"
@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace velqa {
 
@@ -70,22 +71,34 @@ uint32_t error_code_of(CURLcode code)
         return kErrorSecureFailure;
     case CURLE_OUT_OF_MEMORY:
         return kErrorOutOfHandles;
+    case CURLE_FILESIZE_EXCEEDED:
+        return kHttpErrorReplyTooLarge;
     default:
         return kErrorConnectionError;
     }
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Exchange {
     QByteArray body;
+    qint64 max_body_bytes = 0;
+    bool over_cap = false;
     QByteArray status_line;
-    std::chrono::steady_clock::time_point last_progress = std::chrono::steady_clock::now();
+    Clock::time_point last_progress = Clock::now();
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user)
 {
     auto* exchange = static_cast<Exchange*>(user);
-    exchange->body.append(data, static_cast<qsizetype>(size * count));
-    exchange->last_progress = std::chrono::steady_clock::now();
+    const size_t bytes = size * count;
+    if (bytes > static_cast<size_t>(std::max<qint64>(0, exchange->max_body_bytes - exchange->body.size()))) {
+        // Taking fewer bytes than offered makes curl end the transfer at once.
+        exchange->over_cap = true;
+        return 0;
+    }
+    exchange->body.append(data, static_cast<qsizetype>(bytes));
+    exchange->last_progress = Clock::now();
     return size * count;
 }
 
@@ -98,7 +111,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
         exchange->status_line = line.trimmed();
         exchange->body.clear();
     }
-    exchange->last_progress = std::chrono::steady_clock::now();
+    exchange->last_progress = Clock::now();
     return size * count;
 }
 
@@ -109,7 +122,7 @@ int on_progress(void* user, curl_off_t, curl_off_t now_down, curl_off_t, curl_of
     const curl_off_t moved = now_down + now_up;
     if (moved != state->second) {
         state->second = moved;
-        state->first->last_progress = std::chrono::steady_clock::now();
+        state->first->last_progress = Clock::now();
     }
     return 0;
 }
@@ -242,6 +255,7 @@ QString win_http_error_text(uint32_t code)
         {kErrorConnectionError, QStringLiteral("The connection with the server was terminated abnormally")},
         {kErrorRedirectFailed, QStringLiteral("The HTTP redirect request failed")},
         {kErrorSecureFailure, QStringLiteral("A security error occurred")},
+        {kHttpErrorReplyTooLarge, QStringLiteral("The response exceeded the size limit")},
     };
     return QStringLiteral("[WinError %1] %2").arg(code).arg(texts.value(code));
 }
@@ -276,14 +290,80 @@ bool credential_transport_allowed(const QString& url)
 
 namespace {
 
+// The bounds of one call, kept across every exchange it makes.
+struct CallLimits {
+    HttpTimeouts timeouts;
+    std::optional<Clock::time_point> deadline; // none when the time-out is 0 or less
+    qint64 max_body_bytes = 0;
+};
+
+CallLimits call_limits(double timeout_seconds, qint64 max_body_bytes)
+{
+    CallLimits limits;
+    limits.timeouts = http_timeouts(timeout_seconds);
+    if (limits.timeouts.phase_ms > 0) {
+        limits.deadline = Clock::now() + std::chrono::milliseconds(limits.timeouts.phase_ms);
+    }
+    limits.max_body_bytes = std::max<qint64>(0, max_body_bytes);
+    return limits;
+}
+
+int64_t ms_left(const CallLimits& limits)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(*limits.deadline - Clock::now()).count();
+}
+
+void set_limits(CURL* e, const CallLimits& limits)
+{
+    if (limits.deadline) {
+        const long left = static_cast<long>(std::max<int64_t>(1, ms_left(limits)));
+        curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, left);
+        curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::min(left, static_cast<long>(limits.timeouts.phase_ms)));
+        // The receive limit: a reply that moves no byte for the whole time-out ends the call.
+        curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
+                           std::max(1L, static_cast<long>(std::ceil(limits.timeouts.phase_ms / 1000.0))));
+    }
+    if (limits.max_body_bytes > 0) {
+        // Refuses a reply whose announced length is already past the cap; on_body holds it for
+        // a reply that announces none.
+        curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_body_bytes));
+    }
+}
+
+// The failure that ends the wait loop now, or 0 to wait on for at most *wait_ms.
+uint32_t wait_failure(const CancelEvent* cancel, const CallLimits& limits, const Exchange& exchange, int* wait_ms)
+{
+    if (cancel && cancel->is_cancelled()) {
+        return kHttpErrorCancelled;
+    }
+    *wait_ms = 1000;
+    if (!limits.deadline) {
+        return 0;
+    }
+    // The receive time-out: no byte moved in either direction for the whole time-out.
+    const auto idle =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exchange.last_progress).count();
+    const int64_t limit = std::min<int64_t>(limits.timeouts.phase_ms, limits.timeouts.step_limit_ms);
+    const int64_t left = ms_left(limits);
+    if (idle >= limit || left <= 0) {
+        return kHttpErrorTimeout;
+    }
+    *wait_ms = static_cast<int>(std::min<int64_t>({*wait_ms, limit - idle, left}));
+    return 0;
+}
+
 // One exchange, redirects never followed by curl itself; redirect_url receives the absolute
 // target of a 3xx reply that names one.
 HttpResponse exchange_once(const QString& method, const QString& url, const HttpHeaders& headers,
-                           const QByteArray& body, double timeout_seconds, QString* redirect_url)
+                           const QByteArray& body, const CallLimits& limits, QString* redirect_url)
 {
     CancelEvent* cancel = current_cancel_event();
     if (cancel && cancel->is_cancelled()) {
         return http_error_response(kHttpErrorCancelled);
+    }
+    if (limits.deadline && ms_left(limits) <= 0) {
+        return http_error_response(kHttpErrorTimeout);
     }
     const QString scheme = QUrl(url).scheme().toLower();
     if (!url.contains("://")) {
@@ -302,6 +382,7 @@ HttpResponse exchange_once(const QString& method, const QString& url, const Http
     }
     CURL* e = easy.handle;
     Exchange exchange;
+    exchange.max_body_bytes = limits.max_body_bytes;
     std::pair<Exchange*, curl_off_t> progress{&exchange, 0};
     const QByteArray url_bytes = url.toUtf8();
     const QByteArray method_bytes = method.toUtf8();
@@ -309,6 +390,9 @@ HttpResponse exchange_once(const QString& method, const QString& url, const Http
     // Only the two web schemes, also after a redirect; never from https down to http.
     curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    // Should curl ever follow a Location, it stays on https and sends no credential elsewhere.
+    curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl().easy_setopt(e, CURLOPT_UNRESTRICTED_AUTH, 0L);
     curl().easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
     curl().easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl().easy_setopt(e, CURLOPT_USERAGENT, kUserAgent);
@@ -340,14 +424,7 @@ HttpResponse exchange_once(const QString& method, const QString& url, const Http
         header_list.append("Content-Type:");
     }
     curl().easy_setopt(e, CURLOPT_HTTPHEADER, header_list.list);
-    const HttpTimeouts timeouts = http_timeouts(timeout_seconds);
-    if (timeouts.phase_ms > 0) {
-        curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.phase_ms));
-        // The receive limit: a reply that moves no byte for the whole time-out ends the call.
-        curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
-                           std::max(1L, static_cast<long>(std::ceil(timeouts.phase_ms / 1000.0))));
-    }
+    set_limits(e, limits);
     curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
     curl().easy_setopt(e, CURLOPT_WRITEDATA, &exchange);
     curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
@@ -378,26 +455,17 @@ HttpResponse exchange_once(const QString& method, const QString& url, const Http
             if (done) {
                 break;
             }
-            if (cancel && cancel->is_cancelled()) {
-                failure = kHttpErrorCancelled;
+            int wait_ms = 0;
+            failure = wait_failure(cancel, limits, exchange, &wait_ms);
+            if (failure != 0) {
                 break;
-            }
-            int wait_ms = 1000;
-            if (timeouts.phase_ms > 0) {
-                // The receive time-out: no byte moved in either direction for the whole time-out.
-                const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::steady_clock::now() - exchange.last_progress)
-                                      .count();
-                const int64_t limit = std::min<int64_t>(timeouts.phase_ms, timeouts.step_limit_ms);
-                if (idle >= limit) {
-                    failure = kHttpErrorTimeout;
-                    break;
-                }
-                wait_ms = static_cast<int>(std::min<int64_t>(wait_ms, limit - idle));
             }
             curl().multi_poll(multi.handle, nullptr, 0, std::max(wait_ms, 1), nullptr);
         }
         curl().multi_remove_handle(multi.handle, e);
+        if (exchange.over_cap) {
+            return http_error_response(kHttpErrorReplyTooLarge);
+        }
         if (failure != 0) {
             return http_error_response(failure);
         }
@@ -429,16 +497,17 @@ bool is_credential_header(const QString& name)
 } // namespace
 
 HttpResponse http_request(const QString& method, const QString& url, const HttpHeaders& headers, const QByteArray& body,
-                          double timeout_seconds, const bool& follow_redirects)
+                          double timeout_seconds, qint64 max_body_bytes, const bool& follow_redirects)
 {
+    const CallLimits limits = call_limits(timeout_seconds, max_body_bytes);
     QString current_url = url;
     QString current_method = method;
     QByteArray current_body = body;
     HttpHeaders current_headers = headers;
     for (int hop = 0;; ++hop) {
         QString next;
-        HttpResponse response = exchange_once(current_method, current_url, current_headers, current_body,
-                                              timeout_seconds, follow_redirects ? &next : nullptr);
+        HttpResponse response = exchange_once(current_method, current_url, current_headers, current_body, limits,
+                                              follow_redirects ? &next : nullptr);
         const bool redirect = response.status_code >= 300 && response.status_code < 400 && !next.isEmpty();
         if (!redirect) {
             return response;

@@ -27,9 +27,14 @@ using HttpHeaders = std::vector<std::pair<QString, QString>>;
 
 inline constexpr uint32_t kHttpErrorTimeout = 12002;
 inline constexpr uint32_t kHttpErrorCancelled = 12017;
+// ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW: the reply outgrew the caller's body cap.
+inline constexpr uint32_t kHttpErrorReplyTooLarge = 12184;
 
+// timeout_seconds (when above 0) bounds the whole call; max_body_bytes caps the reply body, a
+// larger reply failing with kHttpErrorReplyTooLarge. A redirect is followed only when asked, never
+// from https to anything else, and credential headers never travel to another host.
 HttpResponse http_request(const QString& method, const QString& url, const HttpHeaders& headers, const QByteArray& body,
-                          double timeout_seconds, const bool& follow_redirects);
+                          double timeout_seconds, qint64 max_body_bytes, const bool& follow_redirects);
 
 QString form_url_encode(const HttpHeaders& pairs);
 QString url_encode_component(const QString& text);

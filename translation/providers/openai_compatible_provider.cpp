@@ -457,7 +457,7 @@ QStringList OpenAICompatibleProvider::list_models()
     }
     const bool follow_redirects = false;
     const HttpResponse response =
-        http_request("GET", base_url + "/models", request_headers(), {}, 15.0, follow_redirects);
+        http_request("GET", base_url + "/models", request_headers(), {}, 15.0, kServiceReplyLimit, follow_redirects);
     if (response.outcome == HttpOutcome::HttpError) {
         throw runtime_error_of(http_error_result(response).error);
     }

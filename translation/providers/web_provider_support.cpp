@@ -13,7 +13,7 @@ HttpResponse post_to_service(const QString& url, const HttpHeaders& headers, con
 {
     const bool follow_redirects = false;
     return http_request(QStringLiteral("POST"), url, headers, body, static_cast<double>(timeout_seconds),
-                        follow_redirects);
+                        kServiceReplyLimit, follow_redirects);
 }
 
 void log_final_error(const QString& tag, const QString& text)

@@ -15,6 +15,10 @@
 
 namespace velqa {
 
+// The largest reply a translation or model listing may send: far above any real answer, far
+// below what would hurt the process.
+inline constexpr qint64 kServiceReplyLimit = 4 * 1024 * 1024;
+
 HttpResponse post_to_service(const QString& url, const HttpHeaders& headers, const QByteArray& body,
                              int timeout_seconds);
 // An ERROR line whose text is already final (no placeholders, no log-text translation).

@@ -1,6 +1,8 @@
 // The upload client's pieces that need no server: the encoding for upload, the signed request
-// (checked against an independent computation of Signature Version 4) and the outcome texts.
+// (checked against an independent computation of Signature Version 4) and the outcome texts; and
+// its bounds against a hostile loopback peer.
 #include "save/upload/s3_client.h"
+#include "tests/support/hostile_http_peer.h"
 #include "translation/http/sigv4.h"
 
 #include <QCryptographicHash>
@@ -125,6 +127,48 @@ TEST(UploadOutcomeTexts, TextAndHint)
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(failure_message(c.status, c.http_status, c.code), c.message) << c.message;
+}
+
+} // namespace
+} // namespace velqa::upload
+
+namespace velqa::upload {
+namespace {
+
+// An upload to a store that never ends its answer, drips it, or redirects elsewhere: each ends
+// within the upload's time-out, holds no more than the answer cap, and follows nothing.
+TEST(PutObjectHostilePeer, EndsWithinItsTimeOutAndFollowsNoRedirect)
+{
+    test::HostileHttpPeer peer;
+    ASSERT_TRUE(peer.started());
+    peer.set_redirect_target(QStringLiteral("http://localhost:%1/landing/b/k.png").arg(peer.port()));
+    struct Case {
+        const char* path;
+        UploadStatus status;
+        int http_status;
+    };
+    const Case cases[] = {{"/endless", UploadStatus::NetworkError, 0},
+                          {"/drip", UploadStatus::TimedOut, 0},
+                          {"/redirect", UploadStatus::HttpError, 302}};
+    const double timeout_seconds = 1.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Target target;
+        target.endpoint = peer.base() + c.path;
+        target.region = "us-east-1";
+        target.bucket = "b";
+        target.access_key_id = "AKID";
+        target.secret_access_key = "s3cr3t";
+        PutResult result;
+        EXPECT_TRUE(test::finishes_within(static_cast<int>(1000 * timeout_seconds) + 4000, [&] {
+            result = put_object(target, "k.png", "image bytes", "image/png", timeout_seconds);
+        }));
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.http_status, c.http_status);
+    }
+    EXPECT_LT(peer.most_sent(), 64 * kUploadReplyLimit);
+    for (const test::PeerRequest& request : peer.requests())
+        EXPECT_FALSE(request.line.contains("/landing")) << request.line.toStdString();
 }
 
 } // namespace

@@ -50,13 +50,13 @@ void S3Front::set_mode(const QString& mode)
 {
     const bool no_redirects = false;
     http_request("POST", "https://s3.test/__mode", {}, QJsonDocument(QJsonObject{{"mode", mode}}).toJson(), 10,
-                 no_redirects);
+                 64 << 20, no_redirects);
 }
 
 QJsonArray S3Front::log()
 {
     const bool no_redirects = false;
-    const HttpResponse response = http_request("GET", "https://s3.test/__log", {}, {}, 10, no_redirects);
+    const HttpResponse response = http_request("GET", "https://s3.test/__log", {}, {}, 10, 64 << 20, no_redirects);
     return QJsonDocument::fromJson(response.body).array();
 }
 
