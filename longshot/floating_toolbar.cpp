@@ -28,7 +28,7 @@ QString tb(const char* text)
 
 QIcon icon_of(const QString& file, int size)
 {
-    return load_svg_icon(resource_path(QStringLiteral("svg/") + file), size);
+    return load_svg_icon(resource_path(QStringLiteral("longshot/svg/") + file), size);
 }
 
 } // namespace

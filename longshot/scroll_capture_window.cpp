@@ -12,14 +12,14 @@
 #include "longshot/stitch_config.h"
 #include "platform/input_region.h"
 #include "platform/screen_grabber.h"
+#include "save/file_naming.h"
+#include "save/save_image_with_dialog.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
-#include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDateTime>
 #include <QEventLoopLocker>
 #include <QKeyEvent>
 #include <QLabel>
@@ -577,18 +577,13 @@ void ScrollCaptureWindow::save_with_dialog()
         log_debug(LogMessage("[WARN] 没有拼接结果，跳过保存"), kTag);
         return;
     }
-    const QString name =
-        result_name() + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    ToolSettingsManager* settings = settings_ ? settings_ : ToolSettingsManager::instance();
+    const QString name = capture_file_name(*settings, FileNameKind::LongScreenshot, result_name());
     teardown();
     hide();
     // The dialog opens after the session window is gone; the locker keeps a one-shot start alive.
-    QTimer::singleShot(0, qApp, [image, name, locker = std::make_shared<QEventLoopLocker>()] {
-        const auto [path, filter] =
-            get_save_file_name(nullptr, tr("Save Screenshot", "ActionTools"), name + QStringLiteral(".png"),
-                               QStringLiteral("PNG (*.png);;JPG (*.jpg);;BMP (*.bmp);;WebP (*.webp)"));
-        Q_UNUSED(filter);
-        if (!path.isEmpty() && !image.save(path))
-            log_info(LogMessage("[ERROR] 保存长截图失败: {path}", {{"path", path}}), kTag);
+    QTimer::singleShot(0, qApp, [image, name, settings, locker = std::make_shared<QEventLoopLocker>()] {
+        save_image_with_dialog(nullptr, image, name, settings);
     });
     emit finished();
     close();

@@ -112,7 +112,7 @@ void PinClickThroughBar::apply_scale()
     move_handle_->setFixedSize(button, button);
     close_button_->setFixedSize(button, button);
     const int icon = ui_px(16);
-    move_handle_->setPixmap(load_svg_icon(resource_path(QStringLiteral("svg/移动窗口.svg")))
+    move_handle_->setPixmap(load_svg_icon(resource_path(QStringLiteral("pin/svg/移动窗口.svg")))
                                 .pixmap(QSize(icon, icon), devicePixelRatioF()));
     close_button_->setIconSize(QSize(ui_px(12), ui_px(12)));
     opacity_slider_->setFixedWidth(ui_px(96));

@@ -763,11 +763,11 @@ void PinWindow::leave_annotation_mode()
 
 void PinWindow::setup_control_buttons()
 {
-    close_button_ = make_control_button(this, QStringLiteral("svg/关闭.svg"), velqa::tr("Close (ESC)", CONTEXT),
+    close_button_ = make_control_button(this, QStringLiteral("pin/svg/关闭.svg"), velqa::tr("Close (ESC)", CONTEXT),
                                         QStringLiteral("231, 76, 60"));
     connect(close_button_, &QPushButton::clicked, this, [this] { request_close(QStringLiteral("click_close")); });
-    toolbar_button_ = make_control_button(this, QStringLiteral("svg/工具栏.svg"), velqa::tr("Show toolbar", CONTEXT),
-                                          QStringLiteral("52, 152, 219"));
+    toolbar_button_ = make_control_button(this, QStringLiteral("pin/svg/工具栏.svg"),
+                                          velqa::tr("Show toolbar", CONTEXT), QStringLiteral("52, 152, 219"));
     connect(toolbar_button_, &QPushButton::clicked, this, [this] { toggle_toolbar(); });
 }
 

@@ -18,4 +18,10 @@ std::vector<NativeWindow> window_stacking_order();
 // Asks the window manager to put window directly below sibling. 0 on success, else a kError* code.
 unsigned place_window_below(NativeWindow window, NativeWindow sibling);
 
+// Puts a window the window manager does not keep (one that bypasses it, like the full-screen
+// capture editor) directly below the lowest of the given windows, or of the frames the manager
+// put them in, when it stands above any of them; the manager cannot restack such a window, so
+// the program does. 0 on success (also when nothing had to move), else a kError* code.
+unsigned place_unmanaged_window_below(NativeWindow window, const std::vector<NativeWindow>& above);
+
 } // namespace velqa::platform

@@ -17,11 +17,8 @@
 #include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 
-#include <QCoreApplication>
-#include <QEventLoopLocker>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
-#include <QTimer>
 
 #include <memory>
 
@@ -175,15 +172,12 @@ void ActionTools::handle_save(bool close)
     ToolSettingsManager* settings = settings_ ? settings_ : ToolSettingsManager::instance();
     const QString name = capture_file_name(*settings, 0, {});
     const QImage image = export_.render_selection(rect);
-    if (!window_ || !close) {
-        save_image_with_dialog(window_, image, name, settings);
-        return;
-    }
-    close_window();
-    // A one-shot start stays alive while the dialog is open.
-    auto keep_alive = std::make_shared<QEventLoopLocker>();
-    QTimer::singleShot(0, QCoreApplication::instance(),
-                       [keep_alive, image, name, settings] { save_image_with_dialog(nullptr, image, name, settings); });
+    // The dialog runs over the open editor: a cancelled dialog leaves the capture, its items and
+    // their history as they were, and only a written file ends the session.
+    const QPointer<QWidget> window = window_;
+    const bool saved = save_image_with_dialog(window, image, name, settings);
+    if (saved && close && window)
+        close_window();
 }
 
 void ActionTools::handle_quick_save()

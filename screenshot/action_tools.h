@@ -23,8 +23,8 @@ class ActionTools {
 
     void handle_copy();
     void handle_pin(bool close);
-    // The save dialog for the selection; with close the window ends first and the dialog runs
-    // on the next turn of the event loop, without a parent.
+    // The save dialog for the selection, over the open window; with close a written file ends
+    // the session, a cancelled dialog leaves the window as it was.
     void handle_save(bool close);
     void handle_quick_save();
     // Without an upload target only the upload's toast shows and the window stays open.

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +120,27 @@ QPoint magnifier_panel_position(QPoint p, QSize panel, QSize area, int offset)
     return {x, y};
 }
 
+std::optional<QPoint> magnifier_clear_position(QPoint p, QSize panel, QSize area, int offset, const QList<QRect>& kept)
+{
+    const auto clear = [&kept](const QRect& r) {
+        return std::none_of(kept.begin(), kept.end(), [&r](const QRect& k) { return k.intersects(r); });
+    };
+    if (!clear(QRect(p, QSize(1, 1))))
+        return std::nullopt;
+    const QPoint first = magnifier_panel_position(p, panel, area, offset);
+    if (clear(QRect(first, panel)))
+        return first;
+    const int other_x = first.x() > p.x() ? p.x() - offset - panel.width() : p.x() + offset;
+    const int other_y = first.y() > p.y() ? p.y() - offset - panel.height() : p.y() + offset;
+    const QRect inside(QPoint(offset, offset), area - QSize(2 * offset, 2 * offset));
+    for (const QPoint candidate : {QPoint(first.x(), other_y), QPoint(other_x, first.y()), QPoint(other_x, other_y)}) {
+        const QRect r(candidate, panel);
+        if (inside.contains(r) && clear(r))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
 MagnifierWidget::MagnifierWidget(QWidget* parent, CanvasScene* scene, CanvasView* view, ToolSettingsManager* settings)
     : QWidget(parent), scene_(scene), view_(view), settings_(settings)
 {
@@ -138,9 +160,13 @@ MagnifierWidget::MagnifierWidget(QWidget* parent, CanvasScene* scene, CanvasView
     zoom_ = snap_magnifier_zoom(std::clamp(zoom_, zoom_min_, zoom_max_), zoom_max_);
     apply_scale();
     connect(UIScaleManager::instance(), &UIScaleManager::scale_changed, this, &MagnifierWidget::apply_scale);
-    if (scene_)
+    if (scene_) {
         connect(scene_->selection_model(), &SelectionModel::rectChanged, this,
                 &MagnifierWidget::on_selection_rect_changed);
+        // The toolbar comes up with the confirmation: after it, the panel steps off it.
+        connect(scene_->selection_model(), &SelectionModel::confirmed, this,
+                [this] { QTimer::singleShot(0, this, &MagnifierWidget::keep_controls_clear); });
+    }
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -208,7 +234,11 @@ void MagnifierWidget::move_to(QPointF scene_point)
             hide();
         return;
     }
-    place();
+    if (!place()) {
+        if (isVisible())
+            hide();
+        return;
+    }
     if (isHidden()) {
         show();
         raise();
@@ -216,17 +246,42 @@ void MagnifierWidget::move_to(QPointF scene_point)
     update();
 }
 
-void MagnifierWidget::place()
+bool MagnifierWidget::place()
 {
     QWidget* parent = parentWidget();
     if (!parent) {
         move(0, 0);
-        return;
+        return true;
     }
     const QPoint global(half_even(position_.x()), half_even(position_.y()));
     const QPoint local = parent->mapFromGlobal(global);
-    move(magnifier_panel_position(local, QSize(metrics_.panel_width, panel_height()), parent->size(),
-                                  metrics_.pointer_offset));
+    const std::optional<QPoint> at = magnifier_clear_position(local, QSize(metrics_.panel_width, panel_height()),
+                                                              parent->size(), metrics_.pointer_offset, kept_clear());
+    if (at)
+        move(*at);
+    return at.has_value();
+}
+
+QList<QRect> MagnifierWidget::kept_clear() const
+{
+    QList<QRect> kept;
+    const QWidget* parent = parentWidget();
+    if (!parent)
+        return kept;
+    for (const QObject* child : parent->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (!widget || widget == this || widget == view_ || widget->isWindow() || !widget->isVisible() ||
+            widget->testAttribute(Qt::WA_TransparentForMouseEvents) || widget->geometry().contains(parent->rect()))
+            continue;
+        kept.append(widget->geometry());
+    }
+    return kept;
+}
+
+void MagnifierWidget::keep_controls_clear()
+{
+    if (has_position_ && isVisible() && !place())
+        hide();
 }
 
 void MagnifierWidget::dismiss()

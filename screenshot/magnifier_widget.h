@@ -30,6 +30,10 @@ double snap_magnifier_zoom(double zoom, double zoom_max);
 double step_magnifier_zoom(double zoom, int steps, double zoom_min, double zoom_max);
 // Top-left of a panel of size w x h for a pointer at p inside an area of W x H, offset o.
 QPoint magnifier_panel_position(QPoint p, QSize panel, QSize area, int offset);
+// The same place, or when the panel there would cover one of the kept rectangles (the editor's
+// toolbar and its panels) the first of its mirror images beside the pointer that covers none and
+// stays inside the area; none when every place covers one or the pointer is on one.
+std::optional<QPoint> magnifier_clear_position(QPoint p, QSize panel, QSize area, int offset, const QList<QRect>& kept);
 
 class MagnifierWidget : public QWidget, public MagnifierOverlay {
     Q_OBJECT
@@ -81,7 +85,12 @@ class MagnifierWidget : public QWidget, public MagnifierOverlay {
     QPoint pointer_pixel() const;
     int panel_height() const;
     QStringList hint_texts() const;
-    void place();
+    // False when no place beside the pointer leaves the editor's controls uncovered.
+    bool place();
+    // The controls beside the magnifier in its window: what takes the pointer and is not the
+    // canvas.
+    QList<QRect> kept_clear() const;
+    void keep_controls_clear();
     void update_sample();
     void ensure_fonts();
     void paint_image(QPainter& painter, const QRect& image_area);

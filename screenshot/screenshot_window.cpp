@@ -13,6 +13,7 @@
 #include "input/shortcut_manager.h"
 #include "input/shortcut_matching.h"
 #include "screenshot/action_tools.h"
+#include "screenshot/dialog_stacking.h"
 #include "screenshot/initial_selection_gate.h"
 #include "screenshot/magnifier_widget.h"
 #include "screenshot/screenshot_shortcut_handler.h"
@@ -121,6 +122,8 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
     setAttribute(Qt::WA_TranslucentBackground, false);
     setGeometry(QRect(static_cast<int>(geometry_.x()), static_cast<int>(geometry_.y()),
                       static_cast<int>(geometry_.width()), static_cast<int>(geometry_.height())));
+    // The manager stacks the window's dialogs below a window it does not keep.
+    new DialogStacking(this);
 
     build_canvas();
     timer.mark(QStringLiteral("Scene+View"));

@@ -88,6 +88,8 @@ QIcon panel_svg_icon(const QString& path)
     const QString ink = panel_glyph_color().name();
     text.replace(QStringLiteral("#3A4150"), ink, Qt::CaseInsensitive);
     text.replace(QStringLiteral("\"#222\""), QLatin1Char('"') + ink + QLatin1Char('"'));
+    // The cancel cross's red is too dark for the dark card: the same red, lighter.
+    text.replace(QStringLiteral("#D64545"), QStringLiteral("#F26B6B"), Qt::CaseInsensitive);
     QSvgRenderer renderer(text.toUtf8());
     if (!renderer.isValid())
         return load_svg_icon(path, 0, 0);

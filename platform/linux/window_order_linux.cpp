@@ -27,6 +27,20 @@ xcb_connection_t* qt_xcb()
 constexpr std::uint32_t SOURCE_PAGER = 2; // a request of the user's, not of an application's whim
 constexpr std::uint32_t STACK_BELOW = 1;
 
+// The child of the root that holds window: the manager's frame, or the window itself.
+xcb_window_t top_level_of(xcb_connection_t* conn, xcb_window_t window, xcb_window_t root)
+{
+    for (int depth = 0; depth < 16 && window != XCB_WINDOW_NONE; ++depth) {
+        x11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn, xcb_query_tree(conn, window), nullptr));
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == root)
+            return window;
+        window = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
 } // namespace
 
 std::vector<NativeWindow> window_stacking_order()
@@ -76,6 +90,41 @@ unsigned place_window_below(NativeWindow window, NativeWindow sibling)
     xcb_send_event(conn, 0, x11::root_window(conn),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
+    xcb_flush(conn);
+    return kErrorSuccess;
+}
+
+unsigned place_unmanaged_window_below(NativeWindow window, const std::vector<NativeWindow>& above)
+{
+    xcb_connection_t* conn = qt_xcb();
+    if (!conn)
+        return kErrorNotSupported;
+    if (window == 0)
+        return kErrorInvalidWindowHandle;
+    const xcb_window_t root = x11::root_window(conn);
+    x11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn, xcb_query_tree(conn, root), nullptr));
+    if (!tree)
+        return kErrorNotSupported;
+    const auto* children = xcb_query_tree_children(tree.get()); // bottom to top
+    const int count = xcb_query_tree_children_length(tree.get());
+    const auto position = [&](xcb_window_t w) {
+        const auto* found = std::find(children, children + count, w);
+        return found == children + count ? -1 : int(found - children);
+    };
+    const int own = position(static_cast<xcb_window_t>(window));
+    if (own < 0)
+        return kErrorInvalidWindowHandle;
+    int lowest = count;
+    for (const NativeWindow other : above) {
+        const int at = position(top_level_of(conn, static_cast<xcb_window_t>(other), root));
+        if (at >= 0 && at != own)
+            lowest = std::min(lowest, at);
+    }
+    if (lowest == count || own < lowest)
+        return kErrorSuccess;
+    const std::uint32_t values[] = {children[lowest], XCB_STACK_MODE_BELOW};
+    xcb_configure_window(conn, static_cast<xcb_window_t>(window),
+                         XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     xcb_flush(conn);
     return kErrorSuccess;
 }

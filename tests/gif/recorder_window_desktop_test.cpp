@@ -17,8 +17,11 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMenu>
@@ -31,6 +34,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -245,6 +249,34 @@ TEST_F(RecorderWindow, TrimmedCopyAtDoubleSpeedGoesToTheClipboard)
     QFile file(expected);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(test::read_clipboard(QStringLiteral("image/gif")), file.readAll());
+}
+
+TEST_F(RecorderWindow, SaveOpensItsDialogInTheCaptureFolderUnderTheRulesName)
+{
+    record(4);
+    const QFileInfo expected(window->playback()->default_export_path());
+    QString folder;
+    QString name;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        answer.stop();
+        folder = dialog->directory().absolutePath();
+        const QStringList chosen = dialog->selectedFiles();
+        name = chosen.isEmpty() ? QString() : QFileInfo(chosen.first()).fileName();
+        dialog->reject();
+    });
+    answer.start(20);
+    QTimer::singleShot(10000, &answer, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    window->playback()->toolbar()->save_button()->click();
+    EXPECT_EQ(folder, expected.absolutePath());
+    EXPECT_EQ(name, expected.fileName());
+    EXPECT_TRUE(name.startsWith(QStringLiteral("velqa_gif_"))) << name.toStdString();
 }
 
 TEST_F(RecorderWindow, StopDuringTheCountdownCancelsItAndTheRegionFollowsTheFrame)

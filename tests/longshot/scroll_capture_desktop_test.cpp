@@ -5,7 +5,10 @@
 #include "longshot/incremental_stitcher.h"
 #include "longshot/preview_panel.h"
 #include "longshot/scroll_capture_window.h"
+#include "save/save_image_dialog.h"
+#include "settings/tool_settings_manager.h"
 #include "tests/support/test_env.h"
+#include "ui/kit/inputs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +18,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +116,54 @@ TEST(ScrollCaptureDesktop, AutomaticScrollingCapturesTheWholePicture)
     window->cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
     EXPECT_EQ(current_scroll_capture(), nullptr);
+}
+
+TEST(ScrollCaptureDesktop, SavingOpensTheSaveDialogInTheCaptureFolderUnderTheRulesName)
+{
+    QTemporaryDir folder;
+    ToolSettingsManager* settings = ToolSettingsManager::instance();
+    settings->set_save_path_override(folder.path());
+    ScrolledPage page;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.area));
+    QPointer<ScrollCaptureWindow> window = open_scroll_capture(page.viewport_on_screen(), nullptr);
+    ASSERT_NE(window, nullptr);
+    QSignalSpy frames(window->stitcher(), &IncrementalStitcher::frame_done);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 1; }, 10000)) << "the first frame";
+
+    QString shown_folder;
+    QString shown_name;
+    int settled = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<SaveImageDialog*>(QApplication::activeModalWidget());
+        // Laid out and placed: the dialog fits itself to the screen once shown.
+        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed() || dialog->width() < 400 ||
+            dialog->save_pending() || dialog->estimated_size() < 0) {
+            settled = 0;
+            return;
+        }
+        // One more turn for the estimate to reach the labels.
+        if (++settled < 3)
+            return;
+        answer.stop();
+        shown_folder = dialog->folder_field()->text();
+        shown_name = dialog->name_field()->text();
+        save_screen_picture(dialog->frameGeometry().adjusted(-20, -20, 20, 20),
+                            QStringLiteral("longshot_save_dialog.png"));
+        dialog->reject();
+    });
+    answer.start(20);
+    // Any other dialog is closed at the deadline so that the test fails instead of hanging.
+    QTimer::singleShot(10000, &answer, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    window->save_with_dialog();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown_name.isEmpty() || !answer.isActive(); }, 15000));
+    settings->set_save_path_override(QString());
+    EXPECT_EQ(QDir::fromNativeSeparators(shown_folder), folder.path());
+    EXPECT_TRUE(shown_name.startsWith(QStringLiteral("Long Screenshot_Vertical_"))) << shown_name.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
 }
 
 TEST(ScrollCaptureDesktop, DraggingTheBottomEdgeExtendsTheCapturedRectangle)

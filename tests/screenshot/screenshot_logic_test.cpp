@@ -439,7 +439,7 @@ TEST_F(EditorWindow, PinHandsThePlainCaptureOverAndCopiesToo)
     EXPECT_EQ(spy->count(), 1);
 }
 
-TEST_F(EditorWindow, SaveEndsTheSessionAndOpensTheSaveDialogOnTheSelection)
+TEST_F(EditorWindow, SaveOpensTheSaveDialogOnTheSelectionOverTheOpenEditor)
 {
     select({10, 20, 30, 40});
     QSize shown;
@@ -457,8 +457,8 @@ TEST_F(EditorWindow, SaveEndsTheSessionAndOpensTheSaveDialogOnTheSelection)
     });
     answer.start(5);
     ASSERT_TRUE(window->actions()->run_action(QStringLiteral("save")));
-    EXPECT_EQ(spy->count(), 1);
     ASSERT_TRUE(test::wait_until([&] { return shown.isValid(); }, 10000));
+    EXPECT_EQ(spy->count(), 0) << "the cancelled dialog leaves the editor open";
     EXPECT_EQ(shown, QSize(30, 40));
     EXPECT_TRUE(QRegularExpression("^\\d{8}_\\d{6}$").match(name).hasMatch()) << name.toStdString();
 }

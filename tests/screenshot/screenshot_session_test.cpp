@@ -8,6 +8,7 @@
 #include "canvas/selection_item.h"
 #include "canvas/selection_model.h"
 #include "canvas/tools/tool_controller.h"
+#include "save/save_image_dialog.h"
 #include "screenshot/action_tools.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/export_service.h"
@@ -25,10 +26,12 @@
 #include "tests/screenshot/position_picture.h"
 #include "tests/support/wait_until.h"
 #include "toolbar/toolbar.h"
+#include "ui/kit/buttons.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QGraphicsRectItem>
 #include <QGraphicsTextItem>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,6 +41,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUndoCommand>
 
 #include <gtest/gtest.h>
@@ -355,6 +359,74 @@ TEST_F(Session, QuickSaveWritesTheExportIntoTheSaveFolderAndCloses)
     EXPECT_EQ(QImage(folder.filePath(files[0])).convertToFormat(QImage::Format_RGB32),
               position_picture({300, 200}).copy(12, 8, 40, 20));
     EXPECT_EQ(last_capture_region(), QRect(12, 8, 40, 20));
+}
+
+// Hands the next save dialog that opens to answer, from the event loop of its exec; a dialog
+// nobody answers in time is cancelled so that the test fails instead of hanging.
+class SaveDialogAnswer : public QObject {
+  public:
+    explicit SaveDialogAnswer(std::function<void(SaveImageDialog*)> answer) : answer_(std::move(answer))
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* dialog = qobject_cast<SaveImageDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                if (++ticks_ > 1000 && QApplication::activeModalWidget())
+                    QApplication::activeModalWidget()->close();
+                return;
+            }
+            timer_.stop();
+            ++opened;
+            answer_(dialog);
+        });
+        timer_.start(10);
+    }
+    int opened = 0;
+
+  private:
+    std::function<void(SaveImageDialog*)> answer_;
+    QTimer timer_;
+    int ticks_ = 0;
+};
+
+TEST_F(Session, ACancelledSaveDialogKeepsTheEditorAsItWasAndOnlyAWrittenFileEndsIt)
+{
+    QTemporaryDir folder;
+    ToolSettingsManager* settings = settings_store();
+    settings->set_save_path_override(folder.path());
+    open();
+    select({12, 8, 40, 20});
+    auto* item = new QGraphicsRectItem(20, 10, 10, 6);
+    item->setFlag(QGraphicsItem::ItemIsSelectable);
+    window->scene()->addItem(item);
+    item->setSelected(true);
+    CommandUndoStack* stack = window->scene()->undo_stack();
+    stack->push(new QUndoCommand(QStringLiteral("draw")));
+    const QStringList items = scene_state(*window->scene());
+    const QRectF selection = window->scene()->selection_model()->rect();
+
+    {
+        SaveDialogAnswer cancel([](SaveImageDialog* dialog) { dialog->reject(); });
+        ASSERT_TRUE(window->actions()->run_action(QStringLiteral("save")));
+        EXPECT_EQ(cancel.opened, 1);
+    }
+    ASSERT_TRUE(window);
+    EXPECT_EQ(ended->count(), 0) << "a cancelled save ends nothing";
+    EXPECT_EQ(scene_state(*window->scene()), items);
+    EXPECT_TRUE(item->isSelected());
+    EXPECT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->index(), 1);
+    EXPECT_EQ(window->scene()->selection_model()->rect(), selection);
+    EXPECT_TRUE(window->scene()->selection_model()->is_confirmed());
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+
+    {
+        SaveDialogAnswer save([](SaveImageDialog* dialog) { dialog->save_button()->click(); });
+        ASSERT_TRUE(window->actions()->run_action(QStringLiteral("save")));
+        EXPECT_EQ(save.opened, 1);
+    }
+    settings->set_save_path_override(QString());
+    EXPECT_EQ(ended->count(), 1) << "the written file ends the session";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
 }
 
 TEST(QuickSave, NothingWrittenWhereNoFolderCanBeMadeAndForANullImage)

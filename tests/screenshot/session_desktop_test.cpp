@@ -16,18 +16,24 @@
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/support/clipboard_reader.h"
+#include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
+#include "toolbar/toolbar.h"
+#include "toolbar/watermark_input_dialog.h"
 #include "ui/widget_helpers.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDialog>
+#include <QDir>
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -248,6 +254,121 @@ TEST_F(SessionOnDesktop, SwitchingAMonitorOffEndsTheSessionOnce)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(ended->count(), 1);
+}
+
+// A dialog of one colour, to be found on the screen.
+class ColourDialog : public QDialog {
+  public:
+    explicit ColourDialog(QWidget* parent) : QDialog(parent) { resize(320, 200); }
+    static constexpr QRgb kColour = 0xffe0119d;
+
+  protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(kColour)); }
+};
+
+// What the screen shows, the window manager's stacking and the compositor included.
+bool screen_shows(const QRect& area, QRgb colour)
+{
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != colour)
+                return false;
+    return !shown.isNull();
+}
+
+TEST_F(SessionOnDesktop, TheEditorsDialogsShowAboveItAndGiveTheKeyboardBackWhenTheyClose)
+{
+    move(desktop.topLeft() + QPoint(40, 40));
+    open_editor();
+    ASSERT_TRUE(wait_until([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 5000));
+    // A dialog the editor owns, and one without a parent that only names the editor as its
+    // owner (as the colour and file dialogs of the system do).
+    for (const bool parented : {true, false}) {
+        SCOPED_TRACE(parented ? "a child dialog" : "an owned dialog");
+        auto* dialog = new ColourDialog(parented ? window.data() : nullptr);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<ColourDialog> alive = dialog;
+        if (!parented) {
+            dialog->winId();
+            dialog->windowHandle()->setTransientParent(window->windowHandle());
+        }
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->move(desktop.topLeft() + QPoint(300, 200));
+        dialog->open();
+        const auto inside = [&] { return QRect(dialog->geometry().center() - QPoint(40, 30), QSize(80, 60)); };
+        EXPECT_TRUE(wait_until([&] { return screen_shows(inside(), ColourDialog::kColour); }, 5000))
+            << "the dialog is not seen over the editor";
+        EXPECT_TRUE(wait_until([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }, 5000))
+            << "the dialog has no keyboard";
+        const QRect where = inside();
+        dialog->reject();
+        ASSERT_TRUE(wait_until([&] { return alive.isNull(); }, 5000));
+        EXPECT_TRUE(wait_until([&] { return !screen_shows(where, ColourDialog::kColour); }, 5000));
+        EXPECT_TRUE(wait_until([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 5000))
+            << "the editor did not get the keyboard back";
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_EQ(ended->count(), 0);
+}
+
+// The share of the widget's own picture that the screen shows where the widget is.
+double share_on_screen(QWidget* widget)
+{
+    const QImage own = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    if (own.size() != shown.size() || own.isNull())
+        return 0;
+    qint64 same = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            same += own.pixel(x, y) == shown.pixel(x, y);
+    return double(same) / (qint64(own.width()) * own.height());
+}
+
+TEST_F(SessionOnDesktop, TheWatermarkDialogShowsOverTheEditorAndTakesTheKeys)
+{
+    move(desktop.topLeft() + QPoint(40, 40));
+    open_editor();
+    window->scene()->confirm_selection(QRectF(desktop.left() + 200, desktop.top() + 120, 640, 400));
+    ASSERT_TRUE(wait_until([&] { return window->toolbar() && window->toolbar()->isVisible(); }, 5000));
+    bool seen = false;
+    bool focused = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<WatermarkInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        focused = focused || QGuiApplication::focusWindow() == dialog->windowHandle();
+        if (!focused || share_on_screen(dialog) < 0.9)
+            return;
+        seen = true;
+        answer.stop();
+        const QRect around = dialog->frameGeometry().adjusted(-160, -120, 160, 120).intersected(desktop);
+        const QString folder = binary_dir() + QStringLiteral("/gallery");
+        QDir().mkpath(folder);
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+            .save(folder + QStringLiteral("/editor_watermark_dialog.png"));
+        dialog->reject();
+    });
+    answer.start(20);
+    // An unanswered dialog is closed at the deadline so that the test fails instead of hanging.
+    QTimer::singleShot(10000, &answer, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    EXPECT_FALSE(ask_watermark_text(window->toolbar(), settings).has_value());
+    EXPECT_TRUE(focused) << "the keyboard never reached the dialog";
+    EXPECT_TRUE(seen) << "the dialog was never seen over the editor";
+    EXPECT_TRUE(wait_until([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 5000));
 }
 
 } // namespace

@@ -218,6 +218,50 @@ TEST_F(MagnifierFixture, HiddenWhileAnAnnotationToolWorksOnAConfirmedSelection)
     EXPECT_TRUE(magnifier->isVisible());
 }
 
+TEST(MagnifierPlacement, StepsOffTheEditorsControlsOrHides)
+{
+    const QSize panel(172, 216);
+    const QSize area(1000, 800);
+    const QList<QRect> toolbar = {QRect(100, 300, 400, 40)};
+    struct Case {
+        QPoint pointer;
+        std::optional<QPoint> expected;
+    };
+    const Case cases[] = {
+        {{600, 250}, QPoint(616, 266)}, // clear of the toolbar: the usual place
+        {{400, 250}, QPoint(416, 18)},  // would cover it: above the pointer instead
+        {{400, 380}, QPoint(416, 396)}, // below the toolbar the usual place is clear
+        {{200, 320}, std::nullopt},     // on the toolbar itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pointer.x() * 10000 + c.pointer.y());
+        EXPECT_EQ(magnifier_clear_position(c.pointer, panel, area, 16, toolbar), c.expected);
+    }
+    // Hemmed in on every side: no place at all.
+    const QList<QRect> around = {QRect(0, 0, 1000, 240), QRect(0, 260, 1000, 540)};
+    EXPECT_EQ(magnifier_clear_position({500, 250}, panel, area, 16, around), std::nullopt);
+}
+
+TEST_F(MagnifierFixture, NeverCoversTheToolbarBesideIt)
+{
+    auto* toolbar = new QWidget(&window);
+    toolbar->setGeometry(100, 300, 400, 40);
+    auto magnifier = make();
+    window.show();
+    toolbar->show();
+    const auto at = [&](QPoint local) { magnifier->move_to(QPointF(window.mapToGlobal(local))); };
+    for (const QPoint pointer : {QPoint(400, 250), QPoint(150, 260), QPoint(480, 290), QPoint(600, 250)}) {
+        SCOPED_TRACE(pointer.x() * 10000 + pointer.y());
+        at(pointer);
+        EXPECT_FALSE(magnifier->isVisible() && magnifier->geometry().intersects(toolbar->geometry()))
+            << "the loupe over the toolbar";
+    }
+    at(QPoint(600, 250));
+    EXPECT_TRUE(magnifier->isVisible()) << "clear of the toolbar it still shows";
+    at(QPoint(200, 320));
+    EXPECT_FALSE(magnifier->isVisible()) << "the pointer on the toolbar";
+}
+
 // The panel placed over a plain view: scene and viewport coordinates coincide.
 struct PanelFixture : ::testing::Test {
     void SetUp() override

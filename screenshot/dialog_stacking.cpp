@@ -1,0 +1,145 @@
+#include "screenshot/dialog_stacking.h"
+
+#include "platform/keyboard_focus.h"
+#include "platform/window_order.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace velqa {
+
+namespace {
+
+constexpr int SETTLE_INTERVAL_MS = 25;
+constexpr int SETTLE_TICKS = 60;
+constexpr qint64 RECLAIM_MS = 1500;
+constexpr int RECLAIM_INTERVAL_MS = 50;
+
+bool belongs_to(const QWindow* window, const QWindow* owner)
+{
+    for (const QWindow* w = window; w; w = w->transientParent())
+        if (w == owner)
+            return true;
+    return false;
+}
+
+} // namespace
+
+DialogStacking::DialogStacking(QWidget* editor) : QObject(editor), editor_(editor)
+{
+    settle_.setInterval(SETTLE_INTERVAL_MS);
+    connect(&settle_, &QTimer::timeout, this, [this] {
+        step_below();
+        if (--settle_left_ <= 0)
+            settle_.stop();
+    });
+    reclaim_.setInterval(RECLAIM_INTERVAL_MS);
+    connect(&reclaim_, &QTimer::timeout, this, [this] {
+        if (!reclaims_keyboard())
+            reclaim_.stop();
+        else if (QGuiApplication::focusWindow() != editor_->windowHandle())
+            take_keyboard();
+    });
+    qApp->installEventFilter(this);
+}
+
+bool DialogStacking::keeps_in_front(const QWindow* window) const
+{
+    const QWindow* own = editor_->windowHandle();
+    if (!window || !own || window == own || !window->isTopLevel())
+        return false;
+    const Qt::WindowFlags flags = window->flags();
+    // Popups and tooltips bypass the manager too and are mapped above the editor already.
+    if (flags.testFlag(Qt::X11BypassWindowManagerHint) || flags.testFlag(Qt::WindowTransparentForInput))
+        return false;
+    const Qt::WindowType type = window->type();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
+        return false;
+    return type == Qt::Dialog || type == Qt::Sheet || belongs_to(window->transientParent(), own);
+}
+
+bool DialogStacking::has_open_window() const
+{
+    return std::any_of(open_.begin(), open_.end(), [](const QPointer<QWindow>& w) { return !w.isNull(); });
+}
+
+bool DialogStacking::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Expose)
+        return false;
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (!window || !keeps_in_front(window))
+        return false;
+    if (type == QEvent::Show) {
+        came_back_.invalidate();
+        reclaim_.stop();
+        opened(window);
+    } else if (type == QEvent::Hide)
+        closed(window);
+    else if (window->isExposed())
+        step_below();
+    return false;
+}
+
+void DialogStacking::opened(QWindow* window)
+{
+    if (std::find(open_.begin(), open_.end(), window) == open_.end())
+        open_.emplace_back(window);
+    step_below();
+    settle_left_ = SETTLE_TICKS;
+    settle_.start();
+}
+
+void DialogStacking::closed(QWindow* window)
+{
+    open_.erase(std::remove_if(open_.begin(), open_.end(),
+                               [window](const QPointer<QWindow>& w) { return w.isNull() || w == window; }),
+                open_.end());
+    if (open_.empty()) {
+        settle_.stop();
+        // After the event: the closing window hands its modality back first.
+        QTimer::singleShot(0, this, &DialogStacking::come_back);
+    }
+}
+
+void DialogStacking::step_below()
+{
+    if (!editor_->isVisible() || !editor_->windowHandle())
+        return;
+    std::vector<platform::NativeWindow> above;
+    for (const QPointer<QWindow>& window : open_)
+        if (window && window->isVisible())
+            above.push_back(window->winId());
+    if (!above.empty())
+        platform::place_unmanaged_window_below(editor_->winId(), above);
+}
+
+void DialogStacking::come_back()
+{
+    if (has_open_window() || !editor_->isVisible() || QApplication::activeModalWidget())
+        return;
+    editor_->raise();
+    came_back_.start();
+    take_keyboard();
+    reclaim_.start();
+}
+
+void DialogStacking::take_keyboard()
+{
+    // At once, whatever the manager's last focus change was stamped with.
+    platform::give_keyboard_focus(editor_->winId());
+    editor_->activateWindow();
+    editor_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool DialogStacking::reclaims_keyboard() const
+{
+    return came_back_.isValid() && came_back_.elapsed() < RECLAIM_MS && !has_open_window() && editor_->isVisible() &&
+           !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+}
+
+} // namespace velqa
