@@ -16,9 +16,14 @@ AppCaptureHandOffs::~AppCaptureHandOffs()
         set_capture_hand_offs(nullptr);
 }
 
-bool AppCaptureHandOffs::accepts(HandOff kind) const
+bool AppCaptureHandOffs::receives(HandOff kind)
 {
     return kind == HandOff::ScrollCapture || kind == HandOff::GifRecording;
+}
+
+bool AppCaptureHandOffs::accepts(HandOff kind) const
+{
+    return receives(kind);
 }
 
 void AppCaptureHandOffs::record_gif(const QRect& region)
@@ -29,6 +34,29 @@ void AppCaptureHandOffs::record_gif(const QRect& region)
 bool AppCaptureHandOffs::scroll_capture(const QRect& region)
 {
     return open_scroll_capture(region, settings_) != nullptr;
+}
+
+std::optional<HandOff> capture_action_hand_off(const QString& action)
+{
+    if (action == QLatin1String("ocr"))
+        return HandOff::TextRecognition;
+    if (action == QLatin1String("scan_code"))
+        return HandOff::CodeScan;
+    if (action == QLatin1String("translate"))
+        return HandOff::ImageTranslation;
+    if (action == QLatin1String("record"))
+        return HandOff::GifRecording;
+    if (action == QLatin1String("long_screenshot"))
+        return HandOff::ScrollCapture;
+    return std::nullopt;
+}
+
+QString unavailable_capture_action(const QString& action)
+{
+    const std::optional<HandOff> kind = capture_action_hand_off(action);
+    if (!kind || AppCaptureHandOffs::receives(*kind))
+        return {};
+    return QStringLiteral("--capture=%1 is not available in this version; nothing was captured").arg(action);
 }
 
 } // namespace velqa

@@ -1,9 +1,14 @@
 #pragma once
 // The application's receivers of what the capture editor hands on: the scrolling screenshot and
-// GIF recording over the selection. Recognition, code scanning and translation windows are not
-// received here yet, so the editor keeps its window for them. GUI thread.
+// GIF recording over the selection. Recognition, code scanning and translation have no window
+// yet: the editor does not show their buttons nor take their keys, and a start asking for them
+// is refused. GUI thread, apart from the two static checks, which any thread may ask.
 
 #include "screenshot/capture_hand_over.h"
+
+#include <QString>
+
+#include <optional>
 
 namespace velqa {
 
@@ -17,6 +22,8 @@ class AppCaptureHandOffs : public CaptureHandOffs {
     AppCaptureHandOffs(const AppCaptureHandOffs&) = delete;
     AppCaptureHandOffs& operator=(const AppCaptureHandOffs&) = delete;
 
+    // What this program receives, whether or not an instance is installed yet.
+    static bool receives(HandOff kind);
     bool accepts(HandOff kind) const override;
     void recognize_text(const QImage&, const QRect&, bool) override {}
     void scan_codes(const QImage&, bool) override {}
@@ -27,5 +34,11 @@ class AppCaptureHandOffs : public CaptureHandOffs {
   private:
     ToolSettingsManager* settings_;
 };
+
+// The hand-off a capture action of the command line ends in; nothing for the actions the
+// editor finishes itself.
+std::optional<HandOff> capture_action_hand_off(const QString& action);
+// Why a start may not ask for the action, for the user's terminal; empty when it may.
+QString unavailable_capture_action(const QString& action);
 
 } // namespace velqa

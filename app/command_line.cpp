@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/capture_hand_offs.h"
+
 #include "core/logger.h"
 
 #include <QDir>
@@ -179,6 +181,13 @@ StartPlan plan_start(const QStringList& args)
     }
     // A start that asked only for pins and had them all refused must not fall back to a plain
     // start: that would take over, and end, the instance the user is working with.
+    // A capture whose result has no window would end in nothing: refused before it starts.
+    const QString unavailable = unavailable_capture_action(plan.capture.capture.action);
+    if (plan.capture.requested && !unavailable.isEmpty()) {
+        plan.kind = StartKind::invalid;
+        plan.refusal = unavailable;
+        return plan;
+    }
     if (plan.pins.rejected && !plan.capture.requested && !pin_clipboard) {
         plan.kind = StartKind::invalid;
         plan.refusal = QStringLiteral("--pin needs an absolute path of at most 32767 characters, without quotes or "

@@ -95,7 +95,6 @@ TrayMenuState MainApp::tray_menu_state() const
     state.global_hotkeys_disabled = settings_->global_hotkeys_disabled();
     state.annotation_active = annotation_active_;
     state.pause_hotkeys_in_games = settings_->pause_hotkeys_in_games();
-    state.clipboard_enabled = settings_->clipboard_enabled();
     add_pin_tray_state(state);
     const UIThemeTokens& tokens =
         theme_ && theme_->resolved_mode() == 2 ? UIThemeTokens::dark() : UIThemeTokens::light();

@@ -1,8 +1,8 @@
 #pragma once
 // The context menu of the notification-area icon: capture and tool actions with their current
-// global hotkeys, three switches, the settings and the exit. A built menu never updates itself;
-// the tray builds a fresh one whenever something it shows may have changed.
-// GUI thread only.
+// global hotkeys, two switches, the pins and the exit. A row is there only once the part of the
+// program it opens is. A built menu never updates itself; the tray builds a fresh one whenever
+// something it shows may have changed. GUI thread only.
 
 #include <QMenu>
 #include <QString>
@@ -31,7 +31,6 @@ struct TrayMenuState {
     bool annotation_active = false;
     bool global_hotkeys_disabled = false;
     bool pause_hotkeys_in_games = false;
-    bool clipboard_enabled = true;
     int pin_count = 0;
     bool pins_hidden = false;
     QString style_sheet;
@@ -42,13 +41,9 @@ struct TrayMenuActions {
     std::function<void()> screenshot;
     std::function<void()> delayed_screenshot;
     std::function<void()> screen_recording;
-    std::function<void()> clipboard;
-    std::function<void()> translation;
     std::function<void()> screen_annotation;
     std::function<void(bool)> disable_global_hotkeys;
     std::function<void(bool)> pause_hotkeys_in_games;
-    std::function<void(bool)> record_clipboard;
-    std::function<void()> settings;
     std::function<void()> exit;
     // The pins submenu.
     std::function<void()> center_pins;

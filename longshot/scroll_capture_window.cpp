@@ -168,6 +168,7 @@ ScrollCaptureWindow::ScrollCaptureWindow(const QRect& rect, QWidget* parent, Too
     connect(toolbar_, &FloatingToolbar::auto_scroll_clicked, this, &ScrollCaptureWindow::on_auto_scroll_clicked);
     connect(toolbar_, &FloatingToolbar::crop_requested, this, &ScrollCaptureWindow::on_crop_requested);
     connect(toolbar_, &FloatingToolbar::save_clicked, this, &ScrollCaptureWindow::save_with_dialog);
+    connect(toolbar_, &FloatingToolbar::pin_clicked, this, &ScrollCaptureWindow::pin_result);
     connect(toolbar_, &FloatingToolbar::finish_clicked, this, &ScrollCaptureWindow::finish);
     connect(toolbar_, &FloatingToolbar::cancel_clicked, this, &ScrollCaptureWindow::cancel);
     toolbar_->set_size_text(capture_rect_.width(), capture_rect_.height());
@@ -203,7 +204,8 @@ void ScrollCaptureWindow::create_watch()
 
 bool ScrollCaptureWindow::handles_action(const QString& id)
 {
-    return id == QLatin1String("copy") || id == QLatin1String("save") || id == QLatin1String("close");
+    return id == QLatin1String("copy") || id == QLatin1String("save") || id == QLatin1String("quick_save") ||
+           id == QLatin1String("pin") || id == QLatin1String("close");
 }
 
 void ScrollCaptureWindow::handle_action(const QString& id)
@@ -212,6 +214,10 @@ void ScrollCaptureWindow::handle_action(const QString& id)
         finish();
     else if (id == QLatin1String("save"))
         save_with_dialog();
+    else if (id == QLatin1String("quick_save"))
+        on_quick_save();
+    else if (id == QLatin1String("pin"))
+        pin_result();
     else if (id == QLatin1String("close"))
         cancel();
 }
@@ -267,7 +273,7 @@ int ScrollCaptureWindow::submit_frame(const CapturedFrame& frame)
 
 bool ScrollCaptureWindow::busy() const
 {
-    return dragging_edge_ || extension_pending_;
+    return dragging_edge_ || extension_pending_ || saving_;
 }
 
 std::optional<int> ScrollCaptureWindow::capture_now()

@@ -49,7 +49,7 @@ class ScrollCaptureWindow : public QWidget {
     ScrollCaptureWindow(const QRect& rect, QWidget* parent, ToolSettingsManager* settings);
     ~ScrollCaptureWindow() override;
 
-    // "copy", "save", "close"; other ids do nothing.
+    // "copy", "save", "quick_save", "pin", "close"; other ids do nothing.
     virtual void handle_action(const QString& id);
     // Whether handle_action runs the action of this id.
     static bool handles_action(const QString& id);
@@ -72,6 +72,11 @@ class ScrollCaptureWindow : public QWidget {
     void on_crop_requested(const QString& side);
     void finish();
     void save_with_dialog();
+    // Into the save folder without a dialog; the session waits, frozen, for the file and goes
+    // on when it could not be written.
+    void on_quick_save();
+    // The result as a pin centred on the captured area; the session goes on when none is made.
+    void pin_result();
     void cancel();
 
   signals:
@@ -139,6 +144,9 @@ class ScrollCaptureWindow : public QWidget {
     QRect screen_geometry() const;
     QString result_name() const;
     void teardown();
+    bool create_pin(const QImage& image);
+    void on_save_finished(bool ok, const QString& path);
+    void resume_after_failed_save();
 
     QRect capture_rect_;
     QRect base_rect_;
@@ -156,6 +164,7 @@ class ScrollCaptureWindow : public QWidget {
     int frame_count_ = 0;
     quint64 revision_ = 0;
     bool torn_down_ = false;
+    bool saving_ = false;
     QImage result_image_;
     QImage preview_image_;
     std::optional<std::pair<int, int>> frame_span_;

@@ -7,6 +7,7 @@
 #include "core/logger.h"
 #include "pin/pin_toolbar_auto_show.h"
 #include "pin/pin_window.h"
+#include "screenshot/toolbar_style_wiring.h"
 #include "toolbar/toolbar_layouts.h"
 
 #include <QEnterEvent>
@@ -21,6 +22,8 @@ namespace velqa {
 
 PinToolbar::PinToolbar(PinWindow* window) : Toolbar(nullptr, &pin_toolbar_definition()), window_(window)
 {
+    // A pin has no translation of its own yet: its button would do nothing.
+    withhold_buttons({QStringLiteral("screenshot_translate")});
     connect_canvas();
 }
 
@@ -58,7 +61,13 @@ void PinToolbar::connect_canvas()
             window->canvas()->scene()->apply_style(std::nullopt, std::nullopt, alpha / 255.0);
     });
     connect(this, &Toolbar::copy_clicked, window, [window] { window->copy_image(); });
-    log_debug("创建工具栏，信号已由 PinCanvas 连接", "PinWindow");
+    connect(this, &Toolbar::save_clicked, window, [window] { window->save_image(); });
+    connect(this, &Toolbar::quick_save_clicked, window, [window] { window->quick_save_image(); });
+    connect(this, &Toolbar::upload_clicked, window, [window] { window->upload_image(); });
+    connect_toolbar_styles(this, window,
+                           {[window] { return window->canvas_view(); },
+                            [window] { return window->canvas() ? window->canvas()->scene() : nullptr; }});
+    log_debug("创建工具栏，信号已连接到钉图画布", "PinWindow");
 }
 
 QWidget* PinToolbar::host_widget() const

@@ -1,7 +1,7 @@
 #pragma once
 // The annotation toolbar of a pin: the shared toolbar with the pin's layout, a tool window of
 // its own that sits right-aligned below the pin (above it when the screen ends), and the wiring
-// of its signals to the pin's canvas. GUI thread.
+// of its signals to the pin's canvas and outputs. GUI thread.
 
 #include "toolbar/toolbar.h"
 

@@ -127,4 +127,16 @@ std::optional<SaveOutcome> SaveService::save_qimage(const QImage& image, const Q
     return SaveOutcome{write_image_file(image, target, format, options), target};
 }
 
+std::optional<QString> SaveService::save_original_beside(const QImage& original, const QString& saved_path,
+                                                         const QString& suffix, const SaveOptions& options) const
+{
+    return save_image_beside(original, saved_path, suffix, options);
+}
+
+QString SaveService::original_suffix() const
+{
+    const QStringList rules = settings_ ? file_name_rules(*settings_) : default_file_name_rules();
+    return rules.value(OriginalSuffix, QStringLiteral("original"));
+}
+
 } // namespace velqa

@@ -40,6 +40,13 @@ class SaveService {
     std::optional<SaveOutcome> save_qimage(const QImage& image, const QString& folder, const QString& kind,
                                            const QString& suffix, const QString& format, const SaveOptions& options,
                                            const QString& path = {}) const;
+    // Writes the unannotated image beside a saved annotated one, as "<stem>_<suffix><ext>" in its
+    // folder under a newly reserved name; the path written, or nothing (a null image, an empty
+    // path, no free name).
+    std::optional<QString> save_original_beside(const QImage& original, const QString& saved_path,
+                                                const QString& suffix, const SaveOptions& options) const;
+    // The suffix of that companion file: the settings' rule for it, "original" by default.
+    QString original_suffix() const;
     // Reserves a path exactly as a save would; a caller that gives up calls discard_empty_file.
     QString target_path(const QString& folder, const QString& kind, const QString& suffix, const QString& format) const;
     // Folder (the configured one unless absolute), name by the kind's rule, reservation; throws

@@ -4,9 +4,11 @@
 #include "canvas/items/numbering.h"
 #include "canvas/selection_model.h"
 #include "canvas/tools/tool_controller.h"
+#include "core/background_tasks.h"
 #include "core/logger.h"
 #include "save/file_naming.h"
 #include "save/save_image_with_dialog.h"
+#include "save/save_service.h"
 #include "save/upload/upload_flow.h"
 #include "screenshot/action_host.h"
 #include "screenshot/capture_hand_over.h"
@@ -132,7 +134,7 @@ void ActionTools::copy_save_and_close(bool close, bool upload)
     const QImage image = export_.render_selection(rect);
     if (window_ && close)
         window_->hide();
-    deliver_capture(image, settings_, !upload, QStringLiteral("capture"));
+    deliver_capture(image, settings_, !upload, QStringLiteral("capture"), original_of(rect));
     if (upload)
         upload::start_upload(image, *settings_, upload::Source::Editor, {});
     else
@@ -155,7 +157,8 @@ void ActionTools::handle_pin(bool close)
     log_debug({"位置: ({pos_x}, {pos_y})", {{"pos_x", position.x()}, {"pos_y", position.y()}}}, "PinAction");
     if (window_ && close)
         window_->hide();
-    deliver_capture(export_.render_selection(rect), settings_, true, QStringLiteral("pin"));
+    const QImage original = has_visible_annotations(rect) ? pin.image : QImage();
+    deliver_capture(export_.render_selection(rect), settings_, true, QStringLiteral("pin"), original);
     log_debug("已交给后台复制到剪贴板", "PinAction");
     if (close)
         close_window();
@@ -187,6 +190,7 @@ void ActionTools::handle_quick_save()
     remember_region(rect);
     const QuickSaveResult result = quick_save_image(export_.render_selection(rect), *settings_);
     if (result.written) {
+        save_original_beside(rect, result.path);
         close_window();
         report_quick_save(result, nullptr);
         return;
@@ -198,6 +202,33 @@ void ActionTools::handle_quick_save()
     }
     close_window();
     report_quick_save(result, nullptr);
+}
+
+QImage ActionTools::original_of(const QRectF& rect) const
+{
+    // Without visible annotations the saved file already is the plain capture.
+    return has_visible_annotations(rect) ? export_.render_background(rect) : QImage();
+}
+
+void ActionTools::save_original_beside(const QRectF& rect, const QString& saved_path)
+{
+    if (!settings_->screenshot_save_original_enabled())
+        return;
+    const QImage original = original_of(rect);
+    if (original.isNull())
+        return;
+    const SaveService service(settings_);
+    const QString suffix = service.original_suffix();
+    const SaveOptions options = save_options_from_settings(*settings_);
+    try {
+        run_background_task([service, original, saved_path, suffix,
+                             options] { service.save_original_beside(original, saved_path, suffix, options); },
+                            QStringLiteral("SaveOriginal"));
+    } catch (const std::runtime_error& e) {
+        log_warning(
+            {"保存失败 {target_path}: {exc}", {{"target_path", saved_path}, {"exc", QString::fromUtf8(e.what())}}},
+            "Save");
+    }
 }
 
 QImage ActionTools::capture_selection_image()

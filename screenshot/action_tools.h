@@ -51,6 +51,10 @@ class ActionTools {
     QRectF selection_rect() const;
     void remember_region(const QRectF& rect);
     bool has_visible_annotations(const QRectF& rect) const;
+    // The selection without its annotations; null when none is visible.
+    QImage original_of(const QRectF& rect) const;
+    // The original beside a quick-saved capture, on a background task, when the settings ask.
+    void save_original_beside(const QRectF& rect, const QString& saved_path);
     bool selection_ready() const;
     bool hand_off_ready(HandOff kind) const;
     QWidget* dialog_parent() const;

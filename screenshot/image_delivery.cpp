@@ -248,7 +248,8 @@ bool Delivery::wait(double seconds) const
 
 namespace {
 
-std::optional<DeliverySave> save_plan(const QImage& image, ToolSettingsManager* settings, const QString& kind)
+std::optional<DeliverySave> save_plan(const QImage& image, ToolSettingsManager* settings, const QString& kind,
+                                      const QImage& original)
 {
     if (!settings)
         return std::nullopt;
@@ -268,6 +269,8 @@ std::optional<DeliverySave> save_plan(const QImage& image, ToolSettingsManager* 
     }
     plan.options = save_options_from_settings(*settings);
     plan.format = format_for_image_size(settings->screenshot_format(), image.width(), image.height(), plan.options);
+    if (settings->screenshot_save_original_enabled())
+        plan.original = original;
     return plan;
 }
 
@@ -288,6 +291,9 @@ void start_save(const std::shared_ptr<Delivery>& delivery, const QImage& image, 
                     const std::optional<SaveOutcome> outcome = save.service->save_qimage(
                         image, save.folder, save.naming_kind, QString(), save.format, save.options);
                     written = outcome && outcome->ok;
+                    if (written && !save.original.isNull())
+                        save.service->save_original_beside(save.original, outcome->path,
+                                                           save.service->original_suffix(), save.options);
                 } catch (const std::exception& e) {
                     log_warning({"图像投递: 后台任务失败 ({exc})", {{"exc", exception_text(e)}}}, "Clipboard");
                 }
@@ -306,9 +312,9 @@ void start_save(const std::shared_ptr<Delivery>& delivery, const QImage& image, 
 } // namespace
 
 std::shared_ptr<Delivery> deliver_capture(const QImage& image, ToolSettingsManager* settings, bool copy,
-                                          const QString& kind)
+                                          const QString& kind, const QImage& original)
 {
-    return deliver_image_async(image, copy, save_plan(image, settings, kind));
+    return deliver_image_async(image, copy, save_plan(image, settings, kind, original));
 }
 
 std::shared_ptr<Delivery> deliver_image_async(const QImage& image, bool copy, std::optional<DeliverySave> save)

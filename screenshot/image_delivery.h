@@ -45,13 +45,17 @@ struct DeliverySave {
     QString naming_kind; // empty for a capture, "pinned" for a pin
     QString format;
     SaveOptions options;
+    // The capture without its annotations, written beside the saved file; null for none.
+    QImage original;
 };
 
 // kind: "capture" or "pin"; any other kind throws std::invalid_argument, unless the one-capture
 // save folder of the command line is set. Saves as well when the kind's saving switch is on (or
-// that folder is set). Null when nothing was started (a null image, neither copy nor save).
+// that folder is set), and then, when the settings ask for it, the original (the capture without
+// its annotations; null when it has none) beside the saved file. Null when nothing was started
+// (a null image, neither copy nor save).
 std::shared_ptr<Delivery> deliver_capture(const QImage& image, ToolSettingsManager* settings, bool copy,
-                                          const QString& kind);
+                                          const QString& kind, const QImage& original = {});
 std::shared_ptr<Delivery> deliver_image_async(const QImage& image, bool copy,
                                               std::optional<DeliverySave> save = std::nullopt);
 

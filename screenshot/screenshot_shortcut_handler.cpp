@@ -204,12 +204,15 @@ bool ScreenshotShortcutHandler::handle_key(QInputEvent* event)
             view->smart_edit()->delete_current_item(false, true);
         return true;
     }
-    if (matches(event, QStringLiteral("inapp_translate")) && confirmed()) {
+    // The keys of a hand-off nothing receives are left free, like their hidden buttons.
+    if (matches(event, QStringLiteral("inapp_translate")) && confirmed() &&
+        hand_off_accepted(HandOff::ImageTranslation)) {
         if (Toolbar* toolbar = window_->toolbar())
             emit toolbar->screenshot_translate_clicked();
         return true;
     }
-    if (matches(event, QStringLiteral("inapp_text_recognize")) && confirmed()) {
+    if (matches(event, QStringLiteral("inapp_text_recognize")) && confirmed() &&
+        hand_off_accepted(HandOff::TextRecognition)) {
         if (Toolbar* toolbar = window_->toolbar())
             emit toolbar->text_recognize_clicked();
         return true;

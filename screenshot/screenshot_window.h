@@ -128,7 +128,6 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     void build_canvas();
     void build_toolbar();
     void connect_toolbar();
-    void connect_text_styles();
     void connect_scene();
     void on_gate_ready(CanvasView* view);
     void initial_smart_selection();
@@ -136,7 +135,6 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     void on_dragging_changed(bool dragging);
     void on_tool_changed(const QString& tool_id);
     void on_stroke_width_changed(int width);
-    void on_arrow_style_changed(const QString& style);
     void show_toolbar();
     void place_settings_panels();
     bool warn_without_selection();

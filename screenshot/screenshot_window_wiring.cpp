@@ -5,19 +5,15 @@
 #include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
 #include "canvas/commands/command_undo_stack.h"
-#include "canvas/commands/edit_commands.h"
-#include "canvas/edit/mosaic_restyle.h"
-#include "canvas/edit/smart_edit_controller.h"
-#include "canvas/items/arrow_item.h"
-#include "canvas/items/numbering.h"
 #include "canvas/items/watermark_item.h"
 #include "canvas/selection_model.h"
 #include "canvas/tool_cursor.h"
-#include "canvas/tools/number_tool.h"
 #include "canvas/tools/tool_controller.h"
 #include "core/logger.h"
 #include "screenshot/action_tools.h"
+#include "screenshot/capture_hand_over.h"
 #include "screenshot/screenshot_window.h"
+#include "screenshot/toolbar_style_wiring.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/toolbar_layouts.h"
@@ -35,13 +31,18 @@ namespace {
 const char* const TAG = "ScreenshotWindow";
 constexpr int PANEL_GAP = 5;
 
-QVariantMap arrow_state(const ArrowItem* arrow)
+QStringList withheld_hand_off_buttons()
 {
-    return {{QStringLiteral("start"), arrow->start},
-            {QStringLiteral("end"), arrow->end},
-            {QStringLiteral("control"), arrow->control},
-            {QStringLiteral("control_modified"), arrow->control_modified},
-            {QStringLiteral("arrow_style"), arrow->arrow_style}};
+    static const std::pair<const char*, HandOff> buttons[] = {{"text_recognize", HandOff::TextRecognition},
+                                                              {"scan_code", HandOff::CodeScan},
+                                                              {"screenshot_translate", HandOff::ImageTranslation},
+                                                              {"gif", HandOff::GifRecording},
+                                                              {"long_screenshot", HandOff::ScrollCapture}};
+    QStringList withheld;
+    for (const auto& [id, kind] : buttons)
+        if (!hand_off_accepted(kind))
+            withheld << QString::fromLatin1(id);
+    return withheld;
 }
 
 } // namespace
@@ -62,6 +63,8 @@ QPoint settings_panel_position(const QRect& toolbar, QSize panel, const QRect& s
 void ScreenshotWindow::build_toolbar()
 {
     toolbar_ = new Toolbar(this, &screenshot_toolbar_definition());
+    // A button whose capture would go nowhere is not offered.
+    toolbar_->withhold_buttons(withheld_hand_off_buttons());
     toolbar_->hide();
 }
 
@@ -123,42 +126,7 @@ void ScreenshotWindow::connect_toolbar()
         scene_->apply_style(std::nullopt, std::nullopt, opacity);
         view_->apply_opacity_to_edited_items(opacity);
     });
-    connect(bar, &Toolbar::arrow_style_changed, this, &ScreenshotWindow::on_arrow_style_changed);
-    connect(bar, &Toolbar::line_style_changed, this, [this](const QString& style) {
-        log_debug({"line style change -> {style}", {{"style", style}}}, TAG);
-        if (!view_)
-            return;
-        view_->apply_line_style(style);
-        log_debug({"线条样式已更新: {style}", {{"style", style}}}, TAG);
-    });
-    connect(bar, &Toolbar::number_next_changed, this, [this](int value) {
-        if (scene_)
-            set_next_number_value(scene_, value, true);
-    });
-    connect(bar, &Toolbar::number_style_changed, this, [this](const QString& style) {
-        if (view_ && scene_)
-            apply_number_style(style, view_, scene_->undo_stack());
-    });
-    connect(bar, &Toolbar::mosaic_style_changed, this, [this](const QString& style) {
-        if (view_ && apply_mosaic_style(style, view_))
-            log_debug({"马赛克种类已更新: {style}", {{"style", style}}}, TAG);
-    });
-    connect(bar, &Toolbar::mosaic_block_size_changed, this, [this](int size) {
-        if (view_ && apply_mosaic_block_size(size, view_))
-            log_debug({"马赛克粒度已更新: {size}", {{"size", size}}}, TAG);
-    });
-    connect(bar, &Toolbar::watermark_requested, this, [this] {
-        if (scene_)
-            add_watermark(scene_, true);
-    });
-    connect(bar, &Toolbar::watermark_style_changed, this, [this](const QString& key, const QVariant& value) {
-        if (scene_)
-            apply_watermark_style(scene_, {{key, value}});
-    });
-    connect(bar, &Toolbar::watermark_text_changed, this, [this](const QString& text) {
-        if (scene_)
-            set_watermark_text(scene_, text);
-    });
+    connect_toolbar_styles(bar, this, {[this] { return view_; }, [this] { return scene_; }});
     connect(bar, &Toolbar::undo_clicked, this, [this] {
         if (scene_ && scene_->undo_stack()->canUndo())
             scene_->undo_stack()->undo();
@@ -179,6 +147,11 @@ void ScreenshotWindow::connect_toolbar()
         };
     };
     connect(bar, &Toolbar::copy_clicked, this, act(&ActionTools::handle_copy));
+    // The button does what the save key does: the dialog, once the window has ended.
+    connect(bar, &Toolbar::save_clicked, this, [this] {
+        if (actions_)
+            actions_->handle_save(true);
+    });
     connect(bar, &Toolbar::quick_save_clicked, this, act(&ActionTools::handle_quick_save));
     connect(bar, &Toolbar::upload_clicked, this, act(&ActionTools::handle_upload));
     connect(bar, &Toolbar::pin_clicked, this, [this] {
@@ -190,21 +163,6 @@ void ScreenshotWindow::connect_toolbar()
     connect(bar, &Toolbar::text_recognize_clicked, this, act(&ActionTools::handle_ocr));
     connect(bar, &Toolbar::scan_code_clicked, this, act(&ActionTools::handle_scan_code));
     connect(bar, &Toolbar::gif_record_clicked, this, &ScreenshotWindow::start_gif_recording);
-}
-
-void ScreenshotWindow::connect_text_styles()
-{
-    SmartEditController* edit = view_ ? view_->smart_edit() : nullptr;
-    if (!edit)
-        return;
-    connect(toolbar_, &Toolbar::text_font_changed, this, [edit](const QFont& font) { edit->apply_text_font(font); });
-    connect(toolbar_, &Toolbar::color_changed, this, [edit](const QColor& color) { edit->apply_text_color(color); });
-    connect(toolbar_, &Toolbar::text_background_changed, this,
-            [edit](bool on, const QColor& color, int opacity) { edit->apply_text_background(on, color, opacity); });
-    connect(toolbar_, &Toolbar::text_outline_changed, this,
-            [edit](bool on, const QColor& color, double width) { edit->apply_text_outline(on, color, width); });
-    connect(toolbar_, &Toolbar::text_shadow_changed, this,
-            [edit](bool on, const QColor& color) { edit->apply_text_shadow(on, color); });
 }
 
 void ScreenshotWindow::connect_scene()
@@ -222,7 +180,6 @@ void ScreenshotWindow::connect_scene()
                     add_watermark(scene_, false);
             },
             Qt::SingleShotConnection);
-    connect_text_styles();
 }
 
 void ScreenshotWindow::on_dragging_changed(bool dragging)
@@ -270,22 +227,6 @@ void ScreenshotWindow::on_stroke_width_changed(int width)
         view_->scale_edited_items(after / before);
     if (ToolCursor* cursor = view_->tool_cursor())
         cursor->refresh();
-}
-
-void ScreenshotWindow::on_arrow_style_changed(const QString& style)
-{
-    if (!view_ || !scene_)
-        return;
-    auto* arrow = dynamic_cast<ArrowItem*>(view_->current_item());
-    if (!arrow)
-        return;
-    const QVariantMap before = arrow_state(arrow);
-    arrow->set_arrow_style(style);
-    const QVariantMap after = arrow_state(arrow);
-    if (CommandUndoStack* stack = scene_->undo_stack())
-        stack->push(new EditItemCommand(make_item_lease(arrow), before, after, QStringLiteral("修改箭头样式")));
-    arrow->update();
-    log_debug({"箭头样式已更新: {style}", {{"style", style}}}, TAG);
 }
 
 } // namespace velqa

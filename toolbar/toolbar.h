@@ -76,6 +76,10 @@ class Toolbar : public QWidget {
     QList<QWidget*> popups() const;
     int panel_reserve_height() const;
     void arrange_buttons(const QStringList& ids);
+    // Buttons whose part of the program is not there: shown neither in the row nor in the "more"
+    // popup, whatever the stored layout says. Applied at once.
+    void withhold_buttons(const QStringList& ids);
+    const QStringList& withheld_buttons() const { return withheld_ids_; }
 
     // Panels and option routing.
     QWidget* ensure_settings_panel(const QString& tool_id);
@@ -218,6 +222,7 @@ class Toolbar : public QWidget {
     BusyRing* busy_ring_ = nullptr;
     QHash<QString, int> scaled_widths_;
     QStringList more_menu_ids_;
+    QStringList withheld_ids_;
     bool user_moved_ = false;
     bool translation_mode_ = false;
     bool translated_layer_shown_ = false;

@@ -31,6 +31,8 @@ void Toolbar::apply_layout()
     for (const QJsonValue& entry : layout) {
         const QString id = entry.toArray().at(0).toString();
         const QString mode = entry.toArray().at(1).toString();
+        if (withheld_ids_.contains(id))
+            continue;
         if (mode == kLayoutMore)
             more_menu_ids_.append(id);
         else if (mode == kLayoutShow)
@@ -38,6 +40,12 @@ void Toolbar::apply_layout()
     }
     shown.append(QStringLiteral("more"));
     arrange_buttons(shown);
+}
+
+void Toolbar::withhold_buttons(const QStringList& ids)
+{
+    withheld_ids_ = ids;
+    apply_layout();
 }
 
 QMap<QString, QIcon> Toolbar::layout_dialog_icons() const

@@ -145,11 +145,11 @@ class InstanceChannelTest : public ::testing::Test {
 TEST_F(InstanceChannelTest, SecondStartForwardsItsRequestAndDuplicatesAreCarriedOutOnce)
 {
     auto resident = start_resident();
-    Peer second(QStringList{"--capture=ocr", "--delay", "5"});
+    Peer second(QStringList{"--capture=pin", "--delay", "5"});
     EXPECT_EQ(second.wait_for("route"), "route finished 0");
     EXPECT_TRUE(second.finished_with(0));
     const QString received = resident->wait_for("request ");
-    EXPECT_TRUE(received.contains(R"("capture":{"action":"ocr","delay":5})")) << received.toStdString();
+    EXPECT_TRUE(received.contains(R"("capture":{"action":"pin","delay":5})")) << received.toStdString();
 
     const InstanceRequest twice{new_uuid_string(), QStringList{"/srv/a.png"}};
     EXPECT_EQ(send_instance_request(KEY, twice, 3000), SendResult::accepted);

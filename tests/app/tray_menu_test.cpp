@@ -42,7 +42,6 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
                                       {"translation", {"", "", "", ""}},
                                       {"screen_annotation", {"", "", "", "ctrl+shift+a"}}});
     state.annotation_active = true;
-    state.clipboard_enabled = true;
     std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state, {}));
     QStringList texts;
     QStringList checked;
@@ -51,11 +50,11 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
         if (action->isChecked())
             checked << action->text();
     }
+    // The clipboard, translation and settings windows are not there: their rows are not either.
     EXPECT_EQ(texts, (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording",
-                                  "Clipboard\tCtrl+Shift+V", "Translation", "Screen Annotation\tCtrl+Shift+A",
-                                  "Disable Global Hotkeys", "Pause Hotkeys While Gaming", "Record Clipboard",
-                                  "Current pinned windows: 0", "Settings", "Exit"}));
-    EXPECT_EQ(checked, (QStringList{"Screen Annotation\tCtrl+Shift+A", "Record Clipboard"}));
+                                  "Screen Annotation\tCtrl+Shift+A", "Disable Global Hotkeys",
+                                  "Pause Hotkeys While Gaming", "Current pinned windows: 0", "Exit"}));
+    EXPECT_EQ(checked, (QStringList{"Screen Annotation\tCtrl+Shift+A"}));
 }
 
 TEST(TrayMenu, SwitchesPassTheirNewStateAndOnlyTheLeftButtonTriggers)
@@ -67,7 +66,7 @@ TEST(TrayMenu, SwitchesPassTheirNewStateAndOnlyTheLeftButtonTriggers)
     actions.disable_global_hotkeys = [&](bool on) { disabled << on; };
     std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state_with({}), actions));
     QAction* exit_action = items(*menu).last();
-    QAction* disable_action = items(*menu).at(6);
+    QAction* disable_action = items(*menu).at(4);
     disable_action->trigger();
     EXPECT_EQ(disabled, QList<bool>{true});
 
@@ -93,7 +92,7 @@ TEST(TrayMenu, ThePinsSubmenuCountsThePinsAndActsOnAllOfThem)
 {
     TrayMenuState state = state_with({});
     std::unique_ptr<CustomTrayMenu> empty(create_tray_menu(state, {}));
-    QMenu* none = items(*empty).at(9)->menu();
+    QMenu* none = items(*empty).at(6)->menu();
     ASSERT_NE(none, nullptr);
     EXPECT_FALSE(none->isEnabled());
 
@@ -106,7 +105,7 @@ TEST(TrayMenu, ThePinsSubmenuCountsThePinsAndActsOnAllOfThem)
     actions.close_pins = [&] { calls << "close"; };
     actions.save_pins = [&] { calls << "save"; };
     std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state, actions));
-    QMenu* pins = items(*menu).at(9)->menu();
+    QMenu* pins = items(*menu).at(6)->menu();
     ASSERT_NE(pins, nullptr);
     EXPECT_EQ(pins->title(), QStringLiteral("Current pinned windows: 3"));
     EXPECT_TRUE(pins->isEnabled());

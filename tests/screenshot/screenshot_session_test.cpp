@@ -9,6 +9,7 @@
 #include "canvas/selection_model.h"
 #include "canvas/tools/tool_controller.h"
 #include "save/save_image_dialog.h"
+#include "core/background_tasks.h"
 #include "screenshot/action_tools.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/export_service.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QGraphicsTextItem>
 #include <QKeyEvent>
@@ -427,6 +429,49 @@ TEST_F(Session, ACancelledSaveDialogKeepsTheEditorAsItWasAndOnlyAWrittenFileEnds
     settings->set_save_path_override(QString());
     EXPECT_EQ(ended->count(), 1) << "the written file ends the session";
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+// Quick save writes the original at once after the capture; the copy's automatic save writes it
+// on its own task. Either way only an annotated capture has an original to write.
+TEST_F(Session, AnAnnotatedCaptureIsSavedWithItsOriginalBesideWhenTheSettingsAsk)
+{
+    const struct {
+        const char* action;
+        bool original_on;
+        bool annotated;
+        int files;
+    } cases[] = {
+        {"quick_save", true, true, 2}, {"quick_save", true, false, 1}, {"quick_save", false, true, 1},
+        {"copy", true, true, 2},       {"copy", true, false, 1},       {"copy", false, true, 1},
+    };
+    ToolSettingsManager* settings = settings_store();
+    const bool saving_before = settings->screenshot_save_enabled();
+    const QImage plain = position_picture({300, 200}).copy(12, 8, 40, 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + (c.original_on ? " on" : " off") + (c.annotated ? " annotated" : ""));
+        QTemporaryDir folder;
+        settings->set_save_path_override(folder.path());
+        settings->set_value(QStringLiteral("screenshot_save_enabled"), true);
+        settings->set_value(QStringLiteral("screenshot_save_original_enabled"), c.original_on);
+        open();
+        select({12, 8, 40, 20});
+        if (c.annotated) {
+            auto* mark = window->scene()->addRect(QRectF(20, 10, 8, 8), QPen(Qt::NoPen), QBrush(Qt::red));
+            mark->setZValue(5);
+        }
+        ASSERT_TRUE(window->actions()->run_action(QString::fromLatin1(c.action)));
+        EXPECT_TRUE(wait_until([] { return !background_tasks_running() && wait_for_clipboard_writes(0); }, 10000));
+        settings->set_save_path_override(QString());
+        QStringList files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(files.size(), c.files) << files.join(' ').toStdString();
+        if (c.files == 2) {
+            // name.png sorts before name_original.png
+            EXPECT_EQ(files[1], QFileInfo(files[0]).completeBaseName() + QStringLiteral("_original.png"));
+            EXPECT_EQ(QImage(folder.filePath(files[1])).convertToFormat(QImage::Format_RGB32), plain);
+            EXPECT_NE(QImage(folder.filePath(files[0])).convertToFormat(QImage::Format_RGB32), plain);
+        }
+        delete window.data();
+    }
+    settings->set_value(QStringLiteral("screenshot_save_enabled"), saving_before);
+    settings->set_value(QStringLiteral("screenshot_save_original_enabled"), false);
 }
 
 TEST(QuickSave, NothingWrittenWhereNoFolderCanBeMadeAndForANullImage)

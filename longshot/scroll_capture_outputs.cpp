@@ -1,0 +1,132 @@
+// What a scrolling capture hands on besides the clipboard: a pin of the result and the quick save
+// into the save folder. Each takes the final frame first, so the result is what the user saw.
+
+#include "core/logger.h"
+#include "longshot/change_watch.h"
+#include "longshot/floating_toolbar.h"
+#include "longshot/scroll_capture_window.h"
+#include "save/image_format.h"
+#include "save/save_service.h"
+#include "screenshot/capture_hand_over.h"
+#include "screenshot/image_delivery.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/kit/toast.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <exception>
+
+namespace velqa {
+
+namespace {
+
+const QString kTag = QStringLiteral("LongStitch");
+const char* const kActionContext = "Action";
+
+} // namespace
+
+void ScrollCaptureWindow::pin_result()
+{
+    log_debug(LogMessage("钉图长截图结果..."), kTag);
+    stop_and_capture();
+    if (!settings_) {
+        log_debug(LogMessage("[ERROR] config_manager 未设置，无法创建钉图"), kTag);
+        return;
+    }
+    const QImage image = export_result();
+    if (image.isNull()) {
+        log_debug(LogMessage("[WARN] 没有拼接结果，无法钉图"), kTag);
+        return;
+    }
+    create_pin(image);
+}
+
+bool ScrollCaptureWindow::create_pin(const QImage& image)
+{
+    // Centred on the captured area, even where that lies off-screen.
+    const QRect area = capture_rect_;
+    const QPoint position((area.left() + area.right()) / 2 - image.width() / 2,
+                          (area.top() + area.bottom()) / 2 - image.height() / 2);
+    if (!hand_over_pin(image, position)) {
+        log_debug(LogMessage("[ERROR] 创建钉图失败: {e}", {{"e", QStringLiteral("no pin receiver")}}), kTag);
+        return false;
+    }
+    log_debug(LogMessage("钉图已创建，位置: ({pin_x}, {pin_y})", {{"pin_x", position.x()}, {"pin_y", position.y()}}),
+              kTag);
+    teardown();
+    hide();
+    // Not copied; saved only when the settings save pins.
+    deliver_capture(image, settings_, false, QStringLiteral("pin"));
+    emit finished();
+    close();
+    return true;
+}
+
+void ScrollCaptureWindow::on_quick_save()
+{
+    if (saving_ || !stitcher_)
+        return;
+    stop_and_capture();
+    const QImage image = export_result();
+    if (image.isNull())
+        return;
+    ToolSettingsManager* settings = settings_ ? settings_ : ToolSettingsManager::instance();
+    // No frames, edge drags or mouse capture while the file is written.
+    saving_ = true;
+    if (watch_)
+        watch_->stop();
+    toolbar_->setEnabled(false);
+    update_mouse_capture();
+    const SaveOptions options = save_options_from_settings(*settings);
+    const QString format = format_for_image_size(settings->screenshot_format(), image.width(), image.height(), options);
+    std::optional<QString> started;
+    try {
+        started = SaveService(settings).save_qimage_async(
+            image, settings->screenshot_save_path(), result_name(), QString(), format, options,
+            [window = QPointer<ScrollCaptureWindow>(this)](bool ok, const QString& path) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [window, ok, path] {
+                        if (window)
+                            window->on_save_finished(ok, path);
+                    },
+                    Qt::QueuedConnection);
+            });
+    } catch (const std::exception& e) {
+        log_exception(e, LogMessage("LongScreenshot"), true);
+    }
+    if (!started)
+        resume_after_failed_save();
+}
+
+void ScrollCaptureWindow::on_save_finished(bool ok, const QString& path)
+{
+    if (!stitcher_)
+        return;
+    if (!ok) {
+        resume_after_failed_save();
+        return;
+    }
+    saving_ = false;
+    teardown();
+    emit finished();
+    close();
+    show_toast(tr("Saved: %1", kActionContext).arg(QFileInfo(path).fileName()));
+}
+
+void ScrollCaptureWindow::resume_after_failed_save()
+{
+    saving_ = false;
+    toolbar_->setEnabled(true);
+    if (watch_)
+        watch_->start();
+    update_mouse_capture();
+    // The badge stays until a frame newer than the failure has been stitched.
+    hint_keep_until_ = frame_count_;
+    show_hint(tr("Save Failed", kActionContext));
+}
+
+} // namespace velqa

@@ -1,0 +1,31 @@
+#pragma once
+// The toolbar's style controls applied to one canvas: the item being edited or selected takes
+// the change (as an undo step where the canvas records one), otherwise the tool's next item
+// does. The capture editor and the pins share it, so a control restyles the same way in both.
+// GUI thread.
+
+#include <functional>
+
+class QObject;
+
+namespace velqa {
+
+class CanvasScene;
+class CanvasView;
+class Toolbar;
+
+// The canvas is asked for at every change (either may be gone, and the change is then dropped);
+// context ends the connections.
+struct ToolbarStyleTarget {
+    std::function<CanvasView*()> view;
+    std::function<CanvasScene*()> scene;
+};
+
+// Text, arrow, line, number, mosaic and watermark controls. Colour, width and opacity stay
+// with the caller, which knows how its canvas scales edited items.
+void connect_toolbar_styles(Toolbar* toolbar, QObject* context, const ToolbarStyleTarget& target);
+
+// The arrow being edited takes the style as one undo step; false without one.
+bool apply_arrow_style(CanvasView* view, CanvasScene* scene, const QString& style);
+
+} // namespace velqa
