@@ -49,22 +49,6 @@ std::optional<std::uint64_t> parse_decimal(std::string_view text)
     return value;
 }
 
-std::size_t header_length(std::string_view text)
-{
-    std::size_t start = 0;
-    while (start < text.size()) {
-        if (text[start] == '<') {
-            return start;
-        }
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return text.size();
-}
-
 bool on_boundary(std::string_view text, std::uint64_t offset)
 {
     return offset >= text.size() || (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
@@ -107,15 +91,20 @@ std::vector<std::uint8_t> with_header(std::string_view document, std::size_t fra
 
 std::vector<std::uint8_t> with_marker_offsets(std::string_view document)
 {
-    const std::size_t start = document.find(kStartMarker);
-    const std::size_t end = document.find(kEndMarker);
-    return with_header(document, start == std::string_view::npos ? 0 : start + kStartMarker.size(),
-                       end == std::string_view::npos ? document.size() : end);
+    const std::size_t marker = document.find(kStartMarker);
+    const std::size_t start = marker == std::string_view::npos ? 0 : marker + kStartMarker.size();
+    const std::size_t end = document.find(kEndMarker, start);
+    return with_header(document, start, end == std::string_view::npos ? document.size() : end);
 }
 
-} // namespace
+// A header line's value and where its line ends: the document may begin right behind the last
+// line read, whatever its first characters are.
+struct HeaderField {
+    std::uint64_t value = 0;
+    std::size_t line_end = 0;
+};
 
-std::optional<std::uint64_t> cf_html_header_value(std::string_view text, std::string_view name)
+std::optional<HeaderField> header_field(std::string_view text, std::string_view name)
 {
     std::size_t start = 0;
     while (start < text.size()) {
@@ -132,29 +121,42 @@ std::optional<std::uint64_t> cf_html_header_value(std::string_view text, std::st
         }
         const std::size_t colon = line.find(':');
         if (colon != std::string_view::npos && trim_ascii(line.substr(0, colon)) == name) {
-            return parse_decimal(trim_ascii(line.substr(colon + 1)));
+            const auto value = parse_decimal(trim_ascii(line.substr(colon + 1)));
+            if (!value) {
+                return std::nullopt;
+            }
+            return HeaderField{*value, std::min(end + 1, text.size())};
         }
         start = end + 1;
     }
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<std::uint64_t> cf_html_header_value(std::string_view text, std::string_view name)
+{
+    const auto field = header_field(text, name);
+    return field ? std::optional(field->value) : std::nullopt;
+}
+
 std::optional<CfHtml> parse_cf_html(std::string_view data)
 {
-    std::string text = lossy_utf8(data);
-    while (!text.empty() && text.back() == '\0') {
-        text.pop_back();
+    const std::string text = lossy_utf8(data);
+    std::string_view unterminated = text;
+    while (!unterminated.empty() && unterminated.back() == '\0') {
+        unterminated.remove_suffix(1);
     }
-    const std::size_t header = header_length(text);
-    const auto start_html = cf_html_header_value(text, "StartHTML");
-    const auto end_html = cf_html_header_value(text, "EndHTML");
+    const auto start_field = header_field(text, "StartHTML");
+    const auto end_field = header_field(text, "EndHTML");
     std::size_t doc_start = 0;
     std::size_t doc_end = 0;
-    if (start_html && end_html && *start_html >= header && *start_html < *end_html && *end_html <= text.size() &&
-        on_boundary(text, *start_html) && on_boundary(text, *end_html)) {
-        doc_start = static_cast<std::size_t>(*start_html);
-        doc_end = static_cast<std::size_t>(*end_html);
-    } else if (auto bounds = bounds_from_tags(text)) {
+    if (start_field && end_field && start_field->value >= std::max(start_field->line_end, end_field->line_end) &&
+        start_field->value < end_field->value && end_field->value <= text.size() &&
+        on_boundary(text, start_field->value) && on_boundary(text, end_field->value)) {
+        doc_start = static_cast<std::size_t>(start_field->value);
+        doc_end = static_cast<std::size_t>(end_field->value);
+    } else if (auto bounds = bounds_from_tags(unterminated)) {
         std::tie(doc_start, doc_end) = *bounds;
     } else {
         return std::nullopt;
@@ -181,8 +183,12 @@ std::vector<std::uint8_t> build_cf_html(std::string_view html)
         document = replace_all(html, "<body>", "<body>\n" + std::string(kStartMarker));
         document = replace_all(document, "</body>", std::string(kEndMarker) + "\n</body>");
     } else {
+        // The fragment's own bounds, never a search: the fragment may hold the markers' text.
         document = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n";
-        document.append(kStartMarker).append(html).append(kEndMarker).append("\n</body>\n</html>");
+        document.append(kStartMarker);
+        const std::size_t start = document.size();
+        document.append(html).append(kEndMarker).append("\n</body>\n</html>");
+        return with_header(document, start, start + html.size());
     }
     return with_marker_offsets(document);
 }

@@ -24,6 +24,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kFormatLimit = 64u * 1024 * 1024;
 constexpr std::size_t kCompressAbove = 102400;
+// One capture's reads together: enough for the largest format over INCR on a busy machine, short
+// enough that an owner dripping its data is dropped and the next change taken.
+constexpr std::chrono::seconds kCaptureBudget{15};
 
 // The capture's entry and exit under the gate the update hand-over pauses.
 class CaptureScope {
@@ -370,6 +373,7 @@ void on_clipboard_change(ClipboardWatcher& watcher, const CaptureHandler& handle
         if (*number == OwnWrites::instance().own_write_sequence()) {
             return;
         }
+        watcher.begin_capture(kCaptureBudget);
         const std::vector<std::string> targets = watcher.targets();
         if (targets.empty()) {
             return;
@@ -387,7 +391,7 @@ void on_clipboard_change(ClipboardWatcher& watcher, const CaptureHandler& handle
         std::vector<RawFormat> formats = read_formats(watcher, targets, is_spreadsheet(format_list));
         // Several reads are not one snapshot: a newer change makes this one stale, and the
         // newer one is captured in its own turn.
-        if (watcher.sequence() != *number) {
+        if (watcher.sequence() != *number || watcher.capture_expired()) {
             return;
         }
         auto change = build_captured_item(std::move(formats), format_list, watcher.source_app(), handler.images);

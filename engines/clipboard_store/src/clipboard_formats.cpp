@@ -226,6 +226,30 @@ std::string lossy_utf8(std::string_view bytes)
     return out;
 }
 
+namespace {
+
+// A name with a lone surrogate would come out with a replacement character in its place.
+bool has_lone_surrogate(std::u16string_view units)
+{
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        const bool high = units[k] >= 0xD800 && units[k] <= 0xDBFF;
+        if (high && k + 1 < units.size() && units[k + 1] >= 0xDC00 && units[k + 1] <= 0xDFFF) {
+            ++k;
+        } else if (high || (units[k] >= 0xDC00 && units[k] <= 0xDFFF)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool is_file_list_path(std::string_view path)
+{
+    return !path.empty() && path.front() == '/' && path.find('\0') == std::string_view::npos &&
+           engine::is_valid_utf8(path);
+}
+
 std::vector<std::string> parse_hdrop(const std::uint8_t* data, std::size_t size)
 {
     std::vector<std::string> paths;
@@ -248,7 +272,11 @@ std::vector<std::string> parse_hdrop(const std::uint8_t* data, std::size_t size)
             if (end == start) {
                 break;
             }
-            paths.push_back(utf16_to_utf8(std::u16string_view(units).substr(start, end - start)));
+            const std::u16string_view name = std::u16string_view(units).substr(start, end - start);
+            std::string path = utf16_to_utf8(name);
+            if (!has_lone_surrogate(name) && is_file_list_path(path)) {
+                paths.push_back(std::move(path));
+            }
             start = end + 1;
         }
         return paths;
@@ -264,7 +292,10 @@ std::vector<std::string> parse_hdrop(const std::uint8_t* data, std::size_t size)
         if (end == start) {
             break;
         }
-        paths.push_back(lossy_utf8(names.substr(start, end - start)));
+        const std::string_view name = names.substr(start, end - start);
+        if (is_file_list_path(name)) {
+            paths.emplace_back(name);
+        }
         start = end + 1;
     }
     return paths;

@@ -47,6 +47,10 @@ inline std::string unicode_text_of(const Bytes& data)
 // UTF-8 with every invalid sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
+// True for a path a file list may hold: absolute, without NUL, and valid UTF-8, since the
+// history keeps names as text and a name with replacement characters names no existing file.
+bool is_file_list_path(std::string_view path);
+
 // The paths of a CF_HDROP block (empty for a short or malformed one).
 std::vector<std::string> parse_hdrop(const std::uint8_t* data, std::size_t size);
 inline std::vector<std::string> parse_hdrop(const Bytes& data)

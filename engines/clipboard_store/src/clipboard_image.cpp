@@ -43,6 +43,13 @@ bool fits_decoder(std::uint64_t width, std::uint64_t height)
     return width > 0 && height > 0 && width * height * 4 <= kDecoderLimit;
 }
 
+// The pixel sizes this reader decodes; anything else (0 for an embedded JPEG or PNG, 2, odd
+// sizes a hostile owner offers) is refused before a stride or a shift is worked out from it.
+bool is_decodable_bit_count(std::uint32_t bits)
+{
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
 bool is_png(ByteView bytes)
 {
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -133,7 +140,7 @@ std::optional<DecodedImage> decode_dib(ByteView dib)
     }
     const bool top_down = height < 0;
     height = std::llabs(height);
-    if (width <= 0 || height <= 0 || !fits_decoder(width, height)) {
+    if (!is_decodable_bit_count(bit_count) || width <= 0 || height <= 0 || !fits_decoder(width, height)) {
         return std::nullopt;
     }
     std::uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
@@ -142,7 +149,7 @@ std::optional<DecodedImage> decode_dib(ByteView dib)
         if (bit_count != 16 && bit_count != 32) {
             return std::nullopt;
         }
-        if (dib.size() < header + 12) {
+        if (dib.size() < static_cast<std::size_t>(header) + 12) {
             return std::nullopt;
         }
         for (int k = 0; k < 3; ++k) {
@@ -165,8 +172,6 @@ std::optional<DecodedImage> decode_dib(ByteView dib)
         }
         palette.assign(dib.begin() + offset, dib.begin() + offset + count * palette_entry);
         offset += count * palette_entry;
-    } else if (bit_count != 16 && bit_count != 24 && bit_count != 32) {
-        return std::nullopt;
     }
     const std::uint64_t stride = ((static_cast<std::uint64_t>(width) * bit_count + 31) / 32) * 4;
     if (dib.size() < offset || (dib.size() - offset) / stride < static_cast<std::uint64_t>(height)) {
@@ -540,7 +545,7 @@ std::vector<std::uint8_t> bmp_file_of_dib(ByteView dib)
         if (compression == kBiBitfields && header == 40) {
             offset += 12;
         }
-        if (bits <= 8) {
+        if (is_decodable_bit_count(bits) && bits <= 8) {
             offset += 4 * (used ? used : (1u << bits));
         }
     }

@@ -232,7 +232,10 @@ std::vector<std::string> paths_of_uri_list(std::string_view text)
         if (!host.empty() && host != "localhost") {
             continue;
         }
-        paths.push_back(lossy_utf8(percent_decoded(line.substr(slash))));
+        std::string path = percent_decoded(line.substr(slash));
+        if (is_file_list_path(path)) {
+            paths.push_back(std::move(path));
+        }
     }
     return paths;
 }

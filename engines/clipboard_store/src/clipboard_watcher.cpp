@@ -44,14 +44,7 @@ class ClipboardWatcher::Impl {
         incr_ = x11::intern_atom(c, "INCR");
         property_ = x11::intern_atom(c, "_VELQA_CLIPBOARD_READ");
         wm_pid_ = x11::intern_atom(c, "_NET_WM_PID");
-        window_ = xcb_generate_id(c);
-        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_.root(), 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-        xcb_xfixes_select_selection_input(c, window_, clipboard_,
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        window_ = new_window();
         x11::sync(c);
         ready_ = !xcb_connection_has_error(c);
     }
@@ -93,6 +86,10 @@ class ClipboardWatcher::Impl {
         pump();
         return OwnWrites::instance().sequence();
     }
+
+    void begin_capture(Clock::duration budget) { capture_deadline_ = Clock::now() + budget; }
+
+    bool capture_expired() const { return Clock::now() >= capture_deadline_; }
 
     std::vector<std::string> targets()
     {
@@ -142,6 +139,37 @@ class ClipboardWatcher::Impl {
     }
 
   private:
+    // The window that hears change notices and receives the data, selected for both.
+    xcb_window_t new_window()
+    {
+        xcb_connection_t* c = connection_.get();
+        const xcb_window_t window = xcb_generate_id(c);
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, connection_.root(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        xcb_xfixes_select_selection_input(c, window, clipboard_,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        return window;
+    }
+
+    // An owner whose transfer was given up may still write into the old window's property; the
+    // next read uses a fresh window, which hears every change from before the old one goes.
+    void replace_abandoned_window()
+    {
+        if (!abandoned_) {
+            return;
+        }
+        abandoned_ = false;
+        const xcb_window_t old = window_;
+        window_ = new_window();
+        xcb_destroy_window(connection_.get(), old);
+        pending_.clear();
+    }
+
+    Clock::time_point bounded(Clock::duration wait) const { return std::min(Clock::now() + wait, capture_deadline_); }
+
     void handle(xcb_generic_event_t* event)
     {
         if (fixes_event_ && event->response_type == fixes_event_) {
@@ -183,11 +211,15 @@ class ClipboardWatcher::Impl {
             }
             pending_.clear();
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0 || xcb_connection_has_error(c)) {
+            if (left <= 0 || stopped_ || xcb_connection_has_error(c)) {
                 return {nullptr, std::free};
             }
-            pollfd fd = {xcb_get_file_descriptor(c), POLLIN, 0};
-            ::poll(&fd, 1, static_cast<int>(std::min<long long>(left, 100)));
+            // A stop ends a read in progress too, not only the wait for the next change.
+            pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+            ::poll(fds, 2, static_cast<int>(std::min<long long>(left, 100)));
+            if (fds[1].revents & POLLIN) {
+                stopped_ = true;
+            }
         }
     }
 
@@ -202,6 +234,7 @@ class ClipboardWatcher::Impl {
     std::optional<std::vector<std::uint8_t>> read_atom(xcb_atom_t target, std::size_t limit)
     {
         xcb_connection_t* c = connection_.get();
+        replace_abandoned_window();
         pending_.clear();
         xcb_delete_property(c, window_, property_);
         xcb_convert_selection(c, window_, clipboard_, target, property_, XCB_CURRENT_TIME);
@@ -214,7 +247,7 @@ class ClipboardWatcher::Impl {
                 auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
                 return n->requestor == window_ && n->target == target;
             },
-            Clock::now() + std::chrono::seconds(1));
+            bounded(std::chrono::seconds(1)));
         if (!reply || reinterpret_cast<xcb_selection_notify_event_t*>(reply.get())->property == XCB_ATOM_NONE) {
             return std::nullopt;
         }
@@ -248,8 +281,9 @@ class ClipboardWatcher::Impl {
                     auto* n = reinterpret_cast<xcb_property_notify_event_t*>(e);
                     return n->window == window_ && n->atom == property_ && n->state == XCB_PROPERTY_NEW_VALUE;
                 },
-                Clock::now() + std::chrono::seconds(2));
+                bounded(std::chrono::seconds(2)));
             if (!notice) {
+                abandoned_ = true;
                 return std::nullopt;
             }
             auto chunk = take_property(limit);
@@ -267,6 +301,7 @@ class ClipboardWatcher::Impl {
             type_ = chunk->type;
             const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(chunk.get()));
             if (bytes.size() + length > limit) {
+                abandoned_ = true;
                 return std::nullopt;
             }
             bytes.insert(bytes.end(), data, data + length);
@@ -317,6 +352,8 @@ class ClipboardWatcher::Impl {
     int stop_fd_ = -1;
     bool ready_ = false;
     bool stopped_ = false;
+    bool abandoned_ = false;
+    Clock::time_point capture_deadline_ = Clock::time_point::max();
     std::uint8_t fixes_event_ = 0;
     xcb_atom_t clipboard_ = XCB_ATOM_NONE, targets_ = XCB_ATOM_NONE, incr_ = XCB_ATOM_NONE;
     xcb_atom_t property_ = XCB_ATOM_NONE, wm_pid_ = XCB_ATOM_NONE, type_ = XCB_ATOM_NONE;
@@ -344,6 +381,14 @@ void ClipboardWatcher::stop()
 std::uint32_t ClipboardWatcher::sequence()
 {
     return impl_->sequence();
+}
+void ClipboardWatcher::begin_capture(std::chrono::steady_clock::duration budget)
+{
+    impl_->begin_capture(budget);
+}
+bool ClipboardWatcher::capture_expired() const
+{
+    return impl_->capture_expired();
 }
 std::vector<std::string> ClipboardWatcher::targets()
 {

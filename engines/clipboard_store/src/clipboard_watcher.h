@@ -27,6 +27,11 @@ class ClipboardWatcher {
     // Handles the notices that arrived meanwhile and gives the sequence number.
     std::uint32_t sequence();
 
+    // Bounds every read until the next call: past the deadline a read gives up at once, so that
+    // an owner dripping its data cannot hold the listener away from later changes.
+    void begin_capture(std::chrono::steady_clock::duration budget);
+    bool capture_expired() const;
+
     // The offered targets' names; empty when nobody owns the clipboard.
     std::vector<std::string> targets();
     // One target's bytes, at most limit of them; none when refused or too large.

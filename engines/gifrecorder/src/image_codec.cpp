@@ -176,9 +176,15 @@ Outcome<RgbImage> decode_stored_jpeg(const std::vector<std::uint8_t>& bytes, std
     if (!handle)
         return Failure{"jpeg format: " + cause(nullptr)};
     int width = 0, height = 0, subsampling = 0, colours = 0;
-    if (bytes.empty() ||
-        tjDecompressHeader3(handle.get(), bytes.data(), bytes.size(), &width, &height, &subsampling, &colours) != 0)
-        return Failure{"jpeg format: " + (bytes.empty() ? std::string("no data") : cause(handle.get()))};
+    if (bytes.empty())
+        return Failure{"jpeg format: no data"};
+    if (tjDecompressHeader3(handle.get(), bytes.data(), bytes.size(), &width, &height, &subsampling, &colours) != 0) {
+        // A header that fails leaves the decompressor inside the broken stream, and the next
+        // frame's header would fail on this thread too: the handle is made anew.
+        Failure failure{"jpeg format: " + cause(handle.get())};
+        handle.reset(tjInitDecompress());
+        return failure;
+    }
     const tjscalingfactor scale = decode_scale(width, height, fit_width, fit_height);
     width = TJSCALED(width, scale);
     height = TJSCALED(height, scale);
@@ -186,8 +192,11 @@ Outcome<RgbImage> decode_stored_jpeg(const std::vector<std::uint8_t>& bytes, std
     image.pixels.resize(std::size_t{image.width} * image.height * 3);
     if (tjDecompress2(handle.get(), bytes.data(), bytes.size(), image.pixels.data(), width, 0, height, TJPF_RGB, 0) !=
             0 &&
-        tjGetErrorCode(handle.get()) == TJERR_FATAL)
-        return Failure{"jpeg decode: " + cause(handle.get())};
+        tjGetErrorCode(handle.get()) == TJERR_FATAL) {
+        Failure failure{"jpeg decode: " + cause(handle.get())};
+        handle.reset(tjInitDecompress());
+        return failure;
+    }
     return image;
 }
 

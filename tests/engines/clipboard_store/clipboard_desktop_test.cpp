@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -68,11 +69,11 @@ xcb_atom_t atom(xcb_connection_t* c, const std::string& name)
     return value;
 }
 
-// A password manager's copy: a text together with the hint that asks history tools to skip it.
-// xclip offers one target only, so this owner serves both until another client takes over.
-class HintedCopy {
+// Another program's connection that takes the clipboard over and answers requests on its own
+// thread until the object goes (whoever owns the clipboard by then).
+class TestOwner {
   public:
-    explicit HintedCopy(std::string text) : text_(std::move(text))
+    TestOwner()
     {
         c_ = xcb_connect(nullptr, nullptr);
         window_ = xcb_generate_id(c_);
@@ -82,14 +83,26 @@ class HintedCopy {
         clipboard_ = atom(c_, "CLIPBOARD");
         targets_ = atom(c_, "TARGETS");
         utf8_ = atom(c_, "UTF8_STRING");
-        hint_ = atom(c_, "x-kde-passwordManagerHint");
+    }
+    virtual ~TestOwner() { xcb_disconnect(c_); }
+    TestOwner(const TestOwner&) = delete;
+    TestOwner& operator=(const TestOwner&) = delete;
+
+    // How many TARGETS requests were answered: the first one means a capture has begun.
+    int targets_served() const { return targets_served_.load(); }
+
+  protected:
+    // Called last by the owner's constructor: from here on the thread calls answer().
+    void own()
+    {
         xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
         xcb_flush(c_);
         server_ = std::thread([this] { serve(); });
     }
-    ~HintedCopy()
+
+    // Called first by the owner's destructor, so that no answer runs on a half-destroyed owner.
+    void disown()
     {
-        // Wake the server even when nobody took the clipboard over (a failed assertion above).
         xcb_client_message_event_t wake{};
         wake.response_type = XCB_CLIENT_MESSAGE;
         wake.format = 32;
@@ -98,29 +111,12 @@ class HintedCopy {
         xcb_send_event(c_, 0, window_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&wake));
         xcb_flush(c_);
         server_.join();
-        xcb_disconnect(c_);
     }
 
-    // How many TARGETS requests were answered: the first one means a capture has begun.
-    int targets_served() const { return targets_served_.load(); }
+    // Handles one event; false ends the thread.
+    virtual bool answer(const xcb_generic_event_t& event) = 0;
 
-  private:
-    void serve()
-    {
-        while (xcb_generic_event_t* event = xcb_wait_for_event(c_)) {
-            const std::uint8_t type = event->response_type & 0x7F;
-            if (type == XCB_SELECTION_CLEAR || type == XCB_CLIENT_MESSAGE) {
-                std::free(event);
-                return;
-            }
-            if (type == XCB_SELECTION_REQUEST) {
-                answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
-            }
-            std::free(event);
-        }
-    }
-
-    void answer(const xcb_selection_request_event_t& request)
+    void notify(const xcb_selection_request_event_t& request, bool refused)
     {
         xcb_selection_notify_event_t reply{};
         reply.response_type = XCB_SELECTION_NOTIFY;
@@ -128,32 +124,136 @@ class HintedCopy {
         reply.selection = request.selection;
         reply.target = request.target;
         reply.time = request.time;
-        reply.property = request.property;
+        reply.property = refused ? static_cast<xcb_atom_t>(XCB_ATOM_NONE) : request.property;
+        xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&reply));
+        xcb_flush(c_);
+    }
+
+    void offer(const xcb_selection_request_event_t& request, const std::vector<xcb_atom_t>& list)
+    {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(list.size()), list.data());
+        notify(request, false);
+        ++targets_served_;
+    }
+
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t window_ = 0;
+    xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0;
+
+  private:
+    void serve()
+    {
+        while (xcb_generic_event_t* event = xcb_wait_for_event(c_)) {
+            const bool more = (event->response_type & 0x7F) != XCB_CLIENT_MESSAGE && answer(*event);
+            std::free(event);
+            if (!more) {
+                return;
+            }
+        }
+    }
+
+    std::atomic<int> targets_served_{0};
+    std::thread server_;
+};
+
+// A password manager's copy: a text together with the hint that asks history tools to skip it.
+// xclip offers one target only, so this owner serves both until another client takes over.
+class HintedCopy : public TestOwner {
+  public:
+    explicit HintedCopy(std::string text) : text_(std::move(text))
+    {
+        hint_ = atom(c_, "x-kde-passwordManagerHint");
+        own();
+    }
+    ~HintedCopy() override { disown(); }
+
+  private:
+    bool answer(const xcb_generic_event_t& event) override
+    {
+        const std::uint8_t type = event.response_type & 0x7F;
+        if (type == XCB_SELECTION_CLEAR) {
+            return false;
+        }
+        if (type != XCB_SELECTION_REQUEST) {
+            return true;
+        }
+        const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(event);
         if (request.target == targets_) {
-            const xcb_atom_t list[] = {targets_, utf8_, hint_};
-            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, XCB_ATOM_ATOM, 32, 3,
-                                list);
+            offer(request, {targets_, utf8_, hint_});
         } else if (request.target == utf8_ || request.target == hint_) {
             const std::string& bytes = request.target == utf8_ ? text_ : secret_;
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target, 8,
                                 static_cast<std::uint32_t>(bytes.size()), bytes.data());
+            notify(request, false);
         } else {
-            reply.property = XCB_ATOM_NONE;
+            notify(request, true);
         }
-        xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&reply));
-        xcb_flush(c_);
-        if (request.target == targets_) {
-            ++targets_served_;
-        }
+        return true;
     }
 
     std::string text_;
     const std::string secret_ = "secret";
-    xcb_connection_t* c_ = nullptr;
-    xcb_window_t window_ = 0;
-    xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0, hint_ = 0;
-    std::atomic<int> targets_served_{0};
-    std::thread server_;
+    xcb_atom_t hint_ = 0;
+};
+
+// A program that sends its text in INCR pieces of one byte, each 1.5 s after the reader asked
+// for it, and goes on dripping after another program took the clipboard over.
+class DrippingCopy : public TestOwner {
+  public:
+    explicit DrippingCopy(std::string text) : text_(std::move(text))
+    {
+        incr_ = atom(c_, "INCR");
+        own();
+    }
+    ~DrippingCopy() override { disown(); }
+
+    int pieces_sent() const { return pieces_sent_.load(); }
+
+  private:
+    bool answer(const xcb_generic_event_t& event) override
+    {
+        const std::uint8_t type = event.response_type & 0x7F;
+        if (type == XCB_SELECTION_REQUEST) {
+            const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(event);
+            if (request.target == targets_) {
+                offer(request, {targets_, utf8_});
+            } else if (request.target == utf8_) {
+                start_transfer(request);
+            } else {
+                notify(request, true);
+            }
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            if (change.window == requestor_ && change.atom == property_ && change.state == XCB_PROPERTY_DELETE &&
+                sent_ < text_.size()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the peer's own pace
+                xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor_, property_, utf8_, 8, 1, &text_[sent_++]);
+                xcb_flush(c_);
+                ++pieces_sent_;
+            }
+        }
+        return true;
+    }
+
+    void start_transfer(const xcb_selection_request_event_t& request)
+    {
+        requestor_ = request.requestor;
+        property_ = request.property;
+        sent_ = 0;
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_, requestor_, XCB_CW_EVENT_MASK, &mask);
+        const auto size = static_cast<std::uint32_t>(text_.size());
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor_, property_, incr_, 32, 1, &size);
+        notify(request, false);
+    }
+
+    std::string text_;
+    xcb_atom_t incr_ = 0;
+    xcb_window_t requestor_ = 0;
+    xcb_atom_t property_ = 0;
+    std::size_t sent_ = 0;
+    std::atomic<int> pieces_sent_{0};
 };
 
 class ClipboardDesktop : public ::testing::Test {
@@ -330,6 +430,17 @@ TEST_F(ClipboardDesktop, CopiesMarkedSecretStayOutUnlessPrivateOnesAreRecorded)
         EXPECT_EQ(item_with("\"content\":\"" + secret + "\"", 0).empty(), !record_private);
         EXPECT_EQ(count(), before + (record_private ? 2 : 1));
     }
+}
+
+TEST_F(ClipboardDesktop, OwnerDrippingItsDataNeverHoldsBackTheNextCopy)
+{
+    start();
+    DrippingCopy dripping("a text that would take minutes to arrive one byte at a time");
+    ASSERT_TRUE(velqa::test::wait_until([&] { return dripping.pieces_sent() > 0; }));
+    xclip_copy("copied while another owner drips");
+    // The dripping capture ends at its deadline, then the next change is taken.
+    EXPECT_FALSE(item_with("\"content\":\"copied while another owner drips\"", 60000).empty());
+    EXPECT_TRUE(item_with("would take minutes", 0).empty());
 }
 
 ClipboardDesktop* restarted = nullptr;

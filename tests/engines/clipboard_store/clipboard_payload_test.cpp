@@ -66,6 +66,33 @@ TEST(ClipboardPayload, HtmlFormatReaderFallsBackOnTheTags)
     }
 }
 
+TEST(ClipboardPayload, HtmlFormatReadsBackWhatItWrites)
+{
+    const std::vector<std::string> htmls = {
+        "<p>x</p>",
+        "\r</html><html",
+        "<p>a<!--EndFragment-->b</p>",
+        "<!--StartFragment-->c",
+        "d\nStartHTML:1\r\n",
+        "<html><body>e</body></html>",
+        std::string("<html>\0</html>", 14),
+        std::string("f\0", 2),
+        "",
+    };
+    for (const std::string& html : htmls) {
+        SCOPED_TRACE(html);
+        const std::string data = text_of(build_cf_html(html));
+        const auto parsed = parse_cf_html(data);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->document, data.substr(105, data.size() - 106));
+        if (html.find("<html") == std::string::npos) {
+            ASSERT_TRUE(parsed->has_fragment);
+            EXPECT_EQ(parsed->document.substr(parsed->fragment_start, parsed->fragment_end - parsed->fragment_start),
+                      html);
+        }
+    }
+}
+
 TEST(ClipboardPayload, FileListsKeepPosixPathsAndSurrogates)
 {
     EXPECT_EQ(build_hdrop({}).size(), 22u);
@@ -75,6 +102,21 @@ TEST(ClipboardPayload, FileListsKeepPosixPathsAndSurrogates)
     EXPECT_EQ(paths_of_uri_list("copy\nfile:///home/me/a%20b.txt\r\n" + file_uri(paths[1]) + "\r\nhttp://x/y\n"),
               paths);
     EXPECT_EQ(file_uri("/tmp/a b#"), "file:///tmp/a%20b%23");
+}
+
+TEST(ClipboardPayload, FileListsRefuseNamesThatNameNoFile)
+{
+    // A NUL would split the entry in two, a replacement character names another file.
+    EXPECT_EQ(paths_of_uri_list("file:///tmp/a%00b\r\nfile:///tmp/%FFname\r\nfile:///tmp/ok%20\r\n"
+                                "file://localhost/%2e%2e\r\n"),
+              (std::vector<std::string>{"/tmp/ok ", "/.."}));
+    std::vector<std::uint8_t> narrow = {20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (const std::string name : {"/tmp/\xff", "relative/b", "/tmp/\xc3\xa9"}) {
+        narrow.insert(narrow.end(), name.begin(), name.end());
+        narrow.push_back(0);
+    }
+    narrow.push_back(0);
+    EXPECT_EQ(parse_hdrop(narrow), std::vector<std::string>{"/tmp/\xc3\xa9"});
 }
 
 TEST(ClipboardPayload, UnicodeTextStopsAtItsFirstNul)
@@ -139,6 +181,56 @@ TEST(ClipboardPayload, PicturesDecodeFromPngAndRepairedDibs)
         EXPECT_EQ(t.width, s.tw) << s.w << "x" << s.h;
         EXPECT_EQ(t.height, s.th) << s.w << "x" << s.h;
     }
+}
+
+// A BITMAPINFOHEADER DIB with a grey palette where it has one and rows of 0x5A, large enough for
+// any bit count.
+std::vector<std::uint8_t> dib_of(std::uint16_t bits, std::uint32_t compression, std::int32_t width = 3)
+{
+    std::vector<std::uint8_t> dib(40 + 256 * 4 + 4096, 0x5A);
+    const auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k) {
+            dib[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+        }
+    };
+    put(0, 40, 4);
+    put(4, static_cast<std::uint32_t>(width), 4);
+    put(8, 2, 4);
+    put(12, 1, 2);
+    put(14, bits, 2);
+    put(16, compression, 4);
+    put(32, 0, 4);
+    return dib;
+}
+
+TEST(ClipboardPayload, DibHeadersTheReaderCannotDecodeAreRefused)
+{
+    struct Case {
+        std::uint16_t bits;
+        std::uint32_t compression;
+        std::int32_t width;
+        bool decodes;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, 3, true},       {4, 0, 3, true},   {8, 0, 3, true},
+        {16, 0, 3, true},      {24, 0, 3, true},  {32, 0, 3, true},
+        {16, 3, 3, true},      {0, 0, 3, false},  {2, 0, 3, false},
+        {3, 0, 3, false},      {5, 0, 3, false},  {6, 0, 3, false},
+        {7, 0, 3, false},      {12, 0, 3, false}, {33, 0, 3, false},
+        {0xFFFF, 0, 3, false}, {24, 3, 3, false}, {32, 0, 0x7FFFFFFF, false},
+        {24, 0, 2000, false}, // rows past the data
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits, compression " + std::to_string(c.compression));
+        const std::vector<std::uint8_t> dib = dib_of(c.bits, c.compression, c.width);
+        const auto image = decode_clipboard_image(std::nullopt, ByteView(dib.data(), dib.size()), std::nullopt);
+        EXPECT_EQ(image.has_value(), c.decodes);
+        const std::vector<std::uint8_t> bmp = bmp_file_of_dib(ByteView(dib.data(), dib.size()));
+        EXPECT_EQ(decode_clipboard_image(ByteView(bmp.data(), bmp.size()), std::nullopt, std::nullopt).has_value(),
+                  c.decodes);
+    }
+    const std::uint8_t core[] = {12, 0, 0, 0, 2, 0, 2, 0, 1, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_FALSE(decode_clipboard_image(std::nullopt, ByteView(core, sizeof core), std::nullopt));
 }
 
 TEST(ClipboardPayload, PlaceholdersNameTheImageFormatsAndTheirSize)
