@@ -7,10 +7,14 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
 velqa_setup
-# The tree follows .clang-format and the dependency order before anything is built.
+# The tree follows .clang-format and the dependency order before anything is built, every
+# interface text has its entry in all five translation files, and every Chinese log template
+# has its English one.
 tools/check_format.sh
 tools/check_layering.py
 tools/check_inline_names.py
+tools/tr_coverage.py
+tools/log_templates.py
 velqa_build
 # The engines and the platform layer must parse with clang as well, so that they stay standard
 # C++ that more than one compiler accepts (syntax only; sources that passed are not parsed again).

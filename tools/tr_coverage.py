@@ -1,12 +1,31 @@
 #!/usr/bin/env python3
 """Lists every interface text of the code that a translation file lacks.
 
-Scans the C++ sources for velqa::tr("source", "Context") calls (also tr(u8"...") and the
-QT_TRANSLATE_NOOP("Context", "source") markers of text tables) and compares them with the
-<context>/<message> entries of each resources/translations/app_<code>.xml. Prints one line per
-missing (file, context, source) and exits with 1 when anything is missing.
+An interface text is what reaches velqa::tr(source, context): a literal (also u8"...",
+concatenated lines and both sides of a ?:), a named constant, or a text that travels there
+through a table row field, a pair's .first/.second, a function parameter, a local or a function
+that returns it. Helpers that only forward to tr (QString text(const char* s) { return tr(s,
+kContext); }) count as tr, and QT_TRANSLATE_NOOP("Context", "source") marks text tables too.
+Every such (context, source) must have a <message> in each resources/translations/app_<code>.xml.
+A call whose text cannot be traced is reported as well, so no window slips through untranslated.
+
+Prints one line per missing (file, context, source) and exits with 1 when anything is missing.
 
     tools/tr_coverage.py [--root DIR] [--translations DIR] [--folders ui input ...]
+
+Adding an entry: put a <message> into the <context> of that name (make the <context> if the file
+has none yet) in all five files, the same source text in each:
+
+    <message>
+        <source>Save as</source>
+        <translation>另存为</translation>
+    </message>
+
+The source is the text as the code writes it (escape & < > as &amp; &lt; &gt;), the translation
+keeps its %1, {name}, & accelerators and HTML. app_en.xml carries the English: the source
+itself, or the English wording where the source is Chinese.
+A text the script cannot trace (built at run time from data): mark its rows with
+QT_TRANSLATE_NOOP("Context", "text") beside the table, or pass tr a literal.
 """
 import argparse
 import pathlib
@@ -14,19 +33,27 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
+LITERAL = r'(?:u8)?"(?:[^"\\]|\\.)*"'
 STRING = r'(?:u8)?"((?:[^"\\]|\\.)*)"'
 CONTEXT = r'(?:' + STRING + r'|([A-Za-z_]\w*))'
-TR_CALL = re.compile(r'(?<![\w.>:])(?:velqa::)?tr\(\s*' + STRING + r'\s*,\s*' + CONTEXT + r'\s*\)')
 # Named contexts: const char kContext[] = "StandardDialog"; constexpr auto X = "..."; #define X "..."
-CONSTANT = re.compile(r'(?:#define\s+([A-Za-z_]\w*)\s+' + STRING + r')|(?:\b([A-Za-z_]\w*)\s*(?:\[\s*\])?\s*=\s*(?:QStringLiteral\()?' + STRING + r')')
+CONSTANT = re.compile(r'(?:#define\s+([A-Za-z_]\w*)\s+' + STRING + r')|(?:\b([A-Za-z_]\w*)\s*(?:\[\s*\])?\s*=\s*'
+                      r'(?:QStringLiteral\()?' + STRING + r')')
+MARKED_CONSTANT = re.compile(r'\b([A-Za-z_]\w*)\s*(?:\[\s*\])?\s*=\s*QT_TRANSLATE_NOOP\(\s*' + STRING + r'\s*,\s*' + STRING + r'\s*\)')
+CONSTANT_NAME = re.compile(r'k[A-Z]|[A-Z][A-Z0-9_]*$')  # kContext, TRAY_CONTEXT: not a local's name
 NOOP = re.compile(r'QT_TRANSLATE_NOOP\(\s*' + STRING + r'\s*,\s*' + STRING + r'\s*\)')
-SOURCE_DIRS = ("app", "settings", "ui", "input", "capture", "screenshot", "canvas", "toolbar", "save", "pin",
-               "ocr", "recognition", "translation", "translation_ui", "longshot", "gif", "video", "clipboard",
-               "settings_dialog", "welcome", "update")
-
-
-# The interface's context names. A call whose first text is one of them and whose second is
-# not passes (context, source), in the order of QCoreApplication::translate.
+TR_OPEN = re.compile(r'(?<![\w.>:])(?:velqa::)?tr\s*\(')
+# QString text(const char* source) { return tr(source, kContext); } and its members' form.
+HELPER = re.compile(r'\b(?:[A-Za-z_]\w*::)?([A-Za-z_]\w*)\s*\(\s*const\s+(?:char\s*\*|QString\s*&)\s*([A-Za-z_]\w*)\s*\)'
+                    r'\s*(?:const\s*)?\{\s*return\s+(?:velqa::)?tr\(\s*\2\s*,\s*([^;]+?)\s*\)\s*;\s*\}')
+FUNCTION = re.compile(r'\b(?:[A-Za-z_]\w*::)*([A-Za-z_]\w*)\s*\(((?:[^;{}()]|\([^;{}()]*\))*)\)\s*(?:const\s*)?(?:override\s*)?'
+                      r'(?:noexcept\s*)?(?::[^;{}]*)?\{')
+STRUCT = re.compile(r'\bstruct\s+([A-Za-z_]\w*)\s*(?::[^{;]*)?\{')
+TABLE = re.compile(r'(?<![\w:])([A-Za-z_][\w:]*(?:<[^;{}=()<>]*(?:<[^;{}=()<>]*>)?[^;{}=()<>]*>)?)(?:\s+|\s*[*&]\s*)'
+                   r'([A-Za-z_]\w*)\s*(?:\[[^\]\n]*\])?\s*=?\s*\{')
+KEYWORDS = {"if", "for", "while", "switch", "return", "catch", "sizeof", "decltype", "static_assert"}
+# The interface's context names, for translate functions that take (context, source).
+RETRANSLATED = "\0"  # stands for texts traced where they were first given
 KNOWN_CONTEXTS = set("""
 ActionTools ArrowSettingsPanel BarcodeResultWindow BorderShadowPopup ClipboardPreview ClipboardQuickEdit
 ClipboardWindow CloudUpload ColorFormatDialog ColorPickerDialog EmojiPage ExplorerMenu FileNameDialog
@@ -38,10 +65,382 @@ SystemTray TextEditContextMenu TextRecognitionWindow TextSettingsPanel Toolbar T
 TranslationDialog TranslationLoadingDialog TranslationPanel UndoCommands UpdateController UpdateDialog
 UpdaterProcess UploadTargetDialog VideoRecorder WatermarkInputDialog WatermarkPanel WelcomeWizard
 """.split())
+SOURCE_DIRS = ("app", "settings", "ui", "input", "capture", "screenshot", "canvas", "toolbar", "save", "pin",
+               "ocr", "recognition", "translation", "translation_ui", "longshot", "gif", "video", "clipboard",
+               "settings_dialog", "welcome", "update")
+# Panels that share one translating base class name their context through panel_name().
+PANEL_NAME = re.compile(r'panel_name\(\)\s*const\s*(?:override\s*)?\{\s*return\s+(?:QStringLiteral\()?' + STRING)
 
 
 def unescape(text):
     return bytes(text, "utf-8").decode("unicode_escape").encode("latin-1").decode("utf-8")
+
+
+def strip_comments(text):
+    """Blanks // and /* */ comments, leaving string literals and line numbers alone."""
+    out = []
+    i = 0
+    pattern = re.compile(r'R"([^(\s]*)\((.*?)\)\1"|"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)*\'|//[^\n]*|/\*.*?\*/',
+                         re.S)
+    for match in pattern.finditer(text):
+        out.append(text[i:match.start()])
+        piece = match.group(0)
+        if piece[0] == '"':
+            out.append(piece)
+        else:  # comments, character and raw literals hold no interface text and may hold quotes
+            out.append(re.sub(r'[^\n]', ' ', piece))
+        i = match.end()
+    out.append(text[i:])
+    return "".join(out)
+
+
+def closing(text, start):
+    """The index just past the bracket that closes the one at start."""
+    depth = 0
+    i = start
+    while i < len(text):
+        c = text[i]
+        if c == '"':
+            i += 1
+            while i < len(text) and text[i] != '"':
+                i += 2 if text[i] == '\\' else 1
+        elif c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                return i + 1
+        i += 1
+    return len(text)
+
+
+def split_top(text, separators=","):
+    """Splits at separators outside brackets and literals."""
+    parts, depth, current, i = [], 0, "", 0
+    while i < len(text):
+        c = text[i]
+        if c == '"':
+            end = i + 1
+            while end < len(text) and text[end] != '"':
+                end += 2 if text[end] == '\\' else 1
+            current += text[i:end + 1]
+            i = end + 1
+            continue
+        if c in "([{<" and not (c == "<" and depth == 0 and separators == ","):
+            depth += 1
+        elif c in ")]}>" and not (c == ">" and depth == 0):
+            depth -= 1
+        if c in separators and depth == 0:
+            parts.append(current.strip())
+            current = ""
+        else:
+            current += c
+        i += 1
+    parts.append(current.strip())
+    return parts
+
+
+def literal_value(expr):
+    """The text of a literal or of adjacent literals, else None."""
+    expr = expr.strip()
+    if expr.startswith("QStringLiteral(") and expr.endswith(")"):
+        expr = expr[len("QStringLiteral("):-1]
+    marked = NOOP.fullmatch(expr)
+    if marked:
+        return marked.group(2)
+    if not re.fullmatch(r'(?:\s*' + LITERAL + r')+\s*', expr):
+        return None
+    return "".join(re.findall(STRING, expr))
+
+
+class Tree:
+    """What the scan needs to know of every source file at once."""
+
+    def __init__(self, files):
+        self.texts = files
+        self.constants = {}
+        self.functions = {}  # name -> [(params, body, file, offset of the body)]
+        self.fields = {}  # field -> [(struct, index)]
+        self.tables = {}  # name -> [(type, rows text)]
+        self.helpers = {}  # (file, name) -> context expression
+        self.panel_contexts = set()
+        self.spans = {}  # file -> [(start, end, function, params)]
+        self.struct_files = {}  # struct -> files that define it
+        self.includes = {path: re.findall(r'#include\s+"([^"]+)"', text) for path, text in files.items()}
+        self.by_name = {str(path).replace("\\", "/"): path for path in files}
+        self.passed_cache = {}
+        self.file_constants = {}
+        self.visible_cache = {}
+        for path, text in files.items():
+            self.index(path, text)
+
+    def index(self, path, text):
+        own = self.file_constants.setdefault(path, {})
+        for name, _, value in MARKED_CONSTANT.findall(text):
+            own.setdefault(name, value)
+        for define_name, define_value, name, value in CONSTANT.findall(text):
+            own.setdefault(define_name or name, define_value or value)
+            self.constants.setdefault(define_name or name, define_value or value)
+        for match in FUNCTION.finditer(text):
+            if match.group(1) in KEYWORDS:
+                continue
+            end = closing(text, match.end() - 1)
+            params = [p for p in split_top(match.group(2)) if p]
+            self.functions.setdefault(match.group(1), []).append((params, text[match.end():end], path, match.end()))
+            self.spans.setdefault(path, []).append((match.start(), end, match.group(1), params))
+        for match in STRUCT.finditer(text):
+            body = text[match.end():closing(text, match.end() - 1) - 1]
+            index = 0
+            for declaration in split_top(body, ";"):
+                declaration = declaration.split("=")[0].split("{")[0].strip()
+                if not declaration or "(" in declaration or declaration.startswith(("using", "static", "enum")):
+                    continue
+                for name in re.findall(r'([A-Za-z_]\w*)\s*(?:\[[^\]]*\])?\s*$', declaration):
+                    self.fields.setdefault(name, []).append((match.group(1), index))
+                    self.struct_files.setdefault(match.group(1), set()).add(path)
+                index += 1
+        for match in TABLE.finditer(text):
+            if match.group(2) in KEYWORDS or match.group(1) in KEYWORDS | {"struct", "class", "enum", "namespace"}:
+                continue
+            end = closing(text, match.end() - 1)
+            self.tables.setdefault(match.group(2), []).append((match.group(1), text[match.end() - 1:end], path))
+        for match in HELPER.finditer(text):
+            self.helpers[(path, match.group(1))] = match.group(3)
+        self.panel_contexts.update(PANEL_NAME.findall(text))
+
+    def rows_of(self, struct):
+        for tables in self.tables.values():
+            for type_name, body, _ in tables:
+                if re.search(r'\b' + struct + r'\b', type_name):
+                    yield from rows(body)
+
+    def column(self, table_name, index, path=None):
+        found = set()
+        tables = self.tables.get(table_name, [])
+        own = [t for t in tables if t[2] == path]
+        for _, body, _ in own or tables:
+            for row in rows(body):
+                if index < len(row):
+                    found |= self.resolve(row[index], None, 0)
+        return found
+
+    def resolve(self, expr, where, depth):
+        """Every text expr can hold; where is (path, offset) of the call."""
+        expr = expr.strip()
+        if depth > 6 or not expr:
+            return set()
+        value = literal_value(expr)
+        if value is not None:
+            return {value}
+        if expr.startswith("(") and closing(expr, 0) == len(expr):
+            return self.resolve(expr[1:-1], where, depth)
+        branches = split_top(expr, "?")
+        if len(branches) > 1:
+            found = set()
+            for branch in split_top("?".join(branches[1:]), ":"):
+                found |= self.resolve(branch, where, depth + 1)
+            return found
+        expr = re.sub(r'^\*|\.constData\(\)$|\.toUtf8\(\)$', '', expr).strip()
+        if re.fullmatch(r'[A-Za-z_]\w*', expr):
+            return self.resolve_name(expr, where, depth)
+        field = re.fullmatch(r'(.*?)(?:\.|->)([A-Za-z_]\w*)', expr)
+        if field and field.group(2) in ("first", "second"):
+            return self.resolve_pair(field.group(1), 0 if field.group(2) == "first" else 1, depth, where)
+        if field and field.group(2) in self.fields:
+            return self.resolve_field(field.group(2), depth, where)
+        call = re.fullmatch(r'(?:[A-Za-z_]\w*::)*([A-Za-z_]\w*)\s*\(.*\)', expr, re.S)
+        if call:
+            return self.returned(call.group(1), depth)
+        return set()
+
+    def constant(self, name, path):
+        """A named text as the file sees it: its own, its headers', else the one of that name."""
+        if not CONSTANT_NAME.match(name):
+            return None
+        if path is not None:
+            for file in [path] + sorted(self.visible(path) - {path}):
+                if name in self.file_constants.get(file, {}):
+                    return self.file_constants[file][name]
+        return self.constants.get(name)
+
+    def resolve_name(self, name, where, depth):
+        value = self.constant(name, where and where[0])
+        if value is not None:
+            return {value}
+        if name in self.tables and where is None:
+            return set()
+        if where is not None:
+            path, offset = where
+            text = self.texts[path]
+            # A local: const char* label = arrow_style_label(id);
+            local = None
+            scope = self.enclosing_start(path, offset)
+            window = max(scope, offset - 600)
+            for match in re.finditer(r'\b' + name + r'\s*=(?!=)\s*([^;\n]+)', text[window:offset]):
+                local = match
+            loop = None
+            loop_window = max(scope, offset - 2000)
+            loops = r'for\s*\(\s*(?:const\s+)?auto\s*&?\s*\[([^\]]*)\]\s*:\s*([A-Za-z_]\w*)'
+            for match in re.finditer(loops, text[loop_window:offset]):
+                if name in [n.strip() for n in match.group(1).split(",")]:
+                    loop = match
+            if loop and (not local or loop_window + loop.start() > window + local.start()):
+                names = [n.strip() for n in loop.group(1).split(",")]
+                if loop.group(2).endswith("_"):
+                    return {RETRANSLATED}  # a member that keeps texts given (and traced) where they were stored
+                return self.column(loop.group(2), names.index(name), path)
+            if local:
+                local_start = window + local.start()
+                value = local.group(1).strip()
+                while value.count(")") > value.count("(") and value.endswith(")"):
+                    value = value[:-1].strip()  # if (const char* label = find(id))
+                return self.resolve(value, (path, local_start), depth + 1)
+            # A parameter of the enclosing function: what its callers pass.
+            enclosing = self.enclosing(path, offset)
+            if enclosing:
+                function_name, params = enclosing
+                for index, param in enumerate(params):
+                    if re.search(r'\b' + name + r'$', param.split("=")[0].strip()):
+                        return self.passed(function_name, index, depth, path)
+        return set()
+
+    def resolve_pair(self, owner, index, depth, where=None):
+        owner = owner.strip()
+        name = re.match(r'(?:[A-Za-z_]\w*::)*([A-Za-z_]\w*)', owner)
+        if not name:
+            return set()
+        if name.group(1) in self.tables:
+            return self.column(name.group(1), index, where and where[0])
+        found = set()
+        for _, body, file, _ in self.functions.get(name.group(1), []):
+            for table in re.findall(r'\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\])?\s*=?\s*\{', body):
+                found |= self.column(table, index, file)
+            for row in rows(body):
+                if index < len(row):
+                    found |= self.resolve(row[index], None, depth + 1)
+        return found
+
+    def visible(self, path):
+        """The file, its other half (.h/.cpp) and the headers it includes, two levels deep."""
+        if path in self.visible_cache:
+            return self.visible_cache[path]
+        seen = {path, path.with_suffix(".h"), path.with_suffix(".cpp")}
+        frontier = [p for p in seen if p in self.texts]
+        for _ in range(2):
+            step = []
+            for file in frontier:
+                for include in self.includes.get(file, []):
+                    for name, candidate in self.by_name.items():
+                        if name.endswith("/" + include) and candidate not in seen:
+                            seen.add(candidate)
+                            step.append(candidate)
+            frontier = step
+        self.visible_cache[path] = seen
+        return seen
+
+    def resolve_field(self, field, depth, where=None):
+        found = set()
+        structs = self.fields[field]
+        if where is not None:
+            near = self.visible(where[0])
+            structs = [(s, i) for s, i in structs if self.struct_files.get(s, set()) & near]
+        for struct, index in structs:
+            found |= self.appended(struct, index, depth)
+            for row in self.rows_of(struct):
+                designated = [r for r in row if r.startswith("." + field)]
+                if designated:
+                    found |= self.resolve(designated[0].split("=", 1)[1], None, depth + 1)
+                elif index < len(row) and not any(r.startswith(".") for r in row):
+                    found |= self.resolve(row[index], None, depth + 1)
+        return found
+
+    def appended(self, struct, index, depth):
+        """Rows added to a list of the struct where it is defined: errors.append({field, message})."""
+        found = set()
+        for header in self.struct_files.get(struct, set()):
+            source = header.with_suffix(".cpp")
+            text = self.texts.get(source, "")
+            for match in re.finditer(r'(?:append|push_back|emplace_back)\s*\(\s*\{', text):
+                end = closing(text, match.end() - 1)
+                row = split_top(text[match.end():end - 1])
+                if index < len(row):
+                    item = re.sub(r'^(?:QString::fromLatin1|QString::fromUtf8|QStringLiteral)\((.*)\)$', r'\1', row[index])
+                    found |= self.resolve(item, (source, match.start()), depth + 1)
+        return found
+
+    def returned(self, function_name, depth):
+        found = set()
+        for _, body, path, start in self.functions.get(function_name, []):
+            for match in re.finditer(r'\breturn\s+([^;]+);', body):
+                found |= self.resolve(match.group(1), (path, start + match.start()), depth + 1)
+            # A lookup the function fills from a table: map.insert(key, row.label)
+            for match in re.finditer(r'\.insert\s*\(', body):
+                args = split_top(body[match.end():closing(body, match.end() - 1) - 1])
+                if len(args) == 2:
+                    found |= self.resolve(args[1], (path, start + match.start()), depth + 1)
+            for value in re.findall(r'\{([^{}]*)\}', body):
+                for item in split_top(value):
+                    literal = literal_value(item)
+                    if literal is not None:
+                        found.add(literal)
+            for source in re.findall(r'\b([A-Za-z_]\w*)\s*\)\s*$|:\s*([A-Za-z_]\w*)\s*\)', body):
+                table = source[0] or source[1]
+                if table in self.tables:
+                    found |= self.column_all(table)
+        return found
+
+    def column_all(self, table_name):
+        return set()
+
+    def passed(self, function_name, index, depth, path):
+        key = (function_name, index, path)
+        if key in self.passed_cache:
+            return self.passed_cache[key]
+        self.passed_cache[key] = set()  # a function that passes its own parameter on stops here
+        found = set()
+        pattern = re.compile(r'(?<![\w])' + function_name + r'\s*\(')
+        near = {path, path.with_suffix(".h"), path.with_suffix(".cpp")}
+        for caller, text in self.texts.items():
+            includes_it = path.with_suffix(".h") in self.visible(caller)
+            if function_name not in text or (caller not in near and not includes_it):
+                continue
+            for match in pattern.finditer(text):
+                args = split_top(text[match.end():closing(text, match.end() - 1) - 1])
+                if index < len(args) and not re.match(r'const\b|[A-Za-z_][\w:<>]*\s*[*&]\s*\w+$', args[index]):
+                    found |= self.resolve(args[index], (caller, match.start()), depth + 1)
+        self.passed_cache[key] = found
+        return found
+
+    def forwards(self, path, offset, name):
+        enclosing = self.enclosing(path, offset)
+        return bool(enclosing) and (path, enclosing[0]) in self.helpers and \
+            any(re.search(r'\b' + name + r'$', p) for p in enclosing[1])
+
+    def enclosing_start(self, path, offset):
+        starts = [start for start, end, _, _ in self.spans.get(path, []) if start < offset <= end]
+        return max(starts, default=0)
+
+    def enclosing(self, path, offset):
+        best = None
+        for start, end, name, params in self.spans.get(path, []):
+            if start < offset <= end and (best is None or start > best[0]):
+                best = (start, name, params)
+        return best and best[1:]
+
+
+def rows(body):
+    """The rows of a brace-initialised table: each a list of its top-level items."""
+    inner = body.strip()
+    if inner.startswith("{") and inner.endswith("}"):
+        inner = inner[1:-1]
+    result = []
+    for item in split_top(inner):
+        item = item.strip()
+        while item.startswith("{{") and item.endswith("}}"):
+            item = item[1:-1]
+        if item.startswith("{") and item.endswith("}"):
+            result.append(split_top(item[1:-1]))
+    return result
 
 
 def source_files(root, folders):
@@ -51,32 +450,63 @@ def source_files(root, folders):
             yield from (p for p in sorted(base.rglob("*")) if p.suffix in (".cpp", ".h", ".hpp"))
 
 
-def constants_of(text):
-    named = {}
-    for define_name, define_value, name, value in CONSTANT.findall(text):
-        if define_name:
-            named[define_name] = define_value
-        else:
-            named[name] = value
-    return named
+def calls(tree, path, text):
+    """(argument expressions, call offset) of each tr call or forwarding helper in the file."""
+    helpers = {name: context for (file, name), context in tree.helpers.items() if file == path}
+    opens = [(m.end() - 1, None) for m in TR_OPEN.finditer(text)]
+    for name, context in helpers.items():
+        opens += [(m.end() - 1, context) for m in re.finditer(r'(?<![\w.>:])' + name + r'\s*\(', text)]
+    for start, context in opens:
+        args = split_top(text[start + 1:closing(text, start) - 1])
+        if context is not None:
+            args = args[:1] + [context]
+        if len(args) == 2:
+            yield args, start
 
 
-def code_texts(root, folders=SOURCE_DIRS):
+def contexts_of(tree, expression, path, offset):
+    literal = literal_value(expression)
+    if literal is not None:
+        return {literal}
+    if tree.constant(expression, path) is not None:
+        return {tree.constant(expression, path)}
+    if "panel_name()" in expression:
+        return set(tree.panel_contexts)
+    return tree.resolve(expression, (path, offset), 0)
+
+
+def marked_contexts(tree, path):
+    """The context names of the file's QT_TRANSLATE_NOOP markers, as named in the file's calls."""
+    contexts = {context for context, _ in NOOP.findall(tree.texts[path])}
+    return {name for name, value in tree.file_constants.get(path, {}).items() if value in contexts} | \
+        {'"' + c + '"' for c in contexts}
+
+
+def code_texts(root, folders=SOURCE_DIRS, unresolved=None):
+    files = {path: strip_comments(path.read_text(encoding="utf-8", errors="replace"))
+             for path in source_files(root, folders)}
+    tree = Tree(files)
     found = set()
-    texts = {path: path.read_text(encoding="utf-8", errors="replace") for path in source_files(root, folders)}
-    everywhere = {}
-    for text in texts.values():
-        everywhere.update(constants_of(text))
-    for path, text in texts.items():
-        local = dict(everywhere)
-        local.update(constants_of(text))
-        for source, literal, name in TR_CALL.findall(text):
-            context = literal or local.get(name)
-            if context is None:
+    for path, text in files.items():
+        for (source, context), offset in calls(tree, path, text):
+            if re.match(r'const\b|[A-Za-z_][\w:<>]*\s*[*&]\s*\w+$', source):
+                continue  # a declaration of tr or of a helper
+            if re.fullmatch(r'[A-Za-z_]\w*', source) and tree.forwards(path, offset, source):
+                continue  # the body of a helper that hands its parameter to tr
+            if literal_value(source) in KNOWN_CONTEXTS and literal_value(context) not in KNOWN_CONTEXTS:
+                source, context = context, source  # a translate function of (context, source)
+            contexts = contexts_of(tree, context, path, offset)
+            sources = tree.resolve(source, (path, offset), 0)
+            if not sources and context in marked_contexts(tree, path):
+                continue  # the file marks the rows it feeds to tr with QT_TRANSLATE_NOOP
+            if tree.enclosing(path, offset) and tree.enclosing(path, offset)[0] == "tr":
+                continue  # velqa::tr itself
+            if not sources or not contexts:
+                if unresolved is not None:
+                    line = text.count("\n", 0, offset) + 1
+                    unresolved.append(f"{path.relative_to(root)}:{line}: tr({source}, {context})")
                 continue
-            if source in KNOWN_CONTEXTS and context not in KNOWN_CONTEXTS:
-                source, context = context, source
-            found.add((context, unescape(source)))
+            found |= {(c, unescape(s)) for c in contexts for s in sources if s and s != RETRANSLATED}
         for context, source in NOOP.findall(text):
             found.add((context, unescape(source)))
     return found
@@ -99,14 +529,23 @@ def main():
     parser.add_argument("--root", type=pathlib.Path, default=here)
     parser.add_argument("--translations", type=pathlib.Path)
     parser.add_argument("--folders", nargs="+", default=list(SOURCE_DIRS), help="source folders to scan")
+    parser.add_argument("--list", action="store_true", help="print every interface text found and stop")
     args = parser.parse_args()
     folder = args.translations or args.root / "resources" / "translations"
-    wanted = code_texts(args.root, args.folders)
+    unresolved = []
+    wanted = code_texts(args.root, args.folders, unresolved)
+    if args.list:
+        for context, source in sorted(wanted):
+            print(f"{context}\t{source}")
+        return 0
     files = sorted(folder.glob("app_*.xml"))
     if not files:
         print(f"no translation files in {folder}", file=sys.stderr)
         return 1
     missing = 0
+    for line in unresolved:
+        print(f"cannot trace the text of {line}")
+        missing += 1
     for path in files:
         have = file_texts(path)
         for context, source in sorted(wanted - have):

@@ -1,7 +1,7 @@
 // The strict JSON reader of the model manifests and the catalogue on any text. A document it
 // accepts, written out again with the engine's JSON writer, reads back as the same tree.
 #include "engine_json.hpp"
-#include "strict_json.h"
+#include "strict_json.hpp"
 
 #include <cstddef>
 #include <cstdint>

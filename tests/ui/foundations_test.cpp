@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace velqa {
 namespace {
@@ -388,6 +389,23 @@ TEST(TranslationFiles, NoTextOfTheKitLacksAnEntry)
                                     << script.readAllStandardError().toStdString();
 }
 
+struct ScriptRun {
+    int exit_code = -1;
+    QString output; // standard output, trimmed
+};
+
+// The coverage script over a fixture tree; nothing when python3 cannot start.
+std::optional<ScriptRun> run_coverage_script(const QString& root)
+{
+    QProcess script;
+    script.start("python3", {test::source_dir() + "/tools/tr_coverage.py", "--root", root});
+    if (!script.waitForStarted(10000))
+        return std::nullopt;
+    if (!script.waitForFinished(60000))
+        return ScriptRun{-1, QStringLiteral("the script did not finish in time")};
+    return ScriptRun{script.exitCode(), QString::fromUtf8(script.readAllStandardOutput()).trimmed()};
+}
+
 TEST(TranslationFiles, CoverageScriptNamesWhatAFileLacks)
 {
     QTemporaryDir root;
@@ -401,13 +419,60 @@ TEST(TranslationFiles, CoverageScriptNamesWhatAFileLacks)
                R"(<TS version="2.1" language="en_US"><context><name>Sample</name>
                   <message><source>Known</source><translation>Known</translation></message>
                   <message><source>Listed</source><translation>Listed</translation></message></context></TS>)");
-    QProcess script;
-    script.start("python3", {test::source_dir() + "/tools/tr_coverage.py", "--root", root.path()});
-    if (!script.waitForStarted(10000))
+    const std::optional<ScriptRun> run = run_coverage_script(root.path());
+    if (!run)
         GTEST_SKIP() << "python3 is not available";
-    ASSERT_TRUE(script.waitForFinished(60000));
-    EXPECT_EQ(script.exitCode(), 1);
-    EXPECT_EQ(QString::fromUtf8(script.readAllStandardOutput()).trimmed(), "app_en.xml\tSample\tMissing");
+    EXPECT_EQ(run->exit_code, 1);
+    EXPECT_EQ(run->output, "app_en.xml\tSample\tMissing");
+}
+
+// Texts reach tr through helpers, table rows, parameters, loops and markers; each kind is traced,
+// and a call whose text cannot be traced is named instead of passing unchecked.
+TEST(TranslationFiles, CoverageScriptTracesTextsThatReachTrIndirectly)
+{
+    QTemporaryDir root;
+    QDir().mkpath(root.filePath("ui"));
+    QDir().mkpath(root.filePath("resources/translations"));
+    write_file(root, "ui/sample.cpp", R"(const char kContext[] = "Sample";
+struct Row {
+    const char* id;
+    const char* tip;
+};
+const Row kRows[] = {{"pen", "Pen tip"}, {"rect", "Rect tip"}};
+QString text(const char* source) { return velqa::tr(source, kContext); }
+void add(const char* tooltip) { button->setToolTip(velqa::tr(tooltip, kContext)); }
+void build(bool on)
+{
+    for (const Row& row : kRows)
+        add(row.tip);
+    text(on ? "On" : "Off");
+    velqa::tr("First line. "
+              "Second line.", kContext);
+    const std::pair<const char*, const char*> hints[] = {{"E1", "Hint one"}};
+    for (const auto& [code, hint] : hints)
+        velqa::tr(hint, kContext);
+}
+constexpr const char* kMarked = QT_TRANSLATE_NOOP("Sample", "Marked");
+QString marked() { return velqa::tr(kMarked, kContext); }
+QString lost(const QString& name) { return velqa::tr(lookup(name), "Other"); }
+)");
+    write_file(root, "resources/translations/app_en.xml",
+               R"(<TS version="2.1" language="en_US"><context><name>Sample</name>
+                  <message><source>Pen tip</source><translation>Pen tip</translation></message></context></TS>)");
+    const std::optional<ScriptRun> run = run_coverage_script(root.path());
+    if (!run)
+        GTEST_SKIP() << "python3 is not available";
+    EXPECT_EQ(run->exit_code, 1);
+    const QStringList expected = {
+        "cannot trace the text of ui/sample.cpp:22: tr(lookup(name), \"Other\")",
+        "app_en.xml\tSample\tFirst line. Second line.",
+        "app_en.xml\tSample\tHint one",
+        "app_en.xml\tSample\tMarked",
+        "app_en.xml\tSample\tOff",
+        "app_en.xml\tSample\tOn",
+        "app_en.xml\tSample\tRect tip",
+    };
+    EXPECT_EQ(run->output.split('\n'), expected);
 }
 
 // The language switch
