@@ -8,8 +8,8 @@
 #include "canvas/selection_item.h"
 #include "canvas/selection_model.h"
 #include "canvas/tools/tool_controller.h"
-#include "save/save_image_dialog.h"
 #include "core/background_tasks.h"
+#include "save/save_image_dialog.h"
 #include "screenshot/action_tools.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/export_service.h"
@@ -429,6 +429,8 @@ TEST_F(Session, ACancelledSaveDialogKeepsTheEditorAsItWasAndOnlyAWrittenFileEnds
     settings->set_save_path_override(QString());
     EXPECT_EQ(ended->count(), 1) << "the written file ends the session";
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+}
+
 // Quick save writes the original at once after the capture; the copy's automatic save writes it
 // on its own task. Either way only an annotated capture has an original to write.
 TEST_F(Session, AnAnnotatedCaptureIsSavedWithItsOriginalBesideWhenTheSettingsAsk)
