@@ -58,6 +58,10 @@ class PinClickThrough : public ::testing::Test {
                             settings->key_default(QStringLiteral("mouse_pin_thumbnail")));
         PinManager::instance()->close_all();
         wait_until([] { return PinManager::instance()->live_pins().isEmpty(); });
+        // Away from where the pins open: a pin mapped under a pointer that never moves is not
+        // entered.
+        x.move_to(20, 20);
+        x.sync();
     }
 
     void click(int button)
@@ -169,11 +173,16 @@ TEST_F(PinClickThrough, APinTakenThroughItsModesStillDrawsWithThePenItsToolbarGi
     ASSERT_TRUE(choose_from_menu(p, {"Mouse click-through"}));
     ASSERT_TRUE(p->is_click_through());
     p->set_click_through(false); // the bar's button, which the pointer cannot reach through the pin
+    // The thumbnail moves and resizes the window on its own time: left the same way as entered,
+    // once it has settled, so that the menu's right click finds the pin.
+    const QSize full = p->size();
+    p->toggle_thumbnail();
+    ASSERT_TRUE(wait_until([&] { return p->in_thumbnail_mode() && p->size() != full; }));
+    p->toggle_thumbnail();
+    ASSERT_TRUE(wait_until([&] { return !p->in_thumbnail_mode() && p->size() == full; }));
     const std::vector<std::vector<const char*>> rows = {{"Reset size"},
                                                         {"Image transform", "Rotate right"},
                                                         {"Image transform", "Reset transform"},
-                                                        {"Thumbnail mode"},
-                                                        {"Thumbnail mode"},
                                                         {"Pin as text"},
                                                         {"Quick save"},
                                                         {"Copy"},
