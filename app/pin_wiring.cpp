@@ -2,6 +2,7 @@
 // requests of starts and of the file manager, the clipboard image, and the tray's pins submenu.
 #include "app/pin_wiring.h"
 
+#include "app/clipboard_image.h"
 #include "app/main_app.h"
 #include "app/tray_menu.h"
 #include "core/logger.h"
@@ -111,7 +112,7 @@ void MainApp::pin_clipboard_image()
 {
     if (pin_clipboard_animation(settings_))
         return;
-    const QImage image = QGuiApplication::clipboard()->image();
+    const QImage image = clipboard_image();
     if (image.isNull()) {
         log_info("剪贴板中没有图片", TAG);
         return;

@@ -1,6 +1,7 @@
 #include "canvas/annotation/screen_annotation.h"
 
 #include "canvas/annotation/annotation_board.h"
+#include "canvas/annotation/annotation_key_grab.h"
 #include "canvas/annotation/annotation_toolbar.h"
 #include "canvas/annotation/annotation_view.h"
 #include "canvas/annotation/cursor_highlight.h"
@@ -53,7 +54,9 @@ QVariantMap arrow_state(const ArrowItem* arrow)
 
 ScreenAnnotation::ScreenAnnotation(QObject* parent, std::unique_ptr<platform::DesktopLayer> desktop, InputHub* hub)
     : QObject(parent), desktop_(desktop ? std::move(desktop) : platform::make_desktop_layer()),
-      highlight_(new CursorHighlight(this, hub))
+      highlight_(new CursorHighlight(this, hub)),
+      key_grab_(std::make_unique<AnnotationKeyGrab>(platform::integration().global_hotkeys(), this,
+                                                    [this] { select_tool(QStringLiteral("cursor")); }))
 {
 }
 
@@ -184,6 +187,7 @@ void ScreenAnnotation::stop()
         toolbar_ = nullptr;
     }
     mode_ = Inactive;
+    key_grab_->set_active(false);
     emit mode_changed(Inactive);
     log_info("屏幕标注结束", kTag);
     schedule_working_set_trim(kTrimDelayMs);
@@ -200,6 +204,7 @@ void ScreenAnnotation::drop_view()
 void ScreenAnnotation::set_mode(Mode mode, bool pointer_button, bool hide_button)
 {
     mode_ = mode;
+    key_grab_->set_active(mode == Drawing);
     if (toolbar_)
         toolbar_->set_mode_buttons(pointer_button, hide_button);
     emit mode_changed(mode);

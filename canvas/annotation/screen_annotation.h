@@ -22,6 +22,7 @@ class QScreen;
 
 namespace velqa {
 
+class AnnotationKeyGrab;
 class AnnotationToolbar;
 class AnnotationView;
 class CursorHighlight;
@@ -54,6 +55,7 @@ class ScreenAnnotation : public QObject {
     AnnotationToolbar* toolbar() const;
     CursorHighlight* highlight() const { return highlight_; }
     ScreenAnnotationShortcutHandler* shortcut_handler() const { return handler_.get(); }
+    AnnotationKeyGrab* key_grab() const { return key_grab_.get(); }
     bool owns_widget(QWidget* widget) const;
     void select_tool(const QString& tool_id);
 
@@ -100,6 +102,7 @@ class ScreenAnnotation : public QObject {
     QPointer<AnnotationView> view_;
     QPointer<AnnotationToolbar> toolbar_;
     std::unique_ptr<ScreenAnnotationShortcutHandler> handler_;
+    std::unique_ptr<AnnotationKeyGrab> key_grab_;
     platform::NativeWindow previous_foreground_ = 0;
     std::vector<QMetaObject::Connection> connections_;
 };

@@ -38,8 +38,15 @@ bool apply_mosaic_block_size(const QVariant& block_size, CanvasView* view)
 bool apply_mosaic_style(const QString& style, CanvasView* view)
 {
     MosaicItem* mosaic = selected_mosaic(view);
+    if (!mosaic)
+        return false;
+    // Selected only because it was just drawn: the kind chosen now is for the next shape.
+    if (view->smart_edit()->auto_selected()) {
+        view->smart_edit()->release_automatic_selection();
+        return false;
+    }
     const MosaicKind kind = mosaic_kind_from_name(style);
-    if (!mosaic || kind == mosaic->kind())
+    if (kind == mosaic->kind())
         return false;
     mosaic->set_kind(kind);
     return true;

@@ -10,7 +10,8 @@ class CanvasView;
 
 // True when the selected mosaic took the new block size (snapped to the offered sizes).
 bool apply_mosaic_block_size(const QVariant& block_size, CanvasView* view);
-// True when the selected mosaic changed to the kind named by style.
+// True when the selected mosaic changed to the kind named by style. A mosaic selected on its own
+// after it was drawn keeps its kind and is let go, so the next drag draws the new kind.
 bool apply_mosaic_style(const QString& style, CanvasView* view);
 
 } // namespace velqa

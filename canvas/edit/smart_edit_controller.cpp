@@ -21,6 +21,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <utility>
 
 namespace velqa {
 
@@ -126,6 +127,7 @@ void SmartEditController::run_changed() const
 void SmartEditController::set_current_tool(const QString& id)
 {
     current_tool_ = id;
+    draw_next_press_ = false;
     if (selected_)
         clear_selection(true);
 }
@@ -223,6 +225,8 @@ bool SmartEditController::press_on_item(QPointF pos, Qt::MouseButton button, Qt:
     press_pos_ = pos;
     pressed_ = true;
     moving_ = false;
+    if (std::exchange(draw_next_press_, false))
+        return false;
     const QList<QGraphicsItem*> candidates = candidates_at(pos);
     if (candidates.isEmpty()) {
         if (selected_)
@@ -420,6 +424,7 @@ void SmartEditController::select_item(QGraphicsItem* item, bool automatic)
         return;
     QGraphicsItem* previous = selected_.get();
     selected_ = item;
+    draw_next_press_ = false;
     if (previous)
         previous->update();
     item->update();
@@ -452,6 +457,14 @@ void SmartEditController::clear_selection(bool allow_drawing)
         layer_editor_->set_moving(false);
         run_changed();
     }
+}
+
+void SmartEditController::release_automatic_selection()
+{
+    if (!auto_selected())
+        return;
+    clear_selection(true);
+    draw_next_press_ = true;
 }
 
 void SmartEditController::delete_current_item(bool from_button, bool renumber)

@@ -55,6 +55,10 @@ class SmartEditController : public QObject {
     int state() const { return state_; }
     void select_item(QGraphicsItem* item, bool automatic);
     void clear_selection(bool allow_drawing);
+    bool auto_selected() const { return selected_ && auto_selected_; }
+    // A choice the tool bar made for the next shape while the item just drawn is selected on its
+    // own: that item is let go, and the next press draws even where it lies over that item.
+    void release_automatic_selection();
     bool can_pick(QGraphicsItem* item, Qt::KeyboardModifiers modifiers) const;
     bool can_edit_item(QGraphicsItem* item) const;
     std::optional<QVariantMap> capture_state(QGraphicsItem* item) const;
@@ -104,6 +108,7 @@ class SmartEditController : public QObject {
     std::optional<QVariantMap> before_state_;
     bool shift_at_handle_press_ = false;
     bool auto_selected_ = false;
+    bool draw_next_press_ = false;
     std::optional<EditHandle> pressed_button_;
     TrackedItemRef selected_;
     QMetaObject::Connection undo_connection_;

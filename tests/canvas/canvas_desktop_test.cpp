@@ -8,13 +8,16 @@
 #include "canvas/commands/command_undo_stack.h"
 #include "canvas/commands/edit_commands.h"
 #include "canvas/commands/item_commands.h"
+#include "canvas/edit/mosaic_restyle.h"
 #include "canvas/edit/smart_edit_controller.h"
+#include "canvas/items/mosaic_item.h"
 #include "canvas/items/number_item.h"
 #include "canvas/items/stroke_item.h"
 #include "canvas/items/text_item.h"
 #include "canvas/selection_model.h"
 #include "canvas/tool_cursor.h"
 #include "canvas/tools/tool_controller.h"
+#include "settings/tool_settings_manager.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -226,6 +229,43 @@ TEST_F(CanvasDesktop, SmallDragsAndClicksLeaveNoItem)
     auto* dot = dynamic_cast<StrokeItem*>(newest_item());
     ASSERT_NE(dot, nullptr);
     EXPECT_EQ(dot->path.elementCount(), 2);
+}
+
+// The tool bar stores a kind for the next mosaic and offers it to the selected one: the rectangle
+// selected on its own right after it was drawn keeps its kind, and the next drag over it draws.
+TEST_F(CanvasDesktop, AKindChosenAfterDrawingIsForTheNextMosaicAndADragOverTheLastOneDraws)
+{
+    ToolSettingsManager* settings = ToolSettingsManager::instance();
+    settings->update_tool_settings("mosaic", {{"draw_mode", "rect"}, {"style", "pixelate"}}, false);
+    scene->set_current_tool("mosaic");
+    drag({60, 60}, {220, 180});
+    ASSERT_TRUE(wait_for([&] { return scene->undo_stack()->count() == 1; }));
+    auto* first = dynamic_cast<MosaicItem*>(newest_item());
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(view->smart_edit()->selected_item(), first); // selected on its own
+
+    settings->update_tool_settings("mosaic", {{"style", "blur"}}, false); // as the tool bar stores it
+    EXPECT_FALSE(apply_mosaic_style("blur", view));
+    EXPECT_EQ(first->kind(), MosaicKind::pixelate);
+    EXPECT_EQ(view->smart_edit()->selected_item(), nullptr);
+
+    const QPointF first_pos = first->pos();
+    drag({100, 100}, {300, 250}); // starts inside the first mosaic
+    ASSERT_TRUE(wait_for([&] { return scene->undo_stack()->count() == 2; }));
+    auto* second = dynamic_cast<MosaicItem*>(newest_item());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->kind(), MosaicKind::blur);
+    EXPECT_EQ(first->pos(), first_pos);
+
+    // A mosaic the user picks takes the kind chosen for it.
+    view->smart_edit()->clear_selection(true);
+    click({70, 70}); // inside the first one only
+    ASSERT_EQ(view->smart_edit()->selected_item(), first);
+    EXPECT_FALSE(view->smart_edit()->auto_selected());
+    EXPECT_TRUE(apply_mosaic_style("blur", view));
+    EXPECT_EQ(first->kind(), MosaicKind::blur);
+    EXPECT_EQ(scene->undo_stack()->count(), 2);
 }
 
 TEST_F(CanvasDesktop, TextIsTypedCommittedEditedAndClearedUndoably)

@@ -1,20 +1,30 @@
 // A click-through pin lets real pointer input (XTest) through to the window below it, a window
 // the window manager frames like the pin, also after the pin was framed again on a hide and
-// show; without click-through the pin takes the click itself.
+// show; without click-through the pin takes the click itself. And a pin taken through its modes
+// from its menu and the wheel still draws the stroke its pen tool is given.
+#include "canvas/commands/command_undo_stack.h"
+#include "canvas/pin_canvas.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
+#include "toolbar/toolbar.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace velqa::test {
 namespace {
@@ -48,6 +58,10 @@ class PinClickThrough : public ::testing::Test {
                             settings->key_default(QStringLiteral("mouse_pin_thumbnail")));
         PinManager::instance()->close_all();
         wait_until([] { return PinManager::instance()->live_pins().isEmpty(); });
+        // Away from where the pins open: a pin mapped under a pointer that never moves is not
+        // entered.
+        x.move_to(20, 20);
+        x.sync();
     }
 
     void click(int button)
@@ -57,6 +71,46 @@ class PinClickThrough : public ::testing::Test {
         x.sync();
     }
 
+    // A plain blue pin over the backdrop, mapped; null when it never shows.
+    PinWindow* exposed_pin()
+    {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(qRgb(40, 120, 200));
+        PinWindow* p = PinManager::instance()->create_pin(image, {650, 350}, settings);
+        return wait_until([&] { return p->windowHandle() && p->windowHandle()->isExposed(); }) ? p : nullptr;
+    }
+
+    void click_at(QPoint global, int button = 1)
+    {
+        x.move_to(global.x(), global.y());
+        click(button);
+    }
+
+    // Opens the pin's menu with a real right click and clicks the rows whose texts start so, in
+    // turn (a submenu row opens the submenu); the clicks come from a timer, which runs inside
+    // the menu's own loop.
+    bool choose_from_menu(PinWindow* p, const std::vector<const char*>& rows)
+    {
+        std::size_t next = 0;
+        QTimer timer;
+        timer.setInterval(100);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (next >= rows.size() || !menu || !menu->isVisible())
+                return;
+            for (QAction* action : menu->actions()) {
+                if (action->text().startsWith(QString::fromLatin1(rows[next]))) {
+                    ++next;
+                    click_at(menu->mapToGlobal(menu->actionGeometry(action).center()));
+                    return;
+                }
+            }
+        });
+        timer.start();
+        QTimer::singleShot(0, [&] { click_at(p->geometry().center(), 3); });
+        return wait_until([&] { return next >= rows.size() && !QApplication::activePopupWidget(); });
+    }
+
     ToolSettingsManager* settings = nullptr;
     X11Driver x;
     Backdrop backdrop;
@@ -64,10 +118,8 @@ class PinClickThrough : public ::testing::Test {
 
 TEST_F(PinClickThrough, AClickOnAClickThroughPinReachesTheWindowBelow)
 {
-    QImage image(300, 200, QImage::Format_RGB32);
-    image.fill(qRgb(40, 120, 200));
-    PinWindow* p = PinManager::instance()->create_pin(image, {650, 350}, settings);
-    ASSERT_TRUE(wait_until([&] { return p->windowHandle() && p->windowHandle()->isExposed(); }));
+    PinWindow* p = exposed_pin();
+    ASSERT_NE(p, nullptr);
     const QPoint centre = p->geometry().center();
     x.move_to(centre.x(), centre.y());
     x.sync();
@@ -102,6 +154,66 @@ TEST_F(PinClickThrough, AClickOnAClickThroughPinReachesTheWindowBelow)
     click(2);
     EXPECT_TRUE(wait_until([&] { return p->in_thumbnail_mode(); }));
     EXPECT_EQ(backdrop.presses, before);
+}
+
+TEST_F(PinClickThrough, APinTakenThroughItsModesStillDrawsWithThePenItsToolbarGives)
+{
+    PinWindow* p = exposed_pin();
+    ASSERT_NE(p, nullptr);
+    const QPoint centre = p->geometry().center();
+    x.move_to(centre.x(), centre.y());
+    click(4); // zoom in
+    ASSERT_TRUE(wait_until([&] { return p->zoom_scale() > 1.0; }));
+    x.key(0xffe3, true); // Control: fade
+    click(5);
+    x.key(0xffe3, false);
+    x.sync();
+    ASSERT_TRUE(wait_until([&] { return p->pin_opacity() < 1.0; }));
+
+    ASSERT_TRUE(choose_from_menu(p, {"Mouse click-through"}));
+    ASSERT_TRUE(p->is_click_through());
+    p->set_click_through(false); // the bar's button, which the pointer cannot reach through the pin
+    // The thumbnail moves and resizes the window on its own time: left the same way as entered,
+    // once it has settled, so that the menu's right click finds the pin.
+    const QSize full = p->size();
+    p->toggle_thumbnail();
+    ASSERT_TRUE(wait_until([&] { return p->in_thumbnail_mode() && p->size() != full; }));
+    p->toggle_thumbnail();
+    ASSERT_TRUE(wait_until([&] { return !p->in_thumbnail_mode() && p->size() == full; }));
+    const std::vector<std::vector<const char*>> rows = {{"Reset size"},
+                                                        {"Image transform", "Rotate right"},
+                                                        {"Image transform", "Reset transform"},
+                                                        {"Pin as text"},
+                                                        {"Quick save"},
+                                                        {"Copy"},
+                                                        {"Lock"},
+                                                        {"Lock"},
+                                                        {"Hide annotations"},
+                                                        {"Hide annotations"}};
+    for (const auto& path : rows) {
+        SCOPED_TRACE(path.back());
+        ASSERT_TRUE(choose_from_menu(p, path));
+    }
+    ASSERT_FALSE(p->in_thumbnail_mode());
+    ASSERT_FALSE(p->is_locked());
+
+    if (!p->toolbar_visible())
+        p->toggle_toolbar();
+    ASSERT_TRUE(wait_until([&] { return p->toolbar_visible(); }));
+    QAbstractButton* pen = p->toolbar()->button(QStringLiteral("pen"));
+    ASSERT_NE(pen, nullptr);
+    click_at(pen->mapToGlobal(pen->rect().center()));
+    ASSERT_TRUE(wait_until([&] { return p->drawing_active(); }));
+
+    const int before = p->canvas()->undo_stack()->count();
+    const QPoint from = p->geometry().center() - QPoint(50, 0);
+    x.move_to(from.x(), from.y());
+    x.button(1, true);
+    for (int i = 1; i <= 10; ++i)
+        x.move_to(from.x() + i * 10, from.y() + i);
+    x.button(1, false);
+    x.sync();
+    EXPECT_TRUE(wait_until([&] { return p->canvas()->undo_stack()->count() == before + 1; }));
 }
 
 } // namespace

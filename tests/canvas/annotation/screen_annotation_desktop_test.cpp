@@ -37,6 +37,7 @@ namespace {
 
 constexpr std::uint32_t kControlL = 0xffe3;
 constexpr std::uint32_t kKey5 = 0x35;
+constexpr std::uint32_t kEscape = 0xff1b;
 
 class AnnotationDesktop : public ::testing::Test {
   protected:
@@ -151,6 +152,21 @@ TEST_F(AnnotationDesktop, PointerModeClicksReachTheWindowBelowAndDrawingModeDraw
     ASSERT_TRUE(wait_until([&] { return drawings() == 1; }));
     probe.drain();
     EXPECT_EQ(probe.button_presses.size(), clicks);
+}
+
+// The window manager may leave the keyboard with the window the user was in, so the layer holds
+// Escape on the root window for as long as it draws: no other client can have the key then, and
+// pressing it leaves drawing; in pointer mode the key is free again.
+TEST_F(AnnotationDesktop, TheLayerHoldsEscapeWhileItDrawsAndEscapeLeavesDrawing)
+{
+    start("pen");
+    ASSERT_EQ(annotation->mode(), ScreenAnnotation::Drawing);
+    EXPECT_FALSE(driver.grab_key(kEscape, 0));
+
+    driver.tap(kEscape);
+    driver.sync();
+    EXPECT_TRUE(wait_until([&] { return annotation->mode() == ScreenAnnotation::Pointer; }));
+    EXPECT_TRUE(driver.grab_key(kEscape, 0)); // the driver's own, gone with it
 }
 
 TEST_F(AnnotationDesktop, TheBoardHidesTheDesktopAndUnkeptDrawingsGoAtTheEnd)

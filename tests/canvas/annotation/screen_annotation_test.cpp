@@ -4,6 +4,7 @@
 #include "annotation_fixture.h"
 
 #include "canvas/annotation/annotation_board.h"
+#include "canvas/annotation/annotation_key_grab.h"
 #include "canvas/annotation/annotation_toolbar.h"
 #include "canvas/annotation/annotation_view.h"
 #include "canvas/annotation/cursor_highlight.h"
@@ -18,6 +19,7 @@
 #include "ui/widget_helpers.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -291,6 +293,35 @@ TEST_F(AnnotationTest, ShortcutKeys)
     EXPECT_FALSE(press_key(*annotation, Qt::Key_Z, false, Qt::ControlModifier));
     EXPECT_TRUE(press_key(*annotation, Qt::Key_Escape));
     EXPECT_EQ(annotation->mode(), ScreenAnnotation::Pointer);
+}
+
+// The layer may not have the keyboard focus while it draws: Escape is grabbed for that time and
+// leaves drawing wherever the focus is.
+TEST_F(AnnotationTest, EscapeIsGrabbedWhileDrawingAndLeavesDrawingWhereverTheFocusIs)
+{
+    const auto& grabs = fake_platform().hotkeys->registered;
+    const int id = AnnotationKeyGrab::kEscapeId;
+    make_annotation();
+    annotation->start();
+    EXPECT_FALSE(grabs.contains(id)); // pointer mode: Escape belongs to the window in front
+    annotation->select_tool("pen");
+    ASSERT_TRUE(grabs.contains(id));
+    EXPECT_EQ(grabs.at(id), std::make_pair(0u, 0x1Bu));
+
+    platform::FakeGlobalHotkeys::Message press{id};
+    qintptr result = 0;
+    EXPECT_TRUE(QAbstractEventDispatcher::instance()->filterNativeEvent(platform::FakeGlobalHotkeys::kEventType, &press,
+                                                                        &result));
+    ASSERT_TRUE(test::wait_until([&] { return annotation->mode() == ScreenAnnotation::Pointer; }));
+    EXPECT_FALSE(grabs.contains(id));
+
+    annotation->select_tool("rect");
+    ASSERT_TRUE(grabs.contains(id));
+    annotation->toggle_hidden();
+    EXPECT_FALSE(grabs.contains(id));
+    annotation->select_tool("pen");
+    annotation->stop();
+    EXPECT_FALSE(grabs.contains(id));
 }
 
 TEST_F(AnnotationTest, TheForegroundGoesBackOnlyWhileTheAnnotationHoldsIt)
