@@ -1,5 +1,7 @@
 #include "pin/animation_source.h"
 
+#include "pin/animation_probe.h"
+
 #include "core/logger.h"
 #include "platform/user_folders.h"
 
@@ -15,30 +17,6 @@ namespace {
 
 const char* const LOG_TAG = "PinWindow";
 const char* const COPIES_FOLDER = "velqa_pins";
-
-// Reads what the pin needs of the file; animated stays false for a still or unreadable file.
-AnimationSource probe(const QString& path)
-{
-    AnimationSource source;
-    QImageReader reader(path);
-    if (!reader.canRead() || !reader.supportsAnimation())
-        return source;
-    source.format = reader.format();
-    source.path = path;
-    source.first_frame = reader.read();
-    if (source.first_frame.isNull())
-        return source;
-    source.first_delay = reader.nextImageDelay();
-    source.loop_count = reader.loopCount();
-    const int count = reader.imageCount();
-    source.frame_count = count > 0 ? count : 0;
-    if (count == 1)
-        return source;
-    if (count <= 0 && !reader.canRead())
-        return source;
-    source.animated = true;
-    return source;
-}
 
 // The copy of path in a new private folder, or empty (with nothing left behind).
 QString copy_privately(const QString& path)
@@ -77,7 +55,7 @@ QString animation_copies_dir()
 
 AnimationSource load_animation_source(const QString& path)
 {
-    AnimationSource source = probe(path);
+    AnimationSource source = probe_animation(path);
     if (!source.animated)
         return source;
     const QString copy = copy_privately(path);

@@ -1,0 +1,30 @@
+#include "pin/animation_probe.h"
+
+#include <QImageReader>
+
+namespace velqa {
+
+AnimationSource probe_animation(const QString& path)
+{
+    AnimationSource source;
+    QImageReader reader(path);
+    if (!reader.canRead() || !reader.supportsAnimation())
+        return source;
+    source.format = reader.format();
+    source.path = path;
+    source.first_frame = reader.read();
+    if (source.first_frame.isNull())
+        return source;
+    source.first_delay = reader.nextImageDelay();
+    source.loop_count = reader.loopCount();
+    const int count = reader.imageCount();
+    source.frame_count = count > 0 ? count : 0;
+    if (count == 1)
+        return source;
+    if (count <= 0 && !reader.canRead())
+        return source;
+    source.animated = true;
+    return source;
+}
+
+} // namespace velqa
