@@ -4,11 +4,18 @@
 
 namespace velqa {
 
+bool is_refused_image_format(const QByteArray& format)
+{
+    return format.compare("mng", Qt::CaseInsensitive) == 0;
+}
+
 AnimationSource probe_animation(const QString& path)
 {
     AnimationSource source;
     QImageReader reader(path);
-    if (!reader.canRead() || !reader.supportsAnimation())
+    // The format names the handler the reader chose (by content when the suffix is wrong), before
+    // it decodes anything.
+    if (!reader.canRead() || is_refused_image_format(reader.format()) || !reader.supportsAnimation())
         return source;
     source.format = reader.format();
     source.path = path;

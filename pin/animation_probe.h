@@ -5,12 +5,18 @@
 
 #include "pin/animation_source.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace velqa {
 
+// Whether pinned files of this format are refused unread. MNG's decoder computes a frame's row
+// size in 32 bits, so a hostile frame width wraps it to a few bytes and the decoder reads and
+// writes past that buffer; a pinned MNG file is "Cannot read the image" instead.
+bool is_refused_image_format(const QByteArray& format);
+
 // The source of path without its private copy; animated stays false for a still or unreadable
-// file.
+// file, and for a refused format (which is never decoded).
 AnimationSource probe_animation(const QString& path);
 
 } // namespace velqa

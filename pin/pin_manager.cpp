@@ -2,6 +2,7 @@
 
 #include "core/logger.h"
 #include "core/window_helpers.h"
+#include "pin/animation_probe.h"
 #include "pin/animation_source.h"
 #include "pin/pin_animation.h"
 #include "pin/pin_stacking.h"
@@ -147,7 +148,7 @@ PinWindow* PinManager::create_file_image_pin(const QString& path, ToolSettingsMa
     }
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    const QImage image = is_refused_image_format(reader.format()) ? QImage() : reader.read();
     if (image.isNull()) {
         log_error({"无法读取图片: {path}", {{"path", QDir::toNativeSeparators(path)}}}, LOG_TAG);
         return nullptr;
