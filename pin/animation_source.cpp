@@ -1,5 +1,7 @@
 #include "pin/animation_source.h"
 
+#include "pin/animation_probe.h"
+
 #include "core/logger.h"
 #include "platform/outside_files.h"
 #include "platform/private_files.h"
@@ -18,34 +20,6 @@ namespace {
 
 const char* const LOG_TAG = "PinWindow";
 const char* const COPIES_FOLDER = "velqa_pins";
-
-// Reads what the pin needs of the file; animated stays false for a still or unreadable file.
-AnimationSource probe(const QString& path, const QByteArray& bytes)
-{
-    AnimationSource source;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // The extension is a hint only, as when the reader opens the file by its name.
-    QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
-    if (!reader.canRead() || !reader.supportsAnimation())
-        return source;
-    source.format = reader.format();
-    source.path = path;
-    source.first_frame = reader.read();
-    if (source.first_frame.isNull())
-        return source;
-    source.first_delay = reader.nextImageDelay();
-    source.loop_count = reader.loopCount();
-    const int count = reader.imageCount();
-    source.frame_count = count > 0 ? count : 0;
-    if (count == 1)
-        return source;
-    if (count <= 0 && !reader.canRead())
-        return source;
-    source.animated = true;
-    return source;
-}
 
 // The copy of the file's bytes in a new private folder, or empty (with nothing left behind).
 QString copy_privately(const QString& path, const QByteArray& bytes)
@@ -98,7 +72,7 @@ AnimationSource load_animation_source(const QString& path)
 
 AnimationSource load_animation_source(const QString& path, const QByteArray& bytes)
 {
-    AnimationSource source = probe(path, bytes);
+    AnimationSource source = probe_animation(path, bytes);
     if (!source.animated)
         return source;
     const QString copy = copy_privately(path, bytes);

@@ -2,6 +2,7 @@
 
 #include "core/logger.h"
 #include "core/window_helpers.h"
+#include "pin/animation_probe.h"
 #include "pin/animation_source.h"
 #include "pin/pin_animation.h"
 #include "pin/pin_stacking.h"
@@ -150,13 +151,14 @@ PinWindow* PinManager::create_file_image_pin(const QString& path, ToolSettingsMa
         return create_animation_pin(std::move(animation), position, settings);
     }
     QImage image;
-    if (bytes) {
+    if (bytes && !is_refused_image(*bytes)) {
         QBuffer buffer;
         buffer.setData(*bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
         reader.setAutoTransform(true);
-        image = reader.read();
+        if (!is_refused_image_format(reader.format()))
+            image = reader.read();
     }
     if (image.isNull()) {
         log_error({"无法读取图片: {path}", {{"path", QDir::toNativeSeparators(path)}}}, LOG_TAG);

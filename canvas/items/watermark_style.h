@@ -2,6 +2,8 @@
 // The watermark's style record with its validation, the placeholder expansion of its text, and
 // the layout and painting shared by the watermark item and by captures that skip the editor.
 
+#include "canvas/items/watermark_expansion.h"
+
 #include <QDateTime>
 #include <QFont>
 #include <QLineF>
@@ -62,8 +64,6 @@ WatermarkStyle load_watermark_style(ToolSettingsManager* settings);
 const QStringList& watermark_layouts();
 const QStringList& watermark_line_styles();
 
-// "$format$" fields become the time in that format, "$$" a dollar sign; the rest stays as is.
-QString expand_watermark_text(const QString& text, const QDateTime& time);
 QFont watermark_font(const WatermarkStyle& style);
 
 // Placements of the anchored and tiled layouts over target; tiles only where they touch visible

@@ -12,6 +12,7 @@
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/pin/gif_fixture.h"
+#include "tests/pin/mng_fixture.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
@@ -140,6 +141,33 @@ TEST_F(AnimatedPins, AGifIsCopiedPrivatelyAndTheCopyGoesWithItsLastHolder)
     single.frames = 1;
     ASSERT_TRUE(write_gif(one_frame, single));
     EXPECT_FALSE(load_animation_source(one_frame).animated);
+    EXPECT_EQ(copies(), before);
+}
+
+// MNG's decoder overflows its row buffer on a hostile frame width, so an MNG file is never handed
+// to it: neither a sound one nor the hostile one plays or pins, under any name, and nothing is
+// copied.
+TEST_F(AnimatedPins, AnMngFileIsRefusedUnreadUnderAnyName)
+{
+    const QStringList before = copies();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"three frames.mng", QByteArray(kMngThreeFrames, sizeof kMngThreeFrames - 1)},
+        {"three frames.gif", QByteArray(kMngThreeFrames, sizeof kMngThreeFrames - 1)},
+        {"wide frame.mng", QByteArray(kMngRowSizeWraps, sizeof kMngRowSizeWraps - 1)},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const QString path = folder.filePath(QString::fromUtf8(file.name));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(file.bytes), file.bytes.size());
+        out.close();
+        EXPECT_FALSE(load_animation_source(path).animated);
+        EXPECT_EQ(PinManager::instance()->create_file_image_pin(path, settings), nullptr);
+    }
     EXPECT_EQ(copies(), before);
 }
 
