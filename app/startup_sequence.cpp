@@ -9,6 +9,7 @@
 #include "core/crash_handler.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
+#include "platform/base/cpu_count.h"
 #include "platform/integration.h"
 #include "platform/private_files.h"
 #include "platform/termination_requests.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <cstring>
@@ -152,6 +154,8 @@ int run(int argc, char** argv)
     // The channel's endpoint lives in the event loop of the application object MainApp takes over.
     core.reset();
     auto application = std::make_unique<QApplication>(argc, argv);
+    // The shared pool encodes previews and files: as many threads as the process may really run.
+    QThreadPool::globalInstance()->setMaxThreadCount(static_cast<int>(platform::base::usable_cpu_count()));
     platform::watch_window_placement();
 
     std::optional<InstanceRequest> one_shot;

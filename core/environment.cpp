@@ -197,4 +197,12 @@ QString resolve_font_family(const QString& requested, const std::optional<QStrin
     return holds_family(font_family_candidates(), requested) ? requested : default_font_family(language);
 }
 
+QFont tool_font(const QString& family)
+{
+    QFont font(family);
+    if (const QString installed = platform::installed_font_family(family); installed != family)
+        font.setFamilies({family, installed});
+    return font;
+}
+
 } // namespace velqa

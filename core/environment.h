@@ -9,6 +9,7 @@
 // "StartMenuShortcut" worker; the rest on the GUI thread, except is_packaged_app and the font
 // table, which are safe from any thread.
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -58,5 +59,9 @@ QStringList font_family_candidates();
 // language absent: the current interface language code.
 QString default_font_family(const std::optional<QString>& language = std::nullopt);
 QString resolve_font_family(const QString& requested, const std::optional<QString>& language = std::nullopt);
+// The font a tool draws with for a family of that vocabulary, mapped as the kit maps its own:
+// family() stays the given name (what the settings store and the font lists show), and the
+// installed counterpart follows it, so the face drawn is the platform's and not a fallback.
+QFont tool_font(const QString& family);
 
 } // namespace velqa

@@ -537,8 +537,9 @@ void configure_logger(const LoggerConfig& config)
 {
     Logger& log = Logger::instance();
     log.init(config.enabled, config.dir);
+    // The setting chooses how much the file keeps; the terminal keeps the level the banner names
+    // (the start level), so that a run at INFO does not echo every line there.
     log.set_level(config.level);
-    log.set_console_level(config.level);
     Logger::cleanup_logs(config.dir.isEmpty() ? default_log_dir() : config.dir, config.retention_days,
                          default_log_dir());
 }

@@ -107,8 +107,8 @@ struct LoggerConfig {
     int retention_days = 7;
 };
 
-// Initialises the process-wide logger, sets both levels and applies retention (also when
-// logging is disabled).
+// Initialises the process-wide logger, sets the file level (the console keeps the start level the
+// banner names) and applies retention (also when logging is disabled).
 void configure_logger(const LoggerConfig& config);
 
 void log_debug(const LogMessage& msg, const QString& tag = {});

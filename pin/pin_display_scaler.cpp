@@ -1,9 +1,13 @@
 #include "pin/pin_display_scaler.h"
 
+#include "platform/base/cpu_count.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace velqa {
 
@@ -11,7 +15,7 @@ QThreadPool* pin_scaler_pool()
 {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool(QCoreApplication::instance());
-        made->setMaxThreadCount(2);
+        made->setMaxThreadCount(static_cast<int>(std::min(2u, platform::base::usable_cpu_count())));
         made->setThreadPriority(QThread::LowPriority);
         // Queued runs are dropped at quit; a running one holds its scaler and finishes.
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, made, [made] {

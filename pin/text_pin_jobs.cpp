@@ -2,12 +2,15 @@
 
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
+#include "platform/base/cpu_count.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTextDocument>
 #include <QThread>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace velqa {
 
@@ -28,7 +31,7 @@ QThreadPool* text_pin_pool()
 {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool;
-        made->setMaxThreadCount(2);
+        made->setMaxThreadCount(static_cast<int>(std::min(2u, platform::base::usable_cpu_count())));
         made->setThreadPriority(QThread::LowPriority);
         if (QCoreApplication* app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, made, [made] {

@@ -65,7 +65,7 @@ void save_text(const QVariantMap& values)
 
 TextSettingsPanel::TextSettingsPanel(QWidget* parent) : QWidget(parent)
 {
-    font_ = QFont(default_font_family());
+    font_ = tool_font(default_font_family());
     font_.setPointSize(16);
     setAttribute(Qt::WA_TranslucentBackground);
     font_families_ = font_family_candidates();
@@ -145,7 +145,7 @@ void TextSettingsPanel::connect_controls()
 
 void TextSettingsPanel::rebuild_font()
 {
-    QFont font(font_combo_->currentText());
+    QFont font = tool_font(font_combo_->currentText());
     font.setPointSize(std::max(1, font_size_stepper_->value()));
     font.setWeight(bold_button_->isChecked() ? QFont::Bold : QFont::Normal);
     font.setItalic(italic_button_->isChecked());
@@ -180,7 +180,7 @@ void TextSettingsPanel::load_settings()
     auto value = [settings](const char* key, const QVariant& fallback = {}) {
         return settings->value(QString::fromLatin1(key), fallback);
     };
-    QFont font(resolve_font_family(value("font_family", QString()).toString()));
+    QFont font = tool_font(resolve_font_family(value("font_family", QString()).toString()));
     font.setPointSize(value("font_size", 16).toInt());
     font.setWeight(value("font_bold", false).toBool() ? QFont::Bold : QFont::Normal);
     font.setItalic(value("font_italic", false).toBool());

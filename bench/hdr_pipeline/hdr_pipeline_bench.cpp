@@ -2,6 +2,7 @@
 // floor of the same traffic: 66 MB read (8 bytes per pixel) and 33 MB written (4 bytes per pixel)
 // on all cores.
 #include "conversion_pipeline.h"
+#include "platform/base/cpu_count.h"
 
 #include <algorithm>
 #include <chrono>
@@ -41,10 +42,10 @@ std::uint16_t half_of(float f)
     return static_cast<std::uint16_t>((exponent << 10) | ((bits & 0x7FFFFF) >> 13));
 }
 
-// Reads 8 bytes and writes 4 per pixel, split across the cores: what the conversion must move.
+// Reads 8 bytes and writes 4 per pixel, split across the usable processors as the conversion is.
 double floor_ms(const std::vector<std::uint16_t>& in, std::vector<std::uint8_t>& out, std::size_t pixels)
 {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = velqa::platform::base::usable_cpu_count();
     return median_ms(20, [&] {
         std::vector<std::jthread> workers;
         const std::size_t step = (pixels + cores - 1) / cores;
@@ -98,7 +99,8 @@ int main()
     const double adaptive_ms = median_ms(20, render) - load_only;
     std::vector<std::uint8_t> out(pixels * 4);
     const double floor = floor_ms(frame, out, pixels);
-    std::printf("HDR conversion of one 3840x2160 half-float frame (%u threads)\n", std::thread::hardware_concurrency());
+    std::printf("HDR conversion of one 3840x2160 half-float frame (%u threads)\n",
+                velqa::platform::base::usable_cpu_count());
     std::printf("  %-34s %8.2f ms\n", "floor (66 MB read, 33 MB written)", floor);
     std::printf("  %-34s %8.2f ms   /floor %.2f (target <= 2)\n", "static tone mapping", static_ms, static_ms / floor);
     std::printf("  %-34s %8.2f ms   /floor %.2f (target <= 2)   adaptive active %d, peak %.2f\n",

@@ -130,7 +130,7 @@ QPainterPath NumberItem::pointer_path() const
 
 QFont NumberItem::number_font() const
 {
-    QFont font(QStringLiteral("Arial"));
+    QFont font = tool_font(QStringLiteral("Arial"));
     font.setPointSize(std::max(static_cast<int>(std::trunc(0.95 * radius)), 10));
     font.setWeight(QFont::Bold);
     return font;
@@ -138,7 +138,7 @@ QFont NumberItem::number_font() const
 
 QFont NumberItem::label_font_for() const
 {
-    QFont font(label_font);
+    QFont font = tool_font(label_font);
     const double factor = kLabelFactors[std::clamp(label_size, 0, 4)];
     font.setPixelSize(std::max(static_cast<int>(std::round(factor * radius)), 8));
     return font;

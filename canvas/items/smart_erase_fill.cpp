@@ -1,11 +1,11 @@
 #include "canvas/items/smart_erase_fill.h"
 
+#include "platform/base/cpu_count.h"
 #include "platform/thread_priority.h"
 #include "smart_erase.h"
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QThread>
 #include <QThreadPool>
 #include <QTransform>
 
@@ -49,7 +49,7 @@ QThreadPool& smart_erase_pool()
 {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool();
-        made->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 4, 1, 2));
+        made->setMaxThreadCount(std::clamp(static_cast<int>(platform::base::usable_cpu_count()) / 4, 1, 2));
         made->setObjectName(QStringLiteral("smart-erase"));
         return made;
     }();

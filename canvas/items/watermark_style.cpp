@@ -182,7 +182,7 @@ WatermarkStyle load_watermark_style(ToolSettingsManager* settings)
 
 QFont watermark_font(const WatermarkStyle& style)
 {
-    QFont font(style.font_family.isEmpty() ? default_font_family() : style.font_family);
+    QFont font = tool_font(style.font_family.isEmpty() ? default_font_family() : style.font_family);
     font.setItalic(false);
     font.setPixelSize(style.font_size);
     return font;

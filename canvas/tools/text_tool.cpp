@@ -19,7 +19,7 @@ bool TextTool::on_press(QPointF scene_pos, Qt::MouseButton button, ToolContext& 
     auto value = [&](const char* key, const QVariant& fallback = {}) {
         return settings->tool_value("text", key, fallback);
     };
-    QFont font(resolve_font_family(value("font_family", QString()).toString()));
+    QFont font = tool_font(resolve_font_family(value("font_family", QString()).toString()));
     font.setPointSize(value("font_size", 16).toInt());
     font.setWeight(value("font_bold", false).toBool() ? QFont::Bold : QFont::Normal);
     font.setItalic(value("font_italic", false).toBool());

@@ -16,15 +16,20 @@
 #include "canvas/items/stroke_item.h"
 #include "canvas/items/stroke_path_builder.h"
 #include "canvas/items/text_item.h"
+#include "canvas/items/watermark_style.h"
 #include "canvas/selection_item.h"
 #include "canvas/tool_cursor.h"
 #include "canvas/tools/eraser_tool.h"
+#include "canvas/tools/text_tool.h"
 #include "canvas/tools/tool_controller.h"
 #include "canvas/variant_rules.h"
+#include "core/environment.h"
+#include "platform/font_families.h"
 #include "settings/tool_settings_manager.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -397,6 +402,43 @@ TEST(Numbering, EraserBatchKeepsTheNextNumber)
     set_next_number_value(scene.get(), 7, false);
     scene->undo_stack()->redo(); // a later redo keeps the scene's next number of that time
     EXPECT_EQ(next_number_value(scene.get()), 7);
+}
+
+// A family the settings hold in the program's vocabulary draws with its counterpart installed
+// here, in every tool that writes text, as the kit's own texts do; the family it names stays.
+TEST(ToolFonts, StoredFamiliesDrawWithTheInstalledCounterpart)
+{
+    velqa::test::reset_tool_settings();
+    auto scene = make_scene();
+    ToolSettingsManager* settings = velqa::test::settings_store();
+    for (const QString& family : {QStringLiteral("Segoe UI"), QStringLiteral("Microsoft YaHei UI"),
+                                  QStringLiteral("Yu Gothic UI"), default_font_family(QStringLiteral("en"))}) {
+        SCOPED_TRACE(family.toStdString());
+        const QString installed = platform::installed_font_family(family);
+
+        settings->update_tool_settings("text", {{"font_family", family}}, false);
+        ToolContext ctx;
+        ctx.scene = scene.get();
+        TextTool tool;
+        ASSERT_TRUE(tool.on_press({20, 20}, Qt::LeftButton, ctx));
+        tool.deactivate(ctx);
+        TextItem* text = nullptr;
+        for (QGraphicsItem* item : scene->items())
+            if (auto* placed = dynamic_cast<TextItem*>(item))
+                text = placed;
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->font().family(), family);
+        EXPECT_EQ(QFontInfo(text->font()).family(), installed) << "text tool";
+        delete text;
+
+        NumberItem marker(1, {0, 0}, 20, Qt::red, "solid");
+        marker.label_font = family;
+        EXPECT_EQ(QFontInfo(marker.label_font_for()).family(), installed) << "number label";
+
+        WatermarkStyle watermark;
+        watermark.font_family = family;
+        EXPECT_EQ(QFontInfo(watermark_font(watermark)).family(), installed) << "watermark";
+    }
 }
 
 TEST(NumberItem, PointerLabelAndDigits)

@@ -422,6 +422,30 @@ TEST(LoggerInstance, CapturesQtMessagesWhileInitialised)
     EXPECT_FALSE(text.contains("after shutdown"));
 }
 
+// A run configured at INFO keeps INFO lines in its file; the terminal shows what the banner says
+// it shows, warnings and above.
+TEST(LoggerInstance, ConsoleGetsTheLevelTheBannerNames)
+{
+    test::Sandbox sandbox;
+    QTemporaryDir dir;
+    const LanguageScope zh("zh");
+    StdoutCapture console;
+    configure_logger({true, dir.path(), LOG_LEVEL_INFO, 0});
+    log_info({"只进文件的信息"}, "Echo");
+    log_warning({"也上控制台的警告"}, "Echo");
+    logger().shutdown();
+    const QString echoed = console.text();
+    logger().set_level(LOG_LEVEL_WARNING);
+
+    const QString text = read_text(QDir(dir.path()).filePath(daily_name(QDate::currentDate())));
+    EXPECT_TRUE(text.contains("日志级别: WARNING (文件) / WARNING (控制台)\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("[INFO] [Echo] 只进文件的信息\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("[WARNING] [Echo] 也上控制台的警告\n")) << text.toStdString();
+    EXPECT_FALSE(echoed.contains("只进文件的信息")) << echoed.toStdString();
+    EXPECT_TRUE(echoed.contains("[WARNING] [Echo] 也上控制台的警告\n")) << echoed.toStdString();
+    EXPECT_EQ(logger().console_level(), LOG_LEVEL_WARNING);
+}
+
 // ---- Retention and cutting ----
 
 class LogRetention : public ::testing::Test {
@@ -517,7 +541,6 @@ TEST_F(LogRetention, ConfigureCutsCrashLogsInTheDefaultFolderEvenWhenDisabled)
     configure_logger({false, dir.path(), LOG_LEVEL_INFO, 7});
     EXPECT_FALSE(logger().is_initialised());
     EXPECT_EQ(logger().file_level(), LOG_LEVEL_INFO);
-    EXPECT_EQ(logger().console_level(), LOG_LEVEL_INFO);
     EXPECT_FALSE(QFile::exists(old));
     EXPECT_LT(QFileInfo(crash).size(), CRASH_LOG_SIZE_LIMIT);
     logger().set_level(LOG_LEVEL_WARNING);

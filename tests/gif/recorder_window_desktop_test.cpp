@@ -121,6 +121,14 @@ class RecorderWindow : public ::testing::Test {
         ASSERT_EQ(window->phase(), GifRecordWindow::kPlaybackPhase);
     }
 
+    // The mean gap between the recorded frames first..last in seconds: what the exported delays
+    // average to, at whatever pace this machine managed to record.
+    double mean_gap_seconds(std::size_t first, std::size_t last) const
+    {
+        const std::vector<FrameData>& frames = window->frame_recorder()->frames();
+        return (frames.at(last).timestamp - frames.at(first).timestamp) / 1000.0 / double(last - first);
+    }
+
     // The press is meant for target: it goes once target has the pointer, because the layer's
     // input region changes with the tool and the server applies that after our request.
     void drag(QWidget* target, QPoint from, QPoint to)
@@ -169,6 +177,10 @@ TEST_F(RecorderWindow, RecordsDrawingsAndExportsAGifThatLoopsWithChangedRectangl
         ASSERT_TRUE(wait_until([&] { return backdrop->presses == 1; }));
     });
     const int frames = int(window->frame_recorder()->frames().size());
+    const double mean_gap = mean_gap_seconds(0, std::size_t(frames) - 1);
+    // Never faster than the frame interval (coarse timers fire up to 5 % early); a busy machine
+    // may record slower, which the delays then follow.
+    EXPECT_GE(mean_gap, 0.09);
     const QString path = folder.filePath("export.gif");
     QPointer<PlaybackController> playback = window->playback();
     ASSERT_TRUE(playback->export_gif(path, false));
@@ -182,7 +194,7 @@ TEST_F(RecorderWindow, RecordsDrawingsAndExportsAGifThatLoopsWithChangedRectangl
     EXPECT_TRUE(info.contains("+ image #0 298x198")) << info.toStdString();
     EXPECT_EQ(info.count("transparent 0"), frames) << info.toStdString();
     EXPECT_EQ(info.count("disposal asis"), frames) << info.toStdString();
-    // Delays follow the frames' timestamps: about the frame interval on average, each one positive.
+    // Delays follow the frames' timestamps: their mean gap to the centisecond, each one positive.
     const QRegularExpression delay("delay (\\d+\\.\\d+)s");
     int delays = 0;
     double total = 0;
@@ -193,7 +205,7 @@ TEST_F(RecorderWindow, RecordsDrawingsAndExportsAGifThatLoopsWithChangedRectangl
         total += seconds;
     }
     ASSERT_GT(delays, 0);
-    EXPECT_NEAR(total / delays, 0.10, 0.025) << info.toStdString();
+    EXPECT_NEAR(total / delays, mean_gap, 0.005) << info.toStdString();
     EXPECT_EQ(delays, frames);
     EXPECT_TRUE(run("giftext", {path}).contains("GIF file terminated normally"));
     QFile gif(path);
@@ -225,6 +237,7 @@ TEST_F(RecorderWindow, TrimmedCopyAtDoubleSpeedGoesToTheClipboard)
     bar->slider()->trim_start = 2;
     bar->slider()->trim_end = 11;
     emit bar->slider()->trim_changed(2, 11);
+    const double mean_gap = mean_gap_seconds(2, 11);
     bar->speed_button()->show_menu();
     ASSERT_NE(bar->speed_button()->open_menu(), nullptr);
     bar->speed_button()->open_menu()->actions().last()->trigger(); // 2.0x
@@ -235,14 +248,14 @@ TEST_F(RecorderWindow, TrimmedCopyAtDoubleSpeedGoesToTheClipboard)
 
     const QString info = run("gifsicle", {"--info", expected});
     EXPECT_TRUE(info.contains("10 images")) << info.toStdString();
-    // Recorded about 100 ms apart, played twice as fast.
+    // Played twice as fast as recorded.
     const QRegularExpression delay("delay (\\d+\\.\\d+)s");
     int delays = 0;
     double total = 0;
     for (auto it = delay.globalMatch(info); it.hasNext(); ++delays)
         total += it.next().captured(1).toDouble();
     ASSERT_EQ(delays, 10) << info.toStdString();
-    EXPECT_NEAR(total / delays, 0.05, 0.015) << info.toStdString();
+    EXPECT_NEAR(total / delays, mean_gap / 2, 0.005) << info.toStdString();
     const QString targets = QString::fromUtf8(test::read_clipboard(QStringLiteral("TARGETS")));
     EXPECT_TRUE(targets.contains("image/gif")) << targets.toStdString();
     EXPECT_TRUE(targets.contains("text/uri-list")) << targets.toStdString();

@@ -1,6 +1,7 @@
 #include "engine_parallel.hpp"
 
 #include "engine_frame.hpp"
+#include "platform/base/cpu_count.h"
 
 #include <algorithm>
 #include <atomic>
@@ -55,7 +56,7 @@ class Pool {
   private:
     Pool()
     {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned cores = platform::base::usable_cpu_count();
         const unsigned count = std::min(cores, 16u) - 1;
         for (unsigned i = 0; i < count; ++i)
             threads_.emplace_back([this] { worker(); });

@@ -1,5 +1,7 @@
 #include "conversion_pipeline.h"
 
+#include "platform/base/cpu_count.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -208,10 +210,10 @@ std::array<float, 3> tone_map_highlights(std::array<float, 3> rgb, float white, 
 
 namespace {
 
-// Runs body(first_row, end_row) over [0, rows) split across the machine's cores.
+// Runs body(first_row, end_row) over [0, rows) split across the processors the process may use.
 void parallel_rows(std::uint32_t rows, const std::function<void(std::uint32_t, std::uint32_t)>& body)
 {
-    const std::uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint32_t cores = platform::base::usable_cpu_count();
     const std::uint32_t parts = std::min(cores, std::max(1u, rows / 16));
     if (parts <= 1) {
         body(0, rows);

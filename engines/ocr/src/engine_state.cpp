@@ -1,6 +1,7 @@
 #include "engine_state.h"
 
 #include "ocr_error.h"
+#include "platform/base/cpu_count.h"
 #include "utf8.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace velqa::ocr {
 
@@ -101,6 +101,13 @@ uint32_t ppocr_rec_class_count(OrtSession& rec, uint32_t height)
     return static_cast<uint32_t>(classes);
 }
 
+DetectionShare detection_share(unsigned usable_cpus)
+{
+    const unsigned cpus = std::max(usable_cpus, 1u);
+    const unsigned lanes = std::min(kDetectionLanes, cpus);
+    return {lanes, std::max(cpus / lanes, 1u)};
+}
+
 EngineState ppocr_create_engine(const std::string& det_path, const std::string& rec_path,
                                 const std::optional<std::string>& dict_path)
 {
@@ -108,10 +115,9 @@ EngineState ppocr_create_engine(const std::string& det_path, const std::string& 
     if (!rt)
         throw OcrError("ONNX Runtime 尚未加载");
     EngineState state;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned lanes = std::min(kDetectionLanes, cores);
-    for (unsigned i = 0; i < lanes; ++i)
-        state.det.push_back(OrtSession::load(*rt, det_path, "det", cores / lanes));
+    const DetectionShare share = detection_share(platform::base::usable_cpu_count());
+    for (unsigned i = 0; i < share.lanes; ++i)
+        state.det.push_back(OrtSession::load(*rt, det_path, "det", share.threads_each));
     // Lines are short runs: side by side on the engine pool, each on its own thread.
     state.rec = OrtSession::load(*rt, rec_path, "rec", 1);
     const std::string text = dict_path ? read_dictionary(*dict_path) : state.rec->metadata("character").value_or("");

@@ -23,6 +23,15 @@ struct EngineState {
     uint32_t rec_height = 48;
 };
 
+// How the detection sessions share the processors the process may use.
+struct DetectionShare {
+    unsigned lanes = 1;
+    unsigned threads_each = 1;
+};
+// Two lanes of half the usable processors each, one lane below two processors; a lane never gets
+// 0 threads, which ONNX Runtime would read as "every core of the machine".
+DetectionShare detection_share(unsigned usable_cpus);
+
 // Throws OcrError with the set-up messages.
 EngineState ppocr_create_engine(const std::string& det_path, const std::string& rec_path,
                                 const std::optional<std::string>& dict_path);

@@ -2,12 +2,12 @@
 
 #include "engine_parallel.hpp"
 #include "ocr_error.h"
+#include "platform/base/cpu_count.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 
 namespace velqa::ocr {
 
@@ -427,7 +427,7 @@ std::optional<std::vector<RecognizedLine>> recognize_boxes(EngineState& engine, 
 {
     // Each box's line lands in its own slot, so the lines and their order are those of reading
     // the boxes one after the other.
-    const std::size_t wave = std::max<std::size_t>(1, std::thread::hardware_concurrency()) * 2;
+    const std::size_t wave = std::size_t{platform::base::usable_cpu_count()} * 2;
     std::vector<std::optional<RecognizedLine>> slots(boxes.size());
     const auto read = [&](std::size_t i, std::size_t) { slots[i] = ppocr_recognize_box(engine, image, boxes[i]); };
     if (!read_in_waves(boxes.size(), wave, cancel, read, {}))

@@ -1,5 +1,7 @@
 #include "parallel.hpp"
 
+#include "platform/base/cpu_count.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -258,7 +260,7 @@ std::size_t processor_count()
         if (n > 0)
             return static_cast<std::size_t>(n);
     }
-    return std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
+    return platform::base::usable_cpu_count();
 }
 
 void parallel_ranges(std::size_t items, std::size_t unit, const std::function<void(std::size_t, std::size_t)>& body)

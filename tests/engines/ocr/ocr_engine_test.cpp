@@ -11,8 +11,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -333,49 +336,107 @@ TEST_F(OcrEngine, KeepsTheGapsBetweenWordsOfSmallPrint)
     EXPECT_EQ(r.texts, expected);
 }
 
-// One line of the results file: screen, score, the eight corner values, vertical mark and text.
+// One line of the results file: screen, score, the eight corner values, vertical mark and text,
+// separated by tabs (the corners by spaces).
+struct ResultRow {
+    std::string screen;
+    double score = 0;
+    std::array<double, 8> corners{};
+    bool vertical = false;
+    std::string text;
+};
+
 // Each number is written with the digits that give its float back exactly.
-std::string result_row(const std::string& screen, const Recognition& r, size_t i)
+std::string format_row(const ResultRow& row)
 {
     const auto exact = [](double v) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.9g", v);
         return std::string(buf);
     };
-    std::string row = screen + "\t" + exact(r.scores[i]) + "\t";
-    for (size_t k = 0; k < 8; ++k)
-        row += exact(r.points[i][k]) + (k < 7 ? " " : "\t");
-    return row + (r.vertical[i] ? "v" : "h") + "\t" + r.texts[i];
+    std::string line = row.screen + "\t" + exact(row.score) + "\t";
+    for (size_t k = 0; k < row.corners.size(); ++k)
+        line += exact(row.corners[k]) + (k + 1 < row.corners.size() ? " " : "\t");
+    return line + (row.vertical ? "v" : "h") + "\t" + row.text;
 }
 
-// The benchmark's screenshots give the same texts, boxes and scores as when they were recorded:
-// the speed work on the pipeline (threads, batching, buffers, overlapping stages) must not change
-// a single result. VELQA_OCR_RECORD_RESULTS=<file> writes the rows instead of comparing them.
+std::optional<ResultRow> parse_row(const QByteArray& line)
+{
+    const QList<QByteArray> fields = line.split('\t');
+    if (fields.size() != 5)
+        return std::nullopt;
+    const QList<QByteArray> corners = fields[2].split(' ');
+    if (corners.size() != 8 || (fields[3] != "v" && fields[3] != "h"))
+        return std::nullopt;
+    ResultRow row;
+    bool ok = false;
+    row.screen = fields[0].toStdString();
+    row.score = fields[1].toDouble(&ok);
+    for (size_t k = 0; ok && k < 8; ++k)
+        row.corners[k] = corners[static_cast<qsizetype>(k)].toDouble(&ok);
+    row.vertical = fields[3] == "v";
+    row.text = fields[4].toStdString();
+    return ok ? std::optional<ResultRow>(row) : std::nullopt;
+}
+
+// The results of the benchmark's screens, in the order the engine gives them.
+std::vector<ResultRow> document_screen_results(PpocrEngine* engine)
+{
+    std::vector<ResultRow> rows;
+    for (const auto& screen : velqa::test::render_document_screens()) {
+        const Recognition r = recognize(engine, screen.image);
+        EXPECT_TRUE(r.ok) << r.error;
+        for (size_t i = 0; i < r.texts.size(); ++i) {
+            ResultRow row{screen.name.toStdString(), r.scores[i], {}, r.vertical[i], r.texts[i]};
+            std::copy_n(r.points[i].begin(), 8, row.corners.begin());
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+// The benchmark's screenshots give the recorded texts in the recorded order, the recorded boxes
+// and the recorded scores: the speed work on the pipeline (threads, batching, buffers,
+// overlapping stages) must not change a result. Texts are exact; the numbers come out of float
+// sums whose order follows the runtime's thread split and instruction set, so they agree to well
+// below what a change of method moves (a hundredth of a pixel, 1e-5 of a score), not bit for bit.
+// VELQA_OCR_RECORD_RESULTS=<file> writes the rows instead of comparing them.
 TEST_F(OcrEngine, BenchmarkScreensGiveTheRecordedResults)
 {
-    std::vector<std::string> rows;
-    for (const auto& screen : velqa::test::render_document_screens()) {
-        const Recognition r = recognize(engine_, screen.image);
-        ASSERT_TRUE(r.ok) << r.error;
-        for (size_t i = 0; i < r.texts.size(); ++i)
-            rows.push_back(result_row(screen.name.toStdString(), r, i));
-    }
+    constexpr double kCornerTolerance = 0.01;
+    constexpr double kScoreTolerance = 1e-5;
+    const std::vector<ResultRow> rows = document_screen_results(engine_);
+    ASSERT_FALSE(HasFailure());
     if (const QByteArray record = qgetenv("VELQA_OCR_RECORD_RESULTS"); !record.isEmpty()) {
         QFile out(QString::fromLocal8Bit(record));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         for (const auto& row : rows)
-            out.write(QByteArray::fromStdString(row) + "\n");
+            out.write(QByteArray::fromStdString(format_row(row)) + "\n");
         GTEST_SKIP() << "recorded " << rows.size() << " rows";
     }
     QFile in(QDir(velqa::test::source_dir()).filePath("tests/engines/ocr/data/document_screens_results.tsv"));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << in.fileName().toStdString();
-    std::vector<std::string> recorded;
-    for (const QByteArray& line : in.readAll().split('\n'))
-        if (!line.isEmpty())
-            recorded.push_back(line.toStdString());
-    ASSERT_EQ(rows.size(), recorded.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(rows[i], recorded[i]) << "row " << i;
+    std::vector<ResultRow> recorded;
+    for (const QByteArray& line : in.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const std::optional<ResultRow> row = parse_row(line);
+        ASSERT_TRUE(row) << "unreadable recorded row: " << line.toStdString();
+        recorded.push_back(*row);
+    }
+    const auto lines_of = [](const std::vector<ResultRow>& of) {
+        std::vector<std::string> lines;
+        for (const ResultRow& row : of)
+            lines.push_back(row.screen + (row.vertical ? " v " : " h ") + row.text);
+        return lines;
+    };
+    ASSERT_EQ(lines_of(rows), lines_of(recorded));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "row " << i << ": " << format_row(rows[i]));
+        EXPECT_NEAR(rows[i].score, recorded[i].score, kScoreTolerance);
+        for (size_t k = 0; k < 8; ++k)
+            EXPECT_NEAR(rows[i].corners[k], recorded[i].corners[k], kCornerTolerance) << "corner value " << k;
+    }
 }
 
 TEST_F(OcrEngine, ReadsTallTextAsVertical)

@@ -1,4 +1,5 @@
-// The dictionary and class-table rules of engine set-up, without a model.
+// The dictionary and class-table rules of engine set-up and the sharing of processors between
+// detection sessions, without a model.
 #include "engine_state.h"
 #include "ocr_error.h"
 
@@ -56,6 +57,21 @@ TEST(Dictionary, RecognitionHeightComesFromTheDeclaredInput)
     EXPECT_EQ(rec_input_height(Shape{{-1, 3, -1, -1}}), 48u);
     EXPECT_EQ(rec_input_height(Shape{{1, 3}}), 48u);
     EXPECT_EQ(rec_input_height(std::nullopt), 48u);
+}
+
+// Under taskset or a quota the lanes share what the process may use, and none is left without a
+// thread of its own.
+TEST(DetectionLanes, ShareTheUsableProcessorsAndNeverGetNone)
+{
+    struct Case {
+        unsigned usable, lanes, threads_each;
+    } cases[] = {{0, 1, 1}, {1, 1, 1}, {2, 2, 1}, {3, 2, 1}, {8, 2, 4}, {15, 2, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.usable);
+        const DetectionShare got = detection_share(c.usable);
+        EXPECT_EQ(got.lanes, c.lanes);
+        EXPECT_EQ(got.threads_each, c.threads_each);
+    }
 }
 
 } // namespace
