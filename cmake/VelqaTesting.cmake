@@ -5,7 +5,45 @@
 #   and takes turns with the other desktop tests.
 #   XTEST: drives the desktop's one keyboard and pointer (XTest, xdotool): a desktop test that runs
 #   alone, with no unit test beside it either, so a busy machine cannot delay its input.
+#   A source of SOURCES that velqa_add_test_support compiles into a library is not compiled again:
+#   the test links that library instead.
+#
+# velqa_add_test_support(<name> SOURCES ... LIBS ...)
+#   Test support that many tests list among their SOURCES (a fixture, a picture maker), compiled
+#   once into a static library that links LIBS. Declared in tests/support/CMakeLists.txt, which
+#   is read before every other folder of tests/.
 find_package(GTest REQUIRED)
+
+function(velqa_add_test_support name)
+    cmake_parse_arguments(S "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${S_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${S_LIBS} GTest::gtest)
+    foreach(source IN LISTS S_SOURCES)
+        get_filename_component(path ${source} ABSOLUTE)
+        set_property(GLOBAL APPEND PROPERTY VELQA_TEST_SUPPORT_SOURCES ${path})
+        set_property(GLOBAL PROPERTY "VELQA_TEST_SUPPORT_OF_${path}" ${name})
+    endforeach()
+endfunction()
+
+# The sources of a test that no support library holds, and the support libraries of the others.
+function(_velqa_split_test_sources sources out_sources out_libs)
+    get_property(support GLOBAL PROPERTY VELQA_TEST_SUPPORT_SOURCES)
+    set(own)
+    set(libs)
+    foreach(source IN LISTS sources)
+        get_filename_component(path ${source} ABSOLUTE)
+        if(path IN_LIST support)
+            get_property(lib GLOBAL PROPERTY "VELQA_TEST_SUPPORT_OF_${path}")
+            list(APPEND libs ${lib})
+        else()
+            list(APPEND own ${source})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES libs)
+    set(${out_sources} ${own} PARENT_SCOPE)
+    set(${out_libs} ${libs} PARENT_SCOPE)
+endfunction()
 
 function(velqa_add_test name)
     cmake_parse_arguments(T "GUI;XTEST" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -18,7 +56,10 @@ function(velqa_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
-    add_executable(${name} ${T_SOURCES})
+    _velqa_split_test_sources("${T_SOURCES}" sources support_libs)
+    add_executable(${name} ${sources})
+    # First on the link line: a support library may use what the test's main library holds.
+    target_link_libraries(${name} PRIVATE ${support_libs})
     if(T_GUI)
         target_link_libraries(${name} PRIVATE velqa_test_main_gui)
     else()

@@ -1,11 +1,7 @@
-// Headers that nearly every source of the Qt libraries includes; parsed once per library.
+// The precompiled header of the targets that link QtWidgets: most of the program's libraries.
 #pragma once
 #include <QtCore/QtCore>
 #include <QtGui/QtGui>
 #include <QtWidgets/QtWidgets>
 
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
+#include "velqa_pch_std.h"

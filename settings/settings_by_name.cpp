@@ -33,46 +33,71 @@ QString by_name(const char* key)
 using Reader = QVariant (*)(const ToolSettingsManager&);
 using Writer = void (*)(ToolSettingsManager&, const QVariant&);
 
-const QHash<QString, Reader>& readers()
-{
-    static const QHash<QString, Reader> table = [] {
-        QHash<QString, Reader> t;
-#define VELQA_READ_ENTRY(name)                                                                                         \
-    t.insert(by_name(#name), [](const ToolSettingsManager& s) { return QVariant::fromValue(s.name()); });
-        VELQA_TEXT_GETTERS(VELQA_READ_ENTRY, VELQA_READ_ENTRY)
-        VELQA_SWITCH_GETTERS(VELQA_READ_ENTRY, VELQA_READ_ENTRY)
-        VELQA_INT_GETTERS(VELQA_READ_ENTRY, VELQA_READ_ENTRY)
-        VELQA_REAL_GETTERS(VELQA_READ_ENTRY, VELQA_READ_ENTRY)
-        VELQA_TEXT_LIST_GETTERS(VELQA_READ_ENTRY, VELQA_READ_ENTRY)
-#undef VELQA_READ_ENTRY
-#define VELQA_OPTION_ENTRY(name) t.insert(by_name(#name), [](const ToolSettingsManager& s) { return s.name(); });
-        VELQA_OPTION_LIST_GETTERS(VELQA_OPTION_ENTRY, VELQA_OPTION_ENTRY)
-#undef VELQA_OPTION_ENTRY
-        return t;
-    }();
-    return table;
-}
+// One row per readable name: the tables are built by a loop over these rows, so that the
+// compiler meets many small functions instead of one function with an insert per key.
+struct ReaderRow {
+    const char* key;
+    Reader read;
+};
+struct WriterRow {
+    const char* key;
+    Writer write;
+};
+
+#define VELQA_READ_ROW(name)                                                                                           \
+    ReaderRow{#name, [](const ToolSettingsManager& s) { return QVariant::fromValue(s.name()); }},
+#define VELQA_OPTION_ROW(name) ReaderRow{#name, [](const ToolSettingsManager& s) { return s.name(); }},
+// clang-format off
+constexpr ReaderRow kReaderRows[] = {
+    VELQA_TEXT_GETTERS(VELQA_READ_ROW, VELQA_READ_ROW)
+    VELQA_SWITCH_GETTERS(VELQA_READ_ROW, VELQA_READ_ROW)
+    VELQA_INT_GETTERS(VELQA_READ_ROW, VELQA_READ_ROW)
+    VELQA_REAL_GETTERS(VELQA_READ_ROW, VELQA_READ_ROW)
+    VELQA_TEXT_LIST_GETTERS(VELQA_READ_ROW, VELQA_READ_ROW)
+    VELQA_OPTION_LIST_GETTERS(VELQA_OPTION_ROW, VELQA_OPTION_ROW)
+};
+// clang-format on
+#undef VELQA_READ_ROW
+#undef VELQA_OPTION_ROW
 
 // The setter names with the conversion of their argument; every other readable name but the
 // refused ones is stored unchanged at its key's path.
+#define VELQA_TEXT_ROW(name)                                                                                           \
+    WriterRow{#name, [](ToolSettingsManager& s, const QVariant& v) { s.set_##name(v.toString()); }},
+#define VELQA_INT_ROW(name)                                                                                            \
+    WriterRow{#name, [](ToolSettingsManager& s, const QVariant& v) { s.set_##name(v.toInt()); }},
+#define VELQA_REAL_ROW(name)                                                                                           \
+    WriterRow{#name, [](ToolSettingsManager& s, const QVariant& v) { s.set_##name(v.toDouble()); }},
+// clang-format off
+constexpr WriterRow kWriterRows[] = {
+    VELQA_TEXT_SETTERS(VELQA_TEXT_ROW, VELQA_TEXT_ROW)
+    VELQA_INT_SETTERS(VELQA_INT_ROW)
+    VELQA_REAL_SETTERS(VELQA_REAL_ROW)
+};
+// clang-format on
+#undef VELQA_TEXT_ROW
+#undef VELQA_INT_ROW
+#undef VELQA_REAL_ROW
+
+template <typename Function, typename Row, std::size_t count>
+QHash<QString, Function> table_of(const Row (&rows)[count], Function Row::*function)
+{
+    QHash<QString, Function> table;
+    table.reserve(static_cast<qsizetype>(count));
+    for (const Row& row : rows)
+        table.insert(by_name(row.key), row.*function);
+    return table;
+}
+
+const QHash<QString, Reader>& readers()
+{
+    static const QHash<QString, Reader> table = table_of(kReaderRows, &ReaderRow::read);
+    return table;
+}
+
 const QHash<QString, Writer>& setters()
 {
-    static const QHash<QString, Writer> table = [] {
-        QHash<QString, Writer> t;
-#define VELQA_TEXT_ENTRY(name)                                                                                         \
-    t.insert(by_name(#name), [](ToolSettingsManager& s, const QVariant& v) { s.set_##name(v.toString()); });
-#define VELQA_INT_ENTRY(name)                                                                                          \
-    t.insert(by_name(#name), [](ToolSettingsManager& s, const QVariant& v) { s.set_##name(v.toInt()); });
-#define VELQA_REAL_ENTRY(name)                                                                                         \
-    t.insert(by_name(#name), [](ToolSettingsManager& s, const QVariant& v) { s.set_##name(v.toDouble()); });
-        VELQA_TEXT_SETTERS(VELQA_TEXT_ENTRY, VELQA_TEXT_ENTRY)
-        VELQA_INT_SETTERS(VELQA_INT_ENTRY)
-        VELQA_REAL_SETTERS(VELQA_REAL_ENTRY)
-#undef VELQA_TEXT_ENTRY
-#undef VELQA_INT_ENTRY
-#undef VELQA_REAL_ENTRY
-        return t;
-    }();
+    static const QHash<QString, Writer> table = table_of(kWriterRows, &WriterRow::write);
     return table;
 }
 

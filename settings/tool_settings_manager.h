@@ -212,7 +212,10 @@ class ToolSettingsManager : public QObject {
         QString path;
         bool is_protected = false;
     };
-    static KeyRef key_ref(const QString& key);
+    // The reference of a key (ASCII), made on the first call and kept for the process. The
+    // generated accessors hold it in a function-local reference: a call each, instead of a
+    // string built and a destructor registered in each of several hundred accessors.
+    static const KeyRef& key_ref(const char* key);
     QVariant raw(const KeyRef& ref) const;
     void store(const KeyRef& ref, const QVariant& value);
     platform::DataProtection* protection() const;

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QSet>
 
+#include <deque>
+#include <mutex>
+
 namespace velqa {
 
 namespace {
@@ -85,10 +88,17 @@ platform::DataProtection* ToolSettingsManager::protection() const
     return protection_.get();
 }
 
-ToolSettingsManager::KeyRef ToolSettingsManager::key_ref(const QString& key)
+const ToolSettingsManager::KeyRef& ToolSettingsManager::key_ref(const char* key)
 {
-    const QString path = settings_storage_path(key);
-    return {key, path, is_protected_path(path)};
+    // Never freed: an accessor may still run while other statics are destroyed at exit. A deque
+    // keeps every handed-out reference valid while it grows.
+    static std::mutex& lock = *new std::mutex;
+    static std::deque<KeyRef>& refs = *new std::deque<KeyRef>;
+    const QString name = QString::fromLatin1(key);
+    const QString path = settings_storage_path(name);
+    const std::lock_guard<std::mutex> hold(lock);
+    refs.push_back({name, path, is_protected_path(path)});
+    return refs.back();
 }
 
 QVariant ToolSettingsManager::read_path(const QString& path, const QVariant& fallback) const

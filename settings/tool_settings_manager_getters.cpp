@@ -11,7 +11,7 @@
 
 namespace velqa {
 
-#define VELQA_REF(name) static const KeyRef ref = key_ref(QStringLiteral(#name))
+#define VELQA_REF(name) static const KeyRef& ref = key_ref(#name)
 #define VELQA_SKIP(name)
 
 #define VELQA_DEFINE_GETTER(type, convert, name)                                                                       \
@@ -108,7 +108,7 @@ QString ToolSettingsManager::smart_selection_mode() const
 void ToolSettingsManager::set_smart_selection_mode(const QString& value)
 {
     VELQA_REF(smart_selection_mode);
-    static const KeyRef on_ref = key_ref(QStringLiteral("smart_selection"));
+    static const KeyRef& on_ref = key_ref("smart_selection");
     const QString mode = normalize_option_for_write(value.isEmpty() ? kOff : value, default_smart_selection_mode(),
                                                     smart_selection_mode_write_options);
     // "off" keeps the mode, so switching smart selection back on restores the earlier choice.

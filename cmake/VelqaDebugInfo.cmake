@@ -1,0 +1,32 @@
+# Debug information and optimisation where they are read.
+#   The program's code keeps full debug information, written to a .dwo file beside each object
+#   (split DWARF): linking a hundred test executables then neither copies nor compresses it, and
+#   gdb reads the .dwo files from the build folder. The tests' own code (tests/) is compiled for
+#   debugging rather than speed, -Og with line tables and function names (-g1): backtraces and
+#   stepping work, and the code under test keeps the program's flags. Benchmarks keep the
+#   program's optimisation and take -g1. Either can be set, e.g. -DVELQA_TEST_FLAGS="-Og;-g".
+include(${CMAKE_CURRENT_LIST_DIR}/VelqaTargets.cmake)
+
+set(VELQA_TEST_FLAGS "-Og;-g1" CACHE STRING "Compile flags of the tests' own code")
+set(VELQA_BENCH_FLAGS "-g1" CACHE STRING "Compile flags of the benchmarks")
+add_compile_options($<$<CONFIG:RelWithDebInfo,Debug>:-gsplit-dwarf>)
+
+function(_velqa_add_flags targets flags)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UTILITY")
+            target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo,Debug>:${flags}>")
+        endif()
+    endforeach()
+endfunction()
+
+function(velqa_tune_debug_info)
+    # The tests' precompiled headers too: a header is only taken by units of the same flags.
+    set(tests velqa_pch_test_core velqa_pch_test_widgets)
+    velqa_targets_below(${CMAKE_SOURCE_DIR}/tests below)
+    _velqa_add_flags("${tests};${below}" "${VELQA_TEST_FLAGS}")
+    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/bench)
+        velqa_targets_below(${CMAKE_SOURCE_DIR}/bench below)
+        _velqa_add_flags("${below}" "${VELQA_BENCH_FLAGS}")
+    endif()
+endfunction()
