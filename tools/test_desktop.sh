@@ -133,7 +133,15 @@ cmd_start() {
         remember $! at-spi-bus-launcher
     fi
 
-    openbox --sm-disable >/dev/null 2>&1 &
+    # One desktop: openbox turns a wheel over the bare root into a desktop switch, which would
+    # hide the tray host (and every window) from the tests after one that scrolls an empty region.
+    local openbox_args=(--sm-disable)
+    if [ -f /etc/xdg/openbox/rc.xml ]; then
+        sed '/<desktops>/,/<\/desktops>/ s#<number>[0-9]*</number>#<number>1</number>#' \
+            /etc/xdg/openbox/rc.xml > "$STATE/openbox-rc.xml"
+        openbox_args+=(--config-file "$STATE/openbox-rc.xml")
+    fi
+    openbox "${openbox_args[@]}" >/dev/null 2>&1 &
     remember $! openbox
     xcompmgr >/dev/null 2>&1 &
     remember $! xcompmgr
