@@ -25,7 +25,7 @@ namespace {
 // xclip as the other side: it reads standard input, then serves the clipboard in the background.
 void xclip_copy(const std::string& bytes, const std::string& target = "UTF8_STRING")
 {
-    const std::string command = "xclip -selection clipboard -t '" + target + "' -i >/dev/null 2>&1";
+    const std::string command = "timeout 20 xclip -selection clipboard -t '" + target + "' -i >/dev/null 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "w");
     ASSERT_TRUE(pipe);
     std::fwrite(bytes.data(), 1, bytes.size(), pipe);
@@ -34,7 +34,9 @@ void xclip_copy(const std::string& bytes, const std::string& target = "UTF8_STRI
 
 std::string xclip_read(const std::string& target)
 {
-    const std::string command = "xclip -selection clipboard -o -t '" + target + "'";
+    // xclip waits for the owner's answer without end: bounded, an owner that never answers fails
+    // the read instead of holding the whole test.
+    const std::string command = "timeout 20 xclip -selection clipboard -o -t '" + target + "'";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[65536];
