@@ -335,8 +335,10 @@ class Handler(BaseHTTPRequestHandler):
         if name == "malformed":
             return self.reply(200, "{not json", content_type="text/plain")
         if name == "short_once":
+            # Only a batch of more than two texts: batches are sent side by side, and a smaller
+            # one that happens to arrive first must not take the short reply meant for the big one.
             with LOCK:
-                first = not STATE["short_done"] and len(texts) > 1
+                first = not STATE["short_done"] and len(texts) > 2
                 STATE["short_done"] = STATE["short_done"] or first
             if first:
                 return getattr(self, "ok_" + vendor)([translate_text(t) for t in texts[:-1]], texts)
