@@ -5,6 +5,7 @@
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <QDir>
@@ -15,12 +16,15 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // xclip as the other side: it reads standard input, then serves the clipboard in the background.
 void xclip_copy(const std::string& bytes, const std::string& target = "UTF8_STRING")
@@ -118,6 +122,10 @@ class TestOwner {
     // Handles one event; false ends the thread.
     virtual bool answer(const xcb_generic_event_t& event) = 0;
 
+    // When the owner next acts on its own, without an event (none by default), and that act.
+    virtual std::optional<Clock::time_point> next_step() const { return std::nullopt; }
+    virtual void step() {}
+
     void notify(const xcb_selection_request_event_t& request, bool refused)
     {
         xcb_selection_notify_event_t reply{};
@@ -146,12 +154,27 @@ class TestOwner {
   private:
     void serve()
     {
-        while (xcb_generic_event_t* event = xcb_wait_for_event(c_)) {
-            const bool more = (event->response_type & 0x7F) != XCB_CLIENT_MESSAGE && answer(*event);
-            std::free(event);
-            if (!more) {
+        for (;;) {
+            // Events first; between them the owner's own timed step, when it has one due.
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+                const bool more = (event->response_type & 0x7F) != XCB_CLIENT_MESSAGE && answer(*event);
+                std::free(event);
+                if (!more) {
+                    return;
+                }
+            }
+            if (xcb_connection_has_error(c_)) {
                 return;
             }
+            const std::optional<Clock::time_point> due = next_step();
+            if (due && Clock::now() >= *due) {
+                step();
+                continue;
+            }
+            const auto wait =
+                due ? std::chrono::duration_cast<std::chrono::milliseconds>(*due - Clock::now()).count() + 1 : -1;
+            pollfd fd = {xcb_get_file_descriptor(c_), POLLIN, 0};
+            ::poll(&fd, 1, static_cast<int>(wait));
         }
     }
 
@@ -229,13 +252,20 @@ class DrippingCopy : public TestOwner {
             const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
             if (change.window == requestor_ && change.atom == property_ && change.state == XCB_PROPERTY_DELETE &&
                 sent_ < text_.size()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the peer's own pace
-                xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor_, property_, utf8_, 8, 1, &text_[sent_++]);
-                xcb_flush(c_);
-                ++pieces_sent_;
+                next_piece_ = Clock::now() + std::chrono::milliseconds(1500); // the peer's own pace
             }
         }
         return true;
+    }
+
+    std::optional<Clock::time_point> next_step() const override { return next_piece_; }
+
+    void step() override
+    {
+        next_piece_.reset();
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor_, property_, utf8_, 8, 1, &text_[sent_++]);
+        xcb_flush(c_);
+        ++pieces_sent_;
     }
 
     void start_transfer(const xcb_selection_request_event_t& request)
@@ -255,6 +285,7 @@ class DrippingCopy : public TestOwner {
     xcb_window_t requestor_ = 0;
     xcb_atom_t property_ = 0;
     std::size_t sent_ = 0;
+    std::optional<Clock::time_point> next_piece_;
     std::atomic<int> pieces_sent_{0};
 };
 
