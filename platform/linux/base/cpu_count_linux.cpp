@@ -92,7 +92,10 @@ std::optional<unsigned> cpus_of_quota(std::string_view text)
 unsigned usable_cpu_count()
 {
     unsigned count = affinity_count().value_or(std::thread::hardware_concurrency());
-    if (const auto quota = quota_count())
+    // The affinity is asked every time (one system call, and it follows the calling thread); the
+    // quota takes several file reads and pools ask on every pass, so it is read once.
+    static const std::optional<unsigned> quota = quota_count();
+    if (quota)
         count = std::min(count, *quota);
     return std::max(count, 1u);
 }
