@@ -93,11 +93,24 @@ class Handler(BaseHTTPRequestHandler):
             body = json.dumps(body, ensure_ascii=False).encode("utf-8")
         elif isinstance(body, str):
             body = body.encode("utf-8")
+        self.settle()
         self.send_response(status, reason)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+    def settle(self):
+        # The entry is logged before its reply is written: a client that has its answer and asks
+        # for the log at once must find the request there.
+        entry = getattr(self, "entry", None)
+        if entry is None:
+            return
+        self.entry = None
+        with LOCK:
+            STATE["in_flight"] -= 1
+            entry["t_end"] = time.monotonic()
+            STATE["log"].append(entry)
 
     def do_GET(self):
         self.handle_any("GET")
@@ -106,6 +119,7 @@ class Handler(BaseHTTPRequestHandler):
         self.handle_any("POST")
 
     def handle_any(self, method):
+        self.entry = None
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
         host = (self.headers.get("Host") or "").split(":")[0]
@@ -118,6 +132,7 @@ class Handler(BaseHTTPRequestHandler):
                      "headers": [[k, v] for k, v in self.headers.items()],
                      "body": body.decode("utf-8", "replace"), "t_start": time.monotonic(),
                      "in_flight": STATE["in_flight"], "verified": True, "reason": ""}
+            self.entry = entry
             mode = dict(STATE["modes"].get(vendor, {"mode": "ok"}))
         try:
             if mode.get("latency"):
@@ -133,10 +148,7 @@ class Handler(BaseHTTPRequestHandler):
             entry["texts"] = texts
             self.answer(vendor, mode, texts, entry)
         finally:
-            with LOCK:
-                STATE["in_flight"] -= 1
-                entry["t_end"] = time.monotonic()
-                STATE["log"].append(entry)
+            self.settle()
 
     def control(self, method, body):
         url = urllib.parse.urlsplit(self.path)
