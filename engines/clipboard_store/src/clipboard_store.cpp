@@ -2,7 +2,6 @@
 #include "clipboard_store.h"
 
 #include "clipboard_listener.h"
-#include "clipboard_owner.h"
 #include "clipboard_paste.h"
 #include "engine_frame.hpp"
 #include "engine_json.hpp"
@@ -17,6 +16,7 @@
 #include "store_error.h"
 #include "store_handle.h"
 #include "store_schema.h"
+#include "system_clipboard.h"
 #include "text_kind.h"
 
 #include <fcntl.h>
@@ -741,7 +741,15 @@ int32_t pyclipboard_set_clipboard_text_unrecorded(const char* text, char* err, s
 
 bool pyclipboard_owns_clipboard(void)
 {
-    return engine::guarded(false, [] { return cs::ClipboardOwner::instance().owns(); });
+    return engine::guarded(false, [] { return cs::system_clipboard_owns(); });
+}
+
+void pyclipboard_set_system_clipboard(const VqSystemClipboard* clipboard)
+{
+    engine::guarded(0, [&] {
+        cs::set_system_clipboard(clipboard ? std::optional(*clipboard) : std::nullopt);
+        return 0;
+    });
 }
 
 bool pyclipboard_parse_color(const char* text, uint8_t* out)
