@@ -1,9 +1,10 @@
 /* The clipboard history store: one SQLite database with an "images" folder beside it, behind
  * the opaque VqClipboard handle.
  *
- * Strings are NUL-terminated UTF-8. Fallible calls return a status (VQ_CLIPBOARD_OK or a negative
- * code) and end with an error buffer (err, err_len) that receives the message on failure only,
- * cut on a whole UTF-8 character; a null buffer or a length of 0 receives nothing. Results go
+ * Strings are NUL-terminated UTF-8. Fallible calls return a status in the engines' common style
+ * (engine_status.h: VQ_CLIPBOARD_OK, VQ_CLIPBOARD_FAILED or one of the store's own codes) and end
+ * with an error buffer (err, err_len) that receives the message on failure only, cut on a whole
+ * UTF-8 character; a null buffer or a length of 0 receives nothing. Results go
  * through out-parameters, written only on success; a null out-parameter discards the result.
  * Returned texts are freed with engine_string_free, byte buffers with engine_buffer_free.
  * Records cross as compact JSON: items with the members id, title, content, html_content,
@@ -21,6 +22,7 @@
 #include <stdint.h>
 
 #include "engine_common.h"
+#include "engine_status.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -29,11 +31,11 @@ extern "C" {
 typedef struct VqClipboard VqClipboard;
 
 enum {
-    VQ_CLIPBOARD_OK = 0,
-    VQ_CLIPBOARD_INVALID_ARGUMENT = -1, /* null handle, or a required text null or not UTF-8 */
-    VQ_CLIPBOARD_FAILED = -2,           /* the database, the decoder or the file system failed */
-    VQ_CLIPBOARD_REFUSED = -3,          /* the request breaks a rule of the store */
-    VQ_CLIPBOARD_INTERNAL_FAULT = -4    /* a fault inside the engine, contained and reported */
+    VQ_CLIPBOARD_OK = ENGINE_OK,
+    VQ_CLIPBOARD_FAILED = ENGINE_FAILED,                    /* the database, the decoder or the file system failed */
+    VQ_CLIPBOARD_INVALID_ARGUMENT = ENGINE_FIRST_OWN_CODE,  /* null handle, or a required text null or not UTF-8 */
+    VQ_CLIPBOARD_REFUSED = ENGINE_FIRST_OWN_CODE + 1,       /* the request breaks a rule of the store */
+    VQ_CLIPBOARD_INTERNAL_FAULT = ENGINE_FIRST_OWN_CODE + 2 /* a fault inside the engine, contained and reported */
 };
 
 /* Opening and closing. The path is used as a plain file name (never as an SQLite URI; a path

@@ -79,6 +79,19 @@ std::string required_text(const char* text)
     return *value;
 }
 
+std::int32_t status_of_kind(cs::FailureKind kind)
+{
+    switch (kind) {
+    case cs::FailureKind::invalid_argument:
+        return VQ_CLIPBOARD_INVALID_ARGUMENT;
+    case cs::FailureKind::refused:
+        return VQ_CLIPBOARD_REFUSED;
+    case cs::FailureKind::failed:
+        break;
+    }
+    return VQ_CLIPBOARD_FAILED;
+}
+
 // Runs work and turns a store failure into its status and message.
 template <class Work> std::int32_t status_of(char* err, std::size_t err_len, Work&& work)
 {
@@ -87,7 +100,7 @@ template <class Work> std::int32_t status_of(char* err, std::size_t err_len, Wor
         return VQ_CLIPBOARD_OK;
     } catch (const cs::StoreError& error) {
         engine::write_error(err, err_len, error.what());
-        return static_cast<std::int32_t>(error.kind());
+        return status_of_kind(error.kind());
     }
 }
 
