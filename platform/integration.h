@@ -15,6 +15,7 @@ namespace velqa::platform {
 
 class Accessibility;
 class AnimationPreference;
+class Clipboard;
 class ColorScheme;
 class ComposedGrabber;
 class CursorSource;
@@ -51,6 +52,9 @@ class Integration {
     virtual std::shared_ptr<DataProtection> data_protection() = 0;
     virtual std::shared_ptr<ComposedGrabber> composed_grabber() = 0;
     virtual std::shared_ptr<FileShell> file_shell() = 0;
+
+    // The system clipboard: its watches, its owner and the clipboard manager question.
+    virtual std::shared_ptr<Clipboard> clipboard() = 0;
 
     // Read from the window system and the hotkey service; an integration may answer more.
     virtual Capabilities capabilities();

@@ -2,7 +2,8 @@
 
 #include "core/background_tasks.h"
 #include "core/logger.h"
-#include "platform/clipboard_manager.h"
+#include "platform/clipboard.h"
+#include "platform/integration.h"
 #include "save/save_service.h"
 #include "screenshot/clipboard_payload.h"
 #include "settings/tool_settings_manager.h"
@@ -80,7 +81,7 @@ class ClipboardKeeper : public QObject {
 
     void published()
     {
-        if (platform::clipboard_manager_running()) {
+        if (platform::integration().clipboard()->manager_running()) {
             lock_.reset();
             return;
         }

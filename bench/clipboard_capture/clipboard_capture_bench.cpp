@@ -2,7 +2,9 @@
 // and reported it, over mixed content (text, HTML, a small picture), beside the time xclip needs
 // to read the same payload back from its own copy (the floor: one X11 round of the same bytes).
 // Then a burst of 100 copies in about a second: how many captures it gives.
+#include "clipboard/system_clipboard_link.h"
 #include "clipboard_store.h"
+#include "platform/integration.h"
 
 #include <algorithm>
 #include <atomic>
@@ -84,6 +86,8 @@ int main(int argc, char** argv)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("velqa-clip-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
+    const auto integration = velqa::platform::make_native_integration();
+    const velqa::clipboard::SystemClipboardLink link(integration->clipboard());
     char err[1024] = {};
     VqClipboard* store = pyclipboard_open((folder / "clipboard.db").c_str(), err, sizeof err);
     if (!store) {

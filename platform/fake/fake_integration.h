@@ -4,6 +4,7 @@
 
 #include "platform/fake/fake_accessibility.h"
 #include "platform/fake/fake_animation_preference.h"
+#include "platform/fake/fake_clipboard.h"
 #include "platform/fake/fake_color_scheme.h"
 #include "platform/fake/fake_composed_grab.h"
 #include "platform/fake/fake_cursor_source.h"
@@ -51,6 +52,9 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<FakeDataProtection> protection = std::make_shared<FakeDataProtection>();
     std::shared_ptr<FakeComposedGrabber> composed = std::make_shared<FakeComposedGrabber>();
     std::shared_ptr<FakeFileShell> files = std::make_shared<FakeFileShell>();
+
+    std::shared_ptr<Clipboard> clipboard() override { return clipboard_service; }
+    std::shared_ptr<FakeClipboard> clipboard_service = std::make_shared<FakeClipboard>();
 
   private:
     IntegrationScope scope_{*this};

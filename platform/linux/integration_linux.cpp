@@ -3,6 +3,7 @@
 
 #include "platform/accessibility.h"
 #include "platform/animation_preference.h"
+#include "platform/clipboard.h"
 #include "platform/color_scheme.h"
 #include "platform/composed_grab.h"
 #include "platform/cursor_snapshot.h"
@@ -59,6 +60,8 @@ class LinuxIntegration final : public Integration {
     std::shared_ptr<ComposedGrabber> composed_grabber() override { return made(composed_, make_composed_grabber); }
     std::shared_ptr<FileShell> file_shell() override { return made(file_shell_, make_file_shell); }
 
+    std::shared_ptr<Clipboard> clipboard() override { return made(clipboard_, make_clipboard); }
+
   private:
     template <class Service, class Make> std::shared_ptr<Service> made(std::shared_ptr<Service>& slot, Make make)
     {
@@ -82,6 +85,8 @@ class LinuxIntegration final : public Integration {
     std::shared_ptr<DataProtection> protection_;
     std::shared_ptr<ComposedGrabber> composed_;
     std::shared_ptr<FileShell> file_shell_;
+
+    std::shared_ptr<Clipboard> clipboard_;
 };
 
 } // namespace

@@ -4,6 +4,7 @@ pkg_check_modules(VELQA_XCB REQUIRED IMPORTED_TARGET
     xcb-shm
     xcb-randr
     xcb-xfixes
+    xcb-res
     xcb-xinput
     xcb-xtest
     xcb-damage

@@ -1,15 +1,17 @@
 /* The clipboard history store: one SQLite database with an "images" folder beside it, behind
  * the opaque VqClipboard handle.
  *
- * Strings are NUL-terminated UTF-8. Fallible calls return a status (VQ_CLIPBOARD_OK or a negative
- * code) and end with an error buffer (err, err_len) that receives the message on failure only,
- * cut on a whole UTF-8 character; a null buffer or a length of 0 receives nothing. Results go
+ * Strings are NUL-terminated UTF-8. Fallible calls return a status in the engines' common style
+ * (engine_status.h: VQ_CLIPBOARD_OK, VQ_CLIPBOARD_FAILED or one of the store's own codes) and end
+ * with an error buffer (err, err_len) that receives the message on failure only, cut on a whole
+ * UTF-8 character; a null buffer or a length of 0 receives nothing. Results go
  * through out-parameters, written only on success; a null out-parameter discards the result.
  * Returned texts are freed with engine_string_free, byte buffers with engine_buffer_free.
  * Records cross as compact JSON: items with the members id, title, content, html_content,
  * content_type, sub_kind, image_id, thumbnail, is_pinned, paste_count, source_app, char_count,
  * created_at, updated_at, group_id; groups with color, created_at, filter_rule, group_type, icon,
  * id, item_order, name.
+ * The store reaches the system clipboard only through the VqSystemClipboard its caller gives it.
  * Threads: every call that touches the database holds the handle's lock for its whole run, so
  * calls on one handle from several threads are serialised. */
 #ifndef VELQA_CLIPBOARD_STORE_H
@@ -20,6 +22,7 @@
 #include <stdint.h>
 
 #include "engine_common.h"
+#include "engine_status.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -28,11 +31,11 @@ extern "C" {
 typedef struct VqClipboard VqClipboard;
 
 enum {
-    VQ_CLIPBOARD_OK = 0,
-    VQ_CLIPBOARD_INVALID_ARGUMENT = -1, /* null handle, or a required text null or not UTF-8 */
-    VQ_CLIPBOARD_FAILED = -2,           /* the database, the decoder or the file system failed */
-    VQ_CLIPBOARD_REFUSED = -3,          /* the request breaks a rule of the store */
-    VQ_CLIPBOARD_INTERNAL_FAULT = -4    /* a fault inside the engine, contained and reported */
+    VQ_CLIPBOARD_OK = ENGINE_OK,
+    VQ_CLIPBOARD_FAILED = ENGINE_FAILED,                    /* the database, the decoder or the file system failed */
+    VQ_CLIPBOARD_INVALID_ARGUMENT = ENGINE_FIRST_OWN_CODE,  /* null handle, or a required text null or not UTF-8 */
+    VQ_CLIPBOARD_REFUSED = ENGINE_FIRST_OWN_CODE + 1,       /* the request breaks a rule of the store */
+    VQ_CLIPBOARD_INTERNAL_FAULT = ENGINE_FIRST_OWN_CODE + 2 /* a fault inside the engine, contained and reported */
 };
 
 /* Opening and closing. The path is used as a plain file name (never as an SQLite URI; a path
@@ -114,6 +117,51 @@ int32_t pyclipboard_delete_item(VqClipboard* store, int64_t item_id, char* err, 
 /* Clearing; the full clear always compacts the file afterwards. */
 int32_t pyclipboard_clear_history(VqClipboard* store, bool keep_grouped, char* err, size_t err_len);
 int32_t pyclipboard_clear_unpinned_ungrouped(VqClipboard* store, bool vacuum, char* err, size_t err_len);
+
+/* The system clipboard as the application's platform layer gives it: the listener watches it and
+ * the writes below offer to it. Data travels as targets, the names the clipboard offers it under
+ * (UTF8_STRING, text/html, image/png ...) with their bytes. Every function may be called from
+ * any thread of the engine; a watch is used by one thread at a time, but stop_watch, which any
+ * thread may call. */
+typedef struct VqClipboardWatch VqClipboardWatch;
+typedef struct VqClipboardTarget {
+    const char* name;
+    const uint8_t* data;
+    uint64_t len;
+} VqClipboardTarget;
+typedef struct VqSystemClipboard {
+    void* user_data;
+    /* A watch that hears every change from its return on; null when the clipboard cannot be
+     * watched. close_watch accepts null. */
+    VqClipboardWatch* (*open_watch)(void* user_data);
+    void (*close_watch)(VqClipboardWatch* watch);
+    /* Blocks until the clipboard changed (true), or the watch was stopped or lost (false). */
+    bool (*wait_for_change)(VqClipboardWatch* watch);
+    /* Ends the wait and any read in progress; later waits return false at once. */
+    void (*stop_watch)(VqClipboardWatch* watch);
+    /* The changes counted so far (only growing while the process runs), and the number of the
+     * latest change that was an offer with own_write set. */
+    uint32_t (*sequence)(VqClipboardWatch* watch);
+    uint32_t (*own_write_sequence)(VqClipboardWatch* watch);
+    /* Reads give up after timeout_ms (INT64_MAX: no bound). What they return through their
+     * pointers stays valid until the next call on the watch. targets: the offered names, their
+     * count returned (0 when nobody owns the clipboard); read: false when the target was
+     * refused, is larger than limit or came too late; source_app: the executable name of the
+     * owner's process, null when unknown. */
+    size_t (*targets)(VqClipboardWatch* watch, int64_t timeout_ms, const char* const** names);
+    bool (*read)(VqClipboardWatch* watch, const char* target, uint64_t limit, int64_t timeout_ms, const uint8_t** data,
+                 uint64_t* len);
+    const char* (*source_app)(VqClipboardWatch* watch);
+    /* Takes the clipboard for the targets; false when another client kept it. An offer with
+     * own_write set is counted in own_write_sequence. */
+    bool (*offer)(void* user_data, const VqClipboardTarget* targets, size_t count, bool own_write);
+    /* Whether the clipboard still holds the last offer. */
+    bool (*owns)(void* user_data);
+} VqSystemClipboard;
+/* Copies the functions for the whole process; null takes them away (the listener then stops
+ * watching at its start and writes fail). The user data and the functions stay valid until the
+ * listener has stopped and a later call has replaced them. */
+void pyclipboard_set_system_clipboard(const VqSystemClipboard* clipboard);
 
 /* The clipboard listener: one per process, on a thread of its own. The callback runs on that
  * thread with each stored item's JSON (valid during the call) and may call any store function,

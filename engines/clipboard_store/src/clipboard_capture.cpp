@@ -6,7 +6,6 @@
 #include "clipboard_mime.h"
 #include "engine_json.hpp"
 #include "html_fragment.h"
-#include "own_writes.h"
 #include "store_schema.h"
 #include "text_kind.h"
 
@@ -57,12 +56,6 @@ class CaptureScope {
   private:
     bool entered_ = false;
 };
-
-std::atomic<std::uint32_t>& last_processed()
-{
-    static std::atomic<std::uint32_t> number{0};
-    return number;
-}
 
 bool listening()
 {
@@ -362,15 +355,15 @@ void on_clipboard_change(ClipboardWatcher& watcher, const CaptureHandler& handle
         return;
     }
     try {
-        if (watcher.sequence() == last_processed().load()) {
+        if (watcher.sequence() == handler.last_processed->load()) {
             return;
         }
         const auto number = settle(watcher);
         if (!number) {
             return;
         }
-        last_processed().store(*number);
-        if (*number == OwnWrites::instance().own_write_sequence()) {
+        handler.last_processed->store(*number);
+        if (*number == watcher.own_write_sequence()) {
             return;
         }
         watcher.begin_capture(kCaptureBudget);

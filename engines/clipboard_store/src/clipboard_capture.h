@@ -3,10 +3,11 @@
 // the store and reported. It never logs content, never throws and never retries a change.
 #pragma once
 
-#include "clipboard_watcher.h"
 #include "item_store.h"
 #include "store_handle.h"
+#include "system_clipboard.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +18,9 @@ struct CaptureHandler {
     std::filesystem::path images;
     std::shared_ptr<SharedDatabase> database;
     std::function<void(const ItemRecord&)> notice;
+    // The sequence number of the change last handled, one per listener start: the numbers are
+    // the given clipboard's, which another clipboard may count anew.
+    std::shared_ptr<std::atomic<std::uint32_t>> last_processed = std::make_shared<std::atomic<std::uint32_t>>(0);
 };
 
 void on_clipboard_change(ClipboardWatcher& watcher, const CaptureHandler& handler);

@@ -1,10 +1,10 @@
 #include "clipboard_listener.h"
 
 #include "clipboard_capture.h"
-#include "clipboard_watcher.h"
 #include "image_files.h"
 #include "platform/base/thread_name.h"
 #include "store_error.h"
+#include "system_clipboard.h"
 
 #include <algorithm>
 #include <atomic>

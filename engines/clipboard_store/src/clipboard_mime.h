@@ -1,4 +1,4 @@
-// The X11 side of the clipboard's formats: which MIME targets stand for which clipboard format
+// The targets side of the clipboard's formats: which MIME targets stand for which clipboard format
 // names, turning what another program offers into captured formats, and a payload into the
 // targets the owner serves. Pure functions.
 #pragma once

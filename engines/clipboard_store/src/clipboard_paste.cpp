@@ -3,7 +3,6 @@
 #include "cf_html.h"
 #include "clipboard_formats.h"
 #include "clipboard_image.h"
-#include "clipboard_owner.h"
 #include "image_files.h"
 #include "item_store.h"
 #include "paste_updates.h"
@@ -183,13 +182,6 @@ std::vector<std::string> parse_path_list(std::string_view text)
         paths.emplace_back(line);
     }
     return paths;
-}
-
-PayloadWriter system_clipboard_writer()
-{
-    return [](const ClipboardPayload& payload, bool own_write) {
-        return ClipboardOwner::instance().offer(payload, own_write);
-    };
 }
 
 } // namespace velqa::clipboard_store

@@ -27,7 +27,4 @@ void set_clipboard_text(std::string_view text, bool recorded, const PayloadWrite
 // The paths of a text that is a list of paths (quotes removed), else none.
 std::vector<std::string> parse_path_list(std::string_view text);
 
-// The writer of the process: the display's clipboard owner.
-PayloadWriter system_clipboard_writer();
-
 } // namespace velqa::clipboard_store

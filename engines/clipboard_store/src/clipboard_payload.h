@@ -1,5 +1,5 @@
 // What the engine puts on the clipboard: formats in the order they are offered, and the writer
-// that offers them (the display's owner thread, or a double in tests).
+// that offers them (the system clipboard the caller gave, or a double in tests).
 #pragma once
 
 #include <cstdint>

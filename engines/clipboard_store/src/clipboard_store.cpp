@@ -2,7 +2,6 @@
 #include "clipboard_store.h"
 
 #include "clipboard_listener.h"
-#include "clipboard_owner.h"
 #include "clipboard_paste.h"
 #include "engine_frame.hpp"
 #include "engine_json.hpp"
@@ -17,6 +16,7 @@
 #include "store_error.h"
 #include "store_handle.h"
 #include "store_schema.h"
+#include "system_clipboard.h"
 #include "text_kind.h"
 
 #include <fcntl.h>
@@ -79,6 +79,19 @@ std::string required_text(const char* text)
     return *value;
 }
 
+std::int32_t status_of_kind(cs::FailureKind kind)
+{
+    switch (kind) {
+    case cs::FailureKind::invalid_argument:
+        return VQ_CLIPBOARD_INVALID_ARGUMENT;
+    case cs::FailureKind::refused:
+        return VQ_CLIPBOARD_REFUSED;
+    case cs::FailureKind::failed:
+        break;
+    }
+    return VQ_CLIPBOARD_FAILED;
+}
+
 // Runs work and turns a store failure into its status and message.
 template <class Work> std::int32_t status_of(char* err, std::size_t err_len, Work&& work)
 {
@@ -87,7 +100,7 @@ template <class Work> std::int32_t status_of(char* err, std::size_t err_len, Wor
         return VQ_CLIPBOARD_OK;
     } catch (const cs::StoreError& error) {
         engine::write_error(err, err_len, error.what());
-        return static_cast<std::int32_t>(error.kind());
+        return status_of_kind(error.kind());
     }
 }
 
@@ -741,7 +754,15 @@ int32_t pyclipboard_set_clipboard_text_unrecorded(const char* text, char* err, s
 
 bool pyclipboard_owns_clipboard(void)
 {
-    return engine::guarded(false, [] { return cs::ClipboardOwner::instance().owns(); });
+    return engine::guarded(false, [] { return cs::system_clipboard_owns(); });
+}
+
+void pyclipboard_set_system_clipboard(const VqSystemClipboard* clipboard)
+{
+    engine::guarded(0, [&] {
+        cs::set_system_clipboard(clipboard ? std::optional(*clipboard) : std::nullopt);
+        return 0;
+    });
 }
 
 bool pyclipboard_parse_color(const char* text, uint8_t* out)

@@ -1,16 +1,16 @@
-// The failure of a store operation: the message the caller receives and the status it maps to.
+// The failure of a store operation: the message the caller receives and the kind whose status
+// the flat interface returns.
 #pragma once
 
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 namespace velqa::clipboard_store {
 
-enum class FailureKind : std::int32_t {
-    invalid_argument = -1, // a handle or a required argument is missing or not UTF-8
-    failed = -2,           // the database, the decoder or the file system reported an error
-    refused = -3,          // the request breaks one of the store's own rules
+enum class FailureKind {
+    invalid_argument, // a handle or a required argument is missing or not UTF-8
+    failed,           // the database, the decoder or the file system reported an error
+    refused,          // the request breaks one of the store's own rules
 };
 
 class StoreError : public std::runtime_error {

@@ -1,7 +1,9 @@
 // A small driver over the flat interface: "listen" prints each captured item as one line of
 // JSON until standard input ends; "paste" and "merge" put items on the clipboard and serve them
 // until another program takes the clipboard over.
+#include "clipboard/system_clipboard_link.h"
 #include "clipboard_store.h"
+#include "platform/integration.h"
 
 #include <chrono>
 #include <cstdio>
@@ -104,6 +106,8 @@ int main(int argc, char** argv)
     if (argc < 3) {
         return usage();
     }
+    const auto integration = velqa::platform::make_native_integration();
+    const velqa::clipboard::SystemClipboardLink link(integration->clipboard());
     char err[1024] = {};
     VqClipboard* store = pyclipboard_open(argv[2], err, sizeof err);
     if (!store) {

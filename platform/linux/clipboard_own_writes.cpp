@@ -1,26 +1,26 @@
-#include "own_writes.h"
+#include "platform/linux/clipboard_own_writes.h"
 
-namespace velqa::clipboard_store {
+namespace velqa::platform {
 
-OwnWrites& OwnWrites::instance()
+ClipboardOwnWrites& ClipboardOwnWrites::instance()
 {
-    static OwnWrites marks;
+    static ClipboardOwnWrites marks;
     return marks;
 }
 
-void OwnWrites::expect(std::uint32_t window, std::uint32_t timestamp)
+void ClipboardOwnWrites::expect(std::uint32_t window, std::uint32_t timestamp)
 {
     std::lock_guard guard(lock_);
     expected_ = std::pair{window, timestamp};
 }
 
-void OwnWrites::forget()
+void ClipboardOwnWrites::forget()
 {
     std::lock_guard guard(lock_);
     expected_.reset();
 }
 
-std::uint32_t OwnWrites::changed(std::uint32_t owner, std::uint32_t timestamp)
+std::uint32_t ClipboardOwnWrites::changed(std::uint32_t owner, std::uint32_t timestamp)
 {
     const std::uint32_t number = sequence_.fetch_add(1) + 1;
     std::lock_guard guard(lock_);
@@ -30,4 +30,4 @@ std::uint32_t OwnWrites::changed(std::uint32_t owner, std::uint32_t timestamp)
     return number;
 }
 
-} // namespace velqa::clipboard_store
+} // namespace velqa::platform

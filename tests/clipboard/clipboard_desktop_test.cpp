@@ -1,7 +1,9 @@
-// The engine against real X11 clients: xclip copies, the listener records; the engine writes
-// items back and xclip reads them, byte for byte.
+// The engine on the platform's X11 clipboard against real X11 clients: xclip copies, the
+// listener records; the engine writes items back and xclip reads them, byte for byte.
+#include "clipboard/system_clipboard_link.h"
 #include "clipboard_store.h"
-
+#include "listener_fixture.h"
+#include "platform/integration.h"
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
@@ -289,61 +291,8 @@ class DrippingCopy : public TestOwner {
     std::atomic<int> pieces_sent_{0};
 };
 
-class ClipboardDesktop : public ::testing::Test {
+class ClipboardDesktop : public ListenerFixture {
   public:
-    void SetUp() override
-    {
-        char err[1024] = {};
-        store = pyclipboard_open((folder.path() + "/clipboard.db").toStdString().c_str(), err, sizeof err);
-        ASSERT_TRUE(store) << err;
-    }
-
-    void TearDown() override
-    {
-        pyclipboard_stop_listener(store);
-        pyclipboard_close(store);
-    }
-
-    void start(VqClipboardItemCallback callback = record)
-    {
-        char err[1024] = {};
-        ASSERT_EQ(pyclipboard_start_listener(store, callback, this, err, sizeof err), VQ_CLIPBOARD_OK) << err;
-    }
-
-    static void record(const char* json, void* user)
-    {
-        auto* self = static_cast<ClipboardDesktop*>(user);
-        std::lock_guard lock(self->lock);
-        self->items.emplace_back(json);
-    }
-
-    std::size_t count()
-    {
-        std::lock_guard lock(this->lock);
-        return items.size();
-    }
-
-    // The item reported with this content, waiting for it.
-    std::string item_with(const std::string& needle, int limit_ms = 10000)
-    {
-        std::string found;
-        velqa::test::wait_until(
-            [&] {
-                std::lock_guard guard(lock);
-                for (const std::string& item : items) {
-                    if (item.find(needle) != std::string::npos) {
-                        found = item;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            limit_ms);
-        return found;
-    }
-
-    static std::int64_t id_of(const std::string& json) { return std::stoll(json.substr(json.find(':') + 1)); }
-
     // Pastes on a thread that has ended by the time the clipboard is read.
     void paste(std::int64_t id, bool with_html)
     {
@@ -357,10 +306,7 @@ class ClipboardDesktop : public ::testing::Test {
         ASSERT_TRUE(pasted);
     }
 
-    QTemporaryDir folder;
-    VqClipboard* store = nullptr;
-    std::mutex lock;
-    std::vector<std::string> items;
+    velqa::clipboard::SystemClipboardLink link{velqa::platform::integration().clipboard()};
 };
 
 TEST_F(ClipboardDesktop, CopiesBecomeItemsAndComeBackByteForByte)

@@ -1,6 +1,6 @@
-#include "clipboard_watcher.h"
+#include "platform/linux/clipboard_watch_linux.h"
 
-#include "own_writes.h"
+#include "platform/linux/clipboard_own_writes.h"
 #include "platform/linux/x11/atoms.h"
 #include "platform/linux/x11/connection.h"
 #include "platform/linux/x11/reply.h"
@@ -15,13 +15,13 @@
 #include <filesystem>
 #include <map>
 
-namespace velqa::clipboard_store {
+namespace velqa::platform {
 
 namespace {
 using Clock = std::chrono::steady_clock;
 }
 
-class ClipboardWatcher::Impl {
+class LinuxClipboardWatch::Impl {
   public:
     Impl() : stop_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
@@ -84,17 +84,13 @@ class ClipboardWatcher::Impl {
     std::uint32_t sequence()
     {
         pump();
-        return OwnWrites::instance().sequence();
+        return ClipboardOwnWrites::instance().sequence();
     }
 
-    void begin_capture(Clock::duration budget) { capture_deadline_ = Clock::now() + budget; }
-
-    bool capture_expired() const { return Clock::now() >= capture_deadline_; }
-
-    std::vector<std::string> targets()
+    std::vector<std::string> targets(Clock::time_point deadline)
     {
         std::vector<std::string> names;
-        const auto bytes = read_atom(targets_, 1 << 16);
+        const auto bytes = read_atom(targets_, 1 << 16, deadline);
         if (!bytes || type_ != XCB_ATOM_ATOM) {
             return names;
         }
@@ -108,9 +104,10 @@ class ClipboardWatcher::Impl {
         return names;
     }
 
-    std::optional<std::vector<std::uint8_t>> read(const std::string& target, std::size_t limit)
+    std::optional<std::vector<std::uint8_t>> read(const std::string& target, std::size_t limit,
+                                                  Clock::time_point deadline)
     {
-        return read_atom(x11::intern_atom(connection_.get(), target), limit);
+        return read_atom(x11::intern_atom(connection_.get(), target), limit, deadline);
     }
 
     std::optional<std::string> source_app()
@@ -168,14 +165,17 @@ class ClipboardWatcher::Impl {
         pending_.clear();
     }
 
-    Clock::time_point bounded(Clock::duration wait) const { return std::min(Clock::now() + wait, capture_deadline_); }
+    static Clock::time_point bounded(Clock::duration wait, Clock::time_point deadline)
+    {
+        return std::min(Clock::now() + wait, deadline);
+    }
 
     void handle(xcb_generic_event_t* event)
     {
         if (fixes_event_ && event->response_type == fixes_event_) {
             auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
             if (notify->selection == clipboard_) {
-                OwnWrites::instance().changed(notify->owner, notify->selection_timestamp);
+                ClipboardOwnWrites::instance().changed(notify->owner, notify->selection_timestamp);
                 ++changes_;
             }
             return;
@@ -231,7 +231,7 @@ class ClipboardWatcher::Impl {
             c, xcb_get_property(c, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, units), nullptr));
     }
 
-    std::optional<std::vector<std::uint8_t>> read_atom(xcb_atom_t target, std::size_t limit)
+    std::optional<std::vector<std::uint8_t>> read_atom(xcb_atom_t target, std::size_t limit, Clock::time_point deadline)
     {
         xcb_connection_t* c = connection_.get();
         replace_abandoned_window();
@@ -247,7 +247,7 @@ class ClipboardWatcher::Impl {
                 auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
                 return n->requestor == window_ && n->target == target;
             },
-            bounded(std::chrono::seconds(1)));
+            bounded(std::chrono::seconds(1), deadline));
         if (!reply || reinterpret_cast<xcb_selection_notify_event_t*>(reply.get())->property == XCB_ATOM_NONE) {
             return std::nullopt;
         }
@@ -265,10 +265,10 @@ class ClipboardWatcher::Impl {
             return std::vector<std::uint8_t>(data, data + length);
         }
         pending_.clear();
-        return read_incr(limit);
+        return read_incr(limit, deadline);
     }
 
-    std::optional<std::vector<std::uint8_t>> read_incr(std::size_t limit)
+    std::optional<std::vector<std::uint8_t>> read_incr(std::size_t limit, Clock::time_point deadline)
     {
         std::vector<std::uint8_t> bytes;
         xcb_flush(connection_.get());
@@ -281,7 +281,7 @@ class ClipboardWatcher::Impl {
                     auto* n = reinterpret_cast<xcb_property_notify_event_t*>(e);
                     return n->window == window_ && n->atom == property_ && n->state == XCB_PROPERTY_NEW_VALUE;
                 },
-                bounded(std::chrono::seconds(2)));
+                bounded(std::chrono::seconds(2), deadline));
             if (!notice) {
                 abandoned_ = true;
                 return std::nullopt;
@@ -353,7 +353,6 @@ class ClipboardWatcher::Impl {
     bool ready_ = false;
     bool stopped_ = false;
     bool abandoned_ = false;
-    Clock::time_point capture_deadline_ = Clock::time_point::max();
     std::uint8_t fixes_event_ = 0;
     xcb_atom_t clipboard_ = XCB_ATOM_NONE, targets_ = XCB_ATOM_NONE, incr_ = XCB_ATOM_NONE;
     xcb_atom_t property_ = XCB_ATOM_NONE, wm_pid_ = XCB_ATOM_NONE, type_ = XCB_ATOM_NONE;
@@ -364,43 +363,40 @@ class ClipboardWatcher::Impl {
     std::map<xcb_atom_t, std::string> names_;
 };
 
-ClipboardWatcher::ClipboardWatcher() : impl_(std::make_unique<Impl>()) {}
-ClipboardWatcher::~ClipboardWatcher() = default;
-bool ClipboardWatcher::ok() const
+LinuxClipboardWatch::LinuxClipboardWatch() : impl_(std::make_unique<Impl>()) {}
+LinuxClipboardWatch::~LinuxClipboardWatch() = default;
+bool LinuxClipboardWatch::ok() const
 {
     return impl_->ok();
 }
-bool ClipboardWatcher::wait_for_change()
+bool LinuxClipboardWatch::wait_for_change()
 {
     return impl_->wait_for_change();
 }
-void ClipboardWatcher::stop()
+void LinuxClipboardWatch::stop()
 {
     impl_->stop();
 }
-std::uint32_t ClipboardWatcher::sequence()
+std::uint32_t LinuxClipboardWatch::sequence()
 {
     return impl_->sequence();
 }
-void ClipboardWatcher::begin_capture(std::chrono::steady_clock::duration budget)
+std::uint32_t LinuxClipboardWatch::own_write_sequence()
 {
-    impl_->begin_capture(budget);
+    return ClipboardOwnWrites::instance().own_write_sequence();
 }
-bool ClipboardWatcher::capture_expired() const
+std::vector<std::string> LinuxClipboardWatch::targets(Deadline deadline)
 {
-    return impl_->capture_expired();
+    return impl_->targets(deadline);
 }
-std::vector<std::string> ClipboardWatcher::targets()
+std::optional<std::vector<std::uint8_t>> LinuxClipboardWatch::read(const std::string& target, std::size_t limit,
+                                                                   Deadline deadline)
 {
-    return impl_->targets();
+    return impl_->read(target, limit, deadline);
 }
-std::optional<std::vector<std::uint8_t>> ClipboardWatcher::read(const std::string& target, std::size_t limit)
-{
-    return impl_->read(target, limit);
-}
-std::optional<std::string> ClipboardWatcher::source_app()
+std::optional<std::string> LinuxClipboardWatch::source_app()
 {
     return impl_->source_app();
 }
 
-} // namespace velqa::clipboard_store
+} // namespace velqa::platform

@@ -1,5 +1,5 @@
-// The process-wide marks that keep the engine's own clipboard writes out of the history: the
-// change counter that stands for the clipboard sequence number, the sequence number of the
+// The process-wide marks that tell this process's own clipboard writes from everyone else's:
+// the change counter that stands for the clipboard sequence number, the sequence number of the
 // latest own write, and the owner window and timestamp that identify that write's notice.
 #pragma once
 
@@ -8,17 +8,17 @@
 #include <mutex>
 #include <optional>
 
-namespace velqa::clipboard_store {
+namespace velqa::platform {
 
-class OwnWrites {
+class ClipboardOwnWrites {
   public:
-    static OwnWrites& instance();
+    static ClipboardOwnWrites& instance();
 
     // Before the owner takes the clipboard: its window and the server time it takes it with.
     void expect(std::uint32_t window, std::uint32_t timestamp);
-    // A recorded write: its notice is not the engine's own.
+    // A write that is not marked own: its notice counts like any other program's.
     void forget();
-    // One clipboard change as the listener saw it; returns its sequence number.
+    // One clipboard change as a watch saw it; returns its sequence number.
     std::uint32_t changed(std::uint32_t owner, std::uint32_t timestamp);
 
     std::uint32_t sequence() const { return sequence_.load(); }
@@ -31,4 +31,4 @@ class OwnWrites {
     std::optional<std::pair<std::uint32_t, std::uint32_t>> expected_;
 };
 
-} // namespace velqa::clipboard_store
+} // namespace velqa::platform

@@ -1,8 +1,7 @@
-#include "clipboard_owner.h"
+#include "platform/linux/clipboard_owner_linux.h"
 
-#include "clipboard_mime.h"
-#include "own_writes.h"
 #include "platform/base/thread_name.h"
+#include "platform/linux/clipboard_own_writes.h"
 #include "platform/linux/x11/atoms.h"
 #include "platform/linux/x11/connection.h"
 #include "platform/linux/x11/reply.h"
@@ -21,7 +20,7 @@
 #include <mutex>
 #include <thread>
 
-namespace velqa::clipboard_store {
+namespace velqa::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -52,14 +51,14 @@ struct Transfer {
 };
 
 struct Offer {
-    ClipboardPayload payload;
+    std::vector<ClipboardTarget> targets;
     bool own_write = false;
     std::promise<bool> done;
 };
 
 } // namespace
 
-class ClipboardOwner::Thread {
+class LinuxClipboardOwner::Thread {
   public:
     Thread() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
@@ -93,13 +92,13 @@ class ClipboardOwner::Thread {
         }
     }
 
-    bool offer(const ClipboardPayload& payload, bool own_write)
+    bool offer(std::vector<ClipboardTarget> targets, bool own_write)
     {
         if (!worker_.joinable()) {
             return false;
         }
         auto request = std::make_shared<Offer>();
-        request->payload = payload;
+        request->targets = std::move(targets);
         request->own_write = own_write;
         std::future<bool> result = request->done.get_future();
         {
@@ -198,26 +197,25 @@ class ClipboardOwner::Thread {
         return std::nullopt;
     }
 
-    bool take_clipboard(const Offer& request)
+    bool take_clipboard(Offer& request)
     {
         xcb_connection_t* c = connection_.get();
         const auto time = server_time();
         if (!time) {
             return false;
         }
-        auto targets = targets_of_payload(request.payload);
-        if (targets.empty()) {
+        if (request.targets.empty()) {
             return false;
         }
         served_.clear();
-        for (auto& [name, bytes] : targets) {
-            served_.emplace(x11::intern_atom(c, name),
-                            std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
+        for (ClipboardTarget& target : request.targets) {
+            served_.emplace(x11::intern_atom(c, target.name),
+                            std::make_shared<const std::vector<std::uint8_t>>(std::move(target.bytes)));
         }
         if (request.own_write) {
-            OwnWrites::instance().expect(window_, *time);
+            ClipboardOwnWrites::instance().expect(window_, *time);
         } else {
-            OwnWrites::instance().forget();
+            ClipboardOwnWrites::instance().forget();
         }
         xcb_set_selection_owner(c, window_, atoms_.clipboard, *time);
         x11::Reply<xcb_get_selection_owner_reply_t> owner(
@@ -391,24 +389,24 @@ class ClipboardOwner::Thread {
     bool handed_over_ = false;
 };
 
-ClipboardOwner& ClipboardOwner::instance()
+LinuxClipboardOwner& LinuxClipboardOwner::instance()
 {
-    static ClipboardOwner owner;
+    static LinuxClipboardOwner owner;
     return owner;
 }
 
-ClipboardOwner::ClipboardOwner() : thread_(std::make_unique<Thread>()) {}
+LinuxClipboardOwner::LinuxClipboardOwner() : thread_(std::make_unique<Thread>()) {}
 
-ClipboardOwner::~ClipboardOwner() = default;
+LinuxClipboardOwner::~LinuxClipboardOwner() = default;
 
-bool ClipboardOwner::offer(const ClipboardPayload& payload, bool own_write)
+bool LinuxClipboardOwner::offer(std::vector<ClipboardTarget> targets, bool own_write)
 {
-    return thread_->offer(payload, own_write);
+    return thread_->offer(std::move(targets), own_write);
 }
 
-bool ClipboardOwner::owns() const
+bool LinuxClipboardOwner::owns() const
 {
     return thread_->owns();
 }
 
-} // namespace velqa::clipboard_store
+} // namespace velqa::platform

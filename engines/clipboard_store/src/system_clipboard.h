@@ -1,17 +1,23 @@
-// The listener's own view of the clipboard: a private connection that hears every change of
-// CLIPBOARD (XFixes selection notify, never PRIMARY), counts changes as the sequence number,
-// reads targets (INCR included) and finds the owner's program. An eventfd ends its waiting.
+// The system clipboard as the caller gave it (VqSystemClipboard): the listener's watch of it and
+// the writer the pastes offer their payloads to. Nothing here knows the display.
 #pragma once
+
+#include "clipboard_payload.h"
+#include "clipboard_store.h"
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace velqa::clipboard_store {
 
+// Replaces the process's functions; none takes them away.
+void set_system_clipboard(std::optional<VqSystemClipboard> clipboard);
+
+// One watch, opened through the functions given when it is made. The listener's thread uses it;
+// stop() may come from any thread.
 class ClipboardWatcher {
   public:
     ClipboardWatcher();
@@ -19,13 +25,12 @@ class ClipboardWatcher {
     ClipboardWatcher(const ClipboardWatcher&) = delete;
     ClipboardWatcher& operator=(const ClipboardWatcher&) = delete;
 
-    bool ok() const;
-    // Blocks until the clipboard changed (true) or stop() was called or the display went (false).
+    bool ok() const { return watch_ != nullptr; }
+    // Blocks until the clipboard changed (true) or stop() was called or the watch went (false).
     bool wait_for_change();
-    // Wakes wait_for_change from any thread; later waits return at once.
     void stop();
-    // Handles the notices that arrived meanwhile and gives the sequence number.
     std::uint32_t sequence();
+    std::uint32_t own_write_sequence();
 
     // Bounds every read until the next call: past the deadline a read gives up at once, so that
     // an owner dripping its data cannot hold the listener away from later changes.
@@ -40,8 +45,16 @@ class ClipboardWatcher {
     std::optional<std::string> source_app();
 
   private:
-    class Impl;
-    std::unique_ptr<Impl> impl_;
+    std::int64_t time_left_ms() const;
+
+    VqSystemClipboard functions_{};
+    VqClipboardWatch* watch_ = nullptr;
+    std::chrono::steady_clock::time_point capture_deadline_ = std::chrono::steady_clock::time_point::max();
 };
+
+// The writer of the process: the given clipboard's offer; false without one.
+PayloadWriter system_clipboard_writer();
+// Whether the given clipboard still holds the last payload written.
+bool system_clipboard_owns();
 
 } // namespace velqa::clipboard_store

@@ -1,0 +1,75 @@
+#pragma once
+// The system clipboard: hearing every change of it and reading what its owner offers (a watch),
+// and holding it for this process (the owner), which on X11 serves every request for as long as
+// the process runs and hands its data to a clipboard manager at exit. Data travels as targets:
+// the names the clipboard offers them under (UTF8_STRING, text/html, image/png ...) with their
+// bytes; which target stands for which format is the caller's business.
+//
+// Threads: any thread may offer and ask; a watch belongs to the one thread that waits on it,
+// apart from stop(), which any thread may call.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velqa::platform {
+
+struct ClipboardTarget {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+
+class ClipboardWatch {
+  public:
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    virtual ~ClipboardWatch() = default;
+
+    // False when the clipboard cannot be watched (no display, no change notices).
+    virtual bool ok() const = 0;
+    // Blocks until the clipboard changed (true), or stop() was called or the watch was lost (false).
+    virtual bool wait_for_change() = 0;
+    // Ends the wait and any read in progress; later waits return false at once.
+    virtual void stop() = 0;
+    // The number of changes counted so far, the notices that arrived meanwhile included. It only
+    // grows while the process runs, across watches.
+    virtual std::uint32_t sequence() = 0;
+    // The number of the latest change that was a write offered with own_write set.
+    virtual std::uint32_t own_write_sequence() = 0;
+
+    // The offered targets' names; empty when nobody owns the clipboard. Reads give up at the
+    // deadline, so that an owner dripping its data cannot hold the caller.
+    virtual std::vector<std::string> targets(Deadline deadline) = 0;
+    // One target's bytes, at most limit of them; none when refused, too large or too late.
+    virtual std::optional<std::vector<std::uint8_t>> read(const std::string& target, std::size_t limit,
+                                                          Deadline deadline) = 0;
+    // The executable name of the clipboard owner's process.
+    virtual std::optional<std::string> source_app() = 0;
+};
+
+class Clipboard {
+  public:
+    virtual ~Clipboard() = default;
+
+    // A watch that hears every change from its return on.
+    virtual std::unique_ptr<ClipboardWatch> watch() = 0;
+
+    // Takes the clipboard for the targets; false when the display is unreachable or another
+    // client kept it. A write with own_write set is counted in own_write_sequence, so that a
+    // listener can leave this process's own writes out.
+    virtual bool offer(std::vector<ClipboardTarget> targets, bool own_write) = 0;
+    // Whether the clipboard still holds the last targets offered.
+    virtual bool owns() const = 0;
+
+    // Whether a clipboard manager runs that keeps the clipboard's content once its owner ends.
+    virtual bool manager_running() const = 0;
+};
+
+// The backend CMake chose.
+std::unique_ptr<Clipboard> make_clipboard();
+
+} // namespace velqa::platform

@@ -1,0 +1,56 @@
+#pragma once
+// A double of platform::Clipboard: a test copies as another program would (copy()), and reads
+// back what this process offered (offers(), content()). Every watch hears each copy and offer
+// in order; any thread may copy while a watch waits on another.
+
+#include "platform/clipboard.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace velqa::platform {
+
+class FakeClipboard : public Clipboard {
+  public:
+    struct Offer {
+        std::vector<ClipboardTarget> targets;
+        bool own_write = false;
+    };
+
+    FakeClipboard();
+
+    std::unique_ptr<ClipboardWatch> watch() override;
+    bool offer(std::vector<ClipboardTarget> targets, bool own_write) override;
+    bool owns() const override;
+    bool manager_running() const override;
+
+    // Another program takes the clipboard with these targets.
+    void copy(std::vector<ClipboardTarget> targets, std::optional<std::string> source_app = std::nullopt);
+    // The targets the clipboard holds now, whoever set them.
+    std::vector<ClipboardTarget> content() const;
+    std::vector<Offer> offers() const;
+    // Offers fail (another client keeps the clipboard) while set.
+    void refuse_offers(bool refuse);
+    void set_manager_running(bool running);
+    // False: every watch is made without change notices, as on a system without a display.
+    void set_watchable(bool watchable);
+
+    struct State {
+        mutable std::mutex lock;
+        std::condition_variable changed;
+        std::vector<ClipboardTarget> content;
+        std::optional<std::string> source_app;
+        std::uint32_t sequence = 0;
+        std::uint32_t own_sequence = 0;
+        bool owned = false;
+        bool refusing = false;
+        bool manager = false;
+        bool watchable = true;
+        std::vector<Offer> offers;
+    };
+
+  private:
+    std::shared_ptr<State> state_;
+};
+
+} // namespace velqa::platform

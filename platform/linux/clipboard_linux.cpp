@@ -1,0 +1,42 @@
+// The clipboard on X11: watches on connections of their own, the process's one owner, and the
+// manager question asked on Qt's connection.
+#include "platform/clipboard.h"
+
+#include "platform/linux/clipboard_owner_linux.h"
+#include "platform/linux/clipboard_watch_linux.h"
+#include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11_root_properties.h"
+
+namespace velqa::platform {
+namespace {
+
+class LinuxClipboard final : public Clipboard {
+  public:
+    std::unique_ptr<ClipboardWatch> watch() override { return std::make_unique<LinuxClipboardWatch>(); }
+
+    bool offer(std::vector<ClipboardTarget> targets, bool own_write) override
+    {
+        return LinuxClipboardOwner::instance().offer(std::move(targets), own_write);
+    }
+
+    bool owns() const override { return LinuxClipboardOwner::instance().owns(); }
+
+    // A manager owns CLIPBOARD_MANAGER and takes a copy when the owner hands its content over
+    // at exit.
+    bool manager_running() const override
+    {
+        xcb_connection_t* connection = x11::qt_connection();
+        if (!connection)
+            return false;
+        return x11::selection_owned(connection, x11::intern_atom(connection, "CLIPBOARD_MANAGER", true));
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Clipboard> make_clipboard()
+{
+    return std::make_unique<LinuxClipboard>();
+}
+
+} // namespace velqa::platform

@@ -1,0 +1,35 @@
+// The one owner of the CLIPBOARD selection for the whole process. X11 keeps no clipboard data:
+// its owner must serve every request, so a thread of its own with its own connection holds the
+// last targets, answers TARGETS and each target (INCR for large ones), and at exit hands the
+// data to a clipboard manager (SAVE_TARGETS) when one runs.
+#pragma once
+
+#include "platform/clipboard.h"
+
+#include <memory>
+#include <vector>
+
+namespace velqa::platform {
+
+class LinuxClipboardOwner {
+  public:
+    // Started on first use; ended (with the hand-over) when the process exits.
+    static LinuxClipboardOwner& instance();
+
+    ~LinuxClipboardOwner();
+    LinuxClipboardOwner(const LinuxClipboardOwner&) = delete;
+    LinuxClipboardOwner& operator=(const LinuxClipboardOwner&) = delete;
+
+    // Takes the clipboard for the targets; false when the display is unreachable or another
+    // client kept the selection. An own write is marked so that watches count it as one.
+    bool offer(std::vector<ClipboardTarget> targets, bool own_write);
+    // Whether the clipboard still holds the last targets offered.
+    bool owns() const;
+
+  private:
+    LinuxClipboardOwner();
+    class Thread;
+    std::unique_ptr<Thread> thread_;
+};
+
+} // namespace velqa::platform
