@@ -62,12 +62,12 @@ void start_text_content_job(const QString& plain, const QString& rich, bool want
     });
 }
 
-void start_text_page_job(const PinTextContent& content, QSize display, double device_pixel_ratio, PinWindow* window,
+void start_text_page_job(const PinTextContent& content, QSize display, double device_pixel_ratio, QObject* context,
                          TextPageDone done)
 {
     std::shared_ptr<PinTextContent::Source> source = content.source;
     const std::uint64_t number = ++source->render_request;
-    QPointer<PinWindow> guard(window);
+    QPointer<QObject> guard(context);
     text_pin_pool()->start([source, number, display, device_pixel_ratio, guard, done = std::move(done)] {
         if (source->render_request != number)
             return;
