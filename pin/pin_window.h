@@ -140,6 +140,8 @@ class PinWindow : public QWidget, public CanvasHost {
     // The window part of ImageTransform::apply_to_window: size about the centre, view, background.
     void apply_transform_geometry();
 
+    // The calls that name one kind of content reach the window's content of that kind, and do
+    // nothing (or answer none) for another kind.
     // Text pins: a page of text that stays text. pin_as_text pins an image pin's recognised text
     // beside it; set_text_content is called once by PinManager::create_text_pin.
     void pin_as_text();

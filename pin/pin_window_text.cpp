@@ -1,12 +1,7 @@
 // PinWindow's "Pin as text": a text pin made from the pin's recognised text, placed beside it at
 // the size the text shows in this pin.
 
-#include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
-#include "canvas/items/background_item.h"
-#include "canvas/pin_canvas.h"
-#include "core/logger.h"
-#include "pin/pin_geometry.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_text_content.h"
@@ -15,9 +10,7 @@
 #include "pin/text_pin_placement.h"
 #include "ui/i18n.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
@@ -28,7 +21,6 @@ namespace velqa {
 namespace {
 
 const char* const CONTEXT = "PinWindow";
-const char* const LOG_TAG = "PinWindow";
 
 // Runs a call once, when its window is first exposed, and goes.
 class ExposeWatcher : public QObject {

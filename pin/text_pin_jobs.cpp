@@ -1,7 +1,6 @@
 #include "pin/text_pin_jobs.h"
 
 #include "pin/pin_text_content.h"
-#include "pin/pin_window.h"
 #include "platform/base/cpu_count.h"
 
 #include <QCoreApplication>
