@@ -10,19 +10,14 @@
 #include "core/window_helpers.h"
 #include "input/inapp_binding_text.h"
 #include "input/shortcut_matching.h"
-#include "pin/folder_drop.h"
-#include "pin/pin_animation.h"
+#include "pin/image_pin_content.h"
 #include "pin/pin_border_overlay.h"
 #include "pin/pin_click_through_bar.h"
 #include "pin/pin_context_menu.h"
-#include "pin/pin_display_scaler.h"
-#include "pin/pin_file_card.h"
-#include "pin/pin_file_selection.h"
 #include "pin/pin_geometry.h"
 #include "pin/pin_mouse_bindings.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_shortcut_controller.h"
-#include "pin/pin_text_content.h"
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_toolbar.h"
 #include "pin/pin_toolbar_auto_show.h"
@@ -124,7 +119,6 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     setWindowTitle(QStringLiteral("velqa pin"));
 
     base_size_ = image.size();
-    background_scaler_ = std::make_shared<PinDisplayScaler>();
 
     opacity_ = clamp_pin_opacity(setting(QStringLiteral("pin_default_opacity")).toDouble());
     if (opacity_ < 1.0)
@@ -152,10 +146,12 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
         if (ocr_manager_)
             ocr_manager_->set_annotating(drawing);
     };
+    QPixmap pixmap;
     if (BackgroundItem* background = canvas_->scene()->background_item()) {
-        base_pixmap_ = background->pixmap();
+        pixmap = background->pixmap();
         background->setTransformationMode(Qt::SmoothTransformation);
     }
+    content_ = std::make_unique<ImagePinContent>(*this, std::move(pixmap));
     if (!items.isEmpty())
         canvas_->inherit_items(items, items_origin.value_or(QPoint(0, 0)), next_number);
 
@@ -176,7 +172,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     ocr_manager_ = std::make_unique<PinOCRManager>(this, settings_);
     // The window is the timer's context: a pin gone within the delay never starts it.
     QTimer::singleShot(300, this, [this] {
-        if (!closing_ && ocr_manager_ && !text_content_ && !animation_ && !file_card_)
+        if (!closing_ && ocr_manager_ && content_->recognises_on_open())
             ocr_manager_->request_recognition(false);
     });
 
@@ -186,8 +182,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
         if (border_overlay_)
             border_overlay_->set_color(border_color());
         update();
-        if (file_selection_)
-            file_selection_->update_view();
+        content_->focus_changed();
     });
     thumbnail_ = std::make_unique<PinThumbnailState>(*this);
     mouse_bindings_ = std::make_unique<PinMouseBindings>(*this);
@@ -278,13 +273,11 @@ void PinWindow::closeEvent(QCloseEvent* event)
 void PinWindow::cleanup()
 {
     log_debug("清理资源...", LOG_TAG);
-    if (animation_)
-        animation_->stop_decoder();
+    content_->shutdown();
     if (toolbar_autoshow_)
         toolbar_autoshow_->rule().stop_timers();
     if (PinShortcutController* shortcuts = PinShortcutController::current())
         shortcuts->unregister_pin(this);
-    background_scaler_->clear_pending();
     indicator_timer_->stop();
     if (click_through_bar_) {
         click_through_bar_->close();
@@ -299,8 +292,6 @@ void PinWindow::cleanup()
     }
     if (ocr_manager_)
         ocr_manager_->shutdown();
-    folder_drop_.reset();
-    file_selection_.reset();
     if (canvas_view_) {
         canvas_view_->viewport()->removeEventFilter(this);
         canvas_view_->removeEventFilter(this);
@@ -312,7 +303,6 @@ void PinWindow::cleanup()
         canvas_->teardown();
         canvas_ = nullptr;
     }
-    base_pixmap_ = QPixmap();
     log_info("资源清理完成", LOG_TAG);
 }
 
@@ -383,7 +373,8 @@ void PinWindow::resizeEvent(QResizeEvent* event)
         toolbar_->request_reposition();
     if (click_through_bar_ && click_through_bar_->isVisible())
         click_through_bar_->reposition();
-    place_wait_bar();
+    if (content_)
+        content_->window_resized();
 }
 
 CanvasView* PinWindow::canvas_view() const
@@ -403,7 +394,7 @@ bool PinWindow::toolbar_visible() const
 
 void PinWindow::show_toolbar()
 {
-    if (closing_ || click_through_ || animation_ || in_thumbnail_mode())
+    if (closing_ || click_through_ || !content_->takes_annotations() || in_thumbnail_mode())
         return;
     if (!toolbar_)
         toolbar_ = new PinToolbar(this);
@@ -457,7 +448,7 @@ QImage PinWindow::current_image() const
         image.setDevicePixelRatio(dpr);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(QRect(QPoint(0, 0), size()), base_pixmap_);
+        painter.drawPixmap(QRect(QPoint(0, 0), size()), base_pixmap());
         return image;
     }
     BackgroundItem* background = canvas_->scene() ? canvas_->scene()->background_item() : nullptr;
@@ -466,7 +457,7 @@ QImage PinWindow::current_image() const
     // The full-resolution image for the export, the shown pixmap back afterwards.
     const QPixmap shown = background->pixmap();
     const QTransform shown_transform = background->transform();
-    background->set_display_pixmap(text_content_ ? render_content_pixmap(dpr) : base_pixmap_, QTransform());
+    background->set_display_pixmap(render_content_pixmap(dpr), QTransform());
     QImage image = canvas_->render(base_size_, dpr);
     background->set_display_pixmap(shown, shown_transform);
     return image_transform_.transform_image(image);
@@ -479,20 +470,12 @@ void PinWindow::copy_image()
 
 QImage PinWindow::ocr_image() const
 {
-    return image_transform_.transform_image(base_pixmap_.toImage()).convertToFormat(QImage::Format_RGB32);
+    return image_transform_.transform_image(base_pixmap().toImage()).convertToFormat(QImage::Format_RGB32);
 }
 
 void PinWindow::copy_all_text()
 {
-    if (closing_)
-        return;
-    if (file_card_) {
-        copy_file_card_paths();
-        return;
-    }
-    if (!ocr_manager_)
-        return;
-    if (copy_text_pin_text())
+    if (closing_ || content_->copy_own_text() || !ocr_manager_)
         return;
     QPointer<PinWindow> self(this);
     const auto copy_text = [self](bool ok, const QString& text) {
@@ -619,46 +602,9 @@ void PinWindow::update_view_transform()
 
 void PinWindow::refresh_background_for_scale()
 {
-    if (closing_ || !canvas_ || !canvas_->scene())
+    if (closing_ || !canvas_ || !canvas_->scene() || !content_)
         return;
-    if (file_card_) {
-        refresh_file_card_background();
-        return;
-    }
-    BackgroundItem* background = canvas_->scene()->background_item();
-    if (!background || display_scale_x_ <= 0 || display_scale_y_ <= 0 || (base_pixmap_.isNull() && !text_content_))
-        return;
-    // A quarter turn shows the scene's width along the window's height.
-    const bool turned = image_transform_.quarter_turn();
-    const double scale_x = turned ? height() / double(base_size_.width()) : display_scale_x_;
-    const double scale_y = turned ? width() / double(base_size_.height()) : display_scale_y_;
-    const QSize target(scaled_side(base_size_.width(), scale_x), scaled_side(base_size_.height(), scale_y));
-    if (background_size_valid_ && target == background_size_)
-        return;
-    background_size_valid_ = true;
-    background_size_ = target;
-    if (text_content_) {
-        refresh_text_page(target);
-        return;
-    }
-    const quint64 generation = ++background_generation_;
-    const QTransform transform = QTransform::fromScale(base_size_.width() / double(target.width()),
-                                                       base_size_.height() / double(target.height()));
-    // Larger than the image, the view scales the image itself while painting (smoothly): an
-    // enlarged copy would hold up to 16 times the image's pixels for no better picture.
-    if (base_pixmap_.size() == target ||
-        (target.width() >= base_size_.width() && target.height() >= base_size_.height())) {
-        background->set_display_pixmap(base_pixmap_, QTransform());
-        return;
-    }
-    QPointer<PinWindow> self(this);
-    background_scaler_->request(
-        base_pixmap_.toImage(), target, this, [self, generation, transform](const QPixmap& scaled) {
-            if (!self || self->closing_ || self->background_generation_ != generation || !self->canvas_)
-                return;
-            if (BackgroundItem* item = self->canvas_->scene()->background_item())
-                item->set_display_pixmap(scaled, transform);
-        });
+    content_->refresh_background();
 }
 
 void PinWindow::set_window_opacity_value(double value)
@@ -896,7 +842,7 @@ bool PinWindow::handle_key(QKeyEvent* event)
         return false;
     if (in_thumbnail_mode() && (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)))
         return false;
-    if (file_selection_ && file_selection_->handle_key(event))
+    if (content_->handle_key(event))
         return true;
     if (event->matches(QKeySequence::Undo) && canvas_ && canvas_->undo_stack()) {
         canvas_->undo_stack()->undo();
@@ -914,7 +860,7 @@ bool PinWindow::handle_key(QKeyEvent* event)
         copy_content();
         return true;
     }
-    if (!text_content_ && matches_inapp_key(event, settings_, QStringLiteral("inapp_pin_text_mode"))) {
+    if (!is_text_pin() && matches_inapp_key(event, settings_, QStringLiteral("inapp_pin_text_mode"))) {
         pin_as_text();
         return true;
     }
@@ -1140,8 +1086,8 @@ bool PinWindow::filter_viewing_mouse(QEvent* event)
         if (mouse->button() == Qt::LeftButton && dragging_) {
             const bool click = (global - drag_press_global_).manhattanLength() < QApplication::startDragDistance();
             end_drag();
-            if (click && file_selection_)
-                file_selection_->click(file_card_index_at(global), mouse->modifiers());
+            if (click)
+                content_->click(global, mouse->modifiers());
             return true;
         }
         if (mouse->button() == Qt::RightButton) {
@@ -1150,8 +1096,8 @@ bool PinWindow::filter_viewing_mouse(QEvent* event)
         }
         return false;
     case QEvent::MouseButtonDblClick:
-        if (mouse->button() == Qt::LeftButton && file_card_)
-            open_file_at(global);
+        if (mouse->button() == Qt::LeftButton)
+            content_->double_click(global);
         return mouse->button() == Qt::LeftButton;
     default:
         return false;

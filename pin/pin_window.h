@@ -1,12 +1,13 @@
 #pragma once
-// A pin: a frameless always-on-top window that shows one image (a capture, a clipboard image or
-// an image file) over the desktop with its own annotation canvas. It zooms by wheel steps around
-// an anchor, fades, moves by dragging, resizes by its border keeping the aspect ratio, can be
-// locked or made click-through, and renders its image again for the size it shows, off the GUI
-// thread. Made and tracked by PinManager only. GUI thread.
+// A pin: a frameless always-on-top window that shows one content (an image, an animation, a page
+// of text or a page of file cards, see pin/pin_content.h) over the desktop with its own annotation
+// canvas. It zooms by wheel steps around an anchor, fades, moves by dragging, resizes by its border
+// keeping the aspect ratio, can be locked or made click-through or a thumbnail, and has its
+// content draw itself again for the size it shows. Made and tracked by PinManager only. GUI thread.
 
 #include "canvas/canvas_host.h"
 #include "pin/image_transform.h"
+#include "pin/pin_content.h"
 
 #include <QGraphicsItem>
 #include <QImage>
@@ -28,12 +29,10 @@ namespace velqa {
 
 class CanvasView;
 class PinBorderOverlay;
-class FolderDrop;
 class PinFileCard;
 class PinFileSelection;
 class PinCanvas;
 class PinClickThroughBar;
-class PinDisplayScaler;
 class PinMouseBindings;
 class PinOCRManager;
 class PinTextContent;
@@ -86,7 +85,7 @@ class PinWindow : public QWidget, public CanvasHost {
     double zoom_scale() const { return zoom_scale_; }
     double pin_opacity() const { return opacity_; }
     QSize base_size() const { return base_size_; }
-    const QPixmap& base_pixmap() const { return base_pixmap_; }
+    const QPixmap& base_pixmap() const { return content_->pixmap(); }
     QString indicator_text() const;
     bool indicator_visible() const;
 
@@ -141,22 +140,24 @@ class PinWindow : public QWidget, public CanvasHost {
     // The window part of ImageTransform::apply_to_window: size about the centre, view, background.
     void apply_transform_geometry();
 
+    // The calls that name one kind of content reach the window's content of that kind, and do
+    // nothing (or answer none) for another kind.
     // Text pins: a page of text that stays text. pin_as_text pins an image pin's recognised text
     // beside it; set_text_content is called once by PinManager::create_text_pin.
     void pin_as_text();
     void set_text_content(std::unique_ptr<PinTextContent> content);
     void toggle_text_formatting();
-    const PinTextContent* text_content() const { return text_content_.get(); }
-    bool is_text_pin() const { return text_content_ != nullptr; }
-    bool text_relayout_running() const { return relayout_running_; }
+    const PinTextContent* text_content() const;
+    bool is_text_pin() const { return text_content() != nullptr; }
+    bool text_relayout_running() const;
     // The pin's content at a scale for output: a text pin's page rendered afresh, else the image.
     QPixmap render_content_pixmap(double scale) const;
     // Animated pins: called once, right after the pin was made from the first frame.
     void open_animation(AnimationSource source);
-    PinAnimation* animation() const { return animation_; }
+    PinAnimation* animation() const;
     void on_animation_seek_progress(int done, int target);
     void place_wait_bar();
-    WaitBar* wait_bar() const { return wait_bar_; }
+    WaitBar* wait_bar() const;
 
     // Output by kind of pin: the copy action, the animation's frame and file, saving through a
     // dialog, quick saving into the save folder and uploading to the default target.
@@ -201,10 +202,10 @@ class PinWindow : public QWidget, public CanvasHost {
     void set_control_buttons(bool close_shown, bool toolbar_shown);
     QPushButton* close_button() const { return close_button_; }
     QPushButton* toolbar_button() const { return toolbar_button_; }
-    // File pins (pin_window_files.cpp): the card page with its selection and folder drops.
+    // File pins: the card page with its selection and folder drops.
     void open_files(const PinFileCard& card);
-    const PinFileCard* file_card() const { return file_card_.get(); }
-    PinFileSelection* file_selection() const { return file_selection_.get(); }
+    const PinFileCard* file_card() const;
+    PinFileSelection* file_selection() const;
     int file_card_index_at(QPoint global) const;
     bool open_file_at(QPoint global);
 
@@ -213,6 +214,11 @@ class PinWindow : public QWidget, public CanvasHost {
     bool filter_text_selection(QEvent* event);
     bool on_file_card(const QMouseEvent* event) const;
     bool handle_text_selection_key(QKeyEvent* event);
+
+    // What the content asks of its window: the scale from scene to window pixels, and a new image
+    // of another size in place of the pinned one at the same zoom and corner.
+    QSizeF display_scale() const { return {display_scale_x_, display_scale_y_}; }
+    void replace_base_image(const QImage& image);
 
   signals:
     void closed();
@@ -255,17 +261,12 @@ class PinWindow : public QWidget, public CanvasHost {
     // Creation inputs.
     ToolSettingsManager* settings_ = nullptr;
     QSize base_size_;
-    QPixmap base_pixmap_;
 
     // Geometry and appearance.
     double zoom_scale_ = 1.0;
     double opacity_ = 1.0;
     double display_scale_x_ = 1.0;
     double display_scale_y_ = 1.0;
-    QSize background_size_;
-    bool background_size_valid_ = false;
-    quint64 background_generation_ = 0;
-    std::shared_ptr<PinDisplayScaler> background_scaler_;
     QLabel* indicator_label_ = nullptr;
     QTimer* indicator_timer_ = nullptr;
     bool square_corners_applied_ = false;
@@ -279,6 +280,8 @@ class PinWindow : public QWidget, public CanvasHost {
 
     // Parts.
     PinCanvas* canvas_ = nullptr;
+    // Replaced once when the pin opens an animation, a text page or file cards.
+    std::unique_ptr<PinContent> content_;
     QPointer<CanvasView> canvas_view_;
     QPushButton* close_button_ = nullptr;
     PinToolbar* toolbar_ = nullptr;
@@ -302,22 +305,9 @@ class PinWindow : public QWidget, public CanvasHost {
     // Image transform.
     ImageTransform image_transform_;
 
-    // Text pins.
+    // Pin as text.
     void open_text_pin();
-    void relay_out_text();
-    void draw_text_page_on_demand();
-    void refresh_text_page(QSize target);
-    bool copy_text_pin_text();
-    void replace_text_page(const QImage& page);
-    std::unique_ptr<PinTextContent> text_content_;
-    quint64 text_generation_ = 0;
     bool text_request_pending_ = false;
-    bool rich_wanted_ = false;
-    bool rich_change_pending_ = false;
-    bool relayout_running_ = false;
-    // Content of an animated pin.
-    PinAnimation* animation_ = nullptr;
-    WaitBar* wait_bar_ = nullptr;
     std::unique_ptr<PinThumbnailState> thumbnail_;
     std::unique_ptr<PinMouseBindings> mouse_bindings_;
     bool auto_border_ = true;
@@ -325,14 +315,6 @@ class PinWindow : public QWidget, public CanvasHost {
     PinBorderOverlay* border_overlay_ = nullptr;
     QPushButton* toolbar_button_ = nullptr;
     std::unique_ptr<PinToolbarAutoShow> toolbar_autoshow_;
-    // File pins.
-    void refresh_file_card_background();
-    bool copy_selected_files();
-    void copy_file_card_paths();
-    void report_folder_drop(int operation, bool ok, const QStringList& missing);
-    std::unique_ptr<PinFileCard> file_card_;
-    std::unique_ptr<PinFileSelection> file_selection_;
-    std::unique_ptr<FolderDrop> folder_drop_;
 };
 
 } // namespace velqa

@@ -40,7 +40,7 @@ bool PinWindow::filter_text_selection(QEvent* event)
 
 void PinWindow::toggle_text_selection()
 {
-    if (closing_ || !ocr_manager_ || animation_ || file_card_)
+    if (closing_ || !ocr_manager_ || !content_->selects_recognised_text())
         return;
     const bool on = ocr_manager_->toggle_text_enabled();
     show_indicator(on ? velqa::tr("Text selection on", CONTEXT) : velqa::tr("Text selection off", CONTEXT));

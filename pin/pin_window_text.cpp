@@ -1,12 +1,7 @@
-// PinWindow's text pins: "Pin as text" from an image pin's recognised text, the page shown
-// crisply at every display size, the formatting toggle and the text copy.
+// PinWindow's "Pin as text": a text pin made from the pin's recognised text, placed beside it at
+// the size the text shows in this pin.
 
-#include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
-#include "canvas/items/background_item.h"
-#include "canvas/pin_canvas.h"
-#include "core/logger.h"
-#include "pin/pin_geometry.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_text_content.h"
@@ -15,9 +10,7 @@
 #include "pin/text_pin_placement.h"
 #include "ui/i18n.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
@@ -28,7 +21,6 @@ namespace velqa {
 namespace {
 
 const char* const CONTEXT = "PinWindow";
-const char* const LOG_TAG = "PinWindow";
 
 // Runs a call once, when its window is first exposed, and goes.
 class ExposeWatcher : public QObject {
@@ -71,7 +63,7 @@ void when_exposed(QWidget* widget, std::function<void()> call)
 
 void PinWindow::pin_as_text()
 {
-    if (closing_ || text_content_ || !ocr_manager_)
+    if (closing_ || is_text_pin() || !ocr_manager_)
         return;
     if (ocr_manager_->has_text()) {
         open_text_pin();
@@ -134,109 +126,6 @@ void PinWindow::open_text_pin()
             });
         },
         false);
-}
-
-void PinWindow::set_text_content(std::unique_ptr<PinTextContent> content)
-{
-    text_content_ = std::move(content);
-    ++text_generation_;
-    // A text pin renders its page for the size it shows; it keeps no full-size pixmap.
-    base_pixmap_ = QPixmap();
-    // The page's lines are the pin's text layer: selectable and copied like recognised text.
-    if (ocr_manager_)
-        ocr_manager_->set_layout(text_content_->text_layout);
-    draw_text_page_on_demand();
-    background_size_valid_ = false;
-    refresh_background_for_scale();
-}
-
-void PinWindow::draw_text_page_on_demand()
-{
-    if (!canvas_ || !canvas_->scene() || !canvas_->scene()->background_item())
-        return;
-    canvas_->scene()->background_item()->set_image_provider(
-        [this] { return text_content_ ? text_content_->render_page(base_size_, 1.0) : QImage(); });
-}
-
-void PinWindow::refresh_text_page(QSize target)
-{
-    const quint64 generation = text_generation_;
-    start_text_page_job(*text_content_, target, devicePixelRatioF(), this, [this, generation, target](QImage page) {
-        if (closing_ || generation != text_generation_ || target != background_size_ || !canvas_)
-            return;
-        BackgroundItem* background = canvas_->scene()->background_item();
-        if (!background)
-            return;
-        background->set_display_pixmap(QPixmap::fromImage(page),
-                                       QTransform::fromScale(base_size_.width() / double(target.width()),
-                                                             base_size_.height() / double(target.height())));
-    });
-}
-
-QPixmap PinWindow::render_content_pixmap(double scale) const
-{
-    if (text_content_)
-        return QPixmap::fromImage(text_content_->render_page(base_size_, scale));
-    return base_pixmap_;
-}
-
-void PinWindow::toggle_text_formatting()
-{
-    if (!text_content_ || text_content_->rich_text.isEmpty())
-        return;
-    const bool current = rich_change_pending_ ? rich_wanted_ : text_content_->is_rich;
-    rich_change_pending_ = true;
-    rich_wanted_ = !current;
-    if (!relayout_running_)
-        relay_out_text();
-}
-
-void PinWindow::relay_out_text()
-{
-    relayout_running_ = true;
-    const bool mode = rich_wanted_;
-    start_text_content_job(
-        text_content_->plain_text, text_content_->rich_text, mode, this,
-        [this, mode](std::unique_ptr<PinTextContent> content) {
-            relayout_running_ = false;
-            if (closing_)
-                return;
-            if (mode != rich_wanted_) {
-                relay_out_text();
-                return;
-            }
-            rich_change_pending_ = false;
-            const QImage page = std::move(content->page_image);
-            content->page_pixmap = QPixmap();
-            text_content_ = std::move(content);
-            ++text_generation_;
-            replace_text_page(page);
-            if (ocr_manager_)
-                ocr_manager_->set_layout(text_content_->text_layout);
-            draw_text_page_on_demand();
-        },
-        true);
-}
-
-void PinWindow::replace_text_page(const QImage& page)
-{
-    base_size_ = page.size();
-    if (canvas_)
-        canvas_->replace_image(page);
-    const QRect old = geometry();
-    setGeometry(QRect(old.topLeft(), scaled_size(image_transform_.transformed_size(base_size_), zoom_scale_)));
-    update_view_transform();
-    background_size_valid_ = false;
-    refresh_background_for_scale();
-    update();
-}
-
-bool PinWindow::copy_text_pin_text()
-{
-    if (!text_content_)
-        return false;
-    copy_text_to_clipboard(text_content_->plain_text, QString());
-    return true;
 }
 
 } // namespace velqa

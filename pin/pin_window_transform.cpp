@@ -49,7 +49,7 @@ void PinWindow::apply_transform_geometry()
     if (canvas_)
         canvas_->invalidate();
     update_view_transform();
-    background_size_valid_ = false;
+    content_->invalidate_background();
     refresh_background_for_scale();
     place_control_buttons();
     if (toolbar_ && toolbar_->isVisible())

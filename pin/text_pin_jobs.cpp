@@ -1,7 +1,6 @@
 #include "pin/text_pin_jobs.h"
 
 #include "pin/pin_text_content.h"
-#include "pin/pin_window.h"
 #include "platform/base/cpu_count.h"
 
 #include <QCoreApplication>
@@ -62,12 +61,12 @@ void start_text_content_job(const QString& plain, const QString& rich, bool want
     });
 }
 
-void start_text_page_job(const PinTextContent& content, QSize display, double device_pixel_ratio, PinWindow* window,
+void start_text_page_job(const PinTextContent& content, QSize display, double device_pixel_ratio, QObject* context,
                          TextPageDone done)
 {
     std::shared_ptr<PinTextContent::Source> source = content.source;
     const std::uint64_t number = ++source->render_request;
-    QPointer<PinWindow> guard(window);
+    QPointer<QObject> guard(context);
     text_pin_pool()->start([source, number, display, device_pixel_ratio, guard, done = std::move(done)] {
         if (source->render_request != number)
             return;

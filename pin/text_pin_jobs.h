@@ -16,7 +16,6 @@ class QThreadPool;
 namespace velqa {
 
 class PinTextContent;
-class PinWindow;
 
 QThreadPool* text_pin_pool();
 
@@ -26,8 +25,8 @@ using TextPageDone = std::function<void(QImage)>;
 // done runs on the GUI thread while context lives; the document belongs to context's thread.
 void start_text_content_job(const QString& plain, const QString& rich, bool want_rich, QObject* context,
                             TextContentDone done, bool make_pixmap);
-// done runs while window lives, unless a newer render request or content came first.
-void start_text_page_job(const PinTextContent& content, QSize display, double device_pixel_ratio, PinWindow* window,
+// done runs while context lives, unless a newer render request or content came first.
+void start_text_page_job(const PinTextContent& content, QSize display, double device_pixel_ratio, QObject* context,
                          TextPageDone done);
 
 } // namespace velqa

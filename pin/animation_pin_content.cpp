@@ -1,0 +1,187 @@
+#include "pin/animation_pin_content.h"
+
+#include "core/logger.h"
+#include "pin/animation_file_output.h"
+#include "pin/pin_animation.h"
+#include "pin/pin_window.h"
+#include "save/file_naming.h"
+#include "save/file_reservation.h"
+#include "save/save_service.h"
+#include "screenshot/image_delivery.h"
+#include "screenshot/quick_save.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/kit/busy_indicators.h"
+#include "ui/kit/standard_dialog.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace velqa {
+
+namespace {
+
+const char* const LOG_TAG = "PinWindow";
+const char* const CONTEXT = "PinWindow";
+constexpr int WAIT_BAR_DELAY_MS = 150;
+// Larger animations go to the clipboard as a file only.
+constexpr qint64 CLIPBOARD_BYTES_LIMIT = 0x2000000;
+
+// A name chosen for an animation keeps the animation's extension: the bytes are copied as they
+// are, so a name such as "2024.05.01 notes" gets ".gif" appended rather than becoming a format.
+QString animation_target(const QString& chosen, const QString& extension)
+{
+    if (QFileInfo(chosen).suffix().compare(extension, Qt::CaseInsensitive) == 0)
+        return chosen;
+    return chosen + QLatin1Char('.') + extension;
+}
+
+ToolSettingsManager* settings_of(const PinWindow& window)
+{
+    return window.settings_store() ? window.settings_store() : ToolSettingsManager::instance();
+}
+
+} // namespace
+
+AnimationPinContent::AnimationPinContent(PinWindow& window, AnimationSource source, QPixmap first)
+    : ImagePinContent(window, std::move(first))
+{
+    animation_ = new PinAnimation(
+        std::move(source), [this](const QImage& frame) { show_frame(frame); }, this);
+    connect(animation_, &PinAnimation::seek_progress, this, &AnimationPinContent::on_seek_progress);
+}
+
+AnimationPinContent::~AnimationPinContent() = default;
+
+void AnimationPinContent::show_frame(const QImage& frame)
+{
+    if (frame.isNull() || window_.is_closing())
+        return;
+    pixmap_ = QPixmap::fromImage(frame);
+    invalidate_background();
+    window_.refresh_background_for_scale();
+    if (wait_bar_ && animation_ && !animation_->seeking())
+        wait_bar_->finish();
+}
+
+void AnimationPinContent::on_seek_progress(int done, int target)
+{
+    if (window_.is_closing())
+        return;
+    if (!wait_bar_)
+        wait_bar_ = new WaitBar(&window_, QSize(ui_px(260), ui_px(14)));
+    place_wait_bar();
+    wait_bar_->setProgress(done, target);
+    wait_bar_->showDelayed(WAIT_BAR_DELAY_MS);
+}
+
+void AnimationPinContent::place_wait_bar()
+{
+    if (!wait_bar_)
+        return;
+    const int width = window_.width();
+    wait_bar_->setFixedWidth(std::max(1, std::min(width - 2 * ui_px(12), ui_px(260))));
+    wait_bar_->centerAt(QPoint((width - 1) / 2, (window_.height() - 1) / 2));
+    wait_bar_->raise();
+}
+
+void AnimationPinContent::shutdown()
+{
+    animation_->stop_decoder();
+    ImagePinContent::shutdown();
+}
+
+bool AnimationPinContent::copy()
+{
+    copy_animation();
+    return true;
+}
+
+bool AnimationPinContent::save()
+{
+    save_animation();
+    return true;
+}
+
+std::optional<QImage> AnimationPinContent::upload_frame() const
+{
+    return animation_->current_frame();
+}
+
+void AnimationPinContent::copy_current_frame()
+{
+    if (window_.is_closing())
+        return;
+    deliver_image_async(animation_->current_frame(), true);
+}
+
+void AnimationPinContent::copy_animation()
+{
+    if (window_.is_closing() || !animation_->source().file)
+        return;
+    const AnimationSource& source = animation_->source();
+    const QString file = source.file->path();
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(make_clipboard_file_link(file))});
+    QFile in(file);
+    if (in.size() <= CLIPBOARD_BYTES_LIMIT && in.open(QIODevice::ReadOnly))
+        mime->setData(QStringLiteral("image/") + QString::fromLatin1(source.format), in.readAll());
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+    log_info({"已复制动图: {file_path}", {{"file_path", QDir::toNativeSeparators(file)}}}, LOG_TAG);
+}
+
+void AnimationPinContent::save_animation()
+{
+    if (window_.is_closing() || !animation_->source().file)
+        return;
+    ToolSettingsManager* settings = settings_of(window_);
+    if (!settings)
+        return;
+    // The file stays while this copy of its source holds it, even if the pin closes meanwhile.
+    const AnimationSource source = animation_->source();
+    const QString extension = QString::fromLatin1(source.format).toLower();
+    QString name = QFileInfo(source.path).fileName();
+    if (name.isEmpty())
+        name = capture_file_name(*settings, FileNameKind::Pinned, QString()) + QLatin1Char('.') + extension;
+    const QString filter = QStringLiteral("%1 (*.%2)").arg(extension.toUpper(), extension);
+    QPointer<PinWindow> self(&window_);
+    const auto [chosen, selected] = get_save_file_name(&window_, velqa::tr("Save Animation", CONTEXT),
+                                                       ensure_save_directory(*settings, name), filter);
+    if (chosen.isEmpty())
+        return;
+    const QString path = animation_target(chosen, extension);
+    const bool ok = copy_file_replacing(source.file->path(), path);
+    log_pin_save(ok, path);
+    if (!ok)
+        StandardDialog::showMessage(self, velqa::tr("Save Failed", CONTEXT), QDir::toNativeSeparators(path));
+}
+
+std::optional<QuickSaveResult> AnimationPinContent::quick_save(ToolSettingsManager& settings)
+{
+    if (!animation_->source().file)
+        return std::nullopt;
+    const AnimationSource& source = animation_->source();
+    QuickSaveResult result;
+    try {
+        result.path = SaveService(&settings).target_path(settings.screenshot_save_path(), QStringLiteral("pinned"),
+                                                         QString(), QString::fromLatin1(source.format));
+    } catch (const std::exception&) {
+        result.path.clear();
+    }
+    // The copy takes the reserved name only once it is complete.
+    result.written = !result.path.isEmpty() && copy_file_replacing(source.file->path(), result.path);
+    if (!result.path.isEmpty() && !result.written)
+        discard_empty_file(result.path);
+    return result;
+}
+
+} // namespace velqa

@@ -1,0 +1,46 @@
+#pragma once
+// An animated pin's content: its PinAnimation plays the frames as the pin's image, a wait bar
+// shows while a seek skips through the file, and the animation leaves the pin as its file (copy,
+// save, quick save) or as the frame on screen (upload, frame copy). It is not annotated.
+
+#include "pin/image_pin_content.h"
+
+namespace velqa {
+
+class PinAnimation;
+class WaitBar;
+struct AnimationSource;
+
+class AnimationPinContent : public ImagePinContent {
+  public:
+    AnimationPinContent(PinWindow& window, AnimationSource source, QPixmap first);
+    ~AnimationPinContent() override;
+
+    PinAnimation* animation() const { return animation_; }
+    WaitBar* wait_bar() const { return wait_bar_; }
+    void on_seek_progress(int done, int target);
+    void place_wait_bar();
+
+    void copy_current_frame();
+    void copy_animation();
+    void save_animation();
+
+    void shutdown() override;
+    bool recognises_on_open() const override { return false; }
+    bool selects_recognised_text() const override { return false; }
+    bool takes_annotations() const override { return false; }
+    bool copy() override;
+    bool save() override;
+    std::optional<QuickSaveResult> quick_save(ToolSettingsManager& settings) override;
+    std::optional<QImage> upload_frame() const override;
+    void window_resized() override { place_wait_bar(); }
+    AnimationPinContent* animation_content() override { return this; }
+
+  private:
+    void show_frame(const QImage& frame);
+
+    PinAnimation* animation_ = nullptr;
+    WaitBar* wait_bar_ = nullptr;
+};
+
+} // namespace velqa

@@ -1,0 +1,165 @@
+#include "pin/file_pin_content.h"
+
+#include "canvas/canvas_view.h"
+#include "canvas/items/background_item.h"
+#include "pin/folder_drop.h"
+#include "pin/pin_file_card.h"
+#include "pin/pin_file_selection.h"
+#include "pin/pin_geometry.h"
+#include "pin/pin_window.h"
+#include "ui/i18n.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTransform>
+
+namespace velqa {
+
+namespace {
+
+const char* const CONTEXT = "PinWindow";
+constexpr int kIndicatorMs = 2000;
+
+} // namespace
+
+FilePinContent::FilePinContent(PinWindow& window, const PinFileCard& card, QPixmap first)
+    : PinContent(window, std::move(first)), card_(std::make_unique<PinFileCard>(card)),
+      selection_(std::make_unique<PinFileSelection>(&window, card_.get()))
+{
+    attach_folder_drop();
+}
+
+FilePinContent::~FilePinContent() = default;
+
+void FilePinContent::attach_folder_drop()
+{
+    QPointer<FilePinContent> self(this);
+    FolderDrop::Hooks hooks;
+    hooks.folder_at = [self](QPoint global) -> QString {
+        if (!self || !self->selection_ || !self->selection_->is_active())
+            return {};
+        const int index = self->index_at(global);
+        const PinFileCard& files = *self->card_;
+        if (index < 0 || index >= files.is_dir.size() || !files.is_dir[index])
+            return {};
+        return files.paths[index];
+    };
+    hooks.on_hover = [self](const QString& folder) {
+        if (!self || !self->selection_)
+            return;
+        self->selection_->set_drop_hover(folder.isEmpty() ? -1 : self->card_->paths.indexOf(folder));
+    };
+    hooks.on_done = [self](FolderDrop::Operation operation, bool ok, const QStringList& missing) {
+        if (self)
+            self->report_folder_drop(operation == FolderDrop::Operation::move, ok, missing);
+    };
+    folder_drop_ = std::make_unique<FolderDrop>(std::move(hooks));
+    if (CanvasView* view = window_.canvas_view())
+        folder_drop_->attach(view->viewport());
+}
+
+void FilePinContent::refresh_background()
+{
+    BackgroundItem* shown_item = background();
+    const QSizeF scale = window_.display_scale();
+    if (!shown_item || scale.width() <= 0 || scale.height() <= 0)
+        return;
+    const QSize base = window_.base_size();
+    const QSize shown(scaled_side(base.width(), scale.width()), scaled_side(base.height(), scale.height()));
+    const double ratio = window_.devicePixelRatioF();
+    const QSize pixels(qRound(shown.width() * ratio), qRound(shown.height() * ratio));
+    if (shows_size(pixels))
+        return;
+    // The page is drawn again for the shown size, so text and icons stay sharp at any zoom.
+    QImage page = card_->render(shown, ratio);
+    page.setDevicePixelRatio(1.0);
+    const QTransform transform =
+        QTransform::fromScale(base.width() / double(page.width()), base.height() / double(page.height()));
+    shown_item->set_display_pixmap(QPixmap::fromImage(page), transform);
+}
+
+void FilePinContent::shutdown()
+{
+    folder_drop_.reset();
+    selection_.reset();
+    PinContent::shutdown();
+}
+
+int FilePinContent::index_at(QPoint global) const
+{
+    const CanvasView* view = window_.canvas_view();
+    if (!view)
+        return -1;
+    const QPoint local = view->viewport()->mapFromGlobal(global);
+    return card_->index_at(view->mapToScene(local));
+}
+
+bool FilePinContent::open_at(QPoint global)
+{
+    if (!selection_ || !selection_->is_active())
+        return false;
+    const int index = index_at(global);
+    if (index < 0)
+        return false;
+    open_file(card_->paths[index]);
+    return true;
+}
+
+// The left button over a card selects, opens and drags files, before any mouse binding.
+bool FilePinContent::takes_press(const QMouseEvent* event) const
+{
+    if (event->button() != Qt::LeftButton)
+        return false;
+    return index_at(event->globalPosition().toPoint()) >= 0;
+}
+
+void FilePinContent::click(QPoint global, Qt::KeyboardModifiers modifiers)
+{
+    if (selection_)
+        selection_->click(index_at(global), modifiers);
+}
+
+bool FilePinContent::handle_key(QKeyEvent* event)
+{
+    return selection_ && selection_->handle_key(event);
+}
+
+void FilePinContent::focus_changed()
+{
+    if (selection_)
+        selection_->update_view();
+}
+
+bool FilePinContent::copy()
+{
+    if (!selection_)
+        return false;
+    const QList<QString> paths = selection_->selected_paths();
+    if (paths.isEmpty())
+        return false;
+    copy_files_to_clipboard(paths);
+    return true;
+}
+
+bool FilePinContent::copy_own_text()
+{
+    QList<QString> paths = selection_ ? selection_->selected_paths() : QList<QString>();
+    if (paths.isEmpty())
+        paths = card_->paths;
+    copy_file_paths_to_clipboard(paths);
+    window_.show_indicator(velqa::tr("Text copied", CONTEXT));
+    return true;
+}
+
+void FilePinContent::report_folder_drop(bool move, bool ok, const QStringList& missing)
+{
+    if (window_.is_closing() || (ok && missing.isEmpty()))
+        return;
+    QString text = move ? velqa::tr("Some items could not be moved", CONTEXT)
+                        : velqa::tr("Some items could not be copied", CONTEXT);
+    if (!missing.isEmpty())
+        text += QStringLiteral(" (%1)").arg(velqa::tr("%1 no longer exist", CONTEXT).arg(missing.size()));
+    window_.show_indicator(text, kIndicatorMs);
+}
+
+} // namespace velqa

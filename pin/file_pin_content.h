@@ -1,0 +1,48 @@
+#pragma once
+// A file pin's content: a page of file cards drawn again for every size the pin shows, with its
+// selection (click, Ctrl-click, keys), opening a card, the copy of the selected files or of the
+// paths, and the folder cards as drop targets that copy or move what is dropped on them.
+
+#include "pin/pin_content.h"
+
+#include <memory>
+
+namespace velqa {
+
+class FolderDrop;
+class PinFileCard;
+class PinFileSelection;
+
+class FilePinContent : public PinContent {
+  public:
+    FilePinContent(PinWindow& window, const PinFileCard& card, QPixmap first);
+    ~FilePinContent() override;
+
+    const PinFileCard* card() const { return card_.get(); }
+    PinFileSelection* selection() const { return selection_.get(); }
+    // The card under a screen point, or -1.
+    int index_at(QPoint global) const;
+    bool open_at(QPoint global);
+
+    void refresh_background() override;
+    void shutdown() override;
+    bool selects_recognised_text() const override { return false; }
+    bool copy() override;
+    bool copy_own_text() override;
+    bool handle_key(QKeyEvent* event) override;
+    bool takes_press(const QMouseEvent* event) const override;
+    void click(QPoint global, Qt::KeyboardModifiers modifiers) override;
+    void double_click(QPoint global) override { open_at(global); }
+    void focus_changed() override;
+    FilePinContent* files() override { return this; }
+
+  private:
+    void attach_folder_drop();
+    void report_folder_drop(bool move, bool ok, const QStringList& missing);
+
+    std::unique_ptr<PinFileCard> card_;
+    std::unique_ptr<PinFileSelection> selection_;
+    std::unique_ptr<FolderDrop> folder_drop_;
+};
+
+} // namespace velqa

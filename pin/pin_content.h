@@ -1,0 +1,90 @@
+#pragma once
+// What a pin shows, behind its window: an image, an animation, a page of text or a page of file
+// cards. The window keeps the frame, the zoom, the opacity and the modes; it asks its content to
+// draw the canvas background for the size it shows, for the output only the content knows how to
+// make and for the input over it. Owned by its PinWindow. GUI thread.
+
+#include <QImage>
+#include <QObject>
+#include <QPixmap>
+#include <QSize>
+
+#include <optional>
+
+class QKeyEvent;
+class QMouseEvent;
+
+namespace velqa {
+
+class AnimationPinContent;
+class BackgroundItem;
+class FilePinContent;
+class PinWindow;
+class TextPinContent;
+class ToolSettingsManager;
+struct QuickSaveResult;
+
+class PinContent : public QObject {
+  public:
+    explicit PinContent(PinWindow& window, QPixmap pixmap = {});
+    ~PinContent() override;
+    PinContent(const PinContent&) = delete;
+    PinContent& operator=(const PinContent&) = delete;
+
+    // The full-size picture behind the pin; null for a page drawn afresh for every size.
+    const QPixmap& pixmap() const { return pixmap_; }
+    // Draws the background for the window's display size, unless it shows that size already.
+    virtual void refresh_background() = 0;
+    void invalidate_background() { background_valid_ = false; }
+    // The content at a scale, for an output that draws the annotations over it.
+    virtual QPixmap render_pixmap(double scale) const;
+    // The pin closes: the work in flight stops and the picture goes.
+    virtual void shutdown();
+
+    // What the pin offers with this content.
+    virtual bool recognises_on_open() const { return false; }
+    virtual bool selects_recognised_text() const { return true; }
+    virtual bool takes_annotations() const { return true; }
+
+    // The output the content makes its own way; false leaves it to the pin's rendered image.
+    virtual bool copy() { return false; }
+    virtual bool copy_own_text() { return false; }
+    virtual bool save() { return false; }
+    virtual std::optional<QuickSaveResult> quick_save(ToolSettingsManager& settings);
+    // The picture uploaded instead of the rendered image.
+    virtual std::optional<QImage> upload_frame() const;
+
+    // The input over the content, before the pin's own handling.
+    virtual bool handle_key(QKeyEvent*) { return false; }
+    virtual bool takes_press(const QMouseEvent*) const { return false; }
+    virtual void click(QPoint, Qt::KeyboardModifiers) {}
+    virtual void double_click(QPoint) {}
+    virtual void focus_changed() {}
+    virtual void window_resized() {}
+
+    // The kinds, for the callers that act on one of them.
+    virtual AnimationPinContent* animation_content() { return nullptr; }
+    virtual TextPinContent* text_page() { return nullptr; }
+    virtual FilePinContent* files() { return nullptr; }
+
+  protected:
+    BackgroundItem* background() const;
+    // The pixel size the base image shows at in the window, turned with it; none while the
+    // window shows no background yet.
+    std::optional<QSize> shown_image_size() const;
+    // Whether the background shows this size already; records it as shown otherwise.
+    bool shows_size(QSize size);
+    QSize background_size() const { return background_size_; }
+
+    PinWindow& window_;
+    QPixmap pixmap_;
+
+  private:
+    QSize background_size_;
+    bool background_valid_ = false;
+};
+
+// The log line of a pin's content saved to a file.
+void log_pin_save(bool ok, const QString& path);
+
+} // namespace velqa

@@ -1,0 +1,121 @@
+#include "pin/text_pin_content.h"
+
+#include "canvas/items/background_item.h"
+#include "pin/pin_ocr_manager.h"
+#include "pin/pin_text_content.h"
+#include "pin/pin_window.h"
+#include "pin/text_pin_jobs.h"
+
+#include <QTransform>
+
+namespace velqa {
+
+TextPinContent::TextPinContent(PinWindow& window, std::unique_ptr<PinTextContent> page)
+    : PinContent(window), page_(std::move(page))
+{
+    ++generation_;
+    show_page_lines();
+}
+
+TextPinContent::~TextPinContent()
+{
+    // The background asks this content for its page while it is drawn.
+    if (BackgroundItem* shown = background())
+        shown->set_image_provider({});
+}
+
+// The page's lines are the pin's text layer: selectable and copied like recognised text; the
+// full-size page is drawn when a painter asks for it.
+void TextPinContent::show_page_lines()
+{
+    if (PinOCRManager* ocr = window_.ocr_manager())
+        ocr->set_layout(page_->text_layout);
+    if (BackgroundItem* shown = background())
+        shown->set_image_provider([this] { return page_->render_page(window_.base_size(), 1.0); });
+}
+
+void TextPinContent::refresh_background()
+{
+    const std::optional<QSize> target = shown_image_size();
+    if (target && !shows_size(*target))
+        refresh_page(*target);
+}
+
+void TextPinContent::refresh_page(QSize target)
+{
+    const quint64 generation = generation_;
+    start_text_page_job(*page_, target, window_.devicePixelRatioF(), this, [this, generation, target](QImage page) {
+        if (window_.is_closing() || generation != generation_ || target != background_size())
+            return;
+        BackgroundItem* shown = background();
+        if (!shown)
+            return;
+        const QSize base = window_.base_size();
+        shown->set_display_pixmap(
+            QPixmap::fromImage(page),
+            QTransform::fromScale(base.width() / double(target.width()), base.height() / double(target.height())));
+    });
+}
+
+QPixmap TextPinContent::render_pixmap(double scale) const
+{
+    return QPixmap::fromImage(page_->render_page(window_.base_size(), scale));
+}
+
+void TextPinContent::toggle_formatting()
+{
+    if (page_->rich_text.isEmpty())
+        return;
+    const bool current = rich_change_pending_ ? rich_wanted_ : page_->is_rich;
+    rich_change_pending_ = true;
+    rich_wanted_ = !current;
+    if (!relayout_running_)
+        relay_out();
+}
+
+void TextPinContent::relay_out()
+{
+    relayout_running_ = true;
+    const bool mode = rich_wanted_;
+    start_text_content_job(
+        page_->plain_text, page_->rich_text, mode, this,
+        [this, mode](std::unique_ptr<PinTextContent> content) {
+            relayout_running_ = false;
+            if (window_.is_closing())
+                return;
+            if (mode != rich_wanted_) {
+                relay_out();
+                return;
+            }
+            rich_change_pending_ = false;
+            const QImage page = std::move(content->page_image);
+            content->page_pixmap = QPixmap();
+            page_ = std::move(content);
+            ++generation_;
+            window_.replace_base_image(page);
+            show_page_lines();
+        },
+        true);
+}
+
+bool TextPinContent::copy()
+{
+    if (window_.copy_text_selection())
+        return true;
+    window_.copy_text_to_clipboard(page_->plain_text, page_->is_rich ? page_->html() : QString());
+    return true;
+}
+
+bool TextPinContent::copy_own_text()
+{
+    copy_plain_text();
+    return true;
+}
+
+void TextPinContent::copy_plain_text()
+{
+    if (!window_.is_closing())
+        window_.copy_text_to_clipboard(page_->plain_text, QString());
+}
+
+} // namespace velqa
