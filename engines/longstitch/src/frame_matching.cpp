@@ -331,12 +331,12 @@ class Matcher {
     {
         BlockMasks masks(fh_);
         for (const std::size_t r : profile.informative) {
-            const std::uint32_t* f = profile.row(r);
+            const BlockValue* f = profile.row(r);
             std::vector<std::uint8_t>& mask = masks[r];
             mask.assign(profile.profiles.blocks, 1);
             if (r >= previous.rows)
                 continue;
-            const std::uint32_t* before = previous.row(r);
+            const BlockValue* before = previous.row(r);
             for (std::size_t k = 0; k < profile.profiles.blocks; ++k) {
                 const std::uint32_t d = f[k] > before[k] ? f[k] - before[k] : before[k] - f[k];
                 mask[k] = d > kBlockDifference ? 1 : 0;
@@ -433,7 +433,7 @@ class Matcher {
     {
         std::size_t changed = 0;
         for (const std::size_t r : profile.informative) {
-            const std::uint32_t* f = profile.row(r);
+            const BlockValue* f = profile.row(r);
             const std::uint32_t median = profile.median(r);
             for (std::size_t k = 0; k < masks[r].size(); ++k) {
                 const std::uint32_t d = f[k] > median ? f[k] - median : median - f[k];

@@ -18,20 +18,13 @@ constexpr std::uint32_t kBlockDifference = 96;
 constexpr float kMatchedRowDifference = 2.0f;
 constexpr std::size_t kMedianGrain = 64;
 
-// Block values are sums of 24 bytes (at most 6120), so signed 32-bit differences are exact and
-// let the compiler vectorise the per-block loops below.
-std::int32_t gap(std::uint32_t a, std::uint32_t b)
+// Block values are at most 6120, so a difference of two fits 16 bits: the per-block loops below
+// run in 16-bit lanes, twice as many per vector instruction as 32-bit ones, and the compiler
+// vectorises them without branches.
+std::int16_t gap(std::int16_t a, std::int16_t b)
 {
-    const std::int32_t d = static_cast<std::int32_t>(a) - static_cast<std::int32_t>(b);
-    return d < 0 ? -d : d;
-}
-
-std::uint64_t row_distance(const std::uint32_t* f, const std::uint32_t* i, std::size_t blocks)
-{
-    std::uint64_t sum = 0;
-    for (std::size_t k = 0; k < blocks; ++k)
-        sum += static_cast<std::uint32_t>(gap(f[k], i[k]));
-    return sum;
+    const auto d = static_cast<std::int16_t>(a - b);
+    return static_cast<std::int16_t>(d < 0 ? -d : d);
 }
 
 struct BlockCounts {
@@ -39,21 +32,100 @@ struct BlockCounts {
     std::uint32_t mismatched = 0;
 };
 
+// The row kernels are built twice, for the baseline and for AVX2, and the one the processor
+// runs is chosen once: the machines this runs on differ in their instruction sets.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VELQA_STITCH_DISPATCH 1
+#define VELQA_STITCH_INLINE [[gnu::always_inline]] inline
+#else
+#define VELQA_STITCH_DISPATCH 0
+#define VELQA_STITCH_INLINE inline
+#endif
+
+VELQA_STITCH_INLINE std::uint64_t distance_body(const BlockValue* f, const BlockValue* i, std::size_t blocks)
+{
+    std::uint32_t sum = 0; // at most 6120 per block: no row of blocks comes near 2^32
+    for (std::size_t k = 0; k < blocks; ++k)
+        sum += static_cast<std::uint16_t>(gap(static_cast<std::int16_t>(f[k]), static_cast<std::int16_t>(i[k])));
+    return sum;
+}
+
 // Blocks of one row pair that are set in the mask and carry content in either row, and of those
-// the ones whose values differ: without branches, one pass over the row.
-BlockCounts row_fit(const std::uint32_t* f, const std::uint32_t* i, const std::uint8_t* mask, std::size_t blocks,
+// the ones whose values differ.
+VELQA_STITCH_INLINE BlockCounts fit_body(const BlockValue* f, const BlockValue* i, const std::uint8_t* mask,
+                                         std::size_t blocks, std::uint32_t f_median, std::uint32_t i_median)
+{
+    constexpr auto limit = static_cast<std::int16_t>(kBlockDifference);
+    const auto fm = static_cast<std::int16_t>(f_median);
+    const auto im = static_cast<std::int16_t>(i_median);
+    BlockCounts total;
+    // 16-bit counters per chunk, which cannot overflow within it.
+    constexpr std::size_t kChunk = 4096;
+    for (std::size_t start = 0; start < blocks; start += kChunk) {
+        const std::size_t end = std::min(blocks, start + kChunk);
+        std::uint16_t informative = 0;
+        std::uint16_t mismatched = 0;
+        for (std::size_t k = start; k < end; ++k) {
+            const auto a = static_cast<std::int16_t>(f[k]);
+            const auto b = static_cast<std::int16_t>(i[k]);
+            const auto content = static_cast<std::uint16_t>((gap(a, fm) > limit) | (gap(b, im) > limit));
+            const auto counted = static_cast<std::uint16_t>(content & (mask[k] != 0));
+            informative = static_cast<std::uint16_t>(informative + counted);
+            mismatched = static_cast<std::uint16_t>(mismatched + (counted & (gap(a, b) > limit)));
+        }
+        total.informative += informative;
+        total.mismatched += mismatched;
+    }
+    return total;
+}
+
+std::uint64_t distance_baseline(const BlockValue* f, const BlockValue* i, std::size_t blocks)
+{
+    return distance_body(f, i, blocks);
+}
+
+BlockCounts fit_baseline(const BlockValue* f, const BlockValue* i, const std::uint8_t* mask, std::size_t blocks,
+                         std::uint32_t f_median, std::uint32_t i_median)
+{
+    return fit_body(f, i, mask, blocks, f_median, i_median);
+}
+
+#if VELQA_STITCH_DISPATCH
+[[gnu::target("avx2")]] std::uint64_t distance_avx2(const BlockValue* f, const BlockValue* i, std::size_t blocks)
+{
+    return distance_body(f, i, blocks);
+}
+
+[[gnu::target("avx2")]] BlockCounts fit_avx2(const BlockValue* f, const BlockValue* i, const std::uint8_t* mask,
+                                             std::size_t blocks, std::uint32_t f_median, std::uint32_t i_median)
+{
+    return fit_body(f, i, mask, blocks, f_median, i_median);
+}
+
+bool has_avx2()
+{
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+#endif
+
+std::uint64_t row_distance(const BlockValue* f, const BlockValue* i, std::size_t blocks)
+{
+#if VELQA_STITCH_DISPATCH
+    if (has_avx2())
+        return distance_avx2(f, i, blocks);
+#endif
+    return distance_baseline(f, i, blocks);
+}
+
+BlockCounts row_fit(const BlockValue* f, const BlockValue* i, const std::uint8_t* mask, std::size_t blocks,
                     std::uint32_t f_median, std::uint32_t i_median)
 {
-    const auto limit = static_cast<std::int32_t>(kBlockDifference);
-    std::uint32_t informative = 0;
-    std::uint32_t mismatched = 0;
-    for (std::size_t k = 0; k < blocks; ++k) {
-        const std::uint32_t content = (gap(f[k], f_median) > limit) | (gap(i[k], i_median) > limit);
-        const std::uint32_t counted = content & (mask[k] != 0);
-        informative += counted;
-        mismatched += counted & (gap(f[k], i[k]) > limit);
-    }
-    return {informative, mismatched};
+#if VELQA_STITCH_DISPATCH
+    if (has_avx2())
+        return fit_avx2(f, i, mask, blocks, f_median, i_median);
+#endif
+    return fit_baseline(f, i, mask, blocks, f_median, i_median);
 }
 
 // Frame rows [from, to) of the profile that fall on image rows [lo, hi) at the offset.
@@ -118,9 +190,9 @@ std::optional<FrameProfile> build_frame_profile(std::span<const std::uint8_t> pi
     for (const std::size_t r : sampled) {
         if (frame.profiles.blocks == 0)
             break;
-        const std::uint32_t* values = frame.row(r);
+        const BlockValue* values = frame.row(r);
         const auto [low, high] = std::minmax_element(values, values + frame.profiles.blocks);
-        if (*high - *low > kInformativeSpread) {
+        if (static_cast<std::uint32_t>(*high - *low) > kInformativeSpread) {
             frame.informative.push_back(r);
             informative_slots.push_back(r - first);
         }
@@ -143,8 +215,8 @@ std::optional<Similarity> similarity(const FrameProfile& frame, const ProfiledRo
         const auto row = static_cast<std::int64_t>(r);
         if (row < overlap->from || row >= overlap->to)
             continue;
-        const std::uint32_t* f = frame.row(r);
-        const std::uint32_t* i = image.profiles->row(static_cast<std::size_t>(row + offset - image.lo));
+        const BlockValue* f = frame.row(r);
+        const BlockValue* i = image.profiles->row(static_cast<std::size_t>(row + offset - image.lo));
         const std::uint64_t sum = row_distance(f, i, blocks);
         const float d = static_cast<float>(sum) / scale;
         ++s.compared;
@@ -169,8 +241,8 @@ std::optional<Fit> fit(const FrameProfile& frame, const BlockMasks& masks, const
             continue;
         ++result.rows;
         const std::size_t image_index = static_cast<std::size_t>(row + offset - image.lo);
-        const std::uint32_t* f = frame.row(r);
-        const std::uint32_t* i = image.profiles->row(image_index);
+        const BlockValue* f = frame.row(r);
+        const BlockValue* i = image.profiles->row(image_index);
         const std::uint32_t f_median = frame.median(r);
         const std::uint32_t i_median = (*image.medians)[image_index];
         const std::vector<std::uint8_t>& mask = masks[r];

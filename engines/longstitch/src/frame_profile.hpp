@@ -24,7 +24,7 @@ struct FrameProfile {
     std::vector<std::uint32_t> medians;   // the same indexing
     std::vector<std::size_t> informative; // frame rows
 
-    const std::uint32_t* row(std::size_t frame_row) const { return profiles.row(frame_row - first); }
+    const BlockValue* row(std::size_t frame_row) const { return profiles.row(frame_row - first); }
     std::uint32_t median(std::size_t frame_row) const { return medians[frame_row - first]; }
 };
 

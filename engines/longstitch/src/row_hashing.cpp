@@ -69,14 +69,14 @@ std::uint32_t colour_sum(std::uint32_t v)
     return (v & 0xffu) + ((v >> 8) & 0xffu) + ((v >> 16) & 0xffu);
 }
 
-void profile_into(const std::uint8_t* row, std::size_t blocks, std::uint32_t* out)
+template <class Value> void profile_into(const std::uint8_t* row, std::size_t blocks, Value* out)
 {
     for (std::size_t k = 0; k < blocks; ++k) {
         const std::uint8_t* block = row + k * 32;
         std::uint32_t sum = 0;
         for (int px = 0; px < 8; ++px)
             sum += colour_sum(pixel_word(block + px * 4));
-        out[k] = sum;
+        out[k] = static_cast<Value>(sum);
     }
 }
 

@@ -32,13 +32,17 @@ RowHashes coarse_row_hashes(std::span<const std::uint8_t> buffer, std::uint32_t 
 std::uint64_t exact_row_hash(const std::uint8_t* row, std::uint32_t hashed_width);
 std::uint64_t coarse_row_hash(const std::uint8_t* row, std::uint32_t hashed_width);
 
+// A block's value: the sum of 24 colour bytes, at most 6120, so 16 bits hold it and the
+// differences of two.
+using BlockValue = std::uint16_t;
+
 // Block profiles of many rows, all of the same block count, stored one row after another.
 struct RowProfiles {
     std::size_t blocks = 0;
     std::size_t rows = 0;
-    std::vector<std::uint32_t> values;
+    std::vector<BlockValue> values;
 
-    const std::uint32_t* row(std::size_t index) const { return values.data() + index * blocks; }
+    const BlockValue* row(std::size_t index) const { return values.data() + index * blocks; }
 };
 
 // Blocks of one row of `length` bytes: min(length / 32, limit), each the sum of 24 colour bytes.
