@@ -51,6 +51,12 @@ struct SettingKeyRow {
     KeyDefault default_value;
 };
 
+// A key of the table by its row: one enumerator per row, in table order.
+enum class SettingKeyId : int {
+#define VELQA_KEY(type, key, ...) key,
+#include "settings/setting_keys.def"
+};
+
 // One key of the table with Qt texts (key, storage path, kind as 0, 1 or 2).
 struct SettingsKeyInfo {
     QString key;
