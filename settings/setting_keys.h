@@ -1,7 +1,8 @@
 #pragma once
 // The settings key table: every key of the program with its storage path, its kind and its
-// default, written once. The key-to-path lookup, the machine-bound path set and the defaults of
-// the settings manager are all derived from these rows.
+// default, written once in setting_keys.def. The key-to-path lookup, the machine-bound path set,
+// the defaults of the settings manager and its typed accessors are all derived from those rows;
+// a new key is one row there.
 //
 // Threads: the rows are constant and the derived tables are built under thread-safe static
 // initialisation, so any thread may look up a key or a path.
