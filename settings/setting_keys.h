@@ -1,7 +1,8 @@
 #pragma once
 // The settings key table: every key of the program with its storage path, its kind and its
-// default, written once. The key-to-path lookup, the machine-bound path set and the defaults of
-// the settings manager are all derived from these rows.
+// default, written once in setting_keys.def. The key-to-path lookup, the machine-bound path set,
+// the defaults of the settings manager and its typed accessors are all derived from those rows;
+// a new key is one row there.
 //
 // Threads: the rows are constant and the derived tables are built under thread-safe static
 // initialisation, so any thread may look up a key or a path.
@@ -49,6 +50,12 @@ struct SettingKeyRow {
     std::string_view storage_path;
     KeyKind kind;
     KeyDefault default_value;
+};
+
+// A key of the table by its row: one enumerator per row, in table order.
+enum class SettingKeyId : int {
+#define VELQA_KEY(type, key, ...) key,
+#include "settings/setting_keys.def"
 };
 
 // One key of the table with Qt texts (key, storage path, kind as 0, 1 or 2).

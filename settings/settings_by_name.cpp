@@ -1,6 +1,6 @@
 // Reading and writing any setting by its key name, for the settings pages that hold key names
 // as data. Both dispatch to the typed accessors, so a value read or written by name is the
-// value the accessor reads or writes; the tables are built from the accessor lists.
+// value the accessor reads or writes; the tables are built from the key table (setting_keys.def).
 #include "settings/tool_settings_manager.h"
 
 #include <QHash>
@@ -34,9 +34,12 @@ using Reader = QVariant (*)(const ToolSettingsManager&);
 using Writer = void (*)(ToolSettingsManager&, const QVariant&);
 
 // One row per readable name: the tables are built by a loop over these rows, so that the
-// compiler meets many small functions instead of one function with an insert per key.
+// compiler meets a few small functions instead of one function with an insert per key. A key
+// whose getter is generated reads through the manager's generated reads (read is null); one
+// whose getter is written by hand calls it.
 struct ReaderRow {
     const char* key;
+    SettingKeyId id;
     Reader read;
 };
 struct WriterRow {
@@ -44,60 +47,51 @@ struct WriterRow {
     Writer write;
 };
 
-#define VELQA_READ_ROW(name)                                                                                           \
-    ReaderRow{#name, [](const ToolSettingsManager& s) { return QVariant::fromValue(s.name()); }},
-#define VELQA_OPTION_ROW(name) ReaderRow{#name, [](const ToolSettingsManager& s) { return s.name(); }},
-// clang-format off
+#define VELQA_READ_BY_uniform(name) nullptr
+#define VELQA_READ_BY_custom(name) [](const ToolSettingsManager& s) { return QVariant::fromValue(s.name()); }
+#define VELQA_KEY(type, key, path, kind, def, getter, setter, readers)                                                 \
+    ReaderRow{#key, SettingKeyId::key, VELQA_READ_BY_##getter(key)},
 constexpr ReaderRow kReaderRows[] = {
-    VELQA_TEXT_GETTERS(VELQA_READ_ROW, VELQA_READ_ROW)
-    VELQA_SWITCH_GETTERS(VELQA_READ_ROW, VELQA_READ_ROW)
-    VELQA_INT_GETTERS(VELQA_READ_ROW, VELQA_READ_ROW)
-    VELQA_REAL_GETTERS(VELQA_READ_ROW, VELQA_READ_ROW)
-    VELQA_TEXT_LIST_GETTERS(VELQA_READ_ROW, VELQA_READ_ROW)
-    VELQA_OPTION_LIST_GETTERS(VELQA_OPTION_ROW, VELQA_OPTION_ROW)
+#include "settings/setting_keys.def"
 };
-// clang-format on
-#undef VELQA_READ_ROW
-#undef VELQA_OPTION_ROW
 
-// The setter names with the conversion of their argument; every other readable name but the
-// refused ones is stored unchanged at its key's path.
-#define VELQA_TEXT_ROW(name)                                                                                           \
-    WriterRow{#name, [](ToolSettingsManager& s, const QVariant& v) { s.set_##name(v.toString()); }},
-#define VELQA_INT_ROW(name)                                                                                            \
-    WriterRow{#name, [](ToolSettingsManager& s, const QVariant& v) { s.set_##name(v.toInt()); }},
-#define VELQA_REAL_ROW(name)                                                                                           \
-    WriterRow{#name, [](ToolSettingsManager& s, const QVariant& v) { s.set_##name(v.toDouble()); }},
-// clang-format off
+// The keys with a setter, with the conversion of their argument; every other readable name but
+// the refused ones is stored unchanged at its key's path.
+#define VELQA_WRITE_AS(name, convert)                                                                                  \
+    WriterRow{#name, [](ToolSettingsManager& s, const QVariant& v) { s.set_##name(v.convert()); }},
+#define VELQA_WRITE_AS_text(name) VELQA_WRITE_AS(name, toString)
+#define VELQA_WRITE_AS_folder(name) VELQA_WRITE_AS(name, toString)
+#define VELQA_WRITE_AS_integer(name) VELQA_WRITE_AS(name, toInt)
+#define VELQA_WRITE_AS_real(name) VELQA_WRITE_AS(name, toDouble)
+#define VELQA_WRITE_BY_none(type, name)
+#define VELQA_WRITE_BY_trimmed(type, name) VELQA_WRITE_AS_##type(name)
+#define VELQA_WRITE_BY_custom(type, name) VELQA_WRITE_AS_##type(name)
+#define VELQA_KEY(type, key, path, kind, def, getter, setter, readers) VELQA_WRITE_BY_##setter(type, key)
 constexpr WriterRow kWriterRows[] = {
-    VELQA_TEXT_SETTERS(VELQA_TEXT_ROW, VELQA_TEXT_ROW)
-    VELQA_INT_SETTERS(VELQA_INT_ROW)
-    VELQA_REAL_SETTERS(VELQA_REAL_ROW)
+#include "settings/setting_keys.def"
 };
-// clang-format on
-#undef VELQA_TEXT_ROW
-#undef VELQA_INT_ROW
-#undef VELQA_REAL_ROW
+#undef VELQA_WRITE_AS
 
-template <typename Function, typename Row, std::size_t count>
-QHash<QString, Function> table_of(const Row (&rows)[count], Function Row::*function)
+// Each row's by-name name to what pick makes of the row.
+template <typename Value, typename Row, std::size_t count, typename Pick>
+QHash<QString, Value> table_of(const Row (&rows)[count], Pick pick)
 {
-    QHash<QString, Function> table;
+    QHash<QString, Value> table;
     table.reserve(static_cast<qsizetype>(count));
     for (const Row& row : rows)
-        table.insert(by_name(row.key), row.*function);
+        table.insert(by_name(row.key), pick(row));
     return table;
 }
 
-const QHash<QString, Reader>& readers()
+const QHash<QString, const ReaderRow*>& readers()
 {
-    static const QHash<QString, Reader> table = table_of(kReaderRows, &ReaderRow::read);
+    static const auto table = table_of<const ReaderRow*>(kReaderRows, [](const ReaderRow& row) { return &row; });
     return table;
 }
 
 const QHash<QString, Writer>& setters()
 {
-    static const QHash<QString, Writer> table = table_of(kWriterRows, &WriterRow::write);
+    static const auto table = table_of<Writer>(kWriterRows, [](const WriterRow& row) { return row.write; });
     return table;
 }
 
@@ -123,10 +117,10 @@ const QHash<QString, QString>& plain_write_keys()
 
 std::optional<QVariant> ToolSettingsManager::value_by_key(const QString& key) const
 {
-    const Reader reader = readers().value(key);
-    if (!reader)
+    const ReaderRow* row = readers().value(key);
+    if (!row)
         return std::nullopt;
-    return reader(*this);
+    return row->read ? row->read(*this) : generated_value(row->id);
 }
 
 bool ToolSettingsManager::set_value_by_key(const QString& key, const QVariant& value)

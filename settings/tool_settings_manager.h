@@ -6,7 +6,7 @@
 // Threads: created and used on the GUI thread; QSettings access from any other thread is caught
 // by a debug assertion. The key table lookups it forwards to are safe from any thread.
 
-#include "settings/setting_accessor_lists.h"
+#include "settings/setting_accessors.h"
 #include "settings/setting_keys.h"
 #include "settings/tool_settings.h"
 
@@ -125,30 +125,10 @@ class ToolSettingsManager : public QObject {
     // with the interface-language code, which builds on this store, so it comes in as a function.
     void set_system_language_source(std::function<QString()> source) { system_language_ = std::move(source); }
 
-    // Typed accessors, one getter per key (setting_accessor_lists.h).
-#define VELQA_DECLARE_GETTER(type, name) type name() const;
-#define VELQA_DECLARE_TEXT(name) VELQA_DECLARE_GETTER(QString, name)
-#define VELQA_DECLARE_SWITCH(name) VELQA_DECLARE_GETTER(bool, name)
-#define VELQA_DECLARE_INT(name) VELQA_DECLARE_GETTER(int, name)
-#define VELQA_DECLARE_REAL(name) VELQA_DECLARE_GETTER(double, name)
-#define VELQA_DECLARE_TEXT_LIST(name) VELQA_DECLARE_GETTER(QStringList, name)
-#define VELQA_DECLARE_OPTION_LIST(name) VELQA_DECLARE_GETTER(QVariant, name)
-    VELQA_TEXT_GETTERS(VELQA_DECLARE_TEXT, VELQA_DECLARE_TEXT)
-    VELQA_SWITCH_GETTERS(VELQA_DECLARE_SWITCH, VELQA_DECLARE_SWITCH)
-    VELQA_INT_GETTERS(VELQA_DECLARE_INT, VELQA_DECLARE_INT)
-    VELQA_REAL_GETTERS(VELQA_DECLARE_REAL, VELQA_DECLARE_REAL)
-    VELQA_TEXT_LIST_GETTERS(VELQA_DECLARE_TEXT_LIST, VELQA_DECLARE_TEXT_LIST)
-    VELQA_OPTION_LIST_GETTERS(VELQA_DECLARE_OPTION_LIST, VELQA_DECLARE_OPTION_LIST)
-#define VELQA_DECLARE_TEXT_SETTER(name) void set_##name(const QString& value);
-#define VELQA_DECLARE_INT_SETTER(name) void set_##name(int value);
-#define VELQA_DECLARE_REAL_SETTER(name) void set_##name(double value);
-    VELQA_TEXT_SETTERS(VELQA_DECLARE_TEXT_SETTER, VELQA_DECLARE_TEXT_SETTER)
-    VELQA_INT_SETTERS(VELQA_DECLARE_INT_SETTER)
-    VELQA_REAL_SETTERS(VELQA_DECLARE_REAL_SETTER)
-#define VELQA_DECLARE_RAW(name) QVariant raw_##name() const;
-#define VELQA_DECLARE_DEFAULT(name) QVariant default_##name() const;
-    VELQA_RAW_READERS(VELQA_DECLARE_RAW)
-    VELQA_DEFAULT_READERS(VELQA_DECLARE_DEFAULT)
+    // Typed accessors: a getter per key, and the setters and readers its row names
+    // (setting_keys.def, in the shapes of setting_accessors.h).
+#define VELQA_KEY VELQA_DECLARE_ACCESSORS
+#include "settings/setting_keys.def"
 
     // Reading and writing any key by its name (the settings pages that hold names as data).
     std::optional<QVariant> value_by_key(const QString& key) const;
@@ -212,10 +192,19 @@ class ToolSettingsManager : public QObject {
         QString path;
         bool is_protected = false;
     };
-    // The reference of a key (ASCII), made on the first call and kept for the process. The
-    // generated accessors hold it in a function-local reference: a call each, instead of a
-    // string built and a destructor registered in each of several hundred accessors.
-    static const KeyRef& key_ref(const char* key);
+    // The reference of a key, made for every row on the first call and kept for the process.
+    static const KeyRef& key_ref(SettingKeyId id);
+    // The reads and the write of the generated accessors, out of line so that each generated
+    // accessor compiles to one call.
+    QString text_at(SettingKeyId id) const;
+    bool switch_at(SettingKeyId id) const;
+    int integer_at(SettingKeyId id) const;
+    double real_at(SettingKeyId id) const;
+    QStringList text_list_at(SettingKeyId id) const;
+    QVariant default_at(SettingKeyId id) const;
+    void store_trimmed(SettingKeyId id, const QString& value);
+    // What the generated getter of the key returns, as a value (the reading by name).
+    QVariant generated_value(SettingKeyId id) const;
     QVariant raw(const KeyRef& ref) const;
     void store(const KeyRef& ref, const QVariant& value);
     platform::DataProtection* protection() const;

@@ -10,8 +10,7 @@
 #include <QDir>
 #include <QSet>
 
-#include <deque>
-#include <mutex>
+#include <vector>
 
 namespace velqa {
 
@@ -88,17 +87,74 @@ platform::DataProtection* ToolSettingsManager::protection() const
     return protection_.get();
 }
 
-const ToolSettingsManager::KeyRef& ToolSettingsManager::key_ref(const char* key)
+const ToolSettingsManager::KeyRef& ToolSettingsManager::key_ref(SettingKeyId id)
 {
-    // Never freed: an accessor may still run while other statics are destroyed at exit. A deque
-    // keeps every handed-out reference valid while it grows.
-    static std::mutex& lock = *new std::mutex;
-    static std::deque<KeyRef>& refs = *new std::deque<KeyRef>;
-    const QString name = QString::fromLatin1(key);
-    const QString path = settings_storage_path(name);
-    const std::lock_guard<std::mutex> hold(lock);
-    refs.push_back({name, path, is_protected_path(path)});
-    return refs.back();
+    // Never freed: an accessor may still run while other statics are destroyed at exit.
+    static const std::vector<KeyRef>& refs = *[] {
+        auto* made = new std::vector<KeyRef>;
+        made->reserve(settings_key_table().size());
+        for (const SettingsKeyInfo& row : settings_key_table())
+            made->push_back({row.key, row.storage_path, is_protected_path(row.storage_path)});
+        return made;
+    }();
+    return refs[static_cast<std::size_t>(id)];
+}
+
+QString ToolSettingsManager::text_at(SettingKeyId id) const
+{
+    return raw(key_ref(id)).toString();
+}
+
+bool ToolSettingsManager::switch_at(SettingKeyId id) const
+{
+    return raw(key_ref(id)).toBool();
+}
+
+int ToolSettingsManager::integer_at(SettingKeyId id) const
+{
+    return raw(key_ref(id)).toInt();
+}
+
+double ToolSettingsManager::real_at(SettingKeyId id) const
+{
+    return raw(key_ref(id)).toDouble();
+}
+
+QStringList ToolSettingsManager::text_list_at(SettingKeyId id) const
+{
+    return raw(key_ref(id)).toStringList();
+}
+
+QVariant ToolSettingsManager::default_at(SettingKeyId id) const
+{
+    return defaults_.value(key_ref(id).key);
+}
+
+void ToolSettingsManager::store_trimmed(SettingKeyId id, const QString& value)
+{
+    store(key_ref(id), value.trimmed());
+}
+
+QVariant ToolSettingsManager::generated_value(SettingKeyId id) const
+{
+    switch (setting_key_rows()[static_cast<std::size_t>(id)].default_value.type) {
+    case KeyDefault::Type::boolean:
+        return QVariant::fromValue(switch_at(id));
+    case KeyDefault::Type::integer:
+        return QVariant::fromValue(integer_at(id));
+    case KeyDefault::Type::real:
+        return QVariant::fromValue(real_at(id));
+    case KeyDefault::Type::text_list:
+        return QVariant::fromValue(text_list_at(id));
+    case KeyDefault::Type::integer_list:
+        // The built-in option lists: the registered list itself.
+        return default_at(id);
+    case KeyDefault::Type::text:
+    case KeyDefault::Type::save_folder:
+    case KeyDefault::Type::log_folder:
+        break;
+    }
+    return QVariant::fromValue(text_at(id));
 }
 
 QVariant ToolSettingsManager::read_path(const QString& path, const QVariant& fallback) const

@@ -1,5 +1,5 @@
 // The typed getters and setters of every settings key. The uniform ones are generated from the
-// accessor lists over the key table; the ones that check, clamp or fall back are written below.
+// key table (setting_keys.def); the ones that check, clamp or fall back are written below.
 #include "settings/tool_settings_manager.h"
 
 #include "settings/enumerated_settings.h"
@@ -11,55 +11,49 @@
 
 namespace velqa {
 
-#define VELQA_REF(name) static const KeyRef& ref = key_ref(#name)
-#define VELQA_SKIP(name)
+#define VELQA_REF(name) const KeyRef& ref = key_ref(SettingKeyId::name)
 
-#define VELQA_DEFINE_GETTER(type, convert, name)                                                                       \
+#define VELQA_DEFINE_UNIFORM(type, read, name)                                                                         \
     type ToolSettingsManager::name() const                                                                             \
     {                                                                                                                  \
-        VELQA_REF(name);                                                                                               \
-        return raw(ref).convert();                                                                                     \
+        return read(SettingKeyId::name);                                                                               \
     }
-#define VELQA_DEFINE_TEXT(name) VELQA_DEFINE_GETTER(QString, toString, name)
-#define VELQA_DEFINE_SWITCH(name) VELQA_DEFINE_GETTER(bool, toBool, name)
-#define VELQA_DEFINE_INT(name) VELQA_DEFINE_GETTER(int, toInt, name)
-#define VELQA_DEFINE_REAL(name) VELQA_DEFINE_GETTER(double, toDouble, name)
-#define VELQA_DEFINE_TEXT_LIST(name) VELQA_DEFINE_GETTER(QStringList, toStringList, name)
+#define VELQA_DEFINE_UNIFORM_text(name) VELQA_DEFINE_UNIFORM(QString, text_at, name)
+#define VELQA_DEFINE_UNIFORM_folder(name) VELQA_DEFINE_UNIFORM(QString, text_at, name)
+#define VELQA_DEFINE_UNIFORM_switch(name) VELQA_DEFINE_UNIFORM(bool, switch_at, name)
+#define VELQA_DEFINE_UNIFORM_integer(name) VELQA_DEFINE_UNIFORM(int, integer_at, name)
+#define VELQA_DEFINE_UNIFORM_real(name) VELQA_DEFINE_UNIFORM(double, real_at, name)
+#define VELQA_DEFINE_UNIFORM_text_list(name) VELQA_DEFINE_UNIFORM(QStringList, text_list_at, name)
 // The built-in option lists: the registered list itself; the store is never read.
-#define VELQA_DEFINE_OPTION_LIST(name)                                                                                 \
-    QVariant ToolSettingsManager::name() const                                                                         \
-    {                                                                                                                  \
-        return defaults_.value(QStringLiteral(#name));                                                                 \
-    }
+#define VELQA_DEFINE_UNIFORM_option_list(name) VELQA_DEFINE_UNIFORM(QVariant, default_at, name)
+#define VELQA_DEFINE_GETTER_uniform(type, name) VELQA_DEFINE_UNIFORM_##type(name)
+#define VELQA_DEFINE_GETTER_custom(type, name)
 
-VELQA_TEXT_GETTERS(VELQA_DEFINE_TEXT, VELQA_SKIP)
-VELQA_SWITCH_GETTERS(VELQA_DEFINE_SWITCH, VELQA_SKIP)
-VELQA_INT_GETTERS(VELQA_DEFINE_INT, VELQA_SKIP)
-VELQA_REAL_GETTERS(VELQA_DEFINE_REAL, VELQA_SKIP)
-VELQA_TEXT_LIST_GETTERS(VELQA_DEFINE_TEXT_LIST, VELQA_SKIP)
-VELQA_OPTION_LIST_GETTERS(VELQA_DEFINE_OPTION_LIST, VELQA_SKIP)
-
-#define VELQA_DEFINE_TRIMMED_SETTER(name)                                                                              \
+#define VELQA_DEFINE_SETTER_none(name)
+#define VELQA_DEFINE_SETTER_custom(name)
+#define VELQA_DEFINE_SETTER_trimmed(name)                                                                              \
     void ToolSettingsManager::set_##name(const QString& value)                                                         \
     {                                                                                                                  \
-        VELQA_REF(name);                                                                                               \
-        store(ref, value.trimmed());                                                                                   \
+        store_trimmed(SettingKeyId::name, value);                                                                      \
     }
-VELQA_TEXT_SETTERS(VELQA_DEFINE_TRIMMED_SETTER, VELQA_SKIP)
 
 #define VELQA_DEFINE_RAW(name)                                                                                         \
     QVariant ToolSettingsManager::raw_##name() const                                                                   \
     {                                                                                                                  \
-        VELQA_REF(name);                                                                                               \
-        return raw(ref);                                                                                               \
+        return raw(key_ref(SettingKeyId::name));                                                                       \
     }
 #define VELQA_DEFINE_DEFAULT(name)                                                                                     \
     QVariant ToolSettingsManager::default_##name() const                                                               \
     {                                                                                                                  \
-        return defaults_.value(QStringLiteral(#name));                                                                 \
+        return default_at(SettingKeyId::name);                                                                         \
     }
-VELQA_RAW_READERS(VELQA_DEFINE_RAW)
-VELQA_DEFAULT_READERS(VELQA_DEFINE_DEFAULT)
+#define VELQA_DEFINE_READERS_none(name)
+#define VELQA_DEFINE_READERS_raw(name) VELQA_DEFINE_RAW(name)
+#define VELQA_DEFINE_READERS_raw_default(name) VELQA_DEFINE_RAW(name) VELQA_DEFINE_DEFAULT(name)
+
+#define VELQA_KEY(type, key, path, kind, def, getter, setter, readers)                                                 \
+    VELQA_DEFINE_GETTER_##getter(type, key) VELQA_DEFINE_SETTER_##setter(key) VELQA_DEFINE_READERS_##readers(key)
+#include "settings/setting_keys.def"
 
 // Enumerated keys: the getter normalises what is stored, the setter what is requested.
 #define VELQA_DEFINE_ENUMERATED(name)                                                                                  \
@@ -108,7 +102,7 @@ QString ToolSettingsManager::smart_selection_mode() const
 void ToolSettingsManager::set_smart_selection_mode(const QString& value)
 {
     VELQA_REF(smart_selection_mode);
-    static const KeyRef& on_ref = key_ref("smart_selection");
+    const KeyRef& on_ref = key_ref(SettingKeyId::smart_selection);
     const QString mode = normalize_option_for_write(value.isEmpty() ? kOff : value, default_smart_selection_mode(),
                                                     smart_selection_mode_write_options);
     // "off" keeps the mode, so switching smart selection back on restores the earlier choice.

@@ -5,7 +5,6 @@
 //     Recognises the image repeats times after one warm-up run and prints one JSON line: the median
 //     wall time of a recognition, the median wall time during which a session run was going on
 //     (runs side by side on several threads count once), and the text.
-#include "engine_json.hpp"
 #include "ort_runtime.h"
 #include "ppocr.h"
 #include "tests/engines/ocr/document_screens.h"
@@ -15,6 +14,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <chrono>
@@ -89,16 +90,10 @@ int run_ours(const QStringList& args)
     }
     ppocr_engine_release(engine);
     ppocr_engine_free(engine);
-    velqa::engine::JsonWriter out;
-    out.begin_object()
-        .key("wall_us")
-        .value(static_cast<int64_t>(median(wall) * 1000))
-        .key("infer_us")
-        .value(static_cast<int64_t>(median(inference) * 1000))
-        .key("text")
-        .value(text)
-        .end_object();
-    std::printf("%s\n", out.str().c_str());
+    const QJsonObject out{{"wall_us", static_cast<qint64>(median(wall) * 1000)},
+                          {"infer_us", static_cast<qint64>(median(inference) * 1000)},
+                          {"text", QString::fromStdString(text)}};
+    std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
     return 0;
 }
 

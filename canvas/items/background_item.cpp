@@ -1,7 +1,7 @@
 #include "canvas/items/background_item.h"
 
 #include "core/logger.h"
-#include "engine_parallel.hpp"
+#include "engine_common.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -75,14 +75,25 @@ void average_block_row(const QImage& source, int n, int block_row, const ByteOrd
     }
 }
 
-template <class Sum> void average_block_rows(const QImage& source, int n, const ByteOrder& order, QImage& result)
+// False when a pass over the rows failed (its rows may be unwritten).
+template <class Sum> bool average_block_rows(const QImage& source, int n, const ByteOrder& order, QImage& result)
 {
+    struct Pass {
+        const QImage& source;
+        int n;
+        const ByteOrder& order;
+        QImage& result;
+    };
+    Pass pass{source, n, order, result};
     // Block rows are independent and each writes only its own result row.
-    engine::parallel_for(static_cast<std::size_t>(result.height()), 8, [&](std::size_t first, std::size_t end) {
-        std::vector<Sum> sums(static_cast<size_t>(source.width()) * 4);
-        for (std::size_t i = first; i < end; ++i)
-            average_block_row(source, n, static_cast<int>(i), order, sums, result.scanLine(static_cast<int>(i)));
-    });
+    const auto rows = [](void* context, uint64_t first, uint64_t end) {
+        const Pass& pass = *static_cast<const Pass*>(context);
+        std::vector<Sum> sums(static_cast<size_t>(pass.source.width()) * 4);
+        for (uint64_t i = first; i < end; ++i)
+            average_block_row(pass.source, pass.n, static_cast<int>(i), pass.order, sums,
+                              pass.result.scanLine(static_cast<int>(i)));
+    };
+    return engine_parallel_for(static_cast<uint64_t>(result.height()), 8, rows, &pass) == ENGINE_OK;
 }
 
 QImage downsample_in_order(const QImage& source, int n, const ByteOrder& order)
@@ -92,11 +103,9 @@ QImage downsample_in_order(const QImage& source, int n, const ByteOrder& order)
     QImage result(columns, rows, QImage::Format_RGBA8888);
     if (result.isNull())
         return result;
-    if (n <= 257)
-        average_block_rows<quint16>(source, n, order, result);
-    else
-        average_block_rows<quint32>(source, n, order, result);
-    return result;
+    const bool done = n <= 257 ? average_block_rows<quint16>(source, n, order, result)
+                               : average_block_rows<quint32>(source, n, order, result);
+    return done ? result : QImage();
 }
 
 // The byte order of a format whose pixels reach RGBA8888 by moving bytes alone.

@@ -1,11 +1,11 @@
 #include "input/hub/input_hub.h"
 
 #include "core/logger.h"
-#include "engine_frame.hpp"
 #include "input/hub/input_engine.h"
 #include "input/hub/input_layer.h"
 #include "platform/input_hooks.h"
 #include "platform/integration.h"
+#include "platform/thread_names.h"
 
 #include <stdexcept>
 
@@ -173,7 +173,7 @@ void InputHub::stop()
 
 void InputHub::run_events()
 {
-    engine::set_thread_name("velqa-input-evt");
+    platform::set_current_thread_name(QStringLiteral("velqa-input-evt"));
     while (const auto event = layer_->pop_event()) {
         try {
             emit_event(*event);

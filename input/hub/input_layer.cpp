@@ -1,6 +1,6 @@
 #include "input/hub/input_layer.h"
 
-#include "engine_frame.hpp"
+#include "platform/thread_names.h"
 
 #include <future>
 #include <stdexcept>
@@ -69,7 +69,7 @@ InputLayer::~InputLayer()
 
 void InputLayer::hook_thread_main(std::promise<int>& started)
 {
-    velqa::engine::set_thread_name("velqa-input-hook");
+    platform::set_current_thread_name(QStringLiteral("velqa-input-hook"));
     const std::optional<std::string> error = hooks_->start();
     hook_thread_running_.store(!error);
     started.set_value(1);

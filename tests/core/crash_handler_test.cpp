@@ -3,7 +3,7 @@
 #include "core/environment.h"
 #include "core/global_constants.h"
 #include "core/logger.h"
-#include "engine_frame.hpp"
+#include "tests/engines/common/engine_fault_probe.h"
 #include "tests/support/test_env.h"
 
 #include <QDate>
@@ -140,7 +140,7 @@ TEST_F(CrashHandlerDeathTest, EnginePanicBecomesCrashReport)
     EXPECT_EXIT(
         {
             install_in_child();
-            engine::guarded(-1, []() -> int { throw std::runtime_error("bad tile"); });
+            engine_fault_probe_raise("bad tile");
             std::exit(crash_log().contains(ENGINE_PANIC_TITLE) && crash_log().contains("bad tile") ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -4,10 +4,12 @@
 
 #include "input/hub/input_hub.h"
 #include "platform/fake/fake_input_hooks.h"
+#include "platform/thread_names.h"
 #include "tests/support/x11_driver.h"
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace velqa {
@@ -68,6 +70,30 @@ TEST(InputHub, HookHotkeyIsSwallowedAndSignalled)
     EXPECT_EQ(f.shared->swallowed, (std::vector<bool>{false, false, true, true, false, false, false}));
     ASSERT_TRUE(wait_until([&f] { return f.log.contains("hotkey hotkey-1"); }));
     EXPECT_EQ(f.log.count("hotkey hotkey-1"), 1);
+}
+
+TEST(InputHub, SignalsLeaveFromTheNamedEventThread)
+{
+    HubFixture f;
+    std::mutex lock;
+    QString sender_thread;
+    QObject::connect(
+        f.hub.get(), &InputHub::hotkey, &f.context,
+        [&](const QString&) {
+            std::lock_guard hold(lock);
+            sender_thread = platform::current_thread_name();
+        },
+        Qt::DirectConnection);
+    ASSERT_TRUE(f.hub->bind_hotkey("hotkey-1", {"ctrl"}, 0x43));
+    ASSERT_TRUE(f.hooks(true));
+    for (auto [vk, pressed] : std::initializer_list<std::pair<unsigned, bool>>{{0xA2, true}, {0x43, true}})
+        FakeInputHooks::feed_key(*f.shared, vk, pressed);
+    ASSERT_TRUE(wait_until([&] {
+        std::lock_guard hold(lock);
+        return !sender_thread.isEmpty();
+    }));
+    std::lock_guard hold(lock);
+    EXPECT_EQ(sender_thread, "velqa-input-evt");
 }
 
 TEST(InputHub, KeyCaptureReportsPrintWithoutModifiers)

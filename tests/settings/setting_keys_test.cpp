@@ -1,6 +1,5 @@
 // The key table against the storage rules it must follow, and every key's default read back
 // through the manager with its kind.
-#include "settings/setting_accessor_lists.h"
 #include "settings/setting_keys.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/test_env.h"
@@ -90,18 +89,12 @@ QString qs(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Every key with a typed getter, from the same lists that declare the getters.
+// Every key with a typed getter, from the same rows that declare the getters.
 QSet<QString> keys_with_getters()
 {
     QSet<QString> keys;
-#define VELQA_GETTER_KEY(name) keys.insert(QStringLiteral(#name));
-    VELQA_TEXT_GETTERS(VELQA_GETTER_KEY, VELQA_GETTER_KEY)
-    VELQA_SWITCH_GETTERS(VELQA_GETTER_KEY, VELQA_GETTER_KEY)
-    VELQA_INT_GETTERS(VELQA_GETTER_KEY, VELQA_GETTER_KEY)
-    VELQA_REAL_GETTERS(VELQA_GETTER_KEY, VELQA_GETTER_KEY)
-    VELQA_TEXT_LIST_GETTERS(VELQA_GETTER_KEY, VELQA_GETTER_KEY)
-    VELQA_OPTION_LIST_GETTERS(VELQA_GETTER_KEY, VELQA_GETTER_KEY)
-#undef VELQA_GETTER_KEY
+#define VELQA_KEY(type, key, ...) keys.insert(QStringLiteral(#key));
+#include "settings/setting_keys.def"
     return keys;
 }
 

@@ -97,6 +97,19 @@ TEST_F(ByNameTest, PlainWritesLandAtTheGettersPathAndSettersAtTheirOwn)
     EXPECT_EQ(setter, 92);
 }
 
+// The typed getters and the reading by name are generated apart from the one table: each getter
+// must return what its name reads. "7.5" tells the conversions apart (an int read gives 0, a
+// real 7.5, a text the text), and every key holds it at once, so a getter that reads another
+// row's path shows up as well.
+TEST_F(ByNameTest, EveryGetterReturnsWhatItsNameReads)
+{
+    for (const SettingsKeyInfo& row : ToolSettingsManager::key_table())
+        manager.store_value(row.storage_path, QString("7.5"));
+#define VELQA_KEY(type, key, ...)                                                                                      \
+    EXPECT_EQ(QVariant::fromValue(manager.key()), manager.value_by_key(name_of(#key)).value_or(QVariant())) << #key;
+#include "settings/setting_keys.def"
+}
+
 TEST_F(ByNameTest, NamedCasesFromTheSettingsPage)
 {
     EXPECT_TRUE(manager.set_value_by_key("ocr_grayscale_enabled", true));

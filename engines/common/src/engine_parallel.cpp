@@ -1,5 +1,6 @@
 #include "engine_parallel.hpp"
 
+#include "engine_common.h"
 #include "engine_frame.hpp"
 #include "platform/base/cpu_count.h"
 
@@ -148,3 +149,14 @@ void parallel_for(std::size_t items, std::size_t grain, const std::function<void
 }
 
 } // namespace velqa::engine
+
+extern "C" int32_t engine_parallel_for(uint64_t items, uint64_t grain, EngineRangeFn body, void* context)
+{
+    return velqa::engine::guarded<int32_t>(ENGINE_FAILED, [&]() -> int32_t {
+        if (body == nullptr)
+            return ENGINE_FAILED;
+        velqa::engine::parallel_for(static_cast<std::size_t>(items), static_cast<std::size_t>(grain),
+                                    [&](std::size_t first, std::size_t end) { body(context, first, end); });
+        return ENGINE_OK;
+    });
+}

@@ -161,3 +161,56 @@ TEST(CompactJson, WritesMembersInOrderWithTheEscapes)
 }
 
 } // namespace
+
+// The flat pool call: every item once, whatever the split, and a faulting piece fails the call.
+struct RangeVisits {
+    explicit RangeVisits(std::size_t items) : counts(items) {}
+    std::vector<std::atomic<int>> counts;
+    std::uint64_t faulting_item = UINT64_MAX;
+};
+
+void visit_range(void* context, std::uint64_t first, std::uint64_t end)
+{
+    auto& visits = *static_cast<RangeVisits*>(context);
+    for (std::uint64_t i = first; i < end; ++i) {
+        ++visits.counts[static_cast<std::size_t>(i)];
+        if (i == visits.faulting_item)
+            throw std::runtime_error("bad row");
+    }
+}
+
+TEST(SharedPool, EveryItemIsVisitedOnceWhateverTheGrain)
+{
+    struct Case {
+        std::uint64_t items;
+        std::uint64_t grain;
+    };
+    const Case cases[] = {{0, 8}, {1, 8}, {7, 8}, {9, 8}, {1000, 0}, {1000, 1}, {4099, 64}, {100000, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.items) + " items, grain " + std::to_string(c.grain));
+        RangeVisits visits(static_cast<std::size_t>(c.items));
+        EXPECT_EQ(engine_parallel_for(c.items, c.grain, &visit_range, &visits), ENGINE_OK);
+        for (std::size_t i = 0; i < visits.counts.size(); ++i)
+            ASSERT_EQ(visits.counts[i].load(), 1) << "item " << i;
+    }
+}
+
+TEST(SharedPool, NullBodyOrFaultingPieceFailsTheCall)
+{
+    EXPECT_EQ(engine_parallel_for(10, 1, nullptr, nullptr), ENGINE_FAILED);
+
+    take_reports();
+    engine_set_panic_callback(&collect);
+    RangeVisits visits(4096);
+    visits.faulting_item = 100;
+    EXPECT_EQ(engine_parallel_for(4096, 8, &visit_range, &visits), ENGINE_FAILED);
+    engine_set_panic_callback(nullptr);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("bad row"), std::string::npos);
+    // The faulting piece stops at its fault; no item is visited twice, none before it is missed.
+    for (std::size_t i = 0; i < visits.counts.size(); ++i) {
+        ASSERT_LE(visits.counts[i].load(), 1) << "item " << i;
+        if (i <= 100)
+            ASSERT_EQ(visits.counts[i].load(), 1) << "item " << i;
+    }
+}
