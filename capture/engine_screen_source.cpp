@@ -124,7 +124,7 @@ void install_engine_screen_source()
 namespace {
 // Whatever links the capture engines' wrappers has the source before its first engine call; the
 // engines' own state is constant-initialised, so this may run before or after theirs.
-const bool installed_at_start = (install_engine_screen_source(), true);
+[[maybe_unused]] const bool installed_at_start = (install_engine_screen_source(), true);
 } // namespace
 
 } // namespace velqa
