@@ -1,6 +1,7 @@
 #include "capture/hdr_session.h"
 
 #include "capture/capture_service.h"
+#include "capture/engine_screen_source.h"
 
 #include "core/logger.h"
 
@@ -63,6 +64,7 @@ bool any_display_hdr_on()
     std::vector<VqHdrMonitor> list(16);
     std::size_t count = 0;
     ErrorBuffer err{};
+    install_engine_screen_source();
     if (!hdrcapture_list_monitors(list.data(), list.size(), &count, err.data(), err.size())) {
         log_warning({"查询显示器 HDR 状态失败，按未开启处理: {error}", {{"error", engine_message(err)}}}, kTag);
         return false;
@@ -115,6 +117,7 @@ bool HdrSession::ensure_open(bool remember_failure)
     }
     ErrorBuffer err{};
     std::int32_t code = 0;
+    install_engine_screen_source();
     HdrCaptureSession* session = hdrcapture_session_new(0, err.data(), err.size(), &code);
     session_.store(session);
     if (!session) {

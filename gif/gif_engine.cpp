@@ -1,5 +1,6 @@
 #include "gif/gif_engine.h"
 
+#include "capture/engine_screen_source.h"
 #include "platform/composed_grab.h"
 
 #include <stdexcept>
@@ -159,6 +160,7 @@ std::unique_ptr<Decoder> FrameStore::start_decoder(int width, int height, int ca
 
 std::shared_ptr<RecordSession> RecordSession::create(bool use_hdr)
 {
+    install_engine_screen_source(); // the capture thread opens its reads at once
     VqGifSession* handle = gifrecorder_session_new(use_hdr ? 1 : 0);
     if (handle == nullptr)
         throw std::runtime_error("recording thread could not be started");

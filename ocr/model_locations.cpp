@@ -2,6 +2,7 @@
 
 #include "core/environment.h"
 #include "ocr/engine_text.h"
+#include "ocr/model_download.h"
 #include "ocr/onnx_runtime_version.h"
 #include "platform/user_folders.h"
 #include "ppocr.h"
@@ -98,7 +99,10 @@ QString onnx_runtime_path()
 
 QJsonObject model_catalog()
 {
-    const QJsonDocument document = take_engine_json(ppocr_catalog_json());
+    char* text = ppocr_catalog_json();
+    const std::string catalogue = text != nullptr ? text : "";
+    engine_string_free(text);
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(with_download_hosts(catalogue)));
     return document.isObject() ? document.object() : QJsonObject();
 }
 

@@ -1,12 +1,16 @@
 #pragma once
-// Repeated grabs of one fixed screen rectangle, for watching it change. Each object owns its
-// grab resources for its whole life, so a poll allocates nothing.
+// Repeated grabs of one fixed screen rectangle, for watching it change or recording it. Each
+// object owns its grab resources for its whole life, so a poll allocates nothing. The screen
+// grabber opens them (ScreenGrabber::open_region); make_region_snapshot is the same read for
+// callers that hold no grabber.
 //
 // Here: MIT-SHM GetImage of the root window on a private connection (core GetImage without
-// SHM). Belongs to the thread that made it.
+// SHM), XDamage on the root telling a changed screen from an unchanged one. Belongs to the
+// thread that made it.
 
 #include <QRect>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -15,14 +19,19 @@ namespace velqa::platform {
 
 class RegionSnapshot {
   public:
+    enum class Change { changed, unchanged, lost };
+
     virtual ~RegionSnapshot() = default;
-    // Bytes of one grab: width x height x 4.
+    // Bytes of one grab: width x height x 4, BGRA with alpha 255; parts outside the screen black.
     virtual std::size_t size() const = 0;
     // Grabs the rectangle into `out` (exactly size() bytes); false when the server refused.
     virtual bool grab_into(std::span<std::uint8_t> out) = 0;
+    // Whether the screen changed since the last call, waiting up to timeout for a change; the
+    // first call answers changed, and so does every call where changes cannot be told apart.
+    virtual Change wait_for_change(std::chrono::milliseconds timeout) = 0;
 };
 
-// Throws std::runtime_error when the screen cannot be reached.
+// Throws std::runtime_error when the screen cannot be reached or the rectangle is empty.
 std::unique_ptr<RegionSnapshot> make_region_snapshot(const QRect& rect);
 
 } // namespace velqa::platform

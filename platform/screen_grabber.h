@@ -2,19 +2,33 @@
 // The standard capture engine's access to the screen: the virtual desktop's rectangle and its
 // pixels. Images are QImage::Format_RGB32 with every alpha byte 0xFF and device pixel ratio 1.
 //
+// It is the one reader of the screen's pixels: the capture engines receive their frames through
+// the regions it opens (capture/engine_screen_source.h hands them to the engines).
+//
 // Here: the root window through MIT-SHM (core GetImage when SHM is missing), the geometry from
 // RandR monitors. Thread-safe: any thread may grab; the backend serialises its own connection.
 
+#include "platform/region_snapshot.h"
+
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace velqa::platform {
 
 struct DesktopImage {
     QImage image;
     QRect geometry; // physical pixels; the image has exactly this size
+};
+
+// One monitor of the virtual desktop.
+struct ScreenDisplay {
+    QString name;   // the monitor's own name
+    QString device; // the output that drives it; empty when unknown
+    QRect geometry; // physical pixels
 };
 
 class ScreenGrabber {
@@ -31,6 +45,12 @@ class ScreenGrabber {
     // Makes what the program just changed on screen visible to the next grab: pending requests
     // flushed and handled by the server, one compositor frame when a compositor runs.
     virtual void flush_before_grab() = 0;
+    // The monitors in enumeration order; the whole screen as one when the system names none.
+    // Throws std::runtime_error when the screen cannot be reached.
+    virtual std::vector<ScreenDisplay> displays() = 0;
+    // Repeated grabs of one rectangle for a recording or a capture engine; these leave nothing
+    // out. Throws std::runtime_error when the screen cannot be reached or the rectangle is empty.
+    virtual std::unique_ptr<RegionSnapshot> open_region(const QRect& rect) = 0;
 };
 
 std::unique_ptr<ScreenGrabber> make_screen_grabber();

@@ -3,7 +3,8 @@
 // component, the version check of the ONNX Runtime library and the HTTP client's libcurl go
 // through it.
 //
-// Here: dlopen(RTLD_NOW | RTLD_LOCAL) and dlsym. A library is never unloaded (its code may have
+// Here: dlopen(RTLD_NOW | RTLD_LOCAL) and dlsym through platform/base/shared_library.h, which
+// code without Qt (the OCR engine) uses directly. A library is never unloaded (its code may have
 // started threads or registered handlers), so a handle stays usable until the process ends.
 // Thread-safe; the process-wide search folder is the caller's to serialise.
 

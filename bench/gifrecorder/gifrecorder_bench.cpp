@@ -3,10 +3,11 @@
 // spacing of real sessions; the export of a recording (frames a second, file size); playback's
 // decode plus Lanczos-3 resize per frame. Writes the inputs the peers need into the work folder.
 // Usage: gifrecorder_bench <work folder> [export seconds]
-#include "direct_grab.hpp"
+#include "capture/engine_screen_source.h"
 #include "gif_export.hpp"
 #include "gifrecorder.h"
 #include "handles.hpp"
+#include "platform/linux/x11/root_grab.h"
 
 #include <sys/resource.h>
 
@@ -73,7 +74,7 @@ void compression(const std::string& work)
 void direct_grab()
 {
     try {
-        DirectGrab grab(0, 0, 1280, 720);
+        velqa::x11::RootGrab grab(0, 0, 1280, 720);
         grab.grab();
         constexpr int kRounds = 30;
         const auto start = Clock::now();
@@ -87,6 +88,7 @@ void direct_grab()
 
 void sessions()
 {
+    velqa::install_engine_screen_source(); // recordings read the desktop through its grabber
     std::printf("%-34s %10s %10s %10s\n", "session (2 s, real desktop)", "stored/s", "mean gap", "max gap");
     for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}})
         for (const int fps : {30, 60}) {

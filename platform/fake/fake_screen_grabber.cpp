@@ -2,7 +2,37 @@
 
 #include <QPainter>
 
+#include <cstring>
+#include <stdexcept>
+
 namespace velqa::platform {
+namespace {
+
+class FakeRegion final : public RegionSnapshot {
+  public:
+    FakeRegion(FakeScreenGrabber& screen, const QRect& rect) : screen_(screen), rect_(rect) {}
+
+    std::size_t size() const override { return std::size_t(rect_.width()) * std::size_t(rect_.height()) * 4; }
+
+    bool grab_into(std::span<std::uint8_t> out) override
+    {
+        if (out.size() != size())
+            return false;
+        const QImage image = screen_.grab(rect_);
+        const std::size_t row = std::size_t(rect_.width()) * 4;
+        for (int y = 0; y < rect_.height(); ++y)
+            std::memcpy(out.data() + row * std::size_t(y), image.constScanLine(y), row);
+        return true;
+    }
+
+    Change wait_for_change(std::chrono::milliseconds) override { return Change::changed; }
+
+  private:
+    FakeScreenGrabber& screen_;
+    QRect rect_;
+};
+
+} // namespace
 
 void FakeScreenGrabber::set_desktop(const QImage& desktop, QPoint origin)
 {
@@ -52,6 +82,18 @@ QImage FakeScreenGrabber::grab(const QRect& rect)
     QPainter painter(&out);
     painter.drawImage(origin_ - rect.topLeft(), desktop_);
     return out;
+}
+
+std::vector<ScreenDisplay> FakeScreenGrabber::displays()
+{
+    return {{QStringLiteral("fake"), QStringLiteral("fake"), virtual_desktop()}};
+}
+
+std::unique_ptr<RegionSnapshot> FakeScreenGrabber::open_region(const QRect& rect)
+{
+    if (rect.isEmpty())
+        throw std::runtime_error("empty region");
+    return std::make_unique<FakeRegion>(*this, rect);
 }
 
 } // namespace velqa::platform

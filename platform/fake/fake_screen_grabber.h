@@ -1,6 +1,7 @@
 #pragma once
 // A screen for tests: a chosen desktop picture at a chosen origin (negative origins included),
-// and a geometry that can change between reading it and the next grab.
+// and a geometry that can change between reading it and the next grab. The desktop is one display
+// named "fake"; its regions read the picture as it is at each read and must not outlive the grabber.
 
 #include "platform/screen_grabber.h"
 
@@ -21,6 +22,8 @@ class FakeScreenGrabber final : public ScreenGrabber {
     DesktopImage grab_desktop() override;
     QImage grab(const QRect& rect) override;
     void flush_before_grab() override { ++flushes; }
+    std::vector<ScreenDisplay> displays() override;
+    std::unique_ptr<RegionSnapshot> open_region(const QRect& rect) override;
 
     std::atomic<int> grabs{0};
     std::atomic<int> flushes{0};

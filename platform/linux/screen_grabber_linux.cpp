@@ -3,6 +3,7 @@
 // has no SHM.
 #include "platform/screen_grabber.h"
 
+#include "platform/linux/screen_region_linux.h"
 #include "platform/linux/x11/atoms.h"
 #include "platform/linux/x11/connection.h"
 #include "platform/linux/x11/image.h"
@@ -42,6 +43,18 @@ void copy_opaque_rows(const std::uint8_t* src, std::size_t src_stride, QImage& d
 {
     x11::copy_opaque_rows(src, src_stride, dst.scanLine(dst_y) + static_cast<std::size_t>(dst_x) * 4,
                           static_cast<std::size_t>(dst.bytesPerLine()), width, height);
+}
+
+// The name of a RandR output, or empty.
+QString output_name(xcb_connection_t* conn, xcb_randr_output_t output)
+{
+    auto r =
+        take(xcb_randr_get_output_info_reply(conn, xcb_randr_get_output_info(conn, output, XCB_CURRENT_TIME), nullptr));
+    if (!r) {
+        return {};
+    }
+    return QString::fromUtf8(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(r.get())),
+                             xcb_randr_get_output_info_name_length(r.get()));
 }
 
 // Shared-memory segments attached to the server. A grab reads into one and the image it returns
@@ -190,7 +203,49 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         wait_for_compositor_frame();
     }
 
+    std::vector<ScreenDisplay> displays() override
+    {
+        std::lock_guard lock(mutex_);
+        if (!is_available()) {
+            throw std::runtime_error("cannot open the X display");
+        }
+        std::vector<ScreenDisplay> displays;
+        auto monitors = take(xcb_randr_get_monitors_reply(conn_, xcb_randr_get_monitors(conn_, root_, 1), nullptr));
+        if (monitors) {
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
+                 xcb_randr_monitor_info_next(&it)) {
+                add_display(*it.data, displays);
+            }
+        }
+        if (displays.empty()) {
+            const QRect root = root_rect();
+            if (root.isEmpty()) {
+                throw std::runtime_error("cannot read the root window");
+            }
+            displays.push_back({QStringLiteral("screen"), QStringLiteral("screen"), root});
+        }
+        return displays;
+    }
+
+    std::unique_ptr<RegionSnapshot> open_region(const QRect& rect) override
+    {
+        return std::make_unique<LinuxScreenRegion>(rect);
+    }
+
   private:
+    void add_display(const xcb_randr_monitor_info_t& m, std::vector<ScreenDisplay>& displays)
+    {
+        if (m.width == 0 || m.height == 0) {
+            return;
+        }
+        ScreenDisplay display{
+            QString::fromStdString(x11::atom_name(conn_, m.name)), {}, QRect(m.x, m.y, m.width, m.height)};
+        if (xcb_randr_monitor_info_outputs_length(&m) > 0) {
+            display.device = output_name(conn_, xcb_randr_monitor_info_outputs(&m)[0]);
+        }
+        displays.push_back(display);
+    }
+
     // The program's windows excluded from captures are made fully transparent for the grab when a
     // compositor runs (no unmapping: the window manager would re-place and re-focus them), and
     // restored afterwards. Without a compositor they cannot be hidden this way and stay visible.

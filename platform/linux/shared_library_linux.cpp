@@ -1,8 +1,9 @@
 #include "platform/shared_library.h"
 
+#include "platform/base/shared_library.h"
+
 #include <QFile>
 
-#include <dlfcn.h>
 #include <mutex>
 
 namespace velqa::platform {
@@ -11,27 +12,27 @@ namespace {
 
 class DlLibrary final : public SharedLibrary {
   public:
-    explicit DlLibrary(void* handle) : handle_(handle) {}
-    void* resolve(const char* name) const override { return name ? dlsym(handle_, name) : nullptr; }
+    explicit DlLibrary(base::NativeLibrary library) : library_(library) {}
+    void* resolve(const char* name) const override { return library_.resolve(name); }
 
   private:
-    void* handle_; // never closed: see the header
+    base::NativeLibrary library_; // never closed: see the header
 };
 
 class DlLoader final : public SharedLibraryLoader {
   public:
     std::shared_ptr<SharedLibrary> load(const QString& path, QString* error) override
     {
-        const QByteArray native = QFile::encodeName(path);
-        void* handle = dlopen(native.constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
+        std::string why;
+        const std::optional<base::NativeLibrary> library =
+            base::load_native_library(QFile::encodeName(path).toStdString(), why);
+        if (!library) {
             if (error) {
-                const char* text = dlerror();
-                *error = text ? QString::fromLocal8Bit(text) : QStringLiteral("cannot load ") + path;
+                *error = !why.empty() ? QString::fromLocal8Bit(why) : QStringLiteral("cannot load ") + path;
             }
             return nullptr;
         }
-        return std::make_shared<DlLibrary>(handle);
+        return std::make_shared<DlLibrary>(*library);
     }
 
     void set_search_folder(const QString& folder) override

@@ -1,7 +1,7 @@
 #include "record_session.hpp"
 
-#include "direct_grab.hpp"
 #include "engine_frame.hpp"
+#include "engine_screen.hpp"
 #include "gifrecorder.h"
 #include "hdrcapture.h"
 #include "platform/base/standard_error.h"
@@ -98,11 +98,28 @@ const std::vector<std::uint8_t>* grab_from_source(const StartCommand& command, s
     return command.source.grab(pixels.data(), pixels.size(), command.source.user_data) ? &pixels : nullptr;
 }
 
+// The direct grab: the rectangle read through the installed screen source, into one buffer kept
+// for the whole recording.
+class DirectGrab {
+  public:
+    explicit DirectGrab(const StartCommand& command)
+        : region_(command.x, command.y, command.width, command.height),
+          pixels_(std::size_t(command.width) * std::size_t(command.height) * 4)
+    {
+    }
+    // The frame, or null when the screen refused this read.
+    const std::vector<std::uint8_t>* grab() { return region_.read(pixels_) ? &pixels_ : nullptr; }
+
+  private:
+    engine::ScreenRegion region_;
+    std::vector<std::uint8_t> pixels_;
+};
+
 // The direct grab of the rectangle; null (said on standard error) when it cannot be made.
 std::unique_ptr<DirectGrab> make_direct_grab(const StartCommand& command)
 {
     try {
-        return std::make_unique<DirectGrab>(command.x, command.y, command.width, command.height);
+        return std::make_unique<DirectGrab>(command);
     } catch (const std::exception& failure) {
         report(std::string("FrameSource 创建失败: ") + failure.what());
         return nullptr;

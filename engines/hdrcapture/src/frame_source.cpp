@@ -75,7 +75,7 @@ std::shared_ptr<CaptureBackend> current_backend()
 {
     std::lock_guard lock(backend_mutex);
     if (!installed_backend) {
-        installed_backend = make_x11_backend();
+        installed_backend = make_screen_backend();
     }
     return installed_backend;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the engine needs of the system: the display topology and, per display, a source of desktop
-// frames. The X11 backend reads the root window through MIT-SHM with XDamage telling new images
-// apart; tests plug in a double that serves half-float frames, rotations and failures.
+// frames. The screen backend reads both through the screen source the application installed
+// (engine_screen.h); tests plug in a double that serves half-float frames, rotations and failures.
 
 #include <cstddef>
 #include <cstdint>
@@ -79,9 +79,9 @@ class CaptureBackend {
     virtual bool device_removed() { return false; }
 };
 
-// The backend the flat interface uses: the X11 one unless a test installed another.
+// The backend the flat interface uses: the screen backend unless a test installed another.
 std::shared_ptr<CaptureBackend> current_backend();
 void install_backend(std::shared_ptr<CaptureBackend> backend);
-std::shared_ptr<CaptureBackend> make_x11_backend();
+std::shared_ptr<CaptureBackend> make_screen_backend();
 
 } // namespace velqa::hdr

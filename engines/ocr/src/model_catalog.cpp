@@ -13,21 +13,8 @@ namespace {
 
 using velqa::engine::JsonWriter;
 
-// Where downloads come from: every address of the catalogue starts with one of these bases.
-// The hosts are build settings (VELQA_OCR_DOWNLOAD_HOSTS in engines/ocr/CMakeLists.txt).
-struct DownloadBase {
-    std::string_view placeholder;
-    std::string_view base;
-};
-constexpr DownloadBase kDownloadBases[] = {
-    {"@MODEL_HUB@", VELQA_OCR_MODEL_HUB},
-    {"@PACKAGE_MIRROR_1@", VELQA_OCR_PACKAGE_MIRROR_1},
-    {"@PACKAGE_INDEX_FILES@", VELQA_OCR_PACKAGE_INDEX_FILES},
-    {"@PACKAGE_MIRROR_2@", VELQA_OCR_PACKAGE_MIRROR_2},
-    {"@PACKAGE_MIRROR_3@", VELQA_OCR_PACKAGE_MIRROR_3},
-    {"@NODE_PACKAGES@", VELQA_OCR_NODE_PACKAGES},
-};
-
+// Every download address starts with its host's placeholder (@MODEL_HUB@, @NODE_PACKAGES@, ...):
+// the hosts are the OCR service's model download's (ocr/model_download.h), not the engine's.
 constexpr std::string_view kModels = R"json(
     {"id":"ppocr-v6-tiny","name":"PP-OCRv6 tiny","languages":["zh","en"],"priority":50,"det":"PP-OCRv6_det_tiny.onnx","rec":"PP-OCRv6_rec_tiny.onnx",
      "files":[{"name":"PP-OCRv6_det_tiny.onnx","size":1829618,"sha256":"f42c0fbd294d95eac1a550e131b277dac97462c8025fa4b6c3cec1b7894bd3d5","urls":["@MODEL_HUB@/models/RapidAI/RapidOCR/resolve/v3.10.0/onnx/PP-OCRv6/det/PP-OCRv6_det_tiny.onnx"]},
@@ -273,13 +260,7 @@ std::optional<ModelCatalog> parse_model_catalog(std::string_view text)
 
 std::string embedded_catalog_text()
 {
-    std::string text =
-        "{\"schema\":1,\"models\":[" + std::string(kModels) + "],\"runtimes\":[" + std::string(kRuntimes) + "]}";
-    for (const auto& [placeholder, base] : kDownloadBases)
-        for (std::size_t at = text.find(placeholder); at != std::string::npos;
-             at = text.find(placeholder, at + base.size()))
-            text.replace(at, placeholder.size(), base);
-    return text;
+    return "{\"schema\":1,\"models\":[" + std::string(kModels) + "],\"runtimes\":[" + std::string(kRuntimes) + "]}";
 }
 
 const ModelCatalog& ppocr_model_catalog()

@@ -60,7 +60,7 @@ inline constexpr uint32_t kUnclaimedPriority = UINT32_MAX;
 std::optional<ModelCatalog> parse_model_catalog(std::string_view text);
 // The process-wide catalogue; the first call parses the embedded text.
 const ModelCatalog& ppocr_model_catalog();
-// The embedded text, with the download base addresses filled in.
+// The embedded text; download addresses start with their host's placeholder.
 std::string embedded_catalog_text();
 
 // The runtime library's file name in a models folder on this platform.

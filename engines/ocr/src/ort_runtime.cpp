@@ -1,7 +1,7 @@
 #include "ort_runtime.h"
 
 #include "ocr_error.h"
-#include "shared_library.h"
+#include "platform/base/shared_library.h"
 #include "utf8.h"
 
 #include <cstdio>
@@ -123,11 +123,11 @@ void OrtRuntime::load(const std::string& path)
 
     const auto fail = [](const std::string& why) { return OcrError("加载 ONNX Runtime 失败: " + why); };
     std::string why;
-    std::unique_ptr<SharedLibrary> lib(SharedLibrary::open(path, why));
+    const std::optional<platform::base::NativeLibrary> lib = platform::base::load_native_library(path, why);
     if (!lib)
-        throw fail(why);
+        throw fail(why.empty() ? path : why);
     using GetApiBase = const ApiBase* (*)();
-    auto get_base = reinterpret_cast<GetApiBase>(lib->symbol("OrtGetApiBase"));
+    auto get_base = reinterpret_cast<GetApiBase>(lib->resolve("OrtGetApiBase"));
     if (!get_base)
         throw fail(path + ": 没有导出 OrtGetApiBase");
     const ApiBase* base = get_base();
@@ -139,7 +139,7 @@ void OrtRuntime::load(const std::string& path)
     const auto* table = static_cast<const void* const*>(base->GetApi(kApiVersion));
     if (!table)
         throw fail(path + ": 不支持接口版本 " + std::to_string(kApiVersion));
-    g_runtime = new OrtRuntime(lib.release(), bind_table(table));
+    g_runtime = new OrtRuntime(bind_table(table));
 }
 
 void OrtRuntime::check(ort::Status* status, const std::string& prefix) const

@@ -1,6 +1,7 @@
-// ONNX Runtime reached at run time: the library is loaded with dlopen from the path the OCR
-// service gives, and every call goes through the API table that OrtGetApiBase hands out. Only the
-// entries this engine calls are declared, by their place in the table.
+// ONNX Runtime reached at run time: the library is loaded through platform/base/shared_library.h
+// from the path the OCR service gives, and every call goes through the API table that
+// OrtGetApiBase hands out. Only the entries this engine calls are declared, by their place in the
+// table.
 // The runtime is process-wide: loaded once, never unloaded; one environment under std::call_once.
 #pragma once
 
@@ -80,7 +81,6 @@ struct Api {
 } // namespace ort
 
 // The loaded runtime. Owned by the process; any thread may use it once loaded.
-class SharedLibrary;
 
 class OrtRuntime {
   public:
@@ -105,12 +105,11 @@ class OrtRuntime {
     OrtRuntime& operator=(const OrtRuntime&) = delete;
 
   private:
-    OrtRuntime(SharedLibrary* library, const ort::Api& api) : library_(library), api_(api) {}
+    explicit OrtRuntime(const ort::Api& api) : api_(api) {} // its library is never unloaded
     friend class OrtSession;
     void run_started();
     void run_ended();
 
-    SharedLibrary* library_; // never unloaded
     ort::Api api_;
     std::mutex clock_lock_;
     int active_runs_ = 0;                              // under clock_lock_

@@ -1,5 +1,6 @@
 // Recording the test desktop: the schedule with a pause left out, stop during a pause, the refused
 // size, a second start, playback of what was recorded, and a store that outlives its handle.
+#include "capture/engine_screen_source.h"
 #include "gifrecorder.h"
 #include "tests/support/wait_until.h"
 
@@ -12,9 +13,11 @@ namespace {
 using velqa::test::wait_until;
 
 struct Recording {
-    Recording(int32_t w, int32_t h)
-        : store(gifrecorder_frame_store_new(w, h, 10, 90, 0, 0)), session(gifrecorder_session_new(0))
+    Recording(int32_t w, int32_t h) : store(gifrecorder_frame_store_new(w, h, 10, 90, 0, 0)), session(new_session()) {}
+    static VqGifSession* new_session()
     {
+        velqa::install_engine_screen_source(); // the desktop's grabber, as the application hands it
+        return gifrecorder_session_new(0);
     }
     ~Recording()
     {

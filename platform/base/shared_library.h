@@ -1,0 +1,30 @@
+#pragma once
+// Loading a native library at run time and looking up its exported functions, for code without Qt
+// (the OCR engine's ONNX Runtime) and for the platform's library loader (shared_library.h) above
+// it: the one place that talks to the system loader.
+//
+// A library is never unloaded (its code may have started threads or registered handlers), so a
+// handle stays usable until the process ends. Thread-safe.
+
+#include <optional>
+#include <string>
+
+namespace velqa::platform::base {
+
+class NativeLibrary {
+  public:
+    // The address of an exported symbol, or null when the library has none of that name.
+    void* resolve(const char* name) const;
+
+  private:
+    friend std::optional<NativeLibrary> load_native_library(const std::string& path, std::string& error);
+    explicit NativeLibrary(void* handle) : handle_(handle) {}
+    void* handle_;
+};
+
+// Loads the library at an absolute path (bytes as the file system names it), or a system library
+// by its file name alone; none on failure, with the system's message in error (empty when it
+// gives none).
+std::optional<NativeLibrary> load_native_library(const std::string& path, std::string& error);
+
+} // namespace velqa::platform::base

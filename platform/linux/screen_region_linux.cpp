@@ -1,0 +1,64 @@
+#include "platform/linux/screen_region_linux.h"
+
+#include <cstring>
+
+namespace velqa::platform {
+
+LinuxScreenRegion::LinuxScreenRegion(const QRect& rect) : grab_(rect.x(), rect.y(), rect.width(), rect.height())
+{
+    xcb_connection_t* c = grab_.connection().get();
+    damage_event_ = x11::damage_notify_event(c);
+    if (damage_event_) {
+        damage_ = xcb_generate_id(c);
+        xcb_damage_create(c, damage_, grab_.connection().root(), XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        xcb_flush(c);
+    }
+}
+
+LinuxScreenRegion::~LinuxScreenRegion()
+{
+    if (damage_) {
+        xcb_damage_destroy(grab_.connection().get(), damage_);
+        xcb_flush(grab_.connection().get());
+    }
+}
+
+std::size_t LinuxScreenRegion::size() const
+{
+    return std::size_t(grab_.width()) * std::size_t(grab_.height()) * 4;
+}
+
+bool LinuxScreenRegion::grab_into(std::span<std::uint8_t> out)
+{
+    if (out.size() != size())
+        return false;
+    const std::vector<std::uint8_t>* pixels = grab_.grab();
+    if (pixels == nullptr)
+        return false;
+    std::memcpy(out.data(), pixels->data(), out.size());
+    return true;
+}
+
+RegionSnapshot::Change LinuxScreenRegion::wait_for_change(std::chrono::milliseconds timeout)
+{
+    xcb_connection_t* c = grab_.connection().get();
+    if (xcb_connection_has_error(c))
+        return Change::lost;
+    // Without damage tracking every call is a change.
+    const bool changed = first_ || !damage_ || x11::wait_for_event(c, damage_event_, timeout);
+    if (xcb_connection_has_error(c))
+        return Change::lost;
+    if (!changed)
+        return Change::unchanged;
+    if (damage_)
+        xcb_damage_subtract(c, damage_, XCB_NONE, XCB_NONE);
+    first_ = false;
+    return Change::changed;
+}
+
+std::unique_ptr<RegionSnapshot> make_region_snapshot(const QRect& rect)
+{
+    return std::make_unique<LinuxScreenRegion>(rect);
+}
+
+} // namespace velqa::platform

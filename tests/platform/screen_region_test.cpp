@@ -1,0 +1,108 @@
+// The screen grabber's regions on the test desktop: the same pixels as its one-shot grab, black
+// past the screen's edge, a change reported once the screen shows one, and its displays.
+#include "platform/screen_grabber.h"
+#include "tests/support/wait_until.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace velqa::platform {
+namespace {
+
+using test::wait_until;
+
+std::vector<std::uint8_t> read(RegionSnapshot& region)
+{
+    std::vector<std::uint8_t> bytes(region.size());
+    EXPECT_TRUE(region.grab_into(bytes));
+    return bytes;
+}
+
+// The row of an image's pixels from column x on, as BGRA bytes.
+std::vector<std::uint8_t> row_of(const QImage& image, int y, int x, int width)
+{
+    const auto* start = image.constScanLine(y) + std::size_t(x) * 4;
+    return {start, start + std::size_t(width) * 4};
+}
+
+struct ScreenRegion : testing::Test {
+    std::unique_ptr<ScreenGrabber> grabber = make_screen_grabber();
+    QWidget patch;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(grabber->is_available());
+        patch.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+        patch.setAutoFillBackground(true);
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(10, 200, 90));
+        patch.setPalette(palette);
+    }
+};
+
+TEST_F(ScreenRegion, ReadsWhatTheGrabberReadsAndBlackPastTheEdge)
+{
+    const QRect root = grabber->virtual_desktop(); // the root window on this desktop
+    patch.setGeometry(root.right() - 29, 40, 30, 20);
+    patch.show();
+    grabber->flush_before_grab();
+    ASSERT_TRUE(
+        wait_until([&] { return grabber->grab(QRect(root.right() - 20, 45, 1, 1)).pixel(0, 0) == qRgb(10, 200, 90); }));
+
+    // Ten columns on the screen, ten past its right edge.
+    const QRect rect(root.right() - 9, 40, 20, 12);
+    const auto region = grabber->open_region(rect);
+    ASSERT_EQ(region->size(), 20u * 12 * 4);
+    const std::vector<std::uint8_t> bytes = read(*region);
+    const QImage inside = grabber->grab(QRect(rect.topLeft(), QSize(10, 12)));
+    for (int y = 0; y < 12; ++y) {
+        SCOPED_TRACE(y);
+        const auto* line = bytes.data() + std::size_t(y) * 20 * 4;
+        EXPECT_EQ(std::vector<std::uint8_t>(line, line + 40), row_of(inside, y, 0, 10));
+        for (int x = 10; x < 20; ++x)
+            EXPECT_EQ(std::memcmp(line + x * 4, "\0\0\0\xff", 4), 0) << x;
+    }
+    // The free-standing snapshot is the same read.
+    const auto snapshot = make_region_snapshot(rect);
+    EXPECT_EQ(read(*snapshot), bytes);
+
+    std::vector<std::uint8_t> wrong(region->size() - 4);
+    EXPECT_FALSE(region->grab_into(wrong));
+    EXPECT_THROW(grabber->open_region(QRect(0, 0, 0, 5)), std::runtime_error);
+}
+
+TEST_F(ScreenRegion, ReportsAChangeOnceTheScreenShowsIt)
+{
+    const QRect rect(60, 60, 16, 16);
+    const auto region = grabber->open_region(rect);
+    EXPECT_EQ(region->wait_for_change(std::chrono::milliseconds(0)), RegionSnapshot::Change::changed); // the first
+    const std::vector<std::uint8_t> before = read(*region);
+
+    patch.setGeometry(rect);
+    patch.show();
+    ASSERT_TRUE(wait_until([&] {
+        return region->wait_for_change(std::chrono::milliseconds(20)) == RegionSnapshot::Change::changed &&
+               read(*region) != before;
+    }));
+}
+
+TEST_F(ScreenRegion, DisplaysAreTheMonitorsOfTheVirtualDesktop)
+{
+    const std::vector<ScreenDisplay> displays = grabber->displays();
+    ASSERT_FALSE(displays.empty());
+    QRect united;
+    for (const ScreenDisplay& display : displays) {
+        EXPECT_FALSE(display.name.isEmpty());
+        united = united.united(display.geometry);
+    }
+    EXPECT_EQ(united, grabber->virtual_desktop());
+}
+
+} // namespace
+} // namespace velqa::platform
