@@ -32,8 +32,25 @@ struct BlockCounts {
     std::uint32_t mismatched = 0;
 };
 
-// The row kernels are built twice, for the baseline and for AVX2, and the one the processor
-// runs is chosen once: the machines this runs on differ in their instruction sets.
+// Frame rows [from, to) of the profile that fall on image rows [lo, hi) at the offset.
+struct Overlap {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+};
+
+std::optional<Overlap> overlap_of(const FrameProfile& frame, const ProfiledRows& image, std::int64_t offset,
+                                  std::size_t least)
+{
+    const std::int64_t from = std::max<std::int64_t>(static_cast<std::int64_t>(frame.first), image.lo - offset);
+    const std::int64_t to = std::min<std::int64_t>(static_cast<std::int64_t>(frame.end), image.hi - offset);
+    if (to - from < static_cast<std::int64_t>(least))
+        return std::nullopt;
+    return Overlap{from, to};
+}
+
+// The scoring loops are built twice, for the baseline and for AVX2, and the one the processor
+// runs is chosen once per scored offset: the machines this runs on differ in their instruction
+// sets. AVX2 brings no fused multiply-add, so the floating-point sums are the same in both.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VELQA_STITCH_DISPATCH 1
 #define VELQA_STITCH_INLINE [[gnu::always_inline]] inline
@@ -42,7 +59,7 @@ struct BlockCounts {
 #define VELQA_STITCH_INLINE inline
 #endif
 
-VELQA_STITCH_INLINE std::uint64_t distance_body(const BlockValue* f, const BlockValue* i, std::size_t blocks)
+VELQA_STITCH_INLINE std::uint64_t row_distance(const BlockValue* f, const BlockValue* i, std::size_t blocks)
 {
     std::uint32_t sum = 0; // at most 6120 per block: no row of blocks comes near 2^32
     for (std::size_t k = 0; k < blocks; ++k)
@@ -52,8 +69,8 @@ VELQA_STITCH_INLINE std::uint64_t distance_body(const BlockValue* f, const Block
 
 // Blocks of one row pair that are set in the mask and carry content in either row, and of those
 // the ones whose values differ.
-VELQA_STITCH_INLINE BlockCounts fit_body(const BlockValue* f, const BlockValue* i, const std::uint8_t* mask,
-                                         std::size_t blocks, std::uint32_t f_median, std::uint32_t i_median)
+VELQA_STITCH_INLINE BlockCounts row_fit(const BlockValue* f, const BlockValue* i, const std::uint8_t* mask,
+                                        std::size_t blocks, std::uint32_t f_median, std::uint32_t i_median)
 {
     constexpr auto limit = static_cast<std::int16_t>(kBlockDifference);
     const auto fm = static_cast<std::int16_t>(f_median);
@@ -79,27 +96,61 @@ VELQA_STITCH_INLINE BlockCounts fit_body(const BlockValue* f, const BlockValue* 
     return total;
 }
 
-std::uint64_t distance_baseline(const BlockValue* f, const BlockValue* i, std::size_t blocks)
+VELQA_STITCH_INLINE Similarity similarity_over(const FrameProfile& frame, const ProfiledRows& image,
+                                               std::int64_t offset, Overlap overlap)
 {
-    return distance_body(f, i, blocks);
+    Similarity s;
+    double total = 0.0;
+    const float scale = static_cast<float>(frame.limit) * 24.0f;
+    const std::size_t blocks = std::min(frame.profiles.blocks, image.profiles->blocks);
+    for (const std::size_t r : frame.informative) {
+        const auto row = static_cast<std::int64_t>(r);
+        if (row < overlap.from || row >= overlap.to)
+            continue;
+        const BlockValue* f = frame.row(r);
+        const BlockValue* i = image.profiles->row(static_cast<std::size_t>(row + offset - image.lo));
+        const std::uint64_t sum = row_distance(f, i, blocks);
+        const float d = static_cast<float>(sum) / scale;
+        ++s.compared;
+        if (d <= kMatchedRowDifference)
+            ++s.matched;
+        total += d;
+    }
+    s.mean = s.compared == 0 ? 0.0f : static_cast<float>(total / static_cast<double>(s.compared));
+    return s;
 }
 
-BlockCounts fit_baseline(const BlockValue* f, const BlockValue* i, const std::uint8_t* mask, std::size_t blocks,
-                         std::uint32_t f_median, std::uint32_t i_median)
+VELQA_STITCH_INLINE Fit fit_over(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,
+                                 std::int64_t offset, Overlap overlap)
 {
-    return fit_body(f, i, mask, blocks, f_median, i_median);
+    Fit result;
+    for (const std::size_t r : frame.informative) {
+        const auto row = static_cast<std::int64_t>(r);
+        if (row < overlap.from || row >= overlap.to)
+            continue;
+        ++result.rows;
+        const std::size_t image_index = static_cast<std::size_t>(row + offset - image.lo);
+        const std::vector<std::uint8_t>& mask = masks[r];
+        const std::size_t blocks = std::min({frame.profiles.blocks, image.profiles->blocks, mask.size()});
+        const BlockCounts counts = row_fit(frame.row(r), image.profiles->row(image_index), mask.data(), blocks,
+                                           frame.median(r), (*image.medians)[image_index]);
+        result.informative += counts.informative;
+        result.mismatched += counts.mismatched;
+    }
+    return result;
 }
 
 #if VELQA_STITCH_DISPATCH
-[[gnu::target("avx2")]] std::uint64_t distance_avx2(const BlockValue* f, const BlockValue* i, std::size_t blocks)
+[[gnu::target("avx2")]] Similarity similarity_avx2(const FrameProfile& frame, const ProfiledRows& image,
+                                                   std::int64_t offset, Overlap overlap)
 {
-    return distance_body(f, i, blocks);
+    return similarity_over(frame, image, offset, overlap);
 }
 
-[[gnu::target("avx2")]] BlockCounts fit_avx2(const BlockValue* f, const BlockValue* i, const std::uint8_t* mask,
-                                             std::size_t blocks, std::uint32_t f_median, std::uint32_t i_median)
+[[gnu::target("avx2")]] Fit fit_avx2(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,
+                                     std::int64_t offset, Overlap overlap)
 {
-    return fit_body(f, i, mask, blocks, f_median, i_median);
+    return fit_over(frame, masks, image, offset, overlap);
 }
 
 bool has_avx2()
@@ -108,41 +159,6 @@ bool has_avx2()
     return supported;
 }
 #endif
-
-std::uint64_t row_distance(const BlockValue* f, const BlockValue* i, std::size_t blocks)
-{
-#if VELQA_STITCH_DISPATCH
-    if (has_avx2())
-        return distance_avx2(f, i, blocks);
-#endif
-    return distance_baseline(f, i, blocks);
-}
-
-BlockCounts row_fit(const BlockValue* f, const BlockValue* i, const std::uint8_t* mask, std::size_t blocks,
-                    std::uint32_t f_median, std::uint32_t i_median)
-{
-#if VELQA_STITCH_DISPATCH
-    if (has_avx2())
-        return fit_avx2(f, i, mask, blocks, f_median, i_median);
-#endif
-    return fit_baseline(f, i, mask, blocks, f_median, i_median);
-}
-
-// Frame rows [from, to) of the profile that fall on image rows [lo, hi) at the offset.
-struct Overlap {
-    std::int64_t from = 0;
-    std::int64_t to = 0;
-};
-
-std::optional<Overlap> overlap_of(const FrameProfile& frame, const ProfiledRows& image, std::int64_t offset,
-                                  std::size_t least)
-{
-    const std::int64_t from = std::max<std::int64_t>(static_cast<std::int64_t>(frame.first), image.lo - offset);
-    const std::int64_t to = std::min<std::int64_t>(static_cast<std::int64_t>(frame.end), image.hi - offset);
-    if (to - from < static_cast<std::int64_t>(least))
-        return std::nullopt;
-    return Overlap{from, to};
-}
 
 std::string float_text(float value)
 {
@@ -207,25 +223,11 @@ std::optional<Similarity> similarity(const FrameProfile& frame, const ProfiledRo
     const std::optional<Overlap> overlap = overlap_of(frame, image, offset, least_overlap);
     if (!overlap)
         return std::nullopt;
-    Similarity s;
-    double total = 0.0;
-    const float scale = static_cast<float>(frame.limit) * 24.0f;
-    const std::size_t blocks = std::min(frame.profiles.blocks, image.profiles->blocks);
-    for (const std::size_t r : frame.informative) {
-        const auto row = static_cast<std::int64_t>(r);
-        if (row < overlap->from || row >= overlap->to)
-            continue;
-        const BlockValue* f = frame.row(r);
-        const BlockValue* i = image.profiles->row(static_cast<std::size_t>(row + offset - image.lo));
-        const std::uint64_t sum = row_distance(f, i, blocks);
-        const float d = static_cast<float>(sum) / scale;
-        ++s.compared;
-        if (d <= kMatchedRowDifference)
-            ++s.matched;
-        total += d;
-    }
-    s.mean = s.compared == 0 ? 0.0f : static_cast<float>(total / static_cast<double>(s.compared));
-    return s;
+#if VELQA_STITCH_DISPATCH
+    if (has_avx2())
+        return similarity_avx2(frame, image, offset, *overlap);
+#endif
+    return similarity_over(frame, image, offset, *overlap);
 }
 
 std::optional<Fit> fit(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,
@@ -234,24 +236,11 @@ std::optional<Fit> fit(const FrameProfile& frame, const BlockMasks& masks, const
     const std::optional<Overlap> overlap = overlap_of(frame, image, offset, least_overlap);
     if (!overlap)
         return std::nullopt;
-    Fit result;
-    for (const std::size_t r : frame.informative) {
-        const auto row = static_cast<std::int64_t>(r);
-        if (row < overlap->from || row >= overlap->to)
-            continue;
-        ++result.rows;
-        const std::size_t image_index = static_cast<std::size_t>(row + offset - image.lo);
-        const BlockValue* f = frame.row(r);
-        const BlockValue* i = image.profiles->row(image_index);
-        const std::uint32_t f_median = frame.median(r);
-        const std::uint32_t i_median = (*image.medians)[image_index];
-        const std::vector<std::uint8_t>& mask = masks[r];
-        const std::size_t blocks = std::min({frame.profiles.blocks, image.profiles->blocks, mask.size()});
-        const BlockCounts counts = row_fit(f, i, mask.data(), blocks, f_median, i_median);
-        result.informative += counts.informative;
-        result.mismatched += counts.mismatched;
-    }
-    return result;
+#if VELQA_STITCH_DISPATCH
+    if (has_avx2())
+        return fit_avx2(frame, masks, image, offset, *overlap);
+#endif
+    return fit_over(frame, masks, image, offset, *overlap);
 }
 
 std::string similarity_text(const Similarity& s)
