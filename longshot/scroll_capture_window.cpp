@@ -10,8 +10,9 @@
 #include "longshot/preview_panel.h"
 #include "longshot/scroll_capture_placement.h"
 #include "longshot/stitch_config.h"
-#include "platform/input_region.h"
+#include "platform/integration.h"
 #include "platform/screen_grabber.h"
+#include "platform/window_system.h"
 #include "save/file_naming.h"
 #include "save/save_image_with_dialog.h"
 #include "settings/tool_settings_manager.h"
@@ -689,7 +690,8 @@ void ScrollCaptureWindow::apply_input_region()
 {
     if (!testAttribute(Qt::WA_WState_Created))
         return;
-    if (platform::set_input_region(winId(), platform::border_rects(size(), kBorder)) == platform::kErrorSuccess)
+    if (platform::integration().window_system()->set_input_region(winId(), platform::border_rects(size(), kBorder)) ==
+        platform::kErrorSuccess)
         log_debug(LogMessage("[OK] 窗口已设置为鼠标穿透模式"), kTag);
 }
 
