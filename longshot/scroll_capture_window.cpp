@@ -124,7 +124,7 @@ void load_stitch_settings(ToolSettingsManager* settings)
 
 ScrollCaptureWindow::ScrollCaptureWindow(const QRect& rect, QWidget* parent, ToolSettingsManager* settings)
     : QWidget(parent), capture_rect_(rect), base_rect_(rect), settings_(settings),
-      grabber_(platform::make_screen_grabber()), mouse_capture_id_(next_mouse_capture_id())
+      grabber_(platform::integration().screen_grabber()), mouse_capture_id_(next_mouse_capture_id())
 {
     if (QWidget* under = QApplication::widgetAt((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2))
         origin_window_ = under->window();

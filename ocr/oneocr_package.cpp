@@ -1,6 +1,7 @@
 #include "ocr/oneocr_package.h"
 
 #include "core/environment.h"
+#include "platform/integration.h"
 #include "platform/private_files.h"
 #include "platform/process_identity.h"
 #include "platform/user_folders.h"
@@ -131,7 +132,7 @@ std::optional<OneOcrLocation> find_snipping_tool_package(const platform::AppPack
 
 std::optional<OneOcrLocation> find_snipping_tool_package()
 {
-    return find_snipping_tool_package(*platform::make_app_packages());
+    return find_snipping_tool_package(*platform::integration().app_packages());
 }
 
 QString oneocr_cache_root()

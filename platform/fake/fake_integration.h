@@ -16,6 +16,11 @@
 #include "platform/fake/fake_window_system.h"
 #include "platform/integration.h"
 
+#include "platform/fake/fake_app_packages.h"
+#include "platform/fake/fake_pointer_state.h"
+#include "platform/fake/fake_scroll_input.h"
+#include "platform/fake/fake_shared_library.h"
+
 #include <memory>
 
 namespace velqa::platform {
@@ -38,6 +43,11 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<ComposedGrabber> composed_grabber() override { return composed; }
     std::shared_ptr<FileShell> file_shell() override { return files; }
 
+    std::shared_ptr<AppPackages> app_packages() override { return packages; }
+    std::shared_ptr<SharedLibraryLoader> shared_libraries() override { return libraries; }
+    std::shared_ptr<PointerStateSource> pointer_state() override { return pointer; }
+    std::shared_ptr<ScrollInput> scroll_input() override { return scroll; }
+
     std::shared_ptr<FakeWindowSystem> windows = std::make_shared<FakeWindowSystem>();
     std::shared_ptr<FakeGlobalHotkeys> hotkeys = std::make_shared<FakeGlobalHotkeys>();
     std::shared_ptr<FakeInputHooks::Shared> hook_state = std::make_shared<FakeInputHooks::Shared>();
@@ -51,6 +61,11 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<FakeDataProtection> protection = std::make_shared<FakeDataProtection>();
     std::shared_ptr<FakeComposedGrabber> composed = std::make_shared<FakeComposedGrabber>();
     std::shared_ptr<FakeFileShell> files = std::make_shared<FakeFileShell>();
+
+    std::shared_ptr<FakeAppPackages> packages = std::make_shared<FakeAppPackages>();
+    std::shared_ptr<FakeSharedLibraryLoader> libraries = std::make_shared<FakeSharedLibraryLoader>();
+    std::shared_ptr<FakePointerState> pointer = std::make_shared<FakePointerState>();
+    std::shared_ptr<FakeScrollInput> scroll = std::make_shared<FakeScrollInput>();
 
   private:
     IntegrationScope scope_{*this};
