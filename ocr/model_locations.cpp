@@ -3,7 +3,7 @@
 #include "core/environment.h"
 #include "ocr/engine_text.h"
 #include "ocr/onnx_runtime_version.h"
-#include "platform/user_folders.h"
+#include "platform/base/user_folders.h"
 #include "ppocr.h"
 
 #include <QCoreApplication>

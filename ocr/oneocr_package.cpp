@@ -1,10 +1,10 @@
 #include "ocr/oneocr_package.h"
 
 #include "core/environment.h"
+#include "platform/base/private_files.h"
+#include "platform/base/process_identity.h"
+#include "platform/base/user_folders.h"
 #include "platform/integration.h"
-#include "platform/private_files.h"
-#include "platform/process_identity.h"
-#include "platform/user_folders.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
