@@ -59,12 +59,16 @@ constexpr bool rows_follow_the_enum()
 {
     if (std::size(kRows) != static_cast<std::size_t>(Atom::count))
         return false;
-    for (std::size_t i = 0; i < std::size(kRows); ++i)
+    for (std::size_t i = 0; i < std::size(kRows); ++i) {
         if (static_cast<std::size_t>(kRows[i].atom) != i)
             return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (kRows[j].name == kRows[i].name)
+                return false;
+    }
     return true;
 }
-static_assert(rows_follow_the_enum(), "every atom has its row, in the order of the enum");
+static_assert(rows_follow_the_enum(), "every atom has its own row and name, in the order of the enum");
 
 xcb_intern_atom_cookie_t ask(xcb_connection_t* connection, std::string_view name, bool only_if_exists)
 {
