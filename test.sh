@@ -8,11 +8,12 @@ cd "$(dirname "$0")"
 source tools/setup.sh
 velqa_setup
 # The tree follows .clang-format and the dependency order before anything is built, every
-# interface text has its entry in all five translation files, and every Chinese log template
-# has its English one.
+# platform service goes through the integration, every interface text has its entry in all
+# five translation files, and every Chinese log template has its English one.
 tools/check_format.sh
 tools/check_layering.py
 tools/check_inline_names.py
+tools/check_platform_services.py
 tools/tr_coverage.py
 tools/log_templates.py
 velqa_build

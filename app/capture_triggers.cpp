@@ -10,7 +10,7 @@
 #include "capture/system_cursor.h"
 #include "core/logger.h"
 #include "pin/pin_manager.h"
-#include "platform/user_folders.h"
+#include "platform/base/user_folders.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/image_delivery.h"
 #include "screenshot/quick_save.h"

@@ -2,9 +2,9 @@
 
 #include "app/instance_record.h"
 #include "core/logger.h"
+#include "platform/base/private_files.h"
+#include "platform/base/user_folders.h"
 #include "platform/integration.h"
-#include "platform/private_files.h"
-#include "platform/user_folders.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "app/explorer_menu.h"
 
 #include "core/logger.h"
-#include "platform/file_manager_verbs.h"
+#include "platform/base/file_manager_verbs.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // start requests, and the sending side with its retries.
 
 #include "app/instance_request.h"
-#include "platform/single_instance.h"
+#include "platform/base/single_instance.h"
 
 #include <QString>
 

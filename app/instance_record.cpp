@@ -3,8 +3,8 @@
 #include "app/instance_channel.h"
 #include "core/logger.h"
 #include "core/process_control.h"
-#include "platform/private_files.h"
-#include "platform/user_folders.h"
+#include "platform/base/private_files.h"
+#include "platform/base/user_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -10,10 +10,10 @@
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "platform/base/cpu_count.h"
+#include "platform/base/private_files.h"
+#include "platform/base/termination_requests.h"
 #include "platform/integration.h"
-#include "platform/private_files.h"
-#include "platform/termination_requests.h"
-#include "platform/window_placement.h"
+#include "platform/window_system.h"
 #include "settings/data_location.h"
 #include "settings/legacy_settings.h"
 #include "settings/startup_notices.h"
@@ -156,7 +156,7 @@ int run(int argc, char** argv)
     auto application = std::make_unique<QApplication>(argc, argv);
     // The shared pool encodes previews and files: as many threads as the process may really run.
     QThreadPool::globalInstance()->setMaxThreadCount(static_cast<int>(platform::base::usable_cpu_count()));
-    platform::watch_window_placement();
+    platform::integration().window_system()->watch_window_placement();
 
     std::optional<InstanceRequest> one_shot;
     if (routed.route == StartRoute::one_shot)

@@ -9,7 +9,8 @@
 #include "core/logger.h"
 #include "input/shortcut_manager.h"
 #include "input/shortcut_matching.h"
-#include "platform/input_region.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 #include "settings/action_tables.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/color_text.h"
@@ -130,8 +131,8 @@ void GifDrawingView::apply_input_region()
 {
     if (!testAttribute(Qt::WA_WState_Created))
         return;
-    platform::set_input_region(winId(),
-                               passthrough_ ? std::vector<QRect>{} : std::vector<QRect>{QRect(QPoint(), size())});
+    platform::integration().window_system()->set_input_region(
+        winId(), passthrough_ ? std::vector<QRect>{} : std::vector<QRect>{QRect(QPoint(), size())});
 }
 
 void GifDrawingView::set_passthrough(bool on)

@@ -1,7 +1,7 @@
 #include "core/background_tasks.h"
 
 #include "core/crash_handler.h"
-#include "platform/thread_names.h"
+#include "platform/base/thread_names.h"
 
 #include <QCoreApplication>
 #include <QEventLoopLocker>

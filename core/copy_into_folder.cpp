@@ -3,8 +3,8 @@
 #include "core/background_tasks.h"
 #include "core/crash_handler.h"
 #include "core/logger.h"
-#include "platform/private_files.h"
-#include "platform/thread_names.h"
+#include "platform/base/private_files.h"
+#include "platform/base/thread_names.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "core/environment.h"
 #include "core/global_constants.h"
 #include "core/logger.h"
-#include "platform/crash_reporting.h"
-#include "platform/private_files.h"
+#include "platform/base/crash_reporting.h"
+#include "platform/base/private_files.h"
 
 #include <QDateTime>
 #include <QDir>

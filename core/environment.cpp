@@ -2,9 +2,9 @@
 
 #include "core/global_constants.h"
 #include "core/logger.h"
-#include "platform/desktop_entries.h"
-#include "platform/font_families.h"
-#include "platform/user_folders.h"
+#include "platform/base/desktop_entries.h"
+#include "platform/base/font_families.h"
+#include "platform/base/user_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // What ties velqa to the user's session: the start-up entry, the Start-menu shortcut, the
 // per-user data and log folders, the default text font per interface language, the test-sandbox
 // switch and the packaged-app state. The desktop files themselves are written by
-// platform/desktop_entries.h; this layer keeps the program's rules (sandbox guard, legacy names,
+// platform/base/desktop_entries.h; this layer keeps the program's rules (sandbox guard, legacy names,
 // app-id checks, log lines).
 //
 // Threads: ensure_start_menu_shortcut, read_shortcut and create_shortcut run on the

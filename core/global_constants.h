@@ -81,7 +81,7 @@ inline const QString DRAG_FILES_MIME_TYPE = QStringLiteral("application/x-velqa-
 inline const QString QT_IMAGE_MIME_TYPE = QStringLiteral("application/x-qt-image");
 
 // Font families offered for text, in the program's (Windows) vocabulary; the platform maps them
-// onto installed families (platform/font_families.h).
+// onto installed families (platform/base/font_families.h).
 inline const QStringList FONT_FAMILY_CHOICES = {QStringLiteral("Microsoft YaHei UI"),
                                                 QStringLiteral("SimSun"),
                                                 QStringLiteral("Segoe UI"),

@@ -2,7 +2,7 @@
 
 #include "core/environment.h"
 #include "core/global_constants.h"
-#include "platform/private_files.h"
+#include "platform/base/private_files.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "core/process_control.h"
 
-#include "platform/process_identity.h"
+#include "platform/base/process_identity.h"
 
 namespace velqa {
 

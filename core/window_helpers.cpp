@@ -2,9 +2,9 @@
 
 #include "core/crash_handler.h"
 #include "core/logger.h"
+#include "platform/base/process_identity.h"
+#include "platform/base/thread_names.h"
 #include "platform/integration.h"
-#include "platform/process_identity.h"
-#include "platform/thread_names.h"
 
 #include <QCursor>
 #include <QGuiApplication>

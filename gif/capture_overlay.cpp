@@ -1,6 +1,7 @@
 #include "gif/capture_overlay.h"
 
-#include "platform/input_region.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 
 #include <QHash>
 #include <QMouseEvent>
@@ -74,7 +75,8 @@ void CaptureOverlay::apply_input_region()
     if (!testAttribute(Qt::WA_WState_Created))
         return;
     ++input_region_writes_;
-    platform::set_input_region(winId(), interactive_ ? platform::border_rects(size(), kBand) : std::vector<QRect>{});
+    platform::integration().window_system()->set_input_region(
+        winId(), interactive_ ? platform::border_rects(size(), kBand) : std::vector<QRect>{});
 }
 
 void CaptureOverlay::showEvent(QShowEvent* event)

@@ -31,8 +31,8 @@ void log_backend(const gifrecorder::RecordSession& session)
 
 } // namespace
 
-FrameRecorder::FrameRecorder(QObject* parent, std::unique_ptr<platform::PointerStateSource> pointer)
-    : QObject(parent), pointer_(pointer ? std::move(pointer) : platform::make_pointer_state_source())
+FrameRecorder::FrameRecorder(QObject* parent, std::shared_ptr<platform::PointerStateSource> pointer)
+    : QObject(parent), pointer_(pointer ? std::move(pointer) : platform::integration().pointer_state())
 {
     connect(&timer_, &QTimer::timeout, this, &FrameRecorder::on_tick);
 }

@@ -29,8 +29,8 @@ class FrameRecorder : public QObject {
   public:
     enum State { IDLE = 0, RECORDING = 1, PAUSED = 2, STOPPED = 3 };
 
-    // pointer: where the ticks read the pointer (the native source when null).
-    explicit FrameRecorder(QObject* parent = nullptr, std::unique_ptr<platform::PointerStateSource> pointer = {});
+    // pointer: where the ticks read the pointer (the integration's when null).
+    explicit FrameRecorder(QObject* parent = nullptr, std::shared_ptr<platform::PointerStateSource> pointer = {});
     ~FrameRecorder() override;
 
     void set_fps(int fps);
@@ -94,7 +94,7 @@ class FrameRecorder : public QObject {
     int pending_wheel_ = 0;
     QPointer<InputHub> input_hub_;
     QMetaObject::Connection wheel_connection_;
-    std::unique_ptr<platform::PointerStateSource> pointer_;
+    std::shared_ptr<platform::PointerStateSource> pointer_;
 };
 
 } // namespace velqa

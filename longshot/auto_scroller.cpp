@@ -1,5 +1,6 @@
 #include "longshot/auto_scroller.h"
 
+#include "platform/integration.h"
 #include "platform/scroll_input.h"
 
 #include <QCursor>
@@ -13,8 +14,7 @@ namespace {
 
 platform::ScrollInput& scroll_input()
 {
-    static const std::unique_ptr<platform::ScrollInput> input = platform::make_scroll_input();
-    return *input;
+    return *platform::integration().scroll_input();
 }
 
 } // namespace

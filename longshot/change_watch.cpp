@@ -1,7 +1,8 @@
 #include "longshot/change_watch.h"
 
 #include "core/logger.h"
-#include "platform/region_snapshot.h"
+#include "platform/integration.h"
+#include "platform/screen_grabber.h"
 
 #include <QMetaObject>
 
@@ -11,7 +12,7 @@
 
 namespace velqa {
 
-ScreenRegion::ScreenRegion(const QRect& rect) : snapshot_(platform::make_region_snapshot(rect))
+ScreenRegion::ScreenRegion(const QRect& rect) : snapshot_(platform::integration().screen_grabber()->open_region(rect))
 {
     for (auto& buffer : buffers_)
         buffer.resize(snapshot_->size());

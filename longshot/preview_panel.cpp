@@ -1,7 +1,8 @@
 #include "longshot/preview_panel.h"
 
 #include "core/logger.h"
-#include "platform/input_region.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 #include "ui/color_text.h"
 #include "ui/kit/motion.h"
 #include "ui/ui_scale_manager.h"
@@ -60,7 +61,7 @@ void PreviewPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // The card never takes input: clicks on it reach the window underneath.
-    if (platform::set_input_region(winId(), {}) == platform::kErrorSuccess)
+    if (platform::integration().window_system()->set_input_region(winId(), {}) == platform::kErrorSuccess)
         log_debug(LogMessage("[OK] PreviewPanel 已设置为鼠标穿透模式"), QStringLiteral("LongStitch"));
 }
 

@@ -10,8 +10,9 @@
 #include "longshot/preview_panel.h"
 #include "longshot/scroll_capture_placement.h"
 #include "longshot/stitch_config.h"
-#include "platform/input_region.h"
+#include "platform/integration.h"
 #include "platform/screen_grabber.h"
+#include "platform/window_system.h"
 #include "save/file_naming.h"
 #include "save/save_image_with_dialog.h"
 #include "settings/tool_settings_manager.h"
@@ -123,7 +124,7 @@ void load_stitch_settings(ToolSettingsManager* settings)
 
 ScrollCaptureWindow::ScrollCaptureWindow(const QRect& rect, QWidget* parent, ToolSettingsManager* settings)
     : QWidget(parent), capture_rect_(rect), base_rect_(rect), settings_(settings),
-      grabber_(platform::make_screen_grabber()), mouse_capture_id_(next_mouse_capture_id())
+      grabber_(platform::integration().screen_grabber()), mouse_capture_id_(next_mouse_capture_id())
 {
     if (QWidget* under = QApplication::widgetAt((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2))
         origin_window_ = under->window();
@@ -689,7 +690,8 @@ void ScrollCaptureWindow::apply_input_region()
 {
     if (!testAttribute(Qt::WA_WState_Created))
         return;
-    if (platform::set_input_region(winId(), platform::border_rects(size(), kBorder)) == platform::kErrorSuccess)
+    if (platform::integration().window_system()->set_input_region(winId(), platform::border_rects(size(), kBorder)) ==
+        platform::kErrorSuccess)
         log_debug(LogMessage("[OK] 窗口已设置为鼠标穿透模式"), kTag);
 }
 

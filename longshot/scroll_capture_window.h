@@ -185,7 +185,7 @@ class ScrollCaptureWindow : public QWidget {
     IncrementalStitcher* stitcher_ = nullptr;
     AutoScroller* scroller_ = nullptr;
     ChangeWatch* watch_ = nullptr;
-    std::unique_ptr<platform::ScreenGrabber> grabber_;
+    std::shared_ptr<platform::ScreenGrabber> grabber_;
     QPointer<InputHub> input_hub_;
     std::vector<QMetaObject::Connection> hub_connections_;
     QString mouse_capture_id_;

@@ -4,7 +4,7 @@
 #include "ocr/engine_text.h"
 #include "ocr/model_download.h"
 #include "ocr/onnx_runtime_version.h"
-#include "platform/user_folders.h"
+#include "platform/base/user_folders.h"
 #include "ppocr.h"
 
 #include <QCoreApplication>

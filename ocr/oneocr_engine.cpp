@@ -2,6 +2,7 @@
 
 #include "ocr/oneocr_abi.h"
 #include "ocr/text_line_geometry.h"
+#include "platform/integration.h"
 
 #include <QDir>
 #include <QPainter>
@@ -38,8 +39,7 @@ QList<QPointF> corners(const abi::BoxRecord& b)
 // The process loader, shared by every engine object: a loaded library stays for the process.
 platform::SharedLibraryLoader& process_loader()
 {
-    static const std::unique_ptr<platform::SharedLibraryLoader> loader = platform::make_shared_library_loader();
-    return *loader;
+    return *platform::integration().shared_libraries();
 }
 
 QImage prepared_image(const QImage& source)

@@ -1,9 +1,10 @@
 #include "ocr/oneocr_package.h"
 
 #include "core/environment.h"
-#include "platform/private_files.h"
-#include "platform/process_identity.h"
-#include "platform/user_folders.h"
+#include "platform/base/private_files.h"
+#include "platform/base/process_identity.h"
+#include "platform/base/user_folders.h"
+#include "platform/integration.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -131,7 +132,7 @@ std::optional<OneOcrLocation> find_snipping_tool_package(const platform::AppPack
 
 std::optional<OneOcrLocation> find_snipping_tool_package()
 {
-    return find_snipping_tool_package(*platform::make_app_packages());
+    return find_snipping_tool_package(*platform::integration().app_packages());
 }
 
 QString oneocr_cache_root()

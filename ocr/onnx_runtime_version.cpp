@@ -1,5 +1,6 @@
 #include "ocr/onnx_runtime_version.h"
 
+#include "platform/integration.h"
 #include "platform/shared_library.h"
 
 #include <QFile>
@@ -133,8 +134,7 @@ std::optional<RuntimeVersion> loaded_runtime_version(const QString& path)
         const void* (*get_api)(std::uint32_t);
         const char* (*get_version_string)();
     };
-    static const std::unique_ptr<platform::SharedLibraryLoader> loader = platform::make_shared_library_loader();
-    const auto library = loader->load(path, nullptr);
+    const auto library = platform::integration().shared_libraries()->load(path, nullptr);
     if (!library)
         return std::nullopt;
     const auto get_base = reinterpret_cast<const ApiBase* (*)()>(library->resolve("OrtGetApiBase"));

@@ -1,6 +1,6 @@
 #include "pin/animation_decode_thread.h"
 
-#include "platform/thread_priority.h"
+#include "platform/base/thread_priority.h"
 
 #include <QImageReader>
 

@@ -1,7 +1,7 @@
 #include "pin/animation_file_output.h"
 
-#include "platform/private_files.h"
-#include "platform/user_folders.h"
+#include "platform/base/private_files.h"
+#include "platform/base/user_folders.h"
 #include "save/file_reservation.h"
 #include "save/image_writing.h"
 

@@ -3,9 +3,9 @@
 #include "pin/animation_probe.h"
 
 #include "core/logger.h"
-#include "platform/outside_files.h"
-#include "platform/private_files.h"
-#include "platform/user_folders.h"
+#include "platform/base/outside_files.h"
+#include "platform/base/private_files.h"
+#include "platform/base/user_folders.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -8,7 +8,8 @@
 #include "pin/pin_stacking.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
-#include "platform/window_order.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 #include "save/image_format.h"
 #include "save/image_writing.h"
 #include "settings/tool_settings_manager.h"
@@ -272,7 +273,7 @@ void PinManager::set_all_hidden(bool hide)
         if (pins_.isEmpty())
             return;
         hidden_order_.clear();
-        for (const platform::NativeWindow window : platform::window_stacking_order())
+        for (const platform::NativeWindow window : platform::integration().window_system()->window_stacking_order())
             for (PinWindow* pin : live)
                 if (pin->winId() == window)
                     hidden_order_.append(pin);
@@ -296,7 +297,7 @@ void PinManager::set_all_hidden(bool hide)
         if (!pin || pin->is_closing())
             continue;
         if (previous)
-            platform::place_window_below(pin->winId(), previous->winId());
+            platform::integration().window_system()->place_window_below(pin->winId(), previous->winId());
         previous = pin.data();
     }
     hidden_order_.clear();

@@ -1,7 +1,8 @@
 #include "pin/pin_stacking.h"
 
 #include "pin/pin_window.h"
-#include "platform/window_order.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -39,7 +40,7 @@ class BelowKeeper : public QObject {
             deleteLater();
             return;
         }
-        platform::place_window_below(pin_->winId(), front_->winId());
+        platform::integration().window_system()->place_window_below(pin_->winId(), front_->winId());
         front_->raise();
     }
 

@@ -25,6 +25,7 @@ Capabilities Integration::capabilities()
     const auto windows = window_system();
     answer.window_system = windows->is_available();
     answer.windows_build_number = windows->windows_build_number();
+    answer.translucent_windows = windows->compositor_running();
     const auto hotkeys = global_hotkeys();
     answer.global_hotkeys = hotkeys->is_available();
     answer.hook_can_take_over = hotkeys->hook_can_take_over();

@@ -27,6 +27,12 @@ class InputHooks;
 class ScreenGrabber;
 class WindowSystem;
 
+// The system's packages, libraries and injected input.
+class AppPackages;
+class PointerStateSource;
+class ScrollInput;
+class SharedLibraryLoader;
+
 struct Capabilities {
     bool window_system = false;  // a window system this process can talk to
     bool global_hotkeys = false; // the system's hotkey service answers
@@ -34,6 +40,9 @@ struct Capabilities {
     bool hook_can_take_over = false;
     // The build number of the running Windows; 0 on any other system.
     unsigned windows_build_number = 0;
+
+    // Translucent windows show the desktop through them (a compositing manager runs).
+    bool translucent_windows = false;
 };
 
 class Integration {
@@ -55,8 +64,14 @@ class Integration {
 
     // The system clipboard: its watches, its owner and the clipboard manager question.
     virtual std::shared_ptr<Clipboard> clipboard() = 0;
+    // The system's packages, libraries and injected input.
+    virtual std::shared_ptr<AppPackages> app_packages() = 0;
+    virtual std::shared_ptr<SharedLibraryLoader> shared_libraries() = 0;
+    virtual std::shared_ptr<PointerStateSource> pointer_state() = 0;
+    virtual std::shared_ptr<ScrollInput> scroll_input() = 0;
 
     // Read from the window system and the hotkey service; an integration may answer more.
+    // Services not named here answer for themselves (ScrollInput::is_available, ...).
     virtual Capabilities capabilities();
 };
 

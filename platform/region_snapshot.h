@@ -1,8 +1,8 @@
 #pragma once
 // Repeated grabs of one fixed screen rectangle, for watching it change or recording it. Each
 // object owns its grab resources for its whole life, so a poll allocates nothing. The screen
-// grabber opens them (ScreenGrabber::open_region); make_region_snapshot is the same read for
-// callers that hold no grabber.
+// grabber opens them (ScreenGrabber::open_region); make_region_snapshot reaches the backend
+// itself, for its tests.
 //
 // Here: MIT-SHM GetImage of the root window on a private connection (core GetImage without
 // SHM), XDamage on the root telling a changed screen from an unchanged one. Belongs to the

@@ -1,4 +1,4 @@
-#include "platform/thread_names.h"
+#include "platform/base/thread_names.h"
 
 #include "platform/base/thread_name.h"
 

@@ -7,6 +7,11 @@ namespace velqa::platform {
 
 namespace {
 
+// A selectable window is at least this big, and not parked far off the desktop.
+constexpr int kSmallestSide = 30;
+constexpr int kFarthestRightBottom = -1000;
+constexpr int kFarthestLeftTop = 10000;
+
 struct ExclusionSet {
     std::mutex mutex;
     std::vector<NativeWindow> windows;
@@ -20,6 +25,32 @@ ExclusionSet& exclusion_set()
 }
 
 } // namespace
+
+bool is_selectable_window(const WindowFacts& facts)
+{
+    if (!facts.viewable || facts.hidden || facts.tool_window)
+        return false;
+    if (facts.title.trimmed().isEmpty() || facts.click_through)
+        return false;
+    const TopLevelWindow& f = facts.frame;
+    if (f.right - f.left < kSmallestSide || f.bottom - f.top < kSmallestSide)
+        return false;
+    if (f.right < kFarthestRightBottom || f.bottom < kFarthestRightBottom)
+        return false;
+    if (f.left > kFarthestLeftTop || f.top > kFarthestLeftTop)
+        return false;
+    return !facts.desktop;
+}
+
+std::vector<QRect> border_rects(QSize size, int border)
+{
+    if (size.width() <= 2 * border || size.height() <= 2 * border)
+        return {QRect(QPoint(0, 0), size)};
+    const int w = size.width();
+    const int h = size.height();
+    return {QRect(0, 0, w, border), QRect(0, h - border, w, border), QRect(0, border, border, h - 2 * border),
+            QRect(w - border, border, border, h - 2 * border)};
+}
 
 void set_excluded_from_capture(NativeWindow window, bool exclude)
 {

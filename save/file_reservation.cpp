@@ -1,7 +1,7 @@
 #include "save/file_reservation.h"
 
 #include "core/logger.h"
-#include "platform/durable_files.h"
+#include "platform/base/durable_files.h"
 #include "settings/tool_settings_manager.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "save/image_writing.h"
 
 #include "core/logger.h"
-#include "platform/durable_files.h"
+#include "platform/base/durable_files.h"
 #include "save/file_reservation.h"
 #include "save/pdf_export.h"
 

@@ -1,14 +1,16 @@
 #include "screenshot/desktop_windows.h"
 
 #include "core/logger.h"
-#include "platform/window_stacking.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 
 namespace velqa {
 
 std::vector<WindowEntry> desktop_windows()
 {
     bool ok = false;
-    const std::vector<platform::TopLevelWindow> windows = platform::list_top_level_windows(&ok);
+    const std::vector<platform::TopLevelWindow> windows =
+        platform::integration().window_system()->list_top_level_windows(&ok);
     if (!ok) {
         log_error({"枚举窗口失败: {e}", {{"e", QStringLiteral("the window system cannot be reached")}}},
                   "SmartSelection");

@@ -1,7 +1,7 @@
 #include "screenshot/dialog_stacking.h"
 
-#include "platform/keyboard_focus.h"
-#include "platform/window_order.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -115,7 +115,7 @@ void DialogStacking::step_below()
         if (window && window->isVisible())
             above.push_back(window->winId());
     if (!above.empty())
-        platform::place_unmanaged_window_below(editor_->winId(), above);
+        platform::integration().window_system()->place_unmanaged_window_below(editor_->winId(), above);
 }
 
 void DialogStacking::come_back()
@@ -131,7 +131,7 @@ void DialogStacking::come_back()
 void DialogStacking::take_keyboard()
 {
     // At once, whatever the manager's last focus change was stamped with.
-    platform::give_keyboard_focus(editor_->winId());
+    platform::integration().window_system()->give_keyboard_focus(editor_->winId());
     editor_->activateWindow();
     editor_->setFocus(Qt::ActiveWindowFocusReason);
 }

@@ -1,6 +1,7 @@
 #include "screenshot/display_change_watcher.h"
 
-#include "platform/display_changes.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 
 #include <QCoreApplication>
 
@@ -8,7 +9,9 @@ namespace velqa {
 
 DisplayChangeFilter::DisplayChangeFilter(std::function<void()> on_change, Classifier classifier)
     : on_change_(std::move(on_change)),
-      classifier_(classifier ? std::move(classifier) : Classifier(&platform::is_display_change_event))
+      classifier_(classifier ? std::move(classifier) : Classifier([](const QByteArray& event_type, void* message) {
+          return platform::integration().window_system()->is_display_change_event(event_type, message);
+      }))
 {
 }
 

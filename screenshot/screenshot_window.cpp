@@ -246,7 +246,7 @@ void ScreenshotWindow::on_gate_ready(CanvasView* view)
         return;
     const QCursor shape(fullscreen_crosshair_ ? Qt::BlankCursor : Qt::CrossCursor);
     setCursor(shape);
-    previous_focus_ = platform::keyboard_focus_window();
+    previous_focus_ = platform::integration().window_system()->keyboard_focus_window();
     show();
     if (QWindow* native = windowHandle())
         native->setCursor(shape);
@@ -381,7 +381,7 @@ void ScreenshotWindow::teardown()
     // server revert the focus to the root, and the window manager's answer to that lands after
     // ours whenever it runs late, taking the focus to its own window instead.
     if (isVisible())
-        platform::give_keyboard_focus(previous_focus_);
+        platform::integration().window_system()->give_keyboard_focus(previous_focus_);
     hide();
     const bool announced = follow_up_parent_ != nullptr;
     try {

@@ -10,7 +10,8 @@
 // set_magnifier. GUI thread.
 
 #include "canvas/canvas_host.h"
-#include "platform/keyboard_focus.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 #include "screenshot/action_host.h"
 #include "screenshot/selection_info_host.h"
 
@@ -166,7 +167,7 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     ScreenshotShortcutHandler* shortcuts_ = nullptr;
     QString requested_action_;
     QObject* follow_up_parent_ = nullptr;
-    platform::FocusWindow previous_focus_ = 0;
+    platform::NativeWindow previous_focus_ = 0;
 };
 
 // The finishing mouse actions, in the order a binding is looked for.

@@ -2,7 +2,7 @@
 
 #include "core/environment.h"
 #include "core/global_constants.h"
-#include "platform/user_folders.h"
+#include "platform/base/user_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/environment.h"
 #include "core/global_constants.h"
-#include "platform/machine_store.h"
+#include "platform/base/machine_store.h"
 #include "settings/setting_keys.h"
 #include "settings/startup_notices.h"
 

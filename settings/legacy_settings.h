@@ -1,6 +1,6 @@
 #pragma once
 // The one-time copy of older stores into a new, empty "settings.ini" at start. A store name
-// that begins "HKEY_" names a key of the machine store (platform/machine_store.h); any other
+// that begins "HKEY_" names a key of the machine store (platform/base/machine_store.h); any other
 // store name is the path of an INI file. The older stores are only read, never changed.
 //
 // Threads: the GUI thread, in the start-up sequence before the settings manager exists.

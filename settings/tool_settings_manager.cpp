@@ -3,7 +3,7 @@
 #include "core/environment.h"
 #include "core/global_constants.h"
 #include "core/logger.h"
-#include "platform/machine_store.h"
+#include "platform/base/machine_store.h"
 #include "settings/data_location.h"
 #include "settings/startup_notices.h"
 #include "settings/value_coercion.h"

@@ -1,7 +1,7 @@
 #include "ui/drag_out_mime_data.h"
 
-#include "platform/private_files.h"
-#include "platform/user_folders.h"
+#include "platform/base/private_files.h"
+#include "platform/base/user_folders.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

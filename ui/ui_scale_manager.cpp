@@ -1,6 +1,7 @@
 #include "ui/ui_scale_manager.h"
 
-#include "platform/display_dpi.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 #include "ui/kit_settings.h"
 
 #include <QWidget>
@@ -194,7 +195,7 @@ std::optional<int> suggest_initial_scale(KitSettings* settings, const QVariant& 
         return std::nullopt;
     QVariant source = dpi;
     if (!source.isValid())
-        if (const auto system = platform::system_dpi())
+        if (const auto system = platform::integration().window_system()->system_dpi())
             source = *system;
     bool ok = false;
     const double value = variant_to_double(source, &ok);

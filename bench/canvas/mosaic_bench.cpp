@@ -7,7 +7,7 @@
 #include "canvas/items/background_item.h"
 #include "canvas/items/mosaic_item.h"
 #include "canvas/items/watermark_style.h"
-#include "platform/process_memory.h"
+#include "platform/base/process_memory.h"
 #include "settings/tool_settings_manager.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The resident memory the capture editor adds when it opens over a 3840 x 2160 desktop, beside
 // the size of the desktop image itself: the capture should be held once.
-#include "platform/process_memory.h"
+#include "platform/base/process_memory.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 

@@ -11,7 +11,7 @@
 #include "canvas/pin_canvas.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
-#include "platform/process_memory.h"
+#include "platform/base/process_memory.h"
 
 #include <QApplication>
 #include <QDir>

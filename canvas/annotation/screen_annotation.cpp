@@ -52,8 +52,8 @@ QVariantMap arrow_state(const ArrowItem* arrow)
 
 } // namespace
 
-ScreenAnnotation::ScreenAnnotation(QObject* parent, std::unique_ptr<platform::DesktopLayer> desktop, InputHub* hub)
-    : QObject(parent), desktop_(desktop ? std::move(desktop) : platform::make_desktop_layer()),
+ScreenAnnotation::ScreenAnnotation(QObject* parent, std::shared_ptr<platform::WindowSystem> desktop, InputHub* hub)
+    : QObject(parent), desktop_(desktop ? std::move(desktop) : platform::integration().window_system()),
       highlight_(new CursorHighlight(this, hub)),
       key_grab_(std::make_unique<AnnotationKeyGrab>(platform::integration().global_hotkeys(), this,
                                                     [this] { select_tool(QStringLiteral("cursor")); }))

@@ -8,7 +8,7 @@
 // first request and keeps it; it prepares the layer before every capture so that the drawings
 // are on screen when the grab reads it. GUI thread.
 
-#include "platform/desktop_layer.h"
+#include "platform/window_system.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,8 +36,8 @@ class ScreenAnnotation : public QObject {
     enum Mode { Inactive = 0, Pointer = 1, Drawing = 2, Hidden = 3 };
     Q_ENUM(Mode)
 
-    // desktop: null uses this platform's; hub: null means InputHub::instance.
-    explicit ScreenAnnotation(QObject* parent, std::unique_ptr<platform::DesktopLayer> desktop = nullptr,
+    // desktop: null uses the integration's window system; hub: null means InputHub::instance.
+    explicit ScreenAnnotation(QObject* parent, std::shared_ptr<platform::WindowSystem> desktop = nullptr,
                               InputHub* hub = nullptr);
     ~ScreenAnnotation() override;
 
@@ -95,7 +95,7 @@ class ScreenAnnotation : public QObject {
     void on_application_state_changed(Qt::ApplicationState state);
     bool owns_native_window(platform::NativeWindow window) const;
 
-    std::unique_ptr<platform::DesktopLayer> desktop_;
+    std::shared_ptr<platform::WindowSystem> desktop_;
     Mode mode_ = Inactive;
     CursorHighlight* highlight_ = nullptr;
     bool board_on_ = false;

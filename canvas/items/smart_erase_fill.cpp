@@ -1,7 +1,7 @@
 #include "canvas/items/smart_erase_fill.h"
 
 #include "platform/base/cpu_count.h"
-#include "platform/thread_priority.h"
+#include "platform/base/thread_priority.h"
 #include "smart_erase.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "input/hub/input_layer.h"
 #include "platform/input_hooks.h"
 #include "platform/integration.h"
-#include "platform/thread_names.h"
+#include "platform/base/thread_names.h"
 
 #include <stdexcept>
 

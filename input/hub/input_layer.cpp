@@ -1,6 +1,6 @@
 #include "input/hub/input_layer.h"
 
-#include "platform/thread_names.h"
+#include "platform/base/thread_names.h"
 
 #include <future>
 #include <stdexcept>

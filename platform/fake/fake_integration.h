@@ -17,6 +17,11 @@
 #include "platform/fake/fake_window_system.h"
 #include "platform/integration.h"
 
+#include "platform/fake/fake_app_packages.h"
+#include "platform/fake/fake_pointer_state.h"
+#include "platform/fake/fake_scroll_input.h"
+#include "platform/fake/fake_shared_library.h"
+
 #include <memory>
 
 namespace velqa::platform {
@@ -39,6 +44,11 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<ComposedGrabber> composed_grabber() override { return composed; }
     std::shared_ptr<FileShell> file_shell() override { return files; }
 
+    std::shared_ptr<AppPackages> app_packages() override { return packages; }
+    std::shared_ptr<SharedLibraryLoader> shared_libraries() override { return libraries; }
+    std::shared_ptr<PointerStateSource> pointer_state() override { return pointer; }
+    std::shared_ptr<ScrollInput> scroll_input() override { return scroll; }
+
     std::shared_ptr<FakeWindowSystem> windows = std::make_shared<FakeWindowSystem>();
     std::shared_ptr<FakeGlobalHotkeys> hotkeys = std::make_shared<FakeGlobalHotkeys>();
     std::shared_ptr<FakeInputHooks::Shared> hook_state = std::make_shared<FakeInputHooks::Shared>();
@@ -55,6 +65,10 @@ class FakeIntegration final : public Integration {
 
     std::shared_ptr<Clipboard> clipboard() override { return clipboard_service; }
     std::shared_ptr<FakeClipboard> clipboard_service = std::make_shared<FakeClipboard>();
+    std::shared_ptr<FakeAppPackages> packages = std::make_shared<FakeAppPackages>();
+    std::shared_ptr<FakeSharedLibraryLoader> libraries = std::make_shared<FakeSharedLibraryLoader>();
+    std::shared_ptr<FakePointerState> pointer = std::make_shared<FakePointerState>();
+    std::shared_ptr<FakeScrollInput> scroll = std::make_shared<FakeScrollInput>();
 
   private:
     IntegrationScope scope_{*this};

@@ -1,7 +1,6 @@
 #pragma once
 // Scripted libraries: tests register a library's exports by file path and read back which paths
 // were loaded and which search folders were set, in order.
-#include "platform/app_packages.h"
 #include "platform/shared_library.h"
 
 #include <QStringList>
@@ -22,12 +21,6 @@ class FakeSharedLibraryLoader final : public SharedLibraryLoader {
     std::shared_ptr<SharedLibrary> load(const QString& path, QString* error) override;
     void set_search_folder(const QString& folder) override;
     QString search_folder() const override { return search_folders.isEmpty() ? QString() : search_folders.back(); }
-};
-
-class FakeAppPackages final : public AppPackages {
-  public:
-    QList<AppPackage> packages;
-    QList<AppPackage> find_by_family(const QString&) const override { return packages; }
 };
 
 } // namespace velqa::platform

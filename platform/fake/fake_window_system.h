@@ -1,5 +1,6 @@
 #pragma once
-// A window system that records what it is asked and answers what the test sets.
+// A window system that records what it is asked and answers what the test sets; the stacking
+// queries answer from `stack`, which the test sets.
 
 #include "platform/window_system.h"
 
@@ -7,6 +8,8 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace velqa::platform {
 
@@ -25,6 +28,24 @@ class FakeWindowSystem final : public WindowSystem {
     std::int64_t foreground_process_id() override { return foreground_pid; }
     QStringList known_game_executables() override { return games; }
     bool trim_working_set() override;
+    unsigned set_input_region(NativeWindow window, const std::vector<QRect>& rects) override;
+
+    NativeWindow active_window() override { return active; }
+    unsigned activate_window(NativeWindow window) override;
+    NativeWindow keyboard_focus_window() override { return keyboard_focus; }
+    void give_keyboard_focus(NativeWindow window) override;
+    unsigned raise_to_top(NativeWindow window) override;
+    unsigned stack_in_order(const std::vector<NativeWindow>& top_down) override;
+    std::vector<NativeWindow> stacking_order(const std::vector<NativeWindow>& windows) override;
+    std::vector<NativeWindow> window_stacking_order() override { return stack; }
+    unsigned place_window_below(NativeWindow window, NativeWindow sibling) override;
+    unsigned place_unmanaged_window_below(NativeWindow window, const std::vector<NativeWindow>& above) override;
+    std::vector<TopLevelWindow> list_top_level_windows(bool* ok) override;
+
+    bool compositor_running() override { return compositor; }
+    bool is_display_change_event(const QByteArray& event_type, void* message) override;
+    std::optional<double> system_dpi() override { return dpi; }
+    void watch_window_placement() override { ++placement_watches; }
 
     // What the test sets.
     unsigned build_number = 0;
@@ -34,6 +55,14 @@ class FakeWindowSystem final : public WindowSystem {
     QStringList games;
     bool trim_succeeds = true;
     bool balloon_available = true;
+    bool compositor = true;
+    NativeWindow active = 0;
+    NativeWindow keyboard_focus = 0;
+    std::vector<NativeWindow> stack;        // top first
+    std::vector<TopLevelWindow> top_levels; // top first; the excluded ones are left out as here
+    bool windows_answer = true;             // list_top_level_windows' ok
+    std::optional<double> dpi;
+    QByteArray display_change_type; // an event of this type announces a display change
 
     // What the test reads.
     std::map<NativeWindow, bool> topmost;
@@ -45,6 +74,14 @@ class FakeWindowSystem final : public WindowSystem {
     QString balloon_text;
     int balloon_timeout_ms = 0;
     std::atomic<int> trims{0}; // counted on the trim thread, as its last touch of this object
+    std::map<NativeWindow, std::vector<QRect>> input_regions;
+    std::vector<NativeWindow> raised;
+    std::vector<NativeWindow> activated;
+    std::vector<NativeWindow> stacked;
+    std::vector<NativeWindow> focus_given;
+    std::vector<std::pair<NativeWindow, NativeWindow>> placed_below;           // window, sibling
+    std::vector<std::pair<NativeWindow, std::vector<NativeWindow>>> unmanaged; // window, above
+    int placement_watches = 0;
 };
 
 } // namespace velqa::platform

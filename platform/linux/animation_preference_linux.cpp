@@ -117,7 +117,7 @@ class XSettingsAnimationPreference final : public AnimationPreference {
         xcb_connection_t* connection = x11::qt_connection();
         if (!connection)
             return true;
-        const xcb_atom_t selection = x11::intern_atom(connection, "_XSETTINGS_S0", true);
+        const xcb_atom_t selection = x11::intern_atom(connection, x11::atom_text(x11::Atom::xsettings_s0), true);
         if (selection == XCB_ATOM_NONE)
             return true;
         const auto owner = x11::take_reply(

@@ -1,4 +1,4 @@
-#include "platform/crash_reporting.h"
+#include "platform/base/crash_reporting.h"
 
 #include <QByteArray>
 #include <QFile>

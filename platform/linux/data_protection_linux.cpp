@@ -1,7 +1,7 @@
 #include "platform/data_protection.h"
 
-#include "platform/private_files.h"
-#include "platform/user_folders.h"
+#include "platform/base/private_files.h"
+#include "platform/base/user_folders.h"
 
 #include <QDir>
 #include <QFile>

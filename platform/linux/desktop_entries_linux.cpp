@@ -2,9 +2,9 @@
 // escapes (\s \n \t \r \\) and the Exec quoting (double quotes, backslash before " ` $ \,
 // "%%" for a literal percent) are applied in both directions, so any program path survives a
 // round trip and the files pass desktop-file-validate.
-#include "platform/desktop_entries.h"
+#include "platform/base/desktop_entries.h"
 
-#include "platform/user_folders.h"
+#include "platform/base/user_folders.h"
 
 #include <QDir>
 #include <QFile>

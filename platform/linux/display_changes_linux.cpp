@@ -1,5 +1,5 @@
 // RandR notifications on Qt's connection, which selects them on the root window for its screens.
-#include "platform/display_changes.h"
+#include "platform/linux/x11_display.h"
 
 #include "platform/linux/x11_root_properties.h"
 
@@ -25,7 +25,7 @@ std::uint8_t randr_event_base()
 
 } // namespace
 
-bool is_display_change_event(const QByteArray& event_type, void* message)
+bool x11_is_display_change_event(const QByteArray& event_type, void* message)
 {
     if (event_type != "xcb_generic_event_t" || !message)
         return false;

@@ -1,5 +1,5 @@
-#include "platform/display_dpi.h"
 #include "platform/linux/x11/connection.h"
+#include "platform/linux/x11_display.h"
 #include "platform/linux/x11_root_properties.h"
 
 #include <QGuiApplication>
@@ -33,7 +33,7 @@ std::optional<double> xft_dpi()
 
 } // namespace
 
-std::optional<double> system_dpi()
+std::optional<double> x11_system_dpi()
 {
     if (const auto dpi = xft_dpi())
         return dpi;

@@ -1,4 +1,4 @@
-#include "platform/durable_files.h"
+#include "platform/base/durable_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The verb as a hidden application entry: file managers list it under "Open With" for its
 // MIME types. Exec quotes the program (backslash before " ` $ \, "%%" for a percent) and the
 // values carry the entry escapes, so any program path passes desktop-file-validate.
-#include "platform/file_manager_verbs.h"
+#include "platform/base/file_manager_verbs.h"
 
-#include "platform/desktop_entries.h"
+#include "platform/base/desktop_entries.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/font_families.h"
+#include "platform/base/font_families.h"
 
 #include <QHash>
 

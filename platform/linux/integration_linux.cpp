@@ -15,6 +15,11 @@
 #include "platform/screen_grabber.h"
 #include "platform/window_system.h"
 
+#include "platform/app_packages.h"
+#include "platform/pointer_state.h"
+#include "platform/scroll_input.h"
+#include "platform/shared_library.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -61,6 +66,13 @@ class LinuxIntegration final : public Integration {
     std::shared_ptr<FileShell> file_shell() override { return made(file_shell_, make_file_shell); }
 
     std::shared_ptr<Clipboard> clipboard() override { return made(clipboard_, make_clipboard); }
+    std::shared_ptr<AppPackages> app_packages() override { return made(packages_, make_app_packages); }
+    std::shared_ptr<SharedLibraryLoader> shared_libraries() override
+    {
+        return made(libraries_, make_shared_library_loader);
+    }
+    std::shared_ptr<PointerStateSource> pointer_state() override { return made(pointer_, make_pointer_state_source); }
+    std::shared_ptr<ScrollInput> scroll_input() override { return made(scroll_, make_scroll_input); }
 
   private:
     template <class Service, class Make> std::shared_ptr<Service> made(std::shared_ptr<Service>& slot, Make make)
@@ -87,6 +99,10 @@ class LinuxIntegration final : public Integration {
     std::shared_ptr<FileShell> file_shell_;
 
     std::shared_ptr<Clipboard> clipboard_;
+    std::shared_ptr<AppPackages> packages_;
+    std::shared_ptr<SharedLibraryLoader> libraries_;
+    std::shared_ptr<PointerStateSource> pointer_;
+    std::shared_ptr<ScrollInput> scroll_;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "platform/machine_store.h"
+#include "platform/base/machine_store.h"
 
-#include "platform/user_folders.h"
+#include "platform/base/user_folders.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/outside_files.h"
+#include "platform/base/outside_files.h"
 
 #include <QFile>
 

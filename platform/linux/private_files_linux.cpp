@@ -1,4 +1,4 @@
-#include "platform/private_files.h"
+#include "platform/base/private_files.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "platform/process_identity.h"
+#include "platform/base/process_identity.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -2,6 +2,8 @@
 // connection of this service.
 #include "platform/scroll_input.h"
 
+#include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11/client_list.h"
 #include "platform/linux/x11/connection.h"
 #include "platform/linux/x11/reply.h"
 #include "platform/window_system.h"
@@ -12,8 +14,6 @@
 #include <xcb/xtest.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -27,7 +27,7 @@ constexpr int kNotch = 120;
 
 class X11ScrollInput final : public ScrollInput {
   public:
-    X11ScrollInput()
+    X11ScrollInput() : atoms_(conn_.ok() ? conn_.get() : nullptr)
     {
         if (!conn_.ok())
             return;
@@ -64,7 +64,7 @@ class X11ScrollInput final : public ScrollInput {
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = *window;
-        event.type = atom("_NET_ACTIVE_WINDOW");
+        event.type = atoms_[x11::Atom::net_active_window];
         event.data.data32[0] = 2; // asked for by a pager-like tool, not by the window itself
         event.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(conn_.get(), 0, conn_.root(),
@@ -77,27 +77,6 @@ class X11ScrollInput final : public ScrollInput {
     bool wheel_needs_focus() override { return false; }
 
   private:
-    xcb_atom_t atom(const char* name)
-    {
-        auto reply = take_reply(xcb_intern_atom_reply(
-            conn_.get(), xcb_intern_atom(conn_.get(), 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr));
-        return reply ? reply->atom : XCB_ATOM_NONE;
-    }
-
-    std::vector<xcb_window_t> stacking_top_first()
-    {
-        auto reply = take_reply(xcb_get_property_reply(
-            conn_.get(),
-            xcb_get_property(conn_.get(), 0, conn_.root(), atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096),
-            nullptr));
-        if (!reply || reply->format != 32)
-            return {};
-        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-        const int count = xcb_get_property_value_length(reply.get()) / 4;
-        return std::vector<xcb_window_t>(std::make_reverse_iterator(ids + count), std::make_reverse_iterator(ids));
-    }
-
     bool contains(xcb_window_t window, QPoint point)
     {
         auto attributes = take_reply(
@@ -114,7 +93,8 @@ class X11ScrollInput final : public ScrollInput {
 
     std::optional<xcb_window_t> window_at(QPoint point)
     {
-        for (const xcb_window_t window : stacking_top_first()) {
+        for (const xcb_window_t window :
+             x11::client_stacking_top_first(conn_.get(), conn_.root(), atoms_[x11::Atom::net_client_list_stacking])) {
             if (is_excluded_from_capture(window))
                 continue;
             if (contains(window, point))
@@ -124,6 +104,7 @@ class X11ScrollInput final : public ScrollInput {
     }
 
     x11::Connection conn_;
+    x11::AtomTable atoms_;
     bool has_xtest_ = false;
 };
 

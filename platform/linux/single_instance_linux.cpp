@@ -1,9 +1,9 @@
 // The channel as a Unix socket in the per-user runtime folder (0700). Frame: "VQPR", the payload
 // length as 32-bit big-endian, the payload; the reply is one byte, 1 or 0. Both sides check the
 // other's uid with SO_PEERCRED. Only the holder of a title's lock removes a stale socket.
-#include "platform/single_instance.h"
+#include "platform/base/single_instance.h"
 
-#include "platform/user_folders.h"
+#include "platform/base/user_folders.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

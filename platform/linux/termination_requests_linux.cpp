@@ -1,5 +1,5 @@
 // A self-pipe: the handler only writes the signal number, the read end wakes the event loop.
-#include "platform/termination_requests.h"
+#include "platform/base/termination_requests.h"
 
 #include <QSocketNotifier>
 

@@ -1,4 +1,4 @@
-#include "platform/thread_priority.h"
+#include "platform/base/thread_priority.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>

@@ -1,4 +1,13 @@
-#include "platform/window_placement.h"
+// Where the program's own top-level windows stand, as the window system placed them.
+//
+// Qt learns a window's position from the window system's notices. Here a window manager frames
+// a new window and then moves the frame to the requested place; when Qt reads the notice of the
+// first configuration after the framing but before that move, it keeps the frame's first place
+// (often 0,0) as the window's position, and nothing tells it otherwise while the window stays
+// put. Pointer mapping, window drags and toolbars placed beside the window then go astray. The
+// watch reads the true position whenever one of the program's top-level windows is mapped and,
+// where Qt's differs, tells Qt, as ICCCM has window managers tell moved clients.
+#include "platform/linux/x11_display.h"
 
 #include "platform/linux/x11/connection.h"
 #include "platform/linux/x11/reply.h"
@@ -147,7 +156,7 @@ QPointer<PlacementWatch>& installed()
 
 } // namespace
 
-void watch_window_placement()
+void x11_watch_window_placement()
 {
     xcb_connection_t* connection = x11::qt_connection();
     if (!connection || installed())

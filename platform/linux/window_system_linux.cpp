@@ -3,6 +3,9 @@
 #include "platform/linux/x11/atoms.h"
 #include "platform/linux/x11/connection.h"
 #include "platform/linux/x11/reply.h"
+#include "platform/linux/x11_desktop_stacking.h"
+#include "platform/linux/x11_display.h"
+#include "platform/linux/x11_top_level_windows.h"
 #include "platform/linux/x11_window_calls.h"
 
 #include <QGuiApplication>
@@ -31,17 +34,7 @@ using x11::Reply;
 // reach the server after Qt's own (a window Qt has just created exists for us too).
 class X11WindowSystem final : public WindowSystem {
   public:
-    X11WindowSystem()
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            return;
-        auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (native == nullptr || native->connection() == nullptr)
-            return;
-        conn_ = native->connection();
-        root_ = x11::root_window(conn_);
-        atoms_ = x11::AtomTable(conn_);
-    }
+    X11WindowSystem() : X11WindowSystem(qt_xcb()) {}
 
     bool is_available() const override { return conn_ != nullptr; }
     unsigned windows_build_number() const override { return 0; }
@@ -154,19 +147,19 @@ class X11WindowSystem final : public WindowSystem {
 
     bool is_full_screen_app_in_front() override
     {
-        const std::optional<xcb_window_t> active = active_window();
-        if (!active || window_pid(*active) == ::getpid())
+        const auto active = static_cast<xcb_window_t>(stacking_.active_window());
+        if (active == XCB_WINDOW_NONE || window_pid(active) == ::getpid())
             return false;
-        const std::vector<xcb_atom_t> states = atom_list(*active, atoms_[x11::Atom::net_wm_state]);
+        const std::vector<xcb_atom_t> states = atom_list(active, atoms_[x11::Atom::net_wm_state]);
         if (std::find(states.begin(), states.end(), atoms_[x11::Atom::net_wm_state_fullscreen]) != states.end())
             return true;
-        return covers_a_monitor(*active);
+        return covers_a_monitor(active);
     }
 
     std::int64_t foreground_process_id() override
     {
-        const std::optional<xcb_window_t> active = active_window();
-        return active ? window_pid(*active) : 0;
+        const auto active = static_cast<xcb_window_t>(stacking_.active_window());
+        return active != XCB_WINDOW_NONE ? window_pid(active) : 0;
     }
 
     QStringList known_game_executables() override { return {}; }
@@ -178,7 +171,68 @@ class X11WindowSystem final : public WindowSystem {
         return true;
     }
 
+    unsigned set_input_region(NativeWindow window, const std::vector<QRect>& rects) override
+    {
+        if (conn_ == nullptr || !has_shape())
+            return kErrorNotSupported;
+        if (window == 0)
+            return kErrorInvalidWindowHandle;
+        std::vector<xcb_rectangle_t> boxes;
+        for (const QRect& r : rects)
+            boxes.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                             static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
+        return request_result(xcb_shape_rectangles_checked(
+            conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, static_cast<xcb_window_t>(window),
+            0, 0, static_cast<std::uint32_t>(boxes.size()), boxes.data()));
+    }
+
+    NativeWindow active_window() override { return stacking_.active_window(); }
+    unsigned activate_window(NativeWindow window) override { return stacking_.activate_window(window); }
+    NativeWindow keyboard_focus_window() override { return stacking_.keyboard_focus_window(); }
+    void give_keyboard_focus(NativeWindow window) override { stacking_.give_keyboard_focus(window); }
+    unsigned raise_to_top(NativeWindow window) override { return stacking_.raise_to_top(window); }
+    unsigned stack_in_order(const std::vector<NativeWindow>& top_down) override
+    {
+        return stacking_.stack_in_order(top_down);
+    }
+    std::vector<NativeWindow> stacking_order(const std::vector<NativeWindow>& windows) override
+    {
+        return stacking_.stacking_order(windows);
+    }
+    std::vector<NativeWindow> window_stacking_order() override { return stacking_.window_stacking_order(); }
+    unsigned place_window_below(NativeWindow window, NativeWindow sibling) override
+    {
+        return stacking_.place_window_below(window, sibling);
+    }
+    unsigned place_unmanaged_window_below(NativeWindow window, const std::vector<NativeWindow>& above) override
+    {
+        return stacking_.place_unmanaged_window_below(window, above);
+    }
+    std::vector<TopLevelWindow> list_top_level_windows(bool* ok) override { return x11_top_level_windows(ok); }
+
+    bool compositor_running() override { return stacking_.compositor_running(); }
+    bool is_display_change_event(const QByteArray& event_type, void* message) override
+    {
+        return x11_is_display_change_event(event_type, message);
+    }
+    std::optional<double> system_dpi() override { return x11_system_dpi(); }
+    void watch_window_placement() override { x11_watch_window_placement(); }
+
   private:
+    explicit X11WindowSystem(xcb_connection_t* connection)
+        : conn_(connection), root_(connection ? x11::root_window(connection) : 0), atoms_(connection),
+          stacking_(connection, atoms_)
+    {
+    }
+
+    static xcb_connection_t* qt_xcb()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return nullptr;
+        auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        return native != nullptr ? native->connection() : nullptr;
+    }
+
     unsigned check_window(NativeWindow window, xcb_window_t* out) { return check_x11_window(conn_, window, out); }
 
     bool is_mapped(xcb_window_t w)
@@ -215,16 +269,6 @@ class X11WindowSystem final : public WindowSystem {
         return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
     }
 
-    std::optional<xcb_window_t> active_window()
-    {
-        if (conn_ == nullptr)
-            return std::nullopt;
-        const auto active = cardinal(root_, atoms_[x11::Atom::net_active_window], XCB_ATOM_WINDOW);
-        if (!active || *active == XCB_WINDOW_NONE)
-            return std::nullopt;
-        return *active;
-    }
-
     std::int64_t window_pid(xcb_window_t w)
     {
         const auto pid = cardinal(w, atoms_[x11::Atom::net_wm_pid], XCB_ATOM_CARDINAL);
@@ -253,7 +297,8 @@ class X11WindowSystem final : public WindowSystem {
 
     xcb_connection_t* conn_ = nullptr;
     xcb_window_t root_ = 0;
-    x11::AtomTable atoms_{nullptr};
+    x11::AtomTable atoms_;
+    X11DesktopStacking stacking_;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/linux/x11_keys.h"
 
-#include "platform/virtual_keys.h"
+#include "platform/linux/virtual_keys.h"
 
 #include <cstdlib>
 #include <memory>

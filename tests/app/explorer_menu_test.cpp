@@ -1,6 +1,6 @@
 // The file manager's pin entry: the file types, the modes and the entry kept in line with them.
 #include "app/explorer_menu.h"
-#include "platform/file_manager_verbs.h"
+#include "platform/base/file_manager_verbs.h"
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The single-instance channel between real processes: tests/instance_peer plays the program.
 #include "app/instance_channel.h"
 #include "app/instance_record.h"
-#include "platform/user_folders.h"
+#include "platform/base/user_folders.h"
 #include "tests/support/test_env.h"
 
 #include <QCryptographicHash>

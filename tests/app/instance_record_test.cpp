@@ -1,6 +1,6 @@
 // The instance record: its reading, the identity test and the claim, with a scripted process table.
 #include "app/instance_record.h"
-#include "platform/user_folders.h"
+#include "platform/base/user_folders.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>

@@ -24,7 +24,7 @@
 #include "canvas/tools/tool_controller.h"
 #include "canvas/variant_rules.h"
 #include "core/environment.h"
-#include "platform/font_families.h"
+#include "platform/base/font_families.h"
 #include "settings/tool_settings_manager.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 
 #include "core/environment.h"
 #include "core/global_constants.h"
-#include "platform/thread_names.h"
+#include "platform/base/thread_names.h"
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>

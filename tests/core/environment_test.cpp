@@ -1,6 +1,6 @@
 #include "core/environment.h"
 #include "core/global_constants.h"
-#include "platform/desktop_entries.h"
+#include "platform/base/desktop_entries.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 

@@ -1,6 +1,6 @@
 #include "core/environment.h"
 #include "core/global_constants.h"
-#include "platform/font_families.h"
+#include "platform/base/font_families.h"
 #include "tests/support/print_qstring.h"
 
 #include <QFontDatabase>

@@ -4,7 +4,7 @@
 
 #include "input/hub/input_hub.h"
 #include "platform/fake/fake_input_hooks.h"
-#include "platform/thread_names.h"
+#include "platform/base/thread_names.h"
 #include "tests/support/x11_driver.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // and fallback, idle release with the memory it gives back, and parallel callers.
 #include "ocr/model_locations.h"
 #include "ocr/ocr_manager.h"
-#include "platform/process_memory.h"
+#include "platform/base/process_memory.h"
 #include "tests/ocr/ocr_test_support.h"
 #include "tests/support/test_env.h"
 

@@ -4,6 +4,7 @@
 #include "ocr/ocr_bands.h"
 #include "ocr/oneocr_engine.h"
 #include "ocr/oneocr_package.h"
+#include "platform/fake/fake_app_packages.h"
 #include "platform/fake/fake_shared_library.h"
 
 #include <QDir>

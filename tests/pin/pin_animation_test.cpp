@@ -8,7 +8,7 @@
 #include "pin/pin_drag_out.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
-#include "platform/user_folders.h"
+#include "platform/base/user_folders.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/pin/gif_fixture.h"

@@ -1,8 +1,8 @@
 // The file manager's services on the test desktop: files shown per folder over the session bus
 // (answered here by a stand-in file manager on a connection of its own), type icons from the
 // icon theme, and hard links.
+#include "platform/base/private_files.h"
 #include "platform/file_shell.h"
-#include "platform/private_files.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 

@@ -34,6 +34,8 @@ TEST(Integration, NativeServicesHaveOneOwner)
     EXPECT_EQ(native->global_hotkeys(), native->global_hotkeys());
     EXPECT_EQ(native->input_hooks(), native->input_hooks());
     EXPECT_EQ(native->elevation(), native->elevation());
+    EXPECT_EQ(native->app_packages(), native->app_packages());
+    EXPECT_EQ(native->shared_libraries(), native->shared_libraries());
 }
 
 // This program runs without a GUI application: nothing reaches a display.
@@ -45,6 +47,7 @@ TEST(Integration, NativeCapabilitiesWithoutADisplay)
     EXPECT_FALSE(answer.global_hotkeys);
     EXPECT_FALSE(answer.hook_can_take_over); // X11: the first grab of a chord keeps it
     EXPECT_EQ(answer.windows_build_number, 0u);
+    EXPECT_FALSE(answer.translucent_windows);
 }
 
 TEST(Integration, CapabilitiesFollowTheServices)
@@ -57,8 +60,12 @@ TEST(Integration, CapabilitiesFollowTheServices)
     EXPECT_TRUE(answer.global_hotkeys);
     EXPECT_FALSE(answer.hook_can_take_over);
     EXPECT_EQ(answer.windows_build_number, 22631u);
+    EXPECT_TRUE(answer.translucent_windows);
     fake.hotkeys->take_over = true;
-    EXPECT_TRUE(integration().capabilities().hook_can_take_over);
+    fake.windows->compositor = false;
+    answer = integration().capabilities();
+    EXPECT_TRUE(answer.hook_can_take_over);
+    EXPECT_FALSE(answer.translucent_windows);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "platform/process_identity.h"
-#include "platform/thread_names.h"
-#include "platform/thread_priority.h"
+#include "platform/base/process_identity.h"
+#include "platform/base/thread_names.h"
+#include "platform/base/thread_priority.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,7 +1,8 @@
 // Qt's idea of where a framed window stands against the server's. The race with the window
 // manager leaves Qt holding the frame's first place; the test misleads Qt the same way, with a
 // notice naming 0,0, and the next map of the window puts it right.
-#include "platform/window_placement.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 #include "tests/support/wait_until.h"
 
 #include <QWidget>
@@ -57,7 +58,9 @@ class ServerView {
 
 TEST(WindowPlacement, AMappedWindowTellsQtWhereTheServerHasIt)
 {
-    watch_window_placement(); // already installed by the test entry: a second call changes nothing
+    integration()
+        .window_system()
+        ->watch_window_placement(); // already installed by the test entry: a second call changes nothing
     const ServerView server;
     QWidget window;
     window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);

@@ -190,6 +190,54 @@ TEST_F(WindowSystemTest, OwnerIsTheTransientForHintAndUnknownWindowsAreRefused)
     EXPECT_EQ(backend->set_click_through(0, true), kErrorInvalidWindowHandle);
 }
 
+// The manager's stacking list, the restacking request and the tree order of the frames must
+// tell one story, top first, whichever way two windows are put.
+TEST_F(WindowSystemTest, RestackingShowsInBothStackingQueries)
+{
+    auto first = shown_window();
+    auto second = shown_window();
+    const NativeWindow a = first->winId();
+    const NativeWindow b = second->winId();
+    const auto position = [this](NativeWindow window) {
+        const std::vector<NativeWindow> order = backend->window_stacking_order();
+        return std::find(order.begin(), order.end(), window) - order.begin();
+    };
+    ASSERT_TRUE(wait_until([&] {
+        const std::vector<NativeWindow> order = backend->window_stacking_order();
+        return std::count(order.begin(), order.end(), a) + std::count(order.begin(), order.end(), b) == 2;
+    }));
+    struct Case {
+        NativeWindow window, sibling;
+    };
+    for (const Case c : {Case{a, b}, Case{b, a}}) {
+        SCOPED_TRACE(c.window == a ? "first below second" : "second below first");
+        ASSERT_EQ(backend->place_window_below(c.window, c.sibling), kErrorSuccess);
+        EXPECT_TRUE(wait_until([&] { return position(c.window) == position(c.sibling) + 1; }));
+        EXPECT_TRUE(wait_until([&] { return backend->stacking_order({a, b}) == std::vector{c.sibling, c.window}; }));
+    }
+    EXPECT_EQ(backend->place_window_below(a, 0x7ffffff0), kErrorInvalidWindowHandle) << "not a managed window";
+}
+
+TEST_F(WindowSystemTest, TopLevelListNamesTitledWindowsAndLeavesOutExcludedOnes)
+{
+    auto window = shown_window();
+    window->setWindowTitle(QStringLiteral("velqa listed window"));
+    const NativeWindow id = window->winId();
+    const auto listed = [&] {
+        bool ok = false;
+        const std::vector<TopLevelWindow> windows = backend->list_top_level_windows(&ok);
+        EXPECT_TRUE(ok);
+        return std::any_of(windows.begin(), windows.end(), [&](const TopLevelWindow& w) {
+            return w.id == id && w.title == QStringLiteral("velqa listed window") && w.right - w.left >= 200;
+        });
+    };
+    EXPECT_TRUE(wait_until(listed));
+    set_excluded_from_capture(id, true);
+    EXPECT_FALSE(listed());
+    set_excluded_from_capture(id, false);
+    EXPECT_TRUE(listed());
+}
+
 TEST_F(WindowSystemTest, FullScreenWindowOfAnotherProcessIsSeenButOwnIsNot)
 {
     QWidget own;

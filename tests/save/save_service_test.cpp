@@ -1,7 +1,7 @@
 // The saving service: names from the rules, the reservation that keeps two saves apart, the
 // folder it falls back to, the background save's one report, and a save as a transaction.
 #include "core/background_tasks.h"
-#include "platform/durable_files.h"
+#include "platform/base/durable_files.h"
 #include "save/file_reservation.h"
 #include "save/image_writing.h"
 #include "save/save_service.h"

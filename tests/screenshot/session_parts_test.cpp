@@ -8,7 +8,7 @@
 #include "canvas/smart_selection_animator.h"
 #include "capture/capture_service.h"
 #include "platform/fake/fake_integration.h"
-#include "platform/window_stacking.h"
+#include "platform/window_system.h"
 #include "screenshot/display_change_watcher.h"
 #include "screenshot/magnifier_widget.h"
 #include "screenshot/quick_capture_overlay.h"

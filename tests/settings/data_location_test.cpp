@@ -3,7 +3,7 @@
 #include "settings/legacy_settings.h"
 #include "tests/support/test_env.h"
 
-#include "platform/user_folders.h"
+#include "platform/base/user_folders.h"
 
 #include <QDir>
 #include <QFile>

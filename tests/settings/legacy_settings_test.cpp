@@ -4,7 +4,7 @@
 #include "settings/startup_notices.h"
 #include "tests/support/test_env.h"
 
-#include "platform/machine_store.h"
+#include "platform/base/machine_store.h"
 
 #include <QDir>
 #include <QFile>

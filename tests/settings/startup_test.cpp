@@ -7,7 +7,7 @@
 #include "settings/tool_settings_manager.h"
 #include "tests/support/test_env.h"
 
-#include "platform/machine_store.h"
+#include "platform/base/machine_store.h"
 
 #include <QDir>
 #include <QFileInfo>

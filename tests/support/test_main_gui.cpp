@@ -1,5 +1,6 @@
 // Test entry for widget and desktop tests: a QApplication on the test desktop's X server.
-#include "platform/window_placement.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -8,6 +9,6 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    velqa::platform::watch_window_placement();
+    velqa::platform::integration().window_system()->watch_window_placement();
     return RUN_ALL_TESTS();
 }

@@ -3,7 +3,8 @@
 // first-start suggestion built on it), and the colour scheme without a portal.
 #include "platform/animation_preference.h"
 #include "platform/color_scheme.h"
-#include "platform/display_dpi.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "ui/kit_settings.h"
 #include "ui/ui_scale_manager.h"
@@ -147,7 +148,7 @@ class ResourceDatabase : public ::testing::Test {
 TEST_F(ResourceDatabase, XftDpiDrivesTheFirstStartSuggestion)
 {
     write("Xcursor.size:\t24\nXft.dpi:\t120\n");
-    EXPECT_EQ(platform::system_dpi(), 120.0);
+    EXPECT_EQ(platform::integration().window_system()->system_dpi(), 120.0);
     test::MemoryKitSettings settings;
     EXPECT_EQ(suggest_initial_scale(&settings), 125);
     EXPECT_EQ(settings.values.value(kUiScalePath).toInt(), 125);
@@ -157,7 +158,7 @@ TEST_F(ResourceDatabase, XftDpiDrivesTheFirstStartSuggestion)
     EXPECT_EQ(suggest_initial_scale(&second), 150);
 
     write("Xft.dpi:\tnonsense\n");
-    const auto fallback = platform::system_dpi();
+    const auto fallback = platform::integration().window_system()->system_dpi();
     ASSERT_TRUE(fallback.has_value());
     EXPECT_DOUBLE_EQ(*fallback, QGuiApplication::primaryScreen()->logicalDotsPerInch());
 }

@@ -2,7 +2,8 @@
 // resized through the window manager, title bars, message dialogs driven to their answers,
 // switches, cards, fold boxes, groups, the side navigation, segments and reorderable rows.
 #include "platform/fake/fake_animation_preference.h"
-#include "platform/window_frame.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 #include "tests/support/wait_until.h"
 #include "ui/color_text.h"
 #include "ui/kit/buttons.h"
@@ -376,10 +377,12 @@ TEST_F(TitleBars, CaptionButtonsAndThePinDriveTheWindow)
 TEST_F(TitleBars, FrostedDialogsAreTranslucentOnlyWhereComposited)
 {
     FrostedFramelessDialog dialog;
-    EXPECT_EQ(dialog.testAttribute(Qt::WA_TranslucentBackground), platform::translucent_windows_supported());
+    EXPECT_EQ(dialog.testAttribute(Qt::WA_TranslucentBackground),
+              platform::integration().window_system()->compositor_running());
     EXPECT_EQ(dialog.surface_radius(), dialog.testAttribute(Qt::WA_TranslucentBackground) ? 8 : 0);
     if (qEnvironmentVariableIsSet("VELQA_TEST_DESKTOP")) {
-        EXPECT_TRUE(platform::translucent_windows_supported()) << "the test desktop runs a compositor";
+        EXPECT_TRUE(platform::integration().window_system()->compositor_running())
+            << "the test desktop runs a compositor";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "translation/http/curl_library.h"
 
+#include "platform/integration.h"
 #include "platform/shared_library.h"
 
 #include <memory>
@@ -30,7 +31,7 @@ struct Loaded {
 Loaded load()
 {
     Loaded loaded;
-    loaded.library = platform::make_shared_library_loader()->load(kLibraryName, &loaded.error);
+    loaded.library = platform::integration().shared_libraries()->load(kLibraryName, &loaded.error);
     if (!loaded.library)
         return loaded;
     const platform::SharedLibrary& l = *loaded.library;

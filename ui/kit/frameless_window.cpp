@@ -1,6 +1,7 @@
 #include "ui/kit/frameless_window.h"
 
-#include "platform/window_frame.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/kit_style.h"
@@ -423,7 +424,8 @@ void FramelessDialog::resizeEvent(QResizeEvent* event)
 
 bool frosted_surfaces_available()
 {
-    return QGuiApplication::platformName() == QLatin1String("offscreen") || platform::translucent_windows_supported();
+    return QGuiApplication::platformName() == QLatin1String("offscreen") ||
+           platform::integration().window_system()->compositor_running();
 }
 
 FrostedFramelessDialog::FrostedFramelessDialog(QWidget* parent) : FramelessDialog(parent)

@@ -1,6 +1,6 @@
 #include "ui/kit/kit_style.h"
 
-#include "platform/font_families.h"
+#include "platform/base/font_families.h"
 #include "ui/color_text.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"

@@ -1,5 +1,7 @@
 #include "ui/kit/motion.h"
 
+#include "platform/integration.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
@@ -33,10 +35,9 @@ bool wants_fade(QWidget* widget)
 
 bool animations_enabled()
 {
-    auto& current = preference();
-    if (!current)
-        current = platform::make_animation_preference();
-    return current->animations_enabled();
+    if (const auto& chosen = preference())
+        return chosen->animations_enabled();
+    return platform::integration().animation_preference()->animations_enabled();
 }
 
 int effective_duration(int duration)

@@ -23,7 +23,7 @@ bool animations_enabled();
 // duration, or 0 when the user switched animations off.
 int effective_duration(int duration);
 QEasingCurve fluent_easing();
-// Replaces the platform's preference (tests; null restores the platform's).
+// Replaces the integration's preference (tests; null restores the integration's).
 void use_animation_preference(std::unique_ptr<platform::AnimationPreference> preference);
 
 class PopupFade : public QObject {

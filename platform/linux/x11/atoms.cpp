@@ -2,14 +2,73 @@
 
 #include "platform/linux/x11/reply.h"
 
+#include <iterator>
+
 namespace velqa::x11 {
 namespace {
 
-constexpr std::array<std::string_view, static_cast<std::size_t>(Atom::count)> kNames = {
-    "WM_PROTOCOLS",           "_NET_ACTIVE_WINDOW",  "_NET_FRAME_EXTENTS",  "_NET_WM_PID",
-    "_NET_WM_PING",           "_NET_WM_STATE",       "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN",
-    "_NET_WM_WINDOW_OPACITY", "_XSETTINGS_SETTINGS",
+struct AtomRow {
+    Atom atom;
+    std::string_view name;
 };
+
+constexpr AtomRow kRows[] = {
+    {Atom::wm_protocols, "WM_PROTOCOLS"},
+    {Atom::utf8_string, "UTF8_STRING"},
+    {Atom::clipboard, "CLIPBOARD"},
+    {Atom::clipboard_manager, "CLIPBOARD_MANAGER"},
+    {Atom::targets, "TARGETS"},
+    {Atom::timestamp, "TIMESTAMP"},
+    {Atom::incr, "INCR"},
+    {Atom::save_targets, "SAVE_TARGETS"},
+    {Atom::net_active_window, "_NET_ACTIVE_WINDOW"},
+    {Atom::net_client_list_stacking, "_NET_CLIENT_LIST_STACKING"},
+    {Atom::net_restack_window, "_NET_RESTACK_WINDOW"},
+    {Atom::net_frame_extents, "_NET_FRAME_EXTENTS"},
+    {Atom::net_wm_name, "_NET_WM_NAME"},
+    {Atom::net_wm_pid, "_NET_WM_PID"},
+    {Atom::net_wm_ping, "_NET_WM_PING"},
+    {Atom::net_wm_state, "_NET_WM_STATE"},
+    {Atom::net_wm_state_above, "_NET_WM_STATE_ABOVE"},
+    {Atom::net_wm_state_fullscreen, "_NET_WM_STATE_FULLSCREEN"},
+    {Atom::net_wm_state_hidden, "_NET_WM_STATE_HIDDEN"},
+    {Atom::net_wm_window_opacity, "_NET_WM_WINDOW_OPACITY"},
+    {Atom::net_wm_window_type, "_NET_WM_WINDOW_TYPE"},
+    {Atom::net_wm_window_type_desktop, "_NET_WM_WINDOW_TYPE_DESKTOP"},
+    {Atom::net_wm_window_type_dock, "_NET_WM_WINDOW_TYPE_DOCK"},
+    {Atom::net_wm_window_type_toolbar, "_NET_WM_WINDOW_TYPE_TOOLBAR"},
+    {Atom::net_wm_window_type_menu, "_NET_WM_WINDOW_TYPE_MENU"},
+    {Atom::net_wm_window_type_utility, "_NET_WM_WINDOW_TYPE_UTILITY"},
+    {Atom::net_wm_window_type_splash, "_NET_WM_WINDOW_TYPE_SPLASH"},
+    {Atom::net_wm_window_type_dropdown_menu, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"},
+    {Atom::net_wm_window_type_popup_menu, "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
+    {Atom::net_wm_window_type_tooltip, "_NET_WM_WINDOW_TYPE_TOOLTIP"},
+    {Atom::net_wm_window_type_notification, "_NET_WM_WINDOW_TYPE_NOTIFICATION"},
+    {Atom::net_wm_window_type_combo, "_NET_WM_WINDOW_TYPE_COMBO"},
+    {Atom::net_wm_window_type_dnd, "_NET_WM_WINDOW_TYPE_DND"},
+    {Atom::xsettings_s0, "_XSETTINGS_S0"},
+    {Atom::xsettings_settings, "_XSETTINGS_SETTINGS"},
+    {Atom::xrootpmap_id, "_XROOTPMAP_ID"},
+    {Atom::xsetroot_id, "_XSETROOT_ID"},
+    {Atom::velqa_clipboard_read, "_VELQA_CLIPBOARD_READ"},
+    {Atom::velqa_owner_stamp, "_VELQA_OWNER_STAMP"},
+    {Atom::velqa_saved, "_VELQA_SAVED"},
+};
+
+constexpr bool rows_follow_the_enum()
+{
+    if (std::size(kRows) != static_cast<std::size_t>(Atom::count))
+        return false;
+    for (std::size_t i = 0; i < std::size(kRows); ++i) {
+        if (static_cast<std::size_t>(kRows[i].atom) != i)
+            return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (kRows[j].name == kRows[i].name)
+                return false;
+    }
+    return true;
+}
+static_assert(rows_follow_the_enum(), "every atom has its own row and name, in the order of the enum");
 
 xcb_intern_atom_cookie_t ask(xcb_connection_t* connection, std::string_view name, bool only_if_exists)
 {
@@ -26,7 +85,7 @@ xcb_atom_t answer(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie)
 
 std::string_view atom_text(Atom atom)
 {
-    return kNames[static_cast<std::size_t>(atom)];
+    return kRows[static_cast<std::size_t>(atom)].name;
 }
 
 AtomTable::AtomTable(xcb_connection_t* connection)
@@ -34,10 +93,10 @@ AtomTable::AtomTable(xcb_connection_t* connection)
     if (connection == nullptr)
         return;
     // Every request first, then every reply: one round trip for the whole table.
-    std::array<xcb_intern_atom_cookie_t, kNames.size()> cookies{};
-    for (std::size_t i = 0; i < kNames.size(); ++i)
-        cookies[i] = ask(connection, kNames[i], false);
-    for (std::size_t i = 0; i < kNames.size(); ++i)
+    std::array<xcb_intern_atom_cookie_t, std::size(kRows)> cookies{};
+    for (std::size_t i = 0; i < std::size(kRows); ++i)
+        cookies[i] = ask(connection, kRows[i].name, false);
+    for (std::size_t i = 0; i < std::size(kRows); ++i)
         values_[i] = answer(connection, cookies[i]);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The atoms the program names, in one table: a user interns them all on its connection in one
-// round trip and reads them by name. Atoms whose names are made at run time (a screen's
-// compositor selection) go through intern_atom.
+// round trip and reads them by name. Every fixed atom name of the backends and engines is a row
+// here; only names made at run time (a screen's compositor selection, a clipboard format a
+// reader asks for) go through intern_atom.
 
 #include <xcb/xcb.h>
 
@@ -13,17 +14,60 @@
 namespace velqa::x11 {
 
 enum class Atom : std::size_t {
+    // ICCCM and the selections
     wm_protocols,
+    utf8_string,
+    clipboard,
+    clipboard_manager,
+    targets,
+    timestamp,
+    incr,
+    save_targets,
+    // EWMH: the root window's lists and requests
     net_active_window,
+    net_client_list_stacking,
+    net_restack_window,
+    // EWMH: a window's own properties
     net_frame_extents,
+    net_wm_name,
     net_wm_pid,
     net_wm_ping,
     net_wm_state,
     net_wm_state_above,
     net_wm_state_fullscreen,
+    net_wm_state_hidden,
     net_wm_window_opacity,
+    net_wm_window_type,
+    net_wm_window_type_desktop,
+    net_wm_window_type_dock,
+    net_wm_window_type_toolbar,
+    net_wm_window_type_menu,
+    net_wm_window_type_utility,
+    net_wm_window_type_splash,
+    net_wm_window_type_dropdown_menu,
+    net_wm_window_type_popup_menu,
+    net_wm_window_type_tooltip,
+    net_wm_window_type_notification,
+    net_wm_window_type_combo,
+    net_wm_window_type_dnd,
+    // The desktop's settings and background
+    xsettings_s0,
     xsettings_settings,
+    xrootpmap_id,
+    xsetroot_id,
+    // The program's own properties
+    velqa_clipboard_read,
+    velqa_owner_stamp,
+    velqa_saved,
     count
+};
+
+// The window types that make a window a tool rather than one a user would call a window.
+inline constexpr Atom kToolWindowTypes[] = {
+    Atom::net_wm_window_type_dock,       Atom::net_wm_window_type_toolbar, Atom::net_wm_window_type_menu,
+    Atom::net_wm_window_type_utility,    Atom::net_wm_window_type_splash,  Atom::net_wm_window_type_dropdown_menu,
+    Atom::net_wm_window_type_popup_menu, Atom::net_wm_window_type_tooltip, Atom::net_wm_window_type_notification,
+    Atom::net_wm_window_type_combo,      Atom::net_wm_window_type_dnd,
 };
 
 // The name the X server knows an atom by.

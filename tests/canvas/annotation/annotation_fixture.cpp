@@ -38,7 +38,7 @@ void AnnotationTest::TearDown()
 
 void AnnotationTest::make_annotation(bool compositor)
 {
-    auto layer = std::make_unique<platform::FakeDesktopLayer>();
+    auto layer = std::make_unique<platform::FakeWindowSystem>();
     layer->compositor = compositor;
     desktop = layer.get();
     annotation = std::make_unique<ScreenAnnotation>(nullptr, std::move(layer), hub.get());

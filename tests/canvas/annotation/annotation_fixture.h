@@ -5,9 +5,9 @@
 
 #include "canvas/annotation/screen_annotation.h"
 #include "input/hub/input_hub.h"
-#include "platform/fake/fake_desktop_layer.h"
 #include "platform/fake/fake_input_hooks.h"
 #include "platform/fake/fake_integration.h"
+#include "platform/fake/fake_window_system.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/wait_until.h"
 
@@ -37,7 +37,7 @@ class AnnotationTest : public ::testing::Test {
     platform::NativeWindow native(const QWidget* widget) const;
 
     ToolSettingsManager* settings = nullptr;
-    platform::FakeDesktopLayer* desktop = nullptr;
+    platform::FakeWindowSystem* desktop = nullptr;
     std::shared_ptr<platform::FakeInputHooks::Shared> hook_state; // fresh per test: a stopped hub ends its hooks
     std::unique_ptr<InputHub> hub;
     std::unique_ptr<ScreenAnnotation> annotation;

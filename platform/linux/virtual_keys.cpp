@@ -1,4 +1,4 @@
-#include "platform/virtual_keys.h"
+#include "platform/linux/virtual_keys.h"
 
 #include <unordered_map>
 

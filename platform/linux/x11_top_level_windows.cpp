@@ -1,18 +1,17 @@
 // The desktop's top-level windows from the window manager's stacking list on a private
 // connection (QueryTree of the root where no window manager keeps the list).
-#include "platform/window_stacking.h"
+#include "platform/linux/x11_top_level_windows.h"
 
 #include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11/client_list.h"
 #include "platform/linux/x11/connection.h"
 #include "platform/linux/x11/reply.h"
-#include "platform/window_system.h"
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
 
 namespace velqa::platform {
 
@@ -20,29 +19,12 @@ namespace {
 
 using x11::take_reply;
 
-constexpr std::string_view kToolTypes[] = {
-    "_NET_WM_WINDOW_TYPE_DOCK",       "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",
-    "_NET_WM_WINDOW_TYPE_UTILITY",    "_NET_WM_WINDOW_TYPE_SPLASH",  "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
-    "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
-    "_NET_WM_WINDOW_TYPE_COMBO",      "_NET_WM_WINDOW_TYPE_DND",
-};
-
 class Collector {
   public:
-    explicit Collector(xcb_connection_t* c) : c_(c)
+    explicit Collector(xcb_connection_t* c) : c_(c), atoms_(c)
     {
-        stacking_ = x11::intern_atom(c, "_NET_CLIENT_LIST_STACKING", true);
-        state_ = x11::intern_atom(c, "_NET_WM_STATE", true);
-        hidden_ = x11::intern_atom(c, "_NET_WM_STATE_HIDDEN", true);
-        type_ = x11::intern_atom(c, "_NET_WM_WINDOW_TYPE", true);
-        desktop_ = x11::intern_atom(c, "_NET_WM_WINDOW_TYPE_DESKTOP", true);
-        extents_ = x11::intern_atom(c, "_NET_FRAME_EXTENTS", true);
-        name_ = x11::intern_atom(c, "_NET_WM_NAME", true);
-        utf8_ = x11::intern_atom(c, "UTF8_STRING", true);
-        for (std::string_view type : kToolTypes) {
-            if (const xcb_atom_t atom = x11::intern_atom(c, type, true); atom != XCB_ATOM_NONE)
-                tool_types_.push_back(atom);
-        }
+        for (const x11::Atom type : x11::kToolWindowTypes)
+            tool_types_.push_back(atoms_[type]);
         const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
         has_shape_ = shape && shape->present;
     }
@@ -50,15 +32,16 @@ class Collector {
     // Topmost first.
     std::vector<xcb_window_t> candidates(xcb_window_t root)
     {
-        std::vector<xcb_window_t> list = property_list(root, stacking_, XCB_ATOM_WINDOW);
+        std::vector<xcb_window_t> list =
+            x11::client_stacking_top_first(c_, root, atoms_[x11::Atom::net_client_list_stacking]);
         if (list.empty()) {
             auto tree = take_reply(xcb_query_tree_reply(c_, xcb_query_tree(c_, root), nullptr));
             if (tree) {
-                const xcb_window_t* children = xcb_query_tree_children(tree.get());
+                const xcb_window_t* children = xcb_query_tree_children(tree.get()); // bottom first
                 list.assign(children, children + xcb_query_tree_children_length(tree.get()));
+                std::reverse(list.begin(), list.end());
             }
         }
-        std::reverse(list.begin(), list.end());
         return list;
     }
 
@@ -73,16 +56,17 @@ class Collector {
             return std::nullopt;
         WindowFacts f;
         f.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        const std::vector<xcb_atom_t> states = property_list(window, state_, XCB_ATOM_ATOM);
-        f.hidden = std::find(states.begin(), states.end(), hidden_) != states.end() && hidden_ != XCB_ATOM_NONE;
-        for (xcb_atom_t type : property_list(window, type_, XCB_ATOM_ATOM)) {
-            f.desktop = f.desktop || (type == desktop_ && desktop_ != XCB_ATOM_NONE);
+        const std::vector<xcb_atom_t> states = property_list(window, atoms_[x11::Atom::net_wm_state], XCB_ATOM_ATOM);
+        f.hidden = std::find(states.begin(), states.end(), atoms_[x11::Atom::net_wm_state_hidden]) != states.end();
+        for (xcb_atom_t type : property_list(window, atoms_[x11::Atom::net_wm_window_type], XCB_ATOM_ATOM)) {
+            f.desktop = f.desktop || type == atoms_[x11::Atom::net_wm_window_type_desktop];
             f.tool_window =
                 f.tool_window || std::find(tool_types_.begin(), tool_types_.end(), type) != tool_types_.end();
         }
         f.title = title(window);
         f.click_through = click_through(window);
-        const std::vector<std::uint32_t> e = property_list(window, extents_, XCB_ATOM_CARDINAL);
+        const std::vector<std::uint32_t> e =
+            property_list(window, atoms_[x11::Atom::net_frame_extents], XCB_ATOM_CARDINAL);
         const int left = e.size() == 4 ? int(e[0]) : 0;
         const int right = e.size() == 4 ? int(e[1]) : 0;
         const int top = e.size() == 4 ? int(e[2]) : 0;
@@ -124,7 +108,7 @@ class Collector {
 
     QString title(xcb_window_t window)
     {
-        const QString modern = text_property(window, name_, utf8_);
+        const QString modern = text_property(window, atoms_[x11::Atom::net_wm_name], atoms_[x11::Atom::utf8_string]);
         return modern.isEmpty() ? text_property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING) : modern;
     }
 
@@ -139,21 +123,14 @@ class Collector {
     }
 
     xcb_connection_t* c_;
-    xcb_atom_t stacking_ = XCB_ATOM_NONE;
-    xcb_atom_t state_ = XCB_ATOM_NONE;
-    xcb_atom_t hidden_ = XCB_ATOM_NONE;
-    xcb_atom_t type_ = XCB_ATOM_NONE;
-    xcb_atom_t desktop_ = XCB_ATOM_NONE;
-    xcb_atom_t extents_ = XCB_ATOM_NONE;
-    xcb_atom_t name_ = XCB_ATOM_NONE;
-    xcb_atom_t utf8_ = XCB_ATOM_NONE;
+    x11::AtomTable atoms_;
     std::vector<xcb_atom_t> tool_types_;
     bool has_shape_ = false;
 };
 
 } // namespace
 
-std::vector<TopLevelWindow> list_top_level_windows(bool* ok)
+std::vector<TopLevelWindow> x11_top_level_windows(bool* ok)
 {
     x11::Connection connection;
     if (ok)
