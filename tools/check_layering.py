@@ -210,26 +210,51 @@ def check(tree):
     return faults
 
 
-# Faults planted in the tree's texts, each with a text its report must hold; the tree itself
-# must pass and the allowed uses must stay quiet.
+# Faults planted in the tree's texts, each with a text its one report must hold; the tree itself
+# and the allowed uses must stay quiet.
 def self_test_cases(tree):
-    canvas = tree.read("canvas/CMakeLists.txt")
+    def appended(rel, text):
+        return {rel: tree.read(rel) + "\n" + text + "\n"}
+
+    def source(rel, *includes):
+        return {rel: "".join(f'#include "{name}"\n' for name in includes)}
+
     core = tree.read("core/CMakeLists.txt")
-    ui = tree.read("ui/CMakeLists.txt")
-    engine = tree.read("engines/smart_erase/CMakeLists.txt")
     return [
         ("the tree as it stands", {}, None),
-        ("an include of a higher folder", {"core/planted.cpp": '#include "app/main_app.h"\n'}, "core/planted.cpp:1: core includes app/main_app.h"),
-        ("an include of a folder just above", {"canvas/planted.h": '\n#include "toolbar/toolbar.h"\n'}, "canvas/planted.h:2: canvas includes toolbar/toolbar.h"),
-        ("an include of a backend the folder may not see", {"ui/planted.cpp": '#include "platform/linux/x11/connection.h"\n'}, "ui includes platform/linux/x11/connection.h"),
-        ("an include of a test helper", {"pin/planted.cpp": '#include "tests/support/wait_until.h"\n'}, "which only tests and tools may"),
-        ("a bare include of a higher engine's header", {"engines/common/src/planted.cpp": '#include "ppocr.h"\n'}, "engines/common includes ppocr.h (engines/ocr)"),
-        ("a program folder the table does not list", {"newfolder/planted.cpp": "int planted;\n"}, "the folder newfolder/ has no row"),
-        ("a link to a higher library", {"canvas/CMakeLists.txt": canvas + "\ntarget_link_libraries(velqa_canvas PRIVATE velqa_pin)\n"}, "velqa_canvas (canvas) links velqa_pin (pin)"),
-        ("a DEPENDS of a higher library", {"core/CMakeLists.txt": core.replace("DEPENDS velqa_platform", "DEPENDS velqa_settings velqa_platform", 1)}, "velqa_core (core) links velqa_settings (settings)"),
-        ("an engine linking a library above the engines", {"engines/smart_erase/CMakeLists.txt": engine + "\ntarget_link_libraries(velqa_smart_erase PRIVATE velqa_core)\n"}, "velqa_smart_erase (engines/smart_erase) links velqa_core (core)"),
-        ("a link to a test library", {"ui/CMakeLists.txt": ui + "\ntarget_link_libraries(velqa_ui PRIVATE velqa_test_support)\n"}, "velqa_ui (ui) links velqa_test_support"),
-        ("allowed uses", {"app/planted.cpp": '#include "core/logger.h"\n#include "annotation/screen_annotation.h"\n', "tests/planted.cpp": '#include "app/main_app.h"\n'}, None),
+        ("an include of a higher folder", source("core/planted.cpp", "app/main_app.h"),
+         "core/planted.cpp:1: core includes app/main_app.h"),
+        ("an include of the folder just above, on its line",
+         {"canvas/planted.h": '#pragma once\n\n#include "toolbar/toolbar.h"\n'},
+         "canvas/planted.h:3: canvas includes toolbar/toolbar.h (toolbar)"),
+        ("an include of the X11 core above the platform",
+         source("ui/planted.cpp", "platform/linux/x11/connection.h"),
+         "ui includes platform/linux/x11/connection.h"),
+        ("an include of the test doubles", source("pin/planted.cpp", "platform/fake/fake_integration.h"),
+         "pin includes platform/fake/fake_integration.h (platform/fake)"),
+        ("an include of a test helper", source("pin/planted.cpp", "tests/support/wait_until.h"),
+         "which only tests and tools may"),
+        ("a bare include of a higher engine's header", source("engines/common/src/planted.cpp", "ppocr.h"),
+         "engines/common includes ppocr.h (engines/ocr)"),
+        ("a program folder the table does not list", {"newfolder/planted.cpp": "int planted;\n"},
+         "the folder newfolder/ has no row"),
+        ("a link that closes a cycle (canvas, pin, canvas)",
+         appended("canvas/CMakeLists.txt", "target_link_libraries(velqa_canvas PRIVATE velqa_pin)"),
+         "velqa_canvas (canvas) links velqa_pin (pin)"),
+        ("a DEPENDS of a higher library",
+         {"core/CMakeLists.txt": core.replace("DEPENDS velqa_platform", "DEPENDS velqa_settings velqa_platform", 1)},
+         "velqa_core (core) links velqa_settings (settings)"),
+        ("an engine linking a library above the engines",
+         appended("engines/smart_erase/CMakeLists.txt", "target_link_libraries(velqa_smart_erase PRIVATE velqa_core)"),
+         "velqa_smart_erase (engines/smart_erase) links velqa_core (core)"),
+        ("a link to a test library",
+         appended("ui/CMakeLists.txt", "target_link_libraries(velqa_ui PRIVATE velqa_test_support)"),
+         "velqa_ui (ui) links velqa_test_support"),
+        ("allowed uses",
+         {**source("app/planted.cpp", "core/logger.h", "annotation/screen_annotation.h"),
+          **source("tests/planted.cpp", "app/main_app.h"),
+          **source("engines/gifrecorder/src/planted.cpp", "hdrcapture.h", "platform/linux/x11/connection.h")},
+         None),
     ]
 
 
