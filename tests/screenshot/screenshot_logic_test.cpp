@@ -22,14 +22,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QGraphicsRectItem>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
