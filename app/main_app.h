@@ -4,9 +4,9 @@
 // actions, and is the UpdateHost through which the process is closed in order.
 // Constructed once by velqa::run on the main thread; everything here runs on the GUI thread.
 
+#include "annotation/screen_annotation.h"
 #include "app/startup_warmups.h"
 #include "app/update_host.h"
-#include "canvas/annotation/screen_annotation.h"
 
 #include <QEventLoopLocker>
 #include <QIcon>

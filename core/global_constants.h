@@ -1,9 +1,9 @@
 #pragma once
 // The words of velqa's vocabulary that more than one function compares or writes: product
 // identity, settings-store names, the value lists of enumerated settings, log and crash file
-// names, drag-out formats, font choices and update names. Each is built once before main (inline
-// variables, so that any static built after this header is included sees them ready), never
-// changed, and read from any thread without locking.
+// names, drag-out and clipboard formats, font choices and update names. Each is built once
+// before main (inline variables, so that any static built after this header is included sees
+// them ready), never changed, and read from any thread without locking.
 //
 // Besides the constants this header holds the one mutable process-wide value the core reads
 // everywhere: the current interface language code.
@@ -79,6 +79,10 @@ inline const QString FAULT_LOG_FILE_NAME = QStringLiteral("faulthandler_cpp.log"
 // Drag-out formats
 inline const QString DRAG_FILES_MIME_TYPE = QStringLiteral("application/x-velqa-drag-files");
 inline const QString QT_IMAGE_MIME_TYPE = QStringLiteral("application/x-qt-image");
+
+// The clipboard format a copied colour carries beside its text; the clipboard history stores
+// items that offer it as colours.
+inline const QString COLOR_CLIPBOARD_FORMAT = QStringLiteral("Velqa.Color");
 
 // Font families offered for text, in the program's (Windows) vocabulary; the platform maps them
 // onto installed families (platform/base/font_families.h).

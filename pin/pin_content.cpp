@@ -6,7 +6,7 @@
 #include "core/logger.h"
 #include "pin/pin_geometry.h"
 #include "pin/pin_window.h"
-#include "screenshot/quick_save.h"
+#include "save/quick_save.h"
 
 #include <QDir>
 #include <QImage>

@@ -7,8 +7,8 @@
 #include "core/logger.h"
 #include "pin/pin_toolbar_auto_show.h"
 #include "pin/pin_window.h"
-#include "screenshot/toolbar_style_wiring.h"
 #include "toolbar/toolbar_layouts.h"
+#include "toolbar/toolbar_style_wiring.h"
 
 #include <QEnterEvent>
 #include <QGuiApplication>

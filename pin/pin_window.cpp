@@ -21,7 +21,7 @@
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_toolbar.h"
 #include "pin/pin_toolbar_auto_show.h"
-#include "screenshot/image_delivery.h"
+#include "save/image_delivery.h"
 #include "settings/appearance_settings.h"
 #include "settings/setting_keys.h"
 #include "settings/tool_settings_manager.h"

@@ -5,9 +5,10 @@
 #include "core/logger.h"
 #include "pin/pin_window.h"
 #include "save/file_naming.h"
+#include "save/file_reservation.h"
+#include "save/quick_save.h"
 #include "save/save_image_with_dialog.h"
 #include "save/upload/upload_flow.h"
-#include "screenshot/quick_save.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 

@@ -6,7 +6,7 @@
 #include "canvas/items/background_item.h"
 #include "canvas/selection_model.h"
 #include "canvas/tools/tool_controller.h"
-#include "clipboard_store.h"
+#include "core/global_constants.h"
 #include "core/logger.h"
 #include "settings/appearance_settings.h"
 #include "settings/color_formats.h"
@@ -369,8 +369,7 @@ bool MagnifierWidget::copy_color()
         return false;
     auto* data = new QMimeData;
     data->setText(text);
-    const QString mime = QStringLiteral("application/x-qt-windows-mime;value=\"%1\"")
-                             .arg(QString::fromUtf8(pyclipboard_color_format_name()));
+    const QString mime = QStringLiteral("application/x-qt-windows-mime;value=\"%1\"").arg(COLOR_CLIPBOARD_FORMAT);
     data->setData(mime, QByteArray("1"));
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     return true;

@@ -13,10 +13,10 @@
 #include "screenshot/action_tools.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/screenshot_window.h"
-#include "screenshot/toolbar_style_wiring.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/toolbar_layouts.h"
+#include "toolbar/toolbar_style_wiring.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,129 +1,297 @@
 #!/usr/bin/env python3
-"""Fails when a source file includes a header of a folder above it in the dependency order.
+"""Fails when code uses a folder that the dependency order does not let it use.
 
-Each file belongs to the module of the longest folder prefix in LAYERS; a module may include its
-own headers and those of the modules it uses (transitively). A top-level folder that is not in
-the table is a subsystem: it may use everything below the subsystems (not the platform's
-backends, doubles or X11 core) and other subsystems, but not the application, which uses them
-all. Tests and benchmarks may include anything; nothing of the program includes them.
+The order is the table cmake/layers.txt, lowest first: code in a folder may include the headers
+of, and link the libraries of, its own folder and the folders before it (a folder marked "only"
+just by the folders named there). Tests, benchmarks and developer tools may use anything;
+nothing of the program uses them. Two kinds of use are checked:
+  - every #include "..." of a program source that names a file of this tree (a bare name is
+    looked up beside the file, then among the engines' flat headers);
+  - every library a program CMakeLists.txt links (target_link_libraries, and the DEPENDS and
+    PRIVATE_DEPENDS of velqa_add_library), each target standing for the folder it is built from.
+A top-level folder of program code that the table does not list is a fault of its own.
 
-  tools/check_layering.py            check the tree, print each upward include
+  tools/check_layering.py              check the tree, print each use against the order
+  tools/check_layering.py --self-test  plant faults in a copy of the tree's texts and show each caught
 """
 
 import os
 import re
 import sys
 
-# module -> the modules it uses directly, lowest first (the order of docs/ARCHITECTURE.md).
-LAYERS = {
-    "platform/base": [],
-    "platform/linux/x11": [],
-    "engines/common": ["platform/base"],
-    "engines": ["engines/common", "platform/base", "platform/linux/x11"],
-    "platform": ["platform/base"],
-    "platform/linux": ["platform", "platform/linux/x11"],
-    "platform/fake": ["platform"],
-    "core": ["platform", "engines/common"],
-    "settings": ["core"],
-    "ui": ["core"],
-    "input": ["core"],
-    "input/editors": ["input", "ui"],
-    "capture": ["core", "engines"],
-}
-SUBSYSTEM_USES = ["settings", "ui", "input/editors", "capture"]
-TOP = {"app"}
-FREE = {"tests", "bench", "tools", "cmake", "build", "resources", "docs"}
-SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".c")
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+TABLE = "cmake/layers.txt"
+# Folders that are not program code: anything goes there, and the program never uses them.
+FREE = {"tests", "bench", "tools"}
+NOT_CODE = {"cmake", "build", "resources", "docs"}
+SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".c", ".inc")
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"([^"]+)"', re.MULTILINE)
+CMAKE_COMMAND = re.compile(r"\b(velqa_add_library|add_library|add_executable|target_link_libraries)\s*\(([^)]*)\)")
+VELQA_ADD_LIBRARY_KEYS = {"SOURCES", "FOLDERS", "EXCEPT", "PRIVATE_FOLDERS", "DEPENDS", "PRIVATE_DEPENDS"}
+LINK_SCOPES = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES"}
 
 
-def module_of(path):
-    """The module a path (relative to the root) belongs to, or None for free folders."""
-    top = path.split("/", 1)[0]
-    if top in FREE:
-        return None
-    best = None
-    for module in LAYERS:
-        if path == module or path.startswith(module + "/"):
-            if best is None or len(module) > len(best):
-                best = module
-    if best is not None:
+class Tree:
+    """The texts of the tree's files, with planted files laid over them (the self-test's)."""
+
+    def __init__(self, root, planted=None):
+        self.root = root
+        self.planted = dict(planted or {})
+
+    def exists(self, rel):
+        return rel in self.planted or os.path.isfile(os.path.join(self.root, rel))
+
+    def read(self, rel):
+        if rel in self.planted:
+            return self.planted[rel]
+        with open(os.path.join(self.root, rel), encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def files(self):
+        """Every file below the root that is not hidden or built, relative, in a stable order."""
+        found = set(self.planted)
+        for folder, dirs, names in os.walk(self.root):
+            rel_folder = os.path.relpath(folder, self.root)
+            if rel_folder == ".":
+                dirs[:] = [d for d in dirs if not d.startswith(".") and d != "build"]
+                rel_folder = ""
+            for name in names:
+                found.add(os.path.join(rel_folder, name).replace(os.sep, "/"))
+        return sorted(found)
+
+
+def read_table(text):
+    """[(folder, users or None)] in order, from the text of cmake/layers.txt."""
+    rows = []
+    for line in text.splitlines():
+        words = line.split("#", 1)[0].split()
+        if not words:
+            continue
+        folder, rest = words[0], words[1:]
+        users = None
+        if rest:
+            if rest[0] != "only" or len(rest) < 2:
+                raise ValueError(f"{TABLE}: cannot read the row of {folder}: {line.strip()}")
+            users = rest[1:]
+        rows.append((folder, users))
+    return rows
+
+
+class Order:
+    def __init__(self, rows):
+        self.rank = {folder: at for at, (folder, _) in enumerate(rows)}
+        self.users = {folder: users for folder, users in rows}
+        self.tops = {folder.split("/", 1)[0] for folder, _ in rows}
+
+    def module_of(self, path):
+        """The table folder a path belongs to; "" for free folders; None for an unlisted folder."""
+        top = path.split("/", 1)[0]
+        if top in FREE or top in NOT_CODE or "/" not in path:
+            return ""
+        best = None
+        for folder in self.rank:
+            if (path == folder or path.startswith(folder + "/")) and (best is None or len(folder) > len(best)):
+                best = folder
         return best
-    return top
+
+    def may_use(self, user, used):
+        if used == user:
+            return True
+        if self.rank[used] > self.rank[user]:
+            return False
+        allowed = self.users[used]
+        if allowed is None:
+            return True
+        return any(user == a or user.startswith(a + "/") for a in allowed)
 
 
-def uses(module, memo):
-    """Every module this module may include, itself among them."""
-    if module in memo:
-        return memo[module]
-    memo[module] = {module}  # guards against a cycle while computing
-    if module in LAYERS:
-        direct = LAYERS[module]
-    else:
-        direct = SUBSYSTEM_USES + ["*subsystems"]
-    seen = {module}
-    for used in direct:
-        if used.startswith("*"):
-            seen.add(used)
+def engine_headers(tree, files):
+    """Bare header name -> its file, for the engines' flat headers that only one engine has."""
+    by_name = {}
+    for rel in files:
+        parts = rel.split("/")
+        if len(parts) == 4 and parts[0] == "engines" and parts[2] == "include":
+            by_name.setdefault(parts[3], []).append(rel)
+    return {name: paths[0] for name, paths in by_name.items() if len(paths) == 1}
+
+
+def resolve_include(tree, source, included, flat):
+    """The tree file an include names, or None when it names none of this tree."""
+    if "/" in included and tree.exists(included):
+        return included
+    beside = os.path.normpath(os.path.join(os.path.dirname(source), included)).replace(os.sep, "/")
+    if tree.exists(beside):
+        return beside
+    return flat.get(included)
+
+
+def check_includes(tree, order, files, faults):
+    flat = engine_headers(tree, files)
+    for rel in files:
+        if not rel.endswith(SOURCE_SUFFIXES):
             continue
-        seen |= uses(used, memo)
-    memo[module] = seen
-    return seen
+        user = order.module_of(rel)
+        if user == "":
+            continue
+        if user is None:
+            faults.append(f"{rel}: the folder {rel.split('/', 1)[0]}/ has no row in {TABLE}")
+            continue
+        text = tree.read(rel)
+        for match in INCLUDE.finditer(text):
+            target = resolve_include(tree, rel, match.group(1), flat)
+            if target is None:
+                continue
+            used = order.module_of(target)
+            line = text.count("\n", 0, match.start()) + 1
+            if used == "":
+                if target.split("/", 1)[0] in FREE:
+                    faults.append(f"{rel}:{line}: {user} includes {match.group(1)}, which only tests and tools may")
+                continue
+            if used is not None and not order.may_use(user, used):
+                faults.append(f"{rel}:{line}: {user} includes {match.group(1)} ({used})")
 
 
-def allowed(source_module, target_module, memo, included):
-    if included.split("/", 1)[0] in ("tests", "bench"):
-        return False  # the program never includes its tests
-    if target_module is None or target_module == source_module:
-        return True
-    reach = uses(source_module, memo)
-    if target_module in reach:
-        return True
-    if "*subsystems" in reach and target_module not in LAYERS and target_module not in TOP:
-        return True
-    return False
+def cmake_words(arguments):
+    return [w for w in arguments.split() if not w.startswith("$")]
 
 
-def check(root):
-    memo = {}
+def read_cmake(tree, order, files):
+    """The targets the CMake files define (name -> folder) and the links they make."""
+    targets = {}
+    links = []  # (file, line, target, dependency)
+    for rel in files:
+        if not (rel.endswith("/CMakeLists.txt") or rel == "CMakeLists.txt" or rel.endswith(".cmake")):
+            continue
+        text = re.sub(r"#[^\n]*", "", tree.read(rel))
+        folder = os.path.dirname(rel)
+        for match in CMAKE_COMMAND.finditer(text):
+            command, words = match.group(1), cmake_words(match.group(2))
+            if not words:
+                continue
+            line = text.count("\n", 0, match.start()) + 1
+            name = words[0]
+            if command == "target_link_libraries":
+                links += [(rel, line, name, dep) for dep in words[1:] if dep not in LINK_SCOPES]
+                continue
+            home = folder
+            key = None
+            for word in words[1:]:
+                if command == "velqa_add_library" and word in VELQA_ADD_LIBRARY_KEYS:
+                    key = word
+                elif key == "FOLDERS" and home == folder:
+                    home = word
+                elif key in ("DEPENDS", "PRIVATE_DEPENDS"):
+                    links.append((rel, line, name, word))
+            targets[name] = home
+    return targets, links
+
+
+def check_links(tree, order, files, faults):
+    targets, links = read_cmake(tree, order, files)
+    for rel, line, name, dep in links:
+        if name not in targets or dep not in targets:
+            continue  # a system or Qt library, or a name made at configure time
+        user = order.module_of(targets[name] + "/")
+        used = order.module_of(targets[dep] + "/")
+        if user == "" or user is None:
+            continue  # tests, benchmarks and tools link anything; an unlisted folder is reported once
+        if used == "":
+            faults.append(f"{rel}:{line}: {name} ({user}) links {dep}, which only tests and tools may")
+        elif used is not None and not order.may_use(user, used):
+            faults.append(f"{rel}:{line}: {name} ({user}) links {dep} ({used})")
+
+
+def check(tree):
+    order = Order(read_table(tree.read(TABLE)))
+    files = tree.files()
     faults = []
-    for folder, dirs, files in os.walk(root):
-        rel_folder = os.path.relpath(folder, root)
-        if rel_folder == ".":
-            dirs[:] = [d for d in dirs if not d.startswith(".") and d not in FREE]
-            continue
-        for name in files:
-            if not name.endswith(SOURCE_SUFFIXES):
-                continue
-            rel = os.path.join(rel_folder, name).replace(os.sep, "/")
-            source_module = module_of(rel)
-            if source_module is None:
-                continue
-            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
-                text = f.read()
-            for match in INCLUDE.finditer(text):
-                included = match.group(1)
-                if "/" not in included:
-                    continue  # a header beside the file or of an engine's own include folder
-                if not os.path.exists(os.path.join(root, included)):
-                    continue  # not a path of this tree
-                target_module = module_of(included)
-                if not allowed(source_module, target_module, memo, included):
-                    line = text.count("\n", 0, match.start()) + 1
-                    faults.append(f"{rel}:{line}: {source_module} includes {included} ({target_module})")
+    check_includes(tree, order, files, faults)
+    check_links(tree, order, files, faults)
     return faults
 
 
-def main():
-    root = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-    faults = check(root)
+# Faults planted in the tree's texts, each with a text its one report must hold; the tree itself
+# and the allowed uses must stay quiet.
+def self_test_cases(tree):
+    def appended(rel, text):
+        return {rel: tree.read(rel) + "\n" + text + "\n"}
+
+    def source(rel, *includes):
+        return {rel: "".join(f'#include "{name}"\n' for name in includes)}
+
+    core = tree.read("core/CMakeLists.txt")
+    return [
+        ("the tree as it stands", {}, None),
+        ("an include of a higher folder", source("core/planted.cpp", "app/main_app.h"),
+         "core/planted.cpp:1: core includes app/main_app.h"),
+        ("an include of the folder just above, on its line",
+         {"canvas/planted.h": '#pragma once\n\n#include "toolbar/toolbar.h"\n'},
+         "canvas/planted.h:3: canvas includes toolbar/toolbar.h (toolbar)"),
+        ("an include of the X11 core above the platform",
+         source("ui/planted.cpp", "platform/linux/x11/connection.h"),
+         "ui includes platform/linux/x11/connection.h"),
+        ("an include of the test doubles", source("pin/planted.cpp", "platform/fake/fake_integration.h"),
+         "pin includes platform/fake/fake_integration.h (platform/fake)"),
+        ("an include of a test helper", source("pin/planted.cpp", "tests/support/wait_until.h"),
+         "which only tests and tools may"),
+        ("a bare include of a higher engine's header", source("engines/common/src/planted.cpp", "ppocr.h"),
+         "engines/common includes ppocr.h (engines/ocr)"),
+        ("a program folder the table does not list", {"newfolder/planted.cpp": "int planted;\n"},
+         "the folder newfolder/ has no row"),
+        ("a link that closes a cycle (canvas, pin, canvas)",
+         appended("canvas/CMakeLists.txt", "target_link_libraries(velqa_canvas PRIVATE velqa_pin)"),
+         "velqa_canvas (canvas) links velqa_pin (pin)"),
+        ("a DEPENDS of a higher library",
+         {"core/CMakeLists.txt": core.replace("DEPENDS velqa_platform", "DEPENDS velqa_settings velqa_platform", 1)},
+         "velqa_core (core) links velqa_settings (settings)"),
+        ("an engine linking a library above the engines",
+         appended("engines/smart_erase/CMakeLists.txt", "target_link_libraries(velqa_smart_erase PRIVATE velqa_core)"),
+         "velqa_smart_erase (engines/smart_erase) links velqa_core (core)"),
+        ("a link to a test library",
+         appended("ui/CMakeLists.txt", "target_link_libraries(velqa_ui PRIVATE velqa_test_support)"),
+         "velqa_ui (ui) links velqa_test_support"),
+        ("allowed uses",
+         {**source("app/planted.cpp", "core/logger.h", "annotation/screen_annotation.h"),
+          **source("tests/planted.cpp", "app/main_app.h"),
+          **source("engines/gifrecorder/src/planted.cpp", "hdrcapture.h", "platform/linux/x11/connection.h")},
+         None),
+    ]
+
+
+def self_test(root):
+    failed = 0
+    base = Tree(root)
+    for name, planted, expected in self_test_cases(base):
+        for rel, text in planted.items():
+            if base.exists(rel) and expected and base.read(rel) == text:
+                raise ValueError(f"self-test: planting {rel} changes nothing")
+        faults = check(Tree(root, planted))
+        if expected is None:
+            ok = not faults
+        else:
+            ok = len(faults) == 1 and expected in faults[0]
+        print(f"{'ok  ' if ok else 'FAIL'} {name}")
+        if not ok:
+            failed += 1
+            for fault in faults or ["(nothing reported)"]:
+                print(f"       {fault}")
+    return 1 if failed else 0
+
+
+def main(argv):
+    if argv[1:] == ["--self-test"]:
+        return self_test(ROOT)
+    if argv[1:]:
+        print(__doc__, file=sys.stderr)
+        return 2
+    faults = check(Tree(ROOT))
     for fault in faults:
         print(fault)
     if faults:
-        print(f"check_layering: {len(faults)} include(s) against the dependency order", file=sys.stderr)
+        print(f"check_layering: {len(faults)} use(s) against the order of {TABLE}", file=sys.stderr)
         return 1
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))

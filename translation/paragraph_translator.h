@@ -5,7 +5,7 @@
 // Threads: blocks the caller; runs up to fifteen threads of its own; on_translated is called under
 // the run's mutex from whichever thread applied the batch.
 
-#include "translation/http/cancel_event.h"
+#include "http/cancel_event.h"
 #include "translation/translation_provider.h"
 
 #include <functional>

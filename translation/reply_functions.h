@@ -3,7 +3,7 @@
 // reads the same way in every provider's messages.
 // Threads: pure functions; any thread.
 
-#include "translation/http/sigv4.h"
+#include "http/sigv4.h"
 #include "translation/translation_provider.h"
 
 #include <QJsonValue>

@@ -4,7 +4,7 @@
 // the owner's thread; run only translates.
 // Threads: constructed, cancelled and destroyed on the owner's (GUI) thread; run on its own.
 
-#include "translation/http/cancel_event.h"
+#include "http/cancel_event.h"
 #include "translation/translation_service.h"
 
 #include <QThread>

@@ -3,9 +3,9 @@
 // it repaints per pointer move; beside a highlight that polls the pointer every 16 ms and
 // repaints the whole layer, and the floor (no wake-up at rest; per move the union of the
 // circle's old and new squares). Runs on the offscreen platform in a throw-away settings sandbox.
-#include "canvas/annotation/annotation_view.h"
-#include "canvas/annotation/cursor_highlight.h"
-#include "canvas/annotation/cursor_highlight_layer.h"
+#include "annotation/annotation_view.h"
+#include "annotation/cursor_highlight.h"
+#include "annotation/cursor_highlight_layer.h"
 #include "input/hub/input_hub.h"
 #include "platform/fake/fake_input_hooks.h"
 #include "platform/fake/fake_integration.h"

@@ -6,8 +6,8 @@
 //      curl command on the same libcurl: one process per request, and one process for all.
 //   3. cancellation latency: cancel() to the return of a held request.
 // Run with VELQA_SOURCE_DIR set (tools/bench.sh translation does).
+#include "http/cancel_event.h"
 #include "tests/translation/standin.h"
-#include "translation/http/cancel_event.h"
 #include "translation/language_codes.h"
 #include "translation/paragraph_translator.h"
 #include "translation/providers/tencent_translate_provider.h"

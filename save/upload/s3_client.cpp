@@ -1,9 +1,9 @@
 #include "save/upload/s3_client.h"
 
+#include "http/http_client.h"
+#include "http/sigv4.h"
 #include "save/image_writing.h"
 #include "settings/tool_settings_manager.h"
-#include "translation/http/http_client.h"
-#include "translation/http/sigv4.h"
 #include "ui/i18n.h"
 
 #include <QRegularExpression>

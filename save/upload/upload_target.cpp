@@ -1,6 +1,6 @@
 #include "save/upload/upload_target.h"
 
-#include "translation/http/sigv4.h"
+#include "http/sigv4.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

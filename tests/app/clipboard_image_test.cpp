@@ -2,8 +2,8 @@
 // its own encoded bytes), the encoded formats one by one, and data that holds no image.
 #include "app/clipboard_image.h"
 
-#include "screenshot/clipboard_payload.h"
-#include "screenshot/image_delivery.h"
+#include "save/clipboard_payload.h"
+#include "save/image_delivery.h"
 #include "tests/support/wait_until.h"
 
 #include <QClipboard>

@@ -6,7 +6,7 @@
 #include "canvas/canvas_view.h"
 #include "canvas/selection_model.h"
 #include "canvas/tools/tool_controller.h"
-#include "screenshot/image_delivery.h"
+#include "save/image_delivery.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"

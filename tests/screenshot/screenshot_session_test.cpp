@@ -9,13 +9,12 @@
 #include "canvas/selection_model.h"
 #include "canvas/tools/tool_controller.h"
 #include "core/background_tasks.h"
+#include "save/image_delivery.h"
 #include "save/save_image_dialog.h"
 #include "screenshot/action_tools.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/export_service.h"
-#include "screenshot/image_delivery.h"
 #include "screenshot/lock_ratio_logic.h"
-#include "screenshot/quick_save.h"
 #include "screenshot/rounded_corners_logic.h"
 #include "screenshot/rounded_slider_popup.h"
 #include "screenshot/screenshot_shortcut_handler.h"
@@ -474,24 +473,6 @@ TEST_F(Session, AnAnnotatedCaptureIsSavedWithItsOriginalBesideWhenTheSettingsAsk
     }
     settings->set_value(QStringLiteral("screenshot_save_enabled"), saving_before);
     settings->set_value(QStringLiteral("screenshot_save_original_enabled"), false);
-}
-
-TEST(QuickSave, NothingWrittenWhereNoFolderCanBeMadeAndForANullImage)
-{
-    QTemporaryDir sandbox;
-    QFile blocker(sandbox.filePath(QStringLiteral("file")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    ToolSettingsManager* settings = settings_store();
-    settings->set_save_path_override(blocker.fileName() + QStringLiteral("/inside"));
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    const QuickSaveResult blocked = quick_save_image(image, *settings);
-    EXPECT_FALSE(blocked.written);
-    EXPECT_TRUE(blocked.path.isEmpty());
-    settings->set_save_path_override(sandbox.path());
-    EXPECT_FALSE(quick_save_image(QImage(), *settings).written);
-    settings->set_save_path_override(QString());
 }
 
 TEST_F(Session, UploadWithoutATargetKeepsTheCaptureOpen)

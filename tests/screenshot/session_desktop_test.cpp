@@ -7,7 +7,7 @@
 #include "capture/capture_service.h"
 #include "input/hub/input_hub.h"
 #include "platform/input_hooks.h"
-#include "screenshot/image_delivery.h"
+#include "save/image_delivery.h"
 #include "screenshot/quick_capture_controller.h"
 #include "screenshot/quick_capture_host.h"
 #include "screenshot/quick_capture_overlay.h"

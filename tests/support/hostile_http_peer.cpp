@@ -1,6 +1,6 @@
 #include "tests/support/hostile_http_peer.h"
 
-#include "translation/http/cancel_event.h"
+#include "http/cancel_event.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

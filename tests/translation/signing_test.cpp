@@ -1,7 +1,7 @@
 // The request signatures of the web services against published vectors and against code that is
 // not velqa's (botocore's SigV4, a Python TC3 recomputation). Runs with the clock's zone at UTC+8.
+#include "http/sigv4.h"
 #include "tests/translation/reference.h"
-#include "translation/http/sigv4.h"
 #include "translation/providers/amazon_translate_provider.h"
 #include "translation/providers/baidu_translate_provider.h"
 #include "translation/providers/tencent_translate_provider.h"

@@ -1,6 +1,6 @@
 #include "tests/translation/standin.h"
 
-#include "translation/http/http_test_routing.h"
+#include "http/http_test_routing.h"
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // The local HTTPS stand-ins of the translation services (standin/standin_server.py), started on
 // 127.0.0.1 with an ephemeral port and a test certificate authority, with the HTTP client routed
 // to them under the vendors' real host names.
-#include "translation/http/http_client.h"
+#include "http/http_client.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

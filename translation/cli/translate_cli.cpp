@@ -9,7 +9,7 @@
 // Prints the translation on standard output (exit 0), or "error <kind>: <message>" on standard
 // error (exit 2; 3 when cancelled). With --show-usage the provider's counter follows on stderr.
 // --connect-to and --ca-file route to local stand-ins of the services; they exist for tests.
-#include "translation/http/http_test_routing.h"
+#include "http/http_test_routing.h"
 #include "translation/language_codes.h"
 #include "translation/memory_translation_config.h"
 #include "translation/paragraph_translator.h"

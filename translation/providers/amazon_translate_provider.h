@@ -1,9 +1,9 @@
 #pragma once
 // Amazon Translate's TranslateText operation, one text per request, signed with AWS Signature
-// Version 4 (the shared core in translation/http/sigv4.h).
+// Version 4 (the shared core in http/sigv4.h).
 // Threads: one instance per thread.
 
-#include "translation/http/http_client.h"
+#include "http/http_client.h"
 #include "translation/translation_provider.h"
 
 #include <QDateTime>

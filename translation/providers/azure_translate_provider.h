@@ -3,7 +3,7 @@
 // user-supplied endpoint (used with the key only over https or to a loopback host).
 // Threads: one instance per thread.
 
-#include "translation/http/http_client.h"
+#include "http/http_client.h"
 #include "translation/translation_provider.h"
 
 namespace velqa {

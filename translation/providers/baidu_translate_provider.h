@@ -3,7 +3,7 @@
 // APPID, the query, a salt and the secret key. Batches travel as one query of lines.
 // Threads: one instance per thread.
 
-#include "translation/http/http_client.h"
+#include "http/http_client.h"
 #include "translation/translation_provider.h"
 
 #include <QJsonObject>

@@ -3,7 +3,7 @@
 // the query string (never logged, never in a message).
 // Threads: one instance per thread.
 
-#include "translation/http/http_client.h"
+#include "http/http_client.h"
 #include "translation/translation_provider.h"
 
 #include <QJsonValue>

@@ -4,7 +4,7 @@
 // and the model listing of the settings page.
 // Threads: one instance per thread; the process-wide tables are built once and only read.
 
-#include "translation/http/http_client.h"
+#include "http/http_client.h"
 #include "translation/translation_provider.h"
 
 #include <QJsonArray>

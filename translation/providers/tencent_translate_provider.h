@@ -3,7 +3,7 @@
 // request, signed with TC3-HMAC-SHA256. The monthly quota guard lives in TranslationService.
 // Threads: one instance per thread.
 
-#include "translation/http/http_client.h"
+#include "http/http_client.h"
 #include "translation/translation_provider.h"
 
 #include <QJsonValue>

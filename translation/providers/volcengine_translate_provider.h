@@ -3,7 +3,7 @@
 // batches of up to 16, signed with Volcengine's HMAC-SHA256 scheme.
 // Threads: one instance per thread.
 
-#include "translation/http/http_client.h"
+#include "http/http_client.h"
 #include "translation/translation_provider.h"
 
 #include <QJsonValue>

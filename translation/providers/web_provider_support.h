@@ -4,7 +4,7 @@
 // final-text error log line, and the time-out and network failures of a response.
 // Threads: pure helpers; any thread.
 
-#include "translation/http/http_client.h"
+#include "http/http_client.h"
 #include "translation/translation_provider.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "translation/providers/youdao_translate_provider.h"
 
-#include "translation/http/sigv4.h"
+#include "http/sigv4.h"
 #include "translation/providers/web_provider_support.h"
 #include "translation/reply_functions.h"
 

@@ -3,7 +3,7 @@
 // id, a shortened text, a salt, the time and the secret), one text per request.
 // Threads: one instance per thread.
 
-#include "translation/http/http_client.h"
+#include "http/http_client.h"
 #include "translation/translation_provider.h"
 
 #include <QJsonValue>

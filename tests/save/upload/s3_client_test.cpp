@@ -1,9 +1,9 @@
 // The upload client's pieces that need no server: the encoding for upload, the signed request
 // (checked against an independent computation of Signature Version 4) and the outcome texts; and
 // its bounds against a hostile loopback peer.
+#include "http/sigv4.h"
 #include "save/upload/s3_client.h"
 #include "tests/support/hostile_http_peer.h"
-#include "translation/http/sigv4.h"
 
 #include <QCryptographicHash>
 #include <QImageReader>

@@ -1,8 +1,8 @@
 #include "s3_front.h"
 
+#include "http/http_client.h"
+#include "http/http_test_routing.h"
 #include "tests/support/test_env.h"
-#include "translation/http/http_client.h"
-#include "translation/http/http_test_routing.h"
 
 #include <QFile>
 #include <QJsonDocument>

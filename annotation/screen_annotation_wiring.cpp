@@ -1,0 +1,126 @@
+// How the annotation toolbar's signals reach the controller and the drawing layer.
+#include "annotation/annotation_toolbar.h"
+#include "annotation/annotation_view.h"
+#include "annotation/screen_annotation.h"
+#include "canvas/canvas_scene.h"
+#include "canvas/edit/smart_edit_controller.h"
+#include "canvas/items/numbering.h"
+#include "canvas/tool_cursor.h"
+#include "canvas/tools/number_tool.h"
+#include "canvas/tools/tool.h"
+#include "canvas/tools/tool_controller.h"
+
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velqa {
+
+void ScreenAnnotation::connect_toolbar()
+{
+    AnnotationToolbar* bar = toolbar_;
+    connect(bar, &Toolbar::tool_changed, this, &ScreenAnnotation::on_tool_changed);
+    connect(bar, &AnnotationToolbar::pointer_clicked, this, &ScreenAnnotation::select_pointer);
+    connect(bar, &AnnotationToolbar::hide_clicked, this, &ScreenAnnotation::toggle_hidden);
+    connect(bar, &AnnotationToolbar::clear_clicked, this, &ScreenAnnotation::clear_drawings);
+    connect(bar, &AnnotationToolbar::board_clicked, this, &ScreenAnnotation::toggle_board);
+    connect(bar, &AnnotationToolbar::highlight_clicked, this, &ScreenAnnotation::toggle_cursor_highlight);
+    // After the click has been handled: the stop deletes the toolbar.
+    connect(bar, &AnnotationToolbar::exit_clicked, this, &ScreenAnnotation::stop, Qt::QueuedConnection);
+    connect(bar, &Toolbar::undo_clicked, this, &ScreenAnnotation::undo);
+    connect(bar, &Toolbar::redo_clicked, this, &ScreenAnnotation::redo);
+    connect_style_forwarders();
+    connect_text_forwarders();
+}
+
+void ScreenAnnotation::connect_style_forwarders()
+{
+    AnnotationToolbar* bar = toolbar_;
+    connect(bar, &Toolbar::color_changed, this, [this](const QColor& color) {
+        if (!view_ || view_->apply_style_to_selection(color, std::nullopt, std::nullopt).handled)
+            return;
+        view_->canvas_scene()->apply_style(color, std::nullopt, std::nullopt);
+        view_->smart_edit()->apply_text_color(color);
+    });
+    connect(bar, &Toolbar::stroke_width_changed, this, [this](int width) {
+        if (!view_ || view_->apply_style_to_selection(std::nullopt, width, std::nullopt).handled)
+            return;
+        const auto style_width = [this] {
+            const ToolController* style = view_->drawing_style();
+            return std::max(style != nullptr ? style->width : 1.0, 1.0);
+        };
+        const double old_width = style_width();
+        view_->canvas_scene()->apply_style(std::nullopt, width, std::nullopt);
+        const double factor = style_width() / old_width;
+        if (std::abs(factor - 1.0) > 0.000001)
+            view_->scale_edited_items(factor);
+        view_->tool_cursor()->refresh();
+    });
+    connect(bar, &Toolbar::opacity_changed, this, [this](int alpha) {
+        const double opacity = alpha / 255.0;
+        if (!view_ || view_->apply_style_to_selection(std::nullopt, std::nullopt, opacity).handled)
+            return;
+        view_->canvas_scene()->apply_style(std::nullopt, std::nullopt, opacity);
+        view_->apply_opacity_to_edited_items(opacity);
+    });
+    connect(bar, &Toolbar::arrow_style_changed, this, &ScreenAnnotation::apply_arrow_style);
+    connect(bar, &Toolbar::line_style_changed, this, [this](const QString& style) {
+        if (view_)
+            view_->apply_line_style(style);
+    });
+    connect(bar, &Toolbar::highlighter_mode_changed, this, [this] {
+        if (view_)
+            view_->tool_cursor()->set_tool(QStringLiteral("highlighter"), true);
+    });
+    connect(bar, &Toolbar::number_next_changed, this, [this](int next) {
+        if (view_)
+            set_next_number_value(view_->canvas_scene(), next, true);
+    });
+    connect(bar, &Toolbar::number_style_changed, this, [this](const QString& style) {
+        if (view_)
+            apply_number_style(style, view_, view_->canvas_scene()->undo_stack());
+    });
+}
+
+void ScreenAnnotation::connect_text_forwarders()
+{
+    AnnotationToolbar* bar = toolbar_;
+    connect(bar, &Toolbar::text_font_changed, this, [this](const QFont& font) {
+        if (view_)
+            view_->smart_edit()->apply_text_font(font);
+    });
+    connect(bar, &Toolbar::text_outline_changed, this, [this](bool on, const QColor& color, double width) {
+        if (view_)
+            view_->smart_edit()->apply_text_outline(on, color, QVariant(width));
+    });
+    connect(bar, &Toolbar::text_shadow_changed, this, [this](bool on, const QColor& color) {
+        if (view_)
+            view_->smart_edit()->apply_text_shadow(on, color);
+    });
+    connect(bar, &Toolbar::text_background_changed, this, [this](bool on, const QColor& color, int opacity) {
+        if (view_)
+            view_->smart_edit()->apply_text_background(on, color, opacity);
+    });
+}
+
+void ScreenAnnotation::sync_toolbar_style()
+{
+    if (!toolbar_ || !view_)
+        return;
+    const ToolController* style = view_->drawing_style();
+    if (style == nullptr)
+        return;
+    const Tool* tool = style->current_tool();
+    const QString name = tool != nullptr ? tool->name() : QStringLiteral("cursor");
+    if (name == QLatin1String("cursor"))
+        return;
+    const QSignalBlocker blocker(toolbar_);
+    toolbar_->set_panels_color(style->color);
+    toolbar_->set_panels_stroke_width(int(style->width));
+    toolbar_->set_panels_opacity(int(style->opacity * 255));
+    if (name == QLatin1String("number"))
+        toolbar_->set_next_number(next_number_value(view_->canvas_scene()));
+}
+
+} // namespace velqa

@@ -1,0 +1,403 @@
+#include "save/image_delivery.h"
+
+#include "core/background_tasks.h"
+#include "core/logger.h"
+#include "platform/clipboard.h"
+#include "platform/integration.h"
+#include "save/clipboard_payload.h"
+#include "save/save_service.h"
+#include "settings/tool_settings_manager.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoopLocker>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+
+namespace velqa {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct ClipboardQueue {
+    std::mutex mutex;
+    std::condition_variable idle_changed;
+    std::deque<std::function<void()>> jobs;
+    bool worker_running = false;
+    bool idle = true;
+};
+
+ClipboardQueue& queue()
+{
+    static ClipboardQueue q;
+    return q;
+}
+
+// A write handed from a job's thread to the GUI thread; the job waits until it has run.
+struct GuiWrite {
+    QList<ClipboardPayload> payloads;
+    bool done = false;
+};
+
+struct GuiMailbox {
+    std::mutex mutex;
+    std::condition_variable written;
+    std::deque<std::shared_ptr<GuiWrite>> writes;
+};
+
+GuiMailbox& mailbox()
+{
+    static GuiMailbox box;
+    return box;
+}
+
+bool on_gui_thread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Holds the event loop while this process serves the clipboard and nobody would keep a copy.
+class ClipboardKeeper : public QObject {
+  public:
+    static ClipboardKeeper& instance()
+    {
+        static QPointer<ClipboardKeeper> keeper;
+        if (!keeper)
+            keeper = new ClipboardKeeper(QCoreApplication::instance());
+        return *keeper;
+    }
+
+    void published()
+    {
+        if (platform::integration().clipboard()->manager_running()) {
+            lock_.reset();
+            return;
+        }
+        if (!lock_)
+            lock_ = std::make_unique<QEventLoopLocker>();
+        // The change notice can come before the ownership is gone: look again until it is.
+        watch_.start();
+    }
+
+    bool holding() const { return lock_ != nullptr; }
+
+  private:
+    explicit ClipboardKeeper(QObject* parent) : QObject(parent)
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        watch_.setInterval(250);
+        connect(&watch_, &QTimer::timeout, this, [this, clipboard] {
+            if (clipboard->ownsClipboard())
+                return;
+            watch_.stop();
+            if (lock_)
+                log_debug("剪贴板已由其他程序接管", "Clipboard");
+            lock_.reset();
+        });
+        connect(clipboard, &QClipboard::changed, this, [this, clipboard](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard() && lock_) {
+                log_debug("剪贴板已由其他程序接管", "Clipboard");
+                lock_.reset();
+            }
+        });
+    }
+
+    std::unique_ptr<QEventLoopLocker> lock_;
+    QTimer watch_;
+};
+
+void publish(const QList<ClipboardPayload>& payloads)
+{
+    auto* data = new QMimeData;
+    for (const ClipboardPayload& payload : payloads)
+        data->setData(payload.mime_type, payload.data);
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    ClipboardKeeper::instance().published();
+    log_info("已复制到剪切板 (PNG + DIBV5)", "Clipboard");
+}
+
+// On the GUI thread: publishes every write the jobs handed over.
+void drain_gui_writes()
+{
+    GuiMailbox& box = mailbox();
+    for (;;) {
+        std::shared_ptr<GuiWrite> write;
+        {
+            std::lock_guard lock(box.mutex);
+            if (box.writes.empty())
+                return;
+            write = box.writes.front();
+            box.writes.pop_front();
+        }
+        publish(write->payloads);
+        {
+            std::lock_guard lock(box.mutex);
+            write->done = true;
+        }
+        box.written.notify_all();
+    }
+}
+
+// The GUI thread's context for the queued calls of the jobs; made by the first copy there.
+QObject* gui_context()
+{
+    static QPointer<QObject> context;
+    if (!context && on_gui_thread())
+        context = new QObject(QCoreApplication::instance());
+    return context;
+}
+
+void publish_from_worker(QList<ClipboardPayload> payloads)
+{
+    QObject* context = gui_context();
+    if (!context) {
+        log_warning("剪切板: 后台线程无法回退到 Qt 写入", "Clipboard");
+        return;
+    }
+    auto write = std::make_shared<GuiWrite>();
+    write->payloads = std::move(payloads);
+    GuiMailbox& box = mailbox();
+    {
+        std::lock_guard lock(box.mutex);
+        box.writes.push_back(write);
+    }
+    QMetaObject::invokeMethod(
+        context, [] { drain_gui_writes(); }, Qt::QueuedConnection);
+    std::unique_lock lock(box.mutex);
+    // The GUI thread answers within one turn of its loop; a loop that stopped for good (the
+    // process ends) must not keep this thread forever.
+    box.written.wait_for(lock, std::chrono::seconds(10), [&] { return write->done; });
+}
+
+void drain_clipboard_queue()
+{
+    ClipboardQueue& q = queue();
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::lock_guard lock(q.mutex);
+            if (q.jobs.empty()) {
+                q.worker_running = false;
+                q.idle = true;
+                q.idle_changed.notify_all();
+                return;
+            }
+            job = std::move(q.jobs.front());
+            q.jobs.pop_front();
+        }
+        try {
+            if (!job)
+                throw std::bad_function_call();
+            job();
+        } catch (const std::exception& e) {
+            log_warning({"图像投递: 后台任务失败 ({exc})", {{"exc", exception_text(e)}}}, "Clipboard");
+        }
+    }
+}
+
+void enqueue_clipboard_job(std::function<void()> job)
+{
+    ClipboardQueue& q = queue();
+    {
+        std::lock_guard lock(q.mutex);
+        q.jobs.push_back(std::move(job));
+        q.idle = false;
+        if (q.worker_running)
+            return;
+        q.worker_running = true;
+    }
+    try {
+        run_background_task(drain_clipboard_queue, QStringLiteral("ClipboardWrite"));
+    } catch (const std::runtime_error&) {
+        drain_clipboard_queue();
+    }
+}
+
+} // namespace
+
+void Delivery::finish_part()
+{
+    std::lock_guard lock(mutex_);
+    if (--pending_parts_ <= 0)
+        done_.notify_all();
+}
+
+int Delivery::pending_parts() const
+{
+    std::lock_guard lock(mutex_);
+    return pending_parts_;
+}
+
+bool Delivery::wait(double seconds) const
+{
+    std::unique_lock lock(mutex_);
+    return done_.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)),
+                          [this] { return pending_parts_ <= 0; });
+}
+
+namespace {
+
+std::optional<DeliverySave> save_plan(const QImage& image, ToolSettingsManager* settings, const QString& kind,
+                                      const QImage& original)
+{
+    if (!settings)
+        return std::nullopt;
+    const bool pin = kind == QLatin1String("pin");
+    if (settings->save_path_override().isEmpty()) {
+        if (kind != QLatin1String("capture") && !pin)
+            throw std::invalid_argument(kind.toStdString());
+        if (!(pin ? settings->screenshot_pin_save_enabled() : settings->screenshot_save_enabled()))
+            return std::nullopt;
+    }
+    DeliverySave plan;
+    plan.service = std::make_shared<SaveService>(settings);
+    plan.folder = settings->screenshot_save_path();
+    if (pin) {
+        plan.folder = QDir(plan.folder).filePath(QStringLiteral("pinned"));
+        plan.naming_kind = QStringLiteral("pinned");
+    }
+    plan.options = save_options_from_settings(*settings);
+    plan.format = format_for_image_size(settings->screenshot_format(), image.width(), image.height(), plan.options);
+    if (settings->screenshot_save_original_enabled())
+        plan.original = original;
+    return plan;
+}
+
+void start_save(const std::shared_ptr<Delivery>& delivery, const QImage& image, const DeliverySave& save)
+{
+    // The save keeps a one-shot start alive too, until the file is written.
+    auto hold = std::make_shared<QEventLoopLocker>();
+    const auto finish = [delivery](std::shared_ptr<QEventLoopLocker>& lock) {
+        delivery->finish_part();
+        post_to_application([released = std::move(lock)] {});
+    };
+    try {
+        run_background_task(
+            [delivery, image, save, hold, finish]() mutable {
+                const auto t0 = Clock::now();
+                bool written = false;
+                try {
+                    const std::optional<SaveOutcome> outcome = save.service->save_qimage(
+                        image, save.folder, save.naming_kind, QString(), save.format, save.options);
+                    written = outcome && outcome->ok;
+                    if (written && !save.original.isNull())
+                        save.service->save_original_beside(save.original, outcome->path,
+                                                           save.service->original_suffix(), save.options);
+                } catch (const std::exception& e) {
+                    log_warning({"图像投递: 后台任务失败 ({exc})", {{"exc", exception_text(e)}}}, "Clipboard");
+                }
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                log_debug({"图像投递: 后台保存完成 save={save_ok} {ms:.1f}ms", {{"save_ok", written}, {"ms", ms}}},
+                          "Clipboard");
+                finish(hold);
+            },
+            QStringLiteral("ClipboardDeliverSave"));
+    } catch (const std::runtime_error& e) {
+        log_warning({"图像投递: 后台任务失败 ({exc})", {{"exc", exception_text(e)}}}, "Clipboard");
+        finish(hold);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<Delivery> deliver_capture(const QImage& image, ToolSettingsManager* settings, bool copy,
+                                          const QString& kind, const QImage& original)
+{
+    return deliver_image_async(image, copy, save_plan(image, settings, kind, original));
+}
+
+std::shared_ptr<Delivery> deliver_image_async(const QImage& image, bool copy, std::optional<DeliverySave> save)
+{
+    if (image.isNull()) {
+        log_warning("图像投递: 图像为空，跳过", "Clipboard");
+        return nullptr;
+    }
+    if (!copy && !save) {
+        log_warning("图像投递: 未请求复制或保存，跳过", "Clipboard");
+        return nullptr;
+    }
+    auto delivery = std::make_shared<Delivery>((copy ? 1 : 0) + (save ? 1 : 0));
+    if (save)
+        start_save(delivery, image, *save);
+    if (!copy)
+        return delivery;
+    gui_context();
+    // A one-shot start must not end between the hand-over and the clipboard holding the image;
+    // the lock goes back on the GUI thread, after the clipboard's own hold has been taken.
+    auto hold = std::make_shared<QEventLoopLocker>();
+    enqueue_clipboard_job([delivery, image, hold]() mutable {
+        struct PartEnd {
+            Delivery& d;
+            std::shared_ptr<QEventLoopLocker>& hold;
+            ~PartEnd()
+            {
+                d.finish_part();
+                post_to_application([released = std::move(hold)] {});
+            }
+        } end{*delivery, hold};
+        copy_image_to_clipboard(image, QString());
+    });
+    return delivery;
+}
+
+void copy_image_to_clipboard(const QImage& image, const QString& file_path)
+{
+    if (image.isNull()) {
+        log_warning("剪切板: 图像为空", "Clipboard");
+        return;
+    }
+    const auto t0 = Clock::now();
+    QList<ClipboardPayload> payloads = clipboard_payloads(image, file_path);
+    const auto t1 = Clock::now();
+    if (on_gui_thread())
+        publish(payloads);
+    else
+        publish_from_worker(std::move(payloads));
+    const auto t2 = Clock::now();
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    log_debug(
+        {"已复制到剪切板 encode={encode_ms}ms publish={publish_ms}ms",
+         {{"encode_ms", QString::number(ms(t1 - t0), 'f', 1)}, {"publish_ms", QString::number(ms(t2 - t1), 'f', 1)}}},
+        "Clipboard");
+}
+
+bool wait_for_clipboard_writes(std::optional<double> seconds)
+{
+    ClipboardQueue& q = queue();
+    const bool gui = on_gui_thread();
+    const auto deadline = seconds && *seconds > 0
+                              ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(std::min(*seconds, 86400.0 * 365)))
+                              : Clock::now();
+    for (;;) {
+        if (gui)
+            drain_gui_writes();
+        std::unique_lock lock(q.mutex);
+        if (q.idle)
+            return true;
+        if (seconds && Clock::now() >= deadline)
+            return false;
+        // On the GUI thread wake often: the running job may be waiting for this thread.
+        const auto slice = gui ? std::chrono::milliseconds(5) : std::chrono::milliseconds(100);
+        q.idle_changed.wait_for(lock, seconds ? std::min<Clock::duration>(slice, deadline - Clock::now()) : slice);
+    }
+}
+
+bool serving_clipboard()
+{
+    return ClipboardKeeper::instance().holding();
+}
+
+} // namespace velqa

@@ -1,0 +1,36 @@
+#include "save/quick_save.h"
+
+#include "save/image_format.h"
+#include "save/save_service.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/kit/standard_dialog.h"
+#include "ui/kit/toast.h"
+
+#include <QFileInfo>
+
+namespace velqa {
+
+QuickSaveResult quick_save_image(const QImage& image, ToolSettingsManager& settings, const QString& kind)
+{
+    const SaveOptions options = save_options_from_settings(settings);
+    const QString format = format_for_image_size(settings.screenshot_format(), image.width(), image.height(), options);
+    const std::optional<SaveOutcome> outcome =
+        SaveService(&settings).save_qimage(image, settings.screenshot_save_path(), kind, QString(), format, options);
+    if (!outcome)
+        return {};
+    return {outcome->ok, outcome->path};
+}
+
+void report_quick_save(const QuickSaveResult& result, QWidget* parent, const char* context)
+{
+    if (result.written) {
+        show_toast(tr("Saved: %1", context).arg(QFileInfo(result.path).fileName()));
+        return;
+    }
+    const QString text =
+        result.path.isEmpty() ? tr("Cannot create the save folder or reserve a file name.", context) : result.path;
+    StandardDialog::showMessage(parent, tr("Save Failed", context), text);
+}
+
+} // namespace velqa

@@ -1,0 +1,175 @@
+// Handing a finished image over without the editor: the clipboard bytes, the delivery queue
+// with its saving by kind, and the quick save where nothing can be written.
+#include "save/clipboard_payload.h"
+#include "save/image_delivery.h"
+#include "save/quick_save.h"
+#include "settings/tool_settings_manager.h"
+#include "tests/canvas/canvas_test_support.h"
+#include "tests/screenshot/position_picture.h"
+#include "tests/support/wait_until.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace velqa::test {
+namespace {
+
+TEST(ClipboardPayload, DibV5HeaderAndBottomUpRows)
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(1, 2, 3));
+    image.setPixel(1, 0, qRgb(4, 5, 6));
+    image.setPixel(0, 1, qRgb(7, 8, 9));
+    image.setPixel(1, 1, qRgb(10, 11, 12));
+    const QByteArray dib = dibv5_bytes(image);
+    ASSERT_EQ(dib.size(), 124 + 16);
+    auto u32 = [&](int at) { return qFromLittleEndian<quint32>(dib.constData() + at); };
+    EXPECT_EQ(u32(0), 124u);
+    EXPECT_EQ(u32(4), 2u);
+    EXPECT_EQ(u32(8), 2u);
+    EXPECT_EQ(qFromLittleEndian<quint16>(dib.constData() + 12), 1);
+    EXPECT_EQ(qFromLittleEndian<quint16>(dib.constData() + 14), 32);
+    EXPECT_EQ(u32(16), 3u);
+    EXPECT_EQ(u32(20), 16u);
+    EXPECT_EQ(u32(40), 0x00FF0000u);
+    EXPECT_EQ(u32(52), 0xFF000000u);
+    EXPECT_EQ(u32(56), 0x73524742u);
+    EXPECT_EQ(u32(108), 4u);
+    // The last row first, each pixel B, G, R, A.
+    EXPECT_EQ(dib.mid(124, 8), QByteArray("\x09\x08\x07\xff\x0c\x0b\x0a\xff", 8));
+    EXPECT_EQ(dib.mid(132, 4), QByteArray("\x03\x02\x01\xff", 4));
+
+    const QByteArray one = dibv5_bytes(position_picture({1, 1}));
+    EXPECT_EQ(one.size(), 128);
+    const QByteArray bmp = bmp_file_bytes(one);
+    EXPECT_TRUE(bmp.startsWith("BM"));
+    EXPECT_EQ(bmp.mid(14), one);
+    EXPECT_EQ(QImage::fromData(bmp, "BMP").pixel(0, 0), qRgb(0, 0, 77));
+}
+
+TEST(ClipboardPayload, FormatsWithAndWithoutAFile)
+{
+    const QImage image = position_picture({3, 2});
+    auto types = [](const QList<ClipboardPayload>& list) {
+        QStringList out;
+        for (const auto& p : list)
+            out << p.mime_type;
+        return out;
+    };
+    EXPECT_EQ(types(clipboard_payloads(image, {})), QStringList({"image/png", "image/bmp"}));
+    const auto with_file = clipboard_payloads(image, QStringLiteral("/tmp/a b.png"));
+    EXPECT_EQ(types(with_file),
+              QStringList({"image/png", "image/bmp", "text/uri-list", "x-special/gnome-copied-files"}));
+    EXPECT_EQ(with_file[2].data, QByteArray("file:///tmp/a%20b.png\r\n"));
+    EXPECT_EQ(with_file[3].data, QByteArray("copy\nfile:///tmp/a%20b.png"));
+    EXPECT_EQ(QImage::fromData(with_file[0].data, "PNG").convertToFormat(QImage::Format_RGB32), image);
+}
+
+TEST(ImageDelivery, QueueIdleAfterEveryWriteAndTheClipboardHoldsTheLast)
+{
+    EXPECT_TRUE(wait_for_clipboard_writes(0.0)); // nothing ever queued
+    const QImage first = position_picture({4, 3});
+    const QImage second = position_picture({5, 6});
+    auto a = deliver_image_async(first, true);
+    auto b = deliver_image_async(second, true);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(wait_for_clipboard_writes(5.0));
+    EXPECT_EQ(a->pending_parts(), 0);
+    EXPECT_EQ(b->pending_parts(), 0);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(QImage::fromData(data->data("image/png"), "PNG").convertToFormat(QImage::Format_RGB32), second);
+    EXPECT_EQ(QImage::fromData(data->data("image/bmp"), "BMP").convertToFormat(QImage::Format_RGB32), second);
+}
+
+TEST(ImageDelivery, NothingToDeliverAndUnknownKinds)
+{
+    EXPECT_EQ(deliver_image_async(QImage(), true), nullptr);
+    EXPECT_EQ(deliver_image_async(position_picture({2, 2}), false), nullptr);
+    EXPECT_THROW(deliver_capture(position_picture({2, 2}), settings_store(), true, QStringLiteral("recording")),
+                 std::invalid_argument);
+    QTemporaryDir folder;
+    settings_store()->set_save_path_override(folder.path());
+    std::shared_ptr<Delivery> saved;
+    EXPECT_NO_THROW(saved =
+                        deliver_capture(position_picture({2, 2}), settings_store(), true, QStringLiteral("recording")));
+    settings_store()->set_save_path_override({});
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(wait_until([&] { return saved->wait(0); }, 5000));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1) << "the command line's folder always saves";
+    EXPECT_TRUE(wait_for_clipboard_writes(5.0));
+}
+
+TEST(ImageDelivery, SavingFollowsTheKindsSwitchAndPinsGoIntoTheirSubfolder)
+{
+    QTemporaryDir folder;
+    ToolSettingsManager* settings = settings_store();
+    settings->set_value(QStringLiteral("screenshot_save_path"), folder.path());
+    const struct {
+        const char* kind;
+        bool capture_switch;
+        bool pin_switch;
+        bool copy;
+        const char* saved_into; // null: nothing saved
+    } cases[] = {
+        {"capture", true, false, true, ""},   {"capture", false, true, true, nullptr},
+        {"pin", false, true, true, "pinned"}, {"pin", true, false, true, nullptr},
+        {"capture", true, false, false, ""}, // save only, as the upload does
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+        settings->set_value(QStringLiteral("screenshot_save_enabled"), c.capture_switch);
+        settings->set_value(QStringLiteral("screenshot_pin_save_enabled"), c.pin_switch);
+        const QImage image = position_picture({6, 4});
+        std::shared_ptr<Delivery> delivery = deliver_capture(image, settings, c.copy, QString::fromLatin1(c.kind));
+        if (!c.saved_into && !c.copy) {
+            EXPECT_FALSE(delivery);
+            continue;
+        }
+        ASSERT_TRUE(delivery);
+        EXPECT_TRUE(wait_until([&] { return delivery->wait(0); }, 5000));
+        const QDir target(QDir(folder.path()).filePath(QString::fromLatin1(c.saved_into ? c.saved_into : "")));
+        const QStringList files = target.entryList({QStringLiteral("*.png")}, QDir::Files);
+        if (!c.saved_into) {
+            EXPECT_TRUE(files.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(QImage(target.filePath(files[0])).convertToFormat(QImage::Format_RGB32), image);
+    }
+    settings->set_value(QStringLiteral("screenshot_save_enabled"), false);
+    settings->set_value(QStringLiteral("screenshot_pin_save_enabled"), false);
+    EXPECT_TRUE(wait_for_clipboard_writes(5.0));
+}
+
+TEST(QuickSave, NothingWrittenWhereNoFolderCanBeMadeAndForANullImage)
+{
+    QTemporaryDir sandbox;
+    QFile blocker(sandbox.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ToolSettingsManager* settings = settings_store();
+    settings->set_save_path_override(blocker.fileName() + QStringLiteral("/inside"));
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QuickSaveResult blocked = quick_save_image(image, *settings);
+    EXPECT_FALSE(blocked.written);
+    EXPECT_TRUE(blocked.path.isEmpty());
+    settings->set_save_path_override(sandbox.path());
+    EXPECT_FALSE(quick_save_image(QImage(), *settings).written);
+    settings->set_save_path_override(QString());
+}
+
+} // namespace
+} // namespace velqa::test
