@@ -5,6 +5,7 @@
 // keep their size at any zoom.
 
 #include "canvas/edit/edit_handle.h"
+#include "canvas/items/canvas_item.h"
 
 #include <QRectF>
 #include <QTransform>
@@ -79,8 +80,6 @@ class LayerEditor {
     QTransform transform() const;
     void notify() const;
     std::vector<EditHandle> box_handles(QGraphicsItem* item) const;
-    std::vector<EditHandle> arrow_handles(QGraphicsItem* item) const;
-    std::vector<EditHandle> number_handles(QGraphicsItem* item) const;
     void restore_start(QGraphicsItem* item);
     void apply_drag(QGraphicsItem* item, QPointF d, bool keep_aspect);
     void scale_by_transform(QGraphicsItem* item, QPointF d, bool keep_aspect);
@@ -102,15 +101,7 @@ class LayerEditor {
     std::optional<QTransform> start_transform_;
     std::optional<double> start_rotation_;
     std::optional<QPointF> start_origin_;
-    std::optional<QPointF> arrow_start_, arrow_end_;
-    std::optional<QPointF> arrow_start_scene_, arrow_end_scene_;
-    std::optional<QPointF> arrow_control_, arrow_control_scene_;
-    bool arrow_control_modified_ = false;
-    std::optional<std::optional<std::pair<QPointF, QPointF>>> arrow_bends_;
-    std::optional<std::pair<QPointF, QPointF>> arrow_bend_scene_;
-    std::optional<double> start_corner_radius_;
-    std::optional<double> start_font_size_;
-    std::optional<QPointF> start_pointer_scene_;
+    std::unique_ptr<ItemHandleDrag> item_drag_;
 };
 
 } // namespace velqa

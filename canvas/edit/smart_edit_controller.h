@@ -4,6 +4,7 @@
 // each, text restyles and deleting. Every canvas view owns one, over its scene.
 
 #include "canvas/edit/edit_handle.h"
+#include "canvas/items/canvas_item.h"
 
 #include <QColor>
 #include <QFont>
@@ -20,8 +21,6 @@ namespace velqa {
 class CanvasScene;
 class CommandUndoStack;
 class LayerEditor;
-
-enum class ItemCategory { none, stroke, box, arrow, text, number };
 
 bool is_editable_kind(const QGraphicsItem* item);
 ItemCategory item_category(const QGraphicsItem* item);

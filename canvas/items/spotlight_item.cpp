@@ -94,4 +94,15 @@ SpotlightCurtain* ensure_spotlight_curtain(QGraphicsScene* scene)
     return curtain;
 }
 
+QGraphicsItem* SpotlightItem::clone() const
+{
+    return new SpotlightItem(rect(), corner_radius);
+}
+
+void SpotlightItem::prepare_clone(CanvasItem&, QGraphicsScene* target, QPointF)
+{
+    if (SpotlightCurtain* curtain = ensure_spotlight_curtain(target))
+        curtain->setOpacity(QGraphicsItem::opacity());
+}
+
 } // namespace velqa
