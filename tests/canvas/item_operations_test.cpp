@@ -1,7 +1,8 @@
-// What each kind of annotation item answers the editors: its tool and how it is picked, and its
-// snapshot that an edit step restores.
+// What each kind of annotation item answers the editors: its tool and how it is picked, its
+// snapshot that an edit step restores, and its copy into another canvas.
 #include "canvas_test_support.h"
 
+#include "canvas/commands/command_undo_stack.h"
 #include "canvas/commands/edit_commands.h"
 #include "canvas/edit/layer_editor.h"
 #include "canvas/edit/smart_edit_controller.h"
@@ -15,7 +16,10 @@
 #include "canvas/items/stroke_item.h"
 #include "canvas/items/text_item.h"
 #include "canvas/items/watermark_item.h"
+#include "canvas/pin_canvas.h"
 #include "canvas/tools/eraser_tool.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +180,69 @@ TEST_F(ItemOperations, AnEditStepPutsBackEverythingTheSnapshotHolds)
         step.redo();
         EXPECT_EQ(snapshot(item), after);
     }
+}
+
+QImage picture(QGraphicsScene& scene)
+{
+    QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    scene.render(&painter);
+    return image;
+}
+
+TEST_F(ItemOperations, ACopyForAnotherCanvasHasTheSourcesSnapshotAndLooksTheSame)
+{
+    for (const Kind& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        auto source_scene = velqa::test::make_scene({400, 300});
+        auto target_scene = velqa::test::make_scene({400, 300});
+        QGraphicsItem* item = kind.make(*source_scene);
+        source_scene->addItem(item);
+        item->setPos(12, 8);
+        kind.reshape(item);
+        CanvasItem* source = canvas_item(item);
+        QGraphicsItem* copy = source->clone();
+        ASSERT_NE(copy, nullptr);
+        // In the order the source was made: into the scene first, then moved and reshaped.
+        source->prepare_clone(*canvas_item(copy), target_scene.get(), {});
+        target_scene->addItem(copy);
+        copy->setPos(item->pos());
+        copy->setTransform(item->transform());
+        copy->setScale(item->scale());
+        source->finish_clone(*canvas_item(copy), {});
+        EXPECT_EQ(snapshot(copy), snapshot(item));
+        EXPECT_EQ(canvas_item(copy)->type_name(), source->type_name());
+        EXPECT_EQ(tool_for_item(copy), tool_for_item(item));
+        EXPECT_EQ(velqa::test::scene_state(*target_scene), velqa::test::scene_state(*source_scene));
+        EXPECT_TRUE(picture(*target_scene) == picture(*source_scene));
+    }
+}
+
+TEST(PinnedSpotlight, DarkensThePinAsMuchAsTheCaptureAndUndoTakesItBack)
+{
+    auto capture = velqa::test::make_scene({400, 300});
+    auto* spotlight = new SpotlightItem(QRectF(120, 60, 80, 50), 6);
+    capture->addItem(spotlight);
+    ASSERT_TRUE(spotlight->set_opacity(0.4));
+    const double capture_darkness = *spotlight->opacity();
+
+    QObject window;
+    const QImage image = capture->background_item()->image().copy(0, 0, 200, 150);
+    PinCanvas pin(&window, image.size(), image);
+    pin.inherit_items({spotlight}, QPoint(100, 50), std::nullopt);
+
+    SpotlightCurtain* curtain = find_spotlight_curtain(pin.scene());
+    ASSERT_NE(curtain, nullptr);
+    EXPECT_DOUBLE_EQ(curtain->opacity(), capture_darkness);
+    QList<QGraphicsItem*> pinned;
+    for (QGraphicsItem* item : pin.scene()->items())
+        if (canvas_item(item))
+            pinned.append(item);
+    ASSERT_EQ(pinned.size(), 1);
+    EXPECT_EQ(pinned[0]->pos(), QPointF(-100, -50));
+    pin.undo_stack()->undo();
+    EXPECT_EQ(pinned[0]->scene(), nullptr);
 }
 
 } // namespace
