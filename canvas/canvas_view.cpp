@@ -10,6 +10,7 @@
 #include "canvas/selection_model.h"
 #include "canvas/smart_selection_animator.h"
 #include "canvas/tool_cursor.h"
+#include "canvas/tools/tool.h"
 #include "canvas/tools/tool_controller.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
@@ -211,8 +212,8 @@ void CanvasView::on_item_created(QGraphicsItem* item)
         return;
     ToolController* controller = drawing_style();
     const QString tool_id = controller ? controller->current_tool_id() : QStringLiteral("cursor");
-    static const QStringList asking = {"highlighter", "mosaic", "spotlight", "arrow", "number", "rect", "ellipse"};
-    if (asking.contains(tool_id)) {
+    const Tool* tool = controller ? controller->tool(tool_id) : nullptr;
+    if (tool && tool->auto_select_is_a_setting()) {
         ToolSettingsManager* settings = ToolSettingsManager::instance();
         if (settings && !settings->value("auto_select_" + tool_id, true).toBool())
             return;

@@ -9,6 +9,8 @@
 #include "canvas/items/number_label.h"
 #include "canvas/items/rect_item.h"
 #include "canvas/items/text_item.h"
+#include "canvas/tools/tool.h"
+#include "canvas/tools/tool_controller.h"
 #include "settings/tool_settings_manager.h"
 
 #include <QGraphicsScene>
@@ -40,19 +42,6 @@ ItemCategory item_category(const QGraphicsItem* item)
 {
     const CanvasItem* canvas = canvas_item(item);
     return canvas ? canvas->category() : ItemCategory::none;
-}
-
-ItemCategory tool_category(const QString& tool_id)
-{
-    if (tool_id == QLatin1String("rect") || tool_id == QLatin1String("ellipse"))
-        return ItemCategory::box;
-    if (tool_id == QLatin1String("arrow"))
-        return ItemCategory::arrow;
-    if (tool_id == QLatin1String("text"))
-        return ItemCategory::text;
-    if (tool_id == QLatin1String("number"))
-        return ItemCategory::number;
-    return ItemCategory::none;
 }
 
 std::optional<QString> tool_for_item(const QGraphicsItem* item)
@@ -123,8 +112,15 @@ bool SmartEditController::can_pick(QGraphicsItem* item, Qt::KeyboardModifiers ke
     if (own_box_tool && category == ItemCategory::box)
         return canvas && canvas->tool_id() == current_tool_;
     if (!current_tool_.isEmpty() && current_tool_ != QLatin1String("cursor"))
-        return category != ItemCategory::none && tool_category(current_tool_) == category;
+        return category != ItemCategory::none && current_tool_category() == category;
     return false;
+}
+
+ItemCategory SmartEditController::current_tool_category() const
+{
+    ToolController* tools = scene_ ? scene_->tool_controller() : nullptr;
+    const Tool* tool = tools ? tools->tool(current_tool_) : nullptr;
+    return tool ? tool->edits_category() : ItemCategory::none;
 }
 
 bool SmartEditController::can_edit_item(QGraphicsItem* item) const

@@ -24,7 +24,6 @@ class LayerEditor;
 
 bool is_editable_kind(const QGraphicsItem* item);
 ItemCategory item_category(const QGraphicsItem* item);
-ItemCategory tool_category(const QString& tool_id);
 // The id of the tool that draws such an item, or nothing.
 std::optional<QString> tool_for_item(const QGraphicsItem* item);
 
@@ -59,6 +58,7 @@ class SmartEditController : public QObject {
     // own: that item is let go, and the next press draws even where it lies over that item.
     void release_automatic_selection();
     bool can_pick(QGraphicsItem* item, Qt::KeyboardModifiers modifiers) const;
+    ItemCategory current_tool_category() const;
     bool can_edit_item(QGraphicsItem* item) const;
     std::optional<QVariantMap> capture_state(QGraphicsItem* item) const;
     bool tool_differs() const;

@@ -2,6 +2,7 @@
 // snapshot that an edit step restores, and its copy into another canvas.
 #include "canvas_test_support.h"
 
+#include "canvas/canvas_view.h"
 #include "canvas/commands/command_undo_stack.h"
 #include "canvas/commands/edit_commands.h"
 #include "canvas/edit/layer_editor.h"
@@ -18,6 +19,7 @@
 #include "canvas/items/watermark_item.h"
 #include "canvas/pin_canvas.h"
 #include "canvas/tools/eraser_tool.h"
+#include "settings/tool_settings_manager.h"
 
 #include <QPainter>
 
@@ -243,6 +245,33 @@ TEST(PinnedSpotlight, DarkensThePinAsMuchAsTheCaptureAndUndoTakesItBack)
     EXPECT_EQ(pinned[0]->pos(), QPointF(-100, -50));
     pin.undo_stack()->undo();
     EXPECT_EQ(pinned[0]->scene(), nullptr);
+}
+
+TEST(NewItemSelection, FollowsTheToolsAutoSelectSettingWhereTheToolHasOne)
+{
+    auto scene = velqa::test::make_scene({400, 300});
+    CanvasView view(scene.get());
+    ToolSettingsManager* settings = velqa::test::settings_store();
+    const struct {
+        const char* tool;
+        bool setting;
+        bool selected;
+    } cases[] = {
+        {"arrow", false, false},     {"arrow", true, true}, {"rect", false, false},
+        {"spotlight", false, false}, {"text", false, true}, {"pen", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + (c.setting ? " on" : " off"));
+        view.smart_edit()->clear_selection(true);
+        scene->set_current_tool(c.tool);
+        settings->set_value(QStringLiteral("auto_select_") + c.tool, c.setting);
+        auto* item = new RectItem(QRectF(10, 10, 40, 30), QPen(Qt::red, 3));
+        scene->addItem(item);
+        view.on_item_created(item);
+        EXPECT_EQ(view.current_item() == item, c.selected);
+    }
+    for (const auto& c : cases)
+        settings->set_value(QStringLiteral("auto_select_") + c.tool, true); // the shipped default
 }
 
 } // namespace
