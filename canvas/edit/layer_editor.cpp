@@ -196,6 +196,12 @@ void LayerEditor::reset_start()
     start_rotation_.reset();
     start_origin_.reset();
     item_drag_.reset();
+    drag_target_.reset();
+}
+
+ItemHandleDrag* LayerEditor::item_drag(const QGraphicsItem* item) const
+{
+    return item && drag_target_.get() == item ? item_drag_.get() : nullptr;
 }
 
 void LayerEditor::refresh()

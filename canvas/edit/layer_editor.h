@@ -84,6 +84,7 @@ class LayerEditor {
     void apply_drag(QGraphicsItem* item, QPointF d, bool keep_aspect);
     void scale_by_transform(QGraphicsItem* item, QPointF d, bool keep_aspect);
     void reset_start();
+    ItemHandleDrag* item_drag(const QGraphicsItem* item) const;
 
     std::vector<EditHandle> handles_;
     std::optional<EditHandle> active_;
@@ -101,7 +102,10 @@ class LayerEditor {
     std::optional<QTransform> start_transform_;
     std::optional<double> start_rotation_;
     std::optional<QPointF> start_origin_;
+    // The item's own part of the drag, valid only while the item it began on lives and is
+    // still the target.
     std::unique_ptr<ItemHandleDrag> item_drag_;
+    TrackedItemRef drag_target_;
 };
 
 } // namespace velqa

@@ -73,6 +73,7 @@ void LayerEditor::begin_drag(const EditHandle& handle, QPointF scene_pos)
     }
     CanvasItem* canvas = canvas_item(item);
     item_drag_ = canvas ? canvas->begin_handle_drag(handle) : nullptr;
+    drag_target_ = item;
 }
 
 void LayerEditor::restore_start(QGraphicsItem* item)
@@ -83,8 +84,8 @@ void LayerEditor::restore_start(QGraphicsItem* item)
         item->setPos(*start_pos_);
     if (start_rect_)
         set_item_rect(item, *start_rect_);
-    if (item_drag_)
-        item_drag_->restore();
+    if (ItemHandleDrag* own = item_drag(item))
+        own->restore();
 }
 
 void LayerEditor::drag_to(QPointF scene_pos, bool keep_aspect)
@@ -117,7 +118,7 @@ void LayerEditor::apply_drag(QGraphicsItem* item, QPointF d, bool keep_aspect)
             item->setTransformOriginPoint(*start_origin_);
         return;
     }
-    if (item_drag_ && item_drag_->apply({*active_, press, d, start_scene_rect_}))
+    if (ItemHandleDrag* own = item_drag(item); own && own->apply({*active_, press, d, start_scene_rect_}))
         return;
     // Handles that only their own kind of item has.
     if (kind == TextScale || kind == CornerRadius || kind == PointerTip)
@@ -159,8 +160,8 @@ std::pair<std::optional<QVariantMap>, std::optional<QVariantMap>> LayerEditor::e
     QGraphicsItem* item = target_.get();
     if (!item)
         return {};
-    if (item_drag_ && active_)
-        item_drag_->finish(*active_);
+    if (ItemHandleDrag* own = item_drag(item); own && active_)
+        own->finish(*active_);
     std::optional<QVariantMap> before = before_state_;
     std::optional<QVariantMap> after = capture_state(item);
     active_.reset();
