@@ -107,20 +107,18 @@ bool SmartEditController::can_pick(QGraphicsItem* item, Qt::KeyboardModifiers ke
         return canvas->tool_id() == current_tool_;
     if (category == ItemCategory::stroke)
         return ctrl;
-    // Highlight boxes and mosaic rectangles are boxes that only their own tool picks.
-    const bool own_box_tool = current_tool_ == QLatin1String("highlighter") || current_tool_ == QLatin1String("mosaic");
-    if (own_box_tool && category == ItemCategory::box)
+    const Tool* tool = current_tool();
+    if (tool && tool->picks_own_boxes_only() && category == ItemCategory::box)
         return canvas && canvas->tool_id() == current_tool_;
     if (!current_tool_.isEmpty() && current_tool_ != QLatin1String("cursor"))
-        return category != ItemCategory::none && current_tool_category() == category;
+        return category != ItemCategory::none && tool && tool->edits_category() == category;
     return false;
 }
 
-ItemCategory SmartEditController::current_tool_category() const
+const Tool* SmartEditController::current_tool() const
 {
     ToolController* tools = scene_ ? scene_->tool_controller() : nullptr;
-    const Tool* tool = tools ? tools->tool(current_tool_) : nullptr;
-    return tool ? tool->edits_category() : ItemCategory::none;
+    return tools ? tools->tool(current_tool_) : nullptr;
 }
 
 bool SmartEditController::can_edit_item(QGraphicsItem* item) const

@@ -21,6 +21,7 @@ namespace velqa {
 class CanvasScene;
 class CommandUndoStack;
 class LayerEditor;
+class Tool;
 
 bool is_editable_kind(const QGraphicsItem* item);
 ItemCategory item_category(const QGraphicsItem* item);
@@ -58,7 +59,7 @@ class SmartEditController : public QObject {
     // own: that item is let go, and the next press draws even where it lies over that item.
     void release_automatic_selection();
     bool can_pick(QGraphicsItem* item, Qt::KeyboardModifiers modifiers) const;
-    ItemCategory current_tool_category() const;
+    const Tool* current_tool() const;
     bool can_edit_item(QGraphicsItem* item) const;
     std::optional<QVariantMap> capture_state(QGraphicsItem* item) const;
     bool tool_differs() const;
