@@ -145,7 +145,7 @@ QList<QGraphicsItem*> AnnotationView::drawing_items() const
 {
     QList<QGraphicsItem*> items;
     for (QGraphicsItem* item : canvas_scene()->items(Qt::AscendingOrder)) {
-        if (is_drawing_item(item) && dynamic_cast<DrawingItemMixin*>(item) != nullptr)
+        if (is_drawing_item(item) && drawing_item(item) != nullptr)
             items.append(item);
     }
     return items;

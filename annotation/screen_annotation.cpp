@@ -335,7 +335,7 @@ void ScreenAnnotation::clear_drawings()
     view_->smart_edit()->clear_selection(false);
     std::vector<ItemLeasePtr> leases;
     for (QGraphicsItem* item : view_->drawing_items())
-        leases.push_back(make_item_lease(dynamic_cast<DrawingItemMixin*>(item)));
+        leases.push_back(make_item_lease(drawing_item(item)));
     if (leases.empty())
         return;
     const int count = int(leases.size());

@@ -5,18 +5,12 @@
 #include "canvas/edit/handle_overlay_widget.h"
 #include "canvas/edit/layer_editor.h"
 #include "canvas/edit/smart_edit_controller.h"
-#include "canvas/items/arrow_item.h"
-#include "canvas/items/drawing_item_mixin.h"
-#include "canvas/items/ellipse_item.h"
-#include "canvas/items/mosaic_item.h"
-#include "canvas/items/number_item.h"
-#include "canvas/items/rect_item.h"
-#include "canvas/items/spotlight_item.h"
-#include "canvas/items/stroke_item.h"
+#include "canvas/items/canvas_item.h"
 #include "canvas/items/text_item.h"
 #include "canvas/selection_model.h"
 #include "canvas/smart_selection_animator.h"
 #include "canvas/tool_cursor.h"
+#include "canvas/tools/tool.h"
 #include "canvas/tools/tool_controller.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
@@ -45,26 +39,11 @@ int to_int(double v)
     return static_cast<int>(std::clamp(rounded, double(INT_MIN), double(INT_MAX)));
 }
 
-// The class name the selection log shows, most specific first.
+// The class name the selection log shows.
 QString editable_item_type_name(const QGraphicsItem* item)
 {
-    if (dynamic_cast<const SpotlightItem*>(item))
-        return QStringLiteral("SpotlightItem");
-    if (dynamic_cast<const StrokeItem*>(item))
-        return QStringLiteral("StrokeItem");
-    if (dynamic_cast<const RectItem*>(item))
-        return QStringLiteral("RectItem");
-    if (dynamic_cast<const EllipseItem*>(item))
-        return QStringLiteral("EllipseItem");
-    if (dynamic_cast<const ArrowItem*>(item))
-        return QStringLiteral("ArrowItem");
-    if (dynamic_cast<const TextItem*>(item))
-        return QStringLiteral("TextItem");
-    if (dynamic_cast<const NumberItem*>(item))
-        return QStringLiteral("NumberItem");
-    if (dynamic_cast<const MosaicItem*>(item))
-        return QStringLiteral("MosaicItem");
-    return QStringLiteral("QGraphicsItem");
+    const CanvasItem* canvas = canvas_item(item);
+    return canvas ? canvas->type_name() : QStringLiteral("QGraphicsItem");
 }
 
 } // namespace
@@ -233,8 +212,8 @@ void CanvasView::on_item_created(QGraphicsItem* item)
         return;
     ToolController* controller = drawing_style();
     const QString tool_id = controller ? controller->current_tool_id() : QStringLiteral("cursor");
-    static const QStringList asking = {"highlighter", "mosaic", "spotlight", "arrow", "number", "rect", "ellipse"};
-    if (asking.contains(tool_id)) {
+    const Tool* tool = controller ? controller->tool(tool_id) : nullptr;
+    if (tool && tool->auto_select_is_a_setting()) {
         ToolSettingsManager* settings = ToolSettingsManager::instance();
         if (settings && !settings->value("auto_select_" + tool_id, true).toBool())
             return;

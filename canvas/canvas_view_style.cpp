@@ -6,14 +6,9 @@
 #include "canvas/edit/handle_overlay_widget.h"
 #include "canvas/edit/layer_editor.h"
 #include "canvas/edit/smart_edit_controller.h"
-#include "canvas/items/arrow_item.h"
 #include "canvas/items/drawing_item_mixin.h"
-#include "canvas/items/ellipse_item.h"
 #include "canvas/items/number_item.h"
 #include "canvas/items/numbering.h"
-#include "canvas/items/rect_item.h"
-#include "canvas/items/stroke_item.h"
-#include "canvas/items/text_item.h"
 #include "canvas/selection_model.h"
 #include "canvas/tool_cursor.h"
 #include "canvas/tools/tool_controller.h"
@@ -31,48 +26,9 @@ namespace {
 constexpr double kOpacityStep = 0.05;
 constexpr double kTextStep = 2;
 
-QColor keeping_alpha(const QColor& wanted, const QColor& replaced)
-{
-    QColor colour = wanted;
-    colour.setAlpha(replaced.alpha());
-    return colour;
-}
-
-// Recolours an item that draws with a pen or a colour; false for every other kind.
-bool recolour(QGraphicsItem* item, const QColor& colour)
-{
-    if (auto* stroke = dynamic_cast<StrokeItem*>(item)) {
-        QPen pen = stroke->pen();
-        pen.setColor(keeping_alpha(colour, pen.color()));
-        stroke->set_pen(pen);
-    } else if (auto* rect = dynamic_cast<RectItem*>(item)) {
-        QPen pen = rect->pen();
-        pen.setColor(keeping_alpha(colour, pen.color()));
-        rect->set_pen(pen);
-        if (rect->filled) {
-            QBrush brush = rect->brush();
-            brush.setColor(keeping_alpha(colour, brush.color()));
-            rect->setBrush(brush);
-        }
-    } else if (auto* ellipse = dynamic_cast<EllipseItem*>(item)) {
-        QPen pen = ellipse->pen();
-        pen.setColor(keeping_alpha(colour, pen.color()));
-        ellipse->set_pen(pen);
-    } else if (auto* arrow = dynamic_cast<ArrowItem*>(item)) {
-        arrow->color = keeping_alpha(colour, arrow->color);
-        arrow->update_geometry();
-    } else if (auto* marker = dynamic_cast<NumberItem*>(item)) {
-        marker->color = keeping_alpha(colour, marker->color);
-    } else {
-        return false;
-    }
-    item->update();
-    return true;
-}
-
 double item_opacity(QGraphicsItem* item)
 {
-    if (auto* mixin = dynamic_cast<DrawingItemMixin*>(item)) {
+    if (auto* mixin = drawing_item(item)) {
         if (const std::optional<double> value = mixin->opacity())
             return *value;
     }
@@ -100,7 +56,7 @@ void CanvasView::scale_text_font(QGraphicsTextItem* text, double factor)
 bool CanvasView::set_item_opacity(QGraphicsItem* item, double opacity)
 {
     const double value = std::min(opacity, 1.0);
-    if (auto* mixin = dynamic_cast<DrawingItemMixin*>(item))
+    if (auto* mixin = drawing_item(item))
         return mixin->set_opacity(value);
     item->setOpacity(std::clamp(value, 0.0, 1.0));
     item->update();
@@ -115,7 +71,7 @@ CanvasView::StyleResult CanvasView::apply_style_to_selection(std::optional<QColo
     QGraphicsItem* item = smart_edit_->selected_item();
     bool changed = false;
     if (width) {
-        auto* mixin = dynamic_cast<DrawingItemMixin*>(item);
+        auto* mixin = drawing_item(item);
         const std::optional<double> current = mixin ? mixin->stroke_width() : std::nullopt;
         if (!current || *current <= 0)
             return {false, true};
@@ -123,10 +79,9 @@ CanvasView::StyleResult CanvasView::apply_style_to_selection(std::optional<QColo
     }
     if (opacity && set_item_opacity(item, *opacity))
         changed = true;
+    CanvasItem* canvas = canvas_item(item);
     if (color) {
-        if (dynamic_cast<TextItem*>(item))
-            changed = true; // text colour has its own operations
-        else if (recolour(item, *color))
+        if (canvas && canvas->recolour(*color))
             changed = true;
         else
             return {false, true};
@@ -134,7 +89,7 @@ CanvasView::StyleResult CanvasView::apply_style_to_selection(std::optional<QColo
     if (!color && !changed)
         return {false, true};
     LayerEditor* editor = smart_edit_->layer_editor();
-    if (editor && editor->target() && !dynamic_cast<TextItem*>(item))
+    if (editor && editor->target() && (!canvas || canvas->relayout_after_restyle()))
         editor->set_item(item);
     if (scene_)
         scene_->update();
@@ -143,25 +98,8 @@ CanvasView::StyleResult CanvasView::apply_style_to_selection(std::optional<QColo
 
 void CanvasView::apply_line_style(const QString& name)
 {
-    QGraphicsItem* item = smart_edit_ ? smart_edit_->selected_item() : nullptr;
-    const std::optional<QString> tool = tool_for_item(item);
-    if (!tool || !(*tool == "pen" || *tool == "rect" || *tool == "ellipse"))
-        return;
-    auto* shape = dynamic_cast<QAbstractGraphicsShapeItem*>(item);
-    if (!shape)
-        return;
-    QPen pen = shape->pen();
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    apply_line_style_to_pen(pen, name);
-    if (auto* stroke = dynamic_cast<StrokeItem*>(item))
-        stroke->set_pen(pen);
-    else if (auto* rect = dynamic_cast<RectItem*>(item))
-        rect->set_pen(pen);
-    else if (auto* ellipse = dynamic_cast<EllipseItem*>(item))
-        ellipse->set_pen(pen);
-    item->update();
-    if (scene_)
+    CanvasItem* canvas = canvas_item(smart_edit_ ? smart_edit_->selected_item() : nullptr);
+    if (canvas && canvas->set_line_style(name) && scene_)
         scene_->update();
 }
 
@@ -191,7 +129,7 @@ void CanvasView::scale_edited_items(double factor)
     QGraphicsItem* selected = smart_edit_->selected_item();
     if (!selected || selected == text)
         return;
-    if (auto* mixin = dynamic_cast<DrawingItemMixin*>(selected)) {
+    if (auto* mixin = drawing_item(selected)) {
         if (!mixin->scale_stroke_width(factor))
             return;
     } else if (auto* plain = dynamic_cast<QGraphicsTextItem*>(selected)) {
@@ -256,12 +194,12 @@ void CanvasView::wheelEvent(QWheelEvent* event)
                                      std::clamp(item_opacity(selected) + sign * kOpacityStep, 0.0, 1.0));
             return;
         }
-        auto* mixin = dynamic_cast<DrawingItemMixin*>(selected);
+        auto* mixin = drawing_item(selected);
         const std::optional<double> width = mixin ? mixin->stroke_width() : std::nullopt;
         if (!width)
             return;
-        const bool marker = dynamic_cast<NumberItem*>(selected) != nullptr;
-        const double wanted = std::clamp(*width + sign, marker ? 6.0 : 1.0, marker ? 72.0 : 99.0);
+        const auto [least, most] = mixin->stroke_width_range();
+        const double wanted = std::clamp(*width + sign, least, most);
         apply_style_to_selection(std::nullopt, wanted, std::nullopt);
         return;
     }
@@ -328,7 +266,7 @@ void CanvasView::wheel_width(double dy)
     if (!selected || selected == text)
         return;
     bool changed = false;
-    if (auto* mixin = dynamic_cast<DrawingItemMixin*>(selected))
+    if (auto* mixin = drawing_item(selected))
         changed = mixin->scale_stroke_width(ratio);
     else if (auto* plain = dynamic_cast<QGraphicsTextItem*>(selected)) {
         scale_text_font(plain, ratio);

@@ -176,7 +176,7 @@ void GifDrawingView::clear_drawings()
     for (QGraphicsItem* item : scene_->items()) {
         if (item->parentItem() != nullptr || !scene_->is_drawing_item(item))
             continue;
-        auto* drawing = dynamic_cast<DrawingItemMixin*>(item);
+        auto* drawing = drawing_item(item);
         if (!drawing)
             continue;
         leases.push_back(make_item_lease(drawing));

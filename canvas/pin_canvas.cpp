@@ -5,18 +5,10 @@
 #include "canvas/commands/edit_commands.h"
 #include "canvas/commands/item_commands.h"
 #include "canvas/edit/layer_editor.h"
-#include "canvas/items/arrow_item.h"
 #include "canvas/items/background_item.h"
-#include "canvas/items/ellipse_item.h"
+#include "canvas/items/canvas_item.h"
 #include "canvas/items/item_lease.h"
-#include "canvas/items/mosaic_item.h"
-#include "canvas/items/number_item.h"
 #include "canvas/items/numbering.h"
-#include "canvas/items/rect_item.h"
-#include "canvas/items/spotlight_item.h"
-#include "canvas/items/stroke_item.h"
-#include "canvas/items/text_item.h"
-#include "canvas/items/watermark_item.h"
 #include "canvas/selection_item.h"
 #include "canvas/selection_model.h"
 #include "canvas/tools/tool.h"
@@ -46,49 +38,6 @@ QVariantMap snapshot(QGraphicsItem* item)
     return LayerEditor().capture_state(item).value_or(QVariantMap{});
 }
 
-QGraphicsItem* clone_arrow(const ArrowItem& source)
-{
-    QPen pen(QBrush(source.color), source.width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    const QString style = source.arrow_style.isEmpty() ? QStringLiteral("single") : source.arrow_style;
-    auto* clone = new ArrowItem(source.start, source.end, pen, style);
-    if (source.control_modified)
-        clone->set_control(source.effective_control());
-    if (source.bend_points)
-        clone->restore_bend_points({source.bend_points->first, source.bend_points->second, true});
-    return clone;
-}
-
-QGraphicsItem* clone_text(const TextItem& source)
-{
-    auto* clone =
-        new TextItem(source.toPlainText(), source.pos(), source.font(), source.defaultTextColor(), true, false);
-    if (source.textWidth() >= 0)
-        clone->setTextWidth(source.textWidth());
-    clone->set_outline(source.outline_enabled, source.outline_color, QVariant(source.outline_ratio));
-    clone->set_shadow(source.shadow_enabled, source.shadow_color);
-    clone->background_enabled = source.background_enabled;
-    clone->background_color = source.background_color;
-    return clone;
-}
-
-QGraphicsItem* clone_rect(const RectItem& source)
-{
-    auto* clone = new RectItem(source.rect(), source.pen(), source.corner_radius);
-    clone->setBrush(source.brush());
-    if (source.filled) {
-        clone->highlighter = true;
-        clone->filled = true;
-    }
-    return clone;
-}
-
-QGraphicsItem* clone_number(const NumberItem& source)
-{
-    auto* clone = new NumberItem(source.number, source.pos(), source.radius, source.color, source.style);
-    clone->copy_state_from(source);
-    return clone;
-}
-
 } // namespace
 
 PinCanvas::PinCanvas(QObject* window, const QSize& image_size, const QImage& image)
@@ -115,26 +64,9 @@ PinCanvas::~PinCanvas()
 
 QGraphicsItem* PinCanvas::clone_item(QGraphicsItem* item)
 {
-    if (auto* watermark = dynamic_cast<WatermarkItem*>(item))
-        return new WatermarkItem(watermark->text(), watermark->style(), watermark->timestamp());
-    if (auto* stroke = dynamic_cast<StrokeItem*>(item))
-        return new StrokeItem(stroke->path, stroke->pen(), stroke->highlighter);
-    if (auto* mosaic = dynamic_cast<MosaicItem*>(item))
-        return new MosaicItem(mosaic->path(), mosaic->width(), mosaic->block_size(), mosaic->pixelated().copy(),
-                              mosaic->background_rect(), mosaic->rect_mode(), mosaic->kind());
-    // The spotlight's curtain belongs to the target scene: inherit_item makes sure of it.
-    if (auto* spotlight = dynamic_cast<SpotlightItem*>(item))
-        return new SpotlightItem(spotlight->rect(), spotlight->corner_radius);
-    if (auto* rect = dynamic_cast<RectItem*>(item))
-        return clone_rect(*rect);
-    if (auto* ellipse = dynamic_cast<EllipseItem*>(item))
-        return new EllipseItem(ellipse->rect(), ellipse->pen());
-    if (auto* arrow = dynamic_cast<ArrowItem*>(item))
-        return clone_arrow(*arrow);
-    if (auto* text = dynamic_cast<TextItem*>(item))
-        return clone_text(*text);
-    if (auto* number = dynamic_cast<NumberItem*>(item))
-        return clone_number(*number);
+    const CanvasItem* canvas = canvas_item(item);
+    if (QGraphicsItem* clone = canvas ? canvas->clone() : nullptr)
+        return clone;
     log_warning({"不支持的item类型: {item_type}", {{"item_type", class_name(item)}}}, LOG_TAG);
     return nullptr;
 }
@@ -146,17 +78,14 @@ bool PinCanvas::inherit_item(QGraphicsItem* item, QPointF offset)
         log_warning({"克隆失败: {item_type} - 返回None", {{"item_type", class_name(item)}}}, LOG_TAG);
         return false;
     }
-    if (dynamic_cast<SpotlightItem*>(clone)) {
-        SpotlightCurtain* curtain = ensure_spotlight_curtain(scene_);
-        if (curtain)
-            curtain->setOpacity(item->opacity());
-    }
+    // Both are annotation items: only those clone.
+    CanvasItem* source = canvas_item(item);
+    CanvasItem* copy = canvas_item(clone);
     // The source's full snapshot moved into the pin's coordinates: the clone then has the
     // source's geometry to the last bend point, and undo of the edit step keeps it.
     QVariantMap source_state = snapshot(item);
     clone->setPos(item->pos() + offset);
-    if (auto* mosaic = dynamic_cast<MosaicItem*>(clone))
-        mosaic->offset_background_rect(offset.x(), offset.y());
+    source->prepare_clone(*copy, scene_, offset);
     clone->setZValue(item->zValue());
     clone->setOpacity(item->opacity());
     QVariantMap before = snapshot(clone);
@@ -168,8 +97,7 @@ bool PinCanvas::inherit_item(QGraphicsItem* item, QPointF offset)
     if (after != before)
         undo_stack_->push(
             new EditItemCommand(lease_for_graphics_item(clone), before, after, QStringLiteral("Edit Item")));
-    if (auto* mosaic = dynamic_cast<MosaicItem*>(clone))
-        mosaic->adopt_fill_from(*static_cast<MosaicItem*>(item), offset);
+    source->finish_clone(*copy, offset);
     return true;
 }
 

@@ -59,4 +59,16 @@ std::optional<QPointF> point_from_variant(const QVariant& value)
     return std::nullopt;
 }
 
+bool map_holds(const QVariantMap& state, const char* key, QMetaType::Type type)
+{
+    const auto it = state.constFind(QLatin1String(key));
+    return it != state.constEnd() && it->typeId() == type;
+}
+
+bool map_holds_number(const QVariantMap& state, const char* key)
+{
+    const auto it = state.constFind(QLatin1String(key));
+    return it != state.constEnd() && holds_number(*it);
+}
+
 } // namespace velqa

@@ -3,6 +3,7 @@
 // neither invalid nor null, so "no value" is decided here, once.
 
 #include <QVariant>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -19,5 +20,9 @@ bool variant_truth(const QVariant& value);
 std::optional<QPointF> point_from_variant(const QVariant& value);
 // True when the variant holds a number (integral or floating).
 bool holds_number(const QVariant& value);
+// True when the map holds key with a value of exactly that type.
+bool map_holds(const QVariantMap& state, const char* key, QMetaType::Type type);
+// True when the map holds key with a number.
+bool map_holds_number(const QVariantMap& state, const char* key);
 
 } // namespace velqa

@@ -23,7 +23,7 @@ void PinWindow::set_annotations_hidden(bool hidden)
         return;
     annotations_hidden_ = hidden;
     for (QGraphicsItem* item : canvas_->scene()->items())
-        if (!item->parentItem() && dynamic_cast<DrawingItemMixin*>(item))
+        if (!item->parentItem() && drawing_item(item))
             item->setVisible(!hidden);
     update();
 }

@@ -1,7 +1,6 @@
 #include "toolbar/line_style_panels.h"
 
-#include "canvas/items/rect_item.h"
-#include "canvas/items/stroke_item.h"
+#include "canvas/items/drawing_item_mixin.h"
 #include "canvas/widgets/color_picker_button.h"
 #include "toolbar/panel_controls.h"
 #include "toolbar/panel_helpers.h"
@@ -63,10 +62,9 @@ std::optional<double> item_width(QGraphicsItem* item, bool read_highlighter)
     if (shape == nullptr)
         return std::nullopt;
     if (read_highlighter) {
-        if (auto* stroke = dynamic_cast<StrokeItem*>(item); stroke != nullptr && stroke->highlighter)
-            return stroke->stroke_width();
-        if (auto* rect = dynamic_cast<RectItem*>(item); rect != nullptr && rect->highlighter)
-            return rect->stroke_width();
+        const DrawingItemMixin* drawn = drawing_item(item);
+        if (drawn != nullptr && drawn->tool_id() == QLatin1String("highlighter"))
+            return drawn->stroke_width();
     }
     return shape->pen().widthF();
 }

@@ -1,13 +1,9 @@
 #include "canvas/edit/layer_editor.h"
 
 #include "canvas/edit/handle_overlay_widget.h"
-#include "canvas/items/arrow_item.h"
-#include "canvas/items/ellipse_item.h"
-#include "canvas/items/mosaic_item.h"
-#include "canvas/items/number_item.h"
-#include "canvas/items/rect_item.h"
-#include "canvas/items/text_item.h"
 
+#include <QGraphicsEllipseItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 
 #include <algorithm>
@@ -36,23 +32,20 @@ EditHandle make_handle(int id, int kind, QPointF pos, const QCursor& cursor, int
 
 std::optional<QRectF> item_rect(const QGraphicsItem* item)
 {
+    if (const CanvasItem* canvas = canvas_item(item))
+        return canvas->own_rect();
+    // Qt's own shapes (frames and helpers that are no annotation items) have a rectangle too.
     if (const auto* rect = dynamic_cast<const QGraphicsRectItem*>(item))
         return rect->rect();
     if (const auto* ellipse = dynamic_cast<const QGraphicsEllipseItem*>(item))
         return ellipse->rect();
-    if (const auto* mosaic = dynamic_cast<const MosaicItem*>(item))
-        return mosaic->path().boundingRect();
     return std::nullopt;
 }
 
 void set_item_rect(QGraphicsItem* item, const QRectF& rect)
 {
-    if (auto* shape = dynamic_cast<RectItem*>(item))
-        shape->set_rect(rect);
-    else if (auto* ellipse = dynamic_cast<EllipseItem*>(item))
-        ellipse->set_rect(rect);
-    else if (auto* mosaic = dynamic_cast<MosaicItem*>(item))
-        mosaic->update_rect(rect);
+    if (CanvasItem* canvas = canvas_item(item))
+        canvas->set_own_rect(rect);
     if (item)
         item->update();
 }
@@ -169,7 +162,8 @@ bool LayerEditor::set_item(QGraphicsItem* item)
         return false;
     }
     target_ = item;
-    number_mode_ = dynamic_cast<NumberItem*>(item) != nullptr;
+    const CanvasItem* canvas = canvas_item(item);
+    number_mode_ = canvas && canvas->category() == ItemCategory::number;
     handles_ = build_handles(item);
     if (handles_.empty() && !number_mode_) {
         clear();
@@ -201,18 +195,13 @@ void LayerEditor::reset_start()
     start_transform_.reset();
     start_rotation_.reset();
     start_origin_.reset();
-    arrow_start_.reset();
-    arrow_end_.reset();
-    arrow_start_scene_.reset();
-    arrow_end_scene_.reset();
-    arrow_control_.reset();
-    arrow_control_scene_.reset();
-    arrow_control_modified_ = false;
-    arrow_bends_.reset();
-    arrow_bend_scene_.reset();
-    start_corner_radius_.reset();
-    start_font_size_.reset();
-    start_pointer_scene_.reset();
+    item_drag_.reset();
+    drag_target_.reset();
+}
+
+ItemHandleDrag* LayerEditor::item_drag(const QGraphicsItem* item) const
+{
+    return item && drag_target_.get() == item ? item_drag_.get() : nullptr;
 }
 
 void LayerEditor::refresh()
@@ -225,15 +214,12 @@ std::vector<EditHandle> LayerEditor::build_handles(QGraphicsItem* item) const
 {
     if (!item)
         return {};
-    if (auto* text = dynamic_cast<TextItem*>(item); text && !number_mode_)
-        return text->edit_handles(item_handle_scale(item));
-    if (dynamic_cast<ArrowItem*>(item)) {
-        std::vector<EditHandle> arrow = arrow_handles(item);
-        if (!arrow.empty())
-            return arrow;
+    const CanvasItem* canvas = canvas_item(item);
+    if (canvas) {
+        const HandleMetrics metrics{handle_scale(), item_handle_scale(item), transform()};
+        if (std::optional<std::vector<EditHandle>> own = canvas->edit_handles(metrics))
+            return *own;
     }
-    if (dynamic_cast<NumberItem*>(item) && number_mode_)
-        return number_handles(item);
     const std::optional<QRectF> scene_rect = item_scene_rect(item);
     if (scene_rect && positive(*scene_rect))
         return box_handles(item);
@@ -254,66 +240,8 @@ std::vector<EditHandle> LayerEditor::box_handles(QGraphicsItem* item) const
         make_handle(6, ResizeBottom, a.b, Qt::SizeVerCursor, 10, 8),
         make_handle(7, ResizeLeft, a.l, Qt::SizeHorCursor, 10, 8),
     };
-    const auto* shape = dynamic_cast<const RectItem*>(item);
-    if (!shape)
-        return list;
-    const QRectF r = shape->rect();
-    const double half = std::min(r.width(), r.height()) / 2;
-    if (r.width() <= 0 || r.height() <= 0 || half <= 0)
-        return list;
-    const double inset = std::min(half, std::max(16 * handle_scale(), shape->corner_radius));
-    const QPointF corners[] = {{r.x() + inset, r.y() + inset},
-                               {r.right() - inset, r.y() + inset},
-                               {r.right() - inset, r.bottom() - inset},
-                               {r.x() + inset, r.bottom() - inset}};
-    for (int i = 0; i < 4; ++i)
-        list.push_back(make_handle(10 + i, CornerRadius, item->mapToScene(corners[i]), Qt::SizeAllCursor, 11, 8));
-    return list;
-}
-
-std::vector<EditHandle> LayerEditor::arrow_handles(QGraphicsItem* item) const
-{
-    auto* arrow = dynamic_cast<ArrowItem*>(item);
-    std::vector<EditHandle> list{
-        make_handle(100, ArrowStart, item->mapToScene(arrow->start), Qt::CrossCursor, 12, 12),
-        make_handle(101, ArrowEnd, item->mapToScene(arrow->end), Qt::CrossCursor, 12, 12),
-        make_handle(102, ArrowControl, item->mapToScene(arrow->effective_control()), Qt::SizeAllCursor, 12, 12),
-    };
-    if (!arrow->control_modified)
-        return list;
-    const auto [first, second] = arrow->current_bend_points();
-    if (!arrow->bend_points) {
-        // Bend handles only where they do not crowd the others on screen.
-        const QTransform to_view = transform();
-        const QPointF chain[] = {arrow->start, first, arrow->effective_control(), second, arrow->end};
-        for (int i = 0; i + 1 < 5; ++i) {
-            const QPointF a = to_view.map(item->mapToScene(chain[i]));
-            const QPointF b = to_view.map(item->mapToScene(chain[i + 1]));
-            if (QLineF(a, b).length() < 28)
-                return list;
-        }
-    }
-    list.push_back(make_handle(103, ArrowBend, item->mapToScene(first), Qt::SizeAllCursor, 10, 12));
-    list.push_back(make_handle(104, ArrowBend, item->mapToScene(second), Qt::SizeAllCursor, 10, 12));
-    return list;
-}
-
-std::vector<EditHandle> LayerEditor::number_handles(QGraphicsItem* item) const
-{
-    auto* marker = dynamic_cast<NumberItem*>(item);
-    const double s = item_handle_scale(item);
-    const double r = marker->circle_rect().width() / 2;
-    const double w = std::max(20 * s, 2 * r);
-    const double h = std::max(36 * s, 2 * r);
-    std::vector<EditHandle> list;
-    if (marker->arrow_tip)
-        list.push_back(make_handle(205, PointerTip, item->mapToScene(*marker->arrow_tip), Qt::SizeAllCursor, 10, 6));
-    const QCursor hand(Qt::PointingHandCursor);
-    list.push_back(make_handle(200, NumberIncrement, item->mapToScene(QPointF(-w / 2, -h / 2)), hand, 14, 2));
-    list.push_back(make_handle(201, NumberDecrement, item->mapToScene(QPointF(-w / 2, -h / 2)), hand, 14, 2, {0, 18}));
-    list.push_back(make_handle(202, DeleteRenumber, item->mapToScene(QPointF(w / 2, -h / 2)), hand, 14, 2));
-    list.push_back(make_handle(203, PointerToggle, item->mapToScene(QPointF(-w / 2, h / 2)), hand, 14, 2));
-    list.push_back(make_handle(204, LabelEdit, item->mapToScene(QPointF(w / 2, h / 2)), hand, 14, 2));
+    if (const CanvasItem* canvas = canvas_item(item))
+        canvas->add_box_handles(list, {handle_scale(), item_handle_scale(item), transform()});
     return list;
 }
 
@@ -416,8 +344,10 @@ std::optional<QRectF> LayerEditor::item_scene_rect(const QGraphicsItem* item)
 {
     if (!item)
         return std::nullopt;
-    if (const auto* marker = dynamic_cast<const NumberItem*>(item))
-        return marker->circle_scene_rect();
+    if (const CanvasItem* canvas = canvas_item(item)) {
+        if (std::optional<QRectF> frame = canvas->frame_scene_rect())
+            return frame;
+    }
     return item->sceneBoundingRect();
 }
 

@@ -5,6 +5,7 @@
 // keep their size at any zoom.
 
 #include "canvas/edit/edit_handle.h"
+#include "canvas/items/canvas_item.h"
 
 #include <QRectF>
 #include <QTransform>
@@ -79,12 +80,11 @@ class LayerEditor {
     QTransform transform() const;
     void notify() const;
     std::vector<EditHandle> box_handles(QGraphicsItem* item) const;
-    std::vector<EditHandle> arrow_handles(QGraphicsItem* item) const;
-    std::vector<EditHandle> number_handles(QGraphicsItem* item) const;
     void restore_start(QGraphicsItem* item);
     void apply_drag(QGraphicsItem* item, QPointF d, bool keep_aspect);
     void scale_by_transform(QGraphicsItem* item, QPointF d, bool keep_aspect);
     void reset_start();
+    ItemHandleDrag* item_drag(const QGraphicsItem* item) const;
 
     std::vector<EditHandle> handles_;
     std::optional<EditHandle> active_;
@@ -102,15 +102,10 @@ class LayerEditor {
     std::optional<QTransform> start_transform_;
     std::optional<double> start_rotation_;
     std::optional<QPointF> start_origin_;
-    std::optional<QPointF> arrow_start_, arrow_end_;
-    std::optional<QPointF> arrow_start_scene_, arrow_end_scene_;
-    std::optional<QPointF> arrow_control_, arrow_control_scene_;
-    bool arrow_control_modified_ = false;
-    std::optional<std::optional<std::pair<QPointF, QPointF>>> arrow_bends_;
-    std::optional<std::pair<QPointF, QPointF>> arrow_bend_scene_;
-    std::optional<double> start_corner_radius_;
-    std::optional<double> start_font_size_;
-    std::optional<QPointF> start_pointer_scene_;
+    // The item's own part of the drag, valid only while the item it began on lives and is
+    // still the target.
+    std::unique_ptr<ItemHandleDrag> item_drag_;
+    TrackedItemRef drag_target_;
 };
 
 } // namespace velqa

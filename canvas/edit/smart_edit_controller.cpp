@@ -5,15 +5,12 @@
 #include "canvas/commands/edit_commands.h"
 #include "canvas/commands/item_commands.h"
 #include "canvas/edit/layer_editor.h"
-#include "canvas/items/arrow_item.h"
-#include "canvas/items/ellipse_item.h"
-#include "canvas/items/mosaic_item.h"
 #include "canvas/items/number_item.h"
 #include "canvas/items/number_label.h"
 #include "canvas/items/rect_item.h"
-#include "canvas/items/spotlight_item.h"
-#include "canvas/items/stroke_item.h"
 #include "canvas/items/text_item.h"
+#include "canvas/tools/tool.h"
+#include "canvas/tools/tool_controller.h"
 #include "settings/tool_settings_manager.h"
 
 #include <QGraphicsScene>
@@ -25,65 +22,32 @@
 
 namespace velqa {
 
+namespace {
+
+// The text panel's operations reach only a selected text.
+TextItem* as_text(QGraphicsItem* item)
+{
+    return dynamic_cast<TextItem*>(item);
+}
+
+} // namespace
+
 bool is_editable_kind(const QGraphicsItem* item)
 {
-    if (dynamic_cast<const SpotlightItem*>(item))
-        return false;
-    return dynamic_cast<const StrokeItem*>(item) || dynamic_cast<const RectItem*>(item) ||
-           dynamic_cast<const EllipseItem*>(item) || dynamic_cast<const ArrowItem*>(item) ||
-           dynamic_cast<const TextItem*>(item) || dynamic_cast<const NumberItem*>(item) ||
-           dynamic_cast<const MosaicItem*>(item);
+    const CanvasItem* canvas = canvas_item(item);
+    return canvas && canvas->smart_editable();
 }
 
 ItemCategory item_category(const QGraphicsItem* item)
 {
-    if (dynamic_cast<const StrokeItem*>(item))
-        return ItemCategory::stroke;
-    if (dynamic_cast<const RectItem*>(item) || dynamic_cast<const EllipseItem*>(item))
-        return ItemCategory::box;
-    if (dynamic_cast<const ArrowItem*>(item))
-        return ItemCategory::arrow;
-    if (dynamic_cast<const TextItem*>(item))
-        return ItemCategory::text;
-    if (dynamic_cast<const NumberItem*>(item))
-        return ItemCategory::number;
-    if (const auto* mosaic = dynamic_cast<const MosaicItem*>(item))
-        return mosaic->rect_mode() ? ItemCategory::box : ItemCategory::stroke;
-    return ItemCategory::none;
-}
-
-ItemCategory tool_category(const QString& tool_id)
-{
-    if (tool_id == QLatin1String("rect") || tool_id == QLatin1String("ellipse"))
-        return ItemCategory::box;
-    if (tool_id == QLatin1String("arrow"))
-        return ItemCategory::arrow;
-    if (tool_id == QLatin1String("text"))
-        return ItemCategory::text;
-    if (tool_id == QLatin1String("number"))
-        return ItemCategory::number;
-    return ItemCategory::none;
+    const CanvasItem* canvas = canvas_item(item);
+    return canvas ? canvas->category() : ItemCategory::none;
 }
 
 std::optional<QString> tool_for_item(const QGraphicsItem* item)
 {
-    if (const auto* stroke = dynamic_cast<const StrokeItem*>(item))
-        return stroke->highlighter ? QStringLiteral("highlighter") : QStringLiteral("pen");
-    if (dynamic_cast<const SpotlightItem*>(item))
-        return QStringLiteral("spotlight");
-    if (const auto* rect = dynamic_cast<const RectItem*>(item))
-        return rect->filled ? QStringLiteral("highlighter") : QStringLiteral("rect");
-    if (dynamic_cast<const EllipseItem*>(item))
-        return QStringLiteral("ellipse");
-    if (dynamic_cast<const ArrowItem*>(item))
-        return QStringLiteral("arrow");
-    if (dynamic_cast<const TextItem*>(item))
-        return QStringLiteral("text");
-    if (dynamic_cast<const NumberItem*>(item))
-        return QStringLiteral("number");
-    if (dynamic_cast<const MosaicItem*>(item))
-        return QStringLiteral("mosaic");
-    return std::nullopt;
+    const CanvasItem* canvas = canvas_item(item);
+    return canvas ? canvas->tool_id() : std::nullopt;
 }
 
 SmartEditController::SmartEditController(CanvasScene* scene)
@@ -138,21 +102,23 @@ bool SmartEditController::can_pick(QGraphicsItem* item, Qt::KeyboardModifiers ke
     const bool ctrl = keys & Qt::ControlModifier;
     if (cross_tool_selection && ctrl && category != ItemCategory::none)
         return true;
-    if (dynamic_cast<const SpotlightItem*>(item))
-        return current_tool_ == QLatin1String("spotlight");
+    const CanvasItem* canvas = canvas_item(item);
+    if (canvas && canvas->picked_by_own_tool_only())
+        return canvas->tool_id() == current_tool_;
     if (category == ItemCategory::stroke)
         return ctrl;
-    if (current_tool_ == QLatin1String("highlighter") && category == ItemCategory::box) {
-        const auto* rect = dynamic_cast<const RectItem*>(item);
-        return rect && rect->filled;
-    }
-    if (current_tool_ == QLatin1String("mosaic") && category == ItemCategory::box) {
-        const auto* mosaic = dynamic_cast<const MosaicItem*>(item);
-        return mosaic && mosaic->rect_mode();
-    }
+    const Tool* tool = current_tool();
+    if (tool && tool->picks_own_boxes_only() && category == ItemCategory::box)
+        return canvas && canvas->tool_id() == current_tool_;
     if (!current_tool_.isEmpty() && current_tool_ != QLatin1String("cursor"))
-        return category != ItemCategory::none && tool_category(current_tool_) == category;
+        return category != ItemCategory::none && tool && tool->edits_category() == category;
     return false;
+}
+
+const Tool* SmartEditController::current_tool() const
+{
+    ToolController* tools = scene_ ? scene_->tool_controller() : nullptr;
+    return tools ? tools->tool(current_tool_) : nullptr;
 }
 
 bool SmartEditController::can_edit_item(QGraphicsItem* item) const
@@ -296,12 +262,12 @@ void SmartEditController::commit_move()
     if (layer_editor_ && item && before_state_) {
         const std::optional<QVariantMap> after = capture_state(item);
         if (after && !after->isEmpty() && *after != *before_state_) {
-            auto* tracked = dynamic_cast<TrackedItem*>(item);
-            if (CommandUndoStack* stack = undo_stack(); stack && tracked)
+            CanvasItem* canvas = canvas_item(item);
+            if (CommandUndoStack* stack = undo_stack(); stack && canvas)
                 stack->push(
-                    new EditItemCommand(make_item_lease(tracked), *before_state_, *after, QStringLiteral("Edit Item")));
-            if (auto* mosaic = dynamic_cast<MosaicItem*>(item))
-                mosaic->ensure_fill_started();
+                    new EditItemCommand(make_item_lease(canvas), *before_state_, *after, QStringLiteral("Edit Item")));
+            if (canvas)
+                canvas->edit_committed();
             layer_editor_->set_item(item);
             run_changed();
         }
@@ -476,8 +442,7 @@ void SmartEditController::delete_current_item(bool from_button, bool renumber)
     auto* marker = dynamic_cast<NumberItem*>(item);
     if (marker && marker->label && marker->label->hasFocus())
         marker->label->clearFocus();
-    auto* tracked = dynamic_cast<TrackedItem*>(item);
-    ItemLeasePtr lease = make_item_lease(tracked);
+    ItemLeasePtr lease = make_item_lease(canvas_item(item));
     QUndoCommand* command = nullptr;
     if (marker && renumber)
         command = new RemoveNumberAndRenumberCommand(scene, lease, QStringLiteral("Remove Number And Renumber"));
@@ -512,7 +477,7 @@ void SmartEditController::apply_number_label_style(const QVariantMap& changes)
 
 void SmartEditController::apply_text_background(bool enabled, const QColor& color, int opacity)
 {
-    if (auto* text = dynamic_cast<TextItem*>(selected_.get())) {
+    if (auto* text = as_text(selected_.get())) {
         text->set_background(enabled, color, opacity);
         text->update();
     }
@@ -520,7 +485,7 @@ void SmartEditController::apply_text_background(bool enabled, const QColor& colo
 
 void SmartEditController::apply_text_color(const QColor& color)
 {
-    if (auto* text = dynamic_cast<TextItem*>(selected_.get())) {
+    if (auto* text = as_text(selected_.get())) {
         text->setDefaultTextColor(color);
         text->update();
     }
@@ -528,7 +493,7 @@ void SmartEditController::apply_text_color(const QColor& color)
 
 void SmartEditController::apply_text_font(const QFont& font)
 {
-    auto* text = dynamic_cast<TextItem*>(selected_.get());
+    auto* text = as_text(selected_.get());
     if (!text)
         return;
     text->setFont(font);
@@ -539,7 +504,7 @@ void SmartEditController::apply_text_font(const QFont& font)
 
 void SmartEditController::apply_text_outline(bool enabled, const QColor& color, const QVariant& width)
 {
-    if (auto* text = dynamic_cast<TextItem*>(selected_.get())) {
+    if (auto* text = as_text(selected_.get())) {
         text->set_outline(enabled, color, width);
         text->update();
     }
@@ -547,7 +512,7 @@ void SmartEditController::apply_text_outline(bool enabled, const QColor& color, 
 
 void SmartEditController::apply_text_shadow(bool enabled, const QColor& color)
 {
-    if (auto* text = dynamic_cast<TextItem*>(selected_.get())) {
+    if (auto* text = as_text(selected_.get())) {
         text->set_shadow(enabled, color);
         text->update();
     }

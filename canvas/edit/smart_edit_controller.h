@@ -4,6 +4,7 @@
 // each, text restyles and deleting. Every canvas view owns one, over its scene.
 
 #include "canvas/edit/edit_handle.h"
+#include "canvas/items/canvas_item.h"
 
 #include <QColor>
 #include <QFont>
@@ -20,12 +21,10 @@ namespace velqa {
 class CanvasScene;
 class CommandUndoStack;
 class LayerEditor;
-
-enum class ItemCategory { none, stroke, box, arrow, text, number };
+class Tool;
 
 bool is_editable_kind(const QGraphicsItem* item);
 ItemCategory item_category(const QGraphicsItem* item);
-ItemCategory tool_category(const QString& tool_id);
 // The id of the tool that draws such an item, or nothing.
 std::optional<QString> tool_for_item(const QGraphicsItem* item);
 
@@ -60,6 +59,7 @@ class SmartEditController : public QObject {
     // own: that item is let go, and the next press draws even where it lies over that item.
     void release_automatic_selection();
     bool can_pick(QGraphicsItem* item, Qt::KeyboardModifiers modifiers) const;
+    const Tool* current_tool() const;
     bool can_edit_item(QGraphicsItem* item) const;
     std::optional<QVariantMap> capture_state(QGraphicsItem* item) const;
     bool tool_differs() const;

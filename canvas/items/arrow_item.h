@@ -87,6 +87,19 @@ class ArrowItem : public QGraphicsPathItem, public DrawingItemMixin {
     std::optional<double> stroke_width() const override { return width; }
     std::optional<double> opacity() const override;
 
+    QString type_name() const override { return QStringLiteral("ArrowItem"); }
+    std::optional<QString> tool_id() const override { return QStringLiteral("arrow"); }
+    ItemCategory category() const override { return ItemCategory::arrow; }
+    bool erasable() const override { return true; }
+    void save_state(QVariantMap& state) const override;
+    void restore_state(const QVariantMap& state) override;
+    // End points and control; the two bend points once the curve is bent, where they do not
+    // crowd the others on screen.
+    std::optional<std::vector<EditHandle>> edit_handles(const HandleMetrics& metrics) const override;
+    std::unique_ptr<ItemHandleDrag> begin_handle_drag(const EditHandle& handle) override;
+    bool recolour(const QColor& colour) override;
+    QGraphicsItem* clone() const override;
+
     QPointF start;
     QPointF end;
     QPointF control;

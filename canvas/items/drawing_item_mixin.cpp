@@ -14,7 +14,7 @@
 
 namespace velqa {
 
-DrawingItemMixin::DrawingItemMixin(QGraphicsItem* self) : TrackedItem(self), item(self)
+DrawingItemMixin::DrawingItemMixin(QGraphicsItem* self) : CanvasItem(self), item(self)
 {
     item->setFlag(QGraphicsItem::ItemIsMovable);
     item->setAcceptHoverEvents(true);
@@ -136,6 +136,24 @@ bool apply_highlight_blend(QPainter* painter, const QGraphicsItem* item)
     }
     painter->setOpacity(painter->opacity() * 0.35);
     return true;
+}
+
+QPen pen_with_colour(QPen pen, const QColor& wanted)
+{
+    pen.setColor(keeping_alpha(wanted, pen.color()));
+    return pen;
+}
+
+DrawingItemMixin* drawing_item(QGraphicsItem* item)
+{
+    return dynamic_cast<DrawingItemMixin*>(item);
+}
+
+QColor keeping_alpha(const QColor& wanted, const QColor& replaced)
+{
+    QColor colour = wanted;
+    colour.setAlpha(replaced.alpha());
+    return colour;
 }
 
 } // namespace velqa

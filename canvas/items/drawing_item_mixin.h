@@ -1,8 +1,8 @@
 #pragma once
-// Second base of every annotation item: the liveness token, the selection and hover outline,
+// Second base of every drawn annotation item: the canvas operations, the selection and hover outline,
 // the current-item test, and the style accessors through which panels restyle an item.
 
-#include "canvas/items/item_lease.h"
+#include "canvas/items/canvas_item.h"
 
 #include <QPen>
 
@@ -16,7 +16,7 @@ namespace velqa {
 
 class DrawingEditContext;
 
-class DrawingItemMixin : public TrackedItem {
+class DrawingItemMixin : public CanvasItem {
   public:
     explicit DrawingItemMixin(QGraphicsItem* self);
 
@@ -48,7 +48,12 @@ double colour_carried_opacity(const QGraphicsItem* item, const QColor& color);
 // the restyling rules of items that draw with one pen.
 QPen pen_with_width(QPen pen, double width);
 QPen pen_with_alpha(QPen pen, double opacity);
+// The wanted colour with the alpha of the one it replaces: recolouring keeps an item's opacity.
+QColor keeping_alpha(const QColor& wanted, const QColor& replaced);
+QPen pen_with_colour(QPen pen, const QColor& wanted);
 
+// The item's drawing part; null for the watermark, frames and Qt's own helper items.
+DrawingItemMixin* drawing_item(QGraphicsItem* item);
 QGraphicsItem* top_level_item(QGraphicsItem* item);
 // Highlights multiply with the picture, except on scenes that ask for plain translucency.
 bool apply_highlight_blend(QPainter* painter, const QGraphicsItem* item);

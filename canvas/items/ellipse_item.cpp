@@ -1,6 +1,7 @@
 #include "canvas/items/ellipse_item.h"
 
 #include "canvas/items/rect_item.h"
+#include "canvas/items/stroke_item.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -84,6 +85,25 @@ bool EllipseItem::set_opacity(double value)
 std::optional<double> EllipseItem::opacity() const
 {
     return colour_carried_opacity(this, pen().color());
+}
+
+bool EllipseItem::recolour(const QColor& colour)
+{
+    set_pen(pen_with_colour(pen(), colour));
+    update();
+    return true;
+}
+
+bool EllipseItem::set_line_style(const QString& style)
+{
+    set_pen(line_styled_pen(pen(), style));
+    update();
+    return true;
+}
+
+QGraphicsItem* EllipseItem::clone() const
+{
+    return new EllipseItem(rect(), pen());
 }
 
 } // namespace velqa

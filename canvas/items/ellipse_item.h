@@ -24,6 +24,16 @@ class EllipseItem : public QGraphicsEllipseItem, public DrawingItemMixin {
     std::optional<double> stroke_width() const override { return pen().widthF(); }
     std::optional<double> opacity() const override;
 
+    QString type_name() const override { return QStringLiteral("EllipseItem"); }
+    std::optional<QString> tool_id() const override { return QStringLiteral("ellipse"); }
+    ItemCategory category() const override { return ItemCategory::box; }
+    bool erasable() const override { return true; }
+    std::optional<QRectF> own_rect() const override { return rect(); }
+    void set_own_rect(const QRectF& r) override { set_rect(r); }
+    bool recolour(const QColor& colour) override;
+    bool set_line_style(const QString& style) override;
+    QGraphicsItem* clone() const override;
+
     mutable std::optional<QPainterPath> cached_shape;
 
   protected:

@@ -346,4 +346,26 @@ void paint_progress_sweep(QPainter* painter, const QPainterPath& area, double t)
     painter->restore();
 }
 
+void MosaicItem::restore_state(const QVariantMap& state)
+{
+    if (map_holds(state, "rect", QMetaType::QRectF))
+        ensure_fill_started();
+}
+
+QGraphicsItem* MosaicItem::clone() const
+{
+    return new MosaicItem(path_, width_, block_size_, pixelated_.copy(), background_rect_, rect_mode_, kind_);
+}
+
+// The clone is this class's own copy, made by clone() above.
+void MosaicItem::prepare_clone(CanvasItem& clone, QGraphicsScene*, QPointF offset)
+{
+    static_cast<MosaicItem&>(clone).offset_background_rect(offset.x(), offset.y());
+}
+
+void MosaicItem::finish_clone(CanvasItem& clone, QPointF offset)
+{
+    static_cast<MosaicItem&>(clone).adopt_fill_from(*this, offset);
+}
+
 } // namespace velqa

@@ -37,6 +37,21 @@ class MosaicItem : public QGraphicsItem, public DrawingItemMixin {
     bool shows_selection_outline() const override { return rect_mode_; }
     std::optional<double> stroke_width() const override { return width_; }
 
+    QString type_name() const override { return QStringLiteral("MosaicItem"); }
+    std::optional<QString> tool_id() const override { return QStringLiteral("mosaic"); }
+    // An area drawn as a rectangle edits like a box, a brushed one like a stroke.
+    ItemCategory category() const override { return rect_mode_ ? ItemCategory::box : ItemCategory::stroke; }
+    std::optional<QRectF> own_rect() const override { return path_.boundingRect(); }
+    void set_own_rect(const QRectF& rect) override { update_rect(rect); }
+    void restore_state(const QVariantMap& state) override;
+    void edit_committed() override { ensure_fill_started(); }
+    bool resizes_by_transform() const override { return !rect_mode_; }
+    // The copy keeps its pixels and background in the target's coordinates and takes over a
+    // smart-erase fill that is running or done.
+    QGraphicsItem* clone() const override;
+    void prepare_clone(CanvasItem& clone, QGraphicsScene* target, QPointF offset) override;
+    void finish_clone(CanvasItem& clone, QPointF offset) override;
+
     void set_path(const QPainterPath& path);
     void update_rect(const QRectF& rect);
     void set_block_size(int block, const QImage& pixelated);

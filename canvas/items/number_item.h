@@ -51,6 +51,20 @@ class NumberItem : public QGraphicsItem, public DrawingItemMixin {
     bool set_opacity(double value) override;
     std::optional<double> opacity() const override;
 
+    QString type_name() const override { return QStringLiteral("NumberItem"); }
+    std::optional<QString> tool_id() const override { return QStringLiteral("number"); }
+    ItemCategory category() const override { return ItemCategory::number; }
+    bool erasable() const override { return true; }
+    void save_state(QVariantMap& state) const override;
+    void restore_state(const QVariantMap& state) override;
+    // The pointer tip and the step, delete, pointer and label buttons round the circle.
+    std::optional<std::vector<EditHandle>> edit_handles(const HandleMetrics& metrics) const override;
+    std::unique_ptr<ItemHandleDrag> begin_handle_drag(const EditHandle& handle) override;
+    std::optional<QRectF> frame_scene_rect() const override { return circle_scene_rect(); }
+    bool recolour(const QColor& colour) override;
+    std::pair<double, double> stroke_width_range() const override { return {6.0, 72.0}; }
+    QGraphicsItem* clone() const override;
+
     int number;
     std::optional<int> order;
     double radius;

@@ -1,6 +1,8 @@
 #include "canvas/items/rect_item.h"
 
 #include "canvas/canvas_scene.h"
+#include "canvas/items/stroke_item.h"
+#include "canvas/variant_rules.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -8,6 +10,52 @@
 #include <algorithm>
 
 namespace velqa {
+
+namespace {
+
+// The corner radius at the press; a corner handle sets it from the distance to its corner.
+class CornerRadiusDrag : public ItemHandleDrag {
+  public:
+    explicit CornerRadiusDrag(RectItem& rect) : rect_(rect), start_(rect.corner_radius) {}
+
+    void restore() override { rect_.set_corner_radius(start_); }
+
+    bool apply(const HandleDragStep& step) override
+    {
+        if (step.handle.kind != CornerRadius)
+            return false;
+        const QRectF r = rect_.rect();
+        const double half = std::min(r.width(), r.height()) / 2;
+        if (r.width() <= 0 || r.height() <= 0 || half <= 0)
+            return true;
+        const QPointF q = rect_.mapFromScene(step.press + step.delta);
+        double s = 0;
+        switch (step.handle.id) {
+        case 10:
+            s = (q.x() - r.x()) + (q.y() - r.y());
+            break;
+        case 11:
+            s = (r.right() - q.x()) + (q.y() - r.y());
+            break;
+        case 12:
+            s = (r.right() - q.x()) + (r.bottom() - q.y());
+            break;
+        case 13:
+            s = (q.x() - r.x()) + (r.bottom() - q.y());
+            break;
+        default:
+            return true;
+        }
+        rect_.set_corner_radius(std::clamp(s / 2, 0.0, half));
+        return true;
+    }
+
+  private:
+    RectItem& rect_;
+    double start_;
+};
+
+} // namespace
 
 QRectF shape_item_bounds(const QRectF& qt_bounds, const QPen& pen)
 {
@@ -150,6 +198,74 @@ bool RectItem::set_opacity(double value)
 std::optional<double> RectItem::opacity() const
 {
     return colour_carried_opacity(this, pen().color());
+}
+
+std::optional<QString> RectItem::tool_id() const
+{
+    return filled ? QStringLiteral("highlighter") : QStringLiteral("rect");
+}
+
+void RectItem::save_state(QVariantMap& state) const
+{
+    state.insert("corner_radius", corner_radius);
+}
+
+void RectItem::restore_state(const QVariantMap& state)
+{
+    if (map_holds_number(state, "corner_radius"))
+        set_corner_radius(state.value("corner_radius").toDouble());
+}
+
+void RectItem::add_box_handles(std::vector<EditHandle>& handles, const HandleMetrics& metrics) const
+{
+    const QRectF r = rect();
+    const double half = std::min(r.width(), r.height()) / 2;
+    if (r.width() <= 0 || r.height() <= 0 || half <= 0)
+        return;
+    const double inset = std::min(half, std::max(16 * metrics.handle_scale, corner_radius));
+    const QPointF corners[] = {{r.x() + inset, r.y() + inset},
+                               {r.right() - inset, r.y() + inset},
+                               {r.right() - inset, r.bottom() - inset},
+                               {r.x() + inset, r.bottom() - inset}};
+    for (int i = 0; i < 4; ++i)
+        handles.push_back(EditHandle{10 + i, CornerRadius, mapToScene(corners[i]), Qt::SizeAllCursor, 11, 8, {}});
+}
+
+std::unique_ptr<ItemHandleDrag> RectItem::begin_handle_drag(const EditHandle&)
+{
+    return std::make_unique<CornerRadiusDrag>(*this);
+}
+
+bool RectItem::recolour(const QColor& colour)
+{
+    set_pen(pen_with_colour(pen(), colour));
+    if (filled) {
+        QBrush fill = brush();
+        fill.setColor(keeping_alpha(colour, fill.color()));
+        setBrush(fill);
+    }
+    update();
+    return true;
+}
+
+bool RectItem::set_line_style(const QString& style)
+{
+    if (filled)
+        return false;
+    set_pen(line_styled_pen(pen(), style));
+    update();
+    return true;
+}
+
+QGraphicsItem* RectItem::clone() const
+{
+    auto* copy = new RectItem(rect(), pen(), corner_radius);
+    copy->setBrush(brush());
+    if (filled) {
+        copy->highlighter = true;
+        copy->filled = true;
+    }
+    return copy;
 }
 
 } // namespace velqa

@@ -26,6 +26,21 @@ class RectItem : public QGraphicsRectItem, public DrawingItemMixin {
     std::optional<double> stroke_width() const override { return pen().widthF(); }
     std::optional<double> opacity() const override;
 
+    QString type_name() const override { return QStringLiteral("RectItem"); }
+    std::optional<QString> tool_id() const override;
+    ItemCategory category() const override { return ItemCategory::box; }
+    bool erasable() const override { return true; }
+    std::optional<QRectF> own_rect() const override { return rect(); }
+    void set_own_rect(const QRectF& r) override { set_rect(r); }
+    void save_state(QVariantMap& state) const override;
+    void restore_state(const QVariantMap& state) override;
+    // The four corner-radius handles inside the corners.
+    void add_box_handles(std::vector<EditHandle>& handles, const HandleMetrics& metrics) const override;
+    std::unique_ptr<ItemHandleDrag> begin_handle_drag(const EditHandle& handle) override;
+    bool recolour(const QColor& colour) override;
+    bool set_line_style(const QString& style) override;
+    QGraphicsItem* clone() const override;
+
     bool highlighter = false;
     bool filled = false;
     double corner_radius = 0;

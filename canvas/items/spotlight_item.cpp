@@ -94,4 +94,16 @@ SpotlightCurtain* ensure_spotlight_curtain(QGraphicsScene* scene)
     return curtain;
 }
 
+QGraphicsItem* SpotlightItem::clone() const
+{
+    return new SpotlightItem(rect(), corner_radius);
+}
+
+// A spotlight's opacity is its scene's curtain: the copy darkens its new scene as much.
+void SpotlightItem::prepare_clone(CanvasItem&, QGraphicsScene* target, QPointF)
+{
+    if (SpotlightCurtain* curtain = ensure_spotlight_curtain(target))
+        curtain->setOpacity(opacity().value_or(1.0));
+}
+
 } // namespace velqa

@@ -13,6 +13,15 @@ class SpotlightItem : public RectItem {
     bool set_opacity(double value) override;
     std::optional<double> opacity() const override;
 
+    QString type_name() const override { return QStringLiteral("SpotlightItem"); }
+    std::optional<QString> tool_id() const override { return QStringLiteral("spotlight"); }
+    bool smart_editable() const override { return false; }
+    bool picked_by_own_tool_only() const override { return true; }
+    bool set_line_style(const QString&) override { return false; }
+    // The curtain belongs to the target scene and takes this one's opacity.
+    QGraphicsItem* clone() const override;
+    void prepare_clone(CanvasItem& clone, QGraphicsScene* target, QPointF offset) override;
+
   protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 };

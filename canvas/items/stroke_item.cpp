@@ -78,6 +78,14 @@ StrokeItem::StrokeItem(const QPainterPath& initial, const QPen& stroke_pen, bool
     bounds = exact_bounds();
 }
 
+QPen line_styled_pen(QPen pen, const QString& style)
+{
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    apply_line_style_to_pen(pen, style);
+    return pen;
+}
+
 double StrokeItem::pen_extent() const
 {
     const QPen p = pen();
@@ -304,6 +312,32 @@ std::optional<double> StrokeItem::stroke_width() const
 std::optional<double> StrokeItem::opacity() const
 {
     return colour_carried_opacity(this, pen().color());
+}
+
+std::optional<QString> StrokeItem::tool_id() const
+{
+    return highlighter ? QStringLiteral("highlighter") : QStringLiteral("pen");
+}
+
+bool StrokeItem::recolour(const QColor& colour)
+{
+    set_pen(pen_with_colour(pen(), colour));
+    update();
+    return true;
+}
+
+bool StrokeItem::set_line_style(const QString& style)
+{
+    if (highlighter)
+        return false;
+    set_pen(line_styled_pen(pen(), style));
+    update();
+    return true;
+}
+
+QGraphicsItem* StrokeItem::clone() const
+{
+    return new StrokeItem(path, pen(), highlighter);
 }
 
 } // namespace velqa

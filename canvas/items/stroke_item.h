@@ -45,6 +45,15 @@ class StrokeItem : public QAbstractGraphicsShapeItem, public DrawingItemMixin {
     std::optional<double> stroke_width() const override;
     std::optional<double> opacity() const override;
 
+    QString type_name() const override { return QStringLiteral("StrokeItem"); }
+    std::optional<QString> tool_id() const override;
+    ItemCategory category() const override { return ItemCategory::stroke; }
+    bool erasable() const override { return true; }
+    bool resizes_by_transform() const override { return true; }
+    bool recolour(const QColor& colour) override;
+    bool set_line_style(const QString& style) override;
+    QGraphicsItem* clone() const override;
+
     const bool highlighter;
     QPainterPath path;
     QRectF bounds;
@@ -63,6 +72,8 @@ class StrokeItem : public QAbstractGraphicsShapeItem, public DrawingItemMixin {
 
 // Solid, "dashed" or "dashed_dense", case-sensitively; anything else is solid.
 void apply_line_style_to_pen(QPen& pen, const QString& style);
+// The pen a line-style choice gives an outline: round caps and joins, the named dash pattern.
+QPen line_styled_pen(QPen pen, const QString& style);
 // Copies source elements from first on into target (at most limit commands; -1 no limit).
 // Returns the index after the last element copied and the number of commands copied.
 std::pair<int, int> append_path_elements(QPainterPath& target, const QPainterPath& source, int first, int limit);

@@ -36,6 +36,19 @@ class TextItem : public QGraphicsTextItem, public DrawingItemMixin {
     bool set_opacity(double value) override;
     std::optional<double> opacity() const override;
 
+    QString type_name() const override { return QStringLiteral("TextItem"); }
+    std::optional<QString> tool_id() const override { return QStringLiteral("text"); }
+    ItemCategory category() const override { return ItemCategory::text; }
+    bool erasable() const override { return true; }
+    void save_state(QVariantMap& state) const override;
+    void restore_state(const QVariantMap& state) override;
+    std::optional<std::vector<EditHandle>> edit_handles(const HandleMetrics& metrics) const override;
+    std::unique_ptr<ItemHandleDrag> begin_handle_drag(const EditHandle& handle) override;
+    // Text colour has its own operations; the shared colour leaves the text as it is.
+    bool recolour(const QColor&) override { return true; }
+    bool relayout_after_restyle() const override { return false; }
+    QGraphicsItem* clone() const override;
+
     bool outline_enabled = false;
     bool shadow_enabled = false;
     bool background_enabled = false;

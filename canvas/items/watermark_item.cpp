@@ -23,12 +23,17 @@ WatermarkStyle validated(const WatermarkStyle& style)
 } // namespace
 
 WatermarkItem::WatermarkItem(const QString& text, const WatermarkStyle& style, const QDateTime& time)
-    : TrackedItem(this), timestamp_(time.isValid() ? time : QDateTime::currentDateTime()), text_(text),
+    : CanvasItem(this), timestamp_(time.isValid() ? time : QDateTime::currentDateTime()), text_(text),
       display_text_(expand_watermark_text(text, timestamp_)), style_(validated(style)), font_(watermark_font(style_))
 {
     setZValue(kWatermarkZ);
     setAcceptedMouseButtons(Qt::NoButton);
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
+}
+
+QGraphicsItem* WatermarkItem::clone() const
+{
+    return new WatermarkItem(text_, style_, timestamp_);
 }
 
 void WatermarkItem::set_text(const QString& text, const QDateTime& time)

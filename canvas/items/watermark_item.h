@@ -3,7 +3,7 @@
 // and the tool bars add it, change its text or style, and reapply the last one automatically.
 // A scene holds at most one; it is never hit, selected or moved.
 
-#include "canvas/items/item_lease.h"
+#include "canvas/items/canvas_item.h"
 #include "canvas/items/watermark_style.h"
 
 #include <QGraphicsItem>
@@ -12,7 +12,7 @@ namespace velqa {
 
 class CanvasScene;
 
-class WatermarkItem : public QGraphicsItem, public TrackedItem {
+class WatermarkItem : public QGraphicsItem, public CanvasItem {
   public:
     WatermarkItem(const QString& text, const WatermarkStyle& style, const QDateTime& time = {});
 
@@ -23,6 +23,9 @@ class WatermarkItem : public QGraphicsItem, public TrackedItem {
     void set_text(const QString& text, const QDateTime& time);
     void set_style(const WatermarkStyle& style);
     void set_scene_rect(const QRectF& scene_rect);
+
+    QString type_name() const override { return QStringLiteral("WatermarkItem"); }
+    QGraphicsItem* clone() const override;
 
     const QDateTime& timestamp() const { return timestamp_; }
     const QString& text() const { return text_; }

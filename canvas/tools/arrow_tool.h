@@ -11,6 +11,8 @@ class ArrowTool : public Tool {
   public:
     explicit ArrowTool(QString style = QStringLiteral("single")) : arrow_style(std::move(style)) {}
     QString name() const override { return QStringLiteral("arrow"); }
+    ItemCategory edits_category() const override { return ItemCategory::arrow; }
+    bool auto_select_is_a_setting() const override { return true; }
     bool on_press(QPointF scene_pos, Qt::MouseButton button, ToolContext& ctx) override;
     void on_move(QPointF scene_pos, ToolContext& ctx) override;
     void on_release(QPointF scene_pos, ToolContext& ctx) override;

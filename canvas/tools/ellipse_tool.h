@@ -9,6 +9,8 @@ class EllipseTool : public ShapeDragTool {
   public:
     explicit EllipseTool(QString line_style = QStringLiteral("solid")) : ShapeDragTool(std::move(line_style)) {}
     QString name() const override { return QStringLiteral("ellipse"); }
+    ItemCategory edits_category() const override { return ItemCategory::box; }
+    bool auto_select_is_a_setting() const override { return true; }
 
   protected:
     QString log_tag() const override { return QStringLiteral("EllipseTool"); }

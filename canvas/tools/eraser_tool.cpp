@@ -3,13 +3,9 @@
 #include "canvas/canvas_scene.h"
 #include "canvas/commands/command_undo_stack.h"
 #include "canvas/commands/item_commands.h"
-#include "canvas/items/arrow_item.h"
-#include "canvas/items/ellipse_item.h"
-#include "canvas/items/number_item.h"
+#include "canvas/items/canvas_item.h"
+#include "canvas/items/drawing_item_mixin.h"
 #include "canvas/items/numbering.h"
-#include "canvas/items/rect_item.h"
-#include "canvas/items/stroke_item.h"
-#include "canvas/items/text_item.h"
 #include "core/logger.h"
 
 #include <QPainterPathStroker>
@@ -24,9 +20,8 @@ const QString kTag = QStringLiteral("Eraser");
 
 bool is_erasable(const QGraphicsItem* item)
 {
-    return dynamic_cast<const StrokeItem*>(item) || dynamic_cast<const RectItem*>(item) ||
-           dynamic_cast<const EllipseItem*>(item) || dynamic_cast<const ArrowItem*>(item) ||
-           dynamic_cast<const TextItem*>(item) || dynamic_cast<const NumberItem*>(item);
+    const CanvasItem* canvas = canvas_item(item);
+    return canvas && canvas->erasable();
 }
 
 void EraserTool::activate(ToolContext& ctx)

@@ -14,6 +14,8 @@ class StrokeItem;
 class HighlighterTool : public Tool {
   public:
     QString name() const override { return QStringLiteral("highlighter"); }
+    bool auto_select_is_a_setting() const override { return true; }
+    bool picks_own_boxes_only() const override { return true; }
     bool on_press(QPointF scene_pos, Qt::MouseButton button, ToolContext& ctx) override;
     void on_move(QPointF scene_pos, ToolContext& ctx) override;
     void on_release(QPointF scene_pos, ToolContext& ctx) override;

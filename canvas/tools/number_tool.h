@@ -11,6 +11,8 @@ class CommandUndoStack;
 class NumberTool : public Tool {
   public:
     QString name() const override { return QStringLiteral("number"); }
+    ItemCategory edits_category() const override { return ItemCategory::number; }
+    bool auto_select_is_a_setting() const override { return true; }
     double min_size() const override { return 6.0; }
     double max_size() const override { return 72.0; }
     bool on_press(QPointF scene_pos, Qt::MouseButton button, ToolContext& ctx) override;

@@ -9,6 +9,8 @@ class RectTool : public ShapeDragTool {
   public:
     explicit RectTool(QString line_style = QStringLiteral("solid")) : ShapeDragTool(std::move(line_style)) {}
     QString name() const override { return QStringLiteral("rect"); }
+    ItemCategory edits_category() const override { return ItemCategory::box; }
+    bool auto_select_is_a_setting() const override { return true; }
 
     double corner_radius = 0;
 

@@ -10,6 +10,7 @@ class SpotlightItem;
 class SpotlightTool : public Tool {
   public:
     QString name() const override { return QStringLiteral("spotlight"); }
+    bool auto_select_is_a_setting() const override { return true; }
     bool on_press(QPointF scene_pos, Qt::MouseButton button, ToolContext& ctx) override;
     void on_move(QPointF scene_pos, ToolContext& ctx) override;
     void on_release(QPointF scene_pos, ToolContext& ctx) override;

@@ -2,6 +2,8 @@
 // The one interface of the drawing tools, the context every tool operation receives, and the
 // small functions several tools share.
 
+#include "canvas/items/canvas_item.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
@@ -33,6 +35,12 @@ class Tool {
     virtual QString name() const = 0;
     virtual double min_size() const { return 1.0; }
     virtual double max_size() const { return 99.0; }
+    // The family of existing items that a press with this tool picks for editing.
+    virtual ItemCategory edits_category() const { return ItemCategory::none; }
+    // Tools whose own boxes are the only boxes they pick (highlight boxes, mosaic rectangles).
+    virtual bool picks_own_boxes_only() const { return false; }
+    // Whether the setting "auto_select_" + name() decides if a new item of the tool is selected.
+    virtual bool auto_select_is_a_setting() const { return false; }
     virtual bool on_press(QPointF scene_pos, Qt::MouseButton button, ToolContext& ctx) = 0;
     virtual void on_move(QPointF, ToolContext&) {}
     virtual void on_release(QPointF, ToolContext&) {}
