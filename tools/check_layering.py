@@ -230,6 +230,9 @@ def self_test_cases(tree):
         ("an include of the X11 core above the platform",
          source("ui/planted.cpp", "platform/linux/x11/connection.h"),
          "ui includes platform/linux/x11/connection.h"),
+        ("an engine reaching the X11 core",
+         source("engines/gifrecorder/src/planted.cpp", "platform/linux/x11/connection.h"),
+         "engines/gifrecorder includes platform/linux/x11/connection.h"),
         ("an include of the test doubles", source("pin/planted.cpp", "platform/fake/fake_integration.h"),
          "pin includes platform/fake/fake_integration.h (platform/fake)"),
         ("an include of a test helper", source("pin/planted.cpp", "tests/support/wait_until.h"),
@@ -253,7 +256,8 @@ def self_test_cases(tree):
         ("allowed uses",
          {**source("app/planted.cpp", "core/logger.h", "annotation/screen_annotation.h"),
           **source("tests/planted.cpp", "app/main_app.h"),
-          **source("engines/gifrecorder/src/planted.cpp", "hdrcapture.h", "platform/linux/x11/connection.h")},
+          **source("engines/gifrecorder/src/planted.cpp", "hdrcapture.h"),
+          **source("platform/linux/planted.cpp", "platform/linux/x11/connection.h")},
          None),
     ]
 

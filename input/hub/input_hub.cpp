@@ -3,9 +3,9 @@
 #include "core/logger.h"
 #include "input/hub/input_engine.h"
 #include "input/hub/input_layer.h"
+#include "platform/base/thread_names.h"
 #include "platform/input_hooks.h"
 #include "platform/integration.h"
-#include "platform/base/thread_names.h"
 
 #include <stdexcept>
 

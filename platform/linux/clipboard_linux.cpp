@@ -28,7 +28,8 @@ class LinuxClipboard final : public Clipboard {
         xcb_connection_t* connection = x11::qt_connection();
         if (!connection)
             return false;
-        return x11::selection_owned(connection, x11::intern_atom(connection, "CLIPBOARD_MANAGER", true));
+        return x11::selection_owned(connection,
+                                    x11::intern_atom(connection, x11::atom_text(x11::Atom::clipboard_manager), true));
     }
 };
 

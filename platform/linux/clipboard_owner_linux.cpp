@@ -31,16 +31,16 @@ struct Atoms {
 
 Atoms intern_all(xcb_connection_t* c)
 {
-    return {x11::intern_atom(c, "CLIPBOARD"),
-            x11::intern_atom(c, "TARGETS"),
-            x11::intern_atom(c, "TIMESTAMP"),
-            x11::intern_atom(c, "INCR"),
+    return {x11::intern_atom(c, x11::atom_text(x11::Atom::clipboard)),
+            x11::intern_atom(c, x11::atom_text(x11::Atom::targets)),
+            x11::intern_atom(c, x11::atom_text(x11::Atom::timestamp)),
+            x11::intern_atom(c, x11::atom_text(x11::Atom::incr)),
             XCB_ATOM_ATOM,
             XCB_ATOM_INTEGER,
-            x11::intern_atom(c, "CLIPBOARD_MANAGER"),
-            x11::intern_atom(c, "SAVE_TARGETS"),
-            x11::intern_atom(c, "_VELQA_OWNER_STAMP"),
-            x11::intern_atom(c, "_VELQA_SAVED")};
+            x11::intern_atom(c, x11::atom_text(x11::Atom::clipboard_manager)),
+            x11::intern_atom(c, x11::atom_text(x11::Atom::save_targets)),
+            x11::intern_atom(c, x11::atom_text(x11::Atom::velqa_owner_stamp)),
+            x11::intern_atom(c, x11::atom_text(x11::Atom::velqa_saved))};
 }
 
 struct Transfer {

@@ -39,11 +39,11 @@ class LinuxClipboardWatch::Impl {
             return;
         }
         fixes_event_ = fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
-        clipboard_ = x11::intern_atom(c, "CLIPBOARD");
-        targets_ = x11::intern_atom(c, "TARGETS");
-        incr_ = x11::intern_atom(c, "INCR");
-        property_ = x11::intern_atom(c, "_VELQA_CLIPBOARD_READ");
-        wm_pid_ = x11::intern_atom(c, "_NET_WM_PID");
+        clipboard_ = x11::intern_atom(c, x11::atom_text(x11::Atom::clipboard));
+        targets_ = x11::intern_atom(c, x11::atom_text(x11::Atom::targets));
+        incr_ = x11::intern_atom(c, x11::atom_text(x11::Atom::incr));
+        property_ = x11::intern_atom(c, x11::atom_text(x11::Atom::velqa_clipboard_read));
+        wm_pid_ = x11::intern_atom(c, x11::atom_text(x11::Atom::net_wm_pid));
         window_ = new_window();
         x11::sync(c);
         ready_ = !xcb_connection_has_error(c);

@@ -71,7 +71,8 @@ class X11ComposedGrab final : public ComposedGrab {
         has_composite_ = composite != nullptr && composite->present;
         const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
         has_shape_ = shape != nullptr && shape->present;
-        root_pixmap_atoms_ = {x11::intern_atom(c, "_XROOTPMAP_ID", true), x11::intern_atom(c, "_XSETROOT_ID", true)};
+        root_pixmap_atoms_ = {x11::intern_atom(c, x11::atom_text(x11::Atom::xrootpmap_id), true),
+                              x11::intern_atom(c, x11::atom_text(x11::Atom::xsetroot_id), true)};
     }
 
     std::size_t size() const override { return std::size_t(rect_.width()) * std::size_t(rect_.height()) * 4; }

@@ -3,8 +3,8 @@
 // per process, and stop delivers what was queued.
 
 #include "input/hub/input_hub.h"
-#include "platform/fake/fake_input_hooks.h"
 #include "platform/base/thread_names.h"
+#include "platform/fake/fake_input_hooks.h"
 #include "tests/support/x11_driver.h"
 
 #include <gtest/gtest.h>
