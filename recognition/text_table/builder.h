@@ -105,6 +105,10 @@ std::vector<double> text_runs(const Builder& b, const Row& row);
 // Round half to even, as the stages that key positions by whole pixels need.
 double round_even(double v);
 
+// Hands one decision to the models' recorder, when there is one.
+void record_decision(const Builder& b, TableDecision::Kind kind, std::span<const float> features,
+                     std::initializer_list<const Row*> rows);
+
 // Stages, in the order build runs them.
 void prepare_boxes(Builder& b, const QList<SourceLine>& lines);
 void detect_rules(Builder& b);

@@ -178,6 +178,23 @@ std::vector<double> text_runs(const Builder& b, const Row& row)
     return widths;
 }
 
+void record_decision(const Builder& b, TableDecision::Kind kind, std::span<const float> features,
+                     std::initializer_list<const Row*> rows)
+{
+    if (!b.models || !b.models->record)
+        return;
+    TableDecision d{kind, features, {}};
+    for (const Row* row : rows) {
+        QList<QRectF> rects;
+        for (const int i : *row) {
+            const Box& box = b.boxes[std::size_t(i)];
+            rects.append(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top));
+        }
+        d.rows.append(rects);
+    }
+    b.models->record(d);
+}
+
 RowStats row_stats(const Builder& b, const Rows& rows)
 {
     RowStats s;

@@ -139,7 +139,9 @@ class Selection {
         for (int i = 0; i < n; ++i) {
             const bool in = first <= i && i <= last;
             const TreeEnsemble& model = b.models->row_membership;
-            const double score = model.empty() ? (in ? 1.0 : 0.0) : model.evaluate(row_features(i, first, last));
+            const auto features = row_features(i, first, last);
+            record_decision(b, TableDecision::Kind::row_membership, features, {&v[std::size_t(i)]});
+            const double score = model.empty() ? (in ? 1.0 : 0.0) : model.evaluate(features);
             scores[std::size_t(i)] = score;
             kept[std::size_t(i)] = in ? score >= ROW_IN_THRESHOLD
                                       : score >= ROW_OUT_THRESHOLD && crossed(v[std::size_t(i)]) < std::max(s / 3, 2);
@@ -254,9 +256,9 @@ class Selection {
     bool line_accepts(const TableSpan& t, int row_index, bool above, int distance)
     {
         const TreeEnsemble& model = b.models->caption_line;
-        if (model.empty())
-            return false;
-        return model.evaluate(line_features(t, row_index, above, distance)) >= LINE_THRESHOLD;
+        const auto features = line_features(t, row_index, above, distance);
+        record_decision(b, TableDecision::Kind::caption_line, features, {&v[std::size_t(row_index)]});
+        return !model.empty() && model.evaluate(features) >= LINE_THRESHOLD;
     }
 
     std::array<float, TableModels::CAPTION_LINE_FEATURES> line_features(const TableSpan& t, int ri, bool above, int d)

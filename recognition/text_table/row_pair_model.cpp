@@ -66,6 +66,7 @@ class PairModel {
         const TreeEnsemble& model = b.models->row_pair;
         for (int i = 0; i + 1 < n; ++i) {
             const Features f = features(i);
+            record_decision(b, TableDecision::Kind::row_pair, f, {&rows[std::size_t(i)], &rows[std::size_t(i + 1)]});
             const bool united = f[ALREADY_UNITED] == 1;
             const double score = model.empty() ? (united ? 0.0 : -1.0) : model.evaluate(f);
             decisions.push_back(score >= (united ? UNITED_THRESHOLD : BASE_THRESHOLD));

@@ -40,16 +40,13 @@ double TreeEnsemble::evaluate(std::span<const float> features) const
 {
     double score = base;
     for (const std::int16_t root : roots) {
-        int at = root;
+        int at = root; // a tree may be a single leaf
         while (at >= 0) {
             const TreeNode& n = nodes[std::size_t(at)];
             const float v = n.feature < features.size() ? features[n.feature] : std::nanf("");
             at = v <= n.threshold ? n.left : n.right; // NaN compares false: right
-            if (at < 0) {
-                score += leaves[std::size_t(-1 - at)];
-                break;
-            }
         }
+        score += leaves[std::size_t(-1 - at)];
     }
     return score;
 }
@@ -123,7 +120,8 @@ const TableModels& TableModels::bundled()
 {
     static const TableModels models{bundled_ensemble(QStringLiteral("row_pair.trees"), ROW_PAIR_FEATURES),
                                     bundled_ensemble(QStringLiteral("row_membership.trees"), ROW_MEMBERSHIP_FEATURES),
-                                    bundled_ensemble(QStringLiteral("caption_line.trees"), CAPTION_LINE_FEATURES)};
+                                    bundled_ensemble(QStringLiteral("caption_line.trees"), CAPTION_LINE_FEATURES),
+                                    {}};
     return models;
 }
 

@@ -4,9 +4,12 @@
 // missing or damaged table leaves its ensemble empty and the builder then decides by rule.
 
 #include <QByteArray>
+#include <QList>
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -37,11 +40,23 @@ struct TreeEnsemble {
     QByteArray serialized() const;
 };
 
+// One decision as the builder asks it, for the training script's ground truth: the features and
+// the box rectangles of the visual rows they describe (the pair's two rows, or the one row).
+struct TableDecision {
+    enum class Kind { row_pair, row_membership, caption_line };
+    Kind kind = Kind::row_pair;
+    std::span<const float> features;
+    QList<QList<QRectF>> rows;
+};
+
 // The three decisions the builder hands to trained trees.
 struct TableModels {
     TreeEnsemble row_pair;       // 57 features: two adjacent lines form one table row
     TreeEnsemble row_membership; // 42 features: a visual row belongs to the table
     TreeEnsemble caption_line;   // 30 features: a line next to the table is its caption or note
+
+    // Sees every decision when set (training runs); the decisions do not change.
+    std::function<void(const TableDecision&)> record;
 
     static constexpr int ROW_PAIR_FEATURES = 57;
     static constexpr int ROW_MEMBERSHIP_FEATURES = 42;

@@ -429,3 +429,23 @@ TEST(TableBuild, InjectedTreesDecideWhereTheRulesWouldNot)
     // Without tables the rules stand: three separate rows.
     EXPECT_EQ(build_table(white(), lines, no_tables()).rows, 3);
 }
+
+TEST(TreeEnsembles, TheCarriedTreesLoadWithTheirFixedBases)
+{
+    const TableModels& carried = TableModels::bundled();
+    struct Case {
+        const char* name;
+        const TreeEnsemble& model;
+        double base;
+    };
+    for (const Case& c : {Case{"row pair", carried.row_pair, -0.630602014146064},
+                          Case{"row membership", carried.row_membership, 2.5080067122645},
+                          Case{"caption line", carried.caption_line, 0.46015976631920497}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.model.roots.size(), 250u);
+        EXPECT_DOUBLE_EQ(c.model.base, c.base);
+    }
+    // The carried trees keep a plain grid a grid.
+    const Table t = build_table(white(), grid_lines(THREE_BY_THREE, COLUMN_X));
+    EXPECT_EQ(texts_of(t), THREE_BY_THREE) << describe(t);
+}
