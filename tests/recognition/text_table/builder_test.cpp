@@ -449,3 +449,96 @@ TEST(TreeEnsembles, TheCarriedTreesLoadWithTheirFixedBases)
     const Table t = build_table(white(), grid_lines(THREE_BY_THREE, COLUMN_X));
     EXPECT_EQ(texts_of(t), THREE_BY_THREE) << describe(t);
 }
+
+namespace {
+
+Box plain_box(double left, double top, double right, double bottom, const QString& text = "w")
+{
+    return box_of_words({Word{text, left, right, top, bottom}}, text, 0);
+}
+
+} // namespace
+
+TEST(TableBuilderStages, VisualRowsJoinOverlappingBoxesOfTheNewestMatchingRow)
+{
+    Builder b;
+    b.boxes = {plain_box(0, 100, 50, 124),   // bold 24 px
+               plain_box(60, 104, 120, 120), // 16 px text beside it
+               plain_box(0, 200, 50, 216), plain_box(0, 230, 50, 246),
+               plain_box(60, 208, 90, 270)}; // overlaps the rows at 200 and 230: the newer one
+    const Rows rows = visual_rows(b);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (Row{0, 1}));
+    EXPECT_EQ(rows[1], (Row{2}));
+    EXPECT_EQ(rows[2], (Row{3, 4}));
+}
+
+TEST(TableBuilderStages, TitlesAndFootnotesAreTrimmedFromTheBody)
+{
+    QList<SourceLine> lines =
+        grid_lines({{"Name", "Count", "Price"}, {"apple", "12", "3.50"}, {"pear", "7", "2.10"}, {"plum", "5", "1.00"}},
+                   COLUMN_X, 80);
+    lines.prepend(text_line("Fruit", 40, 30, 16, 30));                // a title in larger type
+    lines.append(text_line("from the market", 40, 80 + 3 * 34 + 70)); // a footnote well below
+    Builder b = builder_of(lines);
+    b.median_height = LINE_H;
+    const Rows trimmed = trim_rows(b, visual_rows(b));
+    ASSERT_EQ(trimmed.size(), 4u);
+    EXPECT_EQ(trimmed.front().size(), 3u);
+    EXPECT_EQ(trimmed.back().size(), 3u);
+}
+
+TEST(TableBuilderStages, NarrowGapsBetweenCjkCharactersAreNoColumns)
+{
+    struct Case {
+        const char* name;
+        QString first, second;
+        std::size_t separators;
+    };
+    for (const Case& c :
+         {Case{"Latin", "ab", "cd", 2}, Case{"CJK", QString::fromUtf16(u"数"), QString::fromUtf16(u"量"), 1}}) {
+        SCOPED_TRACE(c.name);
+        Builder b;
+        b.median_height = LINE_H;
+        Rows rows;
+        for (int r = 0; r < 3; ++r) {
+            const double top = 40 + 30 * r;
+            // The first box's 1 px word gap makes narrow gaps between Latin words ordinary.
+            b.boxes.push_back(
+                box_of_words({Word{"x", 0, 45, top, top + 16, 0, 1}, Word{"y", 46, 100, top, top + 16, 2, 3}}, "x y",
+                             int(b.boxes.size())));
+            const QString line = c.first + " " + c.second;
+            b.boxes.push_back(
+                box_of_words({Word{c.first, 200, 260, top, top + 16, 0, int(c.first.size())},
+                              Word{c.second, 265, 325, top, top + 16, int(c.first.size()) + 1, int(line.size())}},
+                             line, int(b.boxes.size())));
+            rows.push_back({int(b.boxes.size()) - 2, int(b.boxes.size()) - 1});
+        }
+        find_separators(b, rows, false);
+        EXPECT_EQ(b.separators.size(), c.separators);
+        EXPECT_FALSE(b.ruled);
+    }
+}
+
+TEST(TableBuilderStages, RowsOutsideTheTableJoinOnlyWhenFewSeparatorsCrossThem)
+{
+    struct Case {
+        int separators;
+        std::size_t rows;
+    };
+    for (const Case& c : {Case{7, 2}, Case{9, 3}}) {
+        SCOPED_TRACE(c.separators);
+        Builder b;
+        b.median_height = LINE_H;
+        for (int r = 0; r < 3; ++r)
+            b.boxes.push_back(plain_box(0, 40 + 30 * r, 500, 56 + 30 * r));
+        b.separators.assign(std::size_t(c.separators), 1000);
+        TableModels keep_all;
+        keep_all.row_membership = TreeEnsemble{1.0, {-1}, {}, {0.0}};
+        b.models = &keep_all;
+        const Rows visual = {{0}, {1}, {2}};
+        const Rows chosen =
+            select_table_rows(b, visual, {{0}, {1}}, [](const Row& row) { return row[0] == 2 ? 2 : 0; });
+        EXPECT_EQ(chosen.size(), c.rows);
+    }
+}
