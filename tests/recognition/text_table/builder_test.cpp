@@ -542,3 +542,45 @@ TEST(TableBuilderStages, RowsOutsideTheTableJoinOnlyWhenFewSeparatorsCrossThem)
         EXPECT_EQ(chosen.size(), c.rows);
     }
 }
+
+namespace {
+
+// Three columns split at 100 and 200; every line its own table row.
+Table assembled(Builder& b, const Rows& rows, const std::set<int>& extend_down)
+{
+    b.median_height = LINE_H;
+    b.separators = {100, 200};
+    b.min_left = 0;
+    b.max_right = 300;
+    const RowStats stats = row_stats(b, rows);
+    RowMarks marks;
+    marks.row_parent = DisjointSets(rows.size());
+    marks.extend_down_boxes = extend_down;
+    return assemble_cells(b, rows, stats, marks, std::vector<bool>(rows.size() - 1, false));
+}
+
+} // namespace
+
+TEST(TableBuilderStages, EmptyColumnsGoAndSpansAreRecountedOnTheKeptOnes)
+{
+    Builder b;
+    b.boxes = {plain_box(10, 40, 290, 56, "heading"), plain_box(10, 80, 90, 96, "a"), plain_box(210, 80, 290, 96, "c")};
+    const Table t = assembled(b, {{0}, {1, 2}}, {});
+    EXPECT_EQ(t.cols, 2) << describe(t);
+    ASSERT_EQ(t.cells.size(), 3);
+    EXPECT_EQ(t.cells[0].text, "heading");
+    EXPECT_EQ(t.cells[0].col_span, 2);
+}
+
+TEST(TableBuilderStages, CellsGrowDownOnlyIntoEmptyPositions)
+{
+    Builder b;
+    b.boxes = {plain_box(10, 40, 90, 56, "a"), plain_box(110, 40, 190, 56, "b"), plain_box(210, 40, 290, 56, "c"),
+               plain_box(10, 80, 90, 96, "d"), plain_box(210, 80, 290, 96, "f")};
+    const Table t = assembled(b, {{0, 1, 2}, {3, 4}}, {0, 1});
+    EXPECT_EQ(t.rows, 2) << describe(t);
+    ASSERT_EQ(t.cells.size(), 5);
+    EXPECT_EQ(t.cells[0].row_span, 1); // "a" meets "d"
+    EXPECT_EQ(t.cells[1].text, "b");
+    EXPECT_EQ(t.cells[1].row_span, 2); // "b" takes the empty position below it
+}
