@@ -584,3 +584,37 @@ TEST(TableBuilderStages, CellsGrowDownOnlyIntoEmptyPositions)
     EXPECT_EQ(t.cells[1].text, "b");
     EXPECT_EQ(t.cells[1].row_span, 2); // "b" takes the empty position below it
 }
+
+TEST(TableBuilderStages, TheCaptionSearchStopsAtTheFirstRejectedLine)
+{
+    struct Case {
+        const char* name;
+        QStringList above; // top to bottom, then the table's two rows
+        int captions;
+    };
+    for (const Case& c : {Case{"marked line next to the table", {"Overview", "Table 1 Fruit"}, 1},
+                          Case{"plain line between", {"Table 1 Fruit", "Overview"}, 0}}) {
+        SCOPED_TRACE(c.name);
+        Builder b;
+        b.median_height = LINE_H;
+        Rows visual;
+        for (qsizetype i = 0; i < c.above.size(); ++i) {
+            b.boxes.push_back(plain_box(0, 40 + 30 * double(i), 200, 56 + 30 * double(i), c.above[i]));
+            visual.push_back({int(b.boxes.size()) - 1});
+        }
+        for (int r = 0; r < 2; ++r) {
+            const double top = 40 + 30 * double(c.above.size() + r);
+            b.boxes.push_back(plain_box(0, top, 80, top + 16, "a"));
+            b.boxes.push_back(plain_box(120, top, 200, top + 16, "b"));
+            visual.push_back({int(b.boxes.size()) - 2, int(b.boxes.size()) - 1});
+        }
+        TableModels marked_only;
+        marked_only.caption_line = stump(18, 0.5f, 0, 1); // caption_mark
+        b.models = &marked_only;
+        const Rows table(visual.end() - 2, visual.end());
+        const Rows chosen = select_table_rows(b, visual, table, [](const Row&) { return 0; });
+        EXPECT_EQ(chosen, table);
+        EXPECT_EQ(int(b.caption_lines.size()), c.captions);
+        EXPECT_TRUE(b.note_lines.empty());
+    }
+}
