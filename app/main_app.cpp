@@ -21,7 +21,7 @@
 #include "input/hub/input_hub.h"
 #include "input/shortcut_manager.h"
 #include "longshot/scroll_capture_window.h"
-#include "ocr/recognize_thread.h"
+#include "recognition/recognize_thread.h"
 #include "pin/pin_manager.h"
 #include "platform/elevation.h"
 #include "platform/integration.h"

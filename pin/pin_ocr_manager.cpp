@@ -2,7 +2,7 @@
 
 #include "canvas/canvas_view.h"
 #include "core/logger.h"
-#include "ocr/recognize_thread.h"
+#include "recognition/recognize_thread.h"
 #include "pin/pin_text_selection.h"
 #include "pin/pin_window.h"
 #include "settings/tool_settings_manager.h"
@@ -55,12 +55,12 @@ bool PinOCRManager::request_recognition(bool explicit_request)
                                   .inverted();
     // The thread belongs to the OCR service's set of live recognitions: the exit path cancels
     // it and waits for it, so no recognition outlives the program unowned.
-    thread_ = RecognizeThread::launch(image, window_,
-                                      [this, to_pin](QList<OcrTextLine> lines, QString status, OcrResult result) {
-                                          if (!shut_down_ && !window_->is_closing())
-                                              load_layout(result, to_pin);
-                                          load_result(lines, status);
-                                      });
+    thread_ = RecognizeThread::launch(
+        image, window_, [this, to_pin](QList<OcrTextLine> lines, QString status, text_table::Table, OcrResult result) {
+            if (!shut_down_ && !window_->is_closing())
+                load_layout(result, to_pin);
+            load_result(lines, status);
+        });
     return true;
 }
 

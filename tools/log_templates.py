@@ -26,6 +26,15 @@ SOURCE_DIRS = ("platform", "core", "settings", "ui", "input", "capture", "screen
 
 # Chinese texts that are not log templates, with the reason.
 NOT_TEMPLATES = {
+    "注": "a note marker the table builder compares a row's text with",
+    "来源": "a note marker the table builder compares a row's text with",
+    "資料": "a note marker the table builder compares a row's text with",
+    "出典": "a note marker the table builder compares a row's text with",
+    "出所": "a note marker the table builder compares a row's text with",
+    "备注": "a note marker the table builder compares a row's text with",
+    "表": "a caption marker the table builder compares a row's text with",
+    "图": "a caption marker the table builder compares a row's text with",
+    "圖": "a caption marker the table builder compares a row's text with",
     "截屏": "a part label of the editor's construction timing line, a value of its template",
     "总计": "a part label of the editor's construction timing line, a value of its template",
     "[静默异常] %1": "the logger's own failure line, already final and never looked up",

@@ -3,7 +3,7 @@
 // state on the way out.
 #include "ocr/model_locations.h"
 #include "ocr/ocr_manager.h"
-#include "ocr/recognize_thread.h"
+#include "recognition/recognize_thread.h"
 #include "tests/engines/ocr/text_image.h"
 #include "tests/support/test_env.h"
 
@@ -49,7 +49,8 @@ void let_the_caller_finish()
     const QImage page = velqa::test::render_text_lines(lines, 1800, 2400, 28);
     QObject context;
     bool delivered = false;
-    RecognizeThread::launch(page, &context, [&](QList<OcrTextLine>, QString, OcrResult) { delivered = true; });
+    RecognizeThread::launch(page, &context,
+                            [&](QList<OcrTextLine>, QString, text_table::Table, OcrResult) { delivered = true; });
     std::thread([page] {
         OCRManager::recognize(page, nullptr);
         caller_done = true;

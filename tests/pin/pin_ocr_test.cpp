@@ -1,7 +1,7 @@
 // A pin of rendered text recognises it by itself in the background, and copying all text
 // gives the recognised lines; a pin closed before the recognition ends ignores its result.
 #include "ocr/model_locations.h"
-#include "ocr/recognize_thread.h"
+#include "recognition/recognize_thread.h"
 #include "pin/pin_geometry.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"

@@ -4,7 +4,7 @@
 // beside the text clears the selection and drags the pin as before.
 #include "canvas/canvas_view.h"
 #include "ocr/model_locations.h"
-#include "ocr/recognize_thread.h"
+#include "recognition/recognize_thread.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_text_selection.h"

@@ -1,8 +1,9 @@
-#include "ocr/recognize_thread.h"
+#include "recognition/recognize_thread.h"
 
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "ocr/ocr_manager.h"
+#include "recognition/text_table/build_table.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
@@ -53,6 +54,13 @@ QString unavailable_status(const QString& ppocr)
     return RECOGNITION_UNAVAILABLE;
 }
 
+// The table only when the rebuilt grid reads as one; a lone column or row is plain text.
+text_table::Table plausible_table(const QImage& image, const QList<OcrLine>& lines)
+{
+    text_table::Table table = text_table::build_table(image, text_table::source_lines_from_ocr(lines));
+    return table.looks_like_table() ? table : text_table::Table();
+}
+
 } // namespace
 
 RecognizeThread::RecognizeThread(const QImage& image_) : image(image_) {}
@@ -72,11 +80,13 @@ void RecognizeThread::set_service(Service service)
 RecognizeThread* RecognizeThread::launch(const QImage& image, QObject* context, ResultCallback on_result)
 {
     register_ocr_metatypes();
+    text_table::register_table_metatype();
     auto* thread = new RecognizeThread(image);
     QObject::connect(thread, &RecognizeThread::recognized, context,
-                     [on_result = std::move(on_result)](QList<OcrTextLine> lines, QString status, OcrResult result) {
+                     [on_result = std::move(on_result)](QList<OcrTextLine> lines, QString status,
+                                                        text_table::Table table, OcrResult result) {
                          if (on_result)
-                             on_result(std::move(lines), std::move(status), std::move(result));
+                             on_result(std::move(lines), std::move(status), std::move(table), std::move(result));
                      });
     QObject::connect(thread, &QThread::finished, thread, [thread] {
         live_threads().remove(thread);
@@ -98,6 +108,7 @@ void RecognizeThread::run()
 {
     QList<OcrTextLine> lines;
     QString status = RECOGNITION_FAILED;
+    text_table::Table table;
     OcrResult emitted;
     try {
         const Service service = current_service();
@@ -112,6 +123,8 @@ void RecognizeThread::run()
                 const bool any_text =
                     std::any_of(lines.cbegin(), lines.cend(), [](const OcrTextLine& l) { return !l.text.isEmpty(); });
                 status = any_text ? QString() : RECOGNITION_NO_TEXT;
+                if (any_text && !cancelled.load())
+                    table = plausible_table(image, result.lines);
                 emitted = std::move(result);
             }
         }
@@ -120,7 +133,7 @@ void RecognizeThread::run()
     }
     image = QImage(); // the pixels go before the (possibly slow) delivery
     if (!cancelled.load())
-        emit recognized(lines, status, emitted);
+        emit recognized(lines, status, table, emitted);
 }
 
 void RecognizeThread::stop_all(int timeout_ms)

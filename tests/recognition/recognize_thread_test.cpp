@@ -1,6 +1,6 @@
 // The recognition thread with a scripted service: the status words, delivery to a living
 // context only, cancellation, and the exit wait.
-#include "ocr/recognize_thread.h"
+#include "recognition/recognize_thread.h"
 
 #include <QPointer>
 #include <QTest>
@@ -18,6 +18,7 @@ struct Delivery {
     int calls = 0;
     QList<OcrTextLine> lines;
     QString status;
+    text_table::Table table;
     OcrResult result;
 };
 
@@ -29,24 +30,45 @@ OcrLine line(const QString& text, double top)
     return l;
 }
 
+// One recognised cell of a table: 9 px per character, 16 px tall.
+OcrLine cell_line(const QString& text, double left, double top)
+{
+    OcrLine l;
+    l.text = text;
+    const double right = left + 9 * double(text.size());
+    l.polygon = {QPointF(left, top), QPointF(right, top), QPointF(right, top + 16), QPointF(left, top + 16)};
+    return l;
+}
+
+QList<OcrLine> grid_of(const QList<QStringList>& rows)
+{
+    QList<OcrLine> lines;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        for (qsizetype c = 0; c < rows[r].size(); ++c)
+            lines.append(cell_line(rows[r][c], 40 + 200 * double(c), 40 + 34 * double(r)));
+    }
+    return lines;
+}
+
 class RecognizeThreadTest : public ::testing::Test {
   protected:
     void TearDown() override { RecognizeThread::set_service({}); }
 
     // Runs one thread to its deletion and returns what reached the context.
-    Delivery run(const RecognizeThread::Service& service)
+    Delivery run(const RecognizeThread::Service& service, const QImage& image = QImage(8, 8, QImage::Format_RGB888))
     {
         RecognizeThread::set_service(service);
         Delivery d;
         QObject context;
-        QPointer<RecognizeThread> thread =
-            RecognizeThread::launch(QImage(8, 8, QImage::Format_RGB888), &context,
-                                    [&d](QList<OcrTextLine> lines, QString status, OcrResult result) {
-                                        ++d.calls;
-                                        d.lines = lines;
-                                        d.status = status;
-                                        d.result = result;
-                                    });
+        QPointer<RecognizeThread> thread = RecognizeThread::launch(
+            QImage(8, 8, QImage::Format_RGB888), &context,
+            [&d](QList<OcrTextLine> lines, QString status, text_table::Table table, OcrResult result) {
+                ++d.calls;
+                d.lines = lines;
+                d.status = status;
+                d.result = result;
+                d.table = table;
+            });
         EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 10000));
         return d;
     }
@@ -108,6 +130,34 @@ TEST_F(RecognizeThreadTest, ResultsBecomeRowsAndStatusWords)
     EXPECT_EQ(run(answering(failed)).status, "failed");
 }
 
+TEST_F(RecognizeThreadTest, ATableComesBesideTheLinesOnlyWhenItReadsAsOne)
+{
+    QImage page(640, 240, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    struct Case {
+        const char* name;
+        QList<QStringList> rows;
+        int table_rows;
+        int table_cols;
+    };
+    for (const Case& c :
+         {Case{"grid", {{"Name", "Count", "Price"}, {"apple", "12", "3.50"}, {"pear", "7", "2.10"}}, 3, 3},
+          Case{"one column", {{"first"}, {"second"}, {"third"}}, 0, 0}, Case{"one row", {{"a", "b", "c"}}, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        const Delivery d = run(answering(OcrResult::success(grid_of(c.rows), 0.5)), page);
+        EXPECT_EQ(d.calls, 1);
+        EXPECT_EQ(d.status, QString());
+        EXPECT_EQ(d.table.rows, c.table_rows);
+        EXPECT_EQ(d.table.cols, c.table_cols);
+        EXPECT_FALSE(d.lines.isEmpty());
+        EXPECT_EQ(d.result.lines.size(), grid_of(c.rows).size());
+    }
+    const Delivery blank =
+        run(answering(OcrResult::success({cell_line("", 40, 40), cell_line("", 240, 40)}, 0.5)), page);
+    EXPECT_EQ(blank.status, "no_text");
+    EXPECT_EQ(blank.table.rows, 0);
+}
+
 TEST_F(RecognizeThreadTest, AnExceptionStillDeliversTheFailure)
 {
     const Delivery d =
@@ -134,7 +184,7 @@ TEST_F(RecognizeThreadTest, CancelledOrOrphanedThreadsDeliverNothingButEnd)
                                   nullptr});
     int calls = 0;
     QObject context;
-    auto count = [&calls](QList<OcrTextLine>, QString, OcrResult) { ++calls; };
+    auto count = [&calls](QList<OcrTextLine>, QString, text_table::Table, OcrResult) { ++calls; };
     QPointer<RecognizeThread> cancelled = RecognizeThread::launch(QImage(), &context, count);
     auto* orphan_context = new QObject;
     QPointer<RecognizeThread> orphaned = RecognizeThread::launch(QImage(), orphan_context, count);
@@ -173,7 +223,7 @@ TEST_F(RecognizeThreadTest, ExitWaitCancelsAndGivesUpOnAStuckThread)
                                   },
                                   nullptr});
     QObject context;
-    auto ignore = [](QList<OcrTextLine>, QString, OcrResult) {};
+    auto ignore = [](QList<OcrTextLine>, QString, text_table::Table, OcrResult) {};
     QPointer<RecognizeThread> stuck = RecognizeThread::launch(QImage(1, 1, QImage::Format_RGB888), &context, ignore);
     QPointer<RecognizeThread> polite = RecognizeThread::launch(QImage(2, 2, QImage::Format_RGB888), &context, ignore);
 

@@ -1,11 +1,13 @@
 #pragma once
 // One text recognition of one image off the GUI thread: asks the OCR service, turns the result
-// into reading-order rows and a status word, and hands them back through one queued signal.
+// into reading-order rows and a status word, rebuilds a table from the recognised boxes, and
+// hands them back through one queued signal.
 //
 // Threads: created, registered, cancelled and deleted on the GUI thread; run() on its own thread.
 // cancelled is the only member written from other threads.
 
 #include "ocr/ocr_result.h"
+#include "recognition/text_table/table.h"
 
 #include <QImage>
 #include <QObject>
@@ -29,7 +31,9 @@ class RecognizeThread : public QThread {
     Q_OBJECT
 
   public:
-    using ResultCallback = std::function<void(QList<OcrTextLine> lines, QString status, OcrResult result)>;
+    // table: the rebuilt table, or the empty table when the lines do not read as one.
+    using ResultCallback =
+        std::function<void(QList<OcrTextLine> lines, QString status, text_table::Table table, OcrResult result)>;
     // How the thread reaches the OCR service; the process service unless a test puts another in.
     struct Service {
         std::function<bool()> engine_available;
@@ -48,7 +52,8 @@ class RecognizeThread : public QThread {
     bool is_cancelled() const { return cancelled.load(); }
 
   signals:
-    void recognized(QList<velqa::OcrTextLine> lines, QString status, velqa::OcrResult result);
+    void recognized(QList<velqa::OcrTextLine> lines, QString status, velqa::text_table::Table table,
+                    velqa::OcrResult result);
 
   protected:
     void run() override;

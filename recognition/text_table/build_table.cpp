@@ -1,0 +1,127 @@
+#include "recognition/text_table/build_table.h"
+
+#include "recognition/text_table/builder.h"
+
+#include <algorithm>
+
+namespace velqa::text_table {
+
+namespace detail {
+
+namespace {
+
+// Rows that run across the columns at the top and bottom are titles and footers.
+void strip_crossing_rows(const Builder& b, Rows& rows)
+{
+    const int n = int(b.separators.size());
+    const int wide = std::max(2, n / 3);
+    if (rows.size() < 3)
+        return;
+    while (rows.size() > 2 && n > 0) {
+        if (crossed_separators(b, rows.front()) >= wide) {
+            rows.erase(rows.begin());
+            while (rows.size() > 2 && is_single_run(b, rows.front())) {
+                if (crossed_separators(b, rows.front()) == 0 || row_gap(b, rows[0], rows[1]) <= 0)
+                    break;
+                rows.erase(rows.begin());
+            }
+            continue;
+        }
+        if (crossed_separators(b, rows.back()) >= wide) {
+            rows.pop_back();
+            continue;
+        }
+        const std::size_t k = rows.size();
+        if (k > 3 && is_single_run(b, rows[k - 1]) && crossed_separators(b, rows[k - 2]) >= wide &&
+            row_gap(b, rows[k - 2], rows[k - 1]) <= 0.5 * b.median_height) {
+            rows.pop_back();
+            continue;
+        }
+        break;
+    }
+}
+
+void measure_extent(Builder& b, const Rows& rows)
+{
+    for (const Row& row : rows) {
+        for (const int i : row) {
+            const Box& box = b.boxes[std::size_t(i)];
+            b.min_left = std::min(b.min_left, box.left);
+            b.max_right = std::max(b.max_right, box.right);
+            b.min_top = std::min(b.min_top, box.top);
+            b.max_bottom = std::max(b.max_bottom, box.bottom);
+        }
+    }
+    b.table_width = b.max_right - b.min_left;
+}
+
+void split_at_separators(Builder& b, Rows& rows)
+{
+    const double tolerance = 0.4 * b.median_height;
+    for (Row& row : rows) {
+        Row split_row;
+        for (const int box : row) {
+            Row parts{box};
+            for (const double x : b.separators) {
+                const Box& last = b.boxes[std::size_t(parts.back())];
+                if (!(last.left < x && x < last.right))
+                    continue;
+                const int v = split_box(b, parts.back(), x, tolerance);
+                if (v >= 0) {
+                    parts.back() = v;
+                    parts.push_back(v + 1);
+                }
+            }
+            split_row.insert(split_row.end(), parts.begin(), parts.end());
+        }
+        row = std::move(split_row);
+    }
+}
+
+Table build(Builder& b)
+{
+    if (b.boxes.empty() || b.boxes.size() > std::size_t(MAX_TABLE_BOXES))
+        return Table();
+    std::vector<double> heights;
+    for (const Box& box : b.boxes)
+        heights.push_back(box.bottom - box.top);
+    b.median_height = median(heights);
+    detect_rules(b);
+    const Rows visual = visual_rows(b);
+    Rows rows = trim_rows(b, visual);
+    find_separators(b, rows, false);
+    strip_crossing_rows(b, rows);
+    rows = select_table_rows(b, visual, rows, [&b](const Row& row) { return crossed_separators(b, row); });
+    if (rows.empty())
+        return Table();
+    find_separators(b, rows, true);
+    measure_extent(b, rows);
+    split_at_separators(b, rows);
+    const RowStats stats = row_stats(b, rows);
+    RowMarks marks = merge_rows(b, rows, stats);
+    find_ruled_bands(b, rows, stats, marks);
+    const std::vector<bool> decisions = row_pair_decisions(b, rows, stats, marks);
+    return assemble_cells(b, rows, stats, marks, decisions);
+}
+
+} // namespace
+
+} // namespace detail
+
+Table build_table(const QImage& image, const QList<SourceLine>& lines, const TableModels& models)
+{
+    if (lines.isEmpty())
+        return Table();
+    detail::Builder builder;
+    builder.image = image.copy();
+    builder.models = &models;
+    detail::prepare_boxes(builder, lines);
+    return detail::build(builder);
+}
+
+Table build_table(const QImage& image, const QList<SourceLine>& lines)
+{
+    return build_table(image, lines, TableModels::bundled());
+}
+
+} // namespace velqa::text_table
