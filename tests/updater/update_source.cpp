@@ -96,6 +96,7 @@ UpdateSource::UpdateSource()
     }
     const QJsonObject ready = QJsonDocument::fromJson(line.trimmed()).object();
     port_ = ready.value("port").toInt();
+    http_port_ = ready.value("http_port").toInt();
     ca_file_ = ready.value("ca").toString();
     EXPECT_NE(port_, 0) << "the update source did not start";
 }
@@ -175,8 +176,10 @@ QProcessEnvironment UpdateSource::environment(const QString& public_key_file) co
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QStringList routes;
-    for (const QString& host : kHosts)
+    for (const QString& host : kHosts) {
         routes << QStringLiteral("%1:443:127.0.0.1:%2").arg(host).arg(port_);
+        routes << QStringLiteral("%1:80:127.0.0.1:%2").arg(host).arg(http_port_);
+    }
     environment.insert("VELQA_UPDATER_TEST_KEY", public_key_file);
     environment.insert("VELQA_UPDATER_TEST_CA", ca_file_);
     environment.insert("VELQA_UPDATER_TEST_CONNECT_TO", routes.join(','));

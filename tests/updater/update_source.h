@@ -45,6 +45,7 @@ class UpdateSource {
     QTemporaryDir dir_;
     QProcess server_;
     int port_ = 0;
+    int http_port_ = 0;
     QString ca_file_;
 };
 

@@ -3,7 +3,8 @@
 
 One server on 127.0.0.1 (ephemeral port) answers under the real host names of the release feed
 and the download host (the updater is routed here with CURLOPT_CONNECT_TO), with a certificate of
-a test authority made by trustme. What it answers is read from <folder>/routes.json at every
+a test authority made by trustme; a second one answers the same without TLS, so that a client
+that would follow a plain http address is seen to do so. What it answers is read from <folder>/routes.json at every
 request, so a test changes the source by rewriting that file: a key "<host><path>" maps to
 {"mode": ..., ...}:
   file      200 with the bytes of "file"; "length" states another Content-Length, "send" cuts the
@@ -13,7 +14,8 @@ request, so a test changes the source by rewriting that file: a key "<host><path
   status    the HTTP status "status" with a short body
   redirect  302 to "location"
 Every request is appended to <folder>/requests.jsonl as {"host", "path", "at"} before it is
-answered. Prints one JSON line {"port": p, "ca": path} once it accepts connections.
+answered. Prints one JSON line {"port": p, "http_port": q, "ca": path} once both accept
+connections.
 
   update_source.py <folder>
 """
@@ -132,7 +134,11 @@ def main():
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     server.socket = context.wrap_socket(server.socket, server_side=True)
-    print(json.dumps({"port": server.server_address[1], "ca": ca_path}), flush=True)
+    plain = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    plain.daemon_threads = True
+    threading.Thread(target=plain.serve_forever, daemon=True).start()
+    print(json.dumps({"port": server.server_address[1], "http_port": plain.server_address[1], "ca": ca_path}),
+          flush=True)
     server.serve_forever()
 
 

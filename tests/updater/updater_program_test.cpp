@@ -300,8 +300,14 @@ TEST_F(UpdaterProgram, CheckRefusesAFeedItCannotTrust)
          },
          "source", "下载源必须使用 HTTPS"},
         {"feed redirected to http",
-         [](QJsonObject&, QJsonArray&, QJsonObject& routes) {
-             routes[kFeed] = QJsonObject{{"mode", "redirect"}, {"location", "http://" + kFeed}};
+         [&](QJsonObject& feed, QJsonArray& assets, QJsonObject& routes) {
+             // What the plain address serves would pass every other check.
+             const QString plain = source_->folder() + "/plain-feed.json";
+             QJsonObject served = feed;
+             served["assets"] = assets;
+             write_bytes(plain, QJsonDocument(served).toJson());
+             routes[kFeed] = QJsonObject{{"mode", "redirect"}, {"location", "http://api.github.com/plain-feed"}};
+             routes["api.github.com/plain-feed"] = route_file(plain);
          },
          "network", ""},
         {"no manifest", [](QJsonObject&, QJsonArray& assets, QJsonObject&) { assets.removeAt(2); }, "signature",
@@ -403,12 +409,14 @@ TEST_F(UpdaterProgram, DownloadRefusesATransferThatIsNotTheSignedPackage)
          "下载内容不完整"},
         {"longer than signed, length stated", route_file(longer), "network", "下载内容不完整"},
         {"longer than signed, unsized", route_file(longer, {{"mode", "unsized"}}), "network", "下载内容不完整"},
-        {"redirected to http", QJsonObject{{"mode", "redirect"}, {"location", "http://" + path}}, "network", nullptr},
+        {"redirected to http", QJsonObject{{"mode", "redirect"}, {"location", "http://github.com/plain.zip"}},
+         "network", nullptr},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         QJsonObject routes = routes_of(release, feed_of(release, assets_of(release)));
         routes[path] = row.route;
+        routes["github.com/plain.zip"] = route_file(release.package);
         source_->set_routes(routes);
         const UpdaterRun run = download(record);
         EXPECT_EQ(run.exit_code, 1);
