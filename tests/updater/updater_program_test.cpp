@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -377,6 +378,18 @@ TEST_F(UpdaterProgram, DownloadStagesTheSignedExecutable)
     EXPECT_EQ(prepared["current_version"].toString(), "0.3.0");
     EXPECT_EQ(prepared["staged_hash"].toString(), sha256_hex(release.executable));
     EXPECT_EQ(prepared["release"].toObject(), record);
+
+    // Without "--transaction" the updater draws one identifier for all its events and its folder.
+    QStringList arguments = download_arguments(record);
+    arguments.erase(arguments.end() - 2, arguments.end());
+    arguments[arguments.indexOf("--cache-dir") + 1] = cache_ + "-drawn";
+    const UpdaterRun drawn = run_updater(arguments, environment());
+    ASSERT_EQ(drawn.exit_code, 0) << drawn.error_message().toStdString();
+    const QString identifier = drawn.events.front()["transaction"].toString();
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(identifier).hasMatch()) << identifier.toStdString();
+    for (const QJsonObject& event : drawn.events)
+        EXPECT_EQ(event["transaction"].toString(), identifier);
+    EXPECT_TRUE(QFileInfo::exists(cache_ + "-drawn/" + identifier + "/app.exe"));
 
     // The staged program is the fixture itself: it runs, and it leaves its marker.
     QProcess staged;
