@@ -73,6 +73,8 @@ void configure(CURL* easy, const UpdaterConfig& config, const HttpRequest& reque
     curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "velqa-updater");
+    // Credentials in an address from the feed never become an Authorization header.
+    curl_easy_setopt(easy, CURLOPT_DISALLOW_USERNAME_IN_URL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text);
     headers.add("Accept: " + request.accept);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.items);

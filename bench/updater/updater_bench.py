@@ -83,6 +83,7 @@ def main():
     megabytes = int(sys.argv[1]) if len(sys.argv) > 1 else 200
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     folder = tempfile.mkdtemp(prefix="velqa-updater-bench-")
+    source = None
     try:
         package, key, manifest_file, release_file = make_release(folder, megabytes)
         source = subprocess.Popen(["/usr/bin/python3", os.path.join(ROOT, "tests", "updater", "update_source.py"), folder],
@@ -140,7 +141,6 @@ def main():
             unzip.append(timed(["unzip", "-q", "-o", package, "velqa_lite", "-d", unzip_dir]))
             shutil.rmtree(unzip_dir)
             os.remove(fetched)
-        source.kill()
 
         v, p = statistics.median(velqa), statistics.median(peers)
         e, u = statistics.median(extract), statistics.median(unzip)
@@ -155,6 +155,9 @@ def main():
         print("%-50s %8.3f" % ("unzip", u))
         print("%-50s %8.1f  (target <= 10)" % ("progress events per second (highest round)", max(rates)))
     finally:
+        if source is not None:
+            source.kill()
+            source.wait()
         shutil.rmtree(folder, ignore_errors=True)
 
 

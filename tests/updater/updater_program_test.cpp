@@ -470,6 +470,16 @@ TEST_F(UpdaterProgram, DownloadRetriesAnAddressOnceThenTakesTheNext)
     EXPECT_EQ(alone.exit_code, 1);
     EXPECT_EQ(alone.error_code(), "network");
     expect_nothing_staged();
+
+    // Credentials in an address are refused, never sent.
+    artifact["urls"] = QJsonArray{"https://user:secret@" + download_path(kTag, release.name)};
+    record["artifact"] = artifact;
+    source_->set_routes(routes);
+    const UpdaterRun credentials = download(record);
+    EXPECT_EQ(credentials.exit_code, 1);
+    EXPECT_EQ(credentials.error_code(), "network");
+    EXPECT_EQ(source_->requests().size(), 0);
+    expect_nothing_staged();
 }
 
 TEST_F(UpdaterProgram, DownloadEndsAtTheFirstControlLine)
