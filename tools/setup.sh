@@ -85,7 +85,7 @@ velqa_build() {
     export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S "$VELQA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
-            -DVELQA_THIRD_PARTY_DIR="$VELQA_CACHE"
+            -DVELQA_THIRD_PARTY_DIR="$VELQA_CACHE" -DVELQA_UPDATES=ON
     fi
     cmake --build "$dir" --parallel "${VELQA_JOBS:-$(nproc)}"
     velqa_install_ocr_models "$dir"

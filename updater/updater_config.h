@@ -1,0 +1,23 @@
+#pragma once
+// What one build of the updater is configured with: the release feed, the key its releases are
+// signed with, and in the test build the test's own certificate authority and routing.
+
+#include <string>
+#include <vector>
+
+namespace velqa::updater {
+
+struct UpdaterConfig {
+    bool test_build = false;
+    std::string feed_url;                  // the latest-release document of the product's repository
+    std::string release_page_prefix;       // followed by the tag: the release's web page
+    std::vector<unsigned char> public_key; // raw Ed25519 public key of the release signatures
+    std::string ca_file;                   // empty: the system's certificate store
+    std::vector<std::string> connect_to;   // "host:port:address:port" routes
+};
+
+// The product build's fixed configuration; the test build reads its key, CA and routes from
+// the environment (VELQA_UPDATER_TEST_KEY, VELQA_UPDATER_TEST_CA, VELQA_UPDATER_TEST_CONNECT_TO).
+const UpdaterConfig& updater_config();
+
+} // namespace velqa::updater

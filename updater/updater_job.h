@@ -1,0 +1,35 @@
+#pragma once
+// One run of the updater: its configuration, event writer, transaction and options, and the
+// commands it dispatches to.
+
+#include "updater/command_line.h"
+#include "updater/event_writer.h"
+#include "updater/failure.h"
+#include "updater/release_record.h"
+#include "updater/updater_config.h"
+
+#include <string>
+
+namespace velqa::updater {
+
+inline constexpr const char* kUpdaterVersion = "0.3.0";
+
+struct UpdaterJob {
+    const UpdaterConfig& config;
+    EventWriter& events;
+    std::string transaction;
+    OptionMap options;
+
+    Status emit(std::string_view event, const Json& data = Json::object())
+    {
+        return events.write(event, transaction, data);
+    }
+};
+
+Status run_command(const std::string& command, UpdaterJob& job);
+// "--variant", required, "full" or "lite".
+Result<Variant> variant_option(const UpdaterJob& job);
+Status run_check(UpdaterJob& job, const std::string& install_exe);
+Status run_download(UpdaterJob& job, const std::string& install_exe);
+
+} // namespace velqa::updater

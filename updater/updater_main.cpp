@@ -1,0 +1,58 @@
+// The updater program: reads its command line, runs one command, and exits with 0 after
+// success or with 1 after writing one "error" event.
+#include "platform/base/process_environment.h"
+#include "updater/updater_job.h"
+#include "updater/updater_paths.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace velqa::updater;
+
+int fail(EventWriter& events, const std::string& transaction, const Failure& failure)
+{
+    Json data;
+    data["code"] = failure.code;
+    data["message"] = failure.message;
+    if (events.write("error", transaction, data)) {
+        // A message that cannot be put into JSON as it stands (a path that is not UTF-8).
+        data["message"] = Json::parse(Json(failure.message).dump(-1, ' ', false, Json::error_handler_t::replace));
+        events.write("error", transaction, data);
+    }
+    return 1;
+}
+
+// The control channel's thread may still wait on input: the process ends without waiting for it
+// and without running destructors under it.
+[[noreturn]] void finish(int code)
+{
+    std::_Exit(code);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    EventWriter events(velqa::platform::base::write_standard_output);
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    Result<CommandLine> line = parse_command_line(arguments);
+    if (!line.ok())
+        finish(fail(events, "", line.failure()));
+
+    std::string transaction;
+    if (const std::string* given = optional_option(line.value().options, "--transaction")) {
+        transaction = *given;
+    } else {
+        Result<std::string> drawn = new_identifier();
+        if (!drawn.ok())
+            finish(fail(events, "", drawn.failure()));
+        transaction = drawn.value();
+    }
+    UpdaterJob job{updater_config(), events, transaction, line.value().options};
+    const std::string& command = line.value().command;
+    if (Status failed = run_command(command, job))
+        finish(fail(events, command == "--version" ? "" : transaction, *failed));
+    finish(0);
+}
