@@ -169,8 +169,7 @@ class PinClickThrough : public ::testing::Test {
         return wait_until([&] { return p->drawing_active(); });
     }
 
-    // The start of a stroke on its own line for each row, clear of the pin's corner readout,
-    // so that no stroke starts on another.
+    // The start of a row's stroke: the rows take lines down the pin, clear of its corner readout.
     static QPoint line_start(PinWindow* p, int row)
     {
         const QRect shown = p->geometry();
