@@ -127,6 +127,8 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     indicator_label_ = new QLabel(this);
     indicator_label_->setAlignment(Qt::AlignCenter);
     indicator_label_->setStyleSheet(INDICATOR_STYLE);
+    // A readout over the pin's corner: a press on it is the pin's (a stroke, a drag).
+    indicator_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     indicator_label_->hide();
     indicator_timer_ = new QTimer(this);
     indicator_timer_->setSingleShot(true);

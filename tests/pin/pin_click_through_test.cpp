@@ -1,13 +1,19 @@
 // A click-through pin lets real pointer input (XTest) through to the window below it, a window
 // the window manager frames like the pin, also after the pin was framed again on a hide and
 // show; without click-through the pin takes the click itself. And a pin taken through its modes
-// from its menu and the wheel still draws the stroke its pen tool is given.
+// from its menu and the wheel (its save dialog, and a text pin of its recognised text, among
+// them) still draws the strokes its pen tool is given, whether the pen was chosen after the
+// modes or before them.
 #include "canvas/commands/command_undo_stack.h"
+#include "canvas/items/stroke_item.h"
 #include "canvas/pin_canvas.h"
+#include "ocr/model_locations.h"
+#include "ocr/recognize_thread.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/ocr/ocr_test_support.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 #include "toolbar/toolbar.h"
@@ -15,15 +21,21 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QGraphicsItem>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace velqa::test {
@@ -40,6 +52,28 @@ class Backdrop : public QWidget {
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
+// What a menu row opens, and how the user leaves it.
+enum class Dialog { none, cancelled };
+
+// One menu choice of the mode sequences.
+struct ModeRow {
+    std::vector<const char*> path;
+    Dialog dialog = Dialog::none;
+};
+
+// The modes the pin's menu runs in turn, each with the pin's drawing left as it was.
+const ModeRow MENU_MODES[] = {{{"Reset size"}},
+                              {{"Image transform", "Rotate right"}},
+                              {{"Image transform", "Reset transform"}},
+                              {{"Pin as text"}},
+                              {{"Quick save"}},
+                              {{"Save as"}, Dialog::cancelled},
+                              {{"Copy"}},
+                              {{"Lock"}},
+                              {{"Lock"}},
+                              {{"Hide annotations"}},
+                              {{"Hide annotations"}}};
+
 class PinClickThrough : public ::testing::Test {
   protected:
     void SetUp() override
@@ -47,6 +81,13 @@ class PinClickThrough : public ::testing::Test {
         settings = settings_store();
         // A middle click on the pin toggles its thumbnail: what shows that the pin took a click.
         settings->set_value(QStringLiteral("mouse_pin_thumbnail"), QStringLiteral("middle"));
+        // "Pin as text" recognises with the installed models, as the program does.
+        set_models_dir_override(installed_models_dir());
+        RecognizeThread::set_service({[] { return true; },
+                                      [this](const QImage& image, const std::atomic<bool>* cancel) {
+                                          return service->run_recognition(image, cancel);
+                                      },
+                                      {}});
         ASSERT_TRUE(x.ok());
         backdrop.show();
         ASSERT_TRUE(wait_until([&] { return backdrop.windowHandle() && backdrop.windowHandle()->isExposed(); }));
@@ -56,8 +97,12 @@ class PinClickThrough : public ::testing::Test {
     {
         settings->set_value(QStringLiteral("mouse_pin_thumbnail"),
                             settings->key_default(QStringLiteral("mouse_pin_thumbnail")));
+        x.button(1, false);
         PinManager::instance()->close_all();
         wait_until([] { return PinManager::instance()->live_pins().isEmpty(); });
+        wait_for_recognition_threads(30000);
+        RecognizeThread::set_service({});
+        set_models_dir_override({});
         // Away from where the pins open: a pin mapped under a pointer that never moves is not
         // entered.
         x.move_to(20, 20);
@@ -71,13 +116,84 @@ class PinClickThrough : public ::testing::Test {
         x.sync();
     }
 
-    // A plain blue pin over the backdrop, mapped; null when it never shows.
-    PinWindow* exposed_pin()
+    static QImage blue_image()
     {
         QImage image(300, 200, QImage::Format_RGB32);
         image.fill(qRgb(40, 120, 200));
+        return image;
+    }
+
+    // A pin over the backdrop (plain blue unless told), mapped; null when it never shows.
+    PinWindow* exposed_pin(const QImage& image = blue_image())
+    {
         PinWindow* p = PinManager::instance()->create_pin(image, {650, 350}, settings);
         return wait_until([&] { return p->windowHandle() && p->windowHandle()->isExposed(); }) ? p : nullptr;
+    }
+
+    // Text, so that "Pin as text" recognises it and pins it beside the pin.
+    static QImage text_page()
+    {
+        return render_page({QStringLiteral("Hello World"), QStringLiteral("Pinned text")}, 360, 200, 32);
+    }
+
+    // Runs one menu row; "Pin as text" has run once its text pin is shown beside the pin.
+    void run_mode(PinWindow* p, const ModeRow& row)
+    {
+        ASSERT_TRUE(choose_from_menu(p, row.path, row.dialog));
+        if (row.path.back() != std::string_view("Pin as text"))
+            return;
+        ASSERT_TRUE(wait_until([] { return PinManager::instance()->live_pins().size() == 2; }, 60000));
+        PinWindow* text = PinManager::instance()->live_pins().back();
+        ASSERT_TRUE(text->is_text_pin());
+        ASSERT_TRUE(wait_until([&] { return text->windowHandle() && text->windowHandle()->isExposed(); }));
+    }
+
+    static int stroke_count(PinWindow* p)
+    {
+        const QList<QGraphicsItem*> items = p->canvas()->scene()->items();
+        return int(std::count_if(items.begin(), items.end(),
+                                 [](QGraphicsItem* item) { return dynamic_cast<StrokeItem*>(item) != nullptr; }));
+    }
+
+    // Clicks the pen on the pin's toolbar (shown first when it is not).
+    bool choose_pen(PinWindow* p)
+    {
+        if (!p->toolbar_visible())
+            p->toggle_toolbar();
+        if (!wait_until([&] { return p->toolbar_visible(); }))
+            return false;
+        QAbstractButton* pen = p->toolbar()->button(QStringLiteral("pen"));
+        if (!pen)
+            return false;
+        click_at(pen->mapToGlobal(pen->rect().center()));
+        return wait_until([&] { return p->drawing_active(); });
+    }
+
+    // The start of a row's stroke: the rows take lines down the pin, clear of its corner readout.
+    static QPoint line_start(PinWindow* p, int row)
+    {
+        const QRect shown = p->geometry();
+        return {shown.left() + shown.width() / 4, shown.top() + shown.height() / 3 + (row % 6) * shown.height() / 10};
+    }
+
+    // A real drag across the pin from a point; true once it became one new stroke and one undo
+    // step.
+    bool stroke_lands(PinWindow* p, QPoint from)
+    {
+        const int steps = p->canvas()->undo_stack()->count();
+        const int strokes = stroke_count(p);
+        const int run = p->width() / 2;
+        x.move_to(from.x(), from.y());
+        x.sync();
+        if (!wait_until([&] { return QCursor::pos() == from; }))
+            return false;
+        x.button(1, true);
+        for (int i = 1; i <= 10; ++i)
+            x.move_to(from.x() + i * run / 10, from.y() + i);
+        x.button(1, false);
+        x.sync();
+        return wait_until([&] { return p->canvas()->undo_stack()->count() == steps + 1; }) &&
+               stroke_count(p) == strokes + 1;
     }
 
     void click_at(QPoint global, int button = 1)
@@ -88,13 +204,24 @@ class PinClickThrough : public ::testing::Test {
 
     // Opens the pin's menu with a real right click and clicks the rows whose texts start so, in
     // turn (a submenu row opens the submenu); the clicks come from a timer, which runs inside
-    // the menu's own loop.
-    bool choose_from_menu(PinWindow* p, const std::vector<const char*>& rows)
+    // the menu's own loop and inside a dialog's that the last row opens. Such a dialog is left
+    // with Escape, as a user cancels it.
+    bool choose_from_menu(PinWindow* p, const std::vector<const char*>& rows, Dialog dialog = Dialog::none)
     {
         std::size_t next = 0;
+        bool dialog_seen = false;
         QTimer timer;
         timer.setInterval(100);
         QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && dialog == Dialog::cancelled) {
+                if (modal->isVisible() && modal->windowHandle() && modal->windowHandle()->isExposed() &&
+                    QGuiApplication::focusWindow() == modal->windowHandle()) {
+                    dialog_seen = true;
+                    x.tap(XK_Escape);
+                    x.sync();
+                }
+                return;
+            }
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (next >= rows.size() || !menu || !menu->isVisible())
                 return;
@@ -108,11 +235,15 @@ class PinClickThrough : public ::testing::Test {
         });
         timer.start();
         QTimer::singleShot(0, [&] { click_at(p->geometry().center(), 3); });
-        return wait_until([&] { return next >= rows.size() && !QApplication::activePopupWidget(); });
+        return wait_until([&] {
+            return next >= rows.size() && !QApplication::activePopupWidget() && !QApplication::activeModalWidget() &&
+                   (dialog == Dialog::none || dialog_seen);
+        });
     }
 
     ToolSettingsManager* settings = nullptr;
     X11Driver x;
+    TestService service;
     Backdrop backdrop;
 };
 
@@ -158,7 +289,7 @@ TEST_F(PinClickThrough, AClickOnAClickThroughPinReachesTheWindowBelow)
 
 TEST_F(PinClickThrough, APinTakenThroughItsModesStillDrawsWithThePenItsToolbarGives)
 {
-    PinWindow* p = exposed_pin();
+    PinWindow* p = exposed_pin(text_page());
     ASSERT_NE(p, nullptr);
     const QPoint centre = p->geometry().center();
     x.move_to(centre.x(), centre.y());
@@ -180,40 +311,49 @@ TEST_F(PinClickThrough, APinTakenThroughItsModesStillDrawsWithThePenItsToolbarGi
     ASSERT_TRUE(wait_until([&] { return p->in_thumbnail_mode() && p->size() != full; }));
     p->toggle_thumbnail();
     ASSERT_TRUE(wait_until([&] { return !p->in_thumbnail_mode() && p->size() == full; }));
-    const std::vector<std::vector<const char*>> rows = {{"Reset size"},
-                                                        {"Image transform", "Rotate right"},
-                                                        {"Image transform", "Reset transform"},
-                                                        {"Pin as text"},
-                                                        {"Quick save"},
-                                                        {"Copy"},
-                                                        {"Lock"},
-                                                        {"Lock"},
-                                                        {"Hide annotations"},
-                                                        {"Hide annotations"}};
-    for (const auto& path : rows) {
-        SCOPED_TRACE(path.back());
-        ASSERT_TRUE(choose_from_menu(p, path));
+    for (const ModeRow& row : MENU_MODES) {
+        SCOPED_TRACE(row.path.back());
+        ASSERT_NO_FATAL_FAILURE(run_mode(p, row));
     }
     ASSERT_FALSE(p->in_thumbnail_mode());
     ASSERT_FALSE(p->is_locked());
 
-    if (!p->toolbar_visible())
-        p->toggle_toolbar();
-    ASSERT_TRUE(wait_until([&] { return p->toolbar_visible(); }));
-    QAbstractButton* pen = p->toolbar()->button(QStringLiteral("pen"));
-    ASSERT_NE(pen, nullptr);
-    click_at(pen->mapToGlobal(pen->rect().center()));
-    ASSERT_TRUE(wait_until([&] { return p->drawing_active(); }));
+    ASSERT_TRUE(choose_pen(p));
+    EXPECT_TRUE(stroke_lands(p, line_start(p, 0)));
+}
 
-    const int before = p->canvas()->undo_stack()->count();
-    const QPoint from = p->geometry().center() - QPoint(50, 0);
-    x.move_to(from.x(), from.y());
-    x.button(1, true);
-    for (int i = 1; i <= 10; ++i)
-        x.move_to(from.x() + i * 10, from.y() + i);
-    x.button(1, false);
-    x.sync();
-    EXPECT_TRUE(wait_until([&] { return p->canvas()->undo_stack()->count() == before + 1; }));
+// The pen chosen first stays the tool through the modes that leave drawing on: after each, the
+// toolbar still has it pressed, the canvas draws, and a stroke lands.
+TEST_F(PinClickThrough, APenChosenBeforeTheModesKeepsDrawingThroughEach)
+{
+    PinWindow* p = exposed_pin(text_page());
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(choose_pen(p));
+    ASSERT_TRUE(stroke_lands(p, line_start(p, 0)));
+    int line = 1;
+    for (const ModeRow& row : MENU_MODES) {
+        SCOPED_TRACE(row.path.back());
+        ASSERT_NO_FATAL_FAILURE(run_mode(p, row));
+        EXPECT_EQ(p->toolbar()->current_tool(), QStringLiteral("pen"));
+        ASSERT_TRUE(p->drawing_active());
+        EXPECT_TRUE(stroke_lands(p, line_start(p, line++)));
+    }
+}
+
+// The corner readout (zoom, opacity, lock, copies) shows over the pin for a moment: a stroke
+// begun on it is drawn like any other.
+TEST_F(PinClickThrough, AStrokeBegunOnTheCornerReadoutIsDrawn)
+{
+    PinWindow* p = exposed_pin();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(choose_pen(p));
+    p->show_indicator(QStringLiteral("Locked, right-click to unlock"), 60000);
+    const QLabel* readout = nullptr;
+    for (const QLabel* label : p->findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == p->indicator_text())
+            readout = label;
+    ASSERT_NE(readout, nullptr);
+    EXPECT_TRUE(stroke_lands(p, readout->mapToGlobal(readout->rect().center())));
 }
 
 } // namespace

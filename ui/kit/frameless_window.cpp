@@ -217,8 +217,11 @@ void NativeFrame::install()
         gate->resizable = [this] { return resizable; };
     }
     window->setWindowFlags(window->windowFlags() | Qt::FramelessWindowHint);
-    // Creates the native window now, so that callers can reach it before the first show.
-    window->winId();
+    // Creates the native window now, so that callers can reach it before the first show, the way
+    // showing it would. Not through winId(): that also marks the window native, and Qt then makes
+    // every other child of the window's parent native; a pin's border overlay, which lets the
+    // pointer through only as a plain child, would then take every press meant for the pin.
+    window->createWinId();
 }
 
 int NativeFrame::hit_test(const QPoint& pos) const
