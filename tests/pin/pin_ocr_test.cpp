@@ -1,13 +1,13 @@
 // A pin of rendered text recognises it by itself in the background, and copying all text
 // gives the recognised lines; a pin closed before the recognition ends ignores its result.
 #include "ocr/model_locations.h"
-#include "recognition/recognize_thread.h"
 #include "pin/pin_geometry.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "pin/text_pin_jobs.h"
+#include "recognition/recognize_thread.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/ocr/ocr_test_support.h"

@@ -4,11 +4,11 @@
 // beside the text clears the selection and drags the pin as before.
 #include "canvas/canvas_view.h"
 #include "ocr/model_locations.h"
-#include "recognition/recognize_thread.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_text_selection.h"
 #include "pin/pin_window.h"
+#include "recognition/recognize_thread.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/ocr/ocr_test_support.h"
