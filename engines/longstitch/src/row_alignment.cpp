@@ -29,34 +29,86 @@ std::size_t count_of(const CountMap& counts, std::uint64_t hash)
     return found->second;
 }
 
-// Every start of a maximal common run of at least min_run rows.
+// The positions of each row hash, grouped by the hash of the row before (none at the first row):
+// two positions whose rows before are the same lie inside one longer common run.
+struct Predecessor {
+    bool any = false;
+    std::uint64_t hash = 0;
+    bool operator==(const Predecessor&) const = default;
+    bool operator<(const Predecessor& o) const { return any != o.any ? !any : hash < o.hash; }
+};
+
+struct Position {
+    Predecessor before;
+    std::uint32_t at = 0;
+};
+
+using PositionsByHash = std::unordered_map<std::uint64_t, std::vector<Position>>;
+
+void group_by_predecessor(PositionsByHash& positions)
+{
+    for (auto& [hash, list] : positions)
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Position& a, const Position& b) { return a.before < b.before; });
+}
+
+Position position_in(std::span<const std::uint64_t> rows, std::size_t at)
+{
+    return {at > 0 ? Predecessor{true, rows[at - 1]} : Predecessor{}, static_cast<std::uint32_t>(at)};
+}
+
+// Calls visit(first, end) for each run of positions that share their row before.
+template <class Visit> void for_each_group(const std::vector<Position>& list, Visit visit)
+{
+    for (std::size_t first = 0; first < list.size();) {
+        std::size_t end = first + 1;
+        while (end < list.size() && list[end].before == list[first].before)
+            ++end;
+        visit(first, end);
+        first = end;
+    }
+}
+
+// Every start of a maximal common run of at least min_run rows. A pair of equal rows starts a
+// run unless the rows before them are equal too, so whole groups of pairs with one shared row
+// before are passed over without visiting them: periodic content, where every row of a period
+// recurs many times in both, costs the run starts only.
 std::vector<Candidate> collect_candidates(std::span<const std::uint64_t> w, std::span<const std::uint64_t> b,
                                           std::uint64_t min_run)
 {
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> in_b;
+    PositionsByHash in_b;
     in_b.reserve(b.size());
     for (std::size_t j = 0; j < b.size(); ++j)
-        in_b[b[j]].push_back(static_cast<std::uint32_t>(j));
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> in_w;
+        in_b[b[j]].push_back(position_in(b, j));
+    PositionsByHash in_w;
     in_w.reserve(std::min(w.size(), in_b.size()));
     for (std::size_t i = 0; i < w.size(); ++i)
         if (in_b.contains(w[i]))
-            in_w[w[i]].push_back(static_cast<std::uint32_t>(i));
+            in_w[w[i]].push_back(position_in(w, i));
+    group_by_predecessor(in_b);
+    group_by_predecessor(in_w);
 
     std::vector<Candidate> candidates;
     for (const auto& [hash, w_positions] : in_w) {
-        const std::vector<std::uint32_t>& b_positions = in_b.at(hash);
-        for (const std::uint32_t i : w_positions) {
-            for (const std::uint32_t j : b_positions) {
-                if (i > 0 && j > 0 && w[i - 1] == b[j - 1])
-                    continue; // inside a longer run that starts earlier
-                std::uint64_t l = 0;
-                while (i + l < w.size() && j + l < b.size() && w[i + l] == b[j + l])
-                    ++l;
-                if (l >= min_run)
-                    candidates.push_back({i, j, l});
-            }
-        }
+        const std::vector<Position>& b_positions = in_b.at(hash);
+        for_each_group(w_positions, [&](std::size_t w_first, std::size_t w_end) {
+            const Predecessor& w_before = w_positions[w_first].before;
+            for_each_group(b_positions, [&](std::size_t b_first, std::size_t b_end) {
+                if (w_before.any && w_before == b_positions[b_first].before)
+                    return; // inside longer runs that start earlier
+                for (std::size_t wi = w_first; wi < w_end; ++wi) {
+                    const std::uint32_t i = w_positions[wi].at;
+                    for (std::size_t bj = b_first; bj < b_end; ++bj) {
+                        const std::uint32_t j = b_positions[bj].at;
+                        std::uint64_t l = 0;
+                        while (i + l < w.size() && j + l < b.size() && w[i + l] == b[j + l])
+                            ++l;
+                        if (l >= min_run)
+                            candidates.push_back({i, j, l});
+                    }
+                }
+            });
+        });
     }
     return candidates;
 }
