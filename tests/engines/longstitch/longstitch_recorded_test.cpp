@@ -1,0 +1,124 @@
+// Scrolling sequences whose every placement was recorded: ordinary pages, blank stretches and
+// periodic patterns (the cases where the row hashes alone cannot decide, and the pixel scores
+// and the candidate search do the work), scrolled down, back up and by uneven steps. The
+// digest covers each submit's status and result record and the exported image, so a change to
+// the matching that moves any frame by one row, or accepts one it refused, shows here.
+#include "longstitch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kWidth = 640;
+constexpr std::uint32_t kFrameRows = 360;
+constexpr std::size_t kStride = std::size_t{kWidth} * 4;
+
+enum class Content { Ordinary, Blank, Periodic };
+
+struct Digest {
+    std::uint64_t value = 1469598103934665603ULL;
+    void add(std::uint64_t word)
+    {
+        for (int k = 0; k < 8; ++k) {
+            value ^= (word >> (8 * k)) & 0xff;
+            value *= 1099511628211ULL;
+        }
+    }
+};
+
+// A page of `rows` rows: noise, or a noisy head followed by one flat colour or by stripes
+// repeating every `period` rows.
+std::vector<std::uint8_t> page_of(std::size_t rows, Content content, int period, unsigned seed)
+{
+    std::vector<std::uint8_t> page(rows * kStride);
+    std::mt19937 random(seed);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const bool head = r < 500;
+        for (std::size_t x = 0; x < kWidth; ++x) {
+            std::uint8_t* px = page.data() + r * kStride + x * 4;
+            if (content == Content::Blank && !head) {
+                px[0] = px[1] = px[2] = 245;
+            } else if (content == Content::Periodic && !head) {
+                const auto v = static_cast<std::uint8_t>(((r % period) * 4 + (x / 32) * 9) & 0xff);
+                px[0] = v, px[1] = static_cast<std::uint8_t>(v ^ 0x5a), px[2] = static_cast<std::uint8_t>(255 - v);
+            } else {
+                const std::uint32_t noise = random();
+                px[0] = static_cast<std::uint8_t>(noise), px[1] = static_cast<std::uint8_t>(noise >> 8),
+                px[2] = static_cast<std::uint8_t>(noise >> 16);
+            }
+            px[3] = 255;
+        }
+    }
+    return page;
+}
+
+std::uint64_t run_sequence(Content content, int period, unsigned seed, const std::vector<std::size_t>& tops)
+{
+    const std::vector<std::uint8_t> page = page_of(2400, content, period, seed);
+    char error[256];
+    VqStitchSession* session = longstitch_create(kWidth, kFrameRows, 20, 0, 0.01f, error, sizeof error);
+    EXPECT_NE(session, nullptr) << error;
+    Digest digest;
+    std::vector<std::uint8_t> frame(kFrameRows * kStride);
+    for (std::size_t k = 0; k < tops.size(); ++k) {
+        // Each frame as a screen shows it again: its colours off by a step the exact row hashes
+        // see, and a solid box (a caret, a hover) somewhere in it, so that alignment falls back
+        // to the coarse hashes and the pixel scores.
+        std::copy_n(page.data() + tops[k] * kStride, frame.size(), frame.data());
+        for (std::size_t b = 0; b < frame.size(); b += 4)
+            frame[b] = static_cast<std::uint8_t>(frame[b] ^ (k % 3));
+        const std::size_t box_top = (k * 53) % (kFrameRows - 40);
+        const std::size_t box_left = (k * 97) % (kWidth - 60);
+        for (std::size_t r = box_top; r < box_top + 40; ++r)
+            for (std::size_t x = box_left; x < box_left + 60; ++x)
+                std::copy_n("\x20\xd0\x40\xff", 4, frame.data() + r * kStride + x * 4);
+        VqStitchResult result{};
+        const std::int32_t status = longstitch_submit_frame(session, frame.data(), frame.size(), -1, 0.15f, 0.0f, 0,
+                                                            &result, error, sizeof error);
+        digest.add(static_cast<std::uint64_t>(static_cast<std::int64_t>(status)));
+        for (const std::uint64_t field : {result.removed_top, result.inserted_top, result.append_at, result.append_from,
+                                          result.height, result.frame_top})
+            digest.add(field);
+    }
+    std::vector<std::uint8_t> image(longstitch_height(session) * kStride);
+    EXPECT_TRUE(longstitch_export(session, image.data(), image.size()));
+    for (std::size_t k = 0; k < image.size(); k += 8) {
+        std::uint64_t word = 0;
+        for (std::size_t b = 0; b < 8 && k + b < image.size(); ++b)
+            word |= std::uint64_t{image[k + b]} << (8 * b);
+        digest.add(word);
+    }
+    longstitch_free(session);
+    return digest.value;
+}
+
+TEST(LongstitchRecorded, PlacementsAndImagesStayAsRecorded)
+{
+    // Down in even steps, then a jump back into the repeated stretch, then uneven steps that
+    // land inside it at offsets no period divides.
+    const std::vector<std::size_t> tops = {0,    200,  400,  600,  800,  1000, 1200, 1400, 900,
+                                           1000, 1130, 1297, 1500, 1711, 1900, 2000, 1830, 2040};
+    struct Case {
+        Content content;
+        int period;
+        unsigned seed;
+        std::uint64_t digest;
+    };
+    const Case cases[] = {
+        {Content::Ordinary, 1, 3, 15579720022249276324ULL},
+        {Content::Blank, 1, 5, 13518249813149328292ULL},
+        {Content::Periodic, 64, 7, 15830627477103525861ULL},
+        {Content::Periodic, 37, 11, 9271410619612398359ULL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.content) * 1000 + c.period);
+        EXPECT_EQ(run_sequence(c.content, c.period, c.seed, tops), c.digest);
+    }
+}
+
+} // namespace
