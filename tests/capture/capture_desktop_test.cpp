@@ -98,6 +98,15 @@ class CaptureDesktop : public testing::Test {
             return true;
         }));
         CaptureService::flush_screen();
+        // Painted is not yet shown: the compositor fades windows in (and a window an earlier
+        // program closed out), so the comparisons start once two grabs in a row agree.
+        QImage previous;
+        ASSERT_TRUE(wait_until([&] {
+            QImage current = CaptureService("mss").capture_desktop().image;
+            const bool settled = !previous.isNull() && current == previous;
+            previous = std::move(current);
+            return settled;
+        }));
     }
 
     test::Sandbox sandbox_;
