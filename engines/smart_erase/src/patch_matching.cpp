@@ -666,7 +666,7 @@ class PatchMatcher {
         float w[kMaxCandidates];
         weigh_candidates(best, list, count, w);
         for (std::size_t k = 0; k < count; ++k) {
-            if (list[k] != kNoCell)
+            if (list[k] != kNoCell && w[k] < best.cost && !tried_before(list, k))
                 try_candidate(best, list[k], w[k]);
         }
         match_[tb] = best.cell;
@@ -728,6 +728,20 @@ class PatchMatcher {
             w[k] = 4.0f * ds * ds + mean_distance * 8.0f / (4.0f + target_spread) + penalty[k] +
                    8.0f * moved[k] / (extent * extent);
         }
+    }
+
+    // Where a cell's matches agree with their neighbours', the propagated candidates are the
+    // current match again, and their whole windows were weighed for nothing. A candidate tried
+    // before cannot win a second time: its cheap part and its window sum are the same, while the
+    // best cost has only fallen since, so its budget is no larger and it ends the same way or
+    // sooner, never below the best. Skipping it leaves every choice as it was.
+    static bool tried_before(const std::size_t* list, std::size_t k)
+    {
+        for (std::size_t j = 0; j < k; ++j) {
+            if (list[j] == list[k])
+                return true;
+        }
+        return false;
     }
 
     void try_candidate(Candidate& best, std::size_t c, float w) const
