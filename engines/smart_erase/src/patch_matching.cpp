@@ -450,10 +450,17 @@ class PatchMatcher {
             prefetch_candidate(d.searched[k]);
     }
 
+    // A candidate's window sum starts at its top row and most candidates stop after a row or
+    // two, so that row is what is fetched ahead: its first and last cell, which between them
+    // cover the cache lines of the row.
     void prefetch_candidate(std::size_t c) const
     {
         __builtin_prefetch(&candidates_[c]);
-        __builtin_prefetch(&g_.lab[c]);
+        const auto corner = static_cast<std::size_t>(r_) * (level_.width + 1);
+        const std::size_t first = c >= corner ? c - corner : 0;
+        const std::size_t last = std::min(first + 2 * static_cast<std::size_t>(r_), level_.size() - 1);
+        __builtin_prefetch(&g_.lab[first]);
+        __builtin_prefetch(&g_.lab[last]);
     }
 
     // One row of a run's cells, searched as a task of its own. Its cells take the run's
