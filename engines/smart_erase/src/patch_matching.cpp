@@ -775,6 +775,11 @@ class PatchMatcher {
                 const float* weight = &offset_weight_[static_cast<std::size_t>(q_row + dx0)];
                 const Lab* estimate = &estimate_[static_cast<std::size_t>(q_row + dx0)];
                 const Lab* source = &g_.lab[static_cast<std::size_t>(s_row + dx0)];
+                // The candidate's next row, a level row further on, is fetched while this one is weighed.
+                if (dy < r_) {
+                    __builtin_prefetch(source + width);
+                    __builtin_prefetch(source + width + (n - 1));
+                }
                 for (long long k = 0; k < n; ++k)
                     terms[k] = weight[k] * distance_sq(estimate[k], source[k]);
                 for (long long k = 0; k < n; ++k)
