@@ -450,10 +450,17 @@ class PatchMatcher {
             prefetch_candidate(d.searched[k]);
     }
 
+    // A candidate's window sum starts at its top row and most candidates stop after a row or
+    // two, so that row is what is fetched ahead: its first and last cell, which between them
+    // cover the cache lines of the row.
     void prefetch_candidate(std::size_t c) const
     {
         __builtin_prefetch(&candidates_[c]);
-        __builtin_prefetch(&g_.lab[c]);
+        const auto corner = static_cast<std::size_t>(r_) * (level_.width + 1);
+        const std::size_t first = c >= corner ? c - corner : 0;
+        const std::size_t last = std::min(first + 2 * static_cast<std::size_t>(r_), level_.size() - 1);
+        __builtin_prefetch(&g_.lab[first]);
+        __builtin_prefetch(&g_.lab[last]);
     }
 
     // One row of a run's cells, searched as a task of its own. Its cells take the run's
@@ -666,7 +673,7 @@ class PatchMatcher {
         float w[kMaxCandidates];
         weigh_candidates(best, list, count, w);
         for (std::size_t k = 0; k < count; ++k) {
-            if (list[k] != kNoCell)
+            if (list[k] != kNoCell && w[k] < best.cost && !tried_before(list, k))
                 try_candidate(best, list[k], w[k]);
         }
         match_[tb] = best.cell;
@@ -730,6 +737,20 @@ class PatchMatcher {
         }
     }
 
+    // Where a cell's matches agree with their neighbours', the propagated candidates are the
+    // current match again, and their whole windows were weighed for nothing. A candidate tried
+    // before cannot win a second time: its cheap part and its window sum are the same, while the
+    // best cost has only fallen since, so its budget is no larger and it ends the same way or
+    // sooner, never below the best. Skipping it leaves every choice as it was.
+    static bool tried_before(const std::size_t* list, std::size_t k)
+    {
+        for (std::size_t j = 0; j < k; ++j) {
+            if (list[j] == list[k])
+                return true;
+        }
+        return false;
+    }
+
     void try_candidate(Candidate& best, std::size_t c, float w) const
     {
         if (w >= best.cost)
@@ -754,6 +775,11 @@ class PatchMatcher {
                 const float* weight = &offset_weight_[static_cast<std::size_t>(q_row + dx0)];
                 const Lab* estimate = &estimate_[static_cast<std::size_t>(q_row + dx0)];
                 const Lab* source = &g_.lab[static_cast<std::size_t>(s_row + dx0)];
+                // The candidate's next row, a level row further on, is fetched while this one is weighed.
+                if (dy < r_) {
+                    __builtin_prefetch(source + width);
+                    __builtin_prefetch(source + width + (n - 1));
+                }
                 for (long long k = 0; k < n; ++k)
                     terms[k] = weight[k] * distance_sq(estimate[k], source[k]);
                 for (long long k = 0; k < n; ++k)

@@ -335,6 +335,9 @@ TEST(SmartEraseThreads, FixedCasesKeepTheirKnownOutput)
     const Known cases[] = {
         {360, 300, velqa::test::noise, 100, 90, 150, 110, 0x9952d4992b7c88b6ull},
         {480, 360, busy_screen, 140, 100, 200, 120, 0xb807111a252389b0ull},
+        // Wide and low like the benchmark's large hole, so that most matches agree with their
+        // neighbours' and the search meets the same candidate several times over.
+        {640, 360, busy_screen, 160, 115, 320, 130, 0x98d07346ad6b7ac1ull},
     };
     for (const Known& known : cases) {
         EraseCase c(known.width, known.height, known.paint);

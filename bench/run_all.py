@@ -1,0 +1,204 @@
+"""Runs the benchmarks that carry the capture road's speed figures, each once, and prints one table:
+figure, velqa, peer, floor, target and whether it is met. Every benchmark's own output is kept in
+the log folder, so that a figure the table cannot read can still be looked up there.
+
+Usage: run_all.py <build folder> <log folder> [benchmark name ...]   (default: every benchmark)
+
+A peer is another program doing the same job, a floor the least the job can cost on this machine.
+A figure whose benchmark did not run or printed no value shows "-" and "not measured"."""
+
+import os
+import pathlib
+import re
+import subprocess
+import sys
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+BUILD = pathlib.Path(sys.argv[1]).resolve()
+LOGS = pathlib.Path(sys.argv[2]).resolve()
+ONLY = sys.argv[3:]
+TIMEOUT_S = 1200
+
+# name: the command that runs the benchmark from the source root.
+BENCHMARKS = {
+    "editor": [str(ROOT / "bench/editor/run.sh"), str(BUILD)],
+    "pin": [str(BUILD / "bench/pin_bench")],
+    "companions": [str(ROOT / "bench/companions/run.sh"), str(BUILD)],
+    "longstitch": [str(ROOT / "bench/longstitch/run.sh"), str(BUILD)],
+    "gifrecorder": [str(ROOT / "bench/gifrecorder/run.sh"), str(BUILD)],
+    "smart_erase": [str(ROOT / "bench/smart_erase/run.sh"), str(BUILD), "photo in window 1080p", "astronaut 1080p"],
+    "ocr": [str(ROOT / "bench/ocr/run.sh")],
+}
+
+
+def number(pattern, text, group=1):
+    match = re.search(pattern, text, re.MULTILINE)
+    return float(match.group(group)) if match else None
+
+
+def ms(value):
+    return "-" if value is None else "%.1f ms" % value
+
+
+def verdict(ok):
+    return "not measured" if ok is None else ("met" if ok else "NOT MET")
+
+
+def all_of(*values):
+    return None if any(v is None for v in values) else all(values)
+
+
+def median_of(label):
+    return r"^\s*" + re.escape(label) + r"\s+median\s+([0-9.]+) ms"
+
+
+# Each parser takes the benchmark's output and gives (velqa, peer, floor, met).
+
+def editor_hotkey(out):
+    velqa = number(median_of("velqa (ctrl+1, XTest)"), out)
+    peer = number(median_of("reference: flameshot gui (daemon up)"), out)
+    return ms(velqa), ms(peer), "-", None if velqa is None else velqa < 60.0
+
+
+def quick_save(out):
+    velqa = number(median_of("velqa --capture=quick_save --full"), out)
+    scrot = number(median_of("scrot (monitor 0)"), out)
+    maim = number(median_of("maim (same area)"), out)
+    peer = "scrot %s, maim %s" % (ms(scrot), ms(maim))
+    return ms(velqa), peer, "-", None if velqa is None or scrot is None else velqa <= scrot
+
+
+def editor_memory(out):
+    image = number(r"desktop image ([0-9.]+) MB", out)
+    growth = number(r"resident growth with the editor open ([0-9.]+) MB", out)
+    ratio = number(r"MB \(([0-9.]+) x the image\)", out)
+    after = number(r"after the session: (-?[0-9.]+) MB above the start", out)
+    velqa = "-" if growth is None else "%.1f MB (%.2fx), %.1f MB after" % (growth, ratio or 0.0, after or 0.0)
+    floor = "-" if image is None else "image %.1f MB" % image
+    met = None if ratio is None or after is None else ratio <= 1.3 and after <= 5.0
+    return velqa, "-", floor, met
+
+
+def pin_memory(out):
+    velqa = number(r"pins \(velqa\) \+([0-9.]+) MiB", out)
+    floor = number(r"50 bare windows of that size \(floor\) \+([0-9.]+) MiB", out)
+    met = None if velqa is None or floor is None else velqa <= 1.1 * floor
+    return ("-" if velqa is None else "+%.1f MiB" % velqa), "-", ("-" if floor is None else "+%.1f MiB" % floor), met
+
+
+def clipboard_copy(out):
+    velqa = number(r"^velqa quick capture release\s+(-?[0-9.]+)", out)
+    floor = number(r"^velqa editor copy path\s+(-?[0-9.]+)", out)
+    done = velqa is not None and floor is not None and velqa >= 0 and floor >= 0
+    return ms(velqa), "-", "editor copy %s" % ms(floor), velqa <= floor if done else None
+
+
+def stitching(out):
+    def submit(kind):
+        # The last line of a kind is its longest image.
+        found = re.findall(r"^submit %s\s+(\d+) rows\s+median\s+([0-9.]+) ms\s+p99\s+([0-9.]+) ms" % kind, out,
+                           re.MULTILINE)
+        return tuple(map(float, found[-1])) if found else None
+
+    periodic, ordinary = submit("periodic"), submit("ordinary")
+    peers = re.findall(r"^matchTemplate\s+periodic\S*\s+median\s+([0-9.]+) ms", out, re.MULTILINE)
+    peer = float(peers[-1]) if peers else None
+    if periodic is None:
+        return "-", ms(peer), "-", None
+    rows, median, p99 = periodic
+    velqa = "median %.1f ms, p99 %.1f ms at %d rows" % (median, p99, rows)
+    floor = "-" if ordinary is None else "ordinary %.1f ms" % ordinary[1]
+    return velqa, ("matchTemplate " + ms(peer)) if peer is not None else "-", floor, median < 16.0 and p99 < 33.0
+
+
+def gif_playback(out):
+    play = number(r"^1080p -> 1600x900\s+([0-9.]+)\s+([0-9.]+)", out, 2)
+    return ms(play), "-", "tick 10 ms", None if play is None else play <= 10.0
+
+
+def smart_erase(out):
+    # A velqa row: image, mask, method, three thread counts, PSNR, SSIM, ratio; the Telea row follows it.
+    velqa, telea, met = [], [], []
+    for match in re.finditer(r"^(.*1080p)\s+1000x400\s+velqa/\S+\s+[0-9.]+\s+[0-9.]+\s+([0-9.]+)\s.*\n"
+                             r"\s+opencv/telea\s+([0-9.]+)", out, re.MULTILINE):
+        ours, theirs = float(match.group(2)), float(match.group(3))
+        velqa.append("%.0f" % ours)
+        telea.append("%.0f" % theirs)
+        met.append(ours <= theirs)
+    if not velqa:
+        return "-", "-", "-", None
+    return " / ".join(velqa) + " ms", "Telea " + " / ".join(telea) + " ms", "-", all(met)
+
+
+def save_all_pins(out):
+    velqa = number(r"save all 50 \(velqa\) ([0-9.]+) ms", out)
+    floor = number(r"QImage::save of the same images \(floor\) ([0-9.]+) ms", out)
+    return ms(velqa), "-", "QImage::save " + ms(floor), None if velqa is None or floor is None else velqa <= floor
+
+
+def ocr(out):
+    # The table's velqa rows carry the ratio to ocr-node; the 3840x2160 document is the largest image.
+    ratios = [(name, float(ratio)) for name, ratio in
+              re.findall(r"^\| (\S+) \| velqa \| .*?\| ([0-9.]+)x ocr-node", out, re.MULTILINE)]
+    large = [r for r in ratios if "3840" in r[0] or "4k" in r[0].lower()] or ratios[-1:]
+    if not large:
+        return "-", "-", "-", None
+    name, ratio = large[0]
+    return "%.2fx ocr-node (%s)" % (ratio, name), "ocr-node", "-", ratio <= 0.2
+
+
+# figure, benchmark, target, parser
+FIGURES = [
+    ("Ctrl+1 to the editor on screen", "editor", "median under 60 ms", editor_hotkey),
+    ("quick_save --full, start to exit", "editor", "at most scrot's time", quick_save),
+    ("resident growth, editor on 3840x2160", "editor", "<= 1.3x the image, <= 5 MB after", editor_memory),
+    ("50 pins of 1280x720", "pin", "<= 1.1x the bare windows", pin_memory),
+    ("quick capture to clipboard, 640x400", "companions", "<= the editor's copy path", clipboard_copy),
+    ("stitching, periodic, 50k rows", "longstitch", "median < 16 ms, p99 < 33 ms", stitching),
+    ("GIF playback 1080p -> 1600x900", "gifrecorder", "within the 10 ms tick", gif_playback),
+    ("smart erase 1000x400 on 1080p", "smart_erase", "<= Telea's time", smart_erase),
+    ("save all 50 pins", "pin", "<= the floor", save_all_pins),
+    ("OCR of a 3840x2160 document", "ocr", "<= 0.2x ocr-node", ocr),
+]
+
+
+def run(name):
+    log = LOGS / (name + ".txt")
+    start = time.monotonic()
+    try:
+        done = subprocess.run(BENCHMARKS[name], cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True, timeout=TIMEOUT_S, env=dict(os.environ, VELQA_BENCH_BUILD=str(BUILD)),
+                              check=False)
+        out, status = done.stdout, "exit %d" % done.returncode
+    except subprocess.TimeoutExpired as expired:
+        out = expired.stdout.decode() if isinstance(expired.stdout, bytes) else (expired.stdout or "")
+        status = "timed out after %d s" % TIMEOUT_S
+    except OSError as error:
+        out, status = "", "did not start: %s" % error
+    log.write_text(out)
+    print("  %-12s %-24s %6.0f s  %s" % (name, status, time.monotonic() - start, log), file=sys.stderr, flush=True)
+    return out
+
+
+def main():
+    LOGS.mkdir(parents=True, exist_ok=True)
+    wanted = [name for name in BENCHMARKS if not ONLY or name in ONLY]
+    print("running %s (logs in %s)" % (", ".join(wanted), LOGS), file=sys.stderr, flush=True)
+    outputs = {name: run(name) for name in wanted}
+    rows = [("figure", "velqa", "peer", "floor", "target", "met")]
+    for figure, bench, target, parse in FIGURES:
+        if bench not in outputs:
+            rows.append((figure, "-", "-", "-", target, "not run"))
+            continue
+        velqa, peer, floor, met = parse(outputs[bench])
+        rows.append((figure, velqa, peer, floor, target, verdict(met)))
+    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
+    for k, row in enumerate(rows):
+        print("| " + " | ".join(cell.ljust(widths[i]) for i, cell in enumerate(row)) + " |")
+        if k == 0:
+            print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+
+
+if __name__ == "__main__":
+    main()
