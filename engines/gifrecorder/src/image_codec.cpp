@@ -9,6 +9,10 @@
 #include <memory>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velqa::gif_engine {
 
 namespace {
@@ -107,20 +111,36 @@ tjscalingfactor decode_scale(int width, int height, std::uint32_t fit_width, std
 
 constexpr std::size_t kResizeRowGrain = 16;
 
-// One row's horizontal pass: target_width RGB floats from width RGB bytes.
+// One row's horizontal pass: target_width RGB floats from width RGB bytes. The three channels of
+// a pixel are summed side by side in one vector, tap after tap in the order a channel at a time
+// takes, without fused multiply-adds: the same float sums, several times faster. `line` holds the
+// row as floats with one spare, so the vector of the last pixel stays inside it.
 void filter_row(const std::uint8_t* src, std::uint32_t width, const Taps& across, float* dst,
-                std::uint32_t target_width)
+                std::uint32_t target_width, std::vector<float>& line)
 {
+    const std::size_t values = std::size_t{width} * 3;
+    line.resize(values + 1);
+    for (std::size_t i = 0; i < values; ++i)
+        line[i] = src[i];
+    line[values] = 0.0f;
     for (std::uint32_t t = 0; t < target_width; ++t) {
         const float* w = &across.weights[t * across.span];
         const std::uint32_t first = across.first[t];
         const std::size_t count = std::min<std::size_t>(across.span, width - first);
+        const float* p = &line[std::size_t{first} * 3];
+#if defined(__SSE2__)
+        __m128 sum = _mm_setzero_ps();
+        for (std::size_t k = 0; k < count; ++k)
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(w[k]), _mm_loadu_ps(p + k * 3)));
+        alignas(16) float rgb[4];
+        _mm_store_ps(rgb, sum);
+        dst[t * 3] = rgb[0], dst[t * 3 + 1] = rgb[1], dst[t * 3 + 2] = rgb[2];
+#else
         float r = 0, g = 0, b = 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::uint8_t* p = src + (first + k) * 3;
-            r += w[k] * p[0], g += w[k] * p[1], b += w[k] * p[2];
-        }
+        for (std::size_t k = 0; k < count; ++k)
+            r += w[k] * p[k * 3], g += w[k] * p[k * 3 + 1], b += w[k] * p[k * 3 + 2];
         dst[t * 3] = r, dst[t * 3 + 1] = g, dst[t * 3 + 2] = b;
+#endif
     }
 }
 
@@ -128,6 +148,35 @@ std::uint8_t to_byte(float value)
 {
     // Round half up: the same as lround on [0, 255], and free of a library call per byte.
     return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
+}
+
+// One target row of the column pass: `count` rows of `stride` floats from `rows` weighted into
+// `acc`, then rounded into bytes. Each value takes its taps in order without fused multiply-adds,
+// so the wider vectors of the AVX2 build give the same bytes as the baseline one.
+[[gnu::always_inline]] inline void filter_columns(const float* rows, std::size_t stride, const float* weights,
+                                                  std::size_t count, float* acc, std::uint8_t* dst)
+{
+    std::fill(acc, acc + stride, 0.0f);
+    for (std::size_t k = 0; k < count; ++k) {
+        const float* row = rows + k * stride;
+        const float weight = weights[k];
+        for (std::size_t i = 0; i < stride; ++i)
+            acc[i] += weight * row[i];
+    }
+    for (std::size_t i = 0; i < stride; ++i)
+        dst[i] = to_byte(acc[i]);
+}
+
+void filter_columns_baseline(const float* rows, std::size_t stride, const float* weights, std::size_t count, float* acc,
+                             std::uint8_t* dst)
+{
+    filter_columns(rows, stride, weights, count, acc, dst);
+}
+
+[[gnu::target("avx2")]] void filter_columns_avx2(const float* rows, std::size_t stride, const float* weights,
+                                                 std::size_t count, float* acc, std::uint8_t* dst)
+{
+    filter_columns(rows, stride, weights, count, acc, dst);
 }
 
 } // namespace
@@ -169,7 +218,7 @@ Outcome<std::vector<std::uint8_t>> encode_bgra_jpeg(const std::uint8_t* bgra, st
 }
 
 Outcome<RgbImage> decode_stored_jpeg(const std::vector<std::uint8_t>& bytes, std::uint32_t fit_width,
-                                     std::uint32_t fit_height)
+                                     std::uint32_t fit_height, std::optional<ImageSize> stored)
 {
     // One decompressor per thread, kept between frames like the compressor.
     thread_local TjHandle handle(tjInitDecompress());
@@ -185,6 +234,9 @@ Outcome<RgbImage> decode_stored_jpeg(const std::vector<std::uint8_t>& bytes, std
         handle.reset(tjInitDecompress());
         return failure;
     }
+    if (stored && (std::uint32_t(width) != stored->width || std::uint32_t(height) != stored->height))
+        return Failure{"jpeg format: a frame of " + std::to_string(width) + "x" + std::to_string(height) +
+                       " in a recording of " + std::to_string(stored->width) + "x" + std::to_string(stored->height)};
     const tjscalingfactor scale = decode_scale(width, height, fit_width, fit_height);
     width = TJSCALED(width, scale);
     height = TJSCALED(height, scale);
@@ -214,30 +266,23 @@ Outcome<RgbImage> resize_rgb(const std::uint8_t* pixels, std::size_t length, std
 
     // Rows first into floats, then columns into bytes; each pass row by row on the pool.
     const Taps& across = cached_taps(width, target_width, 0);
-    std::vector<float> wide(std::size_t{target_width} * height * 3);
+    // Every value is written by the row pass: no zero fill of a buffer this large.
+    const std::unique_ptr<float[]> wide(new float[std::size_t{target_width} * height * 3]);
     engine::parallel_for(height, kResizeRowGrain, [&](std::size_t first_row, std::size_t end_row) {
+        std::vector<float> line;
         for (std::size_t y = first_row; y < end_row; ++y)
-            filter_row(pixels + y * width * 3, width, across, &wide[y * target_width * 3], target_width);
+            filter_row(pixels + y * width * 3, width, across, &wide[y * target_width * 3], target_width, line);
     });
     const Taps& down = cached_taps(height, target_height, 1);
     RgbImage out{target_width, target_height, std::vector<std::uint8_t>(std::size_t{target_width} * target_height * 3)};
     const std::size_t stride = std::size_t{target_width} * 3;
+    static const auto column = __builtin_cpu_supports("avx2") ? filter_columns_avx2 : filter_columns_baseline;
     engine::parallel_for(target_height, kResizeRowGrain, [&](std::size_t first_row, std::size_t end_row) {
         std::vector<float> acc(stride);
         for (std::size_t t = first_row; t < end_row; ++t) {
-            std::fill(acc.begin(), acc.end(), 0.0f);
-            const float* w = &down.weights[t * down.span];
             const std::uint32_t first = down.first[t];
-            const std::size_t count = std::min<std::size_t>(down.span, height - first);
-            for (std::size_t k = 0; k < count; ++k) {
-                const float* row = &wide[(first + k) * stride];
-                const float weight = w[k];
-                for (std::size_t i = 0; i < stride; ++i)
-                    acc[i] += weight * row[i];
-            }
-            std::uint8_t* dst = &out.pixels[t * stride];
-            for (std::size_t i = 0; i < stride; ++i)
-                dst[i] = to_byte(acc[i]);
+            column(&wide[first * stride], stride, &down.weights[t * down.span],
+                   std::min<std::size_t>(down.span, height - first), acc.data(), &out.pixels[t * stride]);
         }
     });
     return out;
