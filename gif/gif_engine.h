@@ -6,6 +6,7 @@
 #include "gifrecorder.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <array>
@@ -44,9 +45,15 @@ struct ExportCursorSample {
     bool present = false;
 };
 
+// One frame the decoder worked ahead, still in the engine's buffer: playback shows it as it is.
 struct PolledFrame {
-    QByteArray pixels; // RGB, rows of width x 3 bytes
+    std::shared_ptr<const std::uint8_t> pixels; // RGB, rows of width x 3 bytes
+    std::size_t length = 0;
     int timestamp = 0;
+
+    // The pixels as an image of width x height sharing the buffer (no copy); null when the
+    // length does not fit that size.
+    QImage image(int width, int height) const;
 };
 
 // The engine's record of one sample (exposed for the tests of the wire format).
