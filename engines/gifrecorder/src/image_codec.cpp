@@ -178,19 +178,17 @@ void filter_pixels_baseline(const float* line, const Taps& across, std::uint32_t
 
 // One row's horizontal pass: target_width RGB floats from width RGB bytes. `line` holds the row
 // as floats with one spare, so the vector of the last pixel stays inside it.
+using PixelKernel = void (*)(const float*, const Taps&, std::uint32_t, float*, std::uint32_t);
+using ColumnKernel = void (*)(const float*, std::size_t, const float*, std::size_t, std::uint8_t*);
+
 void filter_row(const std::uint8_t* src, std::uint32_t width, const Taps& across, float* dst,
-                std::uint32_t target_width, std::vector<float>& line)
+                std::uint32_t target_width, std::vector<float>& line, PixelKernel pixels)
 {
     const std::size_t values = std::size_t{width} * 3;
     line.resize(values + 1);
     for (std::size_t i = 0; i < values; ++i)
         line[i] = src[i];
     line[values] = 0.0f;
-#if defined(__x86_64__) || defined(__i386__)
-    static const auto pixels = __builtin_cpu_supports("avx2") ? filter_pixels_avx2 : filter_pixels_baseline;
-#else
-    const auto pixels = filter_pixels_baseline;
-#endif
     pixels(line.data(), across, width, dst, target_width);
 }
 
@@ -262,6 +260,16 @@ void filter_columns_baseline(const float* rows, std::size_t stride, const float*
     filter_columns(rows + blocks, stride, weights, count, dst + blocks, stride - blocks);
 }
 #endif
+
+bool avx2_present()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool present = __builtin_cpu_supports("avx2");
+    return present;
+#else
+    return false;
+#endif
+}
 
 } // namespace
 
@@ -337,8 +345,16 @@ Outcome<RgbImage> decode_stored_jpeg(const std::vector<std::uint8_t>& bytes, std
 }
 
 Outcome<RgbImage> resize_rgb(const std::uint8_t* pixels, std::size_t length, std::uint32_t width, std::uint32_t height,
-                             std::uint32_t target_width, std::uint32_t target_height)
+                             std::uint32_t target_width, std::uint32_t target_height, ResizeKernels kernels)
 {
+    const bool wide_vectors = kernels == ResizeKernels::fastest && avx2_present();
+#if defined(__x86_64__) || defined(__i386__)
+    const PixelKernel row_kernel = wide_vectors ? filter_pixels_avx2 : filter_pixels_baseline;
+    const ColumnKernel column = wide_vectors ? filter_columns_avx2 : filter_columns_baseline;
+#else
+    const PixelKernel row_kernel = filter_pixels_baseline;
+    const ColumnKernel column = filter_columns_baseline;
+#endif
     const std::size_t needed = std::size_t{width} * height * 3;
     if (length < needed)
         return Failure{"src image: buffer of " + std::to_string(length) + " bytes is shorter than " +
@@ -355,16 +371,12 @@ Outcome<RgbImage> resize_rgb(const std::uint8_t* pixels, std::size_t length, std
     engine::parallel_for(height, kResizeRowGrain, [&](std::size_t first_row, std::size_t end_row) {
         std::vector<float> line;
         for (std::size_t y = first_row; y < end_row; ++y)
-            filter_row(pixels + y * width * 3, width, across, &wide[y * target_width * 3], target_width, line);
+            filter_row(pixels + y * width * 3, width, across, &wide[y * target_width * 3], target_width, line,
+                       row_kernel);
     });
     const Taps& down = cached_taps(height, target_height, 1);
     RgbImage out{target_width, target_height, std::vector<std::uint8_t>(std::size_t{target_width} * target_height * 3)};
     const std::size_t stride = std::size_t{target_width} * 3;
-#if defined(__x86_64__) || defined(__i386__)
-    static const auto column = __builtin_cpu_supports("avx2") ? filter_columns_avx2 : filter_columns_baseline;
-#else
-    const auto column = filter_columns_baseline;
-#endif
     engine::parallel_for(target_height, kResizeRowGrain, [&](std::size_t first_row, std::size_t end_row) {
         for (std::size_t t = first_row; t < end_row; ++t) {
             const std::uint32_t first = down.first[t];

@@ -40,9 +40,14 @@ Outcome<std::vector<std::uint8_t>> encode_bgra_jpeg(const std::uint8_t* bgra, st
 Outcome<RgbImage> decode_stored_jpeg(const std::vector<std::uint8_t>& bytes, std::uint32_t fit_width = 0,
                                      std::uint32_t fit_height = 0, std::optional<ImageSize> stored = std::nullopt);
 
+// The vector code a resize runs: the widest this processor has, or the baseline build that every
+// processor runs (both give the same bytes; the tests compare them).
+enum class ResizeKernels { fastest, baseline };
+
 // Separable Lanczos-3 convolution (support widened by the reduction factor when shrinking). Rows
 // are filtered on the engines' pool; the filter taps of the last sizes are kept per thread.
 Outcome<RgbImage> resize_rgb(const std::uint8_t* pixels, std::size_t length, std::uint32_t width, std::uint32_t height,
-                             std::uint32_t target_width, std::uint32_t target_height);
+                             std::uint32_t target_width, std::uint32_t target_height,
+                             ResizeKernels kernels = ResizeKernels::fastest);
 
 } // namespace velqa::gif_engine

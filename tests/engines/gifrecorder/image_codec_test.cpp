@@ -182,10 +182,14 @@ TEST(PlaybackDecode, TheResizeGivesTheBytesOfThePlainLanczosFilter)
             // Noise with flat runs and full-scale steps: ringing past 0 and 255 gets clamped.
             v = (seed >> 28) < 3 ? std::uint8_t((seed >> 27) & 1 ? 255 : 0) : std::uint8_t(seed >> 24);
         }
-        const auto image = resize_rgb(src.data(), src.size(), c.width, c.height, c.target_width, c.target_height);
-        ASSERT_TRUE(std::holds_alternative<RgbImage>(image));
-        EXPECT_TRUE(std::get<RgbImage>(image).pixels ==
-                    plain::resize(src, c.width, c.height, c.target_width, c.target_height));
+        const auto expected = plain::resize(src, c.width, c.height, c.target_width, c.target_height);
+        for (const ResizeKernels kernels : {ResizeKernels::fastest, ResizeKernels::baseline}) {
+            const auto image =
+                resize_rgb(src.data(), src.size(), c.width, c.height, c.target_width, c.target_height, kernels);
+            ASSERT_TRUE(std::holds_alternative<RgbImage>(image));
+            EXPECT_TRUE(std::get<RgbImage>(image).pixels == expected)
+                << (kernels == ResizeKernels::fastest ? "fastest" : "baseline") << " kernels";
+        }
     }
 }
 
