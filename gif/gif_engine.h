@@ -1,7 +1,8 @@
 #pragma once
 // The owners of the GIF engine's handles: failed engine calls become std::runtime_error with the
 // engine's text, bad arguments std::invalid_argument; Qt values are turned into the engine's
-// records and every buffer the engine hands out is copied and freed at once.
+// records and every buffer the engine hands out is copied and freed at once, but for the frames
+// of playback, whose buffer the shown image takes over.
 
 #include "gifrecorder.h"
 
