@@ -32,7 +32,24 @@ QByteArray take_buffer(uint8_t* data, uint64_t length)
     return copy;
 }
 
+// The engine's buffer, freed when the last holder lets go.
+std::shared_ptr<const std::uint8_t> adopt_buffer(uint8_t* data, uint64_t length)
+{
+    return {data, [length](const std::uint8_t* held) { engine_buffer_free(const_cast<std::uint8_t*>(held), length); }};
+}
+
 } // namespace
+
+QImage PolledFrame::image(int width, int height) const
+{
+    if (!pixels || width <= 0 || height <= 0 || length != std::size_t(width) * std::size_t(height) * 3)
+        return {};
+    // The image holds its own reference to the buffer and drops it when the last copy goes.
+    auto* held = new std::shared_ptr<const std::uint8_t>(pixels);
+    return QImage(
+        pixels.get(), width, height, width * 3, QImage::Format_RGB888,
+        [](void* info) { delete static_cast<std::shared_ptr<const std::uint8_t>*>(info); }, held);
+}
 
 VqGifCursorPoint to_track_point(const ExportCursorSample& sample)
 {
@@ -241,7 +258,7 @@ std::optional<PolledFrame> Decoder::poll()
     int32_t timestamp = 0;
     switch (gifrecorder_decoder_poll(handle_, &data, &length, &timestamp)) {
     case GIFRECORDER_POLL_FRAME:
-        return PolledFrame{take_buffer(data, length), timestamp};
+        return PolledFrame{adopt_buffer(data, length), std::size_t(length), timestamp};
     case GIFRECORDER_POLL_EMPTY:
         return std::nullopt;
     default:

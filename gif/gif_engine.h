@@ -1,11 +1,13 @@
 #pragma once
 // The owners of the GIF engine's handles: failed engine calls become std::runtime_error with the
 // engine's text, bad arguments std::invalid_argument; Qt values are turned into the engine's
-// records and every buffer the engine hands out is copied and freed at once.
+// records and every buffer the engine hands out is copied and freed at once, but for the frames
+// of playback, whose buffer the shown image takes over.
 
 #include "gifrecorder.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <array>
@@ -44,9 +46,15 @@ struct ExportCursorSample {
     bool present = false;
 };
 
+// One frame the decoder worked ahead, still in the engine's buffer: playback shows it as it is.
 struct PolledFrame {
-    QByteArray pixels; // RGB, rows of width x 3 bytes
+    std::shared_ptr<const std::uint8_t> pixels; // RGB, rows of width x 3 bytes
+    std::size_t length = 0;
     int timestamp = 0;
+
+    // The pixels as an image of width x height sharing the buffer (no copy); null when the
+    // length does not fit that size.
+    QImage image(int width, int height) const;
 };
 
 // The engine's record of one sample (exposed for the tests of the wire format).

@@ -141,11 +141,12 @@ void PlaybackEngine::tick()
             finish();
         return;
     }
-    if (frame->pixels.size() == qsizetype(decode_width_) * decode_height_ * 3)
-        emit frame_ready(rgb_image(frame->pixels, decode_width_, decode_height_), current_);
+    // The decoder has done the work: the tick only wraps its buffer and hands it on.
+    if (const QImage image = frame->image(decode_width_, decode_height_); !image.isNull())
+        emit frame_ready(image, current_);
     else
         log_warning(LogMessage("播放帧大小不符 {w}x{h}: {len} 字节",
-                               {{"w", decode_width_}, {"h", decode_height_}, {"len", frame->pixels.size()}}),
+                               {{"w", decode_width_}, {"h", decode_height_}, {"len", qint64(frame->length)}}),
                     kTag);
     emit frame_changed(current_);
     if (current_ + 1 > trim_end_)

@@ -8,9 +8,11 @@
 #include "gifrecorder.h"
 #include "handles.hpp"
 #include "platform/linux/x11/root_grab.h"
+#include "playback_decoder.hpp"
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -113,6 +115,57 @@ void sessions()
         }
 }
 
+// The decoder working ahead of a 10 ms tick, as the player polls it: how long a tick's poll of
+// a ready frame takes (the player then wraps the buffer without copying), how many ticks found
+// no frame ready, frames a second decoded ahead when drained at once, and the decoded bytes the
+// look-ahead may hold (the channel's capacity of frames).
+void playback_ahead(const std::shared_ptr<FrameStore>& store)
+{
+    constexpr std::uint64_t kCapacity = 6; // what the playback engine asks for
+    constexpr auto kTick = std::chrono::milliseconds(10);
+    const std::uint64_t count = std::min<std::uint64_t>(store->frame_count(), 120);
+    std::printf("%-34s %10s %10s %10s %10s %10s\n", "playback ahead, 10 ms tick", "present", "p99 ms", "late",
+                "ahead/s", "held MiB");
+    for (const auto& [tw, th] : {std::pair{1920, 1080}, std::pair{1600, 900}, std::pair{960, 540}}) {
+        const auto target_w = std::uint32_t(tw), target_h = std::uint32_t(th);
+        double drained = 0;
+        {
+            PlaybackDecoder decoder(store, target_w, target_h, kCapacity, store->frame_count() - count);
+            DecodedFrame frame;
+            const auto begin = Clock::now();
+            // Looks every 0.2 ms rather than spinning: the cores stay with the decoding.
+            for (std::uint64_t got = 0; got < count && !decoder.finished();)
+                if (decoder.poll(frame) == PlaybackDecoder::Poll::frame)
+                    ++got;
+                else
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+            drained = count * 1000.0 / ms_since(begin);
+        }
+        PlaybackDecoder decoder(store, target_w, target_h, kCapacity, store->frame_count() - count);
+        std::vector<double> present;
+        int late = 0;
+        DecodedFrame frame;
+        // The first tick comes one tick after the start, as the player's timer does.
+        auto next = Clock::now() + kTick;
+        while (present.size() < count && !decoder.finished()) {
+            std::this_thread::sleep_until(next);
+            next += kTick;
+            frame = {}; // the last frame shown goes when the next replaces it, timed apart
+            const auto begin = Clock::now();
+            if (decoder.poll(frame) == PlaybackDecoder::Poll::frame)
+                present.push_back(ms_since(begin));
+            else
+                ++late;
+        }
+        std::sort(present.begin(), present.end());
+        const double median = present.empty() ? 0 : present[present.size() / 2];
+        const double p99 = present.empty() ? 0 : present[present.size() * 99 / 100];
+        std::printf("%-34s %10.3f %10.3f %10d %10.1f %10.1f\n",
+                    ("1080p -> " + std::to_string(tw) + "x" + std::to_string(th)).c_str(), median, p99, late, drained,
+                    kCapacity * tw * th * 3 / 1048576.0);
+    }
+}
+
 void export_and_playback(const std::string& work, int seconds)
 {
     constexpr int kW = 1920, kH = 1080, kFps = 10;
@@ -148,7 +201,7 @@ void export_and_playback(const std::string& work, int seconds)
 
     // Playback's per-frame work against its 10 ms tick: the full decode and resize the export
     // uses, and the playback path (DCT-scaled decode where the target is at most half, then the
-    // resize) that the decoder thread runs ahead of the display.
+    // resize) one frame after another, as a single thread would keep up with the display.
     std::printf("%-34s %10s %10s\n", "playback: decode + Lanczos-3", "full ms", "play ms");
     for (const auto& [tw, th] :
          {std::pair{1920, 1080}, std::pair{1600, 900}, std::pair{960, 540}, std::pair{640, 360}}) {
@@ -170,6 +223,7 @@ void export_and_playback(const std::string& work, int seconds)
         std::printf("%-34s %10.2f %10.2f\n", ("1080p -> " + std::to_string(tw) + "x" + std::to_string(th)).c_str(),
                     full, play);
     }
+    playback_ahead(store);
     std::ofstream(work + "/stored_0.jpg", std::ios::binary)
         .write(reinterpret_cast<const char*>(store->stored_frame_copy(0)->bytes.data()),
                std::streamsize(store->stored_frame_copy(0)->bytes.size()));

@@ -3,7 +3,9 @@
 #include "gif/gif_engine.h"
 #include "tests/gif/gif_test_store.h"
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,30 @@ TEST(GifEngineWrappers, AProgressCallbackThatThrowsCancelsTheExport)
         &sprites, nullptr, 2.0);
     EXPECT_EQ(last, 4u);
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("b.gif")));
+}
+
+TEST(GifEngineWrappers, APolledFrameBecomesAnImageThatOutlivesTheDecoder)
+{
+    const auto store = test::filled_store(16, 8, 2);
+    QImage shown;
+    {
+        auto decoder = store->start_decoder(16, 8, 6, 1);
+        std::optional<PolledFrame> frame;
+        const QDeadlineTimer deadline(10000);
+        while (!(frame = decoder->poll()) && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_EQ(frame->timestamp, 100);
+        // Sizes that the buffer does not hold give no image.
+        EXPECT_TRUE(frame->image(8, 8).isNull());
+        EXPECT_TRUE(frame->image(0, 8).isNull());
+        EXPECT_TRUE(PolledFrame{}.image(16, 8).isNull());
+        shown = frame->image(16, 8);
+    }
+    // The decoder and the polled frame are gone: the image still holds the pixels of frame 1.
+    ASSERT_EQ(shown.size(), QSize(16, 8));
+    EXPECT_NEAR(qRed(shown.pixel(5, 3)), 30, 3);
+    EXPECT_NEAR(qBlue(shown.pixel(15, 7)), 30, 3);
 }
 
 } // namespace

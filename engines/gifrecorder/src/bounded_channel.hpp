@@ -1,7 +1,9 @@
 // A channel of fixed capacity between one sending thread and one receiving thread: send blocks
-// while full and gives up once the receiver has closed; receive never blocks.
+// while full and gives up once the receiver has closed; receive never blocks. The one sender may
+// wait for room first and then send that many values without blocking.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -23,6 +25,18 @@ template <class T> class BoundedChannel {
         queue_.push_back(std::move(value));
         return true;
     }
+
+    // Blocks until at least `wanted` values fit (at most the capacity) or the receiver has closed;
+    // the free room then, 0 once closed.
+    std::size_t wait_for_room(std::size_t wanted)
+    {
+        wanted = std::clamp<std::size_t>(wanted, 1, capacity_);
+        std::unique_lock lock(lock_);
+        room_.wait(lock, [&] { return closed_ || capacity_ - queue_.size() >= wanted; });
+        return closed_ ? 0 : capacity_ - queue_.size();
+    }
+
+    std::size_t capacity() const { return capacity_; }
 
     std::optional<T> try_receive()
     {

@@ -35,7 +35,7 @@ Outcome<std::vector<std::uint8_t>> load_frame_rgba(const FrameStore& store, std:
     auto stored = store.stored_frame_copy(index);
     if (!stored)
         return Failure{"frame " + std::to_string(index) + " missing"};
-    auto decoded = decode_stored_jpeg(stored->bytes);
+    auto decoded = store.decode(*stored);
     if (auto* failure = std::get_if<Failure>(&decoded))
         return *failure;
     RgbImage image = std::move(std::get<RgbImage>(decoded));

@@ -71,7 +71,7 @@ Outcome<RgbImage> FrameStore::read_frame(std::uint64_t index, std::uint32_t widt
     if (index >= frames_.size())
         return Failure{"frame index " + std::to_string(index) +
                        " out of range (count=" + std::to_string(frames_.size()) + ")"};
-    auto decoded = decode_stored_jpeg(frames_[index].bytes);
+    auto decoded = decode(frames_[index]);
     if (std::holds_alternative<Failure>(decoded))
         return decoded;
     auto& image = std::get<RgbImage>(decoded);
@@ -113,6 +113,13 @@ void FrameStore::clear()
         state_ = 0;
     }
     export_cancelled.store(false);
+}
+
+Outcome<RgbImage> FrameStore::decode(const StoredFrame& frame, std::uint32_t fit_width, std::uint32_t fit_height) const
+{
+    const ImageSize size{static_cast<std::uint32_t>(std::max(shape_.width, 0)),
+                         static_cast<std::uint32_t>(std::max(shape_.height, 0))};
+    return decode_stored_jpeg(frame.bytes, fit_width, fit_height, size);
 }
 
 } // namespace velqa::gif_engine

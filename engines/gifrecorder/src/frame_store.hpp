@@ -47,6 +47,9 @@ class FrameStore {
     // Decoded (and, when both sizes are given and differ, resized) under the frame lock.
     Outcome<RgbImage> read_frame(std::uint64_t index, std::uint32_t width, std::uint32_t height) const;
     std::optional<StoredFrame> stored_frame_copy(std::uint64_t index) const;
+    // A stored frame decoded as decode_stored_jpeg does; every frame of a recording has the
+    // recording's size, so bytes of any other size are refused before they are decoded.
+    Outcome<RgbImage> decode(const StoredFrame& frame, std::uint32_t fit_width = 0, std::uint32_t fit_height = 0) const;
 
     bool set_state(std::uint8_t state);
     std::uint8_t state() const;

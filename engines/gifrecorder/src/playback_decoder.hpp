@@ -1,5 +1,8 @@
 // One playback run: a thread that decodes the stored frames from a start index up to the count
 // at start, resized to the view, into a bounded channel that the player polls without blocking.
+// The frames of a batch are decoded and resized side by side on the engines' pool and sent in
+// order, so the look-ahead keeps up with fast ticks; what is decoded and not yet taken never
+// exceeds the channel's capacity.
 #pragma once
 
 #include "bounded_channel.hpp"
@@ -15,6 +18,18 @@ struct DecodedFrame {
     std::vector<std::uint8_t> pixels; // RGB at the requested size, or the stored size
     std::uint32_t timestamp = 0;
 };
+
+// One stored frame as playback shows it: decoded (the DCT scaling down where the view is at most
+// half the stored size) and resized to width x height when `resize`, else at the stored size; the
+// stored size also when the resize fails. Nothing when the store no longer holds the index, a
+// frame without pixels when its bytes cannot be decoded.
+struct PlaybackFrame {
+    enum class Kind { missing, undecodable, ready };
+    Kind kind = Kind::missing;
+    DecodedFrame frame;
+};
+PlaybackFrame playback_frame(const FrameStore& store, std::uint64_t index, std::uint32_t width, std::uint32_t height,
+                             bool resize);
 
 class PlaybackDecoder {
   public:
