@@ -113,8 +113,16 @@ def stitching(out):
 
 
 def gif_playback(out):
-    play = number(r"^1080p -> 1600x900\s+([0-9.]+)\s+([0-9.]+)", out, 2)
-    return ms(play), "-", "tick 10 ms", None if play is None else play <= 10.0
+    # The decoded-ahead table: present median, present p99, late ticks, frames a second decoded
+    # ahead, bytes held. Within the tick: every tick finds a frame ready (at least 100 a second
+    # decoded ahead) and presenting it stays well inside the tick.
+    row = re.search(r"^playback ahead, 10 ms tick.*\n(?:.*\n)*?1080p -> 1600x900\s+([0-9.]+)\s+([0-9.]+)\s+"
+                    r"([0-9]+)\s+([0-9.]+)", out, re.MULTILINE)
+    if not row:
+        return "-", "-", "tick 10 ms", None
+    present, p99, ahead = float(row.group(1)), float(row.group(2)), float(row.group(4))
+    shown = "present %.3f ms (p99 %.2f), %.0f frames/s ahead" % (present, p99, ahead)
+    return shown, "-", "tick 10 ms (100 frames/s)", ahead >= 100.0 and p99 <= 10.0
 
 
 def smart_erase(out):
