@@ -185,6 +185,9 @@ void ScreenshotWindow::build_canvas()
     scene_ = new CanvasScene(screenshot_, geometry_, true);
     view_ = new CanvasView(scene_, this, double_left_bound(settings_), settings_->cross_tool_selection());
     view_->setGeometry(0, 0, width(), height());
+    // The frozen desktop covers the whole view: filling the view with its palette first would
+    // only be painted over, and on the first frame it is a whole pass over a new backing store.
+    view_->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     smart_selection_mode_ = effective_smart_selection_mode(settings_);
     smart_selection_enabled_ = smart_selection_mode_ != QLatin1String("off");
     SessionCompanions::prepare_view(view_);
