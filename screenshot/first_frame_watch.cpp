@@ -30,15 +30,16 @@ class FirstFrameWatch : public QObject {
         if (watched != parent() || dispatching_ ||
             (event->type() != QEvent::Expose && event->type() != QEvent::UpdateRequest))
             return false;
+        // Delivered here once: the filter's answer keeps the event from being delivered again.
         dispatching_ = true;
         const QPointer<QObject> alive(this);
-        const bool handled = static_cast<QObject*>(watched)->event(event);
+        static_cast<QObject*>(watched)->event(event);
         if (!alive)
-            return handled;
+            return true;
         dispatching_ = false;
         if (painted_)
             done();
-        return handled;
+        return true;
     }
 
   private:
