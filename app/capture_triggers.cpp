@@ -14,6 +14,7 @@
 #include "save/image_delivery.h"
 #include "save/quick_save.h"
 #include "screenshot/capture_hand_over.h"
+#include "screenshot/editor_open_timeline.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/widget_helpers.h"
@@ -113,6 +114,7 @@ void MainApp::start_capture(const CaptureRequest& request)
     pending_capture_.emplace(PendingCapture{request, std::make_shared<QEventLoopLocker>()});
     set_quick_capture_suspended(true);
     if (request.delay < 1) {
+        EditorOpenTimeline::instance().begin();
         QTimer::singleShot(0, this, [this] { grab_pending_capture(); });
         return;
     }
@@ -127,10 +129,13 @@ void MainApp::grab_pending_capture()
 {
     if (!pending_capture_)
         return;
+    EditorOpenTimeline& timeline = EditorOpenTimeline::instance();
+    timeline.mark(QStringLiteral("queued"));
     if (screen_annotation_)
         screen_annotation_->prepare_for_capture(); // the drawings on screen before the grab reads it
     try {
         if (pending_capture_->request.area != CaptureArea::select) {
+            timeline.drop();
             const PendingCapture taken = std::exchange(pending_capture_, std::nullopt).value();
             capture_without_editor(taken.request);
             set_quick_capture_suspended(false);
@@ -140,10 +145,12 @@ void MainApp::grab_pending_capture()
             settings_->capture_include_cursor() ? SystemCursor::grab() : std::shared_ptr<SystemCursor>();
         CaptureService service;
         DesktopCapture capture = service.capture_desktop(cursor);
+        timeline.mark(QStringLiteral("grab"));
         const PendingCapture taken = std::exchange(pending_capture_, std::nullopt).value();
         show_screenshot_window(capture.image, capture.geometry, cursor, taken.request.action);
     } catch (const std::exception& e) {
         log_exception(e, "截图失败", true);
+        timeline.drop();
         pending_capture_.reset();
     }
     if (!screenshot_window_ || !screenshot_window_->session_running())

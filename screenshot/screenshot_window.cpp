@@ -14,6 +14,8 @@
 #include "input/shortcut_matching.h"
 #include "screenshot/action_tools.h"
 #include "screenshot/dialog_stacking.h"
+#include "screenshot/editor_open_timeline.h"
+#include "screenshot/first_frame_watch.h"
 #include "screenshot/initial_selection_gate.h"
 #include "screenshot/magnifier_widget.h"
 #include "screenshot/screenshot_shortcut_handler.h"
@@ -127,8 +129,7 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
 
     build_canvas();
     timer.mark(QStringLiteral("Scene+View"));
-    build_toolbar();
-    timer.mark(QStringLiteral("Toolbar"));
+    EditorOpenTimeline::instance().mark(QStringLiteral("canvas"));
     actions_ = std::make_unique<ActionTools>(scene_, settings_, this);
     mask_ = new MaskOverlayWidget(this, scene_->selection_model());
     mask_->setGeometry(rect());
@@ -147,12 +148,13 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
     fullscreen_crosshair_ = settings_->capture_fullscreen_crosshair();
     view_->attach_mask_overlay(fullscreen_crosshair_, mask_);
     timer.mark(QStringLiteral("Action+Mask"));
+    EditorOpenTimeline::instance().mark(QStringLiteral("overlays"));
     timer.total();
     log_debug({"[计时] 初始化完成 | {parts}", {{"parts", timer.text()}}}, TAG);
 
-    connect_toolbar();
     connect_scene();
     install_shortcuts();
+    EditorOpenTimeline::instance().mark(QStringLiteral("wiring"));
 
     active_ = true;
     gate_ = new InitialSelectionGate(this);
@@ -183,6 +185,9 @@ void ScreenshotWindow::build_canvas()
     scene_ = new CanvasScene(screenshot_, geometry_, true);
     view_ = new CanvasView(scene_, this, double_left_bound(settings_), settings_->cross_tool_selection());
     view_->setGeometry(0, 0, width(), height());
+    // The frozen desktop covers the whole view: filling the view with its palette first would
+    // only be painted over, and on the first frame it is a whole pass over a new backing store.
+    view_->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     smart_selection_mode_ = effective_smart_selection_mode(settings_);
     smart_selection_enabled_ = smart_selection_mode_ != QLatin1String("off");
     SessionCompanions::prepare_view(view_);
@@ -248,11 +253,19 @@ void ScreenshotWindow::on_gate_ready(CanvasView* view)
     setCursor(shape);
     previous_focus_ = platform::integration().window_system()->keyboard_focus_window();
     show();
+    EditorOpenTimeline::instance().mark(QStringLiteral("map"));
     if (QWindow* native = windowHandle())
         native->setCursor(shape);
     activateWindow();
     raise();
     setFocus(Qt::ActiveWindowFocusReason);
+    EditorOpenTimeline::instance().mark(QStringLiteral("activate"));
+    // The toolbar stays hidden until a selection is confirmed: the first frame does not wait
+    // for it.
+    watch_first_frame(this, view_->viewport(), [this] {
+        EditorOpenTimeline::instance().finish(QStringLiteral("first_frame"));
+        QTimer::singleShot(0, this, [this] { ensure_toolbar(); });
+    });
     QTimer::singleShot(REACTIVATE_MS, this, [this] {
         if (ended_ || !isVisible() || QApplication::activePopupWidget())
             return;

@@ -49,7 +49,8 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     ~ScreenshotWindow() override;
 
     // CanvasHost
-    Toolbar* toolbar() override { return toolbar_; }
+    // Built on first use, or once the first frame is on screen; null once the session ended.
+    Toolbar* toolbar() override { return ensure_toolbar(); }
     MagnifierOverlay* magnifier() override { return magnifier_; }
     bool handles_right_click() const override { return true; }
     void handle_right_click(QMouseEvent* event) override;
@@ -127,6 +128,7 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
   private:
     void grab_desktop(const std::shared_ptr<SystemCursor>& cursor);
     void build_canvas();
+    Toolbar* ensure_toolbar();
     void build_toolbar();
     void connect_toolbar();
     void connect_scene();

@@ -60,6 +60,15 @@ QPoint settings_panel_position(const QRect& toolbar, QSize panel, const QRect& s
     return {x, y};
 }
 
+Toolbar* ScreenshotWindow::ensure_toolbar()
+{
+    if (!toolbar_ && !ended_ && scene_) {
+        build_toolbar();
+        connect_toolbar();
+    }
+    return toolbar_;
+}
+
 void ScreenshotWindow::build_toolbar()
 {
     toolbar_ = new Toolbar(this, &screenshot_toolbar_definition());
@@ -99,7 +108,7 @@ void ScreenshotWindow::place_settings_panels()
 
 void ScreenshotWindow::show_toolbar()
 {
-    if (!toolbar_)
+    if (!ensure_toolbar())
         return;
     toolbar_->show();
     toolbar_->raise();
@@ -184,11 +193,13 @@ void ScreenshotWindow::connect_scene()
 
 void ScreenshotWindow::on_dragging_changed(bool dragging)
 {
-    if (ended_ || !toolbar_)
+    if (ended_)
         return;
     if (dragging) {
-        toolbar_->hide();
-        toolbar_->hide_settings_panels();
+        if (toolbar_) {
+            toolbar_->hide();
+            toolbar_->hide_settings_panels();
+        }
         return;
     }
     const bool pending = !requested_action_.isEmpty() && requested_action_ != QLatin1String("edit");

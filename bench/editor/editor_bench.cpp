@@ -88,9 +88,15 @@ bool wait_for_file_text(const fs::path& folder, const std::string& text)
     return false;
 }
 
-// Opens the editor n times; open() triggers it, close() dismisses it.
+double steady_ms(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
+}
+
+// Opens the editor n times; open() triggers it, close() dismisses it. starts, when given, gets
+// the moment of each measured trigger on the monotonic clock, in milliseconds.
 std::vector<double> measure(velqa::test::X11Driver& input, const ScreenWatch& screen, const std::function<void()>& open,
-                            const std::function<void()>& close)
+                            const std::function<void()>& close, std::vector<double>* starts = nullptr)
 {
     std::vector<double> times;
     for (int i = 0; i < RUNS; ++i) {
@@ -104,6 +110,8 @@ std::vector<double> measure(velqa::test::X11Driver& input, const ScreenWatch& sc
         if (ms < 0)
             break;
         times.push_back(ms);
+        if (starts)
+            starts->push_back(steady_ms(start));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         close();
         if (screen.wait(baseline, Clock::now(), true) < 0)
@@ -141,6 +149,76 @@ std::vector<double> repeat_to_file(const std::vector<std::string>& args, const s
         times.push_back(ms);
     }
     return times;
+}
+
+// The editor's own account of each opening, in the order of the log: when the request arrived
+// (monotonic milliseconds) and the phases after it.
+struct Opening {
+    double requested_at = -1;
+    std::vector<std::pair<std::string, double>> phases;
+};
+
+std::vector<Opening> read_openings(const fs::path& folder)
+{
+    static const std::string marker = "[Timing] Editor opened | requested at ";
+    std::vector<Opening> openings;
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find(marker);
+            if (at == std::string::npos)
+                continue;
+            Opening opening;
+            std::istringstream rest(line.substr(at + marker.size()));
+            rest >> opening.requested_at;
+            std::string part;
+            while (std::getline(rest, part, '|')) {
+                const size_t eq = part.find('=');
+                if (eq == std::string::npos)
+                    continue;
+                const size_t begin = part.find_first_not_of(' ');
+                opening.phases.emplace_back(part.substr(begin, eq - begin), std::atof(part.c_str() + eq + 1));
+            }
+            openings.push_back(std::move(opening));
+        }
+    }
+    return openings;
+}
+
+// The median of each phase over the measured openings, with the time before the request (the
+// key reaching the program) and after the first frame (the server and the compositor putting it
+// on screen) taken from the outside measurement.
+void report_phases(const std::vector<Opening>& openings, const std::vector<double>& starts,
+                   const std::vector<double>& times)
+{
+    if (openings.size() != starts.size() || openings.empty()) {
+        std::printf("    phases: %zu log lines for %zu openings, not shown\n", openings.size(), starts.size());
+        return;
+    }
+    std::vector<std::string> names{"key to request"};
+    for (const auto& [name, ms] : openings.front().phases)
+        names.push_back(name);
+    names.push_back("to screen");
+    std::vector<std::vector<double>> values(names.size());
+    for (size_t i = 0; i < openings.size(); ++i) {
+        const double before = openings[i].requested_at - starts[i];
+        double inside = 0;
+        values.front().push_back(before);
+        for (size_t p = 0; p < openings[i].phases.size() && p + 1 < names.size() - 1; ++p) {
+            values[p + 1].push_back(openings[i].phases[p].second);
+            inside += openings[i].phases[p].second;
+        }
+        values.back().push_back(times[i] - before - inside);
+    }
+    std::printf("    phases (median ms):");
+    for (size_t p = 0; p < names.size(); ++p)
+        std::printf("%s %s %.1f", p ? "," : "", names[p].c_str(), median(values[p]));
+    std::printf("\n");
 }
 
 void report(const char* name, const std::vector<double>& times)
@@ -195,6 +273,7 @@ int main(int argc, char** argv)
         const bool ready =
             wait_for_file_text(fs::path(home.path) / "sandbox/local/Velqa/Logs", "Start-up preload finished");
         std::vector<double> times;
+        std::vector<double> starts;
         if (ready)
             times = measure(
                 input, screen,
@@ -208,8 +287,15 @@ int main(int argc, char** argv)
                     input.button(3, true);
                     input.button(3, false);
                     input.sync();
-                });
+                },
+                &starts);
         report("velqa (ctrl+1, XTest)", times);
+        const fs::path logs = fs::path(home.path) / "sandbox/local/Velqa/Logs";
+        std::vector<Opening> openings;
+        for (auto deadline = Clock::now() + std::chrono::seconds(5);
+             (openings = read_openings(logs)).size() < starts.size() && Clock::now() < deadline;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        report_phases(openings, starts, times);
         stop(velqa);
     }
     {
@@ -231,7 +317,7 @@ int main(int argc, char** argv)
             stop(pid);
         stop(daemon);
     }
-    std::printf("  target: velqa under 100 ms\n\n");
+    std::printf("  target: velqa median under 60 ms\n\n");
     std::fflush(stdout);
 
     // The pointer on the first monitor: velqa's --full takes the screen under it.

@@ -3,8 +3,10 @@
 #include "platform/base/process_memory.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
+#include "toolbar/toolbar.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -30,7 +32,12 @@ int main(int argc, char** argv)
         auto* window = new velqa::ScreenshotWindow(settings, desktop, QRectF(QPointF(0, 0), size));
         desktop = QImage(); // the window's copy is the only one
         window->show();
-        QApplication::processEvents();
+        // Open as the user sees it: the first frame out and the toolbar built after it.
+        QElapsedTimer waited;
+        waited.start();
+        do
+            QApplication::processEvents();
+        while (!window->findChild<velqa::Toolbar*>() && waited.elapsed() < 5000);
         const double open = velqa::platform::resident_set_bytes() / (1024.0 * 1024);
         std::printf("Editor open over a 3840 x 2160 desktop (offscreen window):\n");
         std::printf("  desktop image %.1f MB; resident growth with the editor open %.1f MB (%.2f x the image)\n",

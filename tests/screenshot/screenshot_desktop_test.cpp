@@ -1,7 +1,7 @@
 // The capture editor on the test desktop with its two monitors, driven by the real pointer:
-// it lies over both monitors, a drag selects, a double click copies exactly the selected pixels
-// (read back by another client), a right click closes, the keyboard goes back to the window
-// that had it, and typing into a text annotation keeps every letter, Shift and Esc included.
+// it lies over both monitors, shows the frozen picture pixel for pixel, a drag selects, a double click copies exactly
+// the selected pixels (read back by another client), a right click closes, the keyboard goes back to the window that
+// had it, and typing into a text annotation keeps every letter, Shift and Esc included.
 #include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
 #include "canvas/selection_model.h"
@@ -24,6 +24,9 @@
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace velqa::test {
 namespace {
@@ -117,6 +120,48 @@ TEST_F(EditorOnDesktop, CoversBothMonitorsAndCopiesADragAcrossThemExactly)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(ended->count(), 1);
+}
+
+// What another client reads of the screen in rect (desktop coordinates), as RGB32.
+QImage read_screen(const X11Driver& input, const QRect& rect)
+{
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        input.connection(),
+        xcb_get_image(input.connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, input.root(), static_cast<int16_t>(rect.x()),
+                      static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
+                      static_cast<uint16_t>(rect.height()), ~0u),
+        nullptr);
+    if (!reply)
+        return {};
+    QImage image;
+    if (xcb_get_image_data_length(reply) == rect.width() * rect.height() * 4)
+        image = QImage(xcb_get_image_data(reply), rect.width(), rect.height(), rect.width() * 4, QImage::Format_RGB32)
+                    .copy();
+    std::free(reply);
+    return image;
+}
+
+// Inside a confirmed selection nothing dims or covers the capture: the screen shows the frozen
+// picture there exactly, on the editor's first frames as on later ones.
+TEST_F(EditorOnDesktop, ShowsTheFrozenPictureExactlyInsideTheSelection)
+{
+    const QRect first = QGuiApplication::screens()[0]->geometry();
+    input.move_to(first.right() - 20, first.bottom() - 20);
+    input.sync();
+    open();
+    const QRect selected(first.left() + 200, first.top() + 150, 400, 260);
+    window->scene()->confirm_selection(QRectF(selected));
+    // Away from the frame and its handles.
+    const QRect inside = selected.adjusted(12, 12, -12, -12);
+    const QImage expected = picture.copy(inside.translated(-desktop.topLeft()));
+    QImage shown;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            shown = read_screen(input, inside);
+            return shown == expected;
+        },
+        5000))
+        << "the screen differs from the picture inside the selection";
 }
 
 TEST_F(EditorOnDesktop, RightClickClosesAndTheKeyboardGoesBack)

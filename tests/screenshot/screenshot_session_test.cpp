@@ -47,6 +47,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace velqa::test {
 namespace {
 
@@ -323,6 +326,40 @@ TEST_F(Session, DraggingTheSelectionHidesTheToolbarUntilItEnds)
 
     window->scene()->selection_model()->confirm(QRectF(80, 80, 0, 30));
     EXPECT_EQ(toolbar->pos(), placed) << "a selection without width does not move the toolbar";
+}
+
+// The toolbar is no part of the editor's first frame: it is built once that frame is out, or at
+// once when a selection asks for it earlier, also by a drag that ends on a confirmed selection.
+TEST_F(Session, TheToolbarWaitsForTheFirstFrameUnlessASelectionAsksForItFirst)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ScreenshotWindow*)> confirm;
+    };
+    const std::vector<Case> cases = {
+        {"confirmed", [](ScreenshotWindow* w) { w->scene()->confirm_selection(QRectF(20, 20, 90, 60)); }},
+        {"dragged",
+         [](ScreenshotWindow* w) {
+             SelectionModel* model = w->scene()->selection_model();
+             model->begin_drag();
+             model->confirm(QRectF(20, 20, 90, 60));
+             model->end_drag();
+         }},
+    };
+    for (const Case& c : cases) {
+        open();
+        ASSERT_EQ(window->findChild<Toolbar*>(), nullptr) << c.name << ": built before the first frame";
+        c.confirm(window);
+        const Toolbar* toolbar = window->findChild<Toolbar*>();
+        ASSERT_NE(toolbar, nullptr) << c.name;
+        EXPECT_FALSE(toolbar->isHidden()) << c.name;
+        delete window.data();
+    }
+
+    open();
+    ASSERT_TRUE(wait_until([&] { return window->findChild<Toolbar*>() != nullptr; }, 5000))
+        << "built after the first frame";
+    EXPECT_TRUE(window->findChild<Toolbar*>()->isHidden()) << "and hidden while nothing is selected";
 }
 
 TEST(SettingsPanelPosition, BelowTheToolbarUnlessTheScreenEndsThere)
