@@ -89,8 +89,10 @@ std::vector<Candidate> collect_candidates(std::span<const std::uint64_t> w, std:
     group_by_predecessor(in_w);
 
     std::vector<Candidate> candidates;
-    for (const auto& [hash, w_positions] : in_w) {
-        const std::vector<Position>& b_positions = in_b.at(hash);
+    for (const auto& entry : in_w) {
+        // Named, not bound: a lambda may not capture a structured binding on every compiler here.
+        const std::vector<Position>& w_positions = entry.second;
+        const std::vector<Position>& b_positions = in_b.at(entry.first);
         for_each_group(w_positions, [&](std::size_t w_first, std::size_t w_end) {
             const Predecessor& w_before = w_positions[w_first].before;
             for_each_group(b_positions, [&](std::size_t b_first, std::size_t b_end) {
