@@ -5,11 +5,13 @@
 // - resident memory per pin beside the image's own size (its pixels are held once per pin) and
 //   beside the floor of a bare translucent window of the same size (its surface alone);
 // - 50 pins open: resident memory beside the same floor, and saving them all beside plain
-//   QImage::save of the same images (the floor).
+//   QImage::save of the same images one after the other (the floor), with the longest time the
+//   GUI thread went without turning its event loop meanwhile.
 #include "canvas/canvas_scene.h"
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_save_all.h"
 #include "pin/pin_window.h"
 #include "platform/base/process_memory.h"
 
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -165,7 +168,28 @@ void many_pins()
     QTemporaryDir dir;
     QElapsedTimer timer;
     timer.start();
-    const auto [saved, failed] = PinManager::instance()->save_all_to_directory(dir.filePath("all"), "bench");
+    // The tray's save: it returns at once and the GUI thread turns its event loop meanwhile; the
+    // longest time between two turns is what a user would feel as a stall.
+    velqa::PinSaveAll* job = PinManager::instance()->start_save_all(dir.filePath("all"), "bench");
+    int saved = 0;
+    int failed = 0;
+    bool done = false;
+    QObject::connect(job, &velqa::PinSaveAll::finished, [&](int s, int f) {
+        saved = s;
+        failed = f;
+        done = true;
+    });
+    double longest_turn_ms = 0;
+    QElapsedTimer turn;
+    turn.start();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest_turn_ms = std::max(longest_turn_ms, turn.nsecsElapsed() / 1e6);
+        turn.start();
+    });
+    ticker.start(0);
+    wait_for([&] { return done; }, 600000);
+    ticker.stop();
     const double save_ms = timer.nsecsElapsed() / 1e6;
     PinManager::instance()->close_all();
     settled_resident();
@@ -181,8 +205,9 @@ void many_pins()
     std::printf("50 pins of 1280x720 (3.5 MiB of pixels each, 175.8 MiB in all): pins (velqa) +%.1f MiB resident | "
                 "50 bare windows of that size (floor) +%.1f MiB\n",
                 mib(opened - std::min(opened, before)), floor_mib);
-    std::printf("save all 50 (velqa) %.0f ms, %d saved, %d failed | QImage::save of the same images (floor) %.0f ms\n",
-                save_ms, saved, failed, floor_ms);
+    std::printf("save all 50 (velqa) %.0f ms, %d saved, %d failed, GUI thread longest busy %.0f ms | QImage::save of "
+                "the same images (floor) %.0f ms\n",
+                save_ms, saved, failed, longest_turn_ms, floor_ms);
 }
 
 } // namespace
