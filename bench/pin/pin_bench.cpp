@@ -85,10 +85,12 @@ std::uint64_t settled_resident()
     return velqa::platform::resident_set_bytes();
 }
 
-// The resident memory that count bare windows of size add once shown and painted:
-// what any window of that size costs before it holds an image.
-double surface_floor_mib(QSize size, int count)
+// The resident memory that count bare windows of size add once shown and painted: what any
+// window of that size costs before it holds an image; with_images keeps one image of that size
+// beside each window too, the least a window showing its own pixels holds.
+double surface_floor_mib(QSize size, int count, bool with_images = false)
 {
+    std::vector<QImage> images;
     const std::uint64_t before = settled_resident();
     std::vector<std::unique_ptr<QWidget>> windows;
     for (int i = 0; i < count; ++i) {
@@ -98,6 +100,8 @@ double surface_floor_mib(QSize size, int count)
         window->show();
         window->repaint();
         windows.push_back(std::move(window));
+        if (with_images)
+            images.push_back(noise(size, i));
     }
     const std::uint64_t shown = settled_resident();
     windows.clear();
@@ -194,6 +198,7 @@ void many_pins()
     PinManager::instance()->close_all();
     settled_resident();
     const double floor_mib = surface_floor_mib(size, 50);
+    const double held_mib = surface_floor_mib(size, 50, true);
     std::vector<QImage> images;
     for (int i = 0; i < 50; ++i)
         images.push_back(noise(size, i));
@@ -203,8 +208,8 @@ void many_pins()
         images[i].save(dir.filePath(QStringLiteral("floor/%1.png").arg(i)), "PNG");
     const double floor_ms = timer.nsecsElapsed() / 1e6;
     std::printf("50 pins of 1280x720 (3.5 MiB of pixels each, 175.8 MiB in all): pins (velqa) +%.1f MiB resident | "
-                "50 bare windows of that size (floor) +%.1f MiB\n",
-                mib(opened - std::min(opened, before)), floor_mib);
+                "50 bare windows of that size (floor) +%.1f MiB | 50 bare windows each beside its image +%.1f MiB\n",
+                mib(opened - std::min(opened, before)), floor_mib, held_mib);
     std::printf("save all 50 (velqa) %.0f ms, %d saved, %d failed, GUI thread longest busy %.0f ms | QImage::save of "
                 "the same images (floor) %.0f ms\n",
                 save_ms, saved, failed, longest_turn_ms, floor_ms);
