@@ -127,6 +127,7 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
   private:
     void grab_desktop(const std::shared_ptr<SystemCursor>& cursor);
     void build_canvas();
+    void keep_background_image();
     void build_toolbar();
     void connect_toolbar();
     void connect_scene();
