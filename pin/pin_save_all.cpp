@@ -135,9 +135,9 @@ void PinSaveAll::start()
         std::lock_guard lock(shared_->mutex);
         shared_->report_to_owner = true;
     }
-    emit progress(0, total());
+    // Even with nothing to save the counts come from the event loop, after the caller connected.
     if (tasks_.empty()) {
-        emit finished(0, 0);
+        QTimer::singleShot(0, this, [this] { emit finished(0, 0); });
         return;
     }
     render_queued_ = true;

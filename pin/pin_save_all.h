@@ -40,7 +40,7 @@ class PinSaveAll : public QObject {
     PinSaveAll(std::vector<PinSaveTask> tasks, SaveOptions options, Render render, QObject* parent = nullptr);
     ~PinSaveAll() override;
 
-    // Starts the saving and returns at once: progress and finished follow on the GUI thread.
+    // Starts the saving and returns at once: progress and finished follow from the event loop.
     void start();
     // Saves all and returns the counts (saved, failed) when every file is written.
     std::pair<int, int> run_to_end();

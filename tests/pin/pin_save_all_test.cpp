@@ -142,5 +142,15 @@ TEST_F(SaveAllPins, APinClosedBeforeItsTurnOrAFolderThatCannotBeMadeCountAsFaile
     }
 }
 
+TEST_F(SaveAllPins, WithoutPinsTheCountsStillArriveAfterTheCallReturned)
+{
+    PinManager::instance()->close_all();
+    ASSERT_TRUE(wait_until([] { return PinManager::instance()->live_pins().isEmpty(); }));
+    QTemporaryDir dir;
+    PinSaveAll* job = PinManager::instance()->start_save_all(dir.filePath(QStringLiteral("none")), QStringLiteral("x"));
+    QSignalSpy finished(job, &PinSaveAll::finished);
+    EXPECT_EQ(finish(finished), std::pair(0, 0));
+}
+
 } // namespace
 } // namespace velqa::test
