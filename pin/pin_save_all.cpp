@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 
 namespace velqa {
@@ -94,7 +95,13 @@ PinSaveAll::~PinSaveAll()
 bool PinSaveAll::render_one(std::size_t index)
 {
     const PinSaveTask& task = tasks_[index];
-    const QImage image = task.pin && !task.pin->is_closing() ? render_(task.pin) : QImage();
+    QImage image;
+    try {
+        if (task.pin && !task.pin->is_closing())
+            image = render_(task.pin);
+    } catch (const std::exception& e) {
+        log_exception(e, "Save all pins", true); // counted as failed, the others still go
+    }
     if (image.isNull()) {
         log_failure(task.path);
         return false;
@@ -104,7 +111,12 @@ bool PinSaveAll::render_one(std::size_t index)
         ++shared_->in_flight;
     }
     pin_save_pool()->start([shared = shared_, image, path = task.path, options = options_] {
-        const bool ok = write_image_file(image, path, QStringLiteral("PNG"), options);
+        bool ok = false;
+        try {
+            ok = write_image_file(image, path, QStringLiteral("PNG"), options);
+        } catch (const std::exception& e) {
+            log_exception(e, "Save all pins", true);
+        }
         if (!ok)
             log_failure(path);
         shared->report(ok);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace velqa::test {
 namespace {
 
@@ -150,6 +152,31 @@ TEST_F(SaveAllPins, WithoutPinsTheCountsStillArriveAfterTheCallReturned)
     PinSaveAll* job = PinManager::instance()->start_save_all(dir.filePath(QStringLiteral("none")), QStringLiteral("x"));
     QSignalSpy finished(job, &PinSaveAll::finished);
     EXPECT_EQ(finish(finished), std::pair(0, 0));
+}
+
+TEST_F(SaveAllPins, APinWhoseImageCannotBeMadeCountsAsFailedAndTheOthersAreStillSaved)
+{
+    QTemporaryDir dir;
+    const auto render = [this](PinWindow* pin) {
+        if (pin == pins[2])
+            throw std::runtime_error("no memory for the image");
+        return pin->current_image();
+    };
+    const auto tasks = [&](const char* folder) {
+        return pin_save_tasks(PinManager::instance()->live_pins(), dir.filePath(QLatin1String(folder)),
+                              QStringLiteral("x"));
+    };
+    QDir().mkpath(dir.filePath(QStringLiteral("blocking")));
+    PinSaveAll blocking(tasks("blocking"), SaveOptions{}, render);
+    EXPECT_EQ(blocking.run_to_end(), std::pair(3, 1));
+
+    QDir().mkpath(dir.filePath(QStringLiteral("background")));
+    PinSaveAll background(tasks("background"), SaveOptions{}, render);
+    QSignalSpy finished(&background, &PinSaveAll::finished);
+    background.start();
+    EXPECT_EQ(finish(finished), std::pair(3, 1));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("background/x_003.png"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("background/x_004.png"))));
 }
 
 } // namespace
