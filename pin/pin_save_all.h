@@ -1,7 +1,8 @@
 #pragma once
 // Saving every pin into a folder: each pin's image is rendered on the GUI thread, one pin a turn
 // of the event loop, and encoded and written on background threads, several at once. A pin
-// closed before its turn counts as failed. GUI thread (the encoding runs off it).
+// closed before its turn, or whose image cannot be made or written, counts as failed and the
+// others still go. GUI thread (the encoding runs off it).
 
 #include "save/image_format.h"
 

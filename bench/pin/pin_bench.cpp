@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
@@ -172,27 +173,29 @@ void many_pins()
     QTemporaryDir dir;
     QElapsedTimer timer;
     timer.start();
-    // The tray's save: it returns at once and the GUI thread turns its event loop meanwhile; the
-    // longest time between two turns is what a user would feel as a stall.
+    // The tray's save: it returns at once and the GUI thread turns its event loop meanwhile. A
+    // timer every few milliseconds measures how late the loop comes back, what a user would feel
+    // as a stall; the loop sleeps in between, so that the encoders have the cores.
     velqa::PinSaveAll* job = PinManager::instance()->start_save_all(dir.filePath("all"), "bench");
     int saved = 0;
     int failed = 0;
-    bool done = false;
-    QObject::connect(job, &velqa::PinSaveAll::finished, [&](int s, int f) {
+    QEventLoop loop;
+    QObject::connect(job, &velqa::PinSaveAll::finished, &loop, [&](int s, int f) {
         saved = s;
         failed = f;
-        done = true;
+        loop.quit();
     });
+    constexpr int tick_ms = 4;
     double longest_turn_ms = 0;
     QElapsedTimer turn;
     turn.start();
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest_turn_ms = std::max(longest_turn_ms, turn.nsecsElapsed() / 1e6);
+        longest_turn_ms = std::max(longest_turn_ms, turn.nsecsElapsed() / 1e6 - tick_ms);
         turn.start();
     });
-    ticker.start(0);
-    wait_for([&] { return done; }, 600000);
+    ticker.start(tick_ms);
+    loop.exec();
     ticker.stop();
     const double save_ms = timer.nsecsElapsed() / 1e6;
     PinManager::instance()->close_all();
