@@ -8,10 +8,13 @@
 #include "core/logger.h"
 #include "pin/animation_source.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_save_all.h"
 #include "pin/pin_window.h"
 #include "screenshot/capture_hand_over.h"
 #include "ui/i18n.h"
+#include "ui/kit/busy_indicators.h"
 #include "ui/kit/standard_dialog.h"
+#include "ui/ui_scale_manager.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -29,6 +32,7 @@ namespace {
 
 const char* const TAG = "PinManager";
 const char* const TRAY_CONTEXT = "SystemTray";
+constexpr int SAVE_ALL_BAR_DELAY_MS = 400;
 
 // An animated file on the clipboard (one copied in a file manager, or a pin's animation) plays in
 // its pin; false when the clipboard holds no such file.
@@ -49,6 +53,17 @@ bool pin_clipboard_animation(ToolSettingsManager* settings)
     return true;
 }
 
+// Told only when some pin could not be saved.
+void report_save_all(int saved, int failed)
+{
+    if (failed == 0)
+        return;
+    StandardDialog::showMessage(nullptr, tr("Save Failed", TRAY_CONTEXT),
+                                tr("Saved {saved} pinned images, failed {failed}.", TRAY_CONTEXT)
+                                    .replace(QStringLiteral("{saved}"), QString::number(saved))
+                                    .replace(QStringLiteral("{failed}"), QString::number(failed)));
+}
+
 } // namespace
 
 void save_all_pins_as(PinManager& manager)
@@ -59,13 +74,19 @@ void save_all_pins_as(PinManager& manager)
         return;
     const QString prefix = QDateTime::currentDateTime().toString(QStringLiteral("'pins_'yyyyMMdd_HHmmss"));
     try {
-        const auto [saved, failed] = manager.save_all_to_directory(folder, prefix);
-        if (failed == 0)
-            return;
-        StandardDialog::showMessage(nullptr, tr("Save Failed", TRAY_CONTEXT),
-                                    tr("Saved {saved} pinned images, failed {failed}.", TRAY_CONTEXT)
-                                        .replace(QStringLiteral("{saved}"), QString::number(saved))
-                                        .replace(QStringLiteral("{failed}"), QString::number(failed)));
+        // The pins are encoded in the background: a bar at the pointer shows the progress of a
+        // save that takes a while, and the outcome is told when the last file is written.
+        PinSaveAll* job = manager.start_save_all(folder, prefix);
+        auto* bar = new WaitBar(nullptr, QSize(ui_px(260), ui_px(14)));
+        bar->setProgress(0, job->total());
+        bar->centerAt(QCursor::pos());
+        bar->showDelayed(SAVE_ALL_BAR_DELAY_MS);
+        QObject::connect(job, &PinSaveAll::progress, bar, &WaitBar::setProgress);
+        QObject::connect(job, &PinSaveAll::finished, bar, [bar](int saved, int failed) {
+            bar->finish();
+            bar->deleteLater();
+            report_save_all(saved, failed);
+        });
     } catch (const std::exception& e) {
         log_exception(e, "Save all pins", true);
         StandardDialog::showMessage(nullptr, tr("Save Failed", TRAY_CONTEXT), QString::fromUtf8(e.what()));

@@ -52,12 +52,13 @@ QSize ImageTransform::transformed_size(QSize size) const
 
 QImage ImageTransform::transform_image(const QImage& image) const
 {
+    // Unturned, the pixels are shared: a copy would hold a second full-size image for as long as
+    // an export or a recognition keeps it, and whoever writes into it detaches it first.
     if (is_identity() || image.isNull())
-        return image.copy();
+        return image;
     // Quarter turns and mirrors move whole pixels: the exact turn first, then the mirrors, as
     // about the centre; QImage::transformed places the turned image at the origin.
-    QImage turned =
-        rotation == 0 ? image.copy() : image.transformed(QTransform().rotate(rotation), Qt::SmoothTransformation);
+    QImage turned = rotation == 0 ? image : image.transformed(QTransform().rotate(rotation), Qt::SmoothTransformation);
     if (flip_h || flip_v)
         turned = turned.mirrored(flip_h, flip_v);
     turned.setDevicePixelRatio(image.devicePixelRatio());

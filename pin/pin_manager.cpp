@@ -5,6 +5,7 @@
 #include "pin/animation_probe.h"
 #include "pin/animation_source.h"
 #include "pin/pin_animation.h"
+#include "pin/pin_save_all.h"
 #include "pin/pin_stacking.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
@@ -333,28 +334,44 @@ void PinManager::refresh_all_appearance()
     }
 }
 
-std::pair<int, int> PinManager::save_all_to_directory(const QString& folder, const QString& prefix)
+std::unique_ptr<PinSaveAll> PinManager::make_save_all(const QString& folder, const QString& prefix)
 {
     QDir().mkpath(folder);
     ToolSettingsManager* settings = ToolSettingsManager::instance();
     const SaveOptions options = settings ? save_options_from_settings(*settings) : SaveOptions{};
-    int saved = 0;
-    int failed = 0;
-    int number = 0;
-    for (PinWindow* pin : live_pins()) {
-        const QString path = QDir(folder).filePath(pin_save_file_name(prefix, ++number));
-        bool ok = false;
-        pin->with_drawing_suspended(
-            [&] { ok = write_image_file(pin->current_image(), path, QStringLiteral("PNG"), options); });
-        if (ok) {
-            ++saved;
-            continue;
-        }
-        ++failed;
-        log_error({"保存钉图失败: {file_path}", {{"file_path", QDir::toNativeSeparators(path)}}}, LOG_TAG);
-    }
+    return std::make_unique<PinSaveAll>(pin_save_tasks(live_pins(), folder, prefix), options, [](PinWindow* pin) {
+        QImage image;
+        pin->with_drawing_suspended([&] { image = pin->current_image(); });
+        return image;
+    });
+}
+
+namespace {
+
+void log_save_all(int saved, int failed)
+{
     log_info({"批量保存钉图完成: 成功 {saved}, 失败 {failed}", {{"saved", saved}, {"failed", failed}}}, LOG_TAG);
-    return {saved, failed};
+}
+
+} // namespace
+
+std::pair<int, int> PinManager::save_all_to_directory(const QString& folder, const QString& prefix)
+{
+    const auto counts = make_save_all(folder, prefix)->run_to_end();
+    log_save_all(counts.first, counts.second);
+    return counts;
+}
+
+PinSaveAll* PinManager::start_save_all(const QString& folder, const QString& prefix)
+{
+    PinSaveAll* job = make_save_all(folder, prefix).release();
+    job->setParent(this);
+    connect(job, &PinSaveAll::finished, job, [job](int saved, int failed) {
+        log_save_all(saved, failed);
+        job->deleteLater();
+    });
+    job->start();
+    return job;
 }
 
 } // namespace velqa

@@ -18,6 +18,7 @@ class QWidget;
 
 namespace velqa {
 
+class PinSaveAll;
 class PinTextContent;
 class PinFileCard;
 class PinWindow;
@@ -70,7 +71,12 @@ class PinManager : public QObject {
     void set_all_hidden(bool hide);
     void center_all_on_screen();
     void refresh_all_appearance();
+    // Writes every pin into the folder (made when missing) and returns (saved, failed) once all
+    // are written; the encoding runs on several threads.
     std::pair<int, int> save_all_to_directory(const QString& folder, const QString& prefix);
+    // The same, returning at once: the job reports its progress and its counts on the GUI
+    // thread and deletes itself once finished.
+    PinSaveAll* start_save_all(const QString& folder, const QString& prefix);
 
     void set_capture_window(QWidget* window) { capture_window_ = window; }
     void clear_capture_window() { capture_window_ = nullptr; }
@@ -86,6 +92,7 @@ class PinManager : public QObject {
     PinManager();
     void on_pin_closed(PinWindow* pin);
     bool point_out_repeats() const;
+    std::unique_ptr<PinSaveAll> make_save_all(const QString& folder, const QString& prefix);
 
     QList<QPointer<PinWindow>> pins_;
     QPointer<QWidget> capture_window_;

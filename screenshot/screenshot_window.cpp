@@ -183,6 +183,7 @@ void ScreenshotWindow::grab_desktop(const std::shared_ptr<SystemCursor>& cursor)
 void ScreenshotWindow::build_canvas()
 {
     scene_ = new CanvasScene(screenshot_, geometry_, true);
+    keep_background_image();
     view_ = new CanvasView(scene_, this, double_left_bound(settings_), settings_->cross_tool_selection());
     view_->setGeometry(0, 0, width(), height());
     // The frozen desktop covers the whole view: filling the view with its palette first would
@@ -207,8 +208,17 @@ void ScreenshotWindow::set_excluded_from_capture(bool exclude)
 void ScreenshotWindow::replace_background_image(const QImage& image)
 {
     screenshot_ = image;
-    if (scene_)
+    if (scene_) {
         scene_->background_item()->set_image(image);
+        keep_background_image();
+    }
+}
+
+// The capture is held once: the background item may keep it in another buffer (an opaque image
+// with an alpha channel is shown from an opaque copy), and then the window keeps that one too.
+void ScreenshotWindow::keep_background_image()
+{
+    screenshot_ = scene_->background_item()->image();
 }
 
 QWidget* ScreenshotWindow::host_widget()

@@ -129,6 +129,7 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     void grab_desktop(const std::shared_ptr<SystemCursor>& cursor);
     void build_canvas();
     Toolbar* ensure_toolbar();
+    void keep_background_image();
     void build_toolbar();
     void connect_toolbar();
     void connect_scene();

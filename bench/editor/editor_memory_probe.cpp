@@ -1,16 +1,93 @@
 // The resident memory the capture editor adds when it opens over a 3840 x 2160 desktop, beside
-// the size of the desktop image itself: the capture should be held once.
+// the size of the desktop image itself (the capture should be held once) and beside the floor of
+// a bare window of the desktop's size kept with the image (the window's surface and the pixels
+// once); then what stays once the session ended and the event loop deleted what it held. The
+// first session in a process also fills the process-wide caches (fonts, styles, icons): a later
+// session shows what one session costs a resident that runs them one after another.
 #include "platform/base/process_memory.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/toolbar.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+const QSize kDesktop(3840, 2160);
+
+double resident_mb()
+{
+    velqa::platform::release_free_heap();
+    return velqa::platform::resident_set_bytes() / (1024.0 * 1024);
+}
+
+// Turns the event loop (as the resident's does) until done() holds or ten seconds passed.
+template <typename Done> void run_loop_until(Done&& done)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+QImage desktop_image()
+{
+    QImage desktop(kDesktop, QImage::Format_RGB32);
+    desktop.fill(QColor(90, 120, 160));
+    return desktop;
+}
+
+struct Session {
+    double open_mb = 0;  // above the start, with the editor shown
+    double after_mb = 0; // above the start, once the session's objects are gone
+};
+
+Session editor_session(velqa::ToolSettingsManager* settings)
+{
+    Session figures;
+    const double before = resident_mb();
+    QPointer<velqa::ScreenshotWindow> window;
+    {
+        QImage desktop = desktop_image();
+        window = new velqa::ScreenshotWindow(settings, desktop, QRectF(QPointF(0, 0), kDesktop));
+        desktop = QImage(); // the window's copy is the only one
+    }
+    window->show();
+    // Open as the user sees it: the first frame out and the toolbar built after it.
+    run_loop_until([&] { return window->findChild<velqa::Toolbar*>() != nullptr; });
+    figures.open_mb = resident_mb() - before;
+    window->close_session();
+    run_loop_until([&] { return window.isNull(); });
+    figures.after_mb = resident_mb() - before;
+    return figures;
+}
+
+// A bare window of the desktop's size, shown and painted, beside one image of that size.
+double window_with_image_mb()
+{
+    const double before = resident_mb();
+    const QImage desktop = desktop_image();
+    auto window = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    window->setAutoFillBackground(true); // painted, so that its surface is made
+    window->setGeometry(QRect(QPoint(0, 0), kDesktop));
+    window->show();
+    window->repaint();
+    QApplication::processEvents();
+    return resident_mb() - before;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,32 +98,18 @@ int main(int argc, char** argv)
     QSettings store(sandbox.path() + "/settings.ini", QSettings::IniFormat);
     velqa::ToolSettingsManager* settings = velqa::ToolSettingsManager::instance(&store);
     settings->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("off"));
-    const QSize size(3840, 2160);
-    const double image_mb = size.width() * 4.0 * size.height() / (1024 * 1024);
+    const double image_mb = kDesktop.width() * 4.0 * kDesktop.height() / (1024 * 1024);
 
-    velqa::platform::release_free_heap();
-    const double before = velqa::platform::resident_set_bytes() / (1024.0 * 1024);
-    {
-        QImage desktop(size, QImage::Format_RGB32);
-        desktop.fill(QColor(90, 120, 160));
-        auto* window = new velqa::ScreenshotWindow(settings, desktop, QRectF(QPointF(0, 0), size));
-        desktop = QImage(); // the window's copy is the only one
-        window->show();
-        // Open as the user sees it: the first frame out and the toolbar built after it.
-        QElapsedTimer waited;
-        waited.start();
-        do
-            QApplication::processEvents();
-        while (!window->findChild<velqa::Toolbar*>() && waited.elapsed() < 5000);
-        const double open = velqa::platform::resident_set_bytes() / (1024.0 * 1024);
-        std::printf("Editor open over a 3840 x 2160 desktop (offscreen window):\n");
-        std::printf("  desktop image %.1f MB; resident growth with the editor open %.1f MB (%.2f x the image)\n",
-                    image_mb, open - before, (open - before) / image_mb);
-        window->close_session();
-        QApplication::processEvents();
+    std::printf("Editor open over a 3840 x 2160 desktop (offscreen window), desktop image %.1f MB:\n", image_mb);
+    const char* const names[] = {"first session in the process", "a later session"};
+    for (const char* name : names) {
+        const Session session = editor_session(settings);
+        std::printf("  %s: resident growth with the editor open %.1f MB (%.2f x the image); after the session "
+                    "%.1f MB above its start\n",
+                    name, session.open_mb, session.open_mb / image_mb, session.after_mb);
     }
-    velqa::platform::release_free_heap();
-    const double after = velqa::platform::resident_set_bytes() / (1024.0 * 1024);
-    std::printf("  after the session: %.1f MB above the start\n", after - before);
+    const double floor_mb = window_with_image_mb();
+    std::printf("  floor: a bare window of the desktop's size beside the image %.1f MB (%.2f x the image)\n", floor_mb,
+                floor_mb / image_mb);
     return 0;
 }

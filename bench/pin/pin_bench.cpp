@@ -5,18 +5,22 @@
 // - resident memory per pin beside the image's own size (its pixels are held once per pin) and
 //   beside the floor of a bare translucent window of the same size (its surface alone);
 // - 50 pins open: resident memory beside the same floor, and saving them all beside plain
-//   QImage::save of the same images (the floor).
+//   QImage::save of the same images one after the other (the floor), with the longest time the
+//   GUI thread went without turning its event loop meanwhile.
 #include "canvas/canvas_scene.h"
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_save_all.h"
 #include "pin/pin_window.h"
 #include "platform/base/process_memory.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -82,10 +86,12 @@ std::uint64_t settled_resident()
     return velqa::platform::resident_set_bytes();
 }
 
-// The resident memory that count bare windows of size add once shown and painted:
-// what any window of that size costs before it holds an image.
-double surface_floor_mib(QSize size, int count)
+// The resident memory that count bare windows of size add once shown and painted: what any
+// window of that size costs before it holds an image; with_images keeps one image of that size
+// beside each window too, the least a window showing its own pixels holds.
+double surface_floor_mib(QSize size, int count, bool with_images = false)
 {
+    std::vector<QImage> images;
     const std::uint64_t before = settled_resident();
     std::vector<std::unique_ptr<QWidget>> windows;
     for (int i = 0; i < count; ++i) {
@@ -95,6 +101,8 @@ double surface_floor_mib(QSize size, int count)
         window->show();
         window->repaint();
         windows.push_back(std::move(window));
+        if (with_images)
+            images.push_back(noise(size, i));
     }
     const std::uint64_t shown = settled_resident();
     windows.clear();
@@ -165,11 +173,35 @@ void many_pins()
     QTemporaryDir dir;
     QElapsedTimer timer;
     timer.start();
-    const auto [saved, failed] = PinManager::instance()->save_all_to_directory(dir.filePath("all"), "bench");
+    // The tray's save: it returns at once and the GUI thread turns its event loop meanwhile. A
+    // timer every few milliseconds measures how late the loop comes back, what a user would feel
+    // as a stall; the loop sleeps in between, so that the encoders have the cores.
+    velqa::PinSaveAll* job = PinManager::instance()->start_save_all(dir.filePath("all"), "bench");
+    int saved = 0;
+    int failed = 0;
+    QEventLoop loop;
+    QObject::connect(job, &velqa::PinSaveAll::finished, &loop, [&](int s, int f) {
+        saved = s;
+        failed = f;
+        loop.quit();
+    });
+    constexpr int tick_ms = 4;
+    double longest_turn_ms = 0;
+    QElapsedTimer turn;
+    turn.start();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest_turn_ms = std::max(longest_turn_ms, turn.nsecsElapsed() / 1e6 - tick_ms);
+        turn.start();
+    });
+    ticker.start(tick_ms);
+    loop.exec();
+    ticker.stop();
     const double save_ms = timer.nsecsElapsed() / 1e6;
     PinManager::instance()->close_all();
     settled_resident();
     const double floor_mib = surface_floor_mib(size, 50);
+    const double held_mib = surface_floor_mib(size, 50, true);
     std::vector<QImage> images;
     for (int i = 0; i < 50; ++i)
         images.push_back(noise(size, i));
@@ -179,10 +211,11 @@ void many_pins()
         images[i].save(dir.filePath(QStringLiteral("floor/%1.png").arg(i)), "PNG");
     const double floor_ms = timer.nsecsElapsed() / 1e6;
     std::printf("50 pins of 1280x720 (3.5 MiB of pixels each, 175.8 MiB in all): pins (velqa) +%.1f MiB resident | "
-                "50 bare windows of that size (floor) +%.1f MiB\n",
-                mib(opened - std::min(opened, before)), floor_mib);
-    std::printf("save all 50 (velqa) %.0f ms, %d saved, %d failed | QImage::save of the same images (floor) %.0f ms\n",
-                save_ms, saved, failed, floor_ms);
+                "50 bare windows of that size (floor) +%.1f MiB | 50 bare windows each beside its image +%.1f MiB\n",
+                mib(opened - std::min(opened, before)), floor_mib, held_mib);
+    std::printf("save all 50 (velqa) %.0f ms, %d saved, %d failed, GUI thread longest busy %.0f ms | QImage::save of "
+                "the same images (floor) %.0f ms\n",
+                save_ms, saved, failed, longest_turn_ms, floor_ms);
 }
 
 } // namespace

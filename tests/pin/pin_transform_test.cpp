@@ -80,6 +80,19 @@ TEST(ImageTransformPixels, EachTransformMovesEveryPixelWhereItIsShown)
     EXPECT_DOUBLE_EQ(make(90).transform_image(retina).devicePixelRatio(), 2.0);
 }
 
+TEST(ImageTransformPixels, AnUnturnedImageIsHandedOutWithoutACopyAndWritingToAnyResultLeavesTheSource)
+{
+    const QImage source = fixture();
+    const QList<QList<QRgb>> before = rows_of(source);
+    EXPECT_EQ(make(0).transform_image(source).constBits(), source.constBits());
+    for (const ImageTransform& t : {make(0), make(90), make(180), make(0, true), make(0, false, true)}) {
+        SCOPED_TRACE(t.rotation * 10 + t.flip_h * 2 + t.flip_v);
+        QImage handed = t.transform_image(source);
+        handed.fill(Qt::black);
+        EXPECT_EQ(rows_of(source), before);
+    }
+}
+
 TEST(ImageTransformPixels, TheDisplayTransformAgreesWithTheImageAndFillsItsTarget)
 {
     const QImage source = fixture();

@@ -1,7 +1,9 @@
 // The capture editor's parts without a desktop: the selection export and its hooks, the mask
 // and selection overlays, the selection gate, the finishing actions and the window's one end of
 // session.
+#include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
+#include "canvas/items/background_item.h"
 #include "canvas/items/drawing_item_mixin.h"
 #include "canvas/mask_overlay_widget.h"
 #include "canvas/selection_item.h"
@@ -327,6 +329,29 @@ TEST_F(EditorWindow, SaveOpensTheSaveDialogOnTheSelectionOverTheOpenEditor)
     EXPECT_EQ(spy->count(), 0) << "the cancelled dialog leaves the editor open";
     EXPECT_EQ(shown, QSize(30, 40));
     EXPECT_TRUE(QRegularExpression("^\\d{8}_\\d{6}$").match(name).hasMatch()) << name.toStdString();
+}
+
+TEST(EditorCapture, TheWindowTheCanvasAndTheShownPixmapHoldTheCaptureOnceWhateverItsFormat)
+{
+    settings_store()->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("off"));
+    const QImage picture = position_picture({64, 48});
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const QImage capture = picture.convertToFormat(format);
+        std::unique_ptr<ScreenshotWindow> window(new ScreenshotWindow(settings_store(), capture, QRectF(0, 0, 64, 48)));
+        BackgroundItem* background = window->scene()->background_item();
+        const auto check = [&](const QImage& expected) {
+            EXPECT_TRUE(background->shares_pixmap_buffer());
+            EXPECT_EQ(window->screenshot().constBits(), background->image().constBits());
+            EXPECT_EQ(window->screenshot().convertToFormat(QImage::Format_RGB32),
+                      expected.convertToFormat(QImage::Format_RGB32));
+        };
+        check(capture);
+        const QImage again = position_picture({64, 48}).mirrored(true, false).convertToFormat(format);
+        window->replace_background_image(again);
+        check(again);
+    }
 }
 
 TEST_F(EditorWindow, ResourcesGoAtTheEndOfTheSession)
