@@ -185,6 +185,7 @@ void MainApp::capture_without_editor(const CaptureRequest& request)
     }
     if (rect.width() < 2 || rect.height() < 2) {
         log_warning("截图区域不在屏幕上，不截图", TAG);
+        fail_one_shot(QStringLiteral("the capture area is not on any screen; nothing was captured"));
         return;
     }
     const QString action = request.action.isEmpty() ? QStringLiteral("copy") : request.action;
@@ -201,12 +202,33 @@ void MainApp::capture_without_editor(const CaptureRequest& request)
     const QImage image = CaptureService().capture_region(rect, cursor);
     set_last_capture_region(rect);
     if (quick_save) {
-        report_quick_save(quick_save_image(apply_auto_watermark(image, settings_), *settings_), nullptr);
+        finish_quick_save(image);
         return;
     }
     if (pin)
         hand_over_pin(image, rect.topLeft());
     deliver_capture(image, settings_, true, pin && !copy ? QStringLiteral("pin") : QStringLiteral("capture"));
+}
+
+// A one-shot start was asked for the file alone: the process ends as soon as it is written, and
+// a failure ends it with the reason instead of a message box that would keep it waiting.
+void MainApp::finish_quick_save(const QImage& image)
+{
+    if (one_shot_ && image.isNull()) {
+        fail_one_shot(QStringLiteral("the screen could not be captured; nothing was saved"));
+        return;
+    }
+    const QuickSaveResult result = quick_save_image(apply_auto_watermark(image, settings_), *settings_);
+    if (!one_shot_) {
+        report_quick_save(result, nullptr);
+        return;
+    }
+    if (result.written)
+        log_info({"已保存到: {file_path}", {{"file_path", QDir::toNativeSeparators(result.path)}}}, TAG);
+    else if (result.path.isEmpty())
+        fail_one_shot(QStringLiteral("cannot create the save folder or reserve a file name; nothing was saved"));
+    else
+        fail_one_shot(QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(result.path)));
 }
 
 } // namespace velqa
