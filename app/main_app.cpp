@@ -43,6 +43,7 @@
 #include "ui/ui_theme_manager.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -259,8 +260,9 @@ MainApp::~MainApp()
     // A one-shot start has done its job and shut its services down by now. Taking the
     // application object down would first load the whole font configuration only to release it
     // (its font database ends that way even when no text was ever drawn); the process ends
-    // instead, and the system reclaims the rest.
-    if (one_shot_)
+    // instead, and the system reclaims the rest. A clipboard it still owns goes to the
+    // clipboard manager in that teardown, so then it runs.
+    if (one_shot_ && !QGuiApplication::clipboard()->ownsClipboard())
         static_cast<void>(application_.release());
     application_.reset();
 }
