@@ -11,17 +11,20 @@
 #include "core/logger.h"
 #include "pin/pin_manager.h"
 #include "platform/base/user_folders.h"
+#include "platform/desktop_notices.h"
 #include "save/image_delivery.h"
 #include "save/quick_save.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
 #include "ui/widget_helpers.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -32,6 +35,8 @@ namespace {
 
 const char* const TAG = "MainApp";
 constexpr int DELAYED_SCREENSHOT_S = 3;
+// How long a one-shot waits for the notification service to take its notice.
+constexpr int ONE_SHOT_NOTICE_WAIT_MS = 1000;
 
 QScreen* screen_under_cursor()
 {
@@ -210,6 +215,15 @@ void MainApp::capture_without_editor(const CaptureRequest& request)
     deliver_capture(image, settings_, true, pin && !copy ? QStringLiteral("pin") : QStringLiteral("capture"));
 }
 
+// The "Saved" toast of a resident would keep a one-shot process alive while it shows: the notice
+// goes to the desktop's notification service, and the process ends.
+void MainApp::tell_one_shot_saved(const QString& path)
+{
+    log_info({"已保存到: {file_path}", {{"file_path", QDir::toNativeSeparators(path)}}}, TAG);
+    const QString text = velqa::tr("Saved: %1", "ActionTools").arg(QFileInfo(path).fileName());
+    platform::send_desktop_notice(velqa::tr("velqa", "MainApp"), text, QString(), ONE_SHOT_NOTICE_WAIT_MS);
+}
+
 // A one-shot start was asked for the file alone: the process ends as soon as it is written, and
 // a failure ends it with the reason instead of a message box that would keep it waiting.
 void MainApp::finish_quick_save(const QImage& image)
@@ -224,7 +238,7 @@ void MainApp::finish_quick_save(const QImage& image)
         return;
     }
     if (result.written)
-        log_info({"已保存到: {file_path}", {{"file_path", QDir::toNativeSeparators(result.path)}}}, TAG);
+        tell_one_shot_saved(result.path);
     else if (result.path.isEmpty())
         fail_one_shot(QStringLiteral("cannot create the save folder or reserve a file name; nothing was saved"));
     else

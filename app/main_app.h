@@ -190,6 +190,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void start_countdown(int seconds, std::function<void()> then);
     void fail_one_shot(const QString& reason);
     void finish_quick_save(const QImage& image);
+    void tell_one_shot_saved(const QString& path);
 
     void configure_logging();
     void apply_interface_language();
