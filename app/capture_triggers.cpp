@@ -201,7 +201,11 @@ void MainApp::capture_without_editor(const CaptureRequest& request)
         log_warning({"固定区域截图暂不支持该操作: {action}", {{"action", action}}}, TAG);
         return;
     }
-    CaptureService::flush_screen();
+    // A menu of this process may have just closed over the area. A one-shot shows none (its
+    // countdown waits for the screen itself), and the wait for the compositor's next frame would
+    // only add up to two frames to it.
+    if (!one_shot_)
+        CaptureService::flush_screen();
     const std::shared_ptr<SystemCursor> cursor =
         settings_->capture_include_cursor() ? SystemCursor::grab() : std::shared_ptr<SystemCursor>();
     const QImage image = CaptureService().capture_region(rect, cursor);
