@@ -11,18 +11,21 @@
 #include "core/logger.h"
 #include "pin/pin_manager.h"
 #include "platform/base/user_folders.h"
+#include "platform/desktop_notices.h"
 #include "save/image_delivery.h"
 #include "save/quick_save.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/editor_open_timeline.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
 #include "ui/widget_helpers.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -33,6 +36,8 @@ namespace {
 
 const char* const TAG = "MainApp";
 constexpr int DELAYED_SCREENSHOT_S = 3;
+// How long a one-shot waits for the notification service to take its notice.
+constexpr int ONE_SHOT_NOTICE_WAIT_MS = 1000;
 
 QScreen* screen_under_cursor()
 {
@@ -192,6 +197,7 @@ void MainApp::capture_without_editor(const CaptureRequest& request)
     }
     if (rect.width() < 2 || rect.height() < 2) {
         log_warning("截图区域不在屏幕上，不截图", TAG);
+        fail_one_shot(QStringLiteral("the capture area is not on any screen; nothing was captured"));
         return;
     }
     const QString action = request.action.isEmpty() ? QStringLiteral("copy") : request.action;
@@ -202,18 +208,52 @@ void MainApp::capture_without_editor(const CaptureRequest& request)
         log_warning({"固定区域截图暂不支持该操作: {action}", {{"action", action}}}, TAG);
         return;
     }
-    CaptureService::flush_screen();
+    // A menu of this process may have just closed over the area. A one-shot shows none (its
+    // countdown waits for the screen itself), and the wait for the compositor's next frame would
+    // only add up to two frames to it.
+    if (!one_shot_)
+        CaptureService::flush_screen();
     const std::shared_ptr<SystemCursor> cursor =
         settings_->capture_include_cursor() ? SystemCursor::grab() : std::shared_ptr<SystemCursor>();
     const QImage image = CaptureService().capture_region(rect, cursor);
     set_last_capture_region(rect);
     if (quick_save) {
-        report_quick_save(quick_save_image(apply_auto_watermark(image, settings_), *settings_), nullptr);
+        finish_quick_save(image);
         return;
     }
     if (pin)
         hand_over_pin(image, rect.topLeft());
     deliver_capture(image, settings_, true, pin && !copy ? QStringLiteral("pin") : QStringLiteral("capture"));
+}
+
+// The "Saved" toast of a resident would keep a one-shot process alive while it shows: the notice
+// goes to the desktop's notification service, and the process ends.
+void MainApp::tell_one_shot_saved(const QString& path)
+{
+    log_info({"已保存到: {file_path}", {{"file_path", QDir::toNativeSeparators(path)}}}, TAG);
+    const QString text = velqa::tr("Saved: %1", "ActionTools").arg(QFileInfo(path).fileName());
+    platform::send_desktop_notice(velqa::tr("velqa", "MainApp"), text, QString(), ONE_SHOT_NOTICE_WAIT_MS);
+}
+
+// A one-shot start was asked for the file alone: the process ends as soon as it is written, and
+// a failure ends it with the reason instead of a message box that would keep it waiting.
+void MainApp::finish_quick_save(const QImage& image)
+{
+    if (one_shot_ && image.isNull()) {
+        fail_one_shot(QStringLiteral("the screen could not be captured; nothing was saved"));
+        return;
+    }
+    const QuickSaveResult result = quick_save_image(apply_auto_watermark(image, settings_), *settings_);
+    if (!one_shot_) {
+        report_quick_save(result, nullptr);
+        return;
+    }
+    if (result.written)
+        tell_one_shot_saved(result.path);
+    else if (result.path.isEmpty())
+        fail_one_shot(QStringLiteral("cannot create the save folder or reserve a file name; nothing was saved"));
+    else
+        fail_one_shot(QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(result.path)));
 }
 
 } // namespace velqa

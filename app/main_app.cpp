@@ -43,6 +43,7 @@
 #include "ui/ui_theme_manager.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <thread>
 
@@ -255,12 +257,20 @@ MainApp::~MainApp()
     tray_message_action_ = nullptr;
     kit_settings_.reset();
     shortcuts_ = nullptr;
+    // A one-shot start has done its job and shut its services down by now. Taking the
+    // application object down would first load the whole font configuration only to release it
+    // (its font database ends that way even when no text was ever drawn); the process ends
+    // instead, and the system reclaims the rest. A clipboard it still owns goes to the
+    // clipboard manager in that teardown, so then it runs.
+    if (one_shot_ && !QGuiApplication::clipboard()->ownsClipboard())
+        static_cast<void>(application_.release());
     application_.reset();
 }
 
 int MainApp::exec()
 {
-    return QCoreApplication::exec();
+    const int code = QCoreApplication::exec();
+    return code != 0 ? code : one_shot_exit_code_;
 }
 
 void MainApp::configure_logging()
@@ -309,9 +319,19 @@ void MainApp::start_once(const InstanceRequest& request)
 {
     if (const auto* capture = std::get_if<CaptureRequest>(&request.payload))
         settings_->set_save_path_override(capture->save_dir);
+    one_shot_ = true;
     QCoreApplication::setQuitLockEnabled(true);
     application_->installEventFilter(new VisibleWindowHolds(this));
     preload_->start_once(request);
+}
+
+void MainApp::fail_one_shot(const QString& reason)
+{
+    if (!one_shot_)
+        return;
+    log_warning(reason, "MainApp");
+    std::fprintf(stderr, "velqa: %s\n", reason.toLocal8Bit().constData());
+    one_shot_exit_code_ = ONE_SHOT_FAILED_EXIT_CODE;
 }
 
 void MainApp::accept_requests(InstanceInbox& inbox)

@@ -83,6 +83,9 @@ QIcon app_icon();
 // What the user reads when the credential key file refuses to protect API keys.
 QString unusable_key_file_message(const QString& key_file);
 
+// The exit code of a one-shot start whose job failed (the reason went to the standard error).
+inline constexpr int ONE_SHOT_FAILED_EXIT_CODE = 1;
+
 class MainApp : public QObject, public UpdateHost, private PreloadHost {
     Q_OBJECT
 
@@ -185,6 +188,9 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void set_quick_capture_suspended(bool suspended);
     void stop_capture_companions();
     void start_countdown(int seconds, std::function<void()> then);
+    void fail_one_shot(const QString& reason);
+    void finish_quick_save(const QImage& image);
+    void tell_one_shot_saved(const QString& path);
 
     void configure_logging();
     void apply_interface_language();
@@ -200,6 +206,9 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     QIcon icon_; // rendered once: the window icon and the tray icon
     QSystemTrayIcon* tray_icon_ = nullptr;
     bool preparing_update_ = false;
+    // A one-shot start ends with its job: its failures go to the standard error and the exit code.
+    bool one_shot_ = false;
+    int one_shot_exit_code_ = 0;
     std::function<void()> tray_message_action_;
     PinRequestQueue* pin_queue_ = nullptr;
     std::map<QString, QStringList> registered_hotkeys_; // per function, as bind_global_hotkeys left them

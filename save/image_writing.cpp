@@ -4,6 +4,7 @@
 #include "platform/base/durable_files.h"
 #include "save/file_reservation.h"
 #include "save/pdf_export.h"
+#include "save/png_encoding.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -26,6 +27,12 @@ int png_compression_value(int level)
     return 61;
 }
 
+// The level Qt's PNG writer derives from that value.
+int png_deflate_level(const SaveOptions& options)
+{
+    return png_compression_value(options.png_compression) * 9 / 91;
+}
+
 QString format_from_path(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -38,6 +45,9 @@ bool encode_into(const QImage& image, QIODevice* device, const QString& format, 
 {
     if (format == QLatin1String("PDF"))
         return write_pdf(image, device, options);
+    if (format == QLatin1String("PNG"))
+        if (const std::optional<QByteArray> bytes = encode_opaque_png(image, png_deflate_level(options)))
+            return device->write(*bytes) == bytes->size();
     QImageWriter writer(device, format.toLower().toLatin1());
     return write_with_image_writer(writer, image, format, options);
 }

@@ -1,11 +1,16 @@
 // The captures of the program as a user starts them on the test desktop: a one-shot quick save
-// of the screen under the pointer, and the resident instance opened by the tray icon's click,
-// where a second hotkey press while the editor is open opens no second editor.
+// of the screen under the pointer, its notice and the ones that fail, and the resident instance
+// opened by the tray icon's click, where a second hotkey press while the editor is open opens no
+// second editor.
 #include "tests/app/program_run.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -138,6 +143,74 @@ TEST_F(CaptureProcess, OneShotQuickSaveOfTheFullScreenWritesTheScreenUnderThePoi
         },
         10000);
     EXPECT_TRUE(same) << "the file is the desktop's own pixels; " << differing << " differ";
+}
+
+// The desktop's notification service, as far as a notice handed to it goes.
+class FakeNotifications : public QDBusVirtualObject {
+  public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QLatin1String("Notify"))
+            return false;
+        summaries << message.arguments().value(3).toString();
+        connection.send(message.createReply(QVariantList{uint(summaries.size())}));
+        return true;
+    }
+    QStringList summaries;
+};
+
+// Its "Saved" notice goes to the desktop, which shows it after the process is gone.
+TEST_F(CaptureProcess, AOneShotQuickSaveLeavesItsNoticeWithTheDesktop)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected()) << "the test desktop runs a session bus";
+    FakeNotifications service;
+    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &service));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    const QString folder = sandbox.path() + QStringLiteral("/shots");
+    ProgramRun run({"--capture=quick_save", "--full", "--save", folder});
+    // The service answers from this event loop while the program runs.
+    const bool ended = wait_until([&] { return run.process.state() == QProcess::NotRunning; }, 20000);
+    bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(run.process.exitCode(), 0) << run.process.readAll().toStdString();
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(service.summaries, QStringList{QStringLiteral("Saved: ") + files[0]});
+}
+
+// A one-shot quick save that cannot do its job ends at once, says why and reports the failure;
+// nothing waits for a message box nobody may see.
+TEST_F(CaptureProcess, AFailedOneShotQuickSaveExitsWithTheReason)
+{
+    const QString blocker = sandbox.path() + QStringLiteral("/a-file");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* name;
+        QStringList area;
+        QString folder;
+        const char* reason;
+    } cases[] = {
+        {"the save folder cannot be made", {"--full"}, blocker + QStringLiteral("/shots"), "nothing was saved"},
+        {"the area is off every screen",
+         {"--region", "-90000,-90000,50,50"},
+         sandbox.path() + QStringLiteral("/shots"),
+         "nothing was captured"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run(QStringList{"--capture=quick_save"} + c.area + QStringList{"--save", c.folder});
+        const int code = run.finish();
+        const QString output = QString::fromLocal8Bit(run.process.readAll());
+        EXPECT_GT(code, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String(c.reason))) << output.toStdString();
+        EXPECT_TRUE(QDir(c.folder).entryList(QDir::Files).isEmpty());
+    }
 }
 
 TEST_F(CaptureProcess, TrayClickOpensTheEditorAndASecondHotkeyPressOpensNoOther)

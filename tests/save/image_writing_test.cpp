@@ -5,12 +5,16 @@
 #include "save_test_support.h"
 #include "tests/support/test_env.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace velqa {
 namespace {
@@ -58,6 +62,64 @@ TEST_F(ImageWritingTest, PngCompressionLevelsReachTheDeflateStream)
         EXPECT_EQ(idat_zlib_header(read_file(path)), header) << level;
         const test::ToolRun check = test::run_tool("pngcheck", {path});
         EXPECT_EQ(check.exit_code, 0) << check.output.toStdString();
+    }
+}
+
+// The bytes Qt's own PNG writer gives for the image: what every saved PNG has always been.
+QByteArray qt_png(const QImage& image, int compression_value)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setCompression(compression_value);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+// Screen-like content of a random kind: flat areas with blocks, noise, or smooth gradients.
+QImage random_picture(std::mt19937& random, QImage::Format format)
+{
+    const int width = std::uniform_int_distribution(1, 300)(random);
+    const int height = std::uniform_int_distribution(1, 120)(random);
+    QImage image(width, height, format);
+    const int kind = std::uniform_int_distribution(0, 2)(random);
+    std::uniform_int_distribution<int> byte(0, 255);
+    image.fill(QColor(byte(random), byte(random), byte(random)));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (kind == 1)
+                image.setPixel(x, y, qRgba(byte(random), byte(random), byte(random), 255));
+            else if (kind == 2)
+                image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x + y) % 256));
+            else if ((x / 17 + y / 9) % 5 == 0)
+                image.setPixel(x, y, qRgb(x % 256, 40, y % 256));
+        }
+    return image;
+}
+
+TEST_F(ImageWritingTest, PngBytesAreQtsOwnForEveryLevelAndImage)
+{
+    std::mt19937 random(20261218);
+    const int values[] = {11, 61, 91};
+    for (int round = 0; round < 60; ++round) {
+        const int level = round % 3;
+        // Mostly the captures' own format; the others and images with extras take Qt's writer.
+        const QImage::Format format = round % 5 == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        QImage image = random_picture(random, format);
+        if (round % 7 == 3 || round % 7 == 5) {
+            image.setDotsPerMeterX(round % 7 == 3 ? 0 : 5669);
+            image.setDotsPerMeterY(round % 7 == 3 ? 0 : 2835);
+        }
+        if (round % 11 == 6)
+            image.setText(QStringLiteral("Title"), QStringLiteral("a capture"));
+        if (round % 13 == 8)
+            image.setOffset(QPoint(3, -4));
+        SaveOptions options;
+        options.png_compression = level;
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << image.width() << "x" << image.height());
+        const QByteArray expected = qt_png(image, values[level]);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(encode_image(image, "PNG", options), expected);
     }
 }
 

@@ -153,11 +153,19 @@ TEST_F(SessionOnDesktop, CountdownBadgeIsNotInTheCaptureItCountsDownTo)
     const QRect badge_area(geometry.center() - QPoint(60, 60), QSize(120, 120));
     move(geometry.topLeft() + QPoint(5, 5));
     const QImage before = grab(badge_area);
-    ScreenshotCountdown badge(screen, 1);
-    ASSERT_TRUE(wait_until([&] { return grab(badge_area) != before; }, 5000)) << "the badge shows on the screen";
+    // The count runs from the construction on: the end is watched before any event is handled,
+    // and the badge is looked for while it counts, however slowly the machine shows it.
+    ScreenshotCountdown badge(screen, 2);
     QImage at_finish;
     QObject::connect(&badge, &ScreenshotCountdown::finished, [&] { at_finish = grab(badge_area); });
-    ASSERT_TRUE(wait_until([&] { return !at_finish.isNull(); }, 5000));
+    bool shown = false;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            shown = shown || (at_finish.isNull() && grab(badge_area) != before);
+            return !at_finish.isNull();
+        },
+        10000));
+    EXPECT_TRUE(shown) << "the badge showed on the screen while it counted";
     EXPECT_EQ(at_finish, before);
 }
 
