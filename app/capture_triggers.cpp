@@ -12,6 +12,7 @@
 #include "pin/pin_manager.h"
 #include "platform/base/user_folders.h"
 #include "platform/desktop_notices.h"
+#include "platform/integration.h"
 #include "save/image_delivery.h"
 #include "save/quick_save.h"
 #include "screenshot/capture_hand_over.h"
@@ -125,7 +126,7 @@ void MainApp::start_capture(const CaptureRequest& request)
     }
     // The badge has hidden itself by now; that reaches the screen before the grab.
     start_countdown(request.delay, [this] {
-        CaptureService::flush_screen();
+        CaptureService::flush_screen(platform::ScreenGrabber::Wait::window_hidden);
         grab_pending_capture();
     });
 }
@@ -232,7 +233,8 @@ void MainApp::tell_one_shot_saved(const QString& path)
 {
     log_info({"已保存到: {file_path}", {{"file_path", QDir::toNativeSeparators(path)}}}, TAG);
     const QString text = velqa::tr("Saved: %1", "ActionTools").arg(QFileInfo(path).fileName());
-    platform::send_desktop_notice(velqa::tr("velqa", "MainApp"), text, QString(), ONE_SHOT_NOTICE_WAIT_MS);
+    platform::integration().desktop_notices()->send(velqa::tr("velqa", "MainApp"), text, QString(),
+                                                    ONE_SHOT_NOTICE_WAIT_MS);
 }
 
 // A one-shot start was asked for the file alone: the process ends as soon as it is written, and

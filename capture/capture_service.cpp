@@ -201,9 +201,9 @@ void CaptureService::set_engine_setting(std::function<QString()> read_setting)
     seams().engine_setting = std::move(read_setting);
 }
 
-void CaptureService::flush_screen()
+void CaptureService::flush_screen(platform::ScreenGrabber::Wait wait)
 {
-    screen_grabber()->flush_before_grab();
+    screen_grabber()->flush_before_grab(wait);
 }
 
 } // namespace velqa

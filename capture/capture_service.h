@@ -4,6 +4,7 @@
 // given. A small value object made for one capture; any thread may capture.
 
 #include "capture/system_cursor.h"
+#include "platform/screen_grabber.h"
 
 #include <QImage>
 #include <QRect>
@@ -46,7 +47,7 @@ class CaptureService {
     // engine reads is the platform integration's.
     static void set_engine_setting(std::function<QString()> read_setting);
     // What the HDR grabs do before they grab: pending window changes reach the screen.
-    static void flush_screen();
+    static void flush_screen(platform::ScreenGrabber::Wait wait = platform::ScreenGrabber::Wait::next_frame);
 
   private:
     template <class Result, class Hdr, class Gdi> Result run_with_engine(Hdr&& hdr, Gdi&& gdi);

@@ -20,6 +20,7 @@ class ColorScheme;
 class ComposedGrabber;
 class CursorSource;
 class DataProtection;
+class DesktopNotices;
 class Elevation;
 class FileShell;
 class GlobalHotkeys;
@@ -61,6 +62,8 @@ class Integration {
     virtual std::shared_ptr<DataProtection> data_protection() = 0;
     virtual std::shared_ptr<ComposedGrabber> composed_grabber() = 0;
     virtual std::shared_ptr<FileShell> file_shell() = 0;
+    // Notices the desktop shows for a process that ends with its job.
+    virtual std::shared_ptr<DesktopNotices> desktop_notices() = 0;
 
     // The system clipboard: its watches, its owner and the clipboard manager question.
     virtual std::shared_ptr<Clipboard> clipboard() = 0;

@@ -43,8 +43,12 @@ class ScreenGrabber {
     // One rectangle; parts outside every monitor come out opaque black. Throws std::runtime_error.
     virtual QImage grab(const QRect& rect) = 0;
     // Makes what the program just changed on screen visible to the next grab: pending requests
-    // flushed and handled by the server, one compositor frame when a compositor runs.
-    virtual void flush_before_grab() = 0;
+    // flushed and handled by the server, one compositor frame when a compositor runs. A grab in a
+    // sequence (the scrolling capture) waits for the frame in flight only; one right after a
+    // window of this program hid waits until the compositor repainted, which a loaded machine
+    // can take much longer than a frame to do.
+    enum class Wait { next_frame, window_hidden };
+    virtual void flush_before_grab(Wait wait = Wait::next_frame) = 0;
     // The monitors in enumeration order; the whole screen as one when the system names none.
     // Throws std::runtime_error when the screen cannot be reached.
     virtual std::vector<ScreenDisplay> displays() = 0;

@@ -69,7 +69,7 @@ void QuickCaptureWorker::run()
 {
     try {
         // The overlay was just hidden: that reaches the screen before the grab.
-        CaptureService::flush_screen();
+        CaptureService::flush_screen(platform::ScreenGrabber::Wait::window_hidden);
         if (isInterruptionRequested())
             return;
         if (include_cursor)

@@ -9,6 +9,7 @@
 #include "platform/fake/fake_composed_grab.h"
 #include "platform/fake/fake_cursor_source.h"
 #include "platform/fake/fake_data_protection.h"
+#include "platform/fake/fake_desktop_notices.h"
 #include "platform/fake/fake_elevation.h"
 #include "platform/fake/fake_file_shell.h"
 #include "platform/fake/fake_global_hotkeys.h"
@@ -43,6 +44,7 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<DataProtection> data_protection() override { return protection; }
     std::shared_ptr<ComposedGrabber> composed_grabber() override { return composed; }
     std::shared_ptr<FileShell> file_shell() override { return files; }
+    std::shared_ptr<DesktopNotices> desktop_notices() override { return notices; }
 
     std::shared_ptr<AppPackages> app_packages() override { return packages; }
     std::shared_ptr<SharedLibraryLoader> shared_libraries() override { return libraries; }
@@ -62,6 +64,7 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<FakeDataProtection> protection = std::make_shared<FakeDataProtection>();
     std::shared_ptr<FakeComposedGrabber> composed = std::make_shared<FakeComposedGrabber>();
     std::shared_ptr<FakeFileShell> files = std::make_shared<FakeFileShell>();
+    std::shared_ptr<FakeDesktopNotices> notices = std::make_shared<FakeDesktopNotices>();
 
     std::shared_ptr<Clipboard> clipboard() override { return clipboard_service; }
     std::shared_ptr<FakeClipboard> clipboard_service = std::make_shared<FakeClipboard>();

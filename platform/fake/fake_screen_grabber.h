@@ -21,7 +21,7 @@ class FakeScreenGrabber final : public ScreenGrabber {
     QRect virtual_desktop() override;
     DesktopImage grab_desktop() override;
     QImage grab(const QRect& rect) override;
-    void flush_before_grab() override { ++flushes; }
+    void flush_before_grab(Wait = Wait::next_frame) override { ++flushes; }
     std::vector<ScreenDisplay> displays() override;
     std::unique_ptr<RegionSnapshot> open_region(const QRect& rect) override;
 

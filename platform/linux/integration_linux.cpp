@@ -8,6 +8,7 @@
 #include "platform/composed_grab.h"
 #include "platform/cursor_snapshot.h"
 #include "platform/data_protection.h"
+#include "platform/desktop_notices.h"
 #include "platform/elevation.h"
 #include "platform/file_shell.h"
 #include "platform/global_hotkeys.h"
@@ -64,6 +65,7 @@ class LinuxIntegration final : public Integration {
     }
     std::shared_ptr<ComposedGrabber> composed_grabber() override { return made(composed_, make_composed_grabber); }
     std::shared_ptr<FileShell> file_shell() override { return made(file_shell_, make_file_shell); }
+    std::shared_ptr<DesktopNotices> desktop_notices() override { return made(desktop_notices_, make_desktop_notices); }
 
     std::shared_ptr<Clipboard> clipboard() override { return made(clipboard_, make_clipboard); }
     std::shared_ptr<AppPackages> app_packages() override { return made(packages_, make_app_packages); }
@@ -97,6 +99,7 @@ class LinuxIntegration final : public Integration {
     std::shared_ptr<DataProtection> protection_;
     std::shared_ptr<ComposedGrabber> composed_;
     std::shared_ptr<FileShell> file_shell_;
+    std::shared_ptr<DesktopNotices> desktop_notices_;
 
     std::shared_ptr<Clipboard> clipboard_;
     std::shared_ptr<AppPackages> packages_;

@@ -192,7 +192,7 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         return image;
     }
 
-    void flush_before_grab() override
+    void flush_before_grab(Wait wait) override
     {
         // Qt's own requests (a window just hidden) reach the server first.
         if (xcb_connection_t* qt = x11::qt_connection()) {
@@ -200,7 +200,7 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         }
         std::lock_guard lock(mutex_);
         x11::sync(conn_);
-        wait_for_compositor_frame();
+        wait_for_compositor_frame(wait == Wait::window_hidden ? kRepaintWait : kFrameWait);
     }
 
     std::vector<ScreenDisplay> displays() override
@@ -261,7 +261,7 @@ class LinuxScreenGrabber final : public ScreenGrabber {
                 hide(static_cast<xcb_window_t>(window));
             }
             if (!hidden_.empty()) {
-                grabber_.wait_for_compositor_frame();
+                grabber_.wait_for_compositor_frame(kRepaintWait);
             }
         }
         ~ExcludedHidden()
@@ -435,7 +435,12 @@ class LinuxScreenGrabber final : public ScreenGrabber {
     }
 
     // With a compositor the screen shows a change only after its next repaint of the root.
-    void wait_for_compositor_frame()
+    // One frame at 30 Hz; the repaint after a hidden window, bounded for a compositor that is
+    // gone or has nothing to repaint.
+    static constexpr std::chrono::milliseconds kFrameWait{34};
+    static constexpr std::chrono::milliseconds kRepaintWait{500};
+
+    void wait_for_compositor_frame(std::chrono::milliseconds bound)
     {
         if (!damage_event_ || !compositor_running()) {
             return;
@@ -447,7 +452,7 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         xcb_damage_subtract(conn_, damage_, XCB_NONE, XCB_NONE);
         xcb_flush(conn_);
         x11::drain_events(conn_, 0); // reports of earlier changes
-        x11::wait_for_event(conn_, damage_event_, std::chrono::milliseconds(34));
+        x11::wait_for_event(conn_, damage_event_, bound);
     }
 
     std::mutex mutex_;
