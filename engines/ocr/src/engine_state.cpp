@@ -17,9 +17,13 @@ namespace {
 
 constexpr uint32_t kDefaultRecHeight = 48;
 constexpr int64_t kProbeWidth = 160;
-// Two tiles at a time: a 1080p screen is two tiles, and every further lane holds one more run's
-// buffers (over 100 MB for a 960 px tile).
-constexpr unsigned kDetectionLanes = 2;
+// At least two tiles at a time (a 1080p screen is two tiles), one more lane for every further
+// four processors, and never more than four: a run of this model gains little past four threads
+// of its own, while every further lane holds one more run's buffers (over 100 MB for a 960 px
+// tile). Four lanes read a 3840x2160 screen's fifteen tiles in four waves.
+constexpr unsigned kMinDetectionLanes = 2;
+constexpr unsigned kMaxDetectionLanes = 4;
+constexpr unsigned kProcessorsPerLane = 4;
 
 std::string read_dictionary(const std::string& path)
 {
@@ -104,7 +108,8 @@ uint32_t ppocr_rec_class_count(OrtSession& rec, uint32_t height)
 DetectionShare detection_share(unsigned usable_cpus)
 {
     const unsigned cpus = std::max(usable_cpus, 1u);
-    const unsigned lanes = std::min(kDetectionLanes, cpus);
+    const unsigned wanted = std::clamp(cpus / kProcessorsPerLane, kMinDetectionLanes, kMaxDetectionLanes);
+    const unsigned lanes = std::min(wanted, cpus);
     return {lanes, std::max(cpus / lanes, 1u)};
 }
 

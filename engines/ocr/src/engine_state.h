@@ -28,8 +28,9 @@ struct DetectionShare {
     unsigned lanes = 1;
     unsigned threads_each = 1;
 };
-// Two lanes of half the usable processors each, one lane below two processors; a lane never gets
-// 0 threads, which ONNX Runtime would read as "every core of the machine".
+// One lane per four usable processors, at least two and at most four, one lane below two
+// processors; the processors are shared out evenly between the lanes. A lane never gets 0
+// threads, which ONNX Runtime would read as "every core of the machine".
 DetectionShare detection_share(unsigned usable_cpus);
 
 // Throws OcrError with the set-up messages.
