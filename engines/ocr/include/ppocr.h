@@ -70,6 +70,19 @@ char* ppocr_list_models(const char* models_dir);
 char* ppocr_preferred_model(const char* models_dir);
 /* The installed model with this id ("" = the loose default model), or null. */
 char* ppocr_installed_model(const char* models_dir, const char* id);
+/* The models folder's records, for installers: whether a name follows the stored file-name rule;
+ * the installed model of the folder models_dir/folder as a JSON object (null when it holds none
+ * or on a bad argument); a free folder name for a model called requested (null on a bad argument);
+ * the manifest of a model folder (dict and catalog_id may be null). */
+bool ppocr_file_name_allowed(const char* name);
+char* ppocr_model_in_folder(const char* models_dir, const char* folder);
+char* ppocr_allocate_model_folder(const char* models_dir, const char* requested);
+bool ppocr_write_model_manifest(const char* folder, const char* name, const char* det, const char* rec,
+                                const char* dict, const char* catalog_id, char* err, size_t err_len);
+/* Whether these model files load: an engine is made of them and each model runs once, then it is
+ * dropped. The runtime must be loaded; dict_path may be null. */
+bool ppocr_check_model_files(const char* det_path, const char* rec_path, const char* dict_path, char* err,
+                             size_t err_len);
 /* Removes the staging folders that interrupted installations left behind. */
 void ppocr_clean_staging(const char* models_dir);
 char* ppocr_finish_model_download(const char* models_dir, const char* model_id, char* err, size_t err_len);

@@ -136,4 +136,17 @@ EngineState ppocr_create_engine(const std::string& det_path, const std::string& 
     return state;
 }
 
+void ppocr_check_model_loads(const std::filesystem::path& det, const std::filesystem::path& rec,
+                             const std::optional<std::filesystem::path>& dict)
+{
+    for (const std::filesystem::path* p : {dict ? &*dict : nullptr, &det, &rec})
+        if (p && !is_valid_utf8(p->string()))
+            throw OcrError("路径无效: " + p->string());
+    EngineState engine = ppocr_create_engine(det.string(), rec.string(),
+                                             dict ? std::optional<std::string>(dict->string()) : std::nullopt);
+    std::vector<float> zeros(3 * 64 * 64, 0.0f);
+    engine.det.front()->run({1, 3, 64, 64}, zeros.data(), zeros.size(), "det 推理失败: ");
+    ppocr_rec_class_count(*engine.rec, engine.rec_height);
+}
+
 } // namespace velqa::ocr

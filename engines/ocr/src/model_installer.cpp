@@ -171,18 +171,6 @@ void ppocr_copy_model_file(const fs::path& folder, const std::string& name, cons
         throw OcrError("复制 " + source.string() + " 失败: " + ec.message());
 }
 
-void ppocr_check_model_loads(const fs::path& det, const fs::path& rec, const std::optional<fs::path>& dict)
-{
-    for (const fs::path* p : {dict ? &*dict : nullptr, &det, &rec})
-        if (p && !is_valid_utf8(p->string()))
-            throw OcrError("路径无效: " + p->string());
-    EngineState engine = ppocr_create_engine(det.string(), rec.string(),
-                                             dict ? std::optional<std::string>(dict->string()) : std::nullopt);
-    std::vector<float> zeros(3 * 64 * 64, 0.0f);
-    engine.det.front()->run({1, 3, 64, 64}, zeros.data(), zeros.size(), "det 推理失败: ");
-    ppocr_rec_class_count(*engine.rec, engine.rec_height);
-}
-
 void ppocr_move_into_place(const fs::path& from, const fs::path& to)
 {
     rename_or_throw(from, to, "模型目录就位失败: ");

@@ -14,7 +14,6 @@ namespace velqa::ocr {
 // Small steps (each throws OcrError with its fixed message).
 std::string ppocr_source_file_name(const fs::path& path);
 void ppocr_copy_model_file(const fs::path& folder, const std::string& name, const fs::path& source);
-void ppocr_check_model_loads(const fs::path& det, const fs::path& rec, const std::optional<fs::path>& dict);
 void ppocr_move_into_place(const fs::path& from, const fs::path& to);
 
 // The SHA-256 of a file as 64 lower-case hex digits; none when it cannot be read.

@@ -577,5 +577,54 @@ TEST_F(Import, FailuresLeaveNothingBehind)
     EXPECT_EQ(import("x", det, rec, "\xff"), "error: invalid dictionary path");
 }
 
+// The calls an installer builds on: the name rule, free folder names, the manifest it writes and
+// the folder read back, each through the flat interface.
+TEST_F(ModelsFolder, FlatFolderRecordsRoundTrip)
+{
+    EXPECT_TRUE(ppocr_file_name_allowed("model.onnx"));
+    for (const char* bad : {"CON.onnx", "a/b", "", "\xff"})
+        EXPECT_FALSE(ppocr_file_name_allowed(bad)) << bad;
+    EXPECT_FALSE(ppocr_file_name_allowed(nullptr));
+
+    EXPECT_EQ(take(ppocr_allocate_model_folder(models.c_str(), "My:model")), "My_model");
+    add_model_folder(models, "My_model", manifest_json("x"));
+    EXPECT_EQ(take(ppocr_allocate_model_folder(models.c_str(), "My:model")), "My_model-2");
+    EXPECT_EQ(take(ppocr_allocate_model_folder(nullptr, "x")), "<null>");
+
+    const fs::path folder = models / "written";
+    write_file(folder / "d.onnx", "d");
+    write_file(folder / "r.onnx", "r");
+    char err[1024] = {};
+    ASSERT_TRUE(
+        ppocr_write_model_manifest(folder.c_str(), "Written", "d.onnx", "r.onnx", nullptr, "cat", err, sizeof err))
+        << err;
+    EXPECT_EQ(read_file(folder / "model.json"),
+              "{\n  \"name\": \"Written\",\n  \"det\": \"d.onnx\",\n  \"rec\": \"r.onnx\",\n"
+              "  \"catalog_id\": \"cat\"\n}\n");
+    const std::string dir = models.string();
+    EXPECT_EQ(take(ppocr_model_in_folder(dir.c_str(), "written")),
+              R"({"id":"written","name":"Written","det":")" + dir + R"(/written/d.onnx","rec":")" + dir +
+                  R"(/written/r.onnx","dict":null,"catalog_id":"cat"})");
+    EXPECT_EQ(take(ppocr_model_in_folder(dir.c_str(), "missing")), "<null>");
+
+    EXPECT_FALSE(
+        ppocr_write_model_manifest((models / "absent").c_str(), "n", "d", "r", nullptr, nullptr, err, sizeof err));
+    EXPECT_TRUE(std::string(err).starts_with("写入 ")) << err;
+    EXPECT_FALSE(ppocr_write_model_manifest(folder.c_str(), "\xff", "d", "r", nullptr, nullptr, err, sizeof err));
+    EXPECT_STREQ(err, "invalid argument");
+}
+
+// The load check makes no engine of files that are no models, and names a path that is not UTF-8.
+TEST_F(ModelsFolder, LoadCheckRefusesFilesThatAreNoModels)
+{
+    write_file(models / "det.onnx", "not a model");
+    char err[512] = {};
+    const std::string det = (models / "det.onnx").string();
+    EXPECT_FALSE(ppocr_check_model_files(det.c_str(), det.c_str(), "\xff", err, sizeof err));
+    EXPECT_TRUE(std::string(err).starts_with("路径无效: ")) << err;
+    EXPECT_FALSE(ppocr_check_model_files(nullptr, det.c_str(), nullptr, err, sizeof err));
+    EXPECT_STREQ(err, "invalid argument");
+}
+
 } // namespace
 } // namespace velqa::ocr
