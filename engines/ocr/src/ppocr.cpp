@@ -6,7 +6,6 @@
 #include "engine_state.h"
 #include "idle_trim.h"
 #include "model_catalog.h"
-#include "model_installer.h"
 #include "model_manifest.h"
 #include "ocr_error.h"
 #include "ocr_pipeline.h"
@@ -356,55 +355,6 @@ bool ppocr_check_model_files(const char* det_path, const char* rec_path, const c
         };
         const fs::path det = path(det_path), rec = path(rec_path);
         ppocr_check_model_loads(det, rec, dict_path ? std::optional<fs::path>(path(dict_path)) : std::nullopt);
-        return true;
-    });
-}
-
-void ppocr_clean_staging(const char* models_dir)
-{
-    guarded(0, [&] {
-        if (auto dir = utf8_argument(models_dir))
-            clean_staging(*dir);
-        return 0;
-    });
-}
-
-char* ppocr_finish_model_download(const char* models_dir, const char* model_id, char* err, size_t err_len)
-{
-    return with_errors<char*>(nullptr, err, err_len, [&] {
-        const std::string dir = require(models_dir), id = require(model_id);
-        return json_or_null(installed_model_json(finish_model_download(ppocr_model_catalog(), dir, id)));
-    });
-}
-
-bool ppocr_finish_runtime_download(const char* dir, char* err, size_t err_len)
-{
-    return with_errors(false, err, err_len, [&] {
-        finish_runtime_download(ppocr_model_catalog(), require(dir));
-        return true;
-    });
-}
-
-char* ppocr_import_model(const char* models_dir, const char* name, const char* det_path, const char* rec_path,
-                         const char* dict_path, char* err, size_t err_len)
-{
-    return with_errors<char*>(nullptr, err, err_len, [&] {
-        const std::string dir = require(models_dir), display = require(name);
-        const std::string det = require(det_path), rec = require(rec_path);
-        const auto dict = optional_dict(dict_path);
-        const auto model = import_model(dir, display, det, rec, dict ? std::optional<fs::path>(*dict) : std::nullopt);
-        auto json = installed_model_json(model);
-        if (!json)
-            throw OcrError("path contains invalid UTF-8 characters");
-        return velqa::engine::to_c_string(*json);
-    });
-}
-
-bool ppocr_delete_model(const char* models_dir, const char* id, char* err, size_t err_len)
-{
-    return with_errors(false, err, err_len, [&] {
-        const std::string dir = require(models_dir), key = require(id);
-        delete_model(dir, key);
         return true;
     });
 }
