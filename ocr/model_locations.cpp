@@ -3,6 +3,7 @@
 #include "core/environment.h"
 #include "ocr/engine_text.h"
 #include "ocr/model_download.h"
+#include "ocr/model_installer.h"
 #include "ocr/onnx_runtime_version.h"
 #include "platform/base/user_folders.h"
 #include "ppocr.h"

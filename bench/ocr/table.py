@@ -42,7 +42,7 @@ for image in sorted(work.glob("*.png")):
     share = (ours["wall_us"] - ours["infer_us"]) / max(1, ours["wall_us"])
     for engine, wall, text, rss, extra in [
         ("velqa", ours["wall_us"], ours["text"], rss_mib(work / f"{name}.ours.rss"),
-         f"{ours['wall_us'] / max(1, node['wall_us']):.2f}x ocr-node (target <= 0.35), "
+         f"{ours['wall_us'] / max(1, node['wall_us']):.2f}x ocr-node (target <= 0.2), "
          f"inference {ours['infer_us'] / 1000:.0f} ms, pre/post {share:.1%} (target < 10%)"),
         ("ocr-node", node["wall_us"], node["text"], rss_mib(work / f"{name}.node.rss"), ""),
         ("tesseract", tess_us, tess_text, rss_mib(work / f"{name}.tess.txt.rss"), "whole process"),

@@ -1,5 +1,6 @@
 /* The OCR engine: PP-OCR text detection and recognition on ONNX Runtime, the catalogue of
- * downloadable models and runtimes, and the models folder (listing, installation, import, deletion).
+ * downloadable models and runtimes, and the models folder's records (listing, manifests, free
+ * folder names) with the check that model files load.
  *
  * Strings are NUL-terminated UTF-8. Fallible calls end with an error buffer (err, err_len) that
  * receives the message on failure only, cut on a whole UTF-8 character. Every JSON text returned
@@ -70,13 +71,22 @@ char* ppocr_list_models(const char* models_dir);
 char* ppocr_preferred_model(const char* models_dir);
 /* The installed model with this id ("" = the loose default model), or null. */
 char* ppocr_installed_model(const char* models_dir, const char* id);
-/* Removes the staging folders that interrupted installations left behind. */
-void ppocr_clean_staging(const char* models_dir);
-char* ppocr_finish_model_download(const char* models_dir, const char* model_id, char* err, size_t err_len);
-bool ppocr_finish_runtime_download(const char* dir, char* err, size_t err_len);
-char* ppocr_import_model(const char* models_dir, const char* name, const char* det_path, const char* rec_path,
-                         const char* dict_path, char* err, size_t err_len);
-bool ppocr_delete_model(const char* models_dir, const char* id, char* err, size_t err_len);
+/* The models folder's records, for installers: whether a name follows the stored file-name rule;
+ * the installed model of the folder models_dir/folder as a JSON object (null when it holds none
+ * or on a bad argument); a free folder name for a model called requested (null on a bad argument);
+ * the manifest of a model folder (dict and catalog_id may be null). */
+bool ppocr_file_name_allowed(const char* name);
+char* ppocr_model_in_folder(const char* models_dir, const char* folder);
+char* ppocr_allocate_model_folder(const char* models_dir, const char* requested);
+bool ppocr_write_model_manifest(const char* folder, const char* name, const char* det, const char* rec,
+                                const char* dict, const char* catalog_id, char* err, size_t err_len);
+/* Whether these model files load: an engine is made of them and each model runs once, then it is
+ * dropped. The runtime must be loaded; dict_path may be null. */
+bool ppocr_check_model_files(const char* det_path, const char* rec_path, const char* dict_path, char* err,
+                             size_t err_len);
+/* Installation, import, deletion and the staging clean-up (ppocr_finish_model_download,
+ * ppocr_finish_runtime_download, ppocr_import_model, ppocr_delete_model, ppocr_clean_staging) are
+ * answered by the OCR service's model installer on top of the calls above (ocr/model_installer.h). */
 
 #ifdef __cplusplus
 }

@@ -17,9 +17,13 @@ namespace {
 
 constexpr uint32_t kDefaultRecHeight = 48;
 constexpr int64_t kProbeWidth = 160;
-// Two tiles at a time: a 1080p screen is two tiles, and every further lane holds one more run's
-// buffers (over 100 MB for a 960 px tile).
-constexpr unsigned kDetectionLanes = 2;
+// At least two tiles at a time (a 1080p screen is two tiles), one more lane for every further
+// four processors, and never more than four: a run of this model gains little past four threads
+// of its own, while every further lane holds one more run's buffers (over 100 MB for a 960 px
+// tile). Four lanes read a 3840x2160 screen's fifteen tiles in four waves.
+constexpr unsigned kMinDetectionLanes = 2;
+constexpr unsigned kMaxDetectionLanes = 4;
+constexpr unsigned kProcessorsPerLane = 4;
 
 std::string read_dictionary(const std::string& path)
 {
@@ -104,7 +108,8 @@ uint32_t ppocr_rec_class_count(OrtSession& rec, uint32_t height)
 DetectionShare detection_share(unsigned usable_cpus)
 {
     const unsigned cpus = std::max(usable_cpus, 1u);
-    const unsigned lanes = std::min(kDetectionLanes, cpus);
+    const unsigned wanted = std::clamp(cpus / kProcessorsPerLane, kMinDetectionLanes, kMaxDetectionLanes);
+    const unsigned lanes = std::min(wanted, cpus);
     return {lanes, std::max(cpus / lanes, 1u)};
 }
 
@@ -129,6 +134,19 @@ EngineState ppocr_create_engine(const std::string& det_path, const std::string& 
     const uint32_t classes = ppocr_rec_class_count(*state.rec, state.rec_height);
     state.classes = build_class_table(std::move(lines), classes);
     return state;
+}
+
+void ppocr_check_model_loads(const std::filesystem::path& det, const std::filesystem::path& rec,
+                             const std::optional<std::filesystem::path>& dict)
+{
+    for (const std::filesystem::path* p : {dict ? &*dict : nullptr, &det, &rec})
+        if (p && !is_valid_utf8(p->string()))
+            throw OcrError("路径无效: " + p->string());
+    EngineState engine = ppocr_create_engine(det.string(), rec.string(),
+                                             dict ? std::optional<std::string>(dict->string()) : std::nullopt);
+    std::vector<float> zeros(3 * 64 * 64, 0.0f);
+    engine.det.front()->run({1, 3, 64, 64}, zeros.data(), zeros.size(), "det 推理失败: ");
+    ppocr_rec_class_count(*engine.rec, engine.rec_height);
 }
 
 } // namespace velqa::ocr

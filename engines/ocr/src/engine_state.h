@@ -5,6 +5,7 @@
 #include "ort_runtime.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,13 +29,18 @@ struct DetectionShare {
     unsigned lanes = 1;
     unsigned threads_each = 1;
 };
-// Two lanes of half the usable processors each, one lane below two processors; a lane never gets
-// 0 threads, which ONNX Runtime would read as "every core of the machine".
+// One lane per four usable processors, at least two and at most four, one lane below two
+// processors; the processors are shared out evenly between the lanes. A lane never gets 0
+// threads, which ONNX Runtime would read as "every core of the machine".
 DetectionShare detection_share(unsigned usable_cpus);
 
 // Throws OcrError with the set-up messages.
 EngineState ppocr_create_engine(const std::string& det_path, const std::string& rec_path,
                                 const std::optional<std::string>& dict_path);
+// Makes an engine of these files and runs each model once; throws OcrError when they do not load
+// ("路径无效: …" for a path that is not UTF-8).
+void ppocr_check_model_loads(const std::filesystem::path& det, const std::filesystem::path& rec,
+                             const std::optional<std::filesystem::path>& dict);
 // Runs the recognition model once on zeros and checks its output shape; returns the class count.
 uint32_t ppocr_rec_class_count(OrtSession& rec, uint32_t height);
 

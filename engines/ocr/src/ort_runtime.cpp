@@ -242,6 +242,10 @@ std::unique_ptr<OrtSession> OrtSession::load(OrtRuntime& rt, const std::string& 
     rt.check(api.SetIntraOpNumThreads(options.ptr, static_cast<int>(threads)), prefix);
     if (shared)
         rt.check(api.AddSessionConfigEntry(options.ptr, "session.use_env_allocators", "1"), prefix);
+    // The detection lanes run side by side with the engine pool: threads of one session that spin
+    // while they wait take the processors the other lanes' threads need, and on a busy desktop
+    // a parallel step then waits for its slowest, descheduled thread. Waiting threads sleep.
+    rt.check(api.AddSessionConfigEntry(options.ptr, "session.intra_op.allow_spinning", "0"), prefix);
     ort::Session* raw = nullptr;
     rt.check(api.CreateSession(env, path.c_str(), options.ptr, &raw), prefix);
     std::unique_ptr<OrtSession> session(new OrtSession(rt, raw));

@@ -5,7 +5,8 @@
 #include "engine_frame.hpp"
 #include "engine_state.h"
 #include "idle_trim.h"
-#include "model_installer.h"
+#include "model_catalog.h"
+#include "model_manifest.h"
 #include "ocr_error.h"
 #include "ocr_pipeline.h"
 #include "utf8.h"
@@ -75,6 +76,28 @@ std::optional<std::string> optional_dict(const char* dict_path)
 char* json_or_null(const std::optional<std::string>& json)
 {
     return json ? velqa::engine::to_c_string(*json) : nullptr;
+}
+
+char* model_json(const std::optional<InstalledModel>& model)
+{
+    return model ? json_or_null(installed_model_json(*model)) : nullptr;
+}
+
+// A text result of two text arguments, null for a bad argument; work(first, second) gives it.
+template <class Work>
+char* text_of_two(const char* first, const char* second, Work&& work,
+                  const velqa::engine::SourcePlace where = velqa::engine::SourcePlace::current())
+{
+    return guarded<char*>(
+        nullptr,
+        [&]() -> char* {
+            auto a = utf8_argument(first);
+            auto b = utf8_argument(second);
+            if (!a || !b)
+                return nullptr;
+            return work(*a, *b);
+        },
+        where);
 }
 
 template <class T> T* allocate_array(size_t count)
@@ -278,61 +301,60 @@ char* ppocr_preferred_model(const char* models_dir)
 
 char* ppocr_installed_model(const char* models_dir, const char* id)
 {
-    return guarded<char*>(nullptr, [&]() -> char* {
-        auto dir = utf8_argument(models_dir);
-        auto key = utf8_argument(id);
-        if (!dir || !key)
-            return nullptr;
-        auto model = ppocr_find_installed_model(*dir, *key);
-        return model ? json_or_null(installed_model_json(*model)) : nullptr;
+    return text_of_two(models_dir, id, [](const std::string& dir, const std::string& key) {
+        return model_json(ppocr_find_installed_model(dir, key));
     });
 }
 
-void ppocr_clean_staging(const char* models_dir)
+bool ppocr_file_name_allowed(const char* name)
 {
-    guarded(0, [&] {
-        if (auto dir = utf8_argument(models_dir))
-            clean_staging(*dir);
-        return 0;
+    return guarded(false, [&] {
+        auto text = utf8_argument(name);
+        return text && ppocr_is_valid_file_name(*text);
     });
 }
 
-char* ppocr_finish_model_download(const char* models_dir, const char* model_id, char* err, size_t err_len)
+char* ppocr_model_in_folder(const char* models_dir, const char* folder)
 {
-    return with_errors<char*>(nullptr, err, err_len, [&] {
-        const std::string dir = require(models_dir), id = require(model_id);
-        return json_or_null(installed_model_json(finish_model_download(ppocr_model_catalog(), dir, id)));
+    return text_of_two(models_dir, folder, [](const std::string& dir, const std::string& name) {
+        return model_json(ppocr_read_model_folder(dir, name));
     });
 }
 
-bool ppocr_finish_runtime_download(const char* dir, char* err, size_t err_len)
+char* ppocr_allocate_model_folder(const char* models_dir, const char* requested)
+{
+    return text_of_two(models_dir, requested, [](const std::string& dir, const std::string& name) {
+        return velqa::engine::to_c_string(ppocr_allocate_model_folder_name(dir, name).first);
+    });
+}
+
+bool ppocr_write_model_manifest(const char* folder, const char* name, const char* det, const char* rec,
+                                const char* dict, const char* catalog_id, char* err, size_t err_len)
 {
     return with_errors(false, err, err_len, [&] {
-        finish_runtime_download(ppocr_model_catalog(), require(dir));
+        const std::string where = require(folder);
+        Manifest manifest{require(name), require(det), require(rec), std::nullopt, std::nullopt};
+        if (dict)
+            manifest.dict = require(dict);
+        if (catalog_id)
+            manifest.catalog_id = require(catalog_id);
+        ppocr_write_manifest(where, manifest);
         return true;
     });
 }
 
-char* ppocr_import_model(const char* models_dir, const char* name, const char* det_path, const char* rec_path,
-                         const char* dict_path, char* err, size_t err_len)
-{
-    return with_errors<char*>(nullptr, err, err_len, [&] {
-        const std::string dir = require(models_dir), display = require(name);
-        const std::string det = require(det_path), rec = require(rec_path);
-        const auto dict = optional_dict(dict_path);
-        const auto model = import_model(dir, display, det, rec, dict ? std::optional<fs::path>(*dict) : std::nullopt);
-        auto json = installed_model_json(model);
-        if (!json)
-            throw OcrError("path contains invalid UTF-8 characters");
-        return velqa::engine::to_c_string(*json);
-    });
-}
-
-bool ppocr_delete_model(const char* models_dir, const char* id, char* err, size_t err_len)
+bool ppocr_check_model_files(const char* det_path, const char* rec_path, const char* dict_path, char* err,
+                             size_t err_len)
 {
     return with_errors(false, err, err_len, [&] {
-        const std::string dir = require(models_dir), key = require(id);
-        delete_model(dir, key);
+        // The texts are checked as paths by the load check, with its own message.
+        const auto path = [](const char* text) {
+            if (!text)
+                throw OcrError("invalid argument");
+            return fs::path(text);
+        };
+        const fs::path det = path(det_path), rec = path(rec_path);
+        ppocr_check_model_loads(det, rec, dict_path ? std::optional<fs::path>(path(dict_path)) : std::nullopt);
         return true;
     });
 }

@@ -1,9 +1,11 @@
-// Manifests, the file-name rule, folder discovery, the catalogue and the installer, on real folders.
+// Manifests, the file-name rule, folder discovery, the catalogue and the flat records that the
+// installer builds on, on real folders.
+#include "engine_state.h"
 #include "engines/ocr/include/ppocr.h"
 #include "model_catalog.h"
-#include "model_installer.h"
 #include "model_manifest.h"
 #include "ocr_error.h"
+#include "tests/engines/ocr/models_folder.h"
 #include "tests/support/test_env.h"
 #include "utf8.h"
 
@@ -17,48 +19,7 @@
 namespace velqa::ocr {
 namespace {
 
-void write_file(const fs::path& path, std::string_view content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string take(char* text)
-{
-    std::string out = text ? text : "<null>";
-    engine_string_free(text);
-    return out;
-}
-
-void add_model_folder(const fs::path& models, const std::string& name, const std::string& manifest_json)
-{
-    write_file(models / name / "det.onnx", "d");
-    write_file(models / name / "rec.onnx", "r");
-    write_file(models / name / "model.json", manifest_json);
-}
-
-std::string manifest_json(const std::string& name, const std::string& extra = "")
-{
-    return R"({"name":")" + name + R"(","det":"det.onnx","rec":"rec.onnx")" + extra + "}";
-}
-
-std::string third_party(const QString& relative)
-{
-    return QDir(velqa::test::third_party_dir()).filePath(relative).toStdString();
-}
-
-class ModelsFolder : public ::testing::Test {
-  protected:
-    QTemporaryDir temp;
-    fs::path models = fs::path(temp.path().toStdString()) / "models";
-    void SetUp() override { fs::create_directories(models); }
-};
+using namespace velqa::test;
 
 TEST(Manifest, ReadsStrictlyAndWritesItsOwnForm)
 {
@@ -246,8 +207,6 @@ TEST(Catalog, EmbeddedCatalogueListsItsModelsInDocumentOrder)
         EXPECT_EQ(m.files[0].urls.size(), 1u);
         EXPECT_EQ(m.files[0].sha256.size(), 64u);
     }
-    ASSERT_TRUE(runtime_for_this_machine(catalog));
-    EXPECT_EQ(runtime_for_this_machine(catalog)->file.name, kRuntimeFileName);
 
     const std::string json = take(ppocr_catalog_json());
     EXPECT_TRUE(json.starts_with(
@@ -306,275 +265,53 @@ TEST(Catalog, ReadsRangesAndOptionalsStrictly)
     EXPECT_EQ(two->default_model()->name, "B");
 }
 
-// An installer test catalogue whose files are small and known.
-struct StagedFiles {
-    ModelCatalog catalog;
-    std::string det = "det-bytes", rec = "rec-bytes", runtime = "runtime-bytes";
-
-    explicit StagedFiles(const fs::path& scratch)
-    {
-        const auto remote = [&](const std::string& name, const std::string& content) {
-            write_file(scratch / name, content);
-            return RemoteFile{name, content.size(), *file_sha256(scratch / name), {"https://x.invalid/" + name}, {}};
-        };
-        catalog.schema = 1;
-        CatalogModel plain{"plain", "Plain", {"en"}, 5, false, "p_det.onnx", "p_rec.onnx", std::nullopt, {}};
-        plain.files = {remote("p_det.onnx", det), remote("p_rec.onnx", rec)};
-        CatalogModel loose{"loose",      "Loose", {"en"}, 1, true, std::string(kLooseDet), std::string(kLooseRec),
-                           std::nullopt, {}};
-        loose.files = {remote(std::string(kLooseDet), det), remote(std::string(kLooseRec), rec)};
-        catalog.models = {plain, loose};
-        catalog.runtimes = {{"x64", "1.24.3", remote(std::string(kRuntimeFileName), runtime)},
-                            {"arm64", "1.24.3", remote(std::string(kRuntimeFileName), runtime)}};
-    }
-
-    void stage(const fs::path& models, const CatalogModel& model) const
-    {
-        write_file(models / (".download-" + model.id) / model.det, det);
-        write_file(models / (".download-" + model.id) / model.rec, rec);
-    }
-};
-
-std::string failure_of(const std::function<void()>& work)
+// The calls an installer builds on: the name rule, free folder names, the manifest it writes and
+// the folder read back, each through the flat interface.
+TEST_F(ModelsFolder, FlatFolderRecordsRoundTrip)
 {
-    try {
-        work();
-    } catch (const OcrError& e) {
-        return e.what();
-    }
-    return "<no failure>";
-}
+    EXPECT_TRUE(ppocr_file_name_allowed("model.onnx"));
+    for (const char* bad : {"CON.onnx", "a/b", "", "\xff"})
+        EXPECT_FALSE(ppocr_file_name_allowed(bad)) << bad;
+    EXPECT_FALSE(ppocr_file_name_allowed(nullptr));
 
-TEST_F(ModelsFolder, FinishedDownloadsAreCheckedAndMovedIntoPlace)
-{
-    const StagedFiles files(temp.path().toStdString());
-    const CatalogModel& plain = files.catalog.models[0];
-    const fs::path staging = models / ".download-plain";
+    EXPECT_EQ(take(ppocr_allocate_model_folder(models.c_str(), "My:model")), "My_model");
+    add_model_folder(models, "My_model", manifest_json("x"));
+    EXPECT_EQ(take(ppocr_allocate_model_folder(models.c_str(), "My:model")), "My_model-2");
+    EXPECT_EQ(take(ppocr_allocate_model_folder(nullptr, "x")), "<null>");
 
-    EXPECT_EQ(failure_of([&] { finish_model_download(files.catalog, models, "nope"); }), "清单里没有模型 nope");
-    write_file(staging / "p_det.onnx", files.det);
-    EXPECT_EQ(failure_of([&] { finish_model_download(files.catalog, models, "plain"); }),
-              "下载的文件不完整: p_rec.onnx");
-    write_file(staging / "p_rec.onnx", files.rec.substr(1));
-    EXPECT_EQ(failure_of([&] { finish_model_download(files.catalog, models, "plain"); }),
-              "下载的文件不完整: p_rec.onnx");
-    // Right size, other bytes: the digest stops it before anything moves.
-    write_file(staging / "p_rec.onnx", std::string(files.rec.size(), 'x'));
-    EXPECT_EQ(failure_of([&] { finish_model_download(files.catalog, models, "plain"); }),
-              "下载的文件校验失败: p_rec.onnx");
-    EXPECT_TRUE(fs::exists(staging / "p_det.onnx"));
-    EXPECT_FALSE(fs::exists(models / "plain"));
-
-    // An older copy is replaced; one that is a link is refused and the staging folder stays.
-    files.stage(models, plain);
-    const fs::path elsewhere = fs::path(temp.path().toStdString()) / "elsewhere";
-    write_file(elsewhere / "keep.txt", "keep");
-    fs::create_directory_symlink(elsewhere, models / "plain");
-    EXPECT_TRUE(
-        failure_of([&] { finish_model_download(files.catalog, models, "plain"); }).starts_with("替换旧模型失败: "));
-    EXPECT_EQ(read_file(elsewhere / "keep.txt"), "keep");
-    EXPECT_TRUE(fs::exists(staging));
-    fs::remove(models / "plain");
-    write_file(models / "plain" / "old.txt", "old");
-
-    const InstalledModel placed = finish_model_download(files.catalog, models, "plain");
-    EXPECT_EQ(placed.id, "plain");
-    EXPECT_EQ(placed.catalog_id, "plain");
-    EXPECT_FALSE(fs::exists(models / "plain" / "old.txt"));
-    EXPECT_FALSE(fs::exists(staging));
-    EXPECT_EQ(read_file(models / "plain" / "model.json"),
-              "{\n  \"name\": \"Plain\",\n  \"det\": \"p_det.onnx\",\n  \"rec\": \"p_rec.onnx\",\n"
-              "  \"catalog_id\": \"plain\"\n}\n");
-}
-
-TEST_F(ModelsFolder, DefaultModelFilesLieLooseAndNeverPairNewWithOld)
-{
-    const StagedFiles files(temp.path().toStdString());
-    const CatalogModel& loose = files.catalog.models[1];
-    write_file(models / kLooseDet, "old det");
-    fs::create_directories(models / kLooseRec / "busy"); // the second move cannot replace a folder
-    files.stage(models, loose);
-    EXPECT_TRUE(
-        failure_of([&] { finish_model_download(files.catalog, models, "loose"); }).starts_with("模型文件就位失败: "));
-    EXPECT_EQ(read_file(models / kLooseDet), "old det");
-    EXPECT_EQ(read_file(models / ".download-loose" / kLooseDet), files.det);
-
-    fs::remove_all(models / kLooseRec);
-    const InstalledModel placed = finish_model_download(files.catalog, models, "loose");
-    EXPECT_EQ(placed.id, "");
-    EXPECT_EQ(read_file(models / kLooseDet), files.det);
-    EXPECT_FALSE(fs::exists(models / ".download-loose"));
-
-    write_file(models / "other.txt", "x");
+    const fs::path folder = models / "written";
+    write_file(folder / "d.onnx", "d");
+    write_file(folder / "r.onnx", "r");
     char err[1024] = {};
-    ASSERT_TRUE(ppocr_delete_model(models.c_str(), "", err, sizeof err)) << err;
-    EXPECT_FALSE(fs::exists(models / kLooseDet));
-    EXPECT_FALSE(fs::exists(models / kLooseRec));
-    EXPECT_TRUE(fs::exists(models / "other.txt"));
-}
+    ASSERT_TRUE(
+        ppocr_write_model_manifest(folder.c_str(), "Written", "d.onnx", "r.onnx", nullptr, "cat", err, sizeof err))
+        << err;
+    EXPECT_EQ(read_file(folder / "model.json"),
+              "{\n  \"name\": \"Written\",\n  \"det\": \"d.onnx\",\n  \"rec\": \"r.onnx\",\n"
+              "  \"catalog_id\": \"cat\"\n}\n");
+    const std::string dir = models.string();
+    EXPECT_EQ(take(ppocr_model_in_folder(dir.c_str(), "written")),
+              R"({"id":"written","name":"Written","det":")" + dir + R"(/written/d.onnx","rec":")" + dir +
+                  R"(/written/r.onnx","dict":null,"catalog_id":"cat"})");
+    EXPECT_EQ(take(ppocr_model_in_folder(dir.c_str(), "missing")), "<null>");
 
-TEST_F(ModelsFolder, RuntimeDownloadIsCheckedBeforeItReplacesTheLibrary)
-{
-    const StagedFiles files(temp.path().toStdString());
-    const fs::path staged = models / ".download-runtime" / kRuntimeFileName;
-    EXPECT_TRUE(failure_of([&] { finish_runtime_download(files.catalog, models); }).starts_with("运行库就位失败: "));
-
-    write_file(models / kRuntimeFileName, "installed");
-    write_file(staged, std::string(files.runtime.size(), '?'));
-    EXPECT_EQ(failure_of([&] { finish_runtime_download(files.catalog, models); }),
-              "下载的文件校验失败: " + std::string(kRuntimeFileName));
-    EXPECT_EQ(read_file(models / kRuntimeFileName), "installed");
-
-    write_file(staged, files.runtime);
-    finish_runtime_download(files.catalog, models);
-    EXPECT_EQ(read_file(models / kRuntimeFileName), files.runtime);
-    EXPECT_FALSE(fs::exists(models / ".download-runtime"));
-}
-
-TEST_F(ModelsFolder, DeletionChecksTheIdAndNeverFollowsLinks)
-{
-    const fs::path elsewhere = fs::path(temp.path().toStdString()) / "elsewhere";
-    add_model_folder(elsewhere.parent_path(), "elsewhere", manifest_json("x"));
-    fs::create_directory_symlink(elsewhere, models / "linked");
-    fs::create_directories(models / "plain-folder");
-    add_model_folder(models, "real", manifest_json("real"));
-    fs::create_directory_symlink(elsewhere, models / "real" / "outside");
-
-    struct Case {
-        std::string id, message;
-    } cases[] = {
-        {"..", "模型 id 无效: .."},
-        {"a\\b", "模型 id 无效: a\\b"},
-        {".download-x", "模型 id 无效: .download-x"},
-        {"plain-folder", "不是模型目录: " + (models / "plain-folder").string()},
-        {"linked", "不是模型目录: " + (models / "linked").string()},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
-        char err[1024] = {};
-        EXPECT_FALSE(ppocr_delete_model(models.c_str(), c.id.c_str(), err, sizeof err));
-        EXPECT_EQ(std::string(err), c.message);
-    }
-    char err[1024] = {};
-    ASSERT_TRUE(ppocr_delete_model(models.c_str(), "real", err, sizeof err)) << err;
-    EXPECT_FALSE(fs::exists(models / "real"));
-    EXPECT_TRUE(fs::exists(elsewhere / "model.json"));
-    EXPECT_TRUE(fs::exists(models / "plain-folder"));
-
-    // Messages are cut on whole characters; a one-byte buffer gets only the NUL.
-    char small[5] = {'x', 'x', 'x', 'x', 'x'};
-    EXPECT_FALSE(ppocr_delete_model(models.c_str(), "..", small, sizeof small));
-    EXPECT_STREQ(small, "模");
-    char one[1] = {'x'};
-    EXPECT_FALSE(ppocr_delete_model(models.c_str(), "..", one, 1));
-    EXPECT_EQ(one[0], '\0');
-    EXPECT_FALSE(ppocr_delete_model(nullptr, "x", err, sizeof err));
+    EXPECT_FALSE(
+        ppocr_write_model_manifest((models / "absent").c_str(), "n", "d", "r", nullptr, nullptr, err, sizeof err));
+    EXPECT_TRUE(std::string(err).starts_with("写入 ")) << err;
+    EXPECT_FALSE(ppocr_write_model_manifest(folder.c_str(), "\xff", "d", "r", nullptr, nullptr, err, sizeof err));
     EXPECT_STREQ(err, "invalid argument");
 }
 
-TEST_F(ModelsFolder, CleaningRemovesStagingFoldersOnly)
+// The load check makes no engine of files that are no models, and names a path that is not UTF-8.
+TEST_F(ModelsFolder, LoadCheckRefusesFilesThatAreNoModels)
 {
-    const fs::path elsewhere = fs::path(temp.path().toStdString()) / "kept";
-    write_file(elsewhere / "file", "x");
-    write_file(models / ".download-a" / "f", "x");
-    write_file(models / ".import-b" / "f", "x");
-    fs::create_directory_symlink(elsewhere, models / ".download-link");
-    add_model_folder(models, "model", manifest_json("m"));
-    ppocr_clean_staging(models.c_str());
-    EXPECT_FALSE(fs::exists(models / ".download-a"));
-    EXPECT_FALSE(fs::exists(models / ".import-b"));
-    EXPECT_TRUE(fs::is_symlink(models / ".download-link"));
-    EXPECT_TRUE(fs::exists(elsewhere / "file"));
-    EXPECT_TRUE(fs::exists(models / "model" / "model.json"));
-    ppocr_clean_staging((models / "missing").c_str());
-}
-
-// Imports run the load check, so they need the real runtime and models.
-class Import : public ModelsFolder {
-  protected:
-    static void SetUpTestSuite()
-    {
-        char err[512] = {};
-        ASSERT_TRUE(ppocr_init_runtime(
-            third_party("onnxruntime-node/bin/napi-v6/linux/x64/libonnxruntime.so.1").c_str(), err, sizeof err))
-            << err;
-    }
-    fs::path sources = fs::path(temp.path().toStdString()) / "picked";
-    std::string det = third_party("ocr-models/assets/ch_PP-OCRv4_det_infer.onnx");
-    std::string rec = third_party("ocr-models/assets/ch_PP-OCRv4_rec_infer.onnx");
-    std::string dict = third_party("ocr-models/assets/ppocr_keys_v1.txt");
-
-    std::string import(const std::string& name, const std::string& d, const std::string& r, const char* k)
-    {
-        char err[1024] = {};
-        char* json = ppocr_import_model(models.c_str(), name.c_str(), d.c_str(), r.c_str(), k, err, sizeof err);
-        return json ? take(json) : std::string("error: ") + err;
-    }
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(models))
-            out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-};
-
-TEST_F(Import, NamesFoldersAndStoredFilesWithoutClashes)
-{
-    const std::string first = import("  My model  ", det, rec, dict.c_str());
-    EXPECT_NE(first.find(R"({"id":"My model","name":"My model",)"), std::string::npos) << first;
-    EXPECT_NE(first.find(R"("catalog_id":null})"), std::string::npos);
-    const std::string second = import("My model", det, rec, dict.c_str());
-    EXPECT_NE(second.find(R"({"id":"My model-2","name":"My model",)"), std::string::npos) << second;
-
-    // Same names in different folders: model.onnx, rec_model.onnx and dict_MODEL.onnx.
-    fs::create_directories(sources / "a");
-    fs::create_directories(sources / "b");
-    fs::copy_file(det, sources / "a" / "model.onnx");
-    fs::copy_file(rec, sources / "b" / "model.onnx");
-    fs::copy_file(dict, sources / "MODEL.onnx");
-    const std::string third = import("same", (sources / "a" / "model.onnx").string(),
-                                     (sources / "b" / "model.onnx").string(), (sources / "MODEL.onnx").c_str());
-    EXPECT_NE(third.find("/same/rec_model.onnx"), std::string::npos) << third;
-    EXPECT_NE(third.find("/same/dict_MODEL.onnx"), std::string::npos) << third;
-    EXPECT_EQ(entries(), (std::vector<std::string>{"My model", "My model-2", "same"}));
-}
-
-TEST_F(Import, FailuresLeaveNothingBehind)
-{
-    fs::create_directories(sources / "a");
-    fs::create_directories(sources / "b");
-    const std::string long_name = std::string(59, 'n') + ".onnx"; // 64 characters
-    fs::copy_file(det, sources / "a" / long_name);
-    fs::copy_file(rec, sources / "b" / long_name);
-    fs::copy_file(det, sources / "model.onnx");
-    fs::copy_file(rec, sources / "dict_model.onnx");
-    fs::copy_file(dict, sources / "a" / "model.onnx");
-    write_file(sources / "short.txt", "a\nb\n");
-    write_file(sources / "CON.onnx", "x");
-
-    struct Case {
-        std::string name, det, rec;
-        std::optional<std::string> dict;
-        std::string message;
-    } cases[] = {
-        {"  ", det, rec, dict, "模型名称不能为空"},
-        {"x", det, rec, (sources / "short.txt").string(), "字典有 2 个字符，识别模型输出 6625 类，二者对不上"},
-        {"x", (sources / "CON.onnx").string(), rec, dict, "文件名无效: " + (sources / "CON.onnx").string()},
-        {"x", (sources / "a" / long_name).string(), (sources / "b" / long_name).string(), dict,
-         "文件名无效: rec_" + long_name},
-        {"x", (sources / "model.onnx").string(), (sources / "dict_model.onnx").string(),
-         (sources / "a" / "model.onnx").string(), "导入的文件名重复: dict_model.onnx"},
-        {"x", det, "/nonexistent/rec.onnx", dict, "复制 /nonexistent/rec.onnx 失败: "},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        const std::string got = import(c.name, c.det, c.rec, c.dict ? c.dict->c_str() : nullptr);
-        EXPECT_TRUE(got.starts_with("error: " + c.message)) << got;
-        EXPECT_TRUE(entries().empty()) << entries().front();
-    }
-    EXPECT_EQ(import("x", det, rec, "\xff"), "error: invalid dictionary path");
+    write_file(models / "det.onnx", "not a model");
+    char err[512] = {};
+    const std::string det = (models / "det.onnx").string();
+    EXPECT_FALSE(ppocr_check_model_files(det.c_str(), det.c_str(), "\xff", err, sizeof err));
+    EXPECT_TRUE(std::string(err).starts_with("路径无效: ")) << err;
+    EXPECT_FALSE(ppocr_check_model_files(nullptr, det.c_str(), nullptr, err, sizeof err));
+    EXPECT_STREQ(err, "invalid argument");
 }
 
 } // namespace

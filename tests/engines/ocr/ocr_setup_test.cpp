@@ -65,7 +65,8 @@ TEST(DetectionLanes, ShareTheUsableProcessorsAndNeverGetNone)
 {
     struct Case {
         unsigned usable, lanes, threads_each;
-    } cases[] = {{0, 1, 1}, {1, 1, 1}, {2, 2, 1}, {3, 2, 1}, {8, 2, 4}, {15, 2, 7}};
+    } cases[] = {{0, 1, 1}, {1, 1, 1},  {2, 2, 1},  {3, 2, 1},  {4, 2, 2},  {7, 2, 3},
+                 {8, 2, 4}, {12, 3, 4}, {15, 3, 5}, {16, 4, 4}, {20, 4, 5}, {64, 4, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.usable);
         const DetectionShare got = detection_share(c.usable);
