@@ -105,6 +105,20 @@ NOT_TEMPLATES = {
     "运行库就位失败: ": "failure text of the OCR model installer, logged as a value",
     "运行库就位失败: 清单里没有本机架构的运行库": "failure text of the OCR model installer, logged as a value",
     "默认模型就位后读取失败": "failure text of the OCR model installer, logged as a value",
+    "浅色（默认）": "name or description of a built-in clipboard window theme, shown in the theme list",
+    "Material Design 风格的浅色主题": "name or description of a built-in clipboard window theme, shown in the theme list",
+    "深色": "name or description of a built-in clipboard window theme, shown in the theme list",
+    "护眼深色主题，适合夜间使用": "name or description of a built-in clipboard window theme, shown in the theme list",
+    "海洋蓝": "name or description of a built-in clipboard window theme, shown in the theme list",
+    "清新的蓝色系主题": "name or description of a built-in clipboard window theme, shown in the theme list",
+    "清新绿": "name or description of a built-in clipboard window theme, shown in the theme list",
+    "自然清新的绿色主题": "name or description of a built-in clipboard window theme, shown in the theme list",
+    "樱花粉": "name or description of a built-in clipboard window theme, shown in the theme list",
+    "温柔的粉色系主题": "name or description of a built-in clipboard window theme, shown in the theme list",
+    "优雅紫": "name or description of a built-in clipboard window theme, shown in the theme list",
+    "优雅的紫色系主题": "name or description of a built-in clipboard window theme, shown in the theme list",
+    "活力橙": "name or description of a built-in clipboard window theme, shown in the theme list",
+    "充满活力的橙色主题": "name or description of a built-in clipboard window theme, shown in the theme list",
 }
 
 # Resource file names and the languages' own names are Chinese without being messages.

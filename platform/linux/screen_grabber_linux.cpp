@@ -14,6 +14,7 @@
 #include "platform/window_system.h"
 
 #include <QGuiApplication>
+#include <QRegion>
 
 #include <xcb/damage.h>
 #include <xcb/randr.h>
@@ -246,6 +247,72 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         displays.push_back(display);
     }
 
+    // Reports of every rectangle painted on the root after a marker that follows the hiding
+    // changes in the server's order: paints reported before it were drawn without them. The first
+    // report after the marker may be of another window's repaint, so the hidden windows' places
+    // count as shown-through only once each of their pixels was painted again.
+    class RepaintWatch {
+      public:
+        explicit RepaintWatch(LinuxScreenGrabber& grabber) : grabber_(grabber)
+        {
+            if (grabber_.damage_event_ && grabber_.marker_window()) {
+                damage_ = xcb_generate_id(grabber_.conn_);
+                xcb_damage_create(grabber_.conn_, damage_, grabber_.root_, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+            }
+        }
+        ~RepaintWatch()
+        {
+            if (damage_) {
+                xcb_damage_destroy(grabber_.conn_, damage_);
+                xcb_flush(grabber_.conn_);
+            }
+        }
+        RepaintWatch(const RepaintWatch&) = delete;
+        RepaintWatch& operator=(const RepaintWatch&) = delete;
+
+        void wait_until_repainted(QRegion area, std::chrono::milliseconds bound)
+        {
+            if (!damage_ || area.isEmpty()) {
+                return;
+            }
+            xcb_connection_t* c = grabber_.conn_;
+            const xcb_window_t marker = grabber_.marker_window();
+            xcb_change_property(c, XCB_PROP_MODE_APPEND, marker, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+            xcb_flush(c);
+            bool after_marker = false;
+            x11::wait_until_event(c, bound, [&](const xcb_generic_event_t& event) {
+                const std::uint8_t type = event.response_type & 0x7F;
+                if (type == XCB_PROPERTY_NOTIFY) {
+                    after_marker =
+                        after_marker || reinterpret_cast<const xcb_property_notify_event_t&>(event).window == marker;
+                } else if (type == grabber_.damage_event_ && after_marker) {
+                    const auto& notice = reinterpret_cast<const xcb_damage_notify_event_t&>(event);
+                    if (notice.damage == damage_) {
+                        area -= QRect(notice.area.x, notice.area.y, notice.area.width, notice.area.height);
+                    }
+                }
+                return area.isEmpty();
+            });
+        }
+
+      private:
+        LinuxScreenGrabber& grabber_;
+        xcb_damage_damage_t damage_ = 0;
+    };
+
+    // An unmapped window of this connection whose property changes give points in the server's
+    // order of requests.
+    xcb_window_t marker_window()
+    {
+        if (!marker_) {
+            marker_ = xcb_generate_id(conn_);
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_create_window(conn_, XCB_COPY_FROM_PARENT, marker_, root_, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                              XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        }
+        return marker_;
+    }
+
     // The program's windows excluded from captures are made fully transparent for the grab when a
     // compositor runs (no unmapping: the window manager would re-place and re-focus them), and
     // restored afterwards. Without a compositor they cannot be hidden this way and stay visible.
@@ -257,12 +324,23 @@ class LinuxScreenGrabber final : public ScreenGrabber {
             if (excluded.empty() || !grabber_.compositor_running()) {
                 return;
             }
+            RepaintWatch watch(grabber_);
+            const QRect root = grabber_.root_rect();
+            QRegion area;
             for (NativeWindow window : excluded) {
-                hide(static_cast<xcb_window_t>(window));
+                area += remember(static_cast<xcb_window_t>(window));
             }
-            if (!hidden_.empty()) {
-                grabber_.wait_for_compositor_frame(kRepaintWait);
+            if (hidden_.empty()) {
+                return;
             }
+            // The changes and the watch's marker leave in one batch, with no round trip between:
+            // a repaint drawn before the marker would otherwise hide the one that shows them.
+            const std::uint32_t transparent = 0;
+            for (const Hidden& h : hidden_) {
+                xcb_change_property(grabber_.conn_, XCB_PROP_MODE_REPLACE, h.frame, grabber_.opacity_atom_,
+                                    XCB_ATOM_CARDINAL, 32, 1, &transparent);
+            }
+            watch.wait_until_repainted(area & root, kRepaintWait);
         }
         ~ExcludedHidden()
         {
@@ -289,13 +367,19 @@ class LinuxScreenGrabber final : public ScreenGrabber {
             std::uint32_t opacity;
         };
 
-        void hide(xcb_window_t window)
+        // Notes a shown window's frame and its opacity; gives its place on the root, empty when
+        // it is not shown.
+        QRect remember(xcb_window_t window)
         {
             xcb_connection_t* c = grabber_.conn_;
             const xcb_window_t frame = x11::top_level_of(c, window);
             auto attributes = take(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, frame), nullptr));
             if (!frame || !attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
-                return;
+                return {};
+            }
+            auto geometry = take(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
+            if (!geometry) {
+                return {};
             }
             auto current = take(xcb_get_property_reply(
                 c, xcb_get_property(c, 0, frame, grabber_.opacity_atom_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
@@ -304,10 +388,9 @@ class LinuxScreenGrabber final : public ScreenGrabber {
                 h.had_opacity = true;
                 h.opacity = *static_cast<const std::uint32_t*>(xcb_get_property_value(current.get()));
             }
-            const std::uint32_t transparent = 0;
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, frame, grabber_.opacity_atom_, XCB_ATOM_CARDINAL, 32, 1,
-                                &transparent);
             hidden_.push_back(h);
+            const int border = 2 * geometry->border_width;
+            return QRect(geometry->x, geometry->y, geometry->width + border, geometry->height + border);
         }
 
         LinuxScreenGrabber& grabber_;
@@ -467,6 +550,7 @@ class LinuxScreenGrabber final : public ScreenGrabber {
     xcb_damage_damage_t damage_ = 0;
     xcb_atom_t compositor_atom_ = XCB_ATOM_NONE;
     xcb_atom_t opacity_atom_ = XCB_ATOM_NONE;
+    xcb_window_t marker_ = 0;
 };
 
 } // namespace

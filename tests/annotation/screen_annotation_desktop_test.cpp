@@ -119,12 +119,17 @@ TEST_F(AnnotationDesktop, HotkeyStartsItAndAStrokeShowsInACaptureButTheToolbarDo
     const QImage with_mode = capture();
     EXPECT_TRUE(reddish(at(with_mode, a + QPoint(90, 0)))) << at(with_mode, a + QPoint(90, 0)).name().toStdString();
 
-    // The toolbar's place looks as it does once the toolbar is gone.
+    // The toolbar's place looks as it does once the toolbar is gone (and the compositor has
+    // painted the desktop back there, which a busy machine does late).
     annotation->toggle();
     ASSERT_TRUE(wait_until([&] { return !view->isVisible() && annotation->toolbar() == nullptr; }));
-    const QImage after = CaptureService().capture_desktop().image;
-    const QRect local = bar.translated(-origin).intersected(after.rect());
+    const QRect local = bar.translated(-origin).intersected(with_mode.rect());
     ASSERT_FALSE(local.isEmpty());
+    QImage after;
+    EXPECT_TRUE(wait_until([&] {
+        after = CaptureService().capture_desktop().image;
+        return after.copy(local) == with_mode.copy(local);
+    }));
     EXPECT_EQ(with_mode.copy(local), after.copy(local));
     ShortcutManager::instance()->unregister_all();
 }

@@ -179,7 +179,7 @@ TEST(ClipboardItemDisplay, MalformedFileContentLogsOnceAndShowsFile)
     };
     const Case cases[] = {
         {"path and number", R"({"files": ["/a", 1, 2]})", "file entry is not a string"},
-        {"bare path", "/home/a/b.txt", "解析文件类型显示文本"},
+        {"bare path", "/home/a/b.txt", "Reading a file item's display text"},
         {"array document", R"(["/a"])", "content is not a JSON object"},
     };
     for (const Case& c : cases) {
@@ -187,12 +187,12 @@ TEST(ClipboardItemDisplay, MalformedFileContentLogsOnceAndShowsFile)
         test::LogCapture log;
         EXPECT_EQ(item_display_title(item_of(QStringLiteral("file"), QString::fromUtf8(c.content))), file);
         const QString text = log.text();
-        EXPECT_EQ(text.count(QStringLiteral("解析文件类型显示文本")), 1) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("Reading a file item's display text")), 1) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.logged))) << text.toStdString();
     }
     test::LogCapture quiet;
     item_display_title(item_of(QStringLiteral("text"), QStringLiteral("{")));
-    EXPECT_FALSE(quiet.text().contains(QStringLiteral("解析文件类型显示文本")));
+    EXPECT_FALSE(quiet.text().contains(QStringLiteral("Reading a file item's display text")));
 }
 
 TEST(ClipboardItemDisplay, CodePointsIconsAndTimes)

@@ -69,11 +69,24 @@ bool drain_events(xcb_connection_t* connection, std::uint8_t response_type)
 
 bool wait_for_event(xcb_connection_t* connection, std::uint8_t response_type, std::chrono::milliseconds timeout)
 {
+    const bool seen = wait_until_event(connection, timeout, [response_type](const xcb_generic_event_t& event) {
+        return (event.response_type & 0x7F) == response_type;
+    });
+    if (seen)
+        drain_events(connection, 0); // the rest of the burst tells nothing more
+    return seen;
+}
+
+bool wait_until_event(xcb_connection_t* connection, std::chrono::milliseconds timeout,
+                      const std::function<bool(const xcb_generic_event_t&)>& done)
+{
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + timeout;
     for (;;) {
-        if (drain_events(connection, response_type))
-            return true;
+        while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
+            if (done(*event))
+                return true;
+        }
         if (xcb_connection_has_error(connection))
             return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace velqa::x11 {
 
@@ -45,6 +46,10 @@ void sync(xcb_connection_t* connection);
 bool drain_events(xcb_connection_t* connection, std::uint8_t response_type);
 // Waits up to timeout for an event of this response type, discarding the others on the way.
 bool wait_for_event(xcb_connection_t* connection, std::uint8_t response_type, std::chrono::milliseconds timeout);
+// Hands each event, queued or arriving, to done until it answers true (then true) or the
+// timeout passes (false). The events are freed after the call.
+bool wait_until_event(xcb_connection_t* connection, std::chrono::milliseconds timeout,
+                      const std::function<bool(const xcb_generic_event_t&)>& done);
 
 // Whether the server offers MIT-SHM.
 bool shm_available(xcb_connection_t* connection);
