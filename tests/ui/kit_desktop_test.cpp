@@ -16,6 +16,7 @@
 #include "ui/kit/menus.h"
 #include "ui/kit/motion.h"
 #include "ui/kit/native_look.h"
+#include "ui/kit/text_edit.h"
 #include "ui/kit/toast.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
@@ -749,6 +750,17 @@ TEST(Menus, TextContextMenuIsTranslatedAndThemed)
     translate_text_edit_menu(&custom);
     EXPECT_EQ(undo->text(), "元に戻す\tCtrl+Z");
     EXPECT_EQ(other->text(), "Other");
+
+    // The multi-line edit gets the same menu, its own actions translated.
+    TextEdit text_edit;
+    text_edit.setPlainText("text");
+    std::unique_ptr<QMenu> multi_line(build_text_context_menu(&text_edit));
+    QStringList multi_line_texts;
+    for (QAction* action : multi_line->actions())
+        multi_line_texts << action->text();
+    EXPECT_TRUE(std::any_of(multi_line_texts.begin(), multi_line_texts.end(), [](const QString& t) {
+        return t.startsWith("すべて選択");
+    })) << multi_line_texts.join(", ").toStdString();
 
     QWidget not_text;
     std::unique_ptr<QMenu> empty(build_text_context_menu(&not_text));
