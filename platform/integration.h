@@ -33,6 +33,7 @@ class AppPackages;
 class PointerStateSource;
 class ScrollInput;
 class SharedLibraryLoader;
+class Speech;
 
 struct Capabilities {
     bool window_system = false;  // a window system this process can talk to
@@ -72,6 +73,8 @@ class Integration {
     virtual std::shared_ptr<SharedLibraryLoader> shared_libraries() = 0;
     virtual std::shared_ptr<PointerStateSource> pointer_state() = 0;
     virtual std::shared_ptr<ScrollInput> scroll_input() = 0;
+    // Read-aloud: the speech engine's back-ends.
+    virtual std::shared_ptr<Speech> speech() = 0;
 
     // Read from the window system and the hotkey service; an integration may answer more.
     // Services not named here answer for themselves (ScrollInput::is_available, ...).

@@ -26,6 +26,8 @@ SOURCE_DIRS = ("platform", "core", "settings", "ui", "input", "capture", "screen
 
 # Chinese texts that are not log templates, with the reason.
 NOT_TEMPLATES = {
+    "中文": "a target language's own name, shown untranslated in every language chooser",
+    "繁体中文": "a target language's own name, shown untranslated in every language chooser",
     "注": "a note marker the table builder compares a row's text with",
     "来源": "a note marker the table builder compares a row's text with",
     "資料": "a note marker the table builder compares a row's text with",

@@ -20,6 +20,7 @@
 #include "platform/pointer_state.h"
 #include "platform/scroll_input.h"
 #include "platform/shared_library.h"
+#include "platform/speech.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -75,6 +76,7 @@ class LinuxIntegration final : public Integration {
     }
     std::shared_ptr<PointerStateSource> pointer_state() override { return made(pointer_, make_pointer_state_source); }
     std::shared_ptr<ScrollInput> scroll_input() override { return made(scroll_, make_scroll_input); }
+    std::shared_ptr<Speech> speech() override { return made(speech_, make_speech); }
 
   private:
     template <class Service, class Make> std::shared_ptr<Service> made(std::shared_ptr<Service>& slot, Make make)
@@ -106,6 +108,7 @@ class LinuxIntegration final : public Integration {
     std::shared_ptr<SharedLibraryLoader> libraries_;
     std::shared_ptr<PointerStateSource> pointer_;
     std::shared_ptr<ScrollInput> scroll_;
+    std::shared_ptr<Speech> speech_;
 };
 
 } // namespace

@@ -15,6 +15,7 @@ pkg_check_modules(VELQA_XCB REQUIRED IMPORTED_TARGET
     xcb-composite
     xcb-xkb
     atspi-2 gobject-2.0
+    espeak-ng
 )
 find_package(OpenSSL REQUIRED)
 set(VELQA_PLATFORM_LINUX_LIBS PkgConfig::VELQA_XCB OpenSSL::Crypto Qt6::Network)
