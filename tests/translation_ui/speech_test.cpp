@@ -4,6 +4,7 @@
 #include "settings/tool_settings_manager.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
+#include "tests/translation_ui/test_settings.h"
 #include "translation_ui/speech_service.h"
 #include "translation_ui/voice_language.h"
 
@@ -20,12 +21,7 @@ using platform::FakeIntegration;
 
 ToolSettingsManager* settings()
 {
-    static QTemporaryDir dir;
-    static QSettings* store = [] {
-        qputenv("VELQA_TEST_SANDBOX", dir.path().toUtf8());
-        return new QSettings(dir.path() + "/settings.ini", QSettings::IniFormat);
-    }();
-    return ToolSettingsManager::instance(store);
+    return test::translation_settings();
 }
 
 VoiceInfo voice(const char* name, const char* locale)
