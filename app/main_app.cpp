@@ -2,6 +2,7 @@
 
 #include "app/application_holds.h"
 #include "app/capture_hand_offs.h"
+#include "app/clipboard_monitor.h"
 #include "app/elevation.h"
 #include "app/explorer_menu.h"
 #include "app/game_mode_monitor.h"
@@ -215,6 +216,13 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     install_pin_wiring();
     capture_hand_offs_ = std::make_unique<AppCaptureHandOffs>(settings_);
 
+    // The receiver runs on the listener's thread: it only queues the item to the GUI thread.
+    clipboard_monitor_ =
+        std::make_unique<ClipboardMonitor>(platform_.clipboard(), [this](const clipboard::ClipboardItem& item) {
+            QMetaObject::invokeMethod(
+                this, [this, item] { emit clipboard_item_received(item); }, Qt::QueuedConnection);
+        });
+
     PreloadHost& host = *this;
     preload_ = std::make_unique<PreloadManager>(host);
     install_capture_companions();
@@ -242,6 +250,7 @@ void MainApp::update_notification_identity()
 
 MainApp::~MainApp()
 {
+    clipboard_monitor_.reset();
     set_pin_receiver({});
     capture_hand_offs_.reset();
     set_working_set_trim_busy_check({});
@@ -468,6 +477,8 @@ PreloadChoices MainApp::preload_choices()
     const QString mode = settings_->smart_selection_mode().toLower();
     choices.smart_selection_mode = mode == QStringLiteral("element") ? mode : QStringLiteral("window");
     choices.preload_ocr = settings_->preload_ocr();
+    choices.preload_clipboard = settings_->preload_clipboard();
+    choices.clipboard_enabled = settings_->clipboard_enabled();
     choices.carries_onnx_runtime = carries_onnx_runtime();
     return choices;
 }

@@ -7,6 +7,7 @@
 #include "annotation/screen_annotation.h"
 #include "app/startup_warmups.h"
 #include "app/update_host.h"
+#include "clipboard/clipboard_item.h"
 
 #include <QEventLoopLocker>
 #include <QIcon>
@@ -36,6 +37,7 @@ class Integration;
 
 class DisplayChangeWatcher;
 class AppCaptureHandOffs;
+class ClipboardMonitor;
 class GameModeMonitor;
 class InstanceInbox;
 class PinRequestQueue;
@@ -130,6 +132,16 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void pin_clipboard_image();
     void update_notification_identity();
 
+    // Clipboard history: monitoring on or off (true when that state holds afterwards), and the
+    // tray's "Record Clipboard", which also saves the choice.
+    bool set_clipboard_monitoring_enabled(bool enable) override;
+    void set_clipboard_recording(bool on);
+
+  signals:
+    // Every item the clipboard history records, on the GUI thread.
+    void clipboard_item_received(const velqa::clipboard::ClipboardItem& item);
+
+  public:
     // Global hotkeys and the game-mode pause.
     void update_hotkey(bool show_errors);
     void show_hotkey_failures(const std::vector<HotkeyFailure>& failures);
@@ -221,6 +233,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     std::unique_ptr<QuickCaptureHost> quick_capture_host_;
     QuickCaptureController* quick_capture_ = nullptr;
     std::unique_ptr<AppCaptureHandOffs> capture_hand_offs_;
+    std::unique_ptr<ClipboardMonitor> clipboard_monitor_;
 };
 
 } // namespace velqa

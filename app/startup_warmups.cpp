@@ -66,6 +66,11 @@ void PreloadManager::start_resident()
         host_.clean_drag_temp_folder();
         return false;
     });
+    if (c.preload_clipboard)
+        steps_.push_back([this, enabled = c.clipboard_enabled] {
+            host_.set_clipboard_monitoring_enabled(enabled);
+            return false;
+        });
     // On a first start the first-start step brings hotkeys and tray once the rest is done.
     steps_.push_back([this, first = !c.has_run_before] {
         if (!first)

@@ -28,6 +28,8 @@ struct PreloadChoices {
     QString capture_engine = QStringLiteral("auto");
     QString smart_selection_mode = QStringLiteral("window");
     bool preload_ocr = false;
+    bool preload_clipboard = true;
+    bool clipboard_enabled = true;
     bool carries_onnx_runtime = false;
 };
 
@@ -58,6 +60,8 @@ class PreloadHost {
     virtual void mark_has_run_before() = 0;
     virtual void handle_request(const InstanceRequest& request) = 0;
     virtual void schedule_working_set_trim(int delay_ms) = 0;
+    // Clipboard-history monitoring switched to the saved state; true when that state holds.
+    virtual bool set_clipboard_monitoring_enabled(bool) { return false; }
     // Text recognition: the OCR settings on the GUI thread, and the two jobs that run on the
     // warm-ups' worker thread (the carried runtime's placement, the engine preload).
     virtual void apply_ocr_settings() {}

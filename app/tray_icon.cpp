@@ -55,6 +55,7 @@ TrayMenuActions tray_actions(MainApp& app)
     actions.screen_annotation = [&app] { app.toggle_screen_annotation(); };
     actions.disable_global_hotkeys = [&app](bool on) { app.set_global_hotkeys_disabled(on); };
     actions.pause_hotkeys_in_games = [&app](bool on) { app.set_pause_hotkeys_in_games(on); };
+    actions.record_clipboard = [&app](bool on) { app.set_clipboard_recording(on); };
     actions.exit = [&app] { app.close_everything(); };
     add_pin_tray_actions(actions);
     return actions;
@@ -95,6 +96,7 @@ TrayMenuState MainApp::tray_menu_state() const
     state.global_hotkeys_disabled = settings_->global_hotkeys_disabled();
     state.annotation_active = annotation_active_;
     state.pause_hotkeys_in_games = settings_->pause_hotkeys_in_games();
+    state.clipboard_recording = settings_->clipboard_enabled();
     add_pin_tray_state(state);
     const UIThemeTokens& tokens =
         theme_ && theme_->resolved_mode() == 2 ? UIThemeTokens::dark() : UIThemeTokens::light();

@@ -41,6 +41,7 @@ const std::vector<TrayRow>& tray_rows()
          &S::global_hotkeys_disabled},
         {RowKind::checkable, "Pause Hotkeys While Gaming", nullptr, nullptr, &A::pause_hotkeys_in_games,
          &S::pause_hotkeys_in_games},
+        {RowKind::checkable, "Record Clipboard", nullptr, nullptr, &A::record_clipboard, &S::clipboard_recording},
         {RowKind::separator, nullptr, nullptr},
         {RowKind::pins, nullptr, nullptr},
         {RowKind::separator, nullptr, nullptr},

@@ -31,6 +31,7 @@ struct TrayMenuState {
     bool annotation_active = false;
     bool global_hotkeys_disabled = false;
     bool pause_hotkeys_in_games = false;
+    bool clipboard_recording = false;
     int pin_count = 0;
     bool pins_hidden = false;
     QString style_sheet;
@@ -44,6 +45,7 @@ struct TrayMenuActions {
     std::function<void()> screen_annotation;
     std::function<void(bool)> disable_global_hotkeys;
     std::function<void(bool)> pause_hotkeys_in_games;
+    std::function<void(bool)> record_clipboard;
     std::function<void()> exit;
     // The pins submenu.
     std::function<void()> center_pins;

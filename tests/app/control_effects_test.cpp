@@ -610,6 +610,7 @@ TEST(TrayControls, EveryRowOfTheTrayMenuReachesItsAction)
     actions.screen_annotation = note("screen_annotation");
     actions.disable_global_hotkeys = note_on("disable_global_hotkeys");
     actions.pause_hotkeys_in_games = note_on("pause_hotkeys_in_games");
+    actions.record_clipboard = note_on("record_clipboard");
     actions.exit = note("exit");
     actions.center_pins = note("center_pins");
     actions.hide_pins = note_on("hide_pins");
@@ -622,6 +623,7 @@ TEST(TrayControls, EveryRowOfTheTrayMenuReachesItsAction)
         {"Screen Annotation", "screen_annotation"},
         {"Disable Global Hotkeys", "disable_global_hotkeys=1"},
         {"Pause Hotkeys While Gaming", "pause_hotkeys_in_games=1"},
+        {"Record Clipboard", "record_clipboard=1"},
         {"Move all pins to center", "center_pins"},
         {"Hide all pins", "hide_pins=1"},
         {"Close all pins", "close_pins"},

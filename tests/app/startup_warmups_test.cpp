@@ -45,6 +45,11 @@ class RecordingHost : public PreloadHost {
     void handle_request(const InstanceRequest& request) override { calls << QStringLiteral("request:") + request.id; }
     void schedule_working_set_trim(int delay_ms) override { calls << QStringLiteral("trim:%1").arg(delay_ms); }
     void apply_ocr_settings() override { calls << QStringLiteral("ocr_settings"); }
+    bool set_clipboard_monitoring_enabled(bool on) override
+    {
+        calls << (on ? QStringLiteral("clipboard:on") : QStringLiteral("clipboard:off"));
+        return on;
+    }
     std::function<void()> runtime_placement_job() override
     {
         calls << QStringLiteral("runtime");
@@ -106,21 +111,33 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
     PreloadChoices ocr = returning_user();
     ocr.preload_ocr = true;
     ocr.carries_onnx_runtime = true;
+    PreloadChoices no_clipboard_preload = returning_user();
+    no_clipboard_preload.preload_clipboard = false;
+    PreloadChoices recording_off = returning_user();
+    recording_off.clipboard_enabled = false;
     const QStringList tail = {QStringLiteral("ran"), QStringLiteral("trim:1000")};
     const Case cases[] = {
         {"defaults", returning_user(),
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto"} +
+             tail},
+        {"no clipboard preload starts no monitoring", no_clipboard_preload,
          QStringList{"update", "explorer", "ocr_settings", "drag", "hotkeys", "tray", "capture:auto"} + tail},
+        {"recording off switches monitoring off", recording_off,
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:off", "hotkeys", "tray", "capture:auto"} +
+             tail},
         {"mss engine has no warm-up", mss,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "hotkeys", "tray"} + tail},
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray"} + tail},
         {"first start brings the tray after the rest", first,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "capture:auto", "first"} + tail},
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "first"} + tail},
         {"element selection builds the pool first", element,
-         QStringList{"pool", "update", "explorer", "ocr_settings", "drag", "hotkeys", "tray", "capture:auto"} + tail},
+         QStringList{"pool", "update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
+                     "capture:auto"} +
+             tail},
         {"no pool without screenshot preload", element_without_preload,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "hotkeys", "tray"} + tail},
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray"} + tail},
         {"a carried runtime is placed before the OCR settings, the engine loads last", ocr,
-         QStringList{"update", "explorer", "runtime", "ocr_settings", "drag", "hotkeys", "tray", "capture:auto",
-                     "ocr_preload"} +
+         QStringList{"update", "explorer", "runtime", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
+                     "capture:auto", "ocr_preload"} +
              tail},
     };
     for (const Case& c : cases) {

@@ -42,6 +42,7 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
                                       {"translation", {"", "", "", ""}},
                                       {"screen_annotation", {"", "", "", "ctrl+shift+a"}}});
     state.annotation_active = true;
+    state.clipboard_recording = true;
     std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state, {}));
     QStringList texts;
     QStringList checked;
@@ -51,10 +52,11 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
             checked << action->text();
     }
     // The clipboard, translation and settings windows are not there: their rows are not either.
-    EXPECT_EQ(texts, (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording",
-                                  "Screen Annotation\tCtrl+Shift+A", "Disable Global Hotkeys",
-                                  "Pause Hotkeys While Gaming", "Current pinned windows: 0", "Exit"}));
-    EXPECT_EQ(checked, (QStringList{"Screen Annotation\tCtrl+Shift+A"}));
+    EXPECT_EQ(texts,
+              (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording",
+                           "Screen Annotation\tCtrl+Shift+A", "Disable Global Hotkeys", "Pause Hotkeys While Gaming",
+                           "Record Clipboard", "Current pinned windows: 0", "Exit"}));
+    EXPECT_EQ(checked, (QStringList{"Screen Annotation\tCtrl+Shift+A", "Record Clipboard"}));
 }
 
 TEST(TrayMenu, SwitchesPassTheirNewStateAndOnlyTheLeftButtonTriggers)
@@ -64,11 +66,18 @@ TEST(TrayMenu, SwitchesPassTheirNewStateAndOnlyTheLeftButtonTriggers)
     TrayMenuActions actions;
     actions.exit = [&] { ++exits; };
     actions.disable_global_hotkeys = [&](bool on) { disabled << on; };
+    QList<bool> recording;
+    actions.record_clipboard = [&](bool on) { recording << on; };
     std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state_with({}), actions));
     QAction* exit_action = items(*menu).last();
     QAction* disable_action = items(*menu).at(4);
     disable_action->trigger();
     EXPECT_EQ(disabled, QList<bool>{true});
+    QAction* record_action = items(*menu).at(6);
+    ASSERT_EQ(record_action->text(), "Record Clipboard");
+    record_action->trigger();
+    record_action->trigger();
+    EXPECT_EQ(recording, (QList<bool>{true, false}));
 
     menu->popup(QPoint(100, 100));
     QApplication::processEvents();
@@ -92,7 +101,7 @@ TEST(TrayMenu, ThePinsSubmenuCountsThePinsAndActsOnAllOfThem)
 {
     TrayMenuState state = state_with({});
     std::unique_ptr<CustomTrayMenu> empty(create_tray_menu(state, {}));
-    QMenu* none = items(*empty).at(6)->menu();
+    QMenu* none = items(*empty).at(7)->menu();
     ASSERT_NE(none, nullptr);
     EXPECT_FALSE(none->isEnabled());
 
@@ -105,7 +114,7 @@ TEST(TrayMenu, ThePinsSubmenuCountsThePinsAndActsOnAllOfThem)
     actions.close_pins = [&] { calls << "close"; };
     actions.save_pins = [&] { calls << "save"; };
     std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state, actions));
-    QMenu* pins = items(*menu).at(6)->menu();
+    QMenu* pins = items(*menu).at(7)->menu();
     ASSERT_NE(pins, nullptr);
     EXPECT_EQ(pins->title(), QStringLiteral("Current pinned windows: 3"));
     EXPECT_TRUE(pins->isEnabled());

@@ -1,0 +1,83 @@
+#include "app/clipboard_monitor.h"
+
+#include "clipboard/system_clipboard_link.h"
+#include "core/logger.h"
+
+namespace velqa {
+
+namespace {
+
+const QString kTag = QStringLiteral("Clipboard");
+
+} // namespace
+
+ClipboardMonitor::ClipboardMonitor(std::shared_ptr<platform::Clipboard> clipboard,
+                                   clipboard::ClipboardManager::ItemCallback receiver)
+    : clipboard_(std::move(clipboard)), receiver_(std::move(receiver))
+{
+}
+
+ClipboardMonitor::~ClipboardMonitor()
+{
+    if (manager_ && manager_->is_available()) {
+        manager_->clear_item_callback();
+        manager_->stop_monitoring();
+    }
+}
+
+bool ClipboardMonitor::set_enabled(bool enable)
+{
+    return enable ? switch_on() : switch_off();
+}
+
+bool ClipboardMonitor::is_running() const
+{
+    return manager_ && manager_->is_available() && manager_->is_monitoring();
+}
+
+bool ClipboardMonitor::switch_on()
+{
+    try {
+        if (!manager_)
+            manager_ = &clipboard::ClipboardManager::instance();
+        if (!manager_->is_available()) {
+            log_warning(LogMessage("剪贴板管理器不可用（pyclipboard 未安装）"), kTag);
+            return false;
+        }
+        if (manager_->is_monitoring())
+            return true;
+        // The engine reaches the clipboard only through the link, which must outlive the listener.
+        if (!link_)
+            link_ = std::make_unique<clipboard::SystemClipboardLink>(clipboard_);
+        manager_->start_monitoring(receiver_);
+        if (manager_->is_monitoring()) {
+            log_info(LogMessage("剪贴板监听已按设置启动"), kTag);
+            return true;
+        }
+        log_warning(LogMessage("剪贴板监听启动失败"), kTag);
+    } catch (const std::exception& e) {
+        log_exception(e, LogMessage("启动剪贴板监听"), true);
+    }
+    return false;
+}
+
+bool ClipboardMonitor::switch_off()
+{
+    if (!manager_) {
+        log_debug(LogMessage("剪贴板监听已禁用，未创建管理器"), kTag);
+        return true;
+    }
+    if (!manager_->is_available()) {
+        log_warning(LogMessage("剪贴板管理器不可用，无法停止监听"), kTag);
+        return false;
+    }
+    if (!manager_->is_monitoring())
+        return true;
+    manager_->stop_monitoring();
+    if (manager_->is_monitoring())
+        return false;
+    log_info(LogMessage("剪贴板监听已按设置关闭"), kTag);
+    return true;
+}
+
+} // namespace velqa

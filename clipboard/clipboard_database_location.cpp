@@ -1,0 +1,126 @@
+// Where the history database lives, the settings pushed into it, releasing it for a move,
+// reopening it elsewhere with monitoring restored, and its storage mode.
+#include "clipboard/clipboard_manager.h"
+
+#include "clipboard/store_call.h"
+#include "core/logger.h"
+#include "platform/base/user_folders.h"
+#include "settings/tool_settings_manager.h"
+
+#include <QDir>
+
+#include <array>
+
+namespace velqa::clipboard {
+
+namespace {
+
+const QString kTag = QStringLiteral("Clipboard");
+
+} // namespace
+
+std::optional<QString> ClipboardManager::database_path() const
+{
+    const std::shared_ptr<VqClipboard> store = backend();
+    if (!store)
+        return std::nullopt;
+    const std::optional<QByteArray> text = store_call::take_text(pyclipboard_database_path(store.get()));
+    return text ? QString::fromUtf8(*text) : QString();
+}
+
+QString ClipboardManager::default_database_path()
+{
+    // The per-user data folder, not the roaming settings folder: the history is data, not
+    // configuration. The engine creates the missing folders when it opens the file.
+    return QDir(platform::local_app_data_dir()).filePath(QStringLiteral("pyclipboard/clipboard.db"));
+}
+
+QString ClipboardManager::resolve_database_path(const QString& path)
+{
+    if (!path.isEmpty())
+        return path;
+    const QString chosen = ToolSettingsManager::instance()->clipboard_db_path();
+    return chosen.isEmpty() ? default_database_path() : chosen;
+}
+
+void ClipboardManager::apply_settings()
+{
+    const std::shared_ptr<VqClipboard> store = backend();
+    if (!store)
+        return;
+    const ToolSettingsManager* settings = ToolSettingsManager::instance();
+    const int limit = settings->clipboard_history_limit();
+    pyclipboard_set_history_limit(store.get(), limit);
+    log_info(LogMessage("历史限制设置为: {limit}", {{QStringLiteral("limit"), limit}}), kTag);
+    pyclipboard_set_record_private(store.get(), settings->clipboard_record_private() ? 1 : 0);
+}
+
+void ClipboardManager::close_backend()
+{
+    std::shared_ptr<VqClipboard> closing;
+    {
+        std::lock_guard lock(mutex_);
+        closing = std::move(backend_);
+        backend_.reset();
+    }
+    // The listener stops here, explicitly: the store itself may outlive this call in a worker
+    // that still holds a copy, and its late close must not touch the next store's listener.
+    if (closing)
+        pyclipboard_stop_listener(closing.get());
+}
+
+void ClipboardManager::set_backend(std::shared_ptr<VqClipboard> backend)
+{
+    std::shared_ptr<VqClipboard> previous;
+    std::lock_guard lock(mutex_);
+    previous = std::exchange(backend_, std::move(backend));
+}
+
+bool ClipboardManager::release_database()
+{
+    resume_monitoring_ = is_monitoring();
+    close_backend();
+    return true;
+}
+
+bool ClipboardManager::reopen(const QString& path)
+{
+    const bool monitor = is_monitoring() || resume_monitoring_;
+    close_backend();
+    QString error;
+    std::shared_ptr<VqClipboard> opened = open_backend(resolve_database_path(path), &error);
+    if (!opened) {
+        // The wish to monitor is kept, so that reopening the previous data restores it.
+        resume_monitoring_ = monitor;
+        log_exception_text(error, LogMessage("重新打开剪贴板数据库"), true);
+        return false;
+    }
+    resume_monitoring_ = false;
+    set_backend(std::move(opened));
+    apply_settings();
+    if (monitor)
+        start_monitoring(item_callback());
+    return true;
+}
+
+bool ClipboardManager::set_storage_mode(bool single_file)
+{
+    const std::shared_ptr<VqClipboard> store = backend();
+    if (!store)
+        return false;
+    std::array<char, store_call::kErrorBufferSize> err{};
+    if (pyclipboard_set_single_file_mode(store.get(), single_file, err.data(), err.size()) != VQ_CLIPBOARD_OK) {
+        log_error(LogMessage(store_call::error_text(err.data(), err.size()), {}, false), kTag);
+        return false;
+    }
+    log_info(LogMessage("存储方式已切换: single_file={on}", {{QStringLiteral("on"), single_file}}), kTag);
+    return true;
+}
+
+bool ClipboardManager::is_single_file_storage()
+{
+    const std::shared_ptr<VqClipboard> store = backend();
+    return store && pyclipboard_is_single_file_mode(store.get());
+}
+
+} // namespace velqa::clipboard

@@ -1,0 +1,399 @@
+#include "clipboard/clipboard_manager.h"
+
+#include "clipboard/store_call.h"
+#include "core/logger.h"
+#include "engine_common.h"
+#include "settings/tool_settings_manager.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <array>
+#include <vector>
+
+namespace velqa::clipboard {
+
+using store_call::json_array;
+using store_call::run;
+using store_call::take_text;
+using store_call::Utf8Argument;
+
+namespace {
+
+const QString kTag = QStringLiteral("Clipboard");
+
+const std::int64_t* pointer_to(const std::optional<qint64>& value)
+{
+    return value ? reinterpret_cast<const std::int64_t*>(&*value) : nullptr;
+}
+
+QList<ClipboardItem> items_of(const std::optional<QByteArray>& text)
+{
+    QList<ClipboardItem> items;
+    for (const QJsonValue& value : json_array(text))
+        items.append(item_from_json(value.toObject()));
+    return items;
+}
+
+Utf8Argument rule_argument(const std::optional<FilterRule>& rule)
+{
+    return Utf8Argument(rule ? std::optional<QString>(rule->to_json()) : std::nullopt);
+}
+
+} // namespace
+
+std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error)
+{
+    std::array<char, store_call::kErrorBufferSize> err{};
+    VqClipboard* raw = pyclipboard_open(path.toUtf8().constData(), err.data(), err.size());
+    if (!raw) {
+        if (error)
+            *error = store_call::error_text(err.data(), err.size());
+        return {};
+    }
+    // A shared_ptr whose allocation throws runs the deleter on the handle itself.
+    return std::shared_ptr<VqClipboard>(raw, [](VqClipboard* store) { pyclipboard_close(store); });
+}
+
+std::mutex ClipboardManager::callback_mutex;
+
+ClipboardManager& ClipboardManager::instance()
+{
+    static ClipboardManager* const manager = new ClipboardManager;
+    return *manager;
+}
+
+ClipboardManager::ClipboardManager()
+{
+    QString error;
+    std::shared_ptr<VqClipboard> opened = open_backend(resolve_database_path({}), &error);
+    if (!opened) {
+        log_error(LogMessage("初始化失败: {e}", {{QStringLiteral("e"), error}}), kTag);
+        return;
+    }
+    set_backend(std::move(opened));
+    log_info(LogMessage("管理器初始化成功"), kTag);
+    apply_settings();
+}
+
+std::shared_ptr<VqClipboard> ClipboardManager::backend() const
+{
+    std::lock_guard lock(mutex_);
+    return backend_;
+}
+
+bool ClipboardManager::is_available() const
+{
+    return backend() != nullptr;
+}
+
+std::optional<qint64> ClipboardManager::add_item(const QString& content, const QString& content_type,
+                                                 const std::optional<QString>& title)
+{
+    std::int64_t id = 0;
+    const Utf8Argument content_arg(content), type_arg(content_type), title_arg(title);
+    if (!run(backend(), "添加内容失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+            return pyclipboard_add_item(store, content_arg.pointer(), type_arg.pointer(), title_arg.pointer(), &id, err,
+                                        len);
+        }))
+        return std::nullopt;
+    log_info(LogMessage("添加内容成功: ID={item_id}", {{QStringLiteral("item_id"), qint64(id)}}), kTag);
+    return id;
+}
+
+std::optional<ClipboardItem> ClipboardManager::item(qint64 id)
+{
+    char* json = nullptr;
+    if (!run(backend(), "获取项失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+            return pyclipboard_get_item(store, id, &json, err, len);
+        }))
+        return std::nullopt;
+    const std::optional<QByteArray> text = take_text(json);
+    if (!text)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(*text);
+    if (!document.isObject())
+        return std::nullopt;
+    return item_from_json(document.object());
+}
+
+QList<ClipboardItem> ClipboardManager::group_items(std::optional<qint64> group_id, qint64 offset, qint64 limit)
+{
+    char* json = nullptr;
+    if (!run(backend(), "按分组查询失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+            return pyclipboard_get_items_by_group(store, pointer_to(group_id), offset, limit, &json, err, len);
+        }))
+        return {};
+    return items_of(take_text(json));
+}
+
+QList<ClipboardItem> ClipboardManager::search_group_items(qint64 group_id, qint64 offset, qint64 limit,
+                                                          const std::optional<QString>& search,
+                                                          const FilterRule& filter, std::optional<qint64> from,
+                                                          std::optional<qint64> to)
+{
+    char* json = nullptr;
+    const Utf8Argument search_arg(search), kind_arg(filter.kind), app_arg(filter.app);
+    if (!run(backend(), "按分组查询失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+            return pyclipboard_search_items_by_group(store, group_id, offset, limit, search_arg.pointer(),
+                                                     kind_arg.pointer(), app_arg.pointer(), pointer_to(from),
+                                                     pointer_to(to), &json, err, len);
+        }))
+        return {};
+    return items_of(take_text(json));
+}
+
+QList<ClipboardItem> ClipboardManager::history_page(qint64 offset, qint64 limit, const std::optional<QString>& search,
+                                                    const FilterRule& filter, std::optional<qint64> from,
+                                                    std::optional<qint64> to, bool ungrouped_only)
+{
+    char* json = nullptr;
+    const Utf8Argument search_arg(search), kind_arg(filter.kind), app_arg(filter.app);
+    if (!run(backend(), "获取历史失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+            return pyclipboard_get_history(store, offset, limit, search_arg.pointer(), kind_arg.pointer(),
+                                           app_arg.pointer(), pointer_to(from), pointer_to(to), ungrouped_only, &json,
+                                           err, len);
+        }))
+        return {};
+    return items_of(take_text(json));
+}
+
+QList<ClipboardGroup> ClipboardManager::groups()
+{
+    char* json = nullptr;
+    if (!run(backend(), "获取分组失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+            return pyclipboard_get_groups(store, &json, err, len);
+        }))
+        return {};
+    QList<ClipboardGroup> groups;
+    for (const QJsonValue& value : json_array(take_text(json)))
+        groups.append(group_from_json(value.toObject()));
+    return groups;
+}
+
+std::optional<qint64> ClipboardManager::create_group(const QString& name, const std::optional<QString>& color,
+                                                     const std::optional<QString>& icon, int group_type,
+                                                     const std::optional<FilterRule>& rule)
+{
+    std::int64_t id = 0;
+    const Utf8Argument name_arg(name), color_arg(color), icon_arg(icon);
+    const auto rule_arg = rule_argument(rule);
+    if (!run(backend(), "创建分组失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+            return pyclipboard_create_group(store, name_arg.pointer(), color_arg.pointer(), icon_arg.pointer(),
+                                            group_type, rule_arg.pointer(), &id, err, len);
+        }))
+        return std::nullopt;
+    return id;
+}
+
+bool ClipboardManager::update_group(qint64 id, const QString& name, const std::optional<QString>& color,
+                                    const std::optional<QString>& icon, int group_type,
+                                    const std::optional<FilterRule>& rule)
+{
+    const Utf8Argument name_arg(name), color_arg(color), icon_arg(icon);
+    const auto rule_arg = rule_argument(rule);
+    return run(backend(), "更新分组失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+        return pyclipboard_update_group(store, id, name_arg.pointer(), color_arg.pointer(), icon_arg.pointer(),
+                                        group_type, rule_arg.pointer(), err, len);
+    });
+}
+
+bool ClipboardManager::delete_group(qint64 id)
+{
+    return run(backend(), "删除分组失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+        return pyclipboard_delete_group(store, id, err, len);
+    });
+}
+
+bool ClipboardManager::reorder_group(qint64 id, std::optional<qint64> upper, std::optional<qint64> lower)
+{
+    return run(backend(), "调整分组顺序失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+        return pyclipboard_reorder_group(store, id, pointer_to(upper), pointer_to(lower), err, len);
+    });
+}
+
+bool ClipboardManager::reorder_item(qint64 id, std::optional<qint64> upper, std::optional<qint64> lower)
+{
+    return run(backend(), "调整内容顺序失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+        return pyclipboard_reorder_item(store, id, pointer_to(upper), pointer_to(lower), err, len);
+    });
+}
+
+bool ClipboardManager::move_items_to_group(const QList<qint64>& ids, std::optional<qint64> group_id)
+{
+    const std::shared_ptr<VqClipboard> store = backend();
+    if (!store)
+        return false;
+    const bool at_top = ToolSettingsManager::instance()->clipboard_group_add_position() == QLatin1String("top");
+    const std::vector<std::int64_t> values(ids.begin(), ids.end());
+    return run(store, "移动到分组失败: {e}", [&](VqClipboard* handle, char* err, std::size_t len) {
+        return pyclipboard_move_to_group(handle, values.data(), values.size(), pointer_to(group_id), at_top, err, len);
+    });
+}
+
+bool ClipboardManager::move_item_to_group(qint64 id, std::optional<qint64> group_id)
+{
+    return move_items_to_group({id}, group_id);
+}
+
+bool ClipboardManager::update_item(qint64 id, const QString& content, const std::optional<QString>& title)
+{
+    const Utf8Argument content_arg(content), title_arg(title);
+    return run(backend(), "更新内容失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+        return pyclipboard_update_item(store, id, content_arg.pointer(), title_arg.pointer(), err, len);
+    });
+}
+
+bool ClipboardManager::toggle_pin(qint64 id)
+{
+    bool pinned = false;
+    return run(backend(), "置顶失败: {e}",
+               [&](VqClipboard* store, char* err, std::size_t len) {
+                   return pyclipboard_toggle_pin(store, id, &pinned, err, len);
+               }) &&
+           pinned;
+}
+
+bool ClipboardManager::delete_item(qint64 id)
+{
+    return run(backend(), "删除失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+        return pyclipboard_delete_item(store, id, err, len);
+    });
+}
+
+bool ClipboardManager::clear_history(bool keep_grouped)
+{
+    if (!run(backend(), "清空失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+            return pyclipboard_clear_history(store, keep_grouped, err, len);
+        }))
+        return false;
+    log_info(LogMessage("🗑️ 历史已清空 (keep_grouped={keep_grouped})",
+                        {{QStringLiteral("keep_grouped"), keep_grouped}}),
+             kTag);
+    return true;
+}
+
+bool ClipboardManager::clear_unpinned_ungrouped(bool compact)
+{
+    if (!run(backend(), "清空失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+            return pyclipboard_clear_unpinned_ungrouped(store, compact, err, len);
+        }))
+        return false;
+    log_info(LogMessage("🗑️ 已清理未置顶且未分组的历史"), kTag);
+    return true;
+}
+
+std::optional<QByteArray> ClipboardManager::image_bytes(const QString& image_id)
+{
+    std::uint8_t* data = nullptr;
+    std::uint64_t length = 0;
+    const Utf8Argument id_arg(image_id);
+    if (!run(backend(), "获取图片失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+            return pyclipboard_get_image(store, id_arg.pointer(), &data, &length, err, len);
+        }))
+        return std::nullopt;
+    if (!data)
+        return std::nullopt;
+    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+    engine_buffer_free(data, length);
+    return bytes;
+}
+
+bool ClipboardManager::paste_item(qint64 id, bool rich, bool move_to_top)
+{
+    bool pasted = false;
+    return run(backend(), "粘贴失败: {e}",
+               [&](VqClipboard* store, char* err, std::size_t len) {
+                   return pyclipboard_paste_item(store, id, rich, move_to_top, &pasted, err, len);
+               }) &&
+           pasted;
+}
+
+bool ClipboardManager::paste_as_file(qint64 id)
+{
+    bool pasted = false;
+    return run(backend(), "作为文件粘贴失败: {e}",
+               [&](VqClipboard* store, char* err, std::size_t len) {
+                   return pyclipboard_paste_as_file(store, id, &pasted, err, len);
+               }) &&
+           pasted;
+}
+
+QList<qint64> ClipboardManager::paste_merged(const QList<qint64>& ids, bool rich, bool move_to_top,
+                                             const QString& separator, bool plain_text, const QString& layout,
+                                             bool keep_merged)
+{
+    const std::vector<std::int64_t> values(ids.begin(), ids.end());
+    const Utf8Argument separator_arg(separator), layout_arg(layout);
+    std::int64_t* out = nullptr;
+    std::size_t count = 0;
+    if (!run(backend(), "合并粘贴失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+            return pyclipboard_paste_merged(store, values.data(), values.size(), rich, move_to_top,
+                                            separator_arg.pointer(), plain_text, layout_arg.pointer(), keep_merged,
+                                            &out, &count, err, len);
+        }))
+        return {};
+    QList<qint64> merged;
+    if (out) {
+        merged.reserve(static_cast<qsizetype>(count));
+        for (std::size_t k = 0; k < count; ++k)
+            merged.append(out[k]);
+        engine_buffer_free(reinterpret_cast<std::uint8_t*>(out), count * sizeof(std::int64_t));
+    }
+    return merged;
+}
+
+QList<SourceAppCount> ClipboardManager::source_app_stats()
+{
+    char* json = nullptr;
+    if (!run(backend(), "获取来源应用失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+            return pyclipboard_get_source_apps(store, &json, err, len);
+        }))
+        return {};
+    QList<SourceAppCount> stats;
+    for (const QJsonValue& value : json_array(take_text(json))) {
+        const QJsonObject row = value.toObject();
+        stats.append({row.value(QStringLiteral("app")).toString(), row.value(QStringLiteral("count")).toInteger()});
+    }
+    return stats;
+}
+
+std::optional<QString> ClipboardManager::images_dir()
+{
+    const std::shared_ptr<VqClipboard> store = backend();
+    if (!store)
+        return std::nullopt;
+    const std::optional<QByteArray> text = take_text(pyclipboard_images_dir(store.get()));
+    return text ? QString::fromUtf8(*text) : QString();
+}
+
+namespace {
+
+bool write_text(const QString& text, QString* error, int32_t (*writer)(const char*, char*, std::size_t))
+{
+    std::array<char, store_call::kErrorBufferSize> err{};
+    if (writer(text.toUtf8().constData(), err.data(), err.size()) == VQ_CLIPBOARD_OK)
+        return true;
+    if (error)
+        *error = store_call::error_text(err.data(), err.size());
+    return false;
+}
+
+} // namespace
+
+bool ClipboardManager::set_clipboard_text(const QString& text, QString* error)
+{
+    return write_text(text, error, pyclipboard_set_clipboard_text);
+}
+
+bool ClipboardManager::set_clipboard_text_unrecorded(const QString& text, QString* error)
+{
+    return write_text(text, error, pyclipboard_set_clipboard_text_unrecorded);
+}
+
+quint64 ClipboardManager::max_stitched_pixels()
+{
+    return pyclipboard_max_merged_image_pixels();
+}
+
+} // namespace velqa::clipboard

@@ -1,0 +1,142 @@
+#pragma once
+// The application's one road to the clipboard history store engine: typed calls on Qt values
+// over the engine's flat interface, each failure logged once under "Clipboard" and answered with
+// a neutral result (false, an empty optional, an empty list). One instance per process, never
+// destroyed.
+//
+// Threads: every member may be called from any thread. mutex_ guards backend_ and
+// callback_mutex guards item_callback_; each is held only while its member is copied or
+// replaced, never across an engine call, a log line or a callback, so a slow query never blocks
+// a reopen, and a call keeps the store it started on open until it returns.
+
+#include "clipboard/clipboard_item.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+struct VqClipboard;
+
+namespace velqa::clipboard {
+
+// One row of the per-application statistics.
+struct SourceAppCount {
+    QString app;
+    qint64 count = 0;
+};
+
+// Opens the store at path. The handle is wrapped at once; its deleter only closes the store:
+// the listener is process-wide, so dropping an old store (on whichever thread holds its last
+// copy) must not stop the listener of the store that replaced it. Empty on failure, with the
+// engine's text in error.
+std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error);
+
+class ClipboardManager {
+  public:
+    using ItemCallback = std::function<void(const ClipboardItem&)>;
+
+    static ClipboardManager& instance();
+
+    ClipboardManager(const ClipboardManager&) = delete;
+    ClipboardManager& operator=(const ClipboardManager&) = delete;
+
+    std::shared_ptr<VqClipboard> backend() const;
+    bool is_available() const;
+
+    // Items and pages. Time bounds are seconds since 1970-01-01 UTC, the lower one inclusive.
+    std::optional<qint64> add_item(const QString& content, const QString& content_type,
+                                   const std::optional<QString>& title);
+    std::optional<ClipboardItem> item(qint64 id);
+    QList<ClipboardItem> group_items(std::optional<qint64> group_id, qint64 offset, qint64 limit);
+    QList<ClipboardItem> search_group_items(qint64 group_id, qint64 offset, qint64 limit,
+                                            const std::optional<QString>& search, const FilterRule& filter,
+                                            std::optional<qint64> from, std::optional<qint64> to);
+    QList<ClipboardItem> history_page(qint64 offset, qint64 limit, const std::optional<QString>& search,
+                                      const FilterRule& filter, std::optional<qint64> from, std::optional<qint64> to,
+                                      bool ungrouped_only);
+
+    // Groups.
+    QList<ClipboardGroup> groups();
+    std::optional<qint64> create_group(const QString& name, const std::optional<QString>& color,
+                                       const std::optional<QString>& icon, int group_type,
+                                       const std::optional<FilterRule>& rule);
+    bool update_group(qint64 id, const QString& name, const std::optional<QString>& color,
+                      const std::optional<QString>& icon, int group_type, const std::optional<FilterRule>& rule);
+    bool delete_group(qint64 id);
+    bool reorder_group(qint64 id, std::optional<qint64> upper, std::optional<qint64> lower);
+    bool reorder_item(qint64 id, std::optional<qint64> upper, std::optional<qint64> lower);
+    // Into a group at the end "clipboard/group_add_position" names; no group: out of every group.
+    bool move_items_to_group(const QList<qint64>& ids, std::optional<qint64> group_id);
+    bool move_item_to_group(qint64 id, std::optional<qint64> group_id);
+
+    // Edits.
+    bool update_item(qint64 id, const QString& content, const std::optional<QString>& title);
+    // The item's new pinned state; false on failure.
+    bool toggle_pin(qint64 id);
+    bool delete_item(qint64 id);
+    bool clear_history(bool keep_grouped);
+    bool clear_unpinned_ungrouped(bool compact);
+    std::optional<QByteArray> image_bytes(const QString& image_id);
+
+    // Writing items back; each answers whether the clipboard now holds them.
+    bool paste_item(qint64 id, bool rich, bool move_to_top);
+    bool paste_as_file(qint64 id);
+    // The ids the payload was built from.
+    QList<qint64> paste_merged(const QList<qint64>& ids, bool rich, bool move_to_top, const QString& separator,
+                               bool plain_text, const QString& layout, bool keep_merged);
+
+    QList<SourceAppCount> source_app_stats();
+    std::optional<QString> images_dir();
+
+    // Without a store. The first is recorded by the listener like any copy, the second is not.
+    static bool set_clipboard_text(const QString& text, QString* error = nullptr);
+    static bool set_clipboard_text_unrecorded(const QString& text, QString* error = nullptr);
+    static quint64 max_stitched_pixels();
+
+    // Monitoring: the engine's process-wide listener and the one receiver of captured items,
+    // called on the listener's thread.
+    void start_monitoring(ItemCallback receiver);
+    void stop_monitoring();
+    bool is_monitoring() const;
+    void clear_item_callback();
+    static void on_native_item(const char* item_json, void* user_data);
+    void dispatch_native_item(const ClipboardItem& item, qint64 packed_sizes);
+    // The update hand-over's suspension of capture (process-wide in the engine).
+    bool try_suspend_capture();
+    bool capture_in_progress();
+    void resume_capture();
+
+    // Where the database lives, reopening it elsewhere, and its storage mode.
+    std::optional<QString> database_path() const;
+    static QString default_database_path();
+    static QString resolve_database_path(const QString& path);
+    void apply_settings();
+    bool release_database();
+    bool reopen(const QString& path = {});
+    bool set_storage_mode(bool single_file);
+    bool is_single_file_storage();
+
+  private:
+    ClipboardManager();
+
+    void close_backend();
+    void set_backend(std::shared_ptr<VqClipboard> backend);
+    ItemCallback item_callback() const;
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<VqClipboard> backend_;
+    ItemCallback item_callback_;
+    bool resume_monitoring_ = false;
+
+    static std::mutex callback_mutex;
+};
+
+// "%1 B" below 1 KiB, one decimal in KB below 1 MiB, two decimals in MB above.
+QString format_byte_size(qint64 bytes);
+
+} // namespace velqa::clipboard

@@ -1,0 +1,144 @@
+// The facade's side of the engine's clipboard listener: starting and stopping it, the captured
+// items it reports on its own thread, and the suspension of capture during an update hand-over.
+#include "clipboard/clipboard_manager.h"
+
+#include "clipboard/store_call.h"
+#include "core/logger.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <array>
+
+namespace velqa::clipboard {
+
+namespace {
+
+const QString kTag = QStringLiteral("Clipboard");
+constexpr qint64 kPackedSizeBase = 10000000;
+
+// "a → b (rx)" when the stored bytes differ from the uncompressed ones, else the one size.
+QString size_text(qint64 packed)
+{
+    const qint64 uncompressed = packed / kPackedSizeBase;
+    const qint64 stored = packed - uncompressed * kPackedSizeBase;
+    if (uncompressed == stored || uncompressed < 1)
+        return format_byte_size(uncompressed);
+    const double ratio = stored < 1 ? 0.0 : double(uncompressed) / double(stored);
+    return QStringLiteral("%1 → %2 (%3x)")
+        .arg(format_byte_size(uncompressed), format_byte_size(stored), QString::number(ratio, 'f', 1));
+}
+
+} // namespace
+
+QString format_byte_size(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QStringLiteral("%1 B").arg(bytes);
+    if (bytes > 1048575)
+        return QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 2) + QStringLiteral(" MB");
+    return QString::number(double(bytes) / 1024.0, 'f', 1) + QStringLiteral(" KB");
+}
+
+void ClipboardManager::start_monitoring(ItemCallback receiver)
+{
+    const std::shared_ptr<VqClipboard> store = backend();
+    if (!store) {
+        log_error(LogMessage("管理器不可用"), kTag);
+        return;
+    }
+    ItemCallback previous;
+    {
+        std::lock_guard lock(callback_mutex);
+        previous = std::exchange(item_callback_, std::move(receiver));
+    }
+    std::array<char, store_call::kErrorBufferSize> err{};
+    if (pyclipboard_start_listener(store.get(), &ClipboardManager::on_native_item, this, err.data(), err.size()) ==
+        VQ_CLIPBOARD_OK) {
+        log_info(LogMessage("开始监听剪贴板"), kTag);
+        return;
+    }
+    log_error(LogMessage("启动监听失败: {e}", {{QStringLiteral("e"), store_call::error_text(err.data(), err.size())}}),
+              kTag);
+}
+
+void ClipboardManager::stop_monitoring()
+{
+    const std::shared_ptr<VqClipboard> store = backend();
+    if (!store)
+        return;
+    pyclipboard_stop_listener(store.get());
+    log_info(LogMessage("🛑 停止监听"), kTag);
+}
+
+bool ClipboardManager::is_monitoring() const
+{
+    const std::shared_ptr<VqClipboard> store = backend();
+    return store && pyclipboard_is_listening(store.get());
+}
+
+void ClipboardManager::clear_item_callback()
+{
+    ItemCallback dropped;
+    std::lock_guard lock(callback_mutex);
+    dropped = std::exchange(item_callback_, {});
+}
+
+ClipboardManager::ItemCallback ClipboardManager::item_callback() const
+{
+    std::lock_guard lock(callback_mutex);
+    return item_callback_;
+}
+
+void ClipboardManager::on_native_item(const char* item_json, void* user_data)
+{
+    try {
+        const QJsonObject record = QJsonDocument::fromJson(QByteArray(item_json ? item_json : "")).object();
+        const qint64 packed = record.value(QStringLiteral("char_count")).toInteger();
+        static_cast<ClipboardManager*>(user_data)->dispatch_native_item(item_from_json(record), packed);
+    } catch (const std::exception& e) {
+        log_exception(e, LogMessage("ClipboardManager.on_native_item"), true);
+    } catch (...) {
+        // Nothing may unwind into the engine's listener thread.
+        log_exception_text(QStringLiteral("unknown exception"), LogMessage("ClipboardManager.on_native_item"), true);
+    }
+}
+
+void ClipboardManager::dispatch_native_item(const ClipboardItem& item, qint64 packed_sizes)
+{
+    // The content itself stays out of the log: only what identifies the item and its size.
+    if (packed_sizes < 1) {
+        log_debug(LogMessage("新内容: ID={item_id} {kind}",
+                             {{QStringLiteral("item_id"), item.id}, {QStringLiteral("kind"), item.content_type}}),
+                  kTag);
+    } else {
+        log_debug(LogMessage("新内容: ID={item_id} {kind}  [{size_info}]",
+                             {{QStringLiteral("item_id"), item.id},
+                              {QStringLiteral("kind"), item.content_type},
+                              {QStringLiteral("size_info"), size_text(packed_sizes)}}),
+                  kTag);
+    }
+    const ItemCallback receiver = item_callback();
+    if (receiver)
+        receiver(item);
+}
+
+bool ClipboardManager::try_suspend_capture()
+{
+    const std::shared_ptr<VqClipboard> store = backend();
+    return !store || pyclipboard_try_pause_capture(store.get());
+}
+
+bool ClipboardManager::capture_in_progress()
+{
+    const std::shared_ptr<VqClipboard> store = backend();
+    return store && pyclipboard_capture_in_progress(store.get()) > 0;
+}
+
+void ClipboardManager::resume_capture()
+{
+    if (const std::shared_ptr<VqClipboard> store = backend())
+        pyclipboard_resume_capture(store.get());
+}
+
+} // namespace velqa::clipboard

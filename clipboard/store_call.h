@@ -1,0 +1,58 @@
+#pragma once
+// The calling pattern every facade operation shares: a copy of the open store, a zeroed error
+// buffer, the engine call, and on failure one ERROR line under "Clipboard" naming the operation.
+// Also the conversions of arguments and results at the flat interface.
+
+#include "clipboard_store.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace velqa::clipboard::store_call {
+
+inline constexpr std::size_t kErrorBufferSize = 1024;
+
+// The buffer's bytes up to the first NUL (all of them when there is none) as UTF-8.
+QString error_text(const char* buffer, std::size_t size);
+
+// Holds the UTF-8 bytes of an optional text; pointer() is null for an absent one and "" for an
+// empty one.
+class Utf8Argument {
+  public:
+    explicit Utf8Argument(const std::optional<QString>& text);
+    explicit Utf8Argument(const QString& text) : Utf8Argument(std::optional<QString>(text)) {}
+    const char* pointer() const { return present_ ? bytes_.constData() : nullptr; }
+
+  private:
+    QByteArray bytes_;
+    bool present_ = false;
+};
+
+// A returned NUL-terminated text copied and handed back to the engine; null stays null.
+std::optional<QByteArray> take_text(char* text);
+// The JSON text parsed as an array; anything else is an empty array.
+QJsonArray json_array(const std::optional<QByteArray>& text);
+
+// Runs call(store, err, err_len) on a copy of store; false without a store (no log line) and
+// false after logging failure_text with {e} when the engine reports a failure.
+template <class Call> bool run(const std::shared_ptr<VqClipboard>& store, const char* failure_text, Call&& call);
+
+void log_failure(const char* failure_text, const QString& error);
+
+template <class Call> bool run(const std::shared_ptr<VqClipboard>& store, const char* failure_text, Call&& call)
+{
+    if (!store)
+        return false;
+    std::array<char, kErrorBufferSize> err{};
+    if (call(store.get(), err.data(), err.size()) == VQ_CLIPBOARD_OK)
+        return true;
+    log_failure(failure_text, error_text(err.data(), err.size()));
+    return false;
+}
+
+} // namespace velqa::clipboard::store_call

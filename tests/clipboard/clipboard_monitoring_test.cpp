@@ -1,0 +1,238 @@
+// Monitoring and the database's location through the facade, on the platform's clipboard double:
+// copies reach the receiver, the log names items without their content, and closing, replacing
+// and reopening the store keep the listener where it belongs.
+#include "clipboard/clipboard_manager.h"
+#include "clipboard/system_clipboard_link.h"
+#include "clipboard_store.h"
+#include "log_capture.h"
+#include "manager_fixture.h"
+#include "platform/fake/fake_clipboard.h"
+#include "wait_until.h"
+
+#include <QFile>
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using velqa::clipboard::ClipboardItem;
+using velqa::clipboard::ClipboardManager;
+using velqa::platform::ClipboardTarget;
+using velqa::platform::FakeClipboard;
+using velqa::test::LogCapture;
+using velqa::test::wait_until;
+
+// What a receiver got, from the listener's thread.
+class Received {
+  public:
+    ClipboardManager::ItemCallback receiver()
+    {
+        return [this](const ClipboardItem& item) {
+            std::lock_guard lock(mutex_);
+            contents_.push_back(item.content);
+        };
+    }
+    bool has(const QString& content)
+    {
+        std::lock_guard lock(mutex_);
+        return std::find(contents_.begin(), contents_.end(), content) != contents_.end();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<QString> contents_;
+};
+
+class Monitoring : public velqa::test::ManagerTest {
+  protected:
+    void copy(const std::string& text) { clipboard->copy({{"UTF8_STRING", {text.begin(), text.end()}}}); }
+
+    // Members, so that they outlive the listener, which TearDown stops.
+    Received received;
+    Received other;
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    velqa::clipboard::SystemClipboardLink link{clipboard};
+};
+
+TEST_F(Monitoring, CopiesReachTheReceiverAndTheLogKeepsTheirContentOut)
+{
+    const LogCapture log;
+    manager().start_monitoring(received.receiver());
+    ASSERT_TRUE(manager().is_monitoring());
+    copy("secret words 42");
+    ASSERT_TRUE(wait_until([&] { return received.has("secret words 42"); }));
+    ASSERT_TRUE(wait_until([&] { return log.text().contains("New content: ID="); }));
+    const QString text = log.text();
+    EXPECT_TRUE(text.contains("Started listening to the clipboard")) << text.toStdString();
+    EXPECT_FALSE(text.contains("secret words")) << text.toStdString();
+
+    manager().stop_monitoring();
+    EXPECT_FALSE(manager().is_monitoring());
+    manager().stop_monitoring();
+    EXPECT_EQ(log.text().count("🛑 Stopped listening"), 2);
+}
+
+TEST_F(Monitoring, ASecondStartIsRefusedButItsReceiverTakesOver)
+{
+    manager().start_monitoring(received.receiver());
+    const LogCapture log;
+    manager().start_monitoring(other.receiver());
+    EXPECT_TRUE(log.text().contains("Failed to start listening: 监听器已在运行")) << log.text().toStdString();
+    copy("after the second start");
+    ASSERT_TRUE(wait_until([&] { return other.has("after the second start"); }));
+    EXPECT_FALSE(received.has("after the second start"));
+}
+
+TEST_F(Monitoring, WithoutAStoreNothingStartsAndTheReceiverIsDropped)
+{
+    manager().release_database();
+    const LogCapture log;
+    manager().start_monitoring(received.receiver());
+    EXPECT_FALSE(manager().is_monitoring());
+    EXPECT_TRUE(log.text().contains("[ERROR] [Clipboard] Manager unavailable")) << log.text().toStdString();
+}
+
+TEST_F(Monitoring, ReleaseAndReopenElsewhereResumeWithTheSameReceiver)
+{
+    manager().start_monitoring(received.receiver());
+    ASSERT_TRUE(manager().release_database());
+    EXPECT_FALSE(manager().is_monitoring());
+    const QString moved = db_path("moved/clipboard.db");
+    ASSERT_TRUE(manager().reopen(moved));
+    EXPECT_EQ(manager().database_path(), moved);
+    ASSERT_TRUE(manager().is_monitoring());
+    copy("recorded in the moved store");
+    ASSERT_TRUE(wait_until([&] { return received.has("recorded in the moved store"); }));
+    const auto page = manager().history_page(0, 5, std::nullopt, {}, std::nullopt, std::nullopt, false);
+    ASSERT_FALSE(page.isEmpty());
+    EXPECT_EQ(page[0].content, "recorded in the moved store");
+}
+
+// A worker that still holds the replaced store closes it late; the new store's listener must go on.
+TEST_F(Monitoring, AReplacedStoreDroppedLateLeavesTheNewListenerRunning)
+{
+    manager().start_monitoring(received.receiver());
+    std::shared_ptr<VqClipboard> held_by_worker = manager().backend();
+    ASSERT_TRUE(manager().reopen(db_path("second.db")));
+    ASSERT_TRUE(manager().is_monitoring());
+    held_by_worker.reset();
+    EXPECT_TRUE(manager().is_monitoring());
+    copy("after the late close");
+    ASSERT_TRUE(wait_until([&] { return received.has("after the late close"); }));
+}
+
+TEST_F(Monitoring, UnreadableDatabasesLeaveTheManagerClosedAndTheFileAsItWas)
+{
+    manager().start_monitoring(received.receiver());
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    QByteArray random(8192, '\0');
+    for (int k = 0; k < random.size(); ++k)
+        random[k] = char((k * 131 + 17) ^ (k >> 3));
+    // The first page of an SQLite file and nothing after it.
+    const QByteArray truncated = QByteArray("SQLite format 3") + '\0' + QByteArray(84, '\x10');
+    const std::vector<Case> cases = {{"random.db", random}, {"truncated.db", truncated}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = db_path(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const LogCapture log;
+        EXPECT_FALSE(manager().reopen(path));
+        EXPECT_FALSE(manager().is_available());
+        EXPECT_FALSE(manager().is_monitoring());
+        EXPECT_TRUE(log.text().contains("Reopening the clipboard database")) << log.text().toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.bytes);
+        file.close();
+    }
+    // The wish to monitor survives the failures: reopening good data restores it.
+    ASSERT_TRUE(manager().reopen(db_path("good.db")));
+    EXPECT_TRUE(manager().is_monitoring());
+}
+
+using DatabaseLocation = velqa::test::ManagerTest;
+
+TEST_F(DatabaseLocation, GivenPathThenSettingThenTheDataFolder)
+{
+    const QString default_path = ClipboardManager::default_database_path();
+    EXPECT_EQ(default_path, world().sandbox.path() + "/local/pyclipboard/clipboard.db");
+    EXPECT_EQ(ClipboardManager::resolve_database_path({}), default_path);
+    const QString chosen = db_path("chosen/history.db");
+    world().settings->set_value(QStringLiteral("clipboard_db_path"), chosen);
+    EXPECT_EQ(ClipboardManager::resolve_database_path(QStringLiteral("a//b/../c.db")), "a//b/../c.db");
+    EXPECT_EQ(ClipboardManager::resolve_database_path({}), chosen);
+    ASSERT_TRUE(manager().reopen());
+    EXPECT_EQ(manager().database_path(), chosen);
+    world().settings->set_value(QStringLiteral("clipboard_db_path"), QString());
+    ASSERT_TRUE(manager().reopen());
+    EXPECT_EQ(manager().database_path(), default_path);
+}
+
+TEST_F(DatabaseLocation, StorageModeSwitchesBothWays)
+{
+    const LogCapture log;
+    ASSERT_TRUE(manager().set_storage_mode(true));
+    EXPECT_TRUE(manager().is_single_file_storage());
+    ASSERT_TRUE(manager().set_storage_mode(false));
+    EXPECT_FALSE(manager().is_single_file_storage());
+    EXPECT_TRUE(log.text().contains("Storage mode switched: single_file=true")) << log.text().toStdString();
+}
+
+TEST_F(DatabaseLocation, HistoryLimitIsPushedIntoTheStore)
+{
+    for (const char* text : {"one", "two", "three"})
+        ASSERT_TRUE(manager().add_item(text, "text", std::nullopt));
+    world().settings->set_value(QStringLiteral("clipboard_history_limit"), 2);
+    const LogCapture log;
+    manager().apply_settings();
+    world().settings->set_value(QStringLiteral("clipboard_history_limit"), 1000);
+    const auto page = manager().history_page(0, 10, std::nullopt, {}, std::nullopt, std::nullopt, false);
+    ASSERT_EQ(page.size(), 2);
+    EXPECT_EQ(page[0].content, "three");
+    EXPECT_TRUE(log.text().contains("History limit set to: 2")) << log.text().toStdString();
+}
+
+TEST(ByteSizeText, UnitsAndTheirDecimals)
+{
+    const std::vector<std::pair<qint64, QString>> cases = {
+        {0, "0 B"},           {1023, "1023 B"},
+        {1024, "1.0 KB"},     {1048575, "1024.0 KB"},
+        {1048576, "1.00 MB"}, {5 * 1048576 + 1048576 / 4, "5.25 MB"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(velqa::clipboard::format_byte_size(bytes), text) << bytes;
+}
+
+// The packed value carries uncompressed × 10000000 + stored; the line shows both when they differ.
+TEST_F(DatabaseLocation, NoticeLinesCarryTheSizesAndDefaultsForBrokenRecords)
+{
+    struct Case {
+        const char* json;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {R"({"id":7,"content_type":"text","content":"abc","char_count":0})", "New content: ID=7 text\n"},
+        {R"({"id":8,"content_type":"text","content":"abc","char_count":20480002048})",
+         "New content: ID=8 text  [2.0 KB]"},
+        {R"({"id":9,"content_type":"image","char_count":204800005120})",
+         "New content: ID=9 image  [20.0 KB → 5.0 KB (4.0x)]"},
+        {R"({"id":10,"content_type":"file","char_count":5120})", "New content: ID=10 file  [0 B]"},
+        {R"([1,2,3])", "New content: ID=0 \n"},
+    };
+    // A receiver that keeps nothing: no copies happen in this test.
+    manager().start_monitoring([](const ClipboardItem&) {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const LogCapture log;
+        ClipboardManager::on_native_item(c.json, &manager());
+        EXPECT_TRUE(log.text().contains(c.expected)) << log.text().toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// The process-wide store facade over a sandbox: the settings in a throw-away "settings.ini", the
+// default database inside the sandbox, and a fresh database file per test through reopen.
+#include "clipboard/clipboard_manager.h"
+#include "settings/tool_settings_manager.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace velqa::test {
+
+// Created once: the facade is never destroyed, so everything it reads outlives every test.
+struct ManagerWorld {
+    Sandbox sandbox;
+    QSettings store{sandbox.path() + "/settings.ini", QSettings::IniFormat};
+    ToolSettingsManager* settings = ToolSettingsManager::instance(&store);
+    clipboard::ClipboardManager& manager = clipboard::ClipboardManager::instance();
+
+    static ManagerWorld& get()
+    {
+        static ManagerWorld* const world = new ManagerWorld;
+        return *world;
+    }
+};
+
+class ManagerTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        world().settings->set_value(QStringLiteral("clipboard_db_path"), QString());
+        world().settings->set_value(QStringLiteral("clipboard_group_add_position"), QStringLiteral("bottom"));
+        ASSERT_TRUE(manager().reopen(db_path()));
+    }
+
+    void TearDown() override
+    {
+        manager().stop_monitoring();
+        manager().clear_item_callback();
+        manager().release_database();
+    }
+
+    static ManagerWorld& world() { return ManagerWorld::get(); }
+    static clipboard::ClipboardManager& manager() { return world().manager; }
+    QString db_path(const QString& name = QStringLiteral("clipboard.db")) const { return folder.filePath(name); }
+
+    QTemporaryDir folder;
+};
+
+} // namespace velqa::test
