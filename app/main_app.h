@@ -6,7 +6,7 @@
 
 #include "annotation/screen_annotation.h"
 #include "app/startup_warmups.h"
-#include "app/update_host.h"
+#include "update/update_host.h"
 
 #include <QEventLoopLocker>
 #include <QIcon>
