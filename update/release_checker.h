@@ -25,6 +25,7 @@ class GitHubReleaseChecker : public QObject {
 
     // False while a check runs; true otherwise, also when the start failed (failed follows).
     bool check();
+    bool is_checking() const { return process_ != nullptr; }
 
   signals:
     void release_found(const velqa::ReleaseInfo& release);

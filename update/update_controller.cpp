@@ -51,6 +51,11 @@ UpdateController::~UpdateController()
     delete dialog_.data();
 }
 
+UpdateDialog* UpdateController::dialog() const
+{
+    return dialog_;
+}
+
 QStringList UpdateController::helper_arguments() const
 {
     return {QStringLiteral("--install-exe"),     QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),

@@ -37,7 +37,7 @@ class UpdateController : public QObject {
     const std::optional<ReleaseInfo>& release() const { return release_; }
     const QString& transaction_id() const { return transaction_id_; }
     UpdaterProcess* updater() const { return updater_; }
-    UpdateDialog* dialog() const { return dialog_; }
+    UpdateDialog* dialog() const;
     const QString& last_error() const { return last_error_; }
 
   signals:
