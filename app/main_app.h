@@ -8,6 +8,7 @@
 #include "app/startup_warmups.h"
 #include "app/update_host.h"
 #include "clipboard/clipboard_item.h"
+#include "update/update_host.h"
 
 #include <QEventLoopLocker>
 #include <QIcon>

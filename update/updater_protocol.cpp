@@ -1,0 +1,55 @@
+#include "update/updater_protocol.h"
+
+#include "ui/i18n.h"
+
+#include <string_view>
+
+namespace velqa {
+
+namespace {
+
+constexpr char CONTEXT[] = "UpdaterProcess";
+
+struct CodeText {
+    std::string_view code;
+    const char* text;
+};
+
+// Codes that share a text are listed one after another; a code not here gets the generic text.
+constexpr CodeText CODE_TEXTS[] = {
+    {"network", "Could not download the update. Check your network connection and try again."},
+    {"source", "Could not download the update. Check your network connection and try again."},
+    {"release", "The latest release has no package for this edition and architecture."},
+    {"asset", "The latest release has no package for this edition and architecture."},
+    {"archive", "The downloaded package is invalid."},
+    {"size", "The downloaded package is invalid."},
+    {"architecture", "The downloaded package is invalid."},
+    {"signature", "The update could not be verified, so it was not installed."},
+    {"version", "The downloaded update does not match this installation."},
+    {"busy", "Another update or recovery is already running."},
+    {"pending_recovery", "An earlier update was not finished. Recover it from the .velqa-update folder first."},
+    {"file_in_use", "The application did not close or its file is in use. Close it and try again."},
+    {"process", "The application did not close or its file is in use. Close it and try again."},
+    {"exit_timeout", "The application did not close or its file is in use. Close it and try again."},
+    {"permission", "No permission to write to the installation folder."},
+    {"conflict", "The application file was changed by another program. The update was stopped."},
+    {"recovery_failed",
+     "The previous version could not be restored automatically. Its backup was kept in the .velqa-update folder."},
+    {"cancelled", "The update was cancelled."},
+    {"timeout", "The update was cancelled."},
+};
+
+} // namespace
+
+QString updater_error_text(const QString& code)
+{
+    const QByteArray key = code.toUtf8();
+    for (const CodeText& entry : CODE_TEXTS) {
+        if (entry.code == std::string_view(key.constData(), size_t(key.size())))
+            return tr(entry.text, CONTEXT);
+    }
+    return tr("The updater stopped with an error (%1).", CONTEXT)
+        .arg(code.isEmpty() ? QStringLiteral("unknown") : code);
+}
+
+} // namespace velqa
