@@ -1,8 +1,8 @@
 #pragma once
-// The application's receivers of what the capture editor hands on: the scrolling screenshot and
-// GIF recording over the selection. Recognition, code scanning and translation have no window
-// yet: the editor does not show their buttons nor take their keys, and a start asking for them
-// is refused. GUI thread, apart from the two static checks, which any thread may ask.
+// The application's receivers of what the capture editor hands on: code scanning, the scrolling
+// screenshot and GIF recording over the selection. Text recognition and translation have no
+// window yet: the editor does not show their buttons nor take their keys, and a start asking for
+// them is refused. GUI thread, apart from the two static checks, which any thread may ask.
 
 #include "screenshot/capture_hand_over.h"
 
@@ -26,10 +26,11 @@ class AppCaptureHandOffs : public CaptureHandOffs {
     static bool receives(HandOff kind);
     bool accepts(HandOff kind) const override;
     void recognize_text(const QImage&, const QRect&, bool) override {}
-    void scan_codes(const QImage&, bool) override {}
+    void scan_codes(const QImage& image, bool copy_single) override;
     void translate_image(const QImage&, const QVariantMap&) override {}
     void record_gif(const QRect& region) override;
     bool scroll_capture(const QRect& region) override;
+    CodeReader code_reader() const override;
 
   private:
     ToolSettingsManager* settings_;
