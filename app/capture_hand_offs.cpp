@@ -3,6 +3,8 @@
 #include "gif/gif_record_window.h"
 #include "longshot/scroll_capture_window.h"
 #include "recognition/barcode_result_window.h"
+#include "recognition/recognition_toast.h"
+#include "settings/tool_settings_manager.h"
 
 namespace velqa {
 
@@ -24,7 +26,15 @@ bool AppCaptureHandOffs::receives(HandOff kind)
 
 bool AppCaptureHandOffs::accepts(HandOff kind) const
 {
+    if (kind == HandOff::TextRecognition)
+        return settings_ && settings_->ocr_copy_directly();
     return receives(kind);
+}
+
+void AppCaptureHandOffs::recognize_text(const QImage& image, const QRect&, bool copy_directly)
+{
+    if (copy_directly)
+        start_text_recognition(image);
 }
 
 void AppCaptureHandOffs::scan_codes(const QImage& image, bool copy_single)
