@@ -2,6 +2,9 @@
 
 #include "gif/gif_record_window.h"
 #include "longshot/scroll_capture_window.h"
+#include "recognition/barcode_result_window.h"
+#include "recognition/recognition_toast.h"
+#include "settings/tool_settings_manager.h"
 
 namespace velqa {
 
@@ -18,12 +21,25 @@ AppCaptureHandOffs::~AppCaptureHandOffs()
 
 bool AppCaptureHandOffs::receives(HandOff kind)
 {
-    return kind == HandOff::ScrollCapture || kind == HandOff::GifRecording;
+    return kind == HandOff::CodeScan || kind == HandOff::ScrollCapture || kind == HandOff::GifRecording;
 }
 
 bool AppCaptureHandOffs::accepts(HandOff kind) const
 {
+    if (kind == HandOff::TextRecognition)
+        return settings_ && settings_->ocr_copy_directly();
     return receives(kind);
+}
+
+void AppCaptureHandOffs::recognize_text(const QImage& image, const QRect&, bool copy_directly)
+{
+    if (copy_directly)
+        start_text_recognition(image);
+}
+
+void AppCaptureHandOffs::scan_codes(const QImage& image, bool copy_single)
+{
+    scan_barcodes(image, copy_single);
 }
 
 void AppCaptureHandOffs::record_gif(const QRect& region)
@@ -34,6 +50,14 @@ void AppCaptureHandOffs::record_gif(const QRect& region)
 bool AppCaptureHandOffs::scroll_capture(const QRect& region)
 {
     return open_scroll_capture(region, settings_) != nullptr;
+}
+
+CodeReader AppCaptureHandOffs::code_reader() const
+{
+    return [](const QImage& image, bool copy_single) -> std::function<void()> {
+        std::vector<BarcodeResult> codes = decode_barcodes(image);
+        return [image, codes = std::move(codes), copy_single] { present_barcode_results(image, codes, copy_single); };
+    };
 }
 
 std::optional<HandOff> capture_action_hand_off(const QString& action)

@@ -1,8 +1,9 @@
 #pragma once
-// The application's receivers of what the capture editor hands on: the scrolling screenshot and
-// GIF recording over the selection. Recognition, code scanning and translation have no window
-// yet: the editor does not show their buttons nor take their keys, and a start asking for them
-// is refused. GUI thread, apart from the two static checks, which any thread may ask.
+// The application's receivers of what the capture editor hands on: code scanning, text
+// recognition straight to the clipboard, the scrolling screenshot and GIF recording over the
+// selection. The recognition window and translation are not here yet: text recognition is taken
+// only while the user copies it directly, and a start asking for recognition or translation is
+// refused. GUI thread, apart from the two static checks, which any thread may ask.
 
 #include "screenshot/capture_hand_over.h"
 
@@ -25,11 +26,12 @@ class AppCaptureHandOffs : public CaptureHandOffs {
     // What this program receives, whether or not an instance is installed yet.
     static bool receives(HandOff kind);
     bool accepts(HandOff kind) const override;
-    void recognize_text(const QImage&, const QRect&, bool) override {}
-    void scan_codes(const QImage&, bool) override {}
+    void recognize_text(const QImage& image, const QRect& region, bool copy_directly) override;
+    void scan_codes(const QImage& image, bool copy_single) override;
     void translate_image(const QImage&, const QVariantMap&) override {}
     void record_gif(const QRect& region) override;
     bool scroll_capture(const QRect& region) override;
+    CodeReader code_reader() const override;
 
   private:
     ToolSettingsManager* settings_;

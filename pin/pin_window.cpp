@@ -483,17 +483,18 @@ void PinWindow::copy_all_text()
     const auto copy_text = [self](bool ok, const QString& text) {
         if (!self || self->closing_)
             return;
-        if (!ok || text.isEmpty()) {
+        const QString formatted = ok && self->ocr_manager_->has_text() ? self->recognised_text() : text;
+        if (!ok || formatted.isEmpty()) {
             self->show_indicator(velqa::tr("No text was recognized", CONTEXT));
             return;
         }
-        QGuiApplication::clipboard()->setText(text);
+        QGuiApplication::clipboard()->setText(formatted);
         // The length only: what a user copies stays out of the log.
-        log_info({"已复制钉图文字: {count} 字符", {{"count", text.size()}}}, LOG_TAG);
+        log_info({"已复制钉图文字: {count} 字符", {{"count", formatted.size()}}}, LOG_TAG);
         self->show_indicator(velqa::tr("Text copied", CONTEXT));
     };
     if (ocr_manager_->has_text()) {
-        copy_text(true, ocr_manager_->text());
+        copy_text(true, recognised_text());
         return;
     }
     if (!ocr_manager_->request_text(copy_text))

@@ -307,6 +307,8 @@ class PinWindow : public QWidget, public CanvasHost {
 
     // Pin as text.
     void open_text_pin();
+    // The recognised text as the recognition window shows it (layout, spaces, punctuation).
+    QString recognised_text() const;
     bool text_request_pending_ = false;
     std::unique_ptr<PinThumbnailState> thumbnail_;
     std::unique_ptr<PinMouseBindings> mouse_bindings_;

@@ -8,6 +8,7 @@
 #include "pin/pin_window.h"
 #include "pin/text_pin_jobs.h"
 #include "pin/text_pin_placement.h"
+#include "recognition/ocr_layout_text.h"
 #include "ui/i18n.h"
 
 #include <QCoreApplication>
@@ -88,9 +89,17 @@ void PinWindow::pin_as_text()
     show_indicator(velqa::tr("OCR recognition could not be started", CONTEXT));
 }
 
+QString PinWindow::recognised_text() const
+{
+    const OcrTextLayout* layout = ocr_manager_->layout();
+    if (!layout || layout->blocks.empty())
+        return ocr_manager_->text();
+    return format_ocr_layout_text(*layout, settings_);
+}
+
 void PinWindow::open_text_pin()
 {
-    const QString text = ocr_manager_ && ocr_manager_->has_text() ? ocr_manager_->text() : QString();
+    const QString text = ocr_manager_ && ocr_manager_->has_text() ? recognised_text() : QString();
     if (text.isEmpty()) {
         show_indicator(velqa::tr("No text was recognized", CONTEXT));
         return;

@@ -38,6 +38,10 @@ bool hand_over_pin(const QImage& image, QPoint position);
 // capture is never dropped for a part that is not there.
 enum class HandOff { TextRecognition, CodeScan, ImageTranslation, GifRecording, ScrollCapture };
 
+// Reads the codes of a captured image on the thread that calls it (the quick-capture worker)
+// and returns what shows them, to be run on the GUI thread. Throws what the reader throws.
+using CodeReader = std::function<std::function<void()>(const QImage& image, bool copy_single)>;
+
 class CaptureHandOffs {
   public:
     virtual ~CaptureHandOffs() = default;
@@ -49,6 +53,8 @@ class CaptureHandOffs {
     virtual void record_gif(const QRect& region) = 0;
     // False when no scrolling window could be made for the region.
     virtual bool scroll_capture(const QRect& region) = 0;
+    // The code reading of quick capture; empty where codes are not read.
+    virtual CodeReader code_reader() const { return {}; }
 };
 
 // Not owned; null removes them.

@@ -39,17 +39,20 @@ bool is_editor_action(const QString& action)
     return action == QLatin1String("edit");
 }
 
+bool is_code_scan(const QString& action)
+{
+    return action == QLatin1String("scan_code");
+}
+
 } // namespace
 
 const QStringList& quick_capture_actions()
 {
-    // Recognition, code scanning, translation and the recording start from the editor only
-    // until their subsystems reach quick capture.
-    static const QStringList actions = {QStringLiteral("copy"),
-                                        QStringLiteral("pin"),
-                                        QStringLiteral("copy_pin"),
-                                        QStringLiteral("quick_save"),
-                                        QStringLiteral("long_screenshot"),
+    // Text recognition, translation and the recording start from the editor only until their
+    // subsystems reach quick capture.
+    static const QStringList actions = {QStringLiteral("copy"),      QStringLiteral("pin"),
+                                        QStringLiteral("copy_pin"),  QStringLiteral("quick_save"),
+                                        QStringLiteral("scan_code"), QStringLiteral("long_screenshot"),
                                         QStringLiteral("edit")};
     return actions;
 }
@@ -88,6 +91,10 @@ void QuickCaptureWorker::run()
         }
         if (image.isNull())
             throw std::runtime_error("The captured image is empty");
+        if (isInterruptionRequested())
+            return;
+        if (code_reader)
+            presenter_ = code_reader(image, copy_single);
         if (isInterruptionRequested())
             return;
         emit captured(image, rect);
@@ -280,10 +287,22 @@ void QuickCaptureController::start_capture(const QRect& region)
         update_blocking();
         return;
     }
-    capture_wanted_ = true;
     ToolSettingsManager* settings = host_->quick_capture_settings();
-    const bool include_cursor = settings && settings->capture_include_cursor();
+    CodeReader reader;
+    if (is_code_scan(action_)) {
+        reader = hand_off_accepted(HandOff::CodeScan) ? capture_hand_offs()->code_reader() : CodeReader();
+        if (!reader) {
+            log_warning(LogMessage(QStringLiteral("Quick capture: nothing reads codes"), {}, false), kTag);
+            update_blocking();
+            return;
+        }
+    }
+    capture_wanted_ = true;
+    // A code is read from the screen as it is: the pointer would only hide part of it.
+    const bool include_cursor = settings && settings->capture_include_cursor() && !is_code_scan(action_);
     auto* worker = new QuickCaptureWorker(this, region, action_, include_cursor);
+    worker->code_reader = std::move(reader);
+    worker->copy_single = settings && settings->barcode_copy_single();
     worker_ = worker;
     connect(worker, &QuickCaptureWorker::captured, this, &QuickCaptureController::on_captured, Qt::QueuedConnection);
     connect(worker, &QuickCaptureWorker::failed, this, &QuickCaptureController::on_failure, Qt::QueuedConnection);
@@ -303,6 +322,8 @@ void QuickCaptureController::on_captured(const QImage& image, const QRectF& rect
         }
         if (worker->action == QLatin1String("quick_save"))
             quick_save(apply_auto_watermark(image, host_->quick_capture_settings()));
+        else if (worker->presenter())
+            worker->presenter()();
         else
             deliver(worker, image);
         set_last_capture_region(worker->region);

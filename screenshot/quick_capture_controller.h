@@ -2,10 +2,12 @@
 // Screenshots of a rectangle without the editor: the user holds one or two modifiers and drags
 // anywhere on the live desktop; an overlay shows the rectangle; on release it is grabbed on a
 // worker thread and the action bound to the gesture runs: copy, pin, copy and pin, quick save,
-// the scrolling screenshot, or the editor with the rectangle selected. The application owns one
+// the code scan (read on the worker too), the scrolling screenshot, or the editor with the
+// rectangle selected. The application owns one
 // controller, feeds it the bindings and suspends it while another capture runs. GUI thread,
 // except the worker's grab.
 
+#include "screenshot/capture_hand_over.h"
 #include "screenshot/quick_capture_overlay.h"
 #include "settings/tool_settings_manager.h"
 
@@ -15,6 +17,7 @@
 #include <QRect>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +44,11 @@ class QuickCaptureWorker : public QThread {
     const QString action;
     const bool include_cursor;
     std::shared_ptr<SystemCursor> cursor() const { return cursor_; }
+    // For "scan_code": set before start; run() reads the codes and leaves their presenter.
+    CodeReader code_reader;
+    bool copy_single = false;
+    // Set by run() before captured; GUI thread after it.
+    const std::function<void()>& presenter() const { return presenter_; }
 
   signals:
     void captured(const QImage& image, const QRectF& rect);
@@ -51,6 +59,7 @@ class QuickCaptureWorker : public QThread {
 
   private:
     std::shared_ptr<SystemCursor> cursor_;
+    std::function<void()> presenter_;
     std::unique_ptr<QEventLoopLocker> lock_;
 };
 

@@ -227,8 +227,8 @@ TEST(CommandLine, StartPlanKeepsSaveFoldersLocalAndRejectsMixedRequests)
         {"--capture=bogus", StartKind::invalid},
         // A mode whose result has no window yet is refused instead of ending in nothing.
         {"--capture=ocr", StartKind::invalid},
-        {"--capture=scan_code --full", StartKind::invalid},
         {"--capture=translate --save /srv/shots", StartKind::invalid},
+        {"--capture=scan_code --full", StartKind::forwardable},
         {"--capture=long_screenshot", StartKind::forwardable},
         {"--capture=record", StartKind::forwardable},
         {"--capture=quick_save", StartKind::forwardable},

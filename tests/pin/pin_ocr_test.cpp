@@ -54,10 +54,18 @@ TEST_F(PinText, APinOfRenderedTextIsRecognisedByItselfAndCopiedWhole)
     const QStringList rows = without_spaces(pin->ocr_manager()->text().split(QLatin1Char('\n')));
     EXPECT_EQ(rows, (QStringList{QStringLiteral("HelloWorld"), QStringLiteral("今天天气很好")}));
 
+    settings_store()->set_value(QStringLiteral("ocr_layout_mode"), QStringLiteral("multiline"));
     QGuiApplication::clipboard()->clear();
     pin->copy_all_text();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), pin->ocr_manager()->text());
     EXPECT_EQ(pin->indicator_text(), QStringLiteral("Text copied"));
+
+    // The copy is the text as the recognition window formats it, not the rows as they came.
+    settings_store()->set_value(QStringLiteral("ocr_layout_mode"), QStringLiteral("single_line"));
+    pin->copy_all_text();
+    EXPECT_EQ(without_spaces({QGuiApplication::clipboard()->text()}),
+              QStringList{QStringLiteral("HelloWorld今天天气很好")});
+    settings_store()->set_value(QStringLiteral("ocr_layout_mode"), QStringLiteral("auto"));
 }
 
 TEST_F(PinText, WithAutomaticRecognitionOffTheTextIsRecognisedWhenFirstAskedFor)

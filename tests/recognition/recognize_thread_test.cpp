@@ -1,6 +1,7 @@
 // The recognition thread with a scripted service: the status words, delivery to a living
 // context only, cancellation, and the exit wait.
 #include "recognition/recognize_thread.h"
+#include "tests/recognition/ocr_grid.h"
 
 #include <QPointer>
 #include <QTest>
@@ -30,25 +31,8 @@ OcrLine line(const QString& text, double top)
     return l;
 }
 
-// One recognised cell of a table: 9 px per character, 16 px tall.
-OcrLine cell_line(const QString& text, double left, double top)
-{
-    OcrLine l;
-    l.text = text;
-    const double right = left + 9 * double(text.size());
-    l.polygon = {QPointF(left, top), QPointF(right, top), QPointF(right, top + 16), QPointF(left, top + 16)};
-    return l;
-}
-
-QList<OcrLine> grid_of(const QList<QStringList>& rows)
-{
-    QList<OcrLine> lines;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        for (qsizetype c = 0; c < rows[r].size(); ++c)
-            lines.append(cell_line(rows[r][c], 40 + 200 * double(c), 40 + 34 * double(r)));
-    }
-    return lines;
-}
+using test::cell_line;
+using test::grid_of;
 
 class RecognizeThreadTest : public ::testing::Test {
   protected:

@@ -1,13 +1,15 @@
 // The editor's companions on the test desktop, driven by the real pointer: smart selection
 // proposes a real window's frame and the wheel walks out to the monitor, the countdown badge is
 // not in the capture it counts down to, a quick-capture drag copies exactly the dragged pixels
-// without the editor, and switching a monitor off ends an open session once.
+// without the editor, a quick-capture code scan reads on the worker and shows on the GUI
+// thread, and switching a monitor off ends an open session once.
 #include "canvas/canvas_scene.h"
 #include "canvas/selection_model.h"
 #include "capture/capture_service.h"
 #include "input/hub/input_hub.h"
 #include "platform/input_hooks.h"
 #include "save/image_delivery.h"
+#include "screenshot/capture_hand_over.h"
 #include "screenshot/quick_capture_controller.h"
 #include "screenshot/quick_capture_host.h"
 #include "screenshot/quick_capture_overlay.h"
@@ -37,6 +39,9 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
 
 namespace velqa::test {
 namespace {
@@ -236,6 +241,72 @@ TEST_F(SessionOnDesktop, QuickCaptureDragCopiesExactlyTheDraggedArea)
     EXPECT_EQ(copied, expected) << "the copy is the dragged area of the desktop, pixel for pixel";
     EXPECT_EQ(host.editors, 0);
     EXPECT_TRUE(host.warnings.isEmpty());
+    controller.shutdown();
+    hub.stop();
+}
+
+// Takes code scans only; reads on the calling thread and records what it was given.
+struct CodeScanHandOffs : CaptureHandOffs {
+    bool accepts(HandOff kind) const override { return kind == HandOff::CodeScan; }
+    void recognize_text(const QImage&, const QRect&, bool) override {}
+    void scan_codes(const QImage&, bool) override {}
+    void translate_image(const QImage&, const QVariantMap&) override {}
+    void record_gif(const QRect&) override {}
+    bool scroll_capture(const QRect&) override { return false; }
+    CodeReader code_reader() const override
+    {
+        return [this](const QImage& image, bool copy_single) -> std::function<void()> {
+            read_on_gui_thread = QThread::currentThread() == qApp->thread();
+            if (fail)
+                throw std::invalid_argument("Maximum image width/height is 65535");
+            return [this, image, copy_single] {
+                presented_on_gui_thread = QThread::currentThread() == qApp->thread();
+                presented = image.convertToFormat(QImage::Format_RGB32);
+                presented_copy_single = copy_single;
+            };
+        };
+    }
+
+    mutable std::atomic<bool> read_on_gui_thread{true};
+    std::atomic<bool> fail{false};
+    mutable bool presented_on_gui_thread = false;
+    mutable QImage presented;
+    mutable bool presented_copy_single = false;
+};
+
+TEST_F(SessionOnDesktop, QuickCaptureScanReadsOffTheGuiThreadAndPresentsOnIt)
+{
+    PatternWindow pattern(QRect(desktop.left() + 200, desktop.top() + 150, 300, 200));
+    pattern.setWindowFlag(Qt::FramelessWindowHint);
+    pattern.show();
+    ASSERT_TRUE(wait_until([&] { return pattern.windowHandle()->isExposed(); }));
+    settings->set_value(QStringLiteral("barcode_copy_single"), true);
+    // The pointer never goes into what is read.
+    settings->set_value(QStringLiteral("capture_include_cursor"), true);
+
+    CodeScanHandOffs hand_offs;
+    set_capture_hand_offs(&hand_offs);
+    InputHub hub(platform::make_input_hooks());
+    TestHost host;
+    QuickCaptureController controller(nullptr, &host, &hub);
+    const QRect region(pattern.geometry().topLeft() + QPoint(20, 30), QSize(120, 90));
+    move(region.center());
+    const QImage expected = grab(region);
+    controller.capture_area(region, QStringLiteral("scan_code"));
+    ASSERT_TRUE(wait_until([&] { return !hand_offs.presented.isNull(); }, 10000));
+    EXPECT_FALSE(hand_offs.read_on_gui_thread);
+    EXPECT_TRUE(hand_offs.presented_on_gui_thread);
+    EXPECT_TRUE(hand_offs.presented_copy_single);
+    EXPECT_EQ(hand_offs.presented, expected) << "the read image is the region, without the pointer";
+
+    // A reader's error ends as the capture failure, not in the process.
+    ASSERT_TRUE(wait_until([&] { return !controller.is_busy(); }));
+    hand_offs.presented = QImage();
+    hand_offs.fail = true;
+    controller.capture_area(region, QStringLiteral("scan_code"));
+    EXPECT_TRUE(wait_until([&] { return !host.warnings.isEmpty(); }, 10000));
+    EXPECT_TRUE(hand_offs.presented.isNull());
+    set_capture_hand_offs(nullptr);
     controller.shutdown();
     hub.stop();
 }

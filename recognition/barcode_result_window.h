@@ -1,0 +1,61 @@
+#pragma once
+// The window that shows what a code scan found: the image with every code outlined and
+// numbered on the left; on the right a summary, one card per code and the switch that makes
+// the next scan of a single code copy it at once. Hovering a card highlights its code and
+// hovering a code marks its card. Deletes itself when closed. GUI thread only.
+
+#include "recognition/barcode_reader.h"
+#include "ui/kit/frameless_window.h"
+
+#include <vector>
+
+class QScrollArea;
+
+namespace velqa {
+
+class BodyLabel;
+class CheckBox;
+class CodeCard;
+class CodeImageView;
+
+class BarcodeResultWindow : public FrostedFramelessDialog {
+    Q_OBJECT
+  public:
+    BarcodeResultWindow(const QImage& image, const std::vector<BarcodeResult>& codes, QWidget* parent = nullptr);
+    ~BarcodeResultWindow() override;
+
+    // Marks code index in the image and in the list; -1 clears.
+    void set_active_index(int index);
+    void apply_theme();
+    // Sizes the window to the image and the panel within 80 % of the screen under the
+    // pointer (never below its minimum) and centres it there.
+    void fit_to_screen(const QImage& image);
+
+    CodeImageView* image_view() const { return image_view_; }
+    BodyLabel* summary() const { return summary_; }
+    const std::vector<CodeCard*>& cards() const { return cards_; }
+    CheckBox* copy_single_box() const { return copy_single_; }
+    QScrollArea* scroll_area() const { return scroll_; }
+
+  private:
+    QWidget* build_card_list(const std::vector<BarcodeResult>& codes);
+    QWidget* build_side_panel();
+
+    CodeImageView* image_view_ = nullptr;
+    BodyLabel* summary_ = nullptr;
+    std::vector<CodeCard*> cards_;
+    CheckBox* copy_single_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* side_panel_ = nullptr;
+};
+
+// The found codes to the user: with copy_single and exactly one code its text goes to the
+// clipboard behind a toast and null is returned; otherwise the result window opens and is
+// returned.
+QWidget* present_barcode_results(const QImage& image, const std::vector<BarcodeResult>& codes, bool copy_single);
+
+// Decodes the image, logs the scan and presents the codes like present_barcode_results. An
+// image the reader refuses (too large) is reported in a message box; null is returned then.
+QWidget* scan_barcodes(const QImage& image, bool copy_single);
+
+} // namespace velqa

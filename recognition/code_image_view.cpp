@@ -1,0 +1,111 @@
+#include "recognition/code_image_view.h"
+
+#include "settings/appearance_settings.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
+#include "ui/widget_helpers.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace velqa {
+
+CodeImageView::CodeImageView(const QImage& image, std::vector<BarcodeResult> codes, QWidget* parent)
+    : QWidget(parent), image_(image), codes_(std::move(codes))
+{
+    setMouseTracking(true);
+    setMinimumSize(dialog_px(240), dialog_px(180));
+}
+
+QTransform CodeImageView::image_transform() const
+{
+    if (image_.isNull())
+        return {};
+    const double s = std::min({double(width()) / image_.width(), double(height()) / image_.height(), 1.0});
+    const double dx = (width() - image_.width() * s) / 2;
+    const double dy = (height() - image_.height() * s) / 2;
+    return QTransform(s, 0, 0, s, dx, dy);
+}
+
+int CodeImageView::code_at(const QPointF& view_pos) const
+{
+    const QPointF p = image_transform().inverted().map(view_pos);
+    for (std::size_t i = 0; i < codes_.size(); ++i) {
+        if (codes_[i].corners.containsPoint(p, Qt::OddEvenFill))
+            return int(i);
+    }
+    return -1;
+}
+
+void CodeImageView::set_hovered_index(int index)
+{
+    if (hovered_ == index)
+        return;
+    hovered_ = index;
+    update();
+}
+
+void CodeImageView::mouseMoveEvent(QMouseEvent* event)
+{
+    emit hovered(code_at(event->position()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void CodeImageView::leaveEvent(QEvent* event)
+{
+    emit hovered(-1);
+    QWidget::leaveEvent(event);
+}
+
+void CodeImageView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QTransform t = image_transform();
+    const QRectF target = t.mapRect(QRectF(image_.rect()));
+    p.drawImage(target, image_);
+    p.setPen(QPen(QColor(theme_tokens().surface_stroke), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(target);
+
+    const QColor colour = AppearanceSettings::instance().theme_color;
+    const double inset = dialog_px(10);
+    for (std::size_t i = 0; i < codes_.size(); ++i) {
+        const bool hot = int(i) == hovered_;
+        QColor pen_colour = colour;
+        pen_colour.setAlpha(255);
+        QColor fill = colour;
+        fill.setAlpha(hot ? 110 : 40);
+        p.setPen(QPen(pen_colour, hot ? 3 : 2));
+        p.setBrush(fill);
+        const QPolygonF outline = t.map(codes_[i].corners);
+        p.drawPolygon(outline, Qt::OddEvenFill);
+        const QRectF box = outline.boundingRect();
+        const QPointF centre(std::min(width() - inset, std::max(box.left(), inset)),
+                             std::min(height() - inset, std::max(box.top(), inset)));
+        paint_code_badge(p, centre, int(i) + 1);
+    }
+}
+
+void paint_code_badge(QPainter& painter, const QPointF& centre, int number)
+{
+    const QColor colour = AppearanceSettings::instance().theme_color;
+    const double r = dialog_px(10);
+    const QRectF square(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(square);
+    QFont font = painter.font();
+    font.setPixelSize(dialog_px(12));
+    font.setWeight(QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(contrast_text_color(colour));
+    painter.drawText(square, Qt::AlignCenter, QString::number(number));
+    painter.restore();
+}
+
+} // namespace velqa

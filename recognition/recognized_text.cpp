@@ -1,0 +1,84 @@
+#include "recognition/recognized_text.h"
+
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+
+#include <QtGlobal>
+
+#include <array>
+
+namespace velqa {
+
+namespace {
+
+const char* const kContext = "TextRecognitionWindow";
+
+struct StatusText {
+    const char* status;
+    const char* text;
+};
+
+constexpr std::array<StatusText, 5> kStatusTexts = {{
+    {"unavailable",
+     QT_TRANSLATE_NOOP("TextRecognitionWindow", "This build does not include the text recognition engine.")},
+    {"no_text", QT_TRANSLATE_NOOP("TextRecognitionWindow", "No text found in the selection.")},
+    {"no_model", QT_TRANSLATE_NOOP("TextRecognitionWindow", "No PP-OCR model is installed. Download one in Settings > "
+                                                            "Screenshot > Text Recognition.")},
+    {"no_runtime",
+     QT_TRANSLATE_NOOP("TextRecognitionWindow", "ONNX Runtime, which PP-OCR needs, is not installed. "
+                                                "Download it in Settings > Screenshot > Text Recognition.")},
+    {"model_broken", QT_TRANSLATE_NOOP("TextRecognitionWindow",
+                                       "The PP-OCR model could not be loaded. Download it again or choose another one "
+                                       "in Settings > Screenshot > Text Recognition.")},
+}};
+
+} // namespace
+
+FormattedOcrText format_recognized_text(const QList<OcrTextLine>& lines)
+{
+    const ToolSettingsManager* settings = ToolSettingsManager::instance();
+    FormattedOcrText out =
+        format_ocr_text(lines, settings->ocr_layout_mode(), settings->ocr_remove_spaces(), settings->ocr_punctuation());
+    qsizetype a = 0;
+    qsizetype b = out.text.size();
+    while (a < b && out.text.at(a).isSpace())
+        ++a;
+    while (b > a && out.text.at(b - 1).isSpace())
+        --b;
+    out.text = out.text.mid(a, b - a);
+    const qsizetype first = std::min(a, out.sources.size());
+    out.sources = out.sources.mid(first, std::min(b, out.sources.size()) - first);
+    return out;
+}
+
+QString recognized_text(const QList<OcrTextLine>& lines)
+{
+    return format_recognized_text(lines).text;
+}
+
+text_table::Table styled_table(const text_table::Table& table)
+{
+    const ToolSettingsManager* settings = ToolSettingsManager::instance();
+    const bool remove_spaces = settings->ocr_remove_spaces();
+    const QString punctuation = settings->ocr_punctuation();
+    return table.with_texts([&](const QString& text) {
+        if (text.isEmpty())
+            return text;
+        OcrTextLine line;
+        line.text = text;
+        line.right = 1;
+        line.bottom = 1;
+        return format_ocr_plain_text({line}, QStringLiteral("multiline"), remove_spaces, punctuation);
+    });
+}
+
+QString recognition_error_text(const QString& status)
+{
+    for (const StatusText& row : kStatusTexts) {
+        if (status == QLatin1String(row.status))
+            return tr(row.text, kContext);
+    }
+    return tr("Text recognition failed.", kContext);
+}
+
+} // namespace velqa

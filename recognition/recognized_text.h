@@ -1,0 +1,22 @@
+#pragma once
+// The recognised text and table under the user's current layout, space and punctuation
+// settings, and the user's words for a recognition that failed. GUI thread (they read the
+// process-wide settings).
+
+#include "ocr/ocr_result.h"
+#include "recognition/ocr_text_format.h"
+#include "recognition/text_table/table.h"
+
+#include <QString>
+
+namespace velqa {
+
+// The formatted text without white space at its ends, sources trimmed alike.
+FormattedOcrText format_recognized_text(const QList<OcrTextLine>& lines);
+QString recognized_text(const QList<OcrTextLine>& lines);
+// Every non-empty cell text through the space and punctuation rules, as one line.
+text_table::Table styled_table(const text_table::Table& table);
+// The text for a status word of the recognition thread; any unknown word is a plain failure.
+QString recognition_error_text(const QString& status);
+
+} // namespace velqa

@@ -1,0 +1,102 @@
+// Renders the barcode result window (three codes with one card hovered, and no code found) in
+// the light and the dark theme at 100 % and 150 %, one picture each: barcode_gallery <folder>.
+#include "../ui/memory_kit_settings.h"
+
+#include "recognition/barcode_result_window.h"
+#include "recognition/code_card.h"
+#include "settings/tool_settings_manager.h"
+#include "tests/support/gallery_page.h"
+#include "tests/support/test_env.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace velqa;
+
+namespace {
+
+QImage code_picture(const char* name)
+{
+    return QImage(test::source_dir() + QStringLiteral("/tests/recognition/codes/") + QLatin1String(name))
+        .scaled(QSize(150, 150), Qt::KeepAspectRatio, Qt::FastTransformation);
+}
+
+QImage sample_page()
+{
+    QImage image(460, 330, QImage::Format_RGB32);
+    image.fill(QColor("#F4F1EA"));
+    QPainter p(&image);
+    p.drawImage(30, 30, code_picture("qr_a.png"));
+    p.drawImage(230, 20, code_picture("qr_b.png"));
+    p.drawImage(30, 190, code_picture("qr_link.png").scaled(120, 120));
+    return image;
+}
+
+QImage grab_shown(QWidget* widget)
+{
+    widget->show();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QImage image = widget->grab().toImage();
+    widget->hide();
+    return image;
+}
+
+QList<test::GalleryShot> render_all()
+{
+    QList<test::GalleryShot> shots;
+    const QImage page = sample_page();
+    {
+        BarcodeResultWindow window(page, decode_barcodes(page));
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.set_active_index(1);
+        shots.append({QStringLiteral("Three codes, the second hovered"), grab_shown(&window)});
+    }
+    {
+        QImage empty(300, 200, QImage::Format_RGB32);
+        empty.fill(Qt::white);
+        BarcodeResultWindow window(empty, {});
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        shots.append({QStringLiteral("No code"), grab_shown(&window)});
+    }
+    return shots;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("barcode_gallery");
+    QDir().mkpath(folder);
+    QTemporaryDir sandbox;
+    QSettings store(sandbox.path() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+    ToolSettingsManager::instance(&store);
+    test::MemoryKitSettings kit;
+    UIThemeManager::instance()->init(&kit, &app);
+    DialogScaleManager::instance()->init(nullptr);
+    for (const char* theme : {"light", "dark"}) {
+        UIThemeManager::instance()->set_mode(theme, false);
+        for (int percent : {100, 150}) {
+            UIScaleManager::instance()->set_percent(percent);
+            DialogScaleManager::instance()->set_percent(percent);
+            const QImage page = test::compose_gallery_page(
+                QStringLiteral("Barcode result window: %1, %2 %").arg(theme).arg(percent), render_all());
+            const QString file =
+                QStringLiteral("%1/barcode_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
+            page.save(file);
+            std::printf("%s\n", qPrintable(file));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,175 @@
+// Code reading over small pictures made with qrencode, zint and dmtxwrite (tests/recognition/
+// codes), the reading order over hand-made positions, and the link test.
+#include "recognition/barcode_reader.h"
+#include "tests/support/print_qstring.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <stdexcept>
+
+using namespace velqa;
+
+namespace {
+
+QImage code_picture(const char* name)
+{
+    QImage image(test::source_dir() + QStringLiteral("/tests/recognition/codes/") + QLatin1String(name));
+    EXPECT_FALSE(image.isNull()) << name;
+    return image;
+}
+
+// The pictures on a white page at their top-left corners.
+QImage page(QSize size, const std::vector<std::pair<QImage, QPoint>>& parts)
+{
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    for (const auto& [image, at] : parts)
+        p.drawImage(at, image);
+    return out;
+}
+
+QStringList texts(const std::vector<BarcodeResult>& codes)
+{
+    QStringList out;
+    for (const BarcodeResult& c : codes)
+        out << c.text;
+    return out;
+}
+
+BarcodeResult box(const char* text, double left, double top, double width, double height)
+{
+    return {QString::fromLatin1(text), QStringLiteral("QRCode"), QPolygonF(QRectF(left, top, width, height))};
+}
+
+struct SymbolCase {
+    const char* file;
+    bool invert;
+    const char* text;
+    const char* format;
+};
+
+class SymbolTest : public testing::TestWithParam<SymbolCase> {};
+
+TEST_P(SymbolTest, ReadsTextFormatAndCorners)
+{
+    const SymbolCase& c = GetParam();
+    QImage image = page(code_picture(c.file).size() + QSize(40, 40), {{code_picture(c.file), QPoint(20, 20)}});
+    if (c.invert)
+        image.invertPixels();
+    const std::vector<BarcodeResult> codes = decode_barcodes(image);
+    ASSERT_EQ(codes.size(), 1u) << c.file;
+    EXPECT_EQ(codes[0].text, QString::fromUtf8(c.text));
+    EXPECT_EQ(codes[0].format, QLatin1String(c.format));
+    ASSERT_EQ(codes[0].corners.size(), 4);
+    // The outline lies on the code, inside the margin the page adds.
+    EXPECT_TRUE(QRectF(image.rect()).contains(codes[0].corners.boundingRect()));
+    EXPECT_GE(codes[0].corners.boundingRect().left(), 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Symbologies, SymbolTest,
+                         testing::Values(SymbolCase{"qr_velqa.png", false, "velqa-123", "QRCode"},
+                                         // Light modules on dark ground: only the inverted pass sees it.
+                                         SymbolCase{"qr_velqa.png", true, "velqa-123", "QRCode"},
+                                         SymbolCase{"micro_qr.png", false, "velqa", "MicroQRCode"},
+                                         SymbolCase{"code128.png", false, "VELQA-128", "Code128"},
+                                         SymbolCase{"ean13.png", false, "5901234123457", "EAN-13"},
+                                         SymbolCase{"datamatrix.png", false, "velqa-matrix", "DataMatrix"},
+                                         // GS1 data reads with its identifiers in brackets.
+                                         SymbolCase{"gs1_128.png", false, "(01)09501101530003", "Code128"}));
+
+TEST(BarcodeDecode, ReadsSeveralCodesInReadingOrderOnce)
+{
+    const QImage a = code_picture("qr_a.png");
+    // B sits 10 px higher than A to its right, their heights overlapping: one row, A first.
+    const QImage image = page(QSize(420, 400), {{a, QPoint(20, 40)},
+                                                {code_picture("qr_b.png"), QPoint(40 + a.width(), 30)},
+                                                {code_picture("qr_link.png"), QPoint(20, 60 + a.height())}});
+    const std::vector<BarcodeResult> codes = decode_barcodes(image);
+    EXPECT_EQ(texts(codes), QStringList({"A", "B", "https://example.org"}));
+}
+
+TEST(BarcodeDecode, EmptyPageGivesNoCode)
+{
+    EXPECT_TRUE(decode_barcodes(page(QSize(200, 120), {})).empty());
+}
+
+TEST(BarcodeDecode, RefusesImagesTheReaderCannotTake)
+{
+    struct Case {
+        QImage image;
+        const char* message;
+    };
+    const Case cases[] = {
+        {QImage(), "Can not construct an ImageView from a NULL pointer"},
+        {QImage(70000, 2, QImage::Format_Grayscale8), "Maximum image width/height is 65535"},
+        {QImage(2, 70000, QImage::Format_Grayscale8), "Maximum image width/height is 65535"},
+    };
+    for (const Case& c : cases) {
+        try {
+            decode_barcodes(c.image);
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(BarcodeOrder, GroupsRowsByStrictOverlapAndGrowingBottom)
+{
+    struct Case {
+        const char* name;
+        std::vector<BarcodeResult> codes;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {"overlapping extents form one row, left first",
+         {box("right", 200, 0, 100, 100), box("left", 0, 10, 100, 100)},
+         {"left", "right"}},
+        {"a top equal to the row's bottom starts a new row",
+         {box("below", 0, 100, 50, 50), box("top", 300, 0, 100, 100)},
+         {"top", "below"}},
+        {"the second code pushes the bottom past the third's top",
+         {box("c", 0, 150, 50, 50), box("a", 400, 0, 50, 100), box("b", 200, 90, 50, 100)},
+         {"c", "b", "a"}},
+        {"equal tops and lefts keep the library's order",
+         {box("first", 0, 0, 10, 10), box("second", 0, 0, 10, 10)},
+         {"first", "second"}},
+        {"rows stay in their order",
+         {box("r2", 0, 300, 10, 10), box("r1b", 50, 0, 10, 10), box("r1a", 0, 0, 10, 10)},
+         {"r1a", "r1b", "r2"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(texts(order_barcodes(c.codes)), c.order) << c.name;
+}
+
+TEST(BarcodeLink, OnlyHttpAddressesWithAHost)
+{
+    struct Case {
+        const char* text;
+        const char* link; // null: no link
+    };
+    const Case cases[] = {
+        {"  https://example.org/a?b=1 \n", "https://example.org/a?b=1"},
+        {"HTTP://Example.org", "http://example.org"},
+        {"example.org", nullptr},
+        {"ftp://example.org/file", nullptr},
+        {"mailto:someone@example.org", nullptr},
+        {"http://", nullptr},
+        {"http:///path", nullptr},
+        {"https://exa mple.org", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QUrl> link = barcode_link({QString::fromLatin1(c.text), {}, {}});
+        if (c.link)
+            EXPECT_EQ(link.value_or(QUrl()).toString(), QLatin1String(c.link)) << c.text;
+        else
+            EXPECT_FALSE(link.has_value()) << c.text;
+    }
+}
+
+} // namespace

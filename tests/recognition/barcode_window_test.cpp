@@ -1,0 +1,253 @@
+// The barcode result window and the two ways a scan reaches the user (direct copy or window),
+// on the test desktop.
+#include "core/logger.h"
+#include "recognition/barcode_result_window.h"
+#include "recognition/code_card.h"
+#include "recognition/code_image_view.h"
+#include "settings/tool_settings_manager.h"
+#include "tests/support/clipboard_reader.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/print_qstring.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wait_until.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/labels.h"
+#include "ui/kit/standard_dialog.h"
+#include "ui/kit/switch_button.h"
+#include "ui/kit/toast.h"
+#include "ui/ui_scale_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace velqa;
+using velqa::test::wait_until;
+
+namespace {
+
+QImage code_picture(const char* name)
+{
+    return QImage(test::source_dir() + QStringLiteral("/tests/recognition/codes/") + QLatin1String(name));
+}
+
+BarcodeResult code(const char* text, QRectF rect)
+{
+    return {QString::fromUtf8(text), QStringLiteral("QRCode"), QPolygonF(rect)};
+}
+
+QImage blank(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+template <typename T> QList<T*> visible_top_levels()
+{
+    QList<T*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+            out << t;
+    }
+    return out;
+}
+
+class BarcodeWindowTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir dir;
+        static QSettings store(dir.path() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+        ToolSettingsManager::instance(&store);
+    }
+
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<BarcodeResultWindow*>(w) || qobject_cast<StandardDialog*>(w))
+                delete w;
+        }
+    }
+
+    std::unique_ptr<BarcodeResultWindow> open(const QImage& image, const std::vector<BarcodeResult>& codes)
+    {
+        auto window = std::make_unique<BarcodeResultWindow>(image, codes);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+};
+
+TEST_F(BarcodeWindowTest, PresentCopiesASingleCodeOnlyWhenAsked)
+{
+    struct Case {
+        const char* name;
+        std::vector<BarcodeResult> codes;
+        bool copy_single;
+        bool window;
+    };
+    const Case cases[] = {
+        {"one code, copy on", {code("velqa-123", {0, 0, 10, 10})}, true, false},
+        {"one code, copy off", {code("one", {0, 0, 10, 10})}, false, true},
+        {"two codes, copy on", {code("a", {0, 0, 10, 10}), code("b", {20, 0, 10, 10})}, true, true},
+        {"no code, copy on", {}, true, true},
+    };
+    for (const Case& c : cases) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QPointer<QWidget> shown = present_barcode_results(blank(120, 80), c.codes, c.copy_single);
+        EXPECT_EQ(shown != nullptr, c.window) << c.name;
+        if (c.window) {
+            EXPECT_TRUE(shown->isVisible()) << c.name;
+            EXPECT_TRUE(shown->testAttribute(Qt::WA_DeleteOnClose)) << c.name;
+            shown->close();
+            EXPECT_TRUE(wait_until([&] { return shown.isNull(); })) << c.name;
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), QLatin1String("before")) << c.name;
+            continue;
+        }
+        EXPECT_EQ(test::read_clipboard(QStringLiteral("UTF8_STRING")), QByteArray("velqa-123")) << c.name;
+        const QList<Toast*> toasts = visible_top_levels<Toast>();
+        ASSERT_FALSE(toasts.isEmpty()) << c.name;
+        EXPECT_EQ(toasts.back()->shown_text(), QLatin1String("Copied: velqa-123"));
+        EXPECT_TRUE(visible_top_levels<BarcodeResultWindow>().isEmpty());
+    }
+}
+
+TEST_F(BarcodeWindowTest, SummaryCardsAndLinksFollowTheCodes)
+{
+    const std::vector<BarcodeResult> three = {code("A", {10, 10, 40, 40}), code("B", {60, 10, 40, 40}),
+                                              code(" https://example.org ", {10, 60, 40, 40})};
+    auto window = open(blank(200, 120), three);
+    EXPECT_EQ(window->summary()->text(), QLatin1String("Found 3 code(s)"));
+    ASSERT_EQ(window->cards().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(window->cards()[i]->index(), int(i));
+        EXPECT_EQ(window->cards()[i]->text_field()->toPlainText(), three[i].text);
+        EXPECT_EQ(window->cards()[i]->link_button() != nullptr, i == 2) << i;
+    }
+    // The text field grows to its whole text: nothing is scrolled away.
+    CodeText* text = window->cards()[0]->text_field();
+    EXPECT_GE(text->height(), int(text->document()->size().height()));
+
+    auto empty = open(blank(200, 120), {});
+    EXPECT_EQ(empty->summary()->text(), QLatin1String("No QR code or barcode found"));
+    EXPECT_TRUE(empty->cards().empty());
+    const QList<CaptionLabel*> captions = empty->scroll_area()->widget()->findChildren<CaptionLabel*>();
+    ASSERT_EQ(captions.size(), 1);
+    EXPECT_EQ(captions[0]->text(), QLatin1String("Make sure the whole code is inside the selection."));
+}
+
+TEST_F(BarcodeWindowTest, HoverLinksCardsAndOutlines)
+{
+    // The first two outlines overlap: the earlier code wins there.
+    const std::vector<BarcodeResult> codes = {code("first", {10, 10, 60, 60}), code("second", {40, 40, 60, 60}),
+                                              code("third", {150, 10, 30, 30})};
+    auto window = open(blank(200, 120), codes);
+    CodeImageView* view = window->image_view();
+    const QTransform t = view->image_transform();
+
+    struct Point {
+        QPointF image;
+        int code;
+    };
+    const Point points[] = {{{50, 50}, 0}, {{90, 90}, 1}, {{160, 20}, 2}, {{120, 110}, -1}};
+    for (const Point& p : points) {
+        const QPointF at = t.map(p.image);
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        EXPECT_EQ(view->hovered_index(), p.code);
+        for (CodeCard* card : window->cards())
+            EXPECT_EQ(card->property("active").toBool(), card->index() == p.code) << p.code;
+    }
+
+    emit window->cards()[1]->hovered(1);
+    EXPECT_EQ(view->hovered_index(), 1);
+    EXPECT_TRUE(window->cards()[1]->property("active").toBool());
+    emit window->cards()[1]->hovered(-1);
+    EXPECT_EQ(view->hovered_index(), -1);
+    EXPECT_FALSE(window->cards()[1]->property("active").toBool());
+}
+
+TEST_F(BarcodeWindowTest, ImageIsCentredAndNeverEnlarged)
+{
+    auto window = open(blank(60, 40), {});
+    CodeImageView* view = window->image_view();
+    const QTransform t = view->image_transform();
+    EXPECT_EQ(t.m11(), 1.0);
+    EXPECT_EQ(t.map(QPointF(0, 0)), QPointF((view->width() - 60) / 2.0, (view->height() - 40) / 2.0));
+
+    auto large = open(blank(6000, 3000), {});
+    const QRectF drawn = large->image_view()->image_transform().mapRect(QRectF(0, 0, 6000, 3000));
+    EXPECT_LE(drawn.width(), large->image_view()->width() + 0.5);
+    EXPECT_LE(drawn.height(), large->image_view()->height() + 0.5);
+}
+
+TEST_F(BarcodeWindowTest, FitsBetweenItsMinimumAndEightyPercentOfTheScreen)
+{
+    auto small = open(blank(50, 50), {});
+    const QRect available = small->screen()->availableGeometry();
+    EXPECT_EQ(small->size(), QSize(dialog_px(640), dialog_px(420)));
+    EXPECT_LE(std::abs(small->frameGeometry().center().x() - available.center().x()), 1);
+
+    auto large = open(blank(10000, 8000), {});
+    EXPECT_EQ(large->size(), QSize(int(available.width() * 0.8), int(available.height() * 0.8)));
+}
+
+TEST_F(BarcodeWindowTest, CopyButtonCopiesAndSaysSoForAWhile)
+{
+    auto window = open(blank(100, 100), {code("card text", {0, 0, 50, 50})});
+    PushButton* copy = window->cards()[0]->copy_button();
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QLatin1String("card text"));
+    EXPECT_EQ(copy->text(), QLatin1String("Copied"));
+    EXPECT_TRUE(wait_until([&] { return copy->text() == QLatin1String("Copy"); }, 5000));
+}
+
+TEST_F(BarcodeWindowTest, CheckBoxStoresTheSettingAtOnce)
+{
+    ToolSettingsManager* settings = ToolSettingsManager::instance();
+    settings->store_value(QStringLiteral("app/barcode_copy_single"), false);
+    auto window = open(blank(100, 100), {});
+    EXPECT_FALSE(window->copy_single_box()->isChecked());
+    window->copy_single_box()->click();
+    EXPECT_TRUE(settings->barcode_copy_single());
+    window->copy_single_box()->click();
+    EXPECT_FALSE(settings->barcode_copy_single());
+}
+
+TEST_F(BarcodeWindowTest, ScanLogsAndReportsARefusedImage)
+{
+    test::LogCapture log;
+    QPointer<QWidget> window = scan_barcodes(blank(160, 100), true);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Scan finished: 0 code(s) found"))) << log.text().toStdString();
+    delete window.data();
+
+    EXPECT_EQ(scan_barcodes(QImage(70000, 4, QImage::Format_RGB32), true), nullptr);
+    const QList<StandardDialog*> boxes = visible_top_levels<StandardDialog>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(boxes[0]->isModal());
+    EXPECT_TRUE(boxes[0]->text_label->text().contains(QLatin1String("Maximum image width/height is 65535")));
+}
+
+TEST_F(BarcodeWindowTest, ScanOfOneRealCodeCopiesIt)
+{
+    QImage image = blank(200, 200);
+    QPainter(&image).drawImage(20, 20, code_picture("qr_velqa.png"));
+    EXPECT_EQ(scan_barcodes(image, true), nullptr);
+    EXPECT_EQ(test::read_clipboard(QStringLiteral("UTF8_STRING")), QByteArray("velqa-123"));
+}
+
+} // namespace
