@@ -19,6 +19,7 @@
 #include "platform/integration.h"
 
 #include "platform/fake/fake_app_packages.h"
+#include "platform/fake/fake_foreground_windows.h"
 #include "platform/fake/fake_pointer_state.h"
 #include "platform/fake/fake_scroll_input.h"
 #include "platform/fake/fake_shared_library.h"
@@ -50,6 +51,7 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<SharedLibraryLoader> shared_libraries() override { return libraries; }
     std::shared_ptr<PointerStateSource> pointer_state() override { return pointer; }
     std::shared_ptr<ScrollInput> scroll_input() override { return scroll; }
+    std::shared_ptr<ForegroundWindows> foreground_windows() override { return foreground; }
 
     std::shared_ptr<FakeWindowSystem> windows = std::make_shared<FakeWindowSystem>();
     std::shared_ptr<FakeGlobalHotkeys> hotkeys = std::make_shared<FakeGlobalHotkeys>();
@@ -72,6 +74,7 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<FakeSharedLibraryLoader> libraries = std::make_shared<FakeSharedLibraryLoader>();
     std::shared_ptr<FakePointerState> pointer = std::make_shared<FakePointerState>();
     std::shared_ptr<FakeScrollInput> scroll = std::make_shared<FakeScrollInput>();
+    std::shared_ptr<FakeForegroundWindows> foreground = std::make_shared<FakeForegroundWindows>();
 
   private:
     IntegrationScope scope_{*this};
