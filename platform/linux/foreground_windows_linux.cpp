@@ -26,6 +26,22 @@ using x11::take_reply;
 constexpr std::uint32_t kInputHintFlag = 1; // WM_HINTS flags: the input field is set
 constexpr std::uint32_t kActivationFromTool = 2;
 
+// The generic Shift, Control and Alt keys stand for both sides: down when either is, pressed as
+// the left one.
+std::vector<unsigned> sided_keys(unsigned virtual_key)
+{
+    switch (virtual_key) {
+    case 0x10:
+        return {0xA0, 0xA1};
+    case 0x11:
+        return {0xA2, 0xA3};
+    case 0x12:
+        return {0xA4, 0xA5};
+    default:
+        return {virtual_key};
+    }
+}
+
 class X11ForegroundWindows final : public ForegroundWindows {
   public:
     X11ForegroundWindows() : atoms_(conn_.ok() ? conn_.get() : nullptr)
@@ -140,9 +156,10 @@ class X11ForegroundWindows final : public ForegroundWindows {
         auto keymap = take_reply(xcb_query_keymap_reply(conn_.get(), xcb_query_keymap(conn_.get()), nullptr));
         if (!keymap)
             return false;
-        for (xcb_keycode_t code : keys_->keycodes_of_vk(virtual_key))
-            if ((keymap->keys[code / 8] >> (code % 8)) & 1)
-                return true;
+        for (unsigned key : sided_keys(virtual_key))
+            for (xcb_keycode_t code : keys_->keycodes_of_vk(key))
+                if ((keymap->keys[code / 8] >> (code % 8)) & 1)
+                    return true;
         return false;
     }
 
@@ -150,7 +167,7 @@ class X11ForegroundWindows final : public ForegroundWindows {
     {
         if (!conn_.ok() || !has_xtest_)
             return;
-        const std::vector<xcb_keycode_t> codes = keys_->keycodes_of_vk(virtual_key);
+        const std::vector<xcb_keycode_t> codes = keys_->keycodes_of_vk(sided_keys(virtual_key).front());
         if (codes.empty())
             return;
         xcb_test_fake_input(conn_.get(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes.front(), XCB_CURRENT_TIME,

@@ -27,6 +27,14 @@ constexpr unsigned kV = 0x56;
 
 const std::vector<std::pair<unsigned, bool>> kCtrlV = {{kCtrl, true}, {kV, true}, {kV, false}, {kCtrl, false}};
 
+// The logger writes a template in Chinese or, when the interface speaks another language, its
+// English entry.
+qsizetype logged(const test::LogCapture& log, const char* chinese, const char* english)
+{
+    const QString text = log.text();
+    return text.count(QString::fromUtf8(chinese)) + text.count(QString::fromUtf8(english));
+}
+
 class PasteHandoverTest : public ::testing::Test {
   protected:
     PasteHandoverTest()
@@ -80,7 +88,7 @@ TEST_F(PasteHandoverTest, TrackingFollowsTheForegroundAndKeepsTheTargetAfterStop
     tracker.start();
     EXPECT_EQ(tracker.target(), kEditor);
     EXPECT_FALSE(tracker.update_target(kEditor));
-    EXPECT_EQ(log.text().count(QStringLiteral("粘贴目标更新为")), 1);
+    EXPECT_EQ(logged(log, "粘贴目标更新为", "Paste target is now"), 1);
 
     tracker.start(); // already tracking: only the current foreground is offered again
     EXPECT_TRUE(tracker.is_tracking());
@@ -159,10 +167,11 @@ TEST_F(PasteHandoverTest, ATargetThatNeverComesToTheFrontIsGivenUp)
         const char* what;
         WindowHandle in_front;
         const char* line;
+        const char* english;
         bool keys;
     } cases[] = {
-        {"own window in front", kOwn, "放弃本次补按键", false},
-        {"another program in front", kBrowser, "按当前焦点粘贴", true},
+        {"own window in front", kOwn, "放弃本次补按键", "the keystroke is dropped", false},
+        {"another program in front", kBrowser, "按当前焦点粘贴", "pasting into the current focus", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +181,7 @@ TEST_F(PasteHandoverTest, ATargetThatNeverComesToTheFrontIsGivenUp)
         fake().windows[kEditor].never_comes_to_front = true;
         fake().foreground_window = c.in_front;
         activate_and_paste(kEditor, 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return log.text().contains(QString::fromUtf8(c.line)); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return logged(log, c.line, c.english) > 0; }, 5000));
         EXPECT_EQ(fake().activations.size(), 10u);
         EXPECT_EQ(fake().keys.empty(), !c.keys);
     }
