@@ -23,6 +23,7 @@ class DataProtection;
 class DesktopNotices;
 class Elevation;
 class FileShell;
+class ForegroundWindows;
 class GlobalHotkeys;
 class InputHooks;
 class ScreenGrabber;
@@ -75,6 +76,8 @@ class Integration {
     virtual std::shared_ptr<ScrollInput> scroll_input() = 0;
     // Read-aloud: the speech engine's back-ends.
     virtual std::shared_ptr<Speech> speech() = 0;
+    // The other programs' windows a paste is handed to.
+    virtual std::shared_ptr<ForegroundWindows> foreground_windows() = 0;
 
     // Read from the window system and the hotkey service; an integration may answer more.
     // Services not named here answer for themselves (ScrollInput::is_available, ...).

@@ -11,6 +11,7 @@
 #include "platform/desktop_notices.h"
 #include "platform/elevation.h"
 #include "platform/file_shell.h"
+#include "platform/foreground_windows.h"
 #include "platform/global_hotkeys.h"
 #include "platform/input_hooks.h"
 #include "platform/screen_grabber.h"
@@ -77,6 +78,10 @@ class LinuxIntegration final : public Integration {
     std::shared_ptr<PointerStateSource> pointer_state() override { return made(pointer_, make_pointer_state_source); }
     std::shared_ptr<ScrollInput> scroll_input() override { return made(scroll_, make_scroll_input); }
     std::shared_ptr<Speech> speech() override { return made(speech_, make_speech); }
+    std::shared_ptr<ForegroundWindows> foreground_windows() override
+    {
+        return made(foreground_, make_foreground_windows);
+    }
 
   private:
     template <class Service, class Make> std::shared_ptr<Service> made(std::shared_ptr<Service>& slot, Make make)
@@ -109,6 +114,7 @@ class LinuxIntegration final : public Integration {
     std::shared_ptr<PointerStateSource> pointer_;
     std::shared_ptr<ScrollInput> scroll_;
     std::shared_ptr<Speech> speech_;
+    std::shared_ptr<ForegroundWindows> foreground_;
 };
 
 } // namespace

@@ -1,0 +1,166 @@
+#include "clipboard/item_row_assets.h"
+
+#include <QByteArray>
+#include <QCache>
+
+#include <array>
+
+namespace velqa::clipboard {
+
+namespace {
+
+struct TypeIconRow {
+    const char16_t* content_type;
+    const char16_t* sub_kind; // empty: any sub kind without a row of its own
+    const char* icon;
+};
+
+constexpr std::array<TypeIconRow, 16> kTypeIcons = {{
+    {u"text", u"", "clipboard_text.svg"},
+    {u"text", u"url", "clipboard_link.svg"},
+    {u"text", u"path", "clipboard_folder.svg"},
+    {u"image", u"", "clipboard_image.svg"},
+    {u"file", u"", "clipboard_file.svg"},
+    {u"file", u"folder", "clipboard_folder.svg"},
+    {u"file", u"image", "clipboard_file_image.svg"},
+    {u"file", u"spreadsheet", "clipboard_file_spreadsheet.svg"},
+    {u"file", u"document", "clipboard_file_document.svg"},
+    {u"file", u"presentation", "clipboard_file_presentation.svg"},
+    {u"file", u"pdf", "clipboard_file_pdf.svg"},
+    {u"file", u"markdown", "clipboard_file_markdown.svg"},
+    {u"file", u"text", "clipboard_file_text.svg"},
+    {u"file", u"archive", "clipboard_file_archive.svg"},
+    {u"file", u"audio", "clipboard_file_audio.svg"},
+    {u"file", u"video", "clipboard_file_video.svg"},
+}};
+
+constexpr int kThumbnailCacheSize = 256;
+
+QCache<QString, std::optional<QPixmap>>& thumbnail_cache()
+{
+    static QCache<QString, std::optional<QPixmap>> cache(kThumbnailCacheSize);
+    return cache;
+}
+
+std::optional<QPixmap> decode_thumbnail(const QString& thumbnail)
+{
+    if (!thumbnail.startsWith(QLatin1String("data:image")))
+        return std::nullopt;
+    const qsizetype comma = thumbnail.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return std::nullopt;
+    const QByteArray bytes = QByteArray::fromBase64(thumbnail.mid(comma + 1).toLatin1());
+    QPixmap pixmap;
+    pixmap.loadFromData(bytes);
+    return pixmap;
+}
+
+int hex_part(const QString& text, qsizetype from)
+{
+    bool ok = false;
+    const int value = text.mid(from, 2).toInt(&ok, 16);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+int image_size_mode(const QString& name)
+{
+    if (name == u"medium")
+        return 2;
+    if (name == u"large")
+        return 3;
+    return 1;
+}
+
+bool item_has_thumbnail(const ClipboardItem& item)
+{
+    return item.content_type == u"image" && item.thumbnail && !item.thumbnail->isEmpty();
+}
+
+QString item_type_icon(const QString& content_type, const QString& sub_kind)
+{
+    const char* fallback = "clipboard_text.svg";
+    for (const TypeIconRow& row : kTypeIcons) {
+        if (content_type != QStringView(row.content_type))
+            continue;
+        const QStringView row_kind(row.sub_kind);
+        if (row_kind == sub_kind)
+            return QLatin1String(row.icon);
+        if (row_kind.isEmpty())
+            fallback = row.icon;
+    }
+    return QLatin1String(fallback);
+}
+
+std::optional<QPixmap> thumbnail_pixmap(const QString& thumbnail)
+{
+    auto& cache = thumbnail_cache();
+    if (const auto* cached = cache.object(thumbnail))
+        return *cached;
+    std::optional<QPixmap> value = decode_thumbnail(thumbnail);
+    cache.insert(thumbnail, new std::optional<QPixmap>(value), 1);
+    return value;
+}
+
+void clear_thumbnail_cache()
+{
+    thumbnail_cache().clear();
+}
+
+QColor color_from_hex(QString text, int alpha)
+{
+    while (text.startsWith(QLatin1Char('#')))
+        text.remove(0, 1);
+    if (text.size() == 3) {
+        QString doubled;
+        for (QChar c : text)
+            doubled += QString(2, c);
+        text = doubled;
+    }
+    return QColor(hex_part(text, 0), hex_part(text, 2), hex_part(text, 4), alpha);
+}
+
+QColor color_from_rgba(const QString& text)
+{
+    QString body = text.trimmed();
+    if (body.startsWith(QLatin1String("rgba(")))
+        body.remove(0, 5);
+    if (body.endsWith(QLatin1Char(')')))
+        body.chop(1);
+    const QStringList parts = body.split(QLatin1Char(','));
+    if (parts.size() >= 4) {
+        bool ok_r = false;
+        bool ok_g = false;
+        bool ok_b = false;
+        bool ok_a = false;
+        const int r = parts[0].trimmed().toInt(&ok_r, 10);
+        const int g = parts[1].trimmed().toInt(&ok_g, 10);
+        const int b = parts[2].trimmed().toInt(&ok_b, 10);
+        const double a = parts[3].trimmed().toDouble(&ok_a);
+        if (ok_r && ok_g && ok_b && ok_a)
+            return QColor(r, g, b, static_cast<int>(a * 255));
+    }
+    return QColor(0, 0, 0, 40);
+}
+
+QStringList split_characters(const QString& text)
+{
+    QStringList characters;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        characters << text.mid(i, pair ? 2 : 1);
+        if (pair)
+            ++i;
+    }
+    return characters;
+}
+
+QString source_app_display_name(const QString& name)
+{
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        return name.left(name.size() - 4);
+    return name;
+}
+
+} // namespace velqa::clipboard

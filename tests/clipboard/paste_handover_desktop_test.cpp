@@ -1,0 +1,111 @@
+// The paste hand-over on the test desktop: a line edit of another process gets the clipboard's
+// text after this program's window was in front, also while Shift is held down.
+#include "clipboard/paste_handover.h"
+#include "platform/foreground_windows.h"
+#include "platform/integration.h"
+#include "tests/support/x11_driver.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+using namespace velqa;
+using namespace velqa::clipboard;
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+class PasteClient {
+  public:
+    PasteClient()
+    {
+        const QString program = qEnvironmentVariable("VELQA_BINARY_DIR") + QStringLiteral("/tests/paste_client");
+        process_.start(program, {});
+        process_.waitForStarted(kWaitMs);
+    }
+    ~PasteClient()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(kWaitMs))
+            process_.kill();
+    }
+
+    // The line starting with prefix, read as it arrives; empty after the deadline.
+    QString wait_for_line(const QString& prefix)
+    {
+        QString found;
+        QTest::qWaitFor(
+            [&] {
+                while (process_.canReadLine()) {
+                    const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+                    if (line.startsWith(prefix)) {
+                        found = line.mid(prefix.size());
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kWaitMs);
+        return found;
+    }
+
+  private:
+    QProcess process_;
+};
+
+bool own_window_in_front(QWidget& window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+    return QTest::qWaitFor([] { return foreground_is_own_process(); }, kWaitMs);
+}
+
+} // namespace
+
+TEST(PasteHandoverDesktop, TheClientGetsTheTextWithModifiersReleased)
+{
+    auto service = platform::integration().foreground_windows();
+    ASSERT_TRUE(service->is_available());
+    PasteClient client;
+    const WindowHandle target = client.wait_for_line(QStringLiteral("ready ")).toULongLong();
+    ASSERT_NE(target, 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service->foreground() == target; }, kWaitMs));
+    EXPECT_FALSE(foreground_is_own_process());
+
+    ForegroundWindowTracker tracker;
+    tracker.start();
+    EXPECT_EQ(tracker.target(), target);
+
+    QWidget own;
+    own.setWindowTitle(QStringLiteral("clipboard window"));
+    own.resize(200, 100);
+    tracker.ignore_filter = [&own](quintptr window) { return window == own.winId(); };
+    ASSERT_TRUE(own_window_in_front(own));
+    EXPECT_EQ(tracker.target(), target);
+    tracker.stop();
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    paste_to_target(tracker.target());
+    EXPECT_EQ(client.wait_for_line(QStringLiteral("text ")), QStringLiteral("pasted"));
+    EXPECT_EQ(service->foreground(), target);
+
+    // Shift held: the client still sees Ctrl+V, not Ctrl+Shift+V.
+    ASSERT_TRUE(own_window_in_front(own));
+    QGuiApplication::clipboard()->setText(QStringLiteral("again"));
+    test::X11Driver driver;
+    driver.key(XK_Shift_L, true);
+    driver.sync();
+    ASSERT_TRUE(service->key_is_down(0x10));
+    paste_to_target(target);
+    EXPECT_EQ(client.wait_for_line(QStringLiteral("text ")), QStringLiteral("pastedagain"));
+    EXPECT_FALSE(service->key_is_down(0x10));
+}

@@ -1,0 +1,188 @@
+// Handing a paste to the previous window: which windows may become the target, following the
+// foreground, the settle delay, the keystroke with held modifiers released, and giving up on a
+// target that never comes to the front.
+#include "clipboard/paste_handover.h"
+#include "platform/fake/fake_integration.h"
+#include "tests/support/log_capture.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velqa;
+using namespace velqa::clipboard;
+using Window = platform::FakeForegroundWindows::Window;
+
+namespace {
+
+constexpr WindowHandle kEditor = 0x100;
+constexpr WindowHandle kBrowser = 0x200;
+constexpr WindowHandle kOwn = 0x300;
+constexpr unsigned kCtrl = 0x11;
+constexpr unsigned kShift = 0x10;
+constexpr unsigned kV = 0x56;
+
+const std::vector<std::pair<unsigned, bool>> kCtrlV = {{kCtrl, true}, {kV, true}, {kV, false}, {kCtrl, false}};
+
+// The logger writes a template in Chinese or, when the interface speaks another language, its
+// English entry.
+qsizetype logged(const test::LogCapture& log, const char* chinese, const char* english)
+{
+    const QString text = log.text();
+    return text.count(QString::fromUtf8(chinese)) + text.count(QString::fromUtf8(english));
+}
+
+class PasteHandoverTest : public ::testing::Test {
+  protected:
+    PasteHandoverTest()
+    {
+        fake().windows[kEditor] = Window{QStringLiteral("Editor"), 4242};
+        fake().windows[kBrowser] = Window{QStringLiteral("Browser"), 4343};
+        fake().windows[kOwn] = Window{QStringLiteral("velqa"), QCoreApplication::applicationPid()};
+    }
+
+    platform::FakeForegroundWindows& fake() { return *platform.foreground; }
+
+    platform::FakeIntegration platform;
+};
+
+} // namespace
+
+TEST_F(PasteHandoverTest, OnlyOrdinaryShownWindowsBecomeTheTarget)
+{
+    ForegroundWindowTracker tracker;
+    tracker.ignore_filter = [](quintptr window) { return window == kOwn; };
+    EXPECT_TRUE(tracker.accepts_window(kEditor));
+    EXPECT_FALSE(tracker.accepts_window(0));
+    EXPECT_FALSE(tracker.accepts_window(0x999)); // no such window
+    EXPECT_FALSE(tracker.accepts_window(kOwn));
+
+    Window hidden{QStringLiteral("Editor"), 1};
+    hidden.live = false;
+    Window keyboard{QStringLiteral("Keyboard"), 1};
+    keyboard.refuses_activation = true;
+    fake().windows[0x401] = hidden;
+    fake().windows[0x402] = keyboard;
+    EXPECT_FALSE(tracker.accepts_window(0x401));
+    EXPECT_FALSE(tracker.accepts_window(0x402));
+
+    WindowHandle shell = 0x500;
+    for (const char* name : {"Shell_TrayWnd", "NotifyIconOverflowWindow", "TrayNotifyWnd", "Progman", "WorkerW"}) {
+        SCOPED_TRACE(name);
+        fake().windows[++shell] = Window{QLatin1String(name), 1};
+        EXPECT_FALSE(tracker.accepts_window(shell));
+    }
+    // Class names are compared exactly.
+    fake().windows[0x600] = Window{QStringLiteral("progman"), 1};
+    EXPECT_TRUE(tracker.accepts_window(0x600));
+}
+
+TEST_F(PasteHandoverTest, TrackingFollowsTheForegroundAndKeepsTheTargetAfterStop)
+{
+    test::LogCapture log;
+    ForegroundWindowTracker tracker;
+    fake().foreground_window = kEditor;
+    tracker.start();
+    EXPECT_EQ(tracker.target(), kEditor);
+    EXPECT_FALSE(tracker.update_target(kEditor));
+    EXPECT_EQ(logged(log, "粘贴目标更新为", "Paste target is now"), 1);
+
+    tracker.start(); // already tracking: only the current foreground is offered again
+    EXPECT_TRUE(tracker.is_tracking());
+
+    // A foreground change reported by the input hook moves the target.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return platform.hook_state->foreground_hook; }, 5000));
+    platform::FakeInputHooks::feed_foreground(*platform.hook_state, kBrowser);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tracker.target() == kBrowser; }, 5000));
+    EXPECT_TRUE(tracker.stop());
+    EXPECT_FALSE(tracker.stop());
+    EXPECT_EQ(tracker.target(), kBrowser);
+
+    fake().windows[kBrowser].live = false;
+    EXPECT_EQ(tracker.target(), 0u);
+}
+
+TEST_F(PasteHandoverTest, RichTextWaitsLongerBeforeTheKeystroke)
+{
+    QMimeData plain;
+    plain.setText(QStringLiteral("x"));
+    QMimeData html;
+    html.setText(QStringLiteral("x"));
+    html.setHtml(QStringLiteral("<b>x</b>"));
+    QMimeData rtf;
+    rtf.setText(QStringLiteral("x"));
+    rtf.setData(QStringLiteral("text/rtf"), "{\\rtf1 x}");
+    QMimeData html_only;
+    html_only.setHtml(QStringLiteral("<b>x</b>"));
+    QMimeData image;
+    image.setImageData(QImage(2, 2, QImage::Format_ARGB32));
+    EXPECT_EQ(paste_settle_delay_ms(&plain), 50);
+    EXPECT_EQ(paste_settle_delay_ms(&html), 150);
+    EXPECT_EQ(paste_settle_delay_ms(&rtf), 150);
+    EXPECT_EQ(paste_settle_delay_ms(&html_only), 50);
+    EXPECT_EQ(paste_settle_delay_ms(&image), 50);
+    EXPECT_EQ(paste_settle_delay_ms(nullptr), 50);
+}
+
+TEST_F(PasteHandoverTest, HeldModifiersAreReleasedBeforeCtrlV)
+{
+    fake().held = {kShift, 0x5C};
+    send_ctrl_v();
+    std::vector<std::pair<unsigned, bool>> expected = {{kShift, false}, {0x5C, false}};
+    expected.insert(expected.end(), kCtrlV.begin(), kCtrlV.end());
+    EXPECT_EQ(fake().keys, expected);
+}
+
+TEST_F(PasteHandoverTest, TheTargetIsBroughtBackRestoredThenPasted)
+{
+    fake().foreground_window = kOwn;
+    fake().windows[kEditor].minimised = true;
+    paste_to_target(kEditor);
+    EXPECT_FALSE(fake().windows[kEditor].minimised);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fake().keys.size() == kCtrlV.size(); }, 5000));
+    EXPECT_EQ(fake().keys, kCtrlV);
+    EXPECT_EQ(fake().foreground_window, kEditor);
+}
+
+TEST_F(PasteHandoverTest, WithoutATargetOnlyAnotherProgramsFocusGetsTheKeys)
+{
+    fake().foreground_window = kOwn;
+    paste_to_target(0);
+    EXPECT_TRUE(fake().keys.empty());
+    fake().foreground_window = kBrowser;
+    paste_to_target(0);
+    EXPECT_EQ(fake().keys, kCtrlV);
+    fake().keys.clear();
+    fake().foreground_window = 0;
+    paste_to_target(0);
+    EXPECT_EQ(fake().keys, kCtrlV);
+}
+
+TEST_F(PasteHandoverTest, ATargetThatNeverComesToTheFrontIsGivenUp)
+{
+    const struct {
+        const char* what;
+        WindowHandle in_front;
+        const char* line;
+        const char* english;
+        bool keys;
+    } cases[] = {
+        {"own window in front", kOwn, "放弃本次补按键", "the keystroke is dropped", false},
+        {"another program in front", kBrowser, "按当前焦点粘贴", "pasting into the current focus", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::LogCapture log;
+        fake().keys.clear();
+        fake().activations.clear();
+        fake().windows[kEditor].never_comes_to_front = true;
+        fake().foreground_window = c.in_front;
+        activate_and_paste(kEditor, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return logged(log, c.line, c.english) > 0; }, 5000));
+        EXPECT_EQ(fake().activations.size(), 10u);
+        EXPECT_EQ(fake().keys.empty(), !c.keys);
+    }
+}
