@@ -6,7 +6,6 @@
 
 #include "annotation/screen_annotation.h"
 #include "app/startup_warmups.h"
-#include "app/update_host.h"
 #include "clipboard/clipboard_item.h"
 #include "update/update_host.h"
 
