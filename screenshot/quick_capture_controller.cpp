@@ -44,6 +44,11 @@ bool is_code_scan(const QString& action)
     return action == QLatin1String("scan_code");
 }
 
+bool is_recognition(const QString& action)
+{
+    return action == QLatin1String("ocr");
+}
+
 } // namespace
 
 const QStringList& quick_capture_actions()
@@ -297,9 +302,15 @@ void QuickCaptureController::start_capture(const QRect& region)
             return;
         }
     }
+    if (is_recognition(action_) && !hand_off_accepted(HandOff::TextRecognition)) {
+        log_warning(LogMessage(QStringLiteral("Quick capture: nothing recognises text"), {}, false), kTag);
+        update_blocking();
+        return;
+    }
     capture_wanted_ = true;
-    // A code is read from the screen as it is: the pointer would only hide part of it.
-    const bool include_cursor = settings && settings->capture_include_cursor() && !is_code_scan(action_);
+    // Codes and text are read from the screen as it is: the pointer would only hide part of it.
+    const bool include_cursor =
+        settings && settings->capture_include_cursor() && !is_code_scan(action_) && !is_recognition(action_);
     auto* worker = new QuickCaptureWorker(this, region, action_, include_cursor);
     worker->code_reader = std::move(reader);
     worker->copy_single = settings && settings->barcode_copy_single();
@@ -324,6 +335,8 @@ void QuickCaptureController::on_captured(const QImage& image, const QRectF& rect
             quick_save(apply_auto_watermark(image, host_->quick_capture_settings()));
         else if (worker->presenter())
             worker->presenter()();
+        else if (is_recognition(worker->action))
+            recognize(worker, image);
         else
             deliver(worker, image);
         set_last_capture_region(worker->region);
@@ -354,6 +367,14 @@ void QuickCaptureController::deliver(QuickCaptureWorker* worker, const QImage& i
     deliver_capture(marked, settings, copy, pin ? QStringLiteral("pin") : QStringLiteral("capture"));
     if (pin)
         hand_over_pin(marked, worker->region.topLeft());
+}
+
+void QuickCaptureController::recognize(QuickCaptureWorker* worker, const QImage& image)
+{
+    CaptureHandOffs* hand_offs = capture_hand_offs();
+    ToolSettingsManager* settings = host_->quick_capture_settings();
+    if (hand_offs && hand_offs->accepts(HandOff::TextRecognition))
+        hand_offs->recognize_text(image, worker->region, settings && settings->ocr_copy_directly());
 }
 
 void QuickCaptureController::quick_save(const QImage& image)

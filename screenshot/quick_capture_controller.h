@@ -2,10 +2,10 @@
 // Screenshots of a rectangle without the editor: the user holds one or two modifiers and drags
 // anywhere on the live desktop; an overlay shows the rectangle; on release it is grabbed on a
 // worker thread and the action bound to the gesture runs: copy, pin, copy and pin, quick save,
-// the code scan (read on the worker too), the scrolling screenshot, or the editor with the
-// rectangle selected. The application owns one
-// controller, feeds it the bindings and suspends it while another capture runs. GUI thread,
-// except the worker's grab.
+// text recognition, the code scan (read on the worker too), the scrolling screenshot, or the
+// editor with the rectangle selected. The application owns one controller, feeds it the
+// bindings and suspends it while another capture runs. GUI thread, except the worker's grab
+// and code reading.
 
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/quick_capture_overlay.h"
@@ -96,6 +96,7 @@ class QuickCaptureController : public QObject {
     void open_editor(QuickCaptureWorker* worker, const QImage& image, const QRectF& rect);
     void deliver(QuickCaptureWorker* worker, const QImage& image);
     void quick_save(const QImage& image);
+    void recognize(QuickCaptureWorker* worker, const QImage& image);
 
     QuickCaptureHost* host_;
     QuickCaptureInput* input_;

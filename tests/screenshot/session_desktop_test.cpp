@@ -245,10 +245,16 @@ TEST_F(SessionOnDesktop, QuickCaptureDragCopiesExactlyTheDraggedArea)
     hub.stop();
 }
 
-// Takes code scans only; reads on the calling thread and records what it was given.
+// Takes code scans and text recognition; reads on the calling thread and records what it was
+// given.
 struct CodeScanHandOffs : CaptureHandOffs {
-    bool accepts(HandOff kind) const override { return kind == HandOff::CodeScan; }
-    void recognize_text(const QImage&, const QRect&, bool) override {}
+    bool accepts(HandOff kind) const override { return kind == HandOff::CodeScan || kind == HandOff::TextRecognition; }
+    void recognize_text(const QImage& image, const QRect& region, bool copy_directly) override
+    {
+        recognized = image.convertToFormat(QImage::Format_RGB32);
+        recognized_region = region;
+        recognized_directly = copy_directly;
+    }
     void scan_codes(const QImage&, bool) override {}
     void translate_image(const QImage&, const QVariantMap&) override {}
     void record_gif(const QRect&) override {}
@@ -269,12 +275,15 @@ struct CodeScanHandOffs : CaptureHandOffs {
 
     mutable std::atomic<bool> read_on_gui_thread{true};
     std::atomic<bool> fail{false};
+    QImage recognized;
+    QRect recognized_region;
+    bool recognized_directly = false;
     mutable bool presented_on_gui_thread = false;
     mutable QImage presented;
     mutable bool presented_copy_single = false;
 };
 
-TEST_F(SessionOnDesktop, QuickCaptureScanReadsOffTheGuiThreadAndPresentsOnIt)
+TEST_F(SessionOnDesktop, QuickCaptureScanAndRecognitionReadTheRegionWithoutThePointer)
 {
     PatternWindow pattern(QRect(desktop.left() + 200, desktop.top() + 150, 300, 200));
     pattern.setWindowFlag(Qt::FramelessWindowHint);
@@ -306,6 +315,15 @@ TEST_F(SessionOnDesktop, QuickCaptureScanReadsOffTheGuiThreadAndPresentsOnIt)
     controller.capture_area(region, QStringLiteral("scan_code"));
     EXPECT_TRUE(wait_until([&] { return !host.warnings.isEmpty(); }, 10000));
     EXPECT_TRUE(hand_offs.presented.isNull());
+
+    // Text recognition gets the region as it is on the screen, and the user's copy mode.
+    ASSERT_TRUE(wait_until([&] { return !controller.is_busy(); }));
+    settings->set_value(QStringLiteral("ocr_copy_directly"), true);
+    controller.capture_area(region, QStringLiteral("ocr"));
+    ASSERT_TRUE(wait_until([&] { return !hand_offs.recognized.isNull(); }, 10000));
+    EXPECT_EQ(hand_offs.recognized, expected);
+    EXPECT_EQ(hand_offs.recognized_region, region);
+    EXPECT_TRUE(hand_offs.recognized_directly);
     set_capture_hand_offs(nullptr);
     controller.shutdown();
     hub.stop();
