@@ -194,8 +194,11 @@ TEST_F(Dialog, OpensAt1000By700WithinTheScreenAndNeverBelowItsMinimum)
     for (const auto& [area, size] : sizes)
         EXPECT_EQ(TranslationDialog::preferred_size(area), size);
 
+    // The dialog opens on the screen under the pointer, which other desktop tests move.
     auto* dialog = open("Hello");
-    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(dialog->geometry().center());
+    ASSERT_NE(screen, nullptr);
+    const QRect available = screen->availableGeometry();
     EXPECT_EQ(dialog->size(), TranslationDialog::preferred_size(available));
     EXPECT_TRUE(available.contains(dialog->geometry()) || available.width() < 860 || available.height() < 560);
 
