@@ -131,10 +131,10 @@ def table_html(rng, kind, with_caption, with_note):
             f"{note}{after}</body></html>")
 
 
-def driver_at(scale):
+def driver_at(scale, window="1400,1000"):
     options = Options()
     for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-                f"--force-device-scale-factor={scale}", "--window-size=1400,1000"):
+                f"--force-device-scale-factor={scale}", f"--window-size={window}"):
         options.add_argument(arg)
     return webdriver.Chrome(options=options)
 
