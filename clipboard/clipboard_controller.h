@@ -12,7 +12,11 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
 #include <optional>
+#include <utility>
+
+class QWidget;
 
 namespace velqa::clipboard {
 
@@ -52,6 +56,56 @@ class ClipboardController : public QObject {
 
     void apply_settings();
 
+    // Pastes. Each writes the clipboard through the store facade and answers whether it did;
+    // on_done runs after a successful write only. force marks a choice made from a menu.
+    using AfterPaste = std::function<void()>;
+    bool paste_item(qint64 id, const AfterPaste& on_done = {}, bool force = false);
+    bool paste_item_as_file(qint64 id, const AfterPaste& on_done = {}, bool force = false);
+    // format_index counts in color_formats_for_item.
+    bool paste_color_format(qint64 id, int format_index, const AfterPaste& on_done = {}, bool force = false);
+    // "special_paste_in_order" (the item keeps its place) or "special_paste_plain_text".
+    bool special_paste_text(qint64 id, const QString& key, const AfterPaste& on_done = {}, bool force = false);
+    // "file_paste_names" or "file_paste_links": the file item's names or paths as text.
+    bool special_paste_file(qint64 id, const QString& key, const AfterPaste& on_done = {}, bool force = false);
+    bool paste_text(const QString& text, const AfterPaste& on_done = {}, bool force = false);
+    bool paste_text_unrecorded(const QString& text, const AfterPaste& on_done = {}, bool force = false);
+    // The renderings a colour item offers, in the order of the enabled colour formats.
+    QStringList color_formats_for_item(const std::optional<ClipboardItem>& item) const;
+    void set_paste_with_html(bool on);
+    // Up to the first unpinned row; pinned items never move.
+    void move_loaded_item_to_top(qint64 id);
+
+    // Several items as one payload. Image merges run on a worker thread, after on_done; the
+    // rest at once. True when the clipboard was written or the worker started.
+    bool paste_items(const QList<qint64>& ids, const AfterPaste& on_done = {}, bool force = false,
+                     bool as_plain_text = false, const QString& direction = QStringLiteral("vertical"));
+    // Whether the loaded images stitched in this direction stay within the engine's pixel limit.
+    bool merged_image_within_limit(const QList<qint64>& ids, const QString& direction) const;
+    void finish_merged_paste(const QList<qint64>& result, bool move_to_top, bool force);
+    void move_pasted_items_to_top(const QList<qint64>& ids);
+
+    // Edits of items and groups; each brings the loaded list in line.
+    // With a parent the user confirms first; pinned and grouped items stay.
+    bool clear_history(QWidget* parent);
+    bool delete_item(qint64 id);
+    int delete_items(const QList<qint64>& ids);
+    void remove_loaded_item(qint64 id);
+    bool delete_group(qint64 group_id, QWidget* parent, const std::function<QString(const char*)>& translate = {});
+    bool move_items_to_group(const QList<qint64>& ids, std::optional<qint64> group_id);
+    bool move_item_to_group(qint64 id, std::optional<qint64> group_id);
+    // direction < 0: up (towards the front), otherwise down.
+    bool move_item_in_group(qint64 id, std::optional<qint64> group_id, int direction);
+    bool move_group(qint64 group_id, int direction);
+    // (has previous, has next).
+    std::pair<bool, bool> group_position(qint64 group_id) const;
+    std::pair<bool, bool> item_position_in_group(qint64 id, std::optional<qint64> group_id) const;
+    // The groups the bar shows in length (its width on top, its height at a side) and the rest.
+    std::pair<QList<ClipboardGroup>, QList<ClipboardGroup>> split_groups_for_bar(int length, bool top) const;
+    QList<ClipboardGroup> groups() const;
+    void toggle_pin(qint64 id);
+    // The title stays as it was.
+    bool update_item(qint64 id, const QString& content);
+
     const QList<ClipboardItem>& items() const { return items_; }
     std::optional<qint64> current_group() const { return current_group_; }
     const std::optional<QString>& search_text() const { return search_text_; }
@@ -77,6 +131,10 @@ class ClipboardController : public QObject {
   private:
     QList<ClipboardItem> page(qint64 offset, qint64 limit) const;
     int first_unpinned_row() const;
+    int loaded_row(qint64 id) const;
+    bool finish_paste(const AfterPaste& on_done, bool force);
+    bool write_text(const QString& text, const char* failure_context, const AfterPaste& on_done, bool force);
+    bool runs_merge_on_worker(const QList<qint64>& ids, bool as_plain_text) const;
 
     ClipboardManager* manager_;
     QList<ClipboardItem> items_;

@@ -45,6 +45,13 @@ class ManagerTest : public ::testing::Test {
     }
 
     static ManagerWorld& world() { return ManagerWorld::get(); }
+    // A stored item's id; a failed add fails the test and gives 0.
+    static qint64 add(const QString& content, const QString& type = QStringLiteral("text"))
+    {
+        const auto id = manager().add_item(content, type, std::nullopt);
+        EXPECT_TRUE(id);
+        return id.value_or(0);
+    }
     static clipboard::ClipboardManager& manager() { return world().manager; }
     QString db_path(const QString& name = QStringLiteral("clipboard.db")) const { return folder.filePath(name); }
 

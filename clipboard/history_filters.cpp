@@ -1,0 +1,102 @@
+#include "clipboard/history_filters.h"
+
+#include "ui/i18n.h"
+
+#include <QtGlobal>
+
+#include <array>
+
+namespace velqa::clipboard {
+
+namespace {
+
+const char* const kContext = "ClipboardWindow";
+
+struct FilterType {
+    const char* id; // null: no kind filter
+    const char* label;
+};
+
+constexpr std::array<FilterType, 7> kFilterTypes = {{
+    {nullptr, QT_TRANSLATE_NOOP("ClipboardWindow", "All")},
+    {"text", QT_TRANSLATE_NOOP("ClipboardWindow", "Text")},
+    {"url", QT_TRANSLATE_NOOP("ClipboardWindow", "Link")},
+    {"color", QT_TRANSLATE_NOOP("ClipboardWindow", "Color")},
+    {"path", QT_TRANSLATE_NOOP("ClipboardWindow", "Path")},
+    {"image", QT_TRANSLATE_NOOP("ClipboardWindow", "Image")},
+    {"file", QT_TRANSLATE_NOOP("ClipboardWindow", "File")},
+}};
+
+bool in_menu(int index)
+{
+    return index >= 0 && index < int(kFilterTypes.size());
+}
+
+} // namespace
+
+int filter_type_count()
+{
+    return int(kFilterTypes.size());
+}
+
+std::optional<QString> filter_type_id(int index)
+{
+    if (!in_menu(index) || !kFilterTypes[index].id)
+        return std::nullopt;
+    return QString::fromLatin1(kFilterTypes[index].id);
+}
+
+QString filter_type_label(int index)
+{
+    return tr(kFilterTypes[in_menu(index) ? index : 0].label, kContext);
+}
+
+EffectiveFilterType effective_filter_type(const std::optional<FilterRule>& group_rule, int chosen)
+{
+    if (!group_rule || !group_rule->kind)
+        return {in_menu(chosen) ? chosen : 0, false};
+    for (int index = 1; index < filter_type_count(); ++index) {
+        if (*group_rule->kind == QLatin1String(kFilterTypes[index].id))
+            return {index, true};
+    }
+    return {0, true};
+}
+
+QString filter_type_tool_tip(bool fixed)
+{
+    return fixed ? tr("Fixed by this filter group", kContext) : tr("Filter Type", kContext);
+}
+
+QString date_range_text(QDate start, QDate end)
+{
+    const QString format = QStringLiteral("yyyy/MM/dd");
+    return start.toString(format) + QLatin1Char('-') + end.toString(format);
+}
+
+std::pair<QDate, QDate> default_filter_dates(QDate today)
+{
+    return {today.addDays(-7), today};
+}
+
+SearchDelay::SearchDelay(std::function<QString()> current_text, std::function<void(const QString&)> search,
+                         QObject* parent)
+    : QObject(parent), current_text_(std::move(current_text)), search_(std::move(search))
+{
+    timer_.setSingleShot(true);
+    // A coarse timer may fire a little early; the pause is a promise to the typist.
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(kDelayMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { search_(current_text_()); });
+}
+
+void SearchDelay::restart()
+{
+    timer_.start();
+}
+
+void SearchDelay::stop()
+{
+    timer_.stop();
+}
+
+} // namespace velqa::clipboard
