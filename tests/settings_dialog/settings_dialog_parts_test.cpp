@@ -1,0 +1,302 @@
+// The settings dialog's building blocks, registries, page table and loaders, driven directly on
+// a dialog that is never shown: what each control shows for a stored value, which controls a
+// lookup finds, and how pages are built and installed.
+#include "settings_dialog/settings_page_kit.h"
+#include "tests/settings_dialog/dialog_fixture.h"
+
+#include "core/global_constants.h"
+
+#include "ui/kit/buttons.h"
+#include "ui/kit/inputs.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace velqa::test {
+namespace {
+
+class SettingsDialogParts : public ::testing::Test, public DialogFixture {};
+
+TEST_F(SettingsDialogParts, ControlAccessByKind)
+{
+    auto* card = new SwitchSettingCard(FluentIcon::Info, "t", "c");
+    auto* toggle = new ToggleSwitch();
+    auto* box = new QCheckBox();
+    auto* label = new QLabel(QStringLiteral("path"));
+    auto* edit = new QLineEdit(QStringLiteral("typed"));
+    auto* combo = new QComboBox();
+    combo->addItem(QStringLiteral("A"), 5);
+    const std::unique_ptr<QWidget> owned[] = {std::unique_ptr<QWidget>(card), std::unique_ptr<QWidget>(toggle),
+                                              std::unique_ptr<QWidget>(box),  std::unique_ptr<QWidget>(label),
+                                              std::unique_ptr<QWidget>(edit), std::unique_ptr<QWidget>(combo)};
+    box->setCheckable(true);
+    struct Case {
+        QWidget* widget;
+        bool switches;
+        QString text;
+    };
+    const Case cases[] = {{card, true, {}},       {toggle, true, {}},     {box, true, {}},
+                          {label, false, "path"}, {edit, false, "typed"}, {combo, false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widget->metaObject()->className());
+        SettingsDialog::set_toggle_checked(c.widget, true);
+        EXPECT_EQ(SettingsDialog::toggle_state(c.widget), c.switches);
+        EXPECT_EQ(SettingsDialog::control_text(c.widget), c.text);
+    }
+    EXPECT_FALSE(SettingsDialog::toggle_state(nullptr));
+    EXPECT_EQ(SettingsDialog::control_value(combo), QVariant(5));
+    SettingsDialog::set_control_text(combo, QStringLiteral("ignored"));
+    EXPECT_EQ(combo->currentText(), "A");
+}
+
+TEST_F(SettingsDialogParts, LookupsFindLiveRegisteredControlsOnly)
+{
+    SettingsDialog& d = make_dialog();
+    EXPECT_EQ(d.combo_control(QStringLiteral("log_retention_combo")), nullptr) << "page not built yet";
+    auto* first = new QComboBox(&d);
+    auto* second = new QComboBox(&d);
+    d.bind_control(QStringLiteral("same_key"), first);
+    d.bind_control(QStringLiteral("same_key"), second);
+    EXPECT_EQ(d.bound_widget(QStringLiteral("same_key")), first);
+    delete first;
+    EXPECT_EQ(d.bound_widget(QStringLiteral("same_key")), nullptr) << "the first entry wins, even destroyed";
+
+    auto* label = new QLabel(&d);
+    d.register_named_control(QStringLiteral("x"), label);
+    EXPECT_EQ(d.combo_control(QStringLiteral("x")), nullptr) << "another class";
+    EXPECT_TRUE(d.has_named_control(QStringLiteral("x")));
+    delete label;
+    EXPECT_FALSE(d.has_named_control(QStringLiteral("x")));
+}
+
+TEST_F(SettingsDialogParts, NamePredicates)
+{
+    EXPECT_TRUE(is_mouse_binding_key(QStringLiteral("mouse_pin_zoom")));
+    EXPECT_FALSE(is_mouse_binding_key(QStringLiteral("Mouse_pin_zoom")));
+    EXPECT_TRUE(is_mouse_binding_key(QStringLiteral("quick_capture_ocr")));
+    EXPECT_FALSE(contains_any({QStringLiteral("a")}, {}));
+    EXPECT_TRUE(contains_any({QStringLiteral("a")}, {QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(hotkey_editor_names(QStringLiteral("clipboard_hotkey_edit")),
+              QStringList({"clipboard_hotkey_edit", "clipboard_hotkey_edit_2", "clipboard_hotkey_edit_3",
+                           "clipboard_hotkey_edit_4"}));
+}
+
+TEST_F(SettingsDialogParts, ConfiguredAppearanceNormalisesStoredValues)
+{
+    SettingsDialog& d = make_dialog();
+    const auto reader = d.configured_appearance(settings.get());
+    struct Case {
+        const char* path;
+        QVariant stored;
+        const char* key;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"app/selection_border_width", 0, "selection_border_width", 1},
+        {"app/selection_border_width", 25, "selection_border_width", 10},
+        {"app/selection_border_width", "wide", "selection_border_width", 4},
+        {"app/mask_color_r", 300, "mask_color", QColor()},
+        {"app/mask_color_r", 10, "mask_color", QColor(10, 0, 0)},
+        {"app/theme_color", "not a colour", "theme_color", QColor("#40E0D0")},
+        {"app/theme_color", "#112233", "theme_color", QColor("#112233")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        store->setValue(QString::fromLatin1(c.path), c.stored);
+        EXPECT_EQ(reader(QString::fromLatin1(c.key)), c.expected);
+    }
+}
+
+TEST_F(SettingsDialogParts, BoundControlsFollowPrefixKeySetAndDefaults)
+{
+    SettingsDialog& d = make_dialog();
+    auto* grid = new SwitchSettingCard(FluentIcon::Info, "t", "c", &d);
+    auto* hint = new SwitchSettingCard(FluentIcon::Info, "t", "c", &d);
+    auto* engine = new QComboBox(&d);
+    for (const char* data : {"hash_rust", "feature"})
+        engine->addItem(QString::fromLatin1(data), QString::fromLatin1(data));
+    auto* nodefault = new QComboBox(&d);
+    nodefault->addItem(QStringLiteral("x"), QStringLiteral("x"));
+    d.bind_control(QStringLiteral("magnifier_grid"), grid);
+    d.bind_control(QStringLiteral("magnifier_hint"), hint);
+    d.bind_control(QStringLiteral("long_stitch_engine"), engine);
+    d.bind_control(QStringLiteral("no_such_key_in_table"), nodefault);
+
+    store->setValue(QStringLiteral("app/magnifier_grid"), QStringLiteral("yes"));
+    store->setValue(QStringLiteral("app/magnifier_hint"), QStringLiteral("False"));
+    store->setValue(QStringLiteral("app/long_stitch_engine"), QStringLiteral("gone"));
+    engine->setCurrentIndex(1);
+    d.load_bound_controls(false, QString(), std::nullopt);
+    EXPECT_TRUE(grid->isChecked());
+    EXPECT_FALSE(hint->isChecked());
+    EXPECT_EQ(engine->currentIndex(), 0) << "an unknown stored value shows the default's item";
+
+    grid->setChecked(false);
+    d.load_bound_controls(false, QStringLiteral("magnifier_"), QSet<QString>());
+    EXPECT_FALSE(grid->isChecked()) << "an empty key set loads nothing, whatever the prefix";
+    d.load_bound_controls(false, QStringLiteral("long_"), std::nullopt);
+    EXPECT_FALSE(grid->isChecked()) << "outside the prefix";
+    d.load_bound_controls(true, QString(), QSet<QString>{QStringLiteral("no_such_key_in_table")});
+    EXPECT_EQ(nodefault->currentIndex(), -1) << "reset with no default and no matching item";
+}
+
+TEST_F(SettingsDialogParts, AppearanceLoaderShowsColoursAndKeepsUnmatchedCombos)
+{
+    SettingsDialog& d = make_dialog();
+    EXPECT_FALSE(d.theme_color) << "nothing before the page exists";
+    d.load_appearance_controls([](const QString&) { return QVariant(); });
+    EXPECT_FALSE(d.theme_color);
+    EXPECT_FALSE(d.mask_color);
+
+    d.build_page(3);
+    QComboBox* border = d.combo_control(QStringLiteral("_selection_border_combo"));
+    border->setCurrentIndex(2);
+    const auto reader = [](const QString& key) -> QVariant {
+        if (key == QLatin1String("theme_color"))
+            return QStringLiteral("#40E0D0");
+        if (key == QLatin1String("mask_color"))
+            return QColor(0, 0, 0, 120);
+        if (key == QLatin1String("ui_theme_mode"))
+            return QStringLiteral("system");
+        return {};
+    };
+    d.load_appearance_controls(reader);
+    EXPECT_EQ(border->currentIndex(), 2) << "an invalid value leaves the combo";
+    EXPECT_EQ(d.combo_control(QStringLiteral("_ui_theme_combo"))->currentData().toString(), "system");
+    auto* theme = qobject_cast<ColorSwatchButton*>(d.named_control(QStringLiteral("_theme_color_btn")));
+    auto* mask = qobject_cast<ColorSwatchButton*>(d.named_control(QStringLiteral("_mask_color_btn")));
+    EXPECT_EQ(theme->swatch(), "rgb(64, 224, 208)");
+    EXPECT_EQ(mask->swatch(), "rgb(0, 0, 0)");
+    ASSERT_TRUE(d.mask_color);
+    EXPECT_EQ(d.mask_color->alpha(), 255) << "the stored mask colour has no alpha";
+}
+
+// Stored value, control, what the control shows.
+TEST_F(SettingsDialogParts, LoadShowsStoredValuesThroughTheirControls)
+{
+    SettingsDialog& d = make_dialog();
+    for (int page : {1, 5, 6})
+        d.build_page(page);
+    QComboBox* format = d.combo_control(QStringLiteral("screenshot_format_combo"));
+    QComboBox* retention = d.combo_control(QStringLiteral("log_retention_combo"));
+    QComboBox* language = d.combo_control(QStringLiteral("language_combo"));
+    auto* quality = d.slider_control(QStringLiteral("screenshot_quality_slider"));
+    struct Case {
+        const char* path;
+        QVariant stored;
+        std::function<QString()> shown;
+        QString expected;
+    };
+    const auto current_text = [](QComboBox* c) { return [c] { return c->currentText(); }; };
+    const auto slider_value = [quality] { return QString::number(quality->slider()->value()); };
+    const Case cases[] = {
+        {"app/screenshot_format", "jpg", current_text(format), "JPG"},
+        {"app/screenshot_format", "JPEG", current_text(format), "PNG"},
+        {"app/screenshot_format", "GIF", current_text(format), "PNG"},
+        {"app/log_retention_days", 5, current_text(retention), "7"},
+        {"app/log_retention_days", 30, current_text(retention), "30"},
+        {"app/screenshot_quality", 0, slider_value, "1"},
+        {"app/screenshot_quality", 250, slider_value, "100"},
+        {"app/language", "zh", current_text(language), "简体中文"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1=%2").arg(c.path, c.stored.toString()).toStdString());
+        store->setValue(QString::fromLatin1(c.path), c.stored);
+        d.show();
+        d.hide();
+        EXPECT_EQ(c.shown(), c.expected);
+    }
+}
+
+TEST_F(SettingsDialogParts, InAppEditorsHideEscapeAndTheMiddleClickReset)
+{
+    SettingsDialog& d = make_dialog();
+    settings->set_inapp_shortcut(QStringLiteral("inapp_pin"), QStringLiteral("esc"));
+    settings->set_inapp_shortcut(QStringLiteral("inapp_pin_reset_size"), QStringLiteral("ctrl+mousemiddle"));
+    d.show();
+    d.hide();
+    EXPECT_EQ(d.inapp_editor(QStringLiteral("inapp_pin"))->text(), "");
+    EXPECT_EQ(d.inapp_editor(QStringLiteral("inapp_pin_reset_size"))->text(), "");
+}
+
+TEST_F(SettingsDialogParts, LanguageFallsBackToTheRunningOne)
+{
+    SettingsDialog& d = make_dialog();
+    d.build_page(6);
+    store->remove(QStringLiteral("app/language"));
+    d.show();
+    d.hide();
+    EXPECT_EQ(d.combo_control(QStringLiteral("language_combo"))->currentData().toString(), current_language_code());
+}
+
+TEST_F(SettingsDialogParts, PagesInstallIntoTheirSlotsOnce)
+{
+    SettingsDialog& d = make_dialog();
+    EXPECT_EQ(d.built_pages, std::set<int>{0}) << "only the first page at construction";
+    QWidget* placeholder = d.pages->widget(5);
+    d.pages->setCurrentIndex(5);
+    d.build_page(5);
+    EXPECT_NE(d.pages->widget(5), placeholder);
+    EXPECT_EQ(d.pages->currentIndex(), 5) << "the installed page stays current";
+    QWidget* installed = d.pages->widget(5);
+    d.build_page(5);
+    EXPECT_EQ(d.pages->widget(5), installed);
+    d.build_page(9);
+    EXPECT_FALSE(d.built_pages.count(9)) << "no builder";
+    EXPECT_TRUE(d.baseline->contains(QStringLiteral("log_retention_combo"))) << "late pages join the baseline";
+}
+
+PageBuild failing_page(SettingsDialog* dialog)
+{
+    PageScroll page = make_page_scroll(dialog);
+    co_await NextSection{};
+    throw std::runtime_error("card failed");
+    co_return page.area;
+}
+
+TEST_F(SettingsDialogParts, AFailingBuilderKeepsThePlaceholder)
+{
+    SettingsDialog& d = make_dialog();
+    settings_page_builders()[11] = failing_page;
+    QWidget* placeholder = d.pages->widget(11);
+    EXPECT_THROW(d.build_page(11), std::runtime_error);
+    EXPECT_EQ(d.pages->widget(11), placeholder);
+    EXPECT_NO_THROW(d.build_page(11)) << "not built again";
+}
+
+TEST_F(SettingsDialogParts, TextStylesFollowTheTheme)
+{
+    QLabel label;
+    apply_text_style(&label, 14, false, QString(), false);
+    EXPECT_TRUE(label.styleSheet().endsWith("background: transparent;")) << "an empty extra adds nothing";
+    apply_text_style(&label, 14, true, QStringLiteral("padding: 1px;"), false);
+    EXPECT_TRUE(label.styleSheet().endsWith("font-weight: 600; padding: 1px;"));
+    const QString before = label.styleSheet();
+    UIThemeManager* themes = UIThemeManager::instance();
+    const QVariant old_mode = theme_mode_name(themes->configured_mode());
+    themes->set_mode(themes->tokens().mode == 2 ? QStringLiteral("light") : QStringLiteral("dark"), false);
+    reapply_text_styles(&label);
+    EXPECT_NE(label.styleSheet(), before);
+    themes->set_mode(old_mode, false);
+}
+
+TEST_F(SettingsDialogParts, HintRowDropsTheLightBulbOnly)
+{
+    QWidget parent;
+    QWidget* row = make_hint_row(&parent, QStringLiteral("💡 Hold Shift 💡to snap"));
+    const auto labels = row->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text(), " Hold Shift to snap");
+}
+
+} // namespace
+} // namespace velqa::test
