@@ -6,6 +6,7 @@
 // and whenever it is accepted, closed or hidden, then tells the application which names changed
 // through settings_applied. GUI thread only.
 
+#include "settings/recognition_constants.h"
 #include "settings_dialog/page_build.h"
 #include "settings_dialog/settings_page_table.h"
 #include "ui/kit/frameless_window.h"
@@ -179,6 +180,12 @@ class SettingsDialog : public FrostedFramelessDialog {
     // Working copies of the appearance colours, engaged once their buttons have been loaded.
     std::optional<QColor> theme_color;
     std::optional<QColor> mask_color;
+    // The Screenshot page's edited copies of the file-name rules and the magnifier's colour
+    // formats; engaged by that page, reloaded and saved only while engaged.
+    std::optional<QStringList> save_filename_patterns;
+    std::optional<QList<ColorFormat>> magnifier_color_formats;
+    // The sign-in start switch of the Other page; while it lives it owns the autostart toggle.
+    QPointer<QObject> startup_task_switch;
 
   signals:
     void wizard_requested();

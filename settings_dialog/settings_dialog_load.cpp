@@ -6,6 +6,8 @@
 #include "core/global_constants.h"
 #include "input/editors/hotkey_editor.h"
 #include "input/inapp_binding_text.h"
+#include "save/file_naming.h"
+#include "settings/color_formats.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/kit/inputs.h"
 
@@ -201,6 +203,9 @@ void SettingsDialog::load_settings()
         QWidget* control = qobject_cast<QWidget*>(named_control(QString::fromLatin1(row.name)));
         if (!control)
             continue;
+        // A live sign-in start switch shows the system's own state in the toggle.
+        if (startup_task_switch && qstrcmp(row.name, "autostart_toggle") == 0)
+            continue;
         const QVariant value = row.read(*settings);
         auto* combo = qobject_cast<QComboBox*>(control);
         switch (row.kind) {
@@ -232,6 +237,12 @@ void SettingsDialog::load_settings()
             break;
         }
     }
+
+    // Only the copies a built page has taken are reloaded; the others stay unengaged.
+    if (save_filename_patterns)
+        save_filename_patterns = file_name_rules(*settings);
+    if (magnifier_color_formats)
+        magnifier_color_formats = load_color_formats(settings);
 
     load_appearance_controls(current_appearance_value);
 }

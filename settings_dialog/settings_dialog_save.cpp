@@ -92,6 +92,17 @@ QString rgb_name(const QColor& color)
     return color.name(QColor::HexRgb);
 }
 
+// One map per format, so equal lists compare equal and any reorder or switch differs.
+QVariantList color_format_entries(const QList<ColorFormat>& formats)
+{
+    QVariantList entries;
+    for (const ColorFormat& format : formats)
+        entries << QVariantMap{{QStringLiteral("name"), format.name},
+                               {QStringLiteral("pattern"), format.pattern},
+                               {QStringLiteral("enabled"), format.enabled}};
+    return entries;
+}
+
 } // namespace
 
 const QList<QMetaMethod>& settings_change_signals(const QMetaObject* meta)
@@ -158,6 +169,10 @@ QVariantMap SettingsDialog::collect_values() const
         values.insert(QStringLiteral("theme_color"), rgb_name(*theme_color));
     if (mask_color)
         values.insert(QStringLiteral("mask_color"), rgb_name(*mask_color));
+    if (save_filename_patterns)
+        values.insert(QStringLiteral("save_filename_patterns"), *save_filename_patterns);
+    if (magnifier_color_formats)
+        values.insert(QStringLiteral("magnifier_color_formats"), color_format_entries(*magnifier_color_formats));
     for (const QString& name : {QStringLiteral("_clip_font_combo"), QStringLiteral("_clip_opacity_combo")}) {
         if (QComboBox* combo = combo_control(name))
             values.insert(name, combo->currentData(Qt::UserRole));

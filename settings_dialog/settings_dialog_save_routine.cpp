@@ -6,7 +6,10 @@
 #include "core/logger.h"
 #include "input/editors/hotkey_editor.h"
 #include "input/inapp_binding_text.h"
+#include "ocr/ocr_manager.h"
+#include "pin/pin_shortcut_controller.h"
 #include "settings/appearance_settings.h"
+#include "settings/color_formats.h"
 #include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -27,6 +30,8 @@ namespace velqa {
 namespace {
 
 const QString kTag = QStringLiteral("Settings");
+// How long the recognition models may sit unused before they are released.
+constexpr std::chrono::milliseconds kOcrIdleRelease{1'800'000};
 
 // What a named control gives its writer.
 enum class SaveFrom { toggle, combo_text, combo_int, combo_item_text, text, slider, spin };
@@ -127,8 +132,22 @@ const std::vector<SaveRow>& late_rows()
         {"magnifier_grid_toggle", SaveFrom::toggle, VELQA_BY_KEY("magnifier_grid")},
         {"magnifier_selection_toggle", SaveFrom::toggle, VELQA_BY_KEY("magnifier_selection")},
         {"magnifier_hint_toggle", SaveFrom::toggle, VELQA_BY_KEY("magnifier_hint")},
+    };
+    return rows;
+}
+
+const std::vector<SaveRow>& recognition_rows()
+{
+    static const std::vector<SaveRow> rows{
         {"ocr_enable_toggle", SaveFrom::toggle, VELQA_STORE_AT("app/ocr_enabled")},
         {"ocr_result_position_combo", SaveFrom::combo_text, VELQA_SET(set_ocr_result_position, toString)},
+    };
+    return rows;
+}
+
+const std::vector<SaveRow>& translation_rows()
+{
+    static const std::vector<SaveRow> rows{
         {"translation_provider_combo", SaveFrom::combo_text, VELQA_SET(set_translation_provider, toString)},
         {"translation_target_combo", SaveFrom::combo_text, VELQA_SET(set_translation_target_lang, toString)},
         {"screenshot_translate_mode_combo", SaveFrom::combo_text, VELQA_SET(set_screenshot_translate_mode, toString)},
@@ -136,6 +155,9 @@ const std::vector<SaveRow>& late_rows()
         {"preserve_formatting_toggle", SaveFrom::toggle, VELQA_SET(set_translation_preserve_formatting, toBool)},
         {"translation_auto_close_toggle", SaveFrom::toggle, VELQA_SET(set_translation_popup_auto_close, toBool)},
         {"show_main_window_toggle", SaveFrom::toggle, VELQA_STORE_AT("app/show_main_window")},
+        // The running updater is told by the updates client once it exists; the setting is
+        // what it reads at start.
+        {"auto_update_toggle", SaveFrom::toggle, VELQA_STORE_AT("app/auto_update")},
         {"pin_auto_toolbar_toggle", SaveFrom::toggle, VELQA_STORE_AT("pin/auto_toolbar")},
     };
     return rows;
@@ -241,6 +263,16 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         }
     }
     run_rows(late_rows());
+    if (save_filename_patterns && changed.contains(QStringLiteral("save_filename_patterns")))
+        settings->store_value(QStringLiteral("app/save_filename_patterns"), *save_filename_patterns);
+    if (magnifier_color_formats && changed.contains(QStringLiteral("magnifier_color_formats")))
+        save_color_formats(settings, *magnifier_color_formats);
+    run_rows(recognition_rows());
+    // Its bound control was written by key above; the running service follows the stored value.
+    if (changed.contains(QStringLiteral("ocr_release_when_idle")))
+        OCRManager::instance().set_release_when_idle(settings->ocr_release_when_idle() ? kOcrIdleRelease
+                                                                                       : std::chrono::milliseconds(0));
+    run_rows(translation_rows());
 
     if (auto* combo = qobject_cast<QComboBox*>(changed_control("language_combo"))) {
         const QString code = combo->currentData(Qt::UserRole).toString();
@@ -346,6 +378,16 @@ void SettingsDialog::save_inapp_shortcuts(QSet<QString>& changed)
     if (inapp_bindings() == before) {
         for (const InAppEditor& entry : inapp_editors)
             changed.remove(QStringLiteral("inapp_") + entry.id);
+        return;
+    }
+    // Open pins read their bindings again; none open yet means none to tell.
+    if (PinShortcutController* pins = PinShortcutController::current()) {
+        try {
+            ToolSettingsManager* store = settings;
+            pins->reload_bindings([store](const QString& id) { return store->inapp_shortcut(id); });
+        } catch (const std::exception& error) {
+            log_exception(error, "重载 Pin 快捷键绑定", true);
+        }
     }
 }
 

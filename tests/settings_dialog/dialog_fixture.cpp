@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace velqa::test {
@@ -166,6 +167,15 @@ PageBuild create_misc_page(SettingsDialog* dialog)
                             {QStringLiteral("日本語"), QStringLiteral("ja")},
                             {QStringLiteral("简体中文"), QStringLiteral("zh")}},
                            QStringLiteral("en"));
+    for (const char* name : {"autostart_toggle", "show_main_window_toggle", "auto_update_toggle"}) {
+        auto* toggle = new ToggleSwitch(group);
+        group->addSettingCard(toggle);
+        dialog->register_named_control(QString::fromLatin1(name), toggle);
+    }
+    auto* limit = new QSpinBox(group);
+    limit->setRange(0, 100000);
+    group->addSettingCard(limit);
+    dialog->register_named_control(QStringLiteral("clipboard_history_limit_spin"), limit);
     layout->addWidget(group);
     co_return finish(page, layout);
 }

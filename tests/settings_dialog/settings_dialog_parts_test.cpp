@@ -5,6 +5,8 @@
 #include "tests/settings_dialog/dialog_fixture.h"
 
 #include "core/global_constants.h"
+#include "save/file_naming.h"
+#include "settings/color_formats.h"
 
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -236,6 +239,98 @@ TEST_F(SettingsDialogParts, LanguageFallsBackToTheRunningOne)
     d.show();
     d.hide();
     EXPECT_EQ(d.combo_control(QStringLiteral("language_combo"))->currentData().toString(), current_language_code());
+}
+
+// Control, the change made to it, the path written and what a second reader finds there.
+TEST_F(SettingsDialogParts, EachChangedControlWritesItsOwnPath)
+{
+    SettingsDialog& d = make_dialog();
+    d.build_page(6);
+    d.show();
+    d.hide();
+    const auto toggle = [&d](const char* name) {
+        return [&d, name] {
+            QWidget* control = qobject_cast<QWidget*>(d.named_control(QString::fromLatin1(name)));
+            SettingsDialog::set_toggle_checked(control, !SettingsDialog::toggle_state(control));
+        };
+    };
+    const auto limit = [&d](int value) {
+        return [&d, value] { d.spin_control("clipboard_history_limit_spin")->setValue(value); };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* path;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"auto update off", toggle("auto_update_toggle"), "app/auto_update", false},
+        {"main window on", toggle("show_main_window_toggle"), "app/show_main_window", true},
+        {"history limit 250", limit(250), "clipboard/history_limit", 250},
+        {"history limit 0", limit(0), "clipboard/history_limit", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        d.flush_pending_save();
+        EXPECT_EQ(stored(QString::fromLatin1(c.path)).toString(), c.expected.toString());
+        ASSERT_EQ(d.applied_keys.size(), 1);
+    }
+}
+
+TEST_F(SettingsDialogParts, AutostartTogglesBelongToALiveStartSwitch)
+{
+    SettingsDialog& d = make_dialog();
+    d.build_page(6);
+    auto* toggle = qobject_cast<QWidget*>(d.named_control(QStringLiteral("autostart_toggle")));
+    QObject start_switch;
+    d.startup_task_switch = &start_switch;
+    SettingsDialog::set_toggle_checked(toggle, true);
+    store->setValue(QStringLiteral("app/autostart_enabled"), false);
+    d.show();
+    d.hide();
+    EXPECT_TRUE(SettingsDialog::toggle_state(toggle)) << "left to the switch";
+    d.startup_task_switch = nullptr;
+    d.show();
+    d.hide();
+    EXPECT_FALSE(SettingsDialog::toggle_state(toggle));
+}
+
+// The Screenshot page edits the file-name rules and colour formats as copies; the dialog
+// reloads, compares and saves only the copies it holds.
+TEST_F(SettingsDialogParts, WorkingCopiesAreReloadedComparedAndSavedWhileEngaged)
+{
+    SettingsDialog& d = make_dialog();
+    d.show();
+    d.hide();
+    EXPECT_FALSE(d.save_filename_patterns) << "no page took a copy";
+    EXPECT_FALSE(d.magnifier_color_formats);
+    EXPECT_FALSE(d.collect_values().contains(QStringLiteral("magnifier_color_formats")));
+
+    d.save_filename_patterns = QStringList();
+    d.magnifier_color_formats = QList<ColorFormat>();
+    d.show();
+    d.hide();
+    EXPECT_EQ(*d.save_filename_patterns, file_name_rules(*settings));
+    EXPECT_EQ(d.magnifier_color_formats->size(), load_color_formats(settings.get()).size());
+
+    QList<ColorFormat> formats = *d.magnifier_color_formats;
+    std::swap(formats[0], formats[1]);
+    d.magnifier_color_formats = formats;
+    d.flush_pending_save();
+    EXPECT_EQ(d.applied_keys, QSet<QString>{"magnifier_color_formats"});
+    EXPECT_EQ(load_color_formats(settings.get()).value(0).name, formats[0].name);
+
+    QStringList rules = *d.save_filename_patterns;
+    rules[0] = QStringLiteral("shot_{yyyy}");
+    d.save_filename_patterns = rules;
+    d.flush_pending_save();
+    EXPECT_EQ(d.applied_keys, QSet<QString>{"save_filename_patterns"});
+    EXPECT_EQ(stored(QStringLiteral("app/save_filename_patterns")).toStringList(), rules);
+    int commits = 0;
+    QObject::connect(&d, &SettingsDialog::settings_applied, [&commits] { ++commits; });
+    d.flush_pending_save();
+    EXPECT_EQ(commits, 0) << "the saved copies are the new baseline";
 }
 
 TEST_F(SettingsDialogParts, PagesInstallIntoTheirSlotsOnce)
