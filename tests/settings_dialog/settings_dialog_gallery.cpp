@@ -4,8 +4,11 @@
 #include "../ui/memory_kit_settings.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/support/gallery_page.h"
+#include "tests/support/wait_until.h"
 
 #include "ui/i18n.h"
+#include "ui/kit/navigation_panel.h"
+#include "ui/kit/navigation_rows.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -25,7 +28,10 @@ using Shot = velqa::test::GalleryShot;
 QImage grab_page(SettingsDialog& dialog, const std::function<void()>& open)
 {
     open();
-    QApplication::processEvents();
+    // The navigation's selection bar glides to the new item; picture it where it comes to rest.
+    const NavIndicator* bar = dialog.navigation->indicator;
+    velqa::test::wait_until(
+        [bar] { return !bar->syncPending && bar->animation.state() != QAbstractAnimation::Running; });
     return dialog.grab().toImage();
 }
 
