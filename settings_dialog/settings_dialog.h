@@ -239,6 +239,10 @@ struct GlobalHotkeyRow {
 };
 // The five global-hotkey functions with their editors' base names, in the hotkey page's order.
 const std::vector<GlobalHotkeyRow>& global_hotkey_rows();
+// The named toggles and combo boxes of the value snapshot, in snapshot order; a combo is
+// compared by its index.
+const QStringList& settings_toggle_names();
+const QStringList& settings_combo_names();
 bool contains_any(const QSet<QString>& set, const QStringList& list);
 bool is_mouse_binding_key(const QString& key);
 // The live value of an appearance setting; invalid for any other key.

@@ -18,10 +18,8 @@
 
 namespace velqa {
 
-namespace {
-
 // Snapshot rows: controls whose checked state is their value.
-const QStringList& snapshot_toggles()
+const QStringList& settings_toggle_names()
 {
     static const QStringList names{"ocr_copy_directly_toggle",
                                    "barcode_copy_single_toggle",
@@ -58,7 +56,7 @@ const QStringList& snapshot_toggles()
 }
 
 // Snapshot rows: combos compared by position, so a page refilling a combo is no change.
-const QStringList& snapshot_combos()
+const QStringList& settings_combo_names()
 {
     static const QStringList names{"screenshot_format_combo",
                                    "png_compression_combo",
@@ -86,6 +84,8 @@ const QStringList& snapshot_combos()
                                    "capture_engine_combo"};
     return names;
 }
+
+namespace {
 
 QString rgb_name(const QColor& color)
 {
@@ -148,11 +148,11 @@ QVariantMap SettingsDialog::collect_values() const
         if (QWidget* control = named_widget(name))
             values.insert(name, control_text(control));
     }
-    for (const QString& name : snapshot_toggles()) {
+    for (const QString& name : settings_toggle_names()) {
         if (QWidget* control = named_widget(name))
             values.insert(name, toggle_state(control));
     }
-    for (const QString& name : snapshot_combos()) {
+    for (const QString& name : settings_combo_names()) {
         if (QComboBox* combo = combo_control(name))
             values.insert(name, combo->currentIndex());
     }
