@@ -243,6 +243,10 @@ const std::vector<GlobalHotkeyRow>& global_hotkey_rows();
 // compared by its index.
 const QStringList& settings_toggle_names();
 const QStringList& settings_combo_names();
+// Whether an in-app editor shows nothing for a stored binding that lives elsewhere: the pin
+// window's reset bound to a middle click belongs to the mouse page's editor. The save and the
+// page reset leave such a binding unwritten while its key editor is empty.
+bool inapp_binding_shown_elsewhere(const QString& id, const QString& stored_binding);
 bool contains_any(const QSet<QString>& set, const QStringList& list);
 bool is_mouse_binding_key(const QString& key);
 // The live value of an appearance setting; invalid for any other key.

@@ -4,6 +4,7 @@
 #include "settings_dialog/settings_dialog.h"
 
 #include "input/editors/hotkey_editor.h"
+#include "input/inapp_binding_text.h"
 #include "settings/appearance_settings.h"
 #include "settings/input_constants.h"
 #include "settings/setting_keys.h"
@@ -72,6 +73,11 @@ bool is_mouse_binding_key(const QString& key)
                                       QStringLiteral("mouse_long_"), QStringLiteral("mouse_pin_"),
                                       QStringLiteral("mouse_clipboard_")};
     return std::any_of(prefixes.begin(), prefixes.end(), [&key](const QString& p) { return key.startsWith(p); });
+}
+
+bool inapp_binding_shown_elsewhere(const QString& id, const QString& stored_binding)
+{
+    return id == QLatin1String("inapp_pin_reset_size") && is_middle_click_binding(stored_binding);
 }
 
 void show_color_swatch(QWidget* widget, const QColor& color)

@@ -159,8 +159,7 @@ bool truth_of(const QVariant& value)
 // The text an in-app editor shows for a stored binding.
 QString inapp_editor_text(const QString& id, const QString& binding)
 {
-    // The pin window's reset by middle click is shown by its mouse-binding editor instead.
-    if (id == QLatin1String("inapp_pin_reset_size") && is_middle_click_binding(binding))
+    if (inapp_binding_shown_elsewhere(id, binding))
         return {};
     return is_escape_key_text(binding) ? QString() : binding;
 }

@@ -368,10 +368,8 @@ void SettingsDialog::save_inapp_shortcuts(QSet<QString>& changed)
         const QString text = entry.editor->text();
         if (text.endsWith(QLatin1Char('+')))
             continue;
-        // The pin reset by middle click is edited on the mouse page; its empty key editor must
-        // not overwrite that binding.
-        if (entry.id == QLatin1String("inapp_pin_reset_size") && text.isEmpty() &&
-            is_middle_click_binding(settings->inapp_shortcut(entry.id)))
+        // The empty key editor must not overwrite a binding the mouse page edits.
+        if (text.isEmpty() && inapp_binding_shown_elsewhere(entry.id, settings->inapp_shortcut(entry.id)))
             continue;
         settings->set_inapp_shortcut(entry.id, is_escape_key_text(text) ? QString() : text);
     }

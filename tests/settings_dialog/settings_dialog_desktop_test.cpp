@@ -279,6 +279,93 @@ TEST_F(SettingsDialogDesktop, ShowingWritesNothingAndAcceptingWritesAtOnce)
     EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 3);
 }
 
+TEST_F(SettingsDialogDesktop, HidingSavesAPendingChangeOnceAndAtOnce)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    QSignalSpy applied(&d, &SettingsDialog::settings_applied);
+    d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(2);
+    d.hide();
+    EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 30);
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_FALSE(d.save_timer->isActive()) << "no second save of the same change";
+}
+
+TEST_F(SettingsDialogDesktop, ChangesWithinOneIntervalCommitTogether)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    QSignalSpy applied(&d, &SettingsDialog::settings_applied);
+    d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(0);
+    auto* toggle = qobject_cast<QWidget*>(d.named_control(QStringLiteral("log_toggle")));
+    SettingsDialog::set_toggle_checked(toggle, !SettingsDialog::toggle_state(toggle));
+    ASSERT_TRUE(wait_until([&] { return applied.count() > 0; }));
+    EXPECT_EQ(d.applied_keys, (QSet<QString>{"log_retention_combo", "log_toggle"}));
+    EXPECT_EQ(stored(QStringLiteral("app/log_enabled")).toBool(), SettingsDialog::toggle_state(toggle));
+}
+
+// A new log folder is written and announced once; choosing it again announces nothing.
+TEST_F(SettingsDialogDesktop, ANewLogFolderIsAnnouncedOnce)
+{
+    SettingsDialog& d = shown_dialog();
+    auto* folder = new QLabel(&d);
+    d.register_named_control(QStringLiteral("path_lbl"), folder);
+    folder->setText(settings->log_dir());
+    d.baseline = d.collect_values();
+    int notices = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &d) {
+            ++notices;
+            modal->close();
+        }
+    });
+    closer.start(20);
+    const QString chosen = dir.filePath(QStringLiteral("logs"));
+    folder->setText(chosen);
+    d.flush_pending_save();
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(stored(QStringLiteral("app/log_dir")).toString(), chosen);
+    folder->setText(QStringLiteral("elsewhere"));
+    d.baseline = d.collect_values();
+    folder->setText(chosen);
+    d.flush_pending_save();
+    EXPECT_EQ(notices, 1) << "the same folder again";
+}
+
+// Where a revealed control ends up in its page's viewport.
+TEST_F(SettingsDialogDesktop, RevealingAControlScrollsOnlyWhenItIsNotWellInside)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    auto* area = qobject_cast<QScrollArea*>(d.pages->currentWidget());
+    ASSERT_NE(area, nullptr);
+    auto* tall = new QLabel(QStringLiteral("tall"), area->widget());
+    area->widget()->layout()->addWidget(tall);
+    ASSERT_TRUE(wait_until([&] { return area->verticalScrollBar()->maximum() > 0; }));
+    tall->setFixedHeight(area->viewport()->height() + 50);
+    QScrollBar* bar = area->verticalScrollBar();
+    const int margin = dialog_px(24);
+    const auto top_of = [&](QWidget* w) { return w->mapTo(area->widget(), QPoint(0, 0)).y(); };
+    // Laid out below the page's rows, and the page long enough to scroll to it.
+    ASSERT_TRUE(wait_until([&] { return tall->isVisible() && top_of(tall) > 0 && bar->maximum() >= top_of(tall); }));
+    QList<QLabel*> rows = area->widget()->findChildren<QLabel*>();
+    QLabel* inside = nullptr;
+    for (QLabel* row : rows)
+        if (row->text() == QLatin1String("Row 1"))
+            inside = row;
+    ASSERT_NE(inside, nullptr);
+    bar->setValue(std::max(0, top_of(inside) - 2 * margin));
+    const int kept = bar->value();
+    d.scroll_to_and_flash(area, inside);
+    EXPECT_EQ(bar->value(), kept) << "already inside with the margin to spare";
+
+    bar->setValue(0);
+    d.scroll_to_and_flash(area, tall);
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), top_of(tall) - margin)) << "a tall target's top below the margin";
+    d.scroll_to_and_flash(area, nullptr);
+}
+
 TEST_F(SettingsDialogDesktop, HotkeySlotsAreWrittenOnlyWhenFinishedAndUsable)
 {
     SettingsDialog& d = shown_dialog();

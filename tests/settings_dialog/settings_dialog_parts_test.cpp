@@ -5,6 +5,7 @@
 #include "tests/settings_dialog/dialog_fixture.h"
 
 #include "core/global_constants.h"
+#include "input/editors/hotkey_editor.h"
 #include "save/file_naming.h"
 #include "settings/color_formats.h"
 
@@ -218,6 +219,51 @@ TEST_F(SettingsDialogParts, LoadShowsStoredValuesThroughTheirControls)
         d.hide();
         EXPECT_EQ(c.shown(), c.expected);
     }
+}
+
+// Controls registered by hand where the test pages have none: what each shows after a load.
+TEST_F(SettingsDialogParts, LoadSelectsByPositionTextAndRawStoredValue)
+{
+    SettingsDialog& d = make_dialog();
+    const auto combo_of = [&d](const char* name, const QList<QVariant>& data) {
+        auto* combo = new QComboBox(&d);
+        for (const QVariant& item : data)
+            combo->addItem(item.toString(), item);
+        d.register_named_control(QString::fromLatin1(name), combo);
+        return combo;
+    };
+    QComboBox* smart = combo_of("smart_mode_combo", {"off", "window", "element"});
+    QComboBox* target = combo_of("translation_target_combo", {"en", "", "ja"});
+    QComboBox* level = combo_of("log_level_combo", {"DEBUG", "INFO", "WARNING", "ERROR"});
+    auto* slot2 = new HotkeyEdit(&d);
+    d.register_named_control(QStringLiteral("clipboard_hotkey_edit_2"), slot2);
+
+    store->setValue(QStringLiteral("app/smart_selection"), false);
+    store->setValue(QStringLiteral("app/smart_selection_mode"), QStringLiteral("element"));
+    store->setValue(QStringLiteral("app/translation_target_lang"), QString());
+    store->setValue(QStringLiteral("app/log_level"), QStringLiteral("WARNING"));
+    settings->set_global_hotkeys(QStringLiteral("clipboard"),
+                                 {QStringLiteral("ctrl+alt+f1"), QStringLiteral("ctrl+alt+f2"), QString(), QString()});
+    smart->setCurrentIndex(2);
+    target->setCurrentIndex(0);
+    d.show();
+    d.hide();
+    EXPECT_EQ(smart->currentText(), "off") << "smart selection switched off";
+    EXPECT_EQ(target->currentIndex(), 1) << "the empty stored language, not the interface one";
+    EXPECT_EQ(level->currentText(), "WARNING");
+    EXPECT_EQ(slot2->text(), "ctrl+alt+f2") << "the second stored slot into the only editor built";
+}
+
+TEST_F(SettingsDialogParts, AHiddenDialogServesANavigationRequestAtOnce)
+{
+    SettingsDialog& d = make_dialog();
+    d.run_when_page_ready(5, true, [&d] { d.show_page(5, QStringLiteral("log")); });
+    EXPECT_TRUE(d.built_pages.count(5));
+    EXPECT_EQ(d.pages->currentIndex(), 5);
+    EXPECT_TRUE(d.ready_queue.empty());
+    bool ran = false;
+    d.run_when_page_ready(9, false, [&ran] { ran = true; });
+    EXPECT_TRUE(ran) << "a slot without builder runs its action at once";
 }
 
 TEST_F(SettingsDialogParts, InAppEditorsHideEscapeAndTheMiddleClickReset)
