@@ -379,6 +379,35 @@ TEST_F(SettingsDialogParts, WorkingCopiesAreReloadedComparedAndSavedWhileEngaged
     EXPECT_EQ(commits, 0) << "the saved copies are the new baseline";
 }
 
+// The save routine's plain setters store exactly what they are given under their own paths,
+// values the typed getters would correct included.
+TEST_F(SettingsDialogParts, PlainSettersStoreTheirValueUnchecked)
+{
+    struct Case {
+        std::function<void(ToolSettingsManager&)> set;
+        const char* path;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {[](ToolSettingsManager& s) { s.set_log_level(QStringLiteral("CHATTY")); }, "app/log_level", "CHATTY"},
+        {[](ToolSettingsManager& s) { s.set_log_retention_days(-3); }, "app/log_retention_days", -3},
+        {[](ToolSettingsManager& s) { s.set_save_dialog_style(QStringLiteral("retro")); }, "app/save_dialog_style",
+         "retro"},
+        {[](ToolSettingsManager& s) { s.set_translation_target_lang(QString()); }, "app/translation_target_lang", ""},
+        {[](ToolSettingsManager& s) { s.set_ppocr_model(QStringLiteral(" m1 ")); }, "app/ppocr_model", " m1 "},
+        {[](ToolSettingsManager& s) { s.set_double_click_copy_close(false); }, "app/double_click_copy_close", false},
+        {[](ToolSettingsManager& s) { s.set_screenshot_watermark_auto(true); }, "app/screenshot_watermark_auto", true},
+        {[](ToolSettingsManager& s) { s.set_log_dir(QStringLiteral("relative/logs")); }, "app/log_dir",
+         "relative/logs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        c.set(*settings);
+        settings->sync();
+        EXPECT_EQ(stored(QString::fromLatin1(c.path)).toString(), c.expected.toString());
+    }
+}
+
 TEST_F(SettingsDialogParts, PagesInstallIntoTheirSlotsOnce)
 {
     SettingsDialog& d = make_dialog();
