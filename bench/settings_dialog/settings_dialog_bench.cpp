@@ -12,6 +12,7 @@
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_kit.h"
+#include "ui/kit/frameless_window.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/navigation_panel.h"
 #include "ui/ui_scale_manager.h"
@@ -320,6 +321,9 @@ int main(int argc, char** argv)
     QWidget bare;
     bare.resize(dialog.size());
     const double bare_show = show_to_paint(bare, kRepeats);
+    FrostedFramelessDialog empty_frame;
+    empty_frame.resize(dialog.size());
+    const double frame_show = show_to_paint(empty_frame, kRepeats);
 
     QComboBox* retention = dialog.combo_control(QStringLiteral("log_retention_combo"));
     int flip = 0;
@@ -344,6 +348,7 @@ int main(int argc, char** argv)
     std::printf("%-58s %10.2f  (target <= 16.7)\n", "re-show of the preloaded dialog to first paint (median)", reshow);
     std::printf("%-58s %10.2f\n", "  of which show() itself: styles, load, baseline (median)", reshow_load);
     std::printf("%-58s %10.2f  (floor)\n", "bare QWidget of the same size to first paint (median)", bare_show);
+    std::printf("%-58s %10.2f\n", "empty frosted frameless dialog of the same size (median)", frame_show);
     std::printf("%-58s %10.2f  (target < 16)\n", "longest heartbeat gap while the pages prefetch", prefetch_stall);
     std::printf("%-58s %10.2f  (floor)\n", "longest heartbeat gap with nothing to build", idle_stall);
     std::printf("%-58s %10.2f\n", "longest idle step", app.longest_step);
