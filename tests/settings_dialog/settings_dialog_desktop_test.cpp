@@ -160,11 +160,18 @@ TEST_F(SettingsDialogDesktop, AboutHidesTheHeaderAndTheTitleMenuOpensDeveloperOp
 TEST_F(SettingsDialogDesktop, AShortHoverBuildsNothingALongOneBuildsInSlices)
 {
     SettingsDialog& d = shown_dialog();
+    QTimer* hover = nullptr;
+    for (QTimer* timer : d.navigation->findChildren<QTimer*>())
+        if (timer->isSingleShot() && timer->interval() == 40)
+            hover = timer;
+    ASSERT_NE(hover, nullptr);
     emit d.navigation->itemHovered(QStringLiteral("translation"));
+    EXPECT_TRUE(hover->isActive());
     emit d.navigation->itemHovered(QString());
-    bool later = false;
-    QTimer::singleShot(200, [&] { later = true; });
-    ASSERT_TRUE(wait_until([&] { return later; }));
+    // Nothing left that could start a build: the hover delay is off and no idle step is queued.
+    EXPECT_FALSE(hover->isActive());
+    ASSERT_TRUE(wait_until([&] { return d.idle_passes == 0; }));
+    EXPECT_EQ(d.hover_page, -1);
     EXPECT_FALSE(d.built_pages.count(4));
     EXPECT_EQ(translation_sections_built, 0);
 
@@ -252,9 +259,7 @@ TEST_F(SettingsDialogDesktop, FiveQuickChangesMakeOneCommit)
     for (int index : {0, 2, 0, 2, 0})
         combo->setCurrentIndex(index);
     ASSERT_TRUE(wait_until([&] { return applied.count() > 0; }));
-    bool later = false;
-    QTimer::singleShot(600, [&] { later = true; });
-    ASSERT_TRUE(wait_until([&] { return later; }));
+    EXPECT_FALSE(d.save_timer->isActive()) << "no second commit is on its way";
     EXPECT_EQ(applied.count(), 1);
     EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 3);
 }
@@ -269,10 +274,9 @@ TEST_F(SettingsDialogDesktop, ShowingWritesNothingAndAcceptingWritesAtOnce)
     d.hide();
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    bool later = false;
-    QTimer::singleShot(500, [&] { later = true; });
-    ASSERT_TRUE(wait_until([&] { return later; }));
-    EXPECT_EQ(file_hash(), before);
+    EXPECT_FALSE(d.save_timer->isActive()) << "the load's change signals scheduled no save";
+    d.flush_pending_save();
+    EXPECT_EQ(file_hash(), before) << "the loaded controls equal their baseline";
 
     d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(0);
     d.accept();
