@@ -78,6 +78,10 @@ SettingsDialog::SettingsDialog(ToolSettingsManager* settings_, const QString& ho
 
 SettingsDialog::~SettingsDialog()
 {
+    // A dialog deleted while shown gets no hide event of its own, so an edit still waiting for
+    // its timer is written now, while every control is alive.
+    if (save_timer && save_timer->isActive())
+        flush_pending_save();
     // Builds still suspended own widgets parented to the stack; drop their frames first.
     pending_builds.clear();
 }

@@ -295,6 +295,16 @@ TEST_F(SettingsDialogDesktop, HidingSavesAPendingChangeOnceAndAtOnce)
     EXPECT_FALSE(d.save_timer->isActive()) << "no second save of the same change";
 }
 
+TEST_F(SettingsDialogDesktop, DeletingTheShownDialogKeepsAPendingChange)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(2);
+    ASSERT_TRUE(d.save_timer->isActive());
+    dialog.reset();
+    EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 30);
+}
+
 TEST_F(SettingsDialogDesktop, ChangesWithinOneIntervalCommitTogether)
 {
     SettingsDialog& d = shown_dialog();
