@@ -17,12 +17,14 @@
 
 // What a setter of each type takes (only these types have setters).
 #define VELQA_ACCESSOR_ARGUMENT_text const QString&
+#define VELQA_ACCESSOR_ARGUMENT_switch bool
 #define VELQA_ACCESSOR_ARGUMENT_folder const QString&
 #define VELQA_ACCESSOR_ARGUMENT_integer int
 #define VELQA_ACCESSOR_ARGUMENT_real double
 
 // The declarations of one row's accessors, inside the class.
 #define VELQA_DECLARE_SETTER_none(type, key)
+#define VELQA_DECLARE_SETTER_plain(type, key) void set_##key(VELQA_ACCESSOR_ARGUMENT_##type value);
 #define VELQA_DECLARE_SETTER_trimmed(type, key) void set_##key(VELQA_ACCESSOR_ARGUMENT_##type value);
 #define VELQA_DECLARE_SETTER_custom(type, key) void set_##key(VELQA_ACCESSOR_ARGUMENT_##type value);
 #define VELQA_DECLARE_READERS_none(key)

@@ -64,6 +64,8 @@ constexpr ReaderRow kReaderRows[] = {
 #define VELQA_WRITE_AS_integer(name) VELQA_WRITE_AS(name, toInt)
 #define VELQA_WRITE_AS_real(name) VELQA_WRITE_AS(name, toDouble)
 #define VELQA_WRITE_BY_none(type, name)
+// Plain setters write unchanged, as the by-name plain write does.
+#define VELQA_WRITE_BY_plain(type, name)
 #define VELQA_WRITE_BY_trimmed(type, name) VELQA_WRITE_AS_##type(name)
 #define VELQA_WRITE_BY_custom(type, name) VELQA_WRITE_AS_##type(name)
 #define VELQA_KEY(type, key, path, kind, def, getter, setter, readers) VELQA_WRITE_BY_##setter(type, key)

@@ -143,6 +143,10 @@ class ToolSettingsManager : public QObject {
     void set_global_hotkeys(const QString& function, const QStringList& bindings);
     void apply_win_v_slot_default(QStringList& bindings) const;
 
+    // The interface language as stored at "app/language", straight from the store; the fallback
+    // when nothing is stored (callers pass the running language, so an absent value is no change).
+    QString stored_language(const QString& fallback) const;
+
     // In-app shortcuts by id ("inapp_pin"), stored at "inapp/" + id.
     QString inapp_shortcut(const QString& id) const;
     void set_inapp_shortcut(const QString& id, const QString& binding);

@@ -207,6 +207,11 @@ void ToolSettingsManager::store(const KeyRef& ref, const QVariant& value)
     store_value(ref.path, value);
 }
 
+QString ToolSettingsManager::stored_language(const QString& fallback) const
+{
+    return read_path(QStringLiteral("app/language"), fallback).toString();
+}
+
 QVariant ToolSettingsManager::value(const QString& key, QVariant default_value) const
 {
     if (is_invalid_or_null(default_value))

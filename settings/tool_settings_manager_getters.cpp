@@ -29,9 +29,15 @@ namespace velqa {
 #define VELQA_DEFINE_GETTER_uniform(type, name) VELQA_DEFINE_UNIFORM_##type(name)
 #define VELQA_DEFINE_GETTER_custom(type, name)
 
-#define VELQA_DEFINE_SETTER_none(name)
-#define VELQA_DEFINE_SETTER_custom(name)
-#define VELQA_DEFINE_SETTER_trimmed(name)                                                                              \
+#define VELQA_DEFINE_SETTER_none(type, name)
+#define VELQA_DEFINE_SETTER_custom(type, name)
+// Written unchanged under the key's path, without any check.
+#define VELQA_DEFINE_SETTER_plain(type, name)                                                                          \
+    void ToolSettingsManager::set_##name(VELQA_ACCESSOR_ARGUMENT_##type value)                                         \
+    {                                                                                                                  \
+        store(key_ref(SettingKeyId::name), QVariant(value));                                                           \
+    }
+#define VELQA_DEFINE_SETTER_trimmed(type, name)                                                                        \
     void ToolSettingsManager::set_##name(const QString& value)                                                         \
     {                                                                                                                  \
         store_trimmed(SettingKeyId::name, value);                                                                      \
@@ -52,7 +58,7 @@ namespace velqa {
 #define VELQA_DEFINE_READERS_raw_default(name) VELQA_DEFINE_RAW(name) VELQA_DEFINE_DEFAULT(name)
 
 #define VELQA_KEY(type, key, path, kind, def, getter, setter, readers)                                                 \
-    VELQA_DEFINE_GETTER_##getter(type, key) VELQA_DEFINE_SETTER_##setter(key) VELQA_DEFINE_READERS_##readers(key)
+    VELQA_DEFINE_GETTER_##getter(type, key) VELQA_DEFINE_SETTER_##setter(type, key) VELQA_DEFINE_READERS_##readers(key)
 #include "settings/setting_keys.def"
 
 // Enumerated keys: the getter normalises what is stored, the setter what is requested.

@@ -1,0 +1,360 @@
+// The settings window with every control of its load and save tables registered, on pages
+// built the way the real ones are (one card group per step):
+// - re-showing the preloaded dialog (every table control loaded and the baseline taken) until
+//   its first paint, beside a bare QWidget of the same size (the floor); target one 60 Hz frame;
+// - the longest time the GUI thread goes without serving a 1 ms heartbeat while the pages
+//   prefetch in idle time, beside the same heartbeat with nothing to build; target under 16 ms;
+// - one commit of a changed control, beside QSettings::setValue and sync of its key (the
+//   floor); target under 5 ms.
+// Runs on the offscreen platform unless another is chosen, in a throw-away settings file.
+#include "input/editors/hotkey_editor.h"
+#include "settings/input_constants.h"
+#include "settings/tool_settings_manager.h"
+#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/settings_page_kit.h"
+#include "ui/kit/frameless_window.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/navigation_panel.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace velqa;
+
+constexpr int kControlsPerGroup = 6;
+constexpr int kFillerRows = 24;
+
+// One control to register: how it is made and under which name.
+struct BenchControl {
+    QString name;
+    std::function<QWidget*(SettingsDialog*, SettingsCardGroup*)> make;
+};
+
+QWidget* make_toggle(SettingsDialog* dialog, SettingsCardGroup* group, const QString& name)
+{
+    auto* card = new SwitchSettingCard(FluentIcon::Setting, name, QStringLiteral("A switch of the table"), group);
+    group->addSettingCard(card);
+    dialog->register_named_control(name, card);
+    return card;
+}
+
+QWidget* make_combo(SettingsDialog* dialog, SettingsCardGroup* group, const QString& name)
+{
+    std::vector<ComboItem> items;
+    if (name == QLatin1String("log_retention_combo"))
+        items = {{QStringLiteral("3"), 3}, {QStringLiteral("7"), 7}, {QStringLiteral("30"), 30}};
+    else
+        for (int i = 0; i < 4; ++i)
+            items.push_back({QStringLiteral("Item %1").arg(i), i});
+    return dialog->add_combo_card(group, FluentIcon::Setting, "Choice", "A combo box of the table", name, items,
+                                  items.front().data);
+}
+
+QWidget* make_registered(SettingsDialog* dialog, SettingsCardGroup* group, const QString& name, QWidget* control)
+{
+    group->addSettingCard(control);
+    dialog->register_named_control(name, control);
+    return control;
+}
+
+std::vector<BenchControl> table_controls()
+{
+    std::vector<BenchControl> controls;
+    for (const QString& name : GLOBAL_HOTKEY_EDIT_NAMES)
+        controls.push_back({name, [name](SettingsDialog* d, SettingsCardGroup* g) {
+                                return make_registered(d, g, name, new HotkeyEdit(g));
+                            }});
+    for (const QString& name : settings_toggle_names())
+        controls.push_back({name, [name](SettingsDialog* d, SettingsCardGroup* g) { return make_toggle(d, g, name); }});
+    for (const QString& name : settings_combo_names())
+        controls.push_back({name, [name](SettingsDialog* d, SettingsCardGroup* g) { return make_combo(d, g, name); }});
+    for (const char* name : {"clipboard_history_limit_spin", "ignore_top_pixels_spinbox"}) {
+        const QString id = QString::fromLatin1(name);
+        controls.push_back({id, [id](SettingsDialog* d, SettingsCardGroup* g) {
+                                auto* spin = new QSpinBox(g);
+                                spin->setRange(0, 100000);
+                                return make_registered(d, g, id, spin);
+                            }});
+    }
+    controls.push_back({QStringLiteral("screenshot_quality_slider"), [](SettingsDialog* d, SettingsCardGroup* g) {
+                            auto* slider = new ValueSlider(g);
+                            slider->setRange(1, 100);
+                            return make_registered(d, g, QStringLiteral("screenshot_quality_slider"), slider);
+                        }});
+    for (const char* name : {"save_path_lbl", "path_lbl"}) {
+        const QString id = QString::fromLatin1(name);
+        controls.push_back(
+            {id, [id](SettingsDialog* d, SettingsCardGroup* g) { return make_registered(d, g, id, new QLabel(g)); }});
+    }
+    return controls;
+}
+
+// The table's controls spread over the page page_slots, in groups built one per step, each page
+// finished with rows of plain text like the real pages' descriptions.
+PageBuild bench_page(SettingsDialog* dialog, std::vector<BenchControl> controls, QString title)
+{
+    PageScroll page = make_page_scroll(dialog);
+    auto* layout = new QVBoxLayout(page.content);
+    layout->setContentsMargins(0, 0, dialog_px(10), page_bottom_margin());
+    layout->setSpacing(dialog_px(14));
+    for (size_t start = 0; start < controls.size(); start += kControlsPerGroup) {
+        auto* group = new SettingsCardGroup(QStringLiteral("%1 %2").arg(title).arg(start), page.content);
+        for (size_t i = start; i < std::min(controls.size(), start + kControlsPerGroup); ++i)
+            controls[i].make(dialog, group);
+        layout->addWidget(group);
+        co_await NextSection{};
+    }
+    for (int start = 0; start < kFillerRows; start += kControlsPerGroup) {
+        auto* filler = new SettingsCardGroup(QStringLiteral("%1 notes %2").arg(title).arg(start), page.content);
+        for (int i = start; i < start + kControlsPerGroup; ++i)
+            filler->addSettingCard(make_hint_row(filler, QStringLiteral("A description of setting %1").arg(i)));
+        layout->addWidget(filler);
+        co_await NextSection{};
+    }
+    layout->addStretch(1);
+    page.area->setWidget(page.content);
+    co_return page.area;
+}
+
+void install_bench_pages(const std::vector<BenchControl>& controls)
+{
+    PageBuilderTable& table = settings_page_builders();
+    std::vector<int> page_slots;
+    for (int i = 0; i < kSettingsPageCount; ++i)
+        if (i != 9)
+            page_slots.push_back(i);
+    for (size_t s = 0; s < page_slots.size(); ++s) {
+        std::vector<BenchControl> mine;
+        for (size_t i = s; i < controls.size(); i += page_slots.size())
+            mine.push_back(controls[i]);
+        const QString title = QStringLiteral("Page %1").arg(page_slots[s]);
+        table[page_slots[s]] = [mine, title](SettingsDialog* d) { return bench_page(d, mine, title); };
+    }
+}
+
+// Times every idle-work event the dialog handles, so the longest single step shows apart from
+// the heartbeat's own delays on a loaded machine.
+class TimingApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+    double longest_step = 0;
+    double longest_install = 0;
+    double longest_warm_up = 0;
+    SettingsDialog* dialog = nullptr;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (receiver != dialog || event->type() != idle_work_event_type())
+            return QApplication::notify(receiver, event);
+        const size_t built = dialog->built_pages.size();
+        const bool warm_up = dialog->idle_passes == 1 && dialog->hover_page < 0 && dialog->ready_queue.empty();
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = QApplication::notify(receiver, event);
+        const double spent = clock.nsecsElapsed() / 1e6;
+        longest_step = std::max(longest_step, spent);
+        if (dialog->built_pages.size() != built)
+            longest_install = std::max(longest_install, spent);
+        if (warm_up)
+            longest_warm_up = std::max(longest_warm_up, spent);
+        return handled;
+    }
+};
+
+class FirstPaint : public QObject {
+  public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+void spin_until(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void settle()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 50)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+double g_show_call = 0;
+
+// Median milliseconds from show() until the widget's first paint.
+double show_to_paint(QWidget& widget, int repeats)
+{
+    std::vector<double> times;
+    std::vector<double> calls;
+    for (int r = 0; r < repeats; ++r) {
+        FirstPaint watch;
+        widget.installEventFilter(&watch);
+        QElapsedTimer clock;
+        clock.start();
+        widget.show();
+        calls.push_back(clock.nsecsElapsed() / 1e6);
+        spin_until([&] { return watch.painted; });
+        times.push_back(clock.nsecsElapsed() / 1e6);
+        widget.removeEventFilter(&watch);
+        widget.hide();
+        settle();
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(calls.begin(), calls.end());
+    g_show_call = calls[calls.size() / 2];
+    return times[times.size() / 2];
+}
+
+// The longest gap between beats of a 1 ms timer while work runs, until done() holds.
+double longest_stall(const std::function<void()>& start, const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    double last = 0;
+    double longest = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const double now = clock.nsecsElapsed() / 1e6;
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    beat.start(1);
+    clock.start();
+    start();
+    spin_until(done);
+    beat.stop();
+    return longest;
+}
+
+template <typename Body> double median_ms(int repeats, Body body)
+{
+    std::vector<double> times;
+    for (int r = 0; r < repeats; ++r)
+        times.push_back(body());
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TimingApplication app(argc, argv);
+    QTemporaryDir sandbox;
+    qputenv("VELQA_TEST_SANDBOX", sandbox.path().toUtf8());
+    QSettings store(sandbox.path() + "/settings.ini", QSettings::IniFormat);
+    ToolSettingsManager settings(&store, nullptr);
+
+    const std::vector<BenchControl> controls = table_controls();
+    install_bench_pages(controls);
+    constexpr int kRepeats = 15;
+
+    // Prefetch: the hidden dialog's pages build in idle slices while it is shown.
+    double prefetch_stall = 0;
+    double idle_stall = 0;
+    {
+        SettingsDialog dialog(&settings, settings.hotkey());
+        app.dialog = &dialog;
+        dialog.show();
+        spin_until([&] { return dialog.isVisible(); });
+        settle();
+        idle_stall = longest_stall([] {},
+                                   [&] {
+                                       static QElapsedTimer quiet;
+                                       if (!quiet.isValid())
+                                           quiet.start();
+                                       return quiet.elapsed() > 300;
+                                   });
+        const std::vector<NavigationEntry> entries = settings_navigation_entries();
+        size_t next = 0;
+        prefetch_stall = longest_stall([] {},
+                                       [&] {
+                                           while (next < entries.size() && dialog.built_pages.count(entries[next].page))
+                                               ++next;
+                                           if (next == entries.size())
+                                               return true;
+                                           if (dialog.hover_page != entries[next].page && dialog.idle_passes == 0) {
+                                               dialog.hover_page = entries[next].page;
+                                               dialog.request_idle_step();
+                                           }
+                                           return false;
+                                       });
+        // The developer page has no navigation item; it is built on demand.
+        app.dialog = nullptr;
+        dialog.build_all_pages();
+        dialog.hide();
+    }
+
+    SettingsDialog dialog(&settings, settings.hotkey());
+    dialog.build_all_pages();
+    dialog.show();
+    settle();
+    dialog.hide();
+    settle();
+    const double reshow = show_to_paint(dialog, kRepeats);
+    const double reshow_load = g_show_call;
+    QWidget bare;
+    bare.resize(dialog.size());
+    const double bare_show = show_to_paint(bare, kRepeats);
+    FrostedFramelessDialog empty_frame;
+    empty_frame.resize(dialog.size());
+    const double frame_show = show_to_paint(empty_frame, kRepeats);
+
+    QComboBox* retention = dialog.combo_control(QStringLiteral("log_retention_combo"));
+    int flip = 0;
+    const double commit = median_ms(kRepeats, [&] {
+        retention->setCurrentIndex(++flip % 3);
+        QElapsedTimer clock;
+        clock.start();
+        dialog.flush_pending_save();
+        return clock.nsecsElapsed() / 1e6;
+    });
+    const double raw = median_ms(kRepeats, [&] {
+        QElapsedTimer clock;
+        clock.start();
+        store.setValue(QStringLiteral("app/log_retention_days"), ++flip % 30);
+        store.sync();
+        return clock.nsecsElapsed() / 1e6;
+    });
+
+    std::printf("settings window, %zu table controls on %d pages (%s)\n", controls.size(), kSettingsPageCount - 1,
+                qPrintable(QGuiApplication::platformName()));
+    std::printf("%-58s %10s\n", "measure", "ms");
+    std::printf("%-58s %10.2f  (target <= 16.7)\n", "re-show of the preloaded dialog to first paint (median)", reshow);
+    std::printf("%-58s %10.2f\n", "  of which show() itself: styles, load, baseline (median)", reshow_load);
+    std::printf("%-58s %10.2f  (floor)\n", "bare QWidget of the same size to first paint (median)", bare_show);
+    std::printf("%-58s %10.2f\n", "empty frosted frameless dialog of the same size (median)", frame_show);
+    std::printf("%-58s %10.2f  (target < 16)\n", "longest heartbeat gap while the pages prefetch", prefetch_stall);
+    std::printf("%-58s %10.2f  (floor)\n", "longest heartbeat gap with nothing to build", idle_stall);
+    std::printf("%-58s %10.2f\n", "longest idle step", app.longest_step);
+    std::printf("%-58s %10.2f\n", "longest idle step that installed a page", app.longest_install);
+    std::printf("%-58s %10.2f\n", "longest idle step that warmed up labels", app.longest_warm_up);
+    std::printf("%-58s %10.3f  (target < 5)\n", "one commit, every table control registered (median)", commit);
+    std::printf("%-58s %10.3f  (floor)\n", "QSettings::setValue + sync of the same key (median)", raw);
+    return 0;
+}

@@ -1,0 +1,256 @@
+#pragma once
+// The one settings window of the application: a frameless frosted dialog with the page
+// navigation on the left and a stack of thirteen lazily built page slots on the right. Every
+// page registers its controls here by settings key or control name; the dialog loads all of
+// them whenever the program shows it, and writes back what changed 300 ms after the last edit
+// and whenever it is accepted, closed or hidden, then tells the application which names changed
+// through settings_applied. GUI thread only.
+
+#include "settings/recognition_constants.h"
+#include "settings_dialog/page_build.h"
+#include "settings_dialog/settings_page_table.h"
+#include "ui/kit/frameless_window.h"
+
+#include <QColor>
+#include <QImage>
+#include <QMap>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QSet>
+#include <QVariant>
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QSpinBox;
+class QStackedWidget;
+class QTimer;
+
+namespace velqa {
+
+class NavigationInterface;
+class PushButton;
+class SettingCard;
+class SettingCardGroup;
+class SwitchSettingCard;
+class ToolSettingsManager;
+class ValueSlider;
+
+struct SettingsViewState {
+    int page = 0;
+    QString route;
+    int scroll = 0;
+    QPoint position;
+    bool has_position = false;
+};
+
+struct ComboItem {
+    QString label;
+    QVariant data;
+};
+
+class SettingsDialog : public FrostedFramelessDialog {
+    Q_OBJECT
+  public:
+    struct Binding {
+        QString key;
+        QPointer<QWidget> control;
+    };
+    struct InAppEditor {
+        QString id;
+        QLineEdit* editor = nullptr;
+    };
+    struct ReadyRequest {
+        int page = -1;
+        bool replaceable = false;
+        std::function<void()> action;
+    };
+    struct FittedSize {
+        int width = 0;
+        int height = 0;
+        bool set = false;
+    };
+    using ValueReader = std::function<QVariant(const QString&)>;
+
+    SettingsDialog(ToolSettingsManager* settings, const QString& hotkey, QWidget* parent = nullptr);
+    ~SettingsDialog() override;
+
+    // Frame and placement.
+    void place_on_screen();
+    void fit_to_screen(int available_width, int available_height);
+    SettingsViewState capture_view_state() const;
+    void restore_view_state(const SettingsViewState& state);
+
+    // Page building blocks that register what they make.
+    QComboBox* add_combo_card(SettingCardGroup* group, const IconArg& icon, const char* title, const char* content,
+                              const QString& name, const std::vector<ComboItem>& items, const QVariant& current);
+    QComboBox* bind_combo_box(SettingCard* card, const QString& key, const std::vector<ComboItem>& items,
+                              const std::optional<QVariant>& value = std::nullopt);
+    SwitchSettingCard* add_switch_card(SettingCardGroup* group, const IconArg& icon, const char* title,
+                                       const char* content, const QString& key);
+    void register_named_control(const QString& name, QWidget* control);
+    void bind_control(const QString& key, QWidget* control);
+    void add_inapp_editor(const QString& id, QLineEdit* editor);
+
+    // Registries.
+    QWidget* bound_widget(const QString& key) const;
+    QObject* named_control(const QString& name) const;
+    bool has_named_control(const QString& name) const;
+    QComboBox* combo_control(const QString& name) const;
+    QSpinBox* spin_control(const QString& name) const;
+    ValueSlider* slider_control(const QString& name) const;
+    QLineEdit* inapp_editor(const QString& id) const;
+    QStringList inapp_bindings() const;
+    bool hotkeys_changed() const;
+
+    static bool toggle_state(const QWidget* widget);
+    static void set_toggle_checked(QWidget* widget, bool checked);
+    static QString control_text(const QWidget* widget);
+    static void set_control_text(QWidget* widget, const QString& text);
+    static QVariant control_value(const QWidget* widget);
+    ValueReader configured_appearance(ToolSettingsManager* store) const;
+
+    // Pages.
+    void build_page(int page);
+    void build_all_pages();
+    void adopt_page(QWidget* widget);
+    void run_when_page_ready(int page, bool replaceable, std::function<void()> action);
+    void request_idle_step();
+    void idle_build_step();
+    bool warm_up_next_label();
+    static bool step_build(PageBuild& build);
+
+    // Navigation.
+    NavigationInterface* create_navigation(QWidget* parent);
+    void show_page(int page, const QString& route);
+    void show_developer_page();
+    void update_header_for_page();
+    bool build_next_page();
+    void scroll_to_and_flash(QScrollArea* area, QWidget* target);
+    void show_developer_menu(QWidget* source, const QPoint& pos);
+
+    // Loading.
+    void load_bound_controls(bool reset, const QString& prefix, const std::optional<QSet<QString>>& keys);
+    void load_appearance_controls(const ValueReader& reader);
+
+    // The save cycle.
+    bool flush_pending_save();
+    QVariantMap collect_values() const;
+    void update_cached_value(const QString& name, const QVariant& value);
+    void connect_change_signals(QWidget* root);
+    // Writes the changed names back; drops the ones it did not apply.
+    void save_all(QSet<QString>& changed);
+
+    ToolSettingsManager* settings = nullptr;
+    QString initial_hotkey;
+    QStackedWidget* pages = nullptr;
+    std::vector<Binding> bindings;
+    std::vector<InAppEditor> inapp_editors;
+    QMap<QString, QPointer<QWidget>> named_controls;
+    std::vector<std::function<void()>> refresh_hooks;
+    std::set<int> built_pages;
+    std::map<int, PageBuild> pending_builds;
+    std::vector<ReadyRequest> ready_queue;
+    int hover_page = -1;
+    std::vector<QPointer<QLabel>> warmup_labels;
+    QImage warmup_image;
+    int idle_passes = 0;
+    FittedSize fitted_size;
+    std::optional<QVariantMap> baseline;
+    QTimer* save_timer = nullptr;
+    QSet<QString> applied_keys;
+    bool dialog_scale_changed = false;
+    bool language_changed = false;
+    bool saving = false;
+    int loading_depth = 0;
+    QString current_route = QStringLiteral("shortcuts");
+    std::optional<SettingsViewState> pending_view_state;
+    NavigationInterface* navigation = nullptr;
+    QWidget* right_area = nullptr;
+    QLabel* page_title = nullptr;
+    PushButton* reset_button = nullptr;
+    // Working copies of the appearance colours, engaged once their buttons have been loaded.
+    std::optional<QColor> theme_color;
+    std::optional<QColor> mask_color;
+    // The Screenshot page's edited copies of the file-name rules and the magnifier's colour
+    // formats; engaged by that page, reloaded and saved only while engaged.
+    std::optional<QStringList> save_filename_patterns;
+    std::optional<QList<ColorFormat>> magnifier_color_formats;
+    // The sign-in start switch of the Other page; while it lives it owns the autostart toggle.
+    QPointer<QObject> startup_task_switch;
+
+  signals:
+    void wizard_requested();
+    void admin_mode_enabled();
+    void settings_applied();
+
+  public slots:
+    void schedule_save();
+    void refresh_external_state();
+
+  protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  public:
+    void accept() override;
+
+  private:
+    void setup_title_bar();
+    void apply_title_bar_metrics();
+    void setup_ui();
+    void apply_dialog_style_sheet();
+    void apply_theme();
+    void apply_page_title_style();
+    void apply_view_state(const SettingsViewState& state);
+    void install_window_icon();
+    void add_new_values_to_baseline();
+    void drop_replaceable_requests();
+    void load_settings();
+    void note_failed_build(int page, const std::exception& error);
+    void save_global_hotkeys(QSet<QString>& changed);
+    void save_inapp_shortcuts(QSet<QString>& changed);
+};
+
+// The change signals of a control class, first overload of each name; cached per class.
+const QList<QMetaMethod>& settings_change_signals(const QMetaObject* meta);
+// A text of the settings window and its pages, in the interface language.
+QString settings_tr(const char* source_text);
+// The event type of the dialog's idle work, registered once per process.
+int idle_work_event_type();
+// The four object names of a global-hotkey function's editors.
+QStringList hotkey_editor_names(const QString& base_name);
+struct GlobalHotkeyRow {
+    QString function;
+    QString base_name;
+};
+// The five global-hotkey functions with their editors' base names, in the hotkey page's order.
+const std::vector<GlobalHotkeyRow>& global_hotkey_rows();
+// The named toggles and combo boxes of the value snapshot, in snapshot order; a combo is
+// compared by its index.
+const QStringList& settings_toggle_names();
+const QStringList& settings_combo_names();
+// Whether an in-app editor shows nothing for a stored binding that lives elsewhere: the pin
+// window's reset bound to a middle click belongs to the mouse page's editor. The save and the
+// page reset leave such a binding unwritten while its key editor is empty.
+bool inapp_binding_shown_elsewhere(const QString& id, const QString& stored_binding);
+bool contains_any(const QSet<QString>& set, const QStringList& list);
+bool is_mouse_binding_key(const QString& key);
+// The live value of an appearance setting; invalid for any other key.
+QVariant current_appearance_value(const QString& key);
+void show_color_swatch(QWidget* widget, const QColor& color);
+
+} // namespace velqa

@@ -1,0 +1,299 @@
+// The control registries: pages register their controls by settings key or control name, and
+// the load, save and reset routines find them when they run, so a page not built yet or a
+// destroyed control is simply not found.
+#include "settings_dialog/settings_dialog.h"
+
+#include "input/editors/hotkey_editor.h"
+#include "input/inapp_binding_text.h"
+#include "settings/appearance_settings.h"
+#include "settings/input_constants.h"
+#include "settings/setting_keys.h"
+#include "settings/tool_settings_manager.h"
+#include "settings_dialog/settings_page_kit.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/setting_cards.h"
+#include "ui/kit/switch_button.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+namespace velqa {
+
+namespace {
+
+int index_of_data(const QComboBox* combo, const QVariant& value)
+{
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i, Qt::UserRole) == value)
+            return i;
+    }
+    return -1;
+}
+
+void add_items(QComboBox* combo, const std::vector<ComboItem>& items)
+{
+    for (const ComboItem& item : items)
+        combo->addItem(item.label, item.data);
+}
+
+} // namespace
+
+QStringList hotkey_editor_names(const QString& base_name)
+{
+    return {base_name, base_name + QStringLiteral("_2"), base_name + QStringLiteral("_3"),
+            base_name + QStringLiteral("_4")};
+}
+
+const std::vector<GlobalHotkeyRow>& global_hotkey_rows()
+{
+    static const std::vector<GlobalHotkeyRow> rows{
+        {QStringLiteral("screenshot"), QStringLiteral("hotkey_input")},
+        {QStringLiteral("pin_clipboard"), QStringLiteral("pin_clipboard_hotkey_edit")},
+        {QStringLiteral("clipboard"), QStringLiteral("clipboard_hotkey_edit")},
+        {QStringLiteral("translation"), QStringLiteral("translation_hotkey_edit")},
+        {QStringLiteral("screen_annotation"), QStringLiteral("screen_annotation_hotkey_edit")},
+    };
+    return rows;
+}
+
+bool contains_any(const QSet<QString>& set, const QStringList& list)
+{
+    return std::any_of(list.begin(), list.end(), [&set](const QString& name) { return set.contains(name); });
+}
+
+bool is_mouse_binding_key(const QString& key)
+{
+    static const QStringList prefixes{QStringLiteral("quick_capture_"), QStringLiteral("mouse_capture_"),
+                                      QStringLiteral("mouse_long_"), QStringLiteral("mouse_pin_"),
+                                      QStringLiteral("mouse_clipboard_")};
+    return std::any_of(prefixes.begin(), prefixes.end(), [&key](const QString& p) { return key.startsWith(p); });
+}
+
+bool inapp_binding_shown_elsewhere(const QString& id, const QString& stored_binding)
+{
+    return id == QLatin1String("inapp_pin_reset_size") && is_middle_click_binding(stored_binding);
+}
+
+void show_color_swatch(QWidget* widget, const QColor& color)
+{
+    if (auto* swatch = qobject_cast<ColorSwatchButton*>(widget))
+        swatch->setSwatch(QStringLiteral("rgb(%1, %2, %3)").arg(color.red()).arg(color.green()).arg(color.blue()));
+}
+
+QComboBox* SettingsDialog::add_combo_card(SettingCardGroup* group, const IconArg& icon, const char* title,
+                                          const char* content, const QString& name, const std::vector<ComboItem>& items,
+                                          const QVariant& current)
+{
+    auto* card =
+        new SettingCard(resolve_icon(icon), settings_tr(title), content ? settings_tr(content) : QString(), group);
+    auto* combo = new ComboBox(card);
+    add_items(combo, items);
+    combo->setCurrentIndex(std::max(0, index_of_data(combo, current)));
+    register_named_control(name, combo);
+    card->addWidget(combo);
+    group->addSettingCard(card);
+    return combo;
+}
+
+QComboBox* SettingsDialog::bind_combo_box(SettingCard* card, const QString& key, const std::vector<ComboItem>& items,
+                                          const std::optional<QVariant>& value)
+{
+    auto* combo = new ComboBox(card);
+    add_items(combo, items);
+    const QVariant shown = value ? *value : settings->value(key);
+    int index = index_of_data(combo, shown);
+    if (index < 0)
+        index = index_of_data(combo, settings->defaults().value(key));
+    combo->setCurrentIndex(std::max(0, index));
+    bind_control(key, combo);
+    card->addWidget(combo);
+    return combo;
+}
+
+SwitchSettingCard* SettingsDialog::add_switch_card(SettingCardGroup* group, const IconArg& icon, const char* title,
+                                                   const char* content, const QString& key)
+{
+    auto* card = new SwitchSettingCard(resolve_icon(icon), settings_tr(title),
+                                       content ? settings_tr(content) : QString(), group);
+    card->setChecked(settings->value(key).toBool());
+    bind_control(key, card);
+    group->addSettingCard(card);
+    return card;
+}
+
+void SettingsDialog::register_named_control(const QString& name, QWidget* control)
+{
+    named_controls[name] = control;
+}
+
+void SettingsDialog::bind_control(const QString& key, QWidget* control)
+{
+    bindings.push_back({key, control});
+}
+
+void SettingsDialog::add_inapp_editor(const QString& id, QLineEdit* editor)
+{
+    inapp_editors.push_back({id, editor});
+}
+
+QWidget* SettingsDialog::bound_widget(const QString& key) const
+{
+    for (const Binding& binding : bindings) {
+        if (binding.key == key)
+            return binding.control.data();
+    }
+    return nullptr;
+}
+
+QObject* SettingsDialog::named_control(const QString& name) const
+{
+    const auto it = named_controls.constFind(name);
+    return it == named_controls.cend() ? nullptr : it->data();
+}
+
+bool SettingsDialog::has_named_control(const QString& name) const
+{
+    return named_control(name) != nullptr;
+}
+
+QComboBox* SettingsDialog::combo_control(const QString& name) const
+{
+    return qobject_cast<QComboBox*>(named_control(name));
+}
+
+QSpinBox* SettingsDialog::spin_control(const QString& name) const
+{
+    return qobject_cast<QSpinBox*>(named_control(name));
+}
+
+ValueSlider* SettingsDialog::slider_control(const QString& name) const
+{
+    return qobject_cast<ValueSlider*>(named_control(name));
+}
+
+QLineEdit* SettingsDialog::inapp_editor(const QString& id) const
+{
+    for (const InAppEditor& entry : inapp_editors) {
+        if (entry.id == id)
+            return entry.editor;
+    }
+    return nullptr;
+}
+
+QStringList SettingsDialog::inapp_bindings() const
+{
+    QStringList result;
+    for (const InAppEditor& entry : inapp_editors)
+        result << settings->inapp_shortcut(entry.id);
+    return result;
+}
+
+bool SettingsDialog::hotkeys_changed() const
+{
+    if (contains_any(applied_keys, GLOBAL_HOTKEY_EDIT_NAMES))
+        return true;
+    return std::any_of(applied_keys.begin(), applied_keys.end(),
+                       [](const QString& name) { return name.startsWith(QLatin1String("quick_capture_")); });
+}
+
+bool SettingsDialog::toggle_state(const QWidget* widget)
+{
+    if (const auto* card = qobject_cast<const SwitchSettingCard*>(widget))
+        return card->isChecked();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->isChecked();
+    return false;
+}
+
+void SettingsDialog::set_toggle_checked(QWidget* widget, bool checked)
+{
+    if (auto* card = qobject_cast<SwitchSettingCard*>(widget))
+        card->setChecked(checked);
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setChecked(checked);
+}
+
+QString SettingsDialog::control_text(const QWidget* widget)
+{
+    if (const auto* hotkey = qobject_cast<const HotkeyEdit*>(widget))
+        return hotkey->text();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text();
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    return {};
+}
+
+void SettingsDialog::set_control_text(QWidget* widget, const QString& text)
+{
+    if (auto* hotkey = qobject_cast<HotkeyEdit*>(widget))
+        hotkey->setText(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(text);
+}
+
+QVariant SettingsDialog::control_value(const QWidget* widget)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->currentData(Qt::UserRole);
+    return toggle_state(widget);
+}
+
+SettingsDialog::ValueReader SettingsDialog::configured_appearance(ToolSettingsManager* store) const
+{
+    return [store](const QString& key) -> QVariant {
+        if (key == QLatin1String("ui_theme_mode"))
+            return theme_mode_name(parse_theme_mode(store->value(key)));
+        if (key == QLatin1String("ui_scale_percent") || key == QLatin1String("dialog_scale_percent"))
+            return snap_scale_percent(store->value(key));
+        if (key == QLatin1String("theme_color")) {
+            const QColor color(store->value(key).toString());
+            return color.isValid() ? color : QColor(store->defaults().value(key).toString());
+        }
+        if (key == QLatin1String("mask_color")) {
+            const int r = store->value(QStringLiteral("mask_color_r")).toInt();
+            const int g = store->value(QStringLiteral("mask_color_g")).toInt();
+            const int b = store->value(QStringLiteral("mask_color_b")).toInt();
+            const auto in_range = [](int c) { return c >= 0 && c <= 255; };
+            if (!in_range(r) || !in_range(g) || !in_range(b))
+                return QColor();
+            return QColor(r, g, b);
+        }
+        // The stored value as it stands: a text that is no number must read as unreadable.
+        if (key == QLatin1String("selection_border_width"))
+            return AppearanceSettings::border_width_from(store->read_path(settings_storage_path(key), QVariant()));
+        return store->value(key);
+    };
+}
+
+QVariant current_appearance_value(const QString& key)
+{
+    const AppearanceSettings& look = AppearanceSettings::instance();
+    if (key == QLatin1String("ui_theme_mode"))
+        return theme_mode_name(UIThemeManager::instance()->configured_mode());
+    if (key == QLatin1String("ui_scale_percent"))
+        return UIScaleManager::instance()->percent();
+    if (key == QLatin1String("dialog_scale_percent"))
+        return DialogScaleManager::instance()->percent();
+    if (key == QLatin1String("theme_color"))
+        return look.theme_color;
+    if (key == QLatin1String("mask_color"))
+        return look.mask_color;
+    if (key == QLatin1String("selection_border_width"))
+        return look.selection_border_width;
+    if (key == QLatin1String("selection_handle_style"))
+        return look.selection_handle_style;
+    if (key == QLatin1String("selection_handle_size"))
+        return look.selection_handle_size;
+    return {};
+}
+
+} // namespace velqa

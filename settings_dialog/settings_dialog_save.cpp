@@ -1,0 +1,231 @@
+// The save cycle: every change signal of a page control restarts a 300 ms timer; the commit
+// compares a snapshot of every control with the baseline taken after loading, runs the save
+// routine on the names that differ and tells the application through settings_applied.
+#include "settings_dialog/settings_dialog.h"
+
+#include "core/logger.h"
+#include "settings/input_constants.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/kit/inputs.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace velqa {
+
+// Snapshot rows: controls whose checked state is their value.
+const QStringList& settings_toggle_names()
+{
+    static const QStringList names{"ocr_copy_directly_toggle",
+                                   "barcode_copy_single_toggle",
+                                   "cross_tool_selection_toggle",
+                                   "text_always_on_top_toggle",
+                                   "smart_animation_toggle",
+                                   "save_toggle",
+                                   "screenshot_pin_save_toggle",
+                                   "clipboard_file_reference_toggle",
+                                   "screenshot_save_original_toggle",
+                                   "watermark_auto_toggle",
+                                   "magnifier_enabled_toggle",
+                                   "magnifier_grid_toggle",
+                                   "magnifier_selection_toggle",
+                                   "magnifier_hint_toggle",
+                                   "ocr_enable_toggle",
+                                   "split_sentences_toggle",
+                                   "preserve_formatting_toggle",
+                                   "translation_auto_close_toggle",
+                                   "log_toggle",
+                                   "clipboard_enabled_toggle",
+                                   "autostart_toggle",
+                                   "run_as_admin_toggle",
+                                   "show_main_window_toggle",
+                                   "auto_update_toggle",
+                                   "pin_auto_toolbar_toggle",
+                                   "info_hide_on_drag_toggle",
+                                   "preload_screenshot_toggle",
+                                   "preload_toolbar_toggle",
+                                   "preload_ocr_toggle",
+                                   "preload_settings_toggle",
+                                   "preload_clipboard_toggle"};
+    return names;
+}
+
+// Snapshot rows: combos compared by position, so a page refilling a combo is no change.
+const QStringList& settings_combo_names()
+{
+    static const QStringList names{"screenshot_format_combo",
+                                   "png_compression_combo",
+                                   "pdf_page_size_combo",
+                                   "save_dialog_style_combo",
+                                   "shift_line_angle_combo",
+                                   "ocr_result_position_combo",
+                                   "translation_provider_combo",
+                                   "translation_target_combo",
+                                   "screenshot_translate_mode_combo",
+                                   "log_level_combo",
+                                   "language_combo",
+                                   "engine_combo",
+                                   "cursor_move_combo",
+                                   "clipboard_pick_combo",
+                                   "log_retention_combo",
+                                   "_ui_theme_combo",
+                                   "_ui_scale_combo",
+                                   "_dialog_scale_combo",
+                                   "_selection_border_combo",
+                                   "_selection_handle_combo",
+                                   "_selection_handle_size_combo",
+                                   "_color_picker_style_combo",
+                                   "smart_mode_combo",
+                                   "capture_engine_combo"};
+    return names;
+}
+
+namespace {
+
+QString rgb_name(const QColor& color)
+{
+    return color.name(QColor::HexRgb);
+}
+
+// One map per format, so equal lists compare equal and any reorder or switch differs.
+QVariantList color_format_entries(const QList<ColorFormat>& formats)
+{
+    QVariantList entries;
+    for (const ColorFormat& format : formats)
+        entries << QVariantMap{{QStringLiteral("name"), format.name},
+                               {QStringLiteral("pattern"), format.pattern},
+                               {QStringLiteral("enabled"), format.enabled}};
+    return entries;
+}
+
+} // namespace
+
+const QList<QMetaMethod>& settings_change_signals(const QMetaObject* meta)
+{
+    static QHash<const QMetaObject*, QList<QMetaMethod>> cache;
+    auto it = cache.find(meta);
+    if (it != cache.end())
+        return *it;
+    QList<QMetaMethod> found;
+    QSet<QByteArray> seen;
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() != QMetaMethod::Signal || !SETTINGS_CHANGE_SIGNALS.contains(method.name()))
+            continue;
+        if (seen.contains(method.name()))
+            continue;
+        seen.insert(method.name());
+        found << method;
+    }
+    return *cache.insert(meta, found);
+}
+
+void SettingsDialog::connect_change_signals(QWidget* root)
+{
+    static const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("schedule_save()"));
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        for (const QMetaMethod& signal : settings_change_signals(widget->metaObject()))
+            connect(widget, signal, this, slot);
+    }
+}
+
+QVariantMap SettingsDialog::collect_values() const
+{
+    QVariantMap values;
+    for (const Binding& binding : bindings) {
+        if (binding.control && !values.contains(binding.key))
+            values.insert(binding.key, control_value(binding.control));
+    }
+    const auto named_widget = [this](const QString& name) { return qobject_cast<QWidget*>(named_control(name)); };
+    QStringList text_names{QStringLiteral("save_path_lbl"), QStringLiteral("path_lbl")};
+    text_names += GLOBAL_HOTKEY_EDIT_NAMES;
+    for (const QString& name : text_names) {
+        if (QWidget* control = named_widget(name))
+            values.insert(name, control_text(control));
+    }
+    for (const QString& name : settings_toggle_names()) {
+        if (QWidget* control = named_widget(name))
+            values.insert(name, toggle_state(control));
+    }
+    for (const QString& name : settings_combo_names()) {
+        if (QComboBox* combo = combo_control(name))
+            values.insert(name, combo->currentIndex());
+    }
+    for (const QString& name :
+         {QStringLiteral("clipboard_history_limit_spin"), QStringLiteral("ignore_top_pixels_spinbox")}) {
+        if (QSpinBox* spin = spin_control(name))
+            values.insert(name, spin->value());
+    }
+    if (ValueSlider* slider = slider_control(QStringLiteral("screenshot_quality_slider")))
+        values.insert(QStringLiteral("screenshot_quality_slider"), slider->slider()->value());
+    for (const InAppEditor& entry : inapp_editors)
+        values.insert(QStringLiteral("inapp_") + entry.id, entry.editor ? entry.editor->text() : QString());
+    if (theme_color)
+        values.insert(QStringLiteral("theme_color"), rgb_name(*theme_color));
+    if (mask_color)
+        values.insert(QStringLiteral("mask_color"), rgb_name(*mask_color));
+    if (save_filename_patterns)
+        values.insert(QStringLiteral("save_filename_patterns"), *save_filename_patterns);
+    if (magnifier_color_formats)
+        values.insert(QStringLiteral("magnifier_color_formats"), color_format_entries(*magnifier_color_formats));
+    for (const QString& name : {QStringLiteral("_clip_font_combo"), QStringLiteral("_clip_opacity_combo")}) {
+        if (QComboBox* combo = combo_control(name))
+            values.insert(name, combo->currentData(Qt::UserRole));
+    }
+    return values;
+}
+
+void SettingsDialog::update_cached_value(const QString& name, const QVariant& value)
+{
+    if (baseline && baseline->contains(name))
+        baseline->insert(name, value);
+}
+
+bool SettingsDialog::flush_pending_save()
+{
+    if (save_timer)
+        save_timer->stop();
+    if (saving || !baseline)
+        return true;
+    const QVariantMap current = collect_values();
+    QSet<QString> changed;
+    for (auto it = current.cbegin(); it != current.cend(); ++it) {
+        const auto old = baseline->constFind(it.key());
+        if (old == baseline->cend() || *old != it.value())
+            changed.insert(it.key());
+    }
+    if (changed.isEmpty())
+        return true;
+    {
+        saving = true;
+        // Cleared on every way out, so a failure caught upstream cannot stop all later saves.
+        struct ClearSaving {
+            bool& flag;
+            ~ClearSaving() { flag = false; }
+        } clear{saving};
+        QSet<QString> applied = changed;
+        try {
+            save_all(applied);
+        } catch (const std::exception& error) {
+            log_error({"设置保存失败: {error}", {{"error", QString::fromUtf8(error.what())}}},
+                      QStringLiteral("Settings"));
+            throw;
+        }
+        const QVariantMap after = collect_values();
+        for (const QString& name : std::as_const(changed))
+            baseline->insert(name, after.value(name));
+        settings->sync();
+        if (!applied_keys.isEmpty())
+            emit settings_applied();
+    }
+    if (save_timer && baseline && collect_values() != *baseline)
+        save_timer->start();
+    return true;
+}
+
+} // namespace velqa

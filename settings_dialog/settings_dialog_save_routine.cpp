@@ -1,0 +1,392 @@
+// The save routine: writes back exactly the changed names of one commit, reaches the live
+// services a change concerns, and records what it acted on for the receiver of settings_applied.
+#include "settings_dialog/settings_dialog.h"
+
+#include "core/global_constants.h"
+#include "core/logger.h"
+#include "input/editors/hotkey_editor.h"
+#include "input/inapp_binding_text.h"
+#include "ocr/ocr_manager.h"
+#include "pin/pin_shortcut_controller.h"
+#include "settings/appearance_settings.h"
+#include "settings/color_formats.h"
+#include "settings/input_constants.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/standard_dialog.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <algorithm>
+
+namespace velqa {
+
+namespace {
+
+const QString kTag = QStringLiteral("Settings");
+// How long the recognition models may sit unused before they are released.
+constexpr std::chrono::milliseconds kOcrIdleRelease{1'800'000};
+
+// What a named control gives its writer.
+enum class SaveFrom { toggle, combo_text, combo_int, combo_item_text, text, slider, spin };
+
+using Writer = void (*)(ToolSettingsManager&, const QVariant&);
+
+struct SaveRow {
+    const char* name;
+    SaveFrom from;
+    Writer write;
+};
+
+QVariant read_control(QWidget* control, SaveFrom from)
+{
+    auto* combo = qobject_cast<QComboBox*>(control);
+    switch (from) {
+    case SaveFrom::toggle:
+        return SettingsDialog::toggle_state(control);
+    case SaveFrom::combo_text:
+        return combo ? QVariant(combo->currentData(Qt::UserRole).toString()) : QVariant();
+    case SaveFrom::combo_int:
+        return combo ? QVariant(combo->currentData(Qt::UserRole).toInt()) : QVariant();
+    case SaveFrom::combo_item_text:
+        return combo ? QVariant(combo->currentText()) : QVariant();
+    case SaveFrom::text:
+        return SettingsDialog::control_text(control);
+    case SaveFrom::slider:
+        if (auto* slider = qobject_cast<ValueSlider*>(control))
+            return slider->slider()->value();
+        return {};
+    case SaveFrom::spin:
+        if (auto* spin = qobject_cast<QSpinBox*>(control))
+            return spin->value();
+        return {};
+    }
+    return {};
+}
+
+bool control_fits(QWidget* control, SaveFrom from)
+{
+    switch (from) {
+    case SaveFrom::combo_text:
+    case SaveFrom::combo_int:
+    case SaveFrom::combo_item_text:
+        return qobject_cast<QComboBox*>(control) != nullptr;
+    case SaveFrom::slider:
+        return qobject_cast<ValueSlider*>(control) != nullptr;
+    case SaveFrom::spin:
+        return qobject_cast<QSpinBox*>(control) != nullptr;
+    default:
+        return true;
+    }
+}
+
+#define VELQA_SET(setter, convert) [](ToolSettingsManager& s, const QVariant& v) { s.setter(v.convert()); }
+#define VELQA_STORE_AT(path) [](ToolSettingsManager& s, const QVariant& v) { s.store_value(QStringLiteral(path), v); }
+#define VELQA_BY_KEY(key) [](ToolSettingsManager& s, const QVariant& v) { s.set_value(QStringLiteral(key), v); }
+
+// The plain named rows, in the routine's order; the rows with effects beyond one write are
+// handled by their own steps around this table.
+const std::vector<SaveRow>& early_rows()
+{
+    static const std::vector<SaveRow> rows{
+        {"ocr_copy_directly_toggle", SaveFrom::toggle, VELQA_SET(set_ocr_copy_directly, toBool)},
+        {"barcode_copy_single_toggle", SaveFrom::toggle, VELQA_SET(set_barcode_copy_single, toBool)},
+        {"cross_tool_selection_toggle", SaveFrom::toggle, VELQA_SET(set_cross_tool_selection, toBool)},
+        {"shift_line_angle_combo", SaveFrom::combo_int, VELQA_SET(set_shift_line_angle, toInt)},
+        {"text_always_on_top_toggle", SaveFrom::toggle, VELQA_SET(set_text_always_on_top, toBool)},
+        {"smart_mode_combo", SaveFrom::combo_text, VELQA_SET(set_smart_selection_mode, toString)},
+        {"smart_animation_toggle", SaveFrom::toggle, VELQA_SET(set_smart_selection_animation, toBool)},
+    };
+    return rows;
+}
+
+const std::vector<SaveRow>& middle_rows()
+{
+    static const std::vector<SaveRow> rows{
+        {"log_retention_combo", SaveFrom::combo_int, VELQA_SET(set_log_retention_days, toInt)},
+    };
+    return rows;
+}
+
+const std::vector<SaveRow>& late_rows()
+{
+    static const std::vector<SaveRow> rows{
+        {"save_toggle", SaveFrom::toggle, VELQA_SET(set_screenshot_save_enabled, toBool)},
+        {"screenshot_pin_save_toggle", SaveFrom::toggle, VELQA_SET(set_screenshot_pin_save_enabled, toBool)},
+        {"screenshot_save_original_toggle", SaveFrom::toggle, VELQA_SET(set_screenshot_save_original_enabled, toBool)},
+        {"clipboard_file_reference_toggle", SaveFrom::toggle, VELQA_SET(set_clipboard_file_reference_enabled, toBool)},
+        {"watermark_auto_toggle", SaveFrom::toggle, VELQA_SET(set_screenshot_watermark_auto, toBool)},
+        {"save_path_lbl", SaveFrom::text, VELQA_SET(set_screenshot_save_path, toString)},
+        {"screenshot_format_combo", SaveFrom::combo_text, VELQA_SET(set_screenshot_format, toString)},
+        {"save_dialog_style_combo", SaveFrom::combo_text, VELQA_SET(set_save_dialog_style, toString)},
+        {"screenshot_quality_slider", SaveFrom::slider, VELQA_SET(set_screenshot_quality, toInt)},
+        {"png_compression_combo", SaveFrom::combo_text, VELQA_SET(set_png_compression, toString)},
+        {"pdf_page_size_combo", SaveFrom::combo_text, VELQA_SET(set_pdf_page_size, toString)},
+        {"magnifier_enabled_toggle", SaveFrom::toggle, VELQA_BY_KEY("magnifier_enabled")},
+        {"magnifier_grid_toggle", SaveFrom::toggle, VELQA_BY_KEY("magnifier_grid")},
+        {"magnifier_selection_toggle", SaveFrom::toggle, VELQA_BY_KEY("magnifier_selection")},
+        {"magnifier_hint_toggle", SaveFrom::toggle, VELQA_BY_KEY("magnifier_hint")},
+    };
+    return rows;
+}
+
+const std::vector<SaveRow>& recognition_rows()
+{
+    static const std::vector<SaveRow> rows{
+        {"ocr_enable_toggle", SaveFrom::toggle, VELQA_STORE_AT("app/ocr_enabled")},
+        {"ocr_result_position_combo", SaveFrom::combo_text, VELQA_SET(set_ocr_result_position, toString)},
+    };
+    return rows;
+}
+
+const std::vector<SaveRow>& translation_rows()
+{
+    static const std::vector<SaveRow> rows{
+        {"translation_provider_combo", SaveFrom::combo_text, VELQA_SET(set_translation_provider, toString)},
+        {"translation_target_combo", SaveFrom::combo_text, VELQA_SET(set_translation_target_lang, toString)},
+        {"screenshot_translate_mode_combo", SaveFrom::combo_text, VELQA_SET(set_screenshot_translate_mode, toString)},
+        {"split_sentences_toggle", SaveFrom::toggle, VELQA_SET(set_translation_split_sentences, toBool)},
+        {"preserve_formatting_toggle", SaveFrom::toggle, VELQA_SET(set_translation_preserve_formatting, toBool)},
+        {"translation_auto_close_toggle", SaveFrom::toggle, VELQA_SET(set_translation_popup_auto_close, toBool)},
+        {"show_main_window_toggle", SaveFrom::toggle, VELQA_STORE_AT("app/show_main_window")},
+        // The running updater is told by the updates client once it exists; the setting is
+        // what it reads at start.
+        {"auto_update_toggle", SaveFrom::toggle, VELQA_STORE_AT("app/auto_update")},
+        {"pin_auto_toolbar_toggle", SaveFrom::toggle, VELQA_STORE_AT("pin/auto_toolbar")},
+    };
+    return rows;
+}
+
+const std::vector<SaveRow>& clipboard_rows()
+{
+    static const std::vector<SaveRow> rows{
+        {"clipboard_enabled_toggle", SaveFrom::toggle, VELQA_STORE_AT("clipboard/enabled")},
+        {"clipboard_history_limit_spin", SaveFrom::spin,
+         [](ToolSettingsManager& s, const QVariant& v) {
+             s.store_value(QStringLiteral("clipboard/history_limit"), v.toInt() < 1 ? 0 : v.toInt());
+         }},
+    };
+    return rows;
+}
+
+const std::vector<SaveRow>& tail_rows()
+{
+    static const std::vector<SaveRow> rows{
+        {"cursor_move_combo", SaveFrom::combo_text, VELQA_STORE_AT("inapp/inapp_cursor_move_mode")},
+        {"clipboard_pick_combo", SaveFrom::combo_text, VELQA_STORE_AT("inapp/inapp_clipboard_pick_mode")},
+        {"capture_engine_combo", SaveFrom::combo_text, VELQA_SET(set_capture_engine, toString)},
+        {"engine_combo", SaveFrom::combo_text, VELQA_STORE_AT("app/long_stitch_engine")},
+        {"ignore_top_pixels_spinbox", SaveFrom::spin, VELQA_STORE_AT("screenshot/long_stitch_ignore_top_pixels")},
+        {"preload_screenshot_toggle", SaveFrom::toggle, VELQA_BY_KEY("preload_screenshot")},
+        {"preload_toolbar_toggle", SaveFrom::toggle, VELQA_BY_KEY("preload_toolbar")},
+        {"preload_ocr_toggle", SaveFrom::toggle, VELQA_BY_KEY("preload_ocr")},
+        {"preload_settings_toggle", SaveFrom::toggle, VELQA_BY_KEY("preload_settings")},
+        {"preload_clipboard_toggle", SaveFrom::toggle, VELQA_BY_KEY("preload_clipboard")},
+        {"info_hide_on_drag_toggle", SaveFrom::toggle, VELQA_STORE_AT("app/screenshot_info_hide_on_drag")},
+    };
+    return rows;
+}
+
+#undef VELQA_SET
+#undef VELQA_STORE_AT
+#undef VELQA_BY_KEY
+
+const QHash<QString, int>& log_levels()
+{
+    static const QHash<QString, int> levels{{QStringLiteral("DEBUG"), 10},
+                                            {QStringLiteral("INFO"), 20},
+                                            {QStringLiteral("WARNING"), 30},
+                                            {QStringLiteral("ERROR"), 40}};
+    return levels;
+}
+
+} // namespace
+
+void SettingsDialog::save_all(QSet<QString>& changed)
+{
+    dialog_scale_changed = false;
+    language_changed = false;
+
+    const auto named_widget = [this](const char* name) {
+        return qobject_cast<QWidget*>(named_control(QString::fromLatin1(name)));
+    };
+    // A row runs when its name changed and its control is alive and of the kind it reads.
+    const auto run_rows = [&](const std::vector<SaveRow>& rows) {
+        for (const SaveRow& row : rows) {
+            QWidget* control = named_widget(row.name);
+            if (!control || !changed.contains(QString::fromLatin1(row.name)) || !control_fits(control, row.from))
+                continue;
+            row.write(*settings, read_control(control, row.from));
+        }
+    };
+    const auto changed_control = [&](const char* name) -> QWidget* {
+        return changed.contains(QString::fromLatin1(name)) ? named_widget(name) : nullptr;
+    };
+
+    save_global_hotkeys(changed);
+
+    for (const Binding& binding : bindings) {
+        if (binding.control && changed.contains(binding.key))
+            settings->set_value(binding.key, control_value(binding.control));
+    }
+
+    run_rows(early_rows());
+
+    if (QWidget* toggle = changed_control("log_toggle")) {
+        settings->set_log_enabled(toggle_state(toggle));
+        Logger::instance().set_enabled(toggle_state(toggle));
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(changed_control("log_level_combo"))) {
+        const QString level = combo->currentText();
+        settings->set_log_level(level);
+        if (log_levels().contains(level)) {
+            Logger::instance().set_level(log_levels().value(level));
+            Logger::instance().set_console_level(log_levels().value(level));
+        }
+    }
+    run_rows(middle_rows());
+    if (QWidget* label = changed_control("path_lbl")) {
+        const QString old_dir = settings->log_dir();
+        const QString new_dir = control_text(label);
+        settings->set_log_dir(new_dir);
+        if (new_dir != old_dir) {
+            Logger::instance().set_log_dir(new_dir);
+            StandardDialog::showMessage(this, settings_tr("Log"),
+                                        settings_tr("Log save location changed.") + QLatin1Char('\n') +
+                                            settings_tr("*Changes will fully take effect after restart."));
+        }
+    }
+    run_rows(late_rows());
+    if (save_filename_patterns && changed.contains(QStringLiteral("save_filename_patterns")))
+        settings->store_value(QStringLiteral("app/save_filename_patterns"), *save_filename_patterns);
+    if (magnifier_color_formats && changed.contains(QStringLiteral("magnifier_color_formats")))
+        save_color_formats(settings, *magnifier_color_formats);
+    run_rows(recognition_rows());
+    // Its bound control was written by key above; the running service follows the stored value.
+    if (changed.contains(QStringLiteral("ocr_release_when_idle")))
+        OCRManager::instance().set_release_when_idle(settings->ocr_release_when_idle() ? kOcrIdleRelease
+                                                                                       : std::chrono::milliseconds(0));
+    run_rows(translation_rows());
+
+    if (auto* combo = qobject_cast<QComboBox*>(changed_control("language_combo"))) {
+        const QString code = combo->currentData(Qt::UserRole).toString();
+        // Nothing stored means the running language, so picking it is no switch.
+        const QString old_code = settings->stored_language(current_language_code());
+        settings->store_value(QStringLiteral("app/language"), code);
+        if (code != old_code) {
+            language_changed = true;
+            set_language(code);
+        }
+    }
+
+    run_rows(clipboard_rows());
+    save_inapp_shortcuts(changed);
+    run_rows(tail_rows());
+
+    if (auto* combo = qobject_cast<QComboBox*>(changed_control("_ui_theme_combo")))
+        UIThemeManager::instance()->set_mode(combo->currentData(Qt::UserRole), true);
+    if (auto* combo = qobject_cast<QComboBox*>(changed_control("_ui_scale_combo")))
+        UIScaleManager::instance()->set_percent(combo->currentData(Qt::UserRole));
+    if (auto* combo = qobject_cast<QComboBox*>(changed_control("_dialog_scale_combo")))
+        dialog_scale_changed = DialogScaleManager::instance()->set_percent(combo->currentData(Qt::UserRole));
+    AppearanceSettings& look = AppearanceSettings::instance();
+    if (theme_color && changed.contains(QStringLiteral("theme_color")))
+        look.set_theme_color(*theme_color);
+    if (mask_color && changed.contains(QStringLiteral("mask_color")))
+        look.set_mask_color(*mask_color);
+    if (auto* combo = qobject_cast<QComboBox*>(changed_control("_selection_border_combo")))
+        look.set_selection_border_width(combo->currentData(Qt::UserRole));
+    if (auto* combo = qobject_cast<QComboBox*>(changed_control("_selection_handle_combo")))
+        look.set_selection_handle_style(combo->currentData(Qt::UserRole).toString());
+    if (auto* combo = qobject_cast<QComboBox*>(changed_control("_selection_handle_size_combo")))
+        look.set_selection_handle_size(combo->currentData(Qt::UserRole).toString());
+    if (auto* combo = qobject_cast<QComboBox*>(changed_control("_color_picker_style_combo")))
+        settings->store_value(QStringLiteral("app/color_picker_style"), combo->currentData(Qt::UserRole).toString());
+
+    applied_keys = changed;
+    if (!changed.isEmpty()) {
+        QStringList names(changed.begin(), changed.end());
+        std::sort(names.begin(), names.end());
+        log_info({"设置已保存: {keys}", {{"keys", names.join(QStringLiteral(", "))}}}, kTag);
+    }
+}
+
+void SettingsDialog::save_global_hotkeys(QSet<QString>& changed)
+{
+    if (!contains_any(changed, GLOBAL_HOTKEY_EDIT_NAMES))
+        return;
+    QList<HotkeyEdit*> all;
+    for (const QString& name : GLOBAL_HOTKEY_EDIT_NAMES) {
+        if (auto* editor = qobject_cast<HotkeyEdit*>(named_control(name)))
+            all << editor;
+    }
+    mark_duplicate_hotkeys(all, false);
+    bool any_changed = false;
+    for (const GlobalHotkeyRow& row : global_hotkey_rows()) {
+        QList<HotkeyEdit*> editors;
+        for (const QString& name : hotkey_editor_names(row.base_name))
+            editors << qobject_cast<HotkeyEdit*>(named_control(name));
+        if (editors.contains(nullptr))
+            continue;
+        const QStringList old_slots = settings->global_hotkeys(row.function);
+        QStringList new_slots = old_slots;
+        for (int i = 0; i < editors.size() && i < new_slots.size(); ++i) {
+            const QString text = editors[i]->text();
+            // An unfinished chord, a duplicate or an unusable one keeps the stored binding.
+            if (text.endsWith(QLatin1Char('+')) || !editors[i]->validate())
+                continue;
+            new_slots[i] = text;
+        }
+        if (new_slots != old_slots) {
+            settings->set_global_hotkeys(row.function, new_slots);
+            any_changed = true;
+        }
+    }
+    if (!any_changed) {
+        for (const QString& name : GLOBAL_HOTKEY_EDIT_NAMES)
+            changed.remove(name);
+    }
+}
+
+void SettingsDialog::save_inapp_shortcuts(QSet<QString>& changed)
+{
+    const bool any = std::any_of(inapp_editors.begin(), inapp_editors.end(), [&changed](const InAppEditor& entry) {
+        return changed.contains(QStringLiteral("inapp_") + entry.id);
+    });
+    if (!any)
+        return;
+    const QStringList before = inapp_bindings();
+    for (const InAppEditor& entry : inapp_editors) {
+        if (!entry.editor)
+            continue;
+        const QString text = entry.editor->text();
+        if (text.endsWith(QLatin1Char('+')))
+            continue;
+        // The empty key editor must not overwrite a binding the mouse page edits.
+        if (text.isEmpty() && inapp_binding_shown_elsewhere(entry.id, settings->inapp_shortcut(entry.id)))
+            continue;
+        settings->set_inapp_shortcut(entry.id, is_escape_key_text(text) ? QString() : text);
+    }
+    if (inapp_bindings() == before) {
+        for (const InAppEditor& entry : inapp_editors)
+            changed.remove(QStringLiteral("inapp_") + entry.id);
+        return;
+    }
+    // Open pins read their bindings again; none open yet means none to tell.
+    if (PinShortcutController* pins = PinShortcutController::current()) {
+        try {
+            ToolSettingsManager* store = settings;
+            pins->reload_bindings([store](const QString& id) { return store->inapp_shortcut(id); });
+        } catch (const std::exception& error) {
+            log_exception(error, "重载 Pin 快捷键绑定", true);
+        }
+    }
+}
+
+} // namespace velqa

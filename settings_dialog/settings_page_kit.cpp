@@ -1,0 +1,241 @@
+#include "settings_dialog/settings_page_kit.h"
+
+#include "settings_dialog/settings_dialog.h"
+#include "ui/color_text.h"
+#include "ui/kit/labels.h"
+#include "ui/svg_icons.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QWheelEvent>
+
+namespace velqa {
+
+namespace {
+
+constexpr const char* kTextSpecProperty = "_ui_theme_text_spec";
+
+bool dark_theme()
+{
+    return theme_tokens().mode == 2;
+}
+
+} // namespace
+
+const SettingsPalette& settings_palette()
+{
+    static const SettingsPalette light{QStringLiteral("rgba(0, 0, 0, 0.894)"),
+                                       QStringLiteral("rgba(0, 0, 0, 0.606)"),
+                                       QStringLiteral("#F3F3F3"),
+                                       QStringLiteral("rgba(255, 255, 255, 0.5)"),
+                                       QStringLiteral("#FFFFFF"),
+                                       QStringLiteral("rgba(0, 0, 0, 0.162)"),
+                                       QStringLiteral("#F0F0F0")};
+    static const SettingsPalette dark{QStringLiteral("#FFFFFF"), QStringLiteral("rgba(255, 255, 255, 0.786)"),
+                                      QStringLiteral("#202020"), QStringLiteral("rgba(58, 58, 58, 0.3)"),
+                                      QStringLiteral("#2C2C2C"), QStringLiteral("rgba(255, 255, 255, 0.0698)"),
+                                      QStringLiteral("#383838")};
+    return dark_theme() ? dark : light;
+}
+
+SettingsCardGroup::SettingsCardGroup(const QString& title, QWidget* parent, const QString& category)
+    : SettingCardGroup(title, parent, category)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+void SettingsCardGroup::adjust_height()
+{
+    SettingCardGroup::adjust_height();
+    if (!card_layout || !main_layout)
+        return;
+    const QMargins margins = main_layout->contentsMargins();
+    const int title = title_label ? title_label->sizeHint().height() : 0;
+    const int header = margins.top() + margins.bottom() + main_layout->spacing() + title;
+    setFixedHeight(card_layout->heightForWidth(width()) + header);
+}
+
+void SettingsCardGroup::resizeEvent(QResizeEvent* event)
+{
+    SettingCardGroup::resizeEvent(event);
+    adjust_height();
+}
+
+ToggleSwitch::ToggleSwitch(QWidget* parent) : SwitchButton(parent) {}
+
+WhiteCard::WhiteCard(QWidget* parent) : CardSurface(parent)
+{
+    setAttribute(Qt::WA_StyledBackground, false);
+}
+
+QSize WhiteCard::minimumSizeHint() const
+{
+    const int own = minimumHeight();
+    const int from_layout = layout() ? layout()->minimumSize().height() : 0;
+    return {0, std::max(own, from_layout)};
+}
+
+bool WheelPassThrough::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel)
+        return false;
+    if (auto* widget = qobject_cast<QWidget*>(watched)) {
+        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+                QCoreApplication::sendEvent(area->viewport(), event);
+                break;
+            }
+        }
+    }
+    event->accept();
+    return true;
+}
+
+void PageContent::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const SettingsPalette& palette = settings_palette();
+    painter.fillRect(event->rect(), parse_color(palette.window_background));
+    painter.fillRect(event->rect(), parse_color(palette.page_overlay));
+}
+
+PageScroll make_page_scroll(SettingsDialog* dialog)
+{
+    QStackedWidget* stack = dialog ? dialog->pages : nullptr;
+    auto* area = new QScrollArea(stack);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setWidgetResizable(true);
+    area->setStyleSheet(QStringLiteral("QScrollArea { border: none; background: transparent; }"));
+    auto* content = new PageContent(area->viewport());
+    set_class_style_sheet(content, QStringLiteral("background: transparent;"));
+    QObject::connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, content,
+                     [content] { content->update(); });
+    if (stack) {
+        // A page built while hidden already has its final width at its first paint.
+        area->resize(stack->size());
+        QResizeEvent resize(stack->size(), QSize(-1, -1));
+        QCoreApplication::sendEvent(area, &resize);
+        content->resize(area->viewport()->size());
+    }
+    return {area, content};
+}
+
+int page_bottom_margin()
+{
+    return dialog_px(24);
+}
+
+QWidget* make_hint_row(QWidget* parent, const QString& text)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(dialog_px(4), 0, 0, 0);
+    layout->setSpacing(dialog_px(8));
+    auto* badge = new IconBadge(FluentIcon::Info, QString(), row, 16, 14);
+    layout->addWidget(badge, 0, Qt::AlignTop);
+    QString shown = text;
+    shown.remove(QStringLiteral("💡"));
+    auto* label = new CaptionLabel(shown, row);
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+IconArg resolve_icon(const IconArg& icon)
+{
+    if (const auto* name = std::get_if<QString>(&icon))
+        return IconArg(svg_path(*name));
+    return icon;
+}
+
+QLabel* make_search_title_label(QWidget* owner, const QString& text)
+{
+    auto* label = new QLabel(text, owner);
+    apply_text_style(label, 14, false, QStringLiteral("font-weight: 500;"), false);
+    owner->setProperty("_search_title", QVariant::fromValue(static_cast<QObject*>(label)));
+    return label;
+}
+
+void fit_min_width(QWidget* widget, int minimum, int extra)
+{
+    widget->setMinimumWidth(std::max(dialog_px(minimum), widget->sizeHint().width() + dialog_px(extra)));
+}
+
+void apply_text_style(QWidget* widget, int size, bool bold, const QString& extra, bool caption)
+{
+    widget->setProperty(kTextSpecProperty, QVariantList{size, bold, extra, caption});
+    const QString extra_part = extra.isEmpty() ? QString() : QStringLiteral(" ") + extra;
+    const SettingsPalette& palette = settings_palette();
+    QString sheet;
+    if (caption) {
+        sheet = QStringLiteral("font-size: %1px; color: %2; background: transparent;%3")
+                    .arg(dialog_px(size))
+                    .arg(palette.text_secondary, extra_part);
+    } else {
+        sheet = QStringLiteral("font-size: %1px; color: %2; background: transparent;%3%4")
+                    .arg(dialog_px(size))
+                    .arg(palette.text_primary, bold ? QStringLiteral(" font-weight: 600;") : QString(), extra_part);
+    }
+    set_style_sheet_if_changed(widget, sheet);
+}
+
+void reapply_text_styles(QWidget* root)
+{
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* widget : widgets) {
+        const QVariantList spec = widget->property(kTextSpecProperty).toList();
+        if (spec.size() == 4)
+            apply_text_style(widget, spec[0].toInt(), spec[1].toBool(), spec[2].toString(), spec[3].toBool());
+    }
+}
+
+QString settings_menu_style_sheet()
+{
+    const SettingsPalette& palette = settings_palette();
+    return QStringLiteral("QMenu {\n"
+                          "    background-color: %1;\n"
+                          "    color: %2;\n"
+                          "    border: 1px solid %3;\n"
+                          "    border-radius: %4px;\n"
+                          "    padding: %5px 0;\n"
+                          "}\n"
+                          "QMenu::item {\n"
+                          "    padding: %6px %7px;\n"
+                          "    font-size: %8px;\n"
+                          "    color: %2;\n"
+                          "    background: transparent;\n"
+                          "}\n"
+                          "QMenu::item:selected {\n"
+                          "    background-color: %9;\n"
+                          "}")
+        .arg(palette.menu_surface, palette.text_primary, palette.menu_border)
+        .arg(dialog_px(6))
+        .arg(dialog_px(4))
+        .arg(dialog_px(6))
+        .arg(dialog_px(20))
+        .arg(dialog_px(14))
+        .arg(palette.menu_selection);
+}
+
+void install_wheel_pass_through(QWidget* root)
+{
+    auto* filter = new WheelPassThrough(root);
+    for (QComboBox* combo : root->findChildren<QComboBox*>())
+        combo->installEventFilter(filter);
+    for (QAbstractSpinBox* spin : root->findChildren<QAbstractSpinBox*>())
+        spin->installEventFilter(filter);
+}
+
+} // namespace velqa

@@ -1,0 +1,253 @@
+#include "tests/settings_dialog/dialog_fixture.h"
+
+#include "input/editors/hotkey_editor.h"
+#include "settings_dialog/settings_page_kit.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/inputs.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace velqa::test {
+
+int translation_sections_built = 0;
+
+namespace {
+
+QVBoxLayout* page_layout(PageScroll& page)
+{
+    auto* layout = new QVBoxLayout(page.content);
+    layout->setContentsMargins(0, 0, 10, 24);
+    layout->setSpacing(14);
+    return layout;
+}
+
+QWidget* finish(PageScroll& page, QVBoxLayout* layout)
+{
+    layout->addStretch(1);
+    page.area->setWidget(page.content);
+    return page.area;
+}
+
+// A page of one group holding one label.
+PageBuild label_page(SettingsDialog* dialog, QString title)
+{
+    PageScroll page = make_page_scroll(dialog);
+    QVBoxLayout* layout = page_layout(page);
+    auto* group = new SettingsCardGroup(title, page.content);
+    group->addSettingCard(new QLabel(title, group));
+    layout->addWidget(group);
+    co_return finish(page, layout);
+}
+
+} // namespace
+
+PageBuild create_hotkey_page(SettingsDialog* dialog)
+{
+    PageScroll page = make_page_scroll(dialog);
+    QVBoxLayout* layout = page_layout(page);
+    auto* group = new SettingsCardGroup(QStringLiteral("Global Hotkeys"), page.content);
+    for (const QString& name : hotkey_editor_names(QStringLiteral("hotkey_input"))) {
+        auto* editor = new HotkeyEdit(group);
+        editor->setObjectName(name);
+        group->addSettingCard(editor);
+        dialog->register_named_control(name, editor);
+    }
+    layout->addWidget(group);
+    co_await NextSection{};
+    auto* inapp = new SettingsCardGroup(QStringLiteral("In-App Shortcuts"), page.content);
+    for (const QString& id : {QStringLiteral("inapp_pin"), QStringLiteral("inapp_pin_reset_size")}) {
+        auto* editor = new QLineEdit(inapp);
+        editor->setObjectName(id);
+        inapp->addSettingCard(editor);
+        dialog->add_inapp_editor(id, editor);
+    }
+    layout->addWidget(inapp);
+    co_return finish(page, layout);
+}
+
+PageBuild create_general_page(SettingsDialog* dialog)
+{
+    PageScroll page = make_page_scroll(dialog);
+    QVBoxLayout* layout = page_layout(page);
+    auto* group = new SettingsCardGroup(QStringLiteral("Saving"), page.content);
+    std::vector<ComboItem> formats;
+    for (const char* format : {"PNG", "JPG", "BMP", "WEBP", "PDF"})
+        formats.push_back({QString::fromLatin1(format), QString::fromLatin1(format)});
+    dialog->add_combo_card(group, FluentIcon::Camera, "Image Format", nullptr,
+                           QStringLiteral("screenshot_format_combo"), formats, QStringLiteral("PNG"));
+    auto* slider = new ValueSlider(group);
+    slider->setRange(1, 100);
+    group->addSettingCard(slider);
+    dialog->register_named_control(QStringLiteral("screenshot_quality_slider"), slider);
+    dialog->add_switch_card(group, FluentIcon::Camera, "Magnifier Grid", nullptr, QStringLiteral("magnifier_grid"));
+    layout->addWidget(group);
+    co_return finish(page, layout);
+}
+
+PageBuild create_clipboard_page(SettingsDialog* dialog)
+{
+    return label_page(dialog, QStringLiteral("Clipboard"));
+}
+
+PageBuild create_appearance_page(SettingsDialog* dialog)
+{
+    PageScroll page = make_page_scroll(dialog);
+    QVBoxLayout* layout = page_layout(page);
+    auto* group = new SettingsCardGroup(QStringLiteral("Theme"), page.content);
+    dialog->add_combo_card(group, FluentIcon::Brush, "Theme", nullptr, QStringLiteral("_ui_theme_combo"),
+                           {{QStringLiteral("Light"), QStringLiteral("light")},
+                            {QStringLiteral("Dark"), QStringLiteral("dark")},
+                            {QStringLiteral("System"), QStringLiteral("system")}},
+                           QStringLiteral("light"));
+    dialog->add_combo_card(group, FluentIcon::Brush, "Border", nullptr, QStringLiteral("_selection_border_combo"),
+                           {{QStringLiteral("2"), 2}, {QStringLiteral("4"), 4}, {QStringLiteral("6"), 6}}, 4);
+    for (const char* name : {"_theme_color_btn", "_mask_color_btn"}) {
+        auto* button = new ColorSwatchButton(group);
+        group->addSettingCard(button);
+        dialog->register_named_control(QString::fromLatin1(name), button);
+    }
+    layout->addWidget(group);
+    co_return finish(page, layout);
+}
+
+PageBuild create_translation_page(SettingsDialog* dialog)
+{
+    PageScroll page = make_page_scroll(dialog);
+    QVBoxLayout* layout = page_layout(page);
+    for (int i = 0; i < kTranslationSections; ++i) {
+        // A slow section, so a prefetch has to spread the page over several idle slices.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kSlowSectionMs) {
+        }
+        auto* group = new SettingsCardGroup(QStringLiteral("Section %1").arg(i), page.content);
+        group->addSettingCard(new QLabel(QStringLiteral("Row %1").arg(i), group));
+        layout->addWidget(group);
+        ++translation_sections_built;
+        co_await NextSection{};
+    }
+    co_return finish(page, layout);
+}
+
+PageBuild create_log_page(SettingsDialog* dialog)
+{
+    PageScroll page = make_page_scroll(dialog);
+    QVBoxLayout* layout = page_layout(page);
+    auto* group = new SettingsCardGroup(QStringLiteral("Log"), page.content);
+    dialog->add_combo_card(group, FluentIcon::History, "Log Retention", nullptr, QStringLiteral("log_retention_combo"),
+                           {{QStringLiteral("3"), 3}, {QStringLiteral("7"), 7}, {QStringLiteral("30"), 30}}, 7);
+    auto* toggle = new ToggleSwitch(group);
+    group->addSettingCard(toggle);
+    dialog->register_named_control(QStringLiteral("log_toggle"), toggle);
+    layout->addWidget(group);
+    co_await NextSection{};
+    // Enough rows that the page scrolls.
+    auto* filler = new SettingsCardGroup(QStringLiteral("More"), page.content);
+    for (int i = 0; i < 30; ++i) {
+        auto* label = new QLabel(QStringLiteral("Row %1").arg(i), filler);
+        label->setMinimumHeight(40);
+        filler->addSettingCard(label);
+    }
+    layout->addWidget(filler);
+    co_return finish(page, layout);
+}
+
+PageBuild create_misc_page(SettingsDialog* dialog)
+{
+    PageScroll page = make_page_scroll(dialog);
+    QVBoxLayout* layout = page_layout(page);
+    auto* group = new SettingsCardGroup(QStringLiteral("Language"), page.content);
+    dialog->add_combo_card(group, FluentIcon::Language, "Language", nullptr, QStringLiteral("language_combo"),
+                           {{QStringLiteral("English"), QStringLiteral("en")},
+                            {QStringLiteral("日本語"), QStringLiteral("ja")},
+                            {QStringLiteral("简体中文"), QStringLiteral("zh")}},
+                           QStringLiteral("en"));
+    for (const char* name : {"autostart_toggle", "show_main_window_toggle", "auto_update_toggle"}) {
+        auto* toggle = new ToggleSwitch(group);
+        group->addSettingCard(toggle);
+        dialog->register_named_control(QString::fromLatin1(name), toggle);
+    }
+    auto* limit = new QSpinBox(group);
+    limit->setRange(0, 100000);
+    group->addSettingCard(limit);
+    dialog->register_named_control(QStringLiteral("clipboard_history_limit_spin"), limit);
+    layout->addWidget(group);
+    co_return finish(page, layout);
+}
+
+PageBuild create_developer_page(SettingsDialog* dialog)
+{
+    return label_page(dialog, QStringLiteral("Developer"));
+}
+PageBuild create_about_page(SettingsDialog* dialog)
+{
+    return label_page(dialog, QStringLiteral("About velqa"));
+}
+PageBuild create_mouse_page(SettingsDialog* dialog)
+{
+    return label_page(dialog, QStringLiteral("Mouse"));
+}
+PageBuild create_pin_page(SettingsDialog* dialog)
+{
+    return label_page(dialog, QStringLiteral("Pin"));
+}
+PageBuild create_screen_annotation_page(SettingsDialog* dialog)
+{
+    return label_page(dialog, QStringLiteral("Screen Annotation"));
+}
+
+void install_test_pages()
+{
+    PageBuilderTable& table = settings_page_builders();
+    table = {create_hotkey_page,
+             create_general_page,
+             create_clipboard_page,
+             create_appearance_page,
+             create_translation_page,
+             create_log_page,
+             create_misc_page,
+             create_developer_page,
+             create_about_page,
+             PageBuilder(),
+             create_mouse_page,
+             create_pin_page,
+             create_screen_annotation_page};
+}
+
+DialogFixture::DialogFixture()
+{
+    install_test_pages();
+    translation_sections_built = 0;
+    store = std::make_unique<QSettings>(ini_path(), QSettings::IniFormat);
+    settings = std::make_unique<ToolSettingsManager>(store.get(), nullptr);
+}
+
+DialogFixture::~DialogFixture()
+{
+    dialog.reset();
+}
+
+SettingsDialog& DialogFixture::make_dialog()
+{
+    dialog = std::make_unique<SettingsDialog>(settings.get(), settings->hotkey());
+    return *dialog;
+}
+
+QVariant DialogFixture::stored(const QString& path) const
+{
+    QSettings reader(ini_path(), QSettings::IniFormat);
+    return reader.value(path);
+}
+
+QStringList DialogFixture::stored_keys() const
+{
+    QSettings reader(ini_path(), QSettings::IniFormat);
+    return reader.allKeys();
+}
+
+} // namespace velqa::test

@@ -1,0 +1,54 @@
+#pragma once
+// A settings dialog over a throw-away settings.ini, with small test pages installed under the
+// page table's builder names: each registers a few controls the way the real pages do.
+
+#include "settings/tool_settings_manager.h"
+#include "settings_dialog/settings_dialog.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace velqa::test {
+
+// The test pages, by the page table's names.
+PageBuild create_hotkey_page(SettingsDialog* dialog);
+PageBuild create_general_page(SettingsDialog* dialog);
+PageBuild create_clipboard_page(SettingsDialog* dialog);
+PageBuild create_appearance_page(SettingsDialog* dialog);
+PageBuild create_translation_page(SettingsDialog* dialog);
+PageBuild create_log_page(SettingsDialog* dialog);
+PageBuild create_misc_page(SettingsDialog* dialog);
+PageBuild create_developer_page(SettingsDialog* dialog);
+PageBuild create_about_page(SettingsDialog* dialog);
+PageBuild create_mouse_page(SettingsDialog* dialog);
+PageBuild create_pin_page(SettingsDialog* dialog);
+PageBuild create_screen_annotation_page(SettingsDialog* dialog);
+
+// Puts the test pages into the page table.
+void install_test_pages();
+
+// How many sections of the translation test page have run, and the time one section takes.
+extern int translation_sections_built;
+inline constexpr int kTranslationSections = 6;
+inline constexpr int kSlowSectionMs = 5;
+
+class DialogFixture {
+  public:
+    DialogFixture();
+    ~DialogFixture();
+
+    QString ini_path() const { return dir.filePath(QStringLiteral("settings.ini")); }
+    // What a second reader finds in the file now.
+    QVariant stored(const QString& path) const;
+    QStringList stored_keys() const;
+    SettingsDialog& make_dialog();
+
+    QTemporaryDir dir;
+    std::unique_ptr<QSettings> store;
+    std::unique_ptr<ToolSettingsManager> settings;
+    std::unique_ptr<SettingsDialog> dialog;
+};
+
+} // namespace velqa::test

@@ -1,0 +1,488 @@
+// The settings window on the test desktop: its size and place, the navigation and the lazy
+// pages while it is shown, and the save cycle as a second reader of settings.ini sees it.
+#include "settings_dialog/settings_page_kit.h"
+#include "tests/settings_dialog/dialog_fixture.h"
+
+#include "core/global_constants.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
+
+#include "input/editors/hotkey_editor.h"
+#include "ui/kit/navigation_panel.h"
+#include "ui/kit/navigation_rows.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace velqa::test {
+namespace {
+
+class SettingsDialogDesktop : public ::testing::Test, public DialogFixture {
+  protected:
+    SettingsDialog& shown_dialog()
+    {
+        SettingsDialog& d = make_dialog();
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        return d;
+    }
+    QByteArray file_hash() const
+    {
+        QFile file(ini_path());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+};
+
+TEST_F(SettingsDialogDesktop, FitsItsSizeToTheAvailableArea)
+{
+    struct Case {
+        int width, height, percent;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {1920, 1032, 100, {1050, 750}}, {2560, 1400, 100, {1150, 900}}, {1366, 728, 100, {1050, 623}},
+        {1000, 728, 100, {1000, 623}},  {1920, 1032, 150, {1575, 909}},
+    };
+    DialogScaleManager* scale = DialogScaleManager::instance();
+    const int old_percent = scale->percent();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 at %3").arg(c.width).arg(c.height).arg(c.percent).toStdString());
+        scale->set_percent(c.percent);
+        SettingsDialog& d = make_dialog();
+        d.fitted_size = {};
+        d.fit_to_screen(c.width, c.height);
+        EXPECT_EQ(d.size(), c.expected);
+    }
+    scale->set_percent(old_percent);
+}
+
+TEST_F(SettingsDialogDesktop, KeepsTheUsersSizeCutToTheArea)
+{
+    SettingsDialog& d = make_dialog();
+    d.fit_to_screen(1920, 1032);
+    d.resize(1200, 800);
+    d.fit_to_screen(1920, 1032);
+    EXPECT_EQ(d.size(), QSize(1200, 800));
+    d.fit_to_screen(1100, 700);
+    EXPECT_EQ(d.size(), QSize(1100, 700));
+}
+
+TEST_F(SettingsDialogDesktop, OpensCentredOnTheScreenUnderThePointer)
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        SCOPED_TRACE(screen->name().toStdString());
+        const QRect area = screen->availableGeometry();
+        QCursor::setPos(area.center());
+        ASSERT_TRUE(wait_until([&] { return QGuiApplication::screenAt(QCursor::pos()) == screen; }));
+        SettingsDialog& d = make_dialog();
+        d.move(-5000, -5000);
+        d.place_on_screen();
+        EXPECT_LE(std::abs(d.geometry().center().x() - area.center().x()), 1);
+        EXPECT_LE(std::abs(d.geometry().center().y() - area.center().y()), 1);
+    }
+}
+
+TEST_F(SettingsDialogDesktop, NavigationListsThePagesInOrder)
+{
+    SettingsDialog& d = make_dialog();
+    NavigationInterface* nav = d.navigation;
+    QStringList shown;
+    const auto walk = [&](QLayout* layout) {
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget* widget = layout->itemAt(i)->widget();
+            if (!widget)
+                continue;
+            const QString key = nav->items.key(qobject_cast<NavItemButton*>(widget));
+            if (!key.isEmpty())
+                shown << nav->items.value(key)->text();
+            else if (!widget->findChild<QPushButton*>())
+                shown << QStringLiteral("—");
+        }
+    };
+    walk(nav->itemLayout);
+    shown << QStringLiteral("|");
+    walk(nav->bottomLayout);
+    EXPECT_EQ(shown.join(", "), "Shortcuts, Mouse Shortcuts, —, Screenshot, Pin, Screen Annotation, Clipboard, "
+                                "Translation, —, Interface, Log, Other, |, About");
+}
+
+TEST_F(SettingsDialogDesktop, AboutHidesTheHeaderAndTheTitleMenuOpensDeveloperOptions)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(kAboutPage, QStringLiteral("about"));
+    EXPECT_FALSE(d.page_title->isVisible());
+
+    const auto bar = d.title_bar->findChildren<QLabel*>();
+    QLabel* title = nullptr;
+    for (QLabel* label : bar)
+        if (label->contextMenuPolicy() == Qt::CustomContextMenu && !label->text().isEmpty())
+            title = label;
+    ASSERT_NE(title, nullptr);
+    QTimer picker;
+    QString offered;
+    QObject::connect(&picker, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            offered = menu->actions().value(0)->text();
+            menu->actions().value(0)->trigger();
+            menu->close();
+        }
+    });
+    picker.start(10);
+    emit title->customContextMenuRequested(QPoint(2, 2));
+    picker.stop();
+    EXPECT_EQ(offered, "Developer Options");
+    EXPECT_EQ(d.pages->currentIndex(), kDeveloperPage);
+    EXPECT_TRUE(d.navigation->currentKey.isEmpty());
+    EXPECT_TRUE(d.page_title->isVisible());
+    EXPECT_EQ(d.page_title->text(), "Developer Options");
+}
+
+TEST_F(SettingsDialogDesktop, AShortHoverBuildsNothingALongOneBuildsInSlices)
+{
+    SettingsDialog& d = shown_dialog();
+    QTimer* hover = nullptr;
+    for (QTimer* timer : d.navigation->findChildren<QTimer*>())
+        if (timer->isSingleShot() && timer->interval() == 40)
+            hover = timer;
+    ASSERT_NE(hover, nullptr);
+    emit d.navigation->itemHovered(QStringLiteral("translation"));
+    EXPECT_TRUE(hover->isActive());
+    emit d.navigation->itemHovered(QString());
+    // Nothing left that could start a build: the hover delay is off and no idle step is queued.
+    EXPECT_FALSE(hover->isActive());
+    ASSERT_TRUE(wait_until([&] { return d.idle_passes == 0; }));
+    EXPECT_EQ(d.hover_page, -1);
+    EXPECT_FALSE(d.built_pages.count(4));
+    EXPECT_EQ(translation_sections_built, 0);
+
+    int beats = 0;
+    std::vector<int> beats_at_section;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        ++beats;
+        if (beats_at_section.size() < static_cast<size_t>(translation_sections_built))
+            beats_at_section.push_back(beats);
+    });
+    heartbeat.start(1);
+    emit d.navigation->itemHovered(QStringLiteral("translation"));
+    ASSERT_TRUE(wait_until([&] { return d.built_pages.count(4) > 0; }));
+    heartbeat.stop();
+    EXPECT_EQ(translation_sections_built, kTranslationSections);
+    EXPECT_NE(d.pages->currentIndex(), 4) << "a prefetch shows nothing";
+    ASSERT_GE(beats_at_section.size(), 2u);
+    EXPECT_LT(beats_at_section.front(), beats_at_section.back()) << "the heartbeat fired between slices";
+}
+
+TEST_F(SettingsDialogDesktop, TwoQuickClicksShowOnlyTheSecondPage)
+{
+    SettingsDialog& d = shown_dialog();
+    QList<int> shown;
+    QObject::connect(d.pages, &QStackedWidget::currentChanged, [&](int index) { shown << index; });
+    d.navigation->items.value(QStringLiteral("log"))->click();
+    d.navigation->items.value(QStringLiteral("other"))->click();
+    ASSERT_TRUE(wait_until([&] { return d.pages->currentIndex() == 6; }));
+    EXPECT_FALSE(shown.contains(5));
+    EXPECT_EQ(d.current_route, "other");
+    EXPECT_EQ(d.page_title->text(), "Other");
+}
+
+TEST_F(SettingsDialogDesktop, TheWheelOverAComboScrollsThePage)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    auto* area = qobject_cast<QScrollArea*>(d.pages->currentWidget());
+    ASSERT_NE(area, nullptr);
+    QComboBox* combo = d.combo_control(QStringLiteral("log_retention_combo"));
+    ASSERT_TRUE(wait_until([&] { return area->verticalScrollBar()->maximum() > 0; }));
+    const int index = combo->currentIndex();
+    const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
+    QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(combo, &wheel);
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(combo->currentIndex(), index);
+}
+
+TEST_F(SettingsDialogDesktop, ARetentionChangeWritesItsKeyAloneAfterTheDelay)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    settings->sync();
+    const QStringList keys_before = stored_keys();
+    QSignalSpy applied(&d, &SettingsDialog::settings_applied);
+    LogCapture log;
+    QComboBox* combo = d.combo_control(QStringLiteral("log_retention_combo"));
+    QElapsedTimer clock;
+    clock.start();
+    combo->setCurrentIndex(2);
+    ASSERT_TRUE(wait_until([&] { return stored(QStringLiteral("app/log_retention_days")).toInt() == 30; }));
+    EXPECT_GE(clock.elapsed(), 250) << "written after the debounce, not at once";
+    QStringList added = stored_keys();
+    for (const QString& key : keys_before)
+        added.removeAll(key);
+    EXPECT_EQ(added, QStringList{"app/log_retention_days"});
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_EQ(d.applied_keys, QSet<QString>{"log_retention_combo"});
+    const QStringList lines = log.text().split(QLatin1Char('\n')).filter(QStringLiteral("Settings saved:"));
+    ASSERT_EQ(lines.size(), 1) << log.text().toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("INFO"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("[Settings]"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Settings saved: log_retention_combo"))) << lines[0].toStdString();
+}
+
+TEST_F(SettingsDialogDesktop, FiveQuickChangesMakeOneCommit)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    QSignalSpy applied(&d, &SettingsDialog::settings_applied);
+    QComboBox* combo = d.combo_control(QStringLiteral("log_retention_combo"));
+    for (int index : {0, 2, 0, 2, 0})
+        combo->setCurrentIndex(index);
+    ASSERT_TRUE(wait_until([&] { return applied.count() > 0; }));
+    EXPECT_FALSE(d.save_timer->isActive()) << "no second commit is on its way";
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 3);
+}
+
+TEST_F(SettingsDialogDesktop, ShowingWritesNothingAndAcceptingWritesAtOnce)
+{
+    store->setValue(QStringLiteral("app/log_retention_days"), 30);
+    settings->sync();
+    const QByteArray before = file_hash();
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    d.hide();
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_FALSE(d.save_timer->isActive()) << "the load's change signals scheduled no save";
+    d.flush_pending_save();
+    EXPECT_EQ(file_hash(), before) << "the loaded controls equal their baseline";
+
+    d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(0);
+    d.accept();
+    EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 3);
+}
+
+TEST_F(SettingsDialogDesktop, HidingSavesAPendingChangeOnceAndAtOnce)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    QSignalSpy applied(&d, &SettingsDialog::settings_applied);
+    d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(2);
+    d.hide();
+    EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 30);
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_FALSE(d.save_timer->isActive()) << "no second save of the same change";
+}
+
+TEST_F(SettingsDialogDesktop, DeletingTheShownDialogKeepsAPendingChange)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(2);
+    ASSERT_TRUE(d.save_timer->isActive());
+    dialog.reset();
+    EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 30);
+}
+
+TEST_F(SettingsDialogDesktop, ChangesWithinOneIntervalCommitTogether)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    QSignalSpy applied(&d, &SettingsDialog::settings_applied);
+    d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(0);
+    auto* toggle = qobject_cast<QWidget*>(d.named_control(QStringLiteral("log_toggle")));
+    SettingsDialog::set_toggle_checked(toggle, !SettingsDialog::toggle_state(toggle));
+    ASSERT_TRUE(wait_until([&] { return applied.count() > 0; }));
+    EXPECT_EQ(d.applied_keys, (QSet<QString>{"log_retention_combo", "log_toggle"}));
+    EXPECT_EQ(stored(QStringLiteral("app/log_enabled")).toBool(), SettingsDialog::toggle_state(toggle));
+}
+
+// A new log folder is written and announced once; choosing it again announces nothing.
+TEST_F(SettingsDialogDesktop, ANewLogFolderIsAnnouncedOnce)
+{
+    SettingsDialog& d = shown_dialog();
+    auto* folder = new QLabel(&d);
+    d.register_named_control(QStringLiteral("path_lbl"), folder);
+    folder->setText(settings->log_dir());
+    d.baseline = d.collect_values();
+    int notices = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &d) {
+            ++notices;
+            modal->close();
+        }
+    });
+    closer.start(20);
+    const QString chosen = dir.filePath(QStringLiteral("logs"));
+    folder->setText(chosen);
+    d.flush_pending_save();
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(stored(QStringLiteral("app/log_dir")).toString(), chosen);
+    folder->setText(QStringLiteral("elsewhere"));
+    d.baseline = d.collect_values();
+    folder->setText(chosen);
+    d.flush_pending_save();
+    EXPECT_EQ(notices, 1) << "the same folder again";
+}
+
+// Where a revealed control ends up in its page's viewport.
+TEST_F(SettingsDialogDesktop, RevealingAControlScrollsOnlyWhenItIsNotWellInside)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    auto* area = qobject_cast<QScrollArea*>(d.pages->currentWidget());
+    ASSERT_NE(area, nullptr);
+    auto* tall = new QLabel(QStringLiteral("tall"), area->widget());
+    area->widget()->layout()->addWidget(tall);
+    ASSERT_TRUE(wait_until([&] { return area->verticalScrollBar()->maximum() > 0; }));
+    tall->setFixedHeight(area->viewport()->height() + 50);
+    QScrollBar* bar = area->verticalScrollBar();
+    const int margin = dialog_px(24);
+    const auto top_of = [&](QWidget* w) { return w->mapTo(area->widget(), QPoint(0, 0)).y(); };
+    // Laid out below the page's rows, and the page long enough to scroll to it.
+    ASSERT_TRUE(wait_until([&] { return tall->isVisible() && top_of(tall) > 0 && bar->maximum() >= top_of(tall); }));
+    QList<QLabel*> rows = area->widget()->findChildren<QLabel*>();
+    QLabel* inside = nullptr;
+    for (QLabel* row : rows)
+        if (row->text() == QLatin1String("Row 1"))
+            inside = row;
+    ASSERT_NE(inside, nullptr);
+    bar->setValue(std::max(0, top_of(inside) - 2 * margin));
+    const int kept = bar->value();
+    d.scroll_to_and_flash(area, inside);
+    EXPECT_EQ(bar->value(), kept) << "already inside with the margin to spare";
+
+    bar->setValue(0);
+    d.scroll_to_and_flash(area, tall);
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), top_of(tall) - margin)) << "a tall target's top below the margin";
+    d.scroll_to_and_flash(area, nullptr);
+}
+
+TEST_F(SettingsDialogDesktop, HotkeySlotsAreWrittenOnlyWhenFinishedAndUsable)
+{
+    SettingsDialog& d = shown_dialog();
+    QSignalSpy applied(&d, &SettingsDialog::settings_applied);
+    const QStringList before = settings->global_hotkeys(QStringLiteral("screenshot"));
+    auto* second = qobject_cast<HotkeyEdit*>(d.named_control(QStringLiteral("hotkey_input_2")));
+    ASSERT_NE(second, nullptr);
+    second->setText(QStringLiteral("ctrl+"));
+    d.flush_pending_save();
+    EXPECT_EQ(settings->global_hotkeys(QStringLiteral("screenshot")), before);
+    EXPECT_EQ(applied.count(), 0);
+    EXPECT_TRUE(d.applied_keys.isEmpty());
+
+    second->setText(QStringLiteral("ctrl+alt+shift+f7"));
+    d.flush_pending_save();
+    QStringList expected = before;
+    expected[1] = QStringLiteral("ctrl+alt+shift+f7");
+    EXPECT_EQ(settings->global_hotkeys(QStringLiteral("screenshot")), expected);
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_TRUE(d.hotkeys_changed());
+}
+
+TEST_F(SettingsDialogDesktop, InAppEditsKeepTheMiddleClickResetAndStoreEscapeAsEmpty)
+{
+    settings->set_inapp_shortcut(QStringLiteral("inapp_pin_reset_size"), QStringLiteral("mousemiddle"));
+    SettingsDialog& d = shown_dialog();
+    d.inapp_editor(QStringLiteral("inapp_pin"))->setText(QStringLiteral("esc"));
+    d.flush_pending_save();
+    EXPECT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_pin_reset_size")), "mousemiddle");
+    EXPECT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_pin")), "");
+}
+
+TEST_F(SettingsDialogDesktop, PickingTheRunningLanguageWithNothingStoredIsNoSwitch)
+{
+    store->remove(QStringLiteral("app/language"));
+    SettingsDialog& d = shown_dialog();
+    d.show_page(6, QStringLiteral("other"));
+    QComboBox* combo = d.combo_control(QStringLiteral("language_combo"));
+    const int running = combo->findData(current_language_code());
+    ASSERT_GE(running, 0);
+    // Any other item first, so that the running one is a change again.
+    combo->setCurrentIndex(running == 0 ? 1 : 0);
+    d.baseline = d.collect_values();
+    combo->setCurrentIndex(running);
+    d.flush_pending_save();
+    EXPECT_FALSE(d.language_changed);
+    EXPECT_EQ(stored(QStringLiteral("app/language")).toString(), current_language_code());
+}
+
+TEST_F(SettingsDialogDesktop, AFailedCommitLeavesLaterCommitsWorking)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    QComboBox* combo = d.combo_control(QStringLiteral("log_retention_combo"));
+    // A receiver that fails, with the failure caught further up as the import action does.
+    auto failing =
+        QObject::connect(&d, &SettingsDialog::settings_applied, [] { throw std::runtime_error("receiver"); });
+    combo->setCurrentIndex(0);
+    EXPECT_THROW(d.flush_pending_save(), std::runtime_error);
+    EXPECT_FALSE(d.saving);
+    QObject::disconnect(failing);
+    combo->setCurrentIndex(2);
+    d.flush_pending_save();
+    EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 30);
+}
+
+TEST_F(SettingsDialogDesktop, ARebuiltDialogRestoresPageScrollAndPosition)
+{
+    SettingsDialog& first = shown_dialog();
+    first.show_page(5, QStringLiteral("log"));
+    auto* area = qobject_cast<QScrollArea*>(first.pages->currentWidget());
+    ASSERT_TRUE(wait_until([&] { return area->verticalScrollBar()->maximum() > 40; }));
+    area->verticalScrollBar()->setValue(40);
+    first.move(first.pos() + QPoint(30, 20));
+    ASSERT_TRUE(wait_until([&] { return first.capture_view_state().position == first.pos(); }));
+    const SettingsViewState state = first.capture_view_state();
+    ASSERT_TRUE(state.has_position);
+
+    SettingsDialog& second = make_dialog();
+    second.restore_view_state(state);
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    auto* restored = qobject_cast<QScrollArea*>(second.pages->currentWidget());
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(second.pages->currentIndex(), 5);
+    EXPECT_EQ(second.current_route, "log");
+    ASSERT_TRUE(wait_until([&] { return restored->verticalScrollBar()->value() == 40; }));
+    EXPECT_EQ(second.pos(), state.position);
+}
+
+TEST_F(SettingsDialogDesktop, ARestoreFromMinimisedReloadsNothing)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    QComboBox* combo = d.combo_control(QStringLiteral("log_retention_combo"));
+    store->setValue(QStringLiteral("app/log_retention_days"), 3);
+    const int shown_index = combo->currentIndex();
+    d.showMinimized();
+    ASSERT_TRUE(wait_until([&] { return d.isMinimized(); }));
+    d.showNormal();
+    ASSERT_TRUE(wait_until([&] { return !d.isMinimized() && d.isVisible(); }));
+    EXPECT_EQ(combo->currentIndex(), shown_index);
+}
+
+} // namespace
+} // namespace velqa::test

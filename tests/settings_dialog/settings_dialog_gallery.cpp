@@ -1,0 +1,80 @@
+// Renders the settings window over a test page, on the About page and on the developer page,
+// in the light and the dark theme, at 100 % and 150 %, in English and Simplified Chinese:
+// settings_dialog_gallery <folder>.
+#include "../ui/memory_kit_settings.h"
+#include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/support/gallery_page.h"
+#include "tests/support/wait_until.h"
+
+#include "ui/i18n.h"
+#include "ui/kit/navigation_panel.h"
+#include "ui/kit/navigation_rows.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace velqa;
+
+namespace {
+
+using Shot = velqa::test::GalleryShot;
+
+QImage grab_page(SettingsDialog& dialog, const std::function<void()>& open)
+{
+    open();
+    // The navigation's selection bar glides to the new item; picture it where it comes to rest.
+    const NavIndicator* bar = dialog.navigation->indicator;
+    velqa::test::wait_until(
+        [bar] { return !bar->syncPending && bar->animation.state() != QAbstractAnimation::Running; });
+    return dialog.grab().toImage();
+}
+
+QList<Shot> render_all()
+{
+    velqa::test::DialogFixture fixture;
+    SettingsDialog& dialog = fixture.make_dialog();
+    dialog.show();
+    QTest::qWaitForWindowExposed(&dialog);
+    QList<Shot> shots;
+    shots.append({"Log test page", grab_page(dialog, [&] { dialog.show_page(5, QStringLiteral("log")); })});
+    shots.append({"About", grab_page(dialog, [&] { dialog.show_page(kAboutPage, QStringLiteral("about")); })});
+    shots.append({"Developer Options", grab_page(dialog, [&] { dialog.show_developer_page(); })});
+    dialog.hide();
+    return shots;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("settings_dialog_gallery");
+    QDir().mkpath(folder);
+    test::MemoryKitSettings settings;
+    UIThemeManager::instance()->init(&settings, &app);
+    DialogScaleManager::instance()->init(nullptr);
+    for (const char* language : {"en", "zh"}) {
+        set_language(QString::fromLatin1(language));
+        for (const char* theme : {"light", "dark"}) {
+            UIThemeManager::instance()->set_mode(theme, false);
+            for (int percent : {100, 150}) {
+                UIScaleManager::instance()->set_percent(percent);
+                DialogScaleManager::instance()->set_percent(percent);
+                const QImage page = velqa::test::compose_gallery_page(
+                    QStringLiteral("Settings window: %1, %2, %3 %").arg(language, theme).arg(percent), render_all());
+                const QString file = QStringLiteral("%1/settings_dialog_%2_%3_%4.png")
+                                         .arg(folder, QString::fromLatin1(language), QString::fromLatin1(theme))
+                                         .arg(percent);
+                page.save(file);
+                std::printf("%s\n", qPrintable(file));
+            }
+        }
+    }
+    return 0;
+}
