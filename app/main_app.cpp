@@ -312,6 +312,7 @@ void MainApp::start_resident()
 {
     QCoreApplication::setQuitLockEnabled(false);
     apply_game_mode_setting();
+    install_updates();
     preload_->start_resident();
 }
 

@@ -86,6 +86,10 @@ QString unusable_key_file_message(const QString& key_file);
 // The exit code of a one-shot start whose job failed (the reason went to the standard error).
 inline constexpr int ONE_SHOT_FAILED_EXIT_CODE = 1;
 
+class AutoUpdater;
+class UpdateController;
+struct ReleaseInfo;
+
 class MainApp : public QObject, public UpdateHost, private PreloadHost {
     Q_OBJECT
 
@@ -147,6 +151,8 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void show_tray_notice(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
                           std::function<void()> on_click);
     void show_updated_notice();
+    // A release downloaded in the background: told once no capture runs (retried every 30 s).
+    void notify_update_ready(const ReleaseInfo& release);
     QSystemTrayIcon* tray_icon() const { return tray_icon_; }
     TrayMenuState tray_menu_state() const;
 
@@ -181,6 +187,10 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void finish_first_start() override;
     void mark_has_run_before() override;
     void schedule_working_set_trim(int delay_ms) override;
+    void start_auto_updater() override;
+
+    // The update controller and the automatic updater, published as application properties.
+    void install_updates();
 
     // Quick capture, the countdown and the display change watcher (capture_companions.cpp).
     void install_capture_companions();
@@ -206,6 +216,8 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     QIcon icon_; // rendered once: the window icon and the tray icon
     QSystemTrayIcon* tray_icon_ = nullptr;
     bool preparing_update_ = false;
+    UpdateController* update_controller_ = nullptr;
+    AutoUpdater* auto_updater_ = nullptr;
     // A one-shot start ends with its job: its failures go to the standard error and the exit code.
     bool one_shot_ = false;
     int one_shot_exit_code_ = 0;
