@@ -87,6 +87,8 @@ QString unusable_key_file_message(const QString& key_file);
 inline constexpr int ONE_SHOT_FAILED_EXIT_CODE = 1;
 
 class AutoUpdater;
+class GifRecordWindow;
+class ScreenshotCountdown;
 class UpdateController;
 struct ReleaseInfo;
 
@@ -216,6 +218,8 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     QIcon icon_; // rendered once: the window icon and the tray icon
     QSystemTrayIcon* tray_icon_ = nullptr;
     bool preparing_update_ = false;
+    // The busy recorder the close-everything step waits for.
+    QPointer<GifRecordWindow> awaited_recorder_;
     UpdateController* update_controller_ = nullptr;
     AutoUpdater* auto_updater_ = nullptr;
     // A one-shot start ends with its job: its failures go to the standard error and the exit code.
@@ -226,6 +230,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     std::map<QString, QStringList> registered_hotkeys_; // per function, as bind_global_hotkeys left them
     std::unique_ptr<PreloadManager> preload_;
     std::optional<PendingCapture> pending_capture_;
+    QPointer<ScreenshotCountdown> countdown_;
     QPointer<ScreenshotWindow> screenshot_window_;
     ScreenAnnotation* screen_annotation_ = nullptr; // a child, from the first request on
     bool annotation_active_ = false;

@@ -1,6 +1,7 @@
 // The application's side of updates: the update controller over this host, the automatic
 // updater, their publication for the settings pages, and what the user is told.
 #include "app/main_app.h"
+#include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "update/auto_updater.h"
@@ -45,8 +46,10 @@ void MainApp::start_auto_updater()
 
 void MainApp::notify_update_ready(const ReleaseInfo& release)
 {
-    // A notice in the middle of a capture would land on the frozen screen.
-    if (is_capturing()) {
+    // A notice in the middle of a capture would land on the frozen screen; one during the
+    // hand-over would offer an update that is already under way.
+    const bool editor_shown = screenshot_window_ && screenshot_window_->isVisible();
+    if (!tray_icon_ || is_capturing() || preparing_update_ || editor_shown) {
         QTimer::singleShot(UPDATE_READY_RETRY_MS, this, [this, release] { notify_update_ready(release); });
         return;
     }
