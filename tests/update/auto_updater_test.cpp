@@ -6,6 +6,7 @@
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
+#include "tests/update/quiet_host.h"
 #include "tests/update/scripted_helper.h"
 #include "update/auto_updater.h"
 #include "update/release_checker.h"
@@ -23,14 +24,6 @@ namespace velqa::test {
 namespace {
 
 const QDateTime kPublished = QDateTime::fromString("2026-12-01T10:00:00Z", Qt::ISODate);
-
-class QuietHost : public UpdateHost {
-  public:
-    QString update_blocker() override { return {}; }
-    UpdatePreparation prepare_for_update() override { return {true, {}}; }
-    void abort_update_preparation() override {}
-    bool release_for_update() override { return true; }
-};
 
 // "check" answers with the release of $VELQA_TEST_TAG; "download" records itself and finishes.
 const QByteArray kHelper =
