@@ -569,7 +569,7 @@ QString MainApp::update_blocker()
 {
     if (background_tasks_running() || is_capturing())
         return tr("Finish capturing or saving before updating. The download has been kept.", MAIN_APP_CONTEXT);
-    if (GifRecordWindow::instance_slot() || application_->property("_scroll_window").value<QObject*>())
+    if (GifRecordWindow::instance_slot() || current_scroll_capture())
         return tr("Finish recording or scrolling and close that window before updating. The download has been kept.",
                   MAIN_APP_CONTEXT);
     if (export_running())
