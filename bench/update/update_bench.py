@@ -68,6 +68,8 @@ def main():
 
         out = subprocess.run([program, "check", str(rounds)], env=env, stdout=subprocess.PIPE, check=True)
         checks = [float(line) for line in out.stdout.split()]
+        out = subprocess.run([program, "stage", str(rounds)], env=env, stdout=subprocess.PIPE, check=True)
+        stagings = [float(line) for line in out.stdout.split()]
         curls = []
         for _ in range(rounds):
             start = time.monotonic()
@@ -89,6 +91,7 @@ def main():
         print("package: %d MB stored, %d rounds, medians" % (megabytes, rounds))
         print("%-55s %10s" % ("what", "value"))
         print("%-55s %10.3f" % ("velqa release check, seconds", statistics.median(checks)))
+        print("%-55s %10.4f" % ("  of it: staging the helper, seconds", statistics.median(stagings)))
         print("%-55s %10.3f" % ("curl of the same feed, seconds", statistics.median(curls)))
         print("%-55s %10.3f" % ("velqa download from the dialog, seconds", statistics.median(downloads)))
         print("%-55s %10.1f  (target < 16)" % ("GUI thread's longest stall during it, ms", statistics.median(stalls)))

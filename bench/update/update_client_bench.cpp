@@ -1,6 +1,8 @@
 // The update client as the program runs it, timed from the inside:
 //   update_client_bench check <rounds>   one line per release check: its seconds (staging the
 //                                        helper, starting it, reading its whole answer)
+//   update_client_bench stage <rounds>   one line per copy of the embedded helper into the cache:
+//                                        its seconds
 //   update_client_bench download         checks, then downloads the release from the update
 //                                        dialog; prints the seconds and the GUI thread's
 //                                        longest stall in milliseconds while it ran
@@ -10,6 +12,7 @@
 #include "update/update_controller.h"
 #include "update/update_dialog.h"
 #include "update/update_host.h"
+#include "update/updater_cache.h"
 #include "update/updater_process.h"
 
 #include <QApplication>
@@ -65,6 +68,18 @@ int run_checks(int rounds)
     return 0;
 }
 
+int run_staging(int rounds)
+{
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        const QString path = velqa::stage_updater_helper();
+        std::printf("%.6f\n", clock.nsecsElapsed() / 1e9);
+        velqa::remove_helper_copy(path);
+    }
+    return 0;
+}
+
 int run_download()
 {
     double seconds = 0;
@@ -74,6 +89,11 @@ int run_download()
     BenchHost host;
     velqa::UpdateController controller(&host, nullptr);
     controller.show_release(*release);
+    // The dialog's first layout and paint are its opening, not the download's: let them pass.
+    QElapsedTimer opening;
+    opening.start();
+    while (opening.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     // A timer that should fire every millisecond: the widest gap between two of its turns is
     // the longest the GUI thread was kept from its events.
     QElapsedTimer clock;
@@ -115,6 +135,8 @@ int main(int argc, char** argv)
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "check")
         return run_checks(argc > 2 ? QByteArray(argv[2]).toInt() : 5);
+    if (mode == "stage")
+        return run_staging(argc > 2 ? QByteArray(argv[2]).toInt() : 5);
     if (mode == "download")
         return run_download();
     std::fprintf(stderr, "usage: update_client_bench check <rounds> | download\n");
