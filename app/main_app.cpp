@@ -492,8 +492,8 @@ std::function<void()> MainApp::ocr_preload_job()
 
 bool MainApp::resume_prepared_update(std::function<void(UpdateInstallOutcome)> done)
 {
-    // No update that an earlier run prepared can be waiting before the updater is part of the
-    // program.
+    // A download prepared by an earlier run stays in the helper cache: installing it needs the
+    // helper's installing worker, which this program cannot start, so the start goes on.
     Q_UNUSED(done);
     return false;
 }
