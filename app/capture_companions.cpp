@@ -93,6 +93,7 @@ void MainApp::start_countdown(int seconds, std::function<void()> then)
 {
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     auto* badge = new ScreenshotCountdown(screen ? screen : QGuiApplication::primaryScreen(), seconds);
+    countdown_ = badge;
     connect(badge, &ScreenshotCountdown::finished, this, [badge, then = std::move(then)] {
         badge->deleteLater();
         then();

@@ -18,6 +18,7 @@
 #include "core/global_constants.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
+#include "gif/gif_composer.h"
 #include "gif/gif_record_window.h"
 #include "input/hub/input_hub.h"
 #include "input/shortcut_manager.h"
@@ -29,6 +30,7 @@
 #include "save/image_delivery.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/quick_capture_host.h"
+#include "screenshot/screenshot_countdown.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/action_tables.h"
 #include "settings/appearance_settings.h"
@@ -321,6 +323,7 @@ void MainApp::start_resident()
 {
     QCoreApplication::setQuitLockEnabled(false);
     apply_game_mode_setting();
+    install_updates();
     preload_->start_resident();
 }
 
@@ -500,8 +503,8 @@ std::function<void()> MainApp::ocr_preload_job()
 
 bool MainApp::resume_prepared_update(std::function<void(UpdateInstallOutcome)> done)
 {
-    // No update that an earlier run prepared can be waiting before the updater is part of the
-    // program.
+    // A download prepared by an earlier run stays in the helper cache: installing it needs the
+    // helper's installing worker, which this program cannot start, so the start goes on.
     Q_UNUSED(done);
     return false;
 }
@@ -560,10 +563,28 @@ void MainApp::schedule_working_set_trim(int delay_ms)
 
 // ---- update hand-over and exit --------------------------------------------------------------------
 
+namespace {
+
+bool export_running()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](QWidget* window) {
+        const auto* dialog = qobject_cast<ComposerProgressDialog*>(window);
+        return dialog && dialog->is_exporting();
+    });
+}
+
+} // namespace
+
 QString MainApp::update_blocker()
 {
-    if (background_tasks_running())
+    if (background_tasks_running() || is_capturing())
         return tr("Finish capturing or saving before updating. The download has been kept.", MAIN_APP_CONTEXT);
+    if (GifRecordWindow::instance_slot() || current_scroll_capture())
+        return tr("Finish recording or scrolling and close that window before updating. The download has been kept.",
+                  MAIN_APP_CONTEXT);
+    if (export_running())
+        return tr("Finish exporting before updating. The download has been kept.", MAIN_APP_CONTEXT);
     if (preload_ && preload_->is_busy())
         return tr("Wait for application initialization to finish before updating.", MAIN_APP_CONTEXT);
     return {};
@@ -578,6 +599,7 @@ UpdatePreparation MainApp::prepare_for_update()
         if (!begin_update_preparation())
             return {false, tr("Finish saving before updating.", MAIN_APP_CONTEXT)};
         preparing_update_ = true;
+        set_quick_capture_suspended(true);
         settings_->store()->sync();
         if (settings_->store()->status() != QSettings::NoError) {
             abort_update_preparation();
@@ -593,7 +615,8 @@ UpdatePreparation MainApp::prepare_for_update()
 void MainApp::abort_update_preparation()
 {
     end_update_preparation();
-    preparing_update_ = false;
+    if (std::exchange(preparing_update_, false))
+        set_quick_capture_suspended(false);
 }
 
 bool MainApp::release_for_update()
@@ -603,8 +626,28 @@ bool MainApp::release_for_update()
 
 bool MainApp::close_everything()
 {
+    // A recording in progress is finished first; its window's end brings us back here.
+    GifRecordWindow* recorder = GifRecordWindow::instance_slot();
+    if (recorder && recorder->is_busy()) {
+        if (awaited_recorder_ != recorder) {
+            awaited_recorder_ = recorder;
+            connect(recorder, &GifRecordWindow::closed, application_.get(), [this] { close_everything(); });
+        }
+        recorder->close_window();
+        return false;
+    }
+    awaited_recorder_.clear();
+    if (countdown_)
+        delete countdown_.data();
+    pending_capture_.reset();
+    guarded_step("停止快速截图", [this] { stop_capture_companions(); });
     if (screen_annotation_)
         screen_annotation_->stop();
+    guarded_step("销毁截图窗口", [this] {
+        if (screenshot_window_)
+            screenshot_window_->close_session();
+    });
+    screenshot_window_.clear();
     preload_->wait_for_thread(WARM_UP_THREAD_WAIT_MS);
     shortcuts_->unregister_all();
     // Pins release their canvases and cancel their recognitions before the exit waits.

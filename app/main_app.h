@@ -88,6 +88,12 @@ QString unusable_key_file_message(const QString& key_file);
 // The exit code of a one-shot start whose job failed (the reason went to the standard error).
 inline constexpr int ONE_SHOT_FAILED_EXIT_CODE = 1;
 
+class AutoUpdater;
+class GifRecordWindow;
+class ScreenshotCountdown;
+class UpdateController;
+struct ReleaseInfo;
+
 class MainApp : public QObject, public UpdateHost, private PreloadHost {
     Q_OBJECT
 
@@ -159,6 +165,8 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void show_tray_notice(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
                           std::function<void()> on_click);
     void show_updated_notice();
+    // A release downloaded in the background: told once no capture runs (retried every 30 s).
+    void notify_update_ready(const ReleaseInfo& release);
     QSystemTrayIcon* tray_icon() const { return tray_icon_; }
     TrayMenuState tray_menu_state() const;
 
@@ -193,6 +201,10 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void finish_first_start() override;
     void mark_has_run_before() override;
     void schedule_working_set_trim(int delay_ms) override;
+    void start_auto_updater() override;
+
+    // The update controller and the automatic updater, published as application properties.
+    void install_updates();
 
     // Quick capture, the countdown and the display change watcher (capture_companions.cpp).
     void install_capture_companions();
@@ -218,6 +230,10 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     QIcon icon_; // rendered once: the window icon and the tray icon
     QSystemTrayIcon* tray_icon_ = nullptr;
     bool preparing_update_ = false;
+    // The busy recorder the close-everything step waits for.
+    QPointer<GifRecordWindow> awaited_recorder_;
+    UpdateController* update_controller_ = nullptr;
+    AutoUpdater* auto_updater_ = nullptr;
     // A one-shot start ends with its job: its failures go to the standard error and the exit code.
     bool one_shot_ = false;
     int one_shot_exit_code_ = 0;
@@ -226,6 +242,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     std::map<QString, QStringList> registered_hotkeys_; // per function, as bind_global_hotkeys left them
     std::unique_ptr<PreloadManager> preload_;
     std::optional<PendingCapture> pending_capture_;
+    QPointer<ScreenshotCountdown> countdown_;
     QPointer<ScreenshotWindow> screenshot_window_;
     ScreenAnnotation* screen_annotation_ = nullptr; // a child, from the first request on
     bool annotation_active_ = false;

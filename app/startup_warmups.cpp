@@ -97,6 +97,10 @@ void PreloadManager::start_resident()
         return false;
     });
     steps_.push_back([this] {
+        host_.start_auto_updater();
+        return false;
+    });
+    steps_.push_back([this] {
         host_.schedule_working_set_trim(WORKING_SET_TRIM_DELAY_MS);
         return false;
     });

@@ -67,6 +67,8 @@ class PreloadHost {
     virtual void apply_ocr_settings() {}
     virtual std::function<void()> runtime_placement_job() { return {}; }
     virtual std::function<void()> ocr_preload_job() { return {}; }
+    // The automatic updater's first check, once the wizard step has run.
+    virtual void start_auto_updater() {}
 };
 
 class PreloadManager {

@@ -69,6 +69,8 @@ class ComposerProgressDialog : public QFrame {
   public:
     static ComposeResult run(ComposeRequest request, QWidget* parent = nullptr,
                              std::optional<QPoint> centre = std::nullopt);
+    // The export's worker thread still runs: the program must not be replaced under it.
+    bool is_exporting() const { return thread_ && thread_->isRunning(); }
 
   private:
     ComposerProgressDialog();

@@ -58,9 +58,12 @@ UpdateDialog* UpdateController::dialog() const
 
 QStringList UpdateController::helper_arguments() const
 {
+    // The helper is told the cache root: left to itself it would derive one that need not be
+    // the root this program reads prepared downloads from.
     return {QStringLiteral("--install-exe"),     QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),
             QStringLiteral("--current-version"), APP_VERSION,
-            QStringLiteral("--variant"),         QString::fromLatin1(UPDATER_VARIANT)};
+            QStringLiteral("--variant"),         QString::fromLatin1(UPDATER_VARIANT),
+            QStringLiteral("--cache-dir"),       QDir::toNativeSeparators(updater_cache_root())};
 }
 
 bool UpdateController::start_download()

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QResource>
 #include <QSet>
 #include <QUuid>
 
@@ -236,6 +237,22 @@ QString updater_cache_dir(const QString& name)
     return path;
 }
 
+namespace {
+
+// The embedded program in one write, created owner-only: the job waits on the GUI thread.
+bool write_helper_copy(const QString& target)
+{
+    // Stored uncompressed (update/CMakeLists.txt), the bytes are the resource's own, not a copy.
+    const QByteArray bytes = QResource(QString::fromLatin1(UPDATER_RESOURCE)).uncompressedData();
+    QFile file(target);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return false;
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+} // namespace
+
 QString stage_updater_helper()
 {
     if (!QFile::exists(QString::fromLatin1(UPDATER_RESOURCE)))
@@ -244,8 +261,7 @@ QString stage_updater_helper()
     if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         fail(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(folder));
     const QString target = QDir(folder).filePath(QString::fromLatin1(UPDATER_PROGRAM_NAME));
-    if (!QFile::copy(QString::fromLatin1(UPDATER_RESOURCE), target) ||
-        !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+    if (!write_helper_copy(target)) {
         remove_cache_folder(folder);
         fail(QStringLiteral("Cannot copy the updater helper to ") + QDir::toNativeSeparators(target));
     }

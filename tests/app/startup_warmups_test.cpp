@@ -44,6 +44,7 @@ class RecordingHost : public PreloadHost {
     void mark_has_run_before() override { calls << QStringLiteral("ran"); }
     void handle_request(const InstanceRequest& request) override { calls << QStringLiteral("request:") + request.id; }
     void schedule_working_set_trim(int delay_ms) override { calls << QStringLiteral("trim:%1").arg(delay_ms); }
+    void start_auto_updater() override { calls << QStringLiteral("auto_update"); }
     void apply_ocr_settings() override { calls << QStringLiteral("ocr_settings"); }
     bool set_clipboard_monitoring_enabled(bool on) override
     {
@@ -115,7 +116,8 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
     no_clipboard_preload.preload_clipboard = false;
     PreloadChoices recording_off = returning_user();
     recording_off.clipboard_enabled = false;
-    const QStringList tail = {QStringLiteral("ran"), QStringLiteral("trim:1000")};
+    // The background update checks begin once the wizard step has run.
+    const QStringList tail = {QStringLiteral("ran"), QStringLiteral("auto_update"), QStringLiteral("trim:1000")};
     const Case cases[] = {
         {"defaults", returning_user(),
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto"} +

@@ -6,6 +6,7 @@
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
+#include "tests/update/quiet_host.h"
 #include "tests/update/scripted_helper.h"
 #include "update/auto_updater.h"
 #include "update/release_checker.h"
@@ -24,15 +25,8 @@ namespace {
 
 const QDateTime kPublished = QDateTime::fromString("2026-12-01T10:00:00Z", Qt::ISODate);
 
-class QuietHost : public UpdateHost {
-  public:
-    QString update_blocker() override { return {}; }
-    UpdatePreparation prepare_for_update() override { return {true, {}}; }
-    void abort_update_preparation() override {}
-    bool release_for_update() override { return true; }
-};
-
-// "check" answers with the release of $VELQA_TEST_TAG; "download" records itself and finishes.
+// "check" answers with the release of $VELQA_TEST_TAG (its asset and publication time changed by
+// $VELQA_TEST_ASSET and $VELQA_TEST_PUBLISHED when set); "download" records itself and finishes.
 const QByteArray kHelper =
     "for last in \"$@\"; do :; done\n"
     "if [ \"$1\" = check ]; then\n"
@@ -40,8 +34,10 @@ const QByteArray kHelper =
     "{\"code\":\"network\",\"message\":\"offline\"}}'; exit 1; }\n"
     "  printf "
     "'{\"protocol\":1,\"event\":\"available\",\"transaction\":\"%s\",\"data\":{\"tag_name\":\"%s\",\"title\":\"\","
-    "\"notes\":\"\",\"url\":\"\",\"asset_name\":\"velqa_lite-%s-x64.zip\",\"arch\":\"x64\",\"artifact\":{},"
-    "\"published_at\":\"2026-12-01T10:00:00Z\"}}\\n' \"$last\" \"$VELQA_TEST_TAG\" \"$VELQA_TEST_TAG\"\n"
+    "\"notes\":\"\",\"url\":\"\",\"asset_name\":\"%s\",\"arch\":\"x64\",\"artifact\":{},"
+    "\"published_at\":\"%s\"}}\\n' \"$last\" \"$VELQA_TEST_TAG\" "
+    "\"${VELQA_TEST_ASSET-velqa_lite-$VELQA_TEST_TAG-x64.zip}\" "
+    "\"${VELQA_TEST_PUBLISHED-2026-12-01T10:00:00Z}\"\n"
     "  exit 0\n"
     "fi\n"
     "echo download >> \"$VELQA_HELPER_RECORD\"\n"
@@ -60,6 +56,8 @@ class AutoUpdaterTest : public ::testing::Test {
     {
         qunsetenv("VELQA_TEST_TAG");
         qunsetenv("VELQA_TEST_CHECK_FAILS");
+        qunsetenv("VELQA_TEST_ASSET");
+        qunsetenv("VELQA_TEST_PUBLISHED");
     }
     void at_age(qint64 hours)
     {
@@ -118,6 +116,32 @@ TEST_F(AutoUpdaterTest, AFailedVersionOrAnOlderOneIsNeverDownloaded)
     ASSERT_TRUE(run_check());
     ASSERT_TRUE(wait_until([&] { return ready.size() == 1; }));
     EXPECT_EQ(ready.at(0).at(0).value<ReleaseInfo>().tag_name, "v2.4.0");
+}
+
+TEST_F(AutoUpdaterTest, AReleaseWithoutAPackageOrAReadableDateIsNeverDownloaded)
+{
+    at_age(1000);
+    struct Case {
+        const char* name;
+        const char* variable;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"no package", "VELQA_TEST_ASSET", ""},
+        {"no publication time", "VELQA_TEST_PUBLISHED", ""},
+        {"a publication time that is no date", "VELQA_TEST_PUBLISHED", "last week"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv(c.variable, c.value);
+        ASSERT_TRUE(run_check());
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(updater.timer().interval(), updater.check_interval_ms) << "looked at again the next day";
+        EXPECT_TRUE(helper.record().isEmpty());
+        EXPECT_TRUE(ready.isEmpty());
+        qunsetenv(c.variable);
+        answers.clear();
+    }
 }
 
 TEST_F(AutoUpdaterTest, AFailedCheckIsRetriedAndTheSwitchStopsChecking)

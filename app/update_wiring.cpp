@@ -1,0 +1,61 @@
+// The application's side of updates: the update controller over this host, the automatic
+// updater, their publication for the settings pages, and what the user is told.
+#include "app/main_app.h"
+#include "screenshot/screenshot_window.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "update/auto_updater.h"
+#include "update/release_info.h"
+#include "update/update_controller.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace velqa {
+
+namespace {
+
+constexpr char MAIN_APP_CONTEXT[] = "MainApp";
+constexpr int UPDATE_READY_RETRY_MS = 30000;
+constexpr int UPDATED_NOTICE_DELAY_MS = 3000;
+
+} // namespace
+
+void MainApp::install_updates()
+{
+    if (update_controller_)
+        return;
+    update_controller_ = new UpdateController(this, this);
+    auto_updater_ = new AutoUpdater(settings_, update_controller_, this);
+    application_->setProperty("_update_controller", QVariant::fromValue<QObject*>(update_controller_));
+    application_->setProperty("_auto_updater", QVariant::fromValue<QObject*>(auto_updater_));
+    // After on_about_to_quit, which was connected first: the helper ends before the process.
+    connect(application_.get(), &QCoreApplication::aboutToQuit, update_controller_, &UpdateController::shutdown);
+    connect(auto_updater_, &AutoUpdater::update_ready, this, &MainApp::notify_update_ready);
+    auto_updater_->track_running_version();
+}
+
+void MainApp::start_auto_updater()
+{
+    if (!auto_updater_)
+        return;
+    auto_updater_->start();
+    if (!auto_updater_->updated_from_version().isEmpty())
+        QTimer::singleShot(UPDATED_NOTICE_DELAY_MS, this, [this] { show_updated_notice(); });
+}
+
+void MainApp::notify_update_ready(const ReleaseInfo& release)
+{
+    // A notice in the middle of a capture would land on the frozen screen; one during the
+    // hand-over would offer an update that is already under way.
+    const bool editor_shown = screenshot_window_ && screenshot_window_->isVisible();
+    if (!tray_icon_ || is_capturing() || preparing_update_ || editor_shown) {
+        QTimer::singleShot(UPDATE_READY_RETRY_MS, this, [this, release] { notify_update_ready(release); });
+        return;
+    }
+    show_tray_message(
+        tr("Version %1 downloaded, installs at the next start", MAIN_APP_CONTEXT).arg(version_text(release.tag_name)),
+        [this, release] { update_controller_->show_release(release); });
+}
+
+} // namespace velqa
