@@ -3,6 +3,8 @@
 //                                                       of the upper one's paragraph), features
 //   paragraph_truth_bench evaluate TRUTH_DIR [TREES]     paragraphs recovered exactly, per set,
 //                                                       with the rule and with the trees given
+//   paragraph_truth_bench time TRUTH_DIR LINES           grouping LINES lines (pages stacked),
+//                                                       beside the floor of sorting them
 
 #include "recognition/text_table/tree_ensemble.h"
 #include "translation_ui/paragraph_grouping.h"
@@ -17,6 +19,8 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -154,6 +158,53 @@ int evaluate(const QString& truth, const QString& trees_path)
     return 0;
 }
 
+// Pages stacked under each other until there are `count` lines: one tall page.
+QList<RecognisedLine> stacked_lines(const QList<Page>& pages, int count)
+{
+    QList<RecognisedLine> lines;
+    double top = 0;
+    while (lines.size() < count && !pages.isEmpty()) {
+        for (const Page& page : pages) {
+            double bottom = 0;
+            for (const RecognisedLine& line : page.lines) {
+                if (lines.size() == count)
+                    break;
+                lines.push_back({line.first, line.second.translated(0, top)});
+                bottom = std::max(bottom, line.second.bottom());
+            }
+            top += bottom + 40;
+        }
+    }
+    return lines;
+}
+
+template <class Work> double median_ms(Work work)
+{
+    std::vector<double> times;
+    for (int round = 0; round < 7; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+int time_grouping(const QString& truth, int count)
+{
+    const QList<RecognisedLine> lines = stacked_lines(read_pages(truth), count);
+    qsizetype paragraphs = 0;
+    const double grouping = median_ms([&] { paragraphs = group_lines_into_paragraphs(lines).size(); });
+    const double sorting = median_ms([&] {
+        QList<RecognisedLine> sorted = lines;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const RecognisedLine& a, const RecognisedLine& b) { return a.second.y() < b.second.y(); });
+    });
+    std::printf("%lld lines, %lld paragraphs: grouping %.2f ms (median of 7), floor (sorting by top) %.3f ms\n",
+                static_cast<long long>(lines.size()), static_cast<long long>(paragraphs), grouping, sorting);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -163,7 +214,10 @@ int main(int argc, char** argv)
         return features(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (mode == "evaluate" && (argc == 3 || argc == 4))
         return evaluate(QString::fromLocal8Bit(argv[2]), argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString());
+    if (mode == "time" && argc == 4)
+        return time_grouping(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
     std::fprintf(stderr, "usage: paragraph_truth_bench features TRUTH_DIR OUT_CSV\n"
-                         "       paragraph_truth_bench evaluate TRUTH_DIR [TREES]\n");
+                         "       paragraph_truth_bench evaluate TRUTH_DIR [TREES]\n"
+                         "       paragraph_truth_bench time TRUTH_DIR LINES\n");
     return 2;
 }
