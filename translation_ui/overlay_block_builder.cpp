@@ -1,0 +1,238 @@
+#include "translation_ui/overlay_block_builder.h"
+
+#include "ocr/text_line_geometry.h"
+#include "translation_ui/paragraph_grouping.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velqa {
+
+namespace overlay_blocks {
+
+namespace {
+
+bool fuzzy_equal(double a, double b)
+{
+    if (a == 0 || b == 0)
+        return std::fabs(a - b) <= 1e-12;
+    return std::fabs(a - b) * 1e12 <= std::min(std::fabs(a), std::fabs(b));
+}
+
+bool convex_same_turn(const QList<QPointF>& p)
+{
+    for (int i = 0; i < 4; ++i) {
+        const QPointF a = p[(i + 1) % 4] - p[i];
+        const QPointF b = p[(i + 2) % 4] - p[(i + 1) % 4];
+        const double cross = a.x() * b.y() - a.y() * b.x();
+        if (!std::isfinite(cross) || cross <= 0)
+            return false;
+    }
+    return true;
+}
+
+bool is_lower_letter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c.unicode() > 0x7f && c.category() == QChar::Letter_Lowercase);
+}
+
+QRectF bounding_rect(const QList<QPointF>& polygon)
+{
+    return QPolygonF(polygon).boundingRect();
+}
+
+// The gutters between columns: runs of horizontal bins that at most a quarter of the paragraphs
+// cover, wide enough and away from both edges. The bins are span / bins pixels wide, so content
+// of any width keeps its gutters (the bin count is capped).
+QList<double> column_gutters(const QList<LineRecord>& records)
+{
+    double left = records[0].rect.x(), right = records[0].rect.right();
+    QList<double> heights;
+    for (const LineRecord& r : records) {
+        left = std::min(left, r.rect.x());
+        right = std::max(right, r.rect.x() + r.rect.width());
+        heights.push_back(std::max(1.0, r.rect.height()));
+    }
+    const long span = std::lround(right - left);
+    if (span < 40)
+        return {};
+    std::sort(heights.begin(), heights.end());
+    const double min_gap = std::max(1.6 * heights[heights.size() / 2], 12.0);
+    const long bins = std::clamp(span / 2, 16L, 4096L);
+    const double bin_width = double(span) / double(bins);
+    QList<int> cover(bins, 0);
+    const auto bin_of = [&](double x) { return std::clamp(long(std::trunc((x - left) / bin_width)), 0L, bins - 1); };
+    for (const LineRecord& r : records)
+        for (long b = bin_of(r.rect.x()); b <= bin_of(r.rect.x() + r.rect.width()); ++b)
+            ++cover[b];
+    const int open_limit = std::max(1, int(std::ceil(0.25 * double(records.size()))));
+    QList<double> gutters;
+    for (long s = 0; s < bins;) {
+        if (cover[s] > open_limit) {
+            ++s;
+            continue;
+        }
+        long e = s;
+        while (e < bins && cover[e] <= open_limit)
+            ++e;
+        const double c = left + bin_width * double(s + e) / 2;
+        if (bin_width * double(e - s) >= min_gap && c - left >= min_gap && right - c >= min_gap)
+            gutters.push_back(c);
+        s = e;
+    }
+    return gutters;
+}
+
+} // namespace
+
+std::optional<OrientedTextGeometry> oriented_geometry_of_line(const OcrLine& line)
+{
+    const QList<QPointF>& p = line.polygon;
+    if (p.size() != 4 || !convex_same_turn(p))
+        return std::nullopt;
+    const OrientedFrame frame = oriented_frame_from_quad(p, false);
+    if (!(frame.width > 0) || !(frame.height > 0))
+        return std::nullopt;
+    if (!line.vertical) {
+        const QPointF u = frame.x_axis, v = frame.y_axis;
+        const bool axis_aligned =
+            fuzzy_equal(u.x(), 1) && fuzzy_equal(u.y(), 0) && fuzzy_equal(v.x(), 0) && fuzzy_equal(v.y(), 1);
+        const bool slight_tilt = u.x() > 0 && v.y() > 0 && std::fabs(u.y()) * frame.width <= frame.height / 3;
+        if (axis_aligned || slight_tilt)
+            return std::nullopt;
+    }
+    const QPolygonF corners{QPointF(0, 0), QPointF(frame.width, 0), QPointF(frame.width, frame.height),
+                            QPointF(0, frame.height)};
+    QTransform transform;
+    if (!QTransform::quadToQuad(corners, QPolygonF(p), transform))
+        return std::nullopt;
+    return OrientedTextGeometry{QPolygonF(p), frame.width, frame.height, transform, line.vertical};
+}
+
+void order_paragraphs(QList<LineRecord>& records)
+{
+    std::stable_sort(records.begin(), records.end(), [](const LineRecord& a, const LineRecord& b) {
+        return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
+    });
+    if (records.size() < 4)
+        return;
+    const QList<double> gutters = column_gutters(records);
+    if (gutters.isEmpty())
+        return;
+    const auto spans_gutter = [&](const LineRecord& r) {
+        return std::any_of(gutters.begin(), gutters.end(),
+                           [&](double c) { return r.rect.x() < c && c < r.rect.x() + r.rect.width(); });
+    };
+    const auto column_of = [&](const LineRecord& r) {
+        const double centre = r.rect.center().x();
+        return std::count_if(gutters.begin(), gutters.end(), [&](double c) { return c < centre; });
+    };
+    QList<LineRecord> ordered;
+    for (qsizetype at = 0; at < records.size();) {
+        if (spans_gutter(records[at])) {
+            ordered.push_back(records[at++]); // a heading or figure across the columns stays in place
+            continue;
+        }
+        qsizetype end = at;
+        while (end < records.size() && !spans_gutter(records[end]))
+            ++end;
+        QList<LineRecord> run(records.begin() + at, records.begin() + end);
+        std::stable_sort(run.begin(), run.end(), [&](const LineRecord& a, const LineRecord& b) {
+            const auto ca = column_of(a), cb = column_of(b);
+            if (ca != cb)
+                return ca < cb;
+            return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
+        });
+        ordered.append(run);
+        at = end;
+    }
+    records = ordered;
+}
+
+QString join_line_text(const QString& text, const QString& line)
+{
+    if (text.isEmpty() || line.isEmpty())
+        return text + line;
+    const QChar last = text.back(), first = line.front();
+    if (last == u'-' && text.size() >= 2 && text[text.size() - 2].isLetter() && is_lower_letter(first))
+        return text.chopped(1) + line;
+    if (last.isSpace() || first.isSpace())
+        return text + line;
+    if (!translation_ui::is_cjk_char(last.unicode()) && !translation_ui::is_cjk_char(first.unicode()))
+        return text + u' ' + line;
+    return text + line;
+}
+
+} // namespace overlay_blocks
+
+QList<OverlayTextBlock> build_overlay_blocks(const OcrResult& result)
+{
+    using overlay_blocks::LineRecord;
+    QList<LineRecord> lines;
+    for (const OcrLine& line : result.lines) {
+        const QString text = line.text.trimmed();
+        if (text.isEmpty() || line.polygon.isEmpty())
+            continue;
+        const QRectF rect = overlay_blocks::bounding_rect(line.polygon);
+        if (!(rect.width() >= 2.0) || !(rect.height() >= 2.0))
+            continue;
+        lines.push_back({text, rect, overlay_blocks::oriented_geometry_of_line(line), -1});
+    }
+    if (lines.isEmpty())
+        return {};
+
+    QList<translation_ui::RecognisedLine> ordinary;
+    QList<int> record_of; // position in `ordinary` -> index in `lines`
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines[i].oriented) {
+            ordinary.push_back({lines[i].text, lines[i].rect});
+            record_of.push_back(i);
+        }
+    }
+    QList<QList<int>> paragraphs;
+    for (const QList<int>& group : translation_ui::group_lines_into_paragraphs(ordinary)) {
+        QList<int> members;
+        for (const int position : group)
+            members.push_back(record_of[position]);
+        paragraphs.push_back(members);
+    }
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].oriented)
+            paragraphs.push_back({i});
+
+    QList<LineRecord> order;
+    for (int p = 0; p < paragraphs.size(); ++p) {
+        QRectF rect;
+        for (const int i : paragraphs[p])
+            rect = rect.isNull() ? lines[i].rect : rect.united(lines[i].rect);
+        order.push_back({QString(), rect, std::nullopt, p});
+    }
+    overlay_blocks::order_paragraphs(order);
+
+    QList<OverlayTextBlock> blocks;
+    for (const LineRecord& record : order) {
+        OverlayTextBlock block;
+        for (const int i : paragraphs[record.paragraph]) {
+            const LineRecord& line = lines[i];
+            if (block.source_lines.isEmpty()) {
+                block.text = line.text;
+                block.rect = line.rect;
+                block.line_height = line.rect.height();
+                block.oriented = line.oriented;
+            } else {
+                block.text = overlay_blocks::join_line_text(block.text, line.text);
+                block.rect = block.rect.united(line.rect);
+                block.line_height = std::max(block.line_height, line.rect.height());
+                if (!line.oriented)
+                    block.oriented.reset();
+            }
+            block.source_lines.push_back(line.text);
+            block.line_rects.push_back(line.rect);
+        }
+        block.line_count = int(block.source_lines.size());
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+} // namespace velqa
