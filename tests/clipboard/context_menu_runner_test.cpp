@@ -2,7 +2,13 @@
 // function the chosen entry runs (table first, then the resolvers).
 #include "clipboard/context_menu_runner.h"
 
+#include "clipboard/clipboard_style_sheets.h"
+#include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
+#include "ui/i18n.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QDir>
 
 #include <QApplication>
 #include <QMenu>
@@ -178,4 +184,65 @@ TEST_F(RunnerTest, EmptyListShowsNoMenu)
     runner().exec(&window_, QPoint(5, 5), {});
     EXPECT_FALSE(popup_seen);
     EXPECT_TRUE(ran_.isEmpty());
+}
+
+// With VELQA_PICTURE_DIR set: a text item's menu in the window's menu style, light and dark,
+// English and Chinese, 100 % and 150 %.
+TEST_F(RunnerTest, GalleryOfAnItemMenu)
+{
+    const QByteArray folder = qgetenv("VELQA_PICTURE_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set VELQA_PICTURE_DIR to write the picture";
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    MenuAction special = entry("Special Paste", "special_paste_menu");
+    special.children = {entry("Paste as File", "path_paste_as_files")};
+    MenuAction move = entry("Move to Group", "move_group_menu");
+    MenuAction group = entry("📁 Work", "move_to_group_3");
+    group.translate = false;
+    move.children = {group};
+    MenuAction later = entry("Move Up", "move_item_up");
+    later.enabled = false;
+    const QList<MenuAction> actions = {entry("Paste", "paste"),
+                                       special,
+                                       entry("Multi-select", "start_marking"),
+                                       separator_action("sep_after_paste"),
+                                       entry("Pin to Screen", "pin_image"),
+                                       entry("Save as", "save_item_as"),
+                                       entry("Open File Location", "open_file_location"),
+                                       separator_action("sep_before_groups"),
+                                       entry("Pin to Top", "toggle_pin"),
+                                       move,
+                                       separator_action("sep_before_order"),
+                                       entry("Quick Edit", "quick_edit_item"),
+                                       entry("Edit", "edit_item"),
+                                       later,
+                                       entry("Move Down", "move_item_down"),
+                                       separator_action("sep_before_delete"),
+                                       entry("Delete", "delete_item")};
+    for (const char* language : {"en", "zh"}) {
+        ASSERT_TRUE(velqa::set_language(QLatin1String(language)));
+        for (int percent : {100, 150}) {
+            velqa::UIScaleManager::instance()->set_percent(percent);
+            QList<velqa::test::GalleryShot> shots;
+            for (const char* id : {"light", "dark"}) {
+                const ContextMenuRunner r(&window_, menu_style(find_theme(id).value()),
+                                          [](const QString& s) { return velqa::tr(s, "ClipboardWindow"); }, {}, {});
+                QMenu menu(&window_);
+                menu.setStyleSheet(menu_style(find_theme(id).value()));
+                r.populate(&menu, actions);
+                menu.popup(QPoint(300, 100));
+                ASSERT_TRUE(wait_until([&] { return menu.isVisible(); }));
+                QTest::qWait(0);
+                shots.push_back({QString::fromLatin1(id), menu.grab().toImage()});
+                menu.close();
+            }
+            const QImage page = velqa::test::compose_gallery_page(
+                QStringLiteral("Item menu, %1, %2 %").arg(QLatin1String(language)).arg(percent), shots);
+            EXPECT_TRUE(page.save(QStringLiteral("%1/clipboard_item_menu_%2_%3.png")
+                                      .arg(QString::fromLocal8Bit(folder), QLatin1String(language))
+                                      .arg(percent)));
+        }
+    }
+    velqa::set_language(QStringLiteral("en"));
+    velqa::UIScaleManager::instance()->set_percent(100);
 }

@@ -5,6 +5,7 @@
 #include "settings/input_constants.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
+#include "ui/i18n.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QApplication>
@@ -219,19 +220,25 @@ TEST_F(QuickEditTest, GalleryInLightAndDark)
     QDir().mkpath(QString::fromLocal8Bit(folder));
     ClipboardItem rich = text_item(4, QStringLiteral("Meeting notes\n- agenda: budget review\n- owner: Lin"));
     rich.html_content = QStringLiteral("<p>Meeting notes</p>");
-    for (int percent : {100, 150}) {
-        velqa::UIScaleManager::instance()->set_percent(percent);
-        QList<velqa::test::GalleryShot> shots;
-        for (const char* id : {"light", "dark"}) {
-            popup_->open(rich, {400, 200}, QRect(900, 100, 400, 600), find_theme(id).value());
-            ASSERT_TRUE(wait_until([&] { return popup_->isVisible(); }));
-            QTest::qWait(0);
-            shots.push_back({QString::fromLatin1(id), popup_->grab().toImage()});
-            popup_->commit();
+    for (const char* language : {"en", "zh"}) {
+        ASSERT_TRUE(velqa::set_language(QLatin1String(language)));
+        for (int percent : {100, 150}) {
+            velqa::UIScaleManager::instance()->set_percent(percent);
+            QList<velqa::test::GalleryShot> shots;
+            for (const char* id : {"light", "dark"}) {
+                popup_->open(rich, {400, 200}, QRect(900, 100, 400, 600), find_theme(id).value());
+                ASSERT_TRUE(wait_until([&] { return popup_->isVisible(); }));
+                QTest::qWait(0);
+                shots.push_back({QString::fromLatin1(id), popup_->grab().toImage()});
+                popup_->commit();
+            }
+            const QImage page = velqa::test::compose_gallery_page(
+                QStringLiteral("Quick edit, %1, %2 %").arg(QLatin1String(language)).arg(percent), shots);
+            EXPECT_TRUE(page.save(QStringLiteral("%1/clipboard_quick_edit_%2_%3.png")
+                                      .arg(QString::fromLocal8Bit(folder), QLatin1String(language))
+                                      .arg(percent)));
         }
-        const QImage page = velqa::test::compose_gallery_page(QStringLiteral("Quick edit, %1 %").arg(percent), shots);
-        EXPECT_TRUE(page.save(
-            QStringLiteral("%1/clipboard_quick_edit_%2.png").arg(QString::fromLocal8Bit(folder)).arg(percent)));
     }
+    velqa::set_language(QStringLiteral("en"));
     velqa::UIScaleManager::instance()->set_percent(100);
 }
