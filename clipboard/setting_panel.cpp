@@ -84,7 +84,8 @@ SettingPanel::SettingPanel(QWidget* parent, SettingPanelOptions options, const T
     grid->setColumnMinimumWidth(0, ui_px(72));
     add_row(grid, "Theme", build_theme_row());
     add_row(grid, "Font Size", build_font_row());
-    add_row(grid, "Transparency", build_transparency_row());
+    if (options_.show_transparency)
+        add_row(grid, "Transparency", build_transparency_row());
     add_row(grid, "Lines",
             add_segmented({"1", "2", "3", "4", "5"}, std::clamp(options_.display_lines, 1, 5) - 1, &lines_group_));
     const int image_index = std::max<int>(0, image_size_keys().indexOf(options_.image_size));

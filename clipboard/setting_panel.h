@@ -32,6 +32,8 @@ struct SettingPanelOptions {
     int font_size = 17;
     QVariantList font_size_options;
     int transparency = 20;
+    // False without translucent windows (no compositor): the window is opaque, the row is left out.
+    bool show_transparency = true;
     QVariantList transparency_options;
     int display_lines = 3;
     QString image_size;

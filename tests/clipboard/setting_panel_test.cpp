@@ -150,6 +150,21 @@ TEST(SettingPanel, SliderStartsOnTheNearestOptionAndReportsItsValue)
     EXPECT_EQ(panel.findChild<QSlider*>()->maximum(), 0);
 }
 
+// Without translucent windows the window is opaque, and the panel leaves the row out.
+TEST(SettingPanel, TransparencyRowOnlyWithTranslucentWindows)
+{
+    SettingPanelOptions o = base_options();
+    o.show_transparency = false;
+    SettingPanel panel(nullptr, o, theme_named("light"));
+    EXPECT_FALSE(panel.findChild<QSlider*>());
+    QStringList label_texts;
+    for (auto* label : panel.findChildren<QLabel*>())
+        label_texts << label->text();
+    EXPECT_FALSE(label_texts.contains("Transparency"));
+    EXPECT_TRUE(label_texts.contains("Lines"));
+    EXPECT_EQ(segments(&panel, 1).size(), 5) << "the rows below are still there";
+}
+
 TEST(SettingPanel, SegmentsStartClampedAndReportTheirValue)
 {
     const struct {
