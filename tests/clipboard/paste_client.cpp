@@ -1,11 +1,13 @@
-// The other program of the paste desktop test: one line edit with the focus. It prints "ready"
-// with its window id once shown, then "text <contents>" after every change, and quits when its
-// standard input closes.
+// The other program of the paste desktop test and the paste benchmark: one line edit with the
+// focus. It prints "ready" with its window id once shown, then "text <contents>" after every
+// change ("text <monotonic ns> <contents>" with --stamp), and quits when its standard input
+// closes.
 #include <QApplication>
 #include <QLineEdit>
 #include <QSocketNotifier>
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -15,8 +17,16 @@ int main(int argc, char** argv)
     edit.setWindowTitle(QStringLiteral("paste client"));
     edit.resize(320, 40);
     edit.move(200, 200);
-    QObject::connect(&edit, &QLineEdit::textChanged, [](const QString& text) {
-        std::printf("text %s\n", text.toUtf8().constData());
+    const bool stamp = app.arguments().contains(QStringLiteral("--stamp"));
+    QObject::connect(&edit, &QLineEdit::textChanged, [stamp](const QString& text) {
+        if (stamp) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("text %lld ", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        } else {
+            std::printf("text ");
+        }
+        std::printf("%s\n", text.toUtf8().constData());
         std::fflush(stdout);
     });
     edit.show();
