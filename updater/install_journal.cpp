@@ -186,8 +186,10 @@ void InstallJournal::remove_attempt_files(const std::string& attempt) const
     if (base::list_folder(folder, names))
         return;
     for (const std::string& name : names) {
+        // Besides the three files: a restore copy or a journal write that was broken off.
         const bool ours =
             name == "backup.exe" || name == "new.exe" || name == "journal.json" ||
+            name.rfind("journal.json.tmp-", 0) == 0 ||
             (name.rfind("restore-", 0) == 0 && name.size() > 12 && name.compare(name.size() - 4, 4, ".exe") == 0);
         if (ours)
             base::remove_file(folder + "/" + name);
