@@ -180,6 +180,10 @@ TEST_F(InstallCrash, ADamagedBackupIsNotRestored)
     const UpdaterRun blocked = run_updater(apply_arguments(transaction, "2.3.0", asking->processId()), environment());
     EXPECT_EQ(blocked.error_code(), "worker");
     EXPECT_TRUE(blocked.error_message().startsWith("请先恢复未完成事务 ")) << blocked.error_message().toStdString();
+    const UpdaterRun running =
+        run_updater({"recover", "--install-exe", install_exe_, "--transaction", attempt}, environment());
+    EXPECT_EQ(running.error_code(), "file_in_use");
+    EXPECT_EQ(running.error_message(), "恢复前请关闭主程序");
 }
 
 } // namespace

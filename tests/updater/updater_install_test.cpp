@@ -213,12 +213,14 @@ TEST_F(InstallHandOver, AStagedOrCopiedFileSwappedAfterItsCheckIsRefused)
         const QString worker = until_ready(apply);
         swap(attempt_folder(worker));
         go(apply, transaction);
+        const qsizetype known = starts().size();
         end(asking);
         const QJsonObject result = wait_for_result(worker);
         EXPECT_EQ(result["code"].toString(), "conflict");
         EXPECT_EQ(result["message"].toString(), "主程序或事务内容已改变");
         EXPECT_EQ(journal(worker)["phase"].toString(), "recovered");
         EXPECT_EQ(read_bytes(install_exe_), old_program_);
+        EXPECT_TRUE(wait_for_start("2.2.5", known)) << "the program that was quit for nothing is started again";
         end_started_programs();
     }
 }
