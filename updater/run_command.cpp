@@ -12,7 +12,9 @@ Status run_command(const std::string& command, UpdaterJob& job)
         data["test_build"] = job.config.test_build;
         return job.events.write("version", "", data);
     }
-    if (command != "check" && command != "download")
+    if (command == "worker")
+        return run_worker(job);
+    if (command != "check" && command != "download" && command != "apply" && command != "recover")
         return Failure{"arguments", "未知命令"};
     Result<std::string> given = required_option(job.options, "--install-exe");
     if (!given.ok())
@@ -22,6 +24,10 @@ Status run_command(const std::string& command, UpdaterJob& job)
         return install_exe.failure();
     if (command == "check")
         return run_check(job, install_exe.value());
+    if (command == "apply")
+        return run_apply(job, install_exe.value());
+    if (command == "recover")
+        return run_recover(job, install_exe.value());
     return run_download(job, install_exe.value());
 }
 

@@ -33,11 +33,15 @@ UpdaterConfig read_test_config()
                          "https://github.com/velqa/velqa/releases/tag/",
                          {},
                          {},
+                         {},
+                         {},
                          {}};
     if (const auto key = environment_value("VELQA_UPDATER_TEST_KEY"))
         config.public_key = read_public_key_file(*key);
     config.ca_file = environment_value("VELQA_UPDATER_TEST_CA").value_or("");
     config.connect_to = split(environment_value("VELQA_UPDATER_TEST_CONNECT_TO").value_or(""), ',');
+    config.pause_point = environment_value("VELQA_UPDATER_TEST_PAUSE").value_or("");
+    config.paused_file = environment_value("VELQA_UPDATER_TEST_PAUSED").value_or("");
     return config;
 }
 

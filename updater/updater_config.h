@@ -14,6 +14,10 @@ struct UpdaterConfig {
     std::vector<unsigned char> public_key; // raw Ed25519 public key of the release signatures
     std::string ca_file;                   // empty: the system's certificate store
     std::vector<std::string> connect_to;   // "host:port:address:port" routes
+    // The test build's pause point: where an installation stops for good after writing its
+    // name into paused_file, so that a test can end it there. Empty: none.
+    std::string pause_point;
+    std::string paused_file;
 };
 
 // The product build's fixed configuration; the test build reads its key, CA and routes from

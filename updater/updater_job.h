@@ -31,5 +31,9 @@ Status run_command(const std::string& command, UpdaterJob& job);
 Result<Variant> variant_option(const UpdaterJob& job);
 Status run_check(UpdaterJob& job, const std::string& install_exe);
 Status run_download(UpdaterJob& job, const std::string& install_exe);
+Status run_apply(UpdaterJob& job, const std::string& install_exe);
+Status run_recover(UpdaterJob& job, const std::string& install_exe);
+// Reports through the worker folder's "result.json", not through events.
+Status run_worker(UpdaterJob& job);
 
 } // namespace velqa::updater

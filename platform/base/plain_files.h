@@ -26,6 +26,9 @@ struct FileStatus {
     FileKind kind = FileKind::missing;
     std::uint64_t device = 0;
     std::uint64_t size = 0;
+    unsigned mode = 0; // the permission bits
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
 };
 
 bool is_absolute_path(std::string_view path);
@@ -40,6 +43,8 @@ FileError make_folders(const std::string& path, unsigned mode);
 FileError list_folder(const std::string& path, std::vector<std::string>& names);
 FileError remove_file(const std::string& path);
 FileError remove_empty_folder(const std::string& path);
+// Makes the folder's entries (files created, renamed or removed in it) durable.
+FileError sync_folder(const std::string& folder);
 // Moves from over to in one step and makes the change durable in to's folder.
 FileError replace_file(const std::string& from, const std::string& to);
 // The whole file, refused (EFBIG) when it holds more than limit bytes; links are not followed.
@@ -65,6 +70,9 @@ class PlainFile {
     // Reads up to size bytes; got is 0 at the end of the file.
     FileError read_some(void* data, std::size_t size, std::size_t& got);
     FileError sync();
+    // Gives the file these permission bits and, when they differ from its own, this owner and
+    // group: a copy that is to take an executable's place keeps what lets it run.
+    FileError take_mode_and_owner(const FileStatus& like);
     FileError close();
 
   private:

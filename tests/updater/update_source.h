@@ -69,6 +69,9 @@ class RunningUpdater {
     ~RunningUpdater();
     // True once an event of that name has arrived (bounded wait).
     bool wait_for_event(const QString& event);
+    // The last event of that name so far, or null.
+    const QJsonObject* event(const QString& name) const { return run_.last(name); }
+    qint64 process_id() const { return process_.processId(); }
     void write(const QByteArray& line);
     void close_input();
     UpdaterRun finish();

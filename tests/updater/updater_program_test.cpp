@@ -1,6 +1,7 @@
 // The updater program against the tests' own update source: the command line, "check" over the
 // release feed, "download" with its transfer rules, and a release that has been tampered with.
 #include "tests/support/print_qstring.h"
+#include "tests/updater/signed_release.h"
 #include "tests/updater/update_source.h"
 
 #include <QDir>
@@ -17,38 +18,7 @@ namespace velqa::test {
 namespace {
 
 const QString kTag = QStringLiteral("v0.4.0");
-const QString kFeed = QStringLiteral("api.github.com/repos/velqa/velqa/releases/latest");
-
-QString asset_name(const QString& tag, const QString& arch = "x64", const QString& prefix = "velqa_lite")
-{
-    return QStringLiteral("%1-%2-%3.zip").arg(prefix, tag, arch);
-}
-
-QString download_path(const QString& tag, const QString& name)
-{
-    return QStringLiteral("github.com/velqa/velqa/releases/download/%1/%2").arg(tag, name);
-}
-
-QJsonObject route_file(const QString& file, const QJsonObject& extra = {})
-{
-    QJsonObject route = extra;
-    if (!route.contains("mode"))
-        route["mode"] = "file";
-    route["file"] = file;
-    return route;
-}
-
-// One signed release as the source serves it: package, manifest, signature and feed.
-struct SignedRelease {
-    QString tag = kTag;
-    QString name;
-    QByteArray executable;
-    QString package;
-    QByteArray manifest;
-    QByteArray signature;
-    QString manifest_file;
-    QString signature_file;
-};
+const QString kFeed = kFeedPath;
 
 class UpdaterProgram : public ::testing::Test {
   protected:
@@ -80,78 +50,22 @@ class UpdaterProgram : public ::testing::Test {
         return environment;
     }
 
-    // The manifest of an executable in a package, as the release process writes it.
-    static QByteArray manifest_of(const QString& tag, const QString& name, const QByteArray& package,
-                                  const QByteArray& executable)
-    {
-        const QJsonObject manifest{
-            {"tag_name", tag},
-            {"variant", "lite"},
-            {"arch", "x64"},
-            {"asset_name", name},
-            {"package", QJsonObject{{"size", package.size()}, {"sha256", sha256_hex(package)}}},
-            {"executable",
-             QJsonObject{{"name", "velqa_lite"}, {"size", executable.size()}, {"sha256", sha256_hex(executable)}}},
-        };
-        return QJsonDocument(manifest).toJson(QJsonDocument::Compact);
-    }
-
     SignedRelease make_release(const QString& tag = kTag, const QByteArray& executable = fixture_program(),
                                const QString& member = "velqa_lite")
     {
-        SignedRelease release;
-        release.tag = tag;
-        release.name = asset_name(tag);
-        release.executable = executable;
-        release.package = source_->make_package(tag + "-" + release.name, {{member, executable}});
-        release.manifest = manifest_of(tag, release.name, read_bytes(release.package), executable);
-        release.signature = source_->sign(release.manifest, key_);
-        store_signed_parts(release);
-        return release;
+        return make_signed_release(*source_, key_, tag, executable, member);
     }
 
-    static void store_signed_parts(SignedRelease& release)
-    {
-        release.manifest_file = source_->folder() + "/" + release.tag + "-" + release.name + ".manifest.json";
-        release.signature_file = release.manifest_file + ".sig";
-        write_bytes(release.manifest_file, release.manifest);
-        write_bytes(release.signature_file, release.signature);
-    }
+    static void store_signed_parts(SignedRelease& release) { test::store_signed_parts(*source_, release); }
 
     static QJsonObject asset(const QString& name, qint64 size, const QString& url)
     {
-        return QJsonObject{{"name", name}, {"size", size}, {"browser_download_url", url}};
+        return release_asset(name, size, url);
     }
 
-    static QJsonArray assets_of(const SignedRelease& release)
-    {
-        const auto url = [&](const QString& name) { return "https://" + download_path(release.tag, name); };
-        return QJsonArray{
-            asset(asset_name(release.tag, "x64", "velqa_pp"), 10, url(asset_name(release.tag, "x64", "velqa_pp"))),
-            asset(release.name, QFileInfo(release.package).size(), url(release.name)),
-            asset(release.name + ".manifest.json", release.manifest.size(), url(release.name + ".manifest.json")),
-            asset(release.name + ".manifest.json.sig", 64, url(release.name + ".manifest.json.sig")),
-        };
-    }
-
-    static QJsonObject feed_of(const SignedRelease& release, const QJsonArray& assets)
-    {
-        return QJsonObject{{"draft", false},          {"prerelease", false},
-                           {"tag_name", release.tag}, {"name", "Velqa " + release.tag},
-                           {"body", "Notes"},         {"published_at", "2026-12-01T10:00:00Z"},
-                           {"assets", assets}};
-    }
-
-    // Routes the feed and the release's three files; the caller may change routes before.
     QJsonObject routes_of(const SignedRelease& release, const QJsonObject& feed)
     {
-        const QString feed_file = source_->folder() + "/feed.json";
-        write_bytes(feed_file, QJsonDocument(feed).toJson());
-        QJsonObject routes{{kFeed, route_file(feed_file)}};
-        routes[download_path(release.tag, release.name)] = route_file(release.package);
-        routes[download_path(release.tag, release.name + ".manifest.json")] = route_file(release.manifest_file);
-        routes[download_path(release.tag, release.name + ".manifest.json.sig")] = route_file(release.signature_file);
-        return routes;
+        return test::routes_of(*source_, release, feed);
     }
 
     UpdaterRun check(const QString& current = "0.3.0")

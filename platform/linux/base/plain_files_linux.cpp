@@ -31,6 +31,8 @@ std::string parent_of(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+} // namespace
+
 FileError sync_folder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -42,8 +44,6 @@ FileError sync_folder(const std::string& folder)
     ::close(fd);
     return error;
 }
-
-} // namespace
 
 FileErrorKind file_error_kind(const FileError& error)
 {
@@ -82,6 +82,9 @@ FileError file_status(const std::string& path, FileStatus& status)
         status.kind = FileKind::other;
     status.device = info.st_dev;
     status.size = static_cast<std::uint64_t>(info.st_size);
+    status.mode = info.st_mode & 07777;
+    status.owner = info.st_uid;
+    status.group = info.st_gid;
     return {};
 }
 
@@ -260,6 +263,19 @@ FileError PlainFile::read_some(void* data, std::size_t size, std::size_t& got)
 FileError PlainFile::sync()
 {
     if (::fsync(fd_) != 0)
+        return last_error();
+    return {};
+}
+
+FileError PlainFile::take_mode_and_owner(const FileStatus& like)
+{
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0)
+        return last_error();
+    if ((info.st_uid != like.owner || info.st_gid != like.group) && ::fchown(fd_, like.owner, like.group) != 0)
+        return last_error();
+    // After the owner: a change of owner clears the set-id bits.
+    if (::fchmod(fd_, like.mode) != 0)
         return last_error();
     return {};
 }
