@@ -3,6 +3,8 @@
 // system releases a lock when its holder ends, so a lock file left by an ended process is free
 // to take: "stale" means exactly that, whatever its age. One thread owns a lock object.
 
+#include "platform/base/file_lock.h"
+
 #include <QString>
 
 namespace velqa::platform {
@@ -21,12 +23,12 @@ class FileLock {
     // Gives the lock up and closes the file; remove_file deletes the file first, while the lock
     // is still held, so that nobody takes a lock on a name that is going away.
     void unlock(bool remove_file = false);
-    bool locked() const { return fd_ >= 0; }
+    bool locked() const { return lock_.held(); }
     const QString& path() const { return path_; }
 
   private:
     QString path_;
-    int fd_ = -1;
+    base::FileLock lock_;
 };
 
 } // namespace velqa::platform
