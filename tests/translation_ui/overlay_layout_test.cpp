@@ -1,0 +1,196 @@
+// Planning a translation over its source text: when nothing is painted, how a one-line block
+// grows sideways and how it is aligned, the free part of a cut band, the font sizes tried, and
+// the font families by language.
+
+#include "translation_ui/overlay_layout.h"
+
+#include "tests/support/log_capture.h"
+
+#include <QFontInfo>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace velqa {
+namespace {
+
+using namespace overlay_layout;
+
+// A white page with a dark bar where each block's source text stands.
+QImage page(const QList<QRectF>& texts, QSize size = QSize(800, 300))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    for (const QRectF& r : texts)
+        for (double x = r.x() + 2; x < r.right() - 2; x += 6)
+            p.fillRect(QRectF(x, r.y() + 3, 3, r.height() - 6), Qt::black);
+    return image;
+}
+
+OverlayTextBlock one_line(const QString& text, const QRectF& box, const QString& translation)
+{
+    OverlayTextBlock b;
+    b.text = text;
+    b.source_lines = {text};
+    b.rect = box;
+    b.line_rects = {box};
+    b.line_count = 1;
+    b.line_height = box.height();
+    b.translation = translation;
+    return b;
+}
+
+TEST(OverlayPlan, NothingPaintedForUnchangedOrClippedBlocks)
+{
+    const QRectF box(100, 100, 200, 24);
+    const QImage image = page({box});
+    test::LogCapture log;
+    EXPECT_FALSE(plan_overlay_block(image, {one_line("Hello", box, " Hello ")}, 0, "en", {}));
+    EXPECT_FALSE(plan_overlay_block(image, {one_line("Hello", box, "")}, 0, "en", {}));
+    EXPECT_FALSE(plan_overlay_block(QImage(), {one_line("Hello", box, "Hallo")}, 0, "en", {}));
+    EXPECT_FALSE(plan_overlay_block(image, {one_line("Hello", box, "Hallo")}, 1, "en", {}));
+    EXPECT_FALSE(log.text().contains("no room for the translation"));
+
+    const QRectF off_edge(799, 100, 50, 24); // 1 px inside the image
+    EXPECT_FALSE(plan_overlay_block(image, {one_line("Hello", off_edge, "Hallo")}, 0, "en", {}));
+    EXPECT_TRUE(log.text().contains("no room for the translation of paragraph 0"));
+}
+
+TEST(OverlayPlan, AOneLineBlockGrowsRightThenLeftAndAlignsByWhereItGrew)
+{
+    const QString longer = "A considerably longer translation of a short label";
+    struct Case {
+        const char* name;
+        QRectF box;
+        QList<QRectF> taken;
+        int alignment;
+    };
+    const Case cases[] = {
+        {"room on the right", QRectF(60, 100, 120, 24), {}, Qt::AlignLeft},
+        {"wall on the right", QRectF(500, 100, 120, 24), {QRectF(640, 100, 100, 24)}, Qt::AlignHCenter},
+        {"at the right edge", QRectF(680, 100, 120, 24), {}, Qt::AlignRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = page({c.box});
+        const auto planned = plan_overlay_block(image, {one_line("Label", c.box, longer)}, 0, "en", c.taken);
+        ASSERT_TRUE(planned);
+        EXPECT_EQ(planned->alignment, c.alignment);
+        EXPECT_EQ(planned->lines, QStringList{longer});
+        EXPECT_GT(planned->rect.width(), c.box.width());
+        EXPECT_GE(planned->rect.left(), 0);
+        EXPECT_LE(planned->rect.right(), image.width());
+        // The grown block keeps the gap of half its height before the wall on its row.
+        for (const QRectF& wall : c.taken)
+            EXPECT_LE(planned->rect.right(), wall.left() - 12 + 1);
+        EXPECT_EQ(planned->background, QColor(Qt::white));
+        EXPECT_EQ(planned->text_color, QColor(Qt::black));
+        EXPECT_FALSE(planned->cover_region.isEmpty());
+    }
+}
+
+TEST(OverlayPlan, FontSizesStayWithinTheirBoundsAndShortLabelsNeverGrowDown)
+{
+    // A huge box: the size stops at 96.
+    const QRectF huge(20, 20, 760, 260);
+    const auto big = plan_overlay_block(page({huge}), {one_line("Big", huge, "Grand")}, 0, "en", {});
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->font.pixelSize(), MAX_PIXEL_SIZE);
+
+    // A short label in a small box with room below keeps one line in its own height.
+    const QRectF label(100, 40, 60, 16);
+    const auto small = plan_overlay_block(page({label}), {one_line("Open file", label, "Datei öffnen jetzt")}, 0, "de",
+                                          {QRectF(170, 40, 200, 16)});
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->lines.size(), 1);
+    EXPECT_LE(small->rect.bottom(), label.bottom() + 0.01);
+    EXPECT_LE(small->font.pixelSize(), 16);
+}
+
+TEST(OverlayPlan, ALineBreakInAOneLineBlockIsPlacedOnlyByWrapping)
+{
+    const QRectF box(100, 100, 400, 60);
+    const auto planned =
+        plan_overlay_block(page({box}), {one_line("Two words", box, "First line\nsecond line")}, 0, "en", {});
+    ASSERT_TRUE(planned);
+    EXPECT_EQ(planned->lines, (QStringList{"First line", "second line"}));
+    EXPECT_EQ(planned->baselines.size(), 2);
+    EXPECT_LT(planned->baselines[0].y(), planned->baselines[1].y());
+}
+
+TEST(OverlayLayout, AlignmentOfSeveralLines)
+{
+    struct Case {
+        const char* name;
+        QList<QRectF> boxes;
+        int alignment;
+    };
+    const Case cases[] = {
+        {"left edges line up", {{0, 0, 400, 20}, {0, 28, 300, 20}, {0, 56, 200, 20}}, Qt::AlignLeft},
+        {"centred", {{0, 0, 400, 20}, {50, 28, 300, 20}, {100, 56, 200, 20}}, Qt::AlignHCenter},
+        {"right edges line up", {{0, 0, 400, 20}, {100, 28, 300, 20}, {200, 56, 200, 20}}, Qt::AlignRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayTextBlock block;
+        block.text = "one two three";
+        block.source_lines = {"one", "two", "three"};
+        block.line_rects = c.boxes;
+        block.line_count = 3;
+        block.line_height = 20;
+        block.rect = QRectF(0, 0, 400, 76);
+        OverlayPaintedBlock painted;
+        painted.rect = block.rect;
+        painted.cover = block.rect.toAlignedRect();
+        painted.text = "uno dos tres cuatro cinco seis siete ocho";
+        ASSERT_TRUE(lay_out(painted, block, overlay_font_family("es"), {}, {}));
+        EXPECT_EQ(painted.alignment, c.alignment);
+        EXPECT_GE(painted.lines.size(), 1);
+        EXPECT_EQ(painted.baselines.size(), painted.lines.size());
+    }
+}
+
+TEST(OverlayLayout, FreeSlotInACutBand)
+{
+    const QRectF band(0, 0, 300, 20);
+    // Cut in the middle: the side under the line box wins, whichever is wider.
+    const QRegion middle(QRect(100, 0, 40, 20));
+    EXPECT_EQ(free_slot_in_band(band, QRectF(150, 0, 100, 20), middle), QRectF(140, 0, 160, 20));
+    EXPECT_EQ(free_slot_in_band(band, QRectF(10, 0, 60, 20), middle), QRectF(0, 0, 100, 20));
+    // No side under the line: the widest.
+    EXPECT_EQ(free_slot_in_band(band, QRectF(400, 0, 10, 20), middle), QRectF(140, 0, 160, 20));
+    // A sliver that blocks less than 0.3 of the band's height does not cut it.
+    EXPECT_EQ(free_slot_in_band(band, band, QRegion(QRect(100, 0, 40, 5))), band);
+    // Fully blocked: nothing.
+    EXPECT_EQ(free_slot_in_band(band, band, QRegion(QRect(0, 0, 300, 20))), QRectF(0, 0, 0, 0));
+    EXPECT_EQ(free_slot_in_band(band, band, QRegion()), band);
+}
+
+TEST(OverlayLayout, WrappingAndFontFamilies)
+{
+    const QFont font = overlay_font(overlay_font_family("en"), 16);
+    EXPECT_EQ(font.pixelSize(), 16);
+    EXPECT_EQ(overlay_font("x", 500).pixelSize(), 96);
+    EXPECT_EQ(overlay_font("x", 0).pixelSize(), 1);
+    EXPECT_TRUE(wrap_text_lines("some text", font, {}, false).isEmpty());
+    const QStringList wrapped = wrap_text_lines("alpha beta gamma delta\n\nepsilon", font, {80}, false);
+    ASSERT_GE(wrapped.size(), 3);
+    EXPECT_EQ(wrapped.last(), "epsilon");
+    EXPECT_EQ(wrapped.join(QString()).remove(u' '), "alphabetagammadeltaepsilon");
+    // Anywhere: a word longer than the width is cut inside.
+    EXPECT_GT(wrap_text_lines("Donaudampfschifffahrt", font, {40}, true).size(), 1);
+
+    // The script's family is used when it is installed; any letter case.
+    for (const char* code : {"zh-TW", "ZH-HANT", "zh-hk"})
+        EXPECT_TRUE(overlay_font_family(code).contains("TC")) << code;
+    EXPECT_TRUE(overlay_font_family("zh-CN").contains("SC"));
+    EXPECT_TRUE(overlay_font_family("ja").contains("JP"));
+    EXPECT_TRUE(overlay_font_family("ko").contains("KR"));
+    const QString latin = overlay_font_family("fr");
+    EXPECT_FALSE(latin.isEmpty());
+    EXPECT_EQ(QFontInfo(QFont(latin)).family().toLower(), latin.toLower());
+}
+
+} // namespace
+} // namespace velqa

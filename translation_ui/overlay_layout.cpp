@@ -1,0 +1,594 @@
+#include "translation_ui/overlay_layout.h"
+
+#include "core/logger.h"
+#include "platform/base/font_families.h"
+#include "translation_ui/overlay_painting.h"
+#include "translation_ui/paragraph_grouping.h"
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace velqa {
+
+namespace overlay_layout {
+
+namespace {
+
+constexpr int FIRST_PASS_SMALLEST = 8;
+constexpr int SECOND_PASS_SMALLEST = 1;
+
+// One fitting attempt's result; candidates compare by pixel size alone.
+struct Candidate {
+    QFont font;
+    QStringList lines;
+    QList<QRectF> line_rects;
+    QList<QPointF> baselines;
+    int px() const { return font.pixelSize(); }
+};
+
+using SlotProvider = std::function<QList<QRectF>(int px)>;
+
+bool larger(const std::optional<Candidate>& a, const std::optional<Candidate>& b)
+{
+    return a && (!b || a->px() > b->px());
+}
+
+// The word and CJK character counts that keep a short label from growing.
+bool is_short_text(const QString& text)
+{
+    int words = 0, cjk = 0;
+    bool in_word = false;
+    for (const QChar c : text) {
+        const bool letter_or_digit = c.isLetterOrNumber();
+        const bool is_cjk = translation_ui::is_cjk_char(c.unicode());
+        if (letter_or_digit && is_cjk)
+            ++cjk;
+        const bool word_char = letter_or_digit && !is_cjk;
+        if (word_char && !in_word)
+            ++words;
+        in_word = word_char;
+    }
+    return words <= 3 && cjk <= 6;
+}
+
+class Layout {
+  public:
+    Layout(OverlayPaintedBlock& painted, const OverlayTextBlock& block, const QString& family,
+           const QList<QRect>& obstacles, const Growth& growth)
+        : painted_(painted), block_(block), family_(family), obstacles_(obstacles), growth_(growth)
+    {
+    }
+
+    bool run()
+    {
+        max_px_ = std::min(MAX_PIXEL_SIZE, int(std::floor(estimate_pixel_size(block_))));
+        if (max_px_ < 1)
+            return false;
+        boxes_ = block_.line_rects;
+        one_line_ = boxes_.size() == 1;
+        widen_one_line();
+        blocked_ = QRegion();
+        for (const QRect& r : obstacles_)
+            if (r.intersects(painted_.cover))
+                blocked_ += r.intersected(painted_.cover);
+        painted_.cover_region = QRegion(painted_.cover) - blocked_;
+        if (!alignment_forced_)
+            painted_.alignment = line_alignment();
+        for (const QRectF& box : boxes_)
+            own_slots_.push_back(free_slot_in_band(
+                QRectF(painted_.rect.x(), box.y(), painted_.rect.width(), box.height()).intersected(painted_.rect), box,
+                blocked_));
+        lh_ = std::max(block_.line_height, 1.0);
+        pitch_ = boxes_.size() >= 2
+                     ? std::max((boxes_.last().y() - boxes_.first().y()) / double(boxes_.size() - 1), lh_)
+                     : 1.3 * lh_;
+
+        std::optional<Candidate> best = attempt(FIRST_PASS_SMALLEST);
+        if (!best)
+            best = attempt(SECOND_PASS_SMALLEST);
+        if (one_line_) {
+            wrap_ = true;
+            const QRectF r = painted_.rect;
+            std::optional<Candidate> wrapped = search([&](int px) { return font_height_bands(r, px); }, last_smallest_);
+            if (larger(wrapped, best))
+                best = wrapped;
+        }
+        if (!best)
+            return false;
+        painted_.font = best->font;
+        painted_.lines = best->lines;
+        painted_.line_rects = best->line_rects;
+        painted_.baselines = best->baselines;
+        return true;
+    }
+
+  private:
+    // A one-line translation wider than its box grows right, then left.
+    void widen_one_line()
+    {
+        if (!one_line_ || !growth_.sideways)
+            return;
+        const QFontMetricsF metrics(overlay_font(family_, max_px_));
+        const QRectF b = metrics.boundingRect(painted_.text);
+        const double advance = metrics.horizontalAdvance(painted_.text);
+        const int need =
+            int(std::ceil(std::max(b.x() + b.width(), advance) - std::min(b.x(), 0.0) - painted_.rect.width()));
+        if (need <= 0)
+            return;
+        const int got = growth_.sideways(need, true);
+        painted_.rect.setWidth(painted_.rect.width() + got);
+        painted_.cover.setRight(painted_.cover.right() + got);
+        if (got >= need)
+            return;
+        const int got_left = growth_.sideways(need - got, false);
+        if (got_left <= 0)
+            return;
+        painted_.rect.setLeft(painted_.rect.left() - got_left);
+        painted_.cover.setLeft(painted_.cover.left() - got_left);
+        painted_.alignment = got > 0 ? Qt::AlignHCenter : Qt::AlignRight;
+        alignment_forced_ = true;
+    }
+
+    int line_alignment() const
+    {
+        if (boxes_.size() < 2)
+            return Qt::AlignLeft;
+        const QRectF& rect = painted_.rect;
+        const double tol = 0.15 * std::max(block_.line_height, 1.0);
+        int k = 0;
+        double left_sum = 0, right_sum = 0, centre_sum = 0;
+        for (const QRectF& box : boxes_) {
+            if (!(box.width() < rect.width() - 2 * tol))
+                continue;
+            ++k;
+            left_sum += box.x() - rect.x();
+            right_sum += (rect.x() + rect.width()) - (box.x() + box.width());
+            centre_sum += std::fabs(box.center().x() - rect.center().x());
+        }
+        if (k == 0 || (k == 1 && boxes_.first().x() - rect.x() > tol))
+            return Qt::AlignLeft;
+        if (left_sum > k * tol + centre_sum && right_sum > k * tol + centre_sum)
+            return Qt::AlignHCenter;
+        return left_sum > right_sum + k * tol ? Qt::AlignRight : Qt::AlignLeft;
+    }
+
+    std::optional<Candidate> attempt(int smallest)
+    {
+        last_smallest_ = smallest;
+        wrap_ = false;
+        std::optional<Candidate> best = search([&](int) { return own_slots_; }, smallest);
+        if (boxes_.size() >= 2 && (!best || best->px() < max_px_)) {
+            const QRectF r = painted_.rect;
+            std::optional<Candidate> reflowed = search([&](int px) { return stack_bands(r, px); }, smallest);
+            if (larger(reflowed, best))
+                best = reflowed;
+        }
+        if (!growth_.down)
+            return best;
+        if (one_line_ && block_.line_count <= 1 && boxes_.size() <= 1 && is_short_text(block_.text))
+            return best;
+        if (best && best->px() >= max_px_)
+            return best;
+
+        wrap_ = one_line_;
+        const int saved_alignment = painted_.alignment;
+        if (one_line_)
+            painted_.alignment = Qt::AlignLeft;
+        const int want = std::max(int(std::ceil(painted_.rect.height())), int(std::ceil(2 * pitch_)));
+        const int down = growth_.down(want);
+        const int up = growth_.up && boxes_.size() >= 2 ? growth_.up(want - down) : 0;
+        if (down > 0 || up > 0)
+            grow_into(best, up, down, smallest);
+        if (one_line_ && (!best || best->lines.size() <= 1))
+            painted_.alignment = saved_alignment;
+        return best;
+    }
+
+    void grow_into(std::optional<Candidate>& best, int up, int down, int smallest)
+    {
+        std::optional<Candidate> cand = extended(up, down, smallest);
+        if (cand && up > 0) {
+            int lo = 0, hi = up;
+            while (lo < hi) {
+                const int mid = (lo + hi) / 2;
+                const std::optional<Candidate> e = extended(mid, down, smallest);
+                if (e && e->px() >= cand->px())
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            if (lo < up)
+                cand = extended(lo, down, smallest);
+        }
+        if (one_line_ && best && cand && !(5 * cand->px() >= 6 * best->px()))
+            return;
+        if (!larger(cand, best))
+            return;
+        best = cand;
+        QRectF& rect = painted_.rect;
+        const double top = cand->line_rects.first().y();
+        const double bottom = cand->line_rects.last().y() + cand->line_rects.last().height();
+        if (bottom > rect.y() + rect.height()) {
+            rect.setHeight(bottom - rect.y());
+            painted_.cover.setBottom(std::max(painted_.cover.bottom(), int(std::ceil(bottom)) + 1));
+        }
+        if (top < rect.y()) {
+            rect.setTop(top);
+            painted_.cover.setTop(std::min(painted_.cover.top(), int(std::floor(top)) - 1));
+        }
+        painted_.cover_region = QRegion(painted_.cover) - blocked_;
+    }
+
+    // The block extended by u pixels up and `down` pixels down: more line bands at the block's
+    // own pitch above and below its lines, or its lines re-flowed over the larger area.
+    std::optional<Candidate> extended(int u, int down, int smallest)
+    {
+        const QRectF& rect = painted_.rect;
+        const QRectF ext(rect.x(), rect.y() - u, rect.width(), rect.height() + down + u);
+        QList<QRectF> band_slots;
+        for (double y = boxes_.first().y() - pitch_; y >= ext.y() - 0.5; y -= pitch_) {
+            const QRectF band(ext.x(), y, ext.width(), lh_);
+            band_slots.prepend(free_slot_in_band(band, band, blocked_));
+        }
+        band_slots.append(own_slots_);
+        for (double y = boxes_.last().y() + pitch_; y + lh_ <= ext.y() + ext.height() + 0.5; y += pitch_) {
+            const QRectF band(ext.x(), y, ext.width(), lh_);
+            band_slots.append(free_slot_in_band(band, band, blocked_));
+        }
+        std::optional<Candidate> c1;
+        if (band_slots.size() > own_slots_.size())
+            c1 = search([&](int) { return band_slots; }, smallest);
+        const std::optional<Candidate> c2 = search([&](int px) { return stack_bands(ext, px); }, smallest);
+        return c2 && (!c1 || c1->px() < c2->px()) ? c2 : c1;
+    }
+
+    std::optional<Candidate> search(const SlotProvider& provider, int smallest) const
+    {
+        int lo = std::min(smallest, max_px_), hi = max_px_;
+        std::optional<Candidate> found;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            if (std::optional<Candidate> c = try_size(mid, provider(mid))) {
+                found = std::move(c);
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        return found;
+    }
+
+    std::optional<Candidate> try_size(int px, const QList<QRectF>& band_slots) const
+    {
+        const QString& text = painted_.text;
+        if (band_slots.isEmpty())
+            return std::nullopt;
+        if (one_line_ && !wrap_ && (text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar(0x2028))))
+            return std::nullopt;
+        const QFont font = overlay_font(family_, px);
+        const QFontMetricsF metrics(font);
+        QList<double> widths;
+        for (const QRectF& s : band_slots)
+            widths.push_back(s.width());
+        QStringList lines;
+        if (boxes_.size() >= 2)
+            lines = wrap_text_lines(text, font, widths, true);
+        else if (wrap_)
+            lines = wrap_text_lines(text, font, widths, false);
+        else
+            lines = {text};
+        if (lines.isEmpty() || lines.size() > band_slots.size())
+            return std::nullopt;
+        double cursor = std::min(band_slots.first().y(), painted_.rect.y());
+        QList<QPointF> baselines;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QRectF& s = band_slots[i];
+            const QRectF b = metrics.boundingRect(lines[i]);
+            const double extent =
+                std::max(b.x() + b.width(), metrics.horizontalAdvance(lines[i])) - std::min(b.x(), 0.0);
+            const double free = s.width() - extent;
+            if (s.width() <= 0 || s.height() <= 0 || free < 0 || b.height() > s.height())
+                return std::nullopt;
+            double x = s.x() - std::min(b.x(), 0.0);
+            if (painted_.alignment == Qt::AlignRight)
+                x += free;
+            else if (painted_.alignment == Qt::AlignHCenter)
+                x += free / 2;
+            const double y = s.y() + s.height() / 2 - (b.y() + b.height() / 2);
+            const QRectF box(b.x() + x, b.y() + y, b.width(), b.height());
+            if (box.y() < cursor || blocked_.intersects(box.toAlignedRect()))
+                return std::nullopt;
+            cursor = box.y() + box.height();
+            baselines.push_back(QPointF(x, y));
+        }
+        if (growth_.accept && !growth_.accept(font, lines, baselines))
+            return std::nullopt;
+        return Candidate{font, lines, band_slots.mid(0, lines.size()), baselines};
+    }
+
+    QList<QRectF> stack_bands(const QRectF& r, int px) const
+    {
+        const double scale = double(px) / double(max_px_);
+        QList<QRectF> band_slots;
+        for (double y = r.y(); y + lh_ * scale <= r.y() + r.height() + 0.5; y += pitch_ * scale) {
+            const QRectF band(r.x(), y, r.width(), lh_ * scale);
+            band_slots.push_back(free_slot_in_band(band, band, blocked_));
+        }
+        return band_slots;
+    }
+
+    QList<QRectF> font_height_bands(const QRectF& r, int px) const
+    {
+        const double f = std::max(QFontMetricsF(overlay_font(family_, px)).height(), 1.0);
+        const int k = int(std::floor((r.height() + 0.5) / f));
+        QList<QRectF> band_slots;
+        for (int i = 0; i < k; ++i) {
+            const QRectF band(r.x(), r.y() + (r.height() - k * f) / 2 + i * f, r.width(), f);
+            band_slots.push_back(free_slot_in_band(band, band, blocked_));
+        }
+        return band_slots;
+    }
+
+    OverlayPaintedBlock& painted_;
+    const OverlayTextBlock& block_;
+    const QString& family_;
+    const QList<QRect>& obstacles_;
+    const Growth& growth_;
+    QList<QRectF> boxes_;
+    QList<QRectF> own_slots_;
+    QRegion blocked_;
+    int max_px_ = 0;
+    bool one_line_ = false;
+    bool wrap_ = false;
+    bool alignment_forced_ = false;
+    double lh_ = 1;
+    double pitch_ = 1;
+    int last_smallest_ = FIRST_PASS_SMALLEST;
+};
+
+} // namespace
+
+bool lay_out(OverlayPaintedBlock& painted, const OverlayTextBlock& block, const QString& family,
+             const QList<QRect>& obstacles, const Growth& growth)
+{
+    return Layout(painted, block, family, obstacles, growth).run();
+}
+
+double estimate_pixel_size(const OverlayTextBlock& block)
+{
+    const QStringList lines = block.source_lines.isEmpty() ? block.text.split(u'\n') : block.source_lines;
+    QFont reference(platform::installed_font_family(QStringLiteral("Segoe UI")));
+    reference.setPixelSize(64);
+    const QFontMetricsF metrics(reference);
+    QList<double> values;
+    const qsizetype n = std::min(lines.size(), block.line_rects.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QRectF b = metrics.boundingRect(lines[i]);
+        const QRectF& box = block.line_rects[i];
+        if (b.width() < 1 || b.height() < 1 || box.width() < 1 || box.height() < 1)
+            continue;
+        values.push_back(std::min({box.width() * 64 / b.width(), box.height() * 64 / b.height(), box.height() * 1.05}));
+    }
+    if (values.isEmpty()) {
+        const double h =
+            block.line_height > 0 ? block.line_height : block.rect.height() / std::max(1, block.line_count);
+        return std::max(h, 1.0);
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QString overlay_font_family(const QString& language)
+{
+    const QString code = language.toUpper();
+    QStringList candidates;
+    if (code.startsWith(QLatin1String("ZH-HANT")) || code == QLatin1String("ZH-TW") || code == QLatin1String("ZH-HK"))
+        candidates = {"Microsoft JhengHei UI", "Microsoft JhengHei", "PMingLiU"};
+    else if (code.startsWith(QLatin1String("ZH")))
+        candidates = {"Microsoft YaHei UI", "Microsoft YaHei", "SimHei"};
+    else if (code.startsWith(QLatin1String("JA")))
+        candidates = {"Yu Gothic UI", "Meiryo UI", "Meiryo", "MS UI Gothic"};
+    else if (code.startsWith(QLatin1String("KO")))
+        candidates = {"Malgun Gothic", "Gulim"};
+    candidates << "Segoe UI"
+               << "Arial";
+    for (const QString& candidate : candidates) {
+        // The program's family names stand for the ones installed here.
+        const QString installed = platform::installed_font_family(candidate);
+        if (QFontInfo(QFont(installed)).family().compare(installed, Qt::CaseInsensitive) == 0)
+            return installed;
+    }
+    return {};
+}
+
+QFont overlay_font(const QString& family, int pixel_size)
+{
+    QFont font(family);
+    font.setPixelSize(std::clamp(pixel_size, 1, MAX_PIXEL_SIZE));
+    return font;
+}
+
+QRectF free_slot_in_band(const QRectF& band, const QRectF& line, const QRegion& blocked)
+{
+    QList<std::pair<double, double>> intervals;
+    for (const QRect& r : blocked) {
+        const double overlap =
+            std::min(band.y() + band.height(), double(r.bottom() + 1)) - std::max(band.y(), double(r.top()));
+        if (overlap > 0.3 * band.height())
+            intervals.push_back({double(r.left()), double(r.right() + 1)});
+    }
+    if (intervals.isEmpty())
+        return band;
+    std::sort(intervals.begin(), intervals.end());
+    const double band_end = band.x() + band.width();
+    double best_score = -std::numeric_limits<double>::infinity();
+    QRectF best;
+    const auto consider = [&](double start, double end) {
+        if (end <= start)
+            return;
+        const double overlap = std::min(end, line.x() + line.width()) - std::max(start, line.x());
+        const double score = overlap > 0 ? band.width() + overlap : end - start;
+        if (score > best_score) {
+            best_score = score;
+            best = QRectF(start, band.y(), end - start, band.height());
+        }
+    };
+    double at = band.x();
+    for (const auto& [start, end] : intervals) {
+        if (start > at)
+            consider(at, std::min(start, band_end));
+        at = std::max(at, end);
+    }
+    if (at < band_end)
+        consider(at, band_end);
+    return best.isNull() ? QRectF(0, 0, 0, 0) : best;
+}
+
+QStringList wrap_text_lines(const QString& text, const QFont& font, const QList<double>& widths, bool anywhere)
+{
+    if (widths.isEmpty())
+        return {};
+    QStringList out;
+    QTextOption option;
+    option.setWrapMode(anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
+    for (const QString& part : text.split(u'\n')) {
+        if (part.isEmpty())
+            continue;
+        QTextLayout layout(part, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(widths[std::min<qsizetype>(out.size(), widths.size() - 1)]);
+            out << part.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
+    return out;
+}
+
+} // namespace overlay_layout
+
+namespace {
+
+const QString TAG = QStringLiteral("OverlayTranslation");
+
+void log_no_room(int index)
+{
+    log_debug({"覆盖翻译: 第 {index} 个段落没有放译文的位置，保持原样", {{"index", QString::number(index)}}}, TAG);
+}
+
+// Everything the block must keep clear of: the other blocks' line boxes and what is taken.
+QList<QRect> other_block_rects(const QList<OverlayTextBlock>& blocks, int index)
+{
+    QList<QRect> others;
+    for (int i = 0; i < blocks.size(); ++i) {
+        if (i == index)
+            continue;
+        const OverlayTextBlock& b = blocks[i];
+        if (b.line_rects.isEmpty() || b.oriented) {
+            others.push_back(b.rect.toAlignedRect());
+            continue;
+        }
+        for (const QRectF& r : b.line_rects)
+            others.push_back(r.toAlignedRect());
+    }
+    return others;
+}
+
+} // namespace
+
+std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const QList<OverlayTextBlock>& blocks,
+                                                      int index, const QString& target_language,
+                                                      const QList<QRectF>& taken)
+{
+    if (image.isNull() || index < 0 || index >= blocks.size())
+        return std::nullopt;
+    OverlayTextBlock block = blocks[index];
+    const QString translation = block.translation.trimmed();
+    if (translation.isEmpty() || translation == block.text.trimmed())
+        return std::nullopt;
+    const int W = image.width(), H = image.height();
+    const QRectF area = block.rect.intersected(QRectF(0, 0, W, H));
+    if (area.width() < 2.0 || area.height() < 2.0) {
+        log_no_room(index);
+        return std::nullopt;
+    }
+    const QString family = overlay_layout::overlay_font_family(target_language);
+    if (block.oriented) {
+        // Tilted and vertical blocks are planned in their own frame, which comes with them.
+        log_no_room(index);
+        return std::nullopt;
+    }
+    if (block.line_rects.isEmpty()) {
+        const int n = std::max(1, block.line_count);
+        for (int i = 0; i < n; ++i)
+            block.line_rects.push_back(QRectF(block.rect.x(), block.rect.y() + i * block.rect.height() / n,
+                                              block.rect.width(), block.rect.height() / n));
+    }
+    const double lh = block.line_height > 0 ? block.line_height : block.rect.height() / std::max(1, block.line_count);
+    const QRect pixel_area = area.toAlignedRect();
+    const QList<QRect> others = other_block_rects(blocks, index);
+    QList<QRect> obstacles = others;
+    for (const QRectF& r : taken)
+        obstacles.push_back(r.toAlignedRect());
+
+    OverlayPaintedBlock painted;
+    painted.rect = area;
+    const PixelSampler sampler{image, QTransform(), QRegion()};
+    painted.background = sample_background_color(sampler, pixel_area, others);
+    painted.text_color = pick_text_color(sampler, pixel_area, painted.background);
+    painted.cover = grow_cover_rect(image, pixel_area, painted.background, painted.text_color, others,
+                                    std::max(1, int(std::lround(0.25 * lh))));
+    if (painted.cover.left() > painted.cover.right() || painted.cover.top() > painted.cover.bottom())
+        return std::nullopt;
+    painted.text = translation;
+
+    const int gap = std::max(4, int(std::lround(0.5 * lh)));
+    const int reach = block.line_rects.size() <= 1 ? int(std::lround(2 * lh)) : 0;
+    overlay_layout::Growth growth;
+    growth.sideways = [&](int n, bool to_right) {
+        int m = to_right ? std::min(n, W - pixel_area.right() - 1) : std::min(n, pixel_area.left());
+        const int g = std::max(4, (pixel_area.bottom() - pixel_area.top() + 1) / 2);
+        for (const QRect& r : obstacles) {
+            if (!(r.top() <= pixel_area.bottom() && r.bottom() >= pixel_area.top()))
+                continue;
+            if (to_right && r.right() > pixel_area.right())
+                m = std::min(m, r.left() - pixel_area.right() - g);
+            if (!to_right && r.left() < pixel_area.left())
+                m = std::min(m, pixel_area.left() - r.right() - g);
+        }
+        return std::max(m, 0);
+    };
+    growth.down = [&](int n) {
+        if (n < 1)
+            return 0;
+        const QRect& cover = painted.cover;
+        int m = std::min(n, H - cover.bottom() - 1);
+        for (const QRect& r : obstacles)
+            if (r.right() >= cover.left() - reach && r.left() <= cover.right() + reach && r.bottom() > cover.bottom())
+                m = std::min(m, r.top() - cover.bottom() - 1 - gap);
+        return std::max(m, 0);
+    };
+    growth.up = [&](int n) {
+        if (n < 1)
+            return 0;
+        const QRect& cover = painted.cover;
+        int m = std::min(n, cover.top());
+        for (const QRect& r : obstacles)
+            if (r.right() >= cover.left() && r.left() <= cover.right() && r.top() < cover.top())
+                m = std::min(m, cover.top() - r.bottom() - 1 - gap);
+        return std::max(m, 0);
+    };
+    if (!overlay_layout::lay_out(painted, block, family, obstacles, growth)) {
+        log_no_room(index);
+        return std::nullopt;
+    }
+    return painted;
+}
+
+} // namespace velqa

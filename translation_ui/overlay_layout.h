@@ -1,0 +1,51 @@
+#pragma once
+// Planning one translated paragraph over its source text: the pixels it covers, the font family
+// and pixel size, the line breaks and baselines, and how far it may grow into free space when the
+// translation is longer than the source. Pure computation over the source image, on the caller's
+// thread; nothing is kept between calls.
+
+#include "translation_ui/overlay_block.h"
+
+#include <QImage>
+
+#include <functional>
+#include <optional>
+
+namespace velqa {
+
+// Plans block `index`; `taken` are image rectangles it must keep clear of (the text of blocks
+// planned before it). Empty: nothing is painted and the source text stays visible.
+std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const QList<OverlayTextBlock>& blocks,
+                                                      int index, const QString& target_language,
+                                                      const QList<QRectF>& taken);
+
+namespace overlay_layout {
+
+inline constexpr int MAX_PIXEL_SIZE = 96;
+
+struct Growth {
+    std::function<int(int n, bool to_right)> sideways; // pixels (0..n) the block may widen
+    std::function<int(int n)> down;                    // empty: no growth that way
+    std::function<int(int n)> up;
+    // A final test of a fitted candidate; empty accepts every fit.
+    std::function<bool(const QFont&, const QStringList& lines, const QList<QPointF>& baselines)> accept;
+};
+
+// Sets the painted block's font, lines, slots and baselines, growing its rect and cover where the
+// callbacks allow; false when the translation fits nowhere. The painted block comes in with rect,
+// cover, text and colours set.
+bool lay_out(OverlayPaintedBlock& painted, const OverlayTextBlock& block, const QString& family,
+             const QList<QRect>& obstacles, const Growth& growth);
+
+double estimate_pixel_size(const OverlayTextBlock& block);
+// The first installed family for the language's script, then the Latin ones; empty for the
+// platform's default font.
+QString overlay_font_family(const QString& language);
+QFont overlay_font(const QString& family, int pixel_size);
+// The free part of a line's band that the blocked areas leave, preferring the part over the line.
+QRectF free_slot_in_band(const QRectF& band, const QRectF& line, const QRegion& blocked);
+QStringList wrap_text_lines(const QString& text, const QFont& font, const QList<double>& widths, bool anywhere);
+
+} // namespace overlay_layout
+
+} // namespace velqa
