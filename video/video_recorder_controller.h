@@ -45,6 +45,8 @@ class VideoRecorder : public QObject {
     // False when the state does not allow it; true once the request went out.
     bool set_paused(bool paused);
     const QString& state() const { return state_; }
+    // For the next start; the recorder window's tests point it at the built program.
+    void set_worker_command(const QStringList& command) { worker_command_ = command; }
     // For the application's quit notice: stops a running recording and waits for its end.
     void finish_on_quit();
 
