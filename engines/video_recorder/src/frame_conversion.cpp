@@ -21,21 +21,26 @@ inline std::uint8_t chroma_v(int b, int g, int r)
     return static_cast<std::uint8_t>(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
 }
 
-void convert_row_pair(const std::uint8_t* top, const std::uint8_t* bottom, std::uint32_t width, std::uint8_t* y_top,
-                      std::uint8_t* y_bottom, std::uint8_t* uv)
+// Luma of one row, and chroma of one pair of rows, as separate plain loops over contiguous
+// pixels: the compiler turns each into vector code, which the fused per-block loop defeated.
+void convert_luma_row(const std::uint8_t* pixels, std::uint32_t width, std::uint8_t* y)
 {
-    for (std::uint32_t x = 0; x < width; x += 2) {
-        const std::uint8_t* a = top + x * 4;
-        const std::uint8_t* b = bottom + x * 4;
-        y_top[x] = luma(a[0], a[1], a[2]);
-        y_top[x + 1] = luma(a[4], a[5], a[6]);
-        y_bottom[x] = luma(b[0], b[1], b[2]);
-        y_bottom[x + 1] = luma(b[4], b[5], b[6]);
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint8_t* p = pixels + std::size_t{x} * 4;
+        y[x] = luma(p[0], p[1], p[2]);
+    }
+}
+
+void convert_chroma_rows(const std::uint8_t* top, const std::uint8_t* bottom, std::uint32_t width, std::uint8_t* uv)
+{
+    for (std::uint32_t x = 0; x < width / 2; ++x) {
+        const std::uint8_t* a = top + std::size_t{x} * 8;
+        const std::uint8_t* b = bottom + std::size_t{x} * 8;
         const int blue = (a[0] + a[4] + b[0] + b[4] + 2) >> 2;
         const int green = (a[1] + a[5] + b[1] + b[5] + 2) >> 2;
         const int red = (a[2] + a[6] + b[2] + b[6] + 2) >> 2;
-        uv[x] = chroma_u(blue, green, red);
-        uv[x + 1] = chroma_v(blue, green, red);
+        uv[std::size_t{x} * 2] = chroma_u(blue, green, red);
+        uv[std::size_t{x} * 2 + 1] = chroma_v(blue, green, red);
     }
 }
 
@@ -52,8 +57,9 @@ void bgra_to_nv12(std::span<const std::uint8_t> bgra, std::size_t stride, std::u
     std::uint8_t* uv_plane = nv12.data() + pixels;
     for (std::uint32_t row = 0; row < height; row += 2) {
         const std::uint8_t* top = bgra.data() + stride * row;
-        convert_row_pair(top, top + stride, width, y_plane + std::size_t{width} * row,
-                         y_plane + std::size_t{width} * (row + 1), uv_plane + std::size_t{width} * (row / 2));
+        convert_luma_row(top, width, y_plane + std::size_t{width} * row);
+        convert_luma_row(top + stride, width, y_plane + std::size_t{width} * (row + 1));
+        convert_chroma_rows(top, top + stride, width, uv_plane + std::size_t{width} * (row / 2));
     }
 }
 

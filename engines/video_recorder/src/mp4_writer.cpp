@@ -14,6 +14,8 @@ namespace {
 
 constexpr AVRational kHundredNanoseconds{1, 10'000'000};
 constexpr int kIoBufferSize = 64 * 1024;
+// Frames that may wait for the encoder before the caller waits too.
+constexpr std::size_t kLongestFrameQueue = 3;
 
 std::string av_error_text(int code)
 {
@@ -91,6 +93,7 @@ Mp4Writer::Mp4Writer(std::FILE* stream, const RecordingOptions& options, bool ha
         inspect_video_encoder(options);
         write_diagnostic("actual_encoder", identity_.encoder + ", module=" + identity_.encoder_module +
                                                ", hardware=" + (identity_.hardware ? "true" : "false"));
+        thread_ = std::thread([this] { run_jobs(); });
     } catch (...) {
         release();
         throw;
@@ -102,8 +105,83 @@ Mp4Writer::~Mp4Writer()
     release();
 }
 
+void Mp4Writer::run_jobs()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
+        if (jobs_.empty())
+            return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        const bool skip = static_cast<bool>(failure_);
+        lock.unlock();
+        std::exception_ptr failure;
+        if (!skip) {
+            try {
+                job.run();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        job.run = nullptr;
+        lock.lock();
+        busy_ = false;
+        if (failure && !failure_)
+            failure_ = failure;
+        if (job.frame_bytes > 0) {
+            queued_frame_bytes_ -= job.frame_bytes;
+            queued_frames_ -= 1;
+        }
+        changed_.notify_all();
+    }
+}
+
+void Mp4Writer::submit(std::function<void()> job, std::uint64_t frame_bytes)
+{
+    std::unique_lock lock(mutex_);
+    if (frame_bytes > 0)
+        changed_.wait(lock, [this] { return failure_ || queued_frames_ < kLongestFrameQueue; });
+    if (failure_)
+        std::rethrow_exception(failure_);
+    jobs_.push_back({std::move(job), frame_bytes});
+    if (frame_bytes > 0) {
+        queued_frame_bytes_ += frame_bytes;
+        queued_frames_ += 1;
+    }
+    changed_.notify_all();
+}
+
+void Mp4Writer::throw_failure()
+{
+    const std::lock_guard lock(mutex_);
+    if (failure_)
+        std::rethrow_exception(failure_);
+}
+
+std::uint64_t Mp4Writer::queued_bytes() const
+{
+    const std::lock_guard lock(mutex_);
+    return queued_frame_bytes_;
+}
+
+void Mp4Writer::stop_thread() noexcept
+{
+    if (!thread_.joinable())
+        return;
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
 void Mp4Writer::release() noexcept
 {
+    // The jobs still waiting run first: they hold frames of this writer.
+    stop_thread();
     av_frame_free(&audio_frame_);
     avcodec_free_context(&audio_);
     av_frame_free(&held_);
@@ -195,8 +273,12 @@ void Mp4Writer::write_audio(const std::vector<std::int16_t>& samples)
 {
     if (audio_ == nullptr || finalized_)
         return;
-    audio_pending_.insert(audio_pending_.end(), samples.begin(), samples.end());
-    encode_audio_frames(false);
+    submit(
+        [this, samples] {
+            audio_pending_.insert(audio_pending_.end(), samples.begin(), samples.end());
+            encode_audio_frames(false);
+        },
+        0);
 }
 
 void Mp4Writer::encode_audio_frames(bool last)
@@ -287,9 +369,21 @@ void Mp4Writer::flush_pending_video(std::int64_t time)
 {
     if (held_time_ < 0)
         return;
-    durations_[held_time_] = std::max<std::int64_t>(1, time - held_time_);
+    const std::int64_t pts = held_time_;
+    const std::int64_t duration = std::max<std::int64_t>(1, time - held_time_);
     held_time_ = -1;
-    encode(held_);
+    // The encoder gets its own reference: the held frame's buffer stays in use until it is done.
+    AVFrame* frame = av_frame_clone(held_);
+    if (frame == nullptr)
+        fail_step("Video frame", AVERROR(ENOMEM));
+    const std::uint64_t bytes = static_cast<std::uint64_t>(video_->width) * video_->height * 3 / 2;
+    std::shared_ptr<AVFrame> owned(frame, [](AVFrame* f) { av_frame_free(&f); });
+    submit(
+        [this, owned, pts, duration] {
+            durations_[pts] = duration;
+            encode(owned.get());
+        },
+        bytes);
 }
 
 void Mp4Writer::encode(AVFrame* frame)
@@ -324,15 +418,21 @@ void Mp4Writer::finalize(std::int64_t end)
         fail("encoding", "Sink Writer is finalized");
     finalized_ = true;
     flush_pending_video(end);
-    encode(nullptr);
-    if (audio_ != nullptr) {
-        encode_audio_frames(true);
-        encode_audio(nullptr);
-    }
-    check("Write index", av_write_trailer(format_));
-    avio_flush(io_);
-    if (io_->error < 0)
-        fail_step("Finalize output", io_->error);
+    submit(
+        [this] {
+            encode(nullptr);
+            if (audio_ != nullptr) {
+                encode_audio_frames(true);
+                encode_audio(nullptr);
+            }
+            check("Write index", av_write_trailer(format_));
+            avio_flush(io_);
+            if (io_->error < 0)
+                fail_step("Finalize output", io_->error);
+        },
+        0);
+    stop_thread();
+    throw_failure();
 }
 
 } // namespace velqa::video_recorder

@@ -2,15 +2,27 @@
 // stream, one H.264 Main stream from libx264 at a constant bit rate and, with system audio, one
 // AAC stream (48000 Hz stereo, 128 kbit/s). Each frame is held back
 // until the next one arrives, because only then is its duration known.
+//
+// Encoding and muxing run on the writer's own thread, in the order the calls came: the caller's
+// thread only converts and hands frames over, so that grabbing the next frame overlaps encoding
+// the last one. At most a few frames wait; a caller that gets further ahead waits for the
+// encoder. A failure on the writer's thread is thrown by the next call.
 #pragma once
 
 #include "recording_records.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct AVFormatContext;
@@ -47,9 +59,8 @@ class Mp4Writer {
     void hold_video_frame(std::int64_t time);
     // Interleaved 48000 Hz stereo frames that follow the ones written before.
     void write_audio(const std::vector<std::int16_t>& samples);
-    // Bytes the muxer still holds for the video stream; always 0 here: packets are written as
-    // they leave the encoder.
-    std::uint64_t queued_bytes() const { return 0; }
+    // Bytes of the video frames handed over and not yet encoded.
+    std::uint64_t queued_bytes() const;
     // Writes the held frame up to end, drains the encoder and writes the index. A second call
     // succeeds without doing anything.
     void finalize(std::int64_t end);
@@ -57,6 +68,12 @@ class Mp4Writer {
 
   private:
     void release() noexcept;
+    // Runs job on the writer's thread after the ones before it; frame_bytes counts towards the
+    // queue while it waits. Throws the failure of an earlier job.
+    void submit(std::function<void()> job, std::uint64_t frame_bytes);
+    void run_jobs();
+    void stop_thread() noexcept;
+    void throw_failure();
     void open_video(const RecordingOptions& options, bool hardware);
     void inspect_video_encoder(const RecordingOptions& options);
     void open_audio();
@@ -82,6 +99,20 @@ class Mp4Writer {
     bool header_written_ = false;
     bool finalized_ = false;
     EncoderIdentity identity_;
+
+    struct Job {
+        std::function<void()> run;
+        std::uint64_t frame_bytes = 0;
+    };
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> jobs_;
+    std::uint64_t queued_frame_bytes_ = 0;
+    std::size_t queued_frames_ = 0;
+    bool busy_ = false;
+    bool quit_ = false;
+    std::exception_ptr failure_;
 };
 
 } // namespace velqa::video_recorder
