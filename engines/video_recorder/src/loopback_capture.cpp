@@ -150,6 +150,13 @@ void LoopbackCapture::pump()
     }
     if (paused_)
         return;
+    // A backlog of more than 256 chunks (about five seconds) in one look means the recording
+    // cannot keep up with what plays: stopping beats a sound track that drifts ever further.
+    std::size_t backlog = 0;
+    for (const Fragment& fragment : taken)
+        backlog += fragment.samples.size() / kChannels;
+    if ((backlog + kAudioChunkFrames - 1) / kAudioChunkFrames > kLongestAudioBacklogChunks)
+        fail("audio", "System audio capture cannot keep up with playback");
     for (const Fragment& fragment : taken) {
         const std::size_t frames = fragment.samples.size() / kChannels;
         const double end = std::chrono::duration<double>(fragment.captured - origin_ - paused_total_).count();

@@ -21,6 +21,8 @@ class Mp4Writer;
 
 inline constexpr std::uint32_t kAudioRate = 48000;
 inline constexpr std::size_t kAudioChunkFrames = 960;
+// The most 960-frame chunks one pump may find waiting.
+inline constexpr std::size_t kLongestAudioBacklogChunks = 256;
 
 // Where captured fragments land on the timeline: a fragment that starts within this many
 // frames (0.2 s) of where the previous one ended continues it; anything further is a
