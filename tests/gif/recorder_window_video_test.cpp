@@ -2,6 +2,7 @@
 // dialog, the region recorded inside the frame, the saved-video row and its copy, a refused
 // existing file, and a close while the video records.
 #include "gif/click_menu_button.h"
+#include "gif/frame_recorder.h"
 #include "gif/gif_record_window.h"
 #include "gif/record_toolbar.h"
 #include "settings/tool_settings_manager.h"
@@ -196,6 +197,21 @@ TEST_F(RecorderWindowVideo, ClosingWhileRecordingFinalisesTheFileFirst)
     const test::MediaProbe probe = test::probe_media(folder.filePath("closing.mp4"));
     ASSERT_TRUE(probe.ok) << probe.error.toStdString();
     EXPECT_EQ(test::stream_of_type(probe, "video").value("width").toInt(), 298);
+}
+
+TEST_F(RecorderWindowVideo, BackToGifWaitsForTheReleasedSessionThenRecordsGif)
+{
+    RecordToolbar* bar = window->toolbar();
+    emit bar->format_button()->option_selected(QStringLiteral("gif"));
+    emit bar->format_button()->option_selected(QStringLiteral("mp4"));
+    // The look says "preparing" while the release lasts, which may be no time at all.
+    emit bar->format_button()->option_selected(QStringLiteral("gif"));
+    ASSERT_TRUE(wait_until([&] { return bar->time_button()->text() == "00:00"; }));
+    EXPECT_TRUE(bar->record_button()->isEnabled());
+    bar->record_button()->click();
+    EXPECT_EQ(window->frame_recorder()->state(), FrameRecorder::RECORDING);
+    EXPECT_EQ(window->video_recorder()->state(), "idle");
+    bar->record_button()->click();
 }
 
 } // namespace
