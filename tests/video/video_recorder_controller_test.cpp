@@ -230,6 +230,17 @@ TEST_F(VideoRecorderController, UnconfirmedPauseStopsAndKillsTheWorker)
     EXPECT_EQ(seen.message, QString::fromUtf8("暂停或恢复录制超时，录制已停止，视频未确认保存成功。"));
 }
 
+TEST_F(VideoRecorderController, WorkerThatNeverGetsReadyIsCancelledAndKilled)
+{
+    VideoRecorder recorder(nullptr, fake_worker({"hang"}));
+    Signals seen(recorder);
+    ASSERT_TRUE(recorder.start(QRect(0, 0, 64, 48), output(), quiet_settings()));
+    // Thirty seconds for "ready", then two for the cancel before the kill.
+    ASSERT_TRUE(seen.wait_for("finished", 60000));
+    EXPECT_EQ(seen.seen, (QStringList{"failed start_timeout", "finished"}));
+    EXPECT_EQ(seen.message, kNoResponse);
+}
+
 TEST_F(VideoRecorderController, RefusedStartsEmitFailedWithoutFinished)
 {
     QFile existing(folder_.filePath("exists.mp4"));
