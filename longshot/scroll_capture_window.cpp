@@ -14,6 +14,7 @@
 #include "platform/screen_grabber.h"
 #include "platform/window_system.h"
 #include "recognition/recognition_toast.h"
+#include "recognition/text_recognition_window.h"
 #include "save/file_naming.h"
 #include "save/save_image_with_dialog.h"
 #include "settings/tool_settings_manager.h"
@@ -172,8 +173,6 @@ ScrollCaptureWindow::ScrollCaptureWindow(const QRect& rect, QWidget* parent, Too
     connect(toolbar_, &FloatingToolbar::save_clicked, this, &ScrollCaptureWindow::save_with_dialog);
     connect(toolbar_, &FloatingToolbar::pin_clicked, this, &ScrollCaptureWindow::pin_result);
     connect(toolbar_, &FloatingToolbar::ocr_clicked, this, &ScrollCaptureWindow::recognize_text);
-    // The recognition window is not part of the program yet: only the direct copy is offered.
-    toolbar_->recognize_button()->setVisible(settings_ && settings_->ocr_copy_directly());
     connect(toolbar_, &FloatingToolbar::finish_clicked, this, &ScrollCaptureWindow::finish);
     connect(toolbar_, &FloatingToolbar::cancel_clicked, this, &ScrollCaptureWindow::cancel);
     toolbar_->set_size_text(capture_rect_.width(), capture_rect_.height());
@@ -610,7 +609,10 @@ void ScrollCaptureWindow::recognize_text()
     }
     teardown();
     hide();
-    start_text_recognition(image);
+    if (settings_ && settings_->ocr_copy_directly())
+        start_text_recognition(image);
+    else
+        open_text_recognition_window(image, capture_rect_);
     emit finished();
     close();
 }

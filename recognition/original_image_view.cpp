@@ -212,6 +212,11 @@ void OriginalImageView::set_text_layout(OcrTextLayout layout)
     refresh_selection_report();
 }
 
+const OcrTextLayout& OriginalImageView::text_layout() const
+{
+    return text_selection_->layout();
+}
+
 void OriginalImageView::clear_text_selection()
 {
     text_selection_->clear_selection();

@@ -39,6 +39,7 @@ class OriginalImageView : public QWidget {
     void set_highlights(const QList<QPolygonF>& polygons);
     void clear_text_selection();
     const QString& selected_text() const { return selected_text_; }
+    const OcrTextLayout& text_layout() const;
 
     // One image pixel on one device pixel is 1.0.
     double scale() const;

@@ -43,9 +43,8 @@ void RecognitionToast::on_recognized(const QList<OcrTextLine>& lines, const QStr
         log_info(LogMessage("文字识别完成并直接复制表格: {rows} 行 {columns} 列",
                             {{"rows", table.rows}, {"columns", table.cols}}),
                  "OCR");
-        show_text(tr_toast("Copied table (%1 rows × %2 columns)")
-                      .replace(QLatin1String("%1"), QString::number(table.rows))
-                      .replace(QLatin1String("%2"), QString::number(table.cols)));
+        show_text(
+            table_size_text(QT_TRANSLATE_NOOP("TextRecognitionWindow", "Copied table (%1 rows × %2 columns)"), table));
         return;
     }
     const QString text = recognized_text(lines);
