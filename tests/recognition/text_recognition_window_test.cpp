@@ -286,6 +286,10 @@ TEST_F(TextRecognitionWindowTest, TheFooterNamesTheEditorsZoom)
     window->editor_zoom()->request(120);
     EXPECT_EQ(window->status_label()->text(), count + QString::fromUtf8(" · 120%"));
     EXPECT_EQ(window->editor()->font().pixelSize(), int(std::lround(dialog_px(15) * 1.2)));
+    window->editor_zoom()->request(50);
+    EXPECT_EQ(window->editor()->font().pixelSize(), std::max(1, int(std::lround(dialog_px(15) * 0.5))));
+    window->editor_zoom()->request(100);
+    EXPECT_EQ(window->status_label()->text(), count) << "no suffix at 100 %";
 }
 
 TEST_F(TextRecognitionWindowTest, OpensWhereThePositionSettingSays)
