@@ -241,9 +241,34 @@ TEST_F(TextRecognitionWindowTest, ATableOpensItsPageWhenTablesArePreferred)
     ASSERT_TRUE(data && data->hasHtml());
     EXPECT_TRUE(data->text().startsWith(QLatin1String("Name\tCount\tPrice"))) << data->text().toStdString();
 
+    // Two cells: only they are copied.
+    table->clearSelection();
+    table->setRangeSelected(QTableWidgetSelectionRange(1, 0, 1, 1), true);
+    window->copy_result();
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->text().trimmed(), QLatin1String("apple\t12"));
+
     window->page_switch()->setCurrentItem(QStringLiteral("text"));
     EXPECT_FALSE(window->table_page_current());
     EXPECT_EQ(settings()->ocr_result_view(), QLatin1String("text"));
+}
+
+TEST_F(TextRecognitionWindowTest, OnTheTablePageTheMenuRestylesTheTableAsOneUndoStep)
+{
+    settings()->set_value(QStringLiteral("ocr_result_view"), QStringLiteral("table"));
+    QPointer<TextRecognitionWindow> window = open(answering(kTable));
+    ASSERT_TRUE(window->table_page_current());
+    RecognizedTableView* table = window->table_view();
+    const text_table::Table recognised = table->table();
+    table->set_table(recognised.set_cell_text(1, 0, QStringLiteral("edited, by hand")), true);
+
+    std::unique_ptr<QMenu> menu(window->build_layout_menu());
+    for (QAction* a : menu->actions())
+        if (a->text() == QLatin1String("Auto") || a->text() == QLatin1String("Keep every line"))
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    trigger(menu.get(), QStringLiteral("Full-width"));
+    EXPECT_EQ(table->table(), recognised) << "the user's edit gives way to the re-styled table";
+    table->undo_stack()->undo();
+    EXPECT_EQ(table->table().cells[3].text, QLatin1String("edited, by hand"));
 }
 
 TEST_F(TextRecognitionWindowTest, CopyingAndClosingFollowTheSwitches)
