@@ -180,8 +180,8 @@ TEST(RecognizedTableView, DeletingAndEditingAreSingleUndoSteps)
 
     // An edit in place is one step, an edit to the same text none.
     const int steps = view->undo_stack()->count();
-    view->item(4, 4)->setText(QStringLiteral("e4"));
-    QTest::qWait(0);
+    view->set_table(view->table().set_cell_text(4, 4, QStringLiteral("e4")), true); // "e4" already
+    EXPECT_EQ(view->undo_stack()->count(), steps);
     view->item(4, 4)->setText(QStringLiteral("edited"));
     EXPECT_TRUE(wait_until([&] { return cell_text(view->table(), 4, 4) == QLatin1String("edited"); }));
     EXPECT_EQ(view->undo_stack()->count(), steps + 1);
