@@ -5,6 +5,7 @@
 #include "recognition/recognize_thread.h"
 #include "recognition/text_recognition_window.h"
 #include "settings/tool_settings_manager.h"
+#include "tests/recognition/scripted_recognition.h"
 #include "tests/support/wait_until.h"
 #include "ui/kit/text_edit.h"
 
@@ -39,8 +40,7 @@ TEST(CaptureHandOffs, TextRecognitionReachesItsWindowOrItsToast)
     line.text = QStringLiteral("Hello world");
     line.polygon = {QPointF(10, 10), QPointF(110, 10), QPointF(110, 26), QPointF(10, 26)};
     const OcrResult result = OcrResult::success({line}, 0.1);
-    RecognizeThread::set_service(
-        {[] { return true; }, [result](const QImage&, const std::atomic<bool>*) { return result; }, nullptr});
+    RecognizeThread::set_service(test::answering(result));
     AppCaptureHandOffs hand_offs(ToolSettingsManager::instance());
     ASSERT_TRUE(hand_offs.accepts(HandOff::TextRecognition));
     QImage image(200, 60, QImage::Format_RGB32);

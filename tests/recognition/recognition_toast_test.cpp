@@ -6,6 +6,7 @@
 #include "recognition/recognized_text.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/recognition/ocr_grid.h"
+#include "tests/recognition/scripted_recognition.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/wait_until.h"
 
@@ -23,10 +24,7 @@ using velqa::test::wait_until;
 
 namespace {
 
-RecognizeThread::Service answering(OcrResult result)
-{
-    return {[] { return true; }, [result](const QImage&, const std::atomic<bool>*) { return result; }, nullptr};
-}
+using test::answering;
 
 class RecognitionToastTest : public testing::Test {
   protected:

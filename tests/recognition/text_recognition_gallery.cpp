@@ -9,6 +9,7 @@
 #include "recognition/text_recognition_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/recognition/ocr_grid.h"
+#include "tests/recognition/scripted_recognition.h"
 #include "tests/support/gallery_page.h"
 #include "ui/kit/text_edit.h"
 #include "ui/ui_scale_manager.h"
@@ -56,8 +57,7 @@ void settle(int ms)
 
 QImage shoot(const OcrResult& result, const QImage& image, const std::function<void(TextRecognitionWindow&)>& pose)
 {
-    RecognizeThread::set_service(
-        {[] { return true; }, [result](const QImage&, const std::atomic<bool>*) { return result; }, nullptr});
+    RecognizeThread::set_service(test::answering(result));
     QPointer<TextRecognitionWindow> window = open_text_recognition_window(image, std::nullopt);
     QElapsedTimer timer;
     timer.start();
@@ -90,7 +90,7 @@ QList<test::GalleryShot> render_all()
                       w.show_page(QStringLiteral("table"), false);
                       w.table_view()->setRangeSelected(QTableWidgetSelectionRange(1, 1, 2, 1), true);
                   })});
-    RecognizeThread::set_service({[] { return false; }, nullptr, [] { return QStringLiteral("missing_models"); }});
+    RecognizeThread::set_service(test::failing(QStringLiteral("missing_models")));
     {
         QPointer<TextRecognitionWindow> window = open_text_recognition_window(QImage(), std::nullopt);
         settle(600);

@@ -9,6 +9,7 @@
 #include "recognition/text_recognition_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/recognition/ocr_grid.h"
+#include "tests/recognition/scripted_recognition.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/wait_until.h"
 #include "ui/kit/labels.h"
@@ -35,15 +36,8 @@ using velqa::test::wait_until;
 
 namespace {
 
-RecognizeThread::Service answering(OcrResult result)
-{
-    return {[] { return true; }, [result](const QImage&, const std::atomic<bool>*) { return result; }, nullptr};
-}
-
-RecognizeThread::Service failing(const char* word)
-{
-    return {[] { return false; }, nullptr, [word] { return QString::fromLatin1(word); }};
-}
+using test::answering;
+using test::failing;
 
 QImage page(int w = 640, int h = 240)
 {
@@ -126,7 +120,7 @@ TEST_F(TextRecognitionWindowTest, ASuccessFillsTheTextAndAFailureOnlySaysWhy)
     EXPECT_FALSE(done->page_switch()->isVisible());
     done->close();
 
-    QPointer<TextRecognitionWindow> failed = open(failing("missing_models"));
+    QPointer<TextRecognitionWindow> failed = open(failing(QStringLiteral("missing_models")));
     EXPECT_EQ(failed->status_icon()->state(), RecognitionStatusIcon::Failed);
     EXPECT_EQ(failed->status_label()->text(),
               QLatin1String("No PP-OCR model is installed. Download one in Settings > Screenshot > Text Recognition."));
