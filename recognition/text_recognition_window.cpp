@@ -11,6 +11,7 @@
 #include "recognition/result_placement.h"
 #include "recognition/result_zoom.h"
 #include "recognition/text_table/table_export.h"
+#include "save/image_delivery.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/fluent_icon.h"
@@ -529,6 +530,7 @@ void TextRecognitionWindow::copy_result()
         QGuiApplication::clipboard()->setText(cursor.hasSelection() ? cursor.selection().toPlainText()
                                                                     : editor_->toPlainText());
     }
+    keep_serving_clipboard();
     if (close_after_copy_switch_->isChecked()) {
         closing_after_copy_ = true;
         close();
@@ -590,6 +592,7 @@ void TextRecognitionWindow::closeEvent(QCloseEvent* event)
             text_table::copy_table_to_clipboard(table_view_->table());
         else if (const QString text = editor_->toPlainText(); !text.isEmpty())
             QGuiApplication::clipboard()->setText(text);
+        keep_serving_clipboard();
     }
     if (settings()->ocr_result_position() == QLatin1String("last_position")) {
         const QPoint centre = geometry().center();
