@@ -4,6 +4,7 @@
 #include "longshot/scroll_capture_window.h"
 #include "recognition/barcode_result_window.h"
 #include "recognition/recognition_toast.h"
+#include "recognition/text_recognition_window.h"
 #include "settings/tool_settings_manager.h"
 
 namespace velqa {
@@ -21,20 +22,21 @@ AppCaptureHandOffs::~AppCaptureHandOffs()
 
 bool AppCaptureHandOffs::receives(HandOff kind)
 {
-    return kind == HandOff::CodeScan || kind == HandOff::ScrollCapture || kind == HandOff::GifRecording;
+    return kind == HandOff::TextRecognition || kind == HandOff::CodeScan || kind == HandOff::ScrollCapture ||
+           kind == HandOff::GifRecording;
 }
 
 bool AppCaptureHandOffs::accepts(HandOff kind) const
 {
-    if (kind == HandOff::TextRecognition)
-        return settings_ && settings_->ocr_copy_directly();
     return receives(kind);
 }
 
-void AppCaptureHandOffs::recognize_text(const QImage& image, const QRect&, bool copy_directly)
+void AppCaptureHandOffs::recognize_text(const QImage& image, const QRect& region, bool copy_directly)
 {
     if (copy_directly)
         start_text_recognition(image);
+    else
+        open_text_recognition_window(image, region.isEmpty() ? std::nullopt : std::optional<QRect>(region));
 }
 
 void AppCaptureHandOffs::scan_codes(const QImage& image, bool copy_single)

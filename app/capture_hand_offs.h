@@ -1,9 +1,8 @@
 #pragma once
 // The application's receivers of what the capture editor hands on: code scanning, text
-// recognition straight to the clipboard, the scrolling screenshot and GIF recording over the
-// selection. The recognition window and translation are not here yet: text recognition is taken
-// only while the user copies it directly, and a start asking for recognition or translation is
-// refused. GUI thread, apart from the two static checks, which any thread may ask.
+// recognition (straight to the clipboard or into its window), the scrolling screenshot and GIF
+// recording over the selection. Translation is not here yet: a start asking for it is refused. GUI thread, apart from
+// the two static checks, which any thread may ask.
 
 #include "screenshot/capture_hand_over.h"
 

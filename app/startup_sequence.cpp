@@ -18,6 +18,7 @@
 #include "settings/legacy_settings.h"
 #include "settings/startup_notices.h"
 #include "settings/tool_settings_manager.h"
+#include "video/video_recorder_worker.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,9 +120,8 @@ std::vector<std::string> command_line_utf8(int argc, char** argv)
 
 int run_video_recorder_worker(const std::vector<std::string>& args)
 {
-    Q_UNUSED(args);
-    std::fputs("velqa: the video recorder worker is not part of this build\n", stderr);
-    return WORKER_UNAVAILABLE_EXIT_CODE;
+    // Nothing else of the start-up runs in this role: the worker records and exits.
+    return video::run_worker(args);
 }
 
 int run(int argc, char** argv)

@@ -3,14 +3,14 @@
 // start, forwarding or take-over, MainApp, the event loop and the tear-down in a fixed order.
 // Main thread only.
 
+#include "video/video_recorder_worker.h"
+
 #include <string>
 #include <vector>
 
 namespace velqa {
 
-inline constexpr char VIDEO_RECORDER_WORKER_SWITCH[] = "--video-recorder-worker";
-// The worker role's own exit code until the recorder worker is part of the program.
-inline constexpr int WORKER_UNAVAILABLE_EXIT_CODE = 3;
+inline constexpr const char* VIDEO_RECORDER_WORKER_SWITCH = video::kWorkerSwitch;
 
 // True when argv[1] is exactly the worker switch.
 bool is_video_recorder_worker(int argc, char** argv);

@@ -115,9 +115,14 @@ void close_region(void* region)
 
 } // namespace
 
+VqScreenSource engine_screen_source()
+{
+    return {nullptr, &list_displays, &open_region, &read_region, &wait_for_change, &close_region};
+}
+
 void install_engine_screen_source()
 {
-    const VqScreenSource source{nullptr, &list_displays, &open_region, &read_region, &wait_for_change, &close_region};
+    const VqScreenSource source = engine_screen_source();
     engine_set_screen_source(&source);
 }
 

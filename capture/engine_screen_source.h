@@ -4,8 +4,12 @@
 // one grabber. Each read asks the integration of that moment for its grabber. Installed when the
 // program starts (whatever links the capture service); calling again changes nothing. Any thread.
 
+#include "engine_screen.h"
+
 namespace velqa {
 
 void install_engine_screen_source();
+// The same source as a value, for a caller that installs a source wrapping it.
+VqScreenSource engine_screen_source();
 
 } // namespace velqa

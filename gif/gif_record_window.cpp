@@ -19,6 +19,10 @@
 #include "ui/kit/busy_indicators.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
+#include "video/video_recorder_controller.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -62,8 +66,14 @@ GifRecordWindow::GifRecordWindow(const QRect& capture_rect, QObject* parent)
         LogMessage("GifRecordWindow 初始化, 区域={capture_rect}", {{"capture_rect", rect_to_log_text(capture_rect)}}),
         kTag);
     frame_recorder_ = new FrameRecorder(this);
+    video_recorder_ = new VideoRecorder(this);
+    connect_video_recorder();
     countdown_timer_.setInterval(1000);
     connect(&countdown_timer_, &QTimer::timeout, this, &GifRecordWindow::on_countdown_tick);
+    release_poll_timer_.setInterval(25);
+    connect(&release_poll_timer_, &QTimer::timeout, this, &GifRecordWindow::start_pending_video);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, video_recorder_,
+            &VideoRecorder::finish_on_quit);
 
     overlay_ = new CaptureOverlay(capture_rect_);
     connect(overlay_, &CaptureOverlay::rect_changed, this, &GifRecordWindow::on_region_changed);
@@ -76,6 +86,14 @@ GifRecordWindow::GifRecordWindow(const QRect& capture_rect, QObject* parent)
     connect(toolbar_, &RecordToolbar::move_requested, this, &GifRecordWindow::on_toolbar_moved);
     connect(toolbar_, &RecordToolbar::drag_ended, this, &GifRecordWindow::reposition_toolbar);
     connect(toolbar_, &RecordToolbar::close_requested, this, &GifRecordWindow::close_window);
+    connect(toolbar_, &RecordToolbar::mode_changed, this, &GifRecordWindow::on_mode_changed);
+    connect(toolbar_, &RecordToolbar::video_open_requested, this,
+            [this] { open_video_result(QStringLiteral("open")); });
+    connect(toolbar_, &RecordToolbar::video_folder_requested, this,
+            [this] { open_video_result(QStringLiteral("folder")); });
+    connect(toolbar_, &RecordToolbar::video_copy_requested, this,
+            [this] { open_video_result(QStringLiteral("copy")); });
+    connect(toolbar_, &RecordToolbar::video_rerecord_requested, this, &GifRecordWindow::on_video_rerecord);
     connect_drawing();
     connect(frame_recorder_, &FrameRecorder::frame_captured, this, &GifRecordWindow::on_frame_captured);
     connect(frame_recorder_, &FrameRecorder::limit_reached, this, &GifRecordWindow::on_record_stop);
@@ -99,7 +117,9 @@ GifRecordWindow::GifRecordWindow(const QRect& capture_rect, QObject* parent)
     connect(UIScaleManager::instance(), &UIScaleManager::scale_changed, this, &GifRecordWindow::reposition_toolbar);
 
     set_phase(kRecordPhase);
-    frame_recorder_->prepare();
+    // A GIF recording starts without delay; an MP4 one needs no GIF capture session.
+    if (toolbar_->mode() == QLatin1String("gif"))
+        frame_recorder_->prepare();
     log_debug(LogMessage("GifRecordWindow 初始化完成"), kTag);
 }
 
@@ -143,9 +163,14 @@ bool GifRecordWindow::recorder_active() const
     return state == FrameRecorder::RECORDING || state == FrameRecorder::PAUSED;
 }
 
+bool GifRecordWindow::video_idle() const
+{
+    return !video_recorder_ || video_recorder_->state() == QLatin1String("idle");
+}
+
 bool GifRecordWindow::region_editable() const
 {
-    return !recorder_active() && !pending_action_ && !stopping_;
+    return !recorder_active() && !pending_action_ && !stopping_ && video_idle() && !pending_video_;
 }
 
 void GifRecordWindow::set_phase(int phase)
@@ -154,8 +179,11 @@ void GifRecordWindow::set_phase(int phase)
     if (!overlay_)
         return;
     if (phase == kRecordPhase) {
-        const bool paused = frame_recorder_ && frame_recorder_->state() == FrameRecorder::PAUSED;
-        overlay_->set_state_colour(recorder_active(), paused);
+        const QString video = video_recorder_ ? video_recorder_->state() : QStringLiteral("idle");
+        const bool video_active = video != QLatin1String("idle") && video != QLatin1String("starting");
+        const bool paused = (frame_recorder_ && frame_recorder_->state() == FrameRecorder::PAUSED) ||
+                            video == QLatin1String("paused") || video == QLatin1String("resuming");
+        overlay_->set_state_colour(recorder_active() || video_active, paused);
         overlay_->set_interactive(region_editable());
     } else {
         overlay_->set_state_colour(false, false);
@@ -206,12 +234,26 @@ void GifRecordWindow::on_countdown_tick()
     std::function<void()> action = std::move(pending_action_);
     pending_action_ = nullptr;
     countdown_timer_.stop();
-    toolbar_->show_recording();
+    if (toolbar_->mode() == QLatin1String("mp4"))
+        toolbar_->show_status(window_text("正在准备…"), false);
+    else
+        toolbar_->show_recording();
     action();
 }
 
 void GifRecordWindow::on_record_start()
 {
+    last_video_path_.reset();
+    if (toolbar_->mode() == QLatin1String("mp4")) {
+        request_video_start();
+        return;
+    }
+    if (release_future_) {
+        // The GIF capture session comes back first; the user starts again once it is prepared.
+        toolbar_->show_status(window_text("正在准备…"), false);
+        start_pending_video();
+        return;
+    }
     run_after_countdown([this] { start_gif_recording(); });
 }
 
@@ -250,6 +292,11 @@ void GifRecordWindow::on_frame_captured(int count)
 
 void GifRecordWindow::on_pause_toggled(bool paused)
 {
+    if (!video_idle()) {
+        if (video_recorder_->set_paused(paused))
+            toolbar_->show_status(paused ? window_text("正在暂停…") : window_text("正在恢复…"), true);
+        return;
+    }
     if (!frame_recorder_)
         return;
     if (paused) {
@@ -275,6 +322,11 @@ void GifRecordWindow::on_record_stop()
         countdown_timer_.stop();
         pending_action_ = nullptr;
         return_to_record_mode();
+        return;
+    }
+    if (!video_idle()) {
+        toolbar_->show_status(window_text("正在保存…"), false);
+        video_recorder_->stop();
         return;
     }
     if (!recorder_active() || stopping_)
@@ -463,9 +515,12 @@ void GifRecordWindow::position_toolbar(QWidget* toolbar)
 
 bool GifRecordWindow::is_busy() const
 {
-    // Only an export running its local loop makes the window busy: a GIF recording itself can be
-    // dropped at any time, an export must first return.
-    return playback_ && playback_->exporting();
+    // An export running its local loop, or anything of a video: a GIF recording itself can be
+    // dropped at any time, an export must first return and a video must be finalised.
+    if (playback_ && playback_->exporting())
+        return true;
+    return video_dialog_ || pending_video_ || !video_idle() ||
+           (pending_action_ && toolbar_ && toolbar_->mode() == QLatin1String("mp4"));
 }
 
 bool GifRecordWindow::is_overlay_visible() const
@@ -477,10 +532,23 @@ void GifRecordWindow::close_window()
 {
     countdown_timer_.stop();
     pending_action_ = nullptr;
+    release_poll_timer_.stop();
     dismiss_wait_bar();
     stopping_ = false;
     if (!frame_recorder_)
         return;
+    if (video_dialog_) {
+        closing_ = true;
+        video_dialog_->reject();
+    }
+    pending_video_.reset();
+    if (!video_idle()) {
+        // The video is finalised first; its end closes the window again.
+        closing_ = true;
+        toolbar_->show_status(window_text("正在保存…"), false);
+        video_recorder_->stop();
+        return;
+    }
     log_info(LogMessage("关闭 GIF 窗口"), kTag);
     disconnect(frame_recorder_, &FrameRecorder::frame_captured, nullptr, nullptr);
     disconnect(frame_recorder_, &FrameRecorder::limit_reached, nullptr, nullptr);

@@ -1,10 +1,13 @@
 #pragma once
-// Records one fixed screen rectangle as a GIF. A plain object without a window of its own: it
-// builds and finally tears down the region frame, the recording toolbar and the transparent
-// drawing layer over the region, runs the countdown, starts, pauses and stops the frame
-// recorder, and hands a finished recording to playback. At most one exists per process.
+// Records one fixed screen rectangle as a GIF or an MP4 video. A plain object without a window of
+// its own: it builds and finally tears down the region frame, the recording toolbar and the
+// transparent drawing layer over the region, runs the countdown, starts, pauses and stops the
+// frame recorder and hands a finished GIF recording to playback; in MP4 mode it asks for the
+// file, gives up the GIF capture session first and records through the video recorder.
+// At most one exists per process.
 
 #include "gif/frame_data.h"
+#include "gif/recording_settings.h"
 
 #include <QEventLoopLocker>
 #include <QObject>
@@ -12,9 +15,14 @@
 #include <QRect>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <vector>
+
+class QFileDialog;
 
 namespace velqa {
 
@@ -23,6 +31,7 @@ class FrameRecorder;
 class GifDrawingView;
 class PlaybackController;
 class RecordToolbar;
+class VideoRecorder;
 class WaitBar;
 
 QString rect_to_log_text(const QRect& rect);
@@ -66,11 +75,21 @@ class GifRecordWindow : public QObject {
     GifDrawingView* drawing_view() const { return drawing_view_; }
     RecordToolbar* toolbar() const { return toolbar_; }
     PlaybackController* playback() const { return playback_; }
+    VideoRecorder* video_recorder() const { return video_recorder_; }
+    QFileDialog* video_dialog() const { return video_dialog_; }
+    bool video_start_pending() const { return pending_video_.has_value(); }
+    const std::optional<QString>& last_video_path() const { return last_video_path_; }
 
   signals:
     void closed();
 
   private:
+    struct PendingVideoStart {
+        QString path;
+        VideoSettings video;
+        std::chrono::steady_clock::time_point requested;
+    };
+
     void set_phase(int phase);
     void return_to_record_mode();
     void run_after_countdown(std::function<void()> action);
@@ -90,6 +109,23 @@ class GifRecordWindow : public QObject {
     bool recorder_active() const;
     QWidget* visible_toolbar() const;
     void connect_drawing();
+    void connect_video_recorder();
+    bool video_idle() const;
+    void request_video_start();
+    void on_video_dialog_accepted();
+    void on_video_dialog_rejected();
+    void start_pending_video();
+    // Reads a finished release; false (reported) when it failed.
+    bool take_release_result();
+    void on_mode_changed(const QString& mode);
+    void on_video_ready();
+    void on_video_progress(double seconds);
+    void on_video_paused_changed(bool paused);
+    void on_video_completed(const QString& path);
+    void on_video_failed(const QString& code, const QString& message);
+    void on_video_finished();
+    void open_video_result(const QString& action);
+    void on_video_rerecord();
 
     QEventLoopLocker event_loop_lock_;
     QRect capture_rect_;
@@ -104,6 +140,13 @@ class GifRecordWindow : public QObject {
     GifDrawingView* drawing_view_ = nullptr;
     RecordToolbar* toolbar_ = nullptr;
     PlaybackController* playback_ = nullptr;
+    VideoRecorder* video_recorder_ = nullptr;
+    bool closing_ = false;
+    QPointer<QFileDialog> video_dialog_;
+    std::optional<std::shared_future<void>> release_future_;
+    std::optional<PendingVideoStart> pending_video_;
+    std::optional<QString> last_video_path_;
+    QTimer release_poll_timer_;
 };
 
 // The one entry of GIF recording: opens a recorder on the rectangle (global coordinates). A busy

@@ -5,6 +5,7 @@
 #include "core/window_helpers.h"
 #include "gif/click_menu_button.h"
 #include "gif/playback_toolbar.h"
+#include "gif/recording_settings.h"
 #include "gif/toolbar_theme.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings.h"
@@ -18,18 +19,27 @@
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace velqa {
 
@@ -65,6 +75,35 @@ std::vector<MenuOption> gif_fps_options(const ToolSettingsManager* settings)
     for (const QVariant& value : values)
         options.emplace_back(QStringLiteral("%1 fps").arg(value.toInt()), value.toInt());
     return options;
+}
+
+// The video rates offered beside the current one.
+constexpr int kVideoRates[] = {15, 24, 30, 48, 60};
+constexpr double kBitratePresetsMbps[] = {1, 2, 4, 8};
+
+std::vector<MenuOption> video_fps_options(int current)
+{
+    std::set<int> rates(std::begin(kVideoRates), std::end(kVideoRates));
+    rates.insert(current);
+    std::vector<MenuOption> options;
+    for (const int rate : rates)
+        options.emplace_back(QStringLiteral("%1 fps").arg(rate), rate);
+    options.emplace_back(text("自定义帧率…"), QVariant());
+    return options;
+}
+
+// The stored settings, or the defaults when they break a rule.
+VideoSettings checked_video_settings(ToolSettingsManager* settings)
+{
+    if (!settings)
+        return {};
+    try {
+        const VideoSettings video = load_video_settings(settings);
+        validate_video_settings(video);
+        return video;
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 int index_of_value(const std::vector<MenuOption>& options, int value)
@@ -107,7 +146,13 @@ RecordToolbar::RecordToolbar(QWidget* parent) : QWidget(parent), settings_(ToolS
     setFocusPolicy(Qt::NoFocus);
     const int stored_delay = settings_ ? settings_->recording_delay() : 0;
     delay_ = std::find(std::begin(kDelays), std::end(kDelays), stored_delay) != std::end(kDelays) ? stored_delay : 0;
+    mode_ = settings_ ? load_recording_format(settings_) : QStringLiteral("gif");
+    video_ = checked_video_settings(settings_);
     build_main_row();
+    build_saved_row();
+    refresh_format_controls();
+    apply_style();
+    adjustSize();
     build_panels();
     load_tool_settings();
     setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -165,11 +210,19 @@ void RecordToolbar::build_main_row()
     connect(time_button_, &QPushButton::clicked, this, &RecordToolbar::show_delay_menu);
     row->addWidget(time_button_);
 
-    std::vector<MenuOption> fps_options = gif_fps_options(settings_);
+    format_button_ = new ClickMenuButton(
+        {{QStringLiteral("GIF"), QStringLiteral("gif")}, {QStringLiteral("MP4"), QStringLiteral("mp4")}},
+        mode_ == QLatin1String("mp4") ? 1 : 0, main_row_);
+    format_button_->setFocusPolicy(Qt::NoFocus);
+    format_button_->setToolTip(text("录制格式"));
+    connect(format_button_, &ClickMenuButton::option_selected, this, &RecordToolbar::on_format_chosen);
+    row->addWidget(format_button_);
+
+    gif_fps_options_ = gif_fps_options(settings_);
     const int stored_fps = settings_ ? settings_->gif_fps() : 10;
-    const int fps_index = std::max(index_of_value(fps_options, stored_fps), 0);
-    gif_fps_ = fps_options.empty() ? 10 : fps_options[std::size_t(fps_index)].second.toInt();
-    fps_button_ = new ClickMenuButton(std::move(fps_options), fps_index, main_row_);
+    const int fps_index = std::max(index_of_value(gif_fps_options_, stored_fps), 0);
+    gif_fps_ = gif_fps_options_.empty() ? 10 : gif_fps_options_[std::size_t(fps_index)].second.toInt();
+    fps_button_ = new ClickMenuButton(gif_fps_options_, fps_index, main_row_);
     fps_button_->setFocusPolicy(Qt::NoFocus);
     connect(fps_button_, &ClickMenuButton::option_selected, this, &RecordToolbar::on_fps_chosen);
     row->addWidget(fps_button_);
@@ -179,6 +232,20 @@ void RecordToolbar::build_main_row()
     pause_button_ = add_icon_button(QStringLiteral("暂停不可.svg"), "暂停录制");
     pause_button_->setEnabled(false);
     connect(pause_button_, &QPushButton::clicked, this, &RecordToolbar::on_pause_clicked);
+    audio_button_ = add_icon_button(QStringLiteral("录制声音.svg"), nullptr);
+    audio_button_->setToolTip(text("录制系统声音"));
+    connect(audio_button_, &QPushButton::clicked, this, &RecordToolbar::show_audio_menu);
+    cursor_button_ = add_icon_button(QStringLiteral("鼠标指针.svg"), nullptr);
+    cursor_button_->setToolTip(text("录制鼠标指针"));
+    cursor_button_->setCheckable(true);
+    connect(cursor_button_, &QPushButton::clicked, this, [this](bool checked) {
+        VideoSettings video = video_;
+        video.record_cursor = checked;
+        set_video(video);
+    });
+    video_button_ = add_icon_button(QStringLiteral("录制设置.svg"), nullptr);
+    video_button_->setToolTip(text("视频设置"));
+    connect(video_button_, &QPushButton::clicked, this, &RecordToolbar::show_video_dialog);
 
     separators_.push_back(make_separator(main_row_));
     row->addWidget(separators_.back());
@@ -208,8 +275,222 @@ void RecordToolbar::build_main_row()
     row->addWidget(drag_handle_);
     close_button_ = add_icon_button(QStringLiteral("结束截图.svg"), "关闭");
     connect(close_button_, &QPushButton::clicked, this, &RecordToolbar::close_requested);
-    apply_style();
+}
+
+void RecordToolbar::build_saved_row()
+{
+    saved_row_ = new QWidget(this);
+    auto* row = new QHBoxLayout(saved_row_);
+    layout()->addWidget(saved_row_);
+    saved_label_ = new QLabel(text("视频已保存"), saved_row_);
+    row->addWidget(saved_label_);
+    struct SavedAction {
+        const char* label;
+        void (RecordToolbar::*signal)();
+    };
+    const SavedAction actions[] = {
+        {QT_TRANSLATE_NOOP("GifRecordToolbar", "播放视频"), &RecordToolbar::video_open_requested},
+        {QT_TRANSLATE_NOOP("GifRecordToolbar", "打开文件夹"), &RecordToolbar::video_folder_requested},
+        {QT_TRANSLATE_NOOP("GifRecordToolbar", "复制文件"), &RecordToolbar::video_copy_requested},
+        {QT_TRANSLATE_NOOP("GifRecordToolbar", "重新录制"), &RecordToolbar::video_rerecord_requested},
+    };
+    for (const SavedAction& action : actions) {
+        auto* button = new QPushButton(text(action.label), saved_row_);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QPushButton::clicked, this, action.signal);
+        row->addWidget(button);
+        saved_buttons_.push_back(button);
+    }
+    auto* close = new QPushButton(saved_row_);
+    close->setFocusPolicy(Qt::NoFocus);
+    close->setToolTip(text("关闭"));
+    set_button_icon(close, QStringLiteral("结束截图.svg"));
+    connect(close, &QPushButton::clicked, this, &RecordToolbar::close_requested);
+    row->addWidget(close);
+    saved_row_->hide();
+}
+
+int RecordToolbar::current_fps() const
+{
+    return mode_ == QLatin1String("mp4") ? video_.fps : gif_fps_;
+}
+
+void RecordToolbar::refresh_format_controls()
+{
+    const bool mp4 = mode_ == QLatin1String("mp4");
+    std::vector<MenuOption> options = mp4 ? video_fps_options(video_.fps) : gif_fps_options_;
+    const int index = std::max(index_of_value(options, mp4 ? video_.fps : gif_fps_), 0);
+    fps_button_->set_options(std::move(options), index);
+    for (QPushButton* button : {video_button_, audio_button_, cursor_button_})
+        button->setVisible(mp4);
+    cursor_button_->setChecked(video_.record_cursor);
+    set_button_icon(audio_button_,
+                    video_.system_audio ? QStringLiteral("录制声音.svg") : QStringLiteral("录制静音.svg"));
     adjustSize();
+}
+
+void RecordToolbar::on_format_chosen(const QVariant& value)
+{
+    const QString mode = value.toString();
+    if (mode == mode_)
+        return;
+    mode_ = mode;
+    if (settings_) {
+        try {
+            save_recording_format(settings_, mode_);
+        } catch (const std::exception& e) {
+            log_exception(e, LogMessage("保存录制格式"), true);
+        }
+    }
+    refresh_format_controls();
+    emit mode_changed(mode_);
+}
+
+void RecordToolbar::set_video(const VideoSettings& video)
+{
+    video_ = video;
+    if (settings_)
+        save_video_settings(video_, settings_);
+    refresh_format_controls();
+}
+
+void RecordToolbar::show_audio_menu()
+{
+    if (!audio_button_->isEnabled() || mode_ != QLatin1String("mp4"))
+        return;
+    auto* menu = new QMenu(this);
+    QAction* audio = menu->addAction(text("录制系统声音"));
+    audio->setCheckable(true);
+    audio->setChecked(video_.system_audio);
+    connect(audio, &QAction::triggered, this, [this](bool checked) {
+        VideoSettings video = video_;
+        video.system_audio = checked;
+        set_video(video);
+    });
+    menu->addSeparator();
+    menu->addAction(text("系统声音不包含麦克风"))->setEnabled(false);
+    track_window(menu);
+    show_menu(menu, audio_button_);
+}
+
+void RecordToolbar::show_custom_fps_dialog()
+{
+    if (custom_fps_dialog_) {
+        custom_fps_dialog_->raise();
+        return;
+    }
+    auto* dialog = new QInputDialog(this);
+    dialog->setWindowTitle(text("自定义帧率"));
+    dialog->setLabelText(text("帧率（1–60）"));
+    dialog->setInputMode(QInputDialog::IntInput);
+    dialog->setIntRange(1, 60);
+    dialog->setIntValue(video_.fps);
+    connect(dialog, &QInputDialog::intValueSelected, this, [this](int fps) { apply_fps_choice(fps); });
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        custom_fps_dialog_ = nullptr;
+        dialog->deleteLater();
+    });
+    custom_fps_dialog_ = dialog;
+    // The button shows the current rate again, not the custom entry.
+    refresh_format_controls();
+    track_window(dialog);
+    dialog->open();
+}
+
+void RecordToolbar::show_video_dialog()
+{
+    if (video_dialog_) {
+        video_dialog_->raise();
+        return;
+    }
+    auto* dialog = new QDialog(this);
+    dialog->setWindowTitle(text("视频设置"));
+    auto* form = new QFormLayout(dialog);
+    auto* fps = new QSpinBox(dialog);
+    fps->setRange(1, 60);
+    fps->setValue(video_.fps);
+    fps->setSuffix(QStringLiteral(" fps"));
+    form->addRow(text("帧率"), fps);
+    auto* presets = new QComboBox(dialog);
+    for (const double mbps : kBitratePresetsMbps)
+        presets->addItem(QStringLiteral("%1 Mbps").arg(mbps), mbps);
+    presets->addItem(text("自定义"));
+    auto* mbps = new QDoubleSpinBox(dialog);
+    mbps->setRange(0.5, 50.0);
+    mbps->setSingleStep(0.5);
+    mbps->setDecimals(1);
+    mbps->setSuffix(QStringLiteral(" Mbps"));
+    mbps->setValue(video_.bitrate / 1000000.0);
+    const auto select_preset = [presets, mbps] {
+        const int found = presets->findData(mbps->value());
+        const QSignalBlocker block(presets);
+        presets->setCurrentIndex(found >= 0 ? found : presets->count() - 1);
+    };
+    select_preset();
+    connect(presets, &QComboBox::currentIndexChanged, dialog, [presets, mbps] {
+        if (presets->currentData().isValid())
+            mbps->setValue(presets->currentData().toDouble());
+    });
+    connect(mbps, &QDoubleSpinBox::valueChanged, dialog, select_preset);
+    auto* bitrate_row = new QHBoxLayout;
+    bitrate_row->addWidget(presets);
+    bitrate_row->addWidget(mbps);
+    form->addRow(text("视频码率"), bitrate_row);
+    auto* audio = new QCheckBox(text("录制系统声音"), dialog);
+    audio->setChecked(video_.system_audio);
+    auto* hardware = new QCheckBox(text("优先使用硬件编码（不可用时使用系统软件编码）"), dialog);
+    hardware->setChecked(video_.hardware_encoding);
+    auto* cursor = new QCheckBox(text("录制鼠标指针"), dialog);
+    cursor->setChecked(video_.record_cursor);
+    for (QCheckBox* box : {audio, hardware, cursor})
+        form->addRow(box);
+    auto* note = new QLabel(
+        text("码率是目标值，实际大小随画面变化。较低码率减少文件大小和细节。系统声音不包含麦克风。"), dialog);
+    note->setWordWrap(true);
+    form->addRow(note);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    form->addRow(buttons);
+    connect(dialog, &QDialog::accepted, this, [this, fps, mbps, audio, hardware, cursor] {
+        VideoSettings video;
+        video.fps = fps->value();
+        video.bitrate = int(round_half_even(mbps->value() * 1000000.0));
+        video.system_audio = audio->isChecked();
+        video.hardware_encoding = hardware->isChecked();
+        video.record_cursor = cursor->isChecked();
+        try {
+            validate_video_settings(video);
+        } catch (const std::exception& e) {
+            log_exception(e, LogMessage("保存视频设置"), true);
+            return;
+        }
+        set_video(video);
+        emit fps_changed(video_.fps);
+    });
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        video_dialog_ = nullptr;
+        dialog->deleteLater();
+    });
+    video_dialog_ = dialog;
+    track_window(dialog);
+    dialog->open();
+}
+
+void RecordToolbar::show_video_saved(const QString& path)
+{
+    hide_popups();
+    saved_label_->setText(text("视频已保存"));
+    saved_label_->setToolTip(path);
+    saved_buttons_[2]->setText(text("复制文件"));
+    main_row_->hide();
+    saved_row_->show();
+    adjustSize();
+}
+
+void RecordToolbar::show_copied()
+{
+    saved_buttons_[2]->setText(text("已复制"));
 }
 
 void RecordToolbar::build_panels()
@@ -311,6 +592,15 @@ void RecordToolbar::apply_style()
                                                          .arg(ui_px(52))
                                                          .arg(ui_px(4))));
     fps_button_->refresh_style();
+    format_button_->refresh_style();
+    saved_row_->setStyleSheet(themed_toolbar_sheet(control_style_sheet()));
+    saved_row_->layout()->setContentsMargins(ui_px(12), m, ui_px(12), m);
+    saved_row_->layout()->setSpacing(ui_px(8));
+    for (QPushButton* button : saved_buttons_) {
+        button->setMinimumHeight(ui_px(34));
+        button->setStyleSheet(QStringLiteral("padding: 0 %1px;").arg(ui_px(9)));
+    }
+    saved_label_->setStyleSheet(QStringLiteral("color: #3e7960; font-size: %1px;").arg(ui_px(12)));
     for (QWidget* separator : separators_)
         separator->setFixedSize(1, ui_px(24));
     drag_handle_->setFixedSize(ui_px(28), ui_px(34));
@@ -377,8 +667,24 @@ void RecordToolbar::show_menu(QMenu* menu, QWidget* anchor)
 
 void RecordToolbar::on_fps_chosen(const QVariant& value)
 {
+    if (mode_ == QLatin1String("mp4") && !value.isValid()) {
+        show_custom_fps_dialog();
+        return;
+    }
+    apply_fps_choice(value);
+}
+
+void RecordToolbar::apply_fps_choice(const QVariant& value)
+{
     if (!value.isValid())
         return;
+    if (mode_ == QLatin1String("mp4")) {
+        VideoSettings video = video_;
+        video.fps = value.toInt();
+        set_video(video);
+        emit fps_changed(video_.fps);
+        return;
+    }
     gif_fps_ = value.toInt();
     emit fps_changed(gif_fps_);
     if (settings_) {
@@ -414,6 +720,9 @@ void RecordToolbar::on_arrow_style(const QString& style)
 void RecordToolbar::set_controls_enabled(bool on)
 {
     fps_button_->set_active(on);
+    format_button_->set_active(on);
+    for (QPushButton* button : {video_button_, audio_button_, cursor_button_})
+        button->setEnabled(on);
     time_button_->setEnabled(on);
     drag_handle_->setEnabled(on);
     drag_handle_->setCursor(on ? Qt::SizeAllCursor : Qt::ArrowCursor);
@@ -447,6 +756,11 @@ void RecordToolbar::on_record_clicked()
 
 void RecordToolbar::on_pause_clicked()
 {
+    // A video pauses only once the recorder confirms it (set_paused).
+    if (mode_ == QLatin1String("mp4")) {
+        emit pause_toggled(!paused_);
+        return;
+    }
     paused_ = !paused_;
     set_button_icon(pause_button_, paused_ ? QStringLiteral("重开录制.svg") : QStringLiteral("暂停录制.svg"));
     pause_button_->setToolTip(paused_ ? text("恢复录制") : text("暂停录制"));
@@ -460,6 +774,9 @@ void RecordToolbar::show_status(const QString& status, bool record_enabled)
     time_button_->setEnabled(false);
     pause_button_->setEnabled(false);
     fps_button_->set_active(false);
+    format_button_->set_active(false);
+    for (QPushButton* button : {video_button_, audio_button_, cursor_button_})
+        button->setEnabled(false);
     drag_handle_->setEnabled(false);
     record_button_->setEnabled(record_enabled);
     time_button_->setText(status);
@@ -497,6 +814,7 @@ void RecordToolbar::reset_idle()
     active_tool_.reset();
     update_tool_buttons();
     hide_popups();
+    saved_row_->hide();
     main_row_->show();
     set_button_icon(record_button_, QStringLiteral("开始录制.svg"));
     record_button_->setToolTip(text("开始录制"));
@@ -521,6 +839,10 @@ void RecordToolbar::hide_popups()
 
 void RecordToolbar::hide_for_playback()
 {
+    if (video_dialog_)
+        video_dialog_->reject();
+    if (custom_fps_dialog_)
+        custom_fps_dialog_->reject();
     hide_popups();
     hide();
 }
@@ -619,6 +941,7 @@ void RecordToolbar::set_popups_below(bool below)
 {
     popups_below_ = below;
     fps_button_->menu_below = below;
+    format_button_->menu_below = below;
 }
 
 int RecordToolbar::popup_extra_height() const

@@ -1,8 +1,12 @@
 #pragma once
-// The floating control bar of a GIF recording: the countdown delay (its button doubles as the
-// elapsed time), the frame rate, start/stop and pause, six drawing tools with their settings
-// panels, undo and redo, a drag handle and close. It stores its own choices, and keeps itself,
-// its panels and its menus out of the recording while they overlap the recorded region.
+// The floating control bar of a recording: the countdown delay (its button doubles as the elapsed
+// time), the format (GIF or MP4), the frame rate, start/stop and pause, for MP4 the video
+// settings, system audio and cursor, six drawing tools with their settings panels, undo and
+// redo, a drag handle and close; after an MP4 file was written a second row offers to play,
+// show, copy or re-record it. It stores its own choices, and keeps itself, its panels, menus and
+// dialogs out of the recording while they overlap the recorded region.
+
+#include "gif/recording_settings.h"
 
 #include <QColor>
 #include <QFont>
@@ -17,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+class QDialog;
+class QInputDialog;
 class QLabel;
 class QPushButton;
 
@@ -39,10 +45,12 @@ class RecordToolbar : public QWidget {
     explicit RecordToolbar(QWidget* parent = nullptr);
     ~RecordToolbar() override;
 
-    QString mode() const { return QStringLiteral("gif"); }
+    const QString& mode() const { return mode_; }
     int delay() const { return delay_; }
     int gif_fps() const { return gif_fps_; }
-    int current_fps() const { return gif_fps_; }
+    const VideoSettings& video() const { return video_; }
+    // The video frame rate in MP4 mode, else the GIF rate.
+    int current_fps() const;
     bool recording() const { return recording_; }
     bool paused() const { return paused_; }
     std::optional<QString> active_tool() const { return active_tool_; }
@@ -62,6 +70,9 @@ class RecordToolbar : public QWidget {
     bool owns_widget(const QWidget* widget) const;
     void apply_drawing_style(const ToolController* style);
     void set_delay(int seconds);
+    // The saved-video row in place of the controls, for the file at path.
+    void show_video_saved(const QString& path);
+    void show_copied();
     // Keeps a window (a panel, menu or dialog of the toolbar) out of captures of the region.
     void track_window(QWidget* window);
     void update_capture_exclusion(QWidget* window);
@@ -73,6 +84,14 @@ class RecordToolbar : public QWidget {
 
     QPushButton* time_button() const { return time_button_; }
     ClickMenuButton* fps_button() const { return fps_button_; }
+    ClickMenuButton* format_button() const { return format_button_; }
+    QPushButton* video_button() const { return video_button_; }
+    QPushButton* audio_button() const { return audio_button_; }
+    QPushButton* cursor_button() const { return cursor_button_; }
+    QWidget* saved_row() const { return saved_row_; }
+    const std::vector<QPushButton*>& saved_buttons() const { return saved_buttons_; }
+    QDialog* video_dialog() const { return video_dialog_; }
+    QInputDialog* custom_fps_dialog() const { return custom_fps_dialog_; }
     QPushButton* record_button() const { return record_button_; }
     QPushButton* pause_button() const { return pause_button_; }
     QPushButton* tool_button(const QString& tool_id) const;
@@ -82,6 +101,7 @@ class RecordToolbar : public QWidget {
 
   signals:
     void fps_changed(int fps);
+    void mode_changed(const QString& mode);
     void record_start();
     void record_stop();
     void pause_toggled(bool paused);
@@ -101,6 +121,10 @@ class RecordToolbar : public QWidget {
     void background_changed(bool on, const QColor& color, int opacity);
     void outline_changed(bool on, const QColor& color, double width);
     void shadow_changed(bool on, const QColor& color);
+    void video_open_requested();
+    void video_folder_requested();
+    void video_copy_requested();
+    void video_rerecord_requested();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +132,14 @@ class RecordToolbar : public QWidget {
 
   private:
     void build_main_row();
+    void build_saved_row();
+    void refresh_format_controls();
+    void on_format_chosen(const QVariant& value);
+    void apply_fps_choice(const QVariant& value);
+    void show_custom_fps_dialog();
+    void show_audio_menu();
+    void show_video_dialog();
+    void set_video(const VideoSettings& video);
     void build_panels();
     void load_tool_settings();
     void apply_style();
@@ -144,12 +176,24 @@ class RecordToolbar : public QWidget {
     QPointer<QMenu> open_menu_;
     int delay_ = 0;
     int gif_fps_ = 16;
+    std::vector<std::pair<QString, QVariant>> gif_fps_options_;
+    QString mode_ = QStringLiteral("gif");
+    VideoSettings video_;
+    QPointer<QDialog> video_dialog_;
+    QPointer<QInputDialog> custom_fps_dialog_;
     std::map<QString, QWidget*> tool_panels_;
     std::vector<std::pair<QPushButton*, QString>> icon_buttons_;
     std::vector<QWidget*> separators_;
     QWidget* main_row_ = nullptr;
     QPushButton* time_button_ = nullptr;
+    ClickMenuButton* format_button_ = nullptr;
     ClickMenuButton* fps_button_ = nullptr;
+    QPushButton* video_button_ = nullptr;
+    QPushButton* audio_button_ = nullptr;
+    QPushButton* cursor_button_ = nullptr;
+    QWidget* saved_row_ = nullptr;
+    QLabel* saved_label_ = nullptr;
+    std::vector<QPushButton*> saved_buttons_;
     QPushButton* record_button_ = nullptr;
     QPushButton* pause_button_ = nullptr;
     QPushButton* undo_button_ = nullptr;

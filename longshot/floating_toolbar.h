@@ -44,6 +44,7 @@ class FloatingToolbar : public QWidget {
 
     QString size_text() const;
     QPushButton* auto_scroll_button() const { return auto_scroll_button_; }
+    QPushButton* recognize_button() const { return recognize_button_; }
     bool user_moved() const { return user_moved_; }
 
   signals:
@@ -51,6 +52,7 @@ class FloatingToolbar : public QWidget {
     void auto_scroll_clicked();
     void crop_requested(const QString& side);
     void save_clicked();
+    void ocr_clicked();
     void pin_clicked();
     void finish_clicked();
     void cancel_clicked();
@@ -74,6 +76,7 @@ class FloatingToolbar : public QWidget {
     QPushButton* direction_button_ = nullptr;
     QPushButton* auto_scroll_button_ = nullptr;
     QPushButton* crop_button_ = nullptr;
+    QPushButton* recognize_button_ = nullptr;
     std::vector<QPushButton*> buttons_;
 };
 

@@ -13,6 +13,8 @@
 #include "platform/integration.h"
 #include "platform/screen_grabber.h"
 #include "platform/window_system.h"
+#include "recognition/recognition_toast.h"
+#include "recognition/text_recognition_window.h"
 #include "save/file_naming.h"
 #include "save/save_image_with_dialog.h"
 #include "settings/tool_settings_manager.h"
@@ -170,6 +172,7 @@ ScrollCaptureWindow::ScrollCaptureWindow(const QRect& rect, QWidget* parent, Too
     connect(toolbar_, &FloatingToolbar::crop_requested, this, &ScrollCaptureWindow::on_crop_requested);
     connect(toolbar_, &FloatingToolbar::save_clicked, this, &ScrollCaptureWindow::save_with_dialog);
     connect(toolbar_, &FloatingToolbar::pin_clicked, this, &ScrollCaptureWindow::pin_result);
+    connect(toolbar_, &FloatingToolbar::ocr_clicked, this, &ScrollCaptureWindow::recognize_text);
     connect(toolbar_, &FloatingToolbar::finish_clicked, this, &ScrollCaptureWindow::finish);
     connect(toolbar_, &FloatingToolbar::cancel_clicked, this, &ScrollCaptureWindow::cancel);
     toolbar_->set_size_text(capture_rect_.width(), capture_rect_.height());
@@ -592,6 +595,24 @@ void ScrollCaptureWindow::save_with_dialog()
     QTimer::singleShot(0, qApp, [image, name, settings, locker = std::make_shared<QEventLoopLocker>()] {
         save_image_with_dialog(nullptr, image, name, settings);
     });
+    emit finished();
+    close();
+}
+
+void ScrollCaptureWindow::recognize_text()
+{
+    stop_and_capture();
+    const QImage image = export_result();
+    if (image.isNull()) {
+        log_debug(LogMessage("[WARN] 没有拼接结果，无法识别文字"), kTag);
+        return;
+    }
+    teardown();
+    hide();
+    if (settings_ && settings_->ocr_copy_directly())
+        start_text_recognition(image);
+    else
+        open_text_recognition_window(image, capture_rect_);
     emit finished();
     close();
 }

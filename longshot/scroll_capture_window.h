@@ -77,6 +77,8 @@ class ScrollCaptureWindow : public QWidget {
     void on_quick_save();
     // The result as a pin centred on the captured area; the session goes on when none is made.
     void pin_result();
+    // Ends the session and recognises the result, to the clipboard or into the recognition window.
+    void recognize_text();
     void cancel();
 
   signals:

@@ -2,8 +2,8 @@
 
 #include "canvas/canvas_view.h"
 #include "core/logger.h"
-#include "pin/pin_text_selection.h"
 #include "pin/pin_window.h"
+#include "recognition/pin_text_selection.h"
 #include "recognition/recognize_thread.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"

@@ -3,8 +3,8 @@
 
 #include "canvas/canvas_view.h"
 #include "pin/pin_ocr_manager.h"
-#include "pin/pin_text_selection.h"
 #include "pin/pin_window.h"
+#include "recognition/pin_text_selection.h"
 #include "ui/i18n.h"
 
 #include <QKeyEvent>

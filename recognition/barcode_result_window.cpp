@@ -3,6 +3,7 @@
 #include "core/logger.h"
 #include "recognition/code_card.h"
 #include "recognition/code_image_view.h"
+#include "save/image_delivery.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/fluent_title_bar.h"
@@ -178,6 +179,7 @@ QWidget* present_barcode_results(const QImage& image, const std::vector<BarcodeR
 {
     if (copy_single && codes.size() == 1) {
         QGuiApplication::clipboard()->setText(codes.front().text, QClipboard::Clipboard);
+        keep_serving_clipboard();
         show_toast(fill_placeholder(tr_window("Copied: %1"), codes.front().text));
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include "recognition/recognize_thread.h"
 #include "recognition/recognized_text.h"
 #include "recognition/text_table/table_export.h"
+#include "save/image_delivery.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 
@@ -40,16 +41,17 @@ void RecognitionToast::on_recognized(const QList<OcrTextLine>& lines, const QStr
     }
     if (!table.cells.isEmpty() && ToolSettingsManager::instance()->ocr_result_view() == QLatin1String("table")) {
         text_table::copy_table_to_clipboard(styled_table(table));
+        keep_serving_clipboard();
         log_info(LogMessage("文字识别完成并直接复制表格: {rows} 行 {columns} 列",
                             {{"rows", table.rows}, {"columns", table.cols}}),
                  "OCR");
-        show_text(tr_toast("Copied table (%1 rows × %2 columns)")
-                      .replace(QLatin1String("%1"), QString::number(table.rows))
-                      .replace(QLatin1String("%2"), QString::number(table.cols)));
+        show_text(
+            table_size_text(QT_TRANSLATE_NOOP("TextRecognitionWindow", "Copied table (%1 rows × %2 columns)"), table));
         return;
     }
     const QString text = recognized_text(lines);
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    keep_serving_clipboard();
     const qsizetype count = code_point_count(text);
     log_info(LogMessage("文字识别完成并直接复制: {count} 个字符", {{"count", qlonglong(count)}}), "OCR");
     show_text(tr_toast("Copied %1 characters").replace(QLatin1String("%1"), QString::number(count)));

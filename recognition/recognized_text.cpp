@@ -72,6 +72,19 @@ text_table::Table styled_table(const text_table::Table& table)
     });
 }
 
+QString selected_characters_text(const QString& selection)
+{
+    return tr("Selected %1 characters", kContext)
+        .replace(QLatin1String("%1"), QString::number(code_point_count(selection)));
+}
+
+QString table_size_text(const char* english, const text_table::Table& table)
+{
+    return tr(english, kContext)
+        .replace(QLatin1String("%1"), QString::number(table.rows))
+        .replace(QLatin1String("%2"), QString::number(table.cols));
+}
+
 QString recognition_error_text(const QString& status)
 {
     for (const StatusText& row : kStatusTexts) {

@@ -16,6 +16,10 @@ FormattedOcrText format_recognized_text(const QList<OcrTextLine>& lines);
 QString recognized_text(const QList<OcrTextLine>& lines);
 // Every non-empty cell text through the space and punctuation rules, as one line.
 text_table::Table styled_table(const text_table::Table& table);
+// "Selected %1 characters" with the selection's code points.
+QString selected_characters_text(const QString& selection);
+// The translation of english with "%1" the table's rows and "%2" its columns.
+QString table_size_text(const char* english, const text_table::Table& table);
 // The text for a status word of the recognition thread; any unknown word is a plain failure.
 QString recognition_error_text(const QString& status);
 

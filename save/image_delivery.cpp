@@ -400,4 +400,9 @@ bool serving_clipboard()
     return ClipboardKeeper::instance().holding();
 }
 
+void keep_serving_clipboard()
+{
+    ClipboardKeeper::instance().published();
+}
+
 } // namespace velqa

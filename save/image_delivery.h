@@ -69,5 +69,8 @@ bool wait_for_clipboard_writes(std::optional<double> seconds = std::nullopt);
 
 // Whether this process holds an event-loop lock for the clipboard it serves.
 bool serving_clipboard();
+// After this process put anything else on the clipboard (text, a table): a one-shot start keeps
+// serving it, as it does an image, while no clipboard manager would keep a copy.
+void keep_serving_clipboard();
 
 } // namespace velqa

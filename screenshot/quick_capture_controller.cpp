@@ -53,11 +53,15 @@ bool is_recognition(const QString& action)
 
 const QStringList& quick_capture_actions()
 {
-    // Text recognition, translation and the recording start from the editor only until their
-    // subsystems reach quick capture.
-    static const QStringList actions = {QStringLiteral("copy"),      QStringLiteral("pin"),
-                                        QStringLiteral("copy_pin"),  QStringLiteral("quick_save"),
-                                        QStringLiteral("scan_code"), QStringLiteral("long_screenshot"),
+    // Translation and the recording start from the editor only until their subsystems reach
+    // quick capture.
+    static const QStringList actions = {QStringLiteral("copy"),
+                                        QStringLiteral("pin"),
+                                        QStringLiteral("copy_pin"),
+                                        QStringLiteral("quick_save"),
+                                        QStringLiteral("ocr"),
+                                        QStringLiteral("scan_code"),
+                                        QStringLiteral("long_screenshot"),
                                         QStringLiteral("edit")};
     return actions;
 }

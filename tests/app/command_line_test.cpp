@@ -226,8 +226,9 @@ TEST(CommandLine, StartPlanKeepsSaveFoldersLocalAndRejectsMixedRequests)
         {"--capture --pin-clipboard", StartKind::invalid},
         {"--capture=bogus", StartKind::invalid},
         // A mode whose result has no window yet is refused instead of ending in nothing.
-        {"--capture=ocr", StartKind::invalid},
+        {"--capture=translate", StartKind::invalid},
         {"--capture=translate --save /srv/shots", StartKind::invalid},
+        {"--capture=ocr", StartKind::forwardable},
         {"--capture=scan_code --full", StartKind::forwardable},
         {"--capture=long_screenshot", StartKind::forwardable},
         {"--capture=record", StartKind::forwardable},
@@ -248,7 +249,7 @@ TEST(CommandLine, StartPlanKeepsSaveFoldersLocalAndRejectsMixedRequests)
         EXPECT_EQ(plan.refusal.isEmpty(), c.kind != StartKind::invalid);
     }
     EXPECT_EQ(plan_start(split_args("--capture --pin-clipboard")).capture.rejected_option, "--pin-clipboard");
-    EXPECT_TRUE(plan_start(split_args("--capture=ocr")).refusal.contains("--capture=ocr"));
+    EXPECT_TRUE(plan_start(split_args("--capture=translate")).refusal.contains("--capture=translate"));
     // The save folder is the start's own: even its JSON form carries no trace of it.
     const StartPlan saved = plan_start(split_args("--capture --save /srv/shots"));
     EXPECT_FALSE(instance_request_to_json(*saved.request).contains("shots"));

@@ -544,6 +544,7 @@ TEST_F(ControlEffects, EveryButtonOfTheScrollingCapturesToolbarDoesSomething)
         {"Auto scroll (move the mouse to stop)", {ChangesState}},
         {"Crop", {OpensWindow}},
         {"Save to file", {OpensWindow}},
+        {"Recognize text", {OpensWindow | EndsWindow}}, // the recognition window replaces the session
         {"Cancel long screenshot", {EndsWindow}},
         {"Pin to desktop", {MakesPin}},
         {"Finish and save", {ChangesClipboard}},

@@ -1,7 +1,8 @@
 // Renders the playback cursor overlay (arrow, click ring, wheel chevrons) over a frame and the
 // export's progress bar, the recorder (region frame and recording toolbar, with a tool panel
 // open) and the playback window with its trim timeline, in the light and the dark theme at
-// 100 % and 150 %, for review: gif_gallery <folder>.
+// 100 % and 150 %, and in MP4 mode the toolbar, its saved-video row and the video settings
+// dialog, for review: gif_gallery <folder>.
 #include "gif/capture_overlay.h"
 #include "gif/cursor_overlay.h"
 #include "gif/playback_toolbar.h"
@@ -15,8 +16,10 @@
 #include "ui/ui_theme_manager.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QPainter>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -108,6 +111,36 @@ void playback_picture(const QString& file, double scale, bool dark)
     std::printf("%s\n", qPrintable(file));
 }
 
+// MP4 mode: the toolbar with the video controls above its saved-video row, and the video settings
+// dialog opened from it.
+void video_pictures(const QString& toolbar_file, const QString& dialog_file, double scale, bool dark)
+{
+    velqa::ToolSettingsManager::instance()->store()->setValue("app/recording_format", "mp4");
+    velqa::RecordToolbar toolbar;
+    velqa::RecordToolbar saved;
+    saved.show_video_saved(QStringLiteral("/home/user/Videos/recording.mp4"));
+    QImage shot = canvas_image(QSize(760, 110), scale, dark);
+    QPainter painter(&shot);
+    render_window(painter, toolbar, QPoint(int(10 * scale), int(10 * scale)));
+    render_window(painter, saved, QPoint(int(10 * scale), int(60 * scale)));
+    painter.end();
+    shot.save(toolbar_file);
+    std::printf("%s\n", qPrintable(toolbar_file));
+
+    toolbar.video_button()->click();
+    QDialog* dialog = toolbar.video_dialog();
+    dialog->adjustSize();
+    QCoreApplication::processEvents();
+    QImage form = canvas_image(dialog->size() / scale + QSize(20, 20), scale, dark);
+    QPainter form_painter(&form);
+    dialog->render(&form_painter, QPoint(int(10 * scale), int(10 * scale)));
+    form_painter.end();
+    dialog->reject();
+    form.save(dialog_file);
+    std::printf("%s\n", qPrintable(dialog_file));
+    velqa::ToolSettingsManager::instance()->store()->setValue("app/recording_format", "gif");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,6 +197,8 @@ int main(int argc, char** argv)
             recorder_picture(QStringLiteral("%1/recorder_idle_%2").arg(folder, suffix), scale, dark, false);
             recorder_picture(QStringLiteral("%1/recorder_recording_%2").arg(folder, suffix), scale, dark, true);
             playback_picture(QStringLiteral("%1/playback_window_%2").arg(folder, suffix), scale, dark);
+            video_pictures(QStringLiteral("%1/recorder_mp4_toolbar_%2").arg(folder, suffix),
+                           QStringLiteral("%1/recorder_video_settings_%2").arg(folder, suffix), scale, dark);
         }
     }
     return 0;

@@ -11,15 +11,20 @@
 #include "settings/tool_settings_manager.h"
 #include "tests/support/wait_until.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -256,6 +261,170 @@ TEST(RecordToolbar, ToolsSwitchPanelsAndTheCheckedToolGoesBackToTheCursor)
     EXPECT_EQ(stop.count(), 1);
     EXPECT_FALSE(bar.pause_button()->isEnabled());
     EXPECT_TRUE(bar.fps_button()->isEnabled());
+}
+
+// The MP4 half of the toolbar over a store with mode and video settings written first; the mode
+// goes back to GIF afterwards for the other tests.
+class RecordToolbarVideo : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        store_ = settings();
+        store_->store()->setValue("app/recording_format", "gif");
+        store_->store()->setValue("app/video_record_fps", 25);
+        store_->store()->setValue("app/video_record_bitrate", 4000000);
+        store_->store()->setValue("app/video_record_system_audio", true);
+        store_->store()->setValue("app/video_record_cursor", true);
+    }
+    void TearDown() override { store_->store()->setValue("app/recording_format", "gif"); }
+    static QStringList fps_labels(const RecordToolbar& bar)
+    {
+        QStringList labels;
+        for (const MenuOption& option : bar.fps_button()->options())
+            labels << option.first;
+        return labels;
+    }
+    ToolSettingsManager* store_ = nullptr;
+};
+
+TEST_F(RecordToolbarVideo, FormatSwitchShowsTheVideoControlsAndTheVideoRatesAndIsStored)
+{
+    RecordToolbar bar;
+    bar.show();
+    QSignalSpy modes(&bar, &RecordToolbar::mode_changed);
+    EXPECT_EQ(bar.mode(), "gif");
+    for (QPushButton* button : {bar.video_button(), bar.audio_button(), bar.cursor_button()})
+        EXPECT_FALSE(button->isVisible());
+    emit bar.format_button()->option_selected(QStringLiteral("mp4"));
+    emit bar.format_button()->option_selected(QStringLiteral("mp4")); // unchanged: no second signal
+    ASSERT_EQ(modes.count(), 1);
+    EXPECT_EQ(modes.at(0).at(0).toString(), "mp4");
+    for (QPushButton* button : {bar.video_button(), bar.audio_button(), bar.cursor_button()})
+        EXPECT_TRUE(button->isVisible());
+    // The stored rate of 25 joins the list in its place.
+    EXPECT_EQ(fps_labels(bar), (QStringList{"15 fps", "24 fps", "25 fps", "30 fps", "48 fps", "60 fps",
+                                            QString::fromUtf8("自定义帧率…")}));
+    EXPECT_EQ(bar.fps_button()->text(), "25 fps");
+    EXPECT_EQ(bar.current_fps(), 25);
+    RecordToolbar again;
+    EXPECT_EQ(again.mode(), "mp4");
+    EXPECT_EQ(again.format_button()->text(), "MP4");
+
+    QSignalSpy rates(&bar, &RecordToolbar::fps_changed);
+    emit bar.fps_button()->option_selected(48);
+    ASSERT_EQ(rates.count(), 1);
+    EXPECT_EQ(rates.at(0).at(0).toInt(), 48);
+    EXPECT_EQ(bar.video().fps, 48);
+    EXPECT_EQ(RecordToolbar().video().fps, 48);
+    EXPECT_EQ(bar.gif_fps(), RecordToolbar().gif_fps()); // the GIF rate is left alone
+
+    emit bar.format_button()->option_selected(QStringLiteral("gif"));
+    EXPECT_EQ(bar.current_fps(), bar.gif_fps());
+    EXPECT_FALSE(fps_labels(bar).contains(QString::fromUtf8("自定义帧率…")));
+}
+
+TEST_F(RecordToolbarVideo, CustomRateDialogCancelledKeepsTheRateAndAcceptedAppliesIt)
+{
+    store_->store()->setValue("app/recording_format", "mp4");
+    RecordToolbar bar;
+    bar.show();
+    emit bar.fps_button()->option_selected(QVariant());
+    ASSERT_NE(bar.custom_fps_dialog(), nullptr);
+    EXPECT_EQ(bar.fps_button()->text(), "25 fps");
+    bar.custom_fps_dialog()->reject();
+    ASSERT_TRUE(test::wait_until([&] { return bar.custom_fps_dialog() == nullptr; }));
+    EXPECT_EQ(bar.video().fps, 25);
+
+    QSignalSpy rates(&bar, &RecordToolbar::fps_changed);
+    emit bar.fps_button()->option_selected(QVariant());
+    ASSERT_NE(bar.custom_fps_dialog(), nullptr);
+    bar.custom_fps_dialog()->setIntValue(12);
+    bar.custom_fps_dialog()->accept();
+    ASSERT_EQ(rates.count(), 1);
+    EXPECT_EQ(bar.video().fps, 12);
+    EXPECT_EQ(bar.fps_button()->text(), "12 fps");
+}
+
+TEST_F(RecordToolbarVideo, AudioAndCursorChoicesAreSavedAndShown)
+{
+    store_->store()->setValue("app/recording_format", "mp4");
+    RecordToolbar bar;
+    bar.show();
+    EXPECT_TRUE(bar.cursor_button()->isChecked());
+    bar.cursor_button()->click();
+    EXPECT_FALSE(bar.video().record_cursor);
+    EXPECT_FALSE(RecordToolbar().video().record_cursor);
+    bar.audio_button()->click();
+    ASSERT_NE(bar.open_menu(), nullptr);
+    const QList<QAction*> actions = bar.open_menu()->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_TRUE(actions.at(0)->isChecked());
+    EXPECT_FALSE(actions.at(2)->isEnabled()); // the note that the microphone is not recorded
+    actions.at(0)->trigger();
+    EXPECT_FALSE(bar.video().system_audio);
+    EXPECT_FALSE(RecordToolbar().video().system_audio);
+}
+
+TEST_F(RecordToolbarVideo, VideoSettingsDialogPairsPresetsWithTheRateAndStoresTheRecord)
+{
+    store_->store()->setValue("app/recording_format", "mp4");
+    RecordToolbar bar;
+    bar.show();
+    bar.video_button()->click();
+    QDialog* dialog = bar.video_dialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* presets = dialog->findChild<QComboBox*>();
+    auto* mbps = dialog->findChild<QDoubleSpinBox*>();
+    auto* fps = dialog->findChild<QSpinBox*>();
+    ASSERT_TRUE(presets && mbps && fps);
+    EXPECT_EQ(presets->currentText(), "4 Mbps");
+    mbps->setValue(2.5);
+    EXPECT_EQ(presets->currentIndex(), 4); // the custom entry
+    presets->setCurrentIndex(3);
+    EXPECT_DOUBLE_EQ(mbps->value(), 8.0);
+    mbps->setValue(2.5);
+    fps->setValue(50);
+    QSignalSpy rates(&bar, &RecordToolbar::fps_changed);
+    dialog->accept();
+    ASSERT_EQ(rates.count(), 1);
+    EXPECT_EQ(bar.video().fps, 50);
+    EXPECT_EQ(bar.video().bitrate, 2500000);
+    EXPECT_EQ(RecordToolbar().video().bitrate, bar.video().bitrate);
+    ASSERT_TRUE(test::wait_until([&] { return bar.video_dialog() == nullptr; }));
+}
+
+TEST_F(RecordToolbarVideo, PauseWaitsForTheConfirmationAndTheSavedRowReplacesTheControls)
+{
+    store_->store()->setValue("app/recording_format", "mp4");
+    RecordToolbar bar;
+    bar.show();
+    bar.show_recording();
+    QSignalSpy pauses(&bar, &RecordToolbar::pause_toggled);
+    bar.pause_button()->click();
+    ASSERT_EQ(pauses.count(), 1);
+    EXPECT_TRUE(pauses.at(0).at(0).toBool());
+    EXPECT_FALSE(bar.paused()); // until the window confirms it
+    bar.set_paused(true);
+    bar.pause_button()->click();
+    EXPECT_FALSE(pauses.at(1).at(0).toBool());
+
+    bar.reset_idle();
+    bar.show_video_saved("/tmp/clip.mp4");
+    EXPECT_TRUE(bar.saved_row()->isVisible());
+    EXPECT_FALSE(bar.record_button()->isVisible());
+    QSignalSpy copy(&bar, &RecordToolbar::video_copy_requested);
+    QSignalSpy rerecord(&bar, &RecordToolbar::video_rerecord_requested);
+    bar.saved_buttons().at(2)->click();
+    bar.saved_buttons().at(3)->click();
+    EXPECT_EQ(copy.count(), 1);
+    EXPECT_EQ(rerecord.count(), 1);
+    bar.show_copied();
+    EXPECT_EQ(bar.saved_buttons().at(2)->text(), QString::fromUtf8("已复制"));
+    bar.show_video_saved("/tmp/other.mp4");
+    EXPECT_EQ(bar.saved_buttons().at(2)->text(), QString::fromUtf8("复制文件"));
+    bar.reset_idle();
+    EXPECT_FALSE(bar.saved_row()->isVisible());
+    EXPECT_TRUE(bar.record_button()->isVisible());
 }
 
 TEST(RecordToolbar, PanelsGoBesideTheToolbarAndStayOnTheScreen)

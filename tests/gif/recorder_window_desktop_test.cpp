@@ -13,6 +13,7 @@
 #include "gif/range_slider.h"
 #include "gif/record_toolbar.h"
 #include "settings/tool_settings_manager.h"
+#include "tests/gif/backdrop.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
@@ -44,20 +45,7 @@ namespace {
 
 using test::wait_until;
 
-// A flat window to record, counting the presses that reach it.
-class Backdrop : public QWidget {
-  public:
-    explicit Backdrop(const QRect& rect)
-    {
-        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-        setGeometry(rect);
-    }
-    int presses = 0;
-
-  protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(40, 110, 200)); }
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
+using test::Backdrop;
 
 ToolSettingsManager* settings(const QString& save_folder)
 {

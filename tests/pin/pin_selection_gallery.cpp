@@ -2,9 +2,9 @@
 // across two lines) over a light and a dark desktop at 100 % and 150 % interface scale, for
 // review: pin_selection_gallery <folder>.
 #include "pin/pin_ocr_manager.h"
-#include "pin/pin_text_selection.h"
 #include "pin/pin_window.h"
 #include "recognition/ocr_text_layout.h"
+#include "recognition/pin_text_selection.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "ui/ui_scale_manager.h"
 

@@ -1,11 +1,15 @@
 // Text recognition straight to the clipboard behind its toast, over a scripted recognition
 // service: failures leave the clipboard alone, text and tables are copied as the user's settings
 // say, and every status word has its text.
+#include "platform/clipboard.h"
+#include "platform/integration.h"
 #include "recognition/recognition_toast.h"
 #include "recognition/recognize_thread.h"
 #include "recognition/recognized_text.h"
+#include "save/image_delivery.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/recognition/ocr_grid.h"
+#include "tests/recognition/scripted_recognition.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/wait_until.h"
 
@@ -23,10 +27,7 @@ using velqa::test::wait_until;
 
 namespace {
 
-RecognizeThread::Service answering(OcrResult result)
-{
-    return {[] { return true; }, [result](const QImage&, const std::atomic<bool>*) { return result; }, nullptr};
-}
+using test::answering;
 
 class RecognitionToastTest : public testing::Test {
   protected:
@@ -78,6 +79,8 @@ TEST_F(RecognitionToastTest, TextIsCopiedAndCounted)
     EXPECT_EQ(recognise(answering(OcrResult::success({test::cell_line(QStringLiteral("Hello world"), 10, 10)}, 0.1))),
               QLatin1String("Copied 11 characters"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QLatin1String("Hello world"));
+    // Without a clipboard manager a one-shot start stays to serve the text.
+    EXPECT_EQ(serving_clipboard(), !platform::integration().clipboard()->manager_running());
 
     // Code points are counted, not UTF-16 units; the settings shape the text.
     settings()->set_value(QStringLiteral("ocr_remove_spaces"), true);

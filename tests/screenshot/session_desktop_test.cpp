@@ -191,6 +191,27 @@ class TestHost : public QuickCaptureHost {
     QStringList warnings;
 };
 
+TEST_F(SessionOnDesktop, QuickCaptureTakesBindingsOnlyForActionsItCanFinish)
+{
+    struct Case {
+        const char* action;
+        bool enabled;
+    };
+    const Case cases[] = {{"ocr", true}, {"scan_code", true}, {"translate", false}};
+    InputHub hub(platform::make_input_hooks());
+    TestHost host;
+    for (const Case& c : cases) {
+        for (const char* id : {"copy", "pin", "copy_pin", "ocr", "translate", "scan_code", "edit", "long_screenshot"})
+            settings->set_value(QStringLiteral("quick_capture_") + id, QString());
+        settings->set_value(QStringLiteral("quick_capture_") + c.action, QStringLiteral("ctrl+dragleft"));
+        QuickCaptureController controller(nullptr, &host, &hub);
+        controller.apply_bindings();
+        EXPECT_EQ(controller.is_enabled(), c.enabled) << c.action;
+        controller.shutdown();
+    }
+    hub.stop();
+}
+
 TEST_F(SessionOnDesktop, QuickCaptureDragCopiesExactlyTheDraggedArea)
 {
     PatternWindow pattern(QRect(desktop.left() + 200, desktop.top() + 150, 500, 350));

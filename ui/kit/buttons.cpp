@@ -403,6 +403,12 @@ TransparentToolButton::TransparentToolButton(IconArg icon, QWidget* parent) : QT
     }
 }
 
+void TransparentToolButton::set_icon(IconArg icon)
+{
+    icon_ = std::move(icon);
+    setIcon(is_empty_icon(icon_) ? QIcon() : button_icon(icon_));
+}
+
 void TransparentToolButton::_apply_theme()
 {
     const UIThemeTokens& t = theme_tokens();

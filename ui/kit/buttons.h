@@ -117,6 +117,8 @@ class TransparentToolButton : public QToolButton {
     Q_OBJECT
   public:
     explicit TransparentToolButton(IconArg icon = {}, QWidget* parent = nullptr);
+    // Kept for the next theme change, which tints it again.
+    void set_icon(IconArg icon);
 
   protected slots:
     void _apply_theme();

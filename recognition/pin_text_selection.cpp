@@ -1,4 +1,4 @@
-#include "pin/pin_text_selection.h"
+#include "recognition/pin_text_selection.h"
 
 #include "core/logger.h"
 

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The MP4 recorder beside its peers: the NV12 conversion beside libswscale and a plain copy, the
+# pause latency (video_recorder_bench), then the worker's CPU time and dropped frames beside
+# ffmpeg's x11grab with libx264 on one thread at the same bit rate, both recording the same
+# moving test pattern at 1080p30 and 1080p60 on cores 0 and 1 (taskset).
+# Usage: bench/video_recorder/run.sh [build folder] [seconds]   (needs $DISPLAY of 1920x1080 or more)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+seconds="${2:-60}"
+program="$build/bench/video_recorder_bench"
+worker="$build/velqa"
+for needed in "$program" "$worker"; do
+    if [ ! -x "$needed" ]; then
+        echo "missing $needed: build the velqa and video_recorder_bench targets first" >&2
+        exit 2
+    fi
+done
+work="$(mktemp -d)"
+pattern=""
+cleanup() {
+    [ -n "$pattern" ] && kill "$pattern" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== velqa conversion and pause latency"
+"$program" "$work" 2>/dev/null
+
+# Moving content over the recorded area: a full-screen test pattern with a moving block.
+ffplay -loglevel quiet -noborder -left 0 -top 0 -x 1920 -y 1080 \
+    -f lavfi "testsrc2=size=1920x1080:rate=60" >/dev/null 2>&1 &
+pattern=$!
+sleep 2
+
+# CPU seconds (user + system) of a command, from /usr/bin/time.
+cpu_of() {
+    awk '{ print $1 + $2 }' "$1"
+}
+
+echo
+printf "%-20s %14s %14s %14s %14s\n" "${seconds} s of moving" "velqa cpu s" "ffmpeg cpu s" "velqa dropped" \
+    "ffmpeg frames"
+for fps in 30 60; do
+    out="$work/velqa_$fps.mp4"
+    # The worker stops when its standard input ends: the sleep holds it open for the run.
+    { sleep "$seconds"; } | taskset -c 0,1 /usr/bin/time -f "%U %S" -o "$work/velqa_$fps.time" \
+        "$worker" --video-recorder-worker --output "$out" --left 0 --top 0 --width 1920 --height 1080 \
+        --fps "$fps" --bitrate 8000000 --audio none --encoder software --cursor off --capture gdi \
+        >"$work/velqa_$fps.events" 2>/dev/null || true
+    dropped=$(grep '"event":"complete"' "$work/velqa_$fps.events" | sed 's/.*"dropped":\([0-9]*\).*/\1/')
+    taskset -c 0,1 /usr/bin/time -f "%U %S" -o "$work/ffmpeg_$fps.time" \
+        ffmpeg -loglevel error -y -f x11grab -framerate "$fps" -video_size 1920x1080 -i "$DISPLAY+0,0" \
+        -t "$seconds" -c:v libx264 -threads 1 -preset veryfast -tune zerolatency -profile:v main \
+        -b:v 8M -maxrate 8M -bufsize 8M -x264-params nal-hrd=cbr -g $((fps * 2)) -pix_fmt nv12 \
+        "$work/ffmpeg_$fps.mp4"
+    # x11grab drops what it misses without saying so: its frames beside the ones due.
+    frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
+        -of csv=p=0 "$work/ffmpeg_$fps.mp4")
+    printf "%-20s %14.2f %14.2f %14s %14s\n" "1080p$fps" "$(cpu_of "$work/velqa_$fps.time")" \
+        "$(cpu_of "$work/ffmpeg_$fps.time")" "${dropped:-?}" "${frames:-?}/$((seconds * fps))"
+done

@@ -1,0 +1,50 @@
+/* The MP4 recording engine: one recording of a screen rectangle into an MP4 file with one H.264
+ * stream and, on request, one AAC stream of what the computer plays. A handle holds the options
+ * of exactly one run; video_recorder_run blocks its caller for the whole recording and reports
+ * named events with a compact JSON payload through the callback, on the calling thread only.
+ * Pause, resume, stop and cancel may be called from any other thread while the run lasts.
+ * The run's outcome is a boolean; on failure a code word and a message are copied into the
+ * caller's buffers as NUL-terminated UTF-8 cut on a whole character. Diagnostic lines ("name:
+ * text") go to standard error. Nothing is thrown across this interface. */
+#ifndef VELQA_VIDEO_RECORDER_H
+#define VELQA_VIDEO_RECORDER_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct VqRecorder VqRecorder;
+
+/* Returns true when the caller accepted the event; false ends the run with code "callback". */
+typedef bool (*VqRecorderEventCallback)(const char* event, const char* payload, void* user_data);
+
+/* Never null; nothing is validated until the run. A null path counts as empty. */
+VqRecorder* video_recorder_new(const char* output_path, int32_t x, int32_t y, uint32_t width, uint32_t height,
+                               uint32_t fps, uint32_t bitrate, bool system_audio, bool hardware_encoder,
+                               bool draw_cursor, bool use_dxgi);
+/* Runs once per handle; true on success (completed or cancelled). */
+bool video_recorder_run(VqRecorder* recorder, VqRecorderEventCallback callback, void* user_data, char* code,
+                        size_t code_len, char* message, size_t message_len);
+/* Null handles are ignored by these five. */
+void video_recorder_pause(VqRecorder* recorder);
+void video_recorder_resume(VqRecorder* recorder);
+void video_recorder_stop(VqRecorder* recorder);
+void video_recorder_cancel(VqRecorder* recorder);
+void video_recorder_free(VqRecorder* recorder);
+
+/* The frame conversion the recorder uses, for callers that compare against it: BGRA rows
+ * (stride bytes apart) of an even width x height into NV12 (the Y plane of width x height
+ * followed by interleaved U, V at half resolution), limited-range BT.601. nv12_len must be at
+ * least width * height * 3 / 2. ENGINE-style status: 0 on success, 1 on a bad argument. */
+int32_t video_recorder_bgra_to_nv12(const uint8_t* bgra, uint64_t bgra_len, uint32_t stride, uint32_t width,
+                                    uint32_t height, uint8_t* nv12, uint64_t nv12_len);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

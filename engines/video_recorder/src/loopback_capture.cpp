@@ -1,0 +1,217 @@
+#include "loopback_capture.h"
+
+#include "mp4_writer.h"
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velqa::video_recorder {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kChannels = 2;
+// The sound server's name for the monitor of whatever output is the default one.
+constexpr const char* kDefaultMonitor = "@DEFAULT_MONITOR@";
+
+pa_simple* as_stream(void* stream)
+{
+    return static_cast<pa_simple*>(stream);
+}
+
+} // namespace
+
+void AudioTimeline::place(std::int64_t start, const std::int16_t* samples, std::size_t frames)
+{
+    statistics_.packets += 1;
+    statistics_.captured_input_frames += frames;
+    if (expected_next_ >= 0 && std::llabs(start - expected_next_) <= kAudioJitterFrames)
+        start = expected_next_; // the clock's jitter, not a gap
+    else if (expected_next_ >= 0)
+        statistics_.discontinuities += 1;
+    expected_next_ = start + static_cast<std::int64_t>(frames);
+    // Pending frames always begin at the first frame not yet written.
+    const std::uint64_t open = written_ + pending_.size() / kChannels;
+    std::size_t skip = 0;
+    if (start < static_cast<std::int64_t>(open)) {
+        skip = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(open) - start, static_cast<std::int64_t>(frames)));
+        statistics_.late_frames_discarded += skip;
+    }
+    const std::int64_t at = start + static_cast<std::int64_t>(skip);
+    if (skip < frames && at > static_cast<std::int64_t>(open)) {
+        const std::uint64_t gap = static_cast<std::uint64_t>(at) - open;
+        pending_.insert(pending_.end(), gap * kChannels, 0);
+        statistics_.missing_frames_filled_silence += gap;
+    }
+    statistics_.capture_backed_frames += frames - skip;
+    for (std::size_t i = skip; i < frames; ++i) {
+        const std::int16_t left = samples[i * kChannels];
+        const std::int16_t right = samples[i * kChannels + 1];
+        pending_.push_back(left);
+        pending_.push_back(right);
+        if (left != 0 || right != 0)
+            statistics_.nonzero_frames += 1;
+    }
+}
+
+std::vector<std::int16_t> AudioTimeline::take_until(std::uint64_t end)
+{
+    std::vector<std::int16_t> out;
+    if (end <= written_)
+        return out;
+    const std::uint64_t wanted = end - written_;
+    const std::uint64_t backed = std::min<std::uint64_t>(wanted, pending_.size() / kChannels);
+    out.assign(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(backed * kChannels));
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(backed * kChannels));
+    out.resize(wanted * kChannels, 0);
+    statistics_.missing_frames_filled_silence += wanted - backed;
+    written_ = end;
+    return out;
+}
+
+void AudioTimeline::clear_pending()
+{
+    pending_.clear();
+    expected_next_ = -1;
+}
+
+LoopbackCapture::LoopbackCapture(bool system_audio)
+{
+    if (!system_audio)
+        return;
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, kAudioRate, kChannels};
+    // Fragments of 10 ms: the reader wakes often enough for a tight timeline.
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = static_cast<std::uint32_t>(kAudioRate / 100 * kChannels * sizeof(std::int16_t));
+    int error = 0;
+    pa_simple* stream = pa_simple_new(nullptr, "velqa", PA_STREAM_RECORD, kDefaultMonitor, "system audio", &spec,
+                                      nullptr, &attributes, &error);
+    if (stream == nullptr)
+        fail("audio_device", std::string("Open the default output's monitor: ") + pa_strerror(error));
+    stream_ = stream;
+}
+
+LoopbackCapture::~LoopbackCapture()
+{
+    quit_ = true;
+    if (reader_.joinable())
+        reader_.join();
+    if (stream_ != nullptr)
+        pa_simple_free(as_stream(stream_));
+}
+
+void LoopbackCapture::start(Clock::time_point origin)
+{
+    origin_ = origin;
+    if (!active())
+        return;
+    // What the server buffered since the stream opened came before the recording.
+    int error = 0;
+    pa_simple_flush(as_stream(stream_), &error);
+    reader_ = std::thread([this] { read_fragments(); });
+}
+
+void LoopbackCapture::read_fragments()
+{
+    const std::size_t frames = kAudioRate / 100;
+    while (!quit_) {
+        Fragment fragment;
+        fragment.samples.resize(frames * kChannels);
+        int error = 0;
+        if (pa_simple_read(as_stream(stream_), fragment.samples.data(), fragment.samples.size() * sizeof(std::int16_t),
+                           &error) < 0) {
+            const std::lock_guard lock(mutex_);
+            reader_failure_ = std::string("Read system audio: ") + pa_strerror(error);
+            return;
+        }
+        // The last frame read left the server's buffer latency ago.
+        const pa_usec_t latency = pa_simple_get_latency(as_stream(stream_), &error);
+        fragment.captured =
+            Clock::now() - std::chrono::microseconds(latency == static_cast<pa_usec_t>(-1) ? 0 : latency);
+        const std::lock_guard lock(mutex_);
+        fragments_.push_back(std::move(fragment));
+    }
+}
+
+void LoopbackCapture::pump()
+{
+    if (!active())
+        return;
+    std::deque<Fragment> taken;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!reader_failure_.empty())
+            fail("audio", reader_failure_);
+        taken.swap(fragments_);
+    }
+    if (paused_)
+        return;
+    // A backlog of more than 256 chunks (about five seconds) in one look means the recording
+    // cannot keep up with what plays: stopping beats a sound track that drifts ever further.
+    std::size_t backlog = 0;
+    for (const Fragment& fragment : taken)
+        backlog += fragment.samples.size() / kChannels;
+    if ((backlog + kAudioChunkFrames - 1) / kAudioChunkFrames > kLongestAudioBacklogChunks)
+        fail("audio", "System audio capture cannot keep up with playback");
+    for (const Fragment& fragment : taken) {
+        const std::size_t frames = fragment.samples.size() / kChannels;
+        const double end = std::chrono::duration<double>(fragment.captured - origin_ - paused_total_).count();
+        const auto start =
+            static_cast<std::int64_t>(std::llround(end * kAudioRate)) - static_cast<std::int64_t>(frames);
+        timeline_.place(start, fragment.samples.data(), frames);
+    }
+}
+
+bool LoopbackCapture::captured_until(double active_seconds) const
+{
+    return !active() || paused_ || timeline_.captured_end() >= static_cast<std::int64_t>(active_seconds * kAudioRate);
+}
+
+void LoopbackCapture::write_until(Mp4Writer& writer, double active_seconds)
+{
+    if (!active() || !(active_seconds > 0.0))
+        return;
+    const auto end = static_cast<std::uint64_t>(active_seconds * kAudioRate);
+    while (timeline_.written() < end) {
+        const std::uint64_t chunk_end = std::min<std::uint64_t>(end, timeline_.written() + kAudioChunkFrames);
+        const std::vector<std::int16_t> samples = timeline_.take_until(chunk_end);
+        writer.write_audio(samples);
+    }
+}
+
+void LoopbackCapture::pause()
+{
+    pump();
+    paused_ = true;
+}
+
+void LoopbackCapture::resume(Clock::duration paused_total)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        fragments_.clear();
+    }
+    paused_total_ = paused_total;
+    paused_ = false;
+    timeline_.clear_pending();
+}
+
+std::string LoopbackCapture::statistics_text() const
+{
+    const AudioTimeline::Statistics& s = timeline_.statistics();
+    return "packets=" + std::to_string(s.packets) +
+           ", captured_input_frames=" + std::to_string(s.captured_input_frames) +
+           ", capture_backed_frames=" + std::to_string(s.capture_backed_frames) +
+           ", missing_frames_filled_silence=" + std::to_string(s.missing_frames_filled_silence) +
+           ", late_frames_discarded=" + std::to_string(s.late_frames_discarded) +
+           ", discontinuities=" + std::to_string(s.discontinuities) +
+           ", nonzero_frames=" + std::to_string(s.nonzero_frames) +
+           ", submitted_frames=" + std::to_string(timeline_.written()) +
+           ", largest_latency_us=" + std::to_string(largest_latency_us_.load());
+}
+
+} // namespace velqa::video_recorder

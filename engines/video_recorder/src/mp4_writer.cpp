@@ -1,0 +1,438 @@
+#include "mp4_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace velqa::video_recorder {
+namespace {
+
+constexpr AVRational kHundredNanoseconds{1, 10'000'000};
+constexpr int kIoBufferSize = 64 * 1024;
+// Frames that may wait for the encoder before the caller waits too.
+constexpr std::size_t kLongestFrameQueue = 3;
+
+std::string av_error_text(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+[[noreturn]] void fail_step(const char* step, int code)
+{
+    fail("encoding", std::string(step) + ": " + av_error_text(code));
+}
+
+void check(const char* step, int code)
+{
+    if (code < 0)
+        fail_step(step, code);
+}
+
+int write_stream(void* opaque, std::uint8_t* data, int size)
+{
+    auto* stream = static_cast<std::FILE*>(opaque);
+    return std::fwrite(data, 1, static_cast<std::size_t>(size), stream) == static_cast<std::size_t>(size)
+               ? size
+               : AVERROR(EIO);
+}
+
+std::int64_t seek_stream(void* opaque, std::int64_t offset, int whence)
+{
+    auto* stream = static_cast<std::FILE*>(opaque);
+    if ((whence & AVSEEK_SIZE) != 0) {
+        const long here = std::ftell(stream);
+        if (std::fseek(stream, 0, SEEK_END) != 0)
+            return AVERROR(EIO);
+        const long size = std::ftell(stream);
+        std::fseek(stream, here, SEEK_SET);
+        return size;
+    }
+    if (std::fseek(stream, static_cast<long>(offset), whence & ~AVSEEK_FORCE) != 0)
+        return AVERROR(EIO);
+    return std::ftell(stream);
+}
+
+std::string read_option(void* object, const char* name)
+{
+    std::uint8_t* value = nullptr;
+    if (av_opt_get(object, name, AV_OPT_SEARCH_CHILDREN, &value) < 0 || value == nullptr)
+        return {};
+    std::string text(reinterpret_cast<const char*>(value));
+    av_free(value);
+    return text;
+}
+
+} // namespace
+
+Mp4Writer::Mp4Writer(std::FILE* stream, const RecordingOptions& options, bool hardware)
+{
+    if (stream == nullptr)
+        fail("output", "Output stream is closed");
+    try {
+        check("Output container", avformat_alloc_output_context2(&format_, nullptr, "mp4", nullptr));
+        auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
+        io_ = avio_alloc_context(buffer, kIoBufferSize, 1, stream, nullptr, &write_stream, &seek_stream);
+        if (io_ == nullptr) {
+            av_free(buffer);
+            fail_step("Output stream", AVERROR(ENOMEM));
+        }
+        format_->pb = io_;
+        format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+        open_video(options, hardware);
+        if (options.system_audio)
+            open_audio();
+        check("Write header", avformat_write_header(format_, nullptr));
+        header_written_ = true;
+        inspect_video_encoder(options);
+        write_diagnostic("actual_encoder", identity_.encoder + ", module=" + identity_.encoder_module +
+                                               ", hardware=" + (identity_.hardware ? "true" : "false"));
+        thread_ = std::thread([this] { run_jobs(); });
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+Mp4Writer::~Mp4Writer()
+{
+    release();
+}
+
+void Mp4Writer::run_jobs()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
+        if (jobs_.empty())
+            return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        const bool skip = static_cast<bool>(failure_);
+        lock.unlock();
+        std::exception_ptr failure;
+        if (!skip) {
+            try {
+                job.run();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        job.run = nullptr;
+        lock.lock();
+        busy_ = false;
+        if (failure && !failure_)
+            failure_ = failure;
+        if (job.frame_bytes > 0) {
+            queued_frame_bytes_ -= job.frame_bytes;
+            queued_frames_ -= 1;
+        }
+        changed_.notify_all();
+    }
+}
+
+void Mp4Writer::submit(std::function<void()> job, std::uint64_t frame_bytes)
+{
+    std::unique_lock lock(mutex_);
+    if (frame_bytes > 0)
+        changed_.wait(lock, [this] { return failure_ || queued_frames_ < kLongestFrameQueue; });
+    if (failure_)
+        std::rethrow_exception(failure_);
+    jobs_.push_back({std::move(job), frame_bytes});
+    if (frame_bytes > 0) {
+        queued_frame_bytes_ += frame_bytes;
+        queued_frames_ += 1;
+    }
+    changed_.notify_all();
+}
+
+void Mp4Writer::throw_failure()
+{
+    const std::lock_guard lock(mutex_);
+    if (failure_)
+        std::rethrow_exception(failure_);
+}
+
+std::uint64_t Mp4Writer::queued_bytes() const
+{
+    const std::lock_guard lock(mutex_);
+    return queued_frame_bytes_;
+}
+
+void Mp4Writer::stop_thread() noexcept
+{
+    if (!thread_.joinable())
+        return;
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void Mp4Writer::release() noexcept
+{
+    // The jobs still waiting run first: they hold frames of this writer.
+    stop_thread();
+    av_frame_free(&audio_frame_);
+    avcodec_free_context(&audio_);
+    av_frame_free(&held_);
+    av_frame_free(&next_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&video_);
+    if (format_ != nullptr)
+        avformat_free_context(format_);
+    format_ = nullptr;
+    if (io_ != nullptr) {
+        av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+}
+
+void Mp4Writer::open_video(const RecordingOptions& options, bool hardware)
+{
+    // No hardware H.264 encoder is wired up on this system: a hardware attempt fails here and
+    // the run falls back to software.
+    if (hardware)
+        fail("encoding", "Hardware encoder is unavailable: h264_vaapi");
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    if (codec == nullptr)
+        fail("encoding", "H.264 encoder libx264 is missing");
+    video_ = avcodec_alloc_context3(codec);
+    packet_ = av_packet_alloc();
+    held_ = av_frame_alloc();
+    next_ = av_frame_alloc();
+    if (video_ == nullptr || packet_ == nullptr || held_ == nullptr || next_ == nullptr)
+        fail_step("Video encoder", AVERROR(ENOMEM));
+    const int fps = static_cast<int>(options.fps);
+    video_->width = static_cast<int>(options.width);
+    video_->height = static_cast<int>(options.height);
+    video_->pix_fmt = AV_PIX_FMT_NV12;
+    video_->time_base = kHundredNanoseconds;
+    video_->framerate = AVRational{fps, 1};
+    video_->gop_size = 2 * fps;
+    video_->keyint_min = 2 * fps;
+    video_->max_b_frames = 0;
+    video_->bit_rate = options.bitrate;
+    video_->rc_max_rate = options.bitrate;
+    video_->rc_buffer_size = static_cast<int>(options.bitrate);
+    video_->thread_count = 1;
+    video_->colorspace = AVCOL_SPC_SMPTE170M;
+    video_->color_range = AVCOL_RANGE_MPEG;
+    if ((format_->oformat->flags & AVFMT_GLOBALHEADER) != 0)
+        video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(video_->priv_data, "profile", "main", 0);
+    av_opt_set(video_->priv_data, "preset", "veryfast", 0);
+    av_opt_set(video_->priv_data, "tune", "zerolatency", 0);
+    // Key frames exactly every two seconds, and filler so that the rate stays constant.
+    av_opt_set(video_->priv_data, "x264-params", "nal-hrd=cbr:scenecut=0:force-cfr=0", 0);
+    check("Video encoder open", avcodec_open2(video_, codec, nullptr));
+    video_stream_ = avformat_new_stream(format_, nullptr);
+    if (video_stream_ == nullptr)
+        fail_step("Video stream", AVERROR(ENOMEM));
+    video_stream_->time_base = kHundredNanoseconds;
+    check("Video stream parameters", avcodec_parameters_from_context(video_stream_->codecpar, video_));
+    identity_ = EncoderIdentity{"x264 (libx264)", codec->name, false, true};
+}
+
+void Mp4Writer::open_audio()
+{
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (codec == nullptr)
+        fail("encoding", "AAC encoder is missing");
+    audio_ = avcodec_alloc_context3(codec);
+    audio_frame_ = av_frame_alloc();
+    if (audio_ == nullptr || audio_frame_ == nullptr)
+        fail_step("Audio encoder", AVERROR(ENOMEM));
+    audio_->sample_rate = 48000;
+    av_channel_layout_default(&audio_->ch_layout, 2);
+    audio_->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    audio_->bit_rate = 128'000;
+    audio_->time_base = AVRational{1, 48000};
+    if ((format_->oformat->flags & AVFMT_GLOBALHEADER) != 0)
+        audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    check("Audio encoder open", avcodec_open2(audio_, codec, nullptr));
+    audio_stream_ = avformat_new_stream(format_, nullptr);
+    if (audio_stream_ == nullptr)
+        fail_step("Audio stream", AVERROR(ENOMEM));
+    audio_stream_->time_base = audio_->time_base;
+    check("Audio stream parameters", avcodec_parameters_from_context(audio_stream_->codecpar, audio_));
+    write_diagnostic("actual_audio_encoder", std::string("index=") + std::to_string(audio_stream_->index) + ", name=" +
+                                                 codec->long_name + ", implementation_module=" + codec->name);
+}
+
+void Mp4Writer::write_audio(const std::vector<std::int16_t>& samples)
+{
+    if (audio_ == nullptr || finalized_)
+        return;
+    submit(
+        [this, samples] {
+            audio_pending_.insert(audio_pending_.end(), samples.begin(), samples.end());
+            encode_audio_frames(false);
+        },
+        0);
+}
+
+void Mp4Writer::encode_audio_frames(bool last)
+{
+    const std::size_t frame_size = audio_->frame_size > 0 ? static_cast<std::size_t>(audio_->frame_size) : 1024;
+    std::size_t used = 0;
+    while (audio_pending_.size() - used >= frame_size * 2 || (last && audio_pending_.size() > used)) {
+        const std::size_t frames = std::min(frame_size, (audio_pending_.size() - used) / 2);
+        av_frame_unref(audio_frame_);
+        audio_frame_->format = audio_->sample_fmt;
+        audio_frame_->sample_rate = audio_->sample_rate;
+        audio_frame_->nb_samples = static_cast<int>(frames);
+        check("Audio channel layout", av_channel_layout_copy(&audio_frame_->ch_layout, &audio_->ch_layout));
+        check("Audio buffer allocation", av_frame_get_buffer(audio_frame_, 0));
+        auto* left = reinterpret_cast<float*>(audio_frame_->data[0]);
+        auto* right = reinterpret_cast<float*>(audio_frame_->data[1]);
+        for (std::size_t i = 0; i < frames; ++i) {
+            left[i] = static_cast<float>(audio_pending_[used + i * 2]) / 32768.0f;
+            right[i] = static_cast<float>(audio_pending_[used + i * 2 + 1]) / 32768.0f;
+        }
+        audio_frame_->pts = audio_samples_;
+        audio_samples_ += static_cast<std::int64_t>(frames);
+        used += frames * 2;
+        encode_audio(audio_frame_);
+    }
+    audio_pending_.erase(audio_pending_.begin(), audio_pending_.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+void Mp4Writer::encode_audio(AVFrame* frame)
+{
+    check("Audio encode", avcodec_send_frame(audio_, frame));
+    for (;;) {
+        const int received = avcodec_receive_packet(audio_, packet_);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+            return;
+        check("Audio packet", received);
+        packet_->stream_index = audio_stream_->index;
+        av_packet_rescale_ts(packet_, audio_->time_base, audio_stream_->time_base);
+        check("Write audio sample", av_interleaved_write_frame(format_, packet_));
+    }
+}
+
+void Mp4Writer::inspect_video_encoder(const RecordingOptions& options)
+{
+    const bool low_latency = read_option(video_, "tune") == "zerolatency";
+    write_diagnostic("software_encoding", std::string("workers=1, low_latency=") + (low_latency ? "true" : "false"));
+    const std::string mean = read_option(video_, "b");
+    const std::string max = read_option(video_, "maxrate");
+    const bool cbr = read_option(video_, "x264-params").find("nal-hrd=cbr") != std::string::npos;
+    const std::string wanted = std::to_string(options.bitrate);
+    const bool verified = cbr && mean == wanted && max == wanted;
+    write_diagnostic("codec_rate_control", "mode=" + std::string(cbr ? "cbr" : "other") + ", mean_bitrate=" + mean +
+                                               ", verified=" + (verified ? "true" : "false"));
+    if (!verified)
+        fail("encoding", "Encoder cannot verify constant bitrate control");
+}
+
+std::span<std::uint8_t> Mp4Writer::next_frame_buffer()
+{
+    const std::size_t pixels = static_cast<std::size_t>(video_->width) * static_cast<std::size_t>(video_->height);
+    // One NV12 image with its planes back to back, so that the conversion writes it in one go.
+    // A buffer the encoder still holds a reference to is replaced, never written.
+    if (next_->buf[0] == nullptr || av_buffer_is_writable(next_->buf[0]) == 0) {
+        av_frame_unref(next_);
+        AVBufferRef* buffer = av_buffer_alloc(pixels * 3 / 2 + AV_INPUT_BUFFER_PADDING_SIZE);
+        if (buffer == nullptr)
+            fail_step("Video buffer allocation", AVERROR(ENOMEM));
+        next_->buf[0] = buffer;
+        next_->data[0] = buffer->data;
+        next_->data[1] = buffer->data + pixels;
+        next_->linesize[0] = video_->width;
+        next_->linesize[1] = video_->width;
+        next_->format = video_->pix_fmt;
+        next_->width = video_->width;
+        next_->height = video_->height;
+    }
+    return {next_->data[0], pixels * 3 / 2};
+}
+
+void Mp4Writer::hold_video_frame(std::int64_t time)
+{
+    next_->pts = time;
+    std::swap(held_, next_);
+    held_time_ = time;
+}
+
+void Mp4Writer::flush_pending_video(std::int64_t time)
+{
+    if (held_time_ < 0)
+        return;
+    const std::int64_t pts = held_time_;
+    const std::int64_t duration = std::max<std::int64_t>(1, time - held_time_);
+    held_time_ = -1;
+    // The encoder gets its own reference: the held frame's buffer stays in use until it is done.
+    AVFrame* frame = av_frame_clone(held_);
+    if (frame == nullptr)
+        fail_step("Video frame", AVERROR(ENOMEM));
+    const std::uint64_t bytes = static_cast<std::uint64_t>(video_->width) * video_->height * 3 / 2;
+    std::shared_ptr<AVFrame> owned(frame, [](AVFrame* f) { av_frame_free(&f); });
+    submit(
+        [this, owned, pts, duration] {
+            durations_[pts] = duration;
+            encode(owned.get());
+        },
+        bytes);
+}
+
+void Mp4Writer::encode(AVFrame* frame)
+{
+    check("Video encode", avcodec_send_frame(video_, frame));
+    write_packets();
+}
+
+void Mp4Writer::write_packets()
+{
+    for (;;) {
+        const int received = avcodec_receive_packet(video_, packet_);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+            return;
+        check("Video packet", received);
+        const auto duration = durations_.find(packet_->pts);
+        if (duration != durations_.end()) {
+            packet_->duration = duration->second;
+            durations_.erase(duration);
+        }
+        packet_->stream_index = video_stream_->index;
+        av_packet_rescale_ts(packet_, video_->time_base, video_stream_->time_base);
+        check("Write video sample", av_interleaved_write_frame(format_, packet_));
+    }
+}
+
+void Mp4Writer::finalize(std::int64_t end)
+{
+    if (finalized_)
+        return;
+    if (format_ == nullptr || !header_written_)
+        fail("encoding", "Sink Writer is finalized");
+    finalized_ = true;
+    flush_pending_video(end);
+    submit(
+        [this] {
+            encode(nullptr);
+            if (audio_ != nullptr) {
+                encode_audio_frames(true);
+                encode_audio(nullptr);
+            }
+            check("Write index", av_write_trailer(format_));
+            avio_flush(io_);
+            if (io_->error < 0)
+                fail_step("Finalize output", io_->error);
+        },
+        0);
+    stop_thread();
+    throw_failure();
+}
+
+} // namespace velqa::video_recorder

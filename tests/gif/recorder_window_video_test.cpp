@@ -1,0 +1,218 @@
+// The recorder window's MP4 path on the test desktop with the real worker: the file chosen in the
+// dialog, the region recorded inside the frame, the saved-video row and its copy, a refused
+// existing file, and a close while the video records.
+#include "gif/click_menu_button.h"
+#include "gif/frame_recorder.h"
+#include "gif/gif_record_window.h"
+#include "gif/record_toolbar.h"
+#include "settings/tool_settings_manager.h"
+#include "tests/gif/backdrop.h"
+#include "tests/support/clipboard_reader.h"
+#include "tests/support/media_probe.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wait_until.h"
+#include "video/video_recorder_controller.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace velqa {
+namespace {
+
+using test::wait_until;
+
+using test::Backdrop;
+
+void use_settings(const QString& save_folder)
+{
+    static QTemporaryDir dir;
+    static QSettings* store = [] {
+        qputenv("VELQA_TEST_SANDBOX", dir.path().toUtf8());
+        return new QSettings(dir.path() + "/settings.ini", QSettings::IniFormat);
+    }();
+    ToolSettingsManager* manager = ToolSettingsManager::instance(store);
+    manager->set_screenshot_save_path(save_folder);
+    manager->store()->setValue("app/recording_delay", 0);
+    manager->store()->setValue("app/recording_format", "mp4");
+    manager->store()->setValue("app/video_record_system_audio", false);
+    manager->store()->setValue("app/video_record_hardware", false);
+    manager->store()->setValue("app/video_record_cursor", false);
+}
+
+// The first frame of a video as an image; null when ffmpeg cannot read it.
+QImage first_frame(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-i", path, "-frames:v", "1", "-f", "image2pipe", "-vcodec", "png", "-"});
+    if (!ffmpeg.waitForFinished(60000))
+        return {};
+    return QImage::fromData(ffmpeg.readAllStandardOutput(), "PNG");
+}
+
+// Whether a pixel is the recording frame's red rather than the blue backdrop.
+bool is_frame_red(QRgb pixel)
+{
+    return qRed(pixel) > 180 && qGreen(pixel) < 120 && qBlue(pixel) < 120;
+}
+
+// The visible message box that shows text, if any.
+bool message_shown(const QString& text)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            for (const QLabel* label : window->findChildren<QLabel*>())
+                if (label->text() == text)
+                    return true;
+    return false;
+}
+
+class RecorderWindowVideo : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        use_settings(folder.path());
+        backdrop = std::make_unique<Backdrop>(region);
+        backdrop->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(backdrop.get()));
+        backdrop->lower();
+        ASSERT_TRUE(open_gif_recorder(region));
+        window = GifRecordWindow::instance_slot();
+        ASSERT_TRUE(window);
+        ASSERT_EQ(window->toolbar()->mode(), "mp4");
+        window->video_recorder()->set_worker_command(
+            {test::binary_dir() + "/velqa", QStringLiteral("--video-recorder-worker")});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->toolbar()));
+        backdrop->lower();
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            window->close_window();
+        wait_until([&] { return window.isNull(); }, 60000);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget != backdrop.get())
+                widget->close();
+    }
+
+    // Presses record and answers the file dialog with name.
+    void choose_file(const QString& name)
+    {
+        window->toolbar()->record_button()->click();
+        ASSERT_TRUE(wait_until([&] { return window->video_dialog() != nullptr; }));
+        QFileDialog* dialog = window->video_dialog();
+        EXPECT_EQ(QDir::toNativeSeparators(dialog->directory().absolutePath()),
+                  QDir::toNativeSeparators(QDir(folder.path()).absolutePath()));
+        dialog->selectFile(folder.filePath(name));
+        static_cast<QDialog*>(dialog)->accept();
+    }
+
+    void wait_until_recording_for_a_second()
+    {
+        ASSERT_TRUE(wait_until([&] { return window->video_recorder()->state() == "recording"; }, 60000));
+        ASSERT_TRUE(wait_until([&] { return window->toolbar()->time_button()->text() == "00:01"; }, 30000));
+    }
+
+    QTemporaryDir folder;
+    const QRect region{200, 150, 300, 200};
+    std::unique_ptr<Backdrop> backdrop;
+    QPointer<GifRecordWindow> window;
+};
+
+TEST_F(RecorderWindowVideo, RecordsInsideTheFrameAndOffersTheSavedVideo)
+{
+    choose_file("clip");
+    wait_until_recording_for_a_second();
+    EXPECT_TRUE(window->is_busy());
+    window->toolbar()->record_button()->click();
+    ASSERT_TRUE(wait_until([&] { return window->toolbar()->saved_row()->isVisible(); }, 60000));
+    const QString path = QDir::toNativeSeparators(folder.filePath("clip.mp4"));
+    ASSERT_EQ(window->last_video_path().value_or(QString()), path);
+    EXPECT_FALSE(window->is_busy());
+
+    const test::MediaProbe probe = test::probe_media(path);
+    ASSERT_TRUE(probe.ok) << probe.error.toStdString();
+    const QJsonObject video = test::stream_of_type(probe, "video");
+    EXPECT_EQ(video.value("width").toInt(), 298);
+    EXPECT_EQ(video.value("height").toInt(), 198);
+    const QImage frame = first_frame(path);
+    ASSERT_FALSE(frame.isNull());
+    for (int x = 0; x < frame.width(); ++x)
+        for (const int y : {0, frame.height() - 1})
+            ASSERT_FALSE(is_frame_red(frame.pixel(x, y))) << x << "," << y;
+    for (int y = 0; y < frame.height(); ++y)
+        for (const int x : {0, frame.width() - 1})
+            ASSERT_FALSE(is_frame_red(frame.pixel(x, y))) << x << "," << y;
+
+    window->toolbar()->saved_buttons().at(2)->click();
+    EXPECT_EQ(window->toolbar()->saved_buttons().at(2)->text(), QString::fromUtf8("已复制"));
+    EXPECT_EQ(QUrl(QString::fromUtf8(test::read_clipboard("text/uri-list")).trimmed()).toLocalFile(),
+              folder.filePath("clip.mp4"));
+
+    // Re-recording brings the controls back, and the copy of a file that went says so.
+    QFile::remove(path);
+    window->toolbar()->saved_buttons().at(2)->click();
+    EXPECT_TRUE(wait_until([] { return message_shown(QString::fromUtf8("视频文件不存在，可能已被移动或删除。")); }));
+    window->toolbar()->saved_buttons().at(3)->click();
+    EXPECT_FALSE(window->toolbar()->saved_row()->isVisible());
+    EXPECT_FALSE(window->last_video_path().has_value());
+}
+
+TEST_F(RecorderWindowVideo, AnExistingFileIsRefusedAndKeepsTheTyped)
+{
+    QFile existing(folder.filePath("Clip.MP4"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("kept");
+    existing.close();
+    choose_file("Clip.MP4");
+    EXPECT_TRUE(wait_until([] { return message_shown(QString::fromUtf8("目标文件已存在，请选择新的文件名。")); }));
+    EXPECT_FALSE(window->video_start_pending());
+    EXPECT_EQ(window->video_recorder()->state(), "idle");
+    EXPECT_TRUE(window->toolbar()->record_button()->isEnabled());
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), "kept");
+}
+
+TEST_F(RecorderWindowVideo, ClosingWhileRecordingFinalisesTheFileFirst)
+{
+    choose_file("closing.mp4");
+    wait_until_recording_for_a_second();
+    window->close_window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->toolbar()->time_button()->text(), QString::fromUtf8("正在保存…"));
+    ASSERT_TRUE(wait_until([&] { return window.isNull(); }, 60000));
+    EXPECT_FALSE(message_shown(QString::fromUtf8("视频录制失败")));
+    const test::MediaProbe probe = test::probe_media(folder.filePath("closing.mp4"));
+    ASSERT_TRUE(probe.ok) << probe.error.toStdString();
+    EXPECT_EQ(test::stream_of_type(probe, "video").value("width").toInt(), 298);
+}
+
+TEST_F(RecorderWindowVideo, BackToGifWaitsForTheReleasedSessionThenRecordsGif)
+{
+    RecordToolbar* bar = window->toolbar();
+    emit bar->format_button()->option_selected(QStringLiteral("gif"));
+    emit bar->format_button()->option_selected(QStringLiteral("mp4"));
+    // The look says "preparing" while the release lasts, which may be no time at all.
+    emit bar->format_button()->option_selected(QStringLiteral("gif"));
+    ASSERT_TRUE(wait_until([&] { return bar->time_button()->text() == "00:00"; }));
+    EXPECT_TRUE(bar->record_button()->isEnabled());
+    bar->record_button()->click();
+    EXPECT_EQ(window->frame_recorder()->state(), FrameRecorder::RECORDING);
+    EXPECT_EQ(window->video_recorder()->state(), "idle");
+    bar->record_button()->click();
+}
+
+} // namespace
+} // namespace velqa

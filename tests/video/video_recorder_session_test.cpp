@@ -1,0 +1,91 @@
+// The controller driving the real worker on the test desktop: a region recorded inside its
+// edges and read back by ffprobe, and a worker that dies mid-recording.
+#include "tests/support/media_probe.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wait_until.h"
+#include "video/video_recorder_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+using velqa::VideoRecorder;
+using velqa::test::wait_until;
+
+QStringList real_worker()
+{
+    return {velqa::test::binary_dir() + "/velqa", "--video-recorder-worker"};
+}
+
+velqa::VideoRecordSettings software_settings()
+{
+    velqa::VideoRecordSettings settings;
+    settings.system_audio = false;
+    settings.hardware = false;
+    return settings;
+}
+
+struct Outcome {
+    explicit Outcome(VideoRecorder& recorder)
+    {
+        QObject::connect(&recorder, &VideoRecorder::ready, [this] { ready = true; });
+        QObject::connect(&recorder, &VideoRecorder::progress, [this](double seconds) { elapsed = seconds; });
+        QObject::connect(&recorder, &VideoRecorder::completed, [this](const QString& path) { completed = path; });
+        QObject::connect(&recorder, &VideoRecorder::failed,
+                         [this](const QString& code, const QString&) { failed = code; });
+        QObject::connect(&recorder, &VideoRecorder::finished, [this] { finished = true; });
+    }
+    bool ready = false;
+    double elapsed = -1.0;
+    QString completed;
+    QString failed;
+    bool finished = false;
+};
+
+class VideoRecorderSession : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+    QString output() const { return QDir::toNativeSeparators(folder_.filePath("region.mp4")); }
+    QTemporaryDir folder_;
+};
+
+TEST_F(VideoRecorderSession, RegionIsRecordedInsideItsEdgesAndKept)
+{
+    VideoRecorder recorder(nullptr, real_worker());
+    Outcome outcome(recorder);
+    ASSERT_TRUE(recorder.start(QRect(200, 100, 101, 101), output(), software_settings()));
+    ASSERT_TRUE(wait_until([&] { return outcome.elapsed >= 1.0 || outcome.finished; }, 60000));
+    ASSERT_TRUE(outcome.ready) << outcome.failed.toStdString();
+    recorder.stop();
+    ASSERT_TRUE(wait_until([&] { return outcome.finished; }, 60000));
+    EXPECT_EQ(outcome.failed, "");
+    EXPECT_EQ(outcome.completed, output());
+
+    const velqa::test::MediaProbe probe = velqa::test::probe_media(output());
+    ASSERT_TRUE(probe.ok) << probe.error.toStdString();
+    const QJsonObject video = velqa::test::stream_of_type(probe, "video");
+    EXPECT_EQ(video.value("width").toInt(), 98);
+    EXPECT_EQ(video.value("height").toInt(), 98);
+}
+
+TEST_F(VideoRecorderSession, WorkerKilledWhileRecordingIsReportedAsCrashed)
+{
+    VideoRecorder recorder(nullptr, real_worker());
+    Outcome outcome(recorder);
+    ASSERT_TRUE(recorder.start(QRect(0, 0, 322, 242), output(), software_settings()));
+    ASSERT_TRUE(wait_until([&] { return outcome.ready || outcome.finished; }, 60000));
+    ASSERT_TRUE(outcome.ready) << outcome.failed.toStdString();
+    auto* worker = recorder.findChild<QProcess*>();
+    ASSERT_NE(worker, nullptr);
+    worker->kill();
+    ASSERT_TRUE(wait_until([&] { return outcome.finished; }, 30000));
+    EXPECT_EQ(outcome.failed, "process_crashed");
+    EXPECT_EQ(outcome.completed, "");
+    EXPECT_EQ(recorder.state(), "idle");
+}
+
+} // namespace
