@@ -2,6 +2,7 @@
 
 #include "core/logger.h"
 #include "platform/base/font_families.h"
+#include "translation_ui/overlay_oriented.h"
 #include "translation_ui/overlay_painting.h"
 #include "translation_ui/paragraph_grouping.h"
 
@@ -520,9 +521,10 @@ std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const
     }
     const QString family = overlay_layout::overlay_font_family(target_language);
     if (block.oriented) {
-        // Tilted and vertical blocks are planned in their own frame, which comes with them.
-        log_no_room(index);
-        return std::nullopt;
+        std::optional<OverlayPaintedBlock> planned = plan_oriented_block(image, blocks, index, translation, family);
+        if (!planned)
+            log_no_room(index);
+        return planned;
     }
     if (block.line_rects.isEmpty()) {
         const int n = std::max(1, block.line_count);
