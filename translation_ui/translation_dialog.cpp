@@ -39,7 +39,7 @@ constexpr int kMinWidth = 860, kMinHeight = 560, kWidth = 1000, kHeight = 700;
 
 QString t(const char* text)
 {
-    return tr(text, kContext);
+    return velqa::tr(text, kContext);
 }
 
 void plain_debug(const QString& text)
