@@ -34,6 +34,7 @@ class PointerStateSource;
 class ScrollInput;
 class SharedLibraryLoader;
 class Speech;
+class SelectionCopy;
 
 struct Capabilities {
     bool window_system = false;  // a window system this process can talk to
@@ -75,6 +76,8 @@ class Integration {
     virtual std::shared_ptr<ScrollInput> scroll_input() = 0;
     // Read-aloud: the speech engine's back-ends.
     virtual std::shared_ptr<Speech> speech() = 0;
+    // Copying the selection of the application in front (selected-text translation).
+    virtual std::shared_ptr<SelectionCopy> selection_copy() = 0;
 
     // Read from the window system and the hotkey service; an integration may answer more.
     // Services not named here answer for themselves (ScrollInput::is_available, ...).

@@ -78,6 +78,11 @@ TranslationManager::~TranslationManager()
         g_manager = nullptr;
 }
 
+TranslationDialog* TranslationManager::dialog() const
+{
+    return dialog_;
+}
+
 TranslationPopup* TranslationManager::popup() const
 {
     return popup_;

@@ -54,7 +54,7 @@ class TranslationManager : public QObject {
     // worker_wait: the budget for all workers together; absent, the largest time-out + 1 s.
     void cleanup(std::optional<int> worker_wait_ms, int recognition_wait_ms);
 
-    TranslationDialog* dialog() const { return dialog_; }
+    TranslationDialog* dialog() const;
     TranslationPopup* popup() const;
     TranslationOcrThread* ocr_thread() const { return ocr_thread_; }
     // The recognition the screenshot threads run (the OCR service unless replaced).

@@ -21,6 +21,7 @@
 #include "platform/fake/fake_app_packages.h"
 #include "platform/fake/fake_pointer_state.h"
 #include "platform/fake/fake_scroll_input.h"
+#include "platform/fake/fake_selection_copy.h"
 #include "platform/fake/fake_shared_library.h"
 #include "platform/fake/fake_speech.h"
 
@@ -52,6 +53,7 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<PointerStateSource> pointer_state() override { return pointer; }
     std::shared_ptr<ScrollInput> scroll_input() override { return scroll; }
     std::shared_ptr<Speech> speech() override { return speech_service; }
+    std::shared_ptr<SelectionCopy> selection_copy() override { return selection_copy_service; }
 
     std::shared_ptr<FakeWindowSystem> windows = std::make_shared<FakeWindowSystem>();
     std::shared_ptr<FakeGlobalHotkeys> hotkeys = std::make_shared<FakeGlobalHotkeys>();
@@ -75,6 +77,7 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<FakePointerState> pointer = std::make_shared<FakePointerState>();
     std::shared_ptr<FakeScrollInput> scroll = std::make_shared<FakeScrollInput>();
     std::shared_ptr<FakeSpeech> speech_service = std::make_shared<FakeSpeech>();
+    std::shared_ptr<FakeSelectionCopy> selection_copy_service = std::make_shared<FakeSelectionCopy>();
 
   private:
     IntegrationScope scope_{*this};

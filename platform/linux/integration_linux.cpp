@@ -19,6 +19,7 @@
 #include "platform/app_packages.h"
 #include "platform/pointer_state.h"
 #include "platform/scroll_input.h"
+#include "platform/selection_copy.h"
 #include "platform/shared_library.h"
 #include "platform/speech.h"
 
@@ -77,6 +78,7 @@ class LinuxIntegration final : public Integration {
     std::shared_ptr<PointerStateSource> pointer_state() override { return made(pointer_, make_pointer_state_source); }
     std::shared_ptr<ScrollInput> scroll_input() override { return made(scroll_, make_scroll_input); }
     std::shared_ptr<Speech> speech() override { return made(speech_, make_speech); }
+    std::shared_ptr<SelectionCopy> selection_copy() override { return made(selection_copy_, make_selection_copy); }
 
   private:
     template <class Service, class Make> std::shared_ptr<Service> made(std::shared_ptr<Service>& slot, Make make)
@@ -109,6 +111,7 @@ class LinuxIntegration final : public Integration {
     std::shared_ptr<PointerStateSource> pointer_;
     std::shared_ptr<ScrollInput> scroll_;
     std::shared_ptr<Speech> speech_;
+    std::shared_ptr<SelectionCopy> selection_copy_;
 };
 
 } // namespace
