@@ -1,5 +1,6 @@
 #include "translation_ui/translation_popup.h"
 
+#include "core/target_languages.h"
 #include "input/hub/input_hub.h"
 #include "settings/tool_settings_manager.h"
 #include "translation_ui/dashboard_buttons.h"
@@ -7,7 +8,6 @@
 #include "translation_ui/source_edit.h"
 #include "translation_ui/speech_button.h"
 #include "translation_ui/speech_service.h"
-#include "translation_ui/target_languages.h"
 #include "translation_ui/translation_dialog.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
