@@ -2,6 +2,9 @@
 
 #include "gif/gif_record_window.h"
 #include "longshot/scroll_capture_window.h"
+#include "translation_ui/translation_manager.h"
+
+#include <QPixmap>
 
 namespace velqa {
 
@@ -18,12 +21,17 @@ AppCaptureHandOffs::~AppCaptureHandOffs()
 
 bool AppCaptureHandOffs::receives(HandOff kind)
 {
-    return kind == HandOff::ScrollCapture || kind == HandOff::GifRecording;
+    return kind == HandOff::ScrollCapture || kind == HandOff::GifRecording || kind == HandOff::ImageTranslation;
 }
 
 bool AppCaptureHandOffs::accepts(HandOff kind) const
 {
     return receives(kind);
+}
+
+void AppCaptureHandOffs::translate_image(const QImage& image, const QVariantMap& options)
+{
+    TranslationManager::instance()->translate_image(QPixmap::fromImage(image), options);
 }
 
 void AppCaptureHandOffs::record_gif(const QRect& region)

@@ -1,8 +1,8 @@
 #pragma once
-// The application's receivers of what the capture editor hands on: the scrolling screenshot and
-// GIF recording over the selection. Recognition, code scanning and translation have no window
-// yet: the editor does not show their buttons nor take their keys, and a start asking for them
-// is refused. GUI thread, apart from the two static checks, which any thread may ask.
+// The application's receivers of what the capture editor hands on: the scrolling screenshot, GIF
+// recording over the selection and the translation window. Recognition and code scanning have no
+// window yet: the editor does not show their buttons nor take their keys, and a start asking for
+// them is refused. GUI thread, apart from the two static checks, which any thread may ask.
 
 #include "screenshot/capture_hand_over.h"
 
@@ -27,7 +27,7 @@ class AppCaptureHandOffs : public CaptureHandOffs {
     bool accepts(HandOff kind) const override;
     void recognize_text(const QImage&, const QRect&, bool) override {}
     void scan_codes(const QImage&, bool) override {}
-    void translate_image(const QImage&, const QVariantMap&) override {}
+    void translate_image(const QImage& image, const QVariantMap& options) override;
     void record_gif(const QRect& region) override;
     bool scroll_capture(const QRect& region) override;
 

@@ -37,6 +37,7 @@ class Integration;
 class DisplayChangeWatcher;
 class AppCaptureHandOffs;
 class GameModeMonitor;
+class SmartTranslationController;
 class InstanceInbox;
 class PinRequestQueue;
 class QuickCaptureController;
@@ -121,6 +122,8 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
 
     // Screen annotation: the hotkey and the tray row switch it; made on the first request.
     void toggle_screen_annotation();
+    // The translation window, empty for typing (the tray row).
+    void open_translation();
     void on_annotation_mode_changed(ScreenAnnotation::Mode mode);
     ScreenAnnotation* screen_annotation() const { return screen_annotation_; }
 
@@ -203,6 +206,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     UIThemeManager* theme_ = nullptr;
     ShortcutManager* shortcuts_ = nullptr;
     GameModeMonitor* game_mode_ = nullptr;
+    SmartTranslationController* smart_translation_ = nullptr;
     QIcon icon_; // rendered once: the window icon and the tray icon
     QSystemTrayIcon* tray_icon_ = nullptr;
     bool preparing_update_ = false;

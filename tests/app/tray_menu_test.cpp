@@ -39,7 +39,7 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
 {
     TrayMenuState state = state_with({{"screenshot", {"ctrl+1", "", "", ""}},
                                       {"clipboard", {"", "ctrl+shift+v", "", ""}},
-                                      {"translation", {"", "", "", ""}},
+                                      {"translation", {"", "", "ctrl+4", ""}},
                                       {"screen_annotation", {"", "", "", "ctrl+shift+a"}}});
     state.annotation_active = true;
     std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state, {}));
@@ -50,8 +50,8 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
         if (action->isChecked())
             checked << action->text();
     }
-    // The clipboard, translation and settings windows are not there: their rows are not either.
-    EXPECT_EQ(texts, (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording",
+    // The clipboard and settings windows are not there: their rows are not either.
+    EXPECT_EQ(texts, (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording", "Translation\tCtrl+4",
                                   "Screen Annotation\tCtrl+Shift+A", "Disable Global Hotkeys",
                                   "Pause Hotkeys While Gaming", "Current pinned windows: 0", "Exit"}));
     EXPECT_EQ(checked, (QStringList{"Screen Annotation\tCtrl+Shift+A"}));
@@ -60,15 +60,19 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
 TEST(TrayMenu, SwitchesPassTheirNewStateAndOnlyTheLeftButtonTriggers)
 {
     int exits = 0;
+    int translations = 0;
     QList<bool> disabled;
     TrayMenuActions actions;
     actions.exit = [&] { ++exits; };
+    actions.translation = [&] { ++translations; };
     actions.disable_global_hotkeys = [&](bool on) { disabled << on; };
     std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state_with({}), actions));
     QAction* exit_action = items(*menu).last();
-    QAction* disable_action = items(*menu).at(4);
+    QAction* disable_action = items(*menu).at(5);
     disable_action->trigger();
     EXPECT_EQ(disabled, QList<bool>{true});
+    items(*menu).at(3)->trigger();
+    EXPECT_EQ(translations, 1);
 
     menu->popup(QPoint(100, 100));
     QApplication::processEvents();
@@ -92,7 +96,7 @@ TEST(TrayMenu, ThePinsSubmenuCountsThePinsAndActsOnAllOfThem)
 {
     TrayMenuState state = state_with({});
     std::unique_ptr<CustomTrayMenu> empty(create_tray_menu(state, {}));
-    QMenu* none = items(*empty).at(6)->menu();
+    QMenu* none = items(*empty).at(7)->menu();
     ASSERT_NE(none, nullptr);
     EXPECT_FALSE(none->isEnabled());
 
@@ -105,7 +109,7 @@ TEST(TrayMenu, ThePinsSubmenuCountsThePinsAndActsOnAllOfThem)
     actions.close_pins = [&] { calls << "close"; };
     actions.save_pins = [&] { calls << "save"; };
     std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state, actions));
-    QMenu* pins = items(*menu).at(6)->menu();
+    QMenu* pins = items(*menu).at(7)->menu();
     ASSERT_NE(pins, nullptr);
     EXPECT_EQ(pins->title(), QStringLiteral("Current pinned windows: 3"));
     EXPECT_TRUE(pins->isEnabled());
