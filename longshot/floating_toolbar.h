@@ -51,6 +51,7 @@ class FloatingToolbar : public QWidget {
     void auto_scroll_clicked();
     void crop_requested(const QString& side);
     void save_clicked();
+    void translate_clicked();
     void pin_clicked();
     void finish_clicked();
     void cancel_clicked();

@@ -77,6 +77,9 @@ class ScrollCaptureWindow : public QWidget {
     void on_quick_save();
     // The result as a pin centred on the captured area; the session goes on when none is made.
     void pin_result();
+    // The result in the translation window, recognised first; the session ends.
+    void translate_result();
+    void on_translate_clicked();
     void cancel();
 
   signals:

@@ -43,13 +43,11 @@ bool is_editor_action(const QString& action)
 
 const QStringList& quick_capture_actions()
 {
-    // Recognition, code scanning, translation and the recording start from the editor only
-    // until their subsystems reach quick capture.
-    static const QStringList actions = {QStringLiteral("copy"),
-                                        QStringLiteral("pin"),
-                                        QStringLiteral("copy_pin"),
-                                        QStringLiteral("quick_save"),
-                                        QStringLiteral("long_screenshot"),
+    // Recognition, code scanning and the recording start from the editor only until their
+    // subsystems reach quick capture.
+    static const QStringList actions = {QStringLiteral("copy"),      QStringLiteral("pin"),
+                                        QStringLiteral("copy_pin"),  QStringLiteral("quick_save"),
+                                        QStringLiteral("translate"), QStringLiteral("long_screenshot"),
                                         QStringLiteral("edit")};
     return actions;
 }
@@ -282,7 +280,8 @@ void QuickCaptureController::start_capture(const QRect& region)
     }
     capture_wanted_ = true;
     ToolSettingsManager* settings = host_->quick_capture_settings();
-    const bool include_cursor = settings && settings->capture_include_cursor();
+    // The text under the pointer is what is to be read: the cursor never covers it.
+    const bool include_cursor = action_ != QLatin1String("translate") && settings && settings->capture_include_cursor();
     auto* worker = new QuickCaptureWorker(this, region, action_, include_cursor);
     worker_ = worker;
     connect(worker, &QuickCaptureWorker::captured, this, &QuickCaptureController::on_captured, Qt::QueuedConnection);
@@ -303,6 +302,8 @@ void QuickCaptureController::on_captured(const QImage& image, const QRectF& rect
         }
         if (worker->action == QLatin1String("quick_save"))
             quick_save(apply_auto_watermark(image, host_->quick_capture_settings()));
+        else if (worker->action == QLatin1String("translate"))
+            translate(image);
         else
             deliver(worker, image);
         set_last_capture_region(worker->region);
@@ -333,6 +334,14 @@ void QuickCaptureController::deliver(QuickCaptureWorker* worker, const QImage& i
     deliver_capture(marked, settings, copy, pin ? QStringLiteral("pin") : QStringLiteral("capture"));
     if (pin)
         hand_over_pin(marked, worker->region.topLeft());
+}
+
+void QuickCaptureController::translate(const QImage& image)
+{
+    ToolSettingsManager* settings = host_->quick_capture_settings();
+    if (!settings || !hand_off_accepted(HandOff::ImageTranslation))
+        return;
+    capture_hand_offs()->translate_image(image, settings->translation_options());
 }
 
 void QuickCaptureController::quick_save(const QImage& image)
