@@ -228,8 +228,8 @@ TEST(CommandLine, StartPlanKeepsSaveFoldersLocalAndRejectsMixedRequests)
         // A mode whose result has no window yet is refused instead of ending in nothing.
         {"--capture=ocr", StartKind::invalid},
         {"--capture=scan_code --full", StartKind::invalid},
-        {"--capture=translate --save /srv/shots", StartKind::invalid},
         {"--capture=long_screenshot", StartKind::forwardable},
+        {"--capture=translate --save /srv/shots", StartKind::local_only},
         {"--capture=record", StartKind::forwardable},
         {"--capture=quick_save", StartKind::forwardable},
         // Pins refused in every part end the start instead of turning it into a take-over.
