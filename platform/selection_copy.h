@@ -1,9 +1,9 @@
 #pragma once
 // Copying the selection of the application in front: the copy keystrokes sent to it, and the
 // facts that show whether the clipboard then holds its copy (the change count, the owner's
-// process, the password managers' secret mark). The caller decides what to trust.
+// process). The caller decides what to trust.
 //
-// Threads: one thread at a time; no call waits for more than a short clipboard read.
+// Threads: one thread at a time; no call waits on the clipboard's owner.
 
 #include <cstdint>
 #include <memory>
@@ -24,8 +24,6 @@ class SelectionCopy {
     virtual bool send_copy_keys() = 0;
     // The process of the clipboard's owner; none when nobody owns it or it cannot be told.
     virtual std::optional<std::int64_t> clipboard_owner_process() = 0;
-    // Whether the clipboard offers the mark "x-kde-passwordManagerHint" reading "secret".
-    virtual bool clipboard_marked_secret() = 0;
 };
 
 // The backend CMake chose.

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTimer>
 
 namespace velqa {
@@ -81,8 +82,10 @@ bool SmartTranslationController::copy_proven() const
     const std::int64_t foreground = platform::integration().window_system()->foreground_process_id();
     if (!owner || foreground <= 0 || *owner != foreground)
         return false;
-    // A password manager's copy never goes to a translation service.
-    return !copy.clipboard_marked_secret();
+    // A password manager's copy never goes to a translation service. Read through the
+    // application's own clipboard, which also answers when this process owns the clipboard.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    return !data || data->data(QStringLiteral("x-kde-passwordManagerHint")) != "secret";
 }
 
 void SmartTranslationController::on_clipboard_item(const QString& content_type, const QString& content)

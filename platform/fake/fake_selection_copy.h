@@ -15,7 +15,6 @@ class FakeSelectionCopy final : public SelectionCopy {
     int copies_sent = 0;
     std::function<void()> on_copy;
     std::optional<std::int64_t> owner;
-    bool secret = false;
 
     std::uint32_t clipboard_changes() override { return changes; }
     bool keys_held() override
@@ -35,7 +34,6 @@ class FakeSelectionCopy final : public SelectionCopy {
         return true;
     }
     std::optional<std::int64_t> clipboard_owner_process() override { return owner; }
-    bool clipboard_marked_secret() override { return secret; }
 };
 
 } // namespace velqa::platform

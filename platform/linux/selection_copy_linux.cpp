@@ -1,6 +1,6 @@
 // Copying the selection in front on X11: XTest presses Ctrl+Insert, the keymap tells whether keys
-// are held; the clipboard watch (XFixes) counts the changes and reads the secret mark; the owner's
-// process comes from the X resource extension, else from the owner window's _NET_WM_PID.
+// are held; the clipboard watch (XFixes) counts the changes; the owner's process comes from the
+// X resource extension, else from the owner window's _NET_WM_PID.
 #include "platform/linux/clipboard_watch_linux.h"
 #include "platform/linux/x11/atoms.h"
 #include "platform/linux/x11/connection.h"
@@ -17,10 +17,7 @@ namespace velqa::platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr unsigned kVkControl = 0xA2, kVkInsert = 0x2D; // left Control, Insert
-constexpr std::size_t kMarkLimit = 64;
-constexpr auto kReadBudget = std::chrono::milliseconds(300);
 
 class LinuxSelectionCopy final : public SelectionCopy {
   public:
@@ -69,20 +66,6 @@ class LinuxSelectionCopy final : public SelectionCopy {
         if (auto pid = client_pid(owner->owner))
             return pid;
         return window_pid(owner->owner);
-    }
-
-    bool clipboard_marked_secret() override
-    {
-        if (!watch_.ok())
-            return false;
-        const auto deadline = Clock::now() + kReadBudget;
-        const auto targets = watch_.targets(deadline);
-        static const std::string kMark = "x-kde-passwordManagerHint";
-        if (std::find(targets.begin(), targets.end(), kMark) == targets.end())
-            return false;
-        const auto value = watch_.read(kMark, kMarkLimit, deadline);
-        // An owner that offers the mark and then will not say what it reads is treated as secret.
-        return !value || std::string(value->begin(), value->end()) == "secret";
     }
 
   private:

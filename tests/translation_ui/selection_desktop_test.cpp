@@ -9,10 +9,13 @@
 #include "translation_ui/translation_popup.h"
 #include "ui/kit/text_edit.h"
 
+#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScreen>
 #include <QTest>
 
@@ -20,6 +23,23 @@
 
 namespace velqa {
 namespace {
+
+// A password field as password managers have it: its copy carries the secret mark.
+class SecretField : public QLineEdit {
+  public:
+    using QLineEdit::QLineEdit;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!event->matches(QKeySequence::Copy))
+            return QLineEdit::keyPressEvent(event);
+        auto* data = new QMimeData;
+        data->setText(selectedText());
+        data->setData("x-kde-passwordManagerHint", "secret");
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+};
 
 class SelectionDesktop : public ::testing::Test {
   protected:
@@ -81,6 +101,22 @@ TEST_F(SelectionDesktop, TheHotkeyOverASelectionTranslatesItAtThePointer)
     ASSERT_TRUE(popup);
     EXPECT_TRUE(popup->source_edit->toPlainText().isEmpty());
     EXPECT_EQ(standin.requests("deepl").size(), 1);
+}
+
+TEST_F(SelectionDesktop, APasswordManagersCopyNeverLeaves)
+{
+    SecretField field("hunter2");
+    field.resize(300, 40);
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+    field.selectAll();
+    controller.probe_selection();
+    TranslationPopup* popup = shown_popup();
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->source_edit->toPlainText().isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "hunter2") << "the copy did happen";
+    EXPECT_EQ(standin.requests("deepl").size(), 0);
 }
 
 } // namespace

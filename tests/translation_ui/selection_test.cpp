@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,13 @@ class Selection : public ::testing::Test {
     void copies(const QString& text, std::int64_t owner = kFront, bool secret = false)
     {
         fake.selection_copy_service->on_copy = [this, text, owner, secret] {
-            QApplication::clipboard()->setText(text);
+            auto* data = new QMimeData;
+            data->setText(text);
+            if (secret)
+                data->setData("x-kde-passwordManagerHint", "secret");
+            QApplication::clipboard()->setMimeData(data);
             ++fake.selection_copy_service->changes;
             fake.selection_copy_service->owner = owner;
-            fake.selection_copy_service->secret = secret;
         };
     }
     // The source box of the popup once it is up; empty for the popup opened for typing.
@@ -86,7 +90,6 @@ TEST_F(Selection, OnlyAProvenCopyIsTranslated)
         SetUp();
         fake.selection_copy_service->on_copy = nullptr;
         fake.selection_copy_service->owner.reset();
-        fake.selection_copy_service->secret = false;
         fake.selection_copy_service->can_send = true;
         c.arrange(*this);
         controller.probe_selection();
