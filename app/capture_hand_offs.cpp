@@ -6,6 +6,9 @@
 #include "recognition/recognition_toast.h"
 #include "recognition/text_recognition_window.h"
 #include "settings/tool_settings_manager.h"
+#include "translation_ui/translation_manager.h"
+
+#include <QPixmap>
 
 namespace velqa {
 
@@ -23,7 +26,7 @@ AppCaptureHandOffs::~AppCaptureHandOffs()
 bool AppCaptureHandOffs::receives(HandOff kind)
 {
     return kind == HandOff::TextRecognition || kind == HandOff::CodeScan || kind == HandOff::ScrollCapture ||
-           kind == HandOff::GifRecording;
+           kind == HandOff::GifRecording || kind == HandOff::ImageTranslation;
 }
 
 bool AppCaptureHandOffs::accepts(HandOff kind) const
@@ -42,6 +45,11 @@ void AppCaptureHandOffs::recognize_text(const QImage& image, const QRect& region
 void AppCaptureHandOffs::scan_codes(const QImage& image, bool copy_single)
 {
     scan_barcodes(image, copy_single);
+}
+
+void AppCaptureHandOffs::translate_image(const QImage& image, const QVariantMap& options)
+{
+    TranslationManager::instance()->translate_image(QPixmap::fromImage(image), options);
 }
 
 void AppCaptureHandOffs::record_gif(const QRect& region)

@@ -1,8 +1,8 @@
 #pragma once
 // The application's receivers of what the capture editor hands on: code scanning, text
-// recognition (straight to the clipboard or into its window), the scrolling screenshot and GIF
-// recording over the selection. Translation is not here yet: a start asking for it is refused. GUI thread, apart from
-// the two static checks, which any thread may ask.
+// recognition (straight to the clipboard or into its window), the scrolling screenshot, GIF
+// recording over the selection and the translation window. GUI thread, apart from the two static
+// checks, which any thread may ask.
 
 #include "screenshot/capture_hand_over.h"
 
@@ -27,7 +27,7 @@ class AppCaptureHandOffs : public CaptureHandOffs {
     bool accepts(HandOff kind) const override;
     void recognize_text(const QImage& image, const QRect& region, bool copy_directly) override;
     void scan_codes(const QImage& image, bool copy_single) override;
-    void translate_image(const QImage&, const QVariantMap&) override {}
+    void translate_image(const QImage& image, const QVariantMap& options) override;
     void record_gif(const QRect& region) override;
     bool scroll_capture(const QRect& region) override;
     CodeReader code_reader() const override;

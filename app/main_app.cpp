@@ -36,6 +36,8 @@
 #include "settings/appearance_settings.h"
 #include "settings/startup_notices.h"
 #include "settings/tool_settings_manager.h"
+#include "translation_ui/smart_translation_controller.h"
+#include "translation_ui/translation_manager.h"
 #include "ui/drag_out_mime_data.h"
 #include "ui/i18n.h"
 #include "ui/kit/motion.h"
@@ -193,6 +195,9 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
         connect(signals_object, &I18nSignals::language_changed, this, [this] {
             refresh_tray();
             update_notification_identity();
+            // The next request builds the translation windows in the new language.
+            if (TranslationManager::has_instance())
+                TranslationManager::instance()->close_windows();
         });
     AppearanceSettings::instance().attach(settings_);
     UIScaleManager::instance()->init(kit_settings_.get());
@@ -203,6 +208,9 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     shortcuts_->set_user_paused(settings_->global_hotkeys_disabled());
 
     game_mode_ = new GameModeMonitor(this);
+    smart_translation_ = new SmartTranslationController(this);
+    // No clipboard history watches the clipboard yet: the copy is read from the clipboard.
+    smart_translation_->monitoring_check = [] { return false; };
     connect(game_mode_, &GameModeMonitor::changed, this, &MainApp::on_game_mode_changed);
 
     pin_queue_ = new PinRequestQueue(
@@ -405,7 +413,7 @@ void MainApp::update_hotkey(bool show_errors)
     shortcuts_->set_user_paused(settings_->global_hotkeys_disabled());
     const std::vector<GlobalHotkeyBinding> bindings = {
         {QStringLiteral("screenshot"), QStringLiteral("Screenshot"), [this] { take_screenshot(); }},
-        {QStringLiteral("translation"), QStringLiteral("Translation"), {}},
+        {QStringLiteral("translation"), QStringLiteral("Translation"), smart_translation_->hotkey()},
         {QStringLiteral("clipboard"), QStringLiteral("Clipboard"), {}},
         {QStringLiteral("pin_clipboard"), QStringLiteral("Pin Clipboard Image"), [this] { pin_clipboard_image(); }},
         {QStringLiteral("screen_annotation"), QStringLiteral("Screen Annotation"),
@@ -656,6 +664,13 @@ bool MainApp::close_everything()
     return true;
 }
 
+void MainApp::open_translation()
+{
+    if (preparing_update_)
+        return;
+    TranslationManager::instance()->translate_text(QString(), std::nullopt, settings_->translation_options());
+}
+
 void MainApp::on_about_to_quit()
 {
     set_working_set_trim_busy_check({});
@@ -667,6 +682,7 @@ void MainApp::on_about_to_quit()
         if (!wait_for_clipboard_writes(CLIPBOARD_WAIT_S))
             log_warning("Clipboard writes still running at exit", "MainApp");
     });
+    guarded_step("清理翻译线程", [] { TranslationManager::shutdown(); });
     guarded_step("等待文字识别线程", [] { wait_for_recognition_threads(RECOGNITION_WAIT_MS); });
     // Results of tasks that end from now on would reach an application that is going away.
     stop_posting_background_results();

@@ -39,6 +39,7 @@ class DisplayChangeWatcher;
 class AppCaptureHandOffs;
 class ClipboardMonitor;
 class GameModeMonitor;
+class SmartTranslationController;
 class InstanceInbox;
 class PinRequestQueue;
 class QuickCaptureController;
@@ -129,6 +130,8 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
 
     // Screen annotation: the hotkey and the tray row switch it; made on the first request.
     void toggle_screen_annotation();
+    // The translation window, empty for typing (the tray row).
+    void open_translation();
     void on_annotation_mode_changed(ScreenAnnotation::Mode mode);
     ScreenAnnotation* screen_annotation() const { return screen_annotation_; }
 
@@ -227,6 +230,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     UIThemeManager* theme_ = nullptr;
     ShortcutManager* shortcuts_ = nullptr;
     GameModeMonitor* game_mode_ = nullptr;
+    SmartTranslationController* smart_translation_ = nullptr;
     QIcon icon_; // rendered once: the window icon and the tray icon
     QSystemTrayIcon* tray_icon_ = nullptr;
     bool preparing_update_ = false;

@@ -52,6 +52,7 @@ TrayMenuActions tray_actions(MainApp& app)
     actions.screenshot = [&app] { app.take_screenshot(); };
     actions.delayed_screenshot = [&app] { app.take_delayed_screenshot(); };
     actions.screen_recording = [&app] { app.start_screen_recording(); };
+    actions.translation = [&app] { app.open_translation(); };
     actions.screen_annotation = [&app] { app.toggle_screen_annotation(); };
     actions.disable_global_hotkeys = [&app](bool on) { app.set_global_hotkeys_disabled(on); };
     actions.pause_hotkeys_in_games = [&app](bool on) { app.set_pause_hotkeys_in_games(on); };

@@ -101,6 +101,7 @@ void FloatingToolbar::setup_toolbar_ui()
     make_icon_button("Save to file", QStringLiteral("下载.svg"), [this] { emit save_clicked(); });
     recognize_button_ =
         make_icon_button("Recognize text", QStringLiteral("文字识别.svg"), [this] { emit ocr_clicked(); });
+    make_icon_button("Translate the long screenshot", QStringLiteral("翻译.svg"), [this] { emit translate_clicked(); });
     make_icon_button("Cancel long screenshot", QStringLiteral("结束截图.svg"), [this] { emit cancel_clicked(); });
     make_icon_button("Pin to desktop", QStringLiteral("钉图.svg"), [this] { emit pin_clicked(); });
     make_icon_button("Finish and save", QStringLiteral("确定.svg"), [this] { emit finish_clicked(); });

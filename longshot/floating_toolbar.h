@@ -53,6 +53,7 @@ class FloatingToolbar : public QWidget {
     void crop_requested(const QString& side);
     void save_clicked();
     void ocr_clicked();
+    void translate_clicked();
     void pin_clicked();
     void finish_clicked();
     void cancel_clicked();

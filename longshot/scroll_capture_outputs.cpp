@@ -10,11 +10,13 @@
 #include "save/save_service.h"
 #include "screenshot/capture_hand_over.h"
 #include "settings/tool_settings_manager.h"
+#include "translation_ui/translation_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/toast.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPixmap>
 #include <QPointer>
 
 #include <exception>
@@ -42,6 +44,30 @@ void ScrollCaptureWindow::pin_result()
         return;
     }
     create_pin(image);
+}
+
+void ScrollCaptureWindow::on_translate_clicked()
+{
+    // The translation painted over a pin needs the in-place translation, which is not here yet:
+    // both modes reach the translation window.
+    translate_result();
+}
+
+void ScrollCaptureWindow::translate_result()
+{
+    stop_and_capture();
+    const QImage image = export_result();
+    if (image.isNull()) {
+        log_debug(LogMessage("[WARN] 没有拼接结果，无法翻译"), kTag);
+        show_hint(tr("Nothing to translate yet", "ScrollCaptureWindow"));
+        return;
+    }
+    const QVariantMap options = settings_ ? settings_->translation_options() : QVariantMap();
+    teardown();
+    hide();
+    TranslationManager::instance()->translate_image(QPixmap::fromImage(image), options);
+    emit finished();
+    close();
 }
 
 bool ScrollCaptureWindow::create_pin(const QImage& image)

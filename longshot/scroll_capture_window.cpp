@@ -173,6 +173,7 @@ ScrollCaptureWindow::ScrollCaptureWindow(const QRect& rect, QWidget* parent, Too
     connect(toolbar_, &FloatingToolbar::save_clicked, this, &ScrollCaptureWindow::save_with_dialog);
     connect(toolbar_, &FloatingToolbar::pin_clicked, this, &ScrollCaptureWindow::pin_result);
     connect(toolbar_, &FloatingToolbar::ocr_clicked, this, &ScrollCaptureWindow::recognize_text);
+    connect(toolbar_, &FloatingToolbar::translate_clicked, this, &ScrollCaptureWindow::on_translate_clicked);
     connect(toolbar_, &FloatingToolbar::finish_clicked, this, &ScrollCaptureWindow::finish);
     connect(toolbar_, &FloatingToolbar::cancel_clicked, this, &ScrollCaptureWindow::cancel);
     toolbar_->set_size_text(capture_rect_.width(), capture_rect_.height());

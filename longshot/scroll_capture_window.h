@@ -79,6 +79,9 @@ class ScrollCaptureWindow : public QWidget {
     void pin_result();
     // Ends the session and recognises the result, to the clipboard or into the recognition window.
     void recognize_text();
+    // The result in the translation window, recognised first; the session ends.
+    void translate_result();
+    void on_translate_clicked();
     void cancel();
 
   signals:

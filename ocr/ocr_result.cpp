@@ -43,17 +43,6 @@ OcrResult OcrResult::from_lines(QList<OcrLine> lines, qint64 elapsed_ns)
     return lines.isEmpty() ? no_text() : success(std::move(lines), double(elapsed_ns) / 1e9);
 }
 
-qsizetype code_point_count(const QString& text)
-{
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        ++count;
-    }
-    return count;
-}
-
 QTransform ocr_deskew_transform(const QList<OcrLine>& lines)
 {
     std::vector<double> angles;

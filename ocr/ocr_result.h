@@ -6,6 +6,8 @@
 // Coordinates are pixels of the recognised image, origin top-left, y downwards. Plain values,
 // safe to copy across threads.
 
+#include "core/code_points.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QPointF>
@@ -77,9 +79,6 @@ QTransform ocr_deskew_transform(const QList<OcrLine>& lines);
 OcrTextLine merge_ocr_row(QList<OcrTextLine> segments);
 QList<OcrTextLine> ocr_text_lines(const OcrResult& result);
 QString ocr_result_text(const OcrResult& result, const QString& separator);
-
-// Code points of a text; an unpaired surrogate counts as one.
-qsizetype code_point_count(const QString& text);
 
 // Registers the records for queued signals; called once by the recognition thread.
 void register_ocr_metatypes();

@@ -5,12 +5,15 @@
 #include "canvas/commands/command_undo_stack.h"
 #include "canvas/edit/smart_edit_controller.h"
 #include "canvas/pin_canvas.h"
+#include "core/code_points.h"
+#include "core/logger.h"
 #include "input/shortcut_manager.h"
 #include "input/shortcut_matching.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
 #include "settings/action_tables.h"
 #include "toolbar/toolbar.h"
+#include "translation_ui/smart_translation_controller.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -50,6 +53,25 @@ const QStringList& pin_shortcut_ids()
 }
 
 // ---- handlers ----------------------------------------------------------------------------------
+
+bool PinHandlerBase::handle_hotkey(int, const std::function<void()>& action)
+{
+    const auto* hotkey = action.target<SelectionTranslationHotkey>();
+    if (!hotkey || !hotkey->translator)
+        return false;
+    PinWindow* pin = controller_.target_pin(nullptr);
+    const QString text = pin ? pin->selected_text() : QString();
+    if (text.isEmpty())
+        return false;
+    try {
+        hotkey->translator->translate_selection(text);
+    } catch (const std::exception& e) {
+        log_error({"钉图 OCR 选区翻译失败: {e}", {{"e", QString::fromUtf8(e.what())}}}, "PinShortcut");
+        return false;
+    }
+    log_info({"钉图 OCR 选区已直接送入翻译: {count} 字符", {{"count", code_point_count(text)}}}, "PinShortcut");
+    return true;
+}
 
 bool PinHandlerBase::owns_widget(QWidget* widget)
 {

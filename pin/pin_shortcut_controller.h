@@ -34,6 +34,8 @@ class PinHandlerBase : public ShortcutHandler {
     bool owns_widget(QWidget* widget) override;
     bool is_active() override { return true; }
     bool handle_mouse(QInputEvent* event) override { return handle_key(event); }
+    // The translation hotkey translates the text selected on the pin instead of capturing.
+    bool handle_hotkey(int id, const std::function<void()>& action) override;
 
     void reload_bindings(const InAppShortcutReader& read);
 

@@ -166,6 +166,8 @@ class PinWindow : public QWidget, public CanvasHost {
     void copy_plain_text();
     // Copies the selected recognised text; false when nothing of it is selected.
     bool copy_text_selection();
+    // The recognised text selected on the pin; empty when none is.
+    QString selected_text() const;
     // The recognised-text switch of image and text pins, and its pause while a thumbnail.
     void toggle_text_selection();
     void set_text_view_active(bool on);

@@ -58,6 +58,12 @@ bool PinWindow::copy_text_selection()
     return selection && selection->copy_selection();
 }
 
+QString PinWindow::selected_text() const
+{
+    const PinTextSelection* selection = ocr_manager_ ? ocr_manager_->selection() : nullptr;
+    return selection ? selection->selected_text() : QString();
+}
+
 bool PinWindow::handle_text_selection_key(QKeyEvent* event)
 {
     PinTextSelection* selection = ocr_manager_ ? ocr_manager_->selection() : nullptr;

@@ -35,6 +35,7 @@ class PointerStateSource;
 class ScrollInput;
 class SharedLibraryLoader;
 class Speech;
+class SelectionCopy;
 
 struct Capabilities {
     bool window_system = false;  // a window system this process can talk to
@@ -78,6 +79,8 @@ class Integration {
     virtual std::shared_ptr<Speech> speech() = 0;
     // The other programs' windows a paste is handed to.
     virtual std::shared_ptr<ForegroundWindows> foreground_windows() = 0;
+    // Copying the selection of the application in front (selected-text translation).
+    virtual std::shared_ptr<SelectionCopy> selection_copy() = 0;
 
     // Read from the window system and the hotkey service; an integration may answer more.
     // Services not named here answer for themselves (ScrollInput::is_available, ...).

@@ -275,9 +275,14 @@ bool PinTextSelection::clear_selection()
     return true;
 }
 
+QString PinTextSelection::selected_text() const
+{
+    return enabled_ && layout_.has_selection() ? layout_.selected_text() : QString();
+}
+
 bool PinTextSelection::copy_selection()
 {
-    const QString text = enabled_ && layout_.has_selection() ? layout_.selected_text() : QString();
+    const QString text = selected_text();
     if (text.isEmpty())
         return false;
     QGuiApplication::clipboard()->setText(text);

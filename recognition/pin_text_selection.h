@@ -47,6 +47,8 @@ class PinTextSelection {
     void paint(QPainter* painter) const;
     bool clear_selection();
     bool copy_selection();
+    // The selected text; empty when nothing is selected or selecting is off.
+    QString selected_text() const;
     bool selection_contains(QPointF global) const;
     QPointF map_to_layout(const QMouseEvent* event) const;
 

@@ -53,14 +53,14 @@ bool is_recognition(const QString& action)
 
 const QStringList& quick_capture_actions()
 {
-    // Translation and the recording start from the editor only until their subsystems reach
-    // quick capture.
+    // The recording starts from the editor only until its subsystem reaches quick capture.
     static const QStringList actions = {QStringLiteral("copy"),
                                         QStringLiteral("pin"),
                                         QStringLiteral("copy_pin"),
                                         QStringLiteral("quick_save"),
                                         QStringLiteral("ocr"),
                                         QStringLiteral("scan_code"),
+                                        QStringLiteral("translate"),
                                         QStringLiteral("long_screenshot"),
                                         QStringLiteral("edit")};
     return actions;
@@ -313,8 +313,8 @@ void QuickCaptureController::start_capture(const QRect& region)
     }
     capture_wanted_ = true;
     // Codes and text are read from the screen as it is: the pointer would only hide part of it.
-    const bool include_cursor =
-        settings && settings->capture_include_cursor() && !is_code_scan(action_) && !is_recognition(action_);
+    const bool include_cursor = settings && settings->capture_include_cursor() && !is_code_scan(action_) &&
+                                !is_recognition(action_) && action_ != QLatin1String("translate");
     auto* worker = new QuickCaptureWorker(this, region, action_, include_cursor);
     worker->code_reader = std::move(reader);
     worker->copy_single = settings && settings->barcode_copy_single();
@@ -341,6 +341,8 @@ void QuickCaptureController::on_captured(const QImage& image, const QRectF& rect
             worker->presenter()();
         else if (is_recognition(worker->action))
             recognize(worker, image);
+        else if (worker->action == QLatin1String("translate"))
+            translate(image);
         else
             deliver(worker, image);
         set_last_capture_region(worker->region);
@@ -379,6 +381,14 @@ void QuickCaptureController::recognize(QuickCaptureWorker* worker, const QImage&
     ToolSettingsManager* settings = host_->quick_capture_settings();
     if (hand_offs && hand_offs->accepts(HandOff::TextRecognition))
         hand_offs->recognize_text(image, worker->region, settings && settings->ocr_copy_directly());
+}
+
+void QuickCaptureController::translate(const QImage& image)
+{
+    ToolSettingsManager* settings = host_->quick_capture_settings();
+    if (!settings || !hand_off_accepted(HandOff::ImageTranslation))
+        return;
+    capture_hand_offs()->translate_image(image, settings->translation_options());
 }
 
 void QuickCaptureController::quick_save(const QImage& image)

@@ -95,6 +95,7 @@ class QuickCaptureController : public QObject {
     void schedule_trim_when_idle();
     void open_editor(QuickCaptureWorker* worker, const QImage& image, const QRectF& rect);
     void deliver(QuickCaptureWorker* worker, const QImage& image);
+    void translate(const QImage& image);
     void quick_save(const QImage& image);
     void recognize(QuickCaptureWorker* worker, const QImage& image);
 

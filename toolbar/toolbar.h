@@ -38,6 +38,7 @@ class ToolSettingsManager;
 class ToolbarDragHandle;
 class ToolbarMoreHandle;
 class ToolbarMorePopup;
+class TranslationPanel;
 class WatermarkSettingsPanel;
 struct ToolbarLayoutDefinition;
 
@@ -123,6 +124,8 @@ class Toolbar : public QWidget {
     TextSettingsPanel* text_panel() const { return text_panel_; }
     MosaicSettingsPanel* mosaic_panel() const { return mosaic_panel_; }
     WatermarkSettingsPanel* existing_watermark_panel() const { return watermark_panel_; }
+    // The strip of a translation painted over the image, made hidden on first use.
+    TranslationPanel* translation_panel();
     const ToolbarLayoutDefinition& definition() const { return *definition_; }
     void layout_more_popup(ToolbarMorePopup* popup, const QList<QAbstractButton*>& buttons, QSize cell);
     QMap<QString, QIcon> layout_dialog_icons() const;
@@ -213,6 +216,7 @@ class Toolbar : public QWidget {
     ToolbarMoreHandle* more_handle_ = nullptr;
     QHash<QString, QPushButton*> tool_buttons_;
     PaintSettingsPanel* paint_panel_ = nullptr;
+    TranslationPanel* translation_panel_ = nullptr;
     ShapeSettingsPanel* shape_panel_ = nullptr;
     ArrowSettingsPanel* arrow_panel_ = nullptr;
     NumberSettingsPanel* number_panel_ = nullptr;

@@ -1,6 +1,7 @@
 // The toolbar's settings panels: which panel serves which tool, showing and filling them, and
 // routing their changes to the canvas (signals) and to the tools' stored options.
 #include "toolbar/toolbar.h"
+#include "toolbar/translation_panel.h"
 
 #include "canvas/canvas_host.h"
 #include "canvas/canvas_scene.h"
@@ -478,9 +479,33 @@ void Toolbar::toggle_translation_layer()
         translate->setChecked(true);
 }
 
-// The translation panel belongs to the translation windows, which this toolbar does not host
-// yet; the translate button's state above is all that the toolbar keeps meanwhile.
-void Toolbar::update_translation_panel() {}
+TranslationPanel* Toolbar::translation_panel()
+{
+    if (translation_panel_ == nullptr) {
+        create_panel(translation_panel_);
+        connect(translation_panel_, &TranslationPanel::resized, this, [this] {
+            if (translation_panel_->isVisible())
+                place_popup(translation_panel_, false);
+        });
+    }
+    return translation_panel_;
+}
+
+// The strip shows while a translation is painted over the image and no drawing tool is active,
+// where the tool settings panels would otherwise stand.
+void Toolbar::update_translation_panel()
+{
+    if (!translation_mode_ || !current_tool_.isEmpty()) {
+        if (translation_panel_ != nullptr)
+            translation_panel_->hide();
+        return;
+    }
+    TranslationPanel* panel = translation_panel();
+    panel->set_original_shown(!translated_layer_shown_);
+    panel->show();
+    panel->raise();
+    place_popup(panel, false);
+}
 
 void Toolbar::set_translate_busy(bool on)
 {

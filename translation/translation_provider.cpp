@@ -99,18 +99,6 @@ std::vector<ProviderField> all_fields(const ProviderMetadata& metadata)
     return fields;
 }
 
-qint64 code_point_count(const QString& text)
-{
-    qint64 count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            ++i;
-        }
-        ++count;
-    }
-    return count;
-}
-
 QString config_text(const ProviderConfig& config, const QString& key)
 {
     return config.value(key).toString().trimmed();

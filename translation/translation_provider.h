@@ -3,6 +3,8 @@
 // through it and the two throughput settings every provider shares.
 // Threads: a provider object is used by one thread at a time; the free functions are pure.
 
+#include "core/code_points.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -129,8 +131,6 @@ int parse_bounded_int(const QVariant& value, int fallback, int min, int max);
 std::vector<ProviderField> make_rate_fields(const QString& key_prefix, RateDefaults defaults);
 std::vector<ProviderField> all_fields(const ProviderMetadata& metadata);
 
-// Code points of a text: a surrogate pair counts once, a lone surrogate once.
-qint64 code_point_count(const QString& text);
 // The provider map's value as trimmed text (empty when the key is absent).
 QString config_text(const ProviderConfig& config, const QString& key);
 

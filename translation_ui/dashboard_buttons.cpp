@@ -111,10 +111,10 @@ void TranslateButton::set_palette(const DashboardPalette* palette)
 
 void TranslateButton::set_loading(bool loading)
 {
-    label_ = tr("Translate", kContext);
-    setText(loading ? tr("Translating...", kContext) : label_);
-    setToolTip(tr("Translate text", kContext));
-    setAccessibleName(tr("Translate text", kContext));
+    label_ = velqa::tr("Translate", kContext);
+    setText(loading ? velqa::tr("Translating...", kContext) : label_);
+    setToolTip(velqa::tr("Translate text", kContext));
+    setAccessibleName(velqa::tr("Translate text", kContext));
     update();
 }
 

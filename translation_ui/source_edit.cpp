@@ -51,7 +51,7 @@ void EllipsisAnimator::stop()
 
 QString EllipsisAnimator::frame_text(int step)
 {
-    QString word = tr("Translating...", "TranslationDialog");
+    QString word = velqa::tr("Translating...", "TranslationDialog");
     static const QString kDots = QStringLiteral(".\u3002\u2026");
     while (!word.isEmpty() && kDots.contains(word.back()))
         word.chop(1);

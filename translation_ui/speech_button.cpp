@@ -43,20 +43,20 @@ void SpeechButton::set_texts(bool enabled, const QString& icon, const QString& t
 void SpeechButton::refresh()
 {
     if (service_ && service_->is_active(request_id_)) {
-        set_texts(true, QStringLiteral("stop"), tr("Stop Reading", kContext));
+        set_texts(true, QStringLiteral("stop"), velqa::tr("Stop Reading", kContext));
         return;
     }
     const QString text = text_source_ ? text_source_() : QString();
     if (text.trimmed().isEmpty()) {
-        set_texts(false, QStringLiteral("speak"), tr("Read Aloud", kContext));
+        set_texts(false, QStringLiteral("speak"), velqa::tr("Read Aloud", kContext));
         return;
     }
     const QString language = language_source_ ? language_source_() : QString();
     if (ensure_service()->can_speak(language))
-        set_texts(true, QStringLiteral("speak"), tr("Read Aloud", kContext));
+        set_texts(true, QStringLiteral("speak"), velqa::tr("Read Aloud", kContext));
     else
         set_texts(false, QStringLiteral("speak"),
-                  tr("No voice installed for this language. Install an espeak-ng voice for it.", kContext));
+                  velqa::tr("No voice installed for this language. Install an espeak-ng voice for it.", kContext));
 }
 
 void SpeechButton::stop()

@@ -1,6 +1,7 @@
 #include "translation_ui/translation_dialog.h"
 
 #include "core/logger.h"
+#include "core/target_languages.h"
 #include "core/window_helpers.h"
 #include "settings/tool_settings_manager.h"
 #include "translation_ui/dashboard_buttons.h"
@@ -9,7 +10,6 @@
 #include "translation_ui/source_edit.h"
 #include "translation_ui/speech_button.h"
 #include "translation_ui/speech_service.h"
-#include "translation_ui/target_languages.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/kit_style.h"
@@ -39,7 +39,7 @@ constexpr int kMinWidth = 860, kMinHeight = 560, kWidth = 1000, kHeight = 700;
 
 QString t(const char* text)
 {
-    return tr(text, kContext);
+    return velqa::tr(text, kContext);
 }
 
 void plain_debug(const QString& text)

@@ -22,6 +22,7 @@
 #include "platform/fake/fake_foreground_windows.h"
 #include "platform/fake/fake_pointer_state.h"
 #include "platform/fake/fake_scroll_input.h"
+#include "platform/fake/fake_selection_copy.h"
 #include "platform/fake/fake_shared_library.h"
 #include "platform/fake/fake_speech.h"
 
@@ -54,6 +55,7 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<ScrollInput> scroll_input() override { return scroll; }
     std::shared_ptr<Speech> speech() override { return speech_service; }
     std::shared_ptr<ForegroundWindows> foreground_windows() override { return foreground; }
+    std::shared_ptr<SelectionCopy> selection_copy() override { return selection_copy_service; }
 
     std::shared_ptr<FakeWindowSystem> windows = std::make_shared<FakeWindowSystem>();
     std::shared_ptr<FakeGlobalHotkeys> hotkeys = std::make_shared<FakeGlobalHotkeys>();
@@ -78,6 +80,7 @@ class FakeIntegration final : public Integration {
     std::shared_ptr<FakeScrollInput> scroll = std::make_shared<FakeScrollInput>();
     std::shared_ptr<FakeSpeech> speech_service = std::make_shared<FakeSpeech>();
     std::shared_ptr<FakeForegroundWindows> foreground = std::make_shared<FakeForegroundWindows>();
+    std::shared_ptr<FakeSelectionCopy> selection_copy_service = std::make_shared<FakeSelectionCopy>();
 
   private:
     IntegrationScope scope_{*this};

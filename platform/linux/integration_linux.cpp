@@ -20,6 +20,7 @@
 #include "platform/app_packages.h"
 #include "platform/pointer_state.h"
 #include "platform/scroll_input.h"
+#include "platform/selection_copy.h"
 #include "platform/shared_library.h"
 #include "platform/speech.h"
 
@@ -82,6 +83,7 @@ class LinuxIntegration final : public Integration {
     {
         return made(foreground_, make_foreground_windows);
     }
+    std::shared_ptr<SelectionCopy> selection_copy() override { return made(selection_copy_, make_selection_copy); }
 
   private:
     template <class Service, class Make> std::shared_ptr<Service> made(std::shared_ptr<Service>& slot, Make make)
@@ -115,6 +117,7 @@ class LinuxIntegration final : public Integration {
     std::shared_ptr<ScrollInput> scroll_;
     std::shared_ptr<Speech> speech_;
     std::shared_ptr<ForegroundWindows> foreground_;
+    std::shared_ptr<SelectionCopy> selection_copy_;
 };
 
 } // namespace

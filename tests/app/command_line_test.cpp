@@ -225,12 +225,10 @@ TEST(CommandLine, StartPlanKeepsSaveFoldersLocalAndRejectsMixedRequests)
         {"--capture --save /srv/shots", StartKind::local_only},
         {"--capture --pin-clipboard", StartKind::invalid},
         {"--capture=bogus", StartKind::invalid},
-        // A mode whose result has no window yet is refused instead of ending in nothing.
-        {"--capture=translate", StartKind::invalid},
-        {"--capture=translate --save /srv/shots", StartKind::invalid},
         {"--capture=ocr", StartKind::forwardable},
         {"--capture=scan_code --full", StartKind::forwardable},
         {"--capture=long_screenshot", StartKind::forwardable},
+        {"--capture=translate --save /srv/shots", StartKind::local_only},
         {"--capture=record", StartKind::forwardable},
         {"--capture=quick_save", StartKind::forwardable},
         // Pins refused in every part end the start instead of turning it into a take-over.

@@ -545,6 +545,7 @@ TEST_F(ControlEffects, EveryButtonOfTheScrollingCapturesToolbarDoesSomething)
         {"Crop", {OpensWindow}},
         {"Save to file", {OpensWindow}},
         {"Recognize text", {OpensWindow | EndsWindow}}, // the recognition window replaces the session
+        {"Translate the long screenshot", {OpensWindow | EndsWindow}},
         {"Cancel long screenshot", {EndsWindow}},
         {"Pin to desktop", {MakesPin}},
         {"Finish and save", {ChangesClipboard}},
@@ -608,6 +609,7 @@ TEST(TrayControls, EveryRowOfTheTrayMenuReachesItsAction)
     actions.screenshot = note("screenshot");
     actions.delayed_screenshot = note("delayed_screenshot");
     actions.screen_recording = note("screen_recording");
+    actions.translation = note("translation");
     actions.screen_annotation = note("screen_annotation");
     actions.disable_global_hotkeys = note_on("disable_global_hotkeys");
     actions.pause_hotkeys_in_games = note_on("pause_hotkeys_in_games");
@@ -621,6 +623,7 @@ TEST(TrayControls, EveryRowOfTheTrayMenuReachesItsAction)
         {"Screenshot", "screenshot"},
         {"Delayed Screenshot", "delayed_screenshot"},
         {"Screen Recording", "screen_recording"},
+        {"Translation", "translation"},
         {"Screen Annotation", "screen_annotation"},
         {"Disable Global Hotkeys", "disable_global_hotkeys=1"},
         {"Pause Hotkeys While Gaming", "pause_hotkeys_in_games=1"},

@@ -39,7 +39,7 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
 {
     TrayMenuState state = state_with({{"screenshot", {"ctrl+1", "", "", ""}},
                                       {"clipboard", {"", "ctrl+shift+v", "", ""}},
-                                      {"translation", {"", "", "", ""}},
+                                      {"translation", {"", "", "ctrl+4", ""}},
                                       {"screen_annotation", {"", "", "", "ctrl+shift+a"}}});
     state.annotation_active = true;
     state.clipboard_recording = true;
@@ -51,33 +51,37 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
         if (action->isChecked())
             checked << action->text();
     }
-    // The clipboard, translation and settings windows are not there: their rows are not either.
-    EXPECT_EQ(texts,
-              (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording",
-                           "Screen Annotation\tCtrl+Shift+A", "Disable Global Hotkeys", "Pause Hotkeys While Gaming",
-                           "Record Clipboard", "Current pinned windows: 0", "Exit"}));
+    // The clipboard and settings windows are not there: their rows are not either.
+    EXPECT_EQ(texts, (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording", "Translation\tCtrl+4",
+                                  "Screen Annotation\tCtrl+Shift+A", "Disable Global Hotkeys",
+                                  "Pause Hotkeys While Gaming", "Record Clipboard", "Current pinned windows: 0",
+                                  "Exit"}));
     EXPECT_EQ(checked, (QStringList{"Screen Annotation\tCtrl+Shift+A", "Record Clipboard"}));
 }
 
 TEST(TrayMenu, SwitchesPassTheirNewStateAndOnlyTheLeftButtonTriggers)
 {
     int exits = 0;
+    int translations = 0;
     QList<bool> disabled;
     TrayMenuActions actions;
     actions.exit = [&] { ++exits; };
+    actions.translation = [&] { ++translations; };
     actions.disable_global_hotkeys = [&](bool on) { disabled << on; };
     QList<bool> recording;
     actions.record_clipboard = [&](bool on) { recording << on; };
     std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state_with({}), actions));
     QAction* exit_action = items(*menu).last();
-    QAction* disable_action = items(*menu).at(4);
+    QAction* disable_action = items(*menu).at(5);
     disable_action->trigger();
     EXPECT_EQ(disabled, QList<bool>{true});
-    QAction* record_action = items(*menu).at(6);
+    QAction* record_action = items(*menu).at(7);
     ASSERT_EQ(record_action->text(), "Record Clipboard");
     record_action->trigger();
     record_action->trigger();
     EXPECT_EQ(recording, (QList<bool>{true, false}));
+    items(*menu).at(3)->trigger();
+    EXPECT_EQ(translations, 1);
 
     menu->popup(QPoint(100, 100));
     QApplication::processEvents();

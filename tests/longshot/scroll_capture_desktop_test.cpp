@@ -8,6 +8,9 @@
 #include "save/save_image_dialog.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/test_env.h"
+#include "translation_ui/source_edit.h"
+#include "translation_ui/translation_dialog.h"
+#include "translation_ui/translation_manager.h"
 #include "ui/kit/inputs.h"
 
 #include <QApplication>
@@ -116,6 +119,34 @@ TEST(ScrollCaptureDesktop, AutomaticScrollingCapturesTheWholePicture)
     window->cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
     EXPECT_EQ(current_scroll_capture(), nullptr);
+}
+
+TEST(ScrollCaptureDesktop, TranslatingHandsTheStitchedImageToTheTranslationWindowAndEnds)
+{
+    ScrolledPage page;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.area));
+    const QRect region = page.viewport_on_screen();
+    QPointer<ScrollCaptureWindow> window = open_scroll_capture(region, nullptr);
+    ASSERT_NE(window, nullptr);
+    QSignalSpy frames(window->stitcher(), &IncrementalStitcher::frame_done);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 1; }, 10000)) << "the first frame";
+
+    QSize recognised;
+    TranslationManager::instance()->set_ocr_recognizer({[] { return true; },
+                                                        [&recognised](const QImage& image, const std::atomic<bool>*) {
+                                                            recognised = image.size();
+                                                            OcrLine line;
+                                                            line.text = QStringLiteral("stitched text");
+                                                            return OcrResult::success({line}, 0);
+                                                        }});
+    window->translate_result();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000)) << "the session ends";
+    TranslationDialog* dialog = TranslationManager::instance()->dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->source_edit->toPlainText() == "stitched text"; }, 10000));
+    EXPECT_EQ(recognised.width(), region.width());
+    EXPECT_GE(recognised.height(), region.height());
+    TranslationManager::shutdown();
 }
 
 TEST(ScrollCaptureDesktop, SavingOpensTheSaveDialogInTheCaptureFolderUnderTheRulesName)

@@ -6,6 +6,7 @@
 #include "ocr/model_locations.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_shortcut_controller.h"
 #include "pin/pin_window.h"
 #include "recognition/pin_text_selection.h"
 #include "recognition/recognize_thread.h"
@@ -15,11 +16,14 @@
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
+#include "translation_ui/smart_translation_controller.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QTest>
+
+#include <stdexcept>
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -155,6 +159,42 @@ TEST_F(PinSelection, ADragOverTheTextSelectsAndCopiesExactlyTheDraggedWords)
         EXPECT_EQ(copied(), c.word);
         EXPECT_EQ(pin->pos(), start) << "a drag over text does not move the pin";
     }
+}
+
+// Stands in for the selected-text translation: records what it is given, or fails.
+struct RecordingTranslator : SelectionTranslator {
+    QStringList given;
+    bool fail = false;
+    void translate_selection(const QString& text) override
+    {
+        if (fail)
+            throw std::runtime_error("no engine");
+        given << text;
+    }
+};
+
+TEST_F(PinSelection, TheTranslationHotkeyTranslatesTheSelectedTextInsteadOfCapturing)
+{
+    const auto [block, first] = find_word(QStringLiteral("World"));
+    ASSERT_GE(block, 0) << layout().full_text(QStringLiteral("|")).toStdString();
+    drag_over(block, first, 5);
+    ASSERT_TRUE(wait_until([&] { return layout().selected_text() == QStringLiteral("World"); }, 5000));
+    PinHandlerBase* handler = PinShortcutController::instance()->normal_handler();
+    RecordingTranslator translator;
+    int captures = 0;
+    const std::function<void()> translation = SelectionTranslationHotkey{&translator, [&] { ++captures; }};
+    const std::function<void()> other = [&] { ++captures; };
+
+    EXPECT_TRUE(handler->handle_hotkey(1, translation));
+    EXPECT_EQ(translator.given, QStringList{QStringLiteral("World")});
+    EXPECT_FALSE(handler->handle_hotkey(2, other));
+    translator.fail = true;
+    EXPECT_FALSE(handler->handle_hotkey(1, translation)) << "a failing translator lets the capture run";
+    translator.fail = false;
+    selection->clear_selection();
+    EXPECT_FALSE(handler->handle_hotkey(1, translation)) << "without a selection the hotkey captures";
+    EXPECT_EQ(translator.given.size(), 1);
+    EXPECT_EQ(captures, 0); // the handler never runs the action itself
 }
 
 TEST_F(PinSelection, ADoubleClickTakesAWordAThirdClickTheLineAndAPressBesideClears)

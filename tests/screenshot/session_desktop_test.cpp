@@ -346,6 +346,67 @@ TEST_F(SessionOnDesktop, QuickCaptureScanAndRecognitionReadTheRegionWithoutThePo
     EXPECT_EQ(hand_offs.recognized_region, region);
     EXPECT_TRUE(hand_offs.recognized_directly);
     set_capture_hand_offs(nullptr);
+// Takes the translation hand-off only, and keeps what it was given.
+class TranslationReceiver : public CaptureHandOffs {
+  public:
+    TranslationReceiver() { set_capture_hand_offs(this); }
+    ~TranslationReceiver() override { set_capture_hand_offs(nullptr); }
+    bool accepts(HandOff kind) const override { return kind == HandOff::ImageTranslation; }
+    void recognize_text(const QImage&, const QRect&, bool) override {}
+    void scan_codes(const QImage&, bool) override {}
+    void translate_image(const QImage& image, const QVariantMap& options) override
+    {
+        images.push_back(image);
+        target = options.value("target_lang").toString();
+    }
+    void record_gif(const QRect&) override {}
+    bool scroll_capture(const QRect&) override { return false; }
+
+    QList<QImage> images;
+    QString target;
+};
+
+TEST_F(SessionOnDesktop, QuickCaptureTranslateHandsTheDraggedAreaToTheTranslationWindow)
+{
+    PatternWindow pattern(QRect(desktop.left() + 200, desktop.top() + 150, 500, 350));
+    pattern.setWindowFlag(Qt::FramelessWindowHint);
+    pattern.show();
+    ASSERT_TRUE(wait_until([&] { return pattern.windowHandle()->isExposed(); }));
+    for (const char* id : {"copy", "pin", "copy_pin", "ocr", "translate", "scan_code", "edit", "long_screenshot"})
+        settings->set_value(QStringLiteral("quick_capture_") + id, QString());
+    settings->set_value(QStringLiteral("quick_capture_translate"), QStringLiteral("ctrl+dragleft"));
+    settings->set_value(QStringLiteral("translation_target_lang"), QStringLiteral("JA"));
+
+    TranslationReceiver receiver;
+    InputHub hub(platform::make_input_hooks());
+    TestHost host;
+    QuickCaptureController controller(nullptr, &host, &hub);
+    controller.apply_bindings();
+    ASSERT_TRUE(controller.is_enabled());
+    ASSERT_TRUE(wait_until([&] { return hub.hooks_installed(); }));
+
+    const QPoint from = pattern.geometry().topLeft() + QPoint(37, 41);
+    const QPoint to = from + QPoint(160, 90);
+    move(from);
+    const QImage expected = grab(QRect(from, to - QPoint(1, 1)));
+    input.key(kControlL, true);
+    input.button(1, true);
+    input.sync();
+    ASSERT_TRUE(wait_until([&] { return controller.is_dragging(); }, 5000));
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint p = from + (to - from) * i / 4;
+        input.move_to(p.x(), p.y());
+        input.sync();
+        wait_until([&] { return QCursor::pos() == p; }, 2000);
+    }
+    input.button(1, false);
+    input.key(kControlL, false);
+    input.sync();
+    ASSERT_TRUE(wait_until([&] { return !receiver.images.isEmpty(); }, 10000));
+    ASSERT_EQ(receiver.images.size(), 1);
+    EXPECT_EQ(receiver.images.first().convertToFormat(expected.format()), expected);
+    EXPECT_EQ(receiver.target, "JA");
+    EXPECT_EQ(host.editors, 0);
     controller.shutdown();
     hub.stop();
 }

@@ -1,6 +1,6 @@
 // The target-language table and the translation windows' style-template expansion.
+#include "core/target_languages.h"
 #include "translation_ui/dashboard_style.h"
-#include "translation_ui/target_languages.h"
 #include "ui/color_text.h"
 #include "ui/ui_scale_manager.h"
 

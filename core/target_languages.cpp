@@ -1,6 +1,4 @@
-#include "translation_ui/target_languages.h"
-
-#include <QComboBox>
+#include "core/target_languages.h"
 
 namespace velqa {
 
@@ -30,15 +28,6 @@ const std::vector<TargetLanguage>& target_languages()
         return rows;
     }();
     return languages;
-}
-
-void fill_target_language_combo(QComboBox* combo, const QString& code)
-{
-    combo->clear();
-    for (const auto& [language_code, name] : target_languages())
-        combo->addItem(name, QVariant(language_code));
-    const int index = combo->findData(QVariant(code));
-    combo->setCurrentIndex(index >= 0 ? index : 0);
 }
 
 } // namespace velqa

@@ -8,16 +8,10 @@
 #include <utility>
 #include <vector>
 
-class QComboBox;
-
 namespace velqa {
 
 using TargetLanguage = std::pair<QString, QString>; // (code, display name)
 
 const std::vector<TargetLanguage>& target_languages();
-
-// Fills the chooser in table order (name as text, code as data) and selects `code`, the first
-// entry when the code is not in the table.
-void fill_target_language_combo(QComboBox* combo, const QString& code);
 
 } // namespace velqa

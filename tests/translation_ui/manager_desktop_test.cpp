@@ -1,0 +1,290 @@
+// The translation manager against the engine's HTTPS stand-ins on loopback: what the window
+// shows for a translation, a missing engine or key and a failing service; superseded requests
+// and screenshots; and the bounded clean-up at exit. Also the screenshot recognition thread.
+#include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
+#include "tests/translation/standin.h"
+#include "tests/translation_ui/test_settings.h"
+#include "translation/memory_translation_config.h"
+#include "translation_ui/source_edit.h"
+#include "translation_ui/translation_dialog.h"
+#include "translation_ui/translation_manager.h"
+#include "translation_ui/translation_ocr_thread.h"
+#include "translation_ui/translation_popup.h"
+#include "ui/kit/text_edit.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace velqa {
+namespace {
+
+OcrResult lines_result(const QStringList& texts)
+{
+    QList<OcrLine> lines;
+    for (const QString& text : texts) {
+        OcrLine line;
+        line.text = text;
+        lines.push_back(line);
+    }
+    return OcrResult::success(lines, 0);
+}
+
+class Manager : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(standin.started());
+        standin.reset();
+        test::translation_settings()->store()->clear();
+        config->active_provider = "deepl";
+        config->provider_configs.insert("deepl", test::standin_config("deepl"));
+    }
+    void TearDown() override { manager.cleanup(std::nullopt, 3000); }
+
+    QString shown() const { return manager.dialog() ? manager.dialog()->target_edit->toPlainText() : QString(); }
+
+    test::StandIn standin;
+    std::shared_ptr<MemoryTranslationConfig> config = std::make_shared<MemoryTranslationConfig>();
+    TranslationManager manager{make_translation_service(config)};
+};
+
+TEST_F(Manager, TheWindowShowsTheTranslationOrWhyThereIsNone)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* shown;
+        bool configured;
+    };
+    const Case cases[] = {
+        {"translated", [] {}, "你好，世界", true},
+        {"no key", [this] { config->provider_configs.insert("deepl", {}); },
+         "Translation failed: API key not configured", false},
+        {"no provider", [this] { config->active_provider = "nope"; }, "Translation failed: API key not configured",
+         false},
+        {"server error", [this] { standin.set_mode("deepl", "500"); }, "Translation failed: ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.arrange();
+        QSignalSpy finished(&manager, &TranslationManager::translation_finished);
+        manager.translate_text("Hello world");
+        ASSERT_TRUE(manager.dialog());
+        EXPECT_EQ(manager.dialog()->size(), QSize(1000, 700));
+        if (c.configured) {
+            ASSERT_TRUE(test::wait_until([&] { return finished.count() >= 1; }, 20000))
+                << shown().toStdString() << " log " << QJsonDocument(standin.log()).toJson().toStdString();
+            EXPECT_EQ(finished.count(), 1);
+        }
+        EXPECT_TRUE(shown().startsWith(QString::fromUtf8(c.shown))) << shown().toStdString();
+        EXPECT_EQ(manager.is_backend_configured(), c.configured);
+        if (std::string(c.name) == "no provider") {
+            EXPECT_EQ(manager.dialog()->backend_badge->text(), "Engine not configured");
+        }
+        if (std::string(c.name) == "server error") {
+            EXPECT_GT(shown().size(), QString("Translation failed: ").size()); // the message follows
+        }
+        manager.close_windows();
+    }
+}
+
+QString popup_shown(TranslationManager& manager)
+{
+    return manager.popup() ? manager.popup()->result_edit->toPlainText() : QString();
+}
+
+TEST_F(Manager, SelectedTextTranslatesInThePopupAndBlankTextOpensTheWindow)
+{
+    const QPoint anchor = QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(60, 60);
+    manager.translate_in_popup("  Hello world ", anchor, {{"target_lang", "ZH"}});
+    ASSERT_TRUE(manager.popup());
+    EXPECT_FALSE(manager.dialog());
+    EXPECT_EQ(manager.popup()->width(), 420);
+    ASSERT_TRUE(test::wait_until([&] { return popup_shown(manager) == QString::fromUtf8("你好，世界"); }, 20000));
+    const QJsonArray sent = standin.requests("deepl");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].toObject().value("texts").toArray().at(0).toString(), "Hello world");
+
+    manager.translate_in_popup("   ", anchor);
+    ASSERT_TRUE(manager.dialog());
+    EXPECT_TRUE(manager.dialog()->isVisible());
+    EXPECT_FALSE(manager.popup()->isVisible());
+    EXPECT_EQ(standin.requests("deepl").size(), 1);
+}
+
+TEST_F(Manager, TypingInThePopupSendsOneRequestAfterThePause)
+{
+    manager.open_popup_for_input(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(60, 60));
+    ASSERT_TRUE(manager.popup());
+    ASSERT_TRUE(test::wait_until([&] { return manager.popup()->source_edit->hasFocus(); }));
+    QTest::keyClicks(manager.popup()->source_edit, "Hello");
+    ASSERT_TRUE(test::wait_until([&] { return popup_shown(manager) == "<Hello>"; }, 20000));
+    const QJsonArray sent = standin.requests("deepl");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].toObject().value("texts").toArray().at(0).toString(), "Hello");
+}
+
+TEST_F(Manager, AnAnswerStillOnItsWayFollowsTheUserToTheFullWindow)
+{
+    standin.set_mode("deepl", "ok", 0, 0.4);
+    manager.translate_in_popup("Hello world");
+    ASSERT_TRUE(standin.wait_in_flight(1));
+    manager.popup()->open_full_button->click();
+    ASSERT_TRUE(manager.dialog());
+    EXPECT_FALSE(manager.popup()->isVisible());
+    EXPECT_EQ(manager.dialog()->source_edit->toPlainText(), "Hello world");
+    ASSERT_TRUE(test::wait_until([&] { return shown() == QString::fromUtf8("你好，世界"); }, 20000));
+    EXPECT_NE(popup_shown(manager), QString::fromUtf8("你好，世界"));
+
+    manager.close_windows();
+    EXPECT_FALSE(manager.dialog());
+    EXPECT_FALSE(manager.popup());
+}
+
+TEST_F(Manager, ANewerRequestDropsTheOlderResult)
+{
+    standin.set_mode("deepl", "ok", 0, 0.4);
+    test::LogCapture log;
+    manager.translate_text("first");
+    ASSERT_TRUE(standin.wait_in_flight(1));
+    manager.translate_text("second");
+    ASSERT_TRUE(test::wait_until([&] { return shown() == "<second>"; }, 20000));
+    // Let the older worker end too: its result, if it came, must not have been shown.
+    ASSERT_TRUE(test::wait_until([&] { return standin.log().size() >= 1 && !standin.wait_in_flight(1, 0); }, 20000));
+    EXPECT_EQ(shown(), "<second>");
+}
+
+TEST_F(Manager, EmptyTextOpensTheWindowWaitingAndSendsNothing)
+{
+    manager.translate_text("   ");
+    ASSERT_TRUE(manager.dialog());
+    EXPECT_EQ(manager.dialog()->source_edit->toPlainText(), "   ");
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_FALSE(manager.dialog()->target_edit->property("loading").toBool());
+    EXPECT_TRUE(test::wait_until([&] { return manager.dialog()->source_edit->hasFocus(); }));
+    EXPECT_EQ(standin.requests("deepl").size(), 0);
+}
+
+TEST_F(Manager, OnlyTheNewestScreenshotIsTranslated)
+{
+    std::atomic<int> calls{0};
+    manager.set_ocr_recognizer({[] { return true; },
+                                [&calls](const QImage& image, const std::atomic<bool>*) {
+                                    ++calls;
+                                    return lines_result({image.pixel(0, 0) == qRgb(255, 0, 0) ? "first" : "second"});
+                                }});
+    QPixmap red(4, 4), blue(4, 4);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    manager.translate_image(red);
+    ASSERT_TRUE(manager.dialog());
+    EXPECT_FALSE(manager.dialog()->source_edit->isEnabled());
+    // The first recognition has emitted, its answer still queued, when the second capture comes.
+    ASSERT_TRUE(manager.ocr_thread()->wait(QDeadlineTimer(10000)));
+    manager.translate_image(blue);
+    ASSERT_TRUE(test::wait_until([&] { return shown() == "<second>"; }, 20000));
+    EXPECT_EQ(manager.dialog()->source_edit->toPlainText(), "second");
+    EXPECT_TRUE(manager.dialog()->source_edit->isEnabled());
+    EXPECT_EQ(calls.load(), 2);
+    const auto requests = standin.requests("deepl");
+    EXPECT_EQ(requests.size(), 1);
+}
+
+TEST_F(Manager, AFailedRecognitionShowsItsOwnMessage)
+{
+    OcrResult missing;
+    missing.code = OcrResult::CODE_FAILED;
+    missing.message = "No PP-OCR model is installed. Download one in the settings.";
+    manager.set_ocr_recognizer(
+        {[] { return true; }, [missing](const QImage&, const std::atomic<bool>*) { return missing; }});
+    QPixmap image(4, 4);
+    image.fill(Qt::white);
+    manager.translate_image(image);
+    ASSERT_TRUE(test::wait_until([&] { return manager.dialog()->source_edit->isEnabled(); }));
+    EXPECT_TRUE(manager.dialog()->source_edit->toPlainText().isEmpty());
+    EXPECT_EQ(manager.dialog()->source_edit->placeholderText(), missing.message);
+    EXPECT_EQ(standin.requests("deepl").size(), 0);
+}
+
+TEST_F(Manager, QuitDuringAHungRequestEndsWithinTheWorkerBudget)
+{
+    standin.set_mode("deepl", "hold", 30);
+    manager.translate_text("Hello world");
+    ASSERT_TRUE(standin.wait_in_flight(1));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    manager.cleanup(std::nullopt, 3000);
+    // The worker's time-out is at least the request's 10 s; the budget adds 1 s.
+    EXPECT_LT(elapsed.elapsed(), 30000);
+    EXPECT_FALSE(manager.dialog());
+}
+
+TEST(TranslationOcrThread, OneOutcomePerRunAndNoneWhenCancelled)
+{
+    struct Case {
+        const char* name;
+        TranslationOcrThread::Recognizer recognizer;
+        bool cancel_first;
+        std::optional<std::pair<bool, QString>> expected;
+    };
+    OcrResult failed;
+    failed.code = OcrResult::CODE_FAILED;
+    failed.message = "model missing";
+    OcrResult failed_silently;
+    failed_silently.code = OcrResult::CODE_FAILED;
+    const auto returning = [](OcrResult r) {
+        return TranslationOcrThread::Recognizer{[] { return true; },
+                                                [r](const QImage&, const std::atomic<bool>*) { return r; }};
+    };
+    const Case cases[] = {
+        {"text", returning(lines_result({"a", " b"})), false, std::pair{true, QString("a\n b")}},
+        {"white space", returning(lines_result({" ", "\t"})), false, std::pair{false, QString("No text recognized")}},
+        {"failed", returning(failed), false, std::pair{false, QString("model missing")}},
+        {"failed without message", returning(failed_silently), false, std::pair{false, QString("No text recognized")}},
+        {"no engine", {[] { return false; }, {}}, false, std::pair{false, QString("OCR is not available")}},
+        {"throws",
+         {[] { return true; },
+          [](const QImage&, const std::atomic<bool>*) -> OcrResult { throw std::runtime_error(""); }},
+         false,
+         std::pair{false, QString("OCR failed: ")}},
+        {"cancelled while recognising",
+         {[] { return true; },
+          [](const QImage&, const std::atomic<bool>* cancel) {
+              const_cast<std::atomic<bool>*>(cancel)->store(true);
+              return lines_result({"late"});
+          }},
+         false,
+         std::nullopt},
+        {"cancelled before the start", returning(lines_result({"x"})), true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(2, 2, QImage::Format_RGB32);
+        TranslationOcrThread thread(image, c.recognizer);
+        thread.cancelled.store(c.cancel_first);
+        std::vector<std::pair<bool, QString>> outcomes;
+        QObject::connect(
+            &thread, &TranslationOcrThread::finished_signal, &thread,
+            [&](bool ok, const QString& text) { outcomes.emplace_back(ok, text); }, Qt::DirectConnection);
+        thread.start();
+        ASSERT_TRUE(thread.wait(QDeadlineTimer(10000)));
+        if (c.expected)
+            EXPECT_EQ(outcomes, std::vector{*c.expected});
+        else
+            EXPECT_TRUE(outcomes.empty());
+    }
+}
+
+} // namespace
+} // namespace velqa

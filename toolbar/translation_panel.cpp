@@ -1,0 +1,282 @@
+#include "toolbar/translation_panel.h"
+
+#include "core/target_languages.h"
+#include "settings/tool_settings_manager.h"
+#include "toolbar/panel_controls.h"
+#include "toolbar/panel_style.h"
+#include "ui/i18n.h"
+#include "ui/kit/motion.h"
+#include "ui/kit/reorderable_rows.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velqa {
+
+namespace {
+
+constexpr const char* kContext = "TranslationPanel";
+const QString kExpandedPath = QStringLiteral("app/translation_panel_expanded");
+
+QString t(const char* text)
+{
+    return velqa::tr(text, kContext);
+}
+
+QStringList language_names()
+{
+    QStringList names;
+    for (const auto& [code, name] : target_languages())
+        names << name;
+    return names;
+}
+
+} // namespace
+
+void fit_combo_width(QComboBox* combo, const QStringList& texts, int max_width)
+{
+    QFont font = combo->font();
+    font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun"), QStringLiteral("Arial")});
+    font.setPixelSize(ui_px(12));
+    combo->setFont(font);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    const int width = std::min(widest + ui_px(14) + ui_px(30) + ui_px(2), max_width);
+    combo->setFixedWidth(width);
+    combo->view()->setMinimumWidth(width);
+}
+
+TranslationPanelDrawer::TranslationPanelDrawer(QWidget* content, QWidget* parent) : QWidget(parent), content_(content)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    content_->setParent(this);
+}
+
+void TranslationPanelDrawer::set_progress(double progress)
+{
+    progress_ = progress;
+    updateGeometry();
+    layout_content();
+}
+
+QSize TranslationPanelDrawer::sizeHint() const
+{
+    const QSize content = content_->sizeHint();
+    return {int(std::round(content.width() * progress_)), content.height()};
+}
+
+void TranslationPanelDrawer::layout_content()
+{
+    const int width = content_->sizeHint().width();
+    content_->setGeometry(this->width() - width, 0, width, height());
+}
+
+void TranslationPanelDrawer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layout_content();
+}
+
+TranslationPanelExpandButton::TranslationPanelExpandButton(QWidget* parent) : QPushButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TranslationPanelExpandButton::set_rotation(double rotation)
+{
+    rotation_ = rotation;
+    update();
+}
+
+void TranslationPanelExpandButton::paintEvent(QPaintEvent* event)
+{
+    QPushButton::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(QRectF(rect()).center());
+    p.rotate(rotation_ * 180.0);
+    const double s1 = ui_pxf(2.25), s2 = ui_pxf(4.5);
+    p.setPen(QPen(QColor(0x2a, 0x32, 0x43), ui_pxf(1.5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF points[] = {{-s1, -s2}, {s1, 0}, {-s1, s2}};
+    p.drawPolyline(points, 3);
+}
+
+TranslationPanel::TranslationPanel(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QHBoxLayout(this);
+    view_toggle = new SegmentedToggle(this);
+    to_label = new QLabel(this);
+    target_combo = new PillComboBox(this, Qt::AlignLeft);
+    for (const auto& [code, name] : target_languages())
+        target_combo->addItem(name, code);
+    target_combo->setMaxVisibleItems(12);
+    expand_button = new TranslationPanelExpandButton(this);
+    drawer_content_ = new QWidget;
+    auto* drawer_layout = new QHBoxLayout(drawer_content_);
+    provider_combo = new PillComboBox(drawer_content_, Qt::AlignLeft);
+    provider_combo->setMaxVisibleItems(12);
+    drawer_layout->addWidget(make_panel_separator());
+    drawer_layout->addWidget(provider_combo);
+    drawer = new TranslationPanelDrawer(drawer_content_, this);
+    drawer->set_progress(0);
+    layout->addWidget(view_toggle);
+    layout->addWidget(make_panel_separator());
+    layout->addWidget(to_label);
+    layout->addWidget(target_combo);
+    auto* tail = new QHBoxLayout;
+    tail->setContentsMargins(0, 0, 0, 0);
+    tail->setSpacing(0);
+    tail->addWidget(drawer);
+    tail->addWidget(expand_button);
+    layout->addLayout(tail);
+
+    animation_ = new QVariantAnimation(this);
+    animation_->setEasingCurve(motion::fluent_easing());
+    connect(animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { set_progress(value.toDouble()); });
+    connect(view_toggle, &SegmentedToggle::current_changed, this,
+            [this](int index) { emit original_shown_changed(index == 1); });
+    connect(target_combo, &QComboBox::currentIndexChanged, this,
+            [this] { emit target_language_changed(target_combo->currentData().toString()); });
+    connect(provider_combo, &QComboBox::currentIndexChanged, this, [this] {
+        const QString id = provider_combo->currentData().toString();
+        if (id.isEmpty() || id == current_provider_)
+            return;
+        current_provider_ = id;
+        emit provider_changed(id);
+    });
+    connect(expand_button, &QPushButton::clicked, this, [this] { set_expanded(!expanded_); });
+    expanded_ = ToolSettingsManager::instance()->translation_panel_expanded();
+    retranslate();
+    apply_style();
+}
+
+void TranslationPanel::set_original_shown(bool shown)
+{
+    const int index = shown ? 1 : 0;
+    if (index >= view_toggle->items.size() || index == view_toggle->current)
+        return;
+    view_toggle->current = index;
+    view_toggle->update();
+}
+
+void TranslationPanel::set_providers(const std::vector<Provider>& providers, const QString& current)
+{
+    providers_ = providers;
+    const bool known = std::any_of(providers_.begin(), providers_.end(),
+                                   [&current](const Provider& provider) { return provider.first == current; });
+    current_provider_ = known ? current : QString();
+    {
+        const QSignalBlocker block(provider_combo);
+        provider_combo->clear();
+        for (const auto& [id, name] : providers_)
+            provider_combo->addItem(name, id);
+        provider_combo->setCurrentIndex(
+            current_provider_.isEmpty()
+                ? -1
+                : provider_combo->findData(current_provider_, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    fit_provider_combo();
+    if (animation_->state() != QAbstractAnimation::Running)
+        set_progress(progress_);
+}
+
+void TranslationPanel::set_target_language(const QString& code)
+{
+    const int index = target_combo->findData(code.toUpper(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return;
+    const QSignalBlocker block(target_combo);
+    target_combo->setCurrentIndex(index);
+}
+
+void TranslationPanel::apply_style()
+{
+    setStyleSheet(build_panel_style_sheet(false, 0, 0) + combo_popup_style_sheet());
+    layout()->setContentsMargins(ui_px(12), ui_px(6), ui_px(12), ui_px(6));
+    layout()->setSpacing(ui_px(10));
+    drawer_content_->layout()->setContentsMargins(0, 0, ui_px(10), 0);
+    drawer_content_->layout()->setSpacing(ui_px(10));
+    view_toggle->update_font();
+    to_label->setStyleSheet(QStringLiteral("color: #6a7387; font-size: %1px;").arg(ui_px(12)));
+    fit_combo_width(target_combo, language_names(), QWIDGETSIZE_MAX);
+    fit_provider_combo();
+    expand_button->setFixedSize(ui_px(28), ui_px(28));
+    animation_->stop();
+    set_progress(expanded_ ? 1.0 : 0.0);
+    resize(sizeHint());
+    update();
+}
+
+void TranslationPanel::retranslate()
+{
+    view_toggle->set_items({t("Translated"), t("Original")});
+    view_toggle->setToolTip(t("Show original image"));
+    to_label->setText(t("To"));
+    target_combo->setToolTip(t("Target language"));
+    provider_combo->setToolTip(t("Translation service"));
+    update_expand_tooltip();
+    resize(sizeHint());
+}
+
+void TranslationPanel::update_expand_tooltip()
+{
+    expand_button->setToolTip(expanded_ ? t("Collapse") : t("Expand"));
+}
+
+void TranslationPanel::fit_provider_combo()
+{
+    QStringList names;
+    for (const auto& provider : providers_)
+        names << provider.second;
+    fit_combo_width(provider_combo, names, ui_px(160));
+}
+
+void TranslationPanel::set_progress(double progress)
+{
+    progress_ = progress;
+    drawer->setVisible(progress > 0);
+    drawer->set_progress(progress);
+    expand_button->set_rotation(progress);
+    layout()->activate();
+    resize(sizeHint());
+}
+
+void TranslationPanel::set_expanded(bool expanded)
+{
+    ToolSettingsManager::instance()->store_for_path(kExpandedPath)->setValue(kExpandedPath, expanded);
+    if (expanded == expanded_)
+        return;
+    expanded_ = expanded;
+    update_expand_tooltip();
+    animation_->stop();
+    const double target = expanded ? 1.0 : 0.0;
+    if (!isVisible()) {
+        set_progress(target);
+        return;
+    }
+    animation_->setDuration(std::max(1, motion::effective_duration(motion::kMediumDuration)));
+    animation_->setStartValue(progress_);
+    animation_->setEndValue(target);
+    animation_->start();
+}
+
+void TranslationPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    emit resized();
+}
+
+} // namespace velqa
