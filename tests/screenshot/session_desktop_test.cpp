@@ -2,7 +2,8 @@
 // proposes a real window's frame and the wheel walks out to the monitor, the countdown badge is
 // not in the capture it counts down to, a quick-capture drag copies exactly the dragged pixels
 // without the editor, a quick-capture code scan reads on the worker and shows on the GUI
-// thread, and switching a monitor off ends an open session once.
+// thread, a quick-capture translation hands its area on, and switching a monitor off ends an
+// open session once.
 #include "canvas/canvas_scene.h"
 #include "canvas/selection_model.h"
 #include "capture/capture_service.h"
@@ -197,7 +198,7 @@ TEST_F(SessionOnDesktop, QuickCaptureTakesBindingsOnlyForActionsItCanFinish)
         const char* action;
         bool enabled;
     };
-    const Case cases[] = {{"ocr", true}, {"scan_code", true}, {"translate", false}};
+    const Case cases[] = {{"ocr", true}, {"scan_code", true}, {"translate", true}};
     InputHub hub(platform::make_input_hooks());
     TestHost host;
     for (const Case& c : cases) {
@@ -346,6 +347,10 @@ TEST_F(SessionOnDesktop, QuickCaptureScanAndRecognitionReadTheRegionWithoutThePo
     EXPECT_EQ(hand_offs.recognized_region, region);
     EXPECT_TRUE(hand_offs.recognized_directly);
     set_capture_hand_offs(nullptr);
+    controller.shutdown();
+    hub.stop();
+}
+
 // Takes the translation hand-off only, and keeps what it was given.
 class TranslationReceiver : public CaptureHandOffs {
   public:
