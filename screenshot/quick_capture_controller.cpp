@@ -54,14 +54,10 @@ bool is_recognition(const QString& action)
 const QStringList& quick_capture_actions()
 {
     // The recording starts from the editor only until its subsystem reaches quick capture.
-    static const QStringList actions = {QStringLiteral("copy"),
-                                        QStringLiteral("pin"),
-                                        QStringLiteral("copy_pin"),
-                                        QStringLiteral("quick_save"),
-                                        QStringLiteral("ocr"),
-                                        QStringLiteral("scan_code"),
-                                        QStringLiteral("translate"),
-                                        QStringLiteral("long_screenshot"),
+    static const QStringList actions = {QStringLiteral("copy"),      QStringLiteral("pin"),
+                                        QStringLiteral("copy_pin"),  QStringLiteral("quick_save"),
+                                        QStringLiteral("ocr"),       QStringLiteral("scan_code"),
+                                        QStringLiteral("translate"), QStringLiteral("long_screenshot"),
                                         QStringLiteral("edit")};
     return actions;
 }

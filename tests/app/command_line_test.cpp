@@ -247,7 +247,9 @@ TEST(CommandLine, StartPlanKeepsSaveFoldersLocalAndRejectsMixedRequests)
         EXPECT_EQ(plan.refusal.isEmpty(), c.kind != StartKind::invalid);
     }
     EXPECT_EQ(plan_start(split_args("--capture --pin-clipboard")).capture.rejected_option, "--pin-clipboard");
-    EXPECT_TRUE(plan_start(split_args("--capture=translate")).refusal.contains("--capture=translate"));
+    // Every capture action has a window to receive it, so none is refused before it starts.
+    for (const QString& action : capture_actions())
+        EXPECT_EQ(plan_start({"--capture=" + action}).kind, StartKind::forwardable) << action.toStdString();
     // The save folder is the start's own: even its JSON form carries no trace of it.
     const StartPlan saved = plan_start(split_args("--capture --save /srv/shots"));
     EXPECT_FALSE(instance_request_to_json(*saved.request).contains("shots"));

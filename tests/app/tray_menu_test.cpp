@@ -35,6 +35,15 @@ QList<QAction*> items(QMenu& menu)
     return out;
 }
 
+// The pins row moves as other rows come and go; it is the menu's one submenu.
+QMenu* pins_submenu(QMenu& menu)
+{
+    for (QAction* action : items(menu))
+        if (action->menu())
+            return action->menu();
+    return nullptr;
+}
+
 TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
 {
     TrayMenuState state = state_with({{"screenshot", {"ctrl+1", "", "", ""}},
@@ -52,10 +61,10 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
             checked << action->text();
     }
     // The clipboard and settings windows are not there: their rows are not either.
-    EXPECT_EQ(texts, (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording", "Translation\tCtrl+4",
-                                  "Screen Annotation\tCtrl+Shift+A", "Disable Global Hotkeys",
-                                  "Pause Hotkeys While Gaming", "Record Clipboard", "Current pinned windows: 0",
-                                  "Exit"}));
+    EXPECT_EQ(texts,
+              (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording", "Translation\tCtrl+4",
+                           "Screen Annotation\tCtrl+Shift+A", "Disable Global Hotkeys", "Pause Hotkeys While Gaming",
+                           "Record Clipboard", "Current pinned windows: 0", "Exit"}));
     EXPECT_EQ(checked, (QStringList{"Screen Annotation\tCtrl+Shift+A", "Record Clipboard"}));
 }
 
@@ -105,7 +114,7 @@ TEST(TrayMenu, ThePinsSubmenuCountsThePinsAndActsOnAllOfThem)
 {
     TrayMenuState state = state_with({});
     std::unique_ptr<CustomTrayMenu> empty(create_tray_menu(state, {}));
-    QMenu* none = items(*empty).at(7)->menu();
+    QMenu* none = pins_submenu(*empty);
     ASSERT_NE(none, nullptr);
     EXPECT_FALSE(none->isEnabled());
 
@@ -118,7 +127,7 @@ TEST(TrayMenu, ThePinsSubmenuCountsThePinsAndActsOnAllOfThem)
     actions.close_pins = [&] { calls << "close"; };
     actions.save_pins = [&] { calls << "save"; };
     std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state, actions));
-    QMenu* pins = items(*menu).at(7)->menu();
+    QMenu* pins = pins_submenu(*menu);
     ASSERT_NE(pins, nullptr);
     EXPECT_EQ(pins->title(), QStringLiteral("Current pinned windows: 3"));
     EXPECT_TRUE(pins->isEnabled());
