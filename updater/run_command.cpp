@@ -12,7 +12,7 @@ Status run_command(const std::string& command, UpdaterJob& job)
         data["test_build"] = job.config.test_build;
         return job.events.write("version", "", data);
     }
-    if (command != "check" && command != "download")
+    if (command != "check" && command != "download" && command != "download-model")
         return Failure{"arguments", "未知命令"};
     Result<std::string> given = required_option(job.options, "--install-exe");
     if (!given.ok())
@@ -22,6 +22,8 @@ Status run_command(const std::string& command, UpdaterJob& job)
         return install_exe.failure();
     if (command == "check")
         return run_check(job, install_exe.value());
+    if (command == "download-model")
+        return run_download_model(job, install_exe.value());
     return run_download(job, install_exe.value());
 }
 

@@ -31,5 +31,6 @@ Status run_command(const std::string& command, UpdaterJob& job);
 Result<Variant> variant_option(const UpdaterJob& job);
 Status run_check(UpdaterJob& job, const std::string& install_exe);
 Status run_download(UpdaterJob& job, const std::string& install_exe);
+Status run_download_model(UpdaterJob& job, const std::string& install_exe);
 
 } // namespace velqa::updater
