@@ -25,13 +25,6 @@ namespace {
 
 const QString kModelId = QStringLiteral("ppocr-v6-tiny");
 
-// One event line of the run's transaction (the script's last argument).
-QByteArray event(const char* name, const char* data = "{}")
-{
-    return QByteArray("printf '%s\\n' \"{\\\"protocol\\\":1,\\\"event\\\":\\\"") + name +
-           "\\\",\\\"transaction\\\":\\\"$last\\\",\\\"data\\\":" + QByteArray(data).replace("\"", "\\\"") + "}\"\n";
-}
-
 // Records its arguments and the request file, and knows the models folder it was given.
 const QByteArray kPrologue = R"(for last in "$@"; do :; done
 printf '%s\n' "$@" > "$VELQA_HELPER_RECORD"
@@ -68,7 +61,8 @@ class ModelDownloadsTest : public ::testing::Test {
 
 TEST_F(ModelDownloadsTest, StartsOnlyWhatTheCatalogueHolds)
 {
-    ScriptedHelper helper(kPrologue + "read line\n" + event("error", R"({"code":"cancelled"})") + "exit 1\n");
+    ScriptedHelper helper(kPrologue + "read line\n" + helper_event_line("error", R"({"code":"cancelled"})") +
+                          "exit 1\n");
     ModelDownloads downloads;
     QSignalSpy changed(&downloads, &ModelDownloads::changed);
     EXPECT_FALSE(downloads.start("no-such-model"));
@@ -135,8 +129,8 @@ TEST_F(ModelDownloadsTest, TurnsEachFailureCodeIntoItsText)
     }
 
     // Through a run: the first failure of a download is the one kept.
-    ScriptedHelper helper(kPrologue + event("error", R"({"code":"hash","message":"x"})") +
-                          event("error", R"({"code":"network","message":"y"})") + "exit 1\n");
+    ScriptedHelper helper(kPrologue + helper_event_line("error", R"({"code":"hash","message":"x"})") +
+                          helper_event_line("error", R"({"code":"network","message":"y"})") + "exit 1\n");
     ModelDownloads downloads;
     ASSERT_TRUE(downloads.start("runtime"));
     ASSERT_TRUE(wait_stopped(downloads));
@@ -212,8 +206,8 @@ TEST_F(ModelDownloadsTest, PlacesTheRuntimeOnlyWhenItMatchesTheCatalogue)
         SCOPED_TRACE(row.name);
         const QByteArray stage = "mkdir -p \"$models/.download-runtime\"\ncp '" + QFile::encodeName(row.file) +
                                  "' \"$models/.download-runtime/libonnxruntime.so.1\"\n";
-        ScriptedHelper helper(kPrologue + event("progress", R"({"received":10,"total":20})") + stage +
-                              event("downloaded", R"({"staging":"x"})") + "exit 0\n");
+        ScriptedHelper helper(kPrologue + helper_event_line("progress", R"({"received":10,"total":20})") + stage +
+                              helper_event_line("downloaded", R"({"staging":"x"})") + "exit 0\n");
         ModelDownloads downloads;
         QSignalSpy models_changed(&downloads, &ModelDownloads::models_changed);
         ASSERT_TRUE(downloads.start("runtime"));
@@ -235,8 +229,8 @@ TEST_F(ModelDownloadsTest, AModelWithoutAUsableRuntimeBringsTheRuntimeAfterIt)
 {
     // The model run ends with a final event but no files; the runtime run holds until cancelled.
     ScriptedHelper helper(kPrologue + "if grep -q '\"staging\":\"runtime\"' \"$request\"; then read line; " +
-                          event("error", R"({"code":"cancelled"})") + "exit 1; fi\n" + event("up_to_date") +
-                          "exit 0\n");
+                          helper_event_line("error", R"({"code":"cancelled"})") + "exit 1; fi\n" +
+                          helper_event_line("up_to_date") + "exit 0\n");
     struct Case {
         const char* name;
         bool cancel_first;
@@ -273,7 +267,7 @@ TEST_F(ModelDownloadsTest, QuittingStopsTheHelperAndClearsWhatTheDownloadLeft)
 {
     ScriptedHelper helper(kPrologue + "mkdir -p \"$models/.download-" + kModelId.toUtf8() + "\"\n" +
                           "touch \"$models/.download-" + kModelId.toUtf8() + "/part\"\n" +
-                          event("progress", R"({"received":1,"total":2})") + "read line\nsleep 30\n");
+                          helper_event_line("progress", R"({"received":1,"total":2})") + "read line\nsleep 30\n");
     ModelDownloads downloads;
     ASSERT_TRUE(downloads.start(kModelId));
     ASSERT_TRUE(wait_until([&] { return downloads.has_progress; }));
