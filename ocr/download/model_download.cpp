@@ -120,6 +120,13 @@ void ModelDownload::on_updater_event(const QString& event, const QString&, const
         complete();
 }
 
+// The engine library's message, or the generic text when it gave none.
+QString ModelDownload::completion_failure(const char* buffer, std::size_t length) const
+{
+    const QString text = error_text(buffer, length);
+    return text.isEmpty() ? model_download_error_text(QString(), updater->is_runtime) : text;
+}
+
 // The staged files move into the models folder through the engine library.
 void ModelDownload::complete()
 {
@@ -129,13 +136,13 @@ void ModelDownload::complete()
         if (ppocr_finish_runtime_download(folder.constData(), error, sizeof error))
             emit finished(QJsonObject{{QStringLiteral("id"), RUNTIME_DOWNLOAD_ID}});
         else
-            on_updater_failed(error_text(error, sizeof error));
+            on_updater_failed(completion_failure(error, sizeof error));
         return;
     }
     const QByteArray id = model_id_.toUtf8();
     char* record = ppocr_finish_model_download(folder.constData(), id.constData(), error, sizeof error);
     if (record == nullptr) {
-        on_updater_failed(error_text(error, sizeof error));
+        on_updater_failed(completion_failure(error, sizeof error));
         return;
     }
     emit finished(take_engine_json(record).object());

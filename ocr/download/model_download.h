@@ -40,6 +40,7 @@ class ModelDownload : public QObject {
     void on_updater_failed(const QString& message);
     void on_updater_finished();
     void complete();
+    QString completion_failure(const char* buffer, std::size_t length) const;
 
     QString model_file_path_;
     QString model_id_;
