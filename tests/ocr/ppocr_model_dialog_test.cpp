@@ -182,6 +182,37 @@ TEST_F(PpocrModelDialogTest, ADownloadLeavesOnlyItsCancelWorking)
     EXPECT_TRUE(dialog.add_button->isEnabled());
 }
 
+TEST_F(PpocrModelDialogTest, ADialogShownAgainFollowsTheRegistryAgain)
+{
+    add_usable_runtime();
+    // Of two records of one catalogue model, the later in the list is the one shown.
+    add_model_folder(models(), "a-first", manifest_json("First copy", R"(,"catalog_id":"ppocr-v5-mobile")"));
+    add_model_folder(models(), "b-second", manifest_json("Second copy", R"(,"catalog_id":"ppocr-v5-mobile")"));
+    ScriptedHelper helper(kPrologue + "read line\n" + helper_event_line("error", R"({"code":"cancelled"})") +
+                          "exit 1\n");
+    ModelDownloads downloads;
+    PpocrModelDialog dialog(nullptr, &downloads);
+    QSignalSpy removed(&dialog, &PpocrModelDialog::model_removed);
+    answer_next_dialog("Yes");
+    row_titled(dialog, catalogue_name("ppocr-v5-mobile"))->button->click();
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.first().first().toString(), "b-second");
+    ASSERT_EQ(installed_models(models_dir()).size(), 1);
+    EXPECT_EQ(installed_models(models_dir()).at(0).toObject().value("id").toString(), "a-first");
+
+    dialog.show();
+    dialog.done(QDialog::Rejected);
+    EXPECT_FALSE(dialog.attached);
+    ASSERT_TRUE(downloads.start(kModelId));
+    EXPECT_EQ(dialog.download_row, nullptr) << "a closed dialog follows nothing";
+    dialog.show();
+    EXPECT_TRUE(dialog.attached);
+    ASSERT_NE(dialog.download_row, nullptr);
+    EXPECT_EQ(dialog.download_row->title_label->text(), catalogue_name(kModelId));
+    downloads.cancel();
+    ASSERT_TRUE(wait_until([&] { return !downloads.download->is_running(); }));
+}
+
 TEST_F(PpocrModelDialogTest, ProgressShowsTheSpeedOnceThereIsOne)
 {
     ModelRow row("Model", "caption", "Cancel", true, nullptr);
