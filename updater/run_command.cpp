@@ -14,7 +14,8 @@ Status run_command(const std::string& command, UpdaterJob& job)
     }
     if (command == "worker")
         return run_worker(job);
-    if (command != "check" && command != "download" && command != "apply" && command != "recover")
+    if (command != "check" && command != "download" && command != "apply" && command != "recover" &&
+        command != "download-model")
         return Failure{"arguments", "未知命令"};
     Result<std::string> given = required_option(job.options, "--install-exe");
     if (!given.ok())
@@ -28,6 +29,8 @@ Status run_command(const std::string& command, UpdaterJob& job)
         return run_apply(job, install_exe.value());
     if (command == "recover")
         return run_recover(job, install_exe.value());
+    if (command == "download-model")
+        return run_download_model(job, install_exe.value());
     return run_download(job, install_exe.value());
 }
 

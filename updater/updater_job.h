@@ -35,5 +35,6 @@ Status run_apply(UpdaterJob& job, const std::string& install_exe);
 Status run_recover(UpdaterJob& job, const std::string& install_exe);
 // Reports through the worker folder's "result.json", not through events.
 Status run_worker(UpdaterJob& job);
+Status run_download_model(UpdaterJob& job, const std::string& install_exe);
 
 } // namespace velqa::updater

@@ -40,6 +40,14 @@ class ScriptedHelper {
     QTemporaryDir dir_;
 };
 
+// A script line that prints one event line of the run's transaction, which the script keeps in
+// $last (the helper's last argument).
+inline QByteArray helper_event_line(const char* name, const char* data = "{}")
+{
+    return QByteArray("printf '%s\\n' \"{\\\"protocol\\\":1,\\\"event\\\":\\\"") + name +
+           "\\\",\\\"transaction\\\":\\\"$last\\\",\\\"data\\\":" + QByteArray(data).replace("\"", "\\\"") + "}\"\n";
+}
+
 // The helper copies staged now and not yet removed.
 inline QStringList helper_copies()
 {

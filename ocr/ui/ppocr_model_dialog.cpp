@@ -1,0 +1,399 @@
+#include "ocr/ui/ppocr_model_dialog.h"
+
+#include "core/background_tasks.h"
+#include "ocr/download/model_downloads.h"
+#include "ocr/model_locations.h"
+#include "ocr/onnx_runtime_version.h"
+#include "ocr/ui/model_row.h"
+#include "ocr/ui/ppocr_import_form.h"
+#include "ui/i18n.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/kit_style.h"
+#include "ui/kit/labels.h"
+#include "ui/kit/standard_dialog.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHash>
+#include <QJsonArray>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace velqa {
+
+namespace {
+
+constexpr char CONTEXT[] = "PpocrModelDialog";
+const QString SEPARATOR = QStringLiteral(" · ");
+
+struct LanguageName {
+    const char* code;
+    const char* name;
+};
+
+const LanguageName LANGUAGE_NAMES[] = {
+    {"zh", QT_TRANSLATE_NOOP("PpocrModelDialog", "Chinese")},
+    {"ja", QT_TRANSLATE_NOOP("PpocrModelDialog", "Japanese")},
+    {"en", QT_TRANSLATE_NOOP("PpocrModelDialog", "English")},
+    {"ko", QT_TRANSLATE_NOOP("PpocrModelDialog", "Korean")},
+};
+
+qint64 runtime_size(const QJsonObject& runtime)
+{
+    const QJsonObject file = runtime.value(QStringLiteral("file")).toObject();
+    const QJsonObject source =
+        file.contains(QStringLiteral("archive")) ? file.value(QStringLiteral("archive")).toObject() : file;
+    return source.value(QStringLiteral("size")).toInteger();
+}
+
+qint64 model_size(const QJsonObject& model)
+{
+    qint64 size = 0;
+    for (const QJsonValue& file : model.value(QStringLiteral("files")).toArray())
+        size += file.toObject().value(QStringLiteral("size")).toInteger();
+    return size;
+}
+
+QString joined(const QStringList& parts)
+{
+    return parts.join(SEPARATOR);
+}
+
+} // namespace
+
+PpocrModelDialog::PpocrModelDialog(QWidget* parent, ModelDownloads* given)
+    : FluentDialog(parent), downloads(given != nullptr ? given : ModelDownloads::instance())
+{
+    setWindowTitle(tr("Manage PP-OCR Models", CONTEXT));
+    importer = [](const QString& name, const QString& det, const QString& rec, const QString& dict) {
+        return import_model(name, det, rec, dict);
+    };
+
+    content = new QWidget;
+    rows_layout = new QVBoxLayout(content);
+    rows_layout->setContentsMargins(0, 0, 0, 0);
+    rows_layout->setSpacing(dialog_px(4));
+    scroll_area = new QScrollArea(body);
+    scroll_area->setWidgetResizable(true);
+    scroll_area->setFrameShape(QFrame::NoFrame);
+    scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; } QScrollArea > "
+                                              "QWidget > QWidget { background: transparent; }") +
+                               scroll_bar_style_sheet());
+    scroll_area->setWidget(content);
+
+    status_label = new CaptionLabel(QString(), body);
+    status_label->setObjectName(QStringLiteral("ppocr_status"));
+    status_label->setWordWrap(true);
+    body_layout->addWidget(scroll_area, 1);
+    body_layout->addSpacing(dialog_px(8));
+    body_layout->addWidget(status_label);
+    body_layout->addWidget(createHeaderRow(body, tr("Models are stored in the models folder next to the program. "
+                                                    "Recognition uses the model selected on the settings page.",
+                                                    CONTEXT)));
+
+    add_button = new PushButton(tr("Add Local Model...", CONTEXT), this);
+    add_button->setAutoDefault(false);
+    connect(add_button, &QPushButton::clicked, this, &PpocrModelDialog::add_local);
+    auto* open_folder = new TransparentPushButton(tr("Open Models Folder", CONTEXT), this);
+    open_folder->setAutoDefault(false);
+    connect(open_folder, &QPushButton::clicked, this, &PpocrModelDialog::open_models_folder);
+    auto* close = new PrimaryPushButton(tr("Close", CONTEXT), this);
+    connect(close, &QPushButton::clicked, this, &PpocrModelDialog::reject);
+    setFooterButtons({add_button, open_folder}, {close});
+
+    finishLayout();
+    attach_downloads();
+    const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    const int available = screen != nullptr ? screen->availableGeometry().height() : dialog_px(800);
+    const int width = dialog_px(600);
+    resize(width, std::min(contentHeightForWidth(scroll_area, width), available - dialog_px(80)));
+}
+
+QString PpocrModelDialog::format_megabytes(qint64 bytes)
+{
+    return tr("%1 MB", CONTEXT).arg(QString::number(double(bytes) / 1048576.0, 'f', 1));
+}
+
+QString PpocrModelDialog::language_names(const QJsonArray& codes)
+{
+    QStringList names;
+    for (const QJsonValue& value : codes) {
+        const QString code = value.toString();
+        QString name = code;
+        for (const LanguageName& row : LANGUAGE_NAMES) {
+            if (code == QLatin1String(row.code))
+                name = tr(row.name, CONTEXT);
+        }
+        names << name;
+    }
+    return names.join(tr(", ", CONTEXT));
+}
+
+void PpocrModelDialog::set_status(const QString& text)
+{
+    status_label->setText(text);
+}
+
+void PpocrModelDialog::attach_downloads()
+{
+    if (!attached) {
+        connect(downloads, &ModelDownloads::changed, this, &PpocrModelDialog::on_downloads_changed);
+        connect(downloads, &ModelDownloads::progress, this, &PpocrModelDialog::on_downloads_progress);
+        connect(downloads, &ModelDownloads::models_changed, this, &PpocrModelDialog::models_changed);
+        attached = true;
+    }
+    on_downloads_changed();
+}
+
+void PpocrModelDialog::showEvent(QShowEvent* event)
+{
+    if (!attached)
+        attach_downloads();
+    FluentDialog::showEvent(event);
+}
+
+void PpocrModelDialog::done(int result)
+{
+    if (importing)
+        return;
+    disconnect(downloads, nullptr, this, nullptr);
+    attached = false;
+    FluentDialog::done(result);
+}
+
+void PpocrModelDialog::reject()
+{
+    if (importing)
+        return;
+    FluentDialog::reject();
+}
+
+void PpocrModelDialog::on_downloads_changed()
+{
+    if (!downloads->error.isEmpty())
+        status_label->setText(downloads->error);
+    else if (downloads->start_failed)
+        status_label->setText(tr("Could not start the download.", CONTEXT));
+    else if (downloads->succeeded)
+        status_label->setText(tr("%1 is ready.", CONTEXT).arg(downloads->label));
+    else
+        status_label->clear();
+    rebuild_rows();
+}
+
+void PpocrModelDialog::on_downloads_progress()
+{
+    if (download_row == nullptr || !downloads->has_progress)
+        return;
+    download_row->show_progress(downloads->received, downloads->total,
+                                downloads->has_speed ? std::optional<double>(downloads->bytes_per_second)
+                                                     : std::nullopt);
+}
+
+void PpocrModelDialog::add_row(ModelRow* row, bool downloading, bool busy)
+{
+    rows_layout->addWidget(row);
+    if (row->button == nullptr)
+        return;
+    if (downloading) {
+        connect(row->button, &QPushButton::clicked, downloads, &ModelDownloads::cancel);
+        download_row = row;
+        on_downloads_progress();
+        return;
+    }
+    row->button->setEnabled(!busy);
+}
+
+void PpocrModelDialog::add_runtime_row(const QString& active, bool busy)
+{
+    if (is_supported_onnx_runtime(onnx_runtime_path()))
+        return;
+    const QString title = QStringLiteral("ONNX Runtime");
+    const auto runtime = find_catalog_runtime();
+    if (!runtime) {
+        add_row(
+            new ModelRow(title,
+                         tr("Missing: put libonnxruntime.so.1 (version 1.24 or later) in the models folder.", CONTEXT),
+                         QString(), false, content),
+            false, busy);
+        return;
+    }
+    const bool downloading = active == RUNTIME_DOWNLOAD_ID;
+    const QString state = downloading ? tr("Downloading...", CONTEXT) : tr("Not downloaded", CONTEXT);
+    auto* row =
+        new ModelRow(title, joined({tr("Needed by PP-OCR", CONTEXT), format_megabytes(runtime_size(*runtime)), state}),
+                     downloading ? tr("Cancel", CONTEXT) : tr("Download", CONTEXT), downloading, content);
+    if (!downloading)
+        connect(row->button, &QPushButton::clicked, this, &PpocrModelDialog::start_runtime_download);
+    add_row(row, downloading, busy);
+}
+
+void PpocrModelDialog::rebuild_rows()
+{
+    const int scrolled = scroll_area->verticalScrollBar()->value();
+    content->setMinimumHeight(content->height());
+    while (QLayoutItem* item = rows_layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const bool busy = downloads->download->is_running() || importing;
+    download_row = nullptr;
+    const QString active = downloads->active_id();
+    add_runtime_row(active, busy);
+
+    QHash<QString, QJsonObject> by_catalog_id;
+    QList<QJsonObject> manual;
+    for (const QJsonValue& value : installed_models(models_dir())) {
+        const QJsonObject record = value.toObject();
+        const QJsonValue catalog_id = record.value(QStringLiteral("catalog_id"));
+        if (catalog_id.isString())
+            by_catalog_id.insert(catalog_id.toString(), record);
+        else
+            manual << record;
+    }
+    for (const QJsonValue& value : model_catalog().value(QStringLiteral("models")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const QString id = entry.value(QStringLiteral("id")).toString();
+        const QString details = joined(
+            {language_names(entry.value(QStringLiteral("languages")).toArray()), format_megabytes(model_size(entry))});
+        const QString name = entry.value(QStringLiteral("name")).toString();
+        if (active == id) {
+            add_row(new ModelRow(name, joined({details, tr("Downloading...", CONTEXT)}), tr("Cancel", CONTEXT), true,
+                                 content),
+                    true, busy);
+            continue;
+        }
+        if (by_catalog_id.contains(id)) {
+            const QJsonObject record = by_catalog_id.value(id);
+            const bool included = record.value(QStringLiteral("id")).toString().isEmpty();
+            auto* row =
+                new ModelRow(name, joined({details, included ? tr("Included", CONTEXT) : tr("Downloaded", CONTEXT)}),
+                             tr("Delete", CONTEXT), false, content);
+            connect(row->button, &QPushButton::clicked, this, [this, record] { confirm_delete(record); });
+            add_row(row, false, busy);
+            continue;
+        }
+        auto* row = new ModelRow(name, joined({details, tr("Not downloaded", CONTEXT)}), tr("Download", CONTEXT), false,
+                                 content);
+        connect(row->button, &QPushButton::clicked, this, [this, id] { start_download(id); });
+        add_row(row, false, busy);
+    }
+    for (const QJsonObject& record : manual) {
+        auto* row = new ModelRow(record.value(QStringLiteral("name")).toString(), tr("Added manually", CONTEXT),
+                                 tr("Delete", CONTEXT), false, content);
+        connect(row->button, &QPushButton::clicked, this, [this, record] { confirm_delete(record); });
+        add_row(row, false, busy);
+    }
+    rows_layout->addStretch(1);
+    apply_dialog_scale_recursive(content);
+    add_button->setEnabled(!busy);
+    QTimer::singleShot(0, this, [this, scrolled] {
+        content->setMinimumHeight(0);
+        scroll_area->verticalScrollBar()->setValue(scrolled);
+    });
+}
+
+void PpocrModelDialog::start_download(const QString& id)
+{
+    if (!downloads->start(id))
+        status_label->setText(tr("Could not start the download.", CONTEXT));
+}
+
+void PpocrModelDialog::start_runtime_download()
+{
+    start_download(RUNTIME_DOWNLOAD_ID);
+}
+
+void PpocrModelDialog::confirm_delete(const QJsonObject& record)
+{
+    const QString name = record.value(QStringLiteral("name")).toString();
+    if (!StandardDialog::askYesNo(this, tr("Delete Model", CONTEXT), tr("Delete %1 and its files?", CONTEXT).arg(name)))
+        return;
+    const QString id = record.value(QStringLiteral("id")).toString();
+    try {
+        delete_model(id);
+    } catch (const std::exception& error) {
+        StandardDialog::showMessage(this, tr("Could not delete the model", CONTEXT), QString::fromUtf8(error.what()));
+        return;
+    }
+    rebuild_rows();
+    status_label->clear();
+    emit model_removed(id);
+    emit models_changed();
+}
+
+void PpocrModelDialog::open_models_folder()
+{
+    const QString folder = models_dir();
+    QDir().mkpath(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void PpocrModelDialog::add_local()
+{
+    PpocrImportForm form(this);
+    if (exec_dialog(&form, this) != QDialog::Accepted)
+        return;
+    import_local(form.name_edit->text().trimmed(), form.det_edit->text().trimmed(), form.rec_edit->text().trimmed(),
+                 form.dict_edit->text().trimmed());
+}
+
+void PpocrModelDialog::import_local(const QString& name, const QString& det, const QString& rec, const QString& dict)
+{
+    importing = true;
+    status_label->setText(tr("Checking %1...", CONTEXT).arg(name));
+    rebuild_rows();
+    // The task outlives a dialog destroyed during the exit: its result travels to the GUI thread
+    // and reaches the dialog only if it still exists there.
+    const QPointer<PpocrModelDialog> dialog(this);
+    auto work = importer;
+    try {
+        run_background_task(
+            [dialog, work, name, det, rec, dict] {
+                QJsonObject record;
+                QString error;
+                try {
+                    record = work(name, det, rec, dict);
+                } catch (const std::exception& failure) {
+                    error = QString::fromUtf8(failure.what());
+                }
+                post_to_application([dialog, record, error] {
+                    if (!dialog.isNull())
+                        dialog->on_import_done(record, error);
+                });
+            },
+            QStringLiteral("PP-OCR model import"));
+    } catch (const std::exception& refused) {
+        importing = false;
+        rebuild_rows();
+        status_label->setText(QString::fromUtf8(refused.what()));
+    }
+}
+
+void PpocrModelDialog::on_import_done(const QJsonObject& record, const QString& error)
+{
+    importing = false;
+    rebuild_rows();
+    if (record.isEmpty()) {
+        status_label->clear();
+        StandardDialog::showMessage(this, tr("Could not add the model", CONTEXT), error);
+        return;
+    }
+    status_label->setText(tr("%1 is ready.", CONTEXT).arg(record.value(QStringLiteral("name")).toString()));
+    emit models_changed();
+}
+
+} // namespace velqa
