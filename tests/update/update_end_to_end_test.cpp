@@ -152,10 +152,16 @@ class UpdateEndToEnd : public ::testing::Test {
         return wait_until([&] { return !controller.updater()->is_running(); }, 120000);
     }
 
+    // Holds back the installation that follows a download: it would replace this test program.
+    class DownloadOnlyHost : public QuietHost {
+      public:
+        QString update_blocker() override { return QStringLiteral("held back"); }
+    };
+
     Sandbox sandbox_;
     UpdateSource source_;
     SignedFeed feed_{source_};
-    QuietHost host_;
+    DownloadOnlyHost host_;
 };
 
 TEST_F(UpdateEndToEnd, ChecksAndDownloadsTheSignedReleaseIntoTheSharedCache)
@@ -172,7 +178,7 @@ TEST_F(UpdateEndToEnd, ChecksAndDownloadsTheSignedReleaseIntoTheSharedCache)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Update Available");
     EXPECT_EQ(dialog->progress_bar->value(), 100);
-    EXPECT_TRUE(controller.last_error().isEmpty()) << controller.last_error().toStdString();
+    EXPECT_EQ(controller.last_error(), "held back");
     ASSERT_TRUE(is_update_identifier(controller.transaction_id())) << controller.transaction_id().toStdString();
 
     const QDir prepared(QDir(updater_cache_root()).filePath(controller.transaction_id()));
