@@ -509,14 +509,6 @@ std::function<void()> MainApp::ocr_preload_job()
     return velqa::preload_ocr_job;
 }
 
-bool MainApp::resume_prepared_update(std::function<void(UpdateInstallOutcome)> done)
-{
-    // A download prepared by an earlier run stays in the helper cache: installing it needs the
-    // helper's installing worker, which this program cannot start, so the start goes on.
-    Q_UNUSED(done);
-    return false;
-}
-
 std::function<void()> MainApp::admin_task_repair_job()
 {
     return [] { repair_admin_task(); };

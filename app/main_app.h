@@ -170,6 +170,9 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void show_updated_notice();
     // A release downloaded in the background: told once no capture runs (retried every 30 s).
     void notify_update_ready(const ReleaseInfo& release);
+    // Tells the user once when the installation the last run handed over failed; its result may
+    // still be on its way for polls_left more looks.
+    void report_handoff_result(int polls_left);
     QSystemTrayIcon* tray_icon() const { return tray_icon_; }
     TrayMenuState tray_menu_state() const;
 

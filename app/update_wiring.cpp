@@ -1,12 +1,15 @@
 // The application's side of updates: the update controller over this host, the automatic
 // updater, their publication for the settings pages, and what the user is told.
 #include "app/main_app.h"
+#include "core/logger.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "update/auto_updater.h"
+#include "update/handoff_record.h"
 #include "update/release_info.h"
 #include "update/update_controller.h"
+#include "update/updater_protocol.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -18,6 +21,11 @@ namespace {
 constexpr char MAIN_APP_CONTEXT[] = "MainApp";
 constexpr int UPDATE_READY_RETRY_MS = 30000;
 constexpr int UPDATED_NOTICE_DELAY_MS = 3000;
+// The worker starts the program again before it writes its result: the result is looked for a
+// while longer.
+constexpr int HANDOFF_RESULT_POLL_MS = 500;
+constexpr int HANDOFF_RESULT_POLLS = 40;
+constexpr char CONTROLLER_CONTEXT[] = "UpdateController";
 
 } // namespace
 
@@ -35,6 +43,17 @@ void MainApp::install_updates()
     auto_updater_->track_running_version();
 }
 
+bool MainApp::resume_prepared_update(std::function<void(UpdateInstallOutcome)> done)
+{
+    if (!auto_updater_)
+        return false;
+    // Only a failure is reported: a hand-over ends this process instead.
+    return auto_updater_->install_prepared_update([done] {
+        if (done)
+            done(UpdateInstallOutcome::failed);
+    });
+}
+
 void MainApp::start_auto_updater()
 {
     if (!auto_updater_)
@@ -42,6 +61,25 @@ void MainApp::start_auto_updater()
     auto_updater_->start();
     if (!auto_updater_->updated_from_version().isEmpty())
         QTimer::singleShot(UPDATED_NOTICE_DELAY_MS, this, [this] { show_updated_notice(); });
+    report_handoff_result(HANDOFF_RESULT_POLLS);
+}
+
+void MainApp::report_handoff_result(int polls_left)
+{
+    const HandoffResult result = take_handoff_result();
+    if (result.state == HandoffState::pending && polls_left > 0) {
+        QTimer::singleShot(HANDOFF_RESULT_POLL_MS, this, [this, polls_left] { report_handoff_result(polls_left - 1); });
+        return;
+    }
+    if (result.state != HandoffState::failed)
+        return;
+    const HandoffFailure& failure = result.failure;
+    log_warning({"上次交接的更新没有完成 {code}: {message}", {{"code", failure.code}, {"message", failure.message}}},
+                "Update");
+    show_tray_message(tr("The update was not completed. The previous version and its recovery record were kept.",
+                         CONTROLLER_CONTEXT) +
+                          "\n" + updater_error_text(failure.code) + " (" + failure.code + ")",
+                      {});
 }
 
 void MainApp::notify_update_ready(const ReleaseInfo& release)

@@ -3,10 +3,18 @@
 #include "core/global_constants.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
+#include "update/prepared_update.h"
 #include "update/release_checker.h"
 #include "update/update_controller.h"
 #include "update/updater_cache.h"
 #include "update/updater_process.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+#include <utility>
 
 namespace velqa {
 
@@ -54,11 +62,54 @@ void AutoUpdater::set_enabled(bool enabled)
 
 void AutoUpdater::track_running_version()
 {
+    // Once per run: afterwards the stored version is this one and tells nothing more.
+    if (std::exchange(version_tracked_, true))
+        return;
     const QString last = settings_->last_run_version();
     if (last != APP_VERSION)
         settings_->store_value(QStringLiteral("app/last_run_version"), APP_VERSION);
     if (!last.isEmpty() && is_newer_version_nothrow(APP_VERSION, last))
         updated_from_version_ = last;
+}
+
+bool AutoUpdater::install_prepared_update(std::function<void()> on_failed)
+{
+    track_running_version();
+    if (!active())
+        return false;
+    std::optional<PreparedUpdate> prepared;
+    try {
+        prepared = find_prepared_update(updater_cache_root(), QCoreApplication::applicationFilePath(), APP_VERSION);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!prepared)
+        return false;
+    const QString version = prepared->release.tag_name;
+    const QString marker = QDir(prepared->directory).filePath(QString::fromLatin1(AUTO_INSTALL_MARKER));
+    const bool attempted = QFile::exists(marker);
+    if (attempted || version == settings_->auto_update_failed_version()) {
+        if (attempted)
+            mark_version_failed(version, QStringLiteral("previous attempt"));
+        remove_cache_folder(prepared->directory);
+        return false;
+    }
+    if (QFile file(marker); !file.open(QIODevice::WriteOnly))
+        return false;
+    log_info({"启动时安装已下载的更新 {version}", {{"version", version}}}, LOG_TAG);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(controller_, &UpdateController::background_install_failed, this,
+                          [this, connection, version, on_failed](const QString& reason) {
+                              disconnect(*connection);
+                              mark_version_failed(version, reason);
+                              if (on_failed)
+                                  on_failed();
+                          });
+    if (controller_->install_prepared(prepared->release, *prepared))
+        return true;
+    disconnect(*connection);
+    mark_version_failed(version, QStringLiteral("not started"));
+    return false;
 }
 
 void AutoUpdater::mark_version_failed(const QString& tag, const QString& reason)

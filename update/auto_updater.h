@@ -30,6 +30,10 @@ class AutoUpdater : public QObject {
     // Remembers the version that runs now; when it is newer than the one that ran before, that
     // one is updated_from_version.
     void track_running_version();
+    // The start-up step: installs the newest update prepared by an earlier run. True when the
+    // installation has started (the program will hand over and quit); on_failed is then called
+    // once, on the GUI thread, should it fail after all. Never calls on_failed when false.
+    bool install_prepared_update(std::function<void()> on_failed);
     // Stores tag as the version never to install automatically again, and logs why.
     void mark_version_failed(const QString& tag, const QString& reason);
 
@@ -59,6 +63,7 @@ class AutoUpdater : public QObject {
     GitHubReleaseChecker* checker_ = nullptr;
     QTimer timer_;
     bool started_ = false;
+    bool version_tracked_ = false;
     QString last_notified_version_;
     QString updated_from_version_;
 };

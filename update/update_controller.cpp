@@ -2,6 +2,8 @@
 
 #include "core/global_constants.h"
 #include "ui/i18n.h"
+#include "update/handoff_record.h"
+#include "update/prepared_update.h"
 #include "update/update_dialog.h"
 #include "update/update_host.h"
 #include "update/updater_cache.h"
@@ -23,6 +25,9 @@ namespace {
 
 constexpr char CONTEXT[] = "UpdateController";
 constexpr int DOWNLOAD_TIME_LIMIT_MS = 900000;
+// The helper's own hand-over waits (worker ready, the control line, acceptance) fit inside these.
+constexpr int DIALOG_APPLY_TIME_LIMIT_MS = 105000;
+constexpr int START_APPLY_TIME_LIMIT_MS = 45000;
 
 void write_release_file(const QString& path, const ReleaseInfo& release)
 {
@@ -96,6 +101,54 @@ void UpdateController::on_updater_event(const QString& event, const QString& tra
         show_progress(data);
     else if (event == QLatin1String("downloaded"))
         transaction_id_ = transaction;
+    else if (event == QLatin1String("ready"))
+        on_ready();
+    else if (event == QLatin1String("handed_off")) {
+        handing_over_ = true;
+        // The worker reports how the installation ended only in its result file, which the
+        // next start reads: this process is gone by then.
+        record_handoff(data.value(QStringLiteral("result")).toString());
+    }
+}
+
+bool UpdateController::start_apply(int time_limit_ms)
+{
+    const QString blocker = host_->update_blocker();
+    if (!blocker.isEmpty()) {
+        fail(blocker);
+        if (dialog_)
+            dialog_->set_busy(false);
+        return false;
+    }
+    command_ = QStringLiteral("apply");
+    if (dialog_) {
+        dialog_->progress_bar->setRange(0, 0);
+        dialog_->status_label->setText(tr("Preparing to restart...", CONTEXT));
+    }
+    QStringList arguments = helper_arguments();
+    arguments << QStringLiteral("--transaction") << transaction_id_ << QStringLiteral("--parent-pid")
+              << QString::number(QCoreApplication::applicationPid()) << QStringLiteral("--failure-message")
+              << tr("The update was not completed. The previous version and its recovery record were kept.", CONTEXT);
+    if (updater_->start(command_, arguments, time_limit_ms))
+        return true;
+    if (dialog_)
+        dialog_->set_busy(false);
+    return false;
+}
+
+void UpdateController::on_ready()
+{
+    const UpdatePreparation preparation = host_->prepare_for_update();
+    if (preparation.ok && updater_->send_command(QStringLiteral("go"))) {
+        if (dialog_) {
+            dialog_->installing = true;
+            dialog_->set_busy(true);
+        }
+        return;
+    }
+    fail(preparation.ok || preparation.message.isEmpty() ? tr("Could not start installing the update.", CONTEXT)
+                                                         : preparation.message);
+    updater_->cancel();
 }
 
 void UpdateController::show_progress(const QJsonObject& data)
@@ -114,6 +167,10 @@ void UpdateController::show_progress(const QJsonObject& data)
 
 void UpdateController::fail(const QString& reason)
 {
+    // The first failure of a command is the one to tell: a helper cancelled because the
+    // application refused would otherwise replace the reason with its own "cancelled".
+    if (failed_)
+        return;
     failed_ = true;
     last_error_ = reason;
     host_->abort_update_preparation();
@@ -127,16 +184,32 @@ void UpdateController::on_updater_finished()
 {
     remove_request_file(release_file_);
     release_file_.clear();
+    if (handing_over_) {
+        if (dialog_)
+            dialog_->finish();
+        host_->release_for_update();
+        return;
+    }
     if (dialog_)
         dialog_->set_busy(false);
     const bool ok = !failed_ && !cancel_requested_;
-    if (command_ == QLatin1String("download") && !ok)
+    const bool download = command_ == QLatin1String("download");
+    if (download && !ok)
         discard_transaction();
-    if (!background_)
+    if (background_) {
+        background_ = false;
+        if (download) {
+            download_ready_ = ok && !transaction_id_.isEmpty();
+            emit background_download_finished(download_ready_);
+            return;
+        }
+        discard_transaction();
+        emit background_install_failed(last_error_.isEmpty() ? tr("Could not start installing the update.", CONTEXT)
+                                                             : last_error_);
         return;
-    background_ = false;
-    download_ready_ = ok && !transaction_id_.isEmpty();
-    emit background_download_finished(download_ready_);
+    }
+    if (download && ok && !transaction_id_.isEmpty())
+        start_apply(DIALOG_APPLY_TIME_LIMIT_MS);
 }
 
 void UpdateController::discard_transaction()
@@ -192,24 +265,24 @@ void UpdateController::open_dialog(const ReleaseInfo& release)
 
 void UpdateController::on_update_requested()
 {
-    if (updater_->is_running() || !dialog_)
+    if (updater_->is_running() || !dialog_ || handing_over_)
         return;
     background_ = cancel_requested_ = failed_ = false;
     if (!updates_supported()) {
         fail(tr("One-click updates are available in the packaged application.", CONTEXT));
         return;
     }
+    dialog_->set_busy(true);
     // A package prepared already needs no second download.
     if (!transaction_id_.isEmpty())
-        return;
-    dialog_->set_busy(true);
-    if (!start_download())
+        start_apply(DIALOG_APPLY_TIME_LIMIT_MS);
+    else if (!start_download())
         dialog_->set_busy(false);
 }
 
 bool UpdateController::start_background_download(const ReleaseInfo& release)
 {
-    if (updater_->is_running() || !updates_supported() ||
+    if (updater_->is_running() || handing_over_ || !updates_supported() ||
         (!transaction_id_.isEmpty() && release_ && same_release_asset(*release_, release)) ||
         (dialog_ && dialog_->isVisible()))
         return false;
@@ -225,9 +298,24 @@ bool UpdateController::start_background_download(const ReleaseInfo& release)
     return false;
 }
 
+bool UpdateController::install_prepared(const ReleaseInfo& release, const PreparedUpdate& prepared)
+{
+    if (updater_->is_running() || handing_over_ || dialog_ || !updates_supported())
+        return false;
+    release_ = release;
+    transaction_id_ = prepared.id;
+    background_ = download_ready_ = true;
+    cancel_requested_ = failed_ = false;
+    if (start_apply(START_APPLY_TIME_LIMIT_MS))
+        return true;
+    background_ = false;
+    discard_transaction();
+    return false;
+}
+
 void UpdateController::cancel()
 {
-    if (dialog_ && dialog_->installing)
+    if (handing_over_ || (dialog_ && dialog_->installing))
         return;
     cancel_requested_ = true;
     updater_->cancel();

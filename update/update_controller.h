@@ -17,6 +17,7 @@ namespace velqa {
 class UpdateDialog;
 class UpdateHost;
 class UpdaterProcess;
+struct PreparedUpdate;
 
 class UpdateController : public QObject {
     Q_OBJECT
@@ -29,6 +30,9 @@ class UpdateController : public QObject {
     void show_release(const ReleaseInfo& release);
     // A silent download for the automatic updater; false when refused or not started.
     bool start_background_download(const ReleaseInfo& release);
+    // The silent installation at start of a download prepared by an earlier run; false when
+    // refused or not started (its transaction folder is then removed).
+    bool install_prepared(const ReleaseInfo& release, const PreparedUpdate& prepared);
     void cancel();
     void cancel_background_download();
     // At quit: cancels what may still be cancelled and waits for the helper to end.
@@ -43,10 +47,14 @@ class UpdateController : public QObject {
   signals:
     // A background download ended; true when it left a prepared download.
     void background_download_finished(bool ok);
+    // An installation at start ended without handing over, with the reason.
+    void background_install_failed(const QString& reason);
 
   private:
     QStringList helper_arguments() const;
     bool start_download();
+    bool start_apply(int time_limit_ms);
+    void on_ready();
     void on_updater_event(const QString& event, const QString& transaction, const QJsonObject& data);
     void fail(const QString& reason);
     void on_updater_finished();
@@ -63,6 +71,7 @@ class UpdateController : public QObject {
     UpdateHost* host_ = nullptr;
     bool cancel_requested_ = false;
     bool failed_ = false;
+    bool handing_over_ = false;
     bool background_ = false;
     bool download_ready_ = false;
     QString last_error_;

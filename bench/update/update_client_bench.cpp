@@ -27,9 +27,10 @@
 
 namespace {
 
+// Holds back the installation that follows the download: it would replace this program.
 class BenchHost : public velqa::UpdateHost {
   public:
-    QString update_blocker() override { return {}; }
+    QString update_blocker() override { return QStringLiteral("held back"); }
     velqa::UpdatePreparation prepare_for_update() override { return {true, {}}; }
     void abort_update_preparation() override {}
     bool release_for_update() override { return true; }

@@ -2,13 +2,15 @@
 // the product build) and the tests' loopback update source: the check finds the signed release,
 // the dialog downloads it with progress into a prepared download that the helper and this
 // program find in the same cache, and a package changed on its way is refused with the text of
-// a failed verification and leaves nothing behind.
+// a failed verification and leaves nothing behind. A copy of this program, run as the
+// application that updates itself, quits on the hand-over and the release takes its place.
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/update/quiet_host.h"
 #include "tests/updater/update_source.h"
 #include "ui/kit/buttons.h"
+#include "update/handoff_record.h"
 #include "update/release_checker.h"
 #include "update/update_controller.h"
 #include "update/update_dialog.h"
@@ -16,12 +18,16 @@
 #include "update/updater_cache.h"
 #include "update/updater_process.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -110,11 +116,31 @@ class SignedFeed {
 constexpr const char* kSourceVariables[] = {"VELQA_UPDATER_TEST_KEY", "VELQA_UPDATER_TEST_CA",
                                             "VELQA_UPDATER_TEST_CONNECT_TO"};
 
+// Set for the copy of this program that updates itself (the sandbox of the test that runs it);
+// kTampered asks it for the package changed after signing.
+constexpr char kSharedSandbox[] = "VELQA_E2E_SHARED_SANDBOX";
+constexpr char kTampered[] = "VELQA_E2E_TAMPERED";
+
+// Lets the installation start and quits as the application does on the hand-over.
+class InstallingHost : public QuietHost {
+  public:
+    bool release_for_update() override
+    {
+        released = true;
+        return true;
+    }
+    bool released = false;
+};
+
 class UpdateEndToEnd : public ::testing::Test {
   protected:
     // The helper inherits the source's key, CA and routes from this process.
     void SetUp() override
     {
+        // A copy run by InstallsTheReleaseInPlaceOfTheQuittingProgram shares its caller's cache,
+        // which must outlive the copy: the installation goes on after it has quit.
+        if (const QByteArray shared = qgetenv(kSharedSandbox); !shared.isEmpty())
+            qputenv("VELQA_TEST_SANDBOX", shared);
         const QProcessEnvironment environment = source_.environment(feed_.public_key());
         for (const char* name : kSourceVariables)
             qputenv(name, environment.value(name).toLocal8Bit());
@@ -152,10 +178,16 @@ class UpdateEndToEnd : public ::testing::Test {
         return wait_until([&] { return !controller.updater()->is_running(); }, 120000);
     }
 
+    // Holds back the installation that follows a download: it would replace this test program.
+    class DownloadOnlyHost : public QuietHost {
+      public:
+        QString update_blocker() override { return QStringLiteral("held back"); }
+    };
+
     Sandbox sandbox_;
     UpdateSource source_;
     SignedFeed feed_{source_};
-    QuietHost host_;
+    DownloadOnlyHost host_;
 };
 
 TEST_F(UpdateEndToEnd, ChecksAndDownloadsTheSignedReleaseIntoTheSharedCache)
@@ -172,7 +204,7 @@ TEST_F(UpdateEndToEnd, ChecksAndDownloadsTheSignedReleaseIntoTheSharedCache)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Update Available");
     EXPECT_EQ(dialog->progress_bar->value(), 100);
-    EXPECT_TRUE(controller.last_error().isEmpty()) << controller.last_error().toStdString();
+    EXPECT_EQ(controller.last_error(), "held back");
     ASSERT_TRUE(is_update_identifier(controller.transaction_id())) << controller.transaction_id().toStdString();
 
     const QDir prepared(QDir(updater_cache_root()).filePath(controller.transaction_id()));
@@ -198,6 +230,76 @@ TEST_F(UpdateEndToEnd, RefusesAPackageChangedAfterSigning)
     const QStringList left = QDir(updater_cache_root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     EXPECT_TRUE(std::none_of(left.begin(), left.end(), is_update_identifier)) << left.join(' ').toStdString();
     EXPECT_TRUE(controller.dialog()->update_button->isEnabled()) << "the user may try again";
+}
+
+// Run by the next test in a copy of this program: the dialog downloads the release and, on
+// "Update and Restart", installs it, which ends with the hand-over and the quit.
+TEST_F(UpdateEndToEnd, UpdatesItselfFromTheDialog)
+{
+    if (qEnvironmentVariableIsEmpty(kSharedSandbox))
+        GTEST_SKIP() << "run in a copy of this program by InstallsTheReleaseInPlaceOfTheQuittingProgram";
+    const ReleaseInfo release = checked_release();
+    const bool tampered = !qEnvironmentVariableIsEmpty(kTampered);
+    if (tampered)
+        feed_.serve(feed_.tampered_package());
+    InstallingHost host;
+    UpdateController controller(&host, nullptr);
+    controller.show_release(release);
+    ASSERT_NE(controller.dialog(), nullptr);
+    QSignalSpy progress(controller.dialog()->progress_bar, &QProgressBar::valueChanged);
+    controller.dialog()->update_button->click();
+    ASSERT_TRUE(wait_until([&] { return host.released || !controller.updater()->is_running(); }, 120000));
+    if (tampered) {
+        EXPECT_FALSE(host.released);
+        EXPECT_EQ(controller.dialog()->status_label->text(),
+                  "Update failed: The update could not be verified, so it was not installed.");
+        return;
+    }
+    EXPECT_TRUE(host.released) << controller.last_error().toStdString();
+    EXPECT_FALSE(progress.isEmpty());
+}
+
+TEST_F(UpdateEndToEnd, InstallsTheReleaseInPlaceOfTheQuittingProgram)
+{
+    if (!qEnvironmentVariableIsEmpty(kSharedSandbox))
+        GTEST_SKIP() << "this copy is the program being updated";
+    const QByteArray program = read_bytes(QCoreApplication::applicationFilePath());
+    for (const bool tampered : {true, false}) {
+        SCOPED_TRACE(tampered ? "tampered package" : "signed package");
+        QTemporaryDir install;
+        const QString copy = install.filePath("velqa");
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        const QString started = install.filePath("started");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kSharedSandbox, sandbox_.path());
+        environment.insert("VELQA_UPDATER_MARKER", started);
+        if (tampered)
+            environment.insert(kTampered, "1");
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(copy, {"--gtest_filter=UpdateEndToEnd.UpdatesItselfFromTheDialog"});
+        ASSERT_TRUE(run.waitForFinished(180000));
+        const QByteArray output = run.readAll();
+        ASSERT_EQ(run.exitCode(), 0) << output.toStdString();
+        ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        if (tampered) {
+            EXPECT_EQ(read_bytes(copy), program) << "the copy stays the old program";
+            EXPECT_EQ(take_handoff_result().state, HandoffState::none);
+            continue;
+        }
+        // The worker replaces the copy once it has quit, starts the release and reports.
+        EXPECT_TRUE(wait_until([&] { return QFile::exists(started); }, 90000));
+        EXPECT_EQ(read_bytes(copy), feed_.executable());
+        HandoffResult result;
+        EXPECT_TRUE(wait_until(
+            [&] {
+                result = take_handoff_result();
+                return result.state != HandoffState::pending;
+            },
+            30000));
+        EXPECT_EQ(result.state, HandoffState::complete) << result.failure.message.toStdString();
+    }
 }
 
 } // namespace
