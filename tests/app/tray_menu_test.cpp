@@ -51,9 +51,9 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
         if (action->isChecked())
             checked << action->text();
     }
-    // The clipboard, translation and settings windows are not there: their rows are not either.
+    // The translation and settings windows are not there: their rows are not either.
     EXPECT_EQ(texts,
-              (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording",
+              (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording", "Clipboard\tCtrl+Shift+V",
                            "Screen Annotation\tCtrl+Shift+A", "Disable Global Hotkeys", "Pause Hotkeys While Gaming",
                            "Record Clipboard", "Current pinned windows: 0", "Exit"}));
     EXPECT_EQ(checked, (QStringList{"Screen Annotation\tCtrl+Shift+A", "Record Clipboard"}));
@@ -68,12 +68,19 @@ TEST(TrayMenu, SwitchesPassTheirNewStateAndOnlyTheLeftButtonTriggers)
     actions.disable_global_hotkeys = [&](bool on) { disabled << on; };
     QList<bool> recording;
     actions.record_clipboard = [&](bool on) { recording << on; };
+    int clipboard_toggles = 0;
+    actions.clipboard = [&] { ++clipboard_toggles; };
     std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state_with({}), actions));
     QAction* exit_action = items(*menu).last();
-    QAction* disable_action = items(*menu).at(4);
+    QAction* clipboard_action = items(*menu).at(3);
+    ASSERT_EQ(clipboard_action->text(), "Clipboard");
+    EXPECT_FALSE(clipboard_action->isCheckable());
+    clipboard_action->trigger();
+    EXPECT_EQ(clipboard_toggles, 1);
+    QAction* disable_action = items(*menu).at(5);
     disable_action->trigger();
     EXPECT_EQ(disabled, QList<bool>{true});
-    QAction* record_action = items(*menu).at(6);
+    QAction* record_action = items(*menu).at(7);
     ASSERT_EQ(record_action->text(), "Record Clipboard");
     record_action->trigger();
     record_action->trigger();
@@ -101,7 +108,7 @@ TEST(TrayMenu, ThePinsSubmenuCountsThePinsAndActsOnAllOfThem)
 {
     TrayMenuState state = state_with({});
     std::unique_ptr<CustomTrayMenu> empty(create_tray_menu(state, {}));
-    QMenu* none = items(*empty).at(7)->menu();
+    QMenu* none = items(*empty).at(8)->menu();
     ASSERT_NE(none, nullptr);
     EXPECT_FALSE(none->isEnabled());
 
@@ -114,7 +121,7 @@ TEST(TrayMenu, ThePinsSubmenuCountsThePinsAndActsOnAllOfThem)
     actions.close_pins = [&] { calls << "close"; };
     actions.save_pins = [&] { calls << "save"; };
     std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state, actions));
-    QMenu* pins = items(*menu).at(7)->menu();
+    QMenu* pins = items(*menu).at(8)->menu();
     ASSERT_NE(pins, nullptr);
     EXPECT_EQ(pins->title(), QStringLiteral("Current pinned windows: 3"));
     EXPECT_TRUE(pins->isEnabled());

@@ -1,0 +1,336 @@
+// The history window over a real store on the test desktop: its stored geometry, the rows it
+// mirrors from the controller, the paused search, the filter row, the in-app keys and, with
+// VELQA_PICTURE_DIR set, its pictures in the light and dark themes at 100 % and 150 %.
+#include "clipboard/clipboard_controller.h"
+#include "clipboard/clipboard_item_delegate.h"
+#include "clipboard/clipboard_window.h"
+#include "clipboard/history_filters.h"
+#include "clipboard/selection_manager.h"
+#include "clipboard/system_clipboard_link.h"
+#include "clipboard_reader.h"
+#include "input/shortcut_manager.h"
+#include "manager_fixture.h"
+#include "platform/integration.h"
+#include "tests/support/gallery_page.h"
+#include "ui/kit/inputs.h"
+#include "ui/ui_scale_manager.h"
+#include "wait_until.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+using velqa::clipboard::ClipboardItem;
+using velqa::clipboard::ClipboardWindow;
+using velqa::test::wait_until;
+
+class WindowTest : public velqa::test::ManagerTest {
+  protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        // The keystroke into another window is the paste hand-over's; here the clipboard shows it.
+        settings()->set_value(QStringLiteral("clipboard_auto_paste"), false);
+        settings()->set_value(QStringLiteral("clipboard_close_after_paste"), true);
+        settings()->set_value(QStringLiteral("clipboard_preserve_search"), false);
+        settings()->set_value(QStringLiteral("clipboard_theme"), QStringLiteral("light"));
+        QSettings(settings()->store()->fileName(), QSettings::IniFormat).remove(QStringLiteral("clipboard_window"));
+        velqa::ShortcutManager::instance()->candidate_windows_source = [this] {
+            return window ? QList<QWidget*>{window.get()} : QList<QWidget*>{};
+        };
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        velqa::UIScaleManager::instance()->set_percent(100);
+        ManagerTest::TearDown();
+    }
+
+    static velqa::ToolSettingsManager* settings() { return world().settings; }
+
+    ClipboardWindow& open()
+    {
+        if (!window)
+            window = std::make_unique<ClipboardWindow>();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+
+    // The ids the list shows, top to bottom.
+    QList<qint64> rows() const
+    {
+        QList<qint64> ids;
+        for (int row = 0; row < window->list()->count(); ++row)
+            ids.push_back(window->list()->item(row)->data(Qt::UserRole).toLongLong());
+        return ids;
+    }
+
+    // Adds texts oldest first, so the last one is the newest row.
+    QList<qint64> add_texts(const QStringList& texts)
+    {
+        QList<qint64> ids;
+        for (const QString& text : texts)
+            ids.push_front(add(text));
+        return ids;
+    }
+
+    // The store writes the pastes to the test desktop's clipboard.
+    velqa::clipboard::SystemClipboardLink link{velqa::platform::integration().clipboard()};
+    std::unique_ptr<ClipboardWindow> window;
+};
+
+TEST_F(WindowTest, GeometryStartsAtItsDefaultsAndComesBackAfterARestart)
+{
+    ClipboardWindow& first = open();
+    EXPECT_EQ(first.size(), QSize(450, 600));
+    EXPECT_EQ(first.minimumSize(), QSize(390, 400));
+    const QPoint moved(123, 117);
+    first.move(moved);
+    first.resize(520, 640);
+    ASSERT_TRUE(wait_until([&] { return first.size() == QSize(520, 640) && first.pos() == moved; }));
+    first.close();
+    window.reset();
+
+    settings()->set_value(QStringLiteral("clipboard_open_position"), QStringLiteral("previous"));
+    ClipboardWindow& second = open();
+    EXPECT_EQ(second.size(), QSize(520, 640));
+    EXPECT_TRUE(wait_until([&] { return second.pos() == moved; }))
+        << second.x() << "," << second.y() << " moved " << moved.x() << "," << moved.y();
+    settings()->set_value(QStringLiteral("clipboard_open_position"), QStringLiteral("cursor"));
+}
+
+TEST_F(WindowTest, StoredGeometryThatIsNoNumberFallsBackToTheDefaults)
+{
+    {
+        QSettings store(settings()->store()->fileName(), QSettings::IniFormat);
+        store.beginGroup(QStringLiteral("clipboard_window"));
+        store.setValue(QStringLiteral("window/width"), QStringLiteral("wide"));
+        store.setValue(QStringLiteral("window/height"), -5);
+        store.setValue(QStringLiteral("window/x"), QStringLiteral("left"));
+    }
+    ClipboardWindow& shown = open();
+    EXPECT_EQ(shown.size(), QSize(450, 600));
+}
+
+TEST_F(WindowTest, ListFollowsTheLoadedRowsAndEveryChangeOfThem)
+{
+    QStringList texts;
+    for (int i = 0; i < 60; ++i)
+        texts << QStringLiteral("entry %1").arg(i);
+    const QList<qint64> ids = add_texts(texts);
+    ClipboardWindow& shown = open();
+    // One page: the rows more than fill the list, so no further page is asked for.
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == velqa::clipboard::ClipboardController::kPageSize; }));
+    EXPECT_EQ(rows(), ids.mid(0, velqa::clipboard::ClipboardController::kPageSize));
+
+    // A new capture goes on top.
+    const qint64 fresh = add(QStringLiteral("hello world"));
+    emit shown.new_item_received(manager().item(fresh));
+    ASSERT_TRUE(wait_until([&] { return !rows().isEmpty() && rows().front() == fresh; }));
+
+    // A deleted row leaves, the cursor on it goes with it.
+    shown.selection()->set_cursor_row(1);
+    ASSERT_TRUE(shown.controller()->delete_item(ids[0]));
+    EXPECT_FALSE(rows().contains(ids[0]));
+    EXPECT_EQ(rows().front(), fresh);
+    EXPECT_EQ(shown.selection()->current_item_id(), std::nullopt);
+
+    // Scrolling to the end loads the next page below the first.
+    shown.list()->verticalScrollBar()->setValue(shown.list()->verticalScrollBar()->maximum());
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() > velqa::clipboard::ClipboardController::kPageSize; }));
+    EXPECT_EQ(rows().back(), ids.back());
+}
+
+TEST_F(WindowTest, ListWithoutAScrollBarAsksForAtMostThreeMorePages)
+{
+    QStringList texts;
+    for (int i = 0; i < 200; ++i)
+        texts << QStringLiteral("e%1").arg(i);
+    add_texts(texts);
+    // Hidden, the list shows no scroll bar however many rows it holds.
+    window = std::make_unique<ClipboardWindow>();
+    window->controller()->reload();
+    constexpr int kPage = velqa::clipboard::ClipboardController::kPageSize;
+    ASSERT_TRUE(wait_until([&] { return window->list()->count() == 4 * kPage; }));
+    // Each further page would be asked for on the next turn of the event loop: two turns pass.
+    for (int turn = 0; turn < 2; ++turn) {
+        bool turned = false;
+        QTimer::singleShot(0, [&] { turned = true; });
+        ASSERT_TRUE(wait_until([&] { return turned; }));
+    }
+    EXPECT_EQ(window->list()->count(), 4 * kPage);
+    // A fresh load gives the budget back.
+    window->controller()->reload();
+    ASSERT_TRUE(wait_until([&] { return window->list()->count() == 4 * kPage; }));
+}
+
+TEST_F(WindowTest, SearchWaitsForTheTypingToPauseAndEmptiesOnHide)
+{
+    add_texts({QStringLiteral("apple pie"), QStringLiteral("banana"), QStringLiteral("apple tart")});
+    ClipboardWindow& shown = open();
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 3; }));
+    QTest::keyClicks(shown.search_edit(), QStringLiteral("apple"));
+    // Still the whole list right after the keys; the search follows the pause.
+    EXPECT_EQ(shown.list()->count(), 3);
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 2; }));
+    EXPECT_EQ(shown.controller()->search_text(), std::optional(QStringLiteral("apple")));
+
+    shown.hide();
+    EXPECT_TRUE(shown.search_edit()->text().isEmpty());
+    shown.show();
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 3; }));
+}
+
+TEST_F(WindowTest, ClosingTheFiltersResetsTypeAndDates)
+{
+    ClipboardWindow& shown = open();
+    shown.set_filters_open(true);
+    EXPECT_TRUE(shown.filter_row()->isVisible());
+    shown.filter_type_menu()->actions().at(5)->trigger();
+    EXPECT_EQ(shown.controller()->kind_filter(), std::optional(QStringLiteral("image")));
+    EXPECT_EQ(shown.filter_type_button()->text(), velqa::clipboard::filter_type_label(5));
+    shown.start_date_edit()->setDate(QDate(2024, 1, 5));
+    shown.end_date_edit()->setDate(QDate(2024, 1, 31));
+    shown.validate_date_range();
+    ASSERT_TRUE(shown.controller()->date_range());
+
+    shown.set_filters_open(false);
+    EXPECT_FALSE(shown.filter_row()->isVisible());
+    EXPECT_EQ(shown.controller()->kind_filter(), std::nullopt);
+    EXPECT_EQ(shown.controller()->date_range(), std::nullopt);
+    EXPECT_EQ(shown.filter_type_button()->text(), velqa::clipboard::filter_type_label(0));
+    const auto [start, end] = velqa::clipboard::default_filter_dates(QDate::currentDate());
+    EXPECT_EQ(shown.start_date_edit()->date(), start);
+    EXPECT_EQ(shown.end_date_edit()->date(), end);
+}
+
+TEST_F(WindowTest, RefusedDateRangeMarksBothEditsUntilAValidOne)
+{
+    ClipboardWindow& shown = open();
+    shown.set_filters_open(true);
+    struct Case {
+        QDate start;
+        QDate end;
+        bool refused;
+    };
+    const Case cases[] = {
+        {QDate(2024, 3, 1), QDate(2024, 2, 1), true},
+        {QDate(2024, 1, 5), QDate(2024, 1, 31), false},
+        {QDate(2024, 1, 31), QDate(2024, 1, 31), false},
+    };
+    for (const Case& c : cases) {
+        shown.start_date_edit()->setDate(c.start);
+        shown.end_date_edit()->setDate(c.end);
+        shown.validate_date_range();
+        EXPECT_EQ(shown.start_date_edit()->property("hasError").toBool(), c.refused)
+            << c.start.toString().toStdString();
+        EXPECT_EQ(shown.end_date_edit()->property("hasError").toBool(), c.refused);
+    }
+}
+
+TEST_F(WindowTest, FilterGroupThatNamesAKindFixesTheTypeButton)
+{
+    struct Case {
+        QString kind;
+        int shown_index;
+    };
+    const Case cases[] = {{QStringLiteral("image"), 5}, {QStringLiteral("file:document"), 0}};
+    ClipboardWindow& shown = open();
+    for (const Case& c : cases) {
+        velqa::clipboard::FilterRule rule;
+        rule.kind = c.kind;
+        const auto group =
+            manager().create_group(QStringLiteral("only ") + c.kind, std::nullopt, std::nullopt, 3, rule);
+        ASSERT_TRUE(group);
+        shown.controller()->set_current_group(*group);
+        shown.update_filter_type_button();
+        EXPECT_EQ(shown.filter_type_button()->text(), velqa::clipboard::filter_type_label(c.shown_index));
+        EXPECT_FALSE(shown.filter_type_button()->isEnabled());
+        EXPECT_EQ(shown.filter_type_button()->toolTip(), velqa::clipboard::filter_type_tool_tip(true));
+    }
+    shown.controller()->set_current_group(std::nullopt);
+    shown.update_filter_type_button();
+    EXPECT_TRUE(shown.filter_type_button()->isEnabled());
+}
+
+TEST_F(WindowTest, KeysPasteThePickedRowAndEscapeUnmarksBeforeClosing)
+{
+    const QList<qint64> ids = add_texts({QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")});
+    ClipboardWindow& shown = open();
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 3; }));
+
+    // With marks a pick key pastes nothing; Escape clears the marks and keeps the window.
+    shown.selection()->toggle_mark(ids[0]);
+    QTest::keyClick(shown.list(), Qt::Key_2);
+    EXPECT_TRUE(shown.isVisible());
+    QTest::keyClick(shown.list(), Qt::Key_Escape);
+    EXPECT_EQ(shown.selection()->mark_count(), 0);
+    EXPECT_TRUE(shown.isVisible());
+
+    // In the search box the digit is typed, not picked.
+    shown.search_edit()->setFocus();
+    QTest::keyClick(shown.search_edit(), Qt::Key_2);
+    EXPECT_EQ(shown.search_edit()->text(), QStringLiteral("2"));
+    shown.search_edit()->clear();
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 3; }));
+
+    shown.list()->setFocus();
+    QTest::keyClick(shown.list(), Qt::Key_2);
+    ASSERT_TRUE(wait_until([&] { return velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")) == "second"; }));
+    EXPECT_TRUE(wait_until([&] { return !shown.isVisible(); }));
+
+    // Enter right after opening takes the newest row; Escape without marks closes.
+    open();
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 3; }));
+    QTest::keyClick(shown.list(), Qt::Key_Escape);
+    EXPECT_FALSE(shown.isVisible());
+    open();
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 3; }));
+    QTest::keyClick(shown.list(), Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] {
+        return velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")) == manager().item(rows().front())->content;
+    }));
+}
+
+TEST_F(WindowTest, PicturesLightAndDarkAtTwoScales)
+{
+    const QByteArray folder = qgetenv("VELQA_PICTURE_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set VELQA_PICTURE_DIR to write the pictures";
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    add(QStringLiteral("/home/user/notes/todo.txt"));
+    add(QStringLiteral("#3A86FF"));
+    add(QStringLiteral("https://example.org/docs/start"));
+    add(QStringLiteral("Meeting moved to Thursday 10:00\nRoom 4.12, bring the slides"));
+    add(QStringLiteral("hello world"));
+    for (int percent : {100, 150}) {
+        velqa::UIScaleManager::instance()->set_percent(percent);
+        QList<velqa::test::GalleryShot> shots;
+        for (const char* theme : {"light", "dark"}) {
+            settings()->set_value(QStringLiteral("clipboard_theme"), QString::fromLatin1(theme));
+            window.reset();
+            ClipboardWindow& shown = open();
+            shown.resize(velqa::ui_px(450), velqa::ui_px(600));
+            shown.set_filters_open(true);
+            ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 5; }));
+            QCoreApplication::processEvents();
+            shots.push_back({QString::fromLatin1(theme), shown.grab().toImage()});
+        }
+        const QImage page =
+            velqa::test::compose_gallery_page(QStringLiteral("Clipboard history window, %1 %").arg(percent), shots);
+        EXPECT_TRUE(
+            page.save(QStringLiteral("%1/clipboard_window_%2.png").arg(QString::fromLocal8Bit(folder)).arg(percent)));
+    }
+}
+
+} // namespace
