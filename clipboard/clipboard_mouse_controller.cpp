@@ -147,8 +147,11 @@ bool ClipboardMouseController::on_press(QMouseEvent* event, bool double_click)
     const QString token = mouse_button_token(event->button());
     if (token.isEmpty())
         return false;
-    const std::optional<PendingClick> earlier = pending_;
+    // The held-back click a double click completes; a press that comes first keeps it for the
+    // double-click event that follows it.
+    const std::optional<PendingClick> earlier = pending_ ? pending_ : double_candidate_;
     cancel_pending_click();
+    double_candidate_ = double_click ? std::nullopt : earlier;
     const QPoint position = event->position().toPoint();
     const std::optional<qint64> id = item_at(position);
     if (!id)
@@ -160,6 +163,7 @@ bool ClipboardMouseController::on_press(QMouseEvent* event, bool double_click)
         earlier->modifiers == modifiers) {
         const QString action = match_mouse_action(event, kDouble + token, *id);
         if (!action.isEmpty()) {
+            double_candidate_.reset();
             run_action(action, *id, event->globalPosition().toPoint());
             return true;
         }

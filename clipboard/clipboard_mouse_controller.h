@@ -64,6 +64,7 @@ class ClipboardMouseController : public QObject {
     QObject* viewport_;
     std::optional<Press> armed_;
     std::optional<PendingClick> pending_;
+    std::optional<PendingClick> double_candidate_;
     QTimer click_timer_;
 };
 

@@ -93,21 +93,28 @@ void ClipboardWindow::apply_surface_styles()
                              .arg(c.text_primary));
     const QString bar = QStringLiteral("QWidget#clipboardBar { background: transparent; border-top: 1px solid %1; }"
                                        "QToolButton { background: transparent; border: none; border-radius: %2px;"
-                                       " color: %3; }"
+                                       " color: %3; font-size: %6px; }"
                                        "QToolButton:hover, QToolButton:checked { background: %4; }"
                                        "QToolButton:disabled { color: %5; }")
                             .arg(c.divider)
                             .arg(ui_px(4))
-                            .arg(c.text_secondary, rgba(c.hover, alpha), c.text_disabled);
+                            .arg(c.text_secondary, rgba(c.hover, alpha), c.text_disabled)
+                            .arg(ui_px(12));
     search_row_->setStyleSheet(bar);
     filter_row_->setStyleSheet(
         bar + QStringLiteral("QDateEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
-                             " padding: 0 %5px; }"
-                             "QDateEdit[hasError=\"true\"] { border: 1px solid %6; background: %7; }")
+                             " padding: 0 %5px; font-size: %10px; }"
+                             "QDateEdit[hasError=\"true\"] { border: 1px solid %6; background: %7; }"
+                             "QDateEdit::drop-down { subcontrol-origin: padding; subcontrol-position: right center;"
+                             " width: %8px; border: none; background: transparent; }"
+                             "QDateEdit::down-arrow { image: url(%9); width: %10px; height: %10px; }")
                   .arg(c.background, c.text_primary, c.border)
                   .arg(ui_px(4))
                   .arg(ui_px(4))
-                  .arg(c.error, c.error_background));
+                  .arg(c.error, c.error_background)
+                  .arg(ui_px(18))
+                  .arg(fluent_icon_path(FluentIcon::DateTime))
+                  .arg(ui_px(12)));
 }
 
 void ClipboardWindow::update_search_box_style(bool has_text)

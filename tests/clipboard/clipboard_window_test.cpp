@@ -3,6 +3,7 @@
 // VELQA_PICTURE_DIR set, its pictures in the light and dark themes at 100 % and 150 %.
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_item_delegate.h"
+#include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_window.h"
 #include "clipboard/history_filters.h"
 #include "clipboard/selection_manager.h"
@@ -16,6 +17,7 @@
 #include "ui/ui_scale_manager.h"
 #include "wait_until.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QListWidget>
@@ -300,6 +302,127 @@ TEST_F(WindowTest, KeysPasteThePickedRowAndEscapeUnmarksBeforeClosing)
     ASSERT_TRUE(wait_until([&] {
         return velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")) == manager().item(rows().front())->content;
     }));
+}
+
+TEST_F(WindowTest, ClicksRunTheBoundMouseActionOrMark)
+{
+    const QList<qint64> ids = add_texts({QStringLiteral("older"), QStringLiteral("newer")});
+    const auto centre_of = [&](int row) { return window->list()->visualItemRect(window->list()->item(row)).center(); };
+    QWidget* viewport = nullptr;
+    const auto reopen = [&] {
+        ClipboardWindow& shown = open();
+        EXPECT_TRUE(wait_until([&] { return shown.list()->count() == 2; }));
+        viewport = shown.list()->viewport();
+    };
+
+    // Ctrl marks instead of pasting; with marks a plain click toggles too, Shift marks a range.
+    reopen();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centre_of(1));
+    EXPECT_EQ(window->selection()->marked_ids(), QList<qint64>{ids[1]});
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre_of(1));
+    EXPECT_EQ(window->selection()->mark_count(), 0);
+    EXPECT_TRUE(window->isVisible());
+
+    // Pressing and releasing on different rows is no click.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre_of(0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre_of(1));
+    EXPECT_TRUE(window->isVisible());
+
+    // The default binding: a left click pastes at once.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre_of(1));
+    ASSERT_TRUE(wait_until([&] { return velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")) == "older"; }));
+    EXPECT_FALSE(window->isVisible());
+
+    // Bound to a double click, a single click is held back and never pastes.
+    settings()->set_value(QStringLiteral("mouse_clipboard_paste"), QStringLiteral("doubleleft"));
+    reopen();
+    // "older" went to the top with its paste: the second row now holds "newer".
+    ASSERT_EQ(rows(), (QList<qint64>{ids[1], ids[0]}));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre_of(1));
+    EXPECT_TRUE(window->mouse()->has_pending_click());
+    ASSERT_TRUE(wait_until([&] { return !window->mouse()->has_pending_click(); }));
+    EXPECT_TRUE(window->isVisible());
+    // The widget-level double click: the click, then the double-click press and its release.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre_of(1));
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, centre_of(1));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre_of(1));
+    ASSERT_TRUE(wait_until([&] { return velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")) == "newer"; }));
+    EXPECT_FALSE(window->isVisible());
+    settings()->set_value(QStringLiteral("mouse_clipboard_paste"), QStringLiteral("left"));
+}
+
+TEST_F(WindowTest, MarkedRowsPasteMergedInListOrder)
+{
+    const QList<qint64> ids = add_texts({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")});
+    ClipboardWindow& shown = open();
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 3; }));
+    shown.selection()->toggle_mark(ids[0]);
+    shown.selection()->toggle_mark(ids[2]);
+    QTest::keyClick(shown.list(), Qt::Key_Return);
+    QByteArray merged;
+    ASSERT_TRUE(wait_until([&] {
+        // The line ends are the merged paste engine's; the order and the items are the window's.
+        merged = velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")).replace("\r\n", "\n");
+        return merged == "gamma\nalpha";
+    })) << merged.toStdString();
+    EXPECT_EQ(shown.selection()->mark_count(), 0);
+}
+
+TEST_F(WindowTest, HoveringMovesTheCursorSoEnterPastesTheHoveredRow)
+{
+    const QList<qint64> ids = add_texts({QStringLiteral("under the pointer"), QStringLiteral("top row")});
+    ClipboardWindow& shown = open();
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 2; }));
+    QTest::mouseMove(shown.list()->viewport(), shown.list()->visualItemRect(shown.list()->item(1)).center());
+    ASSERT_TRUE(wait_until([&] { return shown.selection()->current_item_id() == ids[1]; }));
+    QTest::keyClick(shown.list(), Qt::Key_Return);
+    ASSERT_TRUE(
+        wait_until([&] { return velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")) == "under the pointer"; }));
+}
+
+TEST_F(WindowTest, LosingTheActivationHidesOnlyForAnotherWindowAndOnlyWhenPastesClose)
+{
+    ClipboardWindow& shown = open();
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+
+    // Its own dialog keeps it open.
+    QWidget own(&shown, Qt::Dialog);
+    own.show();
+    own.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&own));
+    shown.hide_if_inactive();
+    EXPECT_TRUE(shown.isVisible());
+    own.close();
+
+    QWidget other;
+    other.resize(200, 100);
+    settings()->set_value(QStringLiteral("clipboard_close_after_paste"), false);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    shown.hide_if_inactive();
+    EXPECT_TRUE(shown.isVisible());
+
+    settings()->set_value(QStringLiteral("clipboard_close_after_paste"), true);
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    other.activateWindow();
+    EXPECT_TRUE(wait_until([&] { return !shown.isVisible(); }));
+}
+
+TEST_F(WindowTest, UpAndDownInTheSearchBoxMoveTheListCursor)
+{
+    const QList<qint64> ids = add_texts({QStringLiteral("two"), QStringLiteral("one")});
+    ClipboardWindow& shown = open();
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 2; }));
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    shown.search_edit()->setFocus();
+    QTest::keyClick(shown.search_edit(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(shown.selection()->current_item_id(), ids[1]);
+    EXPECT_TRUE(shown.list()->hasFocus());
 }
 
 TEST_F(WindowTest, PicturesLightAndDarkAtTwoScales)
