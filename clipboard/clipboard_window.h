@@ -8,8 +8,10 @@
 #include "clipboard/clipboard_item.h"
 #include "clipboard/clipboard_theme.h"
 
+#include <QLocale>
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -41,6 +43,9 @@ class ClipboardMouseController;
 class ClipboardShortcutHandler;
 class SearchDelay;
 class SelectionManager;
+
+// The locale of the interface language for dates: "ja", "ko", "en", "zh_TW", else Chinese.
+QLocale interface_locale(const QString& language_code);
 
 class ClipboardWindow : public QWidget {
     Q_OBJECT
@@ -109,8 +114,10 @@ class ClipboardWindow : public QWidget {
     void update_date_locale();
     void retranslate_ui();
     void reload_appearance_settings();
-    // The rows' number of text lines, clamped to 1..5.
+    // The rows' number of text lines, clamped to 1..5 and stored so.
     void apply_display_lines(int lines);
+    // Saved clipboard settings, by their key names, that the open window follows at once.
+    void on_settings_changed(const QSet<QString>& keys);
 
   signals:
     void item_pasted(qint64 id);

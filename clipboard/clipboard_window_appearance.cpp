@@ -2,16 +2,20 @@
 // background's transparency, the interface scale on every length, the language on the dates.
 // Without a compositor the surfaces stay opaque with square corners: translucent pixels would
 // come out black.
+#include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_item_delegate.h"
 #include "clipboard/clipboard_window.h"
 #include "clipboard/item_row_assets.h"
+#include "core/global_constants.h"
 #include "core/logger.h"
+#include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/fluent_icon.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/kit_style.h"
 #include "ui/ui_scale_manager.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -154,13 +158,52 @@ void ClipboardWindow::apply_scale()
     setMinimumSize(ui_px(390), ui_px(400));
 }
 
+QLocale interface_locale(const QString& language_code)
+{
+    if (language_code == QLatin1String("ja"))
+        return QLocale(QLocale::Japanese, QLocale::Japan);
+    if (language_code == QLatin1String("ko"))
+        return QLocale(QLocale::Korean, QLocale::SouthKorea);
+    if (language_code == QLatin1String("en"))
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    if (language_code == QLatin1String("zh_TW"))
+        return QLocale(QLocale::Chinese, QLocale::Taiwan);
+    return QLocale(QLocale::Chinese, QLocale::China);
+}
+
 void ClipboardWindow::update_date_locale()
 {
-    const QLocale locale(current_language_name());
+    const QLocale locale = interface_locale(current_language_code());
     for (QDateEdit* edit : {start_date_, end_date_}) {
-        if (edit)
-            edit->setLocale(locale);
+        if (!edit)
+            continue;
+        edit->setLocale(locale);
+        if (QCalendarWidget* calendar = edit->calendarWidget())
+            calendar->setLocale(locale);
     }
+}
+
+void ClipboardWindow::on_settings_changed(const QSet<QString>& keys)
+{
+    ToolSettingsManager* settings = ToolSettingsManager::instance();
+    if (keys.contains(QStringLiteral("clipboard_show_metadata"))) {
+        const bool show = settings->clipboard_show_metadata();
+        settings->set_value(QStringLiteral("clipboard_show_metadata"), show);
+        delegate_->show_metadata = show;
+        if (settings->clipboard_display_lines() > 1)
+            list_->doItemsLayout();
+        list_->viewport()->update();
+    }
+    if (keys.contains(QStringLiteral("clipboard_image_size"))) {
+        const QString size = settings->clipboard_image_size();
+        settings->set_value(QStringLiteral("clipboard_image_size"), size);
+        delegate_->image_size_mode = image_size_mode(size);
+        rebuild_list();
+    }
+    if (keys.contains(QStringLiteral("clipboard_display_lines")))
+        apply_display_lines(settings->clipboard_display_lines());
+    if (keys.contains(QStringLiteral("clipboard_hide_grouped_in_history")) && !controller_->current_group())
+        controller_->reload();
 }
 
 } // namespace velqa::clipboard

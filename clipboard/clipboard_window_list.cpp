@@ -93,9 +93,10 @@ void ClipboardWindow::rebuild_list()
 
 void ClipboardWindow::apply_display_lines(int lines)
 {
-    delegate_->display_lines = std::clamp(lines, 1, 5);
-    list_->doItemsLayout();
-    list_->viewport()->update();
+    ToolSettingsManager* settings = ToolSettingsManager::instance();
+    settings->set_value(QStringLiteral("clipboard_display_lines"), std::clamp(lines, 1, 5));
+    delegate_->display_lines = std::clamp(settings->clipboard_display_lines(), 1, 5);
+    rebuild_list();
 }
 
 void ClipboardWindow::on_data_loaded(const QList<ClipboardItem>& items, bool fresh)

@@ -425,6 +425,74 @@ TEST_F(WindowTest, UpAndDownInTheSearchBoxMoveTheListCursor)
     EXPECT_TRUE(shown.list()->hasFocus());
 }
 
+TEST_F(WindowTest, SavedDisplaySettingsReachTheOpenWindow)
+{
+    ClipboardWindow& shown = open();
+    struct Lines {
+        int asked;
+        int kept;
+    };
+    for (const Lines& lines : {Lines{0, 1}, Lines{3, 3}, Lines{9, 5}}) {
+        shown.apply_display_lines(lines.asked);
+        EXPECT_EQ(settings()->value(QStringLiteral("clipboard_display_lines")).toInt(), lines.kept) << lines.asked;
+        EXPECT_EQ(shown.delegate()->display_lines, lines.kept);
+    }
+    struct Size {
+        QString stored;
+        QString read_back;
+        int level;
+    };
+    for (const Size& size : {Size{QStringLiteral("large"), QStringLiteral("large"), 3},
+                             Size{QStringLiteral("huge"), QStringLiteral("small"), 1}}) {
+        settings()->set_value(QStringLiteral("clipboard_image_size"), size.stored);
+        shown.on_settings_changed({QStringLiteral("clipboard_image_size")});
+        EXPECT_EQ(shown.delegate()->image_size_mode, size.level) << size.stored.toStdString();
+        EXPECT_EQ(settings()->value(QStringLiteral("clipboard_image_size")).toString(), size.read_back);
+    }
+    settings()->set_value(QStringLiteral("clipboard_image_size"), QStringLiteral("small"));
+    settings()->set_value(QStringLiteral("clipboard_show_metadata"), false);
+    shown.on_settings_changed({QStringLiteral("clipboard_show_metadata")});
+    EXPECT_FALSE(shown.delegate()->show_metadata);
+    settings()->set_value(QStringLiteral("clipboard_show_metadata"), true);
+}
+
+TEST_F(WindowTest, HidingGroupedItemsReloadsOnlyTheWholeHistory)
+{
+    ClipboardWindow& shown = open();
+    int loads = 0;
+    QObject::connect(shown.controller(), &velqa::clipboard::ClipboardController::load_completed, &shown,
+                     [&] { ++loads; });
+    const auto group = manager().create_group(QStringLiteral("notes"), std::nullopt, std::nullopt, 0, std::nullopt);
+    ASSERT_TRUE(group);
+    shown.controller()->set_current_group(*group);
+    loads = 0;
+    shown.on_settings_changed({QStringLiteral("clipboard_hide_grouped_in_history")});
+    EXPECT_EQ(loads, 0);
+    shown.controller()->set_current_group(std::nullopt);
+    loads = 0;
+    shown.on_settings_changed({QStringLiteral("clipboard_hide_grouped_in_history")});
+    EXPECT_EQ(loads, 1);
+}
+
+TEST(InterfaceLocale, DatesFollowTheInterfaceLanguage)
+{
+    struct Case {
+        const char* code;
+        QLocale::Language language;
+        QLocale::Territory territory;
+    };
+    const Case cases[] = {
+        {"ja", QLocale::Japanese, QLocale::Japan},       {"ko", QLocale::Korean, QLocale::SouthKorea},
+        {"en", QLocale::English, QLocale::UnitedStates}, {"zh_TW", QLocale::Chinese, QLocale::Taiwan},
+        {"zh_CN", QLocale::Chinese, QLocale::China},     {"fr", QLocale::Chinese, QLocale::China},
+    };
+    for (const Case& c : cases) {
+        const QLocale locale = velqa::clipboard::interface_locale(QString::fromLatin1(c.code));
+        EXPECT_EQ(locale.language(), c.language) << c.code;
+        EXPECT_EQ(locale.territory(), c.territory) << c.code;
+    }
+}
+
 TEST_F(WindowTest, PicturesLightAndDarkAtTwoScales)
 {
     const QByteArray folder = qgetenv("VELQA_PICTURE_DIR");
