@@ -44,11 +44,8 @@ void ClipboardShortcutHandler::reload_bindings()
 
 bool ClipboardShortcutHandler::owns_widget(QWidget* widget)
 {
-    for (QWidget* candidate = widget; window_ && candidate; candidate = candidate->parentWidget()) {
-        if (candidate == window_)
-            return true;
-    }
-    return false;
+    // Only the window's own top level: its dialogs and message boxes keep their Enter and Escape.
+    return window_ && widget && widget->window() == window_;
 }
 
 bool ClipboardShortcutHandler::is_active()

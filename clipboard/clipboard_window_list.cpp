@@ -2,11 +2,14 @@
 // marks of the selection manager; where the window goes when shown; the pastes it starts.
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_item_delegate.h"
+#include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_window.h"
 #include "clipboard/selection_manager.h"
 #include "clipboard/window_placement.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/kit/standard_dialog.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -21,6 +24,7 @@ namespace velqa::clipboard {
 namespace {
 
 const QString kTag = QStringLiteral("Clipboard");
+const char* const kContext = "ClipboardWindow";
 constexpr int kFillBudget = 3;
 
 QListWidgetItem* make_row(const ClipboardItem& item)
@@ -206,6 +210,7 @@ void ClipboardWindow::close_after_paste()
 
 bool ClipboardWindow::paste_item(qint64 id, bool force)
 {
+    mouse_->cancel_pending_click();
     const QList<qint64> marked = selection_->marked_ids(false);
     if (marked.size() >= 2 && marked.contains(id))
         return paste_marked_items(marked, false, force);
@@ -219,8 +224,19 @@ bool ClipboardWindow::paste_item(qint64 id, bool force)
 
 bool ClipboardWindow::paste_marked_items(const QList<qint64>& ids, bool plain_text, bool force)
 {
+    mouse_->cancel_pending_click();
+    const QString direction = QStringLiteral("vertical");
+    const bool stitch = !plain_text && std::all_of(ids.begin(), ids.end(), [this](qint64 id) {
+        const std::optional<ClipboardItem> item = controller_->loaded_item(id);
+        return item && item->content_type == QLatin1String("image");
+    });
+    if (stitch && !controller_->merged_image_within_limit(ids, direction)) {
+        StandardDialog::showMessage(this, tr("Images Too Large", kContext),
+                                    tr("The stitched image would be too large. Select fewer images.", kContext));
+        return false;
+    }
     const bool written = controller_->paste_items(
-        ids, [this] { close_after_paste(); }, force, plain_text);
+        ids, [this] { close_after_paste(); }, force, plain_text, direction);
     if (written)
         selection_->clear_marks();
     return written;

@@ -607,6 +607,7 @@ TEST(TrayControls, EveryRowOfTheTrayMenuReachesItsAction)
     actions.screenshot = note("screenshot");
     actions.delayed_screenshot = note("delayed_screenshot");
     actions.screen_recording = note("screen_recording");
+    actions.clipboard = note("clipboard");
     actions.screen_annotation = note("screen_annotation");
     actions.disable_global_hotkeys = note_on("disable_global_hotkeys");
     actions.pause_hotkeys_in_games = note_on("pause_hotkeys_in_games");
@@ -620,6 +621,7 @@ TEST(TrayControls, EveryRowOfTheTrayMenuReachesItsAction)
         {"Screenshot", "screenshot"},
         {"Delayed Screenshot", "delayed_screenshot"},
         {"Screen Recording", "screen_recording"},
+        {"Clipboard", "clipboard"},
         {"Screen Annotation", "screen_annotation"},
         {"Disable Global Hotkeys", "disable_global_hotkeys=1"},
         {"Pause Hotkeys While Gaming", "pause_hotkeys_in_games=1"},

@@ -14,6 +14,7 @@
 #include "platform/integration.h"
 #include "tests/support/gallery_page.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 #include "wait_until.h"
 
@@ -366,6 +367,35 @@ TEST_F(WindowTest, MarkedRowsPasteMergedInListOrder)
         return merged == "gamma\nalpha";
     })) << merged.toStdString();
     EXPECT_EQ(shown.selection()->mark_count(), 0);
+}
+
+TEST_F(WindowTest, StitchTooLargeIsRefusedAndLeavesTheClipboard)
+{
+    const qint64 before = add(QStringLiteral("kept on the clipboard"));
+    const qint64 first = add(QStringLiteral("[8000x4000]"), QStringLiteral("image"));
+    const qint64 second = add(QStringLiteral("[8000x4000]"), QStringLiteral("image"));
+    ClipboardWindow& shown = open();
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 3; }));
+    ASSERT_TRUE(shown.controller()->paste_item(before));
+    ASSERT_TRUE(wait_until(
+        [&] { return velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")) == "kept on the clipboard"; }));
+    shown.selection()->toggle_mark(first);
+    shown.selection()->toggle_mark(second);
+
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(
+            wait_until([&] { return qobject_cast<velqa::StandardDialog*>(QApplication::activeModalWidget()); }));
+        auto* dialog = qobject_cast<velqa::StandardDialog*>(QApplication::activeModalWidget());
+        title = dialog->title_label->text();
+        text = dialog->text_label->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(shown.paste_selection());
+    EXPECT_EQ(title, QStringLiteral("Images Too Large"));
+    EXPECT_EQ(text, QStringLiteral("The stitched image would be too large. Select fewer images."));
+    EXPECT_EQ(shown.selection()->mark_count(), 2);
+    EXPECT_EQ(velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")), "kept on the clipboard");
 }
 
 TEST_F(WindowTest, HoveringMovesTheCursorSoEnterPastesTheHoveredRow)
