@@ -23,11 +23,14 @@
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -403,7 +406,11 @@ TEST_F(WindowTest, HoveringMovesTheCursorSoEnterPastesTheHoveredRow)
     const QList<qint64> ids = add_texts({QStringLiteral("under the pointer"), QStringLiteral("top row")});
     ClipboardWindow& shown = open();
     ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 2; }));
-    QTest::mouseMove(shown.list()->viewport(), shown.list()->visualItemRect(shown.list()->item(1)).center());
+    // The move as the viewport receives it, wherever the desktop's pointer happens to be.
+    QWidget* viewport = shown.list()->viewport();
+    const QPoint at = shown.list()->visualItemRect(shown.list()->item(1)).center();
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
     ASSERT_TRUE(wait_until([&] { return shown.selection()->current_item_id() == ids[1]; }));
     QTest::keyClick(shown.list(), Qt::Key_Return);
     ASSERT_TRUE(
@@ -521,6 +528,35 @@ TEST(InterfaceLocale, DatesFollowTheInterfaceLanguage)
         EXPECT_EQ(locale.language(), c.language) << c.code;
         EXPECT_EQ(locale.territory(), c.territory) << c.code;
     }
+}
+
+TEST_F(WindowTest, ACopyElsewhereShowsOnTopAndShiftEnterPastesItWithoutHtml)
+{
+    add(QStringLiteral("older copy"));
+    ClipboardWindow& shown = open();
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 1; }));
+    // The application's road: the listener's items reach the window's signal on the GUI thread.
+    manager().start_monitoring([&shown](const ClipboardItem& item) {
+        QMetaObject::invokeMethod(
+            &shown, [&shown, item] { emit shown.new_item_received(item); }, Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(manager().is_monitoring());
+    {
+        std::FILE* pipe = ::popen("timeout 20 xclip -selection clipboard -t text/html -i >/dev/null 2>&1", "w");
+        ASSERT_TRUE(pipe);
+        const std::string html = "<p>para <b>bold</b></p>";
+        std::fwrite(html.data(), 1, html.size(), pipe);
+        ASSERT_EQ(::pclose(pipe), 0);
+    }
+    ASSERT_TRUE(wait_until([&] {
+        return shown.list()->count() == 2 &&
+               shown.list()->item(0)->data(Qt::UserRole + 1).value<ClipboardItem>().content == "para bold";
+    }));
+
+    QTest::keyClick(shown.list(), Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_TRUE(wait_until([&] { return velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")) == "para bold"; }));
+    const QByteArray targets = velqa::test::read_clipboard(QStringLiteral("TARGETS"));
+    EXPECT_FALSE(targets.contains("text/html")) << targets.toStdString();
 }
 
 TEST_F(WindowTest, PicturesLightAndDarkAtTwoScales)
