@@ -28,6 +28,7 @@ class QPushButton;
 class QSettings;
 class QStackedWidget;
 class QToolButton;
+class QUrl;
 class QVBoxLayout;
 
 namespace velqa {
@@ -104,6 +105,15 @@ class ClipboardWindow : public QWidget {
     // Text as plain text, files as their paths, anything else as copied.
     bool paste_item_plain(qint64 id);
 
+    // A file group (type 1) opens its file-like items (files, links, paths) instead of pasting.
+    bool in_file_group() const;
+    bool is_file_like_item(qint64 id) const;
+    void open_item(qint64 id);
+    // The item's first file with its default application; nothing when it is gone.
+    void open_file(qint64 id);
+    // A link item in the browser, "www." ones over https.
+    void open_url(qint64 id);
+
     // Appearance: the theme copy, the opacity-dependent surfaces, the interface scale, the
     // language.
     void set_theme(const Theme& theme);
@@ -151,6 +161,7 @@ class ClipboardWindow : public QWidget {
     void reset_filter_dates();
     void update_search_box_style(bool has_text);
     void close_after_paste();
+    void open_soon(const QUrl& url);
     int row_of(qint64 id) const;
 
     ClipboardManager* store_;

@@ -215,6 +215,10 @@ bool ClipboardWindow::paste_item(qint64 id, bool force)
     if (marked.size() >= 2 && marked.contains(id))
         return paste_marked_items(marked, false, force);
     selection_->clear_marks();
+    if (in_file_group() && is_file_like_item(id)) {
+        open_item(id);
+        return false;
+    }
     const bool written = controller_->paste_item(
         id, [this] { close_after_paste(); }, force);
     if (written)
@@ -225,6 +229,13 @@ bool ClipboardWindow::paste_item(qint64 id, bool force)
 bool ClipboardWindow::paste_marked_items(const QList<qint64>& ids, bool plain_text, bool force)
 {
     mouse_->cancel_pending_click();
+    if (!force && in_file_group() &&
+        std::all_of(ids.begin(), ids.end(), [this](qint64 id) { return is_file_like_item(id); })) {
+        selection_->clear_marks();
+        for (const qint64 id : ids)
+            open_item(id);
+        return false;
+    }
     const QString direction = QStringLiteral("vertical");
     const bool stitch = !plain_text && std::all_of(ids.begin(), ids.end(), [this](qint64 id) {
         const std::optional<ClipboardItem> item = controller_->loaded_item(id);

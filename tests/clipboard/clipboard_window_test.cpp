@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDesktopServices>
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
@@ -27,12 +28,33 @@
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
 namespace {
+
+// Takes the links the desktop would open, so nothing starts a browser.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit OpenedUrls(const QString& scheme) : scheme_(scheme)
+    {
+        QDesktopServices::setUrlHandler(scheme_, this, "open");
+    }
+    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(scheme_); }
+
+    QList<QUrl> urls;
+
+  private:
+    QString scheme_;
+
+  public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
 
 using velqa::clipboard::ClipboardItem;
 using velqa::clipboard::ClipboardWindow;
@@ -559,6 +581,25 @@ TEST_F(WindowTest, ACopyElsewhereShowsOnTopAndShiftEnterPastesItWithoutHtml)
     EXPECT_FALSE(targets.contains("text/html")) << targets.toStdString();
 }
 
+TEST_F(WindowTest, AFileGroupOpensItsLinksInsteadOfPastingThem)
+{
+    OpenedUrls opened(QStringLiteral("https"));
+    const qint64 link = add(QStringLiteral("www.example.org/start"));
+    const auto group = manager().create_group(QStringLiteral("launch"), std::nullopt, std::nullopt, 1, std::nullopt);
+    ASSERT_TRUE(group);
+    ASSERT_TRUE(manager().move_items_to_group({link}, *group));
+    ClipboardWindow& shown = open();
+    shown.controller()->set_current_group(*group);
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 1; }));
+    ASSERT_TRUE(shown.is_file_like_item(link));
+    ASSERT_TRUE(shown.in_file_group());
+
+    QTest::keyClick(shown.list(), Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return !opened.urls.isEmpty(); }));
+    EXPECT_EQ(opened.urls.front(), QUrl(QStringLiteral("https://www.example.org/start")));
+    EXPECT_TRUE(wait_until([&] { return !shown.isVisible(); }));
+}
+
 TEST_F(WindowTest, PicturesLightAndDarkAtTwoScales)
 {
     const QByteArray folder = qgetenv("VELQA_PICTURE_DIR");
@@ -591,3 +632,5 @@ TEST_F(WindowTest, PicturesLightAndDarkAtTwoScales)
 }
 
 } // namespace
+
+#include "clipboard_window_test.moc"
