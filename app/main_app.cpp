@@ -12,6 +12,7 @@
 #include "app/theme_icon.h"
 #include "capture/capture_service.h"
 #include "capture/msaa_element_finder.h"
+#include "clipboard/clipboard_window.h"
 #include "core/background_tasks.h"
 #include "core/crash_handler.h"
 #include "core/environment.h"
@@ -232,6 +233,7 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
             QMetaObject::invokeMethod(
                 this, [this, item] { emit clipboard_item_received(item); }, Qt::QueuedConnection);
         });
+    connect(this, &MainApp::clipboard_item_received, this, &MainApp::forward_clipboard_item);
 
     PreloadHost& host = *this;
     preload_ = std::make_unique<PreloadManager>(host);
@@ -260,6 +262,7 @@ void MainApp::update_notification_identity()
 
 MainApp::~MainApp()
 {
+    delete clipboard_window_;
     clipboard_monitor_.reset();
     set_pin_receiver({});
     capture_hand_offs_.reset();
@@ -414,7 +417,7 @@ void MainApp::update_hotkey(bool show_errors)
     const std::vector<GlobalHotkeyBinding> bindings = {
         {QStringLiteral("screenshot"), QStringLiteral("Screenshot"), [this] { take_screenshot(); }},
         {QStringLiteral("translation"), QStringLiteral("Translation"), smart_translation_->hotkey()},
-        {QStringLiteral("clipboard"), QStringLiteral("Clipboard"), {}},
+        {QStringLiteral("clipboard"), QStringLiteral("Clipboard"), [this] { toggle_clipboard_window(); }},
         {QStringLiteral("pin_clipboard"), QStringLiteral("Pin Clipboard Image"), [this] { pin_clipboard_image(); }},
         {QStringLiteral("screen_annotation"), QStringLiteral("Screen Annotation"),
          [this] { toggle_screen_annotation(); }},
@@ -643,6 +646,8 @@ bool MainApp::close_everything()
     guarded_step("停止快速截图", [this] { stop_capture_companions(); });
     if (screen_annotation_)
         screen_annotation_->stop();
+    if (clipboard_window_)
+        clipboard_window_->close();
     guarded_step("销毁截图窗口", [this] {
         if (screenshot_window_)
             screenshot_window_->close_session();

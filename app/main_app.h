@@ -31,6 +31,9 @@ class QWidget;
 
 namespace velqa {
 
+namespace clipboard {
+class ClipboardWindow;
+}
 namespace platform {
 class Integration;
 }
@@ -145,6 +148,10 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     // tray's "Record Clipboard", which also saves the choice.
     bool set_clipboard_monitoring_enabled(bool enable) override;
     void set_clipboard_recording(bool on);
+    // The hotkey and the tray row: shows the history window, or closes it when it is shown.
+    void toggle_clipboard_window();
+    // Each recorded item to the history window while it exists.
+    void forward_clipboard_item(const velqa::clipboard::ClipboardItem& item);
 
   signals:
     // Every item the clipboard history records, on the GUI thread.
@@ -258,6 +265,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     QuickCaptureController* quick_capture_ = nullptr;
     std::unique_ptr<AppCaptureHandOffs> capture_hand_offs_;
     std::unique_ptr<ClipboardMonitor> clipboard_monitor_;
+    QPointer<clipboard::ClipboardWindow> clipboard_window_;
 };
 
 } // namespace velqa

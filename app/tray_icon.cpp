@@ -56,6 +56,7 @@ TrayMenuActions tray_actions(MainApp& app)
     actions.screen_annotation = [&app] { app.toggle_screen_annotation(); };
     actions.disable_global_hotkeys = [&app](bool on) { app.set_global_hotkeys_disabled(on); };
     actions.pause_hotkeys_in_games = [&app](bool on) { app.set_pause_hotkeys_in_games(on); };
+    actions.clipboard = [&app] { app.toggle_clipboard_window(); };
     actions.record_clipboard = [&app](bool on) { app.set_clipboard_recording(on); };
     actions.exit = [&app] { app.close_everything(); };
     add_pin_tray_actions(actions);

@@ -34,6 +34,7 @@ const std::vector<TrayRow>& tray_rows()
         {RowKind::plain, "Screenshot", "screenshot", &A::screenshot},
         {RowKind::plain, "Delayed Screenshot", nullptr, &A::delayed_screenshot},
         {RowKind::plain, "Screen Recording", nullptr, &A::screen_recording},
+        {RowKind::plain, "Clipboard", "clipboard", &A::clipboard},
         {RowKind::plain, "Translation", "translation", &A::translation},
         {RowKind::checkable, "Screen Annotation", "screen_annotation", &A::screen_annotation, nullptr,
          &S::annotation_active},

@@ -42,6 +42,7 @@ struct TrayMenuActions {
     std::function<void()> screenshot;
     std::function<void()> delayed_screenshot;
     std::function<void()> screen_recording;
+    std::function<void()> clipboard;
     std::function<void()> translation;
     std::function<void()> screen_annotation;
     std::function<void(bool)> disable_global_hotkeys;

@@ -1,6 +1,7 @@
 #include "clipboard/clipboard_controller.h"
 
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/paste_handover.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
 
@@ -20,7 +21,7 @@ constexpr double kLoadPercentage = 90.0;
 } // namespace
 
 ClipboardController::ClipboardController(ClipboardManager* manager, QObject* parent)
-    : QObject(parent), manager_(manager)
+    : QObject(parent), manager_(manager), tracker_(new ForegroundWindowTracker(this))
 {
     apply_settings();
 }

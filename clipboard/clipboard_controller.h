@@ -21,6 +21,7 @@ class QWidget;
 namespace velqa::clipboard {
 
 class ClipboardManager;
+class ForegroundWindowTracker;
 
 class ClipboardController : public QObject {
     Q_OBJECT
@@ -55,6 +56,15 @@ class ClipboardController : public QObject {
     std::optional<ClipboardItem> get_item(qint64 id) const;
 
     void apply_settings();
+
+    // The paste target: the last window in front that is not the program's own, followed while
+    // the history window is shown (on_window_shown also reloads).
+    void set_own_window_filter(std::function<bool(quintptr)> is_own);
+    void on_window_shown();
+    void on_window_hidden();
+    // Ctrl+V into the target after the clipboard settled; without force only when auto-paste is
+    // on. The timer outlives the controller.
+    void auto_paste(bool force);
 
     // Pastes. Each writes the clipboard through the store facade and answers whether it did;
     // on_done runs after a successful write only. force marks a choice made from a menu.
@@ -137,6 +147,7 @@ class ClipboardController : public QObject {
     bool runs_merge_on_worker(const QList<qint64>& ids, bool as_plain_text) const;
 
     ClipboardManager* manager_;
+    ForegroundWindowTracker* tracker_;
     QList<ClipboardItem> items_;
     std::optional<qint64> current_group_;
     bool auto_paste_ = true;

@@ -5,6 +5,7 @@
 
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/file_content_json.h"
+#include "clipboard/paste_handover.h"
 #include "core/crash_handler.h"
 #include "core/logger.h"
 #include "platform/base/thread_names.h"
@@ -14,11 +15,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -63,11 +66,38 @@ quint64 saturating_add(quint64 a, quint64 b)
 
 } // namespace
 
-bool ClipboardController::finish_paste(const AfterPaste& on_done, bool /*force*/)
+bool ClipboardController::finish_paste(const AfterPaste& on_done, bool force)
 {
     if (on_done)
         on_done();
+    auto_paste(force);
     return true;
+}
+
+void ClipboardController::auto_paste(bool force)
+{
+    // Without a GUI application there is no window to press the keys in.
+    if ((!force && !auto_paste_) || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    const WindowHandle target = tracker_->target();
+    // Bound to no object: the keystroke still goes out when the window closed meanwhile.
+    QTimer::singleShot(paste_settle_delay_ms(), [target] { paste_to_target(target); });
+}
+
+void ClipboardController::set_own_window_filter(std::function<bool(quintptr)> is_own)
+{
+    tracker_->ignore_filter = std::move(is_own);
+}
+
+void ClipboardController::on_window_shown()
+{
+    tracker_->start();
+    reload();
+}
+
+void ClipboardController::on_window_hidden()
+{
+    tracker_->stop();
 }
 
 bool ClipboardController::write_text(const QString& text, const char* failure_context, const AfterPaste& on_done,

@@ -609,6 +609,7 @@ TEST(TrayControls, EveryRowOfTheTrayMenuReachesItsAction)
     actions.screenshot = note("screenshot");
     actions.delayed_screenshot = note("delayed_screenshot");
     actions.screen_recording = note("screen_recording");
+    actions.clipboard = note("clipboard");
     actions.translation = note("translation");
     actions.screen_annotation = note("screen_annotation");
     actions.disable_global_hotkeys = note_on("disable_global_hotkeys");
@@ -623,6 +624,7 @@ TEST(TrayControls, EveryRowOfTheTrayMenuReachesItsAction)
         {"Screenshot", "screenshot"},
         {"Delayed Screenshot", "delayed_screenshot"},
         {"Screen Recording", "screen_recording"},
+        {"Clipboard", "clipboard"},
         {"Translation", "translation"},
         {"Screen Annotation", "screen_annotation"},
         {"Disable Global Hotkeys", "disable_global_hotkeys=1"},

@@ -75,7 +75,9 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
     // that have their action take keys from other programs.
     EXPECT_TRUE(log.contains(QStringLiteral("Global hotkey registered: screenshot slot 1 = ctrl+1")))
         << log.toStdString();
-    EXPECT_FALSE(log.contains(QStringLiteral("Global hotkey registered: clipboard"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Global hotkey registered: clipboard slot 1 = ctrl+3")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Global hotkey registered: translation"))) << log.toStdString();
     // The models and the runtime beside the program make the first start's engine ready.
     EXPECT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("OCR preloaded")); }, 15000))
         << log_text().toStdString();

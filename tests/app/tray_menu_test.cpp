@@ -60,9 +60,10 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
         if (action->isChecked())
             checked << action->text();
     }
-    // The clipboard and settings windows are not there: their rows are not either.
+    // The settings window is not there: its row is not either.
     EXPECT_EQ(texts,
-              (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording", "Translation\tCtrl+4",
+              (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording", "Clipboard\tCtrl+Shift+V",
+                           "Translation\tCtrl+4",
                            "Screen Annotation\tCtrl+Shift+A", "Disable Global Hotkeys", "Pause Hotkeys While Gaming",
                            "Record Clipboard", "Current pinned windows: 0", "Exit"}));
     EXPECT_EQ(checked, (QStringList{"Screen Annotation\tCtrl+Shift+A", "Record Clipboard"}));
@@ -79,17 +80,24 @@ TEST(TrayMenu, SwitchesPassTheirNewStateAndOnlyTheLeftButtonTriggers)
     actions.disable_global_hotkeys = [&](bool on) { disabled << on; };
     QList<bool> recording;
     actions.record_clipboard = [&](bool on) { recording << on; };
+    int clipboard_toggles = 0;
+    actions.clipboard = [&] { ++clipboard_toggles; };
     std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state_with({}), actions));
     QAction* exit_action = items(*menu).last();
-    QAction* disable_action = items(*menu).at(5);
+    QAction* clipboard_action = items(*menu).at(3);
+    ASSERT_EQ(clipboard_action->text(), "Clipboard");
+    EXPECT_FALSE(clipboard_action->isCheckable());
+    clipboard_action->trigger();
+    EXPECT_EQ(clipboard_toggles, 1);
+    QAction* disable_action = items(*menu).at(6);
     disable_action->trigger();
     EXPECT_EQ(disabled, QList<bool>{true});
-    QAction* record_action = items(*menu).at(7);
+    QAction* record_action = items(*menu).at(8);
     ASSERT_EQ(record_action->text(), "Record Clipboard");
     record_action->trigger();
     record_action->trigger();
     EXPECT_EQ(recording, (QList<bool>{true, false}));
-    items(*menu).at(3)->trigger();
+    items(*menu).at(4)->trigger();
     EXPECT_EQ(translations, 1);
 
     menu->popup(QPoint(100, 100));

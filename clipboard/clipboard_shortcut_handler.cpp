@@ -1,0 +1,98 @@
+#include "clipboard/clipboard_shortcut_handler.h"
+
+#include "clipboard/clipboard_controller.h"
+#include "clipboard/clipboard_window.h"
+#include "clipboard/selection_manager.h"
+#include "input/shortcut_matching.h"
+#include "settings/enumerated_settings.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/kit/inputs.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace velqa::clipboard {
+
+namespace {
+
+const QString kSearchId = QStringLiteral("inapp_clipboard_search");
+
+// The character a key stands for among the pick keys: digits 1 to 9 and letters, lower case.
+QChar pick_character(int key)
+{
+    if (key >= Qt::Key_1 && key <= Qt::Key_9)
+        return QChar('1' + (key - Qt::Key_1));
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QChar('a' + (key - Qt::Key_A));
+    return {};
+}
+
+} // namespace
+
+ClipboardShortcutHandler::ClipboardShortcutHandler(ClipboardWindow* window) : window_(window)
+{
+    reload_bindings();
+}
+
+void ClipboardShortcutHandler::reload_bindings()
+{
+    const ToolSettingsManager* settings = ToolSettingsManager::instance();
+    keys_ =
+        load_inapp_key_bindings({kSearchId}, [settings](const QString& id) { return settings->inapp_shortcut(id); });
+    pick_alphabet_ = clipboard_pick_key_alphabet(settings->inapp_clipboard_pick_mode());
+}
+
+bool ClipboardShortcutHandler::owns_widget(QWidget* widget)
+{
+    // Only the window's own top level: its dialogs and message boxes keep their Enter and Escape.
+    return window_ && widget && widget->window() == window_;
+}
+
+bool ClipboardShortcutHandler::is_active()
+{
+    return window_ && window_->isVisible() && !QApplication::activePopupWidget();
+}
+
+bool ClipboardShortcutHandler::handle_key(QInputEvent* event)
+{
+    if (!window_ || event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key_event = static_cast<QKeyEvent*>(event);
+    if (shortcut_matches(event, kSearchId, keys_, {})) {
+        window_->toggle_focus();
+        return true;
+    }
+    switch (key_event->key()) {
+    case Qt::Key_Escape:
+        if (!window_->selection()->clear_marks())
+            window_->close();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        window_->paste_selection(key_event->modifiers().testFlag(Qt::ShiftModifier));
+        return true;
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return handle_pick_key(key_event->key(), key_event->modifiers());
+    }
+}
+
+bool ClipboardShortcutHandler::handle_pick_key(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QChar character = pick_character(key);
+    const int index = character.isNull() ? -1 : static_cast<int>(pick_alphabet_.indexOf(character));
+    if (index < 0 || window_->search_edit()->hasFocus())
+        return false;
+    if (window_->selection()->mark_count() > 0)
+        return true;
+    const auto& items = window_->controller()->items();
+    if (index >= items.size())
+        return false;
+    window_->paste_item(items[index].id);
+    return true;
+}
+
+} // namespace velqa::clipboard

@@ -1,0 +1,424 @@
+// The history window's frame: construction, the widget tree, showing, hiding, closing, the stored
+// geometry and the window-level events.
+#include "clipboard/clipboard_window.h"
+
+#include "clipboard/clipboard_controller.h"
+#include "clipboard/clipboard_item_delegate.h"
+#include "clipboard/clipboard_manager.h"
+#include "clipboard/clipboard_mouse_controller.h"
+#include "clipboard/clipboard_shortcut_handler.h"
+#include "clipboard/history_filters.h"
+#include "clipboard/selection_manager.h"
+#include "core/logger.h"
+#include "input/shortcut_manager.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/kit/inputs.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace velqa::clipboard {
+
+namespace {
+
+const char* const kContext = "ClipboardWindow";
+const QString kTag = QStringLiteral("Clipboard");
+constexpr int kDefaultHeight = 600;
+constexpr int kHideDelayMs = 100;
+constexpr int kFillBudget = 3;
+
+QToolButton* tool_button(QWidget* parent, const QString& text, const char* tip)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(tr(tip, kContext));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QDateEdit* date_edit(QWidget* parent, QDate date, const char* tip)
+{
+    auto* edit = new QDateEdit(date, parent);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    edit->setToolTip(tr(tip, kContext));
+    edit->setFocusPolicy(Qt::ClickFocus);
+    return edit;
+}
+
+bool within(const QObject* object, const QObject* ancestor)
+{
+    for (; object; object = object->parent()) {
+        if (object == ancestor)
+            return true;
+    }
+    return false;
+}
+
+bool compositor_running()
+{
+    const auto windows = platform::integration().window_system();
+    return !windows || windows->compositor_running();
+}
+
+} // namespace
+
+ClipboardWindow::ClipboardWindow(QWidget* parent)
+    : QWidget(parent), store_(&ClipboardManager::instance()), controller_(new ClipboardController(store_, this))
+{
+    const ToolSettingsManager* settings = ToolSettingsManager::instance();
+    geometry_store_ = std::make_unique<QSettings>(settings->store()->fileName(), QSettings::IniFormat);
+    geometry_store_->beginGroup(QStringLiteral("clipboard_window"));
+    connect_controller();
+    connect(this, &ClipboardWindow::new_item_received, this,
+            [this](const std::optional<ClipboardItem>& item) { controller_->handle_new_item(isVisible(), item); });
+    theme_ = find_theme(settings->clipboard_theme()).value_or(builtin_themes().front().second);
+    connect(UIScaleManager::instance(), &UIScaleManager::scale_changed, this, [this] {
+        apply_scale();
+        apply_theme();
+    });
+    if (I18nSignals* signals_object = i18n_state().signals_object) {
+        connect(signals_object, &I18nSignals::language_changed, this, [this] {
+            update_date_locale();
+            retranslate_ui();
+        });
+    }
+    compositing_ = compositor_running();
+    reload_appearance_settings();
+    load_geometry();
+    setup_ui();
+    apply_theme();
+    shortcut_handler_ = std::make_unique<ClipboardShortcutHandler>(this);
+    controller_->set_own_window_filter([this](quintptr handle) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->internalWinId() == static_cast<WId>(handle))
+                return widget == this || within(this, widget) || within(widget, this);
+        }
+        return false;
+    });
+}
+
+ClipboardWindow::~ClipboardWindow()
+{
+    ShortcutManager::instance()->unregister_handler(shortcut_handler_.get());
+}
+
+void ClipboardWindow::setup_ui()
+{
+    setWindowTitle(tr("Clipboard History", kContext));
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Without a compositor translucent pixels come out black: the window stays opaque.
+    setAttribute(Qt::WA_TranslucentBackground, compositing_);
+    resize(width_, height_);
+    setMinimumSize(390, 400);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    main_container_ = new QFrame(this);
+    main_container_->setObjectName(QStringLiteral("mainContainer"));
+    outer->addWidget(main_container_);
+    auto* container_layout = new QHBoxLayout(main_container_);
+    container_layout->setContentsMargins(0, 0, 0, 0);
+    container_layout->setSpacing(0);
+    auto* content = new QWidget(main_container_);
+    content->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto* content_layout = new QVBoxLayout(content);
+    content_layout->setContentsMargins(0, 0, 0, 0);
+    content_layout->setSpacing(0);
+
+    list_ = new QListWidget(content);
+    list_->setSpacing(0);
+    list_->setResizeMode(QListView::Adjust);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    const ToolSettingsManager* settings = ToolSettingsManager::instance();
+    delegate_ = new ClipboardItemDelegate(list_, theme_, font_size_, settings->clipboard_show_metadata(), true,
+                                          settings->clipboard_image_size(), settings->clipboard_display_lines());
+    list_->setItemDelegate(delegate_);
+    list_->setMouseTracking(true);
+    list_->viewport()->setMouseTracking(true);
+    list_->viewport()->installEventFilter(this);
+    selection_ = new SelectionManager(list_, [this](qint64 id) { return controller_->loaded_item(id); });
+    selection_->setParent(this);
+    connect_selection();
+    mouse_ = new ClipboardMouseController(this);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { controller_->on_scroll(value, list_->verticalScrollBar()->maximum()); });
+    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { list_->viewport()->update(); });
+
+    stack_ = new QStackedWidget(content);
+    stack_->addWidget(list_);
+    content_layout->addWidget(stack_, 1);
+    content_layout->addWidget(build_filter_row());
+    content_layout->addWidget(build_search_row());
+    container_layout->addWidget(content, 1);
+    update_search_box_style(false);
+    apply_scale();
+}
+
+QWidget* ClipboardWindow::build_filter_row()
+{
+    filter_row_ = new QWidget(this);
+    filter_row_->setObjectName(QStringLiteral("clipboardBar"));
+    filter_row_->hide();
+    auto* layout = new QHBoxLayout(filter_row_);
+    const auto [start, end] = default_filter_dates(QDate::currentDate());
+    start_date_ = date_edit(filter_row_, start, "Start date");
+    end_date_ = date_edit(filter_row_, end, "End date");
+    update_date_locale();
+    date_dash_ = new QLabel(QStringLiteral("–"), filter_row_);
+    date_dash_->setAlignment(Qt::AlignCenter);
+    apply_dates_button_ = tool_button(filter_row_, QStringLiteral("OK"), "Apply time filter");
+    filter_type_button_ = tool_button(filter_row_, QString(), "Filter Type");
+    filter_type_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    filter_type_menu_ = new QMenu(filter_type_button_);
+    for (int index = 0; index < filter_type_count(); ++index) {
+        QAction* action = filter_type_menu_->addAction(filter_type_label(index));
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, index] { apply_filter_type(index); });
+        filter_type_actions_.push_back(action);
+    }
+    close_filters_button_ = tool_button(filter_row_, QStringLiteral("×"), "Close filters");
+    layout->addWidget(start_date_);
+    layout->addWidget(date_dash_);
+    layout->addWidget(end_date_);
+    layout->addWidget(apply_dates_button_);
+    layout->addStretch();
+    layout->addWidget(filter_type_button_);
+    layout->addWidget(close_filters_button_);
+    connect(apply_dates_button_, &QToolButton::clicked, this, &ClipboardWindow::validate_date_range);
+    connect(filter_type_button_, &QToolButton::clicked, this, [this] {
+        filter_type_menu_->popup(filter_type_button_->mapToGlobal(filter_type_button_->rect().bottomLeft()));
+    });
+    connect(close_filters_button_, &QToolButton::clicked, this, [this] { set_filters_open(false); });
+    set_filter_type(0);
+    return filter_row_;
+}
+
+QWidget* ClipboardWindow::build_search_row()
+{
+    search_row_ = new QWidget(this);
+    search_row_->setObjectName(QStringLiteral("clipboardBar"));
+    auto* layout = new QHBoxLayout(search_row_);
+    search_box_ = new QFrame(search_row_);
+    search_box_->setObjectName(QStringLiteral("searchBox"));
+    auto* box_layout = new QHBoxLayout(search_box_);
+    search_icon_ = new QLabel(search_box_);
+    search_edit_ = new LineEdit(search_box_, false);
+    search_edit_->setPlaceholderText(tr("Search", kContext));
+    search_edit_->setFrame(false);
+    clear_button_ = new QPushButton(QStringLiteral("×"), search_box_);
+    clear_button_->setToolTip(tr("Clear search", kContext));
+    clear_button_->setFocusPolicy(Qt::NoFocus);
+    clear_button_->setCursor(Qt::PointingHandCursor);
+    clear_button_->hide();
+    box_layout->addWidget(search_icon_);
+    box_layout->addWidget(search_edit_, 1);
+    box_layout->addWidget(clear_button_);
+    filter_toggle_ = tool_button(search_row_, QString(), "Open filters");
+    filter_toggle_->setCheckable(true);
+    layout->addWidget(search_box_, 1);
+    layout->addWidget(filter_toggle_);
+    selection_->set_search_input(search_edit_);
+
+    search_delay_ = new SearchDelay([this] { return search_edit_->text(); },
+                                    [this](const QString& text) { controller_->set_search_text(text); }, this);
+    connect(search_edit_, &QLineEdit::textChanged, this, &ClipboardWindow::on_search_text_changed);
+    connect(clear_button_, &QPushButton::clicked, this, [this] {
+        search_edit_->clear();
+        search_edit_->setFocus(Qt::OtherFocusReason);
+    });
+    connect(filter_toggle_, &QToolButton::clicked, this, [this](bool on) { set_filters_open(on); });
+    return search_row_;
+}
+
+void ClipboardWindow::load_geometry()
+{
+    const ToolSettingsManager* settings = ToolSettingsManager::instance();
+    const int default_width = settings->clipboard_window_width();
+    const int default_height = settings->value(QStringLiteral("clipboard_window_height"), kDefaultHeight).toInt();
+    bool ok = false;
+    const int x = geometry_store_->value(QStringLiteral("window/x")).toInt(&ok);
+    saved_x_ = ok ? std::optional(x) : std::nullopt;
+    const int y = geometry_store_->value(QStringLiteral("window/y")).toInt(&ok);
+    saved_y_ = ok ? std::optional(y) : std::nullopt;
+    const int width = geometry_store_->value(QStringLiteral("window/width"), default_width).toInt(&ok);
+    width_ = ok && width > 0 ? width : default_width;
+    const int height = geometry_store_->value(QStringLiteral("window/height"), default_height).toInt(&ok);
+    height_ = ok && height > 0 ? height : default_height;
+}
+
+void ClipboardWindow::save_geometry()
+{
+    saved_x_ = x();
+    saved_y_ = y();
+    geometry_store_->setValue(QStringLiteral("window/x"), x());
+    geometry_store_->setValue(QStringLiteral("window/y"), y());
+    geometry_store_->setValue(QStringLiteral("window/width"), width());
+    geometry_store_->setValue(QStringLiteral("window/height"), height());
+    geometry_store_->sync();
+}
+
+void ClipboardWindow::showEvent(QShowEvent* event)
+{
+    setWindowOpacity(0.0);
+    shortcut_handler_->reload_bindings();
+    ShortcutManager::instance()->register_handler(shortcut_handler_.get());
+    selection_->reset();
+    controller_->on_window_shown();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QWidget::showEvent(event);
+    list_->setFocus(Qt::OtherFocusReason);
+    place_on_show();
+    QTimer::singleShot(0, this, [this] { setWindowOpacity(1.0); });
+    log_debug(LogMessage("⏱️ 打开窗口耗时: {elapsed_ms:.1f} ms",
+                         {{QStringLiteral("elapsed_ms"), static_cast<double>(elapsed.nsecsElapsed()) / 1e6}}),
+              kTag);
+}
+
+void ClipboardWindow::hideEvent(QHideEvent* event)
+{
+    controller_->on_window_hidden();
+    if (!ToolSettingsManager::instance()->clipboard_preserve_search() && !search_edit_->text().isEmpty())
+        search_edit_->clear();
+    save_geometry();
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    QWidget::hideEvent(event);
+}
+
+void ClipboardWindow::closeEvent(QCloseEvent* event)
+{
+    ShortcutManager::instance()->unregister_handler(shortcut_handler_.get());
+    save_geometry();
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    emit closed();
+    QWidget::closeEvent(event);
+}
+
+void ClipboardWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        QTimer::singleShot(kHideDelayMs, this, &ClipboardWindow::hide_if_inactive);
+}
+
+void ClipboardWindow::hide_if_inactive()
+{
+    if (drag_running_ || isActiveWindow() || !ToolSettingsManager::instance()->clipboard_close_after_paste())
+        return;
+    for (QWidget* active :
+         {QApplication::activePopupWidget(), QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+        if (active && within(active, this))
+            return;
+    }
+    hide();
+}
+
+void ClipboardWindow::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    QWidget* focus = QApplication::focusWidget();
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !within(focus, list_)) {
+        list_->setFocus(Qt::OtherFocusReason);
+        selection_->move_cursor(key == Qt::Key_Up ? -1 : 1);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ClipboardWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    list_->viewport()->update();
+}
+
+bool ClipboardWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            const QPoint position = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (hover_position_ != position) {
+                hover_position_ = position;
+                const QModelIndex index = list_->indexAt(position);
+                if (index.isValid() && index.row() != selection_->cursor_row())
+                    selection_->set_cursor_row(index.row());
+            }
+        } else if (event->type() == QEvent::Leave) {
+            hover_position_.reset();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ClipboardWindow::load_more_if_unfilled()
+{
+    const QScrollBar* bar = list_->verticalScrollBar();
+    if (bar->isVisible() && bar->maximum() > bar->minimum())
+        return;
+    if (controller_->has_more() && !controller_->is_loading() && fill_budget_ > 0) {
+        --fill_budget_;
+        controller_->load_more();
+    }
+}
+
+void ClipboardWindow::refresh_if_visible(const QString& reason)
+{
+    if (isVisible()) {
+        controller_->reload();
+        return;
+    }
+    log_debug(
+        LogMessage("{reason_text} 当前窗口不可见，跳过刷新界面",
+                   {{QStringLiteral("reason_text"), reason.isEmpty() ? QStringLiteral("Clipboard data") : reason}}),
+        kTag);
+}
+
+void ClipboardWindow::reload_appearance_settings()
+{
+    const ToolSettingsManager* settings = ToolSettingsManager::instance();
+    opacity_ = settings->clipboard_window_opacity();
+    font_size_ = settings->clipboard_font_size();
+}
+
+void ClipboardWindow::retranslate_ui()
+{
+    if (!search_edit_)
+        return;
+    setWindowTitle(tr("Clipboard History", kContext));
+    start_date_->setToolTip(tr("Start date", kContext));
+    end_date_->setToolTip(tr("End date", kContext));
+    apply_dates_button_->setToolTip(tr("Apply time filter", kContext));
+    close_filters_button_->setToolTip(tr("Close filters", kContext));
+    clear_button_->setToolTip(tr("Clear search", kContext));
+    update_search_mode();
+    for (int index = 0; index < filter_type_actions_.size(); ++index)
+        filter_type_actions_[index]->setText(filter_type_label(index));
+    set_filter_type(chosen_filter_type_);
+}
+
+} // namespace velqa::clipboard
