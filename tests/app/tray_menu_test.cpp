@@ -63,9 +63,8 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
     // The settings window is not there: its row is not either.
     EXPECT_EQ(texts,
               (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording", "Clipboard\tCtrl+Shift+V",
-                           "Translation\tCtrl+4",
-                           "Screen Annotation\tCtrl+Shift+A", "Disable Global Hotkeys", "Pause Hotkeys While Gaming",
-                           "Record Clipboard", "Current pinned windows: 0", "Exit"}));
+                           "Translation\tCtrl+4", "Screen Annotation\tCtrl+Shift+A", "Disable Global Hotkeys",
+                           "Pause Hotkeys While Gaming", "Record Clipboard", "Current pinned windows: 0", "Exit"}));
     EXPECT_EQ(checked, (QStringList{"Screen Annotation\tCtrl+Shift+A", "Record Clipboard"}));
 }
 
