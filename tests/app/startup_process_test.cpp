@@ -71,13 +71,13 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
     const QString log = log_text();
     EXPECT_TRUE(log.contains(QString(80, QLatin1Char('=')))) << "the day's log opens with the banner";
     EXPECT_TRUE(log.contains(QStringLiteral("First start, detected system language: en")));
-    // The hotkeys are installed by a preload step, before the preload ends: only the functions
-    // that have their action take keys from other programs.
+    // The hotkeys are installed by a preload step, before the preload ends.
     EXPECT_TRUE(log.contains(QStringLiteral("Global hotkey registered: screenshot slot 1 = ctrl+1")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Global hotkey registered: clipboard slot 1 = ctrl+3")))
         << log.toStdString();
-    EXPECT_FALSE(log.contains(QStringLiteral("Global hotkey registered: translation"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Global hotkey registered: translation slot 1 = ctrl+4")))
+        << log.toStdString();
     // The models and the runtime beside the program make the first start's engine ready.
     EXPECT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("OCR preloaded")); }, 15000))
         << log_text().toStdString();
