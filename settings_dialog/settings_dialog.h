@@ -247,6 +247,9 @@ const QStringList& settings_combo_names();
 // window's reset bound to a middle click belongs to the mouse page's editor. The save and the
 // page reset leave such a binding unwritten while its key editor is empty.
 bool inapp_binding_shown_elsewhere(const QString& id, const QString& stored_binding);
+// The text an in-app editor shows for a stored binding: empty for the bare Esc key and for a
+// binding shown elsewhere.
+QString inapp_editor_text(const QString& id, const QString& binding);
 bool contains_any(const QSet<QString>& set, const QStringList& list);
 bool is_mouse_binding_key(const QString& key);
 // The live value of an appearance setting; invalid for any other key.

@@ -156,15 +156,14 @@ bool truth_of(const QVariant& value)
     return value.toBool();
 }
 
-// The text an in-app editor shows for a stored binding.
+} // namespace
+
 QString inapp_editor_text(const QString& id, const QString& binding)
 {
     if (inapp_binding_shown_elsewhere(id, binding))
         return {};
     return is_escape_key_text(binding) ? QString() : binding;
 }
-
-} // namespace
 
 void SettingsDialog::load_settings()
 {

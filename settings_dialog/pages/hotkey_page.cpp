@@ -1,5 +1,8 @@
-// The hotkey page: five functions with four system-wide hotkey slots each, built in one step.
+// The hotkey page: five functions with four system-wide hotkey slots each, then the in-app
+// shortcuts of every window, built in one step.
 #include "settings_dialog/pages/hotkey_page.h"
+
+#include "settings_dialog/pages/inapp_shortcuts.h"
 
 #include "input/editors/hotkey_editor.h"
 #include "input/editors/key_chip_line_edit.h"
@@ -47,16 +50,11 @@ HotkeyCardLook card_look(const QString& function)
     return {"", FluentIcon::Info};
 }
 
-QWidget* make_global_hotkey_card(SettingCardGroup* group, const QString& title, FluentIcon icon,
+QWidget* make_global_hotkey_card(SettingCardGroup* group, const QString& title, const IconArg& icon,
                                  const std::vector<HotkeyEdit*>& editors)
 {
     auto* card = new WhiteCard(group);
-    card->setMinimumHeight(dialog_px(52));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(dialog_px(16), dialog_px(8), setting_card_right_margin(), dialog_px(8));
-    row->setSpacing(dialog_px(20));
-    row->addWidget(new IconBadge(resolve_icon(icon), QString(), card, 20, 20));
-    row->addWidget(make_search_title_label(card, title), 1);
+    QHBoxLayout* row = white_card_row_layout(card, icon, title);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(dialog_px(10));
     grid->setVerticalSpacing(dialog_px(5));
@@ -176,10 +174,12 @@ PageBuild create_hotkey_page(SettingsDialog* dialog)
         QObject::connect(editor, &HotkeyEdit::textChanged, dialog, [dialog, editor] {
             check_global_hotkey_conflict(dialog, editor);
             mark_page_duplicate_hotkeys(dialog, false);
+            refresh_inapp_global_warnings(dialog);
         });
     }
     mark_page_duplicate_hotkeys(dialog, false);
     frame.layout->addWidget(group);
+    add_inapp_sections(dialog, frame);
     co_return finish_page(frame);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/ui_scale_manager.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -69,6 +70,17 @@ ColorSwatchButton* add_color_card(SettingsDialog* dialog, SettingCardGroup* grou
         }
     });
     return swatch;
+}
+
+QHBoxLayout* white_card_row_layout(QWidget* card, const IconArg& icon, const QString& title)
+{
+    card->setMinimumHeight(dialog_px(52));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(dialog_px(16), dialog_px(8), setting_card_right_margin(), dialog_px(8));
+    row->setSpacing(dialog_px(20));
+    row->addWidget(new IconBadge(resolve_icon(icon), QString(), card, 20, 20));
+    row->addWidget(make_search_title_label(card, title), 1);
+    return row;
 }
 
 SettingsCardGroup* named_card_group(const SettingsDialog* dialog, const QString& name)

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace velqa {
@@ -41,6 +42,10 @@ SwitchSettingCard* add_named_switch_card(SettingsDialog* dialog, SettingCardGrou
 ColorSwatchButton* add_color_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
                                   const char* title, const char* picker_title, std::optional<QColor>& slot,
                                   const QString& name, const QColor& initial);
+
+// The row of a key card: the icon badge and the title (tagged for the settings search) on a
+// card of the shortcut pages; the caller adds its editors after them.
+QHBoxLayout* white_card_row_layout(QWidget* card, const IconArg& icon, const QString& title);
 
 // The card group registered under name; null when absent, destroyed or of another kind.
 SettingsCardGroup* named_card_group(const SettingsDialog* dialog, const QString& name);

@@ -42,7 +42,8 @@ QList<Shot> render_all()
     AppearanceSettings::instance().attach(fixture.settings.get());
     SettingsDialog& dialog = fixture.make_dialog();
     dialog.show();
-    QTest::qWaitForWindowExposed(&dialog);
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        std::fprintf(stderr, "settings window not exposed\n");
     QList<Shot> shots;
     const GalleryPage pages[] = {
         {1, "capture", "Screenshot"}, {0, "shortcuts", "Shortcuts"}, {3, "appearance", "Interface"}};

@@ -2,12 +2,15 @@
 // settings.ini: what each page shows for stored values, what a change writes as a second reader
 // of the file sees it, the hotkey conflict question and the page building in steps.
 #include "settings_dialog/pages/hotkey_page.h"
+#include "settings_dialog/pages/inapp_shortcuts.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/support/wait_until.h"
 
 #include "input/editors/hotkey_editor.h"
+#include "input/editors/inapp_key_editor.h"
 #include "settings/appearance_settings.h"
+#include "settings/input_constants.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -182,8 +185,10 @@ TEST_F(SettingsPages, PagesBuiltInStepsMatchPagesBuiltAtOnce)
                 layout = qobject_cast<QVBoxLayout*>(stepped_content->layout());
             }
             for (int i = 0; layout && i < layout->count(); ++i) {
-                if (auto* group = qobject_cast<SettingCardGroup*>(layout->itemAt(i)->widget()))
+                auto* group = qobject_cast<SettingCardGroup*>(layout->itemAt(i)->widget());
+                if (group) {
                     EXPECT_FALSE(group->card_layout->isEmpty()) << group->title_label->text().toStdString();
+                }
             }
         }
         ASSERT_NE(build.result(), nullptr);
@@ -458,6 +463,137 @@ TEST_F(SettingsPages, ScaleChoiceEmitsOneChangeOnlyWhenItDiffers)
     EXPECT_EQ(stored(QStringLiteral("app/ui_scale_percent")).toInt(), 125);
     scale->set_percent(original);
     scale->init(nullptr);
+}
+
+class InAppShortcuts : public SettingsPages {
+  protected:
+    QLineEdit* key(const char* id) { return dialog->inapp_editor(QString::fromLatin1(id)); }
+    // Types a binding into an in-app editor and answers the question it may raise.
+    Question type_key(const char* id, const char* text, const char* answer = "No")
+    {
+        QuestionAnswerer answerer(QString::fromLatin1(answer));
+        key(id)->setText(QString::fromLatin1(text));
+        return answerer.seen;
+    }
+};
+
+TEST_F(InAppShortcuts, ConflictsStayWithinAWindowScope)
+{
+    dialog_on(kHotkeys);
+    const Question asked = type_key("inapp_tool_rect", "s", "Yes");
+    EXPECT_EQ(asked.title, QStringLiteral("Shortcut Conflict"));
+    EXPECT_TRUE(asked.text.contains(QStringLiteral("\"Select / Cursor\""))) << asked.text.toStdString();
+    EXPECT_EQ(key("inapp_tool_cursor")->text(), QString());
+    EXPECT_EQ(key("inapp_tool_rect")->text(), QStringLiteral("s"));
+
+    // The screenshot window's "ctrl+s" is no conflict for the pinned window.
+    EXPECT_TRUE(type_key("inapp_copy_pin_text", "ctrl+s").title.isEmpty());
+    EXPECT_EQ(key("inapp_copy_pin_text")->text(), QStringLiteral("ctrl+s"));
+
+    // Case and blanks do not make another binding; No restores the stored one.
+    const Question again = type_key("inapp_tool_pen", " S ", "No");
+    EXPECT_TRUE(again.text.contains(QStringLiteral("\"Rectangle\""))) << again.text.toStdString();
+    EXPECT_EQ(key("inapp_tool_pen")->text(), QStringLiteral("p"));
+    EXPECT_EQ(inapp_key_label(QStringLiteral("inapp_nowhere")), QStringLiteral("inapp_nowhere"));
+}
+
+TEST_F(InAppShortcuts, AKeyTakenByAGlobalHotkeyIsMarkedButKept)
+{
+    dialog_on(kHotkeys);
+    auto* editor = qobject_cast<KeyChipLineEdit*>(key("inapp_thumbnail"));
+    ASSERT_NE(editor, nullptr);
+    type_key("inapp_thumbnail", "ctrl+1");
+    EXPECT_TRUE(editor->error_highlight());
+    EXPECT_FALSE(editor->toolTip().isEmpty());
+    hotkey("hotkey_input")->setText(QString());
+    EXPECT_FALSE(editor->error_highlight());
+    EXPECT_TRUE(editor->toolTip().isEmpty());
+    hotkey("hotkey_input")->setText(QStringLiteral("ctrl+1"));
+    save_and_close();
+    EXPECT_EQ(stored(QStringLiteral("inapp/inapp_thumbnail")).toString(), QStringLiteral("ctrl+1"));
+}
+
+// The reset row never shows the middle click it may hold, and saving other rows leaves it.
+TEST_F(InAppShortcuts, MiddleClickResetSurvivesSavingOtherKeys)
+{
+    settings->set_inapp_shortcut(QStringLiteral("inapp_pin_reset_size"), QStringLiteral("mousemiddle"));
+    settings->set_inapp_shortcut(QStringLiteral("inapp_undo"), QStringLiteral("esc"));
+    dialog_on(kHotkeys);
+    EXPECT_EQ(key("inapp_pin_reset_size")->text(), QString());
+    EXPECT_EQ(key("inapp_undo")->text(), QString());
+    type_key("inapp_redo", "ctrl+shift+z");
+    type_key("inapp_pin_lock", "ctrl+");
+    save_and_close();
+    EXPECT_EQ(stored(QStringLiteral("inapp/inapp_pin_reset_size")).toString(), QStringLiteral("mousemiddle"));
+    EXPECT_EQ(stored(QStringLiteral("inapp/inapp_redo")).toString(), QStringLiteral("ctrl+shift+z"));
+    EXPECT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_pin_lock")), QStringLiteral("l"));
+}
+
+TEST_F(InAppShortcuts, PickKeysOfBindings)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"a", "a"},  {"shift+a", "a"}, {"7", "7"},    {" Z ", "z"},   {"ctrl+a", ""}, {"0", ""},
+        {"tab", ""}, {"f1", ""},       {"alt+3", ""}, {"ctrl+f", ""}, {"", ""},
+    };
+    for (const auto& [text, pick] : cases)
+        EXPECT_EQ(pick_key_of(QString::fromLatin1(text)), QString::fromLatin1(pick)) << text;
+}
+
+TEST_F(InAppShortcuts, ClipboardKeysAndPickModeKeepApart)
+{
+    struct Case {
+        const char* mode;
+        const char* binding;
+        bool asks;
+        const char* mode_after;
+    };
+    const Case cases[] = {
+        {"both", "a", true, "digits"},
+        {"both", "5", true, "letters"},
+        {"digits", "a", false, "digits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.binding);
+        settings->set_value(QStringLiteral("inapp_clipboard_pick_mode"), QString::fromLatin1(c.mode));
+        dialog_on(kHotkeys);
+        const Question asked = type_key("inapp_clipboard_quick_edit", c.binding, "Yes");
+        EXPECT_EQ(!asked.title.isEmpty(), c.asks);
+        if (c.asks) {
+            EXPECT_TRUE(asked.text.contains(QStringLiteral("\"Direct Pick Keys\""))) << asked.text.toStdString();
+        }
+        EXPECT_EQ(combo("clipboard_pick_combo")->currentData().toString(), QString::fromLatin1(c.mode_after));
+        EXPECT_EQ(key("inapp_clipboard_quick_edit")->text(), QString::fromLatin1(c.binding));
+        dialog.reset();
+    }
+}
+
+TEST_F(InAppShortcuts, PickModeThatWouldSwallowAShortcutAsks)
+{
+    settings->set_value(QStringLiteral("inapp_clipboard_pick_mode"), QStringLiteral("digits"));
+    settings->set_inapp_shortcut(INAPP_CLIPBOARD_QUICK_EDIT, QStringLiteral("a"));
+    dialog_on(kHotkeys);
+    {
+        QuestionAnswerer answerer(QStringLiteral("No"));
+        select_data(combo("clipboard_pick_combo"), QStringLiteral("letters"));
+        EXPECT_TRUE(answerer.seen.text.contains(QStringLiteral("\"Quick Edit\""))) << answerer.seen.text.toStdString();
+    }
+    EXPECT_EQ(combo("clipboard_pick_combo")->currentData().toString(), QStringLiteral("digits"));
+    EXPECT_EQ(key("inapp_clipboard_quick_edit")->text(), QStringLiteral("a"));
+    {
+        QuestionAnswerer answerer(QStringLiteral("Yes"));
+        select_data(combo("clipboard_pick_combo"), QStringLiteral("letters"));
+    }
+    EXPECT_EQ(key("inapp_clipboard_quick_edit")->text(), QString());
+    // Nudge keys are compared with nothing.
+    {
+        QuestionAnswerer answerer(QStringLiteral("No"));
+        select_data(combo("cursor_move_combo"), QStringLiteral("wasd"));
+        EXPECT_TRUE(answerer.seen.title.isEmpty());
+    }
+    save_and_close();
+    EXPECT_EQ(stored(QStringLiteral("inapp/inapp_clipboard_pick_mode")).toString(), QStringLiteral("letters"));
+    EXPECT_EQ(stored(QStringLiteral("inapp/inapp_cursor_move_mode")).toString(), QStringLiteral("wasd"));
+    EXPECT_EQ(stored(QStringLiteral("inapp/inapp_clipboard_quick_edit")).toString(), QString());
 }
 
 } // namespace
