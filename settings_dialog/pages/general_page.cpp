@@ -2,6 +2,7 @@
 // watermark, one card group per builder step, every value read from the dialog's store.
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/pages/settings_pages.h"
+#include "settings_dialog/pages/upload_group.h"
 
 #include "save/file_naming.h"
 #include "screenshot/color_format_dialog.h"
@@ -384,6 +385,7 @@ PageBuild create_general_page(SettingsDialog* dialog)
         make_hint_row(frame.scroll.content,
                       settings_tr(QT_TRANSLATE_NOOP(
                           "SettingsDialog", "💡 Hint: Even with auto-save off, it will be copied to clipboard."))));
+    add_upload_group(dialog, frame.scroll.content, frame.layout);
     co_await NextSection{};
 
     add_smart_selection_group(dialog, frame);

@@ -9,11 +9,14 @@
 
 #include "input/editors/hotkey_editor.h"
 #include "input/editors/inapp_key_editor.h"
+#include "save/upload/upload_target.h"
+#include "save/upload/upload_target_dialog.h"
 #include "settings/appearance_settings.h"
 #include "settings/input_constants.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/labels.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/kit_settings.h"
 #include "ui/ui_scale_manager.h"
@@ -21,6 +24,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -125,7 +129,7 @@ TEST_F(SettingsPages, GeneralPageGroupsComeInPageOrder)
         else if (widget)
             titles << QStringLiteral("hint");
     }
-    EXPECT_EQ(titles, (QStringList{"General", "Saving", "hint", "Smart Selection", "Appearance", "Magnifier",
+    EXPECT_EQ(titles, (QStringList{"General", "Saving", "hint", "Upload", "Smart Selection", "Appearance", "Magnifier",
                                    "Screen Recording", "Watermark"}));
 }
 
@@ -594,6 +598,119 @@ TEST_F(InAppShortcuts, PickModeThatWouldSwallowAShortcutAsks)
     EXPECT_EQ(stored(QStringLiteral("inapp/inapp_clipboard_pick_mode")).toString(), QStringLiteral("letters"));
     EXPECT_EQ(stored(QStringLiteral("inapp/inapp_cursor_move_mode")).toString(), QStringLiteral("wasd"));
     EXPECT_EQ(stored(QStringLiteral("inapp/inapp_clipboard_quick_edit")).toString(), QString());
+}
+
+class UploadTargets : public SettingsPages {
+  protected:
+    // Fills the target dialog once it shows and saves it.
+    void fill_next_target(const QString& name, const QString& secret)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, name, secret] {
+            auto* editor = qobject_cast<UploadTargetDialog*>(QApplication::activeModalWidget());
+            if (!editor || !editor->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            const std::pair<const char*, QString> fields[] = {
+                {"name", name},
+                {"endpoint", QStringLiteral("https://s3.eu.example.com:9000/base")},
+                {"region", QStringLiteral("eu-1")},
+                {"bucket", QStringLiteral("shots")},
+                {"access_key_id", QStringLiteral("AKIDEXAMPLE")},
+                {"secret_access_key", secret},
+            };
+            for (const auto& [key, value] : fields)
+                editor->field(QString::fromLatin1(key))->setText(value);
+            editor->save_button()->click();
+            if (editor->isVisible()) {
+                ADD_FAILURE() << "the target dialog refused the fields";
+                editor->reject();
+            }
+        });
+        timer->start();
+    }
+    QPushButton* button(const QString& name) { return dialog->pages->findChild<QPushButton*>(name); }
+    QByteArray file_text() const
+    {
+        QFile file(ini_path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(UploadTargets, AddedTargetsAreStoredSealedAndBecomeTheDefaultOnce)
+{
+    dialog_on(kGeneral);
+    fill_next_target(QStringLiteral("First"), QStringLiteral("s3cr3t"));
+    button(QStringLiteral("upload_add_button"))->click();
+    QList<upload::Target> targets;
+    ASSERT_TRUE(wait_until([&] {
+        targets = upload::parse_targets(settings->upload_targets());
+        return targets.size() == 1 && combo("upload_default_combo") && combo("upload_default_combo")->count() == 2;
+    }));
+    const QString first = targets.front().id;
+    EXPECT_EQ(settings->upload_default_target(), first);
+    EXPECT_EQ(combo("upload_default_combo")->currentData().toString(), first);
+    EXPECT_EQ(targets.front().secret_access_key, QStringLiteral("s3cr3t"));
+
+    fill_next_target(QStringLiteral("Second"), QStringLiteral("an0ther"));
+    button(QStringLiteral("upload_add_button"))->click();
+    ASSERT_TRUE(wait_until([&] { return combo("upload_default_combo")->count() == 3; }));
+    EXPECT_EQ(settings->upload_default_target(), first);
+
+    select_data(combo("upload_format_combo"), QStringLiteral("markdown"));
+    save_and_close();
+    store->sync();
+    EXPECT_FALSE(file_text().contains("s3cr3t"));
+    EXPECT_FALSE(file_text().contains("an0ther"));
+    EXPECT_EQ(stored(QStringLiteral("upload/link_format")).toString(), QStringLiteral("markdown"));
+    EXPECT_EQ(stored(QStringLiteral("upload/default_target")).toString(), first);
+
+    dialog_on(kGeneral);
+    EXPECT_EQ(combo("upload_format_combo")->currentData().toString(), QStringLiteral("markdown"));
+    EXPECT_EQ(combo("upload_default_combo")->currentData().toString(), first);
+    auto* card = dialog->pages->findChild<SettingCard*>(QStringLiteral("upload_target_") + first);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->content_label->text(), QStringLiteral("shots · s3.\u200beu.\u200bexample.\u200bcom"));
+}
+
+TEST_F(UploadTargets, DeletingTheDefaultClearsItAndTheLastLeavesNoList)
+{
+    upload::Target a;
+    a.id = QStringLiteral("a1");
+    a.name = QStringLiteral("Alpha");
+    a.endpoint = QStringLiteral("https://a.example.com");
+    a.region = QStringLiteral("r");
+    a.bucket = QStringLiteral("b");
+    a.access_key_id = QStringLiteral("k");
+    a.secret_access_key = QStringLiteral("s");
+    upload::Target b = a;
+    b.id = QStringLiteral("b2");
+    b.name = QStringLiteral("Beta");
+    settings->store_value(QStringLiteral("upload/targets"), upload::targets_to_json({a, b}));
+    settings->store_value(QStringLiteral("upload/default_target"), QStringLiteral("b2"));
+    dialog_on(kGeneral);
+    {
+        QuestionAnswerer answerer(QStringLiteral("No"));
+        button(QStringLiteral("upload_delete_a1"))->click();
+        EXPECT_EQ(answerer.seen.title, QStringLiteral("Delete Upload Target"));
+        EXPECT_EQ(answerer.seen.text, QStringLiteral("Delete the upload target \"Alpha\"?"));
+    }
+    EXPECT_EQ(upload::parse_targets(settings->upload_targets()).size(), 2);
+    {
+        QuestionAnswerer answerer(QStringLiteral("Yes"));
+        button(QStringLiteral("upload_delete_b2"))->click();
+    }
+    EXPECT_EQ(settings->upload_default_target(), QString());
+    ASSERT_TRUE(wait_until([&] { return combo("upload_default_combo")->count() == 2; }));
+    EXPECT_EQ(combo("upload_default_combo")->currentData().toString(), QString());
+    {
+        QuestionAnswerer answerer(QStringLiteral("Yes"));
+        button(QStringLiteral("upload_delete_a1"))->click();
+    }
+    EXPECT_EQ(stored(QStringLiteral("upload/targets")).toString(), QString());
+    ASSERT_TRUE(wait_until([&] { return combo("upload_default_combo")->count() == 1; }));
 }
 
 } // namespace
