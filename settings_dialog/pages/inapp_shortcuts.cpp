@@ -252,6 +252,11 @@ InAppKeyEdit* inapp_key_edit(const SettingsDialog* dialog, const QString& id)
     return qobject_cast<InAppKeyEdit*>(dialog->inapp_editor(id));
 }
 
+QString inapp_key_scope(const SettingsDialog* dialog, const QString& id)
+{
+    return scope_of(dialog->inapp_editor(id));
+}
+
 void check_inapp_key_conflict(SettingsDialog* dialog, const QString& id, const QString& text)
 {
     if (dialog->loading_depth > 0)

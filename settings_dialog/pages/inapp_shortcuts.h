@@ -29,6 +29,8 @@ QWidget* make_key_row_card(SettingCardGroup* group, const IconArg& icon, const Q
 void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame);
 
 InAppKeyEdit* inapp_key_edit(const SettingsDialog* dialog, const QString& id);
+// The window scope of an in-app editor: "screenshot", "pin" or "clipboard"; empty when unknown.
+QString inapp_key_scope(const SettingsDialog* dialog, const QString& id);
 void check_inapp_key_conflict(SettingsDialog* dialog, const QString& id, const QString& text);
 QSet<QString> global_hotkey_texts(const SettingsDialog* dialog);
 void refresh_inapp_global_warnings(SettingsDialog* dialog);

@@ -10,6 +10,7 @@ void install_settings_pages()
     table[0] = create_hotkey_page;
     table[1] = create_general_page;
     table[3] = create_appearance_page;
+    table[10] = create_mouse_page;
 }
 
 } // namespace velqa

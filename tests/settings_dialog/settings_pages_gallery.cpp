@@ -1,4 +1,4 @@
-// Renders the settings window on its general, hotkey and appearance pages, each with its whole
+// Renders the settings window on its general, hotkey, mouse-shortcut and appearance pages, each with its whole
 // page shown a screenful at a time, light and dark, at 100 % and 150 %: settings_pages_gallery <folder>.
 #include "../ui/memory_kit_settings.h"
 #include "settings_dialog/pages/settings_pages.h"
@@ -46,7 +46,11 @@ QList<Shot> render_all()
         std::fprintf(stderr, "settings window not exposed\n");
     QList<Shot> shots;
     const GalleryPage pages[] = {
-        {1, "capture", "Screenshot"}, {0, "shortcuts", "Shortcuts"}, {3, "appearance", "Interface"}};
+        {1, "capture", "Screenshot"},
+        {0, "shortcuts", "Shortcuts"},
+        {10, "mouse", "Mouse Shortcuts"},
+        {3, "appearance", "Interface"},
+    };
     for (const GalleryPage& page : pages) {
         dialog.show_page(page.index, QString::fromLatin1(page.route));
         const NavIndicator* bar = dialog.navigation->indicator;

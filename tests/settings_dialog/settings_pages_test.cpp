@@ -3,6 +3,7 @@
 // of the file sees it, the hotkey conflict question and the page building in steps.
 #include "settings_dialog/pages/hotkey_page.h"
 #include "settings_dialog/pages/inapp_shortcuts.h"
+#include "settings_dialog/pages/mouse_conflicts.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/support/wait_until.h"
@@ -13,6 +14,7 @@
 #include "save/upload/upload_target_dialog.h"
 #include "settings/appearance_settings.h"
 #include "settings/input_constants.h"
+#include "settings_dialog/mouse_binding_editor.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -44,6 +46,7 @@ namespace {
 constexpr int kHotkeys = 0;
 constexpr int kGeneral = 1;
 constexpr int kAppearance = 3;
+constexpr int kMouse = 10;
 
 struct Question {
     QString title;
@@ -711,6 +714,136 @@ TEST_F(UploadTargets, DeletingTheDefaultClearsItAndTheLastLeavesNoList)
     }
     EXPECT_EQ(stored(QStringLiteral("upload/targets")).toString(), QString());
     ASSERT_TRUE(wait_until([&] { return combo("upload_default_combo")->count() == 1; }));
+}
+
+// A step builds about one group's worth of widgets: the hotkey page at once, the mouse page one
+// row per step.
+TEST_F(SettingsPages, BuildersTakeTheirSteps)
+{
+    const std::pair<int, int> cases[] = {{kHotkeys, 1}, {kGeneral, 10}, {kAppearance, 2}, {kMouse, 37}};
+    for (const auto& [page, steps] : cases) {
+        SCOPED_TRACE(page);
+        SettingsDialog& d = make_dialog();
+        PageBuild build = settings_page_builders()[page](&d);
+        int taken = 0;
+        while (!build.done()) {
+            build.resume();
+            ++taken;
+        }
+        EXPECT_EQ(taken, steps);
+        EXPECT_NE(build.result(), nullptr);
+        dialog.reset();
+    }
+}
+
+class MousePage : public SettingsPages {
+  protected:
+    MouseBindingEditor* editor(const char* key)
+    {
+        return qobject_cast<MouseBindingEditor*>(dialog->bound_widget(QString::fromLatin1(key)));
+    }
+};
+
+TEST_F(MousePage, RowsShowTheirDefaultsAndRoundTrip)
+{
+    dialog_on(kMouse);
+    const std::pair<const char*, const char*> defaults[] = {
+        {"quick_capture_pin", "win+dragleft"},   {"quick_capture_copy", ""},
+        {"mouse_capture_close", "right"},        {"mouse_long_close", ""},
+        {"mouse_pin_fine_zoom", "alt+wheel"},    {"mouse_pin_thumbnail", "shift+doubleleft"},
+        {"mouse_pin_drag_out", "ctrl+dragleft"}, {"mouse_clipboard_menu", "right"},
+    };
+    for (const auto& [key, binding] : defaults) {
+        ASSERT_NE(editor(key), nullptr) << key;
+        EXPECT_EQ(editor(key)->binding(), QString::fromLatin1(binding)) << key;
+    }
+    EXPECT_TRUE(qobject_cast<SettingCardGroup*>(dialog->named_control(QStringLiteral("mouse_pin_group"))));
+
+    const std::pair<const char*, const char*> changes[] = {
+        {"quick_capture_copy", "ctrl+win+dragx2"},
+        {"mouse_capture_pin", "shift+right"},
+        {"mouse_pin_close", "doubleright"},
+        {"mouse_clipboard_quick_edit", "shift+doubleleft"},
+    };
+    for (const auto& [key, binding] : changes)
+        editor(key)->set_binding(QString::fromLatin1(binding));
+    save_and_close();
+    for (const auto& [key, binding] : changes)
+        EXPECT_EQ(stored(QStringLiteral("app/") + QString::fromLatin1(key)).toString(), QString::fromLatin1(binding))
+            << key;
+    dialog_on(kMouse);
+    for (const auto& [key, binding] : changes)
+        EXPECT_EQ(editor(key)->binding(), QString::fromLatin1(binding)) << key;
+}
+
+TEST_F(MousePage, BindingTextsCompareAndReadAsTheyShow)
+{
+    EXPECT_EQ(normalize_mouse_binding(QStringLiteral("Ctrl++MouseMiddle")), QStringLiteral("ctrl+middle"));
+    EXPECT_EQ(normalize_mouse_binding(QStringLiteral("shift+ctrl+middle")), QStringLiteral("shift+ctrl+middle"));
+    EXPECT_EQ(mouse_binding_display_text(QStringLiteral("middle")), QStringLiteral("Middle Click"));
+    EXPECT_EQ(mouse_binding_display_text(QStringLiteral("win+dragleft")).endsWith(QStringLiteral(" + Left Drag")),
+              true);
+}
+
+// A change that adds a conflict is refused with the list and writes nothing of the mouse keys
+// it changed; a conflict already stored does not stop an unrelated change.
+TEST_F(MousePage, SaveThatAddsAConflictIsRefused)
+{
+    dialog_on(kMouse).show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    editor("mouse_clipboard_quick_edit")->set_binding(QStringLiteral("middle"));
+    editor("mouse_capture_save")->set_binding(QStringLiteral("ctrl+right"));
+    const auto file_bytes = [this] {
+        QFile file(ini_path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = file_bytes();
+    {
+        QuestionAnswerer answerer(QStringLiteral("OK"));
+        dialog->flush_pending_save();
+        EXPECT_EQ(answerer.seen.title, QStringLiteral("Shortcut Conflict"));
+        EXPECT_EQ(answerer.seen.text,
+                  QStringLiteral("The following shortcuts conflict:\n"
+                                 "• Clipboard Shortcuts · Middle Click: Pin to Screen (Mouse Shortcuts) / Quick Edit "
+                                 "Text (Mouse Shortcuts)\n\nThe new shortcut was not saved."));
+    }
+    EXPECT_FALSE(stored(QStringLiteral("app/mouse_clipboard_quick_edit")).isValid());
+    EXPECT_FALSE(stored(QStringLiteral("app/mouse_capture_save")).isValid());
+    EXPECT_EQ(editor("mouse_clipboard_quick_edit")->binding(), QStringLiteral("middle"));
+    EXPECT_EQ(file_bytes(), before);
+    dialog.reset();
+
+    // Stored already: an unrelated change goes through without a question.
+    settings->set_value(QStringLiteral("mouse_clipboard_quick_edit"), QStringLiteral("middle"));
+    dialog_on(kMouse);
+    editor("mouse_pin_close")->set_binding(QStringLiteral("doubleright"));
+    {
+        QuestionAnswerer answerer(QStringLiteral("OK"));
+        dialog->flush_pending_save();
+        EXPECT_TRUE(answerer.seen.title.isEmpty());
+    }
+    EXPECT_EQ(stored(QStringLiteral("app/mouse_pin_close")).toString(), QStringLiteral("doubleright"));
+}
+
+TEST_F(MousePage, MiddleClickInAppKeysJoinTheirWindow)
+{
+    dialog_on(kHotkeys);
+    dialog_on(kMouse);
+    editor("mouse_capture_pin")->set_binding(QStringLiteral("middle"));
+    const std::vector<MouseConflict> conflicts = find_mouse_conflicts(dialog.get());
+    ASSERT_EQ(conflicts.size(), 1u);
+    EXPECT_EQ(conflicts[0].section, QStringLiteral("Screenshot Shortcuts"));
+    EXPECT_EQ(conflicts[0].labels, (QStringList{QStringLiteral("Pin to Screen (Mouse Shortcuts)"),
+                                                QStringLiteral("Pin to Screen (In-App Shortcuts)")}));
+    // Another window's middle click is no conflict; ctrl+middle meets ctrl+mousemiddle only.
+    editor("mouse_capture_pin")->set_binding(QString());
+    editor("mouse_pin_close")->set_binding(QStringLiteral("ctrl+middle"));
+    dialog->inapp_editor(QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("shift+mousemiddle"));
+    EXPECT_TRUE(find_mouse_conflicts(dialog.get()).empty());
+    dialog->inapp_editor(QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("ctrl+mousemiddle"));
+    EXPECT_EQ(find_mouse_conflicts(dialog.get()).size(), 1u);
+    dialog->inapp_editor(QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("ctrl+shift+c"));
+    editor("mouse_pin_close")->set_binding(QString());
 }
 
 } // namespace
