@@ -184,6 +184,9 @@ class SettingsDialog : public FrostedFramelessDialog {
     // formats; engaged by that page, reloaded and saved only while engaged.
     std::optional<QStringList> save_filename_patterns;
     std::optional<QList<ColorFormat>> magnifier_color_formats;
+    // Run first by every save with the changed names; a page that must refuse some of them (the
+    // mouse page's conflicting bindings) drops them there, and they are not written.
+    std::function<void(QSet<QString>& changed)> shortcut_conflict_check;
     // The sign-in start switch of the Other page; while it lives it owns the autostart toggle.
     QPointer<QObject> startup_task_switch;
 
@@ -247,8 +250,14 @@ const QStringList& settings_combo_names();
 // window's reset bound to a middle click belongs to the mouse page's editor. The save and the
 // page reset leave such a binding unwritten while its key editor is empty.
 bool inapp_binding_shown_elsewhere(const QString& id, const QString& stored_binding);
+// The text an in-app editor shows for a stored binding: empty for the bare Esc key and for a
+// binding shown elsewhere.
+QString inapp_editor_text(const QString& id, const QString& binding);
 bool contains_any(const QSet<QString>& set, const QStringList& list);
 bool is_mouse_binding_key(const QString& key);
+// The binding a mouse key holds as its window's accessor reads it, defaults and linked keys
+// applied.
+QString stored_mouse_binding(const ToolSettingsManager* settings, const QString& key);
 // The live value of an appearance setting; invalid for any other key.
 QVariant current_appearance_value(const QString& key);
 void show_color_swatch(QWidget* widget, const QColor& color);

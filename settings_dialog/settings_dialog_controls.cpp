@@ -3,6 +3,8 @@
 // destroyed control is simply not found.
 #include "settings_dialog/settings_dialog.h"
 
+#include "settings_dialog/mouse_binding_editor.h"
+
 #include "input/editors/hotkey_editor.h"
 #include "input/inapp_binding_text.h"
 #include "settings/appearance_settings.h"
@@ -73,6 +75,23 @@ bool is_mouse_binding_key(const QString& key)
                                       QStringLiteral("mouse_long_"), QStringLiteral("mouse_pin_"),
                                       QStringLiteral("mouse_clipboard_")};
     return std::any_of(prefixes.begin(), prefixes.end(), [&key](const QString& p) { return key.startsWith(p); });
+}
+
+QString stored_mouse_binding(const ToolSettingsManager* settings, const QString& key)
+{
+    using Accessor = QString (*)(const ToolSettingsManager*, const QString&);
+    static const std::pair<QString, Accessor> accessors[] = {
+        {QStringLiteral("quick_capture_"), &ToolSettingsManager::quick_capture_binding},
+        {QStringLiteral("mouse_capture_"), &ToolSettingsManager::mouse_capture_binding},
+        {QStringLiteral("mouse_long_"), &ToolSettingsManager::mouse_long_binding},
+        {QStringLiteral("mouse_pin_"), &ToolSettingsManager::mouse_pin_binding},
+        {QStringLiteral("mouse_clipboard_"), &ToolSettingsManager::mouse_clipboard_binding},
+    };
+    for (const auto& [prefix, accessor] : accessors) {
+        if (key.startsWith(prefix))
+            return accessor(settings, key.mid(prefix.size()));
+    }
+    return settings->value(key).toString();
 }
 
 bool inapp_binding_shown_elsewhere(const QString& id, const QString& stored_binding)
@@ -242,6 +261,8 @@ void SettingsDialog::set_control_text(QWidget* widget, const QString& text)
 
 QVariant SettingsDialog::control_value(const QWidget* widget)
 {
+    if (const auto* mouse = qobject_cast<const MouseBindingEditor*>(widget))
+        return mouse->binding();
     if (const auto* combo = qobject_cast<const QComboBox*>(widget))
         return combo->currentData(Qt::UserRole);
     return toggle_state(widget);

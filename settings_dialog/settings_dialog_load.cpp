@@ -3,6 +3,8 @@
 // controls from a value reader. Loading writes nothing and blocks no signals.
 #include "settings_dialog/settings_dialog.h"
 
+#include "settings_dialog/mouse_binding_editor.h"
+
 #include "core/global_constants.h"
 #include "input/editors/hotkey_editor.h"
 #include "input/inapp_binding_text.h"
@@ -156,15 +158,14 @@ bool truth_of(const QVariant& value)
     return value.toBool();
 }
 
-// The text an in-app editor shows for a stored binding.
+} // namespace
+
 QString inapp_editor_text(const QString& id, const QString& binding)
 {
     if (inapp_binding_shown_elsewhere(id, binding))
         return {};
     return is_escape_key_text(binding) ? QString() : binding;
 }
-
-} // namespace
 
 void SettingsDialog::load_settings()
 {
@@ -258,13 +259,13 @@ void SettingsDialog::load_bound_controls(bool reset, const QString& prefix, cons
         QVariant value;
         if (reset)
             value = fallback;
-        else if (binding.key.startsWith(QLatin1String("mouse_capture_")))
-            value = ToolSettingsManager::mouse_capture_binding(settings, binding.key.mid(14));
-        else if (binding.key.startsWith(QLatin1String("mouse_pin_")))
-            value = ToolSettingsManager::mouse_pin_binding(settings, binding.key.mid(10));
+        else if (is_mouse_binding_key(binding.key))
+            value = stored_mouse_binding(settings, binding.key);
         else
             value = settings->value(binding.key, fallback);
-        if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        if (auto* mouse = qobject_cast<MouseBindingEditor*>(control)) {
+            mouse->set_binding(value.toString());
+        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
             int index = item_with_data(combo, value);
             if (index < 0)
                 index = item_with_data(combo, fallback);

@@ -229,6 +229,8 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         return changed.contains(QString::fromLatin1(name)) ? named_widget(name) : nullptr;
     };
 
+    if (shortcut_conflict_check)
+        shortcut_conflict_check(changed);
     save_global_hotkeys(changed);
 
     for (const Binding& binding : bindings) {

@@ -57,9 +57,13 @@ SettingsCardGroup::SettingsCardGroup(const QString& title, QWidget* parent, cons
 
 void SettingsCardGroup::adjust_height()
 {
-    SettingCardGroup::adjust_height();
-    if (!card_layout || !main_layout)
+    // The height follows the width alone. The base's fit to the layout's size hint would first
+    // raise the minimum to the height of a default width, and that nested resize would win over
+    // the fixed height below whenever cards wrap their descriptions.
+    if (!card_layout || !main_layout) {
+        SettingCardGroup::adjust_height();
         return;
+    }
     const QMargins margins = main_layout->contentsMargins();
     const int title = title_label ? title_label->sizeHint().height() : 0;
     const int header = margins.top() + margins.bottom() + main_layout->spacing() + title;

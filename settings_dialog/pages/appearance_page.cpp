@@ -1,0 +1,93 @@
+// The appearance page: language, theme, theme colour, the two scales and the colour picker, in
+// one group; the dialog's save applies each when it has changed.
+#include "settings_dialog/pages/page_scaffold.h"
+#include "settings_dialog/pages/settings_pages.h"
+
+#include "settings/appearance_settings.h"
+#include "settings/tool_settings_manager.h"
+#include "settings_dialog/settings_dialog.h"
+#include "ui/i18n.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace velqa {
+
+namespace {
+
+const QString kLanguageKey = QStringLiteral("app/language");
+
+// The interface languages in the order the page offers them, each shown by its own name.
+std::vector<ComboItem> language_items()
+{
+    std::vector<ComboItem> out;
+    for (const char* code : {"ja", "en", "ko", "zh", "zh_TW"}) {
+        const QString id = QString::fromLatin1(code);
+        out.push_back({supported_languages().value(id), id});
+    }
+    return out;
+}
+
+QString stored_language(const ToolSettingsManager* store)
+{
+    const QSettings* file = store->store_for_path(kLanguageKey);
+    return file ? file->value(kLanguageKey, QStringLiteral("ja")).toString() : QStringLiteral("ja");
+}
+
+std::vector<ComboItem> scale_items()
+{
+    std::vector<ComboItem> out;
+    for (int percent : {80, 90, 100, 110, 125, 150, 175, 200})
+        out.push_back({QStringLiteral("%1%").arg(percent), percent});
+    return out;
+}
+
+void add_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group)
+{
+    ToolSettingsManager* store = dialog->settings;
+    dialog->add_combo_card(
+        group, FluentIcon::Language, QT_TRANSLATE_NOOP("SettingsDialog", "Display Language"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "Select display language. Restart required after change."),
+        QStringLiteral("language_combo"), language_items(), stored_language(store));
+    dialog->add_combo_card(group, FluentIcon::Application, QT_TRANSLATE_NOOP("SettingsDialog", "Interface Theme"),
+                           QT_TRANSLATE_NOOP("SettingsDialog", "Choose a display mode."),
+                           QStringLiteral("_ui_theme_combo"),
+                           {{settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "System")), QStringLiteral("system")},
+                            {settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Light")), QStringLiteral("light")},
+                            {settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Dark")), QStringLiteral("dark")}},
+                           theme_mode_name(UIThemeManager::instance()->configured_mode()));
+    add_color_card(dialog, group, FluentIcon::Brush, QT_TRANSLATE_NOOP("SettingsDialog", "Theme Color"),
+                   QT_TRANSLATE_NOOP("SettingsDialog", "Select Theme Color"), dialog->theme_color,
+                   QStringLiteral("_theme_color_btn"), AppearanceSettings::instance().theme_color);
+    const std::vector<ComboItem> scales = scale_items();
+    dialog->add_combo_card(
+        group, FluentIcon::Layout, QT_TRANSLATE_NOOP("SettingsDialog", "Toolbar & Panel Scale"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "Size of toolbars, tool panels, popups and the clipboard window."),
+        QStringLiteral("_ui_scale_combo"), scales, UIScaleManager::instance()->percent());
+    dialog->add_combo_card(group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Window Scale"),
+                           QT_TRANSLATE_NOOP("SettingsDialog", "Font and size of application windows."),
+                           QStringLiteral("_dialog_scale_combo"), scales, DialogScaleManager::instance()->percent());
+    dialog->add_combo_card(
+        group, FluentIcon::Palette, QT_TRANSLATE_NOOP("SettingsDialog", "Color Picker"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "Used when choosing a custom color."),
+        QStringLiteral("_color_picker_style_combo"),
+        {{settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Modern")), QStringLiteral("modern")},
+         {settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Classic (system dialog)")), QStringLiteral("system")}},
+        store->color_picker_style());
+}
+
+} // namespace
+
+PageBuild create_appearance_page(SettingsDialog* dialog)
+{
+    PageFrame frame = begin_page(dialog);
+    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "General"), QStringLiteral("neutral"));
+    add_appearance_cards(dialog, group);
+    frame.layout->addWidget(group);
+    co_await NextSection{};
+    co_return finish_page(frame);
+}
+
+} // namespace velqa

@@ -1,0 +1,404 @@
+// The general page: capture, saving, the selection look, the magnifier, recording and the
+// watermark, one card group per builder step, every value read from the dialog's store.
+#include "settings_dialog/pages/page_scaffold.h"
+#include "settings_dialog/pages/settings_pages.h"
+#include "settings_dialog/pages/upload_group.h"
+
+#include "save/file_naming.h"
+#include "screenshot/color_format_dialog.h"
+#include "screenshot/file_name_dialog.h"
+#include "settings/appearance_settings.h"
+#include "settings/color_formats.h"
+#include "settings/tool_settings_manager.h"
+#include "settings_dialog/settings_dialog.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/inputs.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QPointer>
+#include <QSlider>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velqa {
+
+namespace {
+
+const QString kCapture = QStringLiteral("capture");
+
+std::vector<ComboItem> items(std::initializer_list<std::pair<const char*, const char*>> rows, bool translate)
+{
+    std::vector<ComboItem> out;
+    for (const auto& [label, value] : rows)
+        out.push_back({translate ? settings_tr(label) : QString::fromUtf8(label), QString::fromLatin1(value)});
+    return out;
+}
+
+void add_capture_group(SettingsDialog* dialog, PageFrame& frame)
+{
+    ToolSettingsManager* store = dialog->settings;
+    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "General"), kCapture);
+    std::vector<ComboItem> engines = items({{QT_TRANSLATE_NOOP("SettingsDialog", "Auto (Recommended)"), "auto"},
+                                            {QT_TRANSLATE_NOOP("SettingsDialog", "Standard"), "mss"}},
+                                           true);
+    engines.push_back({QStringLiteral("HDR"), QStringLiteral("hdr")});
+    dialog->add_combo_card(
+        group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Capture Engine"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "Auto uses the HDR engine when a display has HDR turned on."),
+        QStringLiteral("capture_engine_combo"), engines, store->capture_engine());
+    dialog->add_switch_card(
+        group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Include Mouse Pointer"),
+        QT_TRANSLATE_NOOP("SettingsDialog",
+                          "Draw the mouse pointer into the screenshot where it was when capturing started."),
+        QStringLiteral("capture_include_cursor"));
+    dialog->add_switch_card(
+        group, FluentIcon::Layout, QT_TRANSLATE_NOOP("SettingsDialog", "Fullscreen Crosshair"),
+        QT_TRANSLATE_NOOP("SettingsDialog",
+                          "Show horizontal and vertical guide lines across the screen while capturing."),
+        QStringLiteral("capture_fullscreen_crosshair"));
+    frame.layout->addWidget(group);
+}
+
+void choose_save_folder(SettingsDialog* dialog)
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        dialog, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Select Screenshot Save Folder")),
+        dialog->settings->screenshot_save_path());
+    if (folder.isEmpty())
+        return;
+    if (auto* label = qobject_cast<QWidget*>(dialog->named_control(QStringLiteral("save_path_lbl"))))
+        SettingsDialog::set_control_text(label, QDir::toNativeSeparators(folder));
+}
+
+void open_save_folder(SettingsDialog* dialog)
+{
+    // The stored folder, not one picked but not saved yet.
+    const QString folder = dialog->settings->screenshot_save_path();
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void configure_file_names(SettingsDialog* dialog)
+{
+    auto* format = dialog->combo_control(QStringLiteral("screenshot_format_combo"));
+    const QString image_format = format ? format->currentData(Qt::UserRole).toString() : QStringLiteral("PNG");
+    FileNameDialog names(dialog->save_filename_patterns.value_or(file_name_rules(*dialog->settings)), dialog,
+                         image_format);
+    if (names.exec() != QDialog::Accepted)
+        return;
+    dialog->save_filename_patterns = names.rules();
+    dialog->schedule_save();
+}
+
+void add_auto_save_cards(SettingsDialog* dialog, SettingsCardGroup* group)
+{
+    ToolSettingsManager* store = dialog->settings;
+    group->addSettingCard(new SettingCard(
+        resolve_icon(FluentIcon::Save), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Auto-save")),
+        settings_tr(QT_TRANSLATE_NOOP(
+            "SettingsDialog", "Screenshots are saved to the save folder automatically when the actions below finish.")),
+        group));
+    struct SubRow {
+        const char* title;
+        const char* content;
+        const char* name;
+        bool checked;
+    };
+    const SubRow rows[] = {
+        {QT_TRANSLATE_NOOP("SettingsDialog", "When a Screenshot Is Done"),
+         QT_TRANSLATE_NOOP("SettingsDialog", "Saves when a screenshot is finished, including confirming a screenshot, "
+                                             "long screenshots, global mouse shortcut screenshots, and more."),
+         "save_toggle", store->screenshot_save_enabled()},
+        {QT_TRANSLATE_NOOP("SettingsDialog", "When a Pinned Image Is Created"),
+         QT_TRANSLATE_NOOP("SettingsDialog", "Saves when a selected region becomes a pinned image, including regular "
+                                             "pins, global mouse shortcut pins, long screenshot pins, and more."),
+         "screenshot_pin_save_toggle", store->screenshot_pin_save_enabled()},
+    };
+    for (const SubRow& row : rows) {
+        auto* card = new SubSwitchSettingCard(settings_tr(row.title), settings_tr(row.content), group);
+        card->setChecked(row.checked);
+        dialog->register_named_control(QString::fromLatin1(row.name), card);
+        group->addSettingCard(card);
+    }
+}
+
+void add_save_folder_card(SettingsDialog* dialog, SettingsCardGroup* group)
+{
+    auto* card = new SettingCard(resolve_icon(FluentIcon::Folder),
+                                 settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Save Folder")),
+                                 QDir::toNativeSeparators(dialog->settings->screenshot_save_path()), group);
+    dialog->register_named_control(QStringLiteral("save_path_lbl"), card->content_label);
+    auto* change = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Change")), card);
+    auto* open = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Open")), card);
+    QObject::connect(change, &QPushButton::clicked, dialog, [dialog] { choose_save_folder(dialog); });
+    QObject::connect(open, &QPushButton::clicked, dialog, [dialog] { open_save_folder(dialog); });
+    card->addWidget(change);
+    card->addWidget(open);
+    group->addSettingCard(card);
+}
+
+void add_format_cards(SettingsDialog* dialog, SettingsCardGroup* group)
+{
+    ToolSettingsManager* store = dialog->settings;
+    dialog->add_combo_card(
+        group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "Save Format"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "File format for auto-saved screenshots."),
+        QStringLiteral("screenshot_format_combo"),
+        items({{"PNG", "PNG"}, {"JPG", "JPG"}, {"BMP", "BMP"}, {"WebP", "WEBP"}, {"PDF", "PDF"}}, false),
+        store->screenshot_format().toUpper());
+
+    auto* quality_card = new SettingCard(
+        resolve_icon(FluentIcon::Filter), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Image Quality")),
+        settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
+                                      "Only affects JPG and WebP, in saves that do not open the save dialog.")),
+        group);
+    auto* slider = new ValueSlider(quality_card);
+    slider->setRange(1, 100);
+    slider->slider()->setValue(std::clamp(store->screenshot_quality(), 1, 100));
+    quality_card->addWidget(slider);
+    group->addSettingCard(quality_card);
+    dialog->register_named_control(QStringLiteral("screenshot_quality_slider"), slider);
+
+    dialog->add_combo_card(
+        group, FluentIcon::StopWatch, QT_TRANSLATE_NOOP("SettingsDialog", "PNG Compression"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "A higher level makes smaller PNG files and saves more slowly."),
+        QStringLiteral("png_compression_combo"),
+        items({{QT_TRANSLATE_NOOP("SettingsDialog", "Low (Faster)"), "low"},
+               {QT_TRANSLATE_NOOP("SettingsDialog", "Medium"), "medium"},
+               {QT_TRANSLATE_NOOP("SettingsDialog", "High (Smaller)"), "high"}},
+              true),
+        store->png_compression());
+    dialog->add_combo_card(
+        group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "PDF Page Size"),
+        QT_TRANSLATE_NOOP("SettingsDialog",
+                          "A4 shrinks a wide image to fit and splits a long screenshot over several pages."),
+        QStringLiteral("pdf_page_size_combo"),
+        items({{QT_TRANSLATE_NOOP("SettingsDialog", "Image Size"), "image"},
+               {QT_TRANSLATE_NOOP("SettingsDialog", "A4 Portrait"), "a4_portrait"},
+               {QT_TRANSLATE_NOOP("SettingsDialog", "A4 Landscape"), "a4_landscape"}},
+              true),
+        store->pdf_page_size());
+}
+
+void add_file_cards(SettingsDialog* dialog, SettingsCardGroup* group)
+{
+    ToolSettingsManager* store = dialog->settings;
+    dialog->save_filename_patterns = file_name_rules(*store);
+    auto* names_card = new SettingCard(
+        resolve_icon(FluentIcon::Document), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "File Name Settings")),
+        settings_tr(
+            QT_TRANSLATE_NOOP("SettingsDialog", "Set file names for screenshots, long screenshots, GIFs and videos.")),
+        group);
+    auto* configure = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Configure")), names_card);
+    QObject::connect(configure, &QPushButton::clicked, dialog, [dialog] { configure_file_names(dialog); });
+    names_card->addWidget(configure);
+    group->addSettingCard(names_card);
+    dialog->register_named_control(QStringLiteral("filename_settings_button"), configure);
+
+    add_named_switch_card(
+        dialog, group, FluentIcon::History, QT_TRANSLATE_NOOP("SettingsDialog", "Also Save the Original"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "When a screenshot with annotations (including mosaic) or a watermark is "
+                                            "saved to the save folder, a copy without them is saved too."),
+        QStringLiteral("screenshot_save_original_toggle"), store->screenshot_save_original_enabled());
+    add_named_switch_card(
+        dialog, group, FluentIcon::CommandPrompt, QT_TRANSLATE_NOOP("SettingsDialog", "Write File Path to Clipboard"),
+        QT_TRANSLATE_NOOP("SettingsDialog",
+                          "Lets tools that only recognize a file path (e.g. some terminal apps) paste "
+                          "the screenshot too. Only takes effect when the screenshot is auto-saved."),
+        QStringLiteral("clipboard_file_reference_toggle"), store->clipboard_file_reference_enabled());
+    dialog->add_combo_card(
+        group, FluentIcon::Save, QT_TRANSLATE_NOOP("SettingsDialog", "Save Dialog"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "Used when saving a screenshot, a pin or a clipboard image."),
+        QStringLiteral("save_dialog_style_combo"),
+        items({{QT_TRANSLATE_NOOP("SettingsDialog", "Modern (with preview)"), "modern"},
+               {QT_TRANSLATE_NOOP("SettingsDialog", "Classic (system dialog)"), "classic"}},
+              true),
+        store->save_dialog_style());
+}
+
+void add_smart_selection_group(SettingsDialog* dialog, PageFrame& frame)
+{
+    ToolSettingsManager* store = dialog->settings;
+    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Smart Selection"), kCapture);
+    dialog->add_combo_card(
+        group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Detection Precision"),
+        QT_TRANSLATE_NOOP("SettingsDialog",
+                          "Snap the selection to the window or control under the cursor. Control "
+                          "detection reads the accessibility tree and takes longer on large windows."),
+        QStringLiteral("smart_mode_combo"),
+        items({{QT_TRANSLATE_NOOP("SettingsDialog", "Off"), "off"},
+               {QT_TRANSLATE_NOOP("SettingsDialog", "Window"), "window"},
+               {QT_TRANSLATE_NOOP("SettingsDialog", "Control"), "element"}},
+              true),
+        store->smart_selection_mode());
+    add_named_switch_card(
+        dialog, group, FluentIcon::Sync, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Switch Animation"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "Slide the selection when it moves from one window or control to another."),
+        QStringLiteral("smart_animation_toggle"), store->smart_selection_animation());
+    frame.layout->addWidget(group);
+}
+
+// The mask is shown opaque: its alpha is the overlay's and not part of the choice.
+QColor opaque_mask_color(const QColor& mask)
+{
+    return QColor(mask.red(), mask.green(), mask.blue());
+}
+
+void add_selection_look_group(SettingsDialog* dialog, PageFrame& frame)
+{
+    const AppearanceSettings& look = AppearanceSettings::instance();
+    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Appearance"), kCapture);
+    add_color_card(dialog, group, FluentIcon::Brush, QT_TRANSLATE_NOOP("SettingsDialog", "Mask Color"),
+                   QT_TRANSLATE_NOOP("SettingsDialog", "Select Mask Color"), dialog->mask_color,
+                   QStringLiteral("_mask_color_btn"), opaque_mask_color(look.mask_color));
+    std::vector<ComboItem> widths;
+    for (int width : {1, 2, 3, 4, 5, 6, 8, 10})
+        widths.push_back({QStringLiteral("%1px").arg(width), width});
+    dialog->add_combo_card(group, FluentIcon::Edit, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Border Width"),
+                           QT_TRANSLATE_NOOP("SettingsDialog", "Thickness of the selection outline."),
+                           QStringLiteral("_selection_border_combo"), widths, look.selection_border_width);
+    dialog->add_combo_card(group, FluentIcon::Alignment, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Handles"),
+                           QT_TRANSLATE_NOOP("SettingsDialog", "Hidden handles can still be dragged to resize."),
+                           QStringLiteral("_selection_handle_combo"),
+                           items({{QT_TRANSLATE_NOOP("SettingsDialog", "8 handles"), "all"},
+                                  {QT_TRANSLATE_NOOP("SettingsDialog", "4 corners"), "corners"},
+                                  {QT_TRANSLATE_NOOP("SettingsDialog", "None"), "none"}},
+                                 true),
+                           look.selection_handle_style);
+    dialog->add_combo_card(group, FluentIcon::Edit, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Handle Size"),
+                           QT_TRANSLATE_NOOP("SettingsDialog", "Size of the selection handles."),
+                           QStringLiteral("_selection_handle_size_combo"),
+                           items({{QT_TRANSLATE_NOOP("SettingsDialog", "Small"), "small"},
+                                  {QT_TRANSLATE_NOOP("SettingsDialog", "Medium"), "medium"},
+                                  {QT_TRANSLATE_NOOP("SettingsDialog", "Large"), "large"}},
+                                 true),
+                           look.selection_handle_size);
+    frame.layout->addWidget(group);
+}
+
+void manage_color_formats(SettingsDialog* dialog)
+{
+    ColorFormatDialog formats(dialog->magnifier_color_formats.value_or(load_color_formats(dialog->settings)), dialog);
+    if (formats.exec() == QDialog::Accepted)
+        dialog->magnifier_color_formats = formats.formats();
+}
+
+void add_magnifier_group(SettingsDialog* dialog, PageFrame& frame)
+{
+    ToolSettingsManager* store = dialog->settings;
+    dialog->magnifier_color_formats = load_color_formats(store);
+    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Magnifier"), kCapture);
+    struct SwitchRow {
+        FluentIcon icon;
+        const char* title;
+        const char* content;
+        const char* name;
+        bool checked;
+    };
+    const SwitchRow rows[] = {
+        {FluentIcon::Search, QT_TRANSLATE_NOOP("SettingsDialog", "Show Magnifier"),
+         QT_TRANSLATE_NOOP("SettingsDialog", "Follows the cursor while selecting, and picks the color under it."),
+         "magnifier_enabled_toggle", store->magnifier_enabled()},
+        {FluentIcon::Layout, QT_TRANSLATE_NOOP("SettingsDialog", "Pixel Grid"),
+         QT_TRANSLATE_NOOP("SettingsDialog", "Outline each pixel in the magnified view. Hidden at low zoom, where the "
+                                             "lines would cover the pixels."),
+         "magnifier_grid_toggle", store->magnifier_grid()},
+        {FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Show Selection"),
+         QT_TRANSLATE_NOOP("SettingsDialog", "Dim what lies outside the selection and draw its edge in the magnified "
+                                             "view, to line the edge up pixel by pixel."),
+         "magnifier_selection_toggle", store->magnifier_selection()},
+        {FluentIcon::Info, QT_TRANSLATE_NOOP("SettingsDialog", "Shortcut Hint"),
+         QT_TRANSLATE_NOOP("SettingsDialog", "Show the switch-format and copy-color shortcuts under the readings. Off "
+                                             "makes the magnifier shorter."),
+         "magnifier_hint_toggle", store->magnifier_hint()},
+    };
+    for (const SwitchRow& row : rows)
+        add_named_switch_card(dialog, group, row.icon, row.title, row.content, QString::fromLatin1(row.name),
+                              row.checked);
+    auto* card = new SettingCard(
+        resolve_icon(FluentIcon::Palette), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Color Formats")),
+        settings_tr(
+            QT_TRANSLATE_NOOP("SettingsDialog", "Which formats Shift cycles through on the magnifier, for C to copy.")),
+        group);
+    auto* manage = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Manage Color Formats")), card);
+    QObject::connect(manage, &QPushButton::clicked, dialog, [dialog] { manage_color_formats(dialog); });
+    card->addWidget(manage);
+    group->addSettingCard(card);
+    dialog->register_named_control(QStringLiteral("magnifier_color_formats_btn"), manage);
+    frame.layout->addWidget(group);
+}
+
+void add_recording_group(SettingsDialog* dialog, PageFrame& frame)
+{
+    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Screen Recording"), kCapture);
+    dialog->add_switch_card(
+        group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Toolbar Invisible to Screen Capture"),
+        QT_TRANSLATE_NOOP(
+            "SettingsDialog",
+            "Keeps the recording toolbar, its panels and menus out of the recording while they sit inside "
+            "the recording area, such as when recording the full screen; you still see them. Turn off to "
+            "record them too."),
+        QStringLiteral("recording_hide_toolbar_in_captures"));
+    frame.layout->addWidget(group);
+}
+
+void add_watermark_group(SettingsDialog* dialog, PageFrame& frame)
+{
+    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Watermark"), kCapture);
+    add_named_switch_card(
+        dialog, group, FluentIcon::SparkleWhite,
+        QT_TRANSLATE_NOOP("SettingsDialog", "Add the Last Watermark Automatically"),
+        QT_TRANSLATE_NOOP("SettingsDialog",
+                          "If the last screenshot ended with a watermark, the next one gets the same "
+                          "watermark with the time updated; otherwise none is added. Screenshots taken "
+                          "with mouse shortcuts follow the same rule."),
+        QStringLiteral("watermark_auto_toggle"), dialog->settings->screenshot_watermark_auto());
+    frame.layout->addWidget(group);
+}
+
+} // namespace
+
+PageBuild create_general_page(SettingsDialog* dialog)
+{
+    PageFrame frame = begin_page(dialog);
+    add_capture_group(dialog, frame);
+    co_await NextSection{};
+
+    // The saving group spans two steps and joins the layout only once complete.
+    auto* saving = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Saving"), kCapture);
+    add_auto_save_cards(dialog, saving);
+    add_save_folder_card(dialog, saving);
+    add_format_cards(dialog, saving);
+    co_await NextSection{};
+    add_file_cards(dialog, saving);
+    frame.layout->addWidget(saving);
+    co_await NextSection{};
+
+    frame.layout->addWidget(
+        make_hint_row(frame.scroll.content,
+                      settings_tr(QT_TRANSLATE_NOOP(
+                          "SettingsDialog", "💡 Hint: Even with auto-save off, it will be copied to clipboard."))));
+    add_upload_group(dialog, frame.scroll.content, frame.layout);
+    co_await NextSection{};
+
+    add_smart_selection_group(dialog, frame);
+    co_await NextSection{};
+    add_selection_look_group(dialog, frame);
+    co_await NextSection{};
+    add_magnifier_group(dialog, frame);
+    co_await NextSection{};
+    add_recording_group(dialog, frame);
+    co_await NextSection{};
+    add_watermark_group(dialog, frame);
+    co_await NextSection{};
+    co_return finish_page(frame);
+}
+
+} // namespace velqa

@@ -1,0 +1,91 @@
+#include "settings_dialog/pages/page_scaffold.h"
+
+#include "settings_dialog/settings_dialog.h"
+#include "toolbar/color_chooser.h"
+#include "ui/kit/buttons.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velqa {
+
+PageFrame begin_page(SettingsDialog* dialog)
+{
+    PageFrame frame{make_page_scroll(dialog), nullptr};
+    frame.layout = new QVBoxLayout(frame.scroll.content);
+    frame.layout->setContentsMargins(0, 0, dialog_px(10), page_bottom_margin());
+    frame.layout->setSpacing(dialog_px(14));
+    return frame;
+}
+
+QWidget* finish_page(PageFrame& frame)
+{
+    frame.layout->addStretch(0);
+    frame.scroll.area->setWidget(frame.scroll.content);
+    return frame.scroll.area;
+}
+
+SettingsCardGroup* make_card_group(PageFrame& frame, const char* title, const QString& category)
+{
+    return new SettingsCardGroup(settings_tr(title), frame.scroll.content, category);
+}
+
+SwitchSettingCard* add_named_switch_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
+                                         const char* title, const char* content, const QString& name, bool checked)
+{
+    auto* card = new SwitchSettingCard(resolve_icon(icon), settings_tr(title),
+                                       content ? settings_tr(content) : QString(), group);
+    card->setChecked(checked);
+    dialog->register_named_control(name, card);
+    group->addSettingCard(card);
+    return card;
+}
+
+ColorSwatchButton* add_color_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
+                                  const char* title, const char* picker_title, std::optional<QColor>& slot,
+                                  const QString& name, const QColor& initial)
+{
+    auto* card = new SettingCard(resolve_icon(icon), settings_tr(title), QString(), group);
+    auto* swatch = new ColorSwatchButton(card);
+    slot = initial;
+    show_color_swatch(swatch, initial);
+    card->addWidget(swatch);
+    group->addSettingCard(card);
+    dialog->register_named_control(name, swatch);
+    // The slot is a member of the dialog, which outlives the swatch; the pointer guards the
+    // swatch against a click that arrives while the page is being torn down.
+    QPointer<ColorSwatchButton> guarded(swatch);
+    const QString title_text = settings_tr(picker_title);
+    QObject::connect(swatch, &QPushButton::clicked, dialog, [dialog, guarded, &slot, title_text] {
+        if (!guarded)
+            return;
+        const QColor current = slot.value_or(QColor(Qt::white));
+        if (std::optional<QColor> picked = choose_color(current, dialog, title_text, false)) {
+            slot = *picked;
+            if (guarded)
+                show_color_swatch(guarded, *picked);
+        }
+    });
+    return swatch;
+}
+
+QHBoxLayout* white_card_row_layout(QWidget* card, const IconArg& icon, const QString& title)
+{
+    card->setMinimumHeight(dialog_px(52));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(dialog_px(16), dialog_px(8), setting_card_right_margin(), dialog_px(8));
+    row->setSpacing(dialog_px(20));
+    row->addWidget(new IconBadge(resolve_icon(icon), QString(), card, 20, 20));
+    row->addWidget(make_search_title_label(card, title), 1);
+    return row;
+}
+
+SettingsCardGroup* named_card_group(const SettingsDialog* dialog, const QString& name)
+{
+    return qobject_cast<SettingsCardGroup*>(dialog->named_control(name));
+}
+
+} // namespace velqa

@@ -1,0 +1,53 @@
+#pragma once
+// What every page builder of the settings window shares: the scroll area with its content
+// widget and layout, the finish that hands the page out, the switch and colour cards that
+// register their control under a name, and the lookup of a group another page made.
+// GUI thread only.
+
+#include "settings_dialog/settings_page_kit.h"
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace velqa {
+
+class ColorSwatchButton;
+class SettingsDialog;
+class SwitchSettingCard;
+
+struct PageFrame {
+    PageScroll scroll;
+    QVBoxLayout* layout = nullptr;
+};
+
+// The scroll area as a child of the dialog's page stack, so the dialog owns it even when the
+// build never finishes.
+PageFrame begin_page(SettingsDialog* dialog);
+// Adds the closing stretch and sets the content into the scroll area; returns the page.
+QWidget* finish_page(PageFrame& frame);
+
+SettingsCardGroup* make_card_group(PageFrame& frame, const char* title, const QString& category);
+
+// A switch card registered under name, on when checked.
+SwitchSettingCard* add_named_switch_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
+                                         const char* title, const char* content, const QString& name, bool checked);
+
+// A card with a colour swatch registered under name. The slot takes the initial colour and every
+// colour picked later; nothing is written here, the dialog's save reads the slot.
+ColorSwatchButton* add_color_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
+                                  const char* title, const char* picker_title, std::optional<QColor>& slot,
+                                  const QString& name, const QColor& initial);
+
+// The row of a key card: the icon badge and the title (tagged for the settings search) on a
+// card of the shortcut pages; the caller adds its editors after them.
+QHBoxLayout* white_card_row_layout(QWidget* card, const IconArg& icon, const QString& title);
+
+// The card group registered under name; null when absent, destroyed or of another kind.
+SettingsCardGroup* named_card_group(const SettingsDialog* dialog, const QString& name);
+
+} // namespace velqa

@@ -1,0 +1,237 @@
+#include "settings_dialog/pages/upload_group.h"
+
+#include "save/upload/upload_target_dialog.h"
+#include "settings/tool_settings_manager.h"
+#include "settings_dialog/pages/page_scaffold.h"
+#include "settings_dialog/settings_dialog.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/standard_dialog.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velqa {
+
+namespace {
+
+const QString kGroupName = QStringLiteral("upload_group");
+const QString kDefaultKey = QStringLiteral("upload_default_target");
+const QString kFormatKey = QStringLiteral("upload_link_format");
+constexpr const char* kTargetsJson = "targets_json";
+
+QList<upload::Target> stored_targets(const SettingsDialog* dialog)
+{
+    return upload::parse_targets(dialog->settings->upload_targets());
+}
+
+PushButton* make_button(SettingCard* card, const char* text, const QString& name)
+{
+    auto* button = new PushButton(settings_tr(text), card);
+    button->setObjectName(name);
+    fit_min_width(button, 60, 28);
+    card->addWidget(button);
+    return button;
+}
+
+SettingCard* make_card(SettingsCardGroup* group, const QString& title, const QString& description)
+{
+    return new SettingCard(resolve_icon(QStringLiteral("上传.svg")), title, description, group);
+}
+
+void add_target_cards(SettingsDialog* dialog, SettingsCardGroup* group, const QList<upload::Target>& targets)
+{
+    for (const upload::Target& target : targets) {
+        SettingCard* card = make_card(group, target.name, upload_target_description(target));
+        card->setObjectName(QStringLiteral("upload_target_") + target.id);
+        const QString id = target.id;
+        QObject::connect(
+            make_button(card, QT_TRANSLATE_NOOP("SettingsDialog", "Edit"), QStringLiteral("upload_edit_") + id),
+            &QPushButton::clicked, dialog, [dialog, id] { edit_upload_target(dialog, id); });
+        QObject::connect(
+            make_button(card, QT_TRANSLATE_NOOP("SettingsDialog", "Delete"), QStringLiteral("upload_delete_") + id),
+            &QPushButton::clicked, dialog, [dialog, id] { delete_upload_target(dialog, id); });
+        group->addSettingCard(card);
+    }
+}
+
+void drop_bindings(SettingsDialog* dialog)
+{
+    auto& bindings = dialog->bindings;
+    bindings.erase(std::remove_if(bindings.begin(), bindings.end(),
+                                  [](const SettingsDialog::Binding& binding) {
+                                      return binding.key == kDefaultKey || binding.key == kFormatKey;
+                                  }),
+                   bindings.end());
+}
+
+} // namespace
+
+QString upload_target_description(const upload::Target& target)
+{
+    QString host = QUrl(target.endpoint).host(QUrl::FullyDecoded);
+    host.replace(QLatin1Char('.'), QStringLiteral(".\u200b"));
+    return target.bucket + QStringLiteral(" · ") + host;
+}
+
+SettingsCardGroup* build_upload_group(SettingsDialog* dialog, QWidget* parent)
+{
+    const QList<upload::Target> targets = stored_targets(dialog);
+    auto* group = new SettingsCardGroup(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Upload")), parent,
+                                        QStringLiteral("capture"));
+    dialog->register_named_control(kGroupName, group);
+    group->setProperty(kTargetsJson, dialog->settings->upload_targets());
+
+    SettingCard* default_card =
+        make_card(group, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Default Upload Target")),
+                  settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
+                                                "The target the upload buttons and the upload shortcut send to.")));
+    std::vector<ComboItem> choices{{settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Not Configured")), QString()}};
+    for (const upload::Target& target : targets)
+        choices.push_back({target.name, target.id});
+    QComboBox* default_box = dialog->bind_combo_box(default_card, kDefaultKey, choices);
+    default_card->addWidget(default_box);
+    dialog->register_named_control(QStringLiteral("upload_default_combo"), default_box);
+    group->addSettingCard(default_card);
+
+    SettingCard* list_card = make_card(
+        group, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Upload Targets")),
+        settings_tr(QT_TRANSLATE_NOOP(
+            "SettingsDialog",
+            "S3-compatible storage such as AWS S3, Cloudflare R2, Alibaba Cloud OSS, Tencent Cloud COS or MinIO.")));
+    QObject::connect(
+        make_button(list_card, QT_TRANSLATE_NOOP("SettingsDialog", "Add"), QStringLiteral("upload_add_button")),
+        &QPushButton::clicked, dialog, [dialog] { edit_upload_target(dialog, QString()); });
+    group->addSettingCard(list_card);
+    add_target_cards(dialog, group, targets);
+
+    SettingCard* format_card =
+        make_card(group, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Link Format")),
+                  settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "What is copied after an upload.")));
+    QComboBox* format_box =
+        dialog->bind_combo_box(format_card, kFormatKey,
+                               {{settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Link")), QStringLiteral("url")},
+                                {QStringLiteral("Markdown"), QStringLiteral("markdown")},
+                                {QStringLiteral("HTML"), QStringLiteral("html")}});
+    format_card->addWidget(format_box);
+    dialog->register_named_control(QStringLiteral("upload_format_combo"), format_box);
+    group->addSettingCard(format_card);
+    return group;
+}
+
+void add_upload_group(SettingsDialog* dialog, QWidget* parent, QVBoxLayout* layout)
+{
+    layout->addWidget(build_upload_group(dialog, parent));
+}
+
+void edit_upload_target(SettingsDialog* dialog, const QString& id)
+{
+    QList<upload::Target> targets = stored_targets(dialog);
+    upload::Target edited;
+    const bool is_new = id.isEmpty();
+    if (is_new) {
+        edited.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    } else if (std::optional<upload::Target> found = upload::find_target(targets, id)) {
+        edited = *found;
+    } else {
+        return;
+    }
+    QList<upload::Target> others;
+    for (const upload::Target& target : targets) {
+        if (target.id != edited.id)
+            others.append(target);
+    }
+    UploadTargetDialog editor(edited, others, is_new, dialog);
+    if (exec_dialog(&editor, dialog) != QDialog::Accepted)
+        return;
+    const upload::Target accepted = editor.target();
+    QString default_id = dialog->settings->upload_default_target();
+    if (is_new) {
+        if (targets.isEmpty())
+            default_id = accepted.id;
+        targets.append(accepted);
+    } else {
+        for (upload::Target& target : targets) {
+            if (target.id == id)
+                target = accepted;
+        }
+    }
+    store_upload_targets(dialog, targets, default_id);
+    schedule_upload_group_rebuild(dialog);
+}
+
+void delete_upload_target(SettingsDialog* dialog, const QString& id)
+{
+    QList<upload::Target> targets = stored_targets(dialog);
+    const std::optional<upload::Target> found = upload::find_target(targets, id);
+    if (!found)
+        return;
+    QString question = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Delete the upload target \"%1\"?"));
+    question.replace(QStringLiteral("%1"), found->name);
+    if (!StandardDialog::askYesNo(dialog, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Delete Upload Target")),
+                                  question))
+        return;
+    QString default_id = dialog->settings->upload_default_target();
+    if (default_id == id)
+        default_id.clear();
+    targets.erase(
+        std::remove_if(targets.begin(), targets.end(), [&id](const upload::Target& target) { return target.id == id; }),
+        targets.end());
+    store_upload_targets(dialog, targets, default_id);
+    schedule_upload_group_rebuild(dialog);
+}
+
+void store_upload_targets(SettingsDialog* dialog, const QList<upload::Target>& targets, const QString& default_id)
+{
+    // Through the settings store, which seals the list: it holds the secret access keys.
+    dialog->settings->store_value(QStringLiteral("upload/targets"),
+                                  targets.isEmpty() ? QString() : upload::targets_to_json(targets));
+    dialog->settings->store_value(QStringLiteral("upload/default_target"), default_id);
+}
+
+void schedule_upload_group_rebuild(SettingsDialog* dialog)
+{
+    QPointer<SettingsDialog> guarded(dialog);
+    QTimer::singleShot(0, dialog, [guarded] {
+        if (guarded)
+            rebuild_upload_group(guarded);
+    });
+}
+
+void rebuild_upload_group(SettingsDialog* dialog)
+{
+    auto* old_group = qobject_cast<SettingsCardGroup*>(dialog->named_control(kGroupName));
+    if (!old_group || !old_group->parentWidget())
+        return;
+    auto* layout = qobject_cast<QVBoxLayout*>(old_group->parentWidget()->layout());
+    if (!layout)
+        return;
+    const int index = layout->indexOf(old_group);
+    drop_bindings(dialog);
+    SettingsCardGroup* group = build_upload_group(dialog, old_group->parentWidget());
+    layout->removeWidget(old_group);
+    layout->insertWidget(index, group);
+    old_group->hide();
+    old_group->deleteLater();
+    dialog->adopt_page(group);
+    group->show();
+    group->adjust_height();
+    for (const QString& key : {kDefaultKey, kFormatKey}) {
+        if (auto* box = qobject_cast<QComboBox*>(dialog->bound_widget(key)))
+            dialog->update_cached_value(key, box->currentData(Qt::UserRole));
+    }
+}
+
+void refresh_upload_group(SettingsDialog* dialog)
+{
+    auto* group = qobject_cast<SettingsCardGroup*>(dialog->named_control(kGroupName));
+    if (group && group->property(kTargetsJson).toString() != dialog->settings->upload_targets())
+        rebuild_upload_group(dialog);
+}
+
+} // namespace velqa

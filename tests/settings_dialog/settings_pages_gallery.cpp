@@ -1,0 +1,103 @@
+// Renders the settings window on its general, hotkey, mouse-shortcut and appearance pages, each with its whole
+// page shown a screenful at a time, light and dark, at 100 % and 150 %: settings_pages_gallery <folder>.
+#include "../ui/memory_kit_settings.h"
+#include "settings_dialog/pages/settings_pages.h"
+#include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/support/gallery_page.h"
+#include "tests/support/wait_until.h"
+
+#include "settings/appearance_settings.h"
+#include "settings_dialog/settings_page_kit.h"
+#include "ui/i18n.h"
+#include "ui/kit/navigation_panel.h"
+#include "ui/kit/navigation_rows.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace velqa;
+
+namespace {
+
+using Shot = velqa::test::GalleryShot;
+
+struct GalleryPage {
+    int index;
+    const char* route;
+    const char* title;
+};
+
+QList<Shot> render_all()
+{
+    velqa::test::DialogFixture fixture;
+    install_settings_pages();
+    AppearanceSettings::instance().attach(fixture.settings.get());
+    SettingsDialog& dialog = fixture.make_dialog();
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        std::fprintf(stderr, "settings window not exposed\n");
+    QList<Shot> shots;
+    const GalleryPage pages[] = {
+        {1, "capture", "Screenshot"},
+        {0, "shortcuts", "Shortcuts"},
+        {10, "mouse", "Mouse Shortcuts"},
+        {3, "appearance", "Interface"},
+    };
+    for (const GalleryPage& page : pages) {
+        dialog.show_page(page.index, QString::fromLatin1(page.route));
+        const NavIndicator* bar = dialog.navigation->indicator;
+        velqa::test::wait_until(
+            [bar] { return !bar->syncPending && bar->animation.state() != QAbstractAnimation::Running; });
+        auto* area = qobject_cast<QScrollArea*>(dialog.pages->widget(page.index));
+        if (!area)
+            continue;
+        // The page as the user scrolls through it, one screenful at a time.
+        QScrollBar* bar_v = area->verticalScrollBar();
+        int part = 1;
+        for (int top = 0;; top += area->viewport()->height()) {
+            bar_v->setValue(top);
+            QCoreApplication::processEvents();
+            shots.append(
+                {QStringLiteral("%1 (%2)").arg(QString::fromLatin1(page.title)).arg(part++), dialog.grab().toImage()});
+            if (bar_v->value() >= bar_v->maximum())
+                break;
+        }
+    }
+    dialog.hide();
+    return shots;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("settings_pages_gallery");
+    QDir().mkpath(folder);
+    test::MemoryKitSettings settings;
+    UIThemeManager::instance()->init(&settings, &app);
+    DialogScaleManager::instance()->init(nullptr);
+    set_language(QStringLiteral("en"));
+    for (const char* theme : {"light", "dark"}) {
+        UIThemeManager::instance()->set_mode(theme, false);
+        for (int percent : {100, 150}) {
+            UIScaleManager::instance()->set_percent(percent);
+            DialogScaleManager::instance()->set_percent(percent);
+            const QImage page = velqa::test::compose_gallery_page(
+                QStringLiteral("Settings pages: %1, %2 %").arg(QString::fromLatin1(theme)).arg(percent), render_all());
+            const QString file =
+                QStringLiteral("%1/settings_pages_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
+            page.save(file);
+            std::printf("%s\n", qPrintable(file));
+        }
+    }
+    return 0;
+}
