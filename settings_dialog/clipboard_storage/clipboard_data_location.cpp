@@ -6,6 +6,7 @@
 #include "settings_dialog/clipboard_storage/storage_paths.h"
 #include "ui/i18n.h"
 #include "ui/kit/standard_dialog.h"
+#include "ui/ui_scale_manager.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -42,19 +43,24 @@ template <typename Call> void post_to_gui(Call call)
     QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
 }
 
-QProgressDialog* make_progress_dialog(QWidget* parent)
+} // namespace
+
+QProgressDialog* show_clipboard_move_progress(QWidget* parent)
 {
     auto* dialog = new QProgressDialog(text("Preparing migration..."), QString(), 0, 100, parent);
     dialog->setWindowTitle(text("Moving Clipboard Data"));
-    // The move cannot be stopped once it runs.
     dialog->setCancelButton(nullptr);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setMinimumDuration(0);
+    // Wide enough for the sizes in the label not to make the window jump as they grow.
+    dialog->setMinimumWidth(dialog_px(380));
     dialog->show();
     return dialog;
 }
+
+namespace {
 
 MoveTexts move_texts()
 {
@@ -159,7 +165,7 @@ QThread* start_clipboard_data_move(QWidget* parent, const QString& current_db_pa
         return nullptr;
     }
     const QPointer<QWidget> owner(parent);
-    const QPointer<QProgressDialog> progress(make_progress_dialog(parent));
+    const QPointer<QProgressDialog> progress(show_clipboard_move_progress(parent));
     auto mover = std::make_shared<ClipboardStorageMover>(current_db_path, target, move_texts());
     mover->progress = [progress](int value, const QString& label) {
         post_to_gui([progress, value, label] {

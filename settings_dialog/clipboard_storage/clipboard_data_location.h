@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QProgressDialog;
 class QThread;
 class QWidget;
 
@@ -37,6 +38,10 @@ QThread* start_clipboard_data_move(QWidget* parent, const QString& current_db_pa
 // at current_db_path is reopened and the error shown.
 bool switch_to_existing_clipboard_data(QWidget* parent, const QString& folder, const QString& current_db_path,
                                        const ClipboardLocationChanged& on_changed);
+
+// The move's window-modal progress window over parent, shown at once; it has no cancel button
+// because nothing stops the worker once it runs.
+QProgressDialog* show_clipboard_move_progress(QWidget* parent);
 
 void save_clipboard_db_path(const QString& db_path);
 

@@ -82,14 +82,12 @@ void copy_times(const QString& source, const QString& destination)
     copy.setFileTime(info.fileTime(QFileDevice::FileAccessTime), QFileDevice::FileAccessTime);
 }
 
-// The copy must be on disk before the swap makes it the only one and the old files go.
-void sync_file(const QString& path)
+// The copies must be on disk before the swap makes them the only ones and the old files go.
+void sync_copies(const QString& staging)
 {
-    platform::base::FileError error;
-    platform::base::PlainFile file =
-        platform::base::PlainFile::open_existing(QFile::encodeName(path).toStdString(), error);
-    if (error || (error = file.sync()))
-        fail(QString::fromStdString(error.text) + QStringLiteral(": ") + path);
+    const platform::base::FileError error = platform::base::sync_file_system(QFile::encodeName(staging).toStdString());
+    if (error)
+        fail(QString::fromStdString(error.text) + QStringLiteral(": ") + staging);
 }
 
 } // namespace
@@ -121,6 +119,7 @@ void ClipboardStorageMover::run()
             done += copy_file(entry.source, native_join(staging, entry.relative_path), total, done, entry.size);
         progress(99, texts.finalizing);
         verify_staged(files, staging);
+        sync_copies(staging);
         replace_target_contents(staging);
         QString cleanup_error;
         try {
@@ -200,7 +199,6 @@ qint64 ClipboardStorageMover::copy_file(const QString& source, const QString& de
         fail(out.errorString() + QStringLiteral(": ") + destination);
     out.close();
     copy_times(source, destination);
-    sync_file(destination);
     return size;
 }
 

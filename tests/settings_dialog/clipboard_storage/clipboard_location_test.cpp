@@ -7,11 +7,17 @@
 #include "test_files.h"
 #include "wait_until.h"
 
+#include "gallery_page.h"
+#include "memory_kit_settings.h"
 #include "ui/kit/setting_cards.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QThread>
 #include <QWidget>
@@ -33,6 +39,14 @@ class ClipboardLocation : public test::ManagerTest {
     }
     QString old_db() const { return QDir::toNativeSeparators(db_path()); }
     QString elsewhere(const QString& name) const { return QDir::toNativeSeparators(folder.filePath(name)); }
+
+    // Bytes 18 and 19 of the database header: the file format versions, 1 rollback journal, 2 WAL.
+    QByteArray header_versions() const
+    {
+        QFile file(db_path());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.read(20).mid(18);
+    }
 
     std::vector<qint64> add_items(int count)
     {
@@ -159,6 +173,11 @@ TEST_F(ClipboardLocation, StorageSwitchFollowsTheStoresJournalMode)
     }
     manager().release_database();
     EXPECT_FALSE(QFileInfo::exists(db_path() + "-wal")) << "single-file mode leaves no companions";
+    EXPECT_FALSE(QFileInfo::exists(db_path() + "-shm"));
+    EXPECT_EQ(header_versions(), QByteArray("\x01\x01", 2)) << "rollback-journal file format";
+    ASSERT_TRUE(manager().reopen(db_path()) && manager().set_storage_mode(false));
+    manager().release_database();
+    EXPECT_EQ(header_versions(), QByteArray("\x02\x02", 2)) << "write-ahead-log file format";
     sync_single_file_switch(&toggle);
     EXPECT_FALSE(toggle.isChecked());
     EXPECT_FALSE(toggle.isEnabled());
@@ -182,6 +201,37 @@ TEST_F(ClipboardLocation, ClearingKeepsPinnedAndGroupedUnlessAskedForEverything)
     EXPECT_FALSE(manager().item(grouped));
     manager().release_database();
     EXPECT_FALSE(clear_clipboard_history(true)) << "no store, nothing cleared";
+}
+
+TEST(ClipboardMoveProgress, GalleryLightAndDark)
+{
+    const QByteArray folder = qgetenv("VELQA_PICTURE_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set VELQA_PICTURE_DIR to write the picture";
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    test::MemoryKitSettings settings;
+    UIThemeManager::instance()->init(&settings, qApp);
+    for (const char* theme : {"light", "dark"}) {
+        UIThemeManager::instance()->set_mode(theme, false);
+        for (int percent : {100, 150}) {
+            UIScaleManager::instance()->set_percent(percent);
+            QWidget parent;
+            parent.resize(640, 420);
+            parent.show();
+            QProgressDialog* progress = show_clipboard_move_progress(&parent);
+            progress->setValue(42);
+            progress->setLabelText(QStringLiteral("Moving clipboard data... 430.1 MB / 1.00 GB"));
+            ASSERT_TRUE(wait_until([&] { return progress->isVisible(); }));
+            const QImage page = test::compose_gallery_page(
+                QStringLiteral("Moving clipboard data, %1, %2 %").arg(QLatin1String(theme)).arg(percent),
+                {{QStringLiteral("progress"), progress->grab().toImage()}});
+            EXPECT_TRUE(page.save(QStringLiteral("%1/clipboard_move_progress_%2_%3.png")
+                                      .arg(QString::fromLocal8Bit(folder), QLatin1String(theme))
+                                      .arg(percent)));
+        }
+    }
+    UIThemeManager::instance()->set_mode("light", false);
+    UIScaleManager::instance()->set_percent(100);
 }
 
 } // namespace
