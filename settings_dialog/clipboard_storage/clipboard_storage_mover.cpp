@@ -72,12 +72,10 @@ class SwapFolders {
     QString backup_;
 };
 
-void copy_times(const QString& source, const QString& destination)
+// On the open copy, after its last write, so that closing it changes neither time.
+void copy_times(const QString& source, QFile& copy)
 {
     const QFileInfo info(source);
-    QFile copy(destination);
-    if (!copy.open(QIODevice::ReadWrite))
-        return;
     copy.setFileTime(info.fileTime(QFileDevice::FileModificationTime), QFileDevice::FileModificationTime);
     copy.setFileTime(info.fileTime(QFileDevice::FileAccessTime), QFileDevice::FileAccessTime);
 }
@@ -165,23 +163,29 @@ QList<ClipboardFileEntry> ClipboardStorageMover::collect_files() const
 qint64 ClipboardStorageMover::copy_file(const QString& source, const QString& destination, qint64 total,
                                         qint64 done_before, qint64 size) const
 {
-    QDir().mkpath(QFileInfo(destination).path());
+    const QString folder = QFileInfo(destination).path();
+    if (folder != made_folder_) {
+        QDir().mkpath(folder);
+        made_folder_ = folder;
+    }
     std::unique_ptr<QIODevice> in = open_source ? open_source(source) : std::make_unique<QFile>(source);
     if (!in->open(QIODevice::ReadOnly))
         fail(in->errorString() + QStringLiteral(": ") + source);
     QFile out(destination);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail(out.errorString() + QStringLiteral(": ") + destination);
-    QByteArray chunk(kChunkBytes, Qt::Uninitialized);
+    if (chunk_.size() != kChunkBytes)
+        chunk_ = QByteArray(kChunkBytes, Qt::Uninitialized);
+    char* const chunk = chunk_.data();
     qint64 copied = 0;
     for (;;) {
-        const qint64 got = in->read(chunk.data(), kChunkBytes);
+        const qint64 got = in->read(chunk, kChunkBytes);
         // A failed read is not the end of the file: a shortened copy must never replace the data.
         if (got < 0)
             fail(in->errorString() + QStringLiteral(": ") + source);
         if (got == 0)
             break;
-        if (out.write(chunk.constData(), got) < got)
+        if (out.write(chunk, got) < got)
             fail(out.errorString() + QStringLiteral(": ") + destination);
         copied += got;
         const qint64 reached = done_before + copied;
@@ -197,8 +201,8 @@ qint64 ClipboardStorageMover::copy_file(const QString& source, const QString& de
     }
     if (!out.flush())
         fail(out.errorString() + QStringLiteral(": ") + destination);
+    copy_times(source, out);
     out.close();
-    copy_times(source, destination);
     return size;
 }
 

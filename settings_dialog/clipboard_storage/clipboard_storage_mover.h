@@ -8,6 +8,7 @@
 // Threads: made on the GUI thread, then owned and run by one worker thread; the callbacks are
 // called on that worker thread and must hand their arguments on to the GUI thread themselves.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -64,6 +65,11 @@ class ClipboardStorageMover {
 
   private:
     void verify_staged(const QList<ClipboardFileEntry>& files, const QString& staging) const;
+
+    // One chunk buffer for every file, and the folder made last: a history of many small images
+    // would otherwise pay an allocation and a walk up the folder tree per image.
+    mutable QByteArray chunk_;
+    mutable QString made_folder_;
 };
 
 // The names of the data folder; the swap moves exactly these aside.
