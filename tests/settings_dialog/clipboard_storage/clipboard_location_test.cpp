@@ -10,16 +10,20 @@
 #include "gallery_page.h"
 #include "memory_kit_settings.h"
 #include "ui/kit/setting_cards.h"
+#include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -125,6 +129,32 @@ TEST_F(ClipboardLocation, UsingExistingDataOpensItAndSavesItsPath)
     EXPECT_EQ(stored_db_path(), new_db);
     EXPECT_TRUE(QFileInfo::exists(new_db));
     EXPECT_TRUE(QFileInfo::exists(old_db())) << "the current data stays where it is";
+}
+
+TEST_F(ClipboardLocation, DataThatWillNotOpenLeavesTheCurrentDataInUse)
+{
+    const qint64 id = add(QStringLiteral("kept"));
+    world().settings->set_value(QStringLiteral("clipboard_db_path"), old_db());
+    const QString other = elsewhere(QStringLiteral("broken"));
+    QDir().mkpath(other + "/clipboard.db/not-a-database"); // a folder where the file should be
+    // The error message is modal: answer it as soon as it shows.
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<StandardDialog*>(window); box && box->isVisible()) {
+                shown = box->text_label ? box->text_label->text() : QString();
+                box->reject();
+            }
+    });
+    closer.start(20);
+    bool called = false;
+    EXPECT_FALSE(switch_to_existing_clipboard_data(nullptr, other, old_db(), [&](const QString&) { called = true; }));
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(shown.startsWith(QLatin1String("Cannot open the clipboard data"))) << shown.toStdString();
+    EXPECT_EQ(stored_db_path(), old_db());
+    EXPECT_EQ(manager().database_path().value_or(QString()), old_db());
+    EXPECT_TRUE(manager().item(id));
 }
 
 TEST_F(ClipboardLocation, ChosenFoldersAreSortedBeforeAnythingMoves)
