@@ -45,6 +45,9 @@ FileError remove_file(const std::string& path);
 FileError remove_empty_folder(const std::string& path);
 // Makes the folder's entries (files created, renamed or removed in it) durable.
 FileError sync_folder(const std::string& folder);
+// Writes everything the file system holding path has in memory to disk: one call for a whole
+// tree of new files, where a sync per file would wait for the disk once per file.
+FileError sync_file_system(const std::string& path);
 // Moves from over to in one step and makes the change durable in to's folder.
 FileError replace_file(const std::string& from, const std::string& to);
 // The whole file, refused (EFBIG) when it holds more than limit bytes; links are not followed.

@@ -31,18 +31,29 @@ std::string parent_of(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+// Opens path, runs one of the sync calls on it and closes it again.
+FileError sync_through(const std::string& path, int flags, int (*sync)(int))
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return last_error();
+    FileError error;
+    if (sync(fd) != 0)
+        error = last_error();
+    ::close(fd);
+    return error;
+}
+
 } // namespace
 
 FileError sync_folder(const std::string& folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return last_error();
-    FileError error;
-    if (::fsync(fd) != 0)
-        error = last_error();
-    ::close(fd);
-    return error;
+    return sync_through(folder, O_RDONLY | O_DIRECTORY, ::fsync);
+}
+
+FileError sync_file_system(const std::string& path)
+{
+    return sync_through(path, O_RDONLY, ::syncfs);
 }
 
 FileErrorKind file_error_kind(const FileError& error)

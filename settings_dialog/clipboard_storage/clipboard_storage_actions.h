@@ -1,0 +1,32 @@
+#pragma once
+// The clipboard page's two actions that act on the open store at once, without waiting for the
+// dialog's save: the single-file storage switch, kept in step with the store's real journal
+// mode, and clearing the history after a confirmation. GUI thread only.
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+class QWidget;
+
+namespace velqa {
+
+class SettingsDialog;
+
+// The switch card's registered name; the dialog's save routine does not read it.
+inline constexpr const char* kSingleFileToggleName = "_clipboard_single_file_toggle";
+
+void on_single_file_toggled(SettingsDialog* dialog, bool checked);
+void sync_single_file_toggle(SettingsDialog* dialog);
+// The switch (a SwitchSettingCard; anything else is left alone) set to the store's mode without
+// a change signal, enabled only while a store is open.
+void sync_single_file_switch(QObject* control);
+
+// Everything (pinned and grouped items too) or only what is neither pinned nor grouped; the
+// store is compacted afterwards either way. False when no store is open or the store failed.
+bool clear_clipboard_history(bool include_pinned_and_grouped);
+// Asks first; after a successful clear refresh_size is asked to run in 800 ms.
+void clear_clipboard_history_confirmed(QWidget* dialog, const std::function<void(int delay_ms)>& refresh_size);
+
+} // namespace velqa

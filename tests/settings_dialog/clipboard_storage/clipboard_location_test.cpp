@@ -1,0 +1,268 @@
+// Moving, switching and clearing the clipboard data over a real store: every item survives a
+// move and the setting follows it, a failed move leaves the old data in use, and the storage
+// switch always shows the mode the store really has.
+#include "manager_fixture.h"
+#include "settings_dialog/clipboard_storage/clipboard_data_location.h"
+#include "settings_dialog/clipboard_storage/clipboard_storage_actions.h"
+#include "test_files.h"
+#include "wait_until.h"
+
+#include "gallery_page.h"
+#include "memory_kit_settings.h"
+#include "ui/kit/setting_cards.h"
+#include "ui/kit/standard_dialog.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace velqa {
+namespace {
+
+using test::make_test_file;
+using test::wait_until;
+
+class ClipboardLocation : public test::ManagerTest {
+  protected:
+    QString stored_db_path() const
+    {
+        return world().settings->read_key(QStringLiteral("clipboard_db_path")).toString();
+    }
+    QString old_db() const { return QDir::toNativeSeparators(db_path()); }
+    QString elsewhere(const QString& name) const { return QDir::toNativeSeparators(folder.filePath(name)); }
+
+    // Bytes 18 and 19 of the database header: the file format versions, 1 rollback journal, 2 WAL.
+    QByteArray header_versions() const
+    {
+        QFile file(db_path());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.read(20).mid(18);
+    }
+
+    std::vector<qint64> add_items(int count)
+    {
+        std::vector<qint64> ids;
+        for (int i = 0; i < count; ++i)
+            ids.push_back(add(QStringLiteral("item %1").arg(i)));
+        return ids;
+    }
+
+    // Runs a move to target and waits for the store to be open again.
+    std::optional<QString> move_to(QWidget* parent, const QString& target, bool drop_parent = false)
+    {
+        auto changed = std::make_shared<std::optional<QString>>();
+        QPointer<QThread> thread =
+            start_clipboard_data_move(parent, old_db(), target, [changed](const QString& path) { *changed = path; });
+        EXPECT_TRUE(thread);
+        if (drop_parent)
+            delete parent;
+        EXPECT_TRUE(wait_until([&] { return !thread && manager().is_available(); }));
+        return *changed;
+    }
+};
+
+TEST_F(ClipboardLocation, MoveKeepsEveryItemAndPointsTheSettingAtTheNewFolder)
+{
+    const std::vector<qint64> ids = add_items(40);
+    QWidget parent;
+    const QString target = elsewhere(QStringLiteral("moved"));
+    const std::optional<QString> changed = move_to(&parent, target);
+
+    const QString new_db = QDir::toNativeSeparators(target + "/clipboard.db");
+    EXPECT_EQ(changed.value_or(QString()), new_db);
+    EXPECT_EQ(stored_db_path(), new_db);
+    EXPECT_EQ(manager().database_path().value_or(QString()), new_db);
+    EXPECT_FALSE(QFileInfo::exists(old_db()));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const auto item = manager().item(ids[i]);
+        ASSERT_TRUE(item) << i;
+        EXPECT_EQ(item->content, QStringLiteral("item %1").arg(i));
+    }
+}
+
+TEST_F(ClipboardLocation, AMoveWhoseDialogWentAwayStillCompletes)
+{
+    add_items(3);
+    const QString target = elsewhere(QStringLiteral("moved"));
+    const std::optional<QString> changed = move_to(new QWidget, target, true);
+    EXPECT_FALSE(changed) << "nobody is left to tell";
+    EXPECT_EQ(stored_db_path(), QDir::toNativeSeparators(target + "/clipboard.db"));
+    EXPECT_EQ(manager().database_path().value_or(QString()), stored_db_path());
+}
+
+TEST_F(ClipboardLocation, AFailedMoveReopensTheOldDataAndKeepsTheSetting)
+{
+    const std::vector<qint64> ids = add_items(3);
+    world().settings->set_value(QStringLiteral("clipboard_db_path"), old_db());
+    // The staging folder cannot be made below a file.
+    const QString blocked = make_test_file(folder.path(), "plain-file", "x") + "/target";
+    const std::optional<QString> changed = move_to(new QWidget, blocked, true);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(stored_db_path(), old_db());
+    EXPECT_EQ(manager().database_path().value_or(QString()), old_db());
+    EXPECT_TRUE(manager().item(ids.front()));
+}
+
+TEST_F(ClipboardLocation, UsingExistingDataOpensItAndSavesItsPath)
+{
+    add_items(2);
+    const QString other = elsewhere(QStringLiteral("other"));
+    make_test_file(other, "images/kept.png", "png");
+    std::optional<QString> changed;
+    ASSERT_TRUE(
+        switch_to_existing_clipboard_data(nullptr, other, old_db(), [&](const QString& path) { changed = path; }));
+    const QString new_db = QDir::toNativeSeparators(other + "/clipboard.db");
+    EXPECT_EQ(changed.value_or(QString()), new_db);
+    EXPECT_EQ(stored_db_path(), new_db);
+    EXPECT_TRUE(QFileInfo::exists(new_db));
+    EXPECT_TRUE(QFileInfo::exists(old_db())) << "the current data stays where it is";
+}
+
+TEST_F(ClipboardLocation, DataThatWillNotOpenLeavesTheCurrentDataInUse)
+{
+    const qint64 id = add(QStringLiteral("kept"));
+    world().settings->set_value(QStringLiteral("clipboard_db_path"), old_db());
+    const QString other = elsewhere(QStringLiteral("broken"));
+    QDir().mkpath(other + "/clipboard.db/not-a-database"); // a folder where the file should be
+    // The error message is modal: answer it as soon as it shows.
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<StandardDialog*>(window); box && box->isVisible()) {
+                shown = box->text_label ? box->text_label->text() : QString();
+                box->reject();
+            }
+    });
+    closer.start(20);
+    bool called = false;
+    EXPECT_FALSE(switch_to_existing_clipboard_data(nullptr, other, old_db(), [&](const QString&) { called = true; }));
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(shown.startsWith(QLatin1String("Cannot open the clipboard data"))) << shown.toStdString();
+    EXPECT_EQ(stored_db_path(), old_db());
+    EXPECT_EQ(manager().database_path().value_or(QString()), old_db());
+    EXPECT_TRUE(manager().item(id));
+}
+
+TEST_F(ClipboardLocation, ChosenFoldersAreSortedBeforeAnythingMoves)
+{
+    make_test_file(folder.path(), "images/a.png", "a");
+    make_test_file(folder.path(), "full/clipboard.db-shm", "shm");
+    make_test_file(folder.path(), "pictures/images/.hidden", "h");
+    QDir().mkpath(folder.filePath("bare/images"));
+    QDir().mkpath(folder.filePath("imagesX"));
+    ASSERT_TRUE(QFile::link(folder.path(), folder.filePath("alias")));
+    struct Case {
+        QString chosen;
+        ClipboardTarget expected;
+    };
+    const std::vector<Case> cases = {
+        {folder.path() + "/", ClipboardTarget::same_folder},
+        {folder.filePath("alias"), ClipboardTarget::same_folder},
+        {folder.filePath("images"), ClipboardTarget::inside_images},
+        {folder.filePath("alias/images/sub"), ClipboardTarget::inside_images},
+        {folder.filePath("imagesX"), ClipboardTarget::empty},
+        {folder.filePath("bare"), ClipboardTarget::empty},
+        {folder.filePath("full"), ClipboardTarget::has_data},
+        {folder.filePath("pictures"), ClipboardTarget::has_data},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(classify_clipboard_target(old_db(), c.chosen), c.expected) << c.chosen.toStdString();
+}
+
+TEST_F(ClipboardLocation, LocationTextNamesTheOpenDatabase)
+{
+    EXPECT_EQ(clipboard_location_text(), manager().database_path().value_or(QString()));
+    manager().release_database();
+    EXPECT_EQ(clipboard_location_text(), QStringLiteral("Clipboard module not available"));
+}
+
+TEST_F(ClipboardLocation, StorageSwitchFollowsTheStoresJournalMode)
+{
+    SwitchSettingCard toggle(IconArg(), QStringLiteral("Single-File Database"), QString());
+    QSignalSpy toggled(&toggle, &SwitchSettingCard::checkedChanged);
+    for (const bool single : {true, false, true}) {
+        SCOPED_TRACE(single);
+        ASSERT_TRUE(manager().set_storage_mode(single));
+        sync_single_file_switch(&toggle);
+        EXPECT_EQ(toggle.isChecked(), single);
+        EXPECT_TRUE(toggle.isEnabled());
+    }
+    manager().release_database();
+    EXPECT_FALSE(QFileInfo::exists(db_path() + "-wal")) << "single-file mode leaves no companions";
+    EXPECT_FALSE(QFileInfo::exists(db_path() + "-shm"));
+    EXPECT_EQ(header_versions(), QByteArray("\x01\x01", 2)) << "rollback-journal file format";
+    ASSERT_TRUE(manager().reopen(db_path()) && manager().set_storage_mode(false));
+    manager().release_database();
+    EXPECT_EQ(header_versions(), QByteArray("\x02\x02", 2)) << "write-ahead-log file format";
+    sync_single_file_switch(&toggle);
+    EXPECT_FALSE(toggle.isChecked());
+    EXPECT_FALSE(toggle.isEnabled());
+    EXPECT_TRUE(toggled.isEmpty()) << "keeping the switch in step never toggles the mode";
+}
+
+TEST_F(ClipboardLocation, ClearingKeepsPinnedAndGroupedUnlessAskedForEverything)
+{
+    const qint64 pinned = add(QStringLiteral("pinned"));
+    const qint64 loose = add(QStringLiteral("loose"));
+    const qint64 grouped = add(QStringLiteral("grouped"));
+    const auto group = manager().create_group("g", std::nullopt, std::nullopt, 0, std::nullopt);
+    ASSERT_TRUE(group && manager().toggle_pin(pinned) && manager().move_item_to_group(grouped, group));
+
+    ASSERT_TRUE(clear_clipboard_history(false));
+    EXPECT_TRUE(manager().item(pinned));
+    EXPECT_TRUE(manager().item(grouped));
+    EXPECT_FALSE(manager().item(loose));
+    ASSERT_TRUE(clear_clipboard_history(true));
+    EXPECT_FALSE(manager().item(pinned));
+    EXPECT_FALSE(manager().item(grouped));
+    manager().release_database();
+    EXPECT_FALSE(clear_clipboard_history(true)) << "no store, nothing cleared";
+}
+
+TEST(ClipboardMoveProgress, GalleryLightAndDark)
+{
+    const QByteArray folder = qgetenv("VELQA_PICTURE_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set VELQA_PICTURE_DIR to write the picture";
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    test::MemoryKitSettings settings;
+    UIThemeManager::instance()->init(&settings, qApp);
+    for (const char* theme : {"light", "dark"}) {
+        UIThemeManager::instance()->set_mode(theme, false);
+        for (int percent : {100, 150}) {
+            UIScaleManager::instance()->set_percent(percent);
+            QWidget parent;
+            parent.resize(640, 420);
+            parent.show();
+            QProgressDialog* progress = show_clipboard_move_progress(&parent);
+            progress->setValue(42);
+            progress->setLabelText(QStringLiteral("Moving clipboard data... 430.1 MB / 1.00 GB"));
+            ASSERT_TRUE(wait_until([&] { return progress->isVisible(); }));
+            const QImage page = test::compose_gallery_page(
+                QStringLiteral("Moving clipboard data, %1, %2 %").arg(QLatin1String(theme)).arg(percent),
+                {{QStringLiteral("progress"), progress->grab().toImage()}});
+            EXPECT_TRUE(page.save(QStringLiteral("%1/clipboard_move_progress_%2_%3.png")
+                                      .arg(QString::fromLocal8Bit(folder), QLatin1String(theme))
+                                      .arg(percent)));
+        }
+    }
+    UIThemeManager::instance()->set_mode("light", false);
+    UIScaleManager::instance()->set_percent(100);
+}
+
+} // namespace
+} // namespace velqa
