@@ -197,12 +197,19 @@ TEST_F(BarcodeWindowTest, ImageIsCentredAndNeverEnlarged)
 TEST_F(BarcodeWindowTest, FitsBetweenItsMinimumAndEightyPercentOfTheScreen)
 {
     auto small = open(blank(50, 50), {});
-    const QRect available = small->screen()->availableGeometry();
+    // The window opens on the monitor under the pointer, which other desktop tests may move, and
+    // the window learns its new screen later: the monitor it stands on is the one to compare with.
+    QScreen* screen = QGuiApplication::screenAt(small->frameGeometry().center());
+    ASSERT_NE(screen, nullptr);
+    const QRect available = screen->availableGeometry();
     EXPECT_EQ(small->size(), QSize(dialog_px(640), dialog_px(420)));
     EXPECT_LE(std::abs(small->frameGeometry().center().x() - available.center().x()), 1);
 
     auto large = open(blank(10000, 8000), {});
-    EXPECT_EQ(large->size(), QSize(int(available.width() * 0.8), int(available.height() * 0.8)));
+    QScreen* large_screen = QGuiApplication::screenAt(large->frameGeometry().center());
+    ASSERT_NE(large_screen, nullptr);
+    const QRect large_available = large_screen->availableGeometry();
+    EXPECT_EQ(large->size(), QSize(int(large_available.width() * 0.8), int(large_available.height() * 0.8)));
 }
 
 TEST_F(BarcodeWindowTest, CopyButtonCopiesAndSaysSoForAWhile)
