@@ -1,6 +1,9 @@
 #include "settings_dialog/search/search_tags.h"
 
+#include "ui/kit/fold_box.h"
+
 #include <QLabel>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -60,6 +63,19 @@ void set_search_reveal(QWidget* widget, std::function<void()> reveal)
     auto* revealer = new Revealer(widget);
     revealer->reveal = std::move(reveal);
     store_tag(widget, kSearchRevealProperty, revealer);
+}
+
+void tag_folded_sections(QWidget* root)
+{
+    if (!root)
+        return;
+    for (SettingExpander* expander : root->findChildren<SettingExpander*>()) {
+        QPointer<SettingExpander> guarded(expander);
+        set_search_reveal(expander->body, [guarded] {
+            if (guarded)
+                guarded->setExpanded(true, false);
+        });
+    }
 }
 
 PageLink* search_page_link(const QObject* object)

@@ -50,6 +50,10 @@ void set_search_pages(QWidget* container, std::function<QList<QWidget*>()> pages
                       std::function<void(const QString&)> select_page);
 void set_search_reveal(QWidget* widget, std::function<void()> reveal);
 
+// Makes the cards folded under every SettingExpander below root findable and revealable: each
+// expander's body, hidden while collapsed, expands again when a result inside it is chosen.
+void tag_folded_sections(QWidget* root);
+
 // The tag of an object, or null when it has none (or the property holds something else).
 PageLink* search_page_link(const QObject* object);
 Revealer* search_revealer(const QObject* object);
