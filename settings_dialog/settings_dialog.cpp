@@ -1,6 +1,7 @@
 #include "settings_dialog/settings_dialog.h"
 
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/page_outline.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
@@ -129,6 +130,7 @@ void SettingsDialog::setup_ui()
     left_layout->setContentsMargins(dialog_px(4), 0, dialog_px(4), dialog_px(8));
     left_layout->setSpacing(dialog_px(6));
     navigation = create_navigation(left);
+    setup_outline();
     left_layout->addWidget(navigation, 1);
     main_layout->addWidget(left);
 
@@ -164,6 +166,7 @@ void SettingsDialog::setup_ui()
 
     apply_dialog_style_sheet();
     navigation->setCurrentItem(QStringLiteral("shortcuts"));
+    outline->set_page(qobject_cast<QScrollArea*>(pages->currentWidget()), QStringLiteral("shortcuts"));
     baseline = collect_values();
 }
 
