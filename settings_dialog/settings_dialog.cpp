@@ -1,6 +1,7 @@
 #include "settings_dialog/settings_dialog.h"
 
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/page_outline.h"
 #include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/i18n.h"
@@ -137,6 +138,7 @@ void SettingsDialog::setup_ui()
     left_layout->addWidget(search_box);
     left_layout->addSpacing(dialog_px(4));
     navigation = create_navigation(left);
+    setup_outline();
     left_layout->addWidget(navigation, 1);
     main_layout->addWidget(left);
 
@@ -172,6 +174,7 @@ void SettingsDialog::setup_ui()
 
     apply_dialog_style_sheet();
     navigation->setCurrentItem(QStringLiteral("shortcuts"));
+    outline->set_page(qobject_cast<QScrollArea*>(pages->currentWidget()), QStringLiteral("shortcuts"));
     baseline = collect_values();
 }
 

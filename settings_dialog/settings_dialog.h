@@ -38,6 +38,7 @@ class QTimer;
 namespace velqa {
 
 class NavigationInterface;
+class PageOutline;
 class PushButton;
 class RowFlash;
 class SettingCard;
@@ -185,6 +186,8 @@ class SettingsDialog : public FrostedFramelessDialog {
     QString current_route = QStringLiteral("shortcuts");
     std::optional<SettingsViewState> pending_view_state;
     NavigationInterface* navigation = nullptr;
+    // The sections of the shown page as sub-items of its navigation item.
+    PageOutline* outline = nullptr;
     QWidget* right_area = nullptr;
     QLabel* page_title = nullptr;
     SettingsSearchBox* search_box = nullptr;
@@ -229,6 +232,7 @@ class SettingsDialog : public FrostedFramelessDialog {
     void setup_title_bar();
     void apply_title_bar_metrics();
     void setup_ui();
+    void setup_outline();
     void apply_dialog_style_sheet();
     void apply_theme();
     void apply_page_title_style();

@@ -3,6 +3,7 @@
 #include "settings_dialog/settings_dialog.h"
 
 #include "core/logger.h"
+#include "settings_dialog/page_outline.h"
 #include "settings_dialog/search/search_tags.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/navigation_panel.h"
@@ -66,6 +67,12 @@ void SettingsDialog::build_page(int page)
             pages->setCurrentIndex(page);
         adopt_page(result);
         add_new_values_to_baseline();
+        if (outline) {
+            for (const NavigationEntry& entry : settings_navigation_entries()) {
+                if (entry.page == page)
+                    outline->refresh_item(entry.key);
+            }
+        }
     }
 }
 

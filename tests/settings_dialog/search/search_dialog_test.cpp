@@ -4,6 +4,7 @@
 // choice replacing the first highlight at once.
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/search/search_reveal.h"
+#include "settings_dialog/search/search_tags.h"
 #include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/search/settings_search_popup.h"
 #include "tests/settings_dialog/dialog_fixture.h"
@@ -12,6 +13,7 @@
 
 #include "ui/kit/fold_box.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/labels.h"
 #include "ui/kit/setting_card_group.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/ui_scale_manager.h"
@@ -86,6 +88,11 @@ TEST_F(SearchDialog, AChosenResultUnfoldsItsSectionAndIsHighlighted)
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     d.build_all_pages();
+    // Every folded section of every page can be opened by the search.
+    const QList<SettingExpander*> expanders = d.findChildren<SettingExpander*>();
+    ASSERT_FALSE(expanders.isEmpty());
+    for (SettingExpander* expander : expanders)
+        EXPECT_NE(search_revealer(expander->body), nullptr) << expander->header_card->title_label->text().toStdString();
     const std::vector<SettingsSearchEntry> all = d.search_entries();
     const SettingsSearchEntry* folded = find(all, QStringLiteral("When a Pinned Image Is Created"));
     ASSERT_NE(folded, nullptr);
