@@ -85,7 +85,8 @@ void SettingsDialog::show_page(int page, const QString& route)
     const std::vector<NavigationEntry> entries = settings_navigation_entries();
     const auto entry =
         std::find_if(entries.begin(), entries.end(), [page](const NavigationEntry& e) { return e.page == page; });
-    if (entry == entries.end())
+    // A page without its builder is not offered, so nothing may open its empty slot either.
+    if (entry == entries.end() || !settings_page_builders()[page])
         return;
     drop_replaceable_requests();
     build_page(page);

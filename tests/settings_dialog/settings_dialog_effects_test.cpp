@@ -15,6 +15,7 @@
 #include "settings_dialog/mouse_binding_editor.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/labels.h"
+#include "ui/kit/navigation_panel.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/ui_scale_manager.h"
 
@@ -460,6 +461,22 @@ TEST_F(SearchJumps, EntriesAreTheNavigationPlusTheBuiltPagesControls)
     gone.target = nullptr;
     dialog->open_search_entry(gone);
     EXPECT_EQ(dialog->pages->currentIndex(), gone.page);
+}
+
+// The program's own page table: only the built pages are offered, listed, found or opened.
+TEST_F(SearchJumps, PagesWithoutBuildersAreNeitherListedNorOpened)
+{
+    PageBuilderTable& table = settings_page_builders();
+    for (int page : {2, 4, 5, 6, 7, 8, 11, 12})
+        table[page] = PageBuilder();
+    install_settings_pages();
+    make_dialog();
+    const QStringList listed = dialog->navigation->items.keys();
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()),
+              (QSet<QString>{"shortcuts", "mouse", "capture", "appearance"}));
+    EXPECT_EQ(dialog->search_entries().size(), 4u);
+    dialog->show_page(2, QStringLiteral("clipboard"));
+    EXPECT_EQ(dialog->pages->currentIndex(), kShortcuts);
 }
 
 TEST_F(SearchJumps, TheAnnotationLinkScrollsTheEditorInWithItsMargin)
