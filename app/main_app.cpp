@@ -201,6 +201,8 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
         connect(signals_object, &I18nSignals::language_changed, this, [this] {
             refresh_tray();
             update_notification_identity();
+            // The file manager's verb carries a translated label.
+            refresh_explorer_verbs();
             // A switch made by the window's own save is rebuilt once that save has ended.
             if (settings_window_ && !settings_window_->saving)
                 rebuild_settings_window(std::nullopt);

@@ -163,6 +163,39 @@ TEST_F(SettingsEffects, AdministratorStartTurnedOnAsksForElevationOnTheNextTurn)
     EXPECT_TRUE(settings->run_as_admin());
 }
 
+// The clipboard window's look is told only what changed.
+TEST_F(SettingsEffects, ClipboardLookWritesAndTellsOnlyWhatChanged)
+{
+    make_dialog();
+    QStringList told;
+    dialog->clipboard_look.current_theme = [] { return QStringLiteral("light"); };
+    dialog->clipboard_look.set_theme = [&](const QString& name) { told << QStringLiteral("theme=") + name; };
+    dialog->clipboard_look.font_size_changed = [&](int n) { told << QStringLiteral("font=%1").arg(n); };
+    dialog->clipboard_look.opacity_changed = [&](int n) { told << QStringLiteral("opacity=%1").arg(n); };
+    const auto add_combo = [&](const char* name, std::initializer_list<int> values) {
+        auto* combo = new QComboBox(dialog.get());
+        for (int value : values)
+            combo->addItem(QString::number(value), value);
+        dialog->register_named_control(QString::fromLatin1(name), combo);
+        return combo;
+    };
+    QComboBox* font = add_combo("_clip_font_combo", {settings->clipboard_font_size(), 24});
+    QComboBox* opacity = add_combo("_clip_opacity_combo", {settings->clipboard_window_opacity(), 50});
+    dialog->clip_theme_name = QStringLiteral("light");
+    dialog->apply_clipboard_look();
+    EXPECT_TRUE(told.isEmpty()) << told.join(',').toStdString();
+    EXPECT_FALSE(stored(QStringLiteral("clipboard/font_size")).isValid());
+
+    font->setCurrentIndex(1);
+    opacity->setCurrentIndex(1);
+    dialog->clip_theme_name = QStringLiteral("dark");
+    dialog->apply_clipboard_look();
+    EXPECT_EQ(told, (QStringList{"theme=dark", "font=24", "opacity=50"}));
+    EXPECT_EQ(stored(QStringLiteral("clipboard/theme")).toString(), QStringLiteral("dark"));
+    EXPECT_EQ(stored(QStringLiteral("clipboard/font_size")).toInt(), 24);
+    EXPECT_EQ(stored(QStringLiteral("clipboard/window_opacity")).toInt(), 50);
+}
+
 // ---- the conflict check -------------------------------------------------------------------------
 
 class ConflictCheck : public SettingsEffects {
