@@ -1,11 +1,15 @@
 // The settings window in the running program: a start that the user asked to show it opens one
-// window of its own, made warm beforehand when the user chose to preload it.
+// window of its own, made warm beforehand when the user chose to preload it, and the tray's
+// "Settings" row opens that one window however often it is picked.
 #include "tests/app/program_run.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
+#include <QMap>
+#include <QProcess>
 #include <QSettings>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +27,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr), &free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 std::vector<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
@@ -64,6 +68,33 @@ int settings_windows_of(qint64 pid)
     return found;
 }
 
+// The small window the resident shows for its tray icon, found by its size; empty while none.
+QString tray_icon_of(qint64 pid)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    search.waitForFinished(10000);
+    for (const QString& id : QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        QProcess shape;
+        shape.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id});
+        shape.waitForFinished(10000);
+        QMap<QString, int> values;
+        for (const QString& line : QString::fromUtf8(shape.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+            values.insert(line.section('=', 0, 0), line.section('=', 1).toInt());
+        if (values.value("WIDTH", 1000) <= 64 && values.value("HEIGHT", 1000) <= 64)
+            return id;
+    }
+    return {};
+}
+
+// Opens the tray menu and picks its "Settings" row, the one above "Exit".
+void pick_settings_row(const QString& icon)
+{
+    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--window", icon, "4", "4", "click", "3"});
+    QThread::msleep(800);
+    QProcess::execute(QStringLiteral("xdotool"), {"key", "Up", "Up", "Return"});
+}
+
 class SettingsWindowProcess : public ::testing::Test {
   protected:
     QString log_text() const { return test::sandbox_log_text(sandbox.path()); }
@@ -91,6 +122,23 @@ TEST_F(SettingsWindowProcess, AStartAskedToShowTheSettingsOpensOneWindow)
     EXPECT_TRUE(log_text().contains(QStringLiteral("Settings window preloaded"))) << log_text().toStdString();
     const qint64 pid = second.process.processId();
     EXPECT_TRUE(wait_until([&] { return settings_windows_of(pid) == 1; }, 10000)) << settings_windows_of(pid);
+}
+
+TEST_F(SettingsWindowProcess, TheTrayRowOpensOneWindowHoweverOftenItIsPicked)
+{
+    ProgramRun resident({});
+    ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Start-up preload finished")); }, 20000))
+        << resident.process.readAll().toStdString();
+    const qint64 pid = resident.process.processId();
+    QString icon;
+    ASSERT_TRUE(wait_until([&] { return !(icon = tray_icon_of(pid)).isEmpty(); }, 15000));
+    EXPECT_EQ(settings_windows_of(pid), 0);
+    pick_settings_row(icon);
+    ASSERT_TRUE(wait_until([&] { return settings_windows_of(pid) == 1; }, 10000)) << log_text().toStdString();
+    pick_settings_row(icon);
+    QThread::msleep(1000);
+    EXPECT_EQ(settings_windows_of(pid), 1);
+    EXPECT_EQ(resident.process.state(), QProcess::Running);
 }
 
 } // namespace
