@@ -46,8 +46,11 @@ void MainApp::toggle_clipboard_window()
             clipboard_window_->close();
             return;
         }
-        if (!clipboard_window_)
+        if (!clipboard_window_) {
             clipboard_window_ = new clipboard::ClipboardWindow();
+            connect(clipboard_window_, &clipboard::ClipboardWindow::settings_requested, this,
+                    &MainApp::open_clipboard_settings);
+        }
         if (screenshot_window_ && screenshot_window_->session_running()) {
             // Over the editor, and clear of the text being typed there.
             clipboard_window_->winId();

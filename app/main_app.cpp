@@ -37,6 +37,7 @@
 #include "settings/appearance_settings.h"
 #include "settings/startup_notices.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/settings_dialog.h"
 #include "translation_ui/smart_translation_controller.h"
 #include "translation_ui/translation_manager.h"
 #include "ui/drag_out_mime_data.h"
@@ -178,7 +179,11 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     kit_settings_ = std::make_unique<StoreKitSettings>(
         [settings = settings_](const QString& path) { return settings->store_for_path(path); });
     theme_ = UIThemeManager::instance()->init(kit_settings_.get(), application_.get());
-    connect(theme_, &UIThemeManager::theme_changed, this, [this] { refresh_tray(); });
+    connect(theme_, &UIThemeManager::theme_changed, this, [this] {
+        refresh_tray();
+        if (settings_window_)
+            settings_window_->update();
+    });
     motion::install_popup_fade(application_.get());
 
     configure_logging();
@@ -196,6 +201,11 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
         connect(signals_object, &I18nSignals::language_changed, this, [this] {
             refresh_tray();
             update_notification_identity();
+            // The file manager's verb carries a translated label.
+            refresh_explorer_verbs();
+            // A switch made by the window's own save is rebuilt once that save has ended.
+            if (settings_window_ && !settings_window_->saving)
+                rebuild_settings_window(std::nullopt);
             // The next request builds the translation windows in the new language.
             if (TranslationManager::has_instance())
                 TranslationManager::instance()->close_windows();
@@ -263,6 +273,7 @@ void MainApp::update_notification_identity()
 MainApp::~MainApp()
 {
     delete clipboard_window_;
+    delete settings_window_;
     clipboard_monitor_.reset();
     set_pin_receiver({});
     capture_hand_offs_.reset();
@@ -494,6 +505,8 @@ PreloadChoices MainApp::preload_choices()
     choices.preload_clipboard = settings_->preload_clipboard();
     choices.clipboard_enabled = settings_->clipboard_enabled();
     choices.carries_onnx_runtime = carries_onnx_runtime();
+    choices.preload_settings = settings_->preload_settings();
+    choices.open_settings_at_start = settings_->should_open_settings_at_start();
     return choices;
 }
 
@@ -648,6 +661,8 @@ bool MainApp::close_everything()
         screen_annotation_->stop();
     if (clipboard_window_)
         clipboard_window_->close();
+    if (settings_window_)
+        settings_window_->hide();
     guarded_step("销毁截图窗口", [this] {
         if (screenshot_window_)
             screenshot_window_->close_session();

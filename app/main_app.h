@@ -42,6 +42,7 @@ class DisplayChangeWatcher;
 class AppCaptureHandOffs;
 class ClipboardMonitor;
 class GameModeMonitor;
+class SettingsDialog;
 class SmartTranslationController;
 class InstanceInbox;
 class PinRequestQueue;
@@ -158,6 +159,16 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void clipboard_item_received(const velqa::clipboard::ClipboardItem& item);
 
   public:
+    // The settings window: made hidden once, opened from the tray, at the clipboard page from
+    // the clipboard window, rebuilt for a new language or dialog scale; its saves reach here.
+    void preload_settings_window() override;
+    void show_settings_window() override;
+    void open_clipboard_settings();
+    void rebuild_settings_window(std::optional<bool> reopen);
+    void apply_saved_settings(SettingsDialog* dialog);
+    void on_admin_mode_enabled();
+    SettingsDialog* settings_window() const;
+
     // Global hotkeys and the game-mode pause.
     void update_hotkey(bool show_errors);
     void show_hotkey_failures(const std::vector<HotkeyFailure>& failures);
@@ -266,6 +277,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     std::unique_ptr<AppCaptureHandOffs> capture_hand_offs_;
     std::unique_ptr<ClipboardMonitor> clipboard_monitor_;
     QPointer<clipboard::ClipboardWindow> clipboard_window_;
+    QPointer<SettingsDialog> settings_window_;
 };
 
 } // namespace velqa

@@ -92,6 +92,11 @@ void PreloadManager::start_resident()
             log_info("开始在后台线程预加载 OCR 模块和引擎...", "OCR");
             return start_worker_step(host_.ocr_preload_job());
         });
+    if (c.preload_settings)
+        steps_.push_back([this] {
+            host_.preload_settings_window();
+            return false;
+        });
     steps_.push_back([this, first = !c.has_run_before] {
         show_welcome_or_settings(first);
         return false;
@@ -214,6 +219,8 @@ void PreloadManager::show_welcome_or_settings(bool first_start)
     try {
         if (first_start)
             host_.finish_first_start();
+        else if (host_.preload_choices().open_settings_at_start)
+            host_.show_settings_window();
     } catch (const std::exception& e) {
         log_exception(e, "启动时显示主界面", true);
     }

@@ -31,6 +31,8 @@ struct PreloadChoices {
     bool preload_clipboard = true;
     bool clipboard_enabled = true;
     bool carries_onnx_runtime = false;
+    bool preload_settings = false;
+    bool open_settings_at_start = false;
 };
 
 // How the background installation of a prepared update ended.
@@ -69,6 +71,9 @@ class PreloadHost {
     virtual std::function<void()> ocr_preload_job() { return {}; }
     // The automatic updater's first check, once the wizard step has run.
     virtual void start_auto_updater() {}
+    // The settings window made hidden ahead of its first opening, and opened.
+    virtual void preload_settings_window() {}
+    virtual void show_settings_window() {}
 };
 
 class PreloadManager {

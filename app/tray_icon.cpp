@@ -58,6 +58,7 @@ TrayMenuActions tray_actions(MainApp& app)
     actions.pause_hotkeys_in_games = [&app](bool on) { app.set_pause_hotkeys_in_games(on); };
     actions.clipboard = [&app] { app.toggle_clipboard_window(); };
     actions.record_clipboard = [&app](bool on) { app.set_clipboard_recording(on); };
+    actions.settings = [&app] { app.show_settings_window(); };
     actions.exit = [&app] { app.close_everything(); };
     add_pin_tray_actions(actions);
     return actions;

@@ -47,6 +47,8 @@ const std::vector<TrayRow>& tray_rows()
         {RowKind::separator, nullptr, nullptr},
         {RowKind::pins, nullptr, nullptr},
         {RowKind::separator, nullptr, nullptr},
+        {RowKind::plain, "Settings", nullptr, &A::settings},
+        {RowKind::separator, nullptr, nullptr},
         {RowKind::plain, "Exit", nullptr, &A::exit},
     };
     return rows;

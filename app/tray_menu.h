@@ -48,6 +48,7 @@ struct TrayMenuActions {
     std::function<void(bool)> disable_global_hotkeys;
     std::function<void(bool)> pause_hotkeys_in_games;
     std::function<void(bool)> record_clipboard;
+    std::function<void()> settings;
     std::function<void()> exit;
     // The pins submenu.
     std::function<void()> center_pins;

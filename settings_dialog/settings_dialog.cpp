@@ -168,9 +168,7 @@ void SettingsDialog::setup_ui()
     right_layout->addLayout(header);
     right_layout->addWidget(pages, 1);
     main_layout->addWidget(right_area, 1);
-    // The page reset itself comes with the pages' defaults; until then the button only
-    // confirms and commits, so it stays hidden rather than promise what it cannot do.
-    reset_button->hide();
+    connect(reset_button, &QPushButton::clicked, this, &SettingsDialog::confirm_reset_current_page);
 
     apply_dialog_style_sheet();
     navigation->setCurrentItem(QStringLiteral("shortcuts"));

@@ -23,6 +23,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -31,6 +32,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QSettings;
 class QSpinBox;
 class QStackedWidget;
 class QTimer;
@@ -60,6 +62,43 @@ struct ComboItem {
     QString label;
     QVariant data;
 };
+
+// One binding used by more than one action of one shortcut group: the actions' labels, the
+// binding as shown and the group's title.
+struct ShortcutConflict {
+    QStringList labels;
+    QString binding;
+    QString section;
+    bool operator==(const ShortcutConflict&) const = default;
+};
+
+// The clipboard window's live look, owned by the clipboard theme manager.
+struct ClipboardLookHooks {
+    std::function<QString()> current_theme;
+    std::function<void(const QString& name)> set_theme;
+    std::function<void(int size)> font_size_changed;
+    std::function<void(int percent)> opacity_changed;
+};
+
+// The temporary store an import is loaded from; the manager goes before the file it reads.
+struct ImportedStore {
+    std::unique_ptr<QSettings> store;
+    std::unique_ptr<ToolSettingsManager> manager;
+    ImportedStore() = default;
+    ImportedStore(const ImportedStore&) = delete;
+    ImportedStore& operator=(const ImportedStore&) = delete;
+    ~ImportedStore();
+};
+
+// An OCR engine choice: "auto", "oneocr", or "ppocr_rust:" followed by a model id.
+struct OcrEngineChoice {
+    QString engine;
+    std::optional<QString> model;
+};
+OcrEngineChoice parse_ocr_engine_choice(const QString& text);
+// The choice the engine combo stands for: its "selected" property while "manage_models" is
+// current, otherwise the current item's value.
+QString ocr_engine_combo_value(const QComboBox* combo);
 
 class SettingsDialog : public FrostedFramelessDialog {
     Q_OBJECT
@@ -153,6 +192,34 @@ class SettingsDialog : public FrostedFramelessDialog {
     void load_bound_controls(bool reset, const QString& prefix, const std::optional<QSet<QString>>& keys);
     void load_appearance_controls(const ValueReader& reader);
 
+    // Effects beyond the store.
+    void apply_clipboard_look();
+    void apply_startup_options();
+    void put_back_shortcut_edits(const std::vector<std::pair<QString, QString>>& mouse_edits,
+                                 const std::vector<std::pair<QString, QString>>& inapp_edits, bool stored);
+    void check_shortcut_conflicts(QSet<QString>& changed);
+    void pick_log_folder();
+    void pick_save_folder();
+    void open_log_folder();
+    void open_save_folder();
+
+    // Outside state and derived texts.
+    template <typename Loader, typename Applier>
+    std::function<void()> add_external_refresh(Loader loader, Applier applier);
+    void schedule_clipboard_size_refresh(int delay_ms);
+    void update_screen_annotation_hotkey_card();
+
+    // Page resets.
+    void confirm_reset_current_page();
+    void reset_current_page();
+
+    // Jumps from other pages to one shortcut editor or to the pin shortcut groups.
+    void show_shortcut_control(const QString& name);
+    void show_pin_shortcut_group(bool mouse);
+
+    // Import: shows the imported values in the controls and saves the differences.
+    void apply_imported_settings(const std::shared_ptr<const QVariantMap>& imported);
+
     // The save cycle.
     bool flush_pending_save();
     QVariantMap collect_values() const;
@@ -201,11 +268,40 @@ class SettingsDialog : public FrostedFramelessDialog {
     // formats; engaged by that page, reloaded and saved only while engaged.
     std::optional<QStringList> save_filename_patterns;
     std::optional<QList<ColorFormat>> magnifier_color_formats;
-    // Run first by every save with the changed names; a page that must refuse some of them (the
-    // mouse page's conflicting bindings) drops them there, and they are not written.
-    std::function<void(QSet<QString>& changed)> shortcut_conflict_check;
     // The sign-in start switch of the Other page; while it lives it owns the autostart toggle.
     QPointer<QObject> startup_task_switch;
+    // The clipboard theme picked on the clipboard page, engaged once that page has loaded it.
+    std::optional<QString> clip_theme_name;
+    // The clipboard page's size refresher, run alone by schedule_clipboard_size_refresh.
+    std::function<void()> clipboard_size_refresh;
+    // The general page's OCR state and its refresher.
+    std::shared_ptr<QVariantMap> ocr_state;
+    std::function<void()> ocr_refresh;
+
+    // What the dialog calls in the parts of the program that own it. Each is installed by its
+    // owner (a page, the application); one left empty is skipped.
+    // The mouse page's conflict list of the bindings now shown, and its message.
+    std::function<std::vector<ShortcutConflict>()> collect_shortcut_conflicts;
+    std::function<QString(const std::vector<ShortcutConflict>&)> shortcut_conflict_message;
+    // Start at sign-in on the system: (start, as administrator, administrator before, assume
+    // elevated) -> whether it now starts as administrator; and the process's elevation.
+    std::function<bool(bool, bool, bool, bool)> apply_startup_mode;
+    std::function<QString()> elevation_state;
+    ClipboardLookHooks clipboard_look;
+    // The general page's engine list, rebuilt for an engine and a model.
+    std::function<void(const QString& engine, const QString& model)> refresh_ocr_engine_combo;
+    // The other pages' parts of their resets.
+    std::function<void(const QString& separator)> load_multi_paste_separator;
+    std::function<void()> reset_special_paste;
+    std::function<void(QWidget* button, const QString& theme)> show_clipboard_theme_swatch;
+    std::function<void(const QVariantMap& defaults)> set_provider_field_defaults;
+    std::function<void()> reset_speech_voices;
+    std::function<void()> refresh_upload_targets;
+    // The import reader's temporary store, and its error for a failed apply step.
+    std::function<void(ImportedStore& record, ToolSettingsManager* current, const QVariantMap& imported,
+                       const QString& path)>
+        build_import_store;
+    std::function<std::exception_ptr(const std::string& what)> import_failure;
 
   signals:
     void wizard_requested();
@@ -244,6 +340,17 @@ class SettingsDialog : public FrostedFramelessDialog {
     void note_failed_build(int page, const std::exception& error);
     void save_global_hotkeys(QSet<QString>& changed);
     void save_inapp_shortcuts(QSet<QString>& changed);
+    void save_ocr_engine(QSet<QString>& changed);
+    void reset_shortcuts_page();
+    void reset_capture_page();
+    void reset_capture_tool_options();
+    void reset_clipboard_page();
+    void reset_appearance_page();
+    void reset_translation_page();
+    void reset_log_page();
+    void reset_other_page();
+    void reset_developer_page();
+    void reset_pin_page();
 };
 
 // The change signals of a control class, first overload of each name; cached per class.
@@ -279,5 +386,11 @@ QString stored_mouse_binding(const ToolSettingsManager* settings, const QString&
 // The live value of an appearance setting; invalid for any other key.
 QVariant current_appearance_value(const QString& key);
 void show_color_swatch(QWidget* widget, const QColor& color);
+// The first item whose user data equals value, or -1.
+int index_of_data(const QComboBox* combo, const QVariant& value);
+// A binding text as the hotkey card shows it: each part capitalised, " + " between parts.
+QString hotkey_card_text(const QString& binding);
 
 } // namespace velqa
+
+#include "settings_dialog/external_refresh.h"

@@ -29,6 +29,14 @@ namespace velqa {
 
 namespace {
 
+void add_items(QComboBox* combo, const std::vector<ComboItem>& items)
+{
+    for (const ComboItem& item : items)
+        combo->addItem(item.label, item.data);
+}
+
+} // namespace
+
 int index_of_data(const QComboBox* combo, const QVariant& value)
 {
     for (int i = 0; i < combo->count(); ++i) {
@@ -37,14 +45,6 @@ int index_of_data(const QComboBox* combo, const QVariant& value)
     }
     return -1;
 }
-
-void add_items(QComboBox* combo, const std::vector<ComboItem>& items)
-{
-    for (const ComboItem& item : items)
-        combo->addItem(item.label, item.data);
-}
-
-} // namespace
 
 QStringList hotkey_editor_names(const QString& base_name)
 {

@@ -33,16 +33,6 @@ struct LoadRow {
     Reader read;
 };
 
-// The data's item, or -1.
-int item_with_data(const QComboBox* combo, const QVariant& value)
-{
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemData(i, Qt::UserRole) == value)
-            return i;
-    }
-    return -1;
-}
-
 template <typename List, typename Value> QVariant position_in(const List& list, const Value& value)
 {
     return std::max<int>(0, static_cast<int>(list.indexOf(value)));
@@ -140,9 +130,9 @@ constexpr int kRetentionFallbackDays = 7;
 
 void select_by_data(QComboBox* combo, const QVariant& value, const char* name)
 {
-    int index = item_with_data(combo, value);
+    int index = index_of_data(combo, value);
     if (index < 0 && qstrcmp(name, "log_retention_combo") == 0)
-        index = item_with_data(combo, kRetentionFallbackDays);
+        index = index_of_data(combo, kRetentionFallbackDays);
     if (index >= 0)
         combo->setCurrentIndex(index);
 }
@@ -238,6 +228,10 @@ void SettingsDialog::load_settings()
         }
     }
 
+    if (refresh_ocr_engine_combo && has_named_control(QStringLiteral("ocr_engine_combo")))
+        refresh_ocr_engine_combo(settings->ocr_engine(), settings->ppocr_model());
+    update_screen_annotation_hotkey_card();
+
     // Only the copies a built page has taken are reloaded; the others stay unengaged.
     if (save_filename_patterns)
         save_filename_patterns = file_name_rules(*settings);
@@ -266,9 +260,9 @@ void SettingsDialog::load_bound_controls(bool reset, const QString& prefix, cons
         if (auto* mouse = qobject_cast<MouseBindingEditor*>(control)) {
             mouse->set_binding(value.toString());
         } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-            int index = item_with_data(combo, value);
+            int index = index_of_data(combo, value);
             if (index < 0)
-                index = item_with_data(combo, fallback);
+                index = index_of_data(combo, fallback);
             combo->setCurrentIndex(index);
         } else {
             set_toggle_checked(control, truth_of(value));
@@ -289,7 +283,7 @@ void SettingsDialog::load_appearance_controls(const ValueReader& reader)
     for (const auto& [name, key] : combos) {
         const QVariant value = reader(QString::fromLatin1(key));
         if (QComboBox* combo = combo_control(QString::fromLatin1(name))) {
-            const int index = item_with_data(combo, value);
+            const int index = index_of_data(combo, value);
             if (index >= 0)
                 combo->setCurrentIndex(index);
         }

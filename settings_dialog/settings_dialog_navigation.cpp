@@ -36,6 +36,9 @@ NavigationInterface* SettingsDialog::create_navigation(QWidget* parent)
     nav->setMinimumWidth(dialog_px(222));
     nav->setMaximumWidth(dialog_px(230));
     for (const NavigationEntry& entry : settings_navigation_entries()) {
+        // A page whose builder is not installed has nothing to show.
+        if (!settings_page_builders()[entry.page])
+            continue;
         if (entry.key == QLatin1String("capture") || entry.key == QLatin1String("appearance"))
             nav->addSeparator();
         const int page = entry.page;
@@ -84,12 +87,15 @@ void SettingsDialog::show_page(int page, const QString& route)
     const std::vector<NavigationEntry> entries = settings_navigation_entries();
     const auto entry =
         std::find_if(entries.begin(), entries.end(), [page](const NavigationEntry& e) { return e.page == page; });
-    if (entry == entries.end())
+    // A page without its builder is not offered, so nothing may open its empty slot either.
+    if (entry == entries.end() || !settings_page_builders()[page])
         return;
     drop_replaceable_requests();
     build_page(page);
     page_title->setText(settings_tr(entry->title));
     pages->setCurrentIndex(page);
+    if (entry->key == QLatin1String("screen_annotation"))
+        update_screen_annotation_hotkey_card();
     if (!route.isEmpty()) {
         navigation->setCurrentItem(route);
         current_route = route;
@@ -141,6 +147,7 @@ void SettingsDialog::setup_outline()
 void SettingsDialog::update_header_for_page()
 {
     page_title->setVisible(pages->currentIndex() != kAboutPage);
+    reset_button->setVisible(pages->currentIndex() != kAboutPage);
     right_area->update();
 }
 

@@ -173,6 +173,10 @@ QVariantMap SettingsDialog::collect_values() const
         values.insert(QStringLiteral("save_filename_patterns"), *save_filename_patterns);
     if (magnifier_color_formats)
         values.insert(QStringLiteral("magnifier_color_formats"), color_format_entries(*magnifier_color_formats));
+    if (QComboBox* combo = combo_control(QStringLiteral("ocr_engine_combo")))
+        values.insert(QStringLiteral("ocr_engine_combo"), ocr_engine_combo_value(combo));
+    if (clip_theme_name)
+        values.insert(QStringLiteral("_clip_theme_name"), *clip_theme_name);
     for (const QString& name : {QStringLiteral("_clip_font_combo"), QStringLiteral("_clip_opacity_combo")}) {
         if (QComboBox* combo = combo_control(name))
             values.insert(name, combo->currentData(Qt::UserRole));

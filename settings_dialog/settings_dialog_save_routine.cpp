@@ -4,6 +4,7 @@
 
 #include "core/global_constants.h"
 #include "core/logger.h"
+#include "core/window_helpers.h"
 #include "input/editors/hotkey_editor.h"
 #include "input/inapp_binding_text.h"
 #include "ocr/ocr_manager.h"
@@ -12,6 +13,7 @@
 #include "settings/color_formats.h"
 #include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/mouse_binding_editor.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
@@ -35,6 +37,8 @@ namespace {
 const QString kTag = QStringLiteral("Settings");
 // How long the recognition models may sit unused before they are released.
 constexpr std::chrono::milliseconds kOcrIdleRelease{1'800'000};
+// The engine switch frees the old engine; the working set is trimmed once that has settled.
+constexpr int kOcrEngineTrimDelayMs = 1500;
 
 // What a named control gives its writer.
 enum class SaveFrom { toggle, combo_text, combo_int, combo_item_text, text, slider, spin };
@@ -143,6 +147,13 @@ const std::vector<SaveRow>& recognition_rows()
 {
     static const std::vector<SaveRow> rows{
         {"ocr_enable_toggle", SaveFrom::toggle, VELQA_STORE_AT("app/ocr_enabled")},
+    };
+    return rows;
+}
+
+const std::vector<SaveRow>& recognition_tail_rows()
+{
+    static const std::vector<SaveRow> rows{
         {"ocr_result_position_combo", SaveFrom::combo_text, VELQA_SET(set_ocr_result_position, toString)},
     };
     return rows;
@@ -157,6 +168,13 @@ const std::vector<SaveRow>& translation_rows()
         {"split_sentences_toggle", SaveFrom::toggle, VELQA_SET(set_translation_split_sentences, toBool)},
         {"preserve_formatting_toggle", SaveFrom::toggle, VELQA_SET(set_translation_preserve_formatting, toBool)},
         {"translation_auto_close_toggle", SaveFrom::toggle, VELQA_SET(set_translation_popup_auto_close, toBool)},
+    };
+    return rows;
+}
+
+const std::vector<SaveRow>& other_rows()
+{
+    static const std::vector<SaveRow> rows{
         {"show_main_window_toggle", SaveFrom::toggle, VELQA_STORE_AT("app/show_main_window")},
         // The running updater follows at once; the setting is what it reads at the next start.
         {"auto_update_toggle", SaveFrom::toggle,
@@ -236,13 +254,16 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         return changed.contains(QString::fromLatin1(name)) ? named_widget(name) : nullptr;
     };
 
-    if (shortcut_conflict_check)
-        shortcut_conflict_check(changed);
+    check_shortcut_conflicts(changed);
     save_global_hotkeys(changed);
 
     for (const Binding& binding : bindings) {
         if (binding.control && changed.contains(binding.key))
             settings->set_value(binding.key, control_value(binding.control));
+    }
+    if (changed.contains(QStringLiteral("mouse_capture_copy"))) {
+        if (auto* editor = qobject_cast<MouseBindingEditor*>(bound_widget(QStringLiteral("mouse_capture_copy"))))
+            settings->set_double_click_copy_close(editor->binding() == QLatin1String("doubleleft"));
     }
 
     run_rows(early_rows());
@@ -277,11 +298,17 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     if (magnifier_color_formats && changed.contains(QStringLiteral("magnifier_color_formats")))
         save_color_formats(settings, *magnifier_color_formats);
     run_rows(recognition_rows());
+    save_ocr_engine(changed);
+    run_rows(recognition_tail_rows());
     // Its bound control was written by key above; the running service follows the stored value.
     if (changed.contains(QStringLiteral("ocr_release_when_idle")))
         OCRManager::instance().set_release_when_idle(settings->ocr_release_when_idle() ? kOcrIdleRelease
                                                                                        : std::chrono::milliseconds(0));
     run_rows(translation_rows());
+    if (contains_any(changed, {QStringLiteral("autostart_toggle"), QStringLiteral("run_as_admin_toggle")}) &&
+        has_named_control(QStringLiteral("autostart_toggle")))
+        apply_startup_options();
+    run_rows(other_rows());
 
     if (auto* combo = qobject_cast<QComboBox*>(changed_control("language_combo"))) {
         const QString code = combo->currentData(Qt::UserRole).toString();
@@ -297,6 +324,9 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     run_rows(clipboard_rows());
     save_inapp_shortcuts(changed);
     run_rows(tail_rows());
+    if (contains_any(changed, {QStringLiteral("_clip_theme_name"), QStringLiteral("_clip_font_combo"),
+                               QStringLiteral("_clip_opacity_combo")}))
+        apply_clipboard_look();
 
     if (auto* combo = qobject_cast<QComboBox*>(changed_control("_ui_theme_combo")))
         UIThemeManager::instance()->set_mode(combo->currentData(Qt::UserRole), true);
@@ -323,6 +353,23 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         QStringList names(changed.begin(), changed.end());
         std::sort(names.begin(), names.end());
         log_info({"设置已保存: {keys}", {{"keys", names.join(QStringLiteral(", "))}}}, kTag);
+    }
+}
+
+void SettingsDialog::save_ocr_engine(QSet<QString>& changed)
+{
+    auto* combo = combo_control(QStringLiteral("ocr_engine_combo"));
+    if (!combo || !changed.contains(QStringLiteral("ocr_engine_combo")))
+        return;
+    const OcrEngineChoice choice = parse_ocr_engine_choice(ocr_engine_combo_value(combo));
+    if (choice.model && *choice.model != settings->ppocr_model()) {
+        settings->set_ppocr_model(*choice.model);
+        set_ppocr_model(*choice.model);
+    }
+    if (choice.engine != settings->ocr_engine()) {
+        settings->set_ocr_engine(choice.engine);
+        set_ocr_engine(choice.engine);
+        schedule_working_set_trim(kOcrEngineTrimDelayMs);
     }
 }
 

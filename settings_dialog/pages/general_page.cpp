@@ -1,6 +1,7 @@
 // The general page: capture, saving, the selection look, the magnifier, recording and the
 // watermark, one card group per builder step, every value read from the dialog's store.
 #include "settings_dialog/pages/annotation_group.h"
+#include "settings_dialog/pages/ocr_group.h"
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/pages/upload_group.h"
@@ -16,12 +17,9 @@
 #include "ui/kit/inputs.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QPointer>
 #include <QSlider>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -63,27 +61,6 @@ void add_capture_group(SettingsDialog* dialog, PageFrame& frame)
                           "Show horizontal and vertical guide lines across the screen while capturing."),
         QStringLiteral("capture_fullscreen_crosshair"));
     frame.layout->addWidget(group);
-}
-
-void choose_save_folder(SettingsDialog* dialog)
-{
-    const QString folder = QFileDialog::getExistingDirectory(
-        dialog, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Select Screenshot Save Folder")),
-        dialog->settings->screenshot_save_path());
-    if (folder.isEmpty())
-        return;
-    if (auto* label = qobject_cast<QWidget*>(dialog->named_control(QStringLiteral("save_path_lbl"))))
-        SettingsDialog::set_control_text(label, QDir::toNativeSeparators(folder));
-}
-
-void open_save_folder(SettingsDialog* dialog)
-{
-    // The stored folder, not one picked but not saved yet.
-    const QString folder = dialog->settings->screenshot_save_path();
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void configure_file_names(SettingsDialog* dialog)
@@ -138,8 +115,8 @@ void add_save_folder_card(SettingsDialog* dialog, SettingsCardGroup* group)
     dialog->register_named_control(QStringLiteral("save_path_lbl"), card->content_label);
     auto* change = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Change")), card);
     auto* open = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Open")), card);
-    QObject::connect(change, &QPushButton::clicked, dialog, [dialog] { choose_save_folder(dialog); });
-    QObject::connect(open, &QPushButton::clicked, dialog, [dialog] { open_save_folder(dialog); });
+    QObject::connect(change, &QPushButton::clicked, dialog, &SettingsDialog::pick_save_folder);
+    QObject::connect(open, &QPushButton::clicked, dialog, &SettingsDialog::open_save_folder);
     card->addWidget(change);
     card->addWidget(open);
     group->addSettingCard(card);
@@ -396,6 +373,8 @@ PageBuild create_general_page(SettingsDialog* dialog)
     add_selection_look_group(dialog, frame);
     co_await NextSection{};
     add_magnifier_group(dialog, frame);
+    co_await NextSection{};
+    add_ocr_group(dialog, frame.scroll.content, frame.layout);
     co_await NextSection{};
     add_recording_group(dialog, frame);
     co_await NextSection{};

@@ -131,68 +131,12 @@ QString mouse_conflict_message(const SettingsDialog* dialog, const std::optional
     return lines.join(QLatin1Char('\n'));
 }
 
-void check_mouse_conflicts(SettingsDialog* dialog, QSet<QString>& changed)
+void install_mouse_conflict_check(SettingsDialog* dialog)
 {
-    struct ChangedMouse {
-        QString key;
-        MouseBindingEditor* editor;
+    dialog->collect_shortcut_conflicts = [dialog] { return find_mouse_conflicts(dialog); };
+    dialog->shortcut_conflict_message = [dialog](const std::vector<ShortcutConflict>& conflicts) {
+        return mouse_conflict_message(dialog, conflicts);
     };
-    std::vector<ChangedMouse> mouse;
-    for (const QString& name : std::as_const(changed)) {
-        if (!is_mouse_binding_key(name))
-            continue;
-        if (auto* editor = qobject_cast<MouseBindingEditor*>(dialog->bound_widget(name)))
-            mouse.push_back({name, editor});
-    }
-    std::vector<SettingsDialog::InAppEditor> inapp;
-    for (const SettingsDialog::InAppEditor& entry : dialog->inapp_editors) {
-        if (entry.editor && changed.contains(QStringLiteral("inapp_") + entry.id) &&
-            is_middle_click_binding(entry.editor->text()))
-            inapp.push_back(entry);
-    }
-    if (mouse.empty() && inapp.empty())
-        return;
-    const std::vector<MouseConflict> now = find_mouse_conflicts(dialog);
-    if (now.empty())
-        return;
-
-    // The conflicts as stored: the changed controls shown with their stored values for a moment.
-    std::vector<MouseConflict> before;
-    {
-        ++dialog->loading_depth;
-        std::vector<QString> mouse_now;
-        std::vector<QString> inapp_now;
-        for (const ChangedMouse& entry : mouse) {
-            mouse_now.push_back(entry.editor->binding());
-            entry.editor->set_binding(stored_mouse_binding(dialog->settings, entry.key));
-        }
-        for (const SettingsDialog::InAppEditor& entry : inapp) {
-            inapp_now.push_back(entry.editor->text());
-            entry.editor->setText(inapp_editor_text(entry.id, dialog->settings->inapp_shortcut(entry.id)));
-        }
-        before = find_mouse_conflicts(dialog);
-        for (std::size_t i = 0; i < mouse.size(); ++i)
-            mouse[i].editor->set_binding(mouse_now[i]);
-        for (std::size_t i = 0; i < inapp.size(); ++i)
-            inapp[i].editor->setText(inapp_now[i]);
-        --dialog->loading_depth;
-    }
-    const bool all_known = std::all_of(now.begin(), now.end(), [&before](const MouseConflict& conflict) {
-        return std::find(before.begin(), before.end(), conflict) != before.end();
-    });
-    if (all_known)
-        return;
-    for (const ChangedMouse& entry : mouse)
-        changed.remove(entry.key);
-    for (const SettingsDialog::InAppEditor& entry : inapp)
-        changed.remove(QStringLiteral("inapp_") + entry.id);
-    const QString title = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Shortcut Conflict"));
-    // A save on hiding or deleting the window cannot hold a question on it: the message then
-    // stands on its own.
-    if (dialog->isVisible())
-        StandardDialog::showMessage(dialog, title, mouse_conflict_message(dialog, now));
-    else
-        StandardDialog::showNonModal(nullptr, title, mouse_conflict_message(dialog, now), false);
 }
 
 } // namespace velqa

@@ -164,7 +164,7 @@ void add_mouse_shortcut_row(SettingsDialog* dialog, SettingCardGroup* group, con
 PageBuild create_mouse_page(SettingsDialog* dialog)
 {
     PageFrame frame = begin_page(dialog);
-    dialog->shortcut_conflict_check = [dialog](QSet<QString>& changed) { check_mouse_conflicts(dialog, changed); };
+    install_mouse_conflict_check(dialog);
     const std::vector<MouseShortcutSection> sections = mouse_sections();
     for (const MouseShortcutSection& section : sections) {
         auto* group = new SettingsCardGroup(section.title, frame.scroll.content, QStringLiteral("neutral"));

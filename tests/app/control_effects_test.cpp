@@ -615,6 +615,7 @@ TEST(TrayControls, EveryRowOfTheTrayMenuReachesItsAction)
     actions.disable_global_hotkeys = note_on("disable_global_hotkeys");
     actions.pause_hotkeys_in_games = note_on("pause_hotkeys_in_games");
     actions.record_clipboard = note_on("record_clipboard");
+    actions.settings = note("settings");
     actions.exit = note("exit");
     actions.center_pins = note("center_pins");
     actions.hide_pins = note_on("hide_pins");
@@ -634,6 +635,7 @@ TEST(TrayControls, EveryRowOfTheTrayMenuReachesItsAction)
         {"Hide all pins", "hide_pins=1"},
         {"Close all pins", "close_pins"},
         {"Save all pins as...", "save_pins"},
+        {"Settings", "settings"},
         {"Exit", "exit"},
     };
     TrayMenuState state;

@@ -45,6 +45,8 @@ class RecordingHost : public PreloadHost {
     void handle_request(const InstanceRequest& request) override { calls << QStringLiteral("request:") + request.id; }
     void schedule_working_set_trim(int delay_ms) override { calls << QStringLiteral("trim:%1").arg(delay_ms); }
     void start_auto_updater() override { calls << QStringLiteral("auto_update"); }
+    void preload_settings_window() override { calls << QStringLiteral("settings_window"); }
+    void show_settings_window() override { calls << QStringLiteral("show_settings"); }
     void apply_ocr_settings() override { calls << QStringLiteral("ocr_settings"); }
     bool set_clipboard_monitoring_enabled(bool on) override
     {
@@ -116,6 +118,12 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
     no_clipboard_preload.preload_clipboard = false;
     PreloadChoices recording_off = returning_user();
     recording_off.clipboard_enabled = false;
+    PreloadChoices warm_settings = returning_user();
+    warm_settings.preload_settings = true;
+    PreloadChoices open_settings = returning_user();
+    open_settings.open_settings_at_start = true;
+    PreloadChoices first_with_settings = open_settings;
+    first_with_settings.has_run_before = false;
     // The background update checks begin once the wizard step has run.
     const QStringList tail = {QStringLiteral("ran"), QStringLiteral("auto_update"), QStringLiteral("trim:1000")};
     const Case cases[] = {
@@ -137,6 +145,16 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
              tail},
         {"no pool without screenshot preload", element_without_preload,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray"} + tail},
+        {"the settings window is made before the welcome step", warm_settings,
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
+                     "settings_window"} +
+             tail},
+        {"a start that asks for the settings opens them", open_settings,
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
+                     "show_settings"} +
+             tail},
+        {"a first start shows no settings window", first_with_settings,
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "first"} + tail},
         {"a carried runtime is placed before the OCR settings, the engine loads last", ocr,
          QStringList{"update", "explorer", "runtime", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
                      "capture:auto", "ocr_preload"} +

@@ -60,11 +60,10 @@ TEST(TrayMenu, RowsCarryTheFirstUsableBindingOfTheirFunction)
         if (action->isChecked())
             checked << action->text();
     }
-    // The settings window is not there: its row is not either.
-    EXPECT_EQ(texts,
-              (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording", "Clipboard\tCtrl+Shift+V",
-                           "Translation\tCtrl+4", "Screen Annotation\tCtrl+Shift+A", "Disable Global Hotkeys",
-                           "Pause Hotkeys While Gaming", "Record Clipboard", "Current pinned windows: 0", "Exit"}));
+    EXPECT_EQ(texts, (QStringList{"Screenshot\tCtrl+1", "Delayed Screenshot", "Screen Recording",
+                                  "Clipboard\tCtrl+Shift+V", "Translation\tCtrl+4", "Screen Annotation\tCtrl+Shift+A",
+                                  "Disable Global Hotkeys", "Pause Hotkeys While Gaming", "Record Clipboard",
+                                  "Current pinned windows: 0", "Settings", "Exit"}));
     EXPECT_EQ(checked, (QStringList{"Screen Annotation\tCtrl+Shift+A", "Record Clipboard"}));
 }
 

@@ -95,7 +95,7 @@ TEST_F(SettingsPages, GeneralPageGroupsComeInPageOrder)
             titles << QStringLiteral("hint");
     }
     EXPECT_EQ(titles, (QStringList{"General", "Saving", "hint", "Upload", "Annotation", "Smart Selection", "Appearance",
-                                   "Magnifier", "Screen Recording", "Watermark"}));
+                                   "Magnifier", "Text Recognition", "Screen Recording", "Watermark"}));
 }
 
 // The classes and texts of a page's widgets in tree order.
@@ -682,7 +682,7 @@ TEST_F(UploadTargets, DeletingTheDefaultClearsItAndTheLastLeavesNoList)
 // row per step.
 TEST_F(SettingsPages, BuildersTakeTheirSteps)
 {
-    const std::pair<int, int> cases[] = {{kHotkeys, 1}, {kGeneral, 11}, {kAppearance, 2}, {kMouse, 37}};
+    const std::pair<int, int> cases[] = {{kHotkeys, 1}, {kGeneral, 12}, {kAppearance, 2}, {kMouse, 37}};
     for (const auto& [page, steps] : cases) {
         SCOPED_TRACE(page);
         SettingsDialog& d = make_dialog();
@@ -771,7 +771,9 @@ TEST_F(MousePage, SaveThatAddsAConflictIsRefused)
     }
     EXPECT_FALSE(stored(QStringLiteral("app/mouse_clipboard_quick_edit")).isValid());
     EXPECT_FALSE(stored(QStringLiteral("app/mouse_capture_save")).isValid());
-    EXPECT_EQ(editor("mouse_clipboard_quick_edit")->binding(), QStringLiteral("middle"));
+    // The refused edit gives way to the stored binding, so the next save does not offer it again.
+    EXPECT_EQ(editor("mouse_clipboard_quick_edit")->binding(),
+              stored_mouse_binding(settings.get(), QStringLiteral("mouse_clipboard_quick_edit")));
     EXPECT_EQ(file_bytes(), before);
     dialog.reset();
 

@@ -1,0 +1,301 @@
+// Settings whose save reaches beyond the store (the clipboard window's look, the start at
+// sign-in), the conflict check that refuses a new mouse-shortcut clash, the folder rows, and the
+// small routines that re-read outside state or derive a card's text.
+#include "settings_dialog/settings_dialog.h"
+
+#include "input/editors/hotkey_editor.h"
+#include "input/inapp_binding_text.h"
+#include "settings/tool_settings_manager.h"
+#include "settings_dialog/mouse_binding_editor.h"
+#include "ui/kit/setting_cards.h"
+#include "ui/kit/standard_dialog.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace velqa {
+
+namespace {
+
+constexpr int kCoarseTimerFromMs = 2000;
+
+// Writes a value where its path lives: the machine-bound store or the settings file.
+void store_at(ToolSettingsManager* settings, const char* path, const QVariant& value)
+{
+    settings->store_value(QString::fromLatin1(path), value);
+}
+
+} // namespace
+
+ImportedStore::~ImportedStore()
+{
+    manager.reset();
+    store.reset();
+}
+
+OcrEngineChoice parse_ocr_engine_choice(const QString& text)
+{
+    static const QString prefix = QStringLiteral("ppocr_rust:");
+    if (text.startsWith(prefix))
+        return {QStringLiteral("ppocr_rust"), text.mid(prefix.size())};
+    return {text, std::nullopt};
+}
+
+QString ocr_engine_combo_value(const QComboBox* combo)
+{
+    if (!combo)
+        return {};
+    if (combo->currentData(Qt::UserRole).toString() == QLatin1String("manage_models"))
+        return combo->property("selected").toString();
+    return combo->currentData(Qt::UserRole).toString();
+}
+
+QString hotkey_card_text(const QString& binding)
+{
+    QStringList parts = binding.split(QLatin1Char('+'));
+    for (QString& part : parts) {
+        if (!part.isEmpty())
+            part[0] = part[0].toUpper();
+    }
+    return parts.join(QStringLiteral(" + "));
+}
+
+void SettingsDialog::apply_clipboard_look()
+{
+    if (clip_theme_name) {
+        store_at(settings, "clipboard/theme", *clip_theme_name);
+        const QString current = clipboard_look.current_theme ? clipboard_look.current_theme() : QString();
+        if (*clip_theme_name != current && clipboard_look.set_theme)
+            clipboard_look.set_theme(*clip_theme_name);
+    }
+    struct Row {
+        const char* name;
+        int (ToolSettingsManager::*stored)() const;
+        const char* path;
+        std::function<void(int)> ClipboardLookHooks::*notify;
+    };
+    const Row rows[] = {
+        {"_clip_font_combo", &ToolSettingsManager::clipboard_font_size, "clipboard/font_size",
+         &ClipboardLookHooks::font_size_changed},
+        {"_clip_opacity_combo", &ToolSettingsManager::clipboard_window_opacity, "clipboard/window_opacity",
+         &ClipboardLookHooks::opacity_changed},
+    };
+    for (const Row& row : rows) {
+        QComboBox* combo = combo_control(QString::fromLatin1(row.name));
+        if (!combo || !combo->currentData(Qt::UserRole).isValid())
+            continue;
+        const int n = combo->currentData(Qt::UserRole).toInt();
+        if (n == (settings->*row.stored)())
+            continue;
+        store_at(settings, row.path, n);
+        if (clipboard_look.*row.notify)
+            (clipboard_look.*row.notify)(n);
+    }
+}
+
+void SettingsDialog::apply_startup_options()
+{
+    auto* autostart_toggle = qobject_cast<QWidget*>(named_control(QStringLiteral("autostart_toggle")));
+    const bool autostart = autostart_toggle && toggle_state(autostart_toggle);
+    if (startup_task_switch) {
+        QMetaObject::invokeMethod(startup_task_switch.data(), "set_enabled", Q_ARG(bool, autostart));
+        return;
+    }
+    const bool was_admin = settings->run_as_admin();
+    store_at(settings, "app/autostart_enabled", autostart);
+    auto* admin_toggle = qobject_cast<QWidget*>(named_control(QStringLiteral("run_as_admin_toggle")));
+    if (!admin_toggle) {
+        if (apply_startup_mode)
+            apply_startup_mode(autostart, was_admin, was_admin, false);
+        return;
+    }
+    const bool want_admin = autostart && toggle_state(admin_toggle);
+    // Without the system's start-up service nothing changed: the administrator start stays.
+    const bool result = apply_startup_mode ? apply_startup_mode(autostart, want_admin, was_admin, true) : was_admin;
+    if (result != want_admin) {
+        ++loading_depth;
+        set_toggle_checked(admin_toggle, result);
+        QString text;
+        if (result) {
+            if (autostart_toggle)
+                set_toggle_checked(autostart_toggle, true);
+            store_at(settings, "app/autostart_enabled", true);
+            text = settings_tr(QT_TRANSLATE_NOOP(
+                "SettingsDialog", "Run as administrator could not be turned off. It still starts as administrator at "
+                                  "sign-in."));
+        } else {
+            text = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Run as administrator was not turned on."));
+        }
+        --loading_depth;
+        StandardDialog::showMessage(this, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Run as Administrator")),
+                                    text);
+    }
+    store_at(settings, "app/run_as_admin", result);
+    const QString elevation = elevation_state ? elevation_state() : QStringLiteral("standard");
+    if (result && !was_admin && elevation != QLatin1String("elevated"))
+        QTimer::singleShot(0, this, [this] { emit admin_mode_enabled(); });
+}
+
+void SettingsDialog::put_back_shortcut_edits(const std::vector<std::pair<QString, QString>>& mouse_edits,
+                                             const std::vector<std::pair<QString, QString>>& inapp_edits, bool stored)
+{
+    ++loading_depth;
+    struct Lower {
+        int& depth;
+        ~Lower() { --depth; }
+    } lower{loading_depth};
+    if (stored) {
+        QSet<QString> keys;
+        for (const auto& [key, text] : mouse_edits)
+            keys.insert(key);
+        load_bound_controls(false, QString(), keys);
+    } else {
+        for (const auto& [key, text] : mouse_edits) {
+            if (auto* editor = qobject_cast<MouseBindingEditor*>(bound_widget(key)))
+                editor->set_binding(text);
+        }
+    }
+    for (const auto& [id, text] : inapp_edits) {
+        QLineEdit* editor = inapp_editor(id);
+        if (!editor)
+            continue;
+        editor->setText(stored ? inapp_editor_text(id, settings->inapp_shortcut(id)) : text);
+    }
+}
+
+void SettingsDialog::check_shortcut_conflicts(QSet<QString>& changed)
+{
+    std::vector<std::pair<QString, QString>> mouse_edits;
+    for (const QString& name : std::as_const(changed)) {
+        if (!is_mouse_binding_key(name))
+            continue;
+        if (auto* editor = qobject_cast<MouseBindingEditor*>(bound_widget(name)))
+            mouse_edits.emplace_back(name, editor->binding());
+    }
+    std::vector<std::pair<QString, QString>> inapp_edits;
+    for (const InAppEditor& entry : inapp_editors) {
+        if (entry.editor && changed.contains(QStringLiteral("inapp_") + entry.id) &&
+            is_middle_click_binding(entry.editor->text()))
+            inapp_edits.emplace_back(entry.id, entry.editor->text());
+    }
+    if ((mouse_edits.empty() && inapp_edits.empty()) || !collect_shortcut_conflicts)
+        return;
+    const std::vector<ShortcutConflict> edited = collect_shortcut_conflicts();
+    if (edited.empty())
+        return;
+    put_back_shortcut_edits(mouse_edits, inapp_edits, true);
+    const std::vector<ShortcutConflict> before = collect_shortcut_conflicts();
+    const bool nothing_new = std::all_of(edited.begin(), edited.end(), [&before](const ShortcutConflict& conflict) {
+        return std::find(before.begin(), before.end(), conflict) != before.end();
+    });
+    if (nothing_new) {
+        put_back_shortcut_edits(mouse_edits, inapp_edits, false);
+        return;
+    }
+    for (const auto& [key, text] : mouse_edits)
+        changed.remove(key);
+    for (const auto& [id, text] : inapp_edits)
+        changed.remove(QStringLiteral("inapp_") + id);
+    const QString title = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Shortcut Conflict"));
+    const QString text = shortcut_conflict_message ? shortcut_conflict_message(edited) : QString();
+    // A save on hiding or deleting the window cannot hold a question on it: the message then
+    // stands on its own.
+    if (isVisible())
+        StandardDialog::showMessage(this, title, text);
+    else if (auto* box = StandardDialog::showNonModal(nullptr, title, text, false))
+        box->setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void SettingsDialog::pick_log_folder()
+{
+    const QString folder = get_existing_directory(
+        this, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Select Log Save Folder")), settings->log_dir());
+    if (folder.isEmpty())
+        return;
+    if (auto* label = qobject_cast<QWidget*>(named_control(QStringLiteral("path_lbl"))))
+        set_control_text(label, QDir::toNativeSeparators(folder));
+}
+
+void SettingsDialog::pick_save_folder()
+{
+    const QString folder =
+        get_existing_directory(this, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Select Screenshot Save Folder")),
+                               settings->screenshot_save_path());
+    if (folder.isEmpty())
+        return;
+    if (auto* label = qobject_cast<QWidget*>(named_control(QStringLiteral("save_path_lbl"))))
+        set_control_text(label, QDir::toNativeSeparators(folder));
+}
+
+namespace {
+
+// The folder is made first; the file manager is asked only for a real directory.
+void open_folder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    if (QFileInfo(folder).isDir())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+} // namespace
+
+void SettingsDialog::open_log_folder()
+{
+    open_folder(settings->log_dir());
+}
+
+void SettingsDialog::open_save_folder()
+{
+    open_folder(settings->screenshot_save_path());
+}
+
+void SettingsDialog::schedule_clipboard_size_refresh(int delay_ms)
+{
+    if (!has_named_control(QStringLiteral("_clipboard_size_label")))
+        return;
+    if (delay_ms <= 0) {
+        if (clipboard_size_refresh)
+            clipboard_size_refresh();
+        return;
+    }
+    const Qt::TimerType type = delay_ms >= kCoarseTimerFromMs ? Qt::CoarseTimer : Qt::PreciseTimer;
+    QTimer::singleShot(delay_ms, type, this, [this] { schedule_clipboard_size_refresh(0); });
+}
+
+void SettingsDialog::update_screen_annotation_hotkey_card()
+{
+    auto* card = qobject_cast<SettingCard*>(named_control(QStringLiteral("screen_annotation_hotkey_card")));
+    if (!card)
+        return;
+    QStringList texts;
+    bool any_editor = false;
+    for (const QString& name : hotkey_editor_names(QStringLiteral("screen_annotation_hotkey_edit"))) {
+        if (auto* editor = qobject_cast<HotkeyEdit*>(named_control(name))) {
+            any_editor = true;
+            texts << editor->text();
+        }
+    }
+    if (!any_editor)
+        texts = settings->global_hotkeys(QStringLiteral("screen_annotation"));
+    QStringList shown;
+    for (const QString& text : std::as_const(texts)) {
+        if (!text.isEmpty())
+            shown << hotkey_card_text(text);
+    }
+    card->setContent(shown.isEmpty()
+                         ? settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
+                                                         "Not set. Screen annotation also starts from the tray menu."))
+                         : settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Currently %1"))
+                               .arg(shown.join(QStringLiteral("  /  "))));
+}
+
+} // namespace velqa

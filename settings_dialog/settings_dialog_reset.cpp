@@ -1,0 +1,376 @@
+// "Reset This Page": the defaults of the shown page go into its controls and working copies,
+// and the save that follows at once writes what now differs. Nothing here writes a setting or
+// reaches another part of the program; controls not built yet keep their state.
+#include "settings_dialog/settings_dialog.h"
+
+#include "core/global_constants.h"
+#include "input/editors/hotkey_editor.h"
+#include "save/file_naming.h"
+#include "settings/action_tables.h"
+#include "settings/color_formats.h"
+#include "settings/hotkey_slots.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/standard_dialog.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+
+namespace velqa {
+
+namespace {
+
+QSet<QString> key_set(std::initializer_list<const char*> keys)
+{
+    QSet<QString> set;
+    for (const char* key : keys)
+        set.insert(QString::fromLatin1(key));
+    return set;
+}
+
+const QSet<QString>& clipboard_reset_keys()
+{
+    static const QSet<QString> keys =
+        key_set({"clipboard_open_position", "clipboard_group_bar_position", "clipboard_preserve_search",
+                 "clipboard_show_metadata", "clipboard_display_lines", "clipboard_image_size",
+                 "clipboard_hide_grouped_in_history", "clipboard_group_add_position", "clipboard_auto_paste",
+                 "clipboard_close_after_paste", "clipboard_move_to_top_on_paste", "clipboard_paste_with_html",
+                 "clipboard_multi_paste_order", "clipboard_multi_paste_keep_merged", "clipboard_record_private"});
+    return keys;
+}
+
+const QSet<QString>& screen_annotation_reset_keys()
+{
+    static const QSet<QString> keys = key_set(
+        {"screen_annotation_start_tool", "screen_annotation_keep_drawings", "screen_annotation_toolbar_position",
+         "screen_annotation_cursor_highlight", "screen_annotation_highlight_size", "screen_annotation_click_ripples",
+         "screen_annotation_hide_toolbar_in_captures"});
+    return keys;
+}
+
+const QSet<QString>& pin_reset_keys()
+{
+    static const QSet<QString> keys =
+        key_set({"pin_default_opacity",        "pin_rounded_corners",       "pin_auto_border",
+                 "pin_hover_buttons",          "pin_click_through_opacity", "pin_zoom_step",
+                 "pin_fine_zoom_step",         "pin_opacity_step",          "pin_zoom_anchor",
+                 "pin_border_resize",          "pin_auto_shrink",           "pin_lock_block_move",
+                 "pin_lock_block_click_close", "pin_lock_block_key_close",  "pin_lock_hint",
+                 "pin_clipboard_image",        "pin_clipboard_text",        "pin_clipboard_file",
+                 "pin_text_formatting",        "pin_point_out_repeats",     "explorer_context_menu"});
+    return keys;
+}
+
+// The drawing tools whose auto-select is a setting of the Screenshot page.
+const std::vector<const char*>& auto_select_tools()
+{
+    static const std::vector<const char*> tools{"highlighter", "mosaic", "spotlight", "arrow",
+                                                "number",      "rect",   "ellipse"};
+    return tools;
+}
+
+} // namespace
+
+void SettingsDialog::confirm_reset_current_page()
+{
+    if (!StandardDialog::askYesNo(
+            this, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Reset This Page")),
+            settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Restore the default settings of this page?"))))
+        return;
+    reset_current_page();
+    flush_pending_save();
+}
+
+void SettingsDialog::reset_current_page()
+{
+    ++loading_depth;
+    struct Lower {
+        int& depth;
+        ~Lower() { --depth; }
+    } lower{loading_depth};
+    switch (pages->currentIndex()) {
+    case 0:
+        reset_shortcuts_page();
+        break;
+    case 1:
+        reset_capture_page();
+        reset_capture_tool_options();
+        break;
+    case 2:
+        reset_clipboard_page();
+        break;
+    case 3:
+        reset_appearance_page();
+        break;
+    case 4:
+        reset_translation_page();
+        break;
+    case 5:
+        reset_log_page();
+        break;
+    case 6:
+        reset_other_page();
+        break;
+    case kDeveloperPage:
+        reset_developer_page();
+        break;
+    case 10:
+        load_bound_controls(true, QStringLiteral("mouse_"), std::nullopt);
+        load_bound_controls(true, QStringLiteral("quick_capture_"), std::nullopt);
+        break;
+    case 11:
+        reset_pin_page();
+        break;
+    case 12:
+        load_bound_controls(true, QString(), screen_annotation_reset_keys());
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+// The ways a default goes into a control; each skips a control that is absent or of another
+// kind.
+struct ResetTo {
+    SettingsDialog* dialog;
+
+    QVariant def(const char* key) const { return dialog->settings->defaults().value(QString::fromLatin1(key)); }
+    QWidget* widget(const char* name) const
+    {
+        return qobject_cast<QWidget*>(dialog->named_control(QString::fromLatin1(name)));
+    }
+    void toggle(const char* name, const char* key) const
+    {
+        if (QWidget* control = widget(name))
+            SettingsDialog::set_toggle_checked(control, def(key).toBool());
+    }
+    void combo_data(const char* name, const QVariant& value) const
+    {
+        if (QComboBox* combo = dialog->combo_control(QString::fromLatin1(name))) {
+            const int index = index_of_data(combo, value);
+            if (index >= 0)
+                combo->setCurrentIndex(index);
+        }
+    }
+    void combo_data(const char* name, const char* key) const { combo_data(name, def(key)); }
+    void combo_position(const char* name, int index) const
+    {
+        if (QComboBox* combo = dialog->combo_control(QString::fromLatin1(name)))
+            combo->setCurrentIndex(index);
+    }
+    void text(const char* name, const char* key) const
+    {
+        if (QWidget* control = widget(name))
+            SettingsDialog::set_control_text(control, def(key).toString());
+    }
+    void spin(const char* name, const char* key) const
+    {
+        if (QSpinBox* box = dialog->spin_control(QString::fromLatin1(name)))
+            box->setValue(def(key).toInt());
+    }
+    QVariant def_or(const char* key, const QVariant& fallback) const
+    {
+        return dialog->settings->defaults().value(QString::fromLatin1(key), fallback);
+    }
+};
+
+} // namespace
+
+void SettingsDialog::reset_shortcuts_page()
+{
+    const QVariantMap& defaults = settings->defaults();
+    for (const GlobalHotkeyRow& row : global_hotkey_rows()) {
+        QString key_name;
+        for (const auto& spec : global_hotkey_function_specs()) {
+            if (spec.function == row.function)
+                key_name = spec.key;
+        }
+        const QStringList names = hotkey_editor_names(row.base_name);
+        for (int slot = 0; slot < names.size(); ++slot) {
+            auto* editor = qobject_cast<HotkeyEdit*>(named_control(names[slot]));
+            if (editor)
+                editor->setText(defaults.value(key_name + hotkey_slot_suffix(slot)).toString());
+        }
+    }
+    for (const InAppEditor& entry : inapp_editors) {
+        if (!entry.editor)
+            continue;
+        entry.editor->setText(entry.id == QLatin1String("inapp_pin_reset_size")
+                                  ? QString()
+                                  : defaults.value(entry.id, QString()).toString());
+    }
+    const ResetTo to{this};
+    to.combo_data("cursor_move_combo", "inapp_cursor_move_mode");
+    to.combo_data("clipboard_pick_combo", "inapp_clipboard_pick_mode");
+}
+
+void SettingsDialog::reset_capture_page()
+{
+    const ResetTo to{this};
+    load_bound_controls(true, QString(),
+                        key_set({"recording_hide_toolbar_in_captures", "upload_link_format", "ocr_release_when_idle"}));
+    to.combo_position("capture_engine_combo",
+                      static_cast<int>(CAPTURE_ENGINES.indexOf(to.def("capture_engine").toString())));
+    const QString mode =
+        to.def("smart_selection").toBool() ? to.def("smart_selection_mode").toString() : QStringLiteral("off");
+    to.combo_position("smart_mode_combo", static_cast<int>(SMART_SELECTION_MODES.indexOf(mode)));
+    static const std::pair<const char*, const char*> toggles[] = {
+        {"smart_animation_toggle", "smart_selection_animation"},
+        {"save_toggle", "screenshot_save_enabled"},
+        {"screenshot_pin_save_toggle", "screenshot_pin_save_enabled"},
+        {"screenshot_save_original_toggle", "screenshot_save_original_enabled"},
+        {"clipboard_file_reference_toggle", "clipboard_file_reference_enabled"},
+        {"watermark_auto_toggle", "screenshot_watermark_auto"},
+        {"magnifier_enabled_toggle", "magnifier_enabled"},
+        {"magnifier_grid_toggle", "magnifier_grid"},
+        {"magnifier_selection_toggle", "magnifier_selection"},
+        {"magnifier_hint_toggle", "magnifier_hint"},
+    };
+    for (const auto& [name, key] : toggles)
+        to.toggle(name, key);
+    if (mask_color) {
+        mask_color =
+            QColor(to.def("mask_color_r").toInt(), to.def("mask_color_g").toInt(), to.def("mask_color_b").toInt(), 255);
+        if (QWidget* button = to.widget("_mask_color_btn"))
+            show_color_swatch(button, *mask_color);
+    }
+    to.combo_data("_selection_border_combo", "selection_border_width");
+    to.combo_data("_selection_handle_combo", "selection_handle_style");
+    to.combo_data("_selection_handle_size_combo", "selection_handle_size");
+    to.text("save_path_lbl", "screenshot_save_path");
+    static const QStringList formats{QStringLiteral("PNG"), QStringLiteral("JPG"), QStringLiteral("BMP"),
+                                     QStringLiteral("WEBP"), QStringLiteral("PDF")};
+    to.combo_position(
+        "screenshot_format_combo",
+        std::max<int>(0, static_cast<int>(formats.indexOf(to.def("screenshot_format").toString().toUpper()))));
+    to.combo_data("save_dialog_style_combo", "save_dialog_style");
+    if (ValueSlider* slider = slider_control(QStringLiteral("screenshot_quality_slider")))
+        slider->slider()->setValue(to.def("screenshot_quality").toInt());
+    to.combo_data("png_compression_combo", "png_compression");
+    to.combo_data("pdf_page_size_combo", "pdf_page_size");
+    if (save_filename_patterns)
+        save_filename_patterns = default_file_name_rules();
+    if (magnifier_color_formats)
+        magnifier_color_formats = default_color_formats();
+    if (refresh_ocr_engine_combo)
+        refresh_ocr_engine_combo(to.def("ocr_engine").toString(), to.def("ppocr_model").toString());
+    to.combo_data("ocr_result_position_combo", "ocr_result_position");
+}
+
+void SettingsDialog::reset_capture_tool_options()
+{
+    QSet<QString> keys = key_set({"capture_fullscreen_crosshair", "capture_include_cursor"});
+    for (const char* tool : auto_select_tools())
+        keys.insert(QStringLiteral("auto_select_") + QString::fromLatin1(tool));
+    load_bound_controls(true, QString(), keys);
+    const ResetTo to{this};
+    to.toggle("ocr_copy_directly_toggle", "ocr_copy_directly");
+    to.toggle("barcode_copy_single_toggle", "barcode_copy_single");
+    to.toggle("cross_tool_selection_toggle", "cross_tool_selection");
+    to.toggle("text_always_on_top_toggle", "text_always_on_top");
+    to.combo_position("shift_line_angle_combo",
+                      static_cast<int>(SHIFT_LINE_ANGLES.indexOf(to.def("shift_line_angle").toInt())));
+}
+
+void SettingsDialog::reset_clipboard_page()
+{
+    const ResetTo to{this};
+    to.toggle("clipboard_enabled_toggle", "clipboard_enabled");
+    to.spin("clipboard_history_limit_spin", "clipboard_history_limit");
+    load_bound_controls(true, QString(), clipboard_reset_keys());
+    if (load_multi_paste_separator)
+        load_multi_paste_separator(to.def("clipboard_multi_paste_separator").toString());
+    if (reset_special_paste)
+        reset_special_paste();
+    if (clip_theme_name) {
+        clip_theme_name = to.def("clipboard_theme").toString();
+        if (QWidget* button = to.widget("_clip_theme_btn"); button && show_clipboard_theme_swatch)
+            show_clipboard_theme_swatch(button, *clip_theme_name);
+    }
+    to.combo_data("_clip_font_combo", "clipboard_font_size");
+    to.combo_data("_clip_opacity_combo", "clipboard_window_opacity");
+}
+
+void SettingsDialog::reset_appearance_page()
+{
+    const ResetTo to{this};
+    to.combo_data("_ui_theme_combo", to.def_or("ui_theme_mode", QStringLiteral("system")));
+    to.combo_data("_ui_scale_combo", to.def_or("ui_scale_percent", 100));
+    to.combo_data("_dialog_scale_combo", to.def_or("dialog_scale_percent", 100));
+    if (theme_color) {
+        theme_color = QColor(to.def("theme_color").toString());
+        if (QWidget* button = to.widget("_theme_color_btn"))
+            show_color_swatch(button, *theme_color);
+    }
+    to.combo_data("_color_picker_style_combo", "color_picker_style");
+}
+
+void SettingsDialog::reset_translation_page()
+{
+    const ResetTo to{this};
+    to.combo_data("translation_provider_combo", "translation_provider");
+    if (set_provider_field_defaults)
+        set_provider_field_defaults(settings->defaults());
+    to.combo_data("translation_target_combo", "translation_target_lang");
+    to.combo_data("screenshot_translate_mode_combo", "screenshot_translate_mode");
+    to.toggle("split_sentences_toggle", "translation_split_sentences");
+    to.toggle("preserve_formatting_toggle", "translation_preserve_formatting");
+    to.toggle("translation_auto_close_toggle", "translation_popup_auto_close");
+    if (reset_speech_voices)
+        reset_speech_voices();
+    load_bound_controls(true, QString(), key_set({"speech_rate", "speech_volume"}));
+}
+
+void SettingsDialog::reset_log_page()
+{
+    const ResetTo to{this};
+    to.toggle("log_toggle", "log_enabled");
+    if (QComboBox* combo = combo_control(QStringLiteral("log_level_combo")))
+        combo->setCurrentText(to.def("log_level").toString());
+    if (QComboBox* combo = combo_control(QStringLiteral("log_retention_combo"))) {
+        int index = index_of_data(combo, to.def("log_retention_days"));
+        if (index < 0)
+            index = index_of_data(combo, 7);
+        if (index >= 0)
+            combo->setCurrentIndex(index);
+    }
+    to.text("path_lbl", "log_dir");
+}
+
+void SettingsDialog::reset_other_page()
+{
+    const ResetTo to{this};
+    to.toggle("autostart_toggle", "autostart_enabled");
+    to.toggle("run_as_admin_toggle", "run_as_admin");
+    to.toggle("show_main_window_toggle", "show_main_window");
+    to.toggle("auto_update_toggle", "auto_update");
+}
+
+void SettingsDialog::reset_developer_page()
+{
+    const ResetTo to{this};
+    to.combo_data("engine_combo", "long_stitch_engine");
+    to.spin("ignore_top_pixels_spinbox", "long_stitch_ignore_top_pixels");
+    for (const char* key :
+         {"preload_screenshot", "preload_toolbar", "preload_ocr", "preload_settings", "preload_clipboard"}) {
+        const QByteArray name = QByteArray(key) + "_toggle";
+        to.toggle(name.constData(), key);
+    }
+    to.toggle("info_hide_on_drag_toggle", "screenshot_info_hide_on_drag");
+}
+
+void SettingsDialog::reset_pin_page()
+{
+    load_bound_controls(true, QString(), pin_reset_keys());
+    const ResetTo to{this};
+    to.toggle("pin_auto_toolbar_toggle", "pin_auto_toolbar");
+    if (QWidget* toggle = to.widget("ocr_enable_toggle"); toggle && toggle->isEnabled())
+        set_toggle_checked(toggle, to.def("ocr_enabled").toBool());
+}
+
+} // namespace velqa

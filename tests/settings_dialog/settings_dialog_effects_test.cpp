@@ -1,0 +1,766 @@
+// What the settings window does beyond writing values: the start at sign-in and its corrections,
+// the conflict check that refuses a new mouse-shortcut clash, outside state refreshed on worker
+// threads, the derived hotkey card text, "Reset This Page", the search jumps and an imported
+// file applied through the ordinary save.
+#include "settings_dialog/external_refresh.h"
+#include "settings_dialog/pages/ocr_group.h"
+#include "settings_dialog/pages/settings_pages.h"
+#include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/question_answerer.h"
+#include "tests/support/wait_until.h"
+
+#include "app/start_at_sign_in.h"
+#include "input/editors/hotkey_editor.h"
+#include "platform/fake/fake_elevation.h"
+#include "settings_dialog/mouse_binding_editor.h"
+#include "settings_dialog/settings_page_kit.h"
+#include "ui/kit/labels.h"
+#include "ui/kit/navigation_panel.h"
+#include "ui/kit/setting_cards.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+
+namespace velqa::test {
+namespace {
+
+constexpr int kShortcuts = 0;
+constexpr int kScreenshot = 1;
+constexpr int kMouse = 10;
+
+class SettingsEffects : public ::testing::Test, public DialogFixture {
+  protected:
+    QByteArray file_bytes() const
+    {
+        QFile file(ini_path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QWidget* control(const char* name)
+    {
+        return qobject_cast<QWidget*>(dialog->named_control(QString::fromLatin1(name)));
+    }
+    // A switch registered under name, owned by the dialog.
+    QWidget* add_toggle(const char* name)
+    {
+        auto* toggle = new ToggleSwitch(dialog.get());
+        dialog->register_named_control(QString::fromLatin1(name), toggle);
+        return toggle;
+    }
+};
+
+// ---- the start at sign-in --------------------------------------------------------------------
+
+struct StartCall {
+    bool start;
+    bool as_admin;
+    bool admin_before;
+    bool assume_elevated;
+};
+
+TEST_F(SettingsEffects, StartAtSignInStoresWhatTheSystemReached)
+{
+    struct Case {
+        const char* name;
+        bool stored_admin;
+        bool autostart;
+        bool admin_toggle;
+        bool system_result;
+        bool admin_after;
+        bool autostart_after;
+        bool admin_toggle_after;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"autostart off wants no administrator start", true, false, true, false, false, false, true, ""},
+        {"a removal that fails leaves both on", true, true, false, true, true, true, true,
+         "Run as administrator could not be turned off. It still starts as administrator at sign-in."},
+        {"a refused turn-on says so", false, true, true, false, false, true, false,
+         "Run as administrator was not turned on."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->store_value(QStringLiteral("app/run_as_admin"), c.stored_admin);
+        make_dialog();
+        QWidget* autostart = add_toggle("autostart_toggle");
+        QWidget* admin = add_toggle("run_as_admin_toggle");
+        SettingsDialog::set_toggle_checked(autostart, c.autostart);
+        SettingsDialog::set_toggle_checked(admin, c.admin_toggle);
+        std::vector<StartCall> calls;
+        dialog->apply_startup_mode = [&](bool start, bool as_admin, bool before, bool assume) {
+            calls.push_back({start, as_admin, before, assume});
+            return c.system_result;
+        };
+        QuestionAnswerer answerer(QStringLiteral("OK"));
+        dialog->apply_startup_options();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].as_admin, c.autostart && c.admin_toggle);
+        EXPECT_TRUE(calls[0].assume_elevated);
+        EXPECT_EQ(settings->run_as_admin(), c.admin_after);
+        EXPECT_EQ(stored(QStringLiteral("app/autostart_enabled")).toBool(), c.autostart_after);
+        EXPECT_EQ(SettingsDialog::toggle_state(admin), c.admin_toggle_after);
+        EXPECT_EQ(SettingsDialog::toggle_state(autostart), c.autostart_after);
+        EXPECT_EQ(answerer.seen.text, QString::fromUtf8(c.message));
+        if (*c.message) {
+            EXPECT_EQ(answerer.seen.title, QStringLiteral("Run as Administrator"));
+        }
+        dialog.reset();
+    }
+}
+
+// Here the administrator task cannot be made: the turn-on ends in its message and no hand-over.
+TEST_F(SettingsEffects, AdministratorStartOnThisSystemIsNotTurnedOn)
+{
+    platform::FakeElevation elevation;
+    make_dialog();
+    SettingsDialog::set_toggle_checked(add_toggle("autostart_toggle"), true);
+    SettingsDialog::set_toggle_checked(add_toggle("run_as_admin_toggle"), true);
+    QStringList entries;
+    dialog->apply_startup_mode = [&](bool start, bool as_admin, bool before, bool assume) {
+        AdminTask task(elevation);
+        return velqa::apply_startup_mode(start, as_admin, before, assume, task,
+                                         [&](bool on) { entries << (on ? "on" : "off"); });
+    };
+    dialog->elevation_state = [&] { return AdminTask(elevation).elevation_state(); };
+    QSignalSpy handed_over(dialog.get(), &SettingsDialog::admin_mode_enabled);
+    QuestionAnswerer answerer(QStringLiteral("OK"));
+    dialog->apply_startup_options();
+    EXPECT_EQ(answerer.seen.text, QStringLiteral("Run as administrator was not turned on."));
+    EXPECT_FALSE(settings->run_as_admin());
+    EXPECT_TRUE(entries.contains(QStringLiteral("on")));
+    QTest::qWait(0);
+    EXPECT_EQ(handed_over.count(), 0);
+}
+
+TEST_F(SettingsEffects, AdministratorStartTurnedOnAsksForElevationOnTheNextTurn)
+{
+    make_dialog();
+    SettingsDialog::set_toggle_checked(add_toggle("autostart_toggle"), true);
+    SettingsDialog::set_toggle_checked(add_toggle("run_as_admin_toggle"), true);
+    dialog->apply_startup_mode = [](bool, bool, bool, bool) { return true; };
+    dialog->elevation_state = [] { return QStringLiteral("can_elevate"); };
+    QSignalSpy handed_over(dialog.get(), &SettingsDialog::admin_mode_enabled);
+    dialog->apply_startup_options();
+    EXPECT_EQ(handed_over.count(), 0) << "not inside the save";
+    EXPECT_TRUE(handed_over.wait(2000));
+    EXPECT_TRUE(settings->run_as_admin());
+}
+
+// The clipboard window's look is told only what changed.
+TEST_F(SettingsEffects, ClipboardLookWritesAndTellsOnlyWhatChanged)
+{
+    make_dialog();
+    QStringList told;
+    dialog->clipboard_look.current_theme = [] { return QStringLiteral("light"); };
+    dialog->clipboard_look.set_theme = [&](const QString& name) { told << QStringLiteral("theme=") + name; };
+    dialog->clipboard_look.font_size_changed = [&](int n) { told << QStringLiteral("font=%1").arg(n); };
+    dialog->clipboard_look.opacity_changed = [&](int n) { told << QStringLiteral("opacity=%1").arg(n); };
+    const auto add_combo = [&](const char* name, std::initializer_list<int> values) {
+        auto* combo = new QComboBox(dialog.get());
+        for (int value : values)
+            combo->addItem(QString::number(value), value);
+        dialog->register_named_control(QString::fromLatin1(name), combo);
+        return combo;
+    };
+    QComboBox* font = add_combo("_clip_font_combo", {settings->clipboard_font_size(), 24});
+    QComboBox* opacity = add_combo("_clip_opacity_combo", {settings->clipboard_window_opacity(), 50});
+    dialog->clip_theme_name = QStringLiteral("light");
+    dialog->apply_clipboard_look();
+    EXPECT_TRUE(told.isEmpty()) << told.join(',').toStdString();
+    EXPECT_FALSE(stored(QStringLiteral("clipboard/font_size")).isValid());
+
+    font->setCurrentIndex(1);
+    opacity->setCurrentIndex(1);
+    dialog->clip_theme_name = QStringLiteral("dark");
+    dialog->apply_clipboard_look();
+    EXPECT_EQ(told, (QStringList{"theme=dark", "font=24", "opacity=50"}));
+    EXPECT_EQ(stored(QStringLiteral("clipboard/theme")).toString(), QStringLiteral("dark"));
+    EXPECT_EQ(stored(QStringLiteral("clipboard/font_size")).toInt(), 24);
+    EXPECT_EQ(stored(QStringLiteral("clipboard/window_opacity")).toInt(), 50);
+}
+
+// ---- the conflict check -------------------------------------------------------------------------
+
+class ConflictCheck : public SettingsEffects {
+  protected:
+    ConflictCheck() { install_settings_pages(); }
+};
+
+TEST_F(ConflictCheck, MiddleClickKeyMeetingAMouseBindingOfItsWindowIsRefused)
+{
+    settings->set_value(QStringLiteral("mouse_pin_close"), QStringLiteral("ctrl+middle"));
+    make_dialog();
+    dialog->build_page(kShortcuts);
+    dialog->build_page(kMouse);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QLineEdit* key = dialog->inapp_editor(QStringLiteral("inapp_copy_pin_text"));
+    ASSERT_NE(key, nullptr);
+    const QString stored_key = settings->inapp_shortcut(QStringLiteral("inapp_copy_pin_text"));
+    const QByteArray before = file_bytes();
+    key->setText(QStringLiteral("ctrl+mousemiddle"));
+    {
+        QuestionAnswerer answerer(QStringLiteral("OK"));
+        dialog->flush_pending_save();
+        EXPECT_EQ(answerer.seen.title, QStringLiteral("Shortcut Conflict"));
+        const QStringList lines = answerer.seen.text.split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines.first(), QStringLiteral("The following shortcuts conflict:"));
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("• Pin Shortcuts · "))) << lines[1].toStdString();
+        EXPECT_EQ(lines.last(), QStringLiteral("The new shortcut was not saved."));
+    }
+    EXPECT_EQ(key->text(), inapp_editor_text(QStringLiteral("inapp_copy_pin_text"), stored_key));
+    EXPECT_EQ(file_bytes(), before);
+    // The editor shows what is stored, so the next save finds nothing to offer again.
+    QuestionAnswerer quiet(QStringLiteral("OK"));
+    dialog->flush_pending_save();
+    EXPECT_TRUE(quiet.seen.title.isEmpty());
+}
+
+TEST_F(ConflictCheck, AnEditThatRemovesAConflictOrKeysOnlyAreNotExamined)
+{
+    settings->set_value(QStringLiteral("mouse_clipboard_quick_edit"), QStringLiteral("middle"));
+    make_dialog();
+    dialog->build_page(kShortcuts);
+    dialog->build_page(kMouse);
+    int collected = 0;
+    const auto collect = dialog->collect_shortcut_conflicts;
+    dialog->collect_shortcut_conflicts = [&] {
+        ++collected;
+        return collect();
+    };
+    auto* quick_edit =
+        qobject_cast<MouseBindingEditor*>(dialog->bound_widget(QStringLiteral("mouse_clipboard_quick_edit")));
+    ASSERT_NE(quick_edit, nullptr);
+    quick_edit->set_binding(QStringLiteral("doubleleft"));
+    dialog->inapp_editor(QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("ctrl+shift+k"));
+    QuestionAnswerer answerer(QStringLiteral("OK"));
+    dialog->flush_pending_save();
+    EXPECT_TRUE(answerer.seen.title.isEmpty()) << answerer.seen.text.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("app/mouse_clipboard_quick_edit")).toString(), QStringLiteral("doubleleft"));
+    EXPECT_EQ(stored(QStringLiteral("inapp/inapp_copy_pin_text")).toString(), QStringLiteral("ctrl+shift+k"));
+    EXPECT_LE(collected, 1) << "one look at the edited bindings, which hold no conflict";
+}
+
+// ---- outside state and derived texts ---------------------------------------------------------------
+
+TEST_F(SettingsEffects, RequestsDuringARunGiveOneFurtherRunWhoseResultAloneShows)
+{
+    make_dialog();
+    QSemaphore release;
+    std::atomic<int> runs{0};
+    QList<int> shown;
+    const auto refresh = dialog->add_external_refresh(
+        [&] {
+            const int run = ++runs;
+            if (run == 1)
+                release.acquire();
+            return run;
+        },
+        [&](const int& value) { shown << value; });
+    ASSERT_TRUE(wait_until([&] { return runs.load() == 1; }));
+    refresh();
+    dialog->refresh_external_state();
+    release.release();
+    ASSERT_TRUE(wait_until([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown, QList<int>{2});
+    EXPECT_EQ(runs.load(), 2);
+}
+
+TEST_F(SettingsEffects, AFailingLoaderKeepsWhatIsShown)
+{
+    make_dialog();
+    int applied = 0;
+    std::atomic<bool> done{false};
+    dialog->add_external_refresh(
+        [&]() -> int {
+            done = true;
+            throw std::runtime_error("scan failed");
+        },
+        [&](const int&) { ++applied; });
+    ASSERT_TRUE(wait_until([&] { return done.load(); }));
+    // A later refresh that succeeds must come after the failed one, so it marks the failure's end.
+    bool later = false;
+    dialog->add_external_refresh([] { return 1; }, [&](const int&) { later = true; });
+    ASSERT_TRUE(wait_until([&] { return later; }));
+    EXPECT_EQ(applied, 0);
+}
+
+TEST_F(SettingsEffects, ClipboardSizeRefreshRunsOnceAfterItsDelay)
+{
+    make_dialog();
+    int runs = 0;
+    dialog->clipboard_size_refresh = [&] { ++runs; };
+    dialog->schedule_clipboard_size_refresh(0);
+    EXPECT_EQ(runs, 0) << "no clipboard page, no refresh";
+    auto* label = new QLabel(dialog.get());
+    dialog->register_named_control(QStringLiteral("_clipboard_size_label"), label);
+    dialog->schedule_clipboard_size_refresh(0);
+    EXPECT_EQ(runs, 1);
+    QElapsedTimer clock;
+    clock.start();
+    dialog->schedule_clipboard_size_refresh(1500);
+    ASSERT_TRUE(wait_until([&] { return runs == 2; }, 5000));
+    EXPECT_GE(clock.elapsed(), 1400);
+    bool later = false;
+    QTimer::singleShot(300, [&] { later = true; });
+    ASSERT_TRUE(wait_until([&] { return later; }));
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(SettingsEffects, ScreenAnnotationCardListsItsBindings)
+{
+    struct Case {
+        const char* name;
+        QStringList stored;
+        QStringList editors; // empty: the page has no editors
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"stored slots without editors",
+         {"ctrl+5", "alt+mousemiddle", "", ""},
+         {},
+         "Currently Ctrl + 5  /  Alt + Mousemiddle"},
+        {"only the second editor filled", {"", "", "", ""}, {"", "ctrl+shift+a", "", ""}, "Currently Ctrl + Shift + A"},
+        {"nothing bound",
+         {"", "", "", ""},
+         {"", "", "", ""},
+         "Not set. Screen annotation also starts from the tray menu."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->set_global_hotkeys(QStringLiteral("screen_annotation"), c.stored);
+        make_dialog();
+        auto* card =
+            new SettingCard(FluentIcon::Info, QStringLiteral("Screen Annotation"), QStringLiteral("old"), dialog.get());
+        dialog->register_named_control(QStringLiteral("screen_annotation_hotkey_card"), card);
+        const QStringList names = hotkey_editor_names(QStringLiteral("screen_annotation_hotkey_edit"));
+        for (int i = 0; i < c.editors.size(); ++i) {
+            auto* editor = new HotkeyEdit(dialog.get());
+            editor->setText(c.editors[i]);
+            dialog->register_named_control(names[i], editor);
+        }
+        dialog->update_screen_annotation_hotkey_card();
+        EXPECT_EQ(card->content_label->text(), QString::fromUtf8(c.expected));
+        dialog.reset();
+    }
+    EXPECT_EQ(hotkey_card_text(QStringLiteral("win+dragleft")), QStringLiteral("Win + Dragleft"));
+}
+
+// ---- page resets ----------------------------------------------------------------------------------
+
+class PageReset : public SettingsEffects {
+  protected:
+    PageReset() { install_settings_pages(); }
+    SettingsDialog& dialog_on(int page)
+    {
+        make_dialog();
+        dialog->build_page(page);
+        dialog->show_page(page, page == kShortcuts ? QStringLiteral("shortcuts") : QStringLiteral("capture"));
+        return *dialog;
+    }
+    // Each case's default for the duration of one reset.
+    struct DefaultOverride {
+        QVariantMap& defaults;
+        QString key;
+        QVariant old;
+        DefaultOverride(const ToolSettingsManager& s, const char* k, const QVariant& value)
+            : defaults(const_cast<QVariantMap&>(s.defaults())), key(QString::fromLatin1(k)), old(defaults.value(key))
+        {
+            defaults.insert(key, value);
+        }
+        ~DefaultOverride() { defaults.insert(key, old); }
+    };
+};
+
+TEST_F(PageReset, NoChangesNothingAndYesSavesTheShortcutDefaults)
+{
+    settings->set_inapp_shortcut(QStringLiteral("inapp_clipboard_edit_save"), QStringLiteral("ctrl+s"));
+    settings->set_inapp_shortcut(QStringLiteral("inapp_pin_reset_size"), QStringLiteral("r"));
+    settings->sync();
+    dialog_on(kShortcuts);
+    const QByteArray before = file_bytes();
+    {
+        QuestionAnswerer answerer(QStringLiteral("No"));
+        dialog->confirm_reset_current_page();
+        EXPECT_EQ(answerer.seen.title, QStringLiteral("Reset This Page"));
+        EXPECT_EQ(answerer.seen.text, QStringLiteral("Restore the default settings of this page?"));
+    }
+    EXPECT_EQ(dialog->inapp_editor(QStringLiteral("inapp_clipboard_edit_save"))->text(), QStringLiteral("ctrl+s"));
+    dialog->flush_pending_save();
+    EXPECT_EQ(file_bytes(), before);
+    {
+        QuestionAnswerer answerer(QStringLiteral("Yes"));
+        dialog->confirm_reset_current_page();
+    }
+    EXPECT_EQ(dialog->inapp_editor(QStringLiteral("inapp_clipboard_edit_save"))->text(), QStringLiteral("ctrl+enter"));
+    EXPECT_TRUE(dialog->inapp_editor(QStringLiteral("inapp_pin_reset_size"))->text().isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("inapp/inapp_clipboard_edit_save")).toString(), QStringLiteral("ctrl+enter"));
+    EXPECT_EQ(stored(QStringLiteral("inapp/inapp_pin_reset_size")).toString(), QString());
+    EXPECT_EQ(dialog->loading_depth, 0);
+}
+
+TEST_F(PageReset, ScreenshotDefaultsMapOntoTheirItems)
+{
+    struct Case {
+        const char* key;
+        QVariant value;
+        const char* combo;
+        int expected_index;
+    };
+    const Case cases[] = {
+        {"screenshot_format", QStringLiteral("webp"), "screenshot_format_combo", 3},
+        {"screenshot_format", QStringLiteral("tiff"), "screenshot_format_combo", 0},
+        {"capture_engine", QStringLiteral("AUTO"), "capture_engine_combo", -1},
+        {"capture_engine", QStringLiteral("hdr"), "capture_engine_combo", 2},
+    };
+    dialog_on(kScreenshot);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value.toString().toStdString());
+        DefaultOverride guard(*settings, c.key, c.value);
+        dialog->reset_current_page();
+        EXPECT_EQ(dialog->combo_control(QString::fromLatin1(c.combo))->currentIndex(), c.expected_index);
+    }
+    dialog->mask_color = QColor(1, 2, 3, 40);
+    dialog->reset_current_page();
+    ASSERT_TRUE(dialog->mask_color);
+    EXPECT_EQ(dialog->mask_color->alpha(), 255);
+}
+
+// The angle list is the capture editor's, which the frame resets by position whatever page holds it.
+TEST_F(PageReset, ShiftLineAngleSelectsItsPositionOrNothing)
+{
+    dialog_on(kScreenshot);
+    auto* angles = new QComboBox(dialog.get());
+    for (int angle : {90, 45, 30, 15, 0})
+        angles->addItem(QString::number(angle), angle);
+    dialog->register_named_control(QStringLiteral("shift_line_angle_combo"), angles);
+    const std::pair<int, int> cases[] = {{60, -1}, {15, 3}, {90, 0}};
+    for (const auto& [angle, index] : cases) {
+        DefaultOverride guard(*settings, "shift_line_angle", angle);
+        dialog->reset_current_page();
+        EXPECT_EQ(angles->currentIndex(), index) << angle;
+    }
+}
+
+// ---- search entries and jumps ------------------------------------------------------------------------
+
+class SearchJumps : public SettingsEffects {
+  protected:
+    SearchJumps() { install_settings_pages(); }
+};
+
+TEST_F(SearchJumps, EntriesAreTheNavigationPlusTheBuiltPagesControls)
+{
+    make_dialog();
+    const auto on_page = [](const std::vector<SettingsSearchEntry>& entries, int page) {
+        return std::count_if(entries.begin(), entries.end(), [page](const SettingsSearchEntry& e) {
+            return e.kind != SettingsSearchEntry::page && e.page_index == page;
+        });
+    };
+    std::vector<SettingsSearchEntry> entries = dialog->search_entries();
+    const auto navigation =
+        static_cast<int>(std::count_if(entries.begin(), entries.end(), [](const SettingsSearchEntry& e) {
+            return e.kind == SettingsSearchEntry::page;
+        }));
+    EXPECT_EQ(navigation, static_cast<int>(settings_navigation_entries().size()));
+    EXPECT_GT(on_page(entries, kShortcuts), 0) << "the shortcuts page is built";
+    EXPECT_EQ(on_page(entries, kMouse), 0) << "the mouse page is not built yet";
+    dialog->build_page(kMouse);
+    entries = dialog->search_entries();
+    EXPECT_GT(on_page(entries, kMouse), 0);
+    EXPECT_EQ(entries.front().page_key, QStringLiteral("shortcuts"));
+    EXPECT_EQ(entries.front().title, QStringLiteral("Shortcuts"));
+    // A target gone since the search shows its page and nothing more.
+    SettingsSearchEntry gone = entries.back();
+    gone.target = nullptr;
+    dialog->open_search_entry(gone);
+    EXPECT_EQ(dialog->pages->currentIndex(), gone.page_index);
+}
+
+// The program's own page table: only the built pages are offered, listed, found or opened.
+TEST_F(SearchJumps, PagesWithoutBuildersAreNeitherListedNorOpened)
+{
+    install_settings_pages();
+    PageBuilderTable& table = settings_page_builders();
+    const QSet<int> kept{kShortcuts, 1, 3, kMouse};
+    for (int page = 0; page < int(table.size()); ++page)
+        if (!kept.contains(page))
+            table[page] = PageBuilder();
+    make_dialog();
+    const QStringList listed = dialog->navigation->items.keys();
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()),
+              (QSet<QString>{"shortcuts", "mouse", "capture", "appearance"}));
+    const std::vector<SettingsSearchEntry> entries = dialog->search_entries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const SettingsSearchEntry& e) { return e.kind == SettingsSearchEntry::page; }),
+              4);
+    dialog->show_page(2, QStringLiteral("clipboard"));
+    EXPECT_EQ(dialog->pages->currentIndex(), kShortcuts);
+}
+
+TEST_F(SearchJumps, TheAnnotationLinkScrollsTheEditorInWithItsMargin)
+{
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        DialogScaleManager::instance()->set_percent(percent);
+        make_dialog();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* area = qobject_cast<QScrollArea*>(dialog->pages->currentWidget());
+        ASSERT_NE(area, nullptr);
+        auto* editor = control("screen_annotation_hotkey_edit");
+        ASSERT_NE(editor, nullptr);
+        // From the page's end the editor lies above the view: it comes in at the margin.
+        ASSERT_TRUE(wait_until([&] {
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            return area->verticalScrollBar()->value() > 200;
+        }));
+        dialog->show_page(kMouse, QStringLiteral("mouse"));
+        dialog->show_shortcut_control(QStringLiteral("screen_annotation_hotkey_edit"));
+        const int margin = percent == 100 ? 80 : 120;
+        const auto y_in_view = [&] {
+            return editor->mapTo(area->widget(), QPoint(0, 0)).y() - area->verticalScrollBar()->value();
+        };
+        EXPECT_TRUE(wait_until([&] { return y_in_view() == margin; })) << y_in_view();
+        EXPECT_EQ(dialog->pages->currentIndex(), kShortcuts);
+        dialog.reset();
+    }
+    DialogScaleManager::instance()->set_percent(100);
+}
+
+TEST_F(SearchJumps, ThePinMouseLinkBuildsTheMousePageAndReachesItsPinGroup)
+{
+    make_dialog();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->show_pin_shortcut_group(true);
+    EXPECT_EQ(dialog->pages->currentIndex(), kMouse);
+    auto* area = qobject_cast<QScrollArea*>(dialog->pages->currentWidget());
+    ASSERT_NE(area, nullptr);
+    QPointer<QWidget> group = qobject_cast<QWidget*>(control("mouse_pin_group"));
+    ASSERT_TRUE(group);
+    // The pin group lies below the first screenful; the link scrolls its top into the view.
+    EXPECT_TRUE(wait_until([&] {
+        const int top = group->mapTo(area->viewport(), QPoint(0, 0)).y();
+        return area->verticalScrollBar()->value() > 0 && top >= 0 && top < area->viewport()->height();
+    }));
+}
+
+// ---- the general page's text recognition ---------------------------------------------------------
+
+class OcrGroup : public SettingsEffects {
+  protected:
+    OcrGroup() { install_settings_pages(); }
+    ~OcrGroup() override { ocr_model_hooks() = {}; }
+    static QVariantMap model(const char* id, const char* name, const char* catalog_id)
+    {
+        return {{QStringLiteral("id"), QString::fromLatin1(id)},
+                {QStringLiteral("name"), QString::fromLatin1(name)},
+                {QStringLiteral("catalog_id"), QString::fromLatin1(catalog_id)}};
+    }
+    void show_state(bool oneocr, bool runtime, const QVariantList& installed)
+    {
+        dialog->ocr_state = std::make_shared<QVariantMap>(
+            QVariantMap{{QStringLiteral("has_oneocr"), oneocr},
+                        {QStringLiteral("runtime_ready"), runtime},
+                        {QStringLiteral("installed_models"), installed},
+                        {QStringLiteral("catalog_models"),
+                         QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("fast")}},
+                                      QVariantMap{{QStringLiteral("id"), QStringLiteral("large")}}}}});
+        apply_ocr_state(dialog.get());
+    }
+    QComboBox* engines() { return dialog->combo_control(QStringLiteral("ocr_engine_combo")); }
+    // The items as "label|value|enabled", separators left out.
+    QStringList items()
+    {
+        QStringList out;
+        auto* model = qobject_cast<QStandardItemModel*>(engines()->model());
+        for (int i = 0; i < engines()->count(); ++i) {
+            if (engines()->itemData(i, Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator"))
+                continue;
+            out << QStringLiteral("%1|%2|%3")
+                       .arg(engines()->itemText(i), engines()->itemData(i).toString())
+                       .arg(model->item(i)->isEnabled());
+        }
+        return out;
+    }
+};
+
+TEST_F(OcrGroup, TheEngineListFollowsWhatIsInstalled)
+{
+    settings->set_ocr_engine(QStringLiteral("ppocr_rust"));
+    settings->set_ppocr_model(QStringLiteral("gone"));
+    make_dialog();
+    dialog->build_page(kScreenshot);
+    auto* unavailable = control("ocr_unavailable_card");
+    ASSERT_NE(unavailable, nullptr);
+    // Before any state: only Auto, disabled, and the stored choice as not installed.
+    EXPECT_EQ(items(), (QStringList{"Auto (Recommended)|auto|0", "gone (not installed)|ppocr_rust:gone|0"}));
+    EXPECT_TRUE(unavailable->isHidden());
+
+    // Installed models sort by the catalogue; those it does not list come last, in scan order.
+    show_state(true, false,
+               {model("own", "Own", "elsewhere"), model("l", "Large", "large"), model("f", "Fast", "fast")});
+    EXPECT_EQ(items(),
+              (QStringList{"Auto (Recommended)|auto|1", "Snipping Tool OCR|oneocr|1", "Fast|ppocr_rust:f|0",
+                           "Large|ppocr_rust:l|0", "Own|ppocr_rust:own|0", "gone (not installed)|ppocr_rust:gone|0"}));
+    EXPECT_EQ(engines()->currentData().toString(), QStringLiteral("ppocr_rust:gone"));
+    EXPECT_TRUE(unavailable->isHidden());
+
+    show_state(false, false, {model("f", "Fast", "fast")});
+    EXPECT_FALSE(unavailable->isHidden());
+    for (const QString& item : items())
+        EXPECT_TRUE(item.endsWith(QStringLiteral("|0"))) << item.toStdString();
+    EXPECT_EQ(settings->ppocr_model(), QStringLiteral("gone")) << "showing a choice changes nothing stored";
+}
+
+TEST_F(OcrGroup, ChoosingAModelSavesEngineAndModel)
+{
+    make_dialog();
+    dialog->build_page(kScreenshot);
+    show_state(false, true, {model("f", "Fast", "fast")});
+    const int index = engines()->findData(QStringLiteral("ppocr_rust:f"));
+    ASSERT_GE(index, 0);
+    engines()->setCurrentIndex(index);
+    emit engines()->activated(index);
+    dialog->flush_pending_save();
+    EXPECT_EQ(stored(QStringLiteral("app/ocr_engine")).toString(), QStringLiteral("ppocr_rust"));
+    EXPECT_EQ(stored(QStringLiteral("app/ppocr_model")).toString(), QStringLiteral("f"));
+    EXPECT_TRUE(dialog->applied_keys.contains(QStringLiteral("ocr_engine_combo")));
+}
+
+TEST_F(OcrGroup, DeletingTheChosenModelFallsBackToAuto)
+{
+    settings->set_ocr_engine(QStringLiteral("ppocr_rust"));
+    settings->set_ppocr_model(QStringLiteral("f"));
+    QString status;
+    int refreshes = 0;
+    ocr_model_hooks().open_model_dialog = [&](QWidget*, auto removed, auto changed) {
+        removed(QStringLiteral("f"), [&](const QString& text) { status = text; });
+        changed();
+    };
+    make_dialog();
+    dialog->build_page(kScreenshot);
+    show_state(false, true, {model("f", "Fast", "fast")});
+    const auto refresh = dialog->ocr_refresh;
+    dialog->ocr_refresh = [&] {
+        ++refreshes;
+        refresh();
+    };
+    ASSERT_NE(control("ocr_manage_models_btn"), nullptr);
+    qobject_cast<QAbstractButton*>(control("ocr_manage_models_btn"))->click();
+    EXPECT_EQ(status, QStringLiteral("The deleted model was selected for OCR, so OCR now uses Auto."));
+    EXPECT_EQ(stored(QStringLiteral("app/ocr_engine")).toString(), QStringLiteral("auto"));
+    EXPECT_EQ(engines()->property("selected").toString(), QStringLiteral("auto"));
+    EXPECT_EQ(refreshes, 2) << "once for the change, once when the manager closed";
+    QSignalSpy applied(dialog.get(), &SettingsDialog::settings_applied);
+    dialog->flush_pending_save();
+    EXPECT_FALSE(dialog->applied_keys.contains(QStringLiteral("ocr_engine_combo")));
+}
+
+// ---- applying an imported file --------------------------------------------------------------------------
+
+class ImportError : public std::invalid_argument {
+  public:
+    using std::invalid_argument::invalid_argument;
+};
+
+class ImportApply : public SettingsEffects {
+  protected:
+    ImportApply() { install_settings_pages(); }
+    SettingsDialog& importing_dialog()
+    {
+        make_dialog();
+        dialog->build_import_store = [this](ImportedStore& record, ToolSettingsManager*, const QVariantMap& values,
+                                            const QString& path) {
+            import_path = path;
+            record.store = std::make_unique<QSettings>(path, QSettings::IniFormat);
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                record.store->setValue(it.key(), it.value());
+            record.manager = std::make_unique<ToolSettingsManager>(record.store.get(), nullptr);
+        };
+        dialog->import_failure = [](const std::string& what) {
+            return std::make_exception_ptr(ImportError("damaged: " + what));
+        };
+        // Shown once, so every control shows the store and the baseline holds it.
+        dialog->build_all_pages();
+        dialog->show();
+        dialog->hide();
+        return *dialog;
+    }
+    static std::shared_ptr<const QVariantMap> file(const QVariantMap& values)
+    {
+        return std::make_shared<const QVariantMap>(values);
+    }
+    QString import_path;
+};
+
+TEST_F(ImportApply, AnEqualFileSavesNothingAndANewHotkeyIsApplied)
+{
+    importing_dialog();
+    QSignalSpy applied(dialog.get(), &SettingsDialog::settings_applied);
+    dialog->apply_imported_settings(file({}));
+    EXPECT_EQ(applied.count(), 0);
+    EXPECT_FALSE(import_path.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(import_path));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(import_path).path()));
+
+    bool hotkeys = false;
+    QObject::connect(dialog.get(), &SettingsDialog::settings_applied, [&] { hotkeys = dialog->hotkeys_changed(); });
+    dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("ctrl+alt+f9")}}));
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_TRUE(hotkeys);
+    EXPECT_EQ(stored(QStringLiteral("app/hotkey")).toString(), QStringLiteral("ctrl+alt+f9"));
+}
+
+TEST_F(ImportApply, OnlyStringUploadTargetsAreCopied)
+{
+    const QString path = settings->storage_path(QStringLiteral("upload_targets"));
+    settings->set_value(QStringLiteral("upload_targets"), QStringLiteral("[]"));
+    importing_dialog();
+    dialog->apply_imported_settings(file({{path, 5}}));
+    EXPECT_EQ(settings->value(QStringLiteral("upload_targets")).toString(), QStringLiteral("[]"));
+    dialog->apply_imported_settings(file({{path, QStringLiteral("[{\"name\":\"a\"}]")}}));
+    EXPECT_EQ(settings->value(QStringLiteral("upload_targets")).toString(), QStringLiteral("[{\"name\":\"a\"}]"));
+}
+
+TEST_F(ImportApply, AFailingLoadRestoresTheDialogAndLeavesNoImportFile)
+{
+    importing_dialog();
+    dialog->build_page(kScreenshot);
+    dialog->flush_pending_save();
+    settings->sync();
+    const QByteArray before = file_bytes();
+    dialog->refresh_ocr_engine_combo = [](const QString&, const QString&) { throw std::runtime_error("load broke"); };
+    ToolSettingsManager* own = dialog->settings;
+    EXPECT_THROW(dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("f9")}})),
+                 ImportError);
+    EXPECT_EQ(dialog->settings, own);
+    EXPECT_EQ(dialog->loading_depth, 0);
+    EXPECT_FALSE(QFileInfo::exists(import_path));
+    settings->sync();
+    EXPECT_EQ(file_bytes(), before);
+}
+
+} // namespace
+} // namespace velqa::test
