@@ -1,10 +1,12 @@
 #include "settings_dialog/pages/settings_import.h"
 
+#include "settings/tool_settings_manager.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/transfer/imported_store.h"
 #include "settings_dialog/transfer/settings_file_reader.h"
 #include "ui/kit/standard_dialog.h"
 
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace velqa {
@@ -16,7 +18,38 @@ QString import_title()
     return settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Import Settings"));
 }
 
+void show_unusable_file(SettingsDialog* dialog)
+{
+    // The reader's own reason is no help to the user; the file is simply not usable.
+    StandardDialog::showMessage(
+        dialog, import_title(),
+        settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "This file is not a Velqa settings file, or it is damaged.")));
+}
+
+// The dialog shows the values through the reader's temporary store and saves them like an edit
+// by hand; a step that fails there comes back as the reader's error, so the user gets the same
+// answer as for a damaged file and the program goes on.
+void apply_through_dialog(SettingsDialog* dialog, const QVariantMap& imported)
+{
+    dialog->build_import_store = [](ImportedStore& record, ToolSettingsManager* current, const QVariantMap& values,
+                                    const QString& path) {
+        settings_transfer::ImportedStore built;
+        settings_transfer::build_import_store(built, current, values, path);
+        record.store = std::move(built.store);
+        record.manager = std::move(built.manager);
+    };
+    dialog->import_failure = [](const std::string& what) {
+        return std::make_exception_ptr(settings_transfer::SettingsFileError(what));
+    };
+    dialog->apply_imported_settings(std::make_shared<const QVariantMap>(imported));
+}
+
 } // namespace
+
+void install_settings_import()
+{
+    imported_settings_applier() = apply_through_dialog;
+}
 
 ImportApplier& imported_settings_applier()
 {
@@ -30,17 +63,19 @@ bool import_settings_from(SettingsDialog* dialog, const QString& path)
     try {
         imported = settings_transfer::read_settings_file(path);
     } catch (const settings_transfer::SettingsFileError&) {
-        // The reader's own reason is no help to the user; the file is simply not usable.
-        StandardDialog::showMessage(
-            dialog, import_title(),
-            settings_tr(
-                QT_TRANSLATE_NOOP("SettingsDialog", "This file is not a Velqa settings file, or it is damaged.")));
+        show_unusable_file(dialog);
         return false;
     }
     // Another computer's sealed secrets would load as empty and be saved over this one's.
     settings_transfer::drop_unsealable_credentials(imported);
-    if (const ImportApplier& apply = imported_settings_applier())
-        apply(dialog, imported);
+    if (const ImportApplier& apply = imported_settings_applier()) {
+        try {
+            apply(dialog, imported);
+        } catch (const settings_transfer::SettingsFileError&) {
+            show_unusable_file(dialog);
+            return false;
+        }
+    }
     StandardDialog::showMessage(dialog, import_title(),
                                 settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Settings imported.")));
     return true;

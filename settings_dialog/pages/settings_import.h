@@ -14,6 +14,8 @@ class SettingsDialog;
 // that owns the dialog). While none is installed the page offers no import.
 using ImportApplier = std::function<void(SettingsDialog* dialog, const QVariantMap& imported)>;
 ImportApplier& imported_settings_applier();
+// Makes the dialog's own import (its values shown, then saved like an edit by hand) the applier.
+void install_settings_import();
 
 void import_settings_file(SettingsDialog* dialog);
 

@@ -1,5 +1,6 @@
 #include "settings_dialog/pages/settings_pages.h"
 
+#include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/settings_page_table.h"
 
 namespace velqa {
@@ -17,6 +18,7 @@ void install_settings_pages()
     table[10] = create_mouse_page;
     table[11] = create_pin_page;
     table[12] = create_screen_annotation_page;
+    install_settings_import();
 }
 
 } // namespace velqa

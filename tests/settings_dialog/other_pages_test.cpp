@@ -282,6 +282,25 @@ TEST_F(OtherPages, ImportOffersItselfOnlyWithAnApplierAndRefusesDamagedFiles)
     imported_settings_applier() = {};
 }
 
+// The program's own applier: the file's values are shown and saved like an edit by hand.
+TEST_F(OtherPages, TheInstalledImportSavesTheFilesValues)
+{
+    install_settings_pages();
+    dialog_on(kOther);
+    settings->set_log_level(QStringLiteral("INFO"));
+    QFile good(dir.filePath("level.json"));
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write(R"({"format":"velqa-settings","version":1,"settings":{"app/log_level":"DEBUG"}})");
+    good.close();
+    {
+        QuestionAnswerer answer(QStringLiteral("OK"));
+        EXPECT_TRUE(import_settings_from(dialog.get(), good.fileName()));
+        EXPECT_EQ(answer.seen.text, "Settings imported.");
+    }
+    EXPECT_EQ(settings->log_level(), QStringLiteral("DEBUG"));
+    imported_settings_applier() = {};
+}
+
 TEST_F(OtherPages, AboutPageShowsTheVersionAndItsButtons)
 {
     dialog_on(kAbout);
