@@ -8,6 +8,7 @@
 
 #include "settings/recognition_constants.h"
 #include "settings_dialog/page_build.h"
+#include "settings_dialog/provider_fields.h"
 #include "settings_dialog/settings_page_table.h"
 #include "ui/kit/frameless_window.h"
 
@@ -189,6 +190,17 @@ class SettingsDialog : public FrostedFramelessDialog {
     std::function<void(QSet<QString>& changed)> shortcut_conflict_check;
     // The sign-in start switch of the Other page; while it lives it owns the autostart toggle.
     QPointer<QObject> startup_task_switch;
+    // The translation page's providers: a fresh registry per build, the field controls by
+    // settings key (engaged once the page is built, so the load, snapshot and save skip provider
+    // fields before), the cards and footer status labels by provider id, and this month's usage.
+    std::shared_ptr<ProviderRegistry> provider_registry;
+    std::optional<provider_fields::ControlMap> provider_field_controls;
+    QMap<QString, QPointer<QWidget>> provider_cards;
+    QMap<QString, QPointer<QLabel>> provider_status_labels;
+    QMap<QString, qint64> monthly_usage;
+    // The unsaved reading-voice choice and the voice combos of the speech group, by language.
+    QStringList voice_selection;
+    std::vector<std::pair<QString, QPointer<QComboBox>>> voice_combos;
 
   signals:
     void wizard_requested();
@@ -226,6 +238,8 @@ class SettingsDialog : public FrostedFramelessDialog {
     void note_failed_build(int page, const std::exception& error);
     void save_global_hotkeys(QSet<QString>& changed);
     void save_inapp_shortcuts(QSet<QString>& changed);
+    void load_translation_page();
+    void save_translation_page(const QSet<QString>& changed);
 };
 
 // The change signals of a control class, first overload of each name; cached per class.

@@ -275,6 +275,7 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         OCRManager::instance().set_release_when_idle(settings->ocr_release_when_idle() ? kOcrIdleRelease
                                                                                        : std::chrono::milliseconds(0));
     run_rows(translation_rows());
+    save_translation_page(changed);
 
     if (auto* combo = qobject_cast<QComboBox*>(changed_control("language_combo"))) {
         const QString code = combo->currentData(Qt::UserRole).toString();

@@ -1,5 +1,6 @@
 #pragma once
-// The page builders of the settings window's general, hotkey, appearance and mouse-shortcut pages, and the call
+// The page builders of the settings window's general, hotkey, appearance and mouse-shortcut pages (the
+// translation page's builder is in translation/translation_page.h), and the call
 // that puts them into the frame's page table before a dialog is made. GUI thread only.
 
 #include "settings_dialog/page_build.h"
