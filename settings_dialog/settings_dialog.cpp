@@ -1,6 +1,7 @@
 #include "settings_dialog/settings_dialog.h"
 
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
@@ -128,6 +129,13 @@ void SettingsDialog::setup_ui()
     auto* left_layout = new QVBoxLayout(left);
     left_layout->setContentsMargins(dialog_px(4), 0, dialog_px(4), dialog_px(8));
     left_layout->setSpacing(dialog_px(6));
+    search_box = new SettingsSearchBox(left);
+    search_box->entry_source = [this] { return search_entries(); };
+    search_box->load_step = [this] { return build_next_page(); };
+    search_box->on_entry_chosen = [this](const SettingsSearchEntry& entry) { open_search_entry(entry); };
+    apply_dialog_scale_recursive(search_box);
+    left_layout->addWidget(search_box);
+    left_layout->addSpacing(dialog_px(4));
     navigation = create_navigation(left);
     left_layout->addWidget(navigation, 1);
     main_layout->addWidget(left);

@@ -9,6 +9,7 @@
 #include "settings/recognition_constants.h"
 #include "settings_dialog/page_build.h"
 #include "settings_dialog/provider_fields.h"
+#include "settings_dialog/search/search_index.h"
 #include "settings_dialog/settings_page_table.h"
 #include "ui/kit/frameless_window.h"
 
@@ -39,8 +40,10 @@ namespace velqa {
 
 class NavigationInterface;
 class PushButton;
+class RowFlash;
 class SettingCard;
 class SettingCardGroup;
+class SettingsSearchBox;
 class SwitchSettingCard;
 class ToolSettingsManager;
 class ValueSlider;
@@ -136,6 +139,11 @@ class SettingsDialog : public FrostedFramelessDialog {
     void update_header_for_page();
     bool build_next_page();
     void scroll_to_and_flash(QScrollArea* area, QWidget* target);
+
+    // The search box's index (every navigation entry, then what its built page holds) and the
+    // jump to a chosen result.
+    std::vector<SettingsSearchEntry> search_entries();
+    void open_search_entry(const SettingsSearchEntry& entry);
     void show_developer_menu(QWidget* source, const QPoint& pos);
 
     // Loading.
@@ -177,6 +185,9 @@ class SettingsDialog : public FrostedFramelessDialog {
     NavigationInterface* navigation = nullptr;
     QWidget* right_area = nullptr;
     QLabel* page_title = nullptr;
+    SettingsSearchBox* search_box = nullptr;
+    // The highlight of the last search result, removed at once when the next one is chosen.
+    QPointer<RowFlash> flash;
     PushButton* reset_button = nullptr;
     // Working copies of the appearance colours, engaged once their buttons have been loaded.
     std::optional<QColor> theme_color;

@@ -2,6 +2,7 @@
 // control into view.
 #include "settings_dialog/settings_dialog.h"
 
+#include "settings_dialog/search/search_reveal.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/color_text.h"
 #include "ui/kit/buttons.h"
@@ -148,6 +149,8 @@ void SettingsDialog::scroll_to_and_flash(QScrollArea* area_, QWidget* target_)
         if (!visible)
             bar->setValue(h > viewport ? y - m : y - (viewport - h) / 2);
     }
+    delete flash.data();
+    flash = flash_search_target(target);
 }
 
 } // namespace velqa

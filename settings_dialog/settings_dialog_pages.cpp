@@ -3,6 +3,7 @@
 #include "settings_dialog/settings_dialog.h"
 
 #include "core/logger.h"
+#include "settings_dialog/search/search_tags.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/navigation_panel.h"
 #include "ui/ui_scale_manager.h"
@@ -79,6 +80,7 @@ void SettingsDialog::adopt_page(QWidget* widget)
     apply_dialog_scale_recursive(widget);
     install_wheel_pass_through(widget);
     connect_change_signals(widget);
+    tag_folded_sections(widget);
 }
 
 void SettingsDialog::add_new_values_to_baseline()

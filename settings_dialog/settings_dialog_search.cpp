@@ -1,0 +1,42 @@
+// The settings search's side of the dialog: the index the search box ranks, made afresh from the
+// navigation and the built pages on every refresh, and the jump to a chosen result.
+#include "settings_dialog/settings_dialog.h"
+
+#include "settings_dialog/search/search_reveal.h"
+
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace velqa {
+
+std::vector<SettingsSearchEntry> SettingsDialog::search_entries()
+{
+    std::vector<SettingsSearchEntry> entries;
+    for (const NavigationEntry& nav : settings_navigation_entries()) {
+        SettingsSearchEntry entry;
+        entry.kind = SettingsSearchEntry::page;
+        entry.page_index = nav.page;
+        entry.page_key = nav.key;
+        entry.title = settings_tr(nav.title);
+        entries.push_back(entry);
+        if (built_pages.count(nav.page))
+            collect_page_search_entries(pages->widget(nav.page), entry, entries);
+    }
+    return entries;
+}
+
+void SettingsDialog::open_search_entry(const SettingsSearchEntry& entry)
+{
+    show_page(entry.page_index, entry.page_key);
+    QWidget* page = pages->widget(entry.page_index);
+    QWidget* target = entry.target.data();
+    if (!target || !page || !page->isAncestorOf(target))
+        return;
+    reveal_search_target(target, page);
+    QPointer<QScrollArea> area = qobject_cast<QScrollArea*>(page);
+    QPointer<QWidget> guarded = target;
+    QTimer::singleShot(0, this, [this, area, guarded] { scroll_to_and_flash(area, guarded); });
+}
+
+} // namespace velqa
