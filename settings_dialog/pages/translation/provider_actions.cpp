@@ -15,6 +15,7 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace velqa {
@@ -42,11 +43,24 @@ bool refuse_insecure_endpoint(SettingsDialog* dialog, const QString& provider_id
     return true;
 }
 
+std::atomic<int> live_model_lists{0};
+
 } // namespace
 
-ModelListThread::ModelListThread(std::unique_ptr<TranslationProvider> provider) : provider_(std::move(provider)) {}
+ModelListThread::ModelListThread(std::unique_ptr<TranslationProvider> provider) : provider_(std::move(provider))
+{
+    ++live_model_lists;
+}
 
-ModelListThread::~ModelListThread() = default;
+ModelListThread::~ModelListThread()
+{
+    --live_model_lists;
+}
+
+int ModelListThread::live_count()
+{
+    return live_model_lists.load();
+}
 
 void ModelListThread::run()
 {

@@ -25,6 +25,10 @@ class ModelListThread : public QThread {
     explicit ModelListThread(std::unique_ptr<TranslationProvider> provider);
     ~ModelListThread() override;
 
+    // How many fetches exist, running or waiting for their deletion; a fetch outlives the
+    // dialog that started it, so whoever shuts down after one can wait for none.
+    static int live_count();
+
   signals:
     void finished_signal(bool ok, const QStringList& models, const QString& error);
 

@@ -6,6 +6,7 @@
 #include "settings_dialog/pages/translation/provider_quota.h"
 #include "settings_dialog/pages/translation/translation_page.h"
 #include "settings_dialog/provider_fields.h"
+#include "settings_dialog/search/search_tags.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/color_text.h"
@@ -122,6 +123,7 @@ std::pair<QWidget*, QWidget*> build_text_row(SettingsDialog* dialog, QWidget* pa
     label->setFixedWidth(dialog_px(kLabelWidth));
     label->setWordWrap(true);
     line->addWidget(label);
+    set_search_labels(row, label);
 
     auto* edit = new LineEdit(row);
     edit->setText(provider_fields::read_stored_value(dialog->settings, field).toString());
@@ -191,14 +193,16 @@ QWidget* build_header(const std::shared_ptr<TranslationPage>& page, const Provid
     layout->addWidget(title_bar);
 
     const QString description = describe_provider(metadata);
+    QLabel* description_label = nullptr;
     if (!description.isEmpty()) {
-        auto* text = new QLabel(description, header);
-        text->setTextFormat(Qt::RichText);
-        text->setWordWrap(true);
-        text->setOpenExternalLinks(true);
-        apply_text_style(text, 12, false, QString(), true);
-        layout->addWidget(text);
+        description_label = new QLabel(description, header);
+        description_label->setTextFormat(Qt::RichText);
+        description_label->setWordWrap(true);
+        description_label->setOpenExternalLinks(true);
+        apply_text_style(description_label, 12, false, QString(), true);
+        layout->addWidget(description_label);
     }
+    set_search_labels(header, name, description_label);
     if (provider_quota_info(dialog, metadata.id, std::nullopt).valid) {
         layout->addSpacing(dialog_px(5));
         auto* quota_bar = new QuotaBar(header);
@@ -235,6 +239,14 @@ void add_advanced_section(SettingsDialog* dialog, QVBoxLayout* layout, QWidget* 
     }
     layout->addWidget(fold);
     QObject::connect(row, &QAbstractButton::toggled, fold, [fold](bool checked) { fold->setExpanded(checked, true); });
+    // A search hit inside opens the section at once, without the animation.
+    set_search_reveal(fold, [fold, row] {
+        const bool blocked = row->blockSignals(true);
+        row->setChecked(true);
+        row->blockSignals(blocked);
+        row->update();
+        fold->setExpanded(true, false);
+    });
 }
 
 QWidget* build_footer(SettingsDialog* dialog, QWidget* card, const QString& provider_id)
@@ -400,12 +412,14 @@ std::pair<QWidget*, SwitchButton*> build_switch_row(QWidget* parent, const QStri
     auto* title_label = new QLabel(title, row);
     apply_text_style(title_label, 14, false, QStringLiteral("font-weight: 400;"), false);
     texts->addWidget(title_label);
+    QLabel* description_label = nullptr;
     if (!description.isEmpty()) {
-        auto* description_label = new QLabel(description, row);
+        description_label = new QLabel(description, row);
         description_label->setWordWrap(true);
         apply_text_style(description_label, 12, false, QString(), true);
         texts->addWidget(description_label);
     }
+    set_search_labels(row, title_label, description_label);
     layout->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(row);
     toggle->setChecked(checked);

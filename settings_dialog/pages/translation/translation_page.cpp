@@ -10,6 +10,7 @@
 #include "settings_dialog/pages/translation/provider_picker.h"
 #include "settings_dialog/pages/translation/provider_quota.h"
 #include "settings_dialog/pages/translation/speech_group.h"
+#include "settings_dialog/search/search_tags.h"
 #include "settings_dialog/settings_dialog.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -290,6 +291,14 @@ PageBuild build_api_group(std::shared_ptr<TranslationPage> page, QWidget* parent
             guard->adjust_height();
     };
     picker->on_select = [switcher, keys, guard](const QString& id) { switcher->show_page(keys, id, guard); };
+    const QPointer<ProviderPicker> picker_guard(picker);
+    set_search_pages(
+        switcher, [switcher] { return switcher->live_pages(); }, keys,
+        [picker_guard](const QString& key) { return picker_guard ? picker_guard->chip_text(key) : QString(); },
+        [picker_guard](const QString& key) {
+            if (picker_guard)
+                picker_guard->select(key);
+        });
     picker->select(keys.contains(current_id) ? current_id : (keys.isEmpty() ? QString() : keys.first()));
     co_return group;
 }
