@@ -13,6 +13,7 @@
 #include "settings/appearance_settings.h"
 #include "ui/i18n.h"
 #include "ui/kit/fold_box.h"
+#include "ui/kit/menus.h"
 #include "ui/kit/navigation_panel.h"
 #include "ui/kit/navigation_rows.h"
 #include "ui/ui_scale_manager.h"
@@ -52,6 +53,7 @@ QImage model_menu_shot(SettingsDialog& dialog)
     if (!edit)
         return {};
     QMenu menu(edit);
+    style_menu(&menu, theme_tokens());
     for (const char* model : {"gpt-4o-mini", "llama3.1:8b", "qwen2.5:7b"})
         menu.addAction(QString::fromLatin1(model));
     QImage image;

@@ -14,8 +14,10 @@
 #include "tests/support/wait_until.h"
 #include "tests/translation/standin.h"
 
+#include "settings_dialog/search/search_tags.h"
 #include "settings_dialog/voice_selection.h"
 #include "ui/i18n.h"
+#include "ui/kit/fold_box.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/labels.h"
 #include "ui/kit/setting_cards.h"
@@ -374,6 +376,31 @@ TEST_F(TranslationPageTest, AdvancedFieldsFoldAwayUnderASummary)
     QWidget* interval = dialog->provider_field_controls->value(QStringLiteral("deepseek_request_interval_ms"));
     ASSERT_NE(interval, nullptr);
     EXPECT_TRUE(deepseek->isAncestorOf(interval));
+
+    // A search hit inside opens the section at once and checks the row.
+    auto* fold = deepseek->findChild<FoldBox*>();
+    Revealer* reveal = search_revealer(fold);
+    ASSERT_NE(reveal, nullptr);
+    reveal->reveal();
+    EXPECT_TRUE(fold->isExpanded());
+    EXPECT_FALSE(fold->isAnimating());
+    EXPECT_TRUE(row->isChecked());
+    row->setChecked(false);
+    EXPECT_FALSE(fold->isExpanded());
+}
+
+TEST_F(TranslationPageTest, ProviderCardsAreSearchableSubPages)
+{
+    page();
+    QWidget* card = dialog->provider_cards.value(QStringLiteral("volcengine"));
+    PageLink* link = search_page_link(card->parentWidget());
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->keys.size(), 12);
+    EXPECT_EQ(link->pages().size(), 12);
+    EXPECT_EQ(link->page_title(QStringLiteral("volcengine")), QStringLiteral("Volcengine"));
+    link->select_page(QStringLiteral("volcengine"));
+    EXPECT_EQ(picker()->current_id(), QStringLiteral("volcengine"));
+    EXPECT_FALSE(card->isHidden());
 }
 
 // ---- monthly usage ---------------------------------------------------------------------------
