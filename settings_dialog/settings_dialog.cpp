@@ -131,7 +131,7 @@ void SettingsDialog::setup_ui()
     left_layout->setSpacing(dialog_px(6));
     search_box = new SettingsSearchBox(left);
     search_box->entry_source = [this] { return search_entries(); };
-    search_box->load_step = [this] { return build_next_page(); };
+    search_box->load_step = [this] { return search_load_step(); };
     search_box->on_entry_chosen = [this](const SettingsSearchEntry& entry) { open_search_entry(entry); };
     apply_dialog_scale_recursive(search_box);
     left_layout->addWidget(search_box);

@@ -143,6 +143,9 @@ class SettingsDialog : public FrostedFramelessDialog {
     // The search box's index (every navigation entry, then what its built page holds) and the
     // jump to a chosen result.
     std::vector<SettingsSearchEntry> search_entries();
+    // One slice of building the next unbuilt page for the search; false once every page is
+    // built.
+    bool search_load_step();
     void open_search_entry(const SettingsSearchEntry& entry);
     void show_developer_menu(QWidget* source, const QPoint& pos);
 

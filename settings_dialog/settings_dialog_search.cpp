@@ -4,11 +4,22 @@
 
 #include "settings_dialog/search/search_reveal.h"
 
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace velqa {
+
+namespace {
+
+// One loading step stays within a frame's share of work, so typing and painting go on while
+// the search has the remaining pages built.
+constexpr int kSearchLoadBudgetMs = 4;
+
+} // namespace
 
 std::vector<SettingsSearchEntry> SettingsDialog::search_entries()
 {
@@ -24,6 +35,31 @@ std::vector<SettingsSearchEntry> SettingsDialog::search_entries()
             collect_page_search_entries(pages->widget(nav.page), entry, entries);
     }
     return entries;
+}
+
+bool SettingsDialog::search_load_step()
+{
+    const std::vector<NavigationEntry> entries = settings_navigation_entries();
+    const auto next = std::find_if(entries.begin(), entries.end(), [this](const NavigationEntry& nav) {
+        return !built_pages.count(nav.page) && settings_page_builders()[nav.page];
+    });
+    if (next == entries.end())
+        return false;
+    const int page = next->page;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        auto it = pending_builds.find(page);
+        if (it == pending_builds.end())
+            it = pending_builds.emplace(page, settings_page_builders()[page](this)).first;
+        while (!it->second.done() && clock.elapsed() < kSearchLoadBudgetMs)
+            step_build(it->second);
+        if (it->second.done())
+            build_page(page);
+    } catch (const std::exception& error) {
+        note_failed_build(page, error);
+    }
+    return true;
 }
 
 void SettingsDialog::open_search_entry(const SettingsSearchEntry& entry)

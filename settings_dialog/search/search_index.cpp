@@ -1,6 +1,7 @@
 #include "settings_dialog/search/search_index.h"
 
 #include "settings_dialog/search/search_tags.h"
+#include "ui/kit/fold_box.h"
 #include "ui/kit/labels.h"
 #include "ui/kit/setting_card_group.h"
 #include "ui/kit/setting_cards.h"
@@ -30,11 +31,6 @@ constexpr FieldScores kKeywordScores{500, 450, 420, 400};
 constexpr FieldScores kPathScores{400, 350, 320, 300};
 constexpr FieldScores kDescriptionScores{150, 125, 110, 100};
 constexpr int kWholeTitleBonus = 2000;
-
-bool explicitly_hidden(const QWidget* widget)
-{
-    return widget->testAttribute(Qt::WA_WState_Hidden) && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
-}
 
 void add_search_entry(int kind, const SettingsSearchEntry& page_entry, const QString& title, const QString& description,
                       const QString& section_title, const QString& sub_page_title, QStringList keywords,
@@ -138,7 +134,7 @@ void index_search_children(QWidget* container, const SettingsSearchEntry& page_e
         auto* widget = qobject_cast<QWidget*>(child);
         if (!widget || widget->isWindow())
             continue;
-        if (explicitly_hidden(widget) && !search_revealer(widget))
+        if (is_explicitly_hidden(widget) && !search_revealer(widget))
             continue;
         index_search_widget(widget, page_entry, section_title, sub_page_title, out);
     }

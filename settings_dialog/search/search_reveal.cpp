@@ -2,6 +2,7 @@
 
 #include "settings_dialog/search/search_tags.h"
 #include "ui/color_text.h"
+#include "ui/kit/fold_box.h"
 #include "ui/kit/motion.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
@@ -21,11 +22,6 @@ constexpr int kFlashPad = 8;
 constexpr int kFlashRadius = 8;
 constexpr double kFillStrength = 0.12;
 
-bool explicitly_hidden(const QWidget* widget)
-{
-    return widget->testAttribute(Qt::WA_WState_Hidden) && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
-}
-
 void select_sub_page_of(QWidget* widget)
 {
     PageLink* link = search_page_link(widget->parentWidget());
@@ -41,7 +37,7 @@ void select_sub_page_of(QWidget* widget)
 void reveal_search_target(QWidget* target, QWidget* stop)
 {
     for (QWidget* w = target; w && w != stop; w = w->parentWidget()) {
-        if (Revealer* revealer = search_revealer(w); revealer && explicitly_hidden(w))
+        if (Revealer* revealer = search_revealer(w); revealer && is_explicitly_hidden(w))
             revealer->reveal();
         select_sub_page_of(w);
     }

@@ -7,7 +7,9 @@
 // while the popup is up. GUI thread only.
 
 #include "settings_dialog/search/search_index.h"
+#include "settings_dialog/search/settings_search_popup.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -20,7 +22,6 @@ class QToolButton;
 namespace velqa {
 
 class LineEdit;
-class SettingsSearchPopup;
 
 class SettingsSearchBox : public QWidget {
     Q_OBJECT
@@ -65,7 +66,8 @@ class SettingsSearchBox : public QWidget {
     LineEdit* line_edit_ = nullptr;
     QLabel* icon_label_ = nullptr;
     QToolButton* clear_button_ = nullptr;
-    SettingsSearchPopup* popup_ = nullptr;
+    // Owned by the window, which may outlive or predecease the box.
+    QPointer<SettingsSearchPopup> popup_;
     std::vector<SettingsSearchEntry> results_;
     QString last_query_;
     bool loading_ = false;

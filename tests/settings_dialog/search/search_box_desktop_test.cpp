@@ -235,6 +235,28 @@ TEST_F(SearchBoxDesktop, NothingMatchingWaitsForLoadingBeforeSayingSo)
     EXPECT_EQ(popup()->empty_label->text(), QStringLiteral("No matching settings"));
 }
 
+TEST_F(SearchBoxDesktop, TheFirstFocusStartsLoadingOnce)
+{
+    add_entries(3, false);
+    int steps = 0;
+    host->box->load_step = [&] { return ++steps < 3; };
+    host->outside->setFocusPolicy(Qt::StrongFocus);
+    open();
+    host->outside->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(wait_until([&] { return host->outside->hasFocus(); }));
+    EXPECT_FALSE(host->box->loading());
+    click_at(edit(), QPoint(edit()->width() / 2, edit()->height() / 2));
+    ASSERT_TRUE(wait_until([&] { return host->box->loaded(); }));
+    EXPECT_EQ(steps, 3);
+    EXPECT_FALSE(popup_shown());
+    // Loading never runs again.
+    host->outside->setFocus(Qt::OtherFocusReason);
+    click_at(edit(), QPoint(edit()->width() / 2, edit()->height() / 2));
+    type("cap");
+    ASSERT_TRUE(wait_until([&] { return popup_shown(); }));
+    EXPECT_EQ(steps, 3);
+}
+
 TEST_F(SearchBoxDesktop, ARefreshDuringLoadingKeepsTheSelectedEntry)
 {
     add_entries(3, false);

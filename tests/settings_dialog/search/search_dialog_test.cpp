@@ -5,14 +5,19 @@
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/search/search_reveal.h"
 #include "settings_dialog/search/settings_search_box.h"
+#include "settings_dialog/search/settings_search_popup.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 
 #include "ui/kit/fold_box.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/setting_card_group.h"
 #include "ui/kit/setting_cards.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
 
+#include <QDir>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
@@ -120,6 +125,47 @@ TEST_F(SearchDialog, AChosenResultUnfoldsItsSectionAndIsHighlighted)
     gone.page_key = QStringLiteral("appearance");
     d.open_search_entry(gone);
     EXPECT_EQ(d.pages->currentIndex(), 3);
+}
+
+// The popup with results and with "No matching settings", and a highlighted setting, in both
+// themes at 100 % and 150 %.
+TEST_F(SearchDialog, PicturesLightAndDarkAtTwoScales)
+{
+    const QByteArray folder = qgetenv("VELQA_PICTURE_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set VELQA_PICTURE_DIR to write the pictures";
+    UIThemeManager* themes = UIThemeManager::instance();
+    QList<GalleryShot> shots;
+    for (const int percent : {100, 150}) {
+        DialogScaleManager::instance()->set_percent(percent);
+        for (const char* mode : {"light", "dark"}) {
+            themes->set_mode(QString::fromLatin1(mode), false);
+            SettingsDialog& d = make_dialog();
+            d.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            const QString label = QStringLiteral("%1, %2 %").arg(QLatin1String(mode)).arg(percent);
+            LineEdit* edit = d.search_box->line_edit();
+            edit->setFocus();
+            edit->setText(QStringLiteral("capture"));
+            ASSERT_TRUE(wait_until([&] { return d.search_box->loaded() && d.search_box->popup()->isVisible(); }));
+            shots.push_back({QStringLiteral("Results, ") + label, d.grab().toImage()});
+
+            edit->setText(QStringLiteral("zzzz"));
+            ASSERT_TRUE(wait_until([&] { return d.search_box->popup()->isVisible(); }));
+            shots.push_back({QStringLiteral("No matching settings, ") + label, d.grab().toImage()});
+
+            edit->setText(QStringLiteral("save folder"));
+            ASSERT_TRUE(wait_until([&] { return d.search_box->popup()->isVisible(); }));
+            QTest::keyClick(edit, Qt::Key_Return);
+            ASSERT_TRUE(wait_until([&] { return d.flash; }));
+            shots.push_back({QStringLiteral("Highlighted result, ") + label, d.grab().toImage()});
+            dialog.reset();
+        }
+    }
+    DialogScaleManager::instance()->set_percent(100);
+    themes->set_mode(QStringLiteral("light"), false);
+    const QImage page = compose_gallery_page(QStringLiteral("Settings search"), shots);
+    ASSERT_TRUE(page.save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("settings_search.png"))));
 }
 
 } // namespace
