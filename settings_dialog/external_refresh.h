@@ -108,4 +108,11 @@ std::function<void()> SettingsDialog::add_external_refresh(Loader loader, Applie
     return run;
 }
 
+// The same for a page that holds the dialog by pointer.
+template <typename Loader, typename Applier>
+std::function<void()> add_external_refresh(SettingsDialog* dialog, Loader loader, Applier applier)
+{
+    return dialog->add_external_refresh(std::move(loader), std::move(applier));
+}
+
 } // namespace velqa

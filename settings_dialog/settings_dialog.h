@@ -8,6 +8,7 @@
 
 #include "settings/recognition_constants.h"
 #include "settings_dialog/page_build.h"
+#include "settings_dialog/provider_fields.h"
 #include "settings_dialog/search/search_index.h"
 #include "settings_dialog/settings_page_table.h"
 #include "ui/kit/frameless_window.h"
@@ -302,6 +303,17 @@ class SettingsDialog : public FrostedFramelessDialog {
                        const QString& path)>
         build_import_store;
     std::function<std::exception_ptr(const std::string& what)> import_failure;
+    // The translation page's providers: a fresh registry per build, the field controls by
+    // settings key (engaged once the page is built, so the load, snapshot and save skip provider
+    // fields before), the cards and footer status labels by provider id, and this month's usage.
+    std::shared_ptr<ProviderRegistry> provider_registry;
+    std::optional<provider_fields::ControlMap> provider_field_controls;
+    QMap<QString, QPointer<QWidget>> provider_cards;
+    QMap<QString, QPointer<QLabel>> provider_status_labels;
+    QMap<QString, qint64> monthly_usage;
+    // The unsaved reading-voice choice and the voice combos of the speech group, by language.
+    QStringList voice_selection;
+    std::vector<std::pair<QString, QPointer<QComboBox>>> voice_combos;
 
   signals:
     void wizard_requested();
@@ -351,6 +363,8 @@ class SettingsDialog : public FrostedFramelessDialog {
     void reset_other_page();
     void reset_developer_page();
     void reset_pin_page();
+    void load_translation_page();
+    void save_translation_page(const QSet<QString>& changed);
 };
 
 // The change signals of a control class, first overload of each name; cached per class.

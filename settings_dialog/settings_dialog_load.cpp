@@ -239,6 +239,7 @@ void SettingsDialog::load_settings()
         magnifier_color_formats = load_color_formats(settings);
 
     load_appearance_controls(current_appearance_value);
+    load_translation_page();
 }
 
 void SettingsDialog::load_bound_controls(bool reset, const QString& prefix, const std::optional<QSet<QString>>& keys)

@@ -6,6 +6,7 @@
 #include "core/logger.h"
 #include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/voice_selection.h"
 #include "ui/kit/inputs.h"
 
 #include <QComboBox>
@@ -181,6 +182,14 @@ QVariantMap SettingsDialog::collect_values() const
         if (QComboBox* combo = combo_control(name))
             values.insert(name, combo->currentData(Qt::UserRole));
     }
+    if (provider_field_controls && provider_registry) {
+        for (const ProviderField& field : provider_fields::all_fields(*provider_registry)) {
+            if (const QWidget* control = provider_field_controls->value(field.key))
+                values.insert(field.key, provider_fields::read_control_value(field, control));
+        }
+    }
+    if (has_named_control(QStringLiteral("speech_group")))
+        values.insert(QStringLiteral("speech_voice_combos"), selected_voices(this));
     return values;
 }
 

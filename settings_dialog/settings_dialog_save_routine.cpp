@@ -309,6 +309,7 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         has_named_control(QStringLiteral("autostart_toggle")))
         apply_startup_options();
     run_rows(other_rows());
+    save_translation_page(changed);
 
     if (auto* combo = qobject_cast<QComboBox*>(changed_control("language_combo"))) {
         const QString code = combo->currentData(Qt::UserRole).toString();

@@ -175,6 +175,8 @@ NOT_TEMPLATES = {
     "录制未正常完成，未确认视频保存成功。": "failure text of the video recorder, looked up with tr and shown to the user",
     "退出时录制未能完成。": "failure text of the video recorder, looked up with tr and shown to the user",
     "视频录制失败，请重试。若问题持续，请查看日志中的详细错误。": "failure text of the video recorder, looked up with tr and shown to the user",
+    "你好，这是朗读音色的试听。": "the Chinese sample sentence the voice preview of the settings page speaks",
+    "こんにちは。読み上げ音声のテストです。": "the Japanese sample sentence the voice preview of the settings page speaks",
 }
 
 # Resource file names and the languages' own names are Chinese without being messages.

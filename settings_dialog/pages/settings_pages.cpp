@@ -1,6 +1,7 @@
 #include "settings_dialog/pages/settings_pages.h"
 
 #include "settings_dialog/pages/settings_import.h"
+#include "settings_dialog/pages/translation/translation_page.h"
 #include "settings_dialog/settings_page_table.h"
 
 namespace velqa {
@@ -11,6 +12,7 @@ void install_settings_pages()
     table[0] = create_hotkey_page;
     table[1] = create_general_page;
     table[3] = create_appearance_page;
+    table[4] = create_translation_page;
     table[5] = create_log_page;
     table[6] = create_misc_page;
     table[7] = create_developer_page;

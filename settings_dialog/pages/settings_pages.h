@@ -1,6 +1,7 @@
 #pragma once
 // The page builders of the settings window's general, hotkey, appearance, mouse-shortcut, log, other,
-// developer, about, pin and screen annotation pages, and the call
+// developer, about, pin and screen annotation pages (the translation page's builder is in
+// translation/translation_page.h), and the call
 // that puts them into the frame's page table before a dialog is made. GUI thread only.
 
 #include "settings_dialog/page_build.h"

@@ -111,6 +111,14 @@ void StandIn::set_mode(const QString& vendor, const QString& mode, double hold, 
                 .toJson(QJsonDocument::Compact));
 }
 
+void StandIn::set_models(const QStringList& models)
+{
+    control(
+        "/__mode",
+        QJsonDocument(QJsonObject{{"vendor", "llm"}, {"mode", "ok"}, {"models", QJsonArray::fromStringList(models)}})
+            .toJson(QJsonDocument::Compact));
+}
+
 void StandIn::reset()
 {
     control("/__reset", "{}");

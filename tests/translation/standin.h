@@ -29,6 +29,8 @@ class StandIn {
     QStringList connect_to() const;
 
     void set_mode(const QString& vendor, const QString& mode, double hold = 0, double latency = 0);
+    // The chat endpoints' model list answers with these ids.
+    void set_models(const QStringList& models);
     void reset();
     QJsonArray log();
     // Waits (bounded) until at least n requests are being answered.

@@ -7,7 +7,7 @@ verified from the bytes received, with code independent of velqa: botocore's Sig
 recomputation for Tencent TC3, Volcengine and Youdao, MD5 for Baidu, and the headers, form order
 and JSON bodies of each protocol. A request that fails verification is answered 401 and logged.
 
-Control (host 127.0.0.1): POST /__mode {"vendor": v, "mode": m, "hold": s, "latency": s},
+Control (host 127.0.0.1): POST /__mode {"vendor": v, "mode": m, "hold": s, "latency": s, "models": [ids]},
 GET /__log, GET /__inflight, POST /__reset. Modes: ok, 401, 403, 429, quota, 500, malformed, hold, short_once,
 rate429, json400.
 
@@ -334,6 +334,7 @@ class Handler(BaseHTTPRequestHandler):
 
     # ---- answers -------------------------------------------------------------------------
     def answer(self, vendor, mode, texts, entry):
+        self.mode_spec = mode
         name = mode.get("mode", "ok")
         if name == "hold":
             name = "ok"
@@ -391,8 +392,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def ok_llm(self, out, texts):
         if self.command == "GET":
-            return self.reply(200, {"object": "list", "data": [{"id": "b-model", "object": "model"},
-                                                               {"id": "A-model", "object": "model"}]})
+            # A mode may name the models listed ("models"); by default two.
+            models = self.mode_spec.get("models", ["b-model", "A-model"])
+            return self.reply(200, {"object": "list", "data": [{"id": m, "object": "model"} for m in models]})
         batch = "JSON array of" in self.llm_body["messages"][0]["content"]
         content = json.dumps({"translations": out} if batch else
                              {"translation": out[0], "detected_source_lang": "en"}, ensure_ascii=False)
