@@ -51,6 +51,21 @@ Figures summarise(std::vector<double> samples)
     return {samples[samples.size() / 2], samples.back()};
 }
 
+// The first frame fills the icon caches once per process and theme; it is reported apart.
+double first_frame(LoopingDemo& demo, const QSize& size)
+{
+    demo.resize(size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QElapsedTimer clock;
+    clock.start();
+    for (int t = 0; t < demo.duration_ms(); t += 500) {
+        demo.set_elapsed(t);
+        demo.render(&image);
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
 Figures frame_times(LoopingDemo& demo, const QSize& size)
 {
     demo.resize(size);
@@ -150,6 +165,10 @@ int main(int argc, char** argv)
                                                               {"gesture (mouse shortcuts)", &gesture},
                                                               {"storage scene", &storage},
                                                               {"tray (finish)", &tray}};
+        double warm_up = 0;
+        for (const auto& [name, demo] : demos)
+            warm_up += first_frame(*demo, size);
+        std::printf("%-46s %5d%% %10.3f\n", "first look at every loop (icon caches filled)", percent, warm_up);
         for (const auto& [name, demo] : demos) {
             const Figures f = frame_times(*demo, size);
             std::printf("%-46s %5d%% %10.3f %10.3f  (target < 8)\n", name, percent, f.median, f.worst);
