@@ -46,7 +46,8 @@ class BasePage : public QWidget {
 
     QLabel* title_label = nullptr;
     QLabel* subtitle_label = nullptr;
-    IllustrationArea* illustration = nullptr;
+    // Guarded: the wizard moves it into its own column, which it destroys before the pages.
+    QPointer<IllustrationArea> illustration;
     QVBoxLayout* content_layout = nullptr;
     QVBoxLayout* root_layout = nullptr;
     QFrame* content_panel = nullptr;

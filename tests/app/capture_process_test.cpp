@@ -216,7 +216,13 @@ TEST_F(CaptureProcess, AFailedOneShotQuickSaveExitsWithTheReason)
 TEST_F(CaptureProcess, TrayClickOpensTheEditorAndASecondHotkeyPressOpensNoOther)
 {
     ProgramRun resident({});
-    ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Start-up preload finished")); }, 20000))
+    test::WizardCloser wizard;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            wizard.look();
+            return log_text().contains(QStringLiteral("Start-up preload finished"));
+        },
+        20000))
         << resident.process.readAll().toStdString();
     const qint64 pid = resident.process.processId();
     QRect desktop;

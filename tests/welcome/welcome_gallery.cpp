@@ -29,12 +29,17 @@ struct Shot {
 };
 
 constexpr Shot kShots[] = {
+    {0, 0, "Welcome, fireworks at 0 ms"},
     {0, 600, "Welcome, fireworks at 600 ms"},
     {1, 1400, "Hotkeys, the capture at 1400 ms"},
     {2, 1600, "Mouse shortcuts, the drag at 1600 ms"},
-    {3, 1300, "Storage, the capture scene at 1300 ms"},
-    {3, 3700, "Storage, the clipboard scene at 3700 ms"},
-    {4, 2000, "Finish, the drag at 2000 ms"},
+    {3, 0, "Storage at 0 ms (and 9000 ms)"},
+    {3, 3000, "Storage at 3000 ms"},
+    {3, 6000, "Storage at 6000 ms"},
+    {4, 1799, "Finish at 1799 ms"},
+    {4, 1800, "Finish at 1800 ms"},
+    {4, 2699, "Finish at 2699 ms"},
+    {4, 2700, "Finish at 2700 ms"},
 };
 
 } // namespace

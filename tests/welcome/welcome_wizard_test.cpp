@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <memory>
 #include <stdexcept>
 
 namespace velqa::test {
@@ -111,6 +112,19 @@ TEST_F(Wizard, AFailingPageIsLoggedOnceAndTheRestStillSaves)
     EXPECT_EQ(stored("app/has_run_before").toBool(), true);
     EXPECT_EQ(stored("app/quick_capture_pin").toString(), QStringLiteral("win+dragleft"));
     EXPECT_EQ(stored("app/welcome_wizard_done").toString(), QStringLiteral("1"));
+}
+
+TEST_F(Wizard, PagesOutliveTheirIllustrationsSafely)
+{
+    // The wizard's left column, holding the illustrations, dies before the pages: a focus change
+    // while it tears down re-syncs the hotkey page, which must then find no illustration.
+    WelcomeWizard wizard(*settings);
+    BasePage* hotkeys = wizard.pages[1];
+    delete wizard.illustration_stack;
+    wizard.illustration_stack = nullptr;
+    EXPECT_EQ(hotkeys->illustration, nullptr);
+    hotkeys->retranslate();
+    EXPECT_EQ(hotkeys->title_label->text(), QStringLiteral("快捷键"));
 }
 
 TEST_F(Wizard, TheFirstPageSwitchesLanguageAndThemeAtOnce)
