@@ -108,11 +108,10 @@ QByteArray property_bytes(xcb_connection_t* c, xcb_window_t window, xcb_atom_t p
 
 } // namespace
 
-bool X11Driver::close_window_titled(const QString& title, int limit_ms)
+xcb_window_t X11Driver::window_titled(const QString& title, int limit_ms)
 {
     const xcb_atom_t client_list = intern(connection_, "_NET_CLIENT_LIST");
     const xcb_atom_t wm_name = intern(connection_, "_NET_WM_NAME");
-    const xcb_atom_t close = intern(connection_, "_NET_CLOSE_WINDOW");
     const QByteArray wanted = title.toUtf8();
     xcb_window_t found = 0;
     const auto look = [&] {
@@ -123,8 +122,16 @@ bool X11Driver::close_window_titled(const QString& title, int limit_ms)
                 found = windows[i];
         return found != 0;
     };
-    if (!wait_until(look, limit_ms))
+    wait_until(look, limit_ms);
+    return found;
+}
+
+bool X11Driver::close_window_titled(const QString& title, int limit_ms)
+{
+    const xcb_window_t found = window_titled(title, limit_ms);
+    if (!found)
         return false;
+    const xcb_atom_t close = intern(connection_, "_NET_CLOSE_WINDOW");
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
