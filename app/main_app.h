@@ -207,6 +207,10 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
 
     void on_about_to_quit();
 
+    // The welcome wizard on request from the settings window (welcome_wiring.cpp): hotkeys and
+    // quick capture stay off while it runs.
+    void run_welcome_wizard();
+
   private:
     // PreloadHost
     QObject* preload_context() override { return this; }
@@ -222,6 +226,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void install_tray() override;
     void warm_capture_engine(const QString& engine) override;
     void create_element_finder_pool() override;
+    void run_first_start_wizard() override;
     void finish_first_start() override;
     void mark_has_run_before() override;
     void schedule_working_set_trim(int delay_ms) override;

@@ -216,10 +216,25 @@ void PreloadManager::start_admin_task_repair()
 
 void PreloadManager::show_welcome_or_settings(bool first_start)
 {
-    try {
-        if (first_start)
+    if (first_start) {
+        // The wizard records the first run itself; the marker is written here only after a
+        // failure. Hotkeys and tray come either way: without them a resident program that lost
+        // its wizard could not be reached at all.
+        try {
+            host_.run_first_start_wizard();
+        } catch (const std::exception& e) {
+            log_exception(e, "启动时显示主界面", true);
+            host_.mark_has_run_before();
+        }
+        try {
             host_.finish_first_start();
-        else if (host_.preload_choices().open_settings_at_start)
+        } catch (const std::exception& e) {
+            log_exception(e, "启动时显示主界面", true);
+        }
+        return;
+    }
+    try {
+        if (host_.preload_choices().open_settings_at_start)
             host_.show_settings_window();
     } catch (const std::exception& e) {
         log_exception(e, "启动时显示主界面", true);

@@ -57,7 +57,9 @@ class PreloadHost {
     virtual void install_tray() = 0;
     virtual void warm_capture_engine(const QString& engine) = 0;
     virtual void create_element_finder_pool() = 0;
-    // The first start: hotkeys, game-mode setting and tray once nothing else stands before them.
+    // The first start: the welcome wizard, run modally with no global hotkey registered (it
+    // records that the program has run), then hotkeys, game-mode setting and tray.
+    virtual void run_first_start_wizard() {}
     virtual void finish_first_start() = 0;
     virtual void mark_has_run_before() = 0;
     virtual void handle_request(const InstanceRequest& request) = 0;

@@ -1,5 +1,6 @@
 // The "Screen Annotation" hotkey of the resident program, pressed with XTest: the first press
 // maps the drawing layer over the desktop, the second removes it again.
+#include "tests/app/program_run.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
@@ -73,7 +74,13 @@ TEST(AnnotationEntryProcess, TheHotkeySwitchesTheLayerOnAndOff)
     program.setProcessEnvironment(environment);
     program.start(test::binary_dir() + QStringLiteral("/velqa"), {});
     ASSERT_TRUE(program.waitForStarted(10000));
-    ASSERT_TRUE(wait_until([&] { return day_log(sandbox.path()).contains("Start-up preload finished"); }, 30000))
+    test::WizardCloser wizard;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            wizard.look();
+            return day_log(sandbox.path()).contains("Start-up preload finished");
+        },
+        30000))
         << program.readAll().toStdString();
     ASSERT_TRUE(day_log(sandbox.path()).contains("Global hotkey registered: screen_annotation slot 1 = ctrl+5"))
         << day_log(sandbox.path()).toStdString();

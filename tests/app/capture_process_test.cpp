@@ -216,7 +216,13 @@ TEST_F(CaptureProcess, AFailedOneShotQuickSaveExitsWithTheReason)
 TEST_F(CaptureProcess, TrayClickOpensTheEditorAndASecondHotkeyPressOpensNoOther)
 {
     ProgramRun resident({});
-    ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Start-up preload finished")); }, 20000))
+    test::WizardCloser wizard;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            wizard.look();
+            return log_text().contains(QStringLiteral("Start-up preload finished"));
+        },
+        20000))
         << resident.process.readAll().toStdString();
     const qint64 pid = resident.process.processId();
     QRect desktop;
@@ -255,6 +261,44 @@ TEST_F(CaptureProcess, TrayClickOpensTheEditorAndASecondHotkeyPressOpensNoOther)
     EXPECT_TRUE(wait_until([&] { return editors() == 0; }, 15000));
     EXPECT_EQ(log_text().count(QStringLiteral("Screenshot session resources released")), 1);
     EXPECT_EQ(resident.process.state(), QProcess::Running);
+}
+
+TEST_F(CaptureProcess, NoHotkeyIsHeldWhileTheFirstStartsWizardRunsAndItsChordCapturesAfterwards)
+{
+    {
+        QSettings stored(settings_file(), QSettings::IniFormat);
+        stored.setValue(QStringLiteral("app/hotkey"), QStringLiteral("ctrl+shift+7"));
+    }
+    ProgramRun resident({});
+    test::X11Driver driver;
+    ASSERT_TRUE(driver.ok());
+    ASSERT_NE(driver.window_titled(QStringLiteral("Welcome to Velqa")), 0u) << log_text().toStdString();
+    {
+        // Another program can take the default and the stored chord while the wizard is open.
+        constexpr std::uint16_t kControl = 4, kShift = 1;
+        test::X11Driver other;
+        EXPECT_TRUE(other.grab_key('1', kControl));
+        EXPECT_TRUE(other.grab_key('7', kControl | kShift));
+    }
+    ASSERT_TRUE(driver.close_window_titled(QStringLiteral("Welcome to Velqa")));
+    ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Start-up preload finished")); }, 20000))
+        << resident.process.readAll().toStdString();
+    EXPECT_TRUE(log_text().contains(QStringLiteral("Global hotkey registered: screenshot slot 1 = ctrl+shift+7")))
+        << log_text().toStdString();
+    QRect desktop;
+    for (const QRect& monitor : monitors())
+        desktop = desktop.united(monitor);
+    const qint64 pid = resident.process.processId();
+    const auto editors = [&] {
+        int count = 0;
+        for (const WindowInfo& window : visible_windows(pid))
+            count += window.geometry == desktop;
+        return count;
+    };
+    run_tool(QStringLiteral("xdotool"), {"key", "ctrl+shift+7"});
+    ASSERT_TRUE(wait_until([&] { return editors() == 1; }, 15000)) << log_text().toStdString();
+    run_tool(QStringLiteral("xdotool"), {"key", "Escape"});
+    EXPECT_TRUE(wait_until([&] { return editors() == 0; }, 15000));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // English system (so the log lines are the English entries), killed when the test leaves it
 // running, and the sandbox's day log read back.
 #include "tests/support/test_env.h"
+#include "tests/support/x11_driver.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,23 @@ inline QString sandbox_log_text(const QString& sandbox_path)
     const QStringList days = logs.entryList({QStringLiteral("runtime_cpp_*.log")}, QDir::Files, QDir::Name);
     return days.isEmpty() ? QString() : read_text(logs.filePath(days.last()));
 }
+
+// The first resident start of a sandbox shows the welcome wizard until it is closed. Tests about
+// something else close it as its close button does (which saves its pages like Skip) while they
+// wait for the start to go on: look() is one look, for a wait's condition.
+class WizardCloser {
+  public:
+    void look()
+    {
+        if (!closed_ && driver_.ok())
+            closed_ = driver_.close_window_titled(QStringLiteral("Welcome to Velqa"), 0);
+    }
+    bool closed() const { return closed_; }
+
+  private:
+    X11Driver driver_;
+    bool closed_ = false;
+};
 
 struct ProgramRun {
     explicit ProgramRun(const QStringList& args)

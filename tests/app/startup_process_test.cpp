@@ -40,8 +40,13 @@ class StartupProcess : public ::testing::Test {
     std::unique_ptr<ProgramRun> start_resident()
     {
         auto run = std::make_unique<ProgramRun>(QStringList{});
+        test::WizardCloser wizard;
         const bool ready = wait_until(
-            [&] { return log_text().count(QStringLiteral("Start-up preload finished")) > warm_ups_seen; }, 15000);
+            [&] {
+                wizard.look();
+                return log_text().count(QStringLiteral("Start-up preload finished")) > warm_ups_seen;
+            },
+            20000);
         EXPECT_TRUE(ready) << run->process.readAll().toStdString();
         warm_ups_seen = log_text().count(QStringLiteral("Start-up preload finished"));
         return run;
@@ -66,8 +71,15 @@ TEST_F(StartupProcess, RejectedCommandLinesEndWithCodeTwoBeforeAnythingStarts)
 TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
 {
     ProgramRun first({});
-    ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Start-up preload finished")); }, 15000))
+    test::WizardCloser wizard;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            wizard.look();
+            return log_text().contains(QStringLiteral("Start-up preload finished"));
+        },
+        20000))
         << first.process.readAll().toStdString();
+    EXPECT_TRUE(wizard.closed()) << "a first start shows the welcome wizard";
     const QString log = log_text();
     EXPECT_TRUE(log.contains(QString(80, QLatin1Char('=')))) << "the day's log opens with the banner";
     EXPECT_TRUE(log.contains(QStringLiteral("First start, detected system language: en")));

@@ -40,6 +40,12 @@ class RecordingHost : public PreloadHost {
     void install_tray() override { calls << QStringLiteral("tray"); }
     void warm_capture_engine(const QString& engine) override { calls << QStringLiteral("capture:") + engine; }
     void create_element_finder_pool() override { calls << QStringLiteral("pool"); }
+    void run_first_start_wizard() override
+    {
+        calls << QStringLiteral("wizard");
+        if (wizard_throws)
+            throw std::runtime_error("wizard could not be built");
+    }
     void finish_first_start() override { calls << QStringLiteral("first"); }
     void mark_has_run_before() override { calls << QStringLiteral("ran"); }
     void handle_request(const InstanceRequest& request) override { calls << QStringLiteral("request:") + request.id; }
@@ -68,6 +74,7 @@ class RecordingHost : public PreloadHost {
     PreloadChoices choices;
     QStringList calls;
     bool explorer_throws = false;
+    bool wizard_throws = false;
     bool update_waiting = false;
     std::function<void(UpdateInstallOutcome)> update_done;
     std::shared_ptr<std::atomic<bool>> admin_repaired = std::make_shared<std::atomic<bool>>(false);
@@ -137,8 +144,10 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
              tail},
         {"mss engine has no warm-up", mss,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray"} + tail},
-        {"first start brings the tray after the rest", first,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "first"} + tail},
+        // The wizard itself records the first run.
+        {"first start runs the wizard, then brings the tray", first,
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "wizard", "first",
+                     "auto_update", "trim:1000"}},
         {"element selection builds the pool first", element,
          QStringList{"pool", "update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
                      "capture:auto"} +
@@ -201,6 +210,20 @@ TEST_F(Warmups, AFailingStepDoesNotStopTheNext)
     ASSERT_TRUE(run_until_idle(preload));
     EXPECT_EQ(host.calls.mid(0, 3), (QStringList{"update", "explorer", "ocr_settings"}));
     EXPECT_TRUE(host.calls.contains("ran"));
+}
+
+TEST_F(Warmups, AFailedWizardStillMarksTheFirstRunAndBringsTheTray)
+{
+    RecordingHost host;
+    host.choices = returning_user();
+    host.choices.has_run_before = false;
+    host.wizard_throws = true;
+    PreloadManager preload(host);
+    preload.start_resident();
+    ASSERT_TRUE(run_until_idle(preload));
+    const qsizetype wizard = host.calls.indexOf("wizard");
+    ASSERT_GE(wizard, 0);
+    EXPECT_EQ(host.calls.mid(wizard, 3), (QStringList{"wizard", "ran", "first"}));
 }
 
 TEST_F(Warmups, APreparedUpdatePausesTheQueueUntilItsOutcome)

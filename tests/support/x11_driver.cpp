@@ -1,5 +1,9 @@
 #include "tests/support/x11_driver.h"
 
+#include <QByteArray>
+
+#include <cstring>
+
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
@@ -77,6 +81,68 @@ bool X11Driver::grab_key(std::uint32_t keysym, std::uint16_t x_modifiers)
     xcb_generic_error_t* error = xcb_request_check(connection_, c);
     std::free(error);
     return error == nullptr;
+}
+
+namespace {
+
+xcb_atom_t intern(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+QByteArray property_bytes(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)
+{
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_ANY, 0, 4096), nullptr);
+    QByteArray bytes;
+    if (reply)
+        bytes =
+            QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    std::free(reply);
+    return bytes;
+}
+
+} // namespace
+
+xcb_window_t X11Driver::window_titled(const QString& title, int limit_ms)
+{
+    const xcb_atom_t client_list = intern(connection_, "_NET_CLIENT_LIST");
+    const xcb_atom_t wm_name = intern(connection_, "_NET_WM_NAME");
+    const QByteArray wanted = title.toUtf8();
+    xcb_window_t found = 0;
+    const auto look = [&] {
+        const QByteArray list = property_bytes(connection_, root_, client_list);
+        const auto* windows = reinterpret_cast<const xcb_window_t*>(list.constData());
+        for (int i = 0; i < int(list.size() / sizeof(xcb_window_t)) && !found; ++i)
+            if (property_bytes(connection_, windows[i], wm_name) == wanted)
+                found = windows[i];
+        return found != 0;
+    };
+    wait_until(look, limit_ms);
+    return found;
+}
+
+bool X11Driver::close_window_titled(const QString& title, int limit_ms)
+{
+    const xcb_window_t found = window_titled(title, limit_ms);
+    if (!found)
+        return false;
+    const xcb_atom_t close = intern(connection_, "_NET_CLOSE_WINDOW");
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = found;
+    event.type = close;
+    event.data.data32[0] = XCB_CURRENT_TIME;
+    event.data.data32[1] = 2; // a pager or tool asks, as a user would
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection_);
+    return true;
 }
 
 void X11Driver::set_num_lock(bool on)

@@ -30,6 +30,12 @@ class X11Driver {
     // Another client's passive grab of a chord on the root window (modifiers: X masks).
     bool grab_key(std::uint32_t keysym, std::uint16_t x_modifiers);
     void set_num_lock(bool on);
+    // The managed window titled title (_NET_CLIENT_LIST, _NET_WM_NAME), or 0 when none is
+    // listed within limit_ms.
+    xcb_window_t window_titled(const QString& title, int limit_ms = 20000);
+    // Asks the window manager to close that window, as its title bar's close button does
+    // (_NET_CLOSE_WINDOW); false when none is listed within limit_ms.
+    bool close_window_titled(const QString& title, int limit_ms = 20000);
 
     xcb_connection_t* connection() const { return connection_; }
     xcb_window_t root() const { return root_; }

@@ -1,0 +1,152 @@
+// The wizard frame: its size, the step indicator and buttons on each page, the one finish step
+// of Skip, Finish and the close button, Escape saving nothing, a failing page, the theme and
+// the interface language switched from the first page.
+#include "tests/welcome/wizard_fixture.h"
+
+#include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/inputs.h"
+#include "welcome/hotkey_page.h"
+#include "welcome/step_item.h"
+#include "welcome/welcome_page.h"
+#include "welcome/welcome_wizard.h"
+#include "welcome/wizard_theme.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+namespace velqa::test {
+namespace {
+
+// A hotkey page whose save fails; without its own meta-object it reports the page's class name.
+class FailingHotkeyPage : public HotkeyPage {
+  public:
+    using HotkeyPage::HotkeyPage;
+    void save() override { throw std::runtime_error("store refused"); }
+};
+
+class Wizard : public WizardFixture {};
+
+TEST_F(Wizard, TheFrameHasItsFixedSizeAndTheButtonsOfEachEnd)
+{
+    WelcomeWizard wizard(*settings);
+    EXPECT_EQ(wizard.minimumSize(), QSize(1040, 620));
+    EXPECT_EQ(wizard.maximumSize(), QSize(1040, 620));
+    wizard.show();
+    EXPECT_EQ(wizard.step_label->text(), QStringLiteral("1 / 5"));
+    EXPECT_FALSE(wizard.back_button->isVisible());
+    EXPECT_TRUE(wizard.skip_button->isVisible());
+    EXPECT_EQ(wizard.skip_button->text(), QStringLiteral("跳过"));
+    EXPECT_EQ(wizard.next_button->text(), QStringLiteral("下一步"));
+
+    wizard.steps[4]->setFocus();
+    QTest::keyClick(wizard.steps[4], Qt::Key_Space);
+    EXPECT_EQ(wizard.current_index, 4);
+    EXPECT_EQ(wizard.page_stack->currentIndex(), 4);
+    EXPECT_EQ(wizard.illustration_stack->currentIndex(), 4);
+    EXPECT_EQ(wizard.step_label->text(), QStringLiteral("5 / 5"));
+    EXPECT_TRUE(wizard.back_button->isVisible());
+    EXPECT_EQ(wizard.back_button->text(), QStringLiteral("上一步"));
+    EXPECT_FALSE(wizard.skip_button->isVisible());
+    EXPECT_EQ(wizard.next_button->text(), QStringLiteral("完成"));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(wizard.steps[k]->done) << k;
+        EXPECT_EQ(wizard.steps[k]->fill_color(), WizardTheme::current().accent) << k;
+    }
+    EXPECT_TRUE(wizard.steps[4]->current);
+    wizard.steps[1]->hovered = true;
+    EXPECT_EQ(wizard.steps[1]->fill_color(), WizardTheme::current().accent_alt);
+    wizard.steps[4]->hovered = true;
+    EXPECT_EQ(wizard.steps[4]->fill_color(), WizardTheme::current().accent);
+    wizard.back_button->click();
+    EXPECT_EQ(wizard.current_index, 3);
+}
+
+TEST_F(Wizard, SkipAppliesEveryPageOnceAndMarksTheFirstRun)
+{
+    WelcomeWizard wizard(*settings);
+    wizard.show();
+    wizard.skip_button->click();
+    EXPECT_TRUE(wizard.finished);
+    EXPECT_EQ(stored("app/has_run_before").toBool(), true);
+    EXPECT_EQ(stored("app/welcome_wizard_done").toString(), QStringLiteral("1"));
+    EXPECT_EQ(stored("app/quick_capture_pin").toString(), QStringLiteral("win+dragleft"));
+    settings->set_value(QStringLiteral("welcome_wizard_done"), QString());
+    wizard.close();
+    EXPECT_TRUE(stored("app/welcome_wizard_done").toString().isEmpty()) << "closing after Skip saves nothing again";
+}
+
+TEST_F(Wizard, EscapeLeavesWithoutSaving)
+{
+    WelcomeWizard wizard(*settings);
+    wizard.show();
+    ASSERT_TRUE(wait_until([&] { return wizard.isVisible(); }));
+    QTest::keyClick(&wizard, Qt::Key_Escape);
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_FALSE(wizard.finished);
+    EXPECT_EQ(stored("app/has_run_before").toBool(), false);
+    EXPECT_FALSE(stored("app/quick_capture_pin").isValid());
+}
+
+TEST_F(Wizard, TheCloseButtonSavesLikeSkip)
+{
+    WelcomeWizard wizard(*settings);
+    wizard.show();
+    wizard.close();
+    EXPECT_EQ(stored("app/has_run_before").toBool(), true);
+}
+
+TEST_F(Wizard, AFailingPageIsLoggedOnceAndTheRestStillSaves)
+{
+    LogCapture log;
+    WelcomeWizard wizard(*settings);
+    auto* failing = new FailingHotkeyPage(*settings, &wizard);
+    wizard.pages[1] = failing;
+    wizard.finish();
+    EXPECT_EQ(log.text().count(QStringLiteral("WelcomeWizard save velqa::HotkeyPage")), 1) << log.text().toStdString();
+    EXPECT_EQ(stored("app/has_run_before").toBool(), true);
+    EXPECT_EQ(stored("app/quick_capture_pin").toString(), QStringLiteral("win+dragleft"));
+    EXPECT_EQ(stored("app/welcome_wizard_done").toString(), QStringLiteral("1"));
+}
+
+TEST_F(Wizard, PagesOutliveTheirIllustrationsSafely)
+{
+    // The wizard's left column, holding the illustrations, dies before the pages: a focus change
+    // while it tears down re-syncs the hotkey page, which must then find no illustration.
+    WelcomeWizard wizard(*settings);
+    BasePage* hotkeys = wizard.pages[1];
+    delete wizard.illustration_stack;
+    wizard.illustration_stack = nullptr;
+    EXPECT_EQ(hotkeys->illustration, nullptr);
+    hotkeys->retranslate();
+    EXPECT_EQ(hotkeys->title_label->text(), QStringLiteral("快捷键"));
+}
+
+TEST_F(Wizard, TheFirstPageSwitchesLanguageAndThemeAtOnce)
+{
+    WelcomeWizard wizard(*settings);
+    auto* first = qobject_cast<WelcomePage*>(wizard.pages[0]);
+    ASSERT_NE(first, nullptr);
+    const int dark = first->theme_combo->findData(QStringLiteral("dark"));
+    first->theme_combo->setCurrentIndex(dark);
+    EXPECT_EQ(stored("app/ui_theme_mode").toString(), QStringLiteral("dark"));
+    EXPECT_TRUE(wizard.surface->styleSheet().contains(QStringLiteral("#282828")));
+    EXPECT_TRUE(first->styleSheet().contains(QStringLiteral("#282828")));
+
+    const QString skip_before = wizard.skip_button->text();
+    first->language_combo->setCurrentIndex(first->language_combo->findData(QStringLiteral("ja")));
+    EXPECT_EQ(stored("app/language").toString(), QStringLiteral("ja"));
+    EXPECT_NE(wizard.skip_button->text(), skip_before) << "the frame is translated at once";
+    EXPECT_NE(wizard.pages[1]->title_label->text(), QStringLiteral("快捷键"));
+    EXPECT_EQ(first->theme_combo->currentData().toString(), QStringLiteral("dark"));
+    EXPECT_EQ(first->theme_combo->currentText(), tr("Dark", "SettingsDialog"));
+    UIThemeManager::instance()->set_mode(QStringLiteral("light"), false);
+}
+
+} // namespace
+} // namespace velqa::test
