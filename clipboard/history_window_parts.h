@@ -1,0 +1,65 @@
+#pragma once
+// The history window's group bar, selection bar and emoji page, and their connections to the
+// window: group switching, the marked-items strip, the emoji toggle of the search row with the
+// switch between the list and the emoji page, the clipboard theme and the interface language.
+// Created by the window once its widgets exist; a child of the window. GUI thread.
+
+#include "clipboard/clipboard_theme.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+namespace velqa::clipboard {
+
+class ClipboardWindow;
+class EmojiPage;
+class GroupBar;
+class SelectionBar;
+
+inline constexpr int kEmojiIdleReleaseMs = 1'800'000;
+
+class HistoryWindowParts : public QObject {
+    Q_OBJECT
+
+  public:
+    // row holds content beside the group bar; column is content's own vertical layout.
+    HistoryWindowParts(ClipboardWindow* window, QStackedWidget* stack, QBoxLayout* row, QWidget* content,
+                       QBoxLayout* column, QHBoxLayout* search_row);
+
+    GroupBar* group_bar() const { return group_bar_; }
+    SelectionBar* selection_bar() const { return selection_bar_; }
+    EmojiPage* emoji_page() const { return emoji_page_; }
+    QToolButton* emoji_toggle() const { return emoji_toggle_; }
+    bool emoji_mode() const;
+
+    EmojiPage* ensure_emoji_page();
+    void enter_emoji_page();
+    void leave_emoji_page();
+    // The search text while the emoji page shows; false in history mode.
+    bool take_search_text(const QString& text);
+    void apply_theme(const Theme& theme);
+    void retranslate();
+    void on_shown();
+    void on_hidden();
+
+  private:
+    void paste_emoji(const QString& emoji);
+    QString group_bar_style(const Theme& theme) const;
+
+    ClipboardWindow* window_;
+    QStackedWidget* stack_;
+    GroupBar* group_bar_ = nullptr;
+    SelectionBar* selection_bar_ = nullptr;
+    EmojiPage* emoji_page_ = nullptr; // a page of the window's stack
+    QToolButton* emoji_toggle_ = nullptr;
+    QTimer* emoji_idle_ = nullptr;
+};
+
+} // namespace velqa::clipboard
