@@ -182,8 +182,10 @@ void GroupBar::relayout()
         while (QLayoutItem* item = main_layout_->takeAt(0)) {
             QWidget* widget = item->widget();
             if (widget && widget != close_button_ && widget != history_button_ && widget != new_group_button_ &&
-                widget != groups_container_)
+                widget != groups_container_) {
+                widget->hide();
                 widget->deleteLater();
+            }
             delete item;
         }
         main_layout_->setDirection(direction);
@@ -305,8 +307,11 @@ GroupButton* GroupBar::make_group_button(const ClipboardGroup& group)
 void GroupBar::refresh()
 {
     while (QLayoutItem* item = groups_layout_->takeAt(0)) {
-        if (QWidget* widget = item->widget(); widget && widget != new_group_button_)
+        if (QWidget* widget = item->widget(); widget && widget != new_group_button_) {
+            // Out of the layout it would still paint where it stood until it is deleted.
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     group_buttons_.clear();
