@@ -8,7 +8,6 @@
 
 #include <QColor>
 #include <QList>
-#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
@@ -96,7 +95,7 @@ class EmojiGrid : public QWidget {
     std::function<QString(const QString&)> name_lookup_;
     Theme theme_;
     QColor background_;
-    QPointer<EmojiImages> images_;
+    EmojiImages* images_ = nullptr; // the page's, which outlives the grid
 };
 
 } // namespace velqa::clipboard

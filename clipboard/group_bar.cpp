@@ -3,6 +3,7 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_style_sheets.h"
 #include "clipboard/context_menu_runner.h"
+#include "clipboard/emoji_images.h"
 #include "clipboard/item_menu_builder.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
@@ -261,7 +262,11 @@ void GroupBar::apply_styles()
     const QString group_style = group_button_style(theme_);
     QList<GroupButton*> buttons{history_button_};
     buttons += group_buttons_;
+    // The buttons show emoji: drawn with the colour emoji fonts, not a text font's outline.
+    QFont emoji_font = history_button_->font();
+    emoji_font.setFamilies(emoji_font_families());
     for (GroupButton* button : buttons) {
+        button->setFont(emoji_font);
         button->setFixedSize(size);
         button->setStyleSheet(group_style);
         button->set_indicator(edge, true, QColor(theme_.colors.accent));

@@ -209,6 +209,15 @@ void HistoryWindowParts::on_shown()
     });
 }
 
+void HistoryWindowParts::on_settings_changed(const QSet<QString>& keys)
+{
+    if (keys.contains(QStringLiteral("clipboard_group_bar_position")))
+        group_bar_->set_position(ToolSettingsManager::instance()->clipboard_group_bar_position());
+    if (keys.contains(QStringLiteral("clipboard_group_bar_position")) ||
+        keys.contains(QStringLiteral("clipboard_window_opacity")))
+        apply_theme(window_->theme());
+}
+
 void HistoryWindowParts::on_hidden()
 {
     if (emoji_idle_)

@@ -8,6 +8,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QString>
 
 class QBoxLayout;
 class QHBoxLayout;
@@ -48,6 +50,8 @@ class HistoryWindowParts : public QObject {
     void retranslate();
     void on_shown();
     void on_hidden();
+    // Saved settings by key name: the bar's position and the window opacity.
+    void on_settings_changed(const QSet<QString>& keys);
 
   private:
     void paste_emoji(const QString& emoji);
