@@ -285,6 +285,9 @@ bool pin_system_clipboard(std::optional<QPoint> position)
             image = QImage::fromData(mime->data(QStringLiteral("image/png")), "PNG");
         if (image.isNull())
             image = clipboard->image();
+        // A copy this process made comes back as its own data, with the encoded bitmap only.
+        if (image.isNull() && mime->hasFormat(QStringLiteral("image/bmp")))
+            image = QImage::fromData(mime->data(QStringLiteral("image/bmp")), "BMP");
         if (!image.isNull()) {
             pin_image(image, nullptr, position);
             log_debug("已钉住系统剪贴板中的图片", kTag);

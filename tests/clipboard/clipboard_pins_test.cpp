@@ -11,6 +11,7 @@
 #include "wait_until.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
@@ -99,6 +100,22 @@ TEST_F(ClipboardPins, ASmallImageOnTheClipboardAsksFirst)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.front().startsWith("Pin Too Small / "));
     EXPECT_EQ(PinManager::instance()->count(), 0);
+}
+
+TEST_F(ClipboardPins, AnImageThisProcessCopiedAsABitmapPins)
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "BMP"));
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("image/bmp"), bmp);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    EXPECT_TRUE(pin_system_clipboard(anchor));
+    ASSERT_EQ(PinManager::instance()->count(), 1);
+    EXPECT_EQ(PinManager::instance()->live_pins().front()->current_image().size(), QSize(60, 40));
 }
 
 TEST_F(ClipboardPins, AnEmptyClipboardWithoutHistoryPinsNothing)
