@@ -146,6 +146,25 @@ void HistoryWindowParts::leave_emoji_page()
     window_->list()->setFocus(Qt::OtherFocusReason);
 }
 
+bool HistoryWindowParts::handle_emoji_key(int key, bool search_key)
+{
+    if (search_key) {
+        if (window_->search_edit()->hasFocus())
+            emoji_page_->focus_grid();
+        else
+            window_->search_edit()->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        if (!emoji_page_->clear_cursor())
+            leave_emoji_page();
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return emoji_page_->handle_navigation_key(key, false);
+    return false;
+}
+
 bool HistoryWindowParts::take_search_text(const QString& text)
 {
     if (!emoji_mode())

@@ -44,6 +44,10 @@ class HistoryWindowParts : public QObject {
     EmojiPage* ensure_emoji_page();
     void enter_emoji_page();
     void leave_emoji_page();
+    // The window's keys while the emoji page shows: the search key moves the focus between the
+    // search box and the page, Escape clears the page's cursor or else leaves the page, Return
+    // and Enter pick an emoji. True when consumed.
+    bool handle_emoji_key(int key, bool search_key);
     // The search text while the emoji page shows; false in history mode.
     bool take_search_text(const QString& text);
     void apply_theme(const Theme& theme);

@@ -91,6 +91,37 @@ TEST_F(WindowParts, AChosenEmojiIsPastedAndRememberedFirst)
     EXPECT_EQ(grid->sections().front().key, "recent");
 }
 
+TEST_F(WindowParts, OnTheEmojiPageReturnPicksAnEmojiAndEscapeLeavesThePage)
+{
+    add(QStringLiteral("a history text"));
+    window->controller()->reload();
+    ASSERT_TRUE(wait_until([&] { return window->list()->count() == 1; }));
+    parts()->emoji_toggle()->click();
+    EmojiPage* page = parts()->emoji_page();
+    page->focus_grid();
+    QTest::keyClick(page->grid(), Qt::Key_Down);
+    ASSERT_EQ(page->grid()->cursor(), 0);
+    const QString emoji = page->grid()->cells()[0].emoji;
+    QTest::keyClick(page->grid(), Qt::Key_Return);
+    EXPECT_TRUE(wait_until([&] { return velqa::test::read_clipboard("UTF8_STRING") == emoji.toUtf8(); }));
+    EXPECT_EQ(world().settings->clipboard_emoji_recent().value(0), emoji);
+
+    // A letter typed on the grid goes to the search box, never to the history's pick keys.
+    QTest::keyClick(page->grid(), Qt::Key_A);
+    EXPECT_EQ(window->search_edit()->text(), "a");
+    EXPECT_TRUE(parts()->emoji_mode());
+
+    page->focus_grid();
+    QTest::keyClick(page->grid(), Qt::Key_Down);
+    ASSERT_TRUE(page->grid()->cursor());
+    QTest::keyClick(page->grid(), Qt::Key_Escape);
+    EXPECT_FALSE(page->grid()->cursor()) << "the first Escape clears the cursor";
+    EXPECT_TRUE(parts()->emoji_mode());
+    QTest::keyClick(page->grid(), Qt::Key_Escape);
+    EXPECT_FALSE(parts()->emoji_mode());
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(WindowParts, MarksShowTheSelectionBarAndItsPasteMergesThem)
 {
     const qint64 first = add(QStringLiteral("one"));
