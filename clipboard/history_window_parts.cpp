@@ -132,6 +132,14 @@ void HistoryWindowParts::enter_emoji_page()
         page->set_search_text(QString());
     }
     emoji_toggle_->setChecked(true);
+    apply_emoji_search_mode();
+}
+
+void HistoryWindowParts::apply_emoji_search_mode()
+{
+    // The search box serves the page: no filters, and its arrow keys are not the list's.
+    window_->filter_row()->hide();
+    window_->selection()->search_keys_enabled = false;
     window_->search_edit()->setPlaceholderText(velqa::tr("Search emoji", kContext));
 }
 
@@ -212,7 +220,7 @@ void HistoryWindowParts::retranslate()
     if (emoji_page_)
         emoji_page_->retranslate();
     if (emoji_mode())
-        window_->search_edit()->setPlaceholderText(velqa::tr("Search emoji", kContext));
+        apply_emoji_search_mode();
 }
 
 void HistoryWindowParts::on_shown()

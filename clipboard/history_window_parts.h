@@ -59,6 +59,7 @@ class HistoryWindowParts : public QObject {
 
   private:
     void paste_emoji(const QString& emoji);
+    void apply_emoji_search_mode();
     QString group_bar_style(const Theme& theme) const;
 
     ClipboardWindow* window_;

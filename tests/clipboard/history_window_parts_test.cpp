@@ -62,10 +62,12 @@ class WindowParts : public velqa::test::ManagerTest {
 
 TEST_F(WindowParts, TheEmojiToggleSwapsThePagesAndKeepsTheSearchFromTheHistory)
 {
+    window->set_filters_open(true);
     parts()->emoji_toggle()->click();
     ASSERT_TRUE(parts()->emoji_mode());
     EXPECT_EQ(stack()->currentWidget(), parts()->emoji_page());
     EXPECT_EQ(window->search_edit()->placeholderText(), "Search emoji");
+    EXPECT_FALSE(window->filter_row()->isVisible());
 
     window->search_edit()->setText(QStringLiteral("cat"));
     ASSERT_EQ(parts()->emoji_page()->grid()->sections().size(), 1);
@@ -77,6 +79,7 @@ TEST_F(WindowParts, TheEmojiToggleSwapsThePagesAndKeepsTheSearchFromTheHistory)
     EXPECT_EQ(stack()->currentWidget(), window->list());
     EXPECT_TRUE(window->search_edit()->text().isEmpty());
     EXPECT_EQ(window->search_edit()->placeholderText(), "Search");
+    EXPECT_TRUE(window->filter_row()->isVisible()) << "the filters come back as they were";
 }
 
 TEST_F(WindowParts, AChosenEmojiIsPastedAndRememberedFirst)
