@@ -2,18 +2,20 @@
 // requests of starts and of the file manager, the clipboard image, and the tray's pins submenu.
 #include "app/pin_wiring.h"
 
-#include "app/clipboard_image.h"
 #include "app/main_app.h"
 #include "app/tray_menu.h"
+#include "clipboard/clipboard_pins.h"
 #include "core/logger.h"
 #include "pin/animation_source.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_save_all.h"
 #include "pin/pin_window.h"
 #include "screenshot/capture_hand_over.h"
+#include "screenshot/screenshot_window.h"
 #include "ui/i18n.h"
 #include "ui/kit/busy_indicators.h"
 #include "ui/kit/standard_dialog.h"
+#include "ui/kit/toast.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QClipboard>
@@ -33,25 +35,6 @@ namespace {
 const char* const TAG = "PinManager";
 const char* const TRAY_CONTEXT = "SystemTray";
 constexpr int SAVE_ALL_BAR_DELAY_MS = 400;
-
-// An animated file on the clipboard (one copied in a file manager, or a pin's animation) plays in
-// its pin; false when the clipboard holds no such file.
-bool pin_clipboard_animation(ToolSettingsManager* settings)
-{
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().first().isLocalFile())
-        return false;
-    const QString path = mime->urls().first().toLocalFile();
-    PinManager* pins = PinManager::instance();
-    if (PinWindow* existing = pins->find_animation_pin(path))
-        return pins->point_out_pin(existing);
-    AnimationSource source = load_animation_source(path);
-    if (!source.animated)
-        return false;
-    const QPoint position = centred_on_pointer_screen(source.first_frame.size());
-    pins->create_animation_pin(std::move(source), position, settings);
-    return true;
-}
 
 // Told only when some pin could not be saved.
 void report_save_all(int saved, int failed)
@@ -125,27 +108,24 @@ void MainApp::install_pin_wiring()
 
 void MainApp::pin_files(const QStringList& paths)
 {
-    for (const QString& path : paths)
-        PinManager::instance()->create_file_image_pin(path, settings_);
+    clipboard::pin_explorer_files(paths, QCursor::pos(), clipboard::kExplorerTextBytes);
 }
 
 void MainApp::pin_clipboard_image()
 {
-    if (pin_clipboard_animation(settings_))
+    if (preparing_update_)
         return;
-    const QImage image = clipboard_image();
-    if (image.isNull()) {
-        log_info("剪贴板中没有图片", TAG);
-        return;
+    try {
+        // The editor pins its own selection.
+        if (screenshot_window_ && screenshot_window_->session_running()) {
+            screenshot_window_->pin_from_hotkey();
+            return;
+        }
+        if (!clipboard::pin_system_clipboard(QCursor::pos()))
+            show_toast(tr("Nothing on the clipboard to pin", "MainApp"));
+    } catch (const std::exception& e) {
+        log_exception(e, "钉住剪贴板图片失败", true);
     }
-    PinManager* pins = PinManager::instance();
-    if (PinWindow* existing = pins->find_image_pin(image)) {
-        pins->point_out_pin(existing);
-        return;
-    }
-    if (!confirm_pin_size(image.size(), nullptr))
-        return;
-    pins->create_pin(image, centred_on_pointer_screen(image.size()), settings_);
 }
 
 } // namespace velqa

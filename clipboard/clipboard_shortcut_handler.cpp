@@ -2,6 +2,7 @@
 
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/history_window_parts.h"
 #include "clipboard/selection_manager.h"
 #include "input/shortcut_matching.h"
 #include "settings/enumerated_settings.h"
@@ -58,6 +59,9 @@ bool ClipboardShortcutHandler::handle_key(QInputEvent* event)
     if (!window_ || event->type() != QEvent::KeyPress)
         return false;
     const auto* key_event = static_cast<QKeyEvent*>(event);
+    // The emoji page takes its own keys; none of the history's reaches it.
+    if (HistoryWindowParts* parts = window_->parts(); parts && parts->emoji_mode())
+        return parts->handle_emoji_key(key_event->key(), shortcut_matches(event, kSearchId, keys_, {}));
     if (shortcut_matches(event, kSearchId, keys_, {})) {
         window_->toggle_focus();
         return true;

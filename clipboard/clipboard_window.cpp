@@ -8,7 +8,9 @@
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_shortcut_handler.h"
 #include "clipboard/history_filters.h"
+#include "clipboard/history_window_parts.h"
 #include "clipboard/selection_manager.h"
+#include "clipboard/theme_manager.h"
 #include "core/logger.h"
 #include "input/shortcut_manager.h"
 #include "platform/integration.h"
@@ -93,7 +95,7 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     connect_controller();
     connect(this, &ClipboardWindow::new_item_received, this,
             [this](const std::optional<ClipboardItem>& item) { controller_->handle_new_item(isVisible(), item); });
-    theme_ = find_theme(settings->clipboard_theme()).value_or(builtin_themes().front().second);
+    theme_ = ThemeManager::instance()->theme();
     connect(UIScaleManager::instance(), &UIScaleManager::scale_changed, this, [this] {
         apply_scale();
         apply_theme();
@@ -174,6 +176,8 @@ void ClipboardWindow::setup_ui()
     content_layout->addWidget(build_filter_row());
     content_layout->addWidget(build_search_row());
     container_layout->addWidget(content, 1);
+    parts_ = new HistoryWindowParts(this, stack_, container_layout, content, content_layout,
+                                    static_cast<QHBoxLayout*>(search_row_->layout()));
     update_search_box_style(false);
     apply_scale();
 }
@@ -292,6 +296,7 @@ void ClipboardWindow::showEvent(QShowEvent* event)
     elapsed.start();
     QWidget::showEvent(event);
     list_->setFocus(Qt::OtherFocusReason);
+    parts_->on_shown();
     place_on_show();
     QTimer::singleShot(0, this, [this] { setWindowOpacity(1.0); });
     log_debug(LogMessage("⏱️ 打开窗口耗时: {elapsed_ms:.1f} ms",
@@ -301,6 +306,7 @@ void ClipboardWindow::showEvent(QShowEvent* event)
 
 void ClipboardWindow::hideEvent(QHideEvent* event)
 {
+    parts_->on_hidden();
     controller_->on_window_hidden();
     if (!ToolSettingsManager::instance()->clipboard_preserve_search() && !search_edit_->text().isEmpty())
         search_edit_->clear();
@@ -416,6 +422,7 @@ void ClipboardWindow::retranslate_ui()
     close_filters_button_->setToolTip(tr("Close filters", kContext));
     clear_button_->setToolTip(tr("Clear search", kContext));
     update_search_mode();
+    parts_->retranslate();
     for (int index = 0; index < filter_type_actions_.size(); ++index)
         filter_type_actions_[index]->setText(filter_type_label(index));
     set_filter_type(chosen_filter_type_);

@@ -42,6 +42,7 @@ class ClipboardItemDelegate;
 class ClipboardManager;
 class ClipboardMouseController;
 class ClipboardShortcutHandler;
+class HistoryWindowParts;
 class SearchDelay;
 class SelectionManager;
 
@@ -62,6 +63,8 @@ class ClipboardWindow : public QWidget {
     QListWidget* list() const { return list_; }
     LineEdit* search_edit() const { return search_edit_; }
     ClipboardItemDelegate* delegate() const { return delegate_; }
+    // The group bar, the selection bar and the emoji page.
+    HistoryWindowParts* parts() const { return parts_; }
     QWidget* filter_row() const { return filter_row_; }
 
     // Size and place, group "clipboard_window" of the settings file.
@@ -210,6 +213,7 @@ class ClipboardWindow : public QWidget {
     int height_ = 600;
 
     std::unique_ptr<ClipboardShortcutHandler> shortcut_handler_;
+    HistoryWindowParts* parts_ = nullptr;
 };
 
 } // namespace velqa::clipboard

@@ -5,6 +5,7 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_item_delegate.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/history_window_parts.h"
 #include "clipboard/item_row_assets.h"
 #include "core/global_constants.h"
 #include "core/logger.h"
@@ -204,6 +205,7 @@ void ClipboardWindow::on_settings_changed(const QSet<QString>& keys)
         apply_display_lines(settings->clipboard_display_lines());
     if (keys.contains(QStringLiteral("clipboard_hide_grouped_in_history")) && !controller_->current_group())
         controller_->reload();
+    parts_->on_settings_changed(keys);
 }
 
 } // namespace velqa::clipboard

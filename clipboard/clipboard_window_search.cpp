@@ -3,6 +3,7 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_window.h"
 #include "clipboard/history_filters.h"
+#include "clipboard/history_window_parts.h"
 #include "clipboard/selection_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
@@ -34,7 +35,9 @@ void ClipboardWindow::on_search_text_changed(const QString& text)
 {
     update_search_box_style(!text.isEmpty());
     clear_button_->setVisible(!text.isEmpty());
-    search_delay_->restart();
+    // The emoji page filters at once; its search never reaches the history.
+    if (!parts_->take_search_text(text))
+        search_delay_->restart();
 }
 
 void ClipboardWindow::set_filter_type(int index)

@@ -127,11 +127,12 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
     EXPECT_EQ(second.process.state(), QProcess::Running);
 }
 
-TEST_F(StartupProcess, TwentyPinsOfOneStartArriveAsOneBatchAndOpenInTheResident)
+// Fifteen: from sixteen images on, the resident asks before it opens so many windows.
+TEST_F(StartupProcess, FifteenPinsOfOneStartArriveAsOneBatchAndOpenInTheResident)
 {
     auto resident = start_resident();
     QStringList args;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 15; ++i) {
         const QString path = sandbox.path() + QStringLiteral("/pin_%1.png").arg(i);
         QImage image(40 + i, 30, QImage::Format_RGB32);
         image.fill(QColor(10 * i, 100, 200));
@@ -140,11 +141,11 @@ TEST_F(StartupProcess, TwentyPinsOfOneStartArriveAsOneBatchAndOpenInTheResident)
     }
     ProgramRun pins(args);
     EXPECT_EQ(pins.finish(), 0);
-    EXPECT_TRUE(wait_until([&] { return log_text().count(QStringLiteral("Created: ")) == 20; }, 20000))
+    EXPECT_TRUE(wait_until([&] { return log_text().count(QStringLiteral("Created: ")) == 15; }, 20000))
         << log_text().toStdString();
-    EXPECT_EQ(log_text().count(QStringLiteral("Pin request received: 20 files")), 1);
+    EXPECT_EQ(log_text().count(QStringLiteral("Pin request received: 15 files")), 1);
     EXPECT_EQ(log_text().count(QStringLiteral("Pin request received:")), 1);
-    EXPECT_TRUE(log_text().contains(QStringLiteral("Created: 59x30")));
+    EXPECT_TRUE(log_text().contains(QStringLiteral("Created: 54x30")));
 }
 
 TEST_F(StartupProcess, OneShotCopyOfARegionServesTheClipboardAfterTheCapture)

@@ -8,6 +8,7 @@
 #include "clipboard/history_filters.h"
 #include "clipboard/selection_manager.h"
 #include "clipboard/system_clipboard_link.h"
+#include "clipboard/theme_manager.h"
 #include "clipboard_reader.h"
 #include "input/shortcut_manager.h"
 #include "manager_fixture.h"
@@ -69,7 +70,7 @@ class WindowTest : public velqa::test::ManagerTest {
         settings()->set_value(QStringLiteral("clipboard_auto_paste"), false);
         settings()->set_value(QStringLiteral("clipboard_close_after_paste"), true);
         settings()->set_value(QStringLiteral("clipboard_preserve_search"), false);
-        settings()->set_value(QStringLiteral("clipboard_theme"), QStringLiteral("light"));
+        velqa::clipboard::ThemeManager::instance()->set_theme(QStringLiteral("light"));
         QSettings(settings()->store()->fileName(), QSettings::IniFormat).remove(QStringLiteral("clipboard_window"));
         velqa::ShortcutManager::instance()->candidate_windows_source = [this] {
             return window ? QList<QWidget*>{window.get()} : QList<QWidget*>{};
@@ -615,7 +616,7 @@ TEST_F(WindowTest, PicturesLightAndDarkAtTwoScales)
         velqa::UIScaleManager::instance()->set_percent(percent);
         QList<velqa::test::GalleryShot> shots;
         for (const char* theme : {"light", "dark"}) {
-            settings()->set_value(QStringLiteral("clipboard_theme"), QString::fromLatin1(theme));
+            velqa::clipboard::ThemeManager::instance()->set_theme(QString::fromLatin1(theme));
             window.reset();
             ClipboardWindow& shown = open();
             shown.resize(velqa::ui_px(450), velqa::ui_px(600));

@@ -1,0 +1,352 @@
+#include "clipboard/clipboard_pins.h"
+
+#include "clipboard/clipboard_manager.h"
+#include "clipboard/item_display.h"
+#include "clipboard/item_predicates.h"
+#include "clipboard/pin_batch.h"
+#include "clipboard/text_file_preview.h"
+#include "core/global_constants.h"
+#include "core/logger.h"
+#include "core/window_helpers.h"
+#include "pin/pin_manager.h"
+#include "pin/pin_text_content.h"
+#include "pin/text_pin_jobs.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/kit/standard_dialog.h"
+#include "ui/kit/toast.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPointer>
+#include <QScreen>
+#include <QSet>
+#include <QUrl>
+#include <QWidget>
+
+#include <cmath>
+
+namespace velqa::clipboard {
+
+namespace {
+
+const QString kTag = QStringLiteral("Clipboard");
+
+QString last_suffix(const QString& path)
+{
+    return QFileInfo(path).suffix().toLower();
+}
+
+QScreen* screen_of(const QWidget* parent)
+{
+    QScreen* screen = parent ? parent->screen() : nullptr;
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+QPoint centre_of(const QScreen* screen)
+{
+    if (!screen)
+        return {100, 100};
+    const QRect g = screen->geometry();
+    return {static_cast<int>((qint64(g.left()) + g.right()) / 2), static_cast<int>((qint64(g.top()) + g.bottom()) / 2)};
+}
+
+bool is_regular_file(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile();
+}
+
+// The local files of the clipboard's links, in order.
+QStringList mime_local_files(const QMimeData* mime)
+{
+    QStringList files;
+    if (!mime)
+        return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    return files;
+}
+
+} // namespace
+
+bool is_image_file(const QString& path)
+{
+    static const QSet<QString> suffixes = {
+        "bmp", "dib", "gif", "ico",  "cur", "jfif", "jpe",  "jpeg", "jpg", "pbm", "pgm",
+        "png", "ppm", "svg", "svgz", "tif", "tiff", "wbmp", "webp", "xbm", "xpm",
+    };
+    return suffixes.contains(last_suffix(path));
+}
+
+bool is_pin_image_suffix(const QString& suffix)
+{
+    static const QSet<QString> suffixes = {"png", "jpg",  "jpeg", "jpe",  "jfif", "bmp", "dib",
+                                           "gif", "webp", "tif",  "tiff", "ico",  "svg"};
+    return suffixes.contains(suffix);
+}
+
+bool is_pin_text_suffix(const QString& suffix)
+{
+    static const QSet<QString> suffixes = {"txt", "md", "markdown", "log", "csv", "json", "xml", "html", "htm"};
+    return suffixes.contains(suffix);
+}
+
+QPoint pin_top_left(QSize size, const QWidget* parent, std::optional<QPoint> position)
+{
+    QScreen* screen = position ? QGuiApplication::screenAt(*position) : nullptr;
+    if (position && !screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!position)
+        screen = screen_of(parent);
+    if (!screen)
+        return {100, 100};
+    const QRect g = screen->geometry();
+    const QPoint centre =
+        position.value_or(QPoint(g.left() + (g.right() - g.left() + 1) / 2, g.top() + (g.bottom() - g.top() + 1) / 2));
+    const int x = std::max(g.left(), std::min(centre.x() - size.width() / 2, g.right() - size.width()));
+    const int y = std::max(g.top(), std::min(centre.y() - size.height() / 2, g.bottom() - size.height()));
+    return {x, y};
+}
+
+void pin_image_at(const QImage& image, QWidget* parent, std::optional<QPoint> position)
+{
+    PinManager::instance()->create_pin(image, pin_top_left(image.size(), parent, position),
+                                       ToolSettingsManager::instance());
+    schedule_working_set_trim(1500);
+}
+
+bool pin_image(const QImage& image, QWidget* parent, std::optional<QPoint> position)
+{
+    if (image.isNull())
+        return false;
+    PinManager* pins = PinManager::instance();
+    if (PinWindow* existing = pins->find_image_pin(image)) {
+        pins->point_out_pin(existing);
+        return true;
+    }
+    const QSizeF logical = image.deviceIndependentSize();
+    const QSize size(static_cast<int>(std::lround(logical.width())), static_cast<int>(std::lround(logical.height())));
+    if (is_pin_too_small(size) && !confirm_pin_size(size, parent))
+        return true;
+    pin_image_at(image, parent, position);
+    return true;
+}
+
+bool create_pin_from_text(const QString& text, const QString& html, QWidget* parent, std::optional<QPoint> position)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    PinManager* pins = PinManager::instance();
+    if (PinWindow* existing = pins->find_text_pin(text)) {
+        pins->point_out_pin(existing);
+        return true;
+    }
+    QPointer<QWidget> owner(parent);
+    start_text_content_job(
+        text, html, ToolSettingsManager::instance()->pin_text_formatting(), QCoreApplication::instance(),
+        [owner, position](std::unique_ptr<PinTextContent> content) {
+            const QPoint top_left = pin_top_left(content->page_size, owner.data(), position);
+            PinManager::instance()->create_text_pin(std::move(content), top_left, ToolSettingsManager::instance());
+        },
+        false);
+    return true;
+}
+
+bool create_pin_from_clipboard_item(qint64 item_id, ClipboardManager* store, QWidget* parent,
+                                    std::optional<QPoint> position)
+{
+    const std::optional<ClipboardItem> item = store ? store->item(item_id) : std::nullopt;
+    const LogMessage not_image{"无法创建钉图：item_id={item_id} 不是图片", {{"item_id", QString::number(item_id)}}};
+    if (!item) {
+        log_error(not_image, kTag);
+        return false;
+    }
+    if (item->content_type == QLatin1String("file") || item->sub_kind == QLatin1String("path"))
+        return pin_items({*item}, parent, position);
+    if (item->content_type == QLatin1String("text"))
+        return create_pin_from_text(item->content, item->html_content.value_or(QString()), parent, position);
+    if (item->content_type != QLatin1String("image")) {
+        log_error(not_image, kTag);
+        return false;
+    }
+    const QString image_id = item->image_id.value_or(QString());
+    if (image_id.isEmpty()) {
+        log_error("无法创建钉图：图片 ID 为空", kTag);
+        return false;
+    }
+    std::optional<QByteArray> bytes = store->image_bytes(image_id);
+    if (!bytes || bytes->isEmpty()) {
+        log_error({"无法创建钉图：图片数据加载失败 (image_id={image_id})", {{"image_id", image_id}}}, kTag);
+        return false;
+    }
+    const QImage image = QImage::fromData(*bytes);
+    bytes.reset();
+    if (image.isNull()) {
+        log_error("无法创建钉图：图片解码失败", kTag);
+        return false;
+    }
+    if (!pin_image(image, parent, position))
+        return false;
+    log_debug({"从剪贴板创建钉图窗口成功 (item_id={item_id})", {{"item_id", QString::number(item_id)}}}, kTag);
+    return true;
+}
+
+bool pin_items(const QList<ClipboardItem>& items, QWidget* parent, std::optional<QPoint> position)
+{
+    QList<PinPiece> pieces;
+    QStringList card_files;
+    for (const ClipboardItem& item : items) {
+        if (item.content_type == QLatin1String("image") && item.image_id && !item.image_id->isEmpty()) {
+            pieces << PinPiece{PinPiece::StoredImage, *item.image_id, {}};
+        } else if (is_file_item(item)) {
+            for (const QString& path : item_file_paths(item)) {
+                if (is_image_file(path))
+                    pieces << PinPiece{PinPiece::ImageFile, path, {}};
+                else
+                    card_files << path;
+            }
+        } else if (item.content_type == QLatin1String("text") && !item.content.trimmed().isEmpty()) {
+            pieces << PinPiece{PinPiece::Text, item.content, item.html_content.value_or(QString())};
+        }
+    }
+    const QPoint anchor = position.value_or(centre_of(screen_of(parent)));
+    return start_pin_batch(card_files, pieces, true, anchor, parent, {});
+}
+
+bool start_pin_batch(const QStringList& card_files, const QList<PinPiece>& pieces, bool collect_failed_files,
+                     QPoint anchor, QWidget* parent, const QString& empty_message)
+{
+    if (card_files.isEmpty() && pieces.isEmpty())
+        return false;
+    const auto images = std::count_if(pieces.cbegin(), pieces.cend(),
+                                      [](const PinPiece& piece) { return piece.kind != PinPiece::Text; });
+    if (images >= kManyPinsQuestion) {
+        const QString text =
+            tr("Pin %1 images at once? So many windows may slow the computer down.", "PinWindow").arg(images);
+        if (!StandardDialog::askYesNo(parent, tr("Pin Many Images", "PinWindow"), text))
+            return true;
+    }
+    new PinBatch(card_files, pieces, collect_failed_files, PinBatch::card_limit(anchor), anchor, false, empty_message,
+                 QCoreApplication::instance());
+    return true;
+}
+
+std::optional<ClipboardItem> latest_history_image(ClipboardManager* store)
+{
+    if (!store || !ToolSettingsManager::instance()->clipboard_enabled() || !store->is_available())
+        return std::nullopt;
+    FilterRule images;
+    images.kind = QStringLiteral("image");
+    std::optional<ClipboardItem> latest;
+    std::optional<ClipboardItem> first;
+    for (const ClipboardItem& item :
+         store->history_page(0, 50, std::nullopt, images, std::nullopt, std::nullopt, false)) {
+        if (!item.image_id || item.image_id->isEmpty())
+            continue;
+        if (!first)
+            first = item;
+        if (item.created_at.isValid() && (!latest || item.created_at > latest->created_at))
+            latest = item;
+    }
+    return latest ? latest : first;
+}
+
+bool pin_clipboard_files(const QStringList& paths, bool images_allowed, bool card_allowed, QPoint anchor)
+{
+    QList<PinPiece> pieces;
+    QStringList card_files;
+    for (const QString& path : paths) {
+        if (images_allowed && is_image_file(path))
+            pieces << PinPiece{PinPiece::ImageFile, path, {}};
+        else if (card_allowed)
+            card_files << path;
+    }
+    if (!start_pin_batch(card_files, pieces, card_allowed, anchor, nullptr, {}))
+        return false;
+    log_debug({"已钉住剪贴板中的 {count} 个文件", {{"count", QString::number(paths.size())}}}, kTag);
+    return true;
+}
+
+bool pin_system_clipboard(std::optional<QPoint> position)
+{
+    const ToolSettingsManager* settings = ToolSettingsManager::instance();
+    const bool images_allowed = settings->pin_clipboard_image();
+    const bool text_allowed = settings->pin_clipboard_text();
+    const bool card_allowed = settings->pin_clipboard_file();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* mime = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    if (images_allowed && mime) {
+        QImage image;
+        if (mime->hasFormat(QStringLiteral("image/png")))
+            image = QImage::fromData(mime->data(QStringLiteral("image/png")), "PNG");
+        if (image.isNull())
+            image = clipboard->image();
+        // A copy this process made comes back as its own data, with the encoded bitmap only.
+        if (image.isNull() && mime->hasFormat(QStringLiteral("image/bmp")))
+            image = QImage::fromData(mime->data(QStringLiteral("image/bmp")), "BMP");
+        if (!image.isNull()) {
+            pin_image(image, nullptr, position);
+            log_debug("已钉住系统剪贴板中的图片", kTag);
+            return true;
+        }
+    }
+    const QStringList files = mime_local_files(mime);
+    if (!files.isEmpty() && (images_allowed || card_allowed)) {
+        const QPoint anchor = position.value_or(centre_of(QGuiApplication::primaryScreen()));
+        if (pin_clipboard_files(files, images_allowed, card_allowed, anchor))
+            return true;
+    }
+    if (text_allowed && mime && mime->hasText()) {
+        const QString html = mime->hasHtml() ? mime->html() : QString();
+        if (create_pin_from_text(mime->text(), html, nullptr, position)) {
+            log_debug("已钉住系统剪贴板中的文字", kTag);
+            return true;
+        }
+    }
+    if (images_allowed && files.isEmpty()) {
+        ClipboardManager* store = &ClipboardManager::instance();
+        if (const std::optional<ClipboardItem> latest = latest_history_image(store))
+            return create_pin_from_clipboard_item(latest->id, store, nullptr, position);
+        log_debug("剪贴板和历史中都没有图片，钉图已跳过", kTag);
+        return false;
+    }
+    return false;
+}
+
+bool pin_explorer_files(const QStringList& paths, QPoint anchor, int max_text_bytes)
+{
+    QList<PinPiece> pieces;
+    const QString fallback = legacy_code_page(current_language_code());
+    for (const QString& path : paths) {
+        const QString suffix = last_suffix(path);
+        if (is_pin_image_suffix(suffix) && is_regular_file(path)) {
+            pieces << PinPiece{PinPiece::ImageFile, path, {}};
+            continue;
+        }
+        if (!is_pin_text_suffix(suffix) || !is_regular_file(path))
+            continue;
+        std::optional<TextFilePreview> read = read_text_file_preview(path, fallback, max_text_bytes);
+        if (!read || read->text.trimmed().isEmpty())
+            continue;
+        if (read->truncated) {
+            const QString note = tr("[Only the first 64 KB of the file is shown]", "PinWindow");
+            read->text += QStringLiteral("\n\n") + note;
+            if (!read->html.isEmpty())
+                read->html += QStringLiteral("<p>") + note.toHtmlEscaped() + QStringLiteral("</p>");
+        }
+        pieces << PinPiece{PinPiece::Text, read->text, read->html};
+    }
+    const QString empty = tr("None of the selected files could be pinned", "PinWindow");
+    if (pieces.isEmpty()) {
+        show_toast(empty);
+        return false;
+    }
+    log_debug({"已钉住资源管理器传来的 {count} 个文件", {{"count", QString::number(pieces.size())}}}, kTag);
+    return start_pin_batch({}, pieces, false, anchor, nullptr, empty);
+}
+
+} // namespace velqa::clipboard

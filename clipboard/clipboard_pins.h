@@ -1,0 +1,60 @@
+#pragma once
+// Pin windows made from clipboard content: one history item, several marked items, whatever the
+// system clipboard holds (the newest history image as fallback), and files handed over on the
+// command line. Single images and texts pin at once; lists go through a pin batch, which decodes
+// in the background and pins strictly in list order, 24 px apart. GUI thread.
+
+#include "clipboard/clipboard_item.h"
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace velqa::clipboard {
+
+class ClipboardManager;
+
+// One thing a batch pins.
+struct PinPiece {
+    enum Kind { ImageFile = 0, StoredImage = 1, Text = 2 };
+    Kind kind = ImageFile;
+    QString value; // the file path, the store's image id, or the text
+    QString html;  // for a text, its HTML form (may be empty)
+};
+
+inline constexpr int kManyPinsQuestion = 16;
+inline constexpr int kExplorerTextBytes = 65536;
+
+// The 21 suffixes of image files among history items and clipboard files.
+bool is_image_file(const QString& path);
+// The 13 image and 9 text suffixes a pin is made from when files are handed over.
+bool is_pin_image_suffix(const QString& suffix);
+bool is_pin_text_suffix(const QString& suffix);
+
+// The top-left that centres a window of size at position (the screen's centre without one),
+// kept on that screen's full geometry; (100, 100) without any screen.
+QPoint pin_top_left(QSize size, const QWidget* parent, std::optional<QPoint> position);
+
+bool create_pin_from_clipboard_item(qint64 item_id, ClipboardManager* store, QWidget* parent,
+                                    std::optional<QPoint> position);
+// False only for blank text; the pin comes once the text is rendered.
+bool create_pin_from_text(const QString& text, const QString& html, QWidget* parent, std::optional<QPoint> position);
+bool pin_items(const QList<ClipboardItem>& items, QWidget* parent, std::optional<QPoint> position);
+bool pin_system_clipboard(std::optional<QPoint> position);
+bool pin_explorer_files(const QStringList& paths, QPoint anchor, int max_text_bytes);
+bool pin_clipboard_files(const QStringList& paths, bool images_allowed, bool card_allowed, QPoint anchor);
+bool pin_image(const QImage& image, QWidget* parent, std::optional<QPoint> position);
+void pin_image_at(const QImage& image, QWidget* parent, std::optional<QPoint> position);
+bool start_pin_batch(const QStringList& card_files, const QList<PinPiece>& pieces, bool collect_failed_files,
+                     QPoint anchor, QWidget* parent, const QString& empty_message);
+// The newest image of the first history page, when monitoring is on and a store is open.
+std::optional<ClipboardItem> latest_history_image(ClipboardManager* store);
+
+} // namespace velqa::clipboard

@@ -1,0 +1,214 @@
+// Pins from clipboard content on the test desktop: a small image on the system clipboard asks
+// first, sixteen images from the command line ask first and fifteen pin at once in list order
+// 24 px apart, a long text file is cut with a note, and nothing pinnable says so.
+#include "clipboard/clipboard_pins.h"
+#include "manager_fixture.h"
+#include "pin/pin_manager.h"
+#include "pin/pin_text_content.h"
+#include "pin/pin_window.h"
+#include "ui/kit/standard_dialog.h"
+#include "ui/kit/toast.h"
+#include "wait_until.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+
+#include <functional>
+
+using namespace velqa::clipboard;
+using velqa::PinManager;
+using velqa::PinWindow;
+using velqa::StandardDialog;
+using velqa::test::wait_until;
+
+namespace {
+
+class ClipboardPins : public velqa::test::ManagerTest {
+  protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        PinManager::instance()->close_all();
+        world().settings->set_value(QStringLiteral("clipboard_enabled"), false);
+        anchor = QGuiApplication::primaryScreen()->geometry().center();
+    }
+
+    void TearDown() override
+    {
+        PinManager::instance()->close_all();
+        ManagerTest::TearDown();
+    }
+
+    // Answers the next message box with answer and remembers its title and text. A polling
+    // timer, not a waiting loop: the box may open later inside whatever the test waits for.
+    void answer_next_dialog(bool answer)
+    {
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, answer] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<StandardDialog*>(w); dialog && dialog->isVisible()) {
+                    asked << dialog->title_label->text() + " / " + dialog->text_label->text();
+                    answer ? dialog->accept() : dialog->reject();
+                    poll->deleteLater();
+                    poll->stop();
+                    return;
+                }
+        });
+        poll->start(10);
+    }
+
+    QString image_file(int index, QSize size = {60, 60})
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(10 * index, 80, 120));
+        const QString path = folder.filePath(QStringLiteral("image%1.png").arg(index));
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+
+    static bool toast_shows(const QString& text)
+    {
+        return wait_until([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* toast = qobject_cast<velqa::Toast*>(w); toast && toast->shown_text() == text)
+                    return true;
+            return false;
+        });
+    }
+
+    QStringList asked;
+    QPoint anchor;
+};
+
+TEST_F(ClipboardPins, ASmallImageOnTheClipboardAsksFirst)
+{
+    const QString path = image_file(1, {20, 20});
+    QProcess::execute(QStringLiteral("sh"),
+                      {"-c", "timeout 20 xclip -selection clipboard -t image/png -i '" + path + "' >/dev/null 2>&1 &"});
+    ASSERT_TRUE(wait_until([] {
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        return mime && mime->hasFormat(QStringLiteral("image/png"));
+    }));
+    answer_next_dialog(false);
+    EXPECT_TRUE(pin_system_clipboard(anchor));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.front().startsWith("Pin Too Small / "));
+    EXPECT_EQ(PinManager::instance()->count(), 0);
+}
+
+TEST_F(ClipboardPins, AnImageThisProcessCopiedAsABitmapPins)
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "BMP"));
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("image/bmp"), bmp);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    EXPECT_TRUE(pin_system_clipboard(anchor));
+    ASSERT_EQ(PinManager::instance()->count(), 1);
+    EXPECT_EQ(PinManager::instance()->live_pins().front()->current_image().size(), QSize(60, 40));
+}
+
+TEST_F(ClipboardPins, AnEmptyClipboardWithoutHistoryPinsNothing)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("  \n"));
+    ASSERT_TRUE(wait_until([] { return QGuiApplication::clipboard()->text() == QLatin1String("  \n"); }));
+    EXPECT_FALSE(pin_system_clipboard(anchor));
+    EXPECT_EQ(PinManager::instance()->count(), 0);
+}
+
+TEST_F(ClipboardPins, SixteenImagesAskAndFifteenPinInListOrderTwentyFourApart)
+{
+    QStringList paths;
+    // The first one is the slowest to decode, so the later ones are ready first.
+    paths << image_file(0, {2400, 1800});
+    for (int i = 1; i < 16; ++i)
+        paths << image_file(i);
+    answer_next_dialog(false);
+    EXPECT_TRUE(pin_explorer_files(paths, anchor, kExplorerTextBytes));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.front(), "Pin Many Images / Pin 16 images at once? So many windows may slow the computer down.");
+
+    QFile::remove(paths.takeFirst());
+    paths.prepend(image_file(0, {1200, 900}));
+    paths.removeLast();
+    EXPECT_TRUE(pin_explorer_files(paths, anchor, kExplorerTextBytes));
+    ASSERT_TRUE(wait_until([] { return PinManager::instance()->count() == 15; }, 30000));
+    EXPECT_EQ(asked.size(), 1) << "fifteen pin without a question";
+    const QList<PinWindow*> pins = PinManager::instance()->live_pins();
+    for (int i = 1; i < pins.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(QColor(pins[i]->current_image().pixel(0, 0)).red(), 10 * i) << "list order";
+        if (i > 1) {
+            EXPECT_EQ(pins[i]->geometry().topLeft() - pins[i - 1]->geometry().topLeft(), QPoint(24, 24));
+        }
+    }
+}
+
+TEST_F(ClipboardPins, ALongTextFileShowsItsFirst64KiloBytesAndANote)
+{
+    QByteArray text;
+    while (text.size() < 100 * 1024)
+        text += "line of text in the long file, ";
+    const QString path = folder.filePath(QStringLiteral("long.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    EXPECT_TRUE(pin_explorer_files({path}, anchor, kExplorerTextBytes));
+    const QString expected = QString::fromUtf8(text.left(65536)) + "\n\n[Only the first 64 KB of the file is shown]";
+    EXPECT_TRUE(wait_until([&] { return PinManager::instance()->find_text_pin(expected) != nullptr; }, 30000));
+}
+
+TEST_F(ClipboardPins, NothingPinnableFromTheCommandLineSaysSo)
+{
+    const QString blank = folder.filePath(QStringLiteral("blank.txt"));
+    QFile file(blank);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("   \n");
+    file.close();
+    EXPECT_FALSE(pin_explorer_files({blank, folder.filePath("gone.png"), folder.filePath("sheet.ods")}, anchor,
+                                    kExplorerTextBytes));
+    EXPECT_TRUE(toast_shows("None of the selected files could be pinned"));
+}
+
+TEST_F(ClipboardPins, ThreeSmallImagesOfOneBatchAskOnceAndANoPinsNothingQuietly)
+{
+    answer_next_dialog(false);
+    EXPECT_TRUE(pin_explorer_files({image_file(1, {20, 20}), image_file(2, {10, 25}), image_file(3, {24, 24})}, anchor,
+                                   kExplorerTextBytes));
+    ASSERT_TRUE(wait_until([&] { return !asked.isEmpty(); }));
+    // The batch is done once a later batch's pin appears: batches share the event loop in turn.
+    EXPECT_TRUE(pin_explorer_files({image_file(4)}, anchor, kExplorerTextBytes));
+    ASSERT_TRUE(wait_until([] { return PinManager::instance()->count() == 1; }));
+    EXPECT_EQ(asked.size(), 1);
+}
+
+TEST(PinPlacement, AWindowLargerThanTheScreenSitsAtItsTopLeft)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect g = screen->geometry();
+    EXPECT_EQ(pin_top_left(g.size() * 2, nullptr, g.center()), g.topLeft());
+    EXPECT_EQ(pin_top_left({100, 50}, nullptr, g.center()), g.center() - QPoint(50, 25));
+}
+
+TEST(ClipboardPinSuffixes, ImageFilesByTheirLastSuffix)
+{
+    for (const char* name : {"a.PNG", "b.jpeg", "c.svgz", "d.tar.xpm", "e.cur"})
+        EXPECT_TRUE(is_image_file(QString::fromLatin1(name))) << name;
+    for (const char* name : {"a.png.txt", "b", "c.heic", "d.raw"})
+        EXPECT_FALSE(is_image_file(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(is_pin_image_suffix("svgz"));
+    EXPECT_TRUE(is_pin_text_suffix("markdown"));
+}
+
+} // namespace
