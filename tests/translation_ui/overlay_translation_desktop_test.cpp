@@ -436,20 +436,29 @@ TEST_F(Session, PicturesOfATranslatedCaptureWithItsPanelAndSweep)
         for (const char* mode : {"light", "dark"}) {
             const bool dark = QLatin1String(mode) == QLatin1String("dark");
             UIThemeManager::instance()->set_mode(QString::fromLatin1(mode), false);
-            QImage page = test::render_page({"The quick brown fox", "jumps over the lazy dog.", "Second paragraph"},
-                                            520, 220, 28);
-            if (dark)
-                page.invertPixels();
-            make(page);
-            QList<OcrLine> lines;
+            // Two paragraphs drawn where their recognised lines say.
             const QStringList texts{"The quick brown fox", "jumps over the lazy dog.", "Second paragraph"};
-            for (int i = 0; i < 3; ++i) {
-                OcrLine line;
-                const double y = 40 + i * 68 - 16;
-                line.polygon = {QPointF(38, y), QPointF(480, y), QPointF(480, y + 36), QPointF(38, y + 36)};
-                line.text = texts[i];
-                lines << line;
+            const QList<QRect> boxes{{40, 24, 440, 36}, {40, 66, 440, 36}, {40, 150, 440, 36}};
+            QImage page(520, 220, QImage::Format_RGB32);
+            page.fill(dark ? QColor(24, 26, 30) : QColor(Qt::white));
+            QList<OcrLine> lines;
+            {
+                QPainter painter(&page);
+                QFont font = painter.font();
+                font.setPixelSize(28);
+                painter.setFont(font);
+                painter.setPen(dark ? QColor(235, 235, 235) : QColor(20, 20, 20));
+                for (int i = 0; i < texts.size(); ++i) {
+                    const QRect box = boxes[i];
+                    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, texts[i]);
+                    OcrLine line;
+                    line.polygon = {box.topLeft(), QPointF(box.right() + 1, box.top()),
+                                    QPointF(box.right() + 1, box.bottom() + 1), QPointF(box.left(), box.bottom() + 1)};
+                    line.text = texts[i];
+                    lines << line;
+                }
             }
+            make(page);
             QList<OverlayTextBlock> blocks = build_overlay_blocks(OcrResult::success(lines, 0));
             const QStringList french{"Le renard brun rapide saute par-dessus le chien paresseux.",
                                      "Deuxième paragraphe"};
@@ -469,7 +478,8 @@ TEST_F(Session, PicturesOfATranslatedCaptureWithItsPanelAndSweep)
             const QImage strip = panel.grab().toImage();
             QImage combined(std::max(shot.width(), strip.width()), shot.height() + 8 + strip.height(),
                             QImage::Format_ARGB32_Premultiplied);
-            combined.fill(Qt::transparent);
+            // The strip stands on the toolbar's own background.
+            combined.fill(dark ? QColor(43, 43, 43) : QColor(Qt::white));
             {
                 QPainter painter(&combined);
                 painter.drawImage(0, 0, shot);
