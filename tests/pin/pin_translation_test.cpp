@@ -19,9 +19,12 @@
 #include "recognition/recognize_thread.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 #include "tests/translation/standin.h"
+#include "toolbar/toolbar.h"
+#include "toolbar/translation_panel.h"
 #include "translation/memory_translation_config.h"
 #include "translation_ui/overlay_block_builder.h"
 #include "translation_ui/source_edit.h"
@@ -29,10 +32,14 @@
 #include "translation_ui/translation_manager.h"
 #include "translation_ui/translation_sweep.h"
 #include "ui/kit/text_edit.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
 
 #include <QAction>
+#include <QDir>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -111,6 +118,49 @@ TEST(PinTranslationWindow, OpensRightOfThePinThenLeftThenInsideTheScreen)
     };
     for (const Case& c : cases)
         EXPECT_EQ(translation_window_position(c.pin, c.width, screen, window), c.expected);
+}
+
+OcrLine ocr_line(const QRectF& r, const QString& text)
+{
+    OcrLine line;
+    line.polygon = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+    line.text = text;
+    return line;
+}
+
+TEST(PinTranslationText, TranslatedLinesWhereBlocksArePaintedAndTheOriginalElsewhere)
+{
+    const OcrTextLayout layout = build_ocr_text_layout(
+        OcrResult::success({ocr_line(QRectF(10, 10, 100, 20), "Hello"), ocr_line(QRectF(10, 100, 100, 20), "World")},
+                           0),
+        QTransform());
+    OverlayPaintedBlock hello;
+    hello.lines = {"Bonjour"};
+    hello.line_rects = {QRectF(5, 5, 100, 20)};
+    hello.cover_region = QRegion(3, 3, 104, 24);
+    OverlayPaintedBlock vertical = hello; // laid out one grapheme under the other: no line boxes
+    vertical.line_rects.clear();
+    vertical.cover_region = QRegion(0, 90, 130, 40);
+    struct Case {
+        const char* name;
+        QList<std::optional<OverlayPaintedBlock>> painted;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"nothing painted", {std::nullopt, std::nullopt}, {"Hello", "World"}},
+        {"one painted", {hello, std::nullopt}, {"Bonjour", "World"}},
+        {"vertical", {hello, vertical}, {"Bonjour"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OcrResult result = build_translated_ocr_result(layout, c.painted, QPoint(5, 5));
+        QStringList texts;
+        for (const OcrLine& line : result.lines)
+            texts << line.text;
+        EXPECT_EQ(texts, c.texts);
+        if (c.texts.first() == "Bonjour") // the block's own frame moved by the rectangle's corner
+            EXPECT_EQ(result.lines.first().polygon.first(), QPointF(10, 10));
+    }
 }
 
 QImage white(QSize size)
@@ -288,6 +338,67 @@ TEST_F(PinTranslation, CompareModeWaitsBesideThePinAndSaysWhenRecognitionCannotS
     manager->close_windows();
     wait_for_recognition_threads(30000);
     set_models_dir_override({});
+}
+
+// A translated pin with its toolbar, the toolbar's translation panel and the band over it, on a
+// light and on a dark page, at two interface scales.
+TEST_F(PinTranslation, PicturesOfATranslatedPinWithItsPanelAndSweep)
+{
+    const QByteArray folder = qgetenv("VELQA_PICTURE_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set VELQA_PICTURE_DIR to write the pictures";
+    QList<GalleryShot> shots;
+    for (const int percent : {100, 150}) {
+        UIScaleManager::instance()->set_percent(percent);
+        for (const char* mode : {"light", "dark"}) {
+            const bool dark = QLatin1String(mode) == QLatin1String("dark");
+            UIThemeManager::instance()->set_mode(QString::fromLatin1(mode), false);
+            QImage page(320, 480, QImage::Format_RGB32);
+            page.fill(dark ? QColor(24, 26, 30) : QColor(Qt::white));
+            QList<OverlayTextBlock> blocks = paragraphs(5, 5);
+            {
+                QPainter painter(&page);
+                QFont font = painter.font();
+                font.setPixelSize(22);
+                painter.setFont(font);
+                painter.setPen(dark ? QColor(235, 235, 235) : QColor(20, 20, 20));
+                for (const OverlayTextBlock& block : blocks)
+                    painter.drawText(block.rect, Qt::AlignLeft | Qt::AlignVCenter, block.text);
+            }
+            PinWindow* pin = PinManager::instance()->create_pin(page, QPoint(300, 150), settings_store());
+            translation_of(pin);
+            pin->show_toolbar();
+            pin->adopt_overlay_translation(blocks, false, false);
+            Toolbar* toolbar = pin->toolbar();
+            ASSERT_NE(toolbar, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(toolbar));
+            TranslationPanel* panel = toolbar->translation_panel();
+            ASSERT_TRUE(wait_until([&] { return panel->isVisible(); }));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+            QImage shot = pin->grab().toImage();
+            {
+                QPainter painter(&shot);
+                TranslationSweep::paint_band(painter, shot.rect(), dark, 600);
+            }
+            const QImage bar = toolbar->grab().toImage();
+            const QImage strip = panel->grab().toImage();
+            QImage combined(std::max({shot.width(), bar.width(), strip.width()}),
+                            shot.height() + bar.height() + strip.height() + 16, QImage::Format_ARGB32_Premultiplied);
+            combined.fill(dark ? QColor(43, 43, 43) : QColor(Qt::white));
+            {
+                QPainter painter(&combined);
+                painter.drawImage(0, 0, shot);
+                painter.drawImage(0, shot.height() + 8, bar);
+                painter.drawImage(0, shot.height() + bar.height() + 16, strip);
+            }
+            shots.push_back({QStringLiteral("%1, %2 %").arg(mode).arg(percent), combined});
+            pin->close_pin();
+        }
+    }
+    UIScaleManager::instance()->set_percent(100);
+    UIThemeManager::instance()->set_mode(QStringLiteral("light"), false);
+    const QImage picture = compose_gallery_page("Pin translated in place", shots);
+    ASSERT_TRUE(picture.save(QDir(QString::fromLocal8Bit(folder)).filePath("pin_in_place_translation.png")));
 }
 
 } // namespace

@@ -30,7 +30,7 @@ class StandIn {
 
     void set_mode(const QString& vendor, const QString& mode, double hold = 0, double latency = 0);
     // Answers from a table of source text to translation, the other texts as the mode answers
-    // them ("ok", or "echo": the source unchanged); latency per request in seconds.
+    // them ("ok", or "unchanged": the source as it came); latency per request in seconds.
     void set_answers(const QString& vendor, const QString& mode, const QJsonObject& table, double latency = 0);
     void reset();
     QJsonArray log();

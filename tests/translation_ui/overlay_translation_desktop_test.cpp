@@ -328,7 +328,7 @@ TEST_F(Session, HelloIsPaintedOverAsBonjourAndTheOriginalStaysUnderIt)
 TEST_F(Session, TextAlreadyInTheTargetLanguageIsNothingToTranslate)
 {
     make(test::render_page({"Hello"}, 300, 100, 40));
-    standin.set_answers("deepl", "echo", QJsonObject{});
+    standin.set_answers("deepl", "unchanged", QJsonObject{});
     QSignalSpy nothing(session.get(), &InPlaceTranslation::nothing_to_translate);
     QSignalSpy failed(session.get(), &InPlaceTranslation::failed);
     ASSERT_TRUE(session->show_for_selection(QRectF(0, 0, 300, 100)));

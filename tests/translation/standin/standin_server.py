@@ -9,7 +9,7 @@ and JSON bodies of each protocol. A request that fails verification is answered 
 
 Control (host 127.0.0.1): POST /__mode {"vendor": v, "mode": m, "hold": s, "latency": s},
 GET /__log, GET /__inflight, POST /__reset. Modes: ok, 401, 403, 429, quota, 500, malformed, hold, short_once,
-rate429, json400, echo (the source unchanged); "table" {source: translation} answers those texts so.
+rate429, json400, echo, unchanged (the source as it came); "table" {source: translation} answers those texts so.
 
 Prints one JSON line {"port": p, "ca": path} once it accepts connections.
 """
@@ -336,9 +336,9 @@ class Handler(BaseHTTPRequestHandler):
     def answer(self, vendor, mode, texts, entry):
         name = mode.get("mode", "ok")
         table = mode.get("table") or {}
-        if table or name == "echo":
-            echo = name == "echo"
-            out = [table[t] if t in table else (t if echo else translate_text(t)) for t in texts]
+        if name == "unchanged" or (table and name == "ok"):
+            same = name == "unchanged"
+            out = [table[t] if t in table else (t if same else translate_text(t)) for t in texts]
             return getattr(self, "ok_" + vendor)(out, texts)
         if name == "hold":
             name = "ok"
