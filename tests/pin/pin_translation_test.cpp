@@ -158,8 +158,9 @@ TEST(PinTranslationText, TranslatedLinesWhereBlocksArePaintedAndTheOriginalElsew
         for (const OcrLine& line : result.lines)
             texts << line.text;
         EXPECT_EQ(texts, c.texts);
-        if (c.texts.first() == "Bonjour") // the block's own frame moved by the rectangle's corner
+        if (c.texts.first() == "Bonjour") { // the block's own frame moved by the rectangle's corner
             EXPECT_EQ(result.lines.first().polygon.first(), QPointF(10, 10));
+        }
     }
 }
 
