@@ -6,6 +6,7 @@
 #include "recognition/recognition_toast.h"
 #include "recognition/text_recognition_window.h"
 #include "settings/tool_settings_manager.h"
+#include "translation_ui/overlay_translation_session.h"
 #include "translation_ui/translation_manager.h"
 
 #include <QPixmap>
@@ -68,6 +69,11 @@ CodeReader AppCaptureHandOffs::code_reader() const
         std::vector<BarcodeResult> codes = decode_barcodes(image);
         return [image, codes = std::move(codes), copy_single] { present_barcode_results(image, codes, copy_single); };
     };
+}
+
+InPlaceTranslation* AppCaptureHandOffs::make_in_place_translation(CanvasScene* scene, ToolSettingsManager* settings)
+{
+    return make_editor_overlay_session(scene, settings ? settings : settings_);
 }
 
 std::optional<HandOff> capture_action_hand_off(const QString& action)

@@ -31,6 +31,7 @@ class AppCaptureHandOffs : public CaptureHandOffs {
     void record_gif(const QRect& region) override;
     bool scroll_capture(const QRect& region) override;
     CodeReader code_reader() const override;
+    InPlaceTranslation* make_in_place_translation(CanvasScene* scene, ToolSettingsManager* settings) override;
 
   private:
     ToolSettingsManager* settings_;

@@ -12,6 +12,7 @@
 #include "pin/pin_window.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/screenshot_window.h"
+#include "translation_ui/overlay_block.h"
 #include "ui/i18n.h"
 #include "ui/kit/busy_indicators.h"
 #include "ui/kit/standard_dialog.h"
@@ -95,8 +96,13 @@ void MainApp::install_pin_wiring()
 {
     // The receiver makes the pin at once: the editor's items are copied before it goes.
     set_pin_receiver([this](const PinHandOver& pin) {
-        PinManager::instance()->create_pin(pin.image, pin.position, settings_, pin.items, pin.position,
-                                           pin.next_number);
+        PinWindow* made = PinManager::instance()->create_pin(pin.image, pin.position, settings_, pin.items,
+                                                             pin.position, pin.next_number);
+        if (made && pin.translation_blocks.isValid())
+            made->adopt_overlay_translation(pin.translation_blocks.value<QList<OverlayTextBlock>>(),
+                                            pin.translation_shows_original, pin.translation_busy);
+        if (made && pin.translate_in_place)
+            made->show_overlay_translation();
     });
     PinManager* pins = PinManager::instance();
     // The tray shows the number of pins and whether they are hidden: built anew when that changes.

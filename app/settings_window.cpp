@@ -69,6 +69,7 @@ void MainApp::preload_settings_window()
     settings_window_ = dialog;
     connect(dialog, &SettingsDialog::settings_applied, this, [this, dialog] { apply_saved_settings(dialog); });
     connect(dialog, &SettingsDialog::admin_mode_enabled, this, &MainApp::on_admin_mode_enabled);
+    connect(dialog, &SettingsDialog::wizard_requested, this, &MainApp::run_welcome_wizard);
     log_debug("设置窗口预加载完成", kPreloadTag);
 }
 

@@ -45,9 +45,8 @@ void MainApp::run_welcome_wizard()
     if (preparing_update_)
         return;
     log_info("向导请求：隐藏设置窗口并注销热键", "MainApp");
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->inherits("velqa::SettingsDialog"))
-            window->hide();
+    if (settings_window_)
+        settings_window_->hide();
     ShortcutManager::instance()->unregister_all();
     set_quick_capture_suspended(true);
     try {

@@ -48,20 +48,39 @@ void ScrollCaptureWindow::pin_result()
 
 void ScrollCaptureWindow::on_translate_clicked()
 {
-    // The translation painted over a pin needs the in-place translation, which is not here yet:
-    // both modes reach the translation window.
-    translate_result();
+    if (!settings_ || settings_->screenshot_translate_mode() == QLatin1String("compare"))
+        translate_result();
+    else
+        pin_with_overlay_translation();
 }
 
-void ScrollCaptureWindow::translate_result()
+QImage ScrollCaptureWindow::export_for_translation()
 {
     stop_and_capture();
     const QImage image = export_result();
     if (image.isNull()) {
         log_debug(LogMessage("[WARN] 没有拼接结果，无法翻译"), kTag);
         show_hint(tr("Nothing to translate yet", "ScrollCaptureWindow"));
-        return;
     }
+    return image;
+}
+
+void ScrollCaptureWindow::pin_with_overlay_translation()
+{
+    const QImage image = export_for_translation();
+    if (image.isNull())
+        return;
+    log_debug(
+        LogMessage("🌐 长截图钉出后覆盖翻译: {width}x{height}", {{"width", image.width()}, {"height", image.height()}}),
+        kTag);
+    create_pin(image, true);
+}
+
+void ScrollCaptureWindow::translate_result()
+{
+    const QImage image = export_for_translation();
+    if (image.isNull())
+        return;
     const QVariantMap options = settings_ ? settings_->translation_options() : QVariantMap();
     teardown();
     hide();
@@ -70,13 +89,17 @@ void ScrollCaptureWindow::translate_result()
     close();
 }
 
-bool ScrollCaptureWindow::create_pin(const QImage& image)
+bool ScrollCaptureWindow::create_pin(const QImage& image, bool translate_in_place)
 {
     // Centred on the captured area, even where that lies off-screen.
     const QRect area = capture_rect_;
     const QPoint position((area.left() + area.right()) / 2 - image.width() / 2,
                           (area.top() + area.bottom()) / 2 - image.height() / 2);
-    if (!hand_over_pin(image, position)) {
+    PinHandOver pin;
+    pin.image = image;
+    pin.position = position;
+    pin.translate_in_place = translate_in_place;
+    if (!hand_over_pin(pin)) {
         log_debug(LogMessage("[ERROR] 创建钉图失败: {e}", {{"e", QStringLiteral("no pin receiver")}}), kTag);
         return false;
     }

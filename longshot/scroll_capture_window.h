@@ -82,6 +82,10 @@ class ScrollCaptureWindow : public QWidget {
     // The result in the translation window, recognised first; the session ends.
     void translate_result();
     void on_translate_clicked();
+    // The result pinned, and translated in place on the pin.
+    void pin_with_overlay_translation();
+    // The final frame and the result; null, after the hint, when nothing was stitched.
+    QImage export_for_translation();
     void cancel();
 
   signals:
@@ -149,7 +153,7 @@ class ScrollCaptureWindow : public QWidget {
     QRect screen_geometry() const;
     QString result_name() const;
     void teardown();
-    bool create_pin(const QImage& image);
+    bool create_pin(const QImage& image, bool translate_in_place = false);
     void on_save_finished(bool ok, const QString& path);
     void resume_after_failed_save();
 

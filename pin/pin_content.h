@@ -67,6 +67,12 @@ class PinContent : public QObject {
     virtual TextPinContent* text_page() { return nullptr; }
     virtual FilePinContent* files() { return nullptr; }
 
+    // The pixel size the background was last drawn for; none before the first.
+    std::optional<QSize> drawn_background_size() const
+    {
+        return background_valid_ ? std::optional<QSize>(background_size_) : std::nullopt;
+    }
+
   protected:
     BackgroundItem* background() const;
     // The pixel size the base image shows at in the window, turned with it; none while the

@@ -30,6 +30,10 @@ struct PinMenuState {
     bool has_selection = false; // a file pin with selected cards
     bool annotations_hidden = false;
     bool text_selection = false; // the pin has its recognition and its text switch is on
+    // The pin's in-place translation: shown, still working, showing the original image.
+    bool translation_active = false;
+    bool translation_busy = false;
+    bool showing_untranslated = false;
 };
 
 PinMenuState pin_menu_state(const PinWindow& window);

@@ -120,6 +120,8 @@ void PinOCRManager::load_layout(const OcrResult& result, const QTransform& to_pi
     ensure_selection();
     if (selection_)
         selection_->set_layout(std::move(layout));
+    if (result_hook)
+        result_hook();
 }
 
 void PinOCRManager::set_layout(OcrTextLayout layout)
@@ -148,6 +150,13 @@ const OcrTextLayout* PinOCRManager::layout() const
 void PinOCRManager::set_annotating(bool on)
 {
     annotating_ = on;
+    if (selection_)
+        selection_->set_enabled(selection_allowed());
+}
+
+void PinOCRManager::set_busy(bool busy)
+{
+    busy_ = busy;
     if (selection_)
         selection_->set_enabled(selection_allowed());
 }

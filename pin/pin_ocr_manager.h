@@ -61,7 +61,11 @@ class PinOCRManager {
     void set_text_enabled(bool on);
     bool toggle_text_enabled();
     bool text_enabled() const { return text_enabled_; }
-    bool selection_allowed() const { return text_enabled_ && view_active_ && !annotating_; }
+    bool selection_allowed() const { return text_enabled_ && view_active_ && !annotating_ && !busy_; }
+    // While an in-place translation works the text selection waits.
+    void set_busy(bool busy);
+    // Called each time a new recognition result is stored, before the waiting requests run.
+    std::function<void()> result_hook;
 
   private:
     void ensure_selection();
@@ -81,6 +85,7 @@ class PinOCRManager {
     std::optional<OcrResult> last_result_;
     std::optional<OcrTextLayout> last_layout_;
     bool annotating_ = false;
+    bool busy_ = false;
 };
 
 } // namespace velqa

@@ -22,8 +22,6 @@ namespace velqa {
 
 PinToolbar::PinToolbar(PinWindow* window) : Toolbar(nullptr, &pin_toolbar_definition()), window_(window)
 {
-    // A pin has no translation of its own yet: its button would do nothing.
-    withhold_buttons({QStringLiteral("screenshot_translate")});
     connect_canvas();
 }
 
@@ -61,6 +59,7 @@ void PinToolbar::connect_canvas()
             window->canvas()->scene()->apply_style(std::nullopt, std::nullopt, alpha / 255.0);
     });
     connect(this, &Toolbar::copy_clicked, window, [window] { window->copy_image(); });
+    connect(this, &Toolbar::screenshot_translate_clicked, window, [window] { window->translate(); });
     connect(this, &Toolbar::save_clicked, window, [window] { window->save_image(); });
     connect(this, &Toolbar::quick_save_clicked, window, [window] { window->quick_save_image(); });
     connect(this, &Toolbar::upload_clicked, window, [window] { window->upload_image(); });

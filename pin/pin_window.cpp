@@ -17,10 +17,12 @@
 #include "pin/pin_geometry.h"
 #include "pin/pin_mouse_bindings.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_overlay_translation.h"
 #include "pin/pin_shortcut_controller.h"
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_toolbar.h"
 #include "pin/pin_toolbar_auto_show.h"
+#include "pin/pin_translator.h"
 #include "save/image_delivery.h"
 #include "settings/appearance_settings.h"
 #include "settings/setting_keys.h"
@@ -172,6 +174,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
         QMetaObject::invokeMethod(this, &PinWindow::refresh_background_for_scale, Qt::QueuedConnection);
 
     ocr_manager_ = std::make_unique<PinOCRManager>(this, settings_);
+    translator_ = std::make_unique<PinTranslator>(this, settings_);
     // The window is the timer's context: a pin gone within the delay never starts it.
     QTimer::singleShot(300, this, [this] {
         if (!closing_ && ocr_manager_ && content_->recognises_on_open())
@@ -275,6 +278,7 @@ void PinWindow::closeEvent(QCloseEvent* event)
 void PinWindow::cleanup()
 {
     log_debug("清理资源...", LOG_TAG);
+    overlay_translation_.reset();
     content_->shutdown();
     if (toolbar_autoshow_)
         toolbar_autoshow_->rule().stop_timers();
@@ -398,8 +402,11 @@ void PinWindow::show_toolbar()
 {
     if (closing_ || click_through_ || !content_->takes_annotations() || in_thumbnail_mode())
         return;
-    if (!toolbar_)
+    if (!toolbar_) {
         toolbar_ = new PinToolbar(this);
+        if (overlay_translation_)
+            overlay_translation_->attach_toolbar(toolbar_);
+    }
     toolbar_->setVisible(true);
 }
 
@@ -608,6 +615,7 @@ void PinWindow::refresh_background_for_scale()
     if (closing_ || !canvas_ || !canvas_->scene() || !content_)
         return;
     content_->refresh_background();
+    refresh_translation_for_scale();
 }
 
 void PinWindow::set_window_opacity_value(double value)

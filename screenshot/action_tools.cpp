@@ -1,6 +1,7 @@
 #include "screenshot/action_tools.h"
 
 #include "canvas/canvas_scene.h"
+#include "canvas/items/background_item.h"
 #include "canvas/items/numbering.h"
 #include "canvas/selection_model.h"
 #include "canvas/tools/tool_controller.h"
@@ -17,10 +18,12 @@
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/standard_dialog.h"
+#include "ui/kit/toast.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QTimer>
 
 #include <memory>
 
@@ -46,6 +49,13 @@ QRect whole_pixels(const QRectF& r)
     const int right = static_cast<int>(std::ceil(r.right()));
     const int bottom = static_cast<int>(std::ceil(r.bottom()));
     return QRect(left, top, right - left, bottom - top);
+}
+
+void retranslate_selection(const QPointer<CanvasScene>& scene, InPlaceTranslation* session)
+{
+    if (!scene || !session->is_shown() || scene->selection_model()->is_dragging())
+        return;
+    session->show_for_selection(scene->selection_model()->rect());
 }
 
 } // namespace
@@ -149,9 +159,27 @@ void ActionTools::handle_pin(bool close)
     const QRectF rect = selection_rect();
     remember_region(rect);
     const QPoint position(round_even(rect.x()), round_even(rect.y()));
+    // A translation shown over exactly this selection goes with the pin; the pin's image is the
+    // capture without it.
+    const bool hand_translation = translation_follows(rect);
+    BackgroundItem* background = scene_->background_item();
+    const bool layer_shown =
+        hand_translation && background && background->overlay_visible() && !background->overlay().isNull();
+    if (layer_shown)
+        background->set_overlay_visible(false);
+    PinHandOver pin;
+    pin.image = export_.render_background(rect);
+    pin.position = position;
+    pin.items = scene_->drawing_items_in(rect);
+    pin.next_number = next_number_value(scene_);
+    if (layer_shown)
+        background->set_overlay_visible(true);
+    if (hand_translation) {
+        pin.translation_blocks = overlay_->blocks_for_pin();
+        pin.translation_shows_original = overlay_->shows_original();
+        pin.translation_busy = overlay_->is_busy();
+    }
     // The pin takes the plain capture and copies the annotations as items, so they stay editable.
-    const PinHandOver pin{export_.render_background(rect), position, scene_->drawing_items_in(rect),
-                          next_number_value(scene_)};
     if (!hand_over_pin(pin))
         log_warning("钉图不可用，仅复制到剪贴板", "PinAction");
     log_debug({"位置: ({pos_x}, {pos_y})", {{"pos_x", position.x()}, {"pos_y", position.y()}}}, "PinAction");
@@ -162,6 +190,12 @@ void ActionTools::handle_pin(bool close)
     log_debug("已交给后台复制到剪贴板", "PinAction");
     if (close)
         close_window();
+}
+
+bool ActionTools::translation_follows(const QRectF& rect) const
+{
+    return overlay_ && overlay_->is_shown() && overlay_->has_translation() &&
+           overlay_->current_image_rect() == overlay_->image_rect(rect);
 }
 
 void ActionTools::handle_save(bool close)
@@ -282,12 +316,15 @@ void ActionTools::handle_scan_code()
 
 void ActionTools::handle_translate()
 {
-    // The translation painted over the capture needs the in-place translation session, which
-    // the window does not have: only the translation window is reached.
-    if (settings_->screenshot_translate_mode() != QLatin1String("compare")) {
-        log_warning("该功能尚不可用，截图窗口保持打开", "Action");
+    if (settings_ && settings_->screenshot_translate_mode() != QLatin1String("compare")) {
+        start_overlay_translation();
         return;
     }
+    translate_in_window();
+}
+
+void ActionTools::translate_in_window()
+{
     log_info("启动截图翻译模式", "ScreenshotTranslate");
     if (!hand_off_ready(HandOff::ImageTranslation))
         return;
@@ -300,6 +337,67 @@ void ActionTools::handle_translate()
     log_debug("关闭截图窗口，释放内存", "ScreenshotTranslate");
     close_window();
     capture_hand_offs()->translate_image(image, options);
+}
+
+bool ActionTools::start_overlay_translation()
+{
+    if (!selection_ready()) {
+        StandardDialog::showNonModal(dialog_parent(), tr("Warning", kContext),
+                                     tr("Please select a valid capture area first.", kContext), false);
+        return false;
+    }
+    InPlaceTranslation* session = overlay_session();
+    if (!session) {
+        log_warning("该功能尚不可用，截图窗口保持打开", "Action");
+        return false;
+    }
+    switch_to_cursor_tool();
+    const QRectF rect = selection_rect();
+    remember_region(rect);
+    log_info({"启动覆盖翻译: {width}x{height}", {{"width", int(rect.width())}, {"height", int(rect.height())}}},
+             "ScreenshotTranslate");
+    return session->show_for_selection(rect);
+}
+
+InPlaceTranslation* ActionTools::overlay_session()
+{
+    if (overlay_)
+        return overlay_;
+    CaptureHandOffs* hand_offs = capture_hand_offs();
+    InPlaceTranslation* session = hand_offs ? hand_offs->make_in_place_translation(scene_, settings_) : nullptr;
+    if (!session)
+        return nullptr;
+    overlay_ = session;
+    // Moving or resizing the selection re-translates 300 ms after the last change, or at once
+    // when a drag ends; a change that keeps the same image pixels does nothing.
+    auto* debounce = new QTimer(session);
+    debounce->setSingleShot(true);
+    debounce->setInterval(300);
+    SelectionModel* model = scene_->selection_model();
+    QPointer<CanvasScene> scene = scene_;
+    QObject::connect(debounce, &QTimer::timeout, session, [scene, session] { retranslate_selection(scene, session); });
+    QObject::connect(model, &SelectionModel::rectChanged, session, [session, debounce](const QRectF& rect) {
+        if (!session->is_shown() || session->image_rect(rect) == session->current_image_rect())
+            return;
+        session->suspend();
+        debounce->start();
+    });
+    QObject::connect(model, &SelectionModel::draggingChanged, session, [scene, session, debounce](bool dragging) {
+        if (dragging || !debounce->isActive())
+            return;
+        debounce->stop();
+        retranslate_selection(scene, session);
+    });
+    const auto show_message = [window = window_](const QString& message) {
+        if (window)
+            StandardDialog::showNonModal(window, tr("Translation", kContext), message, false);
+    };
+    QObject::connect(session, &InPlaceTranslation::failed, session, show_message);
+    QObject::connect(session, &InPlaceTranslation::partly_failed, session, show_message);
+    QObject::connect(session, &InPlaceTranslation::nothing_to_translate, session, [] {
+        show_toast(tr("Nothing to translate: the text is already in the target language.", kContext));
+    });
+    return session;
 }
 
 bool ActionTools::run_action(const QString& name)

@@ -4,6 +4,7 @@
 // the window. Owned by the screenshot window; GUI thread.
 
 #include "screenshot/export_service.h"
+#include "screenshot/in_place_translation.h"
 
 #include <QPointer>
 #include <QRectF>
@@ -13,6 +14,7 @@
 namespace velqa {
 
 class CanvasScene;
+class InPlaceTranslation;
 class ToolSettingsManager;
 enum class HandOff;
 
@@ -34,6 +36,12 @@ class ActionTools {
     void handle_ocr();
     void handle_scan_code();
     void handle_translate();
+    // The capture's translation window, or (any mode but "compare") the translation painted over
+    // the selection, which follows the selection while it moves.
+    void translate_in_window();
+    bool start_overlay_translation();
+    // Made on first use; null where the program has no in-place translation.
+    InPlaceTranslation* overlay_session();
     // "close", "copy", "pin", "save", "quick_save" and "upload"; false for any other name, and
     // for every name but "close" while no selection with area is confirmed.
     bool run_action(const QString& name);
@@ -57,12 +65,15 @@ class ActionTools {
     void save_original_beside(const QRectF& rect, const QString& saved_path);
     bool selection_ready() const;
     bool hand_off_ready(HandOff kind) const;
+    // The session's layer was made for exactly this selection.
+    bool translation_follows(const QRectF& rect) const;
     QWidget* dialog_parent() const;
 
     CanvasScene* scene_;
     ToolSettingsManager* settings_;
     QPointer<QWidget> window_;
     ExportService export_;
+    QPointer<InPlaceTranslation> overlay_;
 };
 
 } // namespace velqa

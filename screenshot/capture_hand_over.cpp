@@ -64,7 +64,10 @@ bool hand_off_accepted(HandOff kind)
 
 bool hand_over_pin(const QImage& image, QPoint position)
 {
-    return hand_over_pin(PinHandOver{image, position, {}, std::nullopt});
+    PinHandOver pin;
+    pin.image = image;
+    pin.position = position;
+    return hand_over_pin(pin);
 }
 
 } // namespace velqa

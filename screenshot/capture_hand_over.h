@@ -8,12 +8,17 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <functional>
 #include <optional>
 
 namespace velqa {
+
+class CanvasScene;
+class InPlaceTranslation;
+class ToolSettingsManager;
 
 std::optional<QRect> last_capture_region();
 void set_last_capture_region(std::optional<QRect> region);
@@ -26,6 +31,14 @@ struct PinHandOver {
     QPoint position;
     QList<QGraphicsItem*> items;
     std::optional<int> next_number;
+    // The in-place translation shown over exactly this selection: its blocks (opaque here, see
+    // InPlaceTranslation::blocks_for_pin), whether it showed the original, and whether its work
+    // was still running, so that the pin shows the same and carries on.
+    QVariant translation_blocks;
+    bool translation_shows_original = false;
+    bool translation_busy = false;
+    // The pin starts its in-place translation at once (the scrolling screenshot's translate).
+    bool translate_in_place = false;
 };
 using PinReceiver = std::function<void(const PinHandOver& pin)>;
 void set_pin_receiver(PinReceiver receiver);
@@ -55,6 +68,9 @@ class CaptureHandOffs {
     virtual bool scroll_capture(const QRect& region) = 0;
     // The code reading of quick capture; empty where codes are not read.
     virtual CodeReader code_reader() const { return {}; }
+    // The translation painted over the capture, a child of the scene; null where the program
+    // has none.
+    virtual InPlaceTranslation* make_in_place_translation(CanvasScene*, ToolSettingsManager*) { return nullptr; }
 };
 
 // Not owned; null removes them.

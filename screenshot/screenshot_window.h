@@ -169,6 +169,7 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     std::vector<QPointer<QWidget>> layers_;
     ScreenshotShortcutHandler* shortcuts_ = nullptr;
     QString requested_action_;
+    bool translation_wired_ = false;
     QObject* follow_up_parent_ = nullptr;
     platform::NativeWindow previous_focus_ = 0;
 };

@@ -8,9 +8,12 @@
 #include "core/logger.h"
 #include "screenshot/action_tools.h"
 #include "screenshot/capture_hand_over.h"
+#include "screenshot/in_place_translation.h"
 #include "screenshot/screenshot_shortcut_handler.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
+#include "toolbar/toolbar.h"
+#include "toolbar/translation_panel.h"
 #include "ui/i18n.h"
 #include "ui/kit/standard_dialog.h"
 
@@ -146,7 +149,41 @@ void ScreenshotWindow::start_screenshot_translate()
 {
     if (!actions_ || !toolbar_)
         return;
-    actions_->handle_translate();
+    if (!settings_ || settings_->screenshot_translate_mode() == QLatin1String("compare")) {
+        actions_->handle_translate();
+        return;
+    }
+    InPlaceTranslation* session = actions_->overlay_session();
+    // A second press while the layer is shown switches the layer or its panel, never restarts.
+    if (session && session->is_shown()) {
+        toolbar_->toggle_translation_layer();
+        return;
+    }
+    if (!actions_->start_overlay_translation())
+        return;
+    session = actions_->overlay_session();
+    TranslationPanel* panel = toolbar_->translation_panel();
+    panel->set_original_shown(false);
+    panel->set_providers(session->available_providers(), settings_->translation_provider());
+    panel->set_target_language(
+        settings_->translation_options().value(QStringLiteral("target_lang"), QStringLiteral("ZH")).toString());
+    if (!translation_wired_) {
+        translation_wired_ = true;
+        Toolbar* bar = toolbar_;
+        connect(panel, &TranslationPanel::original_shown_changed, session, &InPlaceTranslation::set_show_original);
+        connect(panel, &TranslationPanel::target_language_changed, session, &InPlaceTranslation::set_target_language);
+        connect(panel, &TranslationPanel::provider_changed, session, &InPlaceTranslation::set_provider);
+        connect(session, &InPlaceTranslation::shown_changed, bar, &Toolbar::set_translation_mode);
+        connect(session, &InPlaceTranslation::busy_changed, bar, &Toolbar::set_translate_busy);
+        connect(session, &InPlaceTranslation::waiting_changed, bar, [bar, session] {
+            const auto [value, total] = session->progress();
+            bar->set_translate_progress(value, total);
+        });
+    }
+    toolbar_->set_translation_mode(true);
+    toolbar_->set_translate_busy(session->is_busy());
+    const auto [value, total] = session->progress();
+    toolbar_->set_translate_progress(value, total);
 }
 
 void ScreenshotWindow::pin_from_hotkey()

@@ -153,8 +153,10 @@ void TranslationSweep::on_frame()
 TranslationSweepWindow::TranslationSweepWindow(const QRect& screen_geometry, bool dark_image)
     : TranslationSweep(nullptr), dark(dark_image)
 {
+    // Unmanaged: a window manager's frame around it would take the clicks its own empty input
+    // region lets through.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
-                   Qt::WindowDoesNotAcceptFocus);
+                   Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setGeometry(screen_geometry);

@@ -22,6 +22,9 @@ class BackgroundItem : public QGraphicsPixmapItem {
     void set_overlay(const QImage& overlay, QPoint offset);
     void set_overlay_cache(const QPixmap& cache, QPoint offset, QSize source_size);
     void set_overlay_visible(bool visible);
+    const QImage& overlay() const { return overlay_; }
+    QPoint overlay_offset() const { return overlay_offset_; }
+    bool overlay_visible() const { return overlay_visible_; }
     QImage mosaic_image(int block_size);
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 

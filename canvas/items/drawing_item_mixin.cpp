@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace velqa {
@@ -108,7 +109,8 @@ double colour_carried_opacity(const QGraphicsItem* item, const QColor& color)
 
 QPen pen_with_width(QPen pen, double width)
 {
-    pen.setWidthF(std::max(width, 1.0));
+    // Not a number compares false with everything: it would pass a plain max unchanged.
+    pen.setWidthF(std::isnan(width) || width < 1.0 ? 1.0 : width);
     return pen;
 }
 

@@ -416,8 +416,9 @@ TEST_F(PinControls, EveryButtonOfThePinsToolbarDoesSomething)
 {
     QPointer<PinWindow> pin;
     std::map<QString, Row> rows = {
-        {"save", {OpensWindow}},      {"quick_save", {WritesFile}}, {"upload", {OpensWindow}},
-        {"copy", {ChangesClipboard}}, {"more", {OpensWindow}},
+        {"save", {OpensWindow}},   {"quick_save", {WritesFile}},
+        {"upload", {OpensWindow}}, {"copy", {ChangesClipboard}},
+        {"more", {OpensWindow}},   {"screenshot_translate", {OpensWindow | ChangesState}},
     };
     add_canvas_rows(rows, [&] { return pin->canvas()->scene(); });
     const auto open = [&] {
@@ -427,7 +428,7 @@ TEST_F(PinControls, EveryButtonOfThePinsToolbarDoesSomething)
     open();
     ASSERT_NE(pin->toolbar(), nullptr);
     const QStringList controls = shown_buttons(*pin->toolbar());
-    EXPECT_FALSE(controls.contains(QStringLiteral("screenshot_translate")));
+    EXPECT_TRUE(controls.contains(QStringLiteral("screenshot_translate")));
     close_pin(pin);
     walk(
         controls, rows, open, surface_of(pin), [&](const QString& id) { pin->toolbar()->button(id)->click(); },
@@ -488,6 +489,7 @@ TEST_F(PinControls, EveryRowOfThePinsContextMenuDoesSomething)
         {"Border", {ChangesState}},
         {"Text selection", {ChangesState | OpensWindow}},
         {"Thumbnail mode", {ChangesState}},
+        {"Translate", {OpensWindow | ChangesState}},
         {"Close", {EndsWindow}},
     };
     // The rows' texts without their keys, each with the path to reach it again.

@@ -9,6 +9,7 @@
 #include "canvas/edit/smart_edit_controller.h"
 #include "canvas/items/arrow_item.h"
 #include "canvas/items/background_item.h"
+#include "canvas/items/drawing_item_mixin.h"
 #include "canvas/items/ellipse_item.h"
 #include "canvas/items/mosaic_item.h"
 #include "canvas/items/number_item.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace velqa;
@@ -275,3 +277,25 @@ TEST(NewItemSelection, FollowsTheToolsAutoSelectSettingWhereTheToolHasOne)
 }
 
 } // namespace
+
+namespace velqa::test {
+namespace {
+
+TEST(StrokeWidth, NeverThinnerThanOnePixelAndNotANumberIsOne)
+{
+    struct Case {
+        double width;
+        double expected;
+    };
+    const Case cases[] = {{0.5, 1.0}, {0.0, 1.0}, {-3.0, 1.0}, {std::nan(""), 1.0}, {1.0, 1.0}, {2.5, 2.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(pen_with_width(QPen(Qt::red, 4), c.width).widthF(), c.expected);
+        EllipseItem ellipse(QRectF(0, 0, 10, 10), QPen(Qt::red, 4));
+        ellipse.set_stroke_width(c.width);
+        EXPECT_EQ(ellipse.pen().widthF(), c.expected);
+    }
+}
+
+} // namespace
+} // namespace velqa::test

@@ -6,6 +6,7 @@
 #include "longshot/preview_panel.h"
 #include "longshot/scroll_capture_window.h"
 #include "save/save_image_dialog.h"
+#include "screenshot/capture_hand_over.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/test_env.h"
 #include "translation_ui/source_edit.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 namespace velqa {
@@ -90,6 +93,26 @@ void save_screen_picture(const QRect& around, const QString& name)
         .save(folder + QLatin1Char('/') + name);
 }
 
+// The session's first stitched frame, within a bounded wait.
+::testing::AssertionResult first_frame_of(ScrollCaptureWindow& window)
+{
+    QSignalSpy frames(window.stitcher(), &IncrementalStitcher::frame_done);
+    if (QTest::qWaitFor([&] { return frames.size() >= 1; }, 10000))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no first frame";
+}
+
+// A session over the shown page once it stitched its first frame; null when it did not.
+QPointer<ScrollCaptureWindow> running_capture(ScrolledPage& page, ToolSettingsManager* settings)
+{
+    if (!QTest::qWaitForWindowExposed(&page.area))
+        return nullptr;
+    QPointer<ScrollCaptureWindow> window = open_scroll_capture(page.viewport_on_screen(), settings);
+    if (window && !first_frame_of(*window))
+        return nullptr;
+    return window;
+}
+
 TEST(ScrollCaptureDesktop, AutomaticScrollingCapturesTheWholePicture)
 {
     ScrolledPage page;
@@ -124,12 +147,9 @@ TEST(ScrollCaptureDesktop, AutomaticScrollingCapturesTheWholePicture)
 TEST(ScrollCaptureDesktop, TranslatingHandsTheStitchedImageToTheTranslationWindowAndEnds)
 {
     ScrolledPage page;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.area));
-    const QRect region = page.viewport_on_screen();
-    QPointer<ScrollCaptureWindow> window = open_scroll_capture(region, nullptr);
+    QPointer<ScrollCaptureWindow> window = running_capture(page, nullptr);
     ASSERT_NE(window, nullptr);
-    QSignalSpy frames(window->stitcher(), &IncrementalStitcher::frame_done);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 1; }, 10000)) << "the first frame";
+    const QRect region = page.viewport_on_screen();
 
     QSize recognised;
     TranslationManager::instance()->set_ocr_recognizer({[] { return true; },
@@ -149,6 +169,35 @@ TEST(ScrollCaptureDesktop, TranslatingHandsTheStitchedImageToTheTranslationWindo
     TranslationManager::shutdown();
 }
 
+// In the in-place mode the stitched image becomes a pin that translates itself; the editor's
+// blocks are not there, so the pin carries none and starts its own run.
+TEST(ScrollCaptureDesktop, TranslatingInPlacePinsTheStitchedImageToBeTranslatedThere)
+{
+    ToolSettingsManager* settings = ToolSettingsManager::instance();
+    const QString key = QStringLiteral("screenshot_translate_mode");
+    const QVariant previous = settings->value(key);
+    settings->set_value(key, QStringLiteral("overlay"));
+    std::optional<PinHandOver> handed;
+    set_pin_receiver([&handed](const PinHandOver& pin) { handed = pin; });
+    const auto restore = qScopeGuard([&] {
+        set_pin_receiver({});
+        settings->set_value(key, previous);
+    });
+
+    ScrolledPage page;
+    QPointer<ScrollCaptureWindow> window = running_capture(page, settings);
+    ASSERT_NE(window, nullptr);
+    const QRect region = page.viewport_on_screen();
+
+    window->on_translate_clicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000)) << "the session ends";
+    ASSERT_TRUE(handed.has_value());
+    EXPECT_TRUE(handed->translate_in_place);
+    EXPECT_FALSE(handed->translation_blocks.isValid());
+    EXPECT_EQ(handed->image.width(), region.width());
+    EXPECT_GE(handed->image.height(), region.height());
+}
+
 TEST(ScrollCaptureDesktop, SavingOpensTheSaveDialogInTheCaptureFolderUnderTheRulesName)
 {
     QTemporaryDir folder;
@@ -158,8 +207,7 @@ TEST(ScrollCaptureDesktop, SavingOpensTheSaveDialogInTheCaptureFolderUnderTheRul
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.area));
     QPointer<ScrollCaptureWindow> window = open_scroll_capture(page.viewport_on_screen(), nullptr);
     ASSERT_NE(window, nullptr);
-    QSignalSpy frames(window->stitcher(), &IncrementalStitcher::frame_done);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 1; }, 10000)) << "the first frame";
+    ASSERT_TRUE(first_frame_of(*window));
 
     QString shown_folder;
     QString shown_name;

@@ -182,9 +182,13 @@ TEST_F(TextPins, TheMenuOffersFormattingToRichTextPinsAndTransformsToImagePins)
     QMenu menu;
     PinContextMenu(image).add_menu_items(&menu, pin_menu_state(*image));
     const QStringList image_rows = row_texts(menu);
-    const QStringList leading{QStringLiteral("Copy"),           QStringLiteral("Save as"),
-                              QStringLiteral("Quick save"),     QStringLiteral("Upload"),
-                              QStringLiteral("Pin as text"),    QStringLiteral("Reset size"),
+    const QStringList leading{QStringLiteral("Copy"),
+                              QStringLiteral("Save as"),
+                              QStringLiteral("Quick save"),
+                              QStringLiteral("Upload"),
+                              QStringLiteral("Translate (Text Recognition)"),
+                              QStringLiteral("Pin as text"),
+                              QStringLiteral("Reset size"),
                               QStringLiteral("Image transform")};
     ASSERT_GE(image_rows.size(), leading.size());
     for (qsizetype i = 0; i < leading.size(); ++i)

@@ -119,6 +119,13 @@ void StandIn::set_models(const QStringList& models)
             .toJson(QJsonDocument::Compact));
 }
 
+void StandIn::set_answers(const QString& vendor, const QString& mode, const QJsonObject& table, double latency)
+{
+    control("/__mode",
+            QJsonDocument(QJsonObject{{"vendor", vendor}, {"mode", mode}, {"table", table}, {"latency", latency}})
+                .toJson(QJsonDocument::Compact));
+}
+
 void StandIn::reset()
 {
     control("/__reset", "{}");

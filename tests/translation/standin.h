@@ -31,6 +31,9 @@ class StandIn {
     void set_mode(const QString& vendor, const QString& mode, double hold = 0, double latency = 0);
     // The chat endpoints' model list answers with these ids.
     void set_models(const QStringList& models);
+    // Answers from a table of source text to translation, the other texts as the mode answers
+    // them ("ok", or "unchanged": the source as it came); latency per request in seconds.
+    void set_answers(const QString& vendor, const QString& mode, const QJsonObject& table, double latency = 0);
     void reset();
     QJsonArray log();
     // Waits (bounded) until at least n requests are being answered.

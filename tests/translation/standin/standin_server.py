@@ -9,7 +9,7 @@ and JSON bodies of each protocol. A request that fails verification is answered 
 
 Control (host 127.0.0.1): POST /__mode {"vendor": v, "mode": m, "hold": s, "latency": s, "models": [ids]},
 GET /__log, GET /__inflight, POST /__reset. Modes: ok, 401, 403, 429, quota, 500, malformed, hold, short_once,
-rate429, json400.
+rate429, json400, echo, unchanged (the source as it came); "table" {source: translation} answers those texts so.
 
 Prints one JSON line {"port": p, "ca": path} once it accepts connections.
 """
@@ -336,6 +336,11 @@ class Handler(BaseHTTPRequestHandler):
     def answer(self, vendor, mode, texts, entry):
         self.mode_spec = mode
         name = mode.get("mode", "ok")
+        table = mode.get("table") or {}
+        if name == "unchanged" or (table and name == "ok"):
+            same = name == "unchanged"
+            out = [table[t] if t in table else (t if same else translate_text(t)) for t in texts]
+            return getattr(self, "ok_" + vendor)(out, texts)
         if name == "hold":
             name = "ok"
         if name == "rate429":

@@ -1,0 +1,179 @@
+// The capture editor's translation painted over its selection, against the engine's stand-ins
+// and the installed PP-OCR models: the translate button starts it and then switches the layer,
+// moving the selection re-translates after a drag or a quiet 300 ms (and a sub-pixel change does
+// nothing), and a pin made from the same selection takes the blocks with it.
+#include "canvas/canvas_scene.h"
+#include "canvas/items/background_item.h"
+#include "canvas/selection_model.h"
+#include "ocr/model_locations.h"
+#include "save/image_delivery.h"
+#include "screenshot/action_tools.h"
+#include "screenshot/capture_hand_over.h"
+#include "screenshot/screenshot_window.h"
+#include "tests/ocr/ocr_test_support.h"
+#include "tests/support/wait_until.h"
+#include "tests/translation/standin.h"
+#include "tests/translation_ui/test_settings.h"
+#include "toolbar/toolbar.h"
+#include "toolbar/translation_panel.h"
+#include "translation/memory_translation_config.h"
+#include "translation_ui/overlay_translation_session.h"
+
+#include <QJsonObject>
+#include <QPainter>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace velqa {
+namespace {
+
+class InPlaceHandOffs : public CaptureHandOffs {
+  public:
+    explicit InPlaceHandOffs(std::shared_ptr<TranslationConfig> config) : config_(std::move(config))
+    {
+        set_capture_hand_offs(this);
+    }
+    ~InPlaceHandOffs() override { set_capture_hand_offs(nullptr); }
+    bool accepts(HandOff kind) const override { return kind == HandOff::ImageTranslation; }
+    void recognize_text(const QImage&, const QRect&, bool) override {}
+    void scan_codes(const QImage&, bool) override {}
+    void translate_image(const QImage&, const QVariantMap&) override {}
+    void record_gif(const QRect&) override {}
+    bool scroll_capture(const QRect&) override { return false; }
+    InPlaceTranslation* make_in_place_translation(CanvasScene* scene, ToolSettingsManager* settings) override
+    {
+        OverlayTranslationSession* made = make_editor_overlay_session(scene, settings);
+        made->service_factory = [config = config_] { return make_translation_service(config); };
+        session = made;
+        return made;
+    }
+    QPointer<OverlayTranslationSession> session;
+
+  private:
+    std::shared_ptr<TranslationConfig> config_;
+};
+
+// "Hello" twice on a white desktop picture, far enough apart to be two captures.
+QImage desktop_picture()
+{
+    QImage image(800, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QImage word = test::render_page({"Hello"}, 300, 100, 40);
+    painter.drawImage(100, 100, word);
+    return image;
+}
+
+class EditorOverlay : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(standin.started());
+        standin.reset();
+        settings = test::translation_settings();
+        settings->store()->clear();
+        settings->set_value(QStringLiteral("screenshot_translate_mode"), QStringLiteral("overlay"));
+        settings->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("off"));
+        config->active_provider = "deepl";
+        settings->set_translation_provider("deepl");
+        config->provider_configs.insert("deepl", test::standin_config("deepl"));
+        standin.set_answers("deepl", "ok", QJsonObject{{"Hello", "Bonjour"}});
+        set_models_dir_override(test::installed_models_dir());
+        window = new ScreenshotWindow(settings, desktop_picture(), QRectF(0, 0, 800, 400));
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        set_models_dir_override({});
+    }
+    OverlayTranslationSession* session() const { return hand_offs.session; }
+    bool translated() const
+    {
+        return session() && !session()->is_busy() && !session()->painted_blocks().isEmpty() &&
+               session()->painted_blocks()[0].has_value();
+    }
+
+    test::StandIn standin;
+    ToolSettingsManager* settings = nullptr;
+    std::shared_ptr<MemoryTranslationConfig> config = std::make_shared<MemoryTranslationConfig>();
+    InPlaceHandOffs hand_offs{config};
+    QPointer<ScreenshotWindow> window;
+};
+
+TEST_F(EditorOverlay, TranslateStartsOnceThenSwitchesAndFollowsTheSelection)
+{
+    Toolbar* toolbar = window->toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    window->start_screenshot_translate(); // no selection: nothing starts
+    EXPECT_TRUE(!session() || !session()->is_shown());
+
+    window->scene()->confirm_selection(QRectF(90, 90, 320, 120));
+    window->start_screenshot_translate();
+    ASSERT_NE(session(), nullptr);
+    EXPECT_TRUE(session()->is_shown());
+    EXPECT_TRUE(toolbar->translation_mode());
+    EXPECT_FALSE(toolbar->translation_panel()->current_provider().isEmpty());
+    ASSERT_TRUE(test::wait_until([&] { return translated(); }, 60000));
+    EXPECT_EQ(session()->text_blocks()[0].translation, "Bonjour");
+    const qsizetype requests = standin.requests("deepl").size();
+
+    // A second press switches the layer and starts nothing.
+    window->start_screenshot_translate();
+    EXPECT_FALSE(session()->is_busy());
+    EXPECT_EQ(standin.requests("deepl").size(), requests);
+
+    SelectionModel* selection = window->scene()->selection_model();
+    selection->set_rect(QRectF(90.2, 90.1, 320, 120)); // the same pixels
+    EXPECT_TRUE(window->scene()->background_item()->overlay_visible());
+
+    // A drag hides the layer at once and translates the new pixels when it ends.
+    selection->begin_drag();
+    selection->set_rect(QRectF(80, 85, 330, 125));
+    EXPECT_FALSE(window->scene()->background_item()->overlay_visible());
+    EXPECT_TRUE(session()->is_shown());
+    selection->end_drag();
+    EXPECT_EQ(session()->current_image_rect(), QRect(80, 85, 330, 125));
+    ASSERT_TRUE(test::wait_until([&] { return translated(); }, 60000));
+    EXPECT_TRUE(window->scene()->background_item()->overlay_visible());
+
+    // Without a drag the change waits until the selection has been quiet for 300 ms.
+    selection->set_rect(QRectF(85, 85, 330, 125));
+    EXPECT_FALSE(window->scene()->background_item()->overlay_visible());
+    EXPECT_EQ(session()->current_image_rect(), QRect(80, 85, 330, 125));
+    ASSERT_TRUE(test::wait_until([&] { return session()->current_image_rect() == QRect(85, 85, 330, 125); }));
+    ASSERT_TRUE(test::wait_until([&] { return translated(); }, 60000));
+}
+
+TEST_F(EditorOverlay, APinOfTheTranslatedSelectionTakesTheBlocksAndThePlainImage)
+{
+    window->toolbar();
+    const QRectF rect(90, 90, 320, 120);
+    window->scene()->confirm_selection(rect);
+    window->start_screenshot_translate();
+    ASSERT_TRUE(test::wait_until([&] { return translated(); }, 60000));
+
+    PinHandOver handed;
+    set_pin_receiver([&](const PinHandOver& pin) { handed = pin; });
+    window->actions()->handle_pin(false);
+    set_pin_receiver({});
+    ASSERT_TRUE(handed.translation_blocks.isValid());
+    const auto blocks = handed.translation_blocks.value<QList<OverlayTextBlock>>();
+    ASSERT_EQ(blocks.size(), 1);
+    EXPECT_EQ(blocks[0].translation, "Bonjour");
+    EXPECT_FALSE(handed.translation_shows_original);
+    EXPECT_FALSE(handed.translation_busy);
+    EXPECT_EQ(handed.image.convertToFormat(QImage::Format_RGB32), desktop_picture().copy(rect.toRect()));
+    EXPECT_TRUE(window->scene()->background_item()->overlay_visible()); // shown again after the render
+
+    // Another selection gets no translation with its pin.
+    window->scene()->confirm_selection(QRectF(500, 50, 100, 100));
+    set_pin_receiver([&](const PinHandOver& pin) { handed = pin; });
+    window->actions()->handle_pin(false);
+    set_pin_receiver({});
+    EXPECT_FALSE(handed.translation_blocks.isValid());
+    EXPECT_TRUE(wait_for_clipboard_writes(5.0)); // the pins' copies are written before the test ends
+}
+
+} // namespace
+} // namespace velqa

@@ -1,0 +1,498 @@
+// In-place translation against the engine's stand-ins on loopback HTTPS: the worker's signals
+// and outcomes (given blocks, the translation memory, partial and total failures, a cancel that
+// still counts what was paid), and the session over a canvas scene with the real PP-OCR models
+// (the painted layer, the original, a new target, text already translated, coalesced repaints,
+// hiding mid-run).
+#include "canvas/canvas_scene.h"
+#include "canvas/items/background_item.h"
+#include "ocr/model_locations.h"
+#include "tests/ocr/ocr_test_support.h"
+#include "tests/support/gallery_page.h"
+#include "tests/support/wait_until.h"
+#include "tests/translation/standin.h"
+#include "tests/translation_ui/test_settings.h"
+#include "toolbar/translation_panel.h"
+#include "translation/memory_translation_config.h"
+#include "translation_ui/overlay_block_builder.h"
+#include "translation_ui/overlay_translation_session.h"
+#include "translation_ui/overlay_translation_worker.h"
+#include "translation_ui/translation_sweep.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velqa {
+namespace {
+
+// What a worker reported, received on the GUI thread in the order it was sent.
+struct Recorder {
+    explicit Recorder(OverlayTranslationWorker* worker)
+    {
+        QObject::connect(worker, &OverlayTranslationWorker::progress_changed, &context, [this](int done, int total) {
+            events << QStringLiteral("progress %1/%2").arg(done).arg(total);
+        });
+        QObject::connect(worker, &OverlayTranslationWorker::recognized, &context,
+                         [this](const QList<OverlayTextBlock>& blocks) {
+                             events << QStringLiteral("recognized %1").arg(blocks.size());
+                         });
+        QObject::connect(worker, &OverlayTranslationWorker::block_translated, &context,
+                         [this](int i, const QString& t) {
+                             events << QStringLiteral("block %1 %2").arg(i).arg(t);
+                             translated << std::make_pair(i, t);
+                         });
+        QObject::connect(worker, &OverlayTranslationWorker::finished_signal, &context, [this](bool ok) {
+            events << QStringLiteral("finished %1").arg(ok);
+            finished = ok ? 1 : 0;
+        });
+        QObject::connect(worker, &QThread::finished, &context, [this] { ended = true; });
+    }
+    QObject context;
+    QStringList events;
+    QList<std::pair<int, QString>> translated;
+    int finished = -1;
+    bool ended = false;
+};
+
+OverlayTextBlock block_of(const QString& text, int y = 0)
+{
+    OverlayTextBlock block;
+    block.text = text;
+    block.source_lines = {text};
+    block.rect = QRectF(10, 10 + y, 200, 30);
+    block.line_rects = {block.rect};
+    block.line_count = 1;
+    block.line_height = 30;
+    return block;
+}
+
+QList<OverlayTextBlock> blocks_of(const QStringList& texts)
+{
+    QList<OverlayTextBlock> blocks;
+    for (int i = 0; i < texts.size(); ++i)
+        blocks << block_of(texts[i], i * 60);
+    return blocks;
+}
+
+class InPlace : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(standin.started());
+        standin.reset();
+        settings = test::translation_settings();
+        settings->store()->clear();
+        config->active_provider = "deepl";
+        config->provider_configs.insert("deepl", test::standin_config("deepl"));
+        config->provider_configs.insert("tencent", test::standin_config("tencent"));
+        set_models_dir_override(test::installed_models_dir());
+    }
+    void TearDown() override { set_models_dir_override({}); }
+
+    std::shared_ptr<TranslationService> service() const { return make_translation_service(config); }
+
+    // Runs a worker to its end (or, cancelled, until its thread stops).
+    static void run(OverlayTranslationWorker& worker, Recorder& seen)
+    {
+        worker.start();
+        ASSERT_TRUE(test::wait_until([&] { return seen.ended; }, 30000));
+        QCoreApplication::processEvents();
+    }
+
+    test::StandIn standin;
+    ToolSettingsManager* settings = nullptr;
+    std::shared_ptr<MemoryTranslationConfig> config = std::make_shared<MemoryTranslationConfig>();
+};
+
+TEST_F(InPlace, AWorkerWithoutAServiceOrProviderFailsAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<TranslationService>()> service;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"no service", [] { return std::shared_ptr<TranslationService>(); }, "No translation service is selected."},
+        {"unknown provider",
+         [this] {
+             config->active_provider = "nope";
+             return service();
+         },
+         ""},
+        {"no key",
+         [this] {
+             config->provider_configs.remove("deepl");
+             return service();
+         },
+         "The translation service is not configured yet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        OverlayTranslationWorker worker(QImage(40, 40, QImage::Format_RGB32), {}, c.service());
+        Recorder seen(&worker);
+        run(worker, seen);
+        EXPECT_EQ(seen.events, QStringList{"finished 0"});
+        EXPECT_FALSE(worker.error_message.isEmpty());
+        if (!c.reason.isEmpty())
+            EXPECT_EQ(worker.error_message, c.reason);
+        EXPECT_TRUE(standin.log().isEmpty());
+    }
+}
+
+TEST_F(InPlace, GivenBlocksSkipRecognitionAndKnownTextsSkipTheEngine)
+{
+    {
+        OverlayTranslationWorker worker(QImage(), {}, service());
+        EXPECT_EQ(worker.target_language(), "ZH");
+        EXPECT_EQ(worker.sentence_splitting(), "nonewlines");
+        EXPECT_TRUE(worker.keeps_formatting());
+        QList<OverlayTextBlock> done = blocks_of({"one", "two"});
+        done[0].translation = "un";
+        done[1].translation = "deux";
+        worker.set_blocks(done);
+        Recorder seen(&worker);
+        run(worker, seen);
+        EXPECT_EQ(seen.events, (QStringList{"progress 0/0", "progress 0/0", "finished 1"}));
+    }
+    {
+        OverlayTranslationWorker worker(QImage(), {}, service());
+        worker.set_blocks(blocks_of({"one", "two"}));
+        worker.translation_cache = {{"one", "un"}, {"two", "deux"}};
+        Recorder seen(&worker);
+        run(worker, seen);
+        EXPECT_EQ(seen.events,
+                  (QStringList{"progress 0/0", "block 0 un", "block 1 deux", "progress 0/0", "finished 1"}));
+        EXPECT_EQ(worker.characters_used, 0);
+        EXPECT_TRUE(standin.log().isEmpty());
+    }
+    {
+        // The same text twice is still one block each.
+        OverlayTranslationWorker worker(QImage(), {{"target_lang", "FR"}, {"split_sentences", "0"}}, service());
+        worker.set_blocks(blocks_of({"Hello", "Hello"}));
+        Recorder seen(&worker);
+        run(worker, seen);
+        EXPECT_EQ(seen.finished, 1);
+        EXPECT_EQ(seen.translated.size(), 2);
+        const QJsonArray sent = standin.requests("deepl");
+        ASSERT_FALSE(sent.isEmpty());
+        EXPECT_TRUE(sent[0].toObject().value("body").toString().contains("FR"));
+    }
+}
+
+TEST_F(InPlace, ParagraphsLeftEmptyAreAPartialSuccessUntilAllAre)
+{
+    const QStringList texts{"a1", "a2", "a3", "a4", "a5"};
+    {
+        standin.set_answers("deepl", "ok", QJsonObject{{"a2", ""}, {"a4", ""}});
+        OverlayTranslationWorker worker(QImage(), {}, service());
+        worker.set_blocks(blocks_of(texts));
+        Recorder seen(&worker);
+        run(worker, seen);
+        EXPECT_EQ(seen.finished, 1);
+        EXPECT_TRUE(worker.partial_failure_message().startsWith(
+            "2 paragraphs could not be translated and were left as they are."))
+            << worker.partial_failure_message().toStdString();
+    }
+    {
+        QJsonObject none;
+        for (const QString& t : texts)
+            none.insert(t, "");
+        standin.set_answers("deepl", "ok", none);
+        OverlayTranslationWorker worker(QImage(), {}, service());
+        worker.set_blocks(blocks_of(texts));
+        Recorder seen(&worker);
+        run(worker, seen);
+        EXPECT_EQ(seen.finished, 0);
+        EXPECT_FALSE(worker.error_message.isEmpty());
+    }
+}
+
+TEST_F(InPlace, ACancelStillCountsTheParagraphsAlreadyPaidFor)
+{
+    config->active_provider = "tencent";
+    ProviderConfig tencent = test::standin_config("tencent");
+    tencent.insert("parallel_requests", 1);
+    config->provider_configs.insert("tencent", tencent);
+    standin.set_answers("tencent", "ok", QJsonObject{}, 0.25);
+    QStringList texts;
+    for (int i = 0; i < 8; ++i)
+        texts << QStringLiteral("paragraph number %1").arg(i);
+    OverlayTranslationWorker worker(QImage(), {}, service());
+    worker.set_blocks(blocks_of(texts));
+    Recorder seen(&worker);
+    QObject::connect(&worker, &OverlayTranslationWorker::block_translated, &seen.context, [&] {
+        if (seen.translated.size() == 3)
+            worker.cancel();
+    });
+    run(worker, seen);
+    EXPECT_EQ(seen.finished, -1); // a cancelled run reports nothing
+    ASSERT_GE(seen.translated.size(), 3);
+    qint64 paid = 0;
+    for (const auto& [index, text] : seen.translated)
+        paid += texts[index].size();
+    EXPECT_EQ(worker.characters_used, paid);
+    EXPECT_TRUE(test::wait_until([&] { return config->usage.value("tencent") == paid; }));
+}
+
+// ---- the session over a scene ------------------------------------------------------------------
+
+class Session : public InPlace {
+  protected:
+    void make(const QImage& image)
+    {
+        scene = std::make_unique<CanvasScene>(image, QRectF(QPointF(0, 0), image.size()), false);
+        session = std::make_unique<OverlayTranslationSession>(scene.get(), settings);
+        session->service_factory = [this] { return service(); };
+    }
+    void set_target(const QString& code)
+    {
+        const QString path = QStringLiteral("app/translation_target_lang");
+        settings->store_for_path(path)->setValue(path, code);
+    }
+    bool idle() const { return !session->is_busy(); }
+    int painted_count() const
+    {
+        int n = 0;
+        for (const auto& p : session->painted_blocks())
+            n += p.has_value();
+        return n;
+    }
+    QImage shown_scene() const
+    {
+        QImage out(scene->sceneRect().size().toSize(), QImage::Format_RGB32);
+        QPainter painter(&out);
+        scene->render(&painter, QRectF(out.rect()), scene->sceneRect());
+        return out;
+    }
+
+    std::unique_ptr<CanvasScene> scene;
+    std::unique_ptr<OverlayTranslationSession> session;
+};
+
+TEST_F(Session, HelloIsPaintedOverAsBonjourAndTheOriginalStaysUnderIt)
+{
+    const QImage page = test::render_page({"Hello"}, 300, 100, 40);
+    make(page);
+    set_target("FR");
+    standin.set_answers("deepl", "ok", QJsonObject{{"Hello", "Bonjour"}});
+    QSignalSpy shown(session.get(), &InPlaceTranslation::shown_changed);
+    ASSERT_TRUE(session->show_for_selection(QRectF(-20, -20, 400, 200))); // clipped to the image
+    EXPECT_EQ(session->current_image_rect(), page.rect());
+    EXPECT_EQ(shown.count(), 1);
+    ASSERT_TRUE(test::wait_until([&] { return idle() && painted_count() == 1; }, 60000));
+    ASSERT_EQ(session->text_blocks().size(), 1);
+    EXPECT_EQ(session->text_blocks()[0].translation, "Bonjour");
+    const OverlayPaintedBlock& painted = *session->painted_blocks()[0];
+    EXPECT_EQ(painted.background, QColor(Qt::white));
+    EXPECT_LT(painted.text_color.lightness(), 60);
+    // The layer covers the word with white and writes dark text in it.
+    const QImage layer = session->layer_image();
+    const QRect cover = painted.cover_region.boundingRect();
+    int dark = 0;
+    for (int y = cover.top(); y <= cover.bottom(); ++y)
+        for (int x = cover.left(); x <= cover.right(); ++x)
+            dark += qGray(layer.pixel(x, y)) < 80 && qAlpha(layer.pixel(x, y)) == 255;
+    EXPECT_GT(dark, 20);
+    EXPECT_EQ(layer.pixel(cover.left(), cover.top()), QColor(Qt::white).rgba());
+    EXPECT_NE(shown_scene(), page.convertToFormat(QImage::Format_RGB32));
+
+    session->set_show_original(true);
+    EXPECT_EQ(shown_scene(), page.convertToFormat(QImage::Format_RGB32));
+    session->set_show_original(false);
+
+    // A new target clears the layer at once and translates again.
+    standin.set_answers("deepl", "ok", QJsonObject{{"Hello", "Hallo"}});
+    set_target("FR"); // the same value changes nothing
+    session->set_target_language("FR");
+    EXPECT_EQ(painted_count(), 1);
+    session->set_target_language("DE");
+    EXPECT_EQ(painted_count(), 0);
+    EXPECT_TRUE(session->layer_image().isNull());
+    ASSERT_TRUE(test::wait_until([&] { return idle() && painted_count() == 1; }, 60000));
+    EXPECT_EQ(session->text_blocks()[0].translation, "Hallo");
+
+    EXPECT_FALSE(session->show_for_selection(QRectF(1000, 1000, 50, 50)));
+}
+
+TEST_F(Session, TextAlreadyInTheTargetLanguageIsNothingToTranslate)
+{
+    make(test::render_page({"Hello"}, 300, 100, 40));
+    standin.set_answers("deepl", "unchanged", QJsonObject{});
+    QSignalSpy nothing(session.get(), &InPlaceTranslation::nothing_to_translate);
+    QSignalSpy failed(session.get(), &InPlaceTranslation::failed);
+    ASSERT_TRUE(session->show_for_selection(QRectF(0, 0, 300, 100)));
+    ASSERT_TRUE(test::wait_until([&] { return idle() && nothing.count() + failed.count() > 0; }, 60000));
+    EXPECT_EQ(nothing.count(), 1);
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_EQ(painted_count(), 0);
+}
+
+QList<OverlayTextBlock> five_paragraphs()
+{
+    QList<OcrLine> lines;
+    for (int i = 0; i < 5; ++i) {
+        OcrLine line;
+        const double y = 20 + i * 90;
+        line.polygon = {QPointF(20, y), QPointF(260, y), QPointF(260, y + 30), QPointF(20, y + 30)};
+        line.text = QStringLiteral("line %1").arg(i);
+        lines << line;
+    }
+    return build_overlay_blocks(OcrResult::success(lines, 0));
+}
+
+TEST_F(Session, TwoEmptyParagraphsOfFiveArePartlyFailedAndTheRestPainted)
+{
+    QImage white(320, 480, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    make(white);
+    const QList<OverlayTextBlock> blocks = five_paragraphs();
+    ASSERT_EQ(blocks.size(), 5);
+    session->recognizer = [blocks](const OverlayTranslationSession::RecognizedCallback& done) { done(blocks, {}); };
+    standin.set_answers("deepl", "ok", QJsonObject{{"line 1", ""}, {"line 3", ""}});
+    QSignalSpy partly(session.get(), &InPlaceTranslation::partly_failed);
+    ASSERT_TRUE(session->show_for_selection(white.rect()));
+    ASSERT_TRUE(test::wait_until([&] { return idle() && partly.count() == 1; }, 30000));
+    EXPECT_TRUE(partly[0][0].toString().startsWith("2 paragraphs could not be translated"));
+    EXPECT_EQ(painted_count(), 3);
+}
+
+TEST_F(Session, BlocksArrivingTogetherArePaintedInOneRepaint)
+{
+    QImage white(320, 480, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    make(white);
+    ASSERT_TRUE(session->restore(white.rect(), five_paragraphs(), false));
+    QSignalSpy repaints(session.get(), &InPlaceTranslation::layer_changed);
+    session->on_block_translated(4, "fifth");
+    session->on_block_translated(1, "second");
+    EXPECT_EQ(repaints.count(), 0); // nothing is painted before the interval ends
+    ASSERT_TRUE(test::wait_until([&] { return repaints.count() >= 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(repaints.count(), 1);
+    EXPECT_TRUE(session->painted_blocks()[1].has_value());
+    EXPECT_TRUE(session->painted_blocks()[4].has_value());
+    EXPECT_EQ(painted_count(), 2);
+    // An empty translation is neither painted nor remembered.
+    session->on_block_translated(2, QString());
+    ASSERT_TRUE(test::wait_until([&] { return repaints.count() >= 1; }));
+    EXPECT_FALSE(session->painted_blocks()[2].has_value());
+}
+
+TEST_F(Session, HidingMidRunAndShowingAgainSendsOnlyWhatIsStillUntranslated)
+{
+    config->active_provider = "tencent";
+    ProviderConfig tencent = test::standin_config("tencent");
+    tencent.insert("parallel_requests", 1);
+    config->provider_configs.insert("tencent", tencent);
+    standin.set_answers("tencent", "ok", QJsonObject{}, 0.25);
+    QImage white(320, 480, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    make(white);
+    const QList<OverlayTextBlock> blocks = five_paragraphs();
+    session->recognizer = [blocks](const OverlayTranslationSession::RecognizedCallback& done) { done(blocks, {}); };
+    ASSERT_TRUE(session->show_for_selection(white.rect()));
+    ASSERT_TRUE(test::wait_until([&] { return painted_count() >= 2; }, 30000));
+    session->hide();
+    EXPECT_FALSE(session->is_shown());
+    QSet<QString> known;
+    for (const OverlayTextBlock& block : session->text_blocks())
+        if (!block.translation.isEmpty())
+            known << block.text;
+    const int painted_at_hide = painted_count();
+    // The stopped worker's answers still on their way never reach the layer.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(painted_count(), painted_at_hide);
+
+    const qsizetype sent_before = standin.requests("tencent").size();
+    ASSERT_TRUE(session->show_for_selection(white.rect()));
+    ASSERT_TRUE(test::wait_until([&] { return idle() && painted_count() == 5; }, 30000));
+    const QJsonArray sent = standin.requests("tencent");
+    for (qsizetype i = sent_before; i < sent.size(); ++i)
+        for (const QJsonValue& text : sent[i].toObject().value("texts").toArray())
+            EXPECT_FALSE(known.contains(text.toString())) << text.toString().toStdString();
+}
+
+// A page of text translated in place, its band and the toolbar's panel under it, on a light and
+// on a dark page, at two interface scales.
+TEST_F(Session, PicturesOfATranslatedCaptureWithItsPanelAndSweep)
+{
+    const QByteArray folder = qgetenv("VELQA_PICTURE_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set VELQA_PICTURE_DIR to write the pictures";
+    QList<test::GalleryShot> shots;
+    for (const int percent : {100, 150}) {
+        UIScaleManager::instance()->set_percent(percent);
+        for (const char* mode : {"light", "dark"}) {
+            const bool dark = QLatin1String(mode) == QLatin1String("dark");
+            UIThemeManager::instance()->set_mode(QString::fromLatin1(mode), false);
+            // Two paragraphs drawn where their recognised lines say.
+            const QStringList texts{"The quick brown fox", "jumps over the lazy dog.", "Second paragraph"};
+            const QList<QRect> boxes{{40, 24, 440, 36}, {40, 66, 440, 36}, {40, 150, 440, 36}};
+            QImage page(520, 220, QImage::Format_RGB32);
+            page.fill(dark ? QColor(24, 26, 30) : QColor(Qt::white));
+            QList<OcrLine> lines;
+            {
+                QPainter painter(&page);
+                QFont font = painter.font();
+                font.setPixelSize(28);
+                painter.setFont(font);
+                painter.setPen(dark ? QColor(235, 235, 235) : QColor(20, 20, 20));
+                for (int i = 0; i < texts.size(); ++i) {
+                    const QRect box = boxes[i];
+                    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, texts[i]);
+                    OcrLine line;
+                    line.polygon = {box.topLeft(), QPointF(box.right() + 1, box.top()),
+                                    QPointF(box.right() + 1, box.bottom() + 1), QPointF(box.left(), box.bottom() + 1)};
+                    line.text = texts[i];
+                    lines << line;
+                }
+            }
+            make(page);
+            QList<OverlayTextBlock> blocks = build_overlay_blocks(OcrResult::success(lines, 0));
+            const QStringList french{"Le renard brun rapide saute par-dessus le chien paresseux.",
+                                     "Deuxième paragraphe"};
+            for (int i = 0; i < blocks.size(); ++i)
+                blocks[i].translation = french.value(i, french.last());
+            ASSERT_TRUE(session->restore(page.rect(), blocks, false));
+            QImage shot = shown_scene();
+            {
+                QPainter painter(&shot);
+                TranslationSweep::paint_band(painter, shot.rect(), dark, 500);
+            }
+            TranslationPanel panel;
+            panel.set_providers({{"google", "Google"}, {"deepl", "DeepL API"}}, "deepl");
+            panel.set_target_language("FR");
+            panel.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&panel));
+            const QImage strip = panel.grab().toImage();
+            QImage combined(std::max(shot.width(), strip.width()), shot.height() + 8 + strip.height(),
+                            QImage::Format_ARGB32_Premultiplied);
+            // The strip stands on the toolbar's own background.
+            combined.fill(dark ? QColor(43, 43, 43) : QColor(Qt::white));
+            {
+                QPainter painter(&combined);
+                painter.drawImage(0, 0, shot);
+                painter.drawImage(0, shot.height() + 8, strip);
+            }
+            shots.push_back({QStringLiteral("%1, %2 %").arg(mode).arg(percent), combined});
+        }
+    }
+    UIScaleManager::instance()->set_percent(100);
+    UIThemeManager::instance()->set_mode(QStringLiteral("light"), false);
+    const QImage page = test::compose_gallery_page("In-place translation", shots);
+    ASSERT_TRUE(page.save(QDir(QString::fromLocal8Bit(folder)).filePath("in_place_translation.png")));
+}
+
+} // namespace
+} // namespace velqa
