@@ -7,6 +7,7 @@
 #include "core/logger.h"
 #include "input/shortcut_manager.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/settings_dialog.h"
 #include "ui/kit/standard_dialog.h"
 #include "welcome/finish_page.h"
 #include "welcome/welcome_wizard.h"
