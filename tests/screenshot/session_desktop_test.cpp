@@ -49,9 +49,9 @@ namespace {
 
 constexpr std::uint32_t kControlL = 0xffe3;
 
-QImage grab(const QRect& rect)
+QImage grab(const QRect& rect, platform::ScreenGrabber::Wait wait = platform::ScreenGrabber::Wait::next_frame)
 {
-    CaptureService::flush_screen();
+    CaptureService::flush_screen(wait);
     return CaptureService(QStringLiteral("mss")).capture_region(rect).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -163,7 +163,10 @@ TEST_F(SessionOnDesktop, CountdownBadgeIsNotInTheCaptureItCountsDownTo)
     // and the badge is looked for while it counts, however slowly the machine shows it.
     ScreenshotCountdown badge(screen, 2);
     QImage at_finish;
-    QObject::connect(&badge, &ScreenshotCountdown::finished, [&] { at_finish = grab(badge_area); });
+    QObject::connect(&badge, &ScreenshotCountdown::finished, [&] {
+        // As the capture after a countdown does: the hidden badge has to leave the compositor's picture first.
+        at_finish = grab(badge_area, platform::ScreenGrabber::Wait::window_hidden);
+    });
     bool shown = false;
     ASSERT_TRUE(wait_until(
         [&] {

@@ -143,6 +143,8 @@ TEST_F(OtherPages, OpenLatestLogOpensTheMostRecentlyModifiedFile)
         QFile file(QDir(logs).filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
+        // Buffered bytes written at close would stamp the file with the present time again.
+        ASSERT_TRUE(file.flush());
         ASSERT_TRUE(file.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime));
     }
     open_latest_log(&dialog_on(kLog));
