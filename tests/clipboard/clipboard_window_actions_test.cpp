@@ -12,7 +12,9 @@
 #include "input/shortcut_manager.h"
 #include "manager_fixture.h"
 #include "platform/integration.h"
+#include "tests/support/gallery_page.h"
 #include "ui/kit/standard_dialog.h"
+#include "ui/ui_scale_manager.h"
 #include "wait_until.h"
 
 #include <QApplication>
@@ -461,6 +463,38 @@ TEST_F(WindowActionsTest, EdgesResizeAndTheMoveHandleMovesTheWindow)
     send(handle, QEvent::MouseMove, on_handle + QPoint(25, 15), Qt::LeftButton);
     send(handle, QEvent::MouseButtonRelease, on_handle + QPoint(25, 15), Qt::NoButton);
     EXPECT_TRUE(wait_until([&] { return shown.pos() == QPoint(225, 165); })) << shown.x() << "," << shown.y();
+}
+
+TEST_F(WindowActionsTest, PicturesOfTheItemMenuLightAndDarkAtTwoScales)
+{
+    const QByteArray folder = qgetenv("VELQA_PICTURE_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set VELQA_PICTURE_DIR to write the pictures";
+    const qint64 id = add(QStringLiteral("https://example.org/docs/start"));
+    for (int percent : {100, 150}) {
+        velqa::UIScaleManager::instance()->set_percent(percent);
+        QList<velqa::test::GalleryShot> shots;
+        for (const char* theme : {"light", "dark"}) {
+            settings()->set_value(QStringLiteral("clipboard_theme"), QString::fromLatin1(theme));
+            window.reset();
+            ClipboardWindow& shown = open(1);
+            QImage shot;
+            QTimer::singleShot(0, [&] {
+                ASSERT_TRUE(wait_until([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QCoreApplication::processEvents();
+                shot = menu->grab().toImage();
+                menu->close();
+            });
+            shown.show_item_context_menu(id, QPoint(10, 10));
+            shots.push_back({QString::fromLatin1(theme), shot});
+        }
+        const QImage page =
+            velqa::test::compose_gallery_page(QStringLiteral("Clipboard item menu, %1 %").arg(percent), shots);
+        EXPECT_TRUE(page.save(
+            QStringLiteral("%1/clipboard_item_menu_%2.png").arg(QString::fromLocal8Bit(folder)).arg(percent)));
+    }
+    velqa::UIScaleManager::instance()->set_percent(100);
 }
 
 } // namespace
