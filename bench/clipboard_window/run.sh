@@ -19,7 +19,12 @@ if command -v copyq >/dev/null && command -v xdotool >/dev/null; then
     copyq >/dev/null 2>&1 &
     until copyq eval 1 >/dev/null 2>&1; do sleep 0.1; done
     copyq config maxitems 100000 >/dev/null
-    copyq eval 'for (var i = 0; i < 100000; i += 1000) { var items = []; for (var k = 0; k < 1000; ++k) items.push("item " + (i + k) + " data report meeting"); add.apply(this, items); }' >/dev/null
+    # A thousand items a call: one call per item would take most of an hour.
+    for batch in $(seq 0 99); do
+        items=()
+        for k in $(seq 0 999); do items+=("item $((batch * 1000 + k)) data report meeting"); done
+        copyq add "${items[@]}" >/dev/null
+    done
     times=()
     for _ in $(seq "$runs"); do
         copyq hide >/dev/null
