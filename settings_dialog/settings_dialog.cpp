@@ -1,6 +1,8 @@
 #include "settings_dialog/settings_dialog.h"
 
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/page_outline.h"
+#include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
@@ -128,7 +130,15 @@ void SettingsDialog::setup_ui()
     auto* left_layout = new QVBoxLayout(left);
     left_layout->setContentsMargins(dialog_px(4), 0, dialog_px(4), dialog_px(8));
     left_layout->setSpacing(dialog_px(6));
+    search_box = new SettingsSearchBox(left);
+    search_box->entry_source = [this] { return search_entries(); };
+    search_box->load_step = [this] { return search_load_step(); };
+    search_box->on_entry_chosen = [this](const SettingsSearchEntry& entry) { open_search_entry(entry); };
+    apply_dialog_scale_recursive(search_box);
+    left_layout->addWidget(search_box);
+    left_layout->addSpacing(dialog_px(4));
     navigation = create_navigation(left);
+    setup_outline();
     left_layout->addWidget(navigation, 1);
     main_layout->addWidget(left);
 
@@ -164,6 +174,7 @@ void SettingsDialog::setup_ui()
 
     apply_dialog_style_sheet();
     navigation->setCurrentItem(QStringLiteral("shortcuts"));
+    outline->set_page(qobject_cast<QScrollArea*>(pages->currentWidget()), QStringLiteral("shortcuts"));
     baseline = collect_values();
 }
 

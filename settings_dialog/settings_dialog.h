@@ -8,6 +8,7 @@
 
 #include "settings/recognition_constants.h"
 #include "settings_dialog/page_build.h"
+#include "settings_dialog/search/search_index.h"
 #include "settings_dialog/settings_page_table.h"
 #include "ui/kit/frameless_window.h"
 
@@ -37,9 +38,12 @@ class QTimer;
 namespace velqa {
 
 class NavigationInterface;
+class PageOutline;
 class PushButton;
+class RowFlash;
 class SettingCard;
 class SettingCardGroup;
+class SettingsSearchBox;
 class SwitchSettingCard;
 class ToolSettingsManager;
 class ValueSlider;
@@ -135,6 +139,14 @@ class SettingsDialog : public FrostedFramelessDialog {
     void update_header_for_page();
     bool build_next_page();
     void scroll_to_and_flash(QScrollArea* area, QWidget* target);
+
+    // The search box's index (every navigation entry, then what its built page holds) and the
+    // jump to a chosen result.
+    std::vector<SettingsSearchEntry> search_entries();
+    // One slice of building the next unbuilt page for the search; false once every page is
+    // built.
+    bool search_load_step();
+    void open_search_entry(const SettingsSearchEntry& entry);
     void show_developer_menu(QWidget* source, const QPoint& pos);
 
     // Loading.
@@ -174,8 +186,13 @@ class SettingsDialog : public FrostedFramelessDialog {
     QString current_route = QStringLiteral("shortcuts");
     std::optional<SettingsViewState> pending_view_state;
     NavigationInterface* navigation = nullptr;
+    // The sections of the shown page as sub-items of its navigation item.
+    PageOutline* outline = nullptr;
     QWidget* right_area = nullptr;
     QLabel* page_title = nullptr;
+    SettingsSearchBox* search_box = nullptr;
+    // The highlight of the last search result, removed at once when the next one is chosen.
+    QPointer<RowFlash> flash;
     PushButton* reset_button = nullptr;
     // Working copies of the appearance colours, engaged once their buttons have been loaded.
     std::optional<QColor> theme_color;
@@ -215,6 +232,7 @@ class SettingsDialog : public FrostedFramelessDialog {
     void setup_title_bar();
     void apply_title_bar_metrics();
     void setup_ui();
+    void setup_outline();
     void apply_dialog_style_sheet();
     void apply_theme();
     void apply_page_title_style();

@@ -2,6 +2,8 @@
 // control into view.
 #include "settings_dialog/settings_dialog.h"
 
+#include "settings_dialog/page_outline.h"
+#include "settings_dialog/search/search_reveal.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/color_text.h"
 #include "ui/kit/buttons.h"
@@ -92,6 +94,7 @@ void SettingsDialog::show_page(int page, const QString& route)
         navigation->setCurrentItem(route);
         current_route = route;
     }
+    outline->set_page(route.isEmpty() ? nullptr : qobject_cast<QScrollArea*>(pages->widget(page)), route);
     update_header_for_page();
 }
 
@@ -102,7 +105,37 @@ void SettingsDialog::show_developer_page()
     pages->setCurrentIndex(kDeveloperPage);
     page_title->setText(settings_tr("Developer Options"));
     navigation->clearCurrentItem();
+    outline->set_page(nullptr, QString());
     update_header_for_page();
+}
+
+void SettingsDialog::setup_outline()
+{
+    outline = new PageOutline(navigation, this);
+    const auto page_of = [](const QString& route) {
+        for (const NavigationEntry& entry : settings_navigation_entries()) {
+            if (entry.key == route)
+                return entry.page;
+        }
+        return -1;
+    };
+    outline->page_for = [this, page_of](const QString& route) -> QScrollArea* {
+        const int page = page_of(route);
+        if (page < 0)
+            return nullptr;
+        build_page(page);
+        return qobject_cast<QScrollArea*>(pages->widget(page));
+    };
+    outline->load_page = [this, page_of](const QString& route, std::function<void()> done) {
+        const int page = page_of(route);
+        if (page >= 0)
+            run_when_page_ready(page, false, std::move(done));
+    };
+    outline->open_page = [this, page_of](const QString& route) {
+        const int page = page_of(route);
+        if (page >= 0)
+            show_page(page, route);
+    };
 }
 
 void SettingsDialog::update_header_for_page()
@@ -148,6 +181,10 @@ void SettingsDialog::scroll_to_and_flash(QScrollArea* area_, QWidget* target_)
         if (!visible)
             bar->setValue(h > viewport ? y - m : y - (viewport - h) / 2);
     }
+    if (outline)
+        outline->select_section_of(target);
+    delete flash.data();
+    flash = flash_search_target(target);
 }
 
 } // namespace velqa

@@ -3,6 +3,8 @@
 #include "settings_dialog/settings_dialog.h"
 
 #include "core/logger.h"
+#include "settings_dialog/page_outline.h"
+#include "settings_dialog/search/search_tags.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/navigation_panel.h"
 #include "ui/ui_scale_manager.h"
@@ -65,6 +67,12 @@ void SettingsDialog::build_page(int page)
             pages->setCurrentIndex(page);
         adopt_page(result);
         add_new_values_to_baseline();
+        if (outline) {
+            for (const NavigationEntry& entry : settings_navigation_entries()) {
+                if (entry.page == page)
+                    outline->refresh_item(entry.key);
+            }
+        }
     }
 }
 
@@ -79,6 +87,7 @@ void SettingsDialog::adopt_page(QWidget* widget)
     apply_dialog_scale_recursive(widget);
     install_wheel_pass_through(widget);
     connect_change_signals(widget);
+    tag_folded_sections(widget);
 }
 
 void SettingsDialog::add_new_values_to_baseline()

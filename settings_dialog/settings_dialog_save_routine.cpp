@@ -17,6 +17,9 @@
 #include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
+#include "update/auto_updater.h"
+
+#include <QApplication>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -155,9 +158,13 @@ const std::vector<SaveRow>& translation_rows()
         {"preserve_formatting_toggle", SaveFrom::toggle, VELQA_SET(set_translation_preserve_formatting, toBool)},
         {"translation_auto_close_toggle", SaveFrom::toggle, VELQA_SET(set_translation_popup_auto_close, toBool)},
         {"show_main_window_toggle", SaveFrom::toggle, VELQA_STORE_AT("app/show_main_window")},
-        // The running updater is told by the updates client once it exists; the setting is
-        // what it reads at start.
-        {"auto_update_toggle", SaveFrom::toggle, VELQA_STORE_AT("app/auto_update")},
+        // The running updater follows at once; the setting is what it reads at the next start.
+        {"auto_update_toggle", SaveFrom::toggle,
+         [](ToolSettingsManager& s, const QVariant& v) {
+             s.store_value(QStringLiteral("app/auto_update"), v);
+             if (auto* updater = qobject_cast<AutoUpdater*>(qApp->property("_auto_updater").value<QObject*>()))
+                 updater->set_enabled(v.toBool());
+         }},
         {"pin_auto_toolbar_toggle", SaveFrom::toggle, VELQA_STORE_AT("pin/auto_toolbar")},
     };
     return rows;

@@ -1,5 +1,6 @@
 #include "settings_dialog/settings_page_kit.h"
 
+#include "settings_dialog/search/search_tags.h"
 #include "settings_dialog/settings_dialog.h"
 #include "ui/color_text.h"
 #include "ui/kit/labels.h"
@@ -167,7 +168,7 @@ QLabel* make_search_title_label(QWidget* owner, const QString& text)
 {
     auto* label = new QLabel(text, owner);
     apply_text_style(label, 14, false, QStringLiteral("font-weight: 500;"), false);
-    owner->setProperty("_search_title", QVariant::fromValue(static_cast<QObject*>(label)));
+    set_search_labels(owner, label);
     return label;
 }
 

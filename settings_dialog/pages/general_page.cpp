@@ -1,5 +1,6 @@
 // The general page: capture, saving, the selection look, the magnifier, recording and the
 // watermark, one card group per builder step, every value read from the dialog's store.
+#include "settings_dialog/pages/annotation_group.h"
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/pages/upload_group.h"
@@ -386,6 +387,8 @@ PageBuild create_general_page(SettingsDialog* dialog)
                       settings_tr(QT_TRANSLATE_NOOP(
                           "SettingsDialog", "💡 Hint: Even with auto-save off, it will be copied to clipboard."))));
     add_upload_group(dialog, frame.scroll.content, frame.layout);
+    co_await NextSection{};
+    add_annotation_group(dialog, frame.scroll.content, frame.layout);
     co_await NextSection{};
 
     add_smart_selection_group(dialog, frame);

@@ -33,6 +33,13 @@ SettingsCardGroup* make_card_group(PageFrame& frame, const char* title, const QS
     return new SettingsCardGroup(settings_tr(title), frame.scroll.content, category);
 }
 
+void add_card_group_step(SettingsDialog* dialog, PageFrame& frame, const CardGroupStep& step, const QString& category)
+{
+    auto* group = make_card_group(frame, step.title, category);
+    step.build(dialog, group);
+    frame.layout->addWidget(group);
+}
+
 SwitchSettingCard* add_named_switch_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
                                          const char* title, const char* content, const QString& name, bool checked)
 {

@@ -33,6 +33,14 @@ QWidget* finish_page(PageFrame& frame);
 
 SettingsCardGroup* make_card_group(PageFrame& frame, const char* title, const QString& category);
 
+// One row of a page whose builder steps through a table of card groups.
+struct CardGroupStep {
+    const char* title;
+    void (*build)(SettingsDialog* dialog, SettingsCardGroup* group);
+};
+// Makes the row's group, fills it and adds it to the page once complete.
+void add_card_group_step(SettingsDialog* dialog, PageFrame& frame, const CardGroupStep& step, const QString& category);
+
 // A switch card registered under name, on when checked.
 SwitchSettingCard* add_named_switch_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
                                          const char* title, const char* content, const QString& name, bool checked);

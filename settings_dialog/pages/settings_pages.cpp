@@ -10,7 +10,13 @@ void install_settings_pages()
     table[0] = create_hotkey_page;
     table[1] = create_general_page;
     table[3] = create_appearance_page;
+    table[5] = create_log_page;
+    table[6] = create_misc_page;
+    table[7] = create_developer_page;
+    table[8] = create_about_page;
     table[10] = create_mouse_page;
+    table[11] = create_pin_page;
+    table[12] = create_screen_annotation_page;
 }
 
 } // namespace velqa

@@ -1,5 +1,6 @@
 #pragma once
-// The page builders of the settings window's general, hotkey, appearance and mouse-shortcut pages, and the call
+// The page builders of the settings window's general, hotkey, appearance, mouse-shortcut, log, other,
+// developer, about, pin and screen annotation pages, and the call
 // that puts them into the frame's page table before a dialog is made. GUI thread only.
 
 #include "settings_dialog/page_build.h"
@@ -12,6 +13,12 @@ PageBuild create_hotkey_page(SettingsDialog* dialog);
 PageBuild create_general_page(SettingsDialog* dialog);
 PageBuild create_appearance_page(SettingsDialog* dialog);
 PageBuild create_mouse_page(SettingsDialog* dialog);
+PageBuild create_log_page(SettingsDialog* dialog);
+PageBuild create_misc_page(SettingsDialog* dialog);
+PageBuild create_developer_page(SettingsDialog* dialog);
+PageBuild create_about_page(SettingsDialog* dialog);
+PageBuild create_pin_page(SettingsDialog* dialog);
+PageBuild create_screen_annotation_page(SettingsDialog* dialog);
 
 // Installs the builders above at their page slots; the other slots keep what they hold.
 void install_settings_pages();

@@ -1,5 +1,7 @@
-// Renders the settings window on its general, hotkey, mouse-shortcut and appearance pages, each with its whole
-// page shown a screenful at a time, light and dark, at 100 % and 150 %: settings_pages_gallery <folder>.
+// Renders the settings window on its pages, each with its whole page shown a screenful at a time, light and
+// dark, at 100 % and 150 %: settings_pages_gallery <folder> [general|other]. "general" (the default) shows the
+// general, hotkey, mouse-shortcut and appearance pages; "other" the log, other, developer, about, pin and
+// screen annotation pages.
 #include "../ui/memory_kit_settings.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
@@ -22,6 +24,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <vector>
 
 using namespace velqa;
 
@@ -35,7 +38,23 @@ struct GalleryPage {
     const char* title;
 };
 
-QList<Shot> render_all()
+const std::vector<GalleryPage>& gallery_pages(bool other)
+{
+    static const std::vector<GalleryPage> general{
+        {1, "capture", "Screenshot"},
+        {0, "shortcuts", "Shortcuts"},
+        {10, "mouse", "Mouse Shortcuts"},
+        {3, "appearance", "Interface"},
+    };
+    // An empty route shows the developer page, which has no navigation entry.
+    static const std::vector<GalleryPage> others{
+        {5, "log", "Log"},     {6, "other", "Other"}, {7, "", "Developer Options"},
+        {8, "about", "About"}, {11, "pin", "Pin"},    {12, "screen_annotation", "Screen Annotation"},
+    };
+    return other ? others : general;
+}
+
+QList<Shot> render_all(bool other)
 {
     velqa::test::DialogFixture fixture;
     install_settings_pages();
@@ -45,14 +64,11 @@ QList<Shot> render_all()
     if (!QTest::qWaitForWindowExposed(&dialog))
         std::fprintf(stderr, "settings window not exposed\n");
     QList<Shot> shots;
-    const GalleryPage pages[] = {
-        {1, "capture", "Screenshot"},
-        {0, "shortcuts", "Shortcuts"},
-        {10, "mouse", "Mouse Shortcuts"},
-        {3, "appearance", "Interface"},
-    };
-    for (const GalleryPage& page : pages) {
-        dialog.show_page(page.index, QString::fromLatin1(page.route));
+    for (const GalleryPage& page : gallery_pages(other)) {
+        if (*page.route)
+            dialog.show_page(page.index, QString::fromLatin1(page.route));
+        else
+            dialog.show_developer_page();
         const NavIndicator* bar = dialog.navigation->indicator;
         velqa::test::wait_until(
             [bar] { return !bar->syncPending && bar->animation.state() != QAbstractAnimation::Running; });
@@ -81,6 +97,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("settings_pages_gallery");
+    const bool other = argc > 2 && qstrcmp(argv[2], "other") == 0;
+    const QString prefix = other ? QStringLiteral("settings_other_pages") : QStringLiteral("settings_pages");
     QDir().mkpath(folder);
     test::MemoryKitSettings settings;
     UIThemeManager::instance()->init(&settings, &app);
@@ -92,9 +110,10 @@ int main(int argc, char** argv)
             UIScaleManager::instance()->set_percent(percent);
             DialogScaleManager::instance()->set_percent(percent);
             const QImage page = velqa::test::compose_gallery_page(
-                QStringLiteral("Settings pages: %1, %2 %").arg(QString::fromLatin1(theme)).arg(percent), render_all());
+                QStringLiteral("Settings pages: %1, %2 %").arg(QString::fromLatin1(theme)).arg(percent),
+                render_all(other));
             const QString file =
-                QStringLiteral("%1/settings_pages_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
+                QStringLiteral("%1/%2_%3_%4.png").arg(folder, prefix, QString::fromLatin1(theme)).arg(percent);
             page.save(file);
             std::printf("%s\n", qPrintable(file));
         }

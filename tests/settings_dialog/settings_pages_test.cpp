@@ -6,6 +6,7 @@
 #include "settings_dialog/pages/mouse_conflicts.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/question_answerer.h"
 #include "tests/support/wait_until.h"
 
 #include "input/editors/hotkey_editor.h"
@@ -47,45 +48,6 @@ constexpr int kHotkeys = 0;
 constexpr int kGeneral = 1;
 constexpr int kAppearance = 3;
 constexpr int kMouse = 10;
-
-struct Question {
-    QString title;
-    QString text;
-};
-
-// Answers the next question once it shows, with the button of that label; what it saw stays
-// empty while no question came.
-class QuestionAnswerer {
-  public:
-    explicit QuestionAnswerer(QString button) : button_(std::move(button))
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
-        timer_.start();
-    }
-    Question seen;
-
-  private:
-    void answer()
-    {
-        auto* dialog = qobject_cast<StandardDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer_.stop();
-        seen = {dialog->title_label->text(), dialog->text_label->text()};
-        for (QAbstractButton* candidate : dialog->findChildren<QAbstractButton*>()) {
-            if (candidate->text() == button_) {
-                candidate->click();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no button " << button_.toStdString();
-        dialog->reject();
-    }
-
-    QString button_;
-    QTimer timer_;
-};
 
 class SettingsPages : public ::testing::Test, public DialogFixture {
   protected:
@@ -132,8 +94,8 @@ TEST_F(SettingsPages, GeneralPageGroupsComeInPageOrder)
         else if (widget)
             titles << QStringLiteral("hint");
     }
-    EXPECT_EQ(titles, (QStringList{"General", "Saving", "hint", "Upload", "Smart Selection", "Appearance", "Magnifier",
-                                   "Screen Recording", "Watermark"}));
+    EXPECT_EQ(titles, (QStringList{"General", "Saving", "hint", "Upload", "Annotation", "Smart Selection", "Appearance",
+                                   "Magnifier", "Screen Recording", "Watermark"}));
 }
 
 // The classes and texts of a page's widgets in tree order.
@@ -720,7 +682,7 @@ TEST_F(UploadTargets, DeletingTheDefaultClearsItAndTheLastLeavesNoList)
 // row per step.
 TEST_F(SettingsPages, BuildersTakeTheirSteps)
 {
-    const std::pair<int, int> cases[] = {{kHotkeys, 1}, {kGeneral, 10}, {kAppearance, 2}, {kMouse, 37}};
+    const std::pair<int, int> cases[] = {{kHotkeys, 1}, {kGeneral, 11}, {kAppearance, 2}, {kMouse, 37}};
     for (const auto& [page, steps] : cases) {
         SCOPED_TRACE(page);
         SettingsDialog& d = make_dialog();

@@ -83,6 +83,8 @@ SettingCard::SettingCard(IconArg icon, const QString& title, const QString& cont
     text_layout->setContentsMargins(0, 0, 0, 0);
     text_layout->setSpacing(dialog_px(1));
     title_label = new BodyLabel(title, this);
+    // A narrow window squeezes the text column below a long title: it wraps rather than being cut.
+    title_label->setWordWrap(true);
     content_label = new CaptionLabel(content, this);
     content_label->setWordWrap(true);
     content_label->setVisible(!content.isEmpty());

@@ -1,0 +1,220 @@
+// The Other page: start at sign-in (and as administrator where the system has that), the main
+// window at start, automatic updates, where the settings file lives (moved at once when Green
+// Mode changes), and the import of a settings file. The switches that are settings are written
+// by the dialog's save; the start-up entry's state is read back from the desktop in the background.
+#include "settings_dialog/pages/page_refresh.h"
+#include "settings_dialog/pages/page_scaffold.h"
+#include "settings_dialog/pages/settings_import.h"
+#include "settings_dialog/pages/settings_pages.h"
+
+#include "core/environment.h"
+#include "platform/elevation.h"
+#include "platform/integration.h"
+#include "settings/data_location.h"
+#include "settings/tool_settings_manager.h"
+#include "settings_dialog/settings_dialog.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/standard_dialog.h"
+#include "update/updater_cache.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace velqa {
+
+namespace {
+
+const QString kNeutral = QStringLiteral("neutral");
+
+QString startup_description(bool turned_off_by_desktop)
+{
+    return turned_off_by_desktop
+               ? settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
+                                               "Turned off in your desktop's startup applications, "
+                                               "so it will not start at sign-in. Turn it back on there."))
+               : settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Starts when you sign in."));
+}
+
+// The process's rights as the administrator start sees them: "elevated", "can_elevate" or
+// "standard".
+QString elevation()
+{
+    const std::shared_ptr<platform::Elevation> rights = platform::integration().elevation();
+    const QString state = rights ? rights->state() : QString();
+    if (state == QLatin1String("elevated") || state == QLatin1String("can_elevate"))
+        return state;
+    return QStringLiteral("standard");
+}
+
+void add_run_as_admin_card(SettingsDialog* dialog, SettingsCardGroup* group, SwitchSettingCard* startup)
+{
+    const QString state = elevation();
+    if (state == QLatin1String("standard"))
+        return;
+    QString content = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
+                                                    "Lets screenshots capture administrator windows such as Task "
+                                                    "Manager. Launching it by hand also runs as administrator, without "
+                                                    "a UAC prompt."));
+    if (state == QLatin1String("can_elevate"))
+        content += QLatin1Char('\n') +
+                   settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Changing it asks for administrator permission. "
+                                                                   "Turning it on restarts the program as "
+                                                                   "administrator."));
+    auto* card = new SubSwitchSettingCard(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Run as Administrator")),
+                                          content, group);
+    card->setChecked(dialog->settings->run_as_admin());
+    dialog->register_named_control(QStringLiteral("run_as_admin_toggle"), card);
+    group->addSettingCard(card);
+    QObject::connect(startup, &SwitchSettingCard::checkedChanged, group,
+                     [group, card](bool checked) { group->setCardVisible(card, checked); });
+    group->setCardVisible(card, startup->isChecked());
+}
+
+void add_startup_group(SettingsDialog* dialog, PageFrame& frame)
+{
+    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Startup"), kNeutral);
+    auto* startup = add_named_switch_card(dialog, group, FluentIcon::PowerButton,
+                                          QT_TRANSLATE_NOOP("SettingsDialog", "Launch on Startup"), nullptr,
+                                          QStringLiteral("autostart_toggle"), dialog->settings->autostart_enabled());
+    startup->setContent(startup_description(false));
+    QPointer<SwitchSettingCard> card = startup;
+    QPointer<SettingsCardGroup> guarded_group = group;
+    add_page_refresh<bool>(
+        dialog, [] { return is_startup_entry_disabled(); },
+        [card, guarded_group](const bool& turned_off) {
+            if (!card)
+                return;
+            card->setContent(startup_description(turned_off));
+            if (guarded_group)
+                guarded_group->adjust_height();
+        });
+    add_run_as_admin_card(dialog, group, startup);
+    add_named_switch_card(dialog, group, FluentIcon::Application,
+                          QT_TRANSLATE_NOOP("SettingsDialog", "Show Main Window on Startup"),
+                          QT_TRANSLATE_NOOP("SettingsDialog", "If off, starts in background."),
+                          QStringLiteral("show_main_window_toggle"), dialog->settings->show_main_window());
+    frame.layout->addWidget(group);
+}
+
+void add_updates_group(SettingsDialog* dialog, PageFrame& frame)
+{
+    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Updates"), kNeutral);
+    add_named_switch_card(
+        dialog, group, FluentIcon::Sync, QT_TRANSLATE_NOOP("SettingsDialog", "Automatic Updates"),
+        QT_TRANSLATE_NOOP(
+            "SettingsDialog",
+            "Downloads new versions in the background and installs them the next time the program starts."),
+        QStringLiteral("auto_update_toggle"), dialog->settings->auto_update());
+    frame.layout->addWidget(group);
+}
+
+QString settings_file_description()
+{
+    return QDir::toNativeSeparators(settings_file_path(data_location())) + QLatin1Char('\n') +
+           settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
+                                         "Copy this file to back up your settings or use them on another computer."));
+}
+
+void move_settings_file(SettingsDialog* dialog, SwitchSettingCard* card, bool checked,
+                        const std::function<void()>& after_move)
+{
+    const QString error = dialog->settings->move_settings_location(checked);
+    if (error.isEmpty()) {
+        after_move();
+        return;
+    }
+    // Back where it was, without asking for the opposite move.
+    const QSignalBlocker blocker(card);
+    card->setChecked(!checked);
+    StandardDialog::showMessage(
+        dialog, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Error")),
+        settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Could not move the settings file: %1")).arg(error));
+}
+
+SwitchSettingCard* add_green_mode_card(SettingsDialog* dialog, SettingsCardGroup* group,
+                                       const std::function<void()>& after_move)
+{
+    const DataLocation location = data_location();
+    const bool available = location.in_program_folder || is_dir_writable(program_settings_dir());
+    QString content = settings_tr(QT_TRANSLATE_NOOP(
+        "SettingsDialog", "Keep the settings in the program's folder; copy the whole folder to take them along."));
+    if (!available)
+        content += QLatin1Char('\n') +
+                   settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "The program's folder cannot be written to."));
+    auto* card = new SwitchSettingCard(FluentIcon::Application,
+                                       settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Green Mode")), content, group);
+    card->setChecked(location.in_program_folder);
+    card->setEnabled(available);
+    dialog->register_named_control(QStringLiteral("green_mode_toggle"), card);
+    QObject::connect(card, &SwitchSettingCard::checkedChanged, dialog, [dialog, card, after_move](bool checked) {
+        move_settings_file(dialog, card, checked, after_move);
+    });
+    group->addSettingCard(card);
+    return card;
+}
+
+void add_backup_group(SettingsDialog* dialog, PageFrame& frame)
+{
+    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Backup"), kNeutral);
+    auto* file_card =
+        new SettingCard(FluentIcon::Folder, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Settings File")),
+                        settings_file_description(), group);
+    QPointer<SettingCard> guarded_file_card = file_card;
+    add_green_mode_card(dialog, group, [guarded_file_card] {
+        if (guarded_file_card)
+            guarded_file_card->setContent(settings_file_description());
+    });
+    auto* open = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Open")), file_card);
+    dialog->register_named_control(QStringLiteral("open_settings_folder_button"), open);
+    QObject::connect(open, &QPushButton::clicked, dialog, [dialog] {
+        QTimer::singleShot(0, dialog, [] {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::toNativeSeparators(data_location().dir)));
+        });
+    });
+    file_card->addWidget(open);
+    group->addSettingCard(file_card);
+
+    if (imported_settings_applier()) {
+        auto* import_card =
+            new SettingCard(FluentIcon::Download, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Import Settings")),
+                            settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
+                                                          "Load settings from another settings.ini or a file exported "
+                                                          "by an earlier version. Folder locations stay unchanged.")),
+                            group);
+        auto* import = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Import")), import_card);
+        dialog->register_named_control(QStringLiteral("import_settings_button"), import);
+        QObject::connect(import, &QPushButton::clicked, dialog, [dialog] { import_settings_file(dialog); });
+        import_card->addWidget(import);
+        group->addSettingCard(import_card);
+    }
+    frame.layout->addWidget(group);
+}
+
+} // namespace
+
+PageBuild create_misc_page(SettingsDialog* dialog)
+{
+    PageFrame frame = begin_page(dialog);
+    add_startup_group(dialog, frame);
+    co_await NextSection{};
+    if (updates_supported()) {
+        add_updates_group(dialog, frame);
+        co_await NextSection{};
+    }
+    add_backup_group(dialog, frame);
+    co_await NextSection{};
+    frame.layout->addWidget(make_hint_row(
+        frame.scroll.content,
+        settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
+                                      "💡 Hint: Even with background startup, you can operate from system tray."))));
+    co_return finish_page(frame);
+}
+
+} // namespace velqa

@@ -1,0 +1,24 @@
+#pragma once
+// The Import Settings action of the Other page: pick a settings file, read it, and hand the values
+// to the dialog, which shows them in its controls and saves them like edits by hand. GUI thread.
+
+#include <QVariantMap>
+
+#include <functional>
+
+namespace velqa {
+
+class SettingsDialog;
+
+// What shows an imported map in the dialog (the dialog's own apply step, installed by the code
+// that owns the dialog). While none is installed the page offers no import.
+using ImportApplier = std::function<void(SettingsDialog* dialog, const QVariantMap& imported)>;
+ImportApplier& imported_settings_applier();
+
+void import_settings_file(SettingsDialog* dialog);
+
+// The import without the file picker: false (with the damaged-file message shown) when the file is
+// not a settings file.
+bool import_settings_from(SettingsDialog* dialog, const QString& path);
+
+} // namespace velqa

@@ -1,0 +1,78 @@
+// The settings search's side of the dialog: the index the search box ranks, made afresh from the
+// navigation and the built pages on every refresh, and the jump to a chosen result.
+#include "settings_dialog/settings_dialog.h"
+
+#include "settings_dialog/search/search_reveal.h"
+
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace velqa {
+
+namespace {
+
+// One loading step stays within a frame's share of work, so typing and painting go on while
+// the search has the remaining pages built.
+constexpr int kSearchLoadBudgetMs = 4;
+
+} // namespace
+
+std::vector<SettingsSearchEntry> SettingsDialog::search_entries()
+{
+    std::vector<SettingsSearchEntry> entries;
+    for (const NavigationEntry& nav : settings_navigation_entries()) {
+        SettingsSearchEntry entry;
+        entry.kind = SettingsSearchEntry::page;
+        entry.page_index = nav.page;
+        entry.page_key = nav.key;
+        entry.title = settings_tr(nav.title);
+        entries.push_back(entry);
+        if (built_pages.count(nav.page))
+            collect_page_search_entries(pages->widget(nav.page), entry, entries);
+    }
+    return entries;
+}
+
+bool SettingsDialog::search_load_step()
+{
+    const std::vector<NavigationEntry> entries = settings_navigation_entries();
+    const auto next = std::find_if(entries.begin(), entries.end(), [this](const NavigationEntry& nav) {
+        return !built_pages.count(nav.page) && settings_page_builders()[nav.page];
+    });
+    if (next == entries.end())
+        return false;
+    const int page = next->page;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        auto it = pending_builds.find(page);
+        if (it == pending_builds.end())
+            it = pending_builds.emplace(page, settings_page_builders()[page](this)).first;
+        while (!it->second.done() && clock.elapsed() < kSearchLoadBudgetMs)
+            step_build(it->second);
+        if (it->second.done())
+            build_page(page);
+    } catch (const std::exception& error) {
+        note_failed_build(page, error);
+    }
+    return true;
+}
+
+void SettingsDialog::open_search_entry(const SettingsSearchEntry& entry)
+{
+    show_page(entry.page_index, entry.page_key);
+    QWidget* page = pages->widget(entry.page_index);
+    QWidget* target = entry.target.data();
+    if (!target || !page || !page->isAncestorOf(target))
+        return;
+    reveal_search_target(target, page);
+    QPointer<QScrollArea> area = qobject_cast<QScrollArea*>(page);
+    QPointer<QWidget> guarded = target;
+    QTimer::singleShot(0, this, [this, area, guarded] { scroll_to_and_flash(area, guarded); });
+}
+
+} // namespace velqa

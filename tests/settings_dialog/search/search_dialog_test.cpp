@@ -1,0 +1,179 @@
+// The search inside the settings window over its real general, hotkey, mouse and appearance
+// pages: the index grows as the box has pages built, tagged rows and cards are found with their
+// place, and a chosen result opens its page, unfolds its section and is highlighted, a second
+// choice replacing the first highlight at once.
+#include "settings_dialog/pages/settings_pages.h"
+#include "settings_dialog/search/search_reveal.h"
+#include "settings_dialog/search/search_tags.h"
+#include "settings_dialog/search/settings_search_box.h"
+#include "settings_dialog/search/settings_search_popup.h"
+#include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/support/gallery_page.h"
+#include "tests/support/wait_until.h"
+
+#include "ui/kit/fold_box.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/labels.h"
+#include "ui/kit/setting_card_group.h"
+#include "ui/kit/setting_cards.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QDir>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace velqa::test {
+namespace {
+
+constexpr int kGeneral = 1;
+
+class SearchDialog : public ::testing::Test, public DialogFixture {
+  protected:
+    SearchDialog() { install_settings_pages(); }
+
+    const SettingsSearchEntry* find(const std::vector<SettingsSearchEntry>& entries, const QString& title)
+    {
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [&](const SettingsSearchEntry& e) { return e.title == title; });
+        return it == entries.end() ? nullptr : &*it;
+    }
+};
+
+TEST_F(SearchDialog, IndexGrowsAsTheBoxHasPagesBuilt)
+{
+    SettingsDialog& d = make_dialog();
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_NE(d.search_box, nullptr);
+
+    const std::vector<SettingsSearchEntry> first = d.search_entries();
+    // Every navigation entry is there, and the unbuilt general page adds nothing yet.
+    EXPECT_EQ(std::count_if(first.begin(), first.end(),
+                            [](const SettingsSearchEntry& e) { return e.kind == SettingsSearchEntry::page; }),
+              static_cast<long>(settings_navigation_entries().size()));
+    EXPECT_EQ(std::count_if(first.begin(), first.end(),
+                            [](const SettingsSearchEntry& e) { return e.page_index == kGeneral && e.kind != 0; }),
+              0);
+
+    d.search_box->line_edit()->setText(QStringLiteral("save folder"));
+    ASSERT_TRUE(wait_until([&] { return d.search_box->loaded(); }));
+    const std::vector<SettingsSearchEntry> all = d.search_entries();
+    const SettingsSearchEntry* folder = find(all, QStringLiteral("Save Folder"));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->page_index, kGeneral);
+    EXPECT_EQ(folder->page_key, QStringLiteral("capture"));
+    EXPECT_TRUE(folder->path.startsWith(QStringLiteral("Screenshot / ")));
+    ASSERT_FALSE(d.search_box->results().empty());
+    EXPECT_EQ(d.search_box->results().front().title, QStringLiteral("Save Folder"));
+
+    // A custom row of the hotkey page, found through its tagged title.
+    const auto row = std::find_if(all.begin(), all.end(), [](const SettingsSearchEntry& e) {
+        return e.page_index == 0 && e.kind == SettingsSearchEntry::setting && e.target &&
+               qobject_cast<SettingCard*>(e.target.data()) == nullptr;
+    });
+    ASSERT_NE(row, all.end());
+    EXPECT_FALSE(row->title.isEmpty());
+    EXPECT_TRUE(row->path.startsWith(QStringLiteral("Shortcuts / ")));
+}
+
+TEST_F(SearchDialog, AChosenResultUnfoldsItsSectionAndIsHighlighted)
+{
+    SettingsDialog& d = make_dialog();
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    d.build_all_pages();
+    // Every folded section of every page can be opened by the search.
+    const QList<SettingExpander*> expanders = d.findChildren<SettingExpander*>();
+    ASSERT_FALSE(expanders.isEmpty());
+    for (SettingExpander* expander : expanders)
+        EXPECT_NE(search_revealer(expander->body), nullptr) << expander->header_card->title_label->text().toStdString();
+    const std::vector<SettingsSearchEntry> all = d.search_entries();
+    const SettingsSearchEntry* folded = find(all, QStringLiteral("When a Pinned Image Is Created"));
+    ASSERT_NE(folded, nullptr);
+    ASSERT_TRUE(folded->target);
+
+    // Fold the auto-save section the card sits in; it stays findable.
+    SettingExpander* expander = nullptr;
+    for (QWidget* w = folded->target; w && !expander; w = w->parentWidget())
+        expander = qobject_cast<SettingExpander*>(w);
+    ASSERT_NE(expander, nullptr);
+    expander->setExpanded(false, false);
+    ASSERT_TRUE(is_explicitly_hidden(expander->body));
+    EXPECT_NE(find(d.search_entries(), QStringLiteral("When a Pinned Image Is Created")), nullptr);
+
+    d.open_search_entry(*folded);
+    EXPECT_EQ(d.pages->currentIndex(), kGeneral);
+    EXPECT_TRUE(expander->isExpanded());
+    ASSERT_TRUE(wait_until([&] { return d.flash; }));
+    QPointer<RowFlash> first = d.flash;
+    EXPECT_EQ(first->target, folded->target);
+    auto* area = qobject_cast<QScrollArea*>(d.pages->currentWidget());
+    ASSERT_NE(area, nullptr);
+    const QRect shown = QRect(folded->target->mapTo(area->viewport(), QPoint(0, 0)), folded->target->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(shown));
+
+    // A second choice within the hold removes the first highlight at once.
+    const SettingsSearchEntry* other = find(all, QStringLiteral("Save Folder"));
+    ASSERT_NE(other, nullptr);
+    d.open_search_entry(*other);
+    ASSERT_TRUE(wait_until([&] { return d.flash && d.flash != first; }));
+    EXPECT_TRUE(first.isNull());
+
+    // A page entry, or one whose target is gone, only shows the page.
+    SettingsSearchEntry gone = *other;
+    gone.target = nullptr;
+    gone.page_index = 3;
+    gone.page_key = QStringLiteral("appearance");
+    d.open_search_entry(gone);
+    EXPECT_EQ(d.pages->currentIndex(), 3);
+}
+
+// The popup with results and with "No matching settings", and a highlighted setting, in both
+// themes at 100 % and 150 %.
+TEST_F(SearchDialog, PicturesLightAndDarkAtTwoScales)
+{
+    const QByteArray folder = qgetenv("VELQA_PICTURE_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set VELQA_PICTURE_DIR to write the pictures";
+    UIThemeManager* themes = UIThemeManager::instance();
+    QList<GalleryShot> shots;
+    for (const int percent : {100, 150}) {
+        DialogScaleManager::instance()->set_percent(percent);
+        for (const char* mode : {"light", "dark"}) {
+            themes->set_mode(QString::fromLatin1(mode), false);
+            SettingsDialog& d = make_dialog();
+            d.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            const QString label = QStringLiteral("%1, %2 %").arg(QLatin1String(mode)).arg(percent);
+            LineEdit* edit = d.search_box->line_edit();
+            edit->setFocus();
+            edit->setText(QStringLiteral("capture"));
+            ASSERT_TRUE(wait_until([&] { return d.search_box->loaded() && d.search_box->popup()->isVisible(); }));
+            shots.push_back({QStringLiteral("Results, ") + label, d.grab().toImage()});
+
+            edit->setText(QStringLiteral("zzzz"));
+            ASSERT_TRUE(wait_until([&] { return d.search_box->popup()->isVisible(); }));
+            shots.push_back({QStringLiteral("No matching settings, ") + label, d.grab().toImage()});
+
+            edit->setText(QStringLiteral("save folder"));
+            ASSERT_TRUE(wait_until([&] { return d.search_box->popup()->isVisible(); }));
+            QTest::keyClick(edit, Qt::Key_Return);
+            ASSERT_TRUE(wait_until([&] { return d.flash; }));
+            shots.push_back({QStringLiteral("Highlighted result, ") + label, d.grab().toImage()});
+            dialog.reset();
+        }
+    }
+    DialogScaleManager::instance()->set_percent(100);
+    themes->set_mode(QStringLiteral("light"), false);
+    const QImage page = compose_gallery_page(QStringLiteral("Settings search"), shots);
+    ASSERT_TRUE(page.save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("settings_search.png"))));
+}
+
+} // namespace
+} // namespace velqa::test

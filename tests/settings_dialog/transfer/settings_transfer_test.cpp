@@ -1,0 +1,207 @@
+// Settings files as users bring them: JSON of earlier versions with and without a byte-order
+// mark, refused versions and forms, a settings.ini of another computer with its folders and its
+// sealed secrets, and the temporary store that keeps this computer's.
+#include "settings_dialog/transfer/imported_store.h"
+#include "settings_dialog/transfer/settings_file_reader.h"
+
+#include "platform/fake/fake_integration.h"
+#include "settings/tool_settings_manager.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "tests/support/print_qstring.h"
+
+#include <gtest/gtest.h>
+
+namespace velqa::test {
+namespace {
+
+using settings_transfer::SettingsFileError;
+
+class SettingsTransfer : public ::testing::Test {
+  protected:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+    QString json(const QByteArray& body) { return write(QStringLiteral("settings.json"), body); }
+    // The reader's message, empty when the file was read.
+    std::string error_of(const QString& path)
+    {
+        try {
+            settings_transfer::read_settings_file(path);
+        } catch (const SettingsFileError& error) {
+            return error.what();
+        }
+        return {};
+    }
+
+    platform::FakeIntegration platform;
+    QTemporaryDir dir;
+};
+
+TEST_F(SettingsTransfer, JsonWithByteOrderMarkAndBlankLinesIsReadAsJson)
+{
+    const QString path = json("\xEF\xBB\xBF\n\n  {\"format\": \"velqa-settings\", \"version\": 1, \"settings\": "
+                              "{\"clipboard/history_limit\": 300, \"app/log_level\": \"DEBUG\", "
+                              "\"app/ocr_languages\": [\"a\", \"b\"], \"pin/auto_border\": false}}\n");
+    const QVariantMap map = settings_transfer::read_settings_file(path);
+    EXPECT_EQ(map.value("clipboard/history_limit").toInt(), 300);
+    EXPECT_TRUE(map.value("clipboard/history_limit").canConvert<double>());
+    EXPECT_EQ(map.value("app/log_level"), QVariant(QString("DEBUG")));
+    EXPECT_EQ(map.value("app/ocr_languages").toList(), (QVariantList{QString("a"), QString("b")}));
+    EXPECT_EQ(map.value("pin/auto_border").typeId(), QMetaType::Bool);
+}
+
+TEST_F(SettingsTransfer, JsonVersionsAndFormsAreCheckedBeforeAnyValue)
+{
+    struct Case {
+        const char* body;
+        std::string error; // empty: accepted
+    };
+    const Case cases[] = {
+        {R"({"format":"velqa-settings","version":1,"settings":{}})", ""},
+        {R"({"format":"velqa-settings","version":0,"settings":{}})", ""},
+        {R"({"format":"velqa-settings","version":1.5,"settings":{}})", "unsupported format version: [1.5]"},
+        {R"({"format":"velqa-settings","version":"1","settings":{}})", "unsupported format version: [\"1\"]"},
+        {R"({"format":"velqa-settings","settings":{}})", "unsupported format version: [null]"},
+        {R"({"format":"velqa-settings","version":2,"settings":{}})", "unsupported format version: [2]"},
+        {R"({"format":"other","version":1,"settings":{}})", "not a Velqa settings file"},
+        {R"({"format":"velqa-settings","version":1,"settings":[]})", "not a Velqa settings file"},
+        {R"({"version":1,"settings":{}})", "not a Velqa settings file"},
+        {R"({"format":"velqa-settings",)", "illegal value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::string error = error_of(json(c.body));
+        if (c.error.empty())
+            EXPECT_EQ(error, "");
+        else if (c.error == "illegal value")
+            EXPECT_FALSE(error.empty());
+        else
+            EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST_F(SettingsTransfer, JsonTakesAnyNameButMachineBoundPathsAndUnusableValues)
+{
+    const QVariantMap map = settings_transfer::read_json_settings(
+        R"({"format":"velqa-settings","version":1,"settings":{
+            "app/autostart_enabled": true, "app/log_dir": "/elsewhere", "app/last_run_version": "1.0",
+            "made/up": "x", "": 1, "app/log_level": null, "app/hotkey": {"a": 1}}})");
+    EXPECT_EQ(map.keys(), (QStringList{"app/last_run_version", "made/up"}));
+}
+
+TEST_F(SettingsTransfer, IniFormReadsOrdinarySettingsOnly)
+{
+    const QString path = write(QStringLiteral("settings.ini"),
+                               "[app]\nlog_level=DEBUG\nlog_dir=/other/computer/logs\nlast_run_version=1.0\n"
+                               "[clipboard]\nhistory_limit=300\n[made]\nup=1\n");
+    const QVariantMap map = settings_transfer::read_settings_file(path);
+    EXPECT_EQ(map.keys(), (QStringList{"app/log_level", "clipboard/history_limit"}));
+    EXPECT_EQ(map.value("clipboard/history_limit").toInt(), 300);
+}
+
+TEST_F(SettingsTransfer, FilesWithoutAnyOrdinarySettingAreRefused)
+{
+    EXPECT_EQ(error_of(write("state.ini", "[app]\nlast_run_version=1.0\nhas_run_before=true\n")),
+              "not a Velqa settings file");
+    EXPECT_EQ(error_of(write("other.ini", "[made]\nup=1\n")), "not a Velqa settings file");
+    EXPECT_EQ(error_of(write("empty.ini", "")), "not a Velqa settings file");
+    EXPECT_FALSE(error_of(dir.filePath("missing.ini")).empty());
+}
+
+TEST_F(SettingsTransfer, PathListsFollowTheKeyTable)
+{
+    const QStringList machine = settings_transfer::paths_of_kind(1);
+    EXPECT_TRUE(std::is_sorted(machine.begin(), machine.end()));
+    const QSet<QString> expected = ToolSettingsManager::machine_store_path_set();
+    EXPECT_EQ(QSet<QString>(machine.begin(), machine.end()), expected);
+    for (const QString& path : settings_transfer::paths_of_kind(0))
+        EXPECT_FALSE(expected.contains(path)) << path.toStdString();
+}
+
+// A settings.ini of another computer: its own folders, and secrets sealed with a key this
+// computer does not have (the fake's seal with another prefix), beside one left in plain text.
+class ImportFromAnotherComputer : public SettingsTransfer {
+  protected:
+    ImportFromAnotherComputer()
+    {
+        local_store = std::make_unique<QSettings>(dir.filePath("local.ini"), QSettings::IniFormat);
+        local = std::make_unique<ToolSettingsManager>(local_store.get(), nullptr);
+        local->set_log_dir(QStringLiteral("/this/computer/logs"));
+        local->set_value(QStringLiteral("deepl_api_key"), QStringLiteral("this-computer-key"));
+        local->set_value(QStringLiteral("youdao_translate_app_secret"), QStringLiteral("this-youdao"));
+        local->store_value(ToolSettingsManager::storage_path("upload_targets"), QStringLiteral("[{\"id\":\"mine\"}]"));
+    }
+    // As a settings file holds it: text.
+    static QString sealed_elsewhere(const QByteArray& plain)
+    {
+        return QStringLiteral("velqa-protected:v1:") + QString::fromLatin1(QByteArray("other:" + plain).toBase64());
+    }
+    QVariantMap read_foreign()
+    {
+        QSettings foreign(dir.filePath("foreign.ini"), QSettings::IniFormat);
+        foreign.setValue("app/log_dir", "/other/computer/logs");
+        foreign.setValue("clipboard/history_limit", 300);
+        foreign.setValue(ToolSettingsManager::storage_path("deepl_api_key"), sealed_elsewhere("their-key"));
+        foreign.setValue(ToolSettingsManager::storage_path("upload_targets"), sealed_elsewhere("[]"));
+        foreign.setValue(ToolSettingsManager::storage_path("google_translate_api_key"), "plain-google");
+        foreign.sync();
+        return settings_transfer::read_settings_file(foreign.fileName());
+    }
+
+    std::unique_ptr<QSettings> local_store;
+    std::unique_ptr<ToolSettingsManager> local;
+};
+
+TEST_F(ImportFromAnotherComputer, SealedSecretsAreLeftOutAndPlainOnesKept)
+{
+    QVariantMap map = read_foreign();
+    const QStringList dropped = settings_transfer::drop_unsealable_credentials(map);
+    EXPECT_EQ(QSet<QString>(dropped.begin(), dropped.end()),
+              (QSet<QString>{ToolSettingsManager::storage_path("deepl_api_key"),
+                             ToolSettingsManager::storage_path("upload_targets")}));
+    EXPECT_FALSE(map.contains(ToolSettingsManager::storage_path("upload_targets")));
+    EXPECT_EQ(map.value(ToolSettingsManager::storage_path("google_translate_api_key")), QVariant("plain-google"));
+}
+
+TEST_F(ImportFromAnotherComputer, TemporaryStoreKeepsThisComputersFoldersAndSecrets)
+{
+    QVariantMap map = read_foreign();
+    settings_transfer::drop_unsealable_credentials(map);
+    settings_transfer::ImportedStore record;
+    settings_transfer::build_import_store(record, local.get(), map, dir.filePath("import.ini"));
+    record.store->sync();
+    ToolSettingsManager& shown = *record.manager;
+    EXPECT_EQ(shown.log_dir(), "/this/computer/logs");
+    EXPECT_EQ(shown.deepl_api_key(), "this-computer-key");
+    EXPECT_EQ(shown.youdao_translate_app_secret(), "this-youdao");
+    EXPECT_EQ(shown.google_translate_api_key(), "plain-google");
+    EXPECT_EQ(shown.value("clipboard_history_limit").toInt(), 300);
+    // Not in the file: the default, not this computer's value.
+    EXPECT_EQ(shown.log_level(), shown.defaults().value("log_level").toString());
+    // The secret stays sealed in the temporary file.
+    QFile file(dir.filePath("import.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("this-computer-key"));
+}
+
+TEST_F(ImportFromAnotherComputer, FillingTheRecordAgainReplacesItsStore)
+{
+    settings_transfer::ImportedStore record;
+    settings_transfer::build_import_store(record, local.get(), {{"clipboard/history_limit", 300}},
+                                          dir.filePath("first.ini"));
+    settings_transfer::build_import_store(record, local.get(), {{"app/log_level", "ERROR"}}, dir.filePath("first.ini"));
+    EXPECT_EQ(record.manager->value("clipboard_history_limit"), local->defaults().value("clipboard_history_limit"));
+    EXPECT_EQ(record.manager->log_level(), "ERROR");
+}
+
+} // namespace
+} // namespace velqa::test
