@@ -6,6 +6,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${VELQA_BENCH_BUILD:-$root/build}
 runs=${1:-15}
+# copyq's own interface adds items ever slower (10 000 take minutes, 100 000 most of an hour):
+# COPYQ_ITEMS sets how many it holds, 10 000 unless told.
+copyq_items=${COPYQ_ITEMS:-10000}
 work=$(mktemp -d /tmp/velqa-bench-clipboard-window-XXXXXX)
 trap 'copyq exit >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 export VELQA_TEST_SANDBOX="$work/sandbox"
@@ -19,8 +22,8 @@ if command -v copyq >/dev/null && command -v xdotool >/dev/null; then
     copyq >/dev/null 2>&1 &
     until copyq eval 1 >/dev/null 2>&1; do sleep 0.1; done
     copyq config maxitems 100000 >/dev/null
-    # A thousand items a call: one call per item would take most of an hour.
-    for batch in $(seq 0 99); do
+    # A thousand items a call.
+    for batch in $(seq 0 $((copyq_items / 1000 - 1))); do
         items=()
         for k in $(seq 0 999); do items+=("item $((batch * 1000 + k)) data report meeting"); done
         copyq add "${items[@]}" >/dev/null
