@@ -8,6 +8,7 @@
 
 #include "clipboard/clipboard_item.h"
 #include "clipboard/date_range.h"
+#include "clipboard/menu_action.h"
 
 #include <QList>
 #include <QObject>
@@ -73,7 +74,8 @@ class ClipboardController : public QObject {
     bool paste_item_as_file(qint64 id, const AfterPaste& on_done = {}, bool force = false);
     // format_index counts in color_formats_for_item.
     bool paste_color_format(qint64 id, int format_index, const AfterPaste& on_done = {}, bool force = false);
-    // "special_paste_in_order" (the item keeps its place) or "special_paste_plain_text".
+    // "special_paste_in_order" (the item keeps its place), "special_paste_plain_text" or a key of
+    // the text transforms.
     bool special_paste_text(qint64 id, const QString& key, const AfterPaste& on_done = {}, bool force = false);
     // "file_paste_names" or "file_paste_links": the file item's names or paths as text.
     bool special_paste_file(qint64 id, const QString& key, const AfterPaste& on_done = {}, bool force = false);
@@ -116,6 +118,12 @@ class ClipboardController : public QObject {
     // The title stays as it was.
     bool update_item(qint64 id, const QString& content);
 
+    // The context menus evaluated for the item, the group or the marked items as they are now;
+    // empty when the item (none of the items) is there any more.
+    QList<MenuAction> item_menu_actions(qint64 id) const;
+    QList<MenuAction> group_menu_actions(qint64 group_id) const;
+    QList<MenuAction> marked_menu_actions(const QList<qint64>& ids) const;
+
     const QList<ClipboardItem>& items() const { return items_; }
     std::optional<qint64> current_group() const { return current_group_; }
     const std::optional<QString>& search_text() const { return search_text_; }
@@ -144,6 +152,8 @@ class ClipboardController : public QObject {
     int loaded_row(qint64 id) const;
     bool finish_paste(const AfterPaste& on_done, bool force);
     bool write_text(const QString& text, const char* failure_context, const AfterPaste& on_done, bool force);
+    // A special paste through one of the text transforms.
+    bool paste_transformed_text(qint64 id, const QString& key, const AfterPaste& on_done, bool force);
     bool runs_merge_on_worker(const QList<qint64>& ids, bool as_plain_text) const;
 
     ClipboardManager* manager_;

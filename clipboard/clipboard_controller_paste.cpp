@@ -6,6 +6,7 @@
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/file_content_json.h"
 #include "clipboard/paste_handover.h"
+#include "clipboard/text_transforms.h"
 #include "core/crash_handler.h"
 #include "core/logger.h"
 #include "platform/base/thread_names.h"
@@ -168,10 +169,8 @@ bool ClipboardController::special_paste_text(qint64 id, const QString& key, cons
         log_info(item_line("保持顺序粘贴项 {item_id}", id), kTag);
         return finish_paste(on_done, force);
     }
-    if (key != QLatin1String("special_paste_plain_text")) {
-        log_error(LogMessage("未知转换键: {transform_key}", {{QStringLiteral("transform_key"), key}}), kTag);
-        return false;
-    }
+    if (key != QLatin1String("special_paste_plain_text"))
+        return paste_transformed_text(id, key, on_done, force);
     const std::optional<ClipboardItem> item = manager_->item(id);
     if (!item || item->content_type != kText) {
         log_error(item_line("项 {item_id} 不是文本类型，无法粘贴纯文本", id), kTag);
@@ -180,6 +179,36 @@ bool ClipboardController::special_paste_text(qint64 id, const QString& key, cons
     if (!write_text(item->content, "设置剪贴板纯文本失败", {}, force))
         return false;
     log_info(item_line("粘贴纯文本项 {item_id}", id), kTag);
+    return finish_paste(on_done, force);
+}
+
+bool ClipboardController::paste_transformed_text(qint64 id, const QString& key, const AfterPaste& on_done, bool force)
+{
+    const auto& registry = TRANSFORM_REGISTRY();
+    const auto transform = registry.find(key);
+    if (transform == registry.end()) {
+        log_error(LogMessage("未知转换键: {transform_key}", {{QStringLiteral("transform_key"), key}}), kTag);
+        return false;
+    }
+    const std::optional<ClipboardItem> item = manager_->item(id);
+    if (!item || item->content_type != kText) {
+        log_error(item_line("项 {item_id} 不是文本类型，无法特殊粘贴", id), kTag);
+        return false;
+    }
+    QString text;
+    try {
+        if (!transform->second)
+            throw std::bad_function_call();
+        text = transform->second(item->content);
+    } catch (const std::exception& e) {
+        log_exception(e, LogMessage("文本转换失败: {transform_key}", {{QStringLiteral("transform_key"), key}}));
+        return false;
+    }
+    if (!write_text(text, "设置剪贴板文本失败", {}, force))
+        return false;
+    log_info(LogMessage("特殊粘贴项 {item_id} ({transform_key})",
+                        {{QStringLiteral("item_id"), id}, {QStringLiteral("transform_key"), key}}),
+             kTag);
     return finish_paste(on_done, force);
 }
 

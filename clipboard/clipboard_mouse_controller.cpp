@@ -2,6 +2,7 @@
 
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/item_predicates.h"
 #include "clipboard/selection_manager.h"
 #include "input/shortcut_matching.h"
 #include "settings/action_tables.h"
@@ -69,10 +70,13 @@ void ClipboardMouseController::cancel_pending_click()
 
 bool ClipboardMouseController::action_applies(const QString& action, qint64 id) const
 {
-    if (!window_->controller()->loaded_item(id))
+    const std::optional<ClipboardItem> item = window_->controller()->loaded_item(id);
+    if (!item)
         return false;
-    // Pins and quick edit are not part of this window yet: their bindings fall through.
-    return action == QLatin1String("paste");
+    if (action == QLatin1String("quick_edit"))
+        return is_text_item(*item);
+    // Pins from history items are not part of this window yet: their binding falls through.
+    return action == QLatin1String("paste") || action == QLatin1String("menu");
 }
 
 QString ClipboardMouseController::match_mouse_action(QInputEvent* event, const QString& token, qint64 id) const
@@ -86,12 +90,16 @@ QString ClipboardMouseController::match_mouse_action(QInputEvent* event, const Q
     return {};
 }
 
-void ClipboardMouseController::run_action(const QString& action, qint64 id, const QPoint& /*global_position*/)
+void ClipboardMouseController::run_action(const QString& action, qint64 id, const QPoint& global_position)
 {
     if (action.isEmpty() || !window_->isVisible() || !action_applies(action, id))
         return;
     if (action == QLatin1String("paste"))
         window_->paste_item(id);
+    else if (action == QLatin1String("quick_edit"))
+        window_->quick_edit_item(id);
+    else if (action == QLatin1String("menu"))
+        window_->show_item_context_menu(id, list_->mapFromGlobal(global_position));
 }
 
 std::optional<qint64> ClipboardMouseController::item_at(const QPoint& position) const
@@ -137,9 +145,11 @@ bool ClipboardMouseController::on_move(QMouseEvent* event)
         return false;
     const Press press = *armed_;
     cancel_pending_click();
-    // Dragging rows out of the window is not part of it yet: the press only stops being a click.
-    return press.button == Qt::LeftButton && press.modifiers == Qt::NoModifier && event->buttons() == Qt::LeftButton &&
-           event->modifiers() == Qt::NoModifier;
+    if (press.button != Qt::LeftButton || press.modifiers != Qt::NoModifier || event->buttons() != Qt::LeftButton ||
+        event->modifiers() != Qt::NoModifier)
+        return false;
+    window_->start_item_drag(press.id);
+    return true;
 }
 
 bool ClipboardMouseController::on_press(QMouseEvent* event, bool double_click)

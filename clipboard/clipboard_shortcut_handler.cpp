@@ -1,8 +1,10 @@
 #include "clipboard/clipboard_shortcut_handler.h"
 
 #include "clipboard/clipboard_controller.h"
+#include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_window.h"
 #include "clipboard/history_window_parts.h"
+#include "clipboard/item_predicates.h"
 #include "clipboard/selection_manager.h"
 #include "input/shortcut_matching.h"
 #include "settings/enumerated_settings.h"
@@ -17,6 +19,7 @@ namespace velqa::clipboard {
 namespace {
 
 const QString kSearchId = QStringLiteral("inapp_clipboard_search");
+const QString kQuickEditId = QStringLiteral("inapp_clipboard_quick_edit");
 
 // The character a key stands for among the pick keys: digits 1 to 9 and letters, lower case.
 QChar pick_character(int key)
@@ -38,8 +41,8 @@ ClipboardShortcutHandler::ClipboardShortcutHandler(ClipboardWindow* window) : wi
 void ClipboardShortcutHandler::reload_bindings()
 {
     const ToolSettingsManager* settings = ToolSettingsManager::instance();
-    keys_ =
-        load_inapp_key_bindings({kSearchId}, [settings](const QString& id) { return settings->inapp_shortcut(id); });
+    keys_ = load_inapp_key_bindings({kQuickEditId, kSearchId},
+                                    [settings](const QString& id) { return settings->inapp_shortcut(id); });
     pick_alphabet_ = clipboard_pick_key_alphabet(settings->inapp_clipboard_pick_mode());
 }
 
@@ -59,9 +62,14 @@ bool ClipboardShortcutHandler::handle_key(QInputEvent* event)
     if (!window_ || event->type() != QEvent::KeyPress)
         return false;
     const auto* key_event = static_cast<QKeyEvent*>(event);
+    window_->mouse()->cancel_pending_click();
+    if (window_->quick_edit_open())
+        return false;
     // The emoji page takes its own keys; none of the history's reaches it.
     if (HistoryWindowParts* parts = window_->parts(); parts && parts->emoji_mode())
         return parts->handle_emoji_key(key_event->key(), shortcut_matches(event, kSearchId, keys_, {}));
+    if (shortcut_matches(event, kQuickEditId, keys_, {}) && quick_edit_cursor_item())
+        return true;
     if (shortcut_matches(event, kSearchId, keys_, {})) {
         window_->toggle_focus();
         return true;
@@ -80,6 +88,20 @@ bool ClipboardShortcutHandler::handle_key(QInputEvent* event)
     default:
         return handle_pick_key(key_event->key(), key_event->modifiers());
     }
+}
+
+bool ClipboardShortcutHandler::quick_edit_cursor_item()
+{
+    const std::optional<qint64> id = window_->selection()->current_item_id();
+    const std::optional<ClipboardItem> item = id ? window_->controller()->loaded_item(*id) : std::nullopt;
+    if (!item)
+        return false;
+    if (is_text_item(*item)) {
+        window_->quick_edit_item(item->id);
+        return true;
+    }
+    // Other kinds are edited only in the manage dialog; without it the key goes on unhandled.
+    return false;
 }
 
 bool ClipboardShortcutHandler::handle_pick_key(int key, Qt::KeyboardModifiers modifiers)

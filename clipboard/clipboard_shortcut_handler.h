@@ -30,6 +30,8 @@ class ClipboardShortcutHandler : public ShortcutHandler {
 
   private:
     bool handle_pick_key(int key, Qt::KeyboardModifiers modifiers);
+    // Opens the quick edit on the cursor's text item; false when there is none.
+    bool quick_edit_cursor_item();
 
     QPointer<ClipboardWindow> window_;
     QHash<QString, InAppKeyBinding> keys_;

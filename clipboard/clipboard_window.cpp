@@ -9,6 +9,8 @@
 #include "clipboard/clipboard_shortcut_handler.h"
 #include "clipboard/history_filters.h"
 #include "clipboard/history_window_parts.h"
+#include "clipboard/preview_popup.h"
+#include "clipboard/quick_edit_popup.h"
 #include "clipboard/selection_manager.h"
 #include "clipboard/theme_manager.h"
 #include "core/logger.h"
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -37,6 +40,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
 
 namespace velqa::clipboard {
@@ -48,6 +52,8 @@ const QString kTag = QStringLiteral("Clipboard");
 constexpr int kDefaultHeight = 600;
 constexpr int kHideDelayMs = 100;
 constexpr int kFillBudget = 3;
+constexpr int kResizeBorder = 8;
+constexpr int kHoverPreviewDelayMs = 5;
 
 QToolButton* tool_button(QWidget* parent, const QString& text, const char* tip)
 {
@@ -95,6 +101,8 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     connect_controller();
     connect(this, &ClipboardWindow::new_item_received, this,
             [this](const std::optional<ClipboardItem>& item) { controller_->handle_new_item(isVisible(), item); });
+    can_drag = [this](QObject* watched, QPoint) { return move_handle_ && within(watched, move_handle_); };
+    setup_frameless(this, kResizeBorder);
     theme_ = ThemeManager::instance()->theme();
     connect(UIScaleManager::instance(), &UIScaleManager::scale_changed, this, [this] {
         apply_scale();
@@ -124,6 +132,7 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
 ClipboardWindow::~ClipboardWindow()
 {
     ShortcutManager::instance()->unregister_handler(shortcut_handler_.get());
+    PreviewPopup::instance()->set_enabled(false);
 }
 
 void ClipboardWindow::setup_ui()
@@ -162,10 +171,15 @@ void ClipboardWindow::setup_ui()
     list_->setMouseTracking(true);
     list_->viewport()->setMouseTracking(true);
     list_->viewport()->installEventFilter(this);
-    selection_ = new SelectionManager(list_, [this](qint64 id) { return controller_->loaded_item(id); });
+    selection_ = new SelectionManager(
+        list_, [this](qint64 id) { return controller_->loaded_item(id); }, PreviewPopup::instance());
     selection_->setParent(this);
     connect_selection();
     mouse_ = new ClipboardMouseController(this);
+    connect(list_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        if (const QListWidgetItem* row = list_->itemAt(position))
+            show_item_context_menu(row->data(Qt::UserRole).toLongLong(), position);
+    });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { controller_->on_scroll(value, list_->verticalScrollBar()->maximum()); });
     connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { list_->viewport()->update(); });
@@ -180,6 +194,7 @@ void ClipboardWindow::setup_ui()
                                     static_cast<QHBoxLayout*>(search_row_->layout()));
     update_search_box_style(false);
     apply_scale();
+    track_mouse_of(this);
 }
 
 QWidget* ClipboardWindow::build_filter_row()
@@ -243,8 +258,13 @@ QWidget* ClipboardWindow::build_search_row()
     box_layout->addWidget(clear_button_);
     filter_toggle_ = tool_button(search_row_, QString(), "Open filters");
     filter_toggle_->setCheckable(true);
+    menu_button_ = new QPushButton(search_row_);
+    menu_button_->setFocusPolicy(Qt::NoFocus);
+    menu_button_->setCursor(Qt::PointingHandCursor);
     layout->addWidget(search_box_, 1);
     layout->addWidget(filter_toggle_);
+    layout->addWidget(menu_button_);
+    connect(menu_button_, &QPushButton::clicked, this, &ClipboardWindow::show_main_menu);
     selection_->set_search_input(search_edit_);
 
     search_delay_ = new SearchDelay([this] { return search_edit_->text(); },
@@ -287,9 +307,11 @@ void ClipboardWindow::save_geometry()
 
 void ClipboardWindow::showEvent(QShowEvent* event)
 {
+    PreviewPopup::instance()->set_enabled(true);
     setWindowOpacity(0.0);
     shortcut_handler_->reload_bindings();
     ShortcutManager::instance()->register_handler(shortcut_handler_.get());
+    reset_drag_state();
     selection_->reset();
     controller_->on_window_shown();
     QElapsedTimer elapsed;
@@ -307,6 +329,10 @@ void ClipboardWindow::showEvent(QShowEvent* event)
 void ClipboardWindow::hideEvent(QHideEvent* event)
 {
     parts_->on_hidden();
+    PreviewPopup::instance()->set_enabled(false);
+    if (quick_edit_popup_)
+        quick_edit_popup_->commit();
+    reset_drag_state();
     controller_->on_window_hidden();
     if (!ToolSettingsManager::instance()->clipboard_preserve_search() && !search_edit_->text().isEmpty())
         search_edit_->clear();
@@ -318,6 +344,7 @@ void ClipboardWindow::hideEvent(QHideEvent* event)
 
 void ClipboardWindow::closeEvent(QCloseEvent* event)
 {
+    PreviewPopup::instance()->set_enabled(false);
     ShortcutManager::instance()->unregister_handler(shortcut_handler_.get());
     save_geometry();
     if (QWidget* popup = QApplication::activePopupWidget())
@@ -357,6 +384,13 @@ void ClipboardWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void ClipboardWindow::leaveEvent(QEvent* event)
+{
+    if (!is_dragging() && resize_edge().isEmpty())
+        unsetCursor();
+    QWidget::leaveEvent(event);
+}
+
 void ClipboardWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -365,20 +399,64 @@ void ClipboardWindow::resizeEvent(QResizeEvent* event)
 
 bool ClipboardWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == list_->viewport()) {
-        if (event->type() == QEvent::MouseMove) {
-            const QPoint position = static_cast<QMouseEvent*>(event)->position().toPoint();
-            if (hover_position_ != position) {
-                hover_position_ = position;
-                const QModelIndex index = list_->indexAt(position);
-                if (index.isValid() && index.row() != selection_->cursor_row())
-                    selection_->set_cursor_row(index.row());
-            }
-        } else if (event->type() == QEvent::Leave) {
+    const QEvent::Type type = event->type();
+    // The window filters its own events from its construction on, before the list exists.
+    if (list_ && watched == list_->viewport()) {
+        if (type == QEvent::MouseMove) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint local = mouse->position().toPoint();
+            if (hover_position_ != local)
+                show_hover_preview(mouse->globalPosition().toPoint(), local);
+        } else if (type == QEvent::Leave) {
             hover_position_.reset();
+            hovered_row_ = -1;
+            PreviewPopup::instance()->hide_preview();
+        } else if (type == QEvent::Wheel) {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            const int before = list_->verticalScrollBar()->value();
+            const QPoint global = wheel->globalPosition().toPoint();
+            const QPoint local = wheel->position().toPoint();
+            // The scroll happens after this filter: look again once it did.
+            QMetaObject::invokeMethod(
+                this,
+                [this, before, global, local] {
+                    if (list_->verticalScrollBar()->value() != before)
+                        show_hover_preview(global, local);
+                },
+                Qt::QueuedConnection);
         }
     }
-    return QWidget::eventFilter(watched, event);
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) &&
+        is_date_widget(watched))
+        return false;
+    return handle_frameless_event(watched, event);
+}
+
+bool ClipboardWindow::is_date_widget(QObject* watched) const
+{
+    for (QObject* object = watched; object; object = object->parent()) {
+        if (object == start_date_ || object == end_date_ || qobject_cast<QCalendarWidget*>(object))
+            return true;
+    }
+    return false;
+}
+
+void ClipboardWindow::show_hover_preview(const QPoint& global_position, const QPoint& viewport_position)
+{
+    hover_position_ = viewport_position;
+    const QModelIndex index = list_->indexAt(viewport_position);
+    if (!index.isValid()) {
+        hovered_row_ = -1;
+        PreviewPopup::instance()->hide_preview();
+        return;
+    }
+    const bool changed = index.row() != hovered_row_ || index.row() != selection_->cursor_row();
+    hovered_row_ = index.row();
+    selection_->set_cursor_row(index.row());
+    const QVariant data = index.data(Qt::UserRole + 1);
+    if (changed && data.canConvert<ClipboardItem>())
+        PreviewPopup::instance()->show_preview(data.value<ClipboardItem>(), global_position, kHoverPreviewDelayMs,
+                                               QStringLiteral("auto"), std::nullopt);
 }
 
 void ClipboardWindow::load_more_if_unfilled()

@@ -7,14 +7,20 @@
 
 #include "clipboard/clipboard_item.h"
 #include "clipboard/clipboard_theme.h"
+#include "clipboard/frameless_mixin.h"
+#include "clipboard/menu_action.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,16 +49,28 @@ class ClipboardManager;
 class ClipboardMouseController;
 class ClipboardShortcutHandler;
 class HistoryWindowParts;
+class QuickEditPopup;
 class SearchDelay;
 class SelectionManager;
+class SettingPanel;
+struct QuickEditResult;
+
+// The picture under the pointer while items are dragged out, and where the pointer holds it.
+struct DragImage {
+    QPixmap pixmap;
+    QPoint hot_spot;
+};
 
 // The locale of the interface language for dates: "ja", "ko", "en", "zh_TW", else Chinese.
 QLocale interface_locale(const QString& language_code);
 
-class ClipboardWindow : public QWidget {
+class ClipboardWindow : public QWidget, public FramelessMixin {
     Q_OBJECT
 
   public:
+    using MenuHandler = std::function<void()>;
+    using MenuHandlers = QHash<QString, MenuHandler>;
+
     // Over the process-wide store facade.
     explicit ClipboardWindow(QWidget* parent = nullptr);
     ~ClipboardWindow() override;
@@ -104,9 +122,14 @@ class ClipboardWindow : public QWidget {
     bool paste_item(qint64 id, bool force = false);
     // The marked items merged, else the cursor's item.
     bool paste_selection(bool plain_text = false, bool force = false);
-    bool paste_marked_items(const QList<qint64>& ids, bool plain_text, bool force);
+    // direction: "vertical" or "horizontal", for stitched images.
+    bool paste_marked_items(const QList<qint64>& ids, bool plain_text, bool force,
+                            const QString& direction = QStringLiteral("vertical"));
     // Text as plain text, files as their paths, anything else as copied.
     bool paste_item_plain(qint64 id);
+
+    // From a menu or after a quick edit: always with the keystroke, whatever is marked.
+    void paste_single_item(qint64 id);
 
     // A file group (type 1) opens its file-like items (files, links, paths) instead of pasting.
     bool in_file_group() const;
@@ -116,6 +139,57 @@ class ClipboardWindow : public QWidget {
     void open_file(qint64 id);
     // A link item in the browser, "www." ones over https.
     void open_url(qint64 id);
+    // The item's first path shown in the file manager: a folder opened, a file selected, else
+    // the folder that would hold it. The window stays open.
+    void open_file_location(qint64 id);
+
+    // Saving: a text as a .txt file, an image through the image save dialog, files and several
+    // items into a chosen folder.
+    void save_item_as(qint64 id);
+    // True when the user chose a folder and the copy started.
+    bool save_items_to_folder(const QList<ClipboardItem>& items);
+    void save_marked_items();
+    // "app/save_dialog_last_dir" when it still is a folder, else the desktop.
+    static QString last_save_folder();
+
+    // Quick edit of a text item in its popup, and what the popup's ending asks for.
+    void quick_edit_item(qint64 id);
+    void apply_quick_edit_result(const QuickEditResult& result);
+    bool quick_edit_open() const;
+    QuickEditPopup* quick_edit_popup() const { return quick_edit_popup_; }
+
+    // Context menus at a position in list coordinates; the marked menu when the item is one of
+    // two or more marked items.
+    void show_item_context_menu(qint64 id, const QPoint& position);
+    void show_marked_context_menu(const QList<qint64>& ids, const QPoint& position);
+    MenuHandlers item_context_menu_handlers(qint64 id);
+    // Ids built at run time: group moves, special pastes and transforms, colour formats.
+    MenuHandler resolve_item_context_menu_handler(qint64 id, const QString& action);
+    MenuHandlers marked_context_menu_handlers(const QList<qint64>& ids);
+    MenuHandler resolve_marked_context_menu_handler(const QList<qint64>& ids, const QString& action);
+    static QString translate_menu_text(const QString& label);
+    void delete_marked_items(const QList<qint64>& ids);
+
+    // The settings panel under the settings button.
+    void show_main_menu();
+    SettingPanel* setting_panel() const;
+    QPushButton* menu_button() const { return menu_button_; }
+    void set_panel_open(bool open);
+
+    // Dragging items out: the pressed item, or every marked item when it is one of them.
+    virtual void start_item_drag(qint64 id);
+    // What a drag from the item would carry: the items with something to hand out, in list order.
+    QList<ClipboardItem> drag_items(qint64 id) const;
+    // The store's bytes of an image id, safe on the drag data's worker thread.
+    std::function<std::optional<QByteArray>(const QString&)> image_reader() const;
+    DragImage render_drag_pixmap(qint64 id, int count) const;
+    bool drag_running() const { return drag_running_; }
+
+    // The widget from which the window can be moved (the group bar's frame).
+    void set_move_handle(QWidget* handle) { move_handle_ = handle; }
+
+    // The row under the pointer becomes the cursor row and is previewed beside the pointer.
+    void show_hover_preview(const QPoint& global_position, const QPoint& viewport_position);
 
     // Appearance: the theme copy, the opacity-dependent surfaces, the interface scale, the
     // language.
@@ -144,6 +218,7 @@ class ClipboardWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -164,6 +239,11 @@ class ClipboardWindow : public QWidget {
     void reset_filter_dates();
     void update_search_box_style(bool has_text);
     void close_after_paste();
+    std::function<void()> paste_close_callback();
+    void apply_menu_button_style();
+    void run_menu(const QList<MenuAction>& actions, MenuHandlers handlers,
+                  std::function<MenuHandler(const QString&)> resolve, const QPoint& position);
+    bool is_date_widget(QObject* watched) const;
     void open_soon(const QUrl& url);
     int row_of(qint64 id) const;
 
@@ -199,11 +279,16 @@ class ClipboardWindow : public QWidget {
     LineEdit* search_edit_ = nullptr;
     QPushButton* clear_button_ = nullptr;
     QToolButton* filter_toggle_ = nullptr;
+    QPushButton* menu_button_ = nullptr;
+    QPointer<SettingPanel> setting_panel_;
+    QuickEditPopup* quick_edit_popup_ = nullptr;
+    QPointer<QWidget> move_handle_;
     SearchDelay* search_delay_ = nullptr;
 
     QRect avoid_rect_;
     int fill_budget_ = 3;
     std::optional<QPoint> hover_position_;
+    int hovered_row_ = -1;
     bool drag_running_ = false;
 
     std::unique_ptr<QSettings> geometry_store_;

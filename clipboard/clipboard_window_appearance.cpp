@@ -4,6 +4,7 @@
 // come out black.
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_item_delegate.h"
+#include "clipboard/clipboard_style_sheets.h"
 #include "clipboard/clipboard_window.h"
 #include "clipboard/history_window_parts.h"
 #include "clipboard/item_row_assets.h"
@@ -69,12 +70,20 @@ void ClipboardWindow::apply_theme()
     const IconArg filter_icon = FluentIcon::Filter;
     filter_toggle_->setIcon(tinted_fluent_icon(
         &filter_icon, filter_toggle_->isChecked() ? theme_.colors.text_accent : theme_.colors.text_secondary));
+    apply_menu_button_style();
     date_dash_->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1; font-size: %2px;")
                                   .arg(theme_.colors.text_secondary)
                                   .arg(ui_px(12)));
     rebuild_list();
     log_debug(LogMessage("主题已切换到: {theme_name}", {{QStringLiteral("theme_name"), theme_.name}}),
               QStringLiteral("Clipboard"));
+}
+
+void ClipboardWindow::apply_menu_button_style()
+{
+    menu_button_->setStyleSheet(panel_button_style(theme_));
+    const IconArg icon = FluentIcon::Setting;
+    menu_button_->setIcon(tinted_fluent_icon(&icon, theme_.colors.text_secondary));
 }
 
 void ClipboardWindow::apply_surface_styles()
@@ -156,6 +165,8 @@ void ClipboardWindow::apply_scale()
     set_fixed(clear_button_, 20, 20);
     set_fixed(filter_toggle_, 32, 32);
     filter_toggle_->setIconSize(QSize(ui_px(16), ui_px(16)));
+    set_fixed(menu_button_, 32, 32);
+    menu_button_->setIconSize(QSize(ui_px(16), ui_px(16)));
     setMinimumSize(ui_px(390), ui_px(400));
 }
 

@@ -208,6 +208,19 @@ void ClipboardWindow::close_after_paste()
         close();
 }
 
+std::function<void()> ClipboardWindow::paste_close_callback()
+{
+    if (!ToolSettingsManager::instance()->clipboard_close_after_paste())
+        return {};
+    return [this] { close(); };
+}
+
+void ClipboardWindow::paste_single_item(qint64 id)
+{
+    if (controller_->paste_item(id, paste_close_callback(), true))
+        emit item_pasted(id);
+}
+
 bool ClipboardWindow::paste_item(qint64 id, bool force)
 {
     mouse_->cancel_pending_click();
@@ -226,7 +239,8 @@ bool ClipboardWindow::paste_item(qint64 id, bool force)
     return written;
 }
 
-bool ClipboardWindow::paste_marked_items(const QList<qint64>& ids, bool plain_text, bool force)
+bool ClipboardWindow::paste_marked_items(const QList<qint64>& ids, bool plain_text, bool force,
+                                         const QString& direction)
 {
     mouse_->cancel_pending_click();
     if (!force && in_file_group() &&
@@ -236,7 +250,6 @@ bool ClipboardWindow::paste_marked_items(const QList<qint64>& ids, bool plain_te
             open_item(id);
         return false;
     }
-    const QString direction = QStringLiteral("vertical");
     const bool stitch = !plain_text && std::all_of(ids.begin(), ids.end(), [this](qint64 id) {
         const std::optional<ClipboardItem> item = controller_->loaded_item(id);
         return item && item->content_type == QLatin1String("image");

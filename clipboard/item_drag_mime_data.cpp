@@ -1,6 +1,7 @@
 #include "clipboard/item_drag_mime_data.h"
 
 #include "clipboard/item_display.h"
+#include "platform/base/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,26 +15,21 @@ namespace velqa::clipboard {
 
 namespace {
 
+// History contents may be private: each file is new, readable by its owner only, and never
+// written through a link someone planted under its name.
 bool write_all(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes) == bytes.size();
+    return platform::create_exclusive_file(path, bytes, 0600);
 }
 
-// The stored PNG is copied, not re-encoded; the copy gets the time of the drag so that a
-// target sorting by date sees it as new.
+// The stored PNG is copied byte for byte, not re-encoded; being a new file it carries the time
+// of the drag, so a target sorting by date sees it as new.
 bool produce_image_file(const QString& stored_png, const ClipboardItem& item, const ImageBytesReader& read_bytes,
                         const QString& target)
 {
     if (!stored_png.isEmpty() && QFileInfo::exists(stored_png)) {
-        if (!QFile::copy(stored_png, target))
-            return false;
-        QFile copy(target);
-        if (copy.open(QIODevice::ReadWrite))
-            copy.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
-        return true;
+        QFile stored(stored_png);
+        return stored.open(QIODevice::ReadOnly) && write_all(target, stored.readAll());
     }
     const std::optional<QByteArray> bytes = item_image_bytes(item, read_bytes);
     return bytes && write_all(target, *bytes);

@@ -111,10 +111,13 @@ SettingPanel::SettingPanel(QWidget* parent, SettingPanelOptions options, const T
     auto* actions = new QVBoxLayout;
     actions->setContentsMargins(ui_px(6), 0, ui_px(6), 0);
     actions->setSpacing(0);
-    add_action(
-        actions, "Add Content", false,
-        [](const QColor& c) { return tinted_icon(svg_path(QStringLiteral("add.svg")), c.name()); },
-        &options_.on_add_content);
+    // Without a content form to open the row would do nothing: it is left out.
+    if (options_.on_add_content) {
+        add_action(
+            actions, "Add Content", false,
+            [](const QColor& c) { return tinted_icon(svg_path(QStringLiteral("add.svg")), c.name()); },
+            &options_.on_add_content);
+    }
     add_action(
         actions, "Clear History", false,
         [](const QColor& c) { return tinted_icon(fluent_icon_path(FluentIcon::Delete), c.name()); },

@@ -238,3 +238,29 @@ TEST_F(ItemDragTest, FailedProducerDropsOnlyItsFile)
                           reader());
     EXPECT_EQ(file_names(data.file_paths()), QStringList{"clipboard_text_20250502_093005_1.txt"});
 }
+
+TEST_F(ItemDragTest, WrittenFilesAreTheOwnersOnlyAndNeverFollowAPlantedLink)
+{
+    const QList<ClipboardItem> items{text_item(3, QStringLiteral("private")), image_item(4, QStringLiteral("on_disk")),
+                                     image_item(5, QStringLiteral("in_store"))};
+    ItemDragMimeData data(items, images_, drag_root_, reader());
+    const QStringList files = data.file_paths();
+    ASSERT_EQ(files.size(), 3);
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(QFileInfo(path).permissions() &
+                      ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                  QFileDevice::Permissions{});
+    }
+
+    // A name already taken in the folder (a planted link) is left alone and not written.
+    const QString victim = root_.filePath(QStringLiteral("victim.txt"));
+    ASSERT_TRUE(QFile(victim).open(QIODevice::WriteOnly));
+    const velqa::DragOutContent content =
+        ItemDragMimeData::content({text_item(6, QStringLiteral("secret"))}, images_, reader());
+    ASSERT_EQ(content.file_producers.size(), 1u);
+    const QString planted = root_.filePath(QStringLiteral("planted.txt"));
+    ASSERT_TRUE(QFile::link(victim, planted));
+    EXPECT_FALSE(content.file_producers.front().second(planted));
+    EXPECT_TRUE(read_file(victim).isEmpty());
+}

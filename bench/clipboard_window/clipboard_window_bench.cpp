@@ -1,0 +1,183 @@
+// The history window over a 100 000-item store (the one clipboard_store_bench builds):
+//   clipboard_window_bench map <db> <runs>     show to mapped, beside an empty Qt tool window
+//   clipboard_window_bench search <db> <runs>  search to 38 rows painted (the 300 ms pause left
+//                                              out), beside the store's page time
+//   clipboard_window_bench scroll <db>         one viewport a frame with page loads, beside an
+//                                              empty list
+// Prints one table per mode.
+#include "clipboard/clipboard_controller.h"
+#include "clipboard/clipboard_manager.h"
+#include "clipboard/clipboard_window.h"
+#include "settings/tool_settings_manager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace velqa;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms_since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// Turns the event loop until done holds or ten seconds passed.
+bool spin_until(const std::function<bool()>& done)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done() && limit.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// Show to exposed: the window server mapped the window and Qt may paint it.
+double show_to_exposed(QWidget& window)
+{
+    const auto start = Clock::now();
+    window.show();
+    window.raise();
+    window.activateWindow();
+    spin_until([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
+    const double ms = ms_since(start);
+    window.hide();
+    spin_until([&] { return !window.windowHandle()->isExposed(); });
+    return ms;
+}
+
+int map(int runs)
+{
+    clipboard::ClipboardWindow window;
+    QWidget floor;
+    floor.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    floor.resize(450, 600);
+    std::vector<double> velqa_ms, floor_ms;
+    for (int run = 0; run < runs; ++run) {
+        velqa_ms.push_back(show_to_exposed(window));
+        floor_ms.push_back(show_to_exposed(floor));
+    }
+    std::printf("%-34s %10.1f ms\n", "velqa history window (100 000)", median(velqa_ms));
+    std::printf("%-34s %10.1f ms\n", "floor: empty Qt tool window", median(floor_ms));
+    return 0;
+}
+
+int search(int runs)
+{
+    clipboard::ClipboardWindow window;
+    window.show();
+    spin_until([&] { return window.list()->count() > 0; });
+    const QStringList needles{QStringLiteral("data"), QStringLiteral("会议"),   QStringLiteral("report"),
+                              QStringLiteral("café"), QStringLiteral("Straße"), QStringLiteral("zqxvj")};
+    std::vector<double> window_ms, store_ms;
+    for (int run = 0; run < runs; ++run) {
+        const QString needle = needles[run % needles.size()];
+        // The text as the pause hands it over, then the rows it gives painted.
+        window.controller()->set_search_text(QString());
+        spin_until([&] { return !window.controller()->is_loading(); });
+        auto start = Clock::now();
+        window.controller()->set_search_text(needle);
+        spin_until([&] { return !window.controller()->is_loading(); });
+        window.list()->viewport()->repaint();
+        window_ms.push_back(ms_since(start));
+        start = Clock::now();
+        clipboard::ClipboardManager::instance().history_page(0, clipboard::ClipboardController::kPageSize, needle, {},
+                                                             std::nullopt, std::nullopt, false);
+        store_ms.push_back(ms_since(start));
+    }
+    std::printf("%-34s %10.1f ms  (target under 50 ms)\n", "search to 38 rows painted", median(window_ms));
+    std::printf("%-34s %10.1f ms\n", "store's page of 38", median(store_ms));
+    return 0;
+}
+
+struct FrameFigures {
+    double mean_ms = 0;
+    double worst_ms = 0;
+    int frames = 0;
+    int over_16_ms = 0;
+};
+
+FrameFigures scroll_frames(QListWidget& list, int max_frames)
+{
+    FrameFigures figures;
+    double total = 0;
+    QScrollBar* bar = list.verticalScrollBar();
+    for (int frame = 0; frame < max_frames; ++frame) {
+        const auto start = Clock::now();
+        bar->setValue(bar->value() + list.viewport()->height());
+        list.viewport()->repaint();
+        QCoreApplication::processEvents();
+        const double ms = ms_since(start);
+        total += ms;
+        figures.worst_ms = std::max(figures.worst_ms, ms);
+        figures.over_16_ms += ms > 16.0 ? 1 : 0;
+        ++figures.frames;
+    }
+    figures.mean_ms = figures.frames ? total / figures.frames : 0;
+    return figures;
+}
+
+int scroll()
+{
+    clipboard::ClipboardWindow window;
+    window.show();
+    spin_until([&] { return window.list()->count() > 0; });
+    QListWidget empty;
+    empty.resize(window.list()->size());
+    empty.show();
+    spin_until([&] { return empty.windowHandle() && empty.windowHandle()->isExposed(); });
+    constexpr int kFrames = 1500;
+    const FrameFigures velqa_figures = scroll_frames(*window.list(), kFrames);
+    const FrameFigures floor = scroll_frames(empty, kFrames);
+    std::printf("%-34s %8.2f ms mean %8.2f ms worst %4d over 16 ms  (%d frames, %d rows loaded)\n",
+                "history list, pages loading", velqa_figures.mean_ms, velqa_figures.worst_ms, velqa_figures.over_16_ms,
+                velqa_figures.frames, window.list()->count());
+    std::printf("%-34s %8.2f ms mean %8.2f ms worst %4d over 16 ms\n", "floor: empty list", floor.mean_ms,
+                floor.worst_ms, floor.over_16_ms);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const std::string mode = argc > 2 ? argv[1] : "";
+    if (mode != "map" && mode != "search" && mode != "scroll") {
+        std::fprintf(stderr, "usage: clipboard_window_bench map|search|scroll <db> [runs]\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    QSettings store(home.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    ToolSettingsManager* settings = ToolSettingsManager::instance(&store);
+    settings->set_value(QStringLiteral("clipboard_close_after_paste"), false);
+    if (!clipboard::ClipboardManager::instance().reopen(QString::fromLocal8Bit(argv[2]))) {
+        std::fprintf(stderr, "cannot open %s\n", argv[2]);
+        return 1;
+    }
+    const int runs = argc > 3 ? std::max(1, std::stoi(argv[3])) : 20;
+    if (mode == "map")
+        return map(runs);
+    if (mode == "search")
+        return search(runs);
+    return scroll();
+}

@@ -1,0 +1,225 @@
+// What the history window does with one item or the marked items besides pasting: shows a file
+// in the file manager, saves items as files, and edits a text in the quick-edit popup.
+#include "clipboard/clipboard_controller.h"
+#include "clipboard/clipboard_manager.h"
+#include "clipboard/clipboard_mouse_controller.h"
+#include "clipboard/clipboard_window.h"
+#include "clipboard/item_display.h"
+#include "clipboard/item_drag_mime_data.h"
+#include "clipboard/preview_popup.h"
+#include "clipboard/quick_edit_popup.h"
+#include "clipboard/selection_manager.h"
+#include "core/copy_into_folder.h"
+#include "core/logger.h"
+#include "platform/file_shell.h"
+#include "platform/integration.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/kit/standard_dialog.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QListWidget>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+namespace velqa::clipboard {
+
+namespace {
+
+const char* const kContext = "ClipboardWindow";
+const QString kTag = QStringLiteral("Clipboard");
+constexpr int kQuickEditHideCheckMs = 100;
+
+// The item's first path in native form; none when a file item's content is no JSON (logged
+// with failure_text) or the item names no path.
+std::optional<QString> first_native_path(const ClipboardItem& item, const char* failure_text)
+{
+    if (item.content_type == QLatin1String("file")) {
+        QJsonParseError error;
+        QJsonDocument::fromJson(item.content.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError) {
+            log_warning(LogMessage(failure_text, {{QStringLiteral("e"), error.errorString()}}), kTag);
+            return std::nullopt;
+        }
+    }
+    const QStringList paths = item_file_paths(item);
+    if (paths.isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(paths.front());
+}
+
+} // namespace
+
+QString ClipboardWindow::last_save_folder()
+{
+    const QString stored = ToolSettingsManager::instance()->value(QStringLiteral("save_dialog_last_dir")).toString();
+    if (!stored.isEmpty() && QFileInfo(stored).isDir())
+        return stored;
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+void ClipboardWindow::open_file_location(qint64 id)
+{
+    const std::optional<ClipboardItem> item = store_->item(id);
+    if (!item)
+        return;
+    const std::optional<QString> path = first_native_path(*item, "打开文件位置失败: {e}");
+    if (!path)
+        return;
+    const QFileInfo info(*path);
+    if (info.isFile()) {
+        QTimer::singleShot(0, this, [path = *path] {
+            if (const std::shared_ptr<platform::FileShell> shell = platform::integration().file_shell())
+                shell->reveal({path});
+        });
+        return;
+    }
+    const QString folder = info.isDir() ? *path : QDir::toNativeSeparators(info.absolutePath());
+    if (!QFileInfo(folder).isDir())
+        return;
+    QTimer::singleShot(0, this, [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+}
+
+void ClipboardWindow::save_item_as(qint64 id)
+{
+    const std::optional<ClipboardItem> item = controller_->loaded_item(id);
+    if (!item)
+        return;
+    if (item->content_type == QLatin1String("file")) {
+        save_items_to_folder({*item});
+        return;
+    }
+    if (item->content_type != QLatin1String("text"))
+        return;
+    PreviewPopup::instance()->hide_preview();
+    const QString proposed = QDir(last_save_folder()).filePath(item_export_file_name(*item));
+    QString chosen =
+        get_save_file_name(this, velqa::tr("Save as", kContext), proposed, velqa::tr("Text Files (*.txt)", kContext))
+            .first;
+    if (chosen.isEmpty())
+        return;
+    if (QFileInfo(chosen).suffix().isEmpty())
+        chosen += QLatin1String(".txt");
+    ToolSettingsManager::instance()->set_value(QStringLiteral("save_dialog_last_dir"),
+                                               QDir::toNativeSeparators(QFileInfo(chosen).absolutePath()));
+    QSaveFile file(chosen);
+    const QByteArray bytes = item->content.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        log_error(LogMessage("保存文本失败: {path}: {e}", {{QStringLiteral("path"), QDir::toNativeSeparators(chosen)},
+                                                           {QStringLiteral("e"), file.errorString()}}),
+                  kTag);
+        StandardDialog::showMessage(this, velqa::tr("Save Failed", kContext),
+                                    velqa::tr("Failed to save the file.", kContext));
+    }
+}
+
+bool ClipboardWindow::save_items_to_folder(const QList<ClipboardItem>& items)
+{
+    if (items.isEmpty())
+        return false;
+    PreviewPopup::instance()->hide_preview();
+    const QString chosen =
+        get_existing_directory(this, velqa::tr("Choose a Folder to Save To", kContext), last_save_folder());
+    if (chosen.isEmpty())
+        return false;
+    const QString folder = QDir::toNativeSeparators(chosen);
+    ToolSettingsManager::instance()->set_value(QStringLiteral("save_dialog_last_dir"), folder);
+    const auto data = std::make_shared<ItemDragMimeData>(items, store_->images_dir().value_or(QString()),
+                                                         drag_out_temp_dir(), image_reader());
+    const QStringList files = data->file_paths();
+    log_info(LogMessage("另存 {count} 项到文件夹: {folder}",
+                        {{QStringLiteral("count"), files.size()}, {QStringLiteral("folder"), folder}}),
+             kTag);
+    QPointer<ClipboardWindow> window(this);
+    copy_into_folder(files, folder, [window, data, total = files.size()](bool, const QStringList& missing) {
+        if (missing.isEmpty())
+            return;
+        log_warning(LogMessage("另存时跳过已不存在的文件: {paths}",
+                               {{QStringLiteral("paths"), missing.join(QStringLiteral("; "))}}),
+                    kTag);
+        const QString text =
+            missing.size() >= total
+                ? velqa::tr("These files are no longer where they were, so there is nothing to save.", kContext)
+                : velqa::tr("{count} files are no longer where they were and were skipped.", kContext)
+                      .replace(QLatin1String("{count}"), QString::number(missing.size()));
+        QWidget* parent = window && window->isVisible() ? window.data() : nullptr;
+        StandardDialog::showMessage(parent, velqa::tr("Save as", kContext), text);
+    });
+    return true;
+}
+
+void ClipboardWindow::save_marked_items()
+{
+    const QString images = store_->images_dir().value_or(QString());
+    QList<ClipboardItem> items;
+    for (const qint64 id : selection_->marked_ids(false)) {
+        const std::optional<ClipboardItem> item = controller_->loaded_item(id);
+        if (item && item_can_drag_out(*item, images, image_reader()))
+            items << *item;
+    }
+    if (save_items_to_folder(items))
+        selection_->clear_marks();
+}
+
+bool ClipboardWindow::quick_edit_open() const
+{
+    return quick_edit_popup_ && quick_edit_popup_->is_editing();
+}
+
+void ClipboardWindow::quick_edit_item(qint64 id)
+{
+    mouse_->cancel_pending_click();
+    const std::optional<ClipboardItem> item = controller_->loaded_item(id);
+    if (!item)
+        return;
+    if (!quick_edit_popup_) {
+        quick_edit_popup_ = new QuickEditPopup(this, [](const QString& shortcut_id) {
+            return ToolSettingsManager::instance()->inapp_shortcut(shortcut_id);
+        });
+        connect(quick_edit_popup_, &QuickEditPopup::finished, this, &ClipboardWindow::apply_quick_edit_result);
+    }
+    PreviewPopup::instance()->hide_preview();
+    QPoint anchor = QCursor::pos();
+    const int row = row_of(id);
+    if (row >= 0) {
+        const QRect rect = list_->visualItemRect(list_->item(row));
+        if (!rect.isNull())
+            anchor = list_->viewport()->mapToGlobal(rect.topLeft());
+    }
+    quick_edit_popup_->open(*item, anchor, frameGeometry(), theme_);
+}
+
+void ClipboardWindow::apply_quick_edit_result(const QuickEditResult& result)
+{
+    if (isVisible())
+        PreviewPopup::instance()->hide_preview();
+    const std::optional<ClipboardItem> item = controller_->loaded_item(result.item_id);
+    if (result.text && result.paste && !result.save) {
+        if (item && item->content == *result.text)
+            paste_single_item(result.item_id);
+        else
+            controller_->paste_text(*result.text, paste_close_callback(), true);
+        return;
+    }
+    bool succeeded = true;
+    if (result.text && !(item && item->content == *result.text))
+        succeeded = controller_->update_item(result.item_id, *result.text);
+    if (result.paste && succeeded) {
+        paste_single_item(result.item_id);
+    } else if (result.dismissed) {
+        QTimer::singleShot(kQuickEditHideCheckMs, this, &ClipboardWindow::hide_if_inactive);
+    } else if (isVisible()) {
+        activateWindow();
+        list_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+} // namespace velqa::clipboard

@@ -1,0 +1,114 @@
+// Dragging history items out of the window: the pressed item, or all marked items when it is one
+// of them, as files, text or an image for whatever program takes the drop. The drag image is the
+// pressed row as the list shows it, narrowed to a small width, with a count badge for several.
+#include "clipboard/clipboard_controller.h"
+#include "clipboard/clipboard_manager.h"
+#include "clipboard/clipboard_window.h"
+#include "clipboard/item_drag_mime_data.h"
+#include "clipboard/preview_popup.h"
+#include "clipboard/selection_manager.h"
+#include "ui/drag_out_mime_data.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QCursor>
+#include <QListWidget>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velqa::clipboard {
+
+namespace {
+
+constexpr int kMaxDragWidth = 240;
+
+void paint_count_badge(QPixmap& pixmap, int count, const QString& color)
+{
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal width = pixmap.width() / pixmap.devicePixelRatio();
+    const int side = ui_px(20);
+    const int inset = ui_px(4);
+    const QRectF circle(width - inset - side, inset, side, side);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(color));
+    painter.drawEllipse(circle);
+    QFont font = painter.font();
+    font.setPointSize(ui_px(11));
+    font.setWeight(QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(circle, Qt::AlignCenter, QString::number(count));
+}
+
+} // namespace
+
+QList<ClipboardItem> ClipboardWindow::drag_items(qint64 id) const
+{
+    const QList<qint64> marked = selection_->marked_ids(false);
+    const QList<qint64> ids = marked.contains(id) ? marked : QList<qint64>{id};
+    const QString images = store_->images_dir().value_or(QString());
+    QList<ClipboardItem> items;
+    for (const qint64 each : ids) {
+        const std::optional<ClipboardItem> item = controller_->loaded_item(each);
+        if (item && item_can_drag_out(*item, images, image_reader()))
+            items << *item;
+    }
+    return items;
+}
+
+std::function<std::optional<QByteArray>(const QString&)> ClipboardWindow::image_reader() const
+{
+    return [store = store_](const QString& image_id) { return store->image_bytes(image_id); };
+}
+
+void ClipboardWindow::start_item_drag(qint64 id)
+{
+    if (drag_running_)
+        return;
+    const QList<ClipboardItem> items = drag_items(id);
+    if (items.isEmpty())
+        return;
+    PreviewPopup::instance()->hide_preview();
+    const DragImage image = render_drag_pixmap(id, items.size());
+    drag_running_ = true;
+    // The drag takes the data over and deletes it once the drop is done.
+    exec_drag_out(
+        list_,
+        new ItemDragMimeData(items, store_->images_dir().value_or(QString()), drag_out_temp_dir(), image_reader()),
+        image.pixmap, image.hot_spot);
+    drag_running_ = false;
+    hide_if_inactive();
+}
+
+DragImage ClipboardWindow::render_drag_pixmap(qint64 id, int count) const
+{
+    DragImage out;
+    const int row = row_of(id);
+    if (row < 0)
+        return out;
+    QWidget* viewport = list_->viewport();
+    const QRect rect = list_->visualItemRect(list_->item(row)).intersected(viewport->rect());
+    if (rect.isEmpty())
+        return out;
+    QPixmap grab = viewport->grab(rect);
+    const qreal ratio = grab.devicePixelRatio();
+    const int max_width = ui_px(kMaxDragWidth);
+    double scale = 1.0;
+    if (rect.width() > max_width) {
+        scale = double(max_width) / rect.width();
+        grab = grab.scaledToWidth(int(std::lround(max_width * ratio)), Qt::SmoothTransformation);
+        grab.setDevicePixelRatio(ratio);
+    }
+    const QSizeF size = grab.deviceIndependentSize();
+    const QPoint pointer = viewport->mapFromGlobal(QCursor::pos()) - rect.topLeft();
+    out.hot_spot = QPoint(std::clamp(int(std::lround(pointer.x() * scale)), 0, std::max(int(size.width()) - 1, 0)),
+                          std::clamp(int(std::lround(pointer.y() * scale)), 0, std::max(int(size.height()) - 1, 0)));
+    if (count > 1)
+        paint_count_badge(grab, count, theme_.colors.accent);
+    out.pixmap = grab;
+    return out;
+}
+
+} // namespace velqa::clipboard
