@@ -8,6 +8,7 @@
 #include "clipboard/selection_manager.h"
 #include "clipboard/setting_panel.h"
 #include "clipboard/system_clipboard_link.h"
+#include "clipboard/theme_manager.h"
 #include "clipboard_reader.h"
 #include "input/shortcut_manager.h"
 #include "manager_fixture.h"
@@ -68,7 +69,7 @@ class WindowActionsTest : public velqa::test::ManagerTest {
         ManagerTest::SetUp();
         settings()->set_value(QStringLiteral("clipboard_auto_paste"), false);
         settings()->set_value(QStringLiteral("clipboard_close_after_paste"), false);
-        settings()->set_value(QStringLiteral("clipboard_theme"), QStringLiteral("light"));
+        velqa::clipboard::ThemeManager::instance()->set_theme(QStringLiteral("light"));
         QSettings(settings()->store()->fileName(), QSettings::IniFormat).remove(QStringLiteral("clipboard_window"));
         velqa::ShortcutManager::instance()->candidate_windows_source = [this] {
             return window ? QList<QWidget*>{window.get()} : QList<QWidget*>{};
@@ -475,7 +476,7 @@ TEST_F(WindowActionsTest, PicturesOfTheItemMenuLightAndDarkAtTwoScales)
         velqa::UIScaleManager::instance()->set_percent(percent);
         QList<velqa::test::GalleryShot> shots;
         for (const char* theme : {"light", "dark"}) {
-            settings()->set_value(QStringLiteral("clipboard_theme"), QString::fromLatin1(theme));
+            velqa::clipboard::ThemeManager::instance()->set_theme(QString::fromLatin1(theme));
             window.reset();
             ClipboardWindow& shown = open(1);
             QImage shot;
