@@ -9,7 +9,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -68,13 +67,19 @@ int settings_windows_of(qint64 pid)
     return found;
 }
 
-// The small window the resident shows for its tray icon, found by its size; empty while none.
-QString tray_icon_of(qint64 pid)
+// The ids of the process's windows that are mapped now.
+QStringList visible_windows_of(qint64 pid)
 {
     QProcess search;
     search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid", QString::number(pid)});
     search.waitForFinished(10000);
-    for (const QString& id : QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// The small window the resident shows for its tray icon, found by its size; empty while none.
+QString tray_icon_of(qint64 pid)
+{
+    for (const QString& id : visible_windows_of(pid)) {
         QProcess shape;
         shape.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id});
         shape.waitForFinished(10000);
@@ -87,12 +92,24 @@ QString tray_icon_of(qint64 pid)
     return {};
 }
 
-// Opens the tray menu and picks its "Settings" row, the one above "Exit".
-void pick_settings_row(const QString& icon)
+// Opens the tray menu and picks its "Settings" row, the one above "Exit"; returns once the menu
+// has gone again, that is once the row's action has run.
+void pick_settings_row(qint64 pid, const QString& icon)
 {
+    const QStringList before = visible_windows_of(pid);
     QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--window", icon, "4", "4", "click", "3"});
-    QThread::msleep(800);
+    QString menu;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            for (const QString& id : visible_windows_of(pid))
+                if (!before.contains(id))
+                    menu = id;
+            return !menu.isEmpty();
+        },
+        10000))
+        << "the tray menu opened";
     QProcess::execute(QStringLiteral("xdotool"), {"key", "Up", "Up", "Return"});
+    ASSERT_TRUE(wait_until([&] { return !visible_windows_of(pid).contains(menu); }, 10000)) << "the tray menu closed";
 }
 
 class SettingsWindowProcess : public ::testing::Test {
@@ -107,7 +124,13 @@ TEST_F(SettingsWindowProcess, AStartAskedToShowTheSettingsOpensOneWindow)
     {
         // The first start marks that the program has run; it opens no settings window.
         ProgramRun first({});
-        ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Start-up preload finished")); }, 20000))
+        test::WizardCloser wizard;
+        ASSERT_TRUE(wait_until(
+            [&] {
+                wizard.look();
+                return log_text().contains(QStringLiteral("Start-up preload finished"));
+            },
+            20000))
             << first.process.readAll().toStdString();
     }
     {
@@ -127,16 +150,21 @@ TEST_F(SettingsWindowProcess, AStartAskedToShowTheSettingsOpensOneWindow)
 TEST_F(SettingsWindowProcess, TheTrayRowOpensOneWindowHoweverOftenItIsPicked)
 {
     ProgramRun resident({});
-    ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Start-up preload finished")); }, 20000))
+    test::WizardCloser wizard;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            wizard.look();
+            return log_text().contains(QStringLiteral("Start-up preload finished"));
+        },
+        20000))
         << resident.process.readAll().toStdString();
     const qint64 pid = resident.process.processId();
     QString icon;
     ASSERT_TRUE(wait_until([&] { return !(icon = tray_icon_of(pid)).isEmpty(); }, 15000));
     EXPECT_EQ(settings_windows_of(pid), 0);
-    pick_settings_row(icon);
+    pick_settings_row(pid, icon);
     ASSERT_TRUE(wait_until([&] { return settings_windows_of(pid) == 1; }, 10000)) << log_text().toStdString();
-    pick_settings_row(icon);
-    QThread::msleep(1000);
+    pick_settings_row(pid, icon);
     EXPECT_EQ(settings_windows_of(pid), 1);
     EXPECT_EQ(resident.process.state(), QProcess::Running);
 }
