@@ -76,10 +76,40 @@ QStringList visible_windows_of(qint64 pid)
     return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
-// The small window the resident shows for its tray icon, found by its size; empty while none.
+// Whether the window has been taken into another one (the tray's socket), no longer a child of
+// the root; a click before that may reach the window on its way.
+bool embedded(const QString& id)
+{
+    test::X11Driver x;
+    if (!x.ok())
+        return false;
+    xcb_connection_t* c = x.connection();
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, id.toUInt()), nullptr), &free);
+    return tree && tree->parent != x.root();
+}
+
+// Whether the window manager's active window belongs to the process with that pid.
+bool active_window_of(qint64 pid)
+{
+    test::X11Driver x;
+    if (!x.ok())
+        return false;
+    xcb_connection_t* c = x.connection();
+    const std::vector<uint32_t> active = cardinals(c, x.root(), atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (active.empty() || active[0] == XCB_WINDOW_NONE)
+        return false;
+    const std::vector<uint32_t> owner = cardinals(c, active[0], atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    return !owner.empty() && owner[0] == pid;
+}
+
+// The small window the resident shows for its tray icon, found by its size once the tray holds
+// it; empty while none.
 QString tray_icon_of(qint64 pid)
 {
     for (const QString& id : visible_windows_of(pid)) {
+        if (!embedded(id))
+            continue;
         QProcess shape;
         shape.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id});
         shape.waitForFinished(10000);
@@ -93,20 +123,25 @@ QString tray_icon_of(qint64 pid)
 }
 
 // Opens the tray menu and picks its "Settings" row, the one above "Exit"; returns once the menu
-// has gone again, that is once the row's action has run.
+// has gone again, that is once the row's action has run. A click can land while the program is
+// still settling a window it just showed and open nothing, so it is clicked again until the menu
+// shows.
 void pick_settings_row(qint64 pid, const QString& icon)
 {
     const QStringList before = visible_windows_of(pid);
-    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--window", icon, "4", "4", "click", "3"});
     QString menu;
+    const auto menu_shown = [&] {
+        for (const QString& id : visible_windows_of(pid))
+            if (!before.contains(id))
+                menu = id;
+        return !menu.isEmpty();
+    };
     ASSERT_TRUE(wait_until(
         [&] {
-            for (const QString& id : visible_windows_of(pid))
-                if (!before.contains(id))
-                    menu = id;
-            return !menu.isEmpty();
+            QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--window", icon, "4", "4", "click", "3"});
+            return wait_until(menu_shown, 2000);
         },
-        10000))
+        20000))
         << "the tray menu opened";
     QProcess::execute(QStringLiteral("xdotool"), {"key", "Up", "Up", "Return"});
     ASSERT_TRUE(wait_until([&] { return !visible_windows_of(pid).contains(menu); }, 10000)) << "the tray menu closed";
@@ -164,6 +199,8 @@ TEST_F(SettingsWindowProcess, TheTrayRowOpensOneWindowHoweverOftenItIsPicked)
     EXPECT_EQ(settings_windows_of(pid), 0);
     pick_settings_row(pid, icon);
     ASSERT_TRUE(wait_until([&] { return settings_windows_of(pid) == 1; }, 10000)) << log_text().toStdString();
+    // A menu opened while the new window is still being activated closes again at once.
+    ASSERT_TRUE(wait_until([&] { return active_window_of(pid); }, 10000));
     pick_settings_row(pid, icon);
     EXPECT_EQ(settings_windows_of(pid), 1);
     EXPECT_EQ(resident.process.state(), QProcess::Running);
