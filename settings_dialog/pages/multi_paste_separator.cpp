@@ -141,7 +141,8 @@ void build_separator_card(SettingsDialog* dialog, SettingCardGroup* group)
         if (guarded_edit && is_custom(combo))
             guarded_edit->setFocus(Qt::OtherFocusReason);
     });
-    card->addWidget(edit);
+    // Left of the capped controls column, so the combo keeps its width while the edit shows.
+    card->main_layout->insertWidget(card->main_layout->count() - 1, edit);
     card->addWidget(combo);
 
     dialog->load_multi_paste_separator = [dialog](const QString& separator) { show_separator(dialog, separator); };
