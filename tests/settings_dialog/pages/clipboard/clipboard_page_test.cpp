@@ -9,6 +9,7 @@
 #include "settings_dialog/pages/clipboard_page.h"
 #include "settings_dialog/pages/multi_paste_separator.h"
 #include "settings_dialog/pages/settings_pages.h"
+#include "settings_dialog/search/search_index.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 
 #include "clipboard/clipboard_theme.h"
@@ -172,6 +173,32 @@ TEST_F(ClipboardPage, GroupsComeInPageOrderWithTheHintLast)
                                  "clipboard_multi_paste_order", "clipboard_multi_paste_keep_merged"}));
     EXPECT_EQ(QStringList({combo("_clip_font_combo")->itemText(0), combo("_clip_font_combo")->itemText(7)}),
               QStringList({"15px", "24px"}));
+}
+
+TEST_F(ClipboardPage, TheSearchFindsGroupsCardsAndChoices)
+{
+    SettingsDialog& d = page();
+    std::vector<SettingsSearchEntry> entries;
+    collect_page_search_entries(
+        d.pages->widget(kClipboard),
+        {SettingsSearchEntry::page, kClipboard, QStringLiteral("clipboard"), QStringLiteral("Clipboard")}, entries);
+    const auto find = [&](const QString& title) -> const SettingsSearchEntry* {
+        for (const SettingsSearchEntry& entry : entries) {
+            if (entry.title == title)
+                return &entry;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(find("Multi-Select Paste"), nullptr);
+    EXPECT_EQ(find("Multi-Select Paste")->kind, SettingsSearchEntry::group);
+    const SettingsSearchEntry* separator = find("Separator");
+    ASSERT_NE(separator, nullptr);
+    EXPECT_EQ(separator->path, "Clipboard / Multi-Select Paste");
+    EXPECT_TRUE(separator->keywords.contains("Blank Line"));
+    ASSERT_NE(find("Single-File Database"), nullptr);
+    EXPECT_TRUE(find("Single-File Database")->description.contains("OneDrive"));
+    ASSERT_NE(find("Opacity"), nullptr);
+    EXPECT_TRUE(find("Opacity")->keywords.contains("40%"));
 }
 
 // Stored values no item holds fall back to the default's item and are not written back, and a
@@ -421,6 +448,32 @@ TEST_F(ClipboardPage, OpacityChoicesAreTheBuiltInList)
     EXPECT_EQ(labels, (QStringList{"Opaque", "20%", "30%", "40%", "50%", "60%"}));
     EXPECT_EQ(data, (QVariantList{0, 20, 30, 40, 50, 60}));
     EXPECT_EQ(choices->currentIndex(), 0) << "a stored value no item holds shows the first item";
+}
+
+// Resetting the page puts every control back to its default and saves only what that changed;
+// the location card and the storage switch are left alone.
+TEST_F(ClipboardPage, ResettingThePageRestoresTheDefaults)
+{
+    settings->set_value(QStringLiteral("clipboard_multi_paste_separator"), QStringLiteral(" | "));
+    settings->set_value(QStringLiteral("clipboard_theme"), QStringLiteral("pink"));
+    settings->set_value(QStringLiteral("clipboard_font_size"), 22);
+    settings->set_value(QStringLiteral("clipboard_history_limit"), 50);
+    settings->set_value(QStringLiteral("clipboard_image_size"), QStringLiteral("large"));
+    SettingsDialog& d = page();
+    d.pages->setCurrentIndex(kClipboard);
+    const QString location = location_card()->content_label->text();
+    d.reset_current_page();
+    EXPECT_EQ(combo(kSeparatorComboName)->currentText(), "New Line");
+    EXPECT_EQ(d.clip_theme_name.value_or(QString()), "light");
+    EXPECT_EQ(combo("_clip_font_combo")->currentData().toInt(), 17);
+    EXPECT_EQ(d.spin_control(QStringLiteral("clipboard_history_limit_spin"))->value(), 1000);
+    EXPECT_EQ(location_card()->content_label->text(), location);
+    save_and_close();
+    EXPECT_EQ(stored(QStringLiteral("clipboard/multi_paste_separator")).toString(), "\n");
+    EXPECT_EQ(stored(QStringLiteral("clipboard/theme")).toString(), "light");
+    EXPECT_EQ(stored(QStringLiteral("clipboard/font_size")).toInt(), 17);
+    EXPECT_EQ(stored(QStringLiteral("clipboard/history_limit")).toInt(), 1000);
+    EXPECT_EQ(stored(QStringLiteral("clipboard/image_size")).toString(), "small");
 }
 
 TEST(SeparatorText, EscapesRoundTrip)
