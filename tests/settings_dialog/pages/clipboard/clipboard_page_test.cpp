@@ -43,6 +43,7 @@
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace velqa::test {
 namespace {
@@ -297,6 +298,55 @@ TEST_F(ClipboardPage, LocationAndSizeFollowTheOpenStore)
     on_clipboard_location_changed(&d, QStringLiteral("/elsewhere/clipboard.db"));
     EXPECT_EQ(location_card()->content_label->text(), "/elsewhere/clipboard.db");
     EXPECT_TRUE(wait_until([&] { return size_label()->text() == expected; })) << size_label()->text().toStdString();
+}
+
+// The journal mode SQLite itself finds in a closed database file.
+QString journal_mode_of(const QString& path)
+{
+    sqlite3* db = nullptr;
+    QString mode;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return mode;
+}
+
+QByteArray header_versions(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(20).mid(18) : QByteArray();
+}
+
+TEST_F(ClipboardPage, TheSingleFileSwitchChangesTheStoresJournalMode)
+{
+    struct Case {
+        bool single;
+        const char* mode;
+        char version;
+    };
+    for (const Case& c : {Case{true, "delete", 1}, Case{false, "wal", 2}}) {
+        SCOPED_TRACE(c.mode);
+        SettingsDialog& d = page();
+        auto* toggle = qobject_cast<SwitchSettingCard*>(d.named_control(QString::fromLatin1(kSingleFileToggleName)));
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_TRUE(toggle->isEnabled());
+        toggle->setChecked(c.single);
+        EXPECT_EQ(manager().is_single_file_storage(), c.single);
+        dialog.reset();
+        add(QStringLiteral("written in mode ") + QLatin1String(c.mode));
+        const QString db = db_path();
+        ASSERT_TRUE(manager().release_database());
+        EXPECT_EQ(QFileInfo::exists(db + "-wal") || QFileInfo::exists(db + "-shm"), false)
+            << "no companions are left once the store is closed";
+        EXPECT_EQ(header_versions(db), QByteArray(2, c.version));
+        EXPECT_EQ(journal_mode_of(db), QLatin1String(c.mode));
+        ASSERT_TRUE(manager().reopen(db));
+    }
 }
 
 TEST_F(ClipboardPage, ClearHistoryFromTheButton)
