@@ -1,6 +1,7 @@
 #include "clipboard/group_icon_picker.h"
 
 #include "clipboard/emoji_catalogue.h"
+#include "clipboard/emoji_images.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
@@ -27,6 +28,14 @@ namespace {
 const char* const kContext = "ManageDialog";
 constexpr int kCellsPerBatch = 12;
 constexpr qint64 kBatchMilliseconds = 4;
+
+// Emoji drawn from a colour emoji font rather than whichever text font holds a plain glyph.
+void use_emoji_font(QWidget* widget)
+{
+    QFont font = widget->font();
+    font.setFamilies(emoji_font_families());
+    widget->setFont(font);
+}
 
 double dialog_factor()
 {
@@ -165,6 +174,7 @@ class EmojiGrid : public QWidget {
             cell->setAutoDefault(false);
             cell->setCursor(Qt::PointingHandCursor);
             cell->setStyleSheet(cell_style_);
+            use_emoji_font(cell);
             QObject::connect(cell, &QPushButton::clicked, this, [owner = owner_, emoji] {
                 if (owner)
                     owner->on_emoji_chosen(emoji);
@@ -205,6 +215,7 @@ IconPreview::IconPreview(const QString& icon, QWidget* parent) : QLabel(icon, pa
 {
     setFixedSize(px(52), px(52));
     setAlignment(Qt::AlignCenter);
+    use_emoji_font(this);
     _apply_theme();
     connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &IconPreview::_apply_theme);
 }
@@ -245,6 +256,7 @@ GroupIconPicker::GroupIconPicker(const QString& initial_icon, IconPreview* previ
         button->setFixedSize(px_46_45(36), px_6_5(30));
         button->setCursor(Qt::PointingHandCursor);
         button->setCheckable(true);
+        use_emoji_font(button);
         style_category_button(button, false);
         connect(button, &QPushButton::clicked, this, [this, i] { select_emoji_category(i); });
         row->addWidget(button);

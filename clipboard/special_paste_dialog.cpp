@@ -5,6 +5,7 @@
 #include "ui/kit/labels.h"
 #include "ui/kit/reorderable_rows.h"
 #include "ui/kit/segmented_widget.h"
+#include "ui/kit/switch_button.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QCheckBox>
@@ -27,7 +28,7 @@ const QString kFileKind = QStringLiteral("file");
 class PasteOptionRow : public DraggableRow {
   public:
     PasteOptionRow(const SpecialPasteOption& option, bool checked, QWidget* parent)
-        : DraggableRow(parent), id(option.id), check_box(new QCheckBox(this))
+        : DraggableRow(parent), id(option.id), check_box(new CheckBox(QString(), this))
     {
         const QString label = special_paste_label(option);
         check_box->setChecked(checked);
@@ -46,6 +47,7 @@ class PasteOptionRow : public DraggableRow {
     }
 
     const QString id;
+    // The kit's themed box, scaled with the dialog.
     QCheckBox* const check_box;
 };
 
