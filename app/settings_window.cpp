@@ -6,6 +6,7 @@
 #include "app/main_app.h"
 #include "app/start_at_sign_in.h"
 #include "capture/capture_service.h"
+#include "clipboard/clipboard_manager.h"
 #include "core/logger.h"
 #include "ocr/download/model_downloads.h"
 #include "ocr/ui/ppocr_model_dialog.h"
@@ -120,6 +121,10 @@ void MainApp::apply_saved_settings(SettingsDialog* dialog)
     const QSet<QString>& changed = dialog->applied_keys;
     if (changed.contains(QStringLiteral("clipboard_enabled_toggle")))
         set_clipboard_monitoring_enabled(settings_->clipboard_enabled());
+    // The open store keeps the limit and the private-content choice it was opened with.
+    if (changed.contains(QStringLiteral("clipboard_history_limit_spin")) ||
+        changed.contains(QStringLiteral("clipboard_record_private")))
+        clipboard::ClipboardManager::instance().apply_settings();
     if (dialog->hotkeys_changed())
         update_hotkey(true);
     if (changed.contains(QStringLiteral("capture_engine_combo")))

@@ -192,6 +192,8 @@ class SettingsDialog : public FrostedFramelessDialog {
     // Loading.
     void load_bound_controls(bool reset, const QString& prefix, const std::optional<QSet<QString>>& keys);
     void load_appearance_controls(const ValueReader& reader);
+    // The clipboard page's separator and pending theme, from the store.
+    void load_clipboard_page();
 
     // Effects beyond the store.
     void apply_clipboard_look();
@@ -293,6 +295,8 @@ class SettingsDialog : public FrostedFramelessDialog {
     std::function<void(const QString& engine, const QString& model)> refresh_ocr_engine_combo;
     // The other pages' parts of their resets.
     std::function<void(const QString& separator)> load_multi_paste_separator;
+    // The clipboard page's multi-paste separator as its card holds it, for the snapshot and save.
+    std::function<QString()> shown_multi_paste_separator;
     std::function<void()> reset_special_paste;
     std::function<void(QWidget* button, const QString& theme)> show_clipboard_theme_swatch;
     std::function<void()> refresh_upload_targets;

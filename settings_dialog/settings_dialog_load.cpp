@@ -239,7 +239,20 @@ void SettingsDialog::load_settings()
         magnifier_color_formats = load_color_formats(settings);
 
     load_appearance_controls(current_appearance_value);
+    load_clipboard_page();
     load_translation_page();
+}
+
+void SettingsDialog::load_clipboard_page()
+{
+    if (load_multi_paste_separator && has_named_control(QStringLiteral("clipboard_separator_combo")))
+        load_multi_paste_separator(settings->clipboard_multi_paste_separator());
+    QWidget* theme_button = qobject_cast<QWidget*>(named_control(QStringLiteral("_clip_theme_btn")));
+    if (!theme_button)
+        return;
+    clip_theme_name = settings->clipboard_theme();
+    if (show_clipboard_theme_swatch)
+        show_clipboard_theme_swatch(theme_button, *clip_theme_name);
 }
 
 void SettingsDialog::load_bound_controls(bool reset, const QString& prefix, const std::optional<QSet<QString>>& keys)

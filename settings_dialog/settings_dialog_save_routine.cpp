@@ -323,6 +323,8 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     }
 
     run_rows(clipboard_rows());
+    if (shown_multi_paste_separator && changed.contains(QStringLiteral("clipboard_separator")))
+        settings->store_value(QStringLiteral("clipboard/multi_paste_separator"), shown_multi_paste_separator());
     save_inapp_shortcuts(changed);
     run_rows(tail_rows());
     if (contains_any(changed, {QStringLiteral("_clip_theme_name"), QStringLiteral("_clip_font_combo"),

@@ -11,6 +11,7 @@ void install_settings_pages()
     PageBuilderTable& table = settings_page_builders();
     table[0] = create_hotkey_page;
     table[1] = create_general_page;
+    table[2] = create_clipboard_page;
     table[3] = create_appearance_page;
     table[4] = create_translation_page;
     table[5] = create_log_page;

@@ -1,5 +1,5 @@
 #pragma once
-// The page builders of the settings window's general, hotkey, appearance, mouse-shortcut, log, other,
+// The page builders of the settings window's general, hotkey, clipboard, appearance, mouse-shortcut, log, other,
 // developer, about, pin and screen annotation pages (the translation page's builder is in
 // translation/translation_page.h), and the call
 // that puts them into the frame's page table before a dialog is made. GUI thread only.
@@ -12,6 +12,7 @@ class SettingsDialog;
 
 PageBuild create_hotkey_page(SettingsDialog* dialog);
 PageBuild create_general_page(SettingsDialog* dialog);
+PageBuild create_clipboard_page(SettingsDialog* dialog);
 PageBuild create_appearance_page(SettingsDialog* dialog);
 PageBuild create_mouse_page(SettingsDialog* dialog);
 PageBuild create_log_page(SettingsDialog* dialog);

@@ -1,0 +1,150 @@
+#include "settings_dialog/pages/clipboard_appearance.h"
+
+#include "clipboard/clipboard_theme.h"
+#include "clipboard/theme_manager.h"
+#include "settings/tool_settings_manager.h"
+#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/settings_page_kit.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/kit_style.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QWidgetAction>
+
+namespace velqa {
+
+namespace {
+
+using clipboard::ThemeManager;
+
+constexpr int kMenuPadding = 4;
+constexpr int kSwatchIconSize = 14;
+
+// The built-in choices of an option-list key, each labelled by format ("%1px", "%1%"); a 0 takes
+// zero_label when one is given. What the store holds at the key's path is never read.
+std::vector<ComboItem> option_items(const SettingsDialog* dialog, const char* key, const QString& format,
+                                    const QString& zero_label = {})
+{
+    std::vector<ComboItem> items;
+    for (const QVariant& value : dialog->settings->defaults().value(QString::fromLatin1(key)).toList()) {
+        const int v = value.toInt();
+        items.push_back({v == 0 && !zero_label.isEmpty() ? zero_label : format.arg(v), v});
+    }
+    return items;
+}
+
+void on_theme_swatch_clicked(SettingsDialog* dialog, QWidget* theme_button, QMenu* menu, const QString& id)
+{
+    dialog->clip_theme_name = id;
+    update_theme_swatch(theme_button, id);
+    menu->close();
+    dialog->schedule_save();
+}
+
+// The clipboard window's live look as the dialog's save reaches it.
+ClipboardLookHooks theme_manager_hooks()
+{
+    return {
+        [] { return ThemeManager::instance()->theme().name; },
+        [](const QString& id) { ThemeManager::instance()->set_theme(id); },
+        [](int size) { emit ThemeManager::instance()->font_size_changed(size); },
+        [](int percent) { emit ThemeManager::instance()->opacity_changed(percent); },
+    };
+}
+
+void add_theme_card(SettingsDialog* dialog, SettingCardGroup* group)
+{
+    auto* card = new SettingCard(resolve_icon(FluentIcon::Brush),
+                                 settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Theme")), QString(), group);
+    auto* button = new ColorSwatchButton(card);
+    dialog->register_named_control(QStringLiteral("_clip_theme_btn"), button);
+    dialog->clip_theme_name = dialog->settings->clipboard_theme();
+    update_theme_swatch(button, *dialog->clip_theme_name);
+    QPointer<ColorSwatchButton> guarded = button;
+    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, guarded] {
+        if (guarded)
+            show_clipboard_theme_menu(dialog, guarded);
+    });
+    card->addWidget(button);
+    group->addSettingCard(card);
+}
+
+} // namespace
+
+void update_theme_swatch(QObject* widget, const QString& id)
+{
+    auto* swatch = qobject_cast<ColorSwatchButton*>(widget);
+    if (!swatch)
+        return;
+    for (const clipboard::ThemePreset& preset : clipboard::theme_presets()) {
+        if (preset.id != id)
+            continue;
+        swatch->setSwatch(QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 %1, stop:0.5 %1, "
+                                         "stop:0.5 %2, stop:1 %2)")
+                              .arg(preset.first, preset.second));
+        return;
+    }
+}
+
+void mark_current_theme_swatch(const ThemeSwatchList& swatches, const QString& id)
+{
+    for (const auto& [preset_id, swatch] : swatches) {
+        const bool current = preset_id == id;
+        if (current) {
+            const IconArg check(FluentIcon::CheckWhite);
+            swatch->setIcon(tinted_fluent_icon(&check, preset_id == QLatin1String("dark") ? QStringLiteral("#FFFFFF")
+                                                                                          : QStringLiteral("#333333")));
+        } else {
+            swatch->setIcon(QIcon());
+        }
+        swatch->setSelected(current);
+    }
+}
+
+QMenu* show_clipboard_theme_menu(SettingsDialog* dialog, QWidget* theme_button)
+{
+    auto* menu = new QMenu(dialog);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(settings_menu_style_sheet() +
+                        QStringLiteral(" QMenu { padding: %1px; }").arg(dialog_px(kMenuPadding)));
+    auto swatches = std::make_shared<ThemeSwatchList>();
+    QPointer<QWidget> button = theme_button;
+    for (const clipboard::ThemePreset& preset : clipboard::theme_presets()) {
+        auto* action = new QWidgetAction(menu);
+        auto* swatch = new ColorSwatchButton(menu);
+        swatch->setFixedWidth(theme_button->width());
+        swatch->setIconSize(kSwatchIconSize);
+        update_theme_swatch(swatch, preset.id);
+        QObject::connect(swatch, &QPushButton::clicked, menu, [dialog, button, menu, swatches, id = preset.id] {
+            on_theme_swatch_clicked(dialog, button, menu, id);
+        });
+        action->setDefaultWidget(swatch);
+        menu->addAction(action);
+        swatches->emplace_back(preset.id, swatch);
+    }
+    apply_dialog_scale_recursive(menu);
+    mark_current_theme_swatch(*swatches, dialog->clip_theme_name.value_or(QString()));
+    menu->popup(theme_button->mapToGlobal(QPoint(0, theme_button->height() - 1)));
+    return menu;
+}
+
+void build_clipboard_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group)
+{
+    dialog->clipboard_look = theme_manager_hooks();
+    dialog->show_clipboard_theme_swatch = [](QWidget* button, const QString& id) { update_theme_swatch(button, id); };
+    add_theme_card(dialog, group);
+    ToolSettingsManager* store = dialog->settings;
+    dialog->add_combo_card(group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Font Size"), nullptr,
+                           QStringLiteral("_clip_font_combo"),
+                           option_items(dialog, "clipboard_font_size_options", QStringLiteral("%1px")),
+                           store->clipboard_font_size());
+    dialog->add_combo_card(group, FluentIcon::Transparent, QT_TRANSLATE_NOOP("SettingsDialog", "Opacity"), nullptr,
+                           QStringLiteral("_clip_opacity_combo"),
+                           option_items(dialog, "clipboard_window_opacity_options", QStringLiteral("%1%"),
+                                        settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Opaque"))),
+                           store->clipboard_window_opacity());
+}
+
+} // namespace velqa

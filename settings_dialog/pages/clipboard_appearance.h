@@ -1,0 +1,33 @@
+#pragma once
+// The "Appearance" group of the clipboard page: the clipboard window's colour theme, picked from
+// a menu of preset swatches, its font size and its opacity. The page only records the choices;
+// the dialog's save writes them and tells the clipboard window's theme manager. GUI thread only.
+
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QMenu;
+class QObject;
+class QWidget;
+
+namespace velqa {
+
+class ColorSwatchButton;
+class SettingCardGroup;
+class SettingsDialog;
+
+using ThemeSwatchList = std::vector<std::pair<QString, ColorSwatchButton*>>;
+
+// Makes the three cards in group and gives the dialog the theme manager's side of the save.
+void build_clipboard_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group);
+
+// Shows the preset named id on a swatch button; an unknown id or another widget changes nothing.
+void update_theme_swatch(QObject* widget, const QString& id);
+// The preset menu under the theme button, deleted when it closes; returned for tests.
+QMenu* show_clipboard_theme_menu(SettingsDialog* dialog, QWidget* theme_button);
+void mark_current_theme_swatch(const ThemeSwatchList& swatches, const QString& id);
+
+} // namespace velqa

@@ -1,0 +1,154 @@
+#include "settings_dialog/pages/multi_paste_separator.h"
+
+#include "settings/tool_settings_manager.h"
+#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/settings_page_kit.h"
+#include "ui/i18n.h"
+#include "ui/kit/inputs.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace velqa {
+
+namespace {
+
+constexpr char kPresetContext[] = "ClipboardWindow";
+constexpr int kEditWidth = 150;
+
+struct SeparatorPreset {
+    const char* preset_label;
+    const char* separator;
+};
+
+// The ready-made separators in the combo's order; "Custom" follows them as the last item.
+constexpr SeparatorPreset kPresets[] = {
+    {QT_TRANSLATE_NOOP("ClipboardWindow", "New Line"), "\n"},
+    {QT_TRANSLATE_NOOP("ClipboardWindow", "Blank Line"), "\n\n"},
+    {QT_TRANSLATE_NOOP("ClipboardWindow", "Space"), " "},
+    {QT_TRANSLATE_NOOP("ClipboardWindow", "Tab"), "\t"},
+    {QT_TRANSLATE_NOOP("ClipboardWindow", "Comma"), ", "},
+    {QT_TRANSLATE_NOOP("ClipboardWindow", "No Separator"), ""},
+};
+
+struct SeparatorControls {
+    QComboBox* combo = nullptr;
+    QLineEdit* edit = nullptr;
+    explicit operator bool() const { return combo && edit; }
+};
+
+SeparatorControls separator_controls(const SettingsDialog* dialog)
+{
+    return {dialog->combo_control(QString::fromLatin1(kSeparatorComboName)),
+            qobject_cast<QLineEdit*>(dialog->named_control(QString::fromLatin1(kSeparatorEditName)))};
+}
+
+// "Custom" is the one item without data.
+bool is_custom(const QComboBox* combo)
+{
+    return !combo->currentData(Qt::UserRole).isValid();
+}
+
+void fill_choices(QComboBox* combo)
+{
+    for (const SeparatorPreset& preset : kPresets)
+        combo->addItem(velqa::tr(preset.preset_label, kPresetContext), QString::fromLatin1(preset.separator));
+    combo->addItem(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Custom")));
+}
+
+} // namespace
+
+QString escape_separator(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    out.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    out.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    return out;
+}
+
+QString unescape_separator(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (text[i] == QLatin1Char('\\') && next == QLatin1Char('n')) {
+            out += QLatin1Char('\n');
+        } else if (text[i] == QLatin1Char('\\') && next == QLatin1Char('t')) {
+            out += QLatin1Char('\t');
+        } else if (text[i] == QLatin1Char('\\') && next == QLatin1Char('\\')) {
+            out += QLatin1Char('\\');
+        } else {
+            out += text[i];
+            continue;
+        }
+        ++i;
+    }
+    return out;
+}
+
+void show_separator(SettingsDialog* dialog, const QString& separator)
+{
+    const SeparatorControls controls = separator_controls(dialog);
+    if (!controls)
+        return;
+    const int index =
+        controls.combo->findData(QVariant(separator), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        controls.edit->setText(escape_separator(separator));
+        controls.combo->setCurrentIndex(controls.combo->count() - 1);
+        controls.edit->setVisible(true);
+        return;
+    }
+    controls.edit->clear();
+    controls.combo->setCurrentIndex(index);
+    controls.edit->setVisible(false);
+}
+
+QString separator_from_controls(const SettingsDialog* dialog)
+{
+    const SeparatorControls controls = separator_controls(dialog);
+    if (!controls)
+        return dialog->settings->clipboard_multi_paste_separator();
+    if (is_custom(controls.combo))
+        return unescape_separator(controls.edit->text());
+    return controls.combo->currentData(Qt::UserRole).toString();
+}
+
+void build_separator_card(SettingsDialog* dialog, SettingCardGroup* group)
+{
+    auto* card = new SettingCard(
+        resolve_icon(FluentIcon::Alignment), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Separator")),
+        settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Placed between the items pasted together")), group);
+    auto* edit = new LineEdit(card);
+    edit->setPlaceholderText(
+        velqa::tr(QT_TRANSLATE_NOOP("ClipboardWindow", "Custom, \\n for a new line"), kPresetContext));
+    edit->setFixedWidth(dialog_px(kEditWidth));
+    auto* combo = new ComboBox(card);
+    fill_choices(combo);
+    dialog->register_named_control(QString::fromLatin1(kSeparatorComboName), combo);
+    dialog->register_named_control(QString::fromLatin1(kSeparatorEditName), edit);
+
+    QPointer<QLineEdit> guarded_edit = edit;
+    QObject::connect(combo, &QComboBox::currentIndexChanged, edit, [combo, guarded_edit] {
+        if (guarded_edit)
+            guarded_edit->setVisible(is_custom(combo));
+    });
+    QObject::connect(combo, &QComboBox::activated, edit, [combo, guarded_edit] {
+        if (guarded_edit && is_custom(combo))
+            guarded_edit->setFocus(Qt::OtherFocusReason);
+    });
+    // Left of the capped controls column, so the combo keeps its width while the edit shows.
+    card->main_layout->insertWidget(card->main_layout->count() - 1, edit);
+    card->addWidget(combo);
+
+    dialog->load_multi_paste_separator = [dialog](const QString& separator) { show_separator(dialog, separator); };
+    dialog->shown_multi_paste_separator = [dialog] { return separator_from_controls(dialog); };
+    show_separator(dialog, dialog->settings->clipboard_multi_paste_separator());
+    group->addSettingCard(card);
+}
+
+} // namespace velqa
