@@ -15,13 +15,14 @@ namespace velqa::clipboard {
 namespace {
 
 const QString kTag = QStringLiteral("Clipboard");
-constexpr qint64 kPackedSizeBase = 10000000;
 
-// "a → b (rx)" when the stored bytes differ from the uncompressed ones, else the one size.
+// "a → b (rx)" when the stored bytes differ from the uncompressed ones, else the one size. The
+// engine packs the uncompressed total into the high 32 bits of "char_count" and the stored total
+// into the low 32 bits; a decimal split would misread every item stored at 10 MB or more.
 QString size_text(qint64 packed)
 {
-    const qint64 uncompressed = packed / kPackedSizeBase;
-    const qint64 stored = packed - uncompressed * kPackedSizeBase;
+    const qint64 uncompressed = packed >> 32;
+    const qint64 stored = packed & 0xFFFFFFFFLL;
     if (uncompressed == stored || uncompressed < 1)
         return format_byte_size(uncompressed);
     const double ratio = stored < 1 ? 0.0 : double(uncompressed) / double(stored);

@@ -99,6 +99,9 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     const ToolSettingsManager* settings = ToolSettingsManager::instance();
     geometry_store_ = std::make_unique<QSettings>(settings->store()->fileName(), QSettings::IniFormat);
     geometry_store_->beginGroup(QStringLiteral("clipboard_window"));
+    inactive_check_ = new QTimer(this);
+    inactive_check_->setSingleShot(true);
+    connect(inactive_check_, &QTimer::timeout, this, &ClipboardWindow::hide_if_inactive);
     connect_controller();
     connect(this, &ClipboardWindow::new_item_received, this,
             [this](const std::optional<ClipboardItem>& item) { controller_->handle_new_item(isVisible(), item); });
@@ -310,6 +313,9 @@ void ClipboardWindow::save_geometry()
 
 void ClipboardWindow::showEvent(QShowEvent* event)
 {
+    // A check left by the last showing's loss of activation would hide this showing before the
+    // window manager activates it: a quick reopen through the hotkey vanished at once.
+    inactive_check_->stop();
     PreviewPopup::instance()->set_enabled(true);
     setWindowOpacity(0.0);
     shortcut_handler_->reload_bindings();
@@ -359,8 +365,8 @@ void ClipboardWindow::closeEvent(QCloseEvent* event)
 void ClipboardWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
-        QTimer::singleShot(kHideDelayMs, this, &ClipboardWindow::hide_if_inactive);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && inactive_check_)
+        inactive_check_->start(kHideDelayMs);
 }
 
 void ClipboardWindow::hide_if_inactive()

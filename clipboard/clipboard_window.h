@@ -33,6 +33,7 @@ class QMenu;
 class QPushButton;
 class QSettings;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 class QUrl;
 class QVBoxLayout;
@@ -290,6 +291,8 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     std::optional<QPoint> hover_position_;
     int hovered_row_ = -1;
     bool drag_running_ = false;
+    // The hide check after a loss of activation; one at a time, and none survives a new showing.
+    QTimer* inactive_check_ = nullptr;
 
     std::unique_ptr<QSettings> geometry_store_;
     std::optional<int> saved_x_;

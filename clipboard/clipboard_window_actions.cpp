@@ -215,7 +215,7 @@ void ClipboardWindow::apply_quick_edit_result(const QuickEditResult& result)
     if (result.paste && succeeded) {
         paste_single_item(result.item_id);
     } else if (result.dismissed) {
-        QTimer::singleShot(kQuickEditHideCheckMs, this, &ClipboardWindow::hide_if_inactive);
+        inactive_check_->start(kQuickEditHideCheckMs);
     } else if (isVisible()) {
         activateWindow();
         list_->setFocus(Qt::OtherFocusReason);

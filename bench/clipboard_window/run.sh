@@ -22,6 +22,14 @@ if command -v copyq >/dev/null && command -v xdotool >/dev/null; then
     copyq >/dev/null 2>&1 &
     until copyq eval 1 >/dev/null 2>&1; do sleep 0.1; done
     copyq config maxitems 100000 >/dev/null
+    # Without its tray icon, which a desktop with a tray host keeps visible: the search for a
+    # visible copyq window below would find the icon instead of the main window. The option
+    # takes effect at the server's next start.
+    copyq config disable_tray true >/dev/null
+    copyq exit >/dev/null 2>&1 || true
+    wait
+    copyq >/dev/null 2>&1 &
+    until copyq eval 1 >/dev/null 2>&1; do sleep 0.1; done
     # A thousand items a call.
     for batch in $(seq 0 $((copyq_items / 1000 - 1))); do
         items=()

@@ -218,10 +218,13 @@ TEST_F(DatabaseLocation, NoticeLinesCarryTheSizesAndDefaultsForBrokenRecords)
     };
     const std::vector<Case> cases = {
         {R"({"id":7,"content_type":"text","content":"abc","char_count":0})", "New content: ID=7 text\n"},
-        {R"({"id":8,"content_type":"text","content":"abc","char_count":20480002048})",
+        // The engine's packing: the uncompressed total in the high 32 bits, the stored one below.
+        {R"({"id":8,"content_type":"text","content":"abc","char_count":8796093024256})",
          "New content: ID=8 text  [2.0 KB]"},
-        {R"({"id":9,"content_type":"image","char_count":204800005120})",
+        {R"({"id":9,"content_type":"image","char_count":87960930227200})",
          "New content: ID=9 image  [20.0 KB → 5.0 KB (4.0x)]"},
+        {R"({"id":11,"content_type":"image","char_count":107374182412000000})",
+         "New content: ID=11 image  [23.84 MB → 11.44 MB (2.1x)]"},
         {R"({"id":10,"content_type":"file","char_count":5120})", "New content: ID=10 file  [0 B]"},
         {R"([1,2,3])", "New content: ID=0 \n"},
     };

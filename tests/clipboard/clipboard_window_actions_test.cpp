@@ -89,7 +89,7 @@ class WindowActionsTest : public velqa::test::ManagerTest {
         if (!window)
             window = std::make_unique<DragRecordingWindow>();
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(wait_until([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
         EXPECT_TRUE(wait_until([&] { return window->list()->count() == rows; }));
         return *window;
     }

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -91,7 +92,7 @@ class WindowTest : public velqa::test::ManagerTest {
         if (!window)
             window = std::make_unique<ClipboardWindow>();
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(wait_until([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
         return *window;
     }
 
@@ -444,13 +445,13 @@ TEST_F(WindowTest, LosingTheActivationHidesOnlyForAnotherWindowAndOnlyWhenPastes
 {
     ClipboardWindow& shown = open();
     shown.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    ASSERT_TRUE(wait_until([&] { return shown.windowHandle() && shown.windowHandle()->isActive(); }));
 
     // Its own dialog keeps it open.
     QWidget own(&shown, Qt::Dialog);
     own.show();
     own.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&own));
+    ASSERT_TRUE(wait_until([&] { return own.windowHandle() && own.windowHandle()->isActive(); }));
     shown.hide_if_inactive();
     EXPECT_TRUE(shown.isVisible());
     own.close();
@@ -460,15 +461,36 @@ TEST_F(WindowTest, LosingTheActivationHidesOnlyForAnotherWindowAndOnlyWhenPastes
     settings()->set_value(QStringLiteral("clipboard_close_after_paste"), false);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(wait_until([&] { return other.windowHandle() && other.windowHandle()->isActive(); }));
     shown.hide_if_inactive();
     EXPECT_TRUE(shown.isVisible());
 
     settings()->set_value(QStringLiteral("clipboard_close_after_paste"), true);
     shown.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    ASSERT_TRUE(wait_until([&] { return shown.windowHandle() && shown.windowHandle()->isActive(); }));
     other.activateWindow();
     EXPECT_TRUE(wait_until([&] { return !shown.isVisible(); }));
+}
+
+// The hotkey pressed again right after a paste closed the window: the check that the old
+// showing's loss of activation left behind must not hide the new showing.
+TEST_F(WindowTest, AReopenRightAfterLosingTheActivationStaysOpen)
+{
+    ClipboardWindow& shown = open();
+    shown.activateWindow();
+    ASSERT_TRUE(wait_until([&] { return shown.windowHandle() && shown.windowHandle()->isActive(); }));
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(wait_until([&] { return !shown.isActiveWindow(); }));
+    shown.close();
+    shown.show();
+    // Past the window's own 100 ms check: timers fire in the order they fall due.
+    bool later = false;
+    QTimer::singleShot(400, [&] { later = true; });
+    ASSERT_TRUE(wait_until([&] { return later; }));
+    EXPECT_TRUE(shown.isVisible());
 }
 
 TEST_F(WindowTest, UpAndDownInTheSearchBoxMoveTheListCursor)
@@ -477,7 +499,7 @@ TEST_F(WindowTest, UpAndDownInTheSearchBoxMoveTheListCursor)
     ClipboardWindow& shown = open();
     ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 2; }));
     shown.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    ASSERT_TRUE(wait_until([&] { return shown.windowHandle() && shown.windowHandle()->isActive(); }));
     shown.search_edit()->setFocus();
     QTest::keyClick(shown.search_edit(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);

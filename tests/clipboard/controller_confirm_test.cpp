@@ -59,7 +59,8 @@ class ControllerConfirm : public velqa::test::ManagerTest {
         ManagerTest::SetUp();
         parent.resize(300, 200);
         parent.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+        ASSERT_TRUE(
+            velqa::test::wait_until([&] { return parent.windowHandle() && parent.windowHandle()->isExposed(); }));
     }
     QStringList loaded() const
     {

@@ -43,7 +43,7 @@ class WindowParts : public velqa::test::ManagerTest {
         };
         window = std::make_unique<ClipboardWindow>();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(wait_until([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
     }
 
     void TearDown() override

@@ -3,12 +3,12 @@
 #include "clipboard/paste_handover.h"
 #include "platform/foreground_windows.h"
 #include "platform/integration.h"
+#include "tests/clipboard/paste_client_peer.h"
 #include "tests/support/x11_driver.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTest>
 #include <QWidget>
 
@@ -22,44 +22,6 @@ using namespace velqa::clipboard;
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-class PasteClient {
-  public:
-    PasteClient()
-    {
-        const QString program = qEnvironmentVariable("VELQA_BINARY_DIR") + QStringLiteral("/tests/paste_client");
-        process_.start(program, {});
-        process_.waitForStarted(kWaitMs);
-    }
-    ~PasteClient()
-    {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(kWaitMs))
-            process_.kill();
-    }
-
-    // The line starting with prefix, read as it arrives; empty after the deadline.
-    QString wait_for_line(const QString& prefix)
-    {
-        QString found;
-        QTest::qWaitFor(
-            [&] {
-                while (process_.canReadLine()) {
-                    const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-                    if (line.startsWith(prefix)) {
-                        found = line.mid(prefix.size());
-                        return true;
-                    }
-                }
-                return false;
-            },
-            kWaitMs);
-        return found;
-    }
-
-  private:
-    QProcess process_;
-};
 
 bool own_window_in_front(QWidget& window)
 {
@@ -75,7 +37,7 @@ TEST(PasteHandoverDesktop, TheClientGetsTheTextWithModifiersReleased)
 {
     auto service = platform::integration().foreground_windows();
     ASSERT_TRUE(service->is_available());
-    PasteClient client;
+    test::PasteClientPeer client;
     const WindowHandle target = client.wait_for_line(QStringLiteral("ready ")).toULongLong();
     ASSERT_NE(target, 0u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return service->foreground() == target; }, kWaitMs));

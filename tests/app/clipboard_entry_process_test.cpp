@@ -1,0 +1,165 @@
+// The "Clipboard" hotkey of the resident program, pressed with XTest while a line edit of
+// another program has the focus: copies made with xclip are recorded, the history window opens
+// over them, Enter and a pick key paste into the line edit and hide the window, and a second
+// press of the hotkey hides the window it opened.
+#include "tests/app/program_run.h"
+#include "tests/clipboard/paste_client_peer.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x11_driver.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace velqa {
+namespace {
+
+using test::wait_until;
+
+constexpr std::uint32_t kControlL = 0xffe3;
+constexpr std::uint32_t kKey2 = 0x32;
+constexpr std::uint32_t kReturn = 0xff0d;
+const QString kWindowTitle = QStringLiteral("Clipboard History");
+constexpr int kLimitMs = 20000;
+
+// Puts text on the clipboard the way a user's terminal does; xclip keeps serving it in the
+// background until another program takes the clipboard.
+bool xclip_copy(const QString& text)
+{
+    QProcess xclip;
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    if (!xclip.waitForStarted(5000))
+        return false;
+    xclip.write(text.toUtf8());
+    xclip.closeWriteChannel();
+    return xclip.waitForFinished(10000) && xclip.exitCode() == 0;
+}
+
+QString active_window()
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+    if (!xdotool.waitForFinished(5000))
+        return {};
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
+class ClipboardEntryProcess : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        QSettings stored(sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"), QSettings::IniFormat);
+        stored.setValue(QStringLiteral("app/log_level"), QStringLiteral("DEBUG"));
+        ASSERT_TRUE(driver.ok());
+    }
+
+    QString log_text() const { return test::sandbox_log_text(sandbox.path()); }
+
+    // The chord the start registered for the history window, Ctrl and a digit on a first start.
+    bool read_hotkey()
+    {
+        static const QRegularExpression registered(QStringLiteral("clipboard slot 1 = ctrl\\+(\\d)"));
+        const QRegularExpressionMatch match = registered.match(log_text());
+        if (match.hasMatch())
+            hotkey_digit = 0x30 + std::uint32_t(match.captured(1).toUInt());
+        return match.hasMatch();
+    }
+
+    void press_hotkey()
+    {
+        driver.key(kControlL, true);
+        driver.tap(hotkey_digit);
+        driver.key(kControlL, false);
+        driver.sync();
+    }
+
+    bool window_shown() { return driver.window_titled(kWindowTitle, 0) != 0; }
+
+    // Shown and holding the keyboard, so the next keys reach its list.
+    bool window_shown_and_active()
+    {
+        const xcb_window_t window = driver.window_titled(kWindowTitle, 0);
+        return window != 0 && active_window() == QString::number(window);
+    }
+
+    // What a failed wait saw.
+    std::string state()
+    {
+        return QStringLiteral("window %1, active %2, opened %3 times")
+                   .arg(driver.window_titled(kWindowTitle, 0))
+                   .arg(active_window())
+                   .arg(log_text().count(QStringLiteral("Clipboard window opened")))
+                   .toStdString() +
+               "\n" + log_text().toStdString();
+    }
+
+    test::Sandbox sandbox;
+    test::X11Driver driver;
+    std::uint32_t hotkey_digit = 0;
+};
+
+TEST_F(ClipboardEntryProcess, TheHotkeyOpensTheHistoryThatPastesIntoTheFocusedLineEdit)
+{
+    test::ProgramRun run({});
+    ASSERT_TRUE(run.process.state() != QProcess::NotRunning);
+    test::WizardCloser wizard;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            wizard.look();
+            return log_text().contains("Start-up preload finished");
+        },
+        30000))
+        << run.process.readAll().toStdString();
+    ASSERT_TRUE(read_hotkey()) << log_text().toStdString();
+    ASSERT_TRUE(log_text().contains("Started listening to the clipboard")) << log_text().toStdString();
+
+    ASSERT_TRUE(xclip_copy(QStringLiteral("first copy")));
+    ASSERT_TRUE(wait_until([&] { return log_text().count("New content: ID=") == 1; }, kLimitMs))
+        << log_text().toStdString();
+    ASSERT_TRUE(xclip_copy(QStringLiteral("second copy")));
+    ASSERT_TRUE(wait_until([&] { return log_text().count("New content: ID=") == 2; }, kLimitMs))
+        << log_text().toStdString();
+    EXPECT_FALSE(log_text().contains("first copy")) << "the log names items, never their content";
+
+    // The other side: a Qt line edit with the focus.
+    test::PasteClientPeer peer;
+    const QString peer_window = peer.wait_for_line(QStringLiteral("ready "));
+    ASSERT_FALSE(peer_window.isEmpty());
+    ASSERT_TRUE(wait_until([&] { return active_window() == peer_window; }, kLimitMs));
+
+    // Enter pastes the newest item into the line edit and the window hides.
+    press_hotkey();
+    ASSERT_TRUE(wait_until([&] { return window_shown_and_active(); }, kLimitMs)) << state();
+    EXPECT_TRUE(log_text().contains("Clipboard window opened"));
+    driver.tap(kReturn);
+    driver.sync();
+    EXPECT_EQ(peer.wait_for_line(QStringLiteral("text ")), QStringLiteral("second copy"));
+    EXPECT_TRUE(wait_until([&] { return !window_shown(); }, kLimitMs));
+
+    // "2" pastes the second row.
+    ASSERT_TRUE(wait_until([&] { return active_window() == peer_window; }, kLimitMs));
+    press_hotkey();
+    ASSERT_TRUE(wait_until([&] { return window_shown_and_active(); }, kLimitMs)) << state();
+    driver.tap(kKey2);
+    driver.sync();
+    EXPECT_EQ(peer.wait_for_line(QStringLiteral("text ")), QStringLiteral("second copyfirst copy"));
+    EXPECT_TRUE(wait_until([&] { return !window_shown(); }, kLimitMs));
+
+    // The hotkey again while the window shows hides it.
+    ASSERT_TRUE(wait_until([&] { return active_window() == peer_window; }, kLimitMs));
+    press_hotkey();
+    ASSERT_TRUE(wait_until([&] { return window_shown(); }, kLimitMs));
+    press_hotkey();
+    EXPECT_TRUE(wait_until([&] { return !window_shown(); }, kLimitMs));
+
+    run.process.terminate();
+    run.finish(15000);
+}
+
+} // namespace
+} // namespace velqa
