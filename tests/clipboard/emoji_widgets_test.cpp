@@ -95,7 +95,15 @@ TEST_F(EmojiWidgets, UrgentRequestsGoFirstAndNothingIsQueuedTwice)
     // From the far end, which no loader reaches before the urgent request.
     const QStringList urgent = {queued[queued.size() - 1], queued[queued.size() - 3]};
     images.request(urgent, true);
-    EXPECT_EQ(images.queued().mid(0, 2), urgent);
+    // A loader may take the urgent pair as soon as it leads the queue; what still waits waits in
+    // front, in the order asked.
+    const QStringList after = images.queued();
+    QStringList waiting;
+    for (const QString& emoji : urgent) {
+        if (after.contains(emoji))
+            waiting << emoji;
+    }
+    EXPECT_EQ(after.mid(0, waiting.size()), waiting);
     EXPECT_TRUE(wait_until([&] { return images.queued().isEmpty(); }, 60000));
 }
 
