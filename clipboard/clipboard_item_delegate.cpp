@@ -41,13 +41,21 @@ int band_margin(int display_lines)
     return ui_px(display_lines > 1 ? 24 : 16);
 }
 
-std::optional<ClipboardItem> item_of(const QModelIndex& index)
-{
-    const QVariant value = index.data(Qt::UserRole + 1);
-    if (!value.canConvert<ClipboardItem>())
-        return std::nullopt;
-    return value.value<ClipboardItem>();
-}
+// The row's item read in place. The list asks every row for its size on each relayout (every
+// page appended to a long history is one); a copy of each item per ask cost several frames.
+class RowItem {
+  public:
+    explicit RowItem(const QModelIndex& index) : value_(index.data(Qt::UserRole + 1)) {}
+    const ClipboardItem* get() const
+    {
+        return value_.metaType() == QMetaType::fromType<ClipboardItem>()
+                   ? static_cast<const ClipboardItem*>(value_.constData())
+                   : nullptr;
+    }
+
+  private:
+    QVariant value_;
+};
 
 } // namespace
 
@@ -336,7 +344,8 @@ void ClipboardItemDelegate::paint_icon_column(QPainter* painter, const Clipboard
 
 void ClipboardItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const std::optional<ClipboardItem> item = item_of(index);
+    const RowItem row_item(index);
+    const ClipboardItem* item = row_item.get();
     if (!item)
         return;
     const qint64 id = index.data(Qt::UserRole).toLongLong();
@@ -403,7 +412,8 @@ QSize ClipboardItemDelegate::sizeHint(const QStyleOptionViewItem& option, const 
     const int width = option.rect.width() > 0 ? option.rect.width() : kFallbackWidth;
     const int line_h = line_height();
     const int margin = band_margin(display_lines);
-    const std::optional<ClipboardItem> item = item_of(index);
+    const RowItem row_item(index);
+    const ClipboardItem* item = row_item.get();
     if (!item)
         return {width, line_h + margin};
     if (item_has_thumbnail(*item))

@@ -170,6 +170,9 @@ int main(int argc, char** argv)
     QSettings store(home.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     ToolSettingsManager* settings = ToolSettingsManager::instance(&store);
     settings->set_value(QStringLiteral("clipboard_close_after_paste"), false);
+    // No history limit: the default of 1000 would trim the store to its newest 1000 items the
+    // moment it opens, and every figure would be taken over those.
+    settings->set_clipboard_history_limit(0);
     if (!clipboard::ClipboardManager::instance().reopen(QString::fromLocal8Bit(argv[2]))) {
         std::fprintf(stderr, "cannot open %s\n", argv[2]);
         return 1;

@@ -10,7 +10,8 @@ runs=${1:-15}
 # COPYQ_ITEMS sets how many it holds, 10 000 unless told.
 copyq_items=${COPYQ_ITEMS:-10000}
 work=$(mktemp -d /tmp/velqa-bench-clipboard-window-XXXXXX)
-trap 'copyq exit >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+# copyq writes its tabs while it exits: the folder goes once the server has ended.
+trap 'copyq exit >/dev/null 2>&1 || true; wait; rm -rf "$work"' EXIT
 export VELQA_TEST_SANDBOX="$work/sandbox"
 
 "$build/bench/clipboard_store_bench" build "$work/history.db" >/dev/null

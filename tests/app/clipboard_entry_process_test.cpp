@@ -118,11 +118,12 @@ TEST_F(ClipboardEntryProcess, TheHotkeyOpensTheHistoryThatPastesIntoTheFocusedLi
     ASSERT_TRUE(read_hotkey()) << log_text().toStdString();
     ASSERT_TRUE(log_text().contains("Started listening to the clipboard")) << log_text().toStdString();
 
+    // The sandbox's history is new: its items are numbered from 1.
     ASSERT_TRUE(xclip_copy(QStringLiteral("first copy")));
-    ASSERT_TRUE(wait_until([&] { return log_text().count("New content: ID=") == 1; }, kLimitMs))
+    ASSERT_TRUE(wait_until([&] { return log_text().contains("New content: ID=1 text"); }, kLimitMs))
         << log_text().toStdString();
     ASSERT_TRUE(xclip_copy(QStringLiteral("second copy")));
-    ASSERT_TRUE(wait_until([&] { return log_text().count("New content: ID=") == 2; }, kLimitMs))
+    ASSERT_TRUE(wait_until([&] { return log_text().contains("New content: ID=2 text"); }, kLimitMs))
         << log_text().toStdString();
     EXPECT_FALSE(log_text().contains("first copy")) << "the log names items, never their content";
 
