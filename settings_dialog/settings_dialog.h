@@ -298,6 +298,10 @@ class SettingsDialog : public FrostedFramelessDialog {
     // The clipboard page's multi-paste separator as its card holds it, for the snapshot and save.
     std::function<QString()> shown_multi_paste_separator;
     std::function<void()> reset_special_paste;
+    // The clipboard page's edited special-paste list as stored text, for the snapshot, and its
+    // write; both installed once that page is built.
+    std::function<QString()> pending_special_paste_text;
+    std::function<void()> save_special_paste;
     std::function<void(QWidget* button, const QString& theme)> show_clipboard_theme_swatch;
     std::function<void()> refresh_upload_targets;
     // The import reader's temporary store, and its error for a failed apply step.

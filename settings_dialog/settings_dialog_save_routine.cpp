@@ -323,6 +323,8 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     }
 
     run_rows(clipboard_rows());
+    if (save_special_paste && changed.contains(QStringLiteral("clipboard_special_paste_entries")))
+        save_special_paste();
     if (shown_multi_paste_separator && changed.contains(QStringLiteral("clipboard_separator")))
         settings->store_value(QStringLiteral("clipboard/multi_paste_separator"), shown_multi_paste_separator());
     save_inapp_shortcuts(changed);

@@ -1,7 +1,7 @@
 // The clipboard page: monitoring and what is recorded, the history with its data location,
 // storage mode, limit and size, the window's appearance, the list, pasting, pasting several items
-// together, and the hint to the clipboard hotkey. One card group per builder step; every value is
-// read from the dialog's store, and only the data move, the storage switch and clearing act at once.
+// together, the special-paste menu, and the hint to the clipboard hotkey. One card group per builder step; every value
+// is read from the dialog's store, and only the data move, the storage switch and clearing act at once.
 #include "settings_dialog/pages/clipboard_page.h"
 
 #include "settings_dialog/pages/clipboard_appearance.h"
@@ -10,6 +10,8 @@
 #include "settings_dialog/pages/settings_pages.h"
 
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/special_paste_dialog.h"
+#include "clipboard/special_paste_options.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/clipboard_storage/clipboard_data_location.h"
 #include "settings_dialog/clipboard_storage/clipboard_storage_actions.h"
@@ -27,6 +29,9 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
 
 namespace velqa {
 
@@ -312,6 +317,32 @@ void build_multi_paste_group(SettingsDialog* dialog, SettingsCardGroup* group)
     add_bound_cards(dialog, group, multi_paste_cards());
 }
 
+// The special-paste arrangement the Manage dialog edits; written by the dialog's next save.
+void build_special_paste_group(SettingsDialog* dialog, SettingsCardGroup* group)
+{
+    using clipboard::SpecialPasteList;
+    auto pending = std::make_shared<SpecialPasteList>(clipboard::load_special_paste_options(dialog->settings));
+    dialog->pending_special_paste_text = [pending] { return clipboard::serialize_special_paste_options(*pending); };
+    dialog->save_special_paste = [dialog, pending] {
+        clipboard::save_special_paste_options(dialog->settings, *pending);
+    };
+    dialog->reset_special_paste = [pending] { *pending = clipboard::default_special_paste_options(); };
+
+    auto* card = new SettingCard(
+        resolve_icon(FluentIcon::Paste), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Special Paste Menu")),
+        settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Choose which paste options appear and arrange their order.")),
+        group);
+    PushButton* manage = add_button(card, QT_TRANSLATE_NOOP("SettingsDialog", "Manage"));
+    dialog->register_named_control(QStringLiteral("special_paste_manage_btn"), manage);
+    QObject::connect(manage, &QPushButton::clicked, dialog, [dialog, pending] {
+        if (std::optional<SpecialPasteList> edited = clipboard::edit_special_paste_options(dialog, *pending)) {
+            *pending = *edited;
+            dialog->schedule_save();
+        }
+    });
+    group->addSettingCard(card);
+}
+
 // The page's groups in order, one per builder step.
 constexpr CardGroupStep kSteps[] = {
     {QT_TRANSLATE_NOOP("SettingsDialog", "General"), build_general_group},
@@ -320,6 +351,7 @@ constexpr CardGroupStep kSteps[] = {
     {QT_TRANSLATE_NOOP("SettingsDialog", "List Display"), build_list_display_group},
     {QT_TRANSLATE_NOOP("SettingsDialog", "Paste"), build_paste_group},
     {QT_TRANSLATE_NOOP("SettingsDialog", "Multi-Select Paste"), build_multi_paste_group},
+    {QT_TRANSLATE_NOOP("SettingsDialog", "Special Paste"), build_special_paste_group},
 };
 
 } // namespace

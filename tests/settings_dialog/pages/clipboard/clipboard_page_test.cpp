@@ -13,6 +13,8 @@
 #include "tests/settings_dialog/dialog_fixture.h"
 
 #include "clipboard/clipboard_theme.h"
+#include "clipboard/special_paste_dialog.h"
+#include "clipboard/special_paste_options.h"
 #include "clipboard/theme_manager.h"
 #include "settings_dialog/clipboard_storage/clipboard_storage_actions.h"
 #include "settings_dialog/clipboard_storage/storage_paths.h"
@@ -161,8 +163,8 @@ TEST_F(ClipboardPage, GroupsComeInPageOrderWithTheHintLast)
         else if (widget)
             titles << QStringLiteral("hint");
     }
-    EXPECT_EQ(titles,
-              (QStringList{"General", "History", "Appearance", "List Display", "Paste", "Multi-Select Paste", "hint"}));
+    EXPECT_EQ(titles, (QStringList{"General", "History", "Appearance", "List Display", "Paste", "Multi-Select Paste",
+                                   "Special Paste", "hint"}));
     QStringList keys;
     for (const SettingsDialog::Binding& binding : d.bindings)
         keys << binding.key;
@@ -524,6 +526,66 @@ TEST_F(ClipboardPage, ResettingThePageRestoresTheDefaults)
     EXPECT_EQ(stored(QStringLiteral("clipboard/font_size")).toInt(), 17);
     EXPECT_EQ(stored(QStringLiteral("clipboard/history_limit")).toInt(), 1000);
     EXPECT_EQ(stored(QStringLiteral("clipboard/image_size")).toString(), "small");
+}
+
+// Answers the next special-paste dialog once it shows: accepted with the list edit gives, or
+// rejected when there is no edit.
+void answer_special_paste_dialog(
+    std::function<std::optional<clipboard::SpecialPasteList>(clipboard::SpecialPasteList)> edit)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, edit] {
+        auto* box = qobject_cast<clipboard::SpecialPasteDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (std::optional<clipboard::SpecialPasteList> edited = edit(box->options())) {
+            box->set_options(*edited);
+            box->accept();
+        } else {
+            box->reject();
+        }
+    });
+    timer->start();
+}
+
+TEST_F(ClipboardPage, TheManageDialogChangesTheSpecialPasteListOnlyWhenAccepted)
+{
+    using clipboard::SpecialPasteList;
+    SettingsDialog& d = page();
+    auto* manage = qobject_cast<QPushButton*>(d.named_control(QStringLiteral("special_paste_manage_btn")));
+    ASSERT_NE(manage, nullptr);
+    const QString key = QStringLiteral("app/clipboard_special_paste");
+
+    answer_special_paste_dialog([](SpecialPasteList) { return std::nullopt; });
+    manage->click();
+    d.flush_pending_save();
+    EXPECT_FALSE(stored(key).isValid()) << "cancelled: nothing written";
+
+    answer_special_paste_dialog([](SpecialPasteList list) { return std::optional(list); });
+    manage->click();
+    d.flush_pending_save();
+    EXPECT_FALSE(stored(key).isValid()) << "accepted unchanged: the snapshot is equal, nothing written";
+
+    SpecialPasteList reordered;
+    answer_special_paste_dialog([&reordered](SpecialPasteList list) {
+        std::swap(list[0], list[1]);
+        list[2].enabled = !list[2].enabled;
+        reordered = clipboard::normalize_special_paste_options(list);
+        return std::optional(list);
+    });
+    manage->click();
+    d.flush_pending_save();
+    EXPECT_EQ(clipboard::load_special_paste_options(settings.get()), reordered);
+    EXPECT_EQ(stored(key).toString(), clipboard::serialize_special_paste_options(reordered));
+
+    // Resetting the page brings the built-in list back at the next save.
+    d.pages->setCurrentIndex(kClipboard);
+    d.reset_current_page();
+    d.flush_pending_save();
+    EXPECT_EQ(clipboard::load_special_paste_options(settings.get()), clipboard::default_special_paste_options());
 }
 
 TEST(SeparatorText, EscapesRoundTrip)
