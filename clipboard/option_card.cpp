@@ -10,7 +10,6 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSvgRenderer>
 
 #include <algorithm>
