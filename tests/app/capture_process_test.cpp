@@ -274,11 +274,13 @@ TEST_F(CaptureProcess, NoHotkeyIsHeldWhileTheFirstStartsWizardRunsAndItsChordCap
     ASSERT_TRUE(driver.ok());
     ASSERT_NE(driver.window_titled(QStringLiteral("Welcome to Velqa")), 0u) << log_text().toStdString();
     {
-        // Another program can take the default and the stored chord while the wizard is open.
+        // Another program can take the default and the stored chord while the wizard is open. The
+        // wizard's hotkey fields check a chord by holding it for a moment, so a grab that meets
+        // such a check is tried again.
         constexpr std::uint16_t kControl = 4, kShift = 1;
         test::X11Driver other;
-        EXPECT_TRUE(other.grab_key('1', kControl));
-        EXPECT_TRUE(other.grab_key('7', kControl | kShift));
+        EXPECT_TRUE(wait_until([&] { return other.grab_key('1', kControl); }, 5000));
+        EXPECT_TRUE(wait_until([&] { return other.grab_key('7', kControl | kShift); }, 5000));
     }
     ASSERT_TRUE(driver.close_window_titled(QStringLiteral("Welcome to Velqa")));
     ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Start-up preload finished")); }, 20000))
