@@ -43,6 +43,8 @@ class LineEdit;
 
 namespace velqa::clipboard {
 
+class ManageDialog;
+
 class ClipboardController;
 class ClipboardItemDelegate;
 class ClipboardManager;
@@ -154,6 +156,8 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
 
     // Quick edit of a text item in its popup, and what the popup's ending asks for.
     void quick_edit_item(qint64 id);
+    // The manage dialog's changes refresh the group bar and reload the list (unique connections).
+    void connect_manage_dialog(ManageDialog* dialog);
     void apply_quick_edit_result(const QuickEditResult& result);
     bool quick_edit_open() const;
     QuickEditPopup* quick_edit_popup() const { return quick_edit_popup_; }

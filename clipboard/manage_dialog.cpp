@@ -212,6 +212,9 @@ QWidget* ManageDialog::create_list_column()
     content_list_->setObjectName(QStringLiteral("ManageItemList"));
     content_list_->setItemDelegate(new ContentRowDelegate(content_list_));
     content_list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Every row has the painter's one height, so a group of 100 000 items is laid out without
+    // asking each row.
+    content_list_->setUniformItemSizes(true);
     empty_label_ = make_styled_label(content_stack_, 12, true, QStringLiteral("padding: %1px;").arg(dialog_px(24)));
     empty_label_->setAlignment(Qt::AlignCenter);
     empty_label_->setWordWrap(true);
@@ -518,7 +521,9 @@ void ManageDialog::apply_search_filter(const QString& text)
         const QListWidgetItem* entry = content_list_->item(row);
         const QString haystack = entry->text() + QLatin1Char(' ') + entry->data(kContentTextRole).toString();
         const bool shown = needle.isEmpty() || haystack.indexOf(needle, 0, Qt::CaseInsensitive) >= 0;
-        content_list_->setRowHidden(row, !shown);
+        // Only rows whose state changes: setRowHidden relays the whole list out each time.
+        if (content_list_->isRowHidden(row) == shown)
+            content_list_->setRowHidden(row, !shown);
         visible += shown ? 1 : 0;
     }
     if (needle.isEmpty()) {

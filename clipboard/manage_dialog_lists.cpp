@@ -27,6 +27,9 @@ namespace velqa::clipboard {
 namespace {
 
 constexpr int kFilterGroupType = 3;
+// Named through the caller's translator, in the history window's context.
+const char* const kFavoritesName = QT_TRANSLATE_NOOP("ClipboardWindow", "Favorites");
+const char* const kImageName = QT_TRANSLATE_NOOP("ClipboardWindow", "Image");
 constexpr qint64 kGroupItemLimit = 100000;
 
 const char* group_marker(qint64 group_type)
@@ -71,9 +74,9 @@ void seed_starter_groups(ClipboardManager& manager, ToolSettingsManager& setting
     if (settings.clipboard_starter_groups_seeded())
         return;
     if (manager.groups().isEmpty()) {
-        if (!manager.create_group(translate("Favorites"), std::nullopt, QStringLiteral("⭐"), 0, std::nullopt))
+        if (!manager.create_group(translate(kFavoritesName), std::nullopt, QStringLiteral("⭐"), 0, std::nullopt))
             return; // the next switch-on tries again
-        manager.create_group(translate("Image"), std::nullopt, std::nullopt, kFilterGroupType,
+        manager.create_group(translate(kImageName), std::nullopt, std::nullopt, kFilterGroupType,
                              FilterRule{QStringLiteral("image"), std::nullopt});
     }
     settings.set_value(QStringLiteral("clipboard_starter_groups_seeded"), true);
