@@ -1,6 +1,7 @@
 // Opening a group of 10 000 and of 100 000 items in the manage dialog until its rows are painted,
 // beside a plain QListWidget of the same rows (the floor). Prints one table.
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/content_list_item.h"
 #include "clipboard/item_display.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/reorder_list_widget.h"
@@ -60,7 +61,8 @@ int main(int argc, char** argv)
     velqa::ToolSettingsManager::instance(&settings)->set_value(QStringLiteral("clipboard_history_limit"), 200000);
     ClipboardManager& manager = ClipboardManager::instance();
 
-    std::printf("%-10s %14s %14s %8s %12s\n", "items", "dialog ms", "floor ms", "ratio", "store read");
+    std::printf("%-10s %14s %14s %8s %12s %12s\n", "items", "dialog ms", "floor ms", "ratio", "store read",
+                "rows made");
     for (const int items : {10000, 100000}) {
         const QString path = folder.filePath(QStringLiteral("history_%1.db").arg(items));
         build_history(path, items);
@@ -111,7 +113,11 @@ int main(int argc, char** argv)
             plain.viewport()->repaint();
         });
         const double read = median_ms([&] { manager.group_items(*group, 0, items); });
-        std::printf("%-10d %14.1f %14.1f %7.2fx %12.1f\n", items, ours, floor, ours / floor, read);
+        const double made = median_ms([&] {
+            for (const ClipboardItem& item : rows)
+                delete make_content_list_item(item);
+        });
+        std::printf("%-10d %14.1f %14.1f %7.2fx %12.1f %12.1f\n", items, ours, floor, ours / floor, read, made);
         manager.release_database();
     }
     std::printf("target: the dialog within 2x of the floor\n");
