@@ -3,6 +3,8 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/item_menu_builder.h"
+#include "clipboard/special_paste_options.h"
+#include "settings/tool_settings_manager.h"
 
 namespace velqa::clipboard {
 
@@ -25,9 +27,17 @@ class ControllerMenuSource : public ItemMenuSource {
     {
         return controller_->color_formats_for_item(item);
     }
-    // The user's special-paste options come with the special-paste dialog; until then the
-    // submenu offers the entries of the item's own kind only.
-    QList<SpecialPasteChoice> special_paste_choices() const override { return {}; }
+    // Read anew for every menu, so a list saved in the settings shows at the next right click.
+    QList<SpecialPasteChoice> special_paste_choices() const override
+    {
+        QList<SpecialPasteChoice> choices;
+        for (const SpecialPasteEntry& entry : load_special_paste_options(ToolSettingsManager::instance())) {
+            const SpecialPasteOption& option = special_paste_catalog_by_id().at(entry.id);
+            choices << SpecialPasteChoice{option.id, QString::fromUtf8(option.label), option.kind, option.group,
+                                          entry.enabled};
+        }
+        return choices;
+    }
 
   private:
     const ClipboardController* controller_;

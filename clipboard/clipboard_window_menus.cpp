@@ -7,6 +7,7 @@
 #include "clipboard/clipboard_style_sheets.h"
 #include "clipboard/clipboard_window.h"
 #include "clipboard/context_menu_runner.h"
+#include "clipboard/history_image_saver.h"
 #include "clipboard/selection_manager.h"
 #include "clipboard/setting_panel.h"
 #include "clipboard/theme_manager.h"
@@ -132,6 +133,7 @@ ClipboardWindow::MenuHandlers ClipboardWindow::item_context_menu_handlers(qint64
         {QStringLiteral("paste"), [this, id] { paste_single_item(id); }},
         {QStringLiteral("start_marking"), [this, id] { selection_->mark_item(id); }},
         {QStringLiteral("save_item_as"), [this, id] { save_item_as(id); }},
+        {QStringLiteral("save_image_as"), [this, id] { save_item_image_as(this, *store_, controller_->get_item(id)); }},
         {QStringLiteral("toggle_pin"), [this, id] { controller_->toggle_pin(id); }},
         {QStringLiteral("open_file_location"), [this, id] { open_file_location(id); }},
         {QStringLiteral("open_link"), [this, id] { open_url(id); }},

@@ -158,13 +158,18 @@ TEST_F(WindowActionsTest, ItemMenuShowsOnlyWhatCanRunAndMarkedRowsGetTheMarkedMe
     ClipboardWindow& shown = open(3);
     const QPoint at = shown.list()->visualItemRect(shown.list()->item(0)).center();
 
-    // Entries that nothing here runs yet (full edit, pins, the image save) are left out.
+    // Entries that nothing here runs yet (full edit, pins) are left out.
     const QStringList item = menu_labels([&] { shown.show_item_context_menu(ids[0], at); });
     EXPECT_TRUE(item.contains(QStringLiteral("Paste")));
     EXPECT_TRUE(item.contains(QStringLiteral("Quick Edit")));
     EXPECT_TRUE(item.contains(QStringLiteral("Delete")));
     EXPECT_FALSE(item.contains(QStringLiteral("Pin to Screen")));
-    EXPECT_FALSE(item.contains(QStringLiteral("Special Paste"))) << "a plain text has no special paste entries yet";
+    // The special-paste submenu offers the stored list's shown text options.
+    EXPECT_TRUE(item.contains(QStringLiteral("Special Paste")));
+    EXPECT_TRUE(item.contains(QStringLiteral("> Paste Plain Text")));
+    EXPECT_TRUE(item.contains(QStringLiteral("> SQL IN Clause")));
+    EXPECT_FALSE(item.contains(QStringLiteral("> Extract Digits"))) << "off in the default list";
+    EXPECT_FALSE(item.contains(QStringLiteral("> File Name"))) << "a file option on a text";
 
     // Right on a marked row while two are marked: the marked menu, the marks kept.
     shown.selection()->toggle_mark(ids[0]);

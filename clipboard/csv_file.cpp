@@ -1,0 +1,284 @@
+#include "clipboard/csv_file.h"
+
+#include "clipboard/csv_encoding.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace velqa::clipboard {
+
+namespace {
+
+// The error number to report when the failing call left none.
+constexpr int kInputOutputError = 5;
+
+int current_error_or_io()
+{
+    return errno != 0 ? errno : kInputOutputError;
+}
+
+bool needs_quotes(const QString& field)
+{
+    for (const QChar c : field)
+        if (c == QLatin1Char('"') || c == QLatin1Char(',') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return true;
+    return false;
+}
+
+// The reader's states, named as the dialect's table names them.
+enum class State {
+    start_of_record,
+    start_of_field,
+    in_field,
+    in_quoted_field,
+    quote_in_quoted_field,
+    after_line_break
+};
+
+class CsvReader {
+  public:
+    void feed_line(QStringView line)
+    {
+        for (const QChar c : line)
+            feed(c);
+        end_of_line();
+    }
+
+    QList<QStringList> finish()
+    {
+        if (!field_.isEmpty() || state_ == State::in_quoted_field) {
+            save_field();
+            end_record();
+        }
+        return std::move(records_);
+    }
+
+  private:
+    static bool is_line_break(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+
+    void add(QChar c)
+    {
+        if (field_.size() >= kCsvFieldLimit)
+            throw CsvError(QStringLiteral("field larger than field limit (%1)").arg(kCsvFieldLimit).toStdString());
+        field_ += c;
+    }
+
+    void save_field()
+    {
+        record_.append(field_);
+        field_.clear();
+    }
+
+    void end_record()
+    {
+        records_.append(record_);
+        record_.clear();
+    }
+
+    void start_field(QChar c)
+    {
+        if (is_line_break(c)) {
+            save_field();
+            state_ = State::after_line_break;
+        } else if (c == QLatin1Char('"')) {
+            state_ = State::in_quoted_field;
+        } else if (c == QLatin1Char(',')) {
+            save_field();
+        } else {
+            add(c);
+            state_ = State::in_field;
+        }
+    }
+
+    void feed(QChar c)
+    {
+        switch (state_) {
+        case State::start_of_record:
+            if (is_line_break(c)) {
+                state_ = State::after_line_break;
+                return;
+            }
+            state_ = State::start_of_field;
+            start_field(c);
+            return;
+        case State::start_of_field:
+            start_field(c);
+            return;
+        case State::in_field:
+            if (is_line_break(c)) {
+                save_field();
+                state_ = State::after_line_break;
+            } else if (c == QLatin1Char(',')) {
+                save_field();
+                state_ = State::start_of_field;
+            } else {
+                add(c);
+            }
+            return;
+        case State::in_quoted_field:
+            if (c == QLatin1Char('"'))
+                state_ = State::quote_in_quoted_field;
+            else
+                add(c);
+            return;
+        case State::quote_in_quoted_field:
+            if (c == QLatin1Char('"')) {
+                add(c);
+                state_ = State::in_quoted_field;
+            } else if (c == QLatin1Char(',')) {
+                save_field();
+                state_ = State::start_of_field;
+            } else if (is_line_break(c)) {
+                save_field();
+                state_ = State::after_line_break;
+            } else {
+                add(c);
+                state_ = State::in_field;
+            }
+            return;
+        case State::after_line_break:
+            if (!is_line_break(c))
+                throw CsvError("new-line character seen in unquoted field");
+            return;
+        }
+    }
+
+    void end_of_line()
+    {
+        switch (state_) {
+        case State::start_of_field:
+        case State::in_field:
+        case State::quote_in_quoted_field:
+            save_field();
+            end_record();
+            state_ = State::start_of_record;
+            return;
+        case State::start_of_record:
+            end_record();
+            return;
+        case State::after_line_break:
+            state_ = State::start_of_record;
+            end_record();
+            return;
+        case State::in_quoted_field:
+            // The field goes on with the next line; the line feed that ended this one is in it.
+            return;
+        }
+    }
+
+    State state_ = State::start_of_record;
+    QString field_;
+    QStringList record_;
+    QList<QStringList> records_;
+};
+
+using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+
+} // namespace
+
+QString csv_format_row(const QStringList& fields)
+{
+    QStringList written;
+    written.reserve(fields.size());
+    for (const QString& field : fields) {
+        QString copy = field;
+        copy.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        written << (needs_quotes(field) ? QLatin1Char('"') + copy + QLatin1Char('"') : copy);
+    }
+    return written.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+}
+
+QList<QStringList> csv_parse(const QString& text)
+{
+    CsvReader reader;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const qsizetype line_feed = text.indexOf(QLatin1Char('\n'), start);
+        const qsizetype end = line_feed < 0 ? text.size() : line_feed + 1;
+        reader.feed_line(QStringView(text).mid(start, end - start));
+        start = end;
+    }
+    return reader.finish();
+}
+
+void raise_file_error(int error_number, const QString& path)
+{
+    std::string message = std::strerror(error_number);
+    if (message.size() > 255)
+        message.resize(255);
+    throw CsvError(message + ": " + QDir::toNativeSeparators(path).toStdString());
+}
+
+QByteArray read_file_bytes(const QString& path)
+{
+    errno = 0;
+    const File file(std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
+    if (!file)
+        raise_file_error(current_error_or_io(), path);
+    QByteArray bytes;
+    char chunk[65536];
+    for (;;) {
+        errno = 0;
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+        bytes.append(chunk, qsizetype(got));
+        if (got > 0)
+            continue;
+        // Nothing read: the end of the file, or a read error that must not pass for one.
+        if (std::ferror(file.get()))
+            raise_file_error(current_error_or_io(), path);
+        return bytes;
+    }
+}
+
+void write_csv_file(const QString& path, const QStringList& header, const QList<QStringList>& rows,
+                    const QString& encoding)
+{
+    QString text = csv_format_row(header);
+    for (const QStringList& row : rows)
+        text += csv_format_row(row);
+    const QByteArray bytes = encode_text(text, encoding);
+
+    // Written beside the target and moved over it only when complete, so the user's earlier
+    // export survives a full disk or a lost folder.
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        raise_file_error(current_error_or_io(), path);
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        const int error = current_error_or_io();
+        file.cancelWriting();
+        raise_file_error(error, path);
+    }
+    errno = 0;
+    if (!file.commit())
+        raise_file_error(current_error_or_io(), path);
+}
+
+QList<ImportRow> read_import_csv(const QString& path)
+{
+    const QByteArray bytes = read_file_bytes(path);
+    QString text;
+    for (const QString& encoding : csv_import_encodings())
+        if (decode_bytes(bytes, encoding, text))
+            break;
+    QList<QStringList> records = csv_parse(text);
+    if (!records.isEmpty())
+        records.removeFirst(); // the header, whatever it holds
+    QList<ImportRow> rows;
+    for (const QStringList& record : std::as_const(records)) {
+        if (record.size() < 2)
+            continue;
+        ImportRow row{record.size() >= 3 ? record[2].trimmed() : QString(), record[1], record[0].trimmed()};
+        if (!row.group_name.isEmpty() && !row.content.isEmpty())
+            rows.append(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace velqa::clipboard
