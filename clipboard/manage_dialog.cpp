@@ -3,10 +3,12 @@
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_pins.h"
 #include "clipboard/content_list_item.h"
+#include "clipboard/group_icon_picker.h"
 #include "clipboard/item_predicates.h"
 #include "clipboard/item_row_assets.h"
 #include "clipboard/manage_dialog_sizing.h"
 #include "clipboard/manage_row_delegates.h"
+#include "clipboard/option_card.h"
 #include "clipboard/reorder_list_widget.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
@@ -22,6 +24,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
@@ -170,6 +173,14 @@ QWidget* ManageDialog::create_sidebar()
     auto* layout = new QVBoxLayout(sidebar_);
     layout->setContentsMargins(dialog_px(4), 0, dialog_px(4), dialog_px(8));
     layout->setSpacing(dialog_px(6));
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, dialog_px(4));
+    new_group_button_ = new QPushButton(QStringLiteral("+  ") + tr_text("New Group"), sidebar_);
+    new_group_button_->setObjectName(QStringLiteral("ManageAddButton"));
+    new_group_button_->setCheckable(true);
+    new_group_button_->setCursor(Qt::PointingHandCursor);
+    header->addWidget(new_group_button_);
+    layout->addLayout(header);
     group_list_ = new ReorderListWidget(sidebar_);
     group_list_->setObjectName(QStringLiteral("ManageGroupList"));
     group_list_->setItemDelegate(new GroupRowDelegate(group_list_));
@@ -198,6 +209,10 @@ QWidget* ManageDialog::create_list_column()
     titles->addWidget(content_title_label_);
     titles->addWidget(count_label_);
     header->addLayout(titles, 1);
+    edit_button_ = new TransparentPushButton(tr_text("Edit"), list_column_, FluentIcon::Edit);
+    edit_button_->setToolTip(tr_text("Edit Group"));
+    edit_button_->setCursor(Qt::PointingHandCursor);
+    header->addWidget(edit_button_, 0, Qt::AlignTop);
     layout->addLayout(header);
 
     auto* search = new LineEdit(list_column_);
@@ -274,7 +289,9 @@ QWidget* ManageDialog::create_detail_column()
     buttons->addStretch();
     pin_button_ = new PushButton(tr_text("Pin to Screen"), detail_column_);
     delete_button_ = new PushButton(tr_text("Delete"), detail_column_);
-    for (PushButton* button : {pin_button_, delete_button_}) {
+    save_button_ = new PrimaryPushButton(tr_text("Save"), detail_column_);
+    for (PushButton* button : {static_cast<PushButton*>(pin_button_), static_cast<PushButton*>(delete_button_),
+                               static_cast<PushButton*>(save_button_)}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumWidth(dialog_px(96));
         button->hide();
@@ -287,6 +304,14 @@ QWidget* ManageDialog::create_detail_column()
 
 void ManageDialog::connect_widgets()
 {
+    connect(new_group_button_, &QPushButton::clicked, this, &ManageDialog::show_create_group_form);
+    connect(group_list_, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* row) { show_edit_group_form(row->data(kGroupIdRole).toLongLong()); });
+    connect(edit_button_, &QPushButton::clicked, this, [this] {
+        if (current_group_)
+            show_edit_group_form(*current_group_);
+    });
+    connect(save_button_, &QPushButton::clicked, this, &ManageDialog::on_save_clicked);
     connect(group_list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
         if (current)
             select_group(current->data(kGroupIdRole).toLongLong());
@@ -322,6 +347,8 @@ void ManageDialog::apply_theme(const UIThemeTokens& tokens)
     set_class_style_sheet(divider_, QStringLiteral("background: %1; border: none;").arg(tokens.divider));
     search_action_->setIcon(tinted_fluent_icon(&kSearchIcon, tokens.text_secondary));
     reapply_text_styles(detail_content_);
+    if (icon_picker_)
+        icon_picker_->apply_theme();
     update();
 }
 
@@ -347,6 +374,11 @@ void ManageDialog::make_buttons_non_default()
 
 void ManageDialog::finish_detail_pane()
 {
+    // Widgets added to the visible pane stay hidden until shown; those a form hid stay hidden.
+    for (QWidget* widget : detail_content_->findChildren<QWidget*>()) {
+        if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            widget->show();
+    }
     apply_dialog_scale_recursive(detail_content_);
     for (QPushButton* button : detail_content_->findChildren<QPushButton*>())
         button->setAutoDefault(false);
@@ -424,12 +456,13 @@ void ManageDialog::navigate(bool content)
     navigate_to(content ? QStringLiteral("content") : QStringLiteral("group"));
 }
 
-void ManageDialog::navigate_to(const QString&)
+void ManageDialog::navigate_to(const QString& key)
 {
     reload_if_released();
-    // Group forms and the Import/Export page come with their own builders; until then every
-    // section opens on the item column.
-    show_add_content_form();
+    if (key == u"group")
+        show_create_group_form();
+    else
+        show_add_content_form();
 }
 
 void ManageDialog::select_group_row(qint64 group_id)
@@ -448,6 +481,7 @@ void ManageDialog::open_at_group(qint64 group_id)
     setUpdatesEnabled(false);
     refresh_groups();
     select_group_row(group_id);
+    show_edit_group_form(group_id);
     setUpdatesEnabled(true);
     show_and_raise();
 }
@@ -478,7 +512,12 @@ void ManageDialog::reload_after_change(std::optional<qint64> deleted_group_id)
         detail_item_.reset();
     refresh_groups();
     refresh_contents();
-    if (detail_mode_ == u"content") {
+    if (detail_mode_ == u"group") {
+        if (detail_group_)
+            show_edit_group_form(*detail_group_);
+        else
+            show_create_group_form();
+    } else if (detail_mode_ == u"content") {
         if (detail_item_)
             show_edit_content_form(*detail_item_);
         else
@@ -490,6 +529,7 @@ void ManageDialog::reload_after_change(std::optional<qint64> deleted_group_id)
 void ManageDialog::select_group(std::optional<qint64> group_id)
 {
     current_group_ = group_id;
+    new_group_button_->setChecked(false);
     if (new_group_flag_) {
         new_group_flag_ = false;
         if (group_id) {
@@ -553,20 +593,49 @@ void ManageDialog::show_content_empty_state(const QString& text)
 void ManageDialog::clear_detail_layout()
 {
     ++form_generation_;
+    // No late signal of a widget about to go may reach a handler.
+    const QList<QObject*> form_widgets = {group_name_edit_, icon_picker_,        type_cards_[0],
+                                          type_cards_[1],   type_cards_[2],      type_cards_[3],
+                                          filter_section_,  content_type_combo_, source_app_combo_};
+    for (QObject* widget : form_widgets) {
+        if (widget)
+            widget->blockSignals(true);
+    }
+    group_name_edit_.clear();
+    icon_picker_.clear();
+    for (QPointer<OptionCard>& card : type_cards_)
+        card.clear();
+    if (type_group_)
+        type_group_->deleteLater();
+    type_group_.clear();
+    filter_section_.clear();
+    content_type_combo_.clear();
+    source_app_combo_.clear();
     created_time_label_->clear();
     created_time_label_->hide();
     empty_layout(detail_layout_);
 }
 
-void ManageDialog::set_footer_buttons(const std::optional<QString>&, bool show_delete)
+void ManageDialog::set_footer_buttons(const std::optional<QString>& save_text, bool show_delete)
 {
+    save_button_->setVisible(save_text.has_value());
+    save_button_->setEnabled(true);
+    save_button_->setToolTip(QString());
+    if (save_text)
+        save_button_->setText(*save_text);
     delete_button_->setVisible(show_delete);
     pin_button_->hide();
 }
 
 void ManageDialog::show_add_content_form()
 {
+    leave_new_group_state();
     detail_item_.reset();
+    // A filter group holds no items: its own form stands in.
+    if (const std::optional<ClipboardGroup> group = current_group_info(); group && group->group_type == 3) {
+        show_edit_group_form(group->id);
+        return;
+    }
     detail_mode_ = QStringLiteral("content");
     clear_detail_layout();
     detail_title_label_->clear();
@@ -581,6 +650,7 @@ void ManageDialog::show_edit_content_form(qint64 item_id)
     const std::optional<ClipboardItem> item = store_->item(item_id);
     if (!item)
         return;
+    leave_new_group_state();
     detail_mode_ = QStringLiteral("content");
     clear_detail_layout();
     detail_title_label_->setText(tr_text("Edit Content"));
@@ -640,6 +710,16 @@ QPushButton* ManageDialog::pin_button() const
 QPushButton* ManageDialog::delete_button() const
 {
     return delete_button_;
+}
+
+QPushButton* ManageDialog::save_button() const
+{
+    return save_button_;
+}
+
+QPushButton* ManageDialog::edit_button() const
+{
+    return edit_button_;
 }
 
 // Window events.

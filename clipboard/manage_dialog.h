@@ -7,7 +7,10 @@
 //
 // GUI thread only.
 
+#include "clipboard/group_icon_picker.h"
+#include "clipboard/option_card.h"
 #include "ui/kit/frameless_window.h"
+#include "ui/kit/inputs.h"
 #include "ui/ui_theme_tokens.h"
 
 #include <QHash>
@@ -19,6 +22,7 @@
 #include <optional>
 
 class QAction;
+class QButtonGroup;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -28,6 +32,8 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace velqa {
+class ComboBox;
+class LineEdit;
 class PushButton;
 class PrimaryPushButton;
 class TransparentPushButton;
@@ -38,6 +44,9 @@ namespace velqa::clipboard {
 
 class ClipboardManager;
 struct ClipboardGroup;
+struct FilterRule;
+class GroupIconPicker;
+class OptionCard;
 class ReorderListWidget;
 
 using Translator = std::function<QString(const char* source_text)>;
@@ -92,8 +101,19 @@ class ManageDialog : public FrostedFramelessDialog {
     void open_item(qint64 item_id);
     // The detail column for an item: its created time and the footer's Pin to Screen and Delete.
     void show_edit_content_form(qint64 item_id);
-    // The detail column's default state: no item chosen.
+    // The detail column's default state: no item chosen; a filter group shows its own form.
     void show_add_content_form();
+
+    // The group form.
+    void show_create_group_form();
+    void show_edit_group_form(qint64 group_id);
+    void show_new_group_hint();
+    void on_group_type_changed(bool on, int generation);
+    int current_group_type() const;
+    std::optional<FilterRule> current_filter_rule() const;
+    void update_group_form_header();
+    void save_group_form();
+    void on_save_clicked();
 
     // State, read by the history window's wiring and by tests.
     std::optional<qint64> current_group() const { return current_group_; }
@@ -115,6 +135,16 @@ class ManageDialog : public FrostedFramelessDialog {
     QPushButton* pin_button() const;
     QPushButton* delete_button() const;
     QPushButton* save_button() const;
+    QPushButton* new_group_button() const { return new_group_button_; }
+    QPushButton* edit_button() const;
+    QPushButton* add_content_button() const { return add_content_button_; }
+    LineEdit* group_name_edit() const { return group_name_edit_; }
+    GroupIconPicker* icon_picker() const { return icon_picker_; }
+    OptionCard* type_card(int group_type) const { return type_cards_[group_type]; }
+    ComboBox* content_type_combo() const { return content_type_combo_; }
+    ComboBox* source_app_combo() const { return source_app_combo_; }
+    QLabel* detail_note_label() const { return detail_note_label_; }
+    bool new_group_flag() const { return new_group_flag_; }
     QVBoxLayout* detail_layout() const { return detail_layout_; }
     QWidget* sidebar() const { return sidebar_; }
     QWidget* panel() const { return panel_; }
@@ -146,7 +176,10 @@ class ManageDialog : public FrostedFramelessDialog {
     void show_message(const char* title, const char* text);
     void update_content_controls(const std::optional<ClipboardGroup>& group);
     QMenu* make_menu(QWidget* parent) const;
-    QWidget* screen_anchor() const;
+    void leave_new_group_state();
+    void build_group_fields(const QString& name, const QString& icon, int group_type, bool filter_allowed,
+                            const std::optional<FilterRule>& rule);
+    void build_filter_section(const FilterRule& rule, int generation);
 
     ClipboardManager* store_ = nullptr;
     QString detail_mode_ = QStringLiteral("content");
@@ -183,6 +216,15 @@ class ManageDialog : public FrostedFramelessDialog {
     PushButton* pin_button_ = nullptr;
     PushButton* delete_button_ = nullptr;
     PrimaryPushButton* save_button_ = nullptr;
+
+    // Widgets of the form shown now, owned by the detail pane.
+    QPointer<LineEdit> group_name_edit_;
+    QPointer<GroupIconPicker> icon_picker_;
+    QPointer<OptionCard> type_cards_[4];
+    QPointer<QButtonGroup> type_group_;
+    QPointer<QWidget> filter_section_;
+    QPointer<ComboBox> content_type_combo_;
+    QPointer<ComboBox> source_app_combo_;
 
     int form_generation_ = 0;
     QHash<qint64, int> group_types_;

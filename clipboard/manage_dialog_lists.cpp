@@ -11,6 +11,7 @@
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/kit/themed_text_styles.h"
 
@@ -113,6 +114,7 @@ void ManageDialog::refresh_groups()
 void ManageDialog::update_content_controls(const std::optional<ClipboardGroup>& group)
 {
     const bool filter = group && group->group_type == kFilterGroupType;
+    edit_button_->setVisible(group.has_value());
     search_edit_->setVisible(!filter);
     search_edit_->setEnabled(group && !filter);
 }
@@ -120,8 +122,10 @@ void ManageDialog::update_content_controls(const std::optional<ClipboardGroup>& 
 void ManageDialog::refresh_contents()
 {
     released_ = false;
-    // A new group's form keeps the content column on its hint until the group is saved; the
-    // hint comes with that form.
+    if (new_group_flag_) {
+        show_new_group_hint();
+        return;
+    }
     const std::optional<ClipboardGroup> group = current_group_info();
     update_content_controls(group);
     QSignalBlocker blocker(content_list_);
@@ -188,6 +192,9 @@ void ManageDialog::show_group_menu(const QPoint& position)
     group_list_->setCurrentItem(row);
     const qint64 group_id = row->data(kGroupIdRole).toLongLong();
     QMenu* menu = make_menu(group_list_);
+    connect(menu->addAction(tr_text("Edit Group")), &QAction::triggered, this,
+            [this, group_id] { show_edit_group_form(group_id); });
+    menu->addSeparator();
     connect(menu->addAction(tr_text("Move to Top")), &QAction::triggered, this,
             [this] { group_list_->move_row(group_list_->currentRow(), 0); });
     connect(menu->addAction(tr_text("Move to Bottom")), &QAction::triggered, this,
@@ -252,6 +259,7 @@ void ManageDialog::delete_group(qint64 group_id)
     emit data_changed();
     refresh_groups();
     select_group(current_group_);
+    show_create_group_form();
 }
 
 void ManageDialog::delete_current()

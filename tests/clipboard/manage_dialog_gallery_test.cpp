@@ -1,5 +1,5 @@
 // Pictures of the manage dialog in the light and dark theme at 100 % and 150 %: a group with its
-// items, an item chosen, a search without hits, a filter group and a store without groups.
+// items, an item chosen, a search without hits, the group forms and a drag over the groups.
 // Written to VELQA_PICTURE_DIR when it is set.
 #include "clipboard/manage_dialog.h"
 #include "clipboard/reorder_list_widget.h"
@@ -74,7 +74,11 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
             dialog->search_edit()->setText("no such text");
             shots.append({"Search without hits", grab(dialog)});
             dialog->select_group(*pictures);
-            shots.append({"Filter group", grab(dialog)});
+            shots.append({"Filter group form", grab(dialog)});
+            dialog->show_create_group_form();
+            shots.append({"New group form", grab(dialog)});
+            dialog->show_edit_group_form(*launch);
+            shots.append({"Quick launch group form", grab(dialog)});
             dialog->select_group(*work);
             dialog->content_list()->set_drop_hint(false, {});
             dialog->group_list()->set_drop_hint(true, ManageDialog::tr_text("Drop on a group to move it there"));

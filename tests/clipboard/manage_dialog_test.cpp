@@ -388,10 +388,13 @@ TEST_F(ManageDialogTest, DeletingAGroupAsksAndFallsBackToTheFirstGroup)
     ASSERT_TRUE(manager().item(kept)) << "its items go back to the history";
     EXPECT_FALSE(manager().item(kept)->group_id);
 
+    EXPECT_EQ(dialog->detail_mode(), "group") << "the new-group form follows";
+    EXPECT_TRUE(dialog->new_group_flag());
+
     answer_next_question("Yes");
     dialog->delete_group(a);
     EXPECT_FALSE(dialog->current_group());
-    EXPECT_EQ(dialog->content_title_label()->text(), "No Group");
+    EXPECT_EQ(dialog->content_title_label()->text(), "New Group");
 }
 
 TEST_F(ManageDialogTest, TheDeleteButtonDeletesTheShownItemAfterAsking)
@@ -508,6 +511,118 @@ TEST_F(ManageDialogTest, StarterGroupsAreSeededOnceAndOnlyIntoAnEmptyStore)
     manager().release_database();
     velqa::clipboard::seed_starter_groups(manager(), settings, no_translation);
     EXPECT_FALSE(settings.clipboard_starter_groups_seeded());
+}
+
+TEST_F(ManageDialogTest, ANewGroupIsSavedTrimmedAndItsNameOnlyOnce)
+{
+    ManageDialog* dialog = open();
+    dialog->new_group_button()->click();
+    EXPECT_EQ(dialog->detail_mode(), "group");
+    EXPECT_TRUE(dialog->new_group_button()->isChecked());
+    EXPECT_EQ(dialog->content_title_label()->text(), "New Group");
+    EXPECT_EQ(dialog->empty_label()->text(), "Save the new group first, then add content to it");
+    EXPECT_EQ(dialog->save_button()->text(), "Create");
+    EXPECT_EQ(dialog->detail_title_label()->text(), "New General Group");
+    ASSERT_TRUE(dialog->group_name_edit());
+    dialog->group_name_edit()->setText("  Work  ");
+    dialog->icon_picker()->icon_field()->clear();
+    QSignalSpy groups_changed(dialog, &ManageDialog::group_added);
+    dialog->save_button()->click();
+    QList<ClipboardGroup> groups = manager().groups();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].name, "Work");
+    EXPECT_EQ(groups[0].icon.value_or(QString()), "📁") << "an empty icon saves the folder";
+    EXPECT_EQ(groups_changed.size(), 1);
+    EXPECT_EQ(dialog->current_group(), groups[0].id);
+    EXPECT_FALSE(dialog->new_group_flag());
+    EXPECT_EQ(dialog->group_list()->currentRow(), 0);
+
+    dialog->new_group_button()->click();
+    dialog->group_name_edit()->setText("Work");
+    QString title;
+    QString text;
+    answer_next_question("OK", &title, &text);
+    dialog->save_button()->click();
+    EXPECT_EQ(title, "Hint");
+    EXPECT_EQ(text, "A group with this name already exists");
+    EXPECT_EQ(manager().groups().size(), 1);
+
+    dialog->group_name_edit()->setText("   ");
+    answer_next_question("OK", &title, &text);
+    dialog->save_button()->click();
+    EXPECT_EQ(text, "Please enter group name");
+}
+
+TEST_F(ManageDialogTest, TheTypeCardsSetTheHeaderAndMoveADefaultIconAlong)
+{
+    ManageDialog* dialog = open();
+    dialog->show_create_group_form();
+    struct Case {
+        int type;
+        const char* title;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {1, "New Quick Launch Group", "⚡"}, {2, "New Hidden Group", "🙈"}, {0, "New General Group", "📁"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        dialog->type_card(c.type)->click();
+        EXPECT_EQ(dialog->current_group_type(), c.type);
+        EXPECT_EQ(dialog->detail_title_label()->text(), c.title);
+        EXPECT_FALSE(dialog->detail_note_label()->text().isEmpty());
+        EXPECT_EQ(dialog->icon_picker()->icon_field()->text(), c.icon);
+    }
+    dialog->icon_picker()->icon_field()->setText("🍀");
+    dialog->type_card(1)->click();
+    EXPECT_EQ(dialog->icon_picker()->icon_field()->text(), "🍀") << "the user's own icon stays";
+}
+
+TEST_F(ManageDialogTest, AFilterWithNeitherTypeNorAppCannotBeSaved)
+{
+    ManageDialog* dialog = open();
+    dialog->show_create_group_form();
+    dialog->type_card(3)->click();
+    ASSERT_TRUE(dialog->content_type_combo());
+    EXPECT_EQ(dialog->content_type_combo()->currentData().toString(), "text") << "a new filter starts on text";
+    EXPECT_TRUE(dialog->save_button()->isEnabled());
+    dialog->content_type_combo()->setCurrentIndex(0);
+    EXPECT_EQ(dialog->source_app_combo()->currentIndex(), 0);
+    EXPECT_FALSE(dialog->save_button()->isEnabled());
+    EXPECT_EQ(dialog->save_button()->toolTip(), "Choose a content type or a source app");
+    dialog->content_type_combo()->setCurrentIndex(dialog->content_type_combo()->findData("image"));
+    EXPECT_TRUE(dialog->save_button()->isEnabled());
+    dialog->group_name_edit()->setText("Shots");
+    dialog->save_button()->click();
+    const QList<ClipboardGroup> groups = manager().groups();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].group_type, 3);
+    ASSERT_TRUE(groups[0].filter_rule);
+    EXPECT_EQ(groups[0].filter_rule->kind.value_or(QString()), "image");
+    EXPECT_FALSE(groups[0].filter_rule->app);
+    EXPECT_EQ(dialog->detail_title_label()->text(), "Edit Filter Group") << "a filter group opens on its form";
+}
+
+TEST_F(ManageDialogTest, AGroupWithItemsCannotBecomeAFilterAndEditsKeepItsId)
+{
+    const qint64 home = group("Home");
+    add_to(home, "kept");
+    const qint64 empty = group("Empty");
+    ManageDialog* dialog = open();
+    dialog->show_edit_group_form(home);
+    EXPECT_TRUE(dialog->type_card(3)->isHidden());
+    EXPECT_EQ(dialog->save_button()->text(), "Save");
+    EXPECT_TRUE(dialog->delete_button()->isVisible());
+    dialog->group_name_edit()->setText("House");
+    dialog->type_card(2)->click();
+    dialog->save_button()->click();
+    const QList<ClipboardGroup> groups = manager().groups();
+    EXPECT_EQ(groups[0].id, home);
+    EXPECT_EQ(groups[0].name, "House");
+    EXPECT_EQ(groups[0].group_type, 2);
+    EXPECT_EQ(dialog->detail_title_label()->text(), "Edit Hidden Group");
+
+    dialog->show_edit_group_form(empty);
+    EXPECT_FALSE(dialog->type_card(3)->isHidden());
 }
 
 TEST(DeleteGroupQuestion, TranslatesEachSentenceOnItsOwn)
