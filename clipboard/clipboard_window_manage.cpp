@@ -17,4 +17,23 @@ void ClipboardWindow::connect_manage_dialog(ManageDialog* dialog)
     connect(dialog, &ManageDialog::data_changed, controller_, &ClipboardController::reload, Qt::UniqueConnection);
 }
 
+ManageDialog* ClipboardWindow::manage_dialog()
+{
+    ManageDialog* dialog = ManageDialog::instance(controller_->manager());
+    connect_manage_dialog(dialog);
+    return dialog;
+}
+
+void ClipboardWindow::open_manage_groups()
+{
+    ManageDialog* dialog = manage_dialog();
+    dialog->navigate(false);
+    dialog->show_and_raise();
+}
+
+void ClipboardWindow::open_manage_group(qint64 group_id)
+{
+    manage_dialog()->open_at_group(group_id);
+}
+
 } // namespace velqa::clipboard
