@@ -9,6 +9,7 @@
 #include "clipboard/clipboard_shortcut_handler.h"
 #include "clipboard/history_filters.h"
 #include "clipboard/history_window_parts.h"
+#include "clipboard/preview_image_loader.h"
 #include "clipboard/preview_popup.h"
 #include "clipboard/quick_edit_popup.h"
 #include "clipboard/selection_manager.h"
@@ -119,6 +120,8 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     load_geometry();
     setup_ui();
     apply_theme();
+    // The hover preview reads stored images and files in the background through this window's store.
+    PreviewPopup::instance()->set_image_source(new PreviewImageLoader(store_, this));
     shortcut_handler_ = std::make_unique<ClipboardShortcutHandler>(this);
     controller_->set_own_window_filter([this](quintptr handle) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {

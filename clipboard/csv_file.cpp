@@ -44,8 +44,19 @@ class CsvReader {
   public:
     void feed_line(QStringView line)
     {
-        for (const QChar c : line)
-            feed(c);
+        const qsizetype size = line.size();
+        qsizetype i = 0;
+        while (i < size) {
+            // Inside a field, a run of characters that change nothing is added in one piece.
+            const qsizetype end = ordinary_run_end(line, i);
+            if (end > i) {
+                add(line.mid(i, end - i));
+                i = end;
+                continue;
+            }
+            feed(line[i]);
+            ++i;
+        }
         end_of_line();
     }
 
@@ -61,23 +72,40 @@ class CsvReader {
   private:
     static bool is_line_break(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
 
-    void add(QChar c)
+    // Where the run of characters from i that the state adds one by one, unchanged, ends.
+    qsizetype ordinary_run_end(QStringView line, qsizetype i) const
     {
-        if (field_.size() >= kCsvFieldLimit)
-            throw CsvError(QStringLiteral("field larger than field limit (%1)").arg(kCsvFieldLimit).toStdString());
-        field_ += c;
+        qsizetype end = i;
+        if (state_ == State::in_field) {
+            while (end < line.size() && line[end] != QLatin1Char(',') && !is_line_break(line[end]))
+                ++end;
+        } else if (state_ == State::in_quoted_field) {
+            while (end < line.size() && line[end] != QLatin1Char('"'))
+                ++end;
+        }
+        return end;
     }
+
+    // Fails as adding the characters one by one would: once the field holds the limit.
+    void add(QStringView text)
+    {
+        if (field_.size() + text.size() > kCsvFieldLimit)
+            throw CsvError(QStringLiteral("field larger than field limit (%1)").arg(kCsvFieldLimit).toStdString());
+        field_.append(text);
+    }
+
+    void add(QChar c) { add(QStringView(&c, 1)); }
 
     void save_field()
     {
-        record_.append(field_);
-        field_.clear();
+        record_.append(std::move(field_));
+        field_ = QString();
     }
 
     void end_record()
     {
-        records_.append(record_);
-        record_.clear();
+        records_.append(std::move(record_));
+        record_ = QStringList();
     }
 
     void start_field(QChar c)

@@ -295,8 +295,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     std::function<void(const QString& separator)> load_multi_paste_separator;
     std::function<void()> reset_special_paste;
     std::function<void(QWidget* button, const QString& theme)> show_clipboard_theme_swatch;
-    std::function<void(const QVariantMap& defaults)> set_provider_field_defaults;
-    std::function<void()> reset_speech_voices;
     std::function<void()> refresh_upload_targets;
     // The import reader's temporary store, and its error for a failed apply step.
     std::function<void(ImportedStore& record, ToolSettingsManager* current, const QVariantMap& imported,

@@ -10,6 +10,8 @@
 #include "settings/color_formats.h"
 #include "settings/hotkey_slots.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/provider_fields.h"
+#include "settings_dialog/voice_selection.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
 
@@ -314,15 +316,17 @@ void SettingsDialog::reset_translation_page()
 {
     const ResetTo to{this};
     to.combo_data("translation_provider_combo", "translation_provider");
-    if (set_provider_field_defaults)
-        set_provider_field_defaults(settings->defaults());
+    // Provider editors whose key has a default take it; the others keep what they show.
+    if (provider_field_controls && provider_registry)
+        provider_fields::apply_values(settings->defaults(), provider_fields::all_fields(*provider_registry),
+                                      *provider_field_controls);
     to.combo_data("translation_target_combo", "translation_target_lang");
     to.combo_data("screenshot_translate_mode_combo", "screenshot_translate_mode");
     to.toggle("split_sentences_toggle", "translation_split_sentences");
     to.toggle("preserve_formatting_toggle", "translation_preserve_formatting");
     to.toggle("translation_auto_close_toggle", "translation_popup_auto_close");
-    if (reset_speech_voices)
-        reset_speech_voices();
+    if (has_named_control(QStringLiteral("speech_group")))
+        reset_voice_selection(this);
     load_bound_controls(true, QString(), key_set({"speech_rate", "speech_volume"}));
 }
 

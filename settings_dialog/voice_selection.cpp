@@ -64,4 +64,12 @@ void remove_voice_choice(QStringList& selection, const QString& language_code)
                     selection.end());
 }
 
+void reset_voice_selection(SettingsDialog* dialog)
+{
+    QStringList selection = selected_voices(dialog);
+    for (const auto& entry : dialog->voice_combos)
+        remove_voice_choice(selection, entry.first);
+    apply_voice_selection(dialog, selection);
+}
+
 } // namespace velqa

@@ -15,6 +15,9 @@ void apply_voice_selection(SettingsDialog* dialog, const QStringList& list);
 // A sorted copy of the selection.
 QStringList selected_voices(const SettingsDialog* dialog);
 void remove_voice_choice(QStringList& selection, const QString& language_code);
+// The page's reset: every language with a combo loses its choice, so each combo shows its first
+// item; the choices of other languages stay.
+void reset_voice_selection(SettingsDialog* dialog);
 // The language's voice id in the selection (the last entry wins); empty when there is none.
 QString voice_choice(const QStringList& selection, const QString& language_code);
 

@@ -9,7 +9,8 @@ kContext); }) count as tr, and QT_TRANSLATE_NOOP("Context", "source") marks text
 Every such (context, source) must have a <message> in each resources/translations/app_<code>.xml.
 A call whose text cannot be traced is reported as well, so no window slips through untranslated.
 
-Prints one line per missing (file, context, source) and exits with 1 when anything is missing.
+Prints one line per missing (file, context, source), and per malformed or repeated entry, and
+exits with 1 when anything is missing.
 
     tools/tr_coverage.py [--root DIR] [--translations DIR] [--folders ui input ...]
 
@@ -523,6 +524,26 @@ def file_texts(path):
     return entries
 
 
+def malformed(path):
+    """A <message> must hold one <source> and one <translation>, and a source comes once in a
+    context: a second pair inside one message (what a careless merge leaves) is read as the first
+    pair only, and a repeated source makes the translation depend on which one the loader keeps."""
+    problems = []
+    seen = set()
+    for context in ET.parse(path).getroot().iter("context"):
+        name = context.findtext("name", default="")
+        for message in context.iter("message"):
+            sources = message.findall("source")
+            if len(sources) != 1 or len(message.findall("translation")) != 1:
+                problems.append(f"{name}\ta message with {len(sources)} sources: "
+                                + " | ".join(source.text or "" for source in sources))
+                continue
+            if (name, sources[0].text) in seen:
+                problems.append(f"{name}\t{sources[0].text}\tgiven twice")
+            seen.add((name, sources[0].text))
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     here = pathlib.Path(__file__).resolve().parent.parent
@@ -547,6 +568,9 @@ def main():
         print(f"cannot trace the text of {line}")
         missing += 1
     for path in files:
+        for problem in malformed(path):
+            print(f"{path.name}\t{problem}")
+            missing += 1
         have = file_texts(path)
         for context, source in sorted(wanted - have):
             print(f"{path.name}\t{context}\t{source}")

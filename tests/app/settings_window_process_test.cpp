@@ -9,7 +9,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -68,13 +67,49 @@ int settings_windows_of(qint64 pid)
     return found;
 }
 
-// The small window the resident shows for its tray icon, found by its size; empty while none.
-QString tray_icon_of(qint64 pid)
+// The ids of the process's windows that are mapped now.
+QStringList visible_windows_of(qint64 pid)
 {
     QProcess search;
     search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid", QString::number(pid)});
     search.waitForFinished(10000);
-    for (const QString& id : QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Whether the window has been taken into another one (the tray's socket), no longer a child of
+// the root; a click before that may reach the window on its way.
+bool embedded(const QString& id)
+{
+    test::X11Driver x;
+    if (!x.ok())
+        return false;
+    xcb_connection_t* c = x.connection();
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, id.toUInt()), nullptr), &free);
+    return tree && tree->parent != x.root();
+}
+
+// Whether the window manager's active window belongs to the process with that pid.
+bool active_window_of(qint64 pid)
+{
+    test::X11Driver x;
+    if (!x.ok())
+        return false;
+    xcb_connection_t* c = x.connection();
+    const std::vector<uint32_t> active = cardinals(c, x.root(), atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (active.empty() || active[0] == XCB_WINDOW_NONE)
+        return false;
+    const std::vector<uint32_t> owner = cardinals(c, active[0], atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    return !owner.empty() && owner[0] == pid;
+}
+
+// The small window the resident shows for its tray icon, found by its size once the tray holds
+// it; empty while none.
+QString tray_icon_of(qint64 pid)
+{
+    for (const QString& id : visible_windows_of(pid)) {
+        if (!embedded(id))
+            continue;
         QProcess shape;
         shape.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id});
         shape.waitForFinished(10000);
@@ -87,12 +122,29 @@ QString tray_icon_of(qint64 pid)
     return {};
 }
 
-// Opens the tray menu and picks its "Settings" row, the one above "Exit".
-void pick_settings_row(const QString& icon)
+// Opens the tray menu and picks its "Settings" row, the one above "Exit"; returns once the menu
+// has gone again, that is once the row's action has run. A click can land while the program is
+// still settling a window it just showed and open nothing, so it is clicked again until the menu
+// shows.
+void pick_settings_row(qint64 pid, const QString& icon)
 {
-    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--window", icon, "4", "4", "click", "3"});
-    QThread::msleep(800);
+    const QStringList before = visible_windows_of(pid);
+    QString menu;
+    const auto menu_shown = [&] {
+        for (const QString& id : visible_windows_of(pid))
+            if (!before.contains(id))
+                menu = id;
+        return !menu.isEmpty();
+    };
+    ASSERT_TRUE(wait_until(
+        [&] {
+            QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--window", icon, "4", "4", "click", "3"});
+            return wait_until(menu_shown, 2000);
+        },
+        20000))
+        << "the tray menu opened";
     QProcess::execute(QStringLiteral("xdotool"), {"key", "Up", "Up", "Return"});
+    ASSERT_TRUE(wait_until([&] { return !visible_windows_of(pid).contains(menu); }, 10000)) << "the tray menu closed";
 }
 
 class SettingsWindowProcess : public ::testing::Test {
@@ -107,7 +159,13 @@ TEST_F(SettingsWindowProcess, AStartAskedToShowTheSettingsOpensOneWindow)
     {
         // The first start marks that the program has run; it opens no settings window.
         ProgramRun first({});
-        ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Start-up preload finished")); }, 20000))
+        test::WizardCloser wizard;
+        ASSERT_TRUE(wait_until(
+            [&] {
+                wizard.look();
+                return log_text().contains(QStringLiteral("Start-up preload finished"));
+            },
+            20000))
             << first.process.readAll().toStdString();
     }
     {
@@ -127,16 +185,23 @@ TEST_F(SettingsWindowProcess, AStartAskedToShowTheSettingsOpensOneWindow)
 TEST_F(SettingsWindowProcess, TheTrayRowOpensOneWindowHoweverOftenItIsPicked)
 {
     ProgramRun resident({});
-    ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Start-up preload finished")); }, 20000))
+    test::WizardCloser wizard;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            wizard.look();
+            return log_text().contains(QStringLiteral("Start-up preload finished"));
+        },
+        20000))
         << resident.process.readAll().toStdString();
     const qint64 pid = resident.process.processId();
     QString icon;
     ASSERT_TRUE(wait_until([&] { return !(icon = tray_icon_of(pid)).isEmpty(); }, 15000));
     EXPECT_EQ(settings_windows_of(pid), 0);
-    pick_settings_row(icon);
+    pick_settings_row(pid, icon);
     ASSERT_TRUE(wait_until([&] { return settings_windows_of(pid) == 1; }, 10000)) << log_text().toStdString();
-    pick_settings_row(icon);
-    QThread::msleep(1000);
+    // A menu opened while the new window is still being activated closes again at once.
+    ASSERT_TRUE(wait_until([&] { return active_window_of(pid); }, 10000));
+    pick_settings_row(pid, icon);
     EXPECT_EQ(settings_windows_of(pid), 1);
     EXPECT_EQ(resident.process.state(), QProcess::Running);
 }

@@ -163,7 +163,8 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
                      "show_settings"} +
              tail},
         {"a first start shows no settings window", first_with_settings,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "first"} + tail},
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "wizard", "first",
+                     "auto_update", "trim:1000"}},
         {"a carried runtime is placed before the OCR settings, the engine loads last", ocr,
          QStringList{"update", "explorer", "runtime", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
                      "capture:auto", "ocr_preload"} +

@@ -202,6 +202,33 @@ TEST(CsvEncoding, EncodesLikeIconvWithQuestionMarksForTheUnheld)
     EXPECT_EQ(encode_text("", "shift_jis"), QByteArray());
 }
 
+// Where glibc's CP932 table and Windows' code page 932 part: iconv maps these characters one way
+// onto a look-alike (what Windows calls best fit); Windows without best fit, and ICU's
+// windows-932 table with fallbacks off, write "?". The round-trip characters agree.
+TEST(CsvEncoding, ShiftJisCornersFollowWindowsNotIconv)
+{
+    struct Case {
+        const char* text;
+        QByteArray windows;
+    };
+    const Case cases[] = {
+        {"¥", "?"},        {"‾", "?"},         {"¢", "?"},        {"£", "?"}, {"¬", "?"},
+        {"—", "?"},        {"−", "?"},         {"〜", "?"},       {"‖", "?"}, {"～", "\x81\x60"},
+        {"∥", "\x81\x61"}, {"－", "\x81\x7C"}, {"―", "\x81\x5C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const QByteArray ours = encode_text(text, "shift_jis");
+        EXPECT_EQ(ours, c.windows);
+        const std::optional<QByteArray> iconv = run_tool("iconv", {"-f", "UTF-8", "-t", "CP932"}, text.toUtf8());
+        if (iconv && c.windows != "?")
+            EXPECT_EQ(ours, *iconv) << "a round-trip character agrees with iconv";
+        if (iconv && c.windows == "?")
+            EXPECT_NE(ours, *iconv) << "iconv writes a look-alike here";
+    }
+}
+
 TEST(CsvEncoding, DecodesStrictly)
 {
     struct Case {

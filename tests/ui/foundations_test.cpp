@@ -426,6 +426,29 @@ TEST(TranslationFiles, CoverageScriptNamesWhatAFileLacks)
     EXPECT_EQ(run->output, "app_en.xml\tSample\tMissing");
 }
 
+// Two pairs in one message read as the first only, and a source given twice translates as
+// whichever the loader keeps: both are named, though every text of the code is found.
+TEST(TranslationFiles, CoverageScriptNamesMessagesWithTwoSourcesAndRepeatedSources)
+{
+    QTemporaryDir root;
+    QDir().mkpath(root.filePath("ui"));
+    QDir().mkpath(root.filePath("resources/translations"));
+    write_file(root, "ui/sample.cpp",
+               "QString a() { return velqa::tr(\"One\", \"Sample\") + velqa::tr(\"Two\", \"Sample\"); }\n");
+    write_file(root, "resources/translations/app_en.xml",
+               R"(<TS version="2.1" language="en_US"><context><name>Sample</name>
+                  <message><source>One</source><translation>One</translation>
+                  <source>Two</source><translation>Two</translation></message>
+                  <message><source>Two</source><translation>Two</translation></message>
+                  <message><source>Two</source><translation>Second</translation></message></context></TS>)");
+    const std::optional<ScriptRun> run = run_coverage_script(root.path());
+    if (!run)
+        GTEST_SKIP() << "python3 is not available";
+    EXPECT_EQ(run->exit_code, 1);
+    EXPECT_EQ(run->output, "app_en.xml\tSample\ta message with 2 sources: One | Two\n"
+                           "app_en.xml\tSample\tTwo\tgiven twice");
+}
+
 // Texts reach tr through helpers, table rows, parameters, loops and markers; each kind is traced,
 // and a call whose text cannot be traced is named instead of passing unchecked.
 TEST(TranslationFiles, CoverageScriptTracesTextsThatReachTrIndirectly)

@@ -245,7 +245,18 @@ void ComboBox::showPopup()
 
 QSize ComboBox::sizeHint() const
 {
-    return QSize(QComboBox::sizeHint().width(), widget_px(this, 32));
+    // The text is painted into the style's edit field, which the style's own hint can leave a few
+    // pixels short of the longest item at larger scales: widen until the field holds it.
+    const int base = QComboBox::sizeHint().width();
+    int longest = 0;
+    for (int i = 0; i < count(); ++i)
+        longest = std::max(longest, fontMetrics().horizontalAdvance(itemText(i)));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.rect = QRect(0, 0, base, widget_px(this, 32));
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const int needed = longest + (base - field.width()) + 1;
+    return QSize(std::max(base, needed), widget_px(this, 32));
 }
 
 QSize ComboBox::minimumSizeHint() const

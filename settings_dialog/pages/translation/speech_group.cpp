@@ -195,14 +195,6 @@ void store_voice_choice(SettingsDialog* dialog, const QComboBox* combo, const QS
         dialog->voice_selection.append(language_code + '=' + voice);
 }
 
-void reset_voice_selection(SettingsDialog* dialog)
-{
-    QStringList selection = selected_voices(dialog);
-    for (const auto& [code, combo] : dialog->voice_combos)
-        remove_voice_choice(selection, code);
-    apply_voice_selection(dialog, selection);
-}
-
 QWidget* build_speech_group(SettingsDialog* dialog, QWidget* parent, std::vector<VoiceInfo> voices)
 {
     auto* group = new SettingsCardGroup(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Read Aloud")), parent,

@@ -34,8 +34,6 @@ int voice_language_order(const QString& language_code);
 QString preview_sentence(const QLocale& locale);
 SpeechStyle speech_style_from_controls(const SettingsDialog* dialog);
 void store_voice_choice(SettingsDialog* dialog, const QComboBox* combo, const QString& language_code);
-// Every language with a card goes back to "Auto"; the other entries stay.
-void reset_voice_selection(SettingsDialog* dialog);
 QPushButton* make_voice_preview_button(SettingsDialog* dialog, SettingCard* card, QComboBox* combo,
                                        const QLocale& locale);
 

@@ -267,6 +267,22 @@ TEST_F(TranslationPageTest, TypingAKeyUpdatesMarksAndStatusLineBeforeSaving)
     EXPECT_EQ(settings->translation_provider(), QStringLiteral("azure"));
 }
 
+TEST_F(TranslationPageTest, ResettingThePageGivesEveryEditorWithADefaultThatDefault)
+{
+    page();
+    dialog->show_page(kTranslation, QStringLiteral("translation"));
+    edit(QStringLiteral("deepl_api_key"))->setText(QStringLiteral("typed-key"));
+    edit(QStringLiteral("azure_translate_api_key"))->setText(QStringLiteral("kept-key"));
+    // A field without a default keeps what it shows.
+    auto& defaults = const_cast<QVariantMap&>(settings->defaults());
+    const QVariantMap saved = defaults;
+    defaults.remove(QStringLiteral("azure_translate_api_key"));
+    dialog->reset_current_page();
+    defaults = saved;
+    EXPECT_EQ(edit(QStringLiteral("deepl_api_key"))->text(), QString());
+    EXPECT_EQ(edit(QStringLiteral("azure_translate_api_key"))->text(), QStringLiteral("kept-key"));
+}
+
 TEST_F(TranslationPageTest, UsagePercentOfTheStatusLine)
 {
     struct Case {
@@ -652,7 +668,8 @@ TEST_F(ReadingVoices, ChoosingAVoiceStoresItsEntryAndKeepsOthers)
     EXPECT_EQ(stored(QStringLiteral("speech/voices")).toStringList(), QStringList{QStringLiteral("tlh=gone/klingon")});
 
     voice_combo(QStringLiteral("en"))->setCurrentIndex(1);
-    reset_voice_selection(dialog.get());
+    dialog->show_page(kTranslation, QStringLiteral("translation"));
+    dialog->reset_current_page();
     EXPECT_EQ(voice_combo(QStringLiteral("en"))->currentIndex(), 0);
     EXPECT_EQ(dialog->voice_selection, QStringList{QStringLiteral("tlh=gone/klingon")});
 }
