@@ -221,6 +221,10 @@ QWidget* ManageDialog::create_list_column()
     search_action_ = search->addAction(QIcon(), QLineEdit::LeadingPosition);
     search_edit_ = search;
     layout->addWidget(search_edit_);
+    add_content_button_ = new QPushButton(QStringLiteral("+  ") + tr_text("Add Content"), list_column_);
+    add_content_button_->setObjectName(QStringLiteral("ManageAddButton"));
+    add_content_button_->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(add_content_button_);
 
     content_stack_ = new QStackedWidget(list_column_);
     content_list_ = new ReorderListWidget(content_stack_);
@@ -312,6 +316,11 @@ void ManageDialog::connect_widgets()
             show_edit_group_form(*current_group_);
     });
     connect(save_button_, &QPushButton::clicked, this, &ManageDialog::on_save_clicked);
+    connect(add_content_button_, &QPushButton::clicked, this, [this] {
+        content_list_->clearSelection();
+        content_list_->setCurrentRow(-1);
+        show_add_content_form();
+    });
     connect(group_list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
         if (current)
             select_group(current->data(kGroupIdRole).toLongLong());
@@ -594,13 +603,15 @@ void ManageDialog::clear_detail_layout()
 {
     ++form_generation_;
     // No late signal of a widget about to go may reach a handler.
-    const QList<QObject*> form_widgets = {group_name_edit_, icon_picker_,        type_cards_[0],
-                                          type_cards_[1],   type_cards_[2],      type_cards_[3],
-                                          filter_section_,  content_type_combo_, source_app_combo_};
+    const QList<QObject*> form_widgets = {title_edit_,     content_edit_,       group_name_edit_, icon_picker_,
+                                          type_cards_[0],  type_cards_[1],      type_cards_[2],   type_cards_[3],
+                                          filter_section_, content_type_combo_, source_app_combo_};
     for (QObject* widget : form_widgets) {
         if (widget)
             widget->blockSignals(true);
     }
+    title_edit_.clear();
+    content_edit_.clear();
     group_name_edit_.clear();
     icon_picker_.clear();
     for (QPointer<OptionCard>& card : type_cards_)
@@ -625,52 +636,6 @@ void ManageDialog::set_footer_buttons(const std::optional<QString>& save_text, b
         save_button_->setText(*save_text);
     delete_button_->setVisible(show_delete);
     pin_button_->hide();
-}
-
-void ManageDialog::show_add_content_form()
-{
-    leave_new_group_state();
-    detail_item_.reset();
-    // A filter group holds no items: its own form stands in.
-    if (const std::optional<ClipboardGroup> group = current_group_info(); group && group->group_type == 3) {
-        show_edit_group_form(group->id);
-        return;
-    }
-    detail_mode_ = QStringLiteral("content");
-    clear_detail_layout();
-    detail_title_label_->clear();
-    detail_note_label_->clear();
-    detail_note_label_->hide();
-    set_footer_buttons(std::nullopt, false);
-    finish_detail_pane();
-}
-
-void ManageDialog::show_edit_content_form(qint64 item_id)
-{
-    const std::optional<ClipboardItem> item = store_->item(item_id);
-    if (!item)
-        return;
-    leave_new_group_state();
-    detail_mode_ = QStringLiteral("content");
-    clear_detail_layout();
-    detail_title_label_->setText(tr_text("Edit Content"));
-    detail_note_label_->clear();
-    detail_note_label_->hide();
-    set_footer_buttons(std::nullopt, true);
-    pin_button_->setVisible(can_pin_item(*item));
-    detail_item_ = item_id;
-    if (const int row = content_list_->row_of_id(item_id); row >= 0 && row != content_list_->currentRow()) {
-        const QSignalBlocker blocker(content_list_);
-        content_list_->setCurrentRow(row);
-    }
-    if (item->created_at.isValid()) {
-        created_time_label_->setText(
-            tr_text("Created {time}")
-                .replace(QLatin1String("{time}"), item->created_at.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
-        created_time_label_->show();
-    }
-    detail_layout_->addStretch();
-    finish_detail_pane();
 }
 
 std::optional<ClipboardGroup> ManageDialog::current_group_info() const

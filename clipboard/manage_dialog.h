@@ -11,6 +11,7 @@
 #include "clipboard/option_card.h"
 #include "ui/kit/frameless_window.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/text_edit.h"
 #include "ui/ui_theme_tokens.h"
 
 #include <QHash>
@@ -115,6 +116,14 @@ class ManageDialog : public FrostedFramelessDialog {
     void save_group_form();
     void on_save_clicked();
 
+    // The text and link forms.
+    void save_content();
+    void save_text_content();
+    void after_content_saved(const QString& action, std::optional<qint64> item_id);
+    void show_save_error(const QString& error);
+    LineEdit* title_edit() const { return title_edit_; }
+    TextEdit* content_edit() const { return content_edit_; }
+
     // State, read by the history window's wiring and by tests.
     std::optional<qint64> current_group() const { return current_group_; }
     std::optional<qint64> detail_item() const { return detail_item_; }
@@ -180,6 +189,9 @@ class ManageDialog : public FrostedFramelessDialog {
     void build_group_fields(const QString& name, const QString& icon, int group_type, bool filter_allowed,
                             const std::optional<FilterRule>& rule);
     void build_filter_section(const FilterRule& rule, int generation);
+    void build_kind_selector(bool launch);
+    void build_text_fields(const QString& title_placeholder, const QString& title, const QString& content,
+                           const QString& content_placeholder);
 
     ClipboardManager* store_ = nullptr;
     QString detail_mode_ = QStringLiteral("content");
@@ -218,6 +230,9 @@ class ManageDialog : public FrostedFramelessDialog {
     PrimaryPushButton* save_button_ = nullptr;
 
     // Widgets of the form shown now, owned by the detail pane.
+    QPointer<LineEdit> title_edit_;
+    QPointer<TextEdit> content_edit_;
+    QString content_kind_ = QStringLiteral("text");
     QPointer<LineEdit> group_name_edit_;
     QPointer<GroupIconPicker> icon_picker_;
     QPointer<OptionCard> type_cards_[4];

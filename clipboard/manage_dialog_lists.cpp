@@ -115,6 +115,8 @@ void ManageDialog::update_content_controls(const std::optional<ClipboardGroup>& 
 {
     const bool filter = group && group->group_type == kFilterGroupType;
     edit_button_->setVisible(group.has_value());
+    add_content_button_->setVisible(!filter);
+    add_content_button_->setEnabled(group && !filter);
     search_edit_->setVisible(!filter);
     search_edit_->setEnabled(group && !filter);
 }

@@ -356,6 +356,8 @@ void ManageDialog::on_save_clicked()
 {
     if (detail_mode_ == u"group")
         save_group_form();
+    else if (detail_mode_ == u"content")
+        save_content();
 }
 
 } // namespace velqa::clipboard

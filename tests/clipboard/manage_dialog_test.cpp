@@ -625,6 +625,58 @@ TEST_F(ManageDialogTest, AGroupWithItemsCannotBecomeAFilterAndEditsKeepItsId)
     EXPECT_FALSE(dialog->type_card(3)->isHidden());
 }
 
+TEST_F(ManageDialogTest, TheAddFormSavesATextIntoTheGroupAndTheEditFormRewritesIt)
+{
+    const qint64 home = group("Home");
+    ManageDialog* dialog = open();
+    EXPECT_EQ(dialog->detail_title_label()->text(), "Add Content");
+    EXPECT_EQ(dialog->detail_note_label()->text(), "Saved to \"Home\"");
+    EXPECT_EQ(dialog->save_button()->text(), "Add");
+
+    answer_next_question("OK", nullptr, nullptr);
+    dialog->content_edit()->setPlainText("   ");
+    dialog->save_button()->click();
+    EXPECT_TRUE(stored_ids(home).isEmpty()) << "a blank content is refused";
+
+    dialog->title_edit()->setText("   ");
+    dialog->content_edit()->setPlainText("  restart nginx  ");
+    QSignalSpy changed(dialog, &ManageDialog::data_changed);
+    dialog->save_button()->click();
+    ASSERT_EQ(stored_ids(home).size(), 1);
+    const qint64 id = stored_ids(home).first();
+    EXPECT_EQ(manager().item(id)->content, "restart nginx");
+    EXPECT_FALSE(manager().item(id)->title) << "a blank title stores none";
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_TRUE(dialog->content_edit()->toPlainText().isEmpty()) << "a created item clears the form";
+    EXPECT_EQ(row_ids(dialog->content_list()), QList<qint64>{id});
+
+    dialog->open_item(id);
+    EXPECT_EQ(dialog->save_button()->text(), "Save");
+    EXPECT_EQ(dialog->content_edit()->toPlainText(), "restart nginx");
+    dialog->title_edit()->setText("Restart");
+    dialog->save_button()->click();
+    EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Restart");
+    EXPECT_EQ(stored_ids(home).size(), 1);
+}
+
+TEST_F(ManageDialogTest, ALaunchGroupTakesOnlyValidLinks)
+{
+    const qint64 tools = group("Tools", 1);
+    ManageDialog* dialog = open();
+    dialog->select_group(tools);
+    QString text;
+    answer_next_question("OK", nullptr, &text);
+    dialog->content_edit()->setPlainText("http://a b");
+    dialog->save_button()->click();
+    EXPECT_EQ(text, "Please enter a valid link");
+    EXPECT_TRUE(stored_ids(tools).isEmpty());
+
+    dialog->content_edit()->setPlainText("www.example.com");
+    dialog->save_button()->click();
+    ASSERT_EQ(stored_ids(tools).size(), 1);
+    EXPECT_EQ(manager().item(stored_ids(tools).first())->content, "www.example.com") << "stored as entered";
+}
+
 TEST(DeleteGroupQuestion, TranslatesEachSentenceOnItsOwn)
 {
     const QString text = velqa::clipboard::delete_group_confirmation_text(
