@@ -3,6 +3,7 @@
 #include "app/clipboard_monitor.h"
 #include "app/main_app.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/manage_dialog.h"
 #include "core/logger.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
@@ -29,6 +30,21 @@ void MainApp::set_clipboard_recording(bool on)
     settings_->set_value(QStringLiteral("clipboard_enabled"), on);
     set_clipboard_monitoring_enabled(on);
     refresh_tray();
+}
+
+void MainApp::reshow_manage_dialog()
+{
+    clipboard::ManageDialog* old = clipboard::ManageDialog::existing_instance();
+    if (!old)
+        return;
+    clipboard::ClipboardManager* store = old->store();
+    // A hidden dialog is simply dropped; the next request builds it in the new language and scale.
+    if (!clipboard::ManageDialog::destroy_instance())
+        return;
+    clipboard::ManageDialog* dialog = clipboard::ManageDialog::instance(store);
+    if (clipboard_window_)
+        clipboard_window_->connect_manage_dialog(dialog);
+    dialog->show_and_raise();
 }
 
 void MainApp::forward_clipboard_item(const clipboard::ClipboardItem& item)

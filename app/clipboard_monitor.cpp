@@ -1,13 +1,22 @@
 #include "app/clipboard_monitor.h"
 
+#include "clipboard/manage_dialog.h"
 #include "clipboard/system_clipboard_link.h"
 #include "core/logger.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
 
 namespace velqa {
 
 namespace {
 
 const QString kTag = QStringLiteral("Clipboard");
+
+// The starter groups are named in the history window's language.
+QString starter_group_text(const char* source)
+{
+    return velqa::tr(source, "ClipboardWindow");
+}
 
 } // namespace
 
@@ -49,6 +58,7 @@ bool ClipboardMonitor::switch_on()
         // The engine reaches the clipboard only through the link, which must outlive the listener.
         if (!link_)
             link_ = std::make_unique<clipboard::SystemClipboardLink>(clipboard_);
+        clipboard::seed_starter_groups(*manager_, *ToolSettingsManager::instance(), &starter_group_text);
         manager_->start_monitoring(receiver_);
         if (manager_->is_monitoring()) {
             log_info(LogMessage("剪贴板监听已按设置启动"), kTag);

@@ -209,6 +209,7 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
             // The next request builds the translation windows in the new language.
             if (TranslationManager::has_instance())
                 TranslationManager::instance()->close_windows();
+            reshow_manage_dialog();
         });
     AppearanceSettings::instance().attach(settings_);
     UIScaleManager::instance()->init(kit_settings_.get());

@@ -165,6 +165,8 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void show_settings_window() override;
     void open_clipboard_settings();
     void rebuild_settings_window(std::optional<bool> reopen);
+    // After a language or dialog-scale change: a visible manage dialog is made anew and shown.
+    void reshow_manage_dialog();
     void apply_saved_settings(SettingsDialog* dialog);
     void on_admin_mode_enabled();
     SettingsDialog* settings_window() const;

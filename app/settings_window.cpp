@@ -137,6 +137,9 @@ void MainApp::apply_saved_settings(SettingsDialog* dialog)
     // The slot runs inside the dialog's own signal: the rebuild waits for the next turn.
     if (dialog->dialog_scale_changed || dialog->language_changed)
         QTimer::singleShot(0, this, [this] { rebuild_settings_window(std::nullopt); });
+    // A language switch rebuilds the manage dialog through language_changed already.
+    if (dialog->dialog_scale_changed && !dialog->language_changed)
+        QTimer::singleShot(0, this, [this] { reshow_manage_dialog(); });
 }
 
 void MainApp::on_admin_mode_enabled()

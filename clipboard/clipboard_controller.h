@@ -31,6 +31,7 @@ class ClipboardController : public QObject {
     static constexpr int kPageSize = 38;
 
     ClipboardController(ClipboardManager* manager, QObject* parent = nullptr);
+    ClipboardManager* manager() const { return manager_; }
 
     void reload();
     void load_more();

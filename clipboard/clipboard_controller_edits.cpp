@@ -4,6 +4,7 @@
 #include "clipboard/clipboard_controller.h"
 
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/manage_dialog.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -116,6 +117,8 @@ bool ClipboardController::delete_group(qint64 group_id, QWidget* parent,
         return false;
     if (current_group_ == group_id)
         current_group_.reset();
+    if (ManageDialog* dialog = ManageDialog::existing_instance())
+        dialog->reload_after_change(group_id);
     emit reload_required();
     return true;
 }

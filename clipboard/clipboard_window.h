@@ -44,6 +44,8 @@ class LineEdit;
 
 namespace velqa::clipboard {
 
+class ManageDialog;
+
 class ClipboardController;
 class ClipboardItemDelegate;
 class ClipboardManager;
@@ -155,6 +157,11 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
 
     // Quick edit of a text item in its popup, and what the popup's ending asks for.
     void quick_edit_item(qint64 id);
+    // The manage dialog's changes refresh the group bar and reload the list (unique connections).
+    void connect_manage_dialog(ManageDialog* dialog);
+    // The manage dialog on the new-group form, or on a group's form.
+    void open_manage_groups();
+    void open_manage_group(qint64 group_id);
     void apply_quick_edit_result(const QuickEditResult& result);
     bool quick_edit_open() const;
     QuickEditPopup* quick_edit_popup() const { return quick_edit_popup_; }
@@ -228,6 +235,7 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     QWidget* build_filter_row();
     QWidget* build_search_row();
     void connect_controller();
+    ManageDialog* manage_dialog();
     void connect_selection();
     void on_data_loaded(const QList<ClipboardItem>& items, bool fresh);
     void on_item_inserted(const ClipboardItem& item, int row);

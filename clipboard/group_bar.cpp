@@ -137,9 +137,6 @@ GroupBar::GroupBar(ClipboardController* controller, const Theme& theme, const QS
     new_group_button_ = dress(new QPushButton(this));
     new_group_button_->setToolTip(velqa::tr("New Group", kContext));
     connect(new_group_button_, &QPushButton::clicked, this, &GroupBar::manage_groups_requested);
-    // New groups are made in the manage dialog; until it is part of the program the button stays
-    // out of sight rather than doing nothing.
-    new_group_button_->setVisible(false);
     groups_container_ = new QWidget(this);
     set_class_style_sheet(groups_container_, QStringLiteral("background: transparent;"));
     apply_styles();
@@ -401,9 +398,6 @@ void GroupBar::show_group_context_menu(QPushButton* button, qint64 group_id, QPo
     const GroupMenuState state{can_up, can_down};
     QList<MenuAction> actions;
     for (const GroupMenuSpec& spec : group_menu_specs()) {
-        // Editing a group is a page of the manage dialog, which is not part of the program yet.
-        if (spec.id == QLatin1String("edit_group"))
-            continue;
         if (spec.separator) {
             actions << separator_action(spec.id);
             continue;
@@ -422,6 +416,7 @@ void GroupBar::show_group_context_menu(QPushButton* button, qint64 group_id, QPo
     handlers->insert(QStringLiteral("move_group_up"), [move] { move(-1); });
     handlers->insert(QStringLiteral("move_group_down"), [move] { move(1); });
     handlers->insert(QStringLiteral("delete_group"), [this, group_id] { delete_group(group_id); });
+    handlers->insert(QStringLiteral("edit_group"), [this, group_id] { emit edit_group_requested(group_id); });
     const ContextMenuRunner runner(this, menu_style(theme_), translated, handlers, {});
     runner.exec(button, position, tidy_separators(actions));
 }

@@ -75,6 +75,7 @@ class GroupBar : public QWidget {
     void close_requested();
     void manage_groups_requested();
     void manage_items_requested();
+    void edit_group_requested(qint64 group_id);
 
   private:
     bool horizontal() const { return position_ == QLatin1String("top"); }

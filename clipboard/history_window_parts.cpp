@@ -48,6 +48,8 @@ HistoryWindowParts::HistoryWindowParts(ClipboardWindow* window, QStackedWidget* 
         window_->list()->viewport()->update();
     });
     connect(group_bar_, &GroupBar::close_requested, window, &QWidget::hide);
+    connect(group_bar_, &GroupBar::manage_groups_requested, window, &ClipboardWindow::open_manage_groups);
+    connect(group_bar_, &GroupBar::edit_group_requested, window, &ClipboardWindow::open_manage_group);
     group_bar_->set_host_layouts(row, content, column);
 
     selection_bar_ = new SelectionBar(content);

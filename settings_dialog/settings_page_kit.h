@@ -9,6 +9,7 @@
 #include "ui/kit/setting_card_group.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/kit/switch_button.h"
+#include "ui/kit/themed_text_styles.h"
 
 #include <QString>
 #include <QVariant>
@@ -65,18 +66,6 @@ struct PageScroll {
     PageContent* content = nullptr;
 };
 
-// The colours of the settings pages and menus in the current theme.
-struct SettingsPalette {
-    QString text_primary;
-    QString text_secondary;
-    QString window_background;
-    QString page_overlay;
-    QString menu_surface;
-    QString menu_border;
-    QString menu_selection;
-};
-const SettingsPalette& settings_palette();
-
 PageScroll make_page_scroll(SettingsDialog* dialog);
 int page_bottom_margin();
 QWidget* make_hint_row(QWidget* parent, const QString& text);
@@ -84,9 +73,6 @@ QWidget* make_hint_row(QWidget* parent, const QString& text);
 IconArg resolve_icon(const IconArg& icon);
 QLabel* make_search_title_label(QWidget* owner, const QString& text);
 void fit_min_width(QWidget* widget, int minimum, int extra);
-void apply_text_style(QWidget* widget, int size, bool bold, const QString& extra, bool caption);
-void reapply_text_styles(QWidget* root);
-QString settings_menu_style_sheet();
 void install_wheel_pass_through(QWidget* root);
 
 } // namespace velqa

@@ -55,6 +55,21 @@ TEST_F(MonitorSwitch, OffBeforeEverStartingIsQuietlyTrue)
     EXPECT_TRUE(log.text().contains("Clipboard monitoring disabled, no manager created")) << log.text().toStdString();
 }
 
+TEST_F(MonitorSwitch, SwitchingOnSeedsTheStarterGroupsOnce)
+{
+    world().settings->set_value(QStringLiteral("clipboard_starter_groups_seeded"), false);
+    const auto monitor = make_monitor();
+    ASSERT_TRUE(monitor->set_enabled(true));
+    QStringList names;
+    for (const auto& group : manager().groups())
+        names << group.name;
+    EXPECT_EQ(names, (QStringList{"Favorites", "Image"}));
+    ASSERT_TRUE(monitor->set_enabled(false));
+    ASSERT_TRUE(manager().delete_group(manager().groups().first().id));
+    ASSERT_TRUE(monitor->set_enabled(true));
+    EXPECT_EQ(manager().groups().size(), 1) << "seeded once per store";
+}
+
 TEST_F(MonitorSwitch, OnTwiceStartsOnceAndOffStopsRecording)
 {
     const auto monitor = make_monitor();

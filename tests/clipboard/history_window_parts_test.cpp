@@ -8,6 +8,7 @@
 #include "clipboard/emoji_page.h"
 #include "clipboard/group_bar.h"
 #include "clipboard/history_window_parts.h"
+#include "clipboard/manage_dialog.h"
 #include "clipboard/selection_bar.h"
 #include "clipboard/selection_manager.h"
 #include "clipboard/system_clipboard_link.h"
@@ -149,6 +150,30 @@ TEST_F(WindowParts, AChosenThemeReachesTheBarsAndTheEmojiPage)
     EXPECT_TRUE(parts()->selection_bar()->styleSheet().contains("#007ACC"));
     EXPECT_TRUE(parts()->group_bar()->styleSheet().contains("border-bottom:"));
     EXPECT_TRUE(parts()->group_bar()->styleSheet().contains("30, 30, 30"));
+}
+
+TEST_F(WindowParts, TheGroupBarOpensTheManageDialogAndFollowsWhatItSaves)
+{
+    GroupBar* bar = parts()->group_bar();
+    ASSERT_TRUE(wait_until([&] { return bar->new_group_button()->isVisible(); }));
+    bar->new_group_button()->click();
+    ManageDialog* dialog = ManageDialog::existing_instance();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->detail_mode(), "group");
+    EXPECT_TRUE(dialog->new_group_flag());
+
+    dialog->group_name_edit()->setText("From the bar");
+    dialog->save_button()->click();
+    ASSERT_TRUE(wait_until([&] { return !bar->group_buttons().isEmpty(); })) << "the bar refreshed";
+    const qint64 id = manager().groups().first().id;
+
+    dialog->close();
+    emit bar->edit_group_requested(id);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->detail_group(), id);
+    EXPECT_EQ(dialog->detail_title_label()->text(), "Edit General Group");
+    ManageDialog::destroy_instance();
 }
 
 } // namespace

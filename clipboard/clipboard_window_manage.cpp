@@ -1,0 +1,39 @@
+// The history window's side of the manage dialog: what it reloads when the dialog changed the
+// store.
+#include "clipboard/clipboard_controller.h"
+#include "clipboard/clipboard_window.h"
+#include "clipboard/group_bar.h"
+#include "clipboard/history_window_parts.h"
+#include "clipboard/manage_dialog.h"
+
+namespace velqa::clipboard {
+
+void ClipboardWindow::connect_manage_dialog(ManageDialog* dialog)
+{
+    if (!dialog)
+        return;
+    if (GroupBar* bar = parts_ ? parts_->group_bar() : nullptr)
+        connect(dialog, &ManageDialog::group_added, bar, &GroupBar::refresh, Qt::UniqueConnection);
+    connect(dialog, &ManageDialog::data_changed, controller_, &ClipboardController::reload, Qt::UniqueConnection);
+}
+
+ManageDialog* ClipboardWindow::manage_dialog()
+{
+    ManageDialog* dialog = ManageDialog::instance(controller_->manager());
+    connect_manage_dialog(dialog);
+    return dialog;
+}
+
+void ClipboardWindow::open_manage_groups()
+{
+    ManageDialog* dialog = manage_dialog();
+    dialog->navigate(false);
+    dialog->show_and_raise();
+}
+
+void ClipboardWindow::open_manage_group(qint64 group_id)
+{
+    manage_dialog()->open_at_group(group_id);
+}
+
+} // namespace velqa::clipboard

@@ -1,0 +1,731 @@
+#include "clipboard/manage_dialog.h"
+
+#include "clipboard/clipboard_manager.h"
+#include "clipboard/clipboard_pins.h"
+#include "clipboard/content_list_item.h"
+#include "clipboard/group_icon_picker.h"
+#include "clipboard/item_predicates.h"
+#include "clipboard/item_row_assets.h"
+#include "clipboard/manage_dialog_sizing.h"
+#include "clipboard/manage_row_delegates.h"
+#include "clipboard/option_card.h"
+#include "clipboard/reorder_list_widget.h"
+#include "core/logger.h"
+#include "core/window_helpers.h"
+#include "ui/color_text.h"
+#include "ui/i18n.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/fluent_title_bar.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/kit_style.h"
+#include "ui/kit/themed_text_styles.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velqa::clipboard {
+
+namespace {
+
+const IconArg kSearchIcon = FluentIcon::Search;
+
+QPointer<ManageDialog>& single_dialog()
+{
+    static QPointer<ManageDialog> dialog;
+    return dialog;
+}
+
+// The screen under the mouse cursor, else the primary one; null without screens.
+QScreen* screen_for_showing()
+{
+    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+QLabel* make_styled_label(QWidget* parent, int size, bool caption, const QString& extra = {}, bool bold = false)
+{
+    auto* label = new QLabel(parent);
+    apply_text_style(label, size, bold, extra, caption);
+    return label;
+}
+
+QString font_rule(int size)
+{
+    return QStringLiteral("%1px %2").arg(dialog_px(size)).arg(ui_font_family_css);
+}
+
+QString dialog_style_sheet(const UIThemeTokens& t)
+{
+    return QStringLiteral("QWidget#ManagePanel, QWidget#ManageSidebar, QWidget#ManageListColumn, "
+                          "QWidget#ManageDetailColumn, QWidget#ManageDetailContent { background: transparent; }\n"
+                          "QListWidget { background: transparent; border: none; outline: none; }\n"
+                          "QFrame#ManageSectionCard { background: %1; border: 1px solid %2; border-radius: %3px; }\n"
+                          "QPushButton#ManageSidebarAction { background: transparent; border: none; "
+                          "border-radius: %3px; color: %4; font: %5; padding: %6px %6px; text-align: left; }\n"
+                          "QPushButton#ManageSidebarAction:hover { background: %7; }\n"
+                          "QPushButton#ManageAddButton { background: %8; border: 1px solid %9; "
+                          "border-bottom-color: %10; border-radius: %3px; color: %4; font: %5; min-height: %11px; }\n"
+                          "QPushButton#ManageAddButton:hover { background: %12; }\n"
+                          "QPushButton#ManageAddButton:pressed { background: %13; }\n"
+                          "QPushButton#ManageAddButton:checked { background: %7; border-color: %14; }\n"
+                          "QPushButton#ManageAddButton:disabled { background: %13; border-color: %9; color: %15; }\n")
+        .arg(t.card_fill, t.card_stroke)
+        .arg(dialog_px(4))
+        .arg(t.text_primary, font_rule(14))
+        .arg(dialog_px(12))
+        .arg(t.subtle_fill_hover, t.control_fill, t.control_stroke, t.control_stroke_secondary)
+        .arg(dialog_px(30))
+        .arg(t.control_fill_hover, t.control_fill_pressed, kit_accent, t.text_disabled);
+}
+
+void empty_layout(QLayout* layout)
+{
+    while (QLayoutItem* entry = layout->takeAt(0)) {
+        if (QWidget* widget = entry->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        } else if (QLayout* nested = entry->layout()) {
+            empty_layout(nested);
+        }
+        delete entry;
+    }
+}
+
+} // namespace
+
+// Construction, panes and theme.
+
+ManageDialog::ManageDialog(ClipboardManager* store, QWidget* parent) : FrostedFramelessDialog(parent), store_(store)
+{
+    auto* bar = new FluentTitleBar(this);
+    apply_dialog_scale(bar);
+    setTitleBar(bar);
+    bar->double_click_maximizes = true;
+    setWindowTitle(tr_text("Clipboard Management"));
+    if (!isVisible()) {
+        if (QScreen* screen = screen_for_showing())
+            fit_to_screen(screen->availableGeometry().size());
+    }
+    setWindowFlags(windowFlags() | Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    // Changing the flags recreated the native window.
+    frame.install();
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    build_ui();
+    apply_dialog_scale_recursive(this);
+    make_buttons_non_default();
+    refresh_groups();
+    if (!search_edit_->text().isEmpty()) {
+        const QSignalBlocker blocker(search_edit_);
+        search_edit_->clear();
+    }
+    refresh_contents();
+    show_add_content_form();
+    apply_theme(theme_tokens());
+    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &ManageDialog::apply_theme);
+}
+
+ManageDialog::~ManageDialog() = default;
+
+void ManageDialog::build_ui()
+{
+    auto* layout = new QHBoxLayout(this);
+    const int title_height = title_bar ? title_bar->height() : dialog_px(32);
+    layout->setContentsMargins(dialog_px(10), title_height + dialog_px(6), 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(create_sidebar(), 0);
+    panel_ = new QWidget(this);
+    panel_->setObjectName(QStringLiteral("ManagePanel"));
+    layout->addWidget(panel_, 1);
+    auto* panel_layout = new QHBoxLayout(panel_);
+    panel_layout->setContentsMargins(0, 0, 0, 0);
+    panel_layout->setSpacing(0);
+    panel_layout->addWidget(create_list_column(), 0);
+    divider_ = new QFrame(panel_);
+    divider_->setFixedWidth(1);
+    panel_layout->addWidget(divider_);
+    panel_layout->addWidget(create_detail_column(), 1);
+    connect_widgets();
+}
+
+QWidget* ManageDialog::create_sidebar()
+{
+    sidebar_ = new QWidget(this);
+    sidebar_->setObjectName(QStringLiteral("ManageSidebar"));
+    sidebar_->setFixedWidth(dialog_px(236));
+    auto* layout = new QVBoxLayout(sidebar_);
+    layout->setContentsMargins(dialog_px(4), 0, dialog_px(4), dialog_px(8));
+    layout->setSpacing(dialog_px(6));
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, dialog_px(4));
+    new_group_button_ = new QPushButton(QStringLiteral("+  ") + tr_text("New Group"), sidebar_);
+    new_group_button_->setObjectName(QStringLiteral("ManageAddButton"));
+    new_group_button_->setCheckable(true);
+    new_group_button_->setCursor(Qt::PointingHandCursor);
+    header->addWidget(new_group_button_);
+    layout->addLayout(header);
+    group_list_ = new ReorderListWidget(sidebar_);
+    group_list_->setObjectName(QStringLiteral("ManageGroupList"));
+    group_list_->setItemDelegate(new GroupRowDelegate(group_list_));
+    group_list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(group_list_, 1);
+    return sidebar_;
+}
+
+QWidget* ManageDialog::create_list_column()
+{
+    list_column_ = new QWidget(panel_);
+    list_column_->setObjectName(QStringLiteral("ManageListColumn"));
+    list_column_->setFixedWidth(dialog_px(340));
+    auto* layout = new QVBoxLayout(list_column_);
+    layout->setContentsMargins(dialog_px(16), dialog_px(18), dialog_px(16), dialog_px(12));
+    layout->setSpacing(dialog_px(10));
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(dialog_px(4), 0, 0, 0);
+    header->setSpacing(dialog_px(6));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(dialog_px(2));
+    content_title_label_ =
+        make_styled_label(list_column_, 20, false, QStringLiteral("font-family: %1;").arg(ui_font_family_css), true);
+    count_label_ = make_styled_label(list_column_, 12, true);
+    titles->addWidget(content_title_label_);
+    titles->addWidget(count_label_);
+    header->addLayout(titles, 1);
+    edit_button_ = new TransparentPushButton(tr_text("Edit"), list_column_, FluentIcon::Edit);
+    edit_button_->setToolTip(tr_text("Edit Group"));
+    edit_button_->setCursor(Qt::PointingHandCursor);
+    header->addWidget(edit_button_, 0, Qt::AlignTop);
+    layout->addLayout(header);
+
+    auto* search = new LineEdit(list_column_);
+    search->setPlaceholderText(tr_text("Search title or content"));
+    search->setClearButtonEnabled(true);
+    search_action_ = search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    search_edit_ = search;
+    layout->addWidget(search_edit_);
+    add_content_button_ = new QPushButton(QStringLiteral("+  ") + tr_text("Add Content"), list_column_);
+    add_content_button_->setObjectName(QStringLiteral("ManageAddButton"));
+    add_content_button_->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(add_content_button_);
+
+    content_stack_ = new QStackedWidget(list_column_);
+    content_list_ = new ReorderListWidget(content_stack_);
+    content_list_->setObjectName(QStringLiteral("ManageItemList"));
+    content_list_->setItemDelegate(new ContentRowDelegate(content_list_));
+    content_list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Every row has the painter's one height, so a group of 100 000 items is laid out without
+    // asking each row.
+    content_list_->setUniformItemSizes(true);
+    empty_label_ = make_styled_label(content_stack_, 12, true, QStringLiteral("padding: %1px;").arg(dialog_px(24)));
+    empty_label_->setAlignment(Qt::AlignCenter);
+    empty_label_->setWordWrap(true);
+    content_stack_->addWidget(content_list_);
+    content_stack_->addWidget(empty_label_);
+    layout->addWidget(content_stack_, 1);
+
+    reorder_hint_label_ = make_styled_label(list_column_, 12, true);
+    reorder_hint_label_->setText(tr_text("Drag or press Alt+Up/Down to reorder"));
+    reorder_hint_label_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(reorder_hint_label_, 0);
+
+    group_list_->set_external_source(content_list_, [this](qint64 dragged_id, qint64 group_id) {
+        return can_move_item_to_group(dragged_id, group_id);
+    });
+    return list_column_;
+}
+
+QWidget* ManageDialog::create_detail_column()
+{
+    detail_column_ = new QWidget(panel_);
+    detail_column_->setObjectName(QStringLiteral("ManageDetailColumn"));
+    auto* layout = new QVBoxLayout(detail_column_);
+    layout->setContentsMargins(dialog_px(28), dialog_px(18), dialog_px(28), dialog_px(20));
+    layout->setSpacing(dialog_px(4));
+    detail_title_label_ =
+        make_styled_label(detail_column_, 20, false, QStringLiteral("font-family: %1;").arg(ui_font_family_css), true);
+    detail_note_label_ = make_styled_label(detail_column_, 12, true);
+    detail_note_label_->setWordWrap(true);
+    detail_note_label_->hide();
+    layout->addWidget(detail_title_label_);
+    layout->addWidget(detail_note_label_);
+    layout->addSpacing(dialog_px(8));
+
+    auto* scroll = new QScrollArea(detail_column_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    detail_content_ = new QWidget(scroll);
+    detail_content_->setObjectName(QStringLiteral("ManageDetailContent"));
+    detail_layout_ = new QVBoxLayout(detail_content_);
+    detail_layout_->setContentsMargins(0, 0, dialog_px(2), 0);
+    detail_layout_->setSpacing(dialog_px(8));
+    scroll->setWidget(detail_content_);
+    layout->addWidget(scroll, 1);
+
+    auto* footer = new QVBoxLayout;
+    footer->setContentsMargins(0, dialog_px(12), 0, 0);
+    footer->setSpacing(dialog_px(8));
+    created_time_label_ = make_styled_label(detail_column_, 12, true);
+    created_time_label_->setWordWrap(true);
+    created_time_label_->hide();
+    footer->addWidget(created_time_label_);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(dialog_px(10));
+    buttons->addStretch();
+    pin_button_ = new PushButton(tr_text("Pin to Screen"), detail_column_);
+    delete_button_ = new PushButton(tr_text("Delete"), detail_column_);
+    save_button_ = new PrimaryPushButton(tr_text("Save"), detail_column_);
+    for (PushButton* button : {static_cast<PushButton*>(pin_button_), static_cast<PushButton*>(delete_button_),
+                               static_cast<PushButton*>(save_button_)}) {
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumWidth(dialog_px(96));
+        button->hide();
+        buttons->addWidget(button);
+    }
+    footer->addLayout(buttons);
+    layout->addLayout(footer);
+    return detail_column_;
+}
+
+void ManageDialog::connect_widgets()
+{
+    connect(new_group_button_, &QPushButton::clicked, this, &ManageDialog::show_create_group_form);
+    connect(group_list_, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* row) { show_edit_group_form(row->data(kGroupIdRole).toLongLong()); });
+    connect(edit_button_, &QPushButton::clicked, this, [this] {
+        if (current_group_)
+            show_edit_group_form(*current_group_);
+    });
+    connect(save_button_, &QPushButton::clicked, this, &ManageDialog::on_save_clicked);
+    connect(add_content_button_, &QPushButton::clicked, this, [this] {
+        content_list_->clearSelection();
+        content_list_->setCurrentRow(-1);
+        show_add_content_form();
+    });
+    connect(group_list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
+        if (current)
+            select_group(current->data(kGroupIdRole).toLongLong());
+    });
+    connect(group_list_, &ReorderListWidget::item_moved, this, &ManageDialog::on_group_moved);
+    // The lists are rebuilt only once the drop has returned to the dragging list.
+    connect(group_list_, &ReorderListWidget::item_dropped_on, this, &ManageDialog::move_item_to_group,
+            Qt::QueuedConnection);
+    connect(group_list_, &QWidget::customContextMenuRequested, this, &ManageDialog::show_group_menu);
+    connect(search_edit_, &QLineEdit::textChanged, this, &ManageDialog::apply_search_filter);
+    connect(content_list_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* row) { open_item(row->data(kContentIdRole).toLongLong()); });
+    connect(content_list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
+        if (current && content_list_->hasFocus())
+            open_item(current->data(kContentIdRole).toLongLong());
+    });
+    connect(content_list_, &ReorderListWidget::item_moved, this, &ManageDialog::on_item_moved);
+    connect(content_list_, &ReorderListWidget::drag_started, this, [this] { set_group_drop_hint(true); });
+    connect(content_list_, &ReorderListWidget::drag_finished, this, [this] { set_group_drop_hint(false); });
+    connect(content_list_, &QWidget::customContextMenuRequested, this, &ManageDialog::show_item_menu);
+    connect(pin_button_, &QPushButton::clicked, this, [this] {
+        if (detail_item_)
+            create_pin_from_clipboard_item(*detail_item_, store_, this, std::nullopt);
+    });
+    connect(delete_button_, &QPushButton::clicked, this, &ManageDialog::delete_current);
+}
+
+void ManageDialog::apply_theme(const UIThemeTokens& tokens)
+{
+    apply_theme_to_children();
+    reapply_text_styles(this);
+    setStyleSheet(dialog_style_sheet(tokens) + text_edit_style_sheet(this) + scroll_bar_style_sheet());
+    set_class_style_sheet(divider_, QStringLiteral("background: %1; border: none;").arg(tokens.divider));
+    search_action_->setIcon(tinted_fluent_icon(&kSearchIcon, tokens.text_secondary));
+    reapply_text_styles(detail_content_);
+    if (icon_picker_)
+        icon_picker_->apply_theme();
+    update();
+}
+
+void ManageDialog::apply_theme_to_children()
+{
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        const QMetaObject* meta = widget->metaObject();
+        if (meta->indexOfMethod("_apply_theme()") >= 0) {
+            QMetaObject::invokeMethod(widget, "_apply_theme", Qt::DirectConnection);
+        } else if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
+            area->viewport()->update();
+        } else {
+            widget->update();
+        }
+    }
+}
+
+void ManageDialog::make_buttons_non_default()
+{
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+}
+
+void ManageDialog::finish_detail_pane()
+{
+    // Widgets added to the visible pane stay hidden until shown; those a form hid stay hidden.
+    for (QWidget* widget : detail_content_->findChildren<QWidget*>()) {
+        if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            widget->show();
+    }
+    apply_dialog_scale_recursive(detail_content_);
+    for (QPushButton* button : detail_content_->findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+    apply_theme_to_children();
+    reapply_text_styles(detail_content_);
+}
+
+// The single instance, showing and sizing.
+
+ManageDialog* ManageDialog::instance(ClipboardManager* store)
+{
+    QPointer<ManageDialog>& dialog = single_dialog();
+    if (!dialog)
+        dialog = new ManageDialog(store ? store : &ClipboardManager::instance());
+    return dialog;
+}
+
+ManageDialog* ManageDialog::existing_instance()
+{
+    return single_dialog();
+}
+
+bool ManageDialog::destroy_instance()
+{
+    QPointer<ManageDialog> dialog = single_dialog();
+    single_dialog() = nullptr;
+    if (!dialog)
+        return false;
+    const bool visible = dialog->isVisible();
+    dialog->hide();
+    dialog->deleteLater();
+    return visible;
+}
+
+void ManageDialog::show_and_raise()
+{
+    if (isMinimized()) {
+        showNormal();
+    } else if (!isVisible()) {
+        if (QScreen* screen = screen_for_showing())
+            fit_to_screen(screen->availableGeometry().size());
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void ManageDialog::fit_to_screen(const QSize& available)
+{
+    const QSize minimum = manage_dialog_minimum_size(available.width(), available.height());
+    setMinimumSize(minimum);
+    const bool user_resized = automatic_size_recorded_ && size() != last_automatic_size_;
+    const QSize target = user_resized ? size().boundedTo(available).expandedTo(minimum)
+                                      : manage_dialog_default_size(available.width(), available.height());
+    if (target != size())
+        resize(target);
+    if (!user_resized) {
+        last_automatic_size_ = size();
+        automatic_size_recorded_ = true;
+    }
+}
+
+// Navigation.
+
+void ManageDialog::reload_if_released()
+{
+    if (!released_)
+        return;
+    refresh_groups();
+    select_group(current_group_);
+}
+
+void ManageDialog::navigate(bool content)
+{
+    navigate_to(content ? QStringLiteral("content") : QStringLiteral("group"));
+}
+
+void ManageDialog::navigate_to(const QString& key)
+{
+    reload_if_released();
+    if (key == u"group")
+        show_create_group_form();
+    else
+        show_add_content_form();
+}
+
+void ManageDialog::select_group_row(qint64 group_id)
+{
+    const int row = group_list_->row_of_id(group_id);
+    if (row < 0)
+        return;
+    if (row == group_list_->currentRow())
+        select_group(group_id);
+    else
+        group_list_->setCurrentRow(row);
+}
+
+void ManageDialog::open_at_group(qint64 group_id)
+{
+    setUpdatesEnabled(false);
+    refresh_groups();
+    select_group_row(group_id);
+    show_edit_group_form(group_id);
+    setUpdatesEnabled(true);
+    show_and_raise();
+}
+
+void ManageDialog::open_at_item(qint64 item_id, std::optional<qint64> group_id)
+{
+    setUpdatesEnabled(false);
+    refresh_groups();
+    if (group_id)
+        select_group_row(*group_id);
+    detail_item_ = item_id;
+    refresh_contents();
+    show_edit_content_form(item_id);
+    setUpdatesEnabled(true);
+    show_and_raise();
+}
+
+void ManageDialog::reload_after_change(std::optional<qint64> deleted_group_id)
+{
+    setUpdatesEnabled(false);
+    if (deleted_group_id) {
+        if (detail_group_ == deleted_group_id)
+            detail_group_.reset();
+        if (current_group_ == deleted_group_id)
+            current_group_.reset();
+    }
+    if (detail_item_ && !store_->item(*detail_item_))
+        detail_item_.reset();
+    refresh_groups();
+    refresh_contents();
+    if (detail_mode_ == u"group") {
+        if (detail_group_)
+            show_edit_group_form(*detail_group_);
+        else
+            show_create_group_form();
+    } else if (detail_mode_ == u"content") {
+        if (detail_item_)
+            show_edit_content_form(*detail_item_);
+        else
+            show_add_content_form();
+    }
+    setUpdatesEnabled(true);
+}
+
+void ManageDialog::select_group(std::optional<qint64> group_id)
+{
+    current_group_ = group_id;
+    new_group_button_->setChecked(false);
+    if (new_group_flag_) {
+        new_group_flag_ = false;
+        if (group_id) {
+            const QSignalBlocker blocker(group_list_);
+            if (const int row = group_list_->row_of_id(*group_id); row >= 0)
+                group_list_->setCurrentRow(row);
+        }
+    }
+    if (!search_edit_->text().isEmpty()) {
+        const QSignalBlocker blocker(search_edit_);
+        search_edit_->clear();
+    }
+    refresh_contents();
+    show_add_content_form();
+}
+
+void ManageDialog::apply_search_filter(const QString& text)
+{
+    if (!current_group_)
+        return;
+    const QString needle = text.trimmed();
+    const int rows = content_list_->count();
+    if (rows == 0) {
+        show_content_empty_state(tr_text("No content in this group yet"));
+        return;
+    }
+    int visible = 0;
+    for (int row = 0; row < rows; ++row) {
+        const QListWidgetItem* entry = content_list_->item(row);
+        const QString haystack = entry->text() + QLatin1Char(' ') + entry->data(kContentTextRole).toString();
+        const bool shown = needle.isEmpty() || haystack.indexOf(needle, 0, Qt::CaseInsensitive) >= 0;
+        // Only rows whose state changes: setRowHidden relays the whole list out each time.
+        if (content_list_->isRowHidden(row) == shown)
+            content_list_->setRowHidden(row, !shown);
+        visible += shown ? 1 : 0;
+    }
+    if (needle.isEmpty()) {
+        count_label_->setText(tr_text("{count} items").replace(QLatin1String("{count}"), QString::number(rows)));
+    } else {
+        count_label_->setText(tr_text("{visible} of {count} items")
+                                  .replace(QLatin1String("{visible}"), QString::number(visible))
+                                  .replace(QLatin1String("{count}"), QString::number(rows)));
+    }
+    content_list_->set_reorder_enabled(needle.isEmpty());
+    reorder_hint_label_->setVisible(needle.isEmpty());
+    if (visible > 0)
+        content_stack_->setCurrentWidget(content_list_);
+    else
+        show_content_empty_state(tr_text("No matching content"));
+}
+
+void ManageDialog::show_content_empty_state(const QString& text)
+{
+    empty_label_->setText(text);
+    content_stack_->setCurrentWidget(empty_label_);
+    reorder_hint_label_->hide();
+}
+
+// The detail column.
+
+void ManageDialog::clear_detail_layout()
+{
+    ++form_generation_;
+    // No late signal of a widget about to go may reach a handler.
+    const QList<QObject*> form_widgets = {title_edit_,     content_edit_,       group_name_edit_, icon_picker_,
+                                          type_cards_[0],  type_cards_[1],      type_cards_[2],   type_cards_[3],
+                                          filter_section_, content_type_combo_, source_app_combo_};
+    for (QObject* widget : form_widgets) {
+        if (widget)
+            widget->blockSignals(true);
+    }
+    title_edit_.clear();
+    content_edit_.clear();
+    group_name_edit_.clear();
+    icon_picker_.clear();
+    for (QPointer<OptionCard>& card : type_cards_)
+        card.clear();
+    if (type_group_)
+        type_group_->deleteLater();
+    type_group_.clear();
+    filter_section_.clear();
+    content_type_combo_.clear();
+    source_app_combo_.clear();
+    created_time_label_->clear();
+    created_time_label_->hide();
+    empty_layout(detail_layout_);
+}
+
+void ManageDialog::set_footer_buttons(const std::optional<QString>& save_text, bool show_delete)
+{
+    save_button_->setVisible(save_text.has_value());
+    save_button_->setEnabled(true);
+    save_button_->setToolTip(QString());
+    if (save_text)
+        save_button_->setText(*save_text);
+    delete_button_->setVisible(show_delete);
+    pin_button_->hide();
+}
+
+std::optional<ClipboardGroup> ManageDialog::current_group_info() const
+{
+    if (!current_group_)
+        return std::nullopt;
+    for (const ClipboardGroup& group : store_->groups()) {
+        if (group.id == *current_group_)
+            return group;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ManageDialog::trimmed_or_none(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+QString ManageDialog::tr_text(const char* source_text)
+{
+    return velqa::tr(source_text, "ManageDialog");
+}
+
+QLineEdit* ManageDialog::search_edit() const
+{
+    return search_edit_;
+}
+
+QPushButton* ManageDialog::pin_button() const
+{
+    return pin_button_;
+}
+
+QPushButton* ManageDialog::delete_button() const
+{
+    return delete_button_;
+}
+
+QPushButton* ManageDialog::save_button() const
+{
+    return save_button_;
+}
+
+QPushButton* ManageDialog::edit_button() const
+{
+    return edit_button_;
+}
+
+// Window events.
+
+void ManageDialog::paintEvent(QPaintEvent*)
+{
+    paint_panel_window_frame(this, surface_radius(), panel_ ? panel_->geometry() : QRect(), dialog_px(8));
+}
+
+void ManageDialog::closeEvent(QCloseEvent* event)
+{
+    hide();
+    event->ignore();
+}
+
+void ManageDialog::showEvent(QShowEvent* event)
+{
+    FrostedFramelessDialog::showEvent(event);
+    reload_if_released();
+}
+
+void ManageDialog::hideEvent(QHideEvent* event)
+{
+    FrostedFramelessDialog::hideEvent(event);
+    if (event->spontaneous() || released_)
+        return;
+    release_caches();
+}
+
+void ManageDialog::release_caches()
+{
+    clear_detail_layout();
+    {
+        const QSignalBlocker blocker(content_list_);
+        content_list_->clear();
+    }
+    item_kinds_.clear();
+    clear_thumbnail_cache();
+    released_ = true;
+    schedule_working_set_trim(1500);
+    log_debug(LogMessage("管理窗口已隐藏，已释放预览、列表和缩略图缓存"), QStringLiteral("Clipboard"));
+}
+
+} // namespace velqa::clipboard

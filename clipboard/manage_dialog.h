@@ -1,0 +1,253 @@
+#pragma once
+// The one window in which the user organises the clipboard history into groups: the group list
+// in the sidebar, the items of the current group in the middle column and the detail column on
+// the right. It reaches the store only through the facade it was made on, follows the kit's
+// light or dark theme and the dialog scale, and gives back its item rows, thumbnails and detail
+// widgets whenever it is hidden. One instance per process, made on first use, without parent.
+//
+// GUI thread only.
+
+#include "clipboard/group_icon_picker.h"
+#include "clipboard/option_card.h"
+#include "ui/kit/frameless_window.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/text_edit.h"
+#include "ui/ui_theme_tokens.h"
+
+#include <QHash>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidgetItem;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace velqa {
+class ComboBox;
+class LineEdit;
+class PushButton;
+class PrimaryPushButton;
+class TransparentPushButton;
+class ToolSettingsManager;
+} // namespace velqa
+
+namespace velqa::clipboard {
+
+class ClipboardManager;
+struct ClipboardGroup;
+struct FilterRule;
+class GroupIconPicker;
+class OptionCard;
+class ReorderListWidget;
+
+using Translator = std::function<QString(const char* source_text)>;
+
+// The question asked before a group is deleted, each sentence translated on its own.
+QString delete_group_confirmation_text(const Translator& translate);
+// Creates "Favorites" and "Image" the first time clipboard history runs on a store without
+// groups; a store that already has groups only gets the flag set.
+void seed_starter_groups(ClipboardManager& manager, ToolSettingsManager& settings, const Translator& translate);
+
+class ManageDialog : public FrostedFramelessDialog {
+    Q_OBJECT
+  public:
+    explicit ManageDialog(ClipboardManager* store, QWidget* parent = nullptr);
+    ~ManageDialog() override;
+
+    static ManageDialog* instance(ClipboardManager* store = nullptr);
+    static ManageDialog* existing_instance();
+    // True when the dialog was visible; it is hidden and deleted later.
+    static bool destroy_instance();
+
+    ClipboardManager* store() const { return store_; }
+
+    void show_and_raise();
+    void fit_to_screen(const QSize& available);
+    void navigate(bool content);
+    void navigate_to(const QString& key);
+    void open_at_group(qint64 group_id);
+    void open_at_item(qint64 item_id, std::optional<qint64> group_id);
+    void reload_after_change(std::optional<qint64> deleted_group_id);
+    void select_group(std::optional<qint64> group_id);
+    void apply_search_filter(const QString& text);
+    void clear_detail_layout();
+    void set_footer_buttons(const std::optional<QString>& save_text, bool show_delete);
+    void apply_theme(const UIThemeTokens& tokens);
+    std::optional<ClipboardGroup> current_group_info() const;
+    static std::optional<QString> trimmed_or_none(const QString& text);
+    static QString tr_text(const char* source_text);
+
+    // The lists and actions.
+    void refresh_groups();
+    void refresh_contents();
+    bool can_move_item_to_group(qint64 item_id, std::optional<qint64> group_id) const;
+    void move_item_to_group(qint64 item_id, qint64 group_id);
+    void show_group_menu(const QPoint& position);
+    void show_item_menu(const QPoint& position);
+    void delete_group(qint64 group_id);
+    void delete_current();
+    void on_group_moved(qint64 group_id, std::optional<qint64> before_id, std::optional<qint64> after_id);
+    void on_item_moved(qint64 item_id, std::optional<qint64> before_id, std::optional<qint64> after_id);
+    void set_group_drop_hint(bool shown);
+    void open_item(qint64 item_id);
+    // The detail column for an item: its created time and the footer's Pin to Screen and Delete.
+    void show_edit_content_form(qint64 item_id);
+    // The detail column's default state: no item chosen; a filter group shows its own form.
+    void show_add_content_form();
+
+    // The group form.
+    void show_create_group_form();
+    void show_edit_group_form(qint64 group_id);
+    void show_new_group_hint();
+    void on_group_type_changed(bool on, int generation);
+    int current_group_type() const;
+    std::optional<FilterRule> current_filter_rule() const;
+    void update_group_form_header();
+    void save_group_form();
+    void on_save_clicked();
+
+    // The text and link forms.
+    void save_content();
+    void save_text_content();
+    void after_content_saved(const QString& action, std::optional<qint64> item_id);
+    void show_save_error(const QString& error);
+    LineEdit* title_edit() const { return title_edit_; }
+    TextEdit* content_edit() const { return content_edit_; }
+
+    // State, read by the history window's wiring and by tests.
+    std::optional<qint64> current_group() const { return current_group_; }
+    std::optional<qint64> detail_item() const { return detail_item_; }
+    std::optional<qint64> detail_group() const { return detail_group_; }
+    const QString& detail_mode() const { return detail_mode_; }
+    bool released() const { return released_; }
+    int form_generation() const { return form_generation_; }
+    ReorderListWidget* group_list() const { return group_list_; }
+    ReorderListWidget* content_list() const { return content_list_; }
+    QLineEdit* search_edit() const;
+    QLabel* content_title_label() const { return content_title_label_; }
+    QLabel* count_label() const { return count_label_; }
+    QLabel* empty_label() const { return empty_label_; }
+    QLabel* reorder_hint_label() const { return reorder_hint_label_; }
+    QLabel* detail_title_label() const { return detail_title_label_; }
+    QLabel* created_time_label() const { return created_time_label_; }
+    QStackedWidget* content_stack() const { return content_stack_; }
+    QPushButton* pin_button() const;
+    QPushButton* delete_button() const;
+    QPushButton* save_button() const;
+    QPushButton* new_group_button() const { return new_group_button_; }
+    QPushButton* edit_button() const;
+    QPushButton* add_content_button() const { return add_content_button_; }
+    LineEdit* group_name_edit() const { return group_name_edit_; }
+    GroupIconPicker* icon_picker() const { return icon_picker_; }
+    OptionCard* type_card(int group_type) const { return type_cards_[group_type]; }
+    ComboBox* content_type_combo() const { return content_type_combo_; }
+    ComboBox* source_app_combo() const { return source_app_combo_; }
+    QLabel* detail_note_label() const { return detail_note_label_; }
+    bool new_group_flag() const { return new_group_flag_; }
+    QVBoxLayout* detail_layout() const { return detail_layout_; }
+    QWidget* sidebar() const { return sidebar_; }
+    QWidget* panel() const { return panel_; }
+
+  signals:
+    void group_added();
+    void content_added(qint64 group_id);
+    void data_changed();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+  private:
+    void build_ui();
+    QWidget* create_sidebar();
+    QWidget* create_list_column();
+    QWidget* create_detail_column();
+    void connect_widgets();
+    void apply_theme_to_children();
+    void make_buttons_non_default();
+    void finish_detail_pane();
+    void release_caches();
+    void reload_if_released();
+    void select_group_row(qint64 group_id);
+    void show_content_empty_state(const QString& text);
+    void show_message(const char* title, const char* text);
+    void update_content_controls(const std::optional<ClipboardGroup>& group);
+    QMenu* make_menu(QWidget* parent) const;
+    void leave_new_group_state();
+    void build_group_fields(const QString& name, const QString& icon, int group_type, bool filter_allowed,
+                            const std::optional<FilterRule>& rule);
+    void build_filter_section(const FilterRule& rule, int generation);
+    void build_kind_selector(bool launch);
+    void build_text_fields(const QString& title_placeholder, const QString& title, const QString& content,
+                           const QString& content_placeholder);
+
+    ClipboardManager* store_ = nullptr;
+    QString detail_mode_ = QStringLiteral("content");
+    std::optional<qint64> current_group_;
+    std::optional<qint64> detail_group_;
+    std::optional<qint64> detail_item_;
+
+    QWidget* sidebar_ = nullptr;
+    QWidget* panel_ = nullptr;
+    QWidget* list_column_ = nullptr;
+    QFrame* divider_ = nullptr;
+    QWidget* detail_column_ = nullptr;
+
+    QPushButton* new_group_button_ = nullptr;
+    ReorderListWidget* group_list_ = nullptr;
+    QPushButton* import_export_button_ = nullptr;
+
+    QLabel* content_title_label_ = nullptr;
+    QLabel* count_label_ = nullptr;
+    TransparentPushButton* edit_button_ = nullptr;
+    QLineEdit* search_edit_ = nullptr;
+    QAction* search_action_ = nullptr;
+    QPushButton* add_content_button_ = nullptr;
+    QStackedWidget* content_stack_ = nullptr;
+    ReorderListWidget* content_list_ = nullptr;
+    QLabel* empty_label_ = nullptr;
+    QLabel* reorder_hint_label_ = nullptr;
+
+    QLabel* detail_title_label_ = nullptr;
+    QLabel* detail_note_label_ = nullptr;
+    QWidget* detail_content_ = nullptr;
+    QVBoxLayout* detail_layout_ = nullptr;
+    QLabel* created_time_label_ = nullptr;
+    PushButton* pin_button_ = nullptr;
+    PushButton* delete_button_ = nullptr;
+    PrimaryPushButton* save_button_ = nullptr;
+
+    // Widgets of the form shown now, owned by the detail pane.
+    QPointer<LineEdit> title_edit_;
+    QPointer<TextEdit> content_edit_;
+    QString content_kind_ = QStringLiteral("text");
+    QPointer<LineEdit> group_name_edit_;
+    QPointer<GroupIconPicker> icon_picker_;
+    QPointer<OptionCard> type_cards_[4];
+    QPointer<QButtonGroup> type_group_;
+    QPointer<QWidget> filter_section_;
+    QPointer<ComboBox> content_type_combo_;
+    QPointer<ComboBox> source_app_combo_;
+
+    int form_generation_ = 0;
+    QHash<qint64, int> group_types_;
+    QHash<qint64, QPair<QString, QString>> item_kinds_;
+    bool released_ = false;
+    QSize last_automatic_size_;
+    bool automatic_size_recorded_ = false;
+    bool new_group_flag_ = false;
+};
+
+} // namespace velqa::clipboard

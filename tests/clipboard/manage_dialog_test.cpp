@@ -1,0 +1,688 @@
+// The manage dialog over a real store: one window, the lists it fills, the search, moves by
+// menu and by drop with the launch group's refusal, deleting with its questions, stored drag
+// orders, the caches it gives back when hidden, its sizes, and the starter groups.
+#include "clipboard/manage_dialog.h"
+#include "clipboard/reorder_list_widget.h"
+#include "manager_fixture.h"
+#include "ui/kit/standard_dialog.h"
+#include "wait_until.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+using velqa::StandardDialog;
+using velqa::clipboard::ClipboardGroup;
+using velqa::clipboard::FilterRule;
+using velqa::clipboard::ManageDialog;
+using velqa::clipboard::ReorderListWidget;
+using velqa::test::wait_until;
+
+namespace {
+
+QString no_translation(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+class ManageDialogTest : public velqa::test::ManagerTest {
+  protected:
+    void TearDown() override
+    {
+        ManageDialog::destroy_instance();
+        ReorderListWidget::set_drag_runner({});
+        ManagerTest::TearDown();
+    }
+
+    qint64 group(const QString& name, int type = 0, std::optional<FilterRule> rule = std::nullopt)
+    {
+        const auto id = manager().create_group(name, std::nullopt, std::nullopt, type, rule);
+        EXPECT_TRUE(id);
+        return id.value_or(0);
+    }
+    qint64 add_to(qint64 group_id, const QString& content, const QString& type = QStringLiteral("text"))
+    {
+        const qint64 id = add(content, type);
+        EXPECT_TRUE(manager().move_item_to_group(id, group_id));
+        return id;
+    }
+    QList<qint64> stored_ids(qint64 group_id)
+    {
+        QList<qint64> ids;
+        for (const auto& item : manager().group_items(group_id, 0, 100))
+            ids << item.id;
+        return ids;
+    }
+    static QList<qint64> row_ids(const ReorderListWidget* list)
+    {
+        QList<qint64> ids;
+        for (int row = 0; row < list->count(); ++row)
+            ids << list->id_at_row(row).value_or(-1);
+        return ids;
+    }
+    ManageDialog* open()
+    {
+        ManageDialog* dialog = ManageDialog::instance(&manager());
+        dialog->show_and_raise();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        return dialog;
+    }
+
+    // Answers the next question with the button of that label; records its title and text.
+    static void answer_next_question(const QString& button, QString* title = nullptr, QString* text = nullptr)
+    {
+        QTimer::singleShot(0, [=] {
+            ASSERT_TRUE(wait_until([] { return qobject_cast<StandardDialog*>(QApplication::activeModalWidget()); }));
+            auto* dialog = qobject_cast<StandardDialog*>(QApplication::activeModalWidget());
+            if (title)
+                *title = dialog->title_label->text();
+            if (text)
+                *text = dialog->text_label->text();
+            for (QPushButton* candidate : dialog->findChildren<QPushButton*>()) {
+                if (candidate->text() == button) {
+                    candidate->click();
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no button " << button.toStdString();
+            dialog->reject();
+        });
+    }
+    // Runs a context menu of list at row; the chosen entry's path, e.g. {"Move to Group", "B"},
+    // is triggered, or the menu is closed when path is empty. Returns every entry's text and state.
+    static QStringList run_menu(ReorderListWidget* list, int row, const QStringList& path,
+                                const std::function<void(const QPoint&)>& show)
+    {
+        QStringList entries;
+        QTimer::singleShot(0, [&entries, path] {
+            ASSERT_TRUE(wait_until([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                entries << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+                if (QMenu* sub = action->menu()) {
+                    for (QAction* child : sub->actions()) {
+                        entries << QStringLiteral("> ") + child->text() +
+                                       (child->isEnabled() ? QString() : QStringLiteral(" (off)"));
+                        if (path.size() == 2 && action->text() == path[0] && child->text() == path[1])
+                            chosen = child;
+                    }
+                } else if (path.size() == 1 && action->text() == path[0]) {
+                    chosen = action;
+                }
+            }
+            menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+        show(list->visualItemRect(list->item(row)).center());
+        return entries;
+    }
+};
+
+TEST_F(ManageDialogTest, OneWindowHoweverOftenOpenedUntilItIsRebuilt)
+{
+    ManageDialog* first = open();
+    EXPECT_EQ(ManageDialog::instance(), first);
+    first->close();
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(ManageDialog::existing_instance(), first) << "closing only hides it";
+
+    QPointer<ManageDialog> gone = first;
+    EXPECT_FALSE(ManageDialog::destroy_instance()) << "it was hidden";
+    EXPECT_EQ(ManageDialog::existing_instance(), nullptr);
+    ASSERT_TRUE(wait_until([&] { return gone.isNull(); }));
+
+    ManageDialog* second = open();
+    EXPECT_TRUE(ManageDialog::destroy_instance()) << "it was visible";
+}
+
+TEST_F(ManageDialogTest, AStoreWithoutGroupsSaysSo)
+{
+    ManageDialog* dialog = open();
+    EXPECT_EQ(dialog->group_list()->count(), 0);
+    EXPECT_EQ(dialog->content_title_label()->text(), "No Group");
+    EXPECT_EQ(dialog->empty_label()->text(), "Create a group on the left first");
+    EXPECT_EQ(dialog->content_stack()->currentWidget(), dialog->empty_label());
+    EXPECT_FALSE(dialog->search_edit()->isEnabled());
+    EXPECT_FALSE(dialog->reorder_hint_label()->isVisible());
+}
+
+TEST_F(ManageDialogTest, GroupRowsCarryTheirIconAndTypeMarker)
+{
+    const qint64 plain = group("Plain");
+    group("Launch", 1);
+    group("Hidden", 2);
+    group("Pictures", 3, FilterRule{QStringLiteral("image"), std::nullopt});
+    manager().update_group(plain, "Plain", std::nullopt, QStringLiteral("🍀"), 0, std::nullopt);
+    ManageDialog* dialog = open();
+    struct Row {
+        QString name, icon, marker;
+    };
+    const QList<Row> expected = {
+        {"Plain", "🍀", ""}, {"Launch", "⚡", "Launch"}, {"Hidden", "🙈", "Hidden"}, {"Pictures", "🖼️", "Filter"}};
+    ASSERT_EQ(dialog->group_list()->count(), expected.size());
+    for (int row = 0; row < expected.size(); ++row) {
+        SCOPED_TRACE(row);
+        const QListWidgetItem* item = dialog->group_list()->item(row);
+        EXPECT_EQ(item->text(), expected[row].name);
+        EXPECT_EQ(item->data(258).toString(), expected[row].marker);
+        if (row < 3)
+            EXPECT_EQ(item->data(257).toString(), expected[row].icon);
+        else
+            EXPECT_FALSE(item->data(257).toString().isEmpty()) << "a filter group shows its kind's icon";
+    }
+    EXPECT_EQ(dialog->current_group(), plain) << "the first group is current";
+    EXPECT_EQ(dialog->group_list()->currentRow(), 0);
+}
+
+TEST_F(ManageDialogTest, TheSearchHidesRowsCountsThemAndStopsReordering)
+{
+    const qint64 work = group("Work");
+    add_to(work, "alpha Hello");
+    add_to(work, "beta");
+    add_to(work, "gamma hello world");
+    ManageDialog* dialog = open();
+    EXPECT_EQ(dialog->count_label()->text(), "3 items");
+    EXPECT_TRUE(dialog->reorder_hint_label()->isVisible());
+
+    dialog->search_edit()->setText("  HELLO ");
+    EXPECT_EQ(dialog->count_label()->text(), "2 of 3 items");
+    EXPECT_EQ(row_ids(dialog->content_list()).size(), 3) << "hidden rows stay in the list";
+    EXPECT_FALSE(dialog->content_list()->reorder_enabled());
+    EXPECT_FALSE(dialog->reorder_hint_label()->isVisible());
+    EXPECT_FALSE(dialog->content_list()->isRowHidden(0));
+    EXPECT_TRUE(dialog->content_list()->isRowHidden(1));
+    EXPECT_FALSE(dialog->content_list()->isRowHidden(2));
+
+    dialog->search_edit()->setText("nothing like it");
+    EXPECT_EQ(dialog->content_stack()->currentWidget(), dialog->empty_label());
+    EXPECT_EQ(dialog->empty_label()->text(), "No matching content");
+
+    dialog->search_edit()->clear();
+    EXPECT_EQ(dialog->count_label()->text(), "3 items");
+    EXPECT_TRUE(dialog->content_list()->reorder_enabled());
+    EXPECT_EQ(dialog->content_stack()->currentWidget(), dialog->content_list());
+}
+
+TEST_F(ManageDialogTest, AnEmptyGroupAndAFilterGroupShowTheirOwnTexts)
+{
+    const qint64 empty = group("Empty");
+    const qint64 filter = group("Images", 3, FilterRule{QStringLiteral("image"), std::nullopt});
+    ManageDialog* dialog = open();
+    dialog->search_edit()->setText("x");
+    dialog->select_group(empty);
+    EXPECT_EQ(dialog->empty_label()->text(), "No content in this group yet");
+    EXPECT_TRUE(dialog->search_edit()->text().isEmpty()) << "a new group clears the search";
+    dialog->search_edit()->setText("whatever");
+    EXPECT_EQ(dialog->empty_label()->text(), "No content in this group yet");
+
+    dialog->select_group(filter);
+    EXPECT_TRUE(dialog->count_label()->text().isEmpty());
+    EXPECT_TRUE(dialog->empty_label()->text().startsWith("Filter groups store no content"));
+    EXPECT_FALSE(dialog->search_edit()->isVisible());
+    EXPECT_EQ(dialog->content_title_label()->text(), dialog->group_list()->item(1)->data(257).toString() + "  Images");
+}
+
+TEST_F(ManageDialogTest, TheMoveMenuSkipsTheCurrentGroupAndRefusesWhatALaunchGroupCannotTake)
+{
+    const qint64 home = group("Home");
+    group("Other");
+    group("Launch", 1);
+    const qint64 image = add_to(home, "[4x3]", "image");
+    ManageDialog* dialog = open();
+    ASSERT_EQ(row_ids(dialog->content_list()), QList<qint64>{image});
+    const QStringList entries =
+        run_menu(dialog->content_list(), 0, {}, [&](const QPoint& at) { dialog->show_item_menu(at); });
+    EXPECT_EQ(entries, (QStringList{"Pin to Screen", "Move to Top", "Move to Bottom", "Move to Group", "> 📁  Other",
+                                    "> ⚡  Launch (off)", "Delete"}));
+    EXPECT_EQ(dialog->detail_item(), image) << "the menu's row is the item shown";
+
+    // A drop on the launch group is refused as well.
+    EXPECT_FALSE(dialog->can_move_item_to_group(image, dialog->group_list()->id_at_row(2)));
+    EXPECT_FALSE(dialog->can_move_item_to_group(image, home));
+    dialog->move_item_to_group(image, *dialog->group_list()->id_at_row(2));
+    EXPECT_EQ(stored_ids(home), QList<qint64>{image});
+}
+
+TEST_F(ManageDialogTest, MovingTheShownItemByMenuClearsItsFormAndTellsBothGroups)
+{
+    const qint64 home = group("Home");
+    const qint64 other = group("Other");
+    const qint64 first = add_to(home, "first");
+    const qint64 second = add_to(home, "second");
+    ManageDialog* dialog = open();
+    QList<qint64> added;
+    QSignalSpy changed(dialog, &ManageDialog::data_changed);
+    QObject::connect(dialog, &ManageDialog::content_added, [&](qint64 id) { added << id; });
+
+    dialog->open_item(second);
+    run_menu(dialog->content_list(), 0, {"Move to Group", "📁  Other"},
+             [&](const QPoint& at) { dialog->show_item_menu(at); });
+    EXPECT_EQ(stored_ids(other), QList<qint64>{first});
+    EXPECT_EQ(added, (QList<qint64>{home, other}));
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(row_ids(dialog->content_list()), QList<qint64>{second});
+    EXPECT_FALSE(dialog->detail_item()) << "the menu showed the moved item, so its form is gone";
+}
+
+TEST_F(ManageDialogTest, ARowDroppedOnAGroupMovesOnlyAfterTheDropReturned)
+{
+    const qint64 home = group("Home");
+    const qint64 other = group("Other");
+    const qint64 item = add_to(home, "travels");
+    ManageDialog* dialog = open();
+    ReorderListWidget* groups = dialog->group_list();
+    ReorderListWidget* contents = dialog->content_list();
+    contents->setCurrentRow(0);
+    bool moved_during_drop = true;
+    bool hint_during_drag = false;
+    ReorderListWidget::set_drag_runner([&](QDrag* drag) {
+        hint_during_drag = groups->drop_hint_shown();
+        const QPoint point = groups->visualItemRect(groups->item(1)).center();
+        QDragEnterEvent enter(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(groups->viewport(), &enter);
+        QDragMoveEvent move(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(groups->viewport(), &move);
+        QDropEvent drop(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(groups->viewport(), &drop);
+        moved_during_drop = !stored_ids(other).isEmpty();
+        return Qt::MoveAction;
+    });
+    const QPoint press = contents->visualItemRect(contents->item(0)).center();
+    QMouseEvent down(QEvent::MouseButtonPress, press, contents->viewport()->mapToGlobal(press), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(contents->viewport(), &down);
+    for (const QPoint point : {press + QPoint(0, 1), press + QPoint(0, QApplication::startDragDistance() + 5)}) {
+        QMouseEvent move(QEvent::MouseMove, point, contents->viewport()->mapToGlobal(point), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(contents->viewport(), &move);
+    }
+    QMouseEvent up(QEvent::MouseButtonRelease, press, contents->viewport()->mapToGlobal(press), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(contents->viewport(), &up);
+    EXPECT_TRUE(hint_during_drag);
+    EXPECT_FALSE(moved_during_drop);
+    EXPECT_FALSE(groups->drop_hint_shown());
+    ASSERT_TRUE(wait_until([&] { return stored_ids(other) == QList<qint64>{item}; }));
+    EXPECT_TRUE(stored_ids(home).isEmpty());
+}
+
+TEST_F(ManageDialogTest, MenuMovesToTheEndsAreStoredAndAMoveThatStaysPutStoresNothing)
+{
+    const qint64 home = group("Home");
+    const qint64 a = add_to(home, "a");
+    const qint64 b = add_to(home, "b");
+    const qint64 c = add_to(home, "c");
+    ManageDialog* dialog = open();
+    QSignalSpy changed(dialog, &ManageDialog::data_changed);
+    run_menu(dialog->content_list(), 2, {"Move to Top"}, [&](const QPoint& at) { dialog->show_item_menu(at); });
+    EXPECT_EQ(stored_ids(home), (QList<qint64>{c, a, b}));
+    run_menu(dialog->content_list(), 0, {"Move to Top"}, [&](const QPoint& at) { dialog->show_item_menu(at); });
+    EXPECT_EQ(changed.size(), 1) << "the first row to the top changes nothing";
+
+    // While a search filters the list, the menu still moves behind the last row of the group.
+    dialog->search_edit()->setText("a");
+    ASSERT_FALSE(dialog->content_list()->isRowHidden(1));
+    run_menu(dialog->content_list(), 1, {"Move to Bottom"}, [&](const QPoint& at) { dialog->show_item_menu(at); });
+    EXPECT_EQ(stored_ids(home), (QList<qint64>{c, b, a}));
+
+    // Alt+Down is a drag order too.
+    dialog->search_edit()->clear();
+    dialog->content_list()->setFocus();
+    dialog->content_list()->setCurrentRow(0);
+    QTest::keyClick(dialog->content_list(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(stored_ids(home), (QList<qint64>{b, c, a}));
+}
+
+TEST_F(ManageDialogTest, DraggedGroupOrdersAreStoredAndAnnounced)
+{
+    const qint64 a = group("A");
+    const qint64 b = group("B");
+    const qint64 c = group("C");
+    ManageDialog* dialog = open();
+    QSignalSpy groups_changed(dialog, &ManageDialog::group_added);
+    dialog->group_list()->setCurrentRow(0);
+    QTest::keyClick(dialog->group_list(), Qt::Key_Down, Qt::AltModifier);
+    QList<qint64> stored;
+    for (const ClipboardGroup& group : manager().groups())
+        stored << group.id;
+    EXPECT_EQ(stored, (QList<qint64>{b, a, c}));
+    EXPECT_EQ(groups_changed.size(), 1);
+    EXPECT_EQ(dialog->current_group(), a) << "the move changed no selection";
+}
+
+TEST_F(ManageDialogTest, DeletingAGroupAsksAndFallsBackToTheFirstGroup)
+{
+    const qint64 a = group("A");
+    const qint64 b = group("B");
+    const qint64 kept = add_to(b, "kept");
+    ManageDialog* dialog = open();
+    dialog->select_group(b);
+
+    QString title;
+    QString text;
+    answer_next_question("No", &title, &text);
+    dialog->delete_group(b);
+    EXPECT_EQ(title, "Confirm Delete");
+    EXPECT_EQ(text, velqa::clipboard::delete_group_confirmation_text(no_translation));
+    EXPECT_EQ(manager().groups().size(), 2);
+
+    QSignalSpy groups_changed(dialog, &ManageDialog::group_added);
+    answer_next_question("Yes");
+    dialog->delete_group(b);
+    EXPECT_EQ(manager().groups().size(), 1);
+    EXPECT_EQ(groups_changed.size(), 1);
+    EXPECT_EQ(dialog->current_group(), a);
+    ASSERT_TRUE(manager().item(kept)) << "its items go back to the history";
+    EXPECT_FALSE(manager().item(kept)->group_id);
+
+    EXPECT_EQ(dialog->detail_mode(), "group") << "the new-group form follows";
+    EXPECT_TRUE(dialog->new_group_flag());
+
+    answer_next_question("Yes");
+    dialog->delete_group(a);
+    EXPECT_FALSE(dialog->current_group());
+    EXPECT_EQ(dialog->content_title_label()->text(), "New Group");
+}
+
+TEST_F(ManageDialogTest, TheDeleteButtonDeletesTheShownItemAfterAsking)
+{
+    const qint64 home = group("Home");
+    const qint64 gone = add_to(home, "gone");
+    const qint64 stays = add_to(home, "stays");
+    ManageDialog* dialog = open();
+    dialog->open_item(gone);
+    ASSERT_TRUE(dialog->delete_button()->isVisible());
+    EXPECT_TRUE(dialog->created_time_label()->text().startsWith("Created "));
+    QString text;
+    answer_next_question("Yes", nullptr, &text);
+    dialog->delete_button()->click();
+    EXPECT_EQ(text, "Are you sure you want to delete this item?");
+    EXPECT_FALSE(manager().item(gone));
+    EXPECT_EQ(row_ids(dialog->content_list()), QList<qint64>{stays});
+    EXPECT_FALSE(dialog->detail_item());
+    EXPECT_FALSE(dialog->delete_button()->isVisible());
+}
+
+TEST_F(ManageDialogTest, HidingGivesBackTheRowsAndShowingRefillsThem)
+{
+    const qint64 home = group("Home");
+    add_to(home, "one");
+    add_to(home, "two");
+    ManageDialog* dialog = open();
+    const int generation = dialog->form_generation();
+    dialog->hide();
+    EXPECT_TRUE(dialog->released());
+    EXPECT_EQ(dialog->content_list()->count(), 0);
+    EXPECT_EQ(dialog->group_list()->count(), 1) << "the group list stays";
+    EXPECT_GT(dialog->form_generation(), generation);
+    dialog->show_and_raise();
+    EXPECT_FALSE(dialog->released());
+    EXPECT_EQ(dialog->content_list()->count(), 2);
+
+    dialog->showMinimized();
+    ASSERT_TRUE(wait_until([&] { return dialog->isMinimized(); }));
+    EXPECT_FALSE(dialog->released()) << "minimising releases nothing";
+}
+
+TEST_F(ManageDialogTest, AGroupDeletedElsewhereIsForgotten)
+{
+    const qint64 a = group("A");
+    const qint64 b = group("B");
+    ManageDialog* dialog = open();
+    dialog->open_at_group(b);
+    EXPECT_EQ(dialog->current_group(), b);
+    ASSERT_TRUE(manager().delete_group(b));
+    dialog->reload_after_change(b);
+    EXPECT_EQ(dialog->current_group(), a);
+    EXPECT_EQ(dialog->group_list()->count(), 1);
+}
+
+TEST_F(ManageDialogTest, OpeningAtAnItemSelectsItsGroupAndRow)
+{
+    group("A");
+    const qint64 b = group("B");
+    add_to(b, "first");
+    const qint64 second = add_to(b, "second");
+    ManageDialog* dialog = ManageDialog::instance(&manager());
+    dialog->open_at_item(second, b);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->current_group(), b);
+    EXPECT_EQ(dialog->detail_item(), second);
+    EXPECT_EQ(dialog->content_list()->currentRow(), 1);
+}
+
+TEST_F(ManageDialogTest, AResizedDialogKeepsItsSizeWithinTheScreen)
+{
+    ManageDialog* dialog = ManageDialog::instance(&manager());
+    const QSize big(2560, 1400);
+    dialog->fit_to_screen(big);
+    const QSize automatic = dialog->size();
+    dialog->fit_to_screen(QSize(1920, 1032));
+    EXPECT_NE(dialog->size(), automatic) << "an untouched dialog follows each screen";
+    dialog->resize(dialog->size() + QSize(40, 30));
+    const QSize chosen = dialog->size();
+    dialog->fit_to_screen(big);
+    EXPECT_EQ(dialog->size(), chosen);
+    dialog->fit_to_screen(QSize(1100, 600));
+    EXPECT_EQ(dialog->size().width(), 1100);
+    EXPECT_EQ(dialog->size().height(), 600);
+}
+
+TEST_F(ManageDialogTest, StarterGroupsAreSeededOnceAndOnlyIntoAnEmptyStore)
+{
+    auto& settings = *world().settings;
+    settings.set_value("clipboard_starter_groups_seeded", false);
+    velqa::clipboard::seed_starter_groups(manager(), settings, no_translation);
+    QList<ClipboardGroup> groups = manager().groups();
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0].name, "Favorites");
+    EXPECT_EQ(groups[0].icon.value_or(QString()), "⭐");
+    EXPECT_EQ(groups[1].name, "Image");
+    EXPECT_EQ(groups[1].group_type, 3);
+    ASSERT_TRUE(groups[1].filter_rule);
+    EXPECT_EQ(groups[1].filter_rule->kind.value_or(QString()), "image");
+    EXPECT_TRUE(settings.clipboard_starter_groups_seeded());
+
+    manager().delete_group(groups[0].id);
+    velqa::clipboard::seed_starter_groups(manager(), settings, no_translation);
+    EXPECT_EQ(manager().groups().size(), 1) << "a second switch-on creates nothing";
+
+    // A store that had groups before gets none, but the flag is set.
+    settings.set_value("clipboard_starter_groups_seeded", false);
+    velqa::clipboard::seed_starter_groups(manager(), settings, no_translation);
+    EXPECT_EQ(manager().groups().size(), 1);
+    EXPECT_TRUE(settings.clipboard_starter_groups_seeded());
+
+    // Without a store nothing is created and the next switch-on tries again.
+    settings.set_value("clipboard_starter_groups_seeded", false);
+    manager().release_database();
+    velqa::clipboard::seed_starter_groups(manager(), settings, no_translation);
+    EXPECT_FALSE(settings.clipboard_starter_groups_seeded());
+}
+
+TEST_F(ManageDialogTest, ANewGroupIsSavedTrimmedAndItsNameOnlyOnce)
+{
+    ManageDialog* dialog = open();
+    dialog->new_group_button()->click();
+    EXPECT_EQ(dialog->detail_mode(), "group");
+    EXPECT_TRUE(dialog->new_group_button()->isChecked());
+    EXPECT_EQ(dialog->content_title_label()->text(), "New Group");
+    EXPECT_EQ(dialog->empty_label()->text(), "Save the new group first, then add content to it");
+    EXPECT_EQ(dialog->save_button()->text(), "Create");
+    EXPECT_EQ(dialog->detail_title_label()->text(), "New General Group");
+    ASSERT_TRUE(dialog->group_name_edit());
+    dialog->group_name_edit()->setText("  Work  ");
+    dialog->icon_picker()->icon_field()->clear();
+    QSignalSpy groups_changed(dialog, &ManageDialog::group_added);
+    dialog->save_button()->click();
+    QList<ClipboardGroup> groups = manager().groups();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].name, "Work");
+    EXPECT_EQ(groups[0].icon.value_or(QString()), "📁") << "an empty icon saves the folder";
+    EXPECT_EQ(groups_changed.size(), 1);
+    EXPECT_EQ(dialog->current_group(), groups[0].id);
+    EXPECT_FALSE(dialog->new_group_flag());
+    EXPECT_EQ(dialog->group_list()->currentRow(), 0);
+
+    dialog->new_group_button()->click();
+    dialog->group_name_edit()->setText("Work");
+    QString title;
+    QString text;
+    answer_next_question("OK", &title, &text);
+    dialog->save_button()->click();
+    EXPECT_EQ(title, "Hint");
+    EXPECT_EQ(text, "A group with this name already exists");
+    EXPECT_EQ(manager().groups().size(), 1);
+
+    dialog->group_name_edit()->setText("   ");
+    answer_next_question("OK", &title, &text);
+    dialog->save_button()->click();
+    EXPECT_EQ(text, "Please enter group name");
+}
+
+TEST_F(ManageDialogTest, TheTypeCardsSetTheHeaderAndMoveADefaultIconAlong)
+{
+    ManageDialog* dialog = open();
+    dialog->show_create_group_form();
+    struct Case {
+        int type;
+        const char* title;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {1, "New Quick Launch Group", "⚡"}, {2, "New Hidden Group", "🙈"}, {0, "New General Group", "📁"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        dialog->type_card(c.type)->click();
+        EXPECT_EQ(dialog->current_group_type(), c.type);
+        EXPECT_EQ(dialog->detail_title_label()->text(), c.title);
+        EXPECT_FALSE(dialog->detail_note_label()->text().isEmpty());
+        EXPECT_EQ(dialog->icon_picker()->icon_field()->text(), c.icon);
+    }
+    dialog->icon_picker()->icon_field()->setText("🍀");
+    dialog->type_card(1)->click();
+    EXPECT_EQ(dialog->icon_picker()->icon_field()->text(), "🍀") << "the user's own icon stays";
+}
+
+TEST_F(ManageDialogTest, AFilterWithNeitherTypeNorAppCannotBeSaved)
+{
+    ManageDialog* dialog = open();
+    dialog->show_create_group_form();
+    dialog->type_card(3)->click();
+    ASSERT_TRUE(dialog->content_type_combo());
+    EXPECT_EQ(dialog->content_type_combo()->currentData().toString(), "text") << "a new filter starts on text";
+    EXPECT_TRUE(dialog->save_button()->isEnabled());
+    dialog->content_type_combo()->setCurrentIndex(0);
+    EXPECT_EQ(dialog->source_app_combo()->currentIndex(), 0);
+    EXPECT_FALSE(dialog->save_button()->isEnabled());
+    EXPECT_EQ(dialog->save_button()->toolTip(), "Choose a content type or a source app");
+    dialog->content_type_combo()->setCurrentIndex(dialog->content_type_combo()->findData("image"));
+    EXPECT_TRUE(dialog->save_button()->isEnabled());
+    dialog->group_name_edit()->setText("Shots");
+    dialog->save_button()->click();
+    const QList<ClipboardGroup> groups = manager().groups();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].group_type, 3);
+    ASSERT_TRUE(groups[0].filter_rule);
+    EXPECT_EQ(groups[0].filter_rule->kind.value_or(QString()), "image");
+    EXPECT_FALSE(groups[0].filter_rule->app);
+    EXPECT_EQ(dialog->detail_title_label()->text(), "Edit Filter Group") << "a filter group opens on its form";
+}
+
+TEST_F(ManageDialogTest, AGroupWithItemsCannotBecomeAFilterAndEditsKeepItsId)
+{
+    const qint64 home = group("Home");
+    add_to(home, "kept");
+    const qint64 empty = group("Empty");
+    ManageDialog* dialog = open();
+    dialog->show_edit_group_form(home);
+    EXPECT_TRUE(dialog->type_card(3)->isHidden());
+    EXPECT_EQ(dialog->save_button()->text(), "Save");
+    EXPECT_TRUE(dialog->delete_button()->isVisible());
+    dialog->group_name_edit()->setText("House");
+    dialog->type_card(2)->click();
+    dialog->save_button()->click();
+    const QList<ClipboardGroup> groups = manager().groups();
+    EXPECT_EQ(groups[0].id, home);
+    EXPECT_EQ(groups[0].name, "House");
+    EXPECT_EQ(groups[0].group_type, 2);
+    EXPECT_EQ(dialog->detail_title_label()->text(), "Edit Hidden Group");
+
+    dialog->show_edit_group_form(empty);
+    EXPECT_FALSE(dialog->type_card(3)->isHidden());
+}
+
+TEST_F(ManageDialogTest, TheAddFormSavesATextIntoTheGroupAndTheEditFormRewritesIt)
+{
+    const qint64 home = group("Home");
+    ManageDialog* dialog = open();
+    EXPECT_EQ(dialog->detail_title_label()->text(), "Add Content");
+    EXPECT_EQ(dialog->detail_note_label()->text(), "Saved to \"Home\"");
+    EXPECT_EQ(dialog->save_button()->text(), "Add");
+
+    answer_next_question("OK", nullptr, nullptr);
+    dialog->content_edit()->setPlainText("   ");
+    dialog->save_button()->click();
+    EXPECT_TRUE(stored_ids(home).isEmpty()) << "a blank content is refused";
+
+    dialog->title_edit()->setText("   ");
+    dialog->content_edit()->setPlainText("  restart nginx  ");
+    QSignalSpy changed(dialog, &ManageDialog::data_changed);
+    dialog->save_button()->click();
+    ASSERT_EQ(stored_ids(home).size(), 1);
+    const qint64 id = stored_ids(home).first();
+    EXPECT_EQ(manager().item(id)->content, "restart nginx");
+    EXPECT_FALSE(manager().item(id)->title) << "a blank title stores none";
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_TRUE(dialog->content_edit()->toPlainText().isEmpty()) << "a created item clears the form";
+    EXPECT_EQ(row_ids(dialog->content_list()), QList<qint64>{id});
+
+    dialog->open_item(id);
+    EXPECT_EQ(dialog->save_button()->text(), "Save");
+    EXPECT_EQ(dialog->content_edit()->toPlainText(), "restart nginx");
+    dialog->title_edit()->setText("Restart");
+    dialog->save_button()->click();
+    EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Restart");
+    EXPECT_EQ(stored_ids(home).size(), 1);
+}
+
+TEST_F(ManageDialogTest, ALaunchGroupTakesOnlyValidLinks)
+{
+    const qint64 tools = group("Tools", 1);
+    ManageDialog* dialog = open();
+    dialog->select_group(tools);
+    QString text;
+    answer_next_question("OK", nullptr, &text);
+    dialog->content_edit()->setPlainText("http://a b");
+    dialog->save_button()->click();
+    EXPECT_EQ(text, "Please enter a valid link");
+    EXPECT_TRUE(stored_ids(tools).isEmpty());
+
+    dialog->content_edit()->setPlainText("www.example.com");
+    dialog->save_button()->click();
+    ASSERT_EQ(stored_ids(tools).size(), 1);
+    EXPECT_EQ(manager().item(stored_ids(tools).first())->content, "www.example.com") << "stored as entered";
+}
+
+TEST(DeleteGroupQuestion, TranslatesEachSentenceOnItsOwn)
+{
+    const QString text = velqa::clipboard::delete_group_confirmation_text(
+        [](const char* source) { return QStringLiteral("<%1>").arg(QString::fromUtf8(source)); });
+    EXPECT_EQ(text, "<Are you sure you want to delete this group?>\n"
+                    "<Items in the group will be moved back to clipboard history.>");
+}
+
+} // namespace
