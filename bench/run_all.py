@@ -73,7 +73,7 @@ def editor_memory(out):
     image = number(r"desktop image ([0-9.]+) MB", out)
     growth = number(r"resident growth with the editor open ([0-9.]+) MB", out)
     ratio = number(r"MB \(([0-9.]+) x the image\)", out)
-    after = number(r"after the session: (-?[0-9.]+) MB above the start", out)
+    after = number(r"after the session:? (-?[0-9.]+) MB above (?:the|its) start", out)
     velqa = "-" if growth is None else "%.1f MB (%.2fx), %.1f MB after" % (growth, ratio or 0.0, after or 0.0)
     floor = "-" if image is None else "image %.1f MB" % image
     met = None if ratio is None or after is None else ratio <= 1.3 and after <= 5.0

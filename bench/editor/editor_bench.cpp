@@ -35,6 +35,7 @@ using velqa::bench::FreshHome;
 using velqa::bench::median;
 using velqa::bench::spawn;
 using velqa::bench::stop;
+using velqa::bench::write_velqa_settings;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -265,6 +266,7 @@ int main(int argc, char** argv)
 
     {
         FreshHome home;
+        write_velqa_settings(home);
         // An English system, so that the log line the start is awaited by is the English one.
         std::vector<std::string> env = home.environment();
         env.push_back("LC_ALL=en_US.UTF-8");

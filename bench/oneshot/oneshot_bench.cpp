@@ -170,6 +170,7 @@ bool installed(const std::string& program)
 pid_t start_resident(const std::string& velqa, const FreshHome& home)
 {
     TrayWatch tray;
+    velqa::bench::write_velqa_settings(home);
     const pid_t pid = spawn({velqa}, home.environment());
     for (int i = 0; i < 4000 && pid > 0 && !tray.has_icon_of(pid); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

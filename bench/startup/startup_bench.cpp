@@ -49,17 +49,16 @@ double ms_since(Clock::time_point start)
 struct Peer {
     std::string name;
     std::vector<std::string> args; // program first
-    std::string settings;          // velqa's settings file in a fresh home, when not empty
+    std::string settings;          // further [app] lines of velqa's settings file in a fresh home
 };
 
 // What a peer finds in a fresh home before its first start.
 void prepare_home(const Peer& peer, const FreshHome& home)
 {
-    if (peer.settings.empty())
-        return;
-    const fs::path folder = fs::path(home.path) / "sandbox/roaming/Velqa";
-    fs::create_directories(folder);
-    std::ofstream(folder / "settings.ini") << peer.settings;
+    // A first start of velqa shows the welcome wizard before its tray icon; the figure is the
+    // start without it.
+    if (peer.name.rfind("velqa", 0) == 0)
+        velqa::bench::write_velqa_settings(home, peer.settings);
 }
 
 double rss_mb(pid_t pid)
@@ -190,7 +189,7 @@ int main(int argc, char** argv)
         {"velqa", {argv[1]}, ""},
         // The same with the OCR engine not preloaded: what the rest of the program holds while
         // idle, and so the state after the engine is released.
-        {"velqa-ocr0", {argv[1]}, "[app]\npreload_ocr=false\n"},
+        {"velqa-ocr0", {argv[1]}, "preload_ocr=false\n"},
         {"flameshot", {"flameshot"}, ""},
         {"copyq", {"copyq"}, ""},
     };

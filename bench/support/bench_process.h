@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,15 @@ struct FreshHome {
     }
     std::string path;
 };
+
+// velqa's settings file in a fresh home, marked as run before so that a start goes straight to
+// its resident instead of the first start's welcome wizard, with further [app] lines.
+inline void write_velqa_settings(const FreshHome& home, const std::string& app_lines = {})
+{
+    const fs::path folder = fs::path(home.path) / "sandbox/roaming/Velqa";
+    fs::create_directories(folder);
+    std::ofstream(folder / "settings.ini") << "[app]\nhas_run_before=true\n" << app_lines;
+}
 
 inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, bool quiet = true)
 {
