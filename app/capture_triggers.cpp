@@ -124,9 +124,9 @@ void MainApp::start_capture(const CaptureRequest& request)
         QTimer::singleShot(0, this, [this] { grab_pending_capture(); });
         return;
     }
-    // The badge has hidden itself by now; that reaches the screen before the grab.
+    // The grab leaves the badge out, or the badge has hidden itself where it cannot be left out.
     start_countdown(request.delay, [this] {
-        CaptureService::flush_screen(platform::ScreenGrabber::Wait::window_hidden);
+        CaptureService::flush_screen();
         grab_pending_capture();
     });
 }

@@ -35,7 +35,13 @@ ScreenshotCountdown::ScreenshotCountdown(QScreen* screen, int seconds)
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, &ScreenshotCountdown::tick);
     show();
+    set_window_excluded_from_capture(winId(), true);
     timer_.start();
+}
+
+ScreenshotCountdown::~ScreenshotCountdown()
+{
+    set_window_excluded_from_capture(winId(), false);
 }
 
 void ScreenshotCountdown::tick()
@@ -46,8 +52,14 @@ void ScreenshotCountdown::tick()
         return;
     }
     timer_.stop();
-    hide();
+    // A badge that hid first would leave the capture guessing when the compositor has drawn what
+    // was under it (the server may paint the root's background there first, and that repaint
+    // looks like any other). Left out as an excluded window, its place is watched until the
+    // compositor repainted it without the badge.
+    if (!window_system().compositor_running())
+        hide();
     emit finished();
+    hide();
 }
 
 void ScreenshotCountdown::showEvent(QShowEvent* event)

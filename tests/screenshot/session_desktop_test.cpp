@@ -43,6 +43,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <utility>
 
 namespace velqa::test {
 namespace {
@@ -53,6 +54,20 @@ QImage grab(const QRect& rect, platform::ScreenGrabber::Wait wait = platform::Sc
 {
     CaptureService::flush_screen(wait);
     return CaptureService(QStringLiteral("mss")).capture_region(rect).convertToFormat(QImage::Format_RGB32);
+}
+
+// The screen as another program reads it: the program's own grabs leave its capture-excluded
+// windows out.
+QImage screen_as_others_read_it(const QRect& rect)
+{
+    QProcess import;
+    import.start(QStringLiteral("import"),
+                 {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                  QStringLiteral("%1x%2+%3+%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y()),
+                  QStringLiteral("+repage"), QStringLiteral("png:-")});
+    if (!import.waitForFinished(10000) || import.exitCode() != 0)
+        return {};
+    return QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
 }
 
 // A titled, framed window whose every pixel differs from its neighbours.
@@ -158,19 +173,31 @@ TEST_F(SessionOnDesktop, CountdownBadgeIsNotInTheCaptureItCountsDownTo)
     const QRect geometry = screen->geometry();
     const QRect badge_area(geometry.center() - QPoint(60, 60), QSize(120, 120));
     move(geometry.topLeft() + QPoint(5, 5));
-    const QImage before = grab(badge_area);
+    // What the earlier tests' windows leave may still be repainting: the area is read until two
+    // reads in a row agree.
+    QImage before = grab(badge_area);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            QImage again = grab(badge_area);
+            const bool settled = again == before;
+            before = std::move(again);
+            return settled;
+        },
+        5000));
+    const QImage others_before = screen_as_others_read_it(badge_area);
+    ASSERT_FALSE(others_before.isNull()) << "ImageMagick's import reads the screen";
     // The count runs from the construction on: the end is watched before any event is handled,
     // and the badge is looked for while it counts, however slowly the machine shows it.
     ScreenshotCountdown badge(screen, 2);
     QImage at_finish;
     QObject::connect(&badge, &ScreenshotCountdown::finished, [&] {
-        // As the capture after a countdown does: the hidden badge has to leave the compositor's picture first.
-        at_finish = grab(badge_area, platform::ScreenGrabber::Wait::window_hidden);
+        // As the capture after a countdown does.
+        at_finish = grab(badge_area);
     });
     bool shown = false;
     ASSERT_TRUE(wait_until(
         [&] {
-            shown = shown || (at_finish.isNull() && grab(badge_area) != before);
+            shown = shown || (at_finish.isNull() && screen_as_others_read_it(badge_area) != others_before);
             return !at_finish.isNull();
         },
         10000));

@@ -459,7 +459,8 @@ TEST(Countdown, CountsDownHidesAndFinishesOnce)
         int finished = 0;
         QObject::connect(&badge, &ScreenshotCountdown::finished, [&] {
             ++finished;
-            EXPECT_TRUE(badge.isHidden()) << "hidden before it announces the end";
+            EXPECT_TRUE(badge.isHidden() || platform::is_excluded_from_capture(badge.winId()))
+                << "hidden, or left out of captures, when it announces the end";
         });
         ASSERT_TRUE(wait_until(
             [&] {
@@ -469,6 +470,7 @@ TEST(Countdown, CountsDownHidesAndFinishesOnce)
             },
             5000));
         EXPECT_EQ(shown, c.texts);
+        EXPECT_TRUE(badge.isHidden());
         if (c.seconds == 2) {
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
             EXPECT_EQ(badge.geometry().center(), screen.center());

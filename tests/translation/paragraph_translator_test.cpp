@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -206,21 +207,25 @@ TEST_F(ParagraphStandIn, RateLimitingHalvesConcurrencyThenSpacesStarts)
     EXPECT_FALSE(result.failed);
     EXPECT_EQ(result.untranslated_count, 40);
     EXPECT_EQ(result.error, "Rate limit reached");
-    // Waves: requests that start after every earlier request has been answered.
-    const QJsonArray entries = standin.requests("llm");
-    std::vector<int> wave_in_flight;
-    std::vector<double> wave_starts;
-    double wave_end = -1;
-    for (const QJsonValue& value : entries) {
-        const QJsonObject entry = value.toObject();
-        if (entry.value("t_start").toDouble() > wave_end) {
-            wave_in_flight.push_back(0);
-            wave_starts.push_back(entry.value("t_start").toDouble());
-        }
-        wave_in_flight.back() = std::max(wave_in_flight.back(), entry.value("in_flight").toInt());
-        wave_end = std::max(wave_end, entry.value("t_end").toDouble());
+    // Waves: the requests that start together. After a slowdown the next start is at least a
+    // second away, while the requests of one wave start at once, so a gap of half a second parts
+    // the waves. A loaded machine may answer one wave's requests far apart, which is why the
+    // waves are not told apart by the answers.
+    std::vector<double> starts;
+    for (const QJsonValue& value : standin.requests("llm")) {
+        starts.push_back(value.toObject().value("t_start").toDouble());
     }
-    EXPECT_EQ(wave_in_flight, (std::vector<int>{4, 2, 1, 1, 1}));
+    std::sort(starts.begin(), starts.end());
+    std::vector<int> wave_sizes;
+    std::vector<double> wave_starts;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        if (i == 0 || starts[i] - starts[i - 1] >= 0.5) {
+            wave_sizes.push_back(0);
+            wave_starts.push_back(starts[i]);
+        }
+        ++wave_sizes.back();
+    }
+    EXPECT_EQ(wave_sizes, (std::vector<int>{4, 2, 1, 1, 1}));
     for (size_t i = 1; i < wave_starts.size(); ++i) {
         EXPECT_GE(wave_starts[i] - wave_starts[i - 1], 1.0) << "wave " << i;
     }
