@@ -1,10 +1,15 @@
 // Formatting of recognised rows: the three layouts with their paragraph rules, hyphen and space
 // joining, space removal next to CJK text, both punctuation directions, and the source of every
-// UTF-16 unit.
+// UTF-16 unit; and a pin's selectable text formatted as the recognition window shows it.
+#include "recognition/ocr_layout_text.h"
 #include "recognition/ocr_text_format.h"
+#include "settings/tool_settings_manager.h"
 #include "tests/support/print_qstring.h"
 
 #include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
 
 using namespace velqa;
 
@@ -169,6 +174,40 @@ TEST(OcrTextFormat, CharacterClasses)
         EXPECT_EQ(is_letter_char(c.c), c.letter) << std::hex << std::uint32_t(c.c);
         EXPECT_EQ(is_space_char(c.c), c.space) << std::hex << std::uint32_t(c.c);
     }
+}
+
+// A pin's blocks read as recognised rows under the given store's choices, with the white space
+// at the ends dropped as in the recognition window.
+TEST(OcrLayoutText, FormatsBlocksAsTheWindowShowsThem)
+{
+    QTemporaryDir dir;
+    QSettings store(dir.path() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+    ToolSettingsManager settings(&store, nullptr);
+    const auto block = [](const char* text, double top) {
+        OcrTextBlock b;
+        b.text = QString::fromUtf8(text);
+        b.bounds = QRectF(0, top, 100, 20);
+        return b;
+    };
+    OcrTextLayout layout;
+    layout.blocks = {block("  Hello,", 0), block("world  ", 30)};
+    struct Case {
+        const char* layout;
+        const char* punctuation;
+        const char* text;
+    } cases[] = {
+        {"multiline", "keep", "Hello,\nworld"},
+        {"single_line", "keep", "Hello, world"},
+    };
+    for (const Case& c : cases) {
+        settings.set_value(QStringLiteral("ocr_layout_mode"), QString::fromLatin1(c.layout));
+        settings.set_value(QStringLiteral("ocr_punctuation"), QString::fromLatin1(c.punctuation));
+        EXPECT_EQ(format_ocr_layout_text(layout, &settings), QString::fromUtf8(c.text)) << c.layout;
+    }
+    settings.set_value(QStringLiteral("ocr_punctuation"), QStringLiteral("fullwidth"));
+    layout.blocks = {block("中,文", 0)};
+    EXPECT_EQ(format_ocr_layout_text(layout, &settings), QString::fromUtf8("中，文"));
+    EXPECT_TRUE(format_ocr_layout_text(OcrTextLayout(), &settings).isEmpty());
 }
 
 } // namespace
