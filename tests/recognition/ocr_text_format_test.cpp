@@ -3,6 +3,7 @@
 // UTF-16 unit; and a pin's selectable text formatted as the recognition window shows it.
 #include "recognition/ocr_layout_text.h"
 #include "recognition/ocr_text_format.h"
+#include "recognition/source_runs.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/print_qstring.h"
 
@@ -208,6 +209,37 @@ TEST(OcrLayoutText, FormatsBlocksAsTheWindowShowsThem)
     layout.blocks = {block("中,文", 0)};
     EXPECT_EQ(format_ocr_layout_text(layout, &settings), QString::fromUtf8("中，文"));
     EXPECT_TRUE(format_ocr_layout_text(OcrTextLayout(), &settings).isEmpty());
+}
+
+// Undo snapshots keep a map as runs; expanding them gives back exactly the map, whatever mixes
+// of recognised, inserted and repeated sources it holds.
+TEST(SourceRuns, ExpandGivesBackTheMap)
+{
+    using S = OcrCharSource;
+    const S none{-1, -1};
+    struct Case {
+        const char* name;
+        QList<S> map;
+        qsizetype runs;
+    } cases[] = {
+        {"empty", {}, 0},
+        {"one recognised line", {S{0, 0}, S{0, 1}, S{0, 2}}, 1},
+        {"a typed character inside a word", {S{0, 0}, none, S{0, 1}}, 3},
+        {"a line feed between lines", {S{0, 0}, S{0, 1}, none, S{1, 0}}, 3},
+        {"inserted characters together", {none, none, none}, 1},
+        {"a unit outside the BMP has its source twice", {S{0, 0}, S{0, 1}, S{0, 1}, S{0, 2}}, 2},
+        {"a jump back within the line", {S{2, 5}, S{2, 6}, S{2, 3}}, 2},
+        {"a source without a line is none", {S{3, 0}, S{-1, 4}}, 2},
+    };
+    for (const Case& c : cases) {
+        const QList<SourceRun> runs = compress_sources(c.map);
+        EXPECT_EQ(runs.size(), c.runs) << c.name;
+        QList<S> expected = c.map;
+        for (S& s : expected)
+            if (s.line_index < 0)
+                s = none;
+        EXPECT_EQ(expand_sources(runs), expected) << c.name;
+    }
 }
 
 } // namespace

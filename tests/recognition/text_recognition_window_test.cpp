@@ -274,9 +274,11 @@ TEST_F(TextRecognitionWindowTest, OnTheTablePageTheMenuRestylesTheTableAsOneUndo
     table->set_table(recognised.set_cell_text(1, 0, QStringLiteral("edited, by hand")), true);
 
     std::unique_ptr<QMenu> menu(window->build_layout_menu());
-    for (QAction* a : menu->actions())
-        if (a->text() == QLatin1String("Auto") || a->text() == QLatin1String("Keep every line"))
+    for (QAction* a : menu->actions()) {
+        if (a->text() == QLatin1String("Auto") || a->text() == QLatin1String("Keep every line")) {
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        }
+    }
     trigger(menu.get(), QStringLiteral("Full-width"));
     EXPECT_EQ(table->table(), recognised) << "the user's edit gives way to the re-styled table";
     table->undo_stack()->undo();
