@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace velqa {
@@ -60,17 +61,66 @@ bool same_code(const BarcodeResult& a, const BarcodeResult& b)
     return a.text == b.text && a.format == b.format && a.corners.intersects(b.corners);
 }
 
-void read_into(const QImage& grey, const ZXing::DecodeHints& hints, std::vector<BarcodeResult>& codes)
+ZXing::ImageView view_of(const QImage& grey, const QRect& area)
 {
     const int stride = grey.bytesPerLine() > 0 ? int(grey.bytesPerLine()) : grey.width();
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, stride, 1);
-    const std::size_t known = codes.size();
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
-        BarcodeResult code = to_result(result);
-        const auto first_pass_end = codes.begin() + std::ptrdiff_t(known);
-        if (std::none_of(codes.begin(), first_pass_end, [&](const BarcodeResult& c) { return same_code(c, code); }))
-            codes.push_back(std::move(code));
+    return ZXing::ImageView(grey.constBits() + std::ptrdiff_t(area.top()) * stride + area.left(), area.width(),
+                            area.height(), ZXing::ImageFormat::Lum, stride, 1);
+}
+
+void add_new(std::vector<BarcodeResult>& codes, std::size_t known, BarcodeResult code)
+{
+    const auto earlier_end = codes.begin() + std::ptrdiff_t(known);
+    if (std::none_of(codes.begin(), earlier_end, [&](const BarcodeResult& c) { return same_code(c, code); }))
+        codes.push_back(std::move(code));
+}
+
+// The library pairs up at most a few hundred sets of three alike finder patterns per image, so
+// on a page of many QR codes of one size it may return a single one of them. Once a reading has
+// found QR codes, the image is read again in overlapping tiles three codes wide, each code whole
+// in one of them and each tile holding few codes, for QR codes only (a tile's edge cuts other
+// symbols into pieces that could read as shorter codes). Tiles are not made smaller than this,
+// so that tiny codes do not make thousands of them.
+constexpr int kMinTile = 160;
+
+void read_qr_tiles(const QImage& grey, const ZXing::DecodeHints& hints, std::size_t known,
+                   std::vector<BarcodeResult>& codes)
+{
+    double side = 0;
+    for (std::size_t i = known; i < codes.size(); ++i) {
+        if (codes[i].format != QLatin1String("QRCode"))
+            continue;
+        const QRectF box = codes[i].corners.boundingRect();
+        side = std::max({side, box.width(), box.height()});
     }
+    const int tile = std::max(kMinTile, int(std::ceil(3 * side)));
+    if (side <= 0 || (grey.width() <= tile && grey.height() <= tile))
+        return;
+    const int step = std::max(1, tile - int(std::ceil(1.2 * side)));
+    ZXing::DecodeHints qr_hints = hints;
+    qr_hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    for (int top = 0; top < grey.height(); top += step) {
+        for (int left = 0; left < grey.width(); left += step) {
+            const QRect area = QRect(left, top, tile, tile) & grey.rect();
+            for (const ZXing::Result& result : ZXing::ReadBarcodes(view_of(grey, area), qr_hints)) {
+                BarcodeResult code = to_result(result);
+                code.corners.translate(area.topLeft());
+                add_new(codes, codes.size(), std::move(code));
+            }
+            if (area.right() == grey.width() - 1)
+                break;
+        }
+        if (top + tile >= grey.height())
+            break;
+    }
+}
+
+void read_into(const QImage& grey, const ZXing::DecodeHints& hints, std::vector<BarcodeResult>& codes)
+{
+    const std::size_t known = codes.size();
+    for (const ZXing::Result& result : ZXing::ReadBarcodes(view_of(grey, grey.rect()), hints))
+        add_new(codes, known, to_result(result));
+    read_qr_tiles(grey, hints, known, codes);
 }
 
 } // namespace

@@ -34,9 +34,10 @@ constexpr std::array<StatusText, 5> kStatusTexts = {{
 
 } // namespace
 
-FormattedOcrText format_recognized_text(const QList<OcrTextLine>& lines)
+FormattedOcrText format_recognized_text(const QList<OcrTextLine>& lines, const ToolSettingsManager* settings)
 {
-    const ToolSettingsManager* settings = ToolSettingsManager::instance();
+    if (!settings)
+        settings = ToolSettingsManager::instance();
     FormattedOcrText out =
         format_ocr_text(lines, settings->ocr_layout_mode(), settings->ocr_remove_spaces(), settings->ocr_punctuation());
     qsizetype a = 0;

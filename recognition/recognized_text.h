@@ -11,8 +11,11 @@
 
 namespace velqa {
 
-// The formatted text without white space at its ends, sources trimmed alike.
-FormattedOcrText format_recognized_text(const QList<OcrTextLine>& lines);
+class ToolSettingsManager;
+
+// The formatted text without white space at its ends, sources trimmed alike; settings null: the
+// process-wide store.
+FormattedOcrText format_recognized_text(const QList<OcrTextLine>& lines, const ToolSettingsManager* settings = nullptr);
 QString recognized_text(const QList<OcrTextLine>& lines);
 // Every non-empty cell text through the space and punctuation rules, as one line.
 text_table::Table styled_table(const text_table::Table& table);

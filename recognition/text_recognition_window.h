@@ -8,6 +8,7 @@
 
 #include "ocr/ocr_result.h"
 #include "recognition/ocr_text_format.h"
+#include "recognition/source_runs.h"
 #include "recognition/text_table/table.h"
 #include "ui/kit/frameless_window.h"
 
@@ -119,8 +120,12 @@ class TextRecognitionWindow : public FrostedFramelessDialog {
     bool has_result_ = false;
     QList<OcrCharSource> source_map_; // one per UTF-16 unit of the editor's text
     bool updating_text_ = false;
-    std::map<int, FormattedOcrText> snapshots_; // by the document's undo position
-    text_table::Table table_;                   // as recognised
+    struct TextSnapshot {
+        QString text;
+        QList<SourceRun> sources; // source_map_ as it was with that text
+    };
+    std::map<int, TextSnapshot> snapshots_; // by the document's undo position
+    text_table::Table table_;               // as recognised
     QPointer<RecognizeThread> thread_;
     QStackedWidget* pages_ = nullptr;
     QFrame* table_card_ = nullptr;

@@ -34,11 +34,11 @@ void TextRecognitionWindow::remember_text_state()
     const int k = editor_->document()->availableUndoSteps();
     const QString text = editor_->toPlainText();
     if (const auto found = snapshots_.find(k); found != snapshots_.end() && found->second.text == text) {
-        source_map_ = found->second.sources;
+        source_map_ = expand_sources(found->second.sources);
         update_highlight();
         return;
     }
-    snapshots_[k] = FormattedOcrText{text, source_map_};
+    snapshots_[k] = TextSnapshot{text, compress_sources(source_map_)};
     while (snapshots_.size() > MAX_SNAPSHOTS)
         snapshots_.erase(snapshots_.begin());
 }

@@ -1,11 +1,14 @@
-// The application's receiver of the capture editor's text recognition: the recognition window
-// with the captured rectangle, or the toast of the direct copy, as the caller asks.
+// The application's receiver of the capture editor's text recognition and code scan: the
+// recognition window with the captured rectangle or the toast of the direct copy, the scan result
+// window or the code's text on the clipboard, as the caller asks.
 #include "app/capture_hand_offs.h"
+#include "recognition/barcode_result_window.h"
 #include "recognition/recognition_toast.h"
 #include "recognition/recognize_thread.h"
 #include "recognition/text_recognition_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/recognition/scripted_recognition.h"
+#include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "ui/kit/text_edit.h"
 
@@ -13,8 +16,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPainter>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <thread>
 
 using namespace velqa;
 using velqa::test::wait_until;
@@ -59,4 +67,35 @@ TEST(CaptureHandOffs, TextRecognitionReachesItsWindowOrItsToast)
     EXPECT_EQ(shown_top_level<TextRecognitionWindow>(), nullptr);
     EXPECT_TRUE(wait_until([] { return QApplication::clipboard()->text() == QLatin1String("Hello world"); }));
     RecognizeThread::set_service({});
+}
+
+TEST(CaptureHandOffs, CodeScansReachTheResultWindowOrTheClipboard)
+{
+    QTemporaryDir dir;
+    QSettings store(dir.path() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+    ToolSettingsManager::instance(&store);
+    AppCaptureHandOffs hand_offs(ToolSettingsManager::instance());
+    ASSERT_TRUE(hand_offs.accepts(HandOff::CodeScan));
+    QImage image(240, 240, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).drawImage(20, 20,
+                               QImage(test::source_dir() + QStringLiteral("/tests/recognition/codes/qr_velqa.png")));
+
+    // The toolbar's road: one code, but the single copy is off.
+    hand_offs.scan_codes(image, false);
+    QPointer<BarcodeResultWindow> window = shown_top_level<BarcodeResultWindow>();
+    ASSERT_NE(window, nullptr);
+    delete window.data();
+
+    // The quick-capture road: the codes are read where the worker runs, shown where the GUI is.
+    const CodeReader reader = hand_offs.code_reader();
+    ASSERT_TRUE(reader);
+    std::function<void()> present;
+    std::thread worker([&] { present = reader(image, true); });
+    worker.join();
+    ASSERT_TRUE(present);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    present();
+    EXPECT_TRUE(wait_until([] { return QApplication::clipboard()->text() == QLatin1String("velqa-123"); }));
+    EXPECT_EQ(shown_top_level<BarcodeResultWindow>(), nullptr);
 }

@@ -5,6 +5,9 @@
 #include "longshot/incremental_stitcher.h"
 #include "longshot/preview_panel.h"
 #include "longshot/scroll_capture_window.h"
+#include "recognition/recognition_toast.h"
+#include "recognition/recognize_thread.h"
+#include "recognition/text_recognition_window.h"
 #include "save/save_image_dialog.h"
 #include "screenshot/capture_hand_over.h"
 #include "settings/tool_settings_manager.h"
@@ -13,8 +16,10 @@
 #include "translation_ui/translation_dialog.h"
 #include "translation_ui/translation_manager.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/text_edit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
@@ -29,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <random>
 
@@ -167,6 +173,71 @@ TEST(ScrollCaptureDesktop, TranslatingHandsTheStitchedImageToTheTranslationWindo
     EXPECT_EQ(recognised.width(), region.width());
     EXPECT_GE(recognised.height(), region.height());
     TranslationManager::shutdown();
+}
+
+template <typename T> T* shown_top_level()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+            return t;
+    return nullptr;
+}
+
+// The toolbar's text recognition ends the session and hands the whole stitched image on: to the
+// recognition window with the captured rectangle, or straight to the clipboard behind a toast.
+TEST(ScrollCaptureDesktop, RecognizingHandsTheStitchedImageToTheTextWindowOrTheClipboard)
+{
+    ToolSettingsManager* settings = ToolSettingsManager::instance();
+    const QString key = QStringLiteral("ocr_copy_directly");
+    const QVariant previous = settings->value(key);
+    settings->set_value(key, false);
+    std::atomic<int> width{0};
+    std::atomic<int> height{0};
+    RecognizeThread::set_service(
+        {[] { return true; },
+         [&](const QImage& image, const std::atomic<bool>*) {
+             width = image.width();
+             height = image.height();
+             OcrLine line;
+             line.text = QStringLiteral("stitched text");
+             line.polygon = {QPointF(10, 10), QPointF(150, 10), QPointF(150, 30), QPointF(10, 30)};
+             return OcrResult::success({line}, 0);
+         },
+         nullptr});
+    const auto restore = qScopeGuard([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TextRecognitionWindow*>(w))
+                delete w;
+        QTest::qWaitFor([] { return RecognizeThread::live_threads().isEmpty(); }, 10000);
+        RecognizeThread::set_service({});
+        settings->set_value(key, previous);
+    });
+
+    ScrolledPage page;
+    QPointer<ScrollCaptureWindow> session = running_capture(page, settings);
+    ASSERT_NE(session, nullptr);
+    const QRect region = page.viewport_on_screen();
+    session->toolbar()->recognize_button()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.isNull(); }, 5000)) << "the session ends";
+    QPointer<TextRecognitionWindow> window = shown_top_level<TextRecognitionWindow>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->editor()->toPlainText() == "stitched text"; }, 10000));
+    EXPECT_EQ(width.load(), region.width());
+    EXPECT_GE(height.load(), region.height());
+    delete window.data();
+
+    settings->set_value(key, true);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    session = running_capture(page, settings);
+    ASSERT_NE(session, nullptr);
+    session->toolbar()->recognize_button()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.isNull(); }, 5000)) << "the session ends";
+    QPointer<RecognitionToast> toast = shown_top_level<RecognitionToast>();
+    EXPECT_NE(toast, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::clipboard()->text() == "stitched text"; }, 10000));
+    EXPECT_EQ(shown_top_level<TextRecognitionWindow>(), nullptr);
+    // The toast fades out by itself; the next grabs of the screen must not see it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toast.isNull(); }, 10000));
 }
 
 // In the in-place mode the stitched image becomes a pin that translates itself; the editor's

@@ -93,6 +93,25 @@ TEST(BarcodeDecode, ReadsSeveralCodesInReadingOrderOnce)
     EXPECT_EQ(texts(codes), QStringList({"A", "B", "https://example.org"}));
 }
 
+// A page of many QR codes of one size, of which the library alone returns a single one: every
+// one is found, once, in reading order.
+TEST(BarcodeDecode, ReadsEveryCodeOfAFullPage)
+{
+    const QImage kinds[] = {code_picture("qr_a.png"), code_picture("qr_b.png"), code_picture("qr_velqa.png")};
+    const char* const texts_of_kinds[] = {"A", "B", "velqa-123"};
+    std::vector<std::pair<QImage, QPoint>> parts;
+    QStringList expected;
+    for (int row = 0; row < 5; ++row) {
+        for (int col = 0; col < 10; ++col) {
+            const int kind = (row * 10 + col) % 3;
+            parts.push_back({kinds[kind], QPoint(20 + col * 150, 20 + row * 150)});
+            expected << QString::fromLatin1(texts_of_kinds[kind]);
+        }
+    }
+    const std::vector<BarcodeResult> codes = decode_barcodes(page(QSize(1540, 790), parts));
+    EXPECT_EQ(texts(codes), expected);
+}
+
 TEST(BarcodeDecode, EmptyPageGivesNoCode)
 {
     EXPECT_TRUE(decode_barcodes(page(QSize(200, 120), {})).empty());

@@ -199,14 +199,17 @@ TEST_F(BarcodeWindowTest, FitsBetweenItsMinimumAndEightyPercentOfTheScreen)
     auto small = open(blank(50, 50), {});
     // The window opens on the monitor under the pointer, which other desktop tests may move, and
     // the window learns its new screen later: the monitor it stands on is the one to compare with.
-    QScreen* screen = QGuiApplication::screenAt(small->frameGeometry().center());
+    // Its geometry, not its frame: the frame of a frameless window is known only once the window
+    // manager has answered, and until then it reads 1 x 1.
+    QScreen* screen = QGuiApplication::screenAt(small->geometry().center());
     ASSERT_NE(screen, nullptr);
     const QRect available = screen->availableGeometry();
     EXPECT_EQ(small->size(), QSize(dialog_px(640), dialog_px(420)));
-    EXPECT_LE(std::abs(small->frameGeometry().center().x() - available.center().x()), 1);
+    EXPECT_LE(std::abs(small->geometry().center().x() - available.center().x()), 1);
+    EXPECT_LE(std::abs(small->geometry().center().y() - available.center().y()), 1);
 
     auto large = open(blank(10000, 8000), {});
-    QScreen* large_screen = QGuiApplication::screenAt(large->frameGeometry().center());
+    QScreen* large_screen = QGuiApplication::screenAt(large->geometry().center());
     ASSERT_NE(large_screen, nullptr);
     const QRect large_available = large_screen->availableGeometry();
     EXPECT_EQ(large->size(), QSize(int(large_available.width() * 0.8), int(large_available.height() * 0.8)));

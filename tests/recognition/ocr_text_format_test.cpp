@@ -1,10 +1,16 @@
 // Formatting of recognised rows: the three layouts with their paragraph rules, hyphen and space
 // joining, space removal next to CJK text, both punctuation directions, and the source of every
-// UTF-16 unit.
+// UTF-16 unit; and a pin's selectable text formatted as the recognition window shows it.
+#include "recognition/ocr_layout_text.h"
 #include "recognition/ocr_text_format.h"
+#include "recognition/source_runs.h"
+#include "settings/tool_settings_manager.h"
 #include "tests/support/print_qstring.h"
 
 #include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
 
 using namespace velqa;
 
@@ -168,6 +174,71 @@ TEST(OcrTextFormat, CharacterClasses)
         EXPECT_EQ(is_cjk_char(c.c), c.cjk) << std::hex << std::uint32_t(c.c);
         EXPECT_EQ(is_letter_char(c.c), c.letter) << std::hex << std::uint32_t(c.c);
         EXPECT_EQ(is_space_char(c.c), c.space) << std::hex << std::uint32_t(c.c);
+    }
+}
+
+// A pin's blocks read as recognised rows under the given store's choices, with the white space
+// at the ends dropped as in the recognition window.
+TEST(OcrLayoutText, FormatsBlocksAsTheWindowShowsThem)
+{
+    QTemporaryDir dir;
+    QSettings store(dir.path() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+    ToolSettingsManager settings(&store, nullptr);
+    const auto block = [](const char* text, double top) {
+        OcrTextBlock b;
+        b.text = QString::fromUtf8(text);
+        b.bounds = QRectF(0, top, 100, 20);
+        return b;
+    };
+    OcrTextLayout layout;
+    layout.blocks = {block("  Hello,", 0), block("world  ", 30)};
+    struct Case {
+        const char* layout;
+        const char* punctuation;
+        const char* text;
+    } cases[] = {
+        {"multiline", "keep", "Hello,\nworld"},
+        {"single_line", "keep", "Hello, world"},
+    };
+    for (const Case& c : cases) {
+        settings.set_value(QStringLiteral("ocr_layout_mode"), QString::fromLatin1(c.layout));
+        settings.set_value(QStringLiteral("ocr_punctuation"), QString::fromLatin1(c.punctuation));
+        EXPECT_EQ(format_ocr_layout_text(layout, &settings), QString::fromUtf8(c.text)) << c.layout;
+    }
+    settings.set_value(QStringLiteral("ocr_punctuation"), QStringLiteral("fullwidth"));
+    layout.blocks = {block("中,文", 0)};
+    EXPECT_EQ(format_ocr_layout_text(layout, &settings), QString::fromUtf8("中，文"));
+    EXPECT_TRUE(format_ocr_layout_text(OcrTextLayout(), &settings).isEmpty());
+}
+
+// Undo snapshots keep a map as runs; expanding them gives back exactly the map, whatever mixes
+// of recognised, inserted and repeated sources it holds.
+TEST(SourceRuns, ExpandGivesBackTheMap)
+{
+    using S = OcrCharSource;
+    const S none{-1, -1};
+    struct Case {
+        const char* name;
+        QList<S> map;
+        qsizetype runs;
+    } cases[] = {
+        {"empty", {}, 0},
+        {"one recognised line", {S{0, 0}, S{0, 1}, S{0, 2}}, 1},
+        {"a typed character inside a word", {S{0, 0}, none, S{0, 1}}, 3},
+        {"a line feed between lines", {S{0, 0}, S{0, 1}, none, S{1, 0}}, 3},
+        {"inserted characters together", {none, none, none}, 1},
+        {"a unit outside the BMP has its source twice", {S{0, 0}, S{0, 1}, S{0, 1}, S{0, 2}}, 2},
+        {"a jump back within the line", {S{2, 5}, S{2, 6}, S{2, 3}}, 2},
+        {"a source without a line is none", {S{3, 0}, S{-1, 4}}, 2},
+    };
+    for (const Case& c : cases) {
+        const QList<SourceRun> runs = compress_sources(c.map);
+        EXPECT_EQ(runs.size(), c.runs) << c.name;
+        QList<S> expected = c.map;
+        for (S& s : expected)
+            if (s.line_index < 0)
+                s = none;
+        EXPECT_EQ(expand_sources(runs), expected) << c.name;
     }
 }
 

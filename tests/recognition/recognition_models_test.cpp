@@ -1,18 +1,21 @@
 // Text recognition straight to the clipboard over the real OCR service: with the installed
-// PP-OCR models a rendered line is copied and counted; with an empty models folder the toast
-// says what is missing and the clipboard keeps what it had.
+// PP-OCR models a rendered line is copied and counted and a rendered ruled table, when tables are
+// preferred, is copied as a table; with an empty models folder the toast says what is missing
+// and the clipboard keeps what it had.
 #include "ocr/model_locations.h"
 #include "recognition/recognition_toast.h"
 #include "recognition/recognize_thread.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/ocr/ocr_test_support.h"
+#include "tests/recognition/ruled_table.h"
 #include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -57,6 +60,19 @@ TEST_F(RecognitionWithModels, ARenderedLineIsCopiedAndCounted)
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_EQ(without_spaces({copied}), QStringList{QStringLiteral("Helloworld")});
     EXPECT_EQ(shown, QStringLiteral("Copied %1 characters").arg(copied.size()));
+}
+
+TEST_F(RecognitionWithModels, ARenderedTableIsCopiedAsATableWhenTablesArePreferred)
+{
+    set_models_dir_override(installed_models_dir());
+    settings_store()->set_value(QStringLiteral("ocr_result_view"), QStringLiteral("table"));
+    const QString shown = recognise(ruled_table());
+    settings_store()->set_value(QStringLiteral("ocr_result_view"), QStringLiteral("text"));
+    EXPECT_EQ(shown, QString::fromUtf8("Copied table (3 rows × 3 columns)"));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasHtml());
+    EXPECT_TRUE(data->html().startsWith(QLatin1String("<html><body><table border="))) << data->html().toStdString();
+    EXPECT_TRUE(data->text().startsWith(QLatin1String("Name\tCount\tPrice"))) << data->text().toStdString();
 }
 
 TEST_F(RecognitionWithModels, AnEmptyModelsFolderSaysWhatIsMissing)

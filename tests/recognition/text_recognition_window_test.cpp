@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -63,6 +65,22 @@ void trigger(QMenu* menu, const QString& label)
             return actions[i]->trigger();
     }
     ADD_FAILURE() << "no menu entry " << label.toStdString();
+}
+
+// The window's rectangle as the X server has it (xwininfo), which is where the user sees it;
+// empty when xwininfo does not answer.
+QRect server_geometry(const QWidget& window)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
+    if (!xwininfo.waitForStarted(5000) || !xwininfo.waitForFinished(10000))
+        return {};
+    const QString out = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+    const auto field = [&](const char* name) {
+        const QRegularExpression re(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name)));
+        return re.match(out).captured(1).toInt();
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
 }
 
 class TextRecognitionWindowTest : public testing::Test {
@@ -256,9 +274,11 @@ TEST_F(TextRecognitionWindowTest, OnTheTablePageTheMenuRestylesTheTableAsOneUndo
     table->set_table(recognised.set_cell_text(1, 0, QStringLiteral("edited, by hand")), true);
 
     std::unique_ptr<QMenu> menu(window->build_layout_menu());
-    for (QAction* a : menu->actions())
-        if (a->text() == QLatin1String("Auto") || a->text() == QLatin1String("Keep every line"))
+    for (QAction* a : menu->actions()) {
+        if (a->text() == QLatin1String("Auto") || a->text() == QLatin1String("Keep every line")) {
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        }
+    }
     trigger(menu.get(), QStringLiteral("Full-width"));
     EXPECT_EQ(table->table(), recognised) << "the user's edit gives way to the re-styled table";
     table->undo_stack()->undo();
@@ -320,15 +340,22 @@ TEST_F(TextRecognitionWindowTest, OpensWhereThePositionSettingSays)
     settings()->set_value(QStringLiteral("ocr_result_position"), QStringLiteral("region_screen"));
     QPointer<TextRecognitionWindow> centred =
         open(answering(kTwoLines), page(), QRect(second.left() + 100, second.top() + 100, 300, 200));
-    EXPECT_TRUE(wait_until([&] { return second.contains(centred->frameGeometry().center()); }));
-    EXPECT_NEAR(centred->frameGeometry().center().x(), second.center().x(), 2);
+    EXPECT_TRUE(wait_until([&] { return second.contains(centred->geometry().center()); }));
+    EXPECT_NEAR(centred->geometry().center().x(), second.center().x(), 2);
+    QRect on_server;
+    EXPECT_TRUE(wait_until([&] { return second.contains((on_server = server_geometry(*centred)).center()); }))
+        << "the X server has it at " << on_server.x() << "," << on_server.y();
+    EXPECT_NEAR(on_server.center().x(), second.center().x(), 2);
+    EXPECT_NEAR(on_server.center().y(), second.center().y(), 2);
     centred->close();
 
     settings()->set_value(QStringLiteral("ocr_result_position"), QStringLiteral("beside_region"));
     const QRect narrow(screens[0]->availableGeometry().left(), 100, 40, 300);
     QPointer<TextRecognitionWindow> beside = open(answering(kTwoLines), page(), narrow);
-    EXPECT_TRUE(wait_until([&] { return beside->frameGeometry().left() == narrow.right() + 13; }))
-        << beside->frameGeometry().left();
+    EXPECT_TRUE(wait_until([&] { return beside->geometry().left() == narrow.right() + 13; }))
+        << beside->geometry().left();
+    EXPECT_TRUE(wait_until([&] { return server_geometry(*beside).left() == narrow.right() + 13; }))
+        << server_geometry(*beside).left();
 
     settings()->set_value(QStringLiteral("ocr_result_position"), QStringLiteral("last_position"));
     beside->move(300, 200);

@@ -5,12 +5,11 @@
 #include "recognition/recognize_thread.h"
 #include "recognition/text_table/table_export.h"
 
+#include "tests/recognition/ruled_table.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
-#include <QFont>
-#include <QPainter>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -19,29 +18,7 @@ using namespace velqa;
 
 namespace {
 
-const QList<QStringList> CELLS = {{"Name", "Count", "Price"}, {"apple", "12", "350"}, {"pear", "7", "210"}};
-
-QImage ruled_table()
-{
-    QImage image(900, 320, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(28);
-    p.setFont(font);
-    p.setPen(QPen(Qt::black, 2));
-    const int left = 40, top = 40, col_w = 260, row_h = 70;
-    for (int c = 0; c <= 3; ++c)
-        p.drawLine(left + c * col_w, top, left + c * col_w, top + 3 * row_h);
-    for (int r = 0; r <= 3; ++r)
-        p.drawLine(left, top + r * row_h, left + 3 * col_w, top + r * row_h);
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c)
-            p.drawText(QRect(left + c * col_w + 20, top + r * row_h, col_w - 40, row_h),
-                       Qt::AlignVCenter | Qt::AlignLeft, CELLS[r][c]);
-    }
-    return image;
-}
+using test::ruled_table;
 
 class RecognizeTable : public ::testing::Test {
   protected:
@@ -78,7 +55,7 @@ TEST_F(RecognizeTable, ARuledThreeByThreeTableArrivesBesideTheLines)
     QList<QStringList> read(3, QStringList(3));
     for (const text_table::Cell& c : table.cells)
         read[c.row][c.col] = c.text;
-    EXPECT_EQ(read, CELLS);
+    EXPECT_EQ(read, test::ruled_table_cells());
 }
 
 TEST_F(RecognizeTable, ACancelledRunDeliversNothing)
