@@ -12,6 +12,7 @@
 #include "clipboard_reader.h"
 #include "input/shortcut_manager.h"
 #include "manager_fixture.h"
+#include "platform/fake/fake_integration.h"
 #include "platform/integration.h"
 #include "tests/support/gallery_page.h"
 #include "ui/kit/inputs.h"
@@ -150,6 +151,36 @@ TEST_F(WindowTest, StoredGeometryThatIsNoNumberFallsBackToTheDefaults)
     }
     ClipboardWindow& shown = open();
     EXPECT_EQ(shown.size(), QSize(450, 600));
+}
+
+// Translucent pixels come out black without a compositor: the window is then opaque with square
+// corners, and only a compositor gets the see-through background and the rounded corners.
+TEST_F(WindowTest, WithoutACompositorTheWindowIsOpaqueWithSquareCorners)
+{
+    settings()->set_value(QStringLiteral("clipboard_window_opacity"), 20);
+    for (const bool compositor : {true, false}) {
+        SCOPED_TRACE(compositor ? "compositor" : "no compositor");
+        velqa::platform::FakeIntegration platform;
+        platform.windows->compositor = compositor;
+        {
+            const velqa::platform::IntegrationScope scope(platform);
+            window = std::make_unique<ClipboardWindow>();
+        }
+        EXPECT_EQ(window->testAttribute(Qt::WA_TranslucentBackground), compositor);
+        ClipboardWindow& shown = open();
+        const QImage picture = shown.grab().toImage();
+        const QColor corner = picture.pixelColor(0, 0);
+        // Inside the frame, in the empty list: the background alone.
+        const QColor inside = picture.pixelColor(picture.width() - 20, picture.height() / 2);
+        if (compositor) {
+            EXPECT_LT(corner.alpha(), 64) << "a rounded corner leaves the square's tip clear";
+            EXPECT_LT(inside.alpha(), 255) << "the opacity setting shows through";
+        } else {
+            EXPECT_EQ(corner.alpha(), 255);
+            EXPECT_EQ(inside.alpha(), 255);
+        }
+        window.reset();
+    }
 }
 
 TEST_F(WindowTest, ListFollowsTheLoadedRowsAndEveryChangeOfThem)
