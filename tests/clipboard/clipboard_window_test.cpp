@@ -24,6 +24,7 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFrame>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -567,6 +568,41 @@ TEST_F(WindowTest, SavedDisplaySettingsReachTheOpenWindow)
     shown.on_settings_changed({QStringLiteral("clipboard_show_metadata")});
     EXPECT_FALSE(shown.delegate()->show_metadata);
     settings()->set_value(QStringLiteral("clipboard_show_metadata"), true);
+}
+
+// One-line rows share one height, which the list then takes from its first row; more lines and
+// another font must still give every row the height its painter asks for.
+TEST_F(WindowTest, RowHeightsFollowTheLinesAndTheFontWhereRowsShareOneHeight)
+{
+    settings()->set_value(QStringLiteral("clipboard_display_lines"), 1);
+    add(QStringLiteral("short"));
+    add(QStringLiteral("first line\nsecond line\nthird line"));
+    ClipboardWindow& shown = open();
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 2; }));
+    QListWidget* list = shown.list();
+    const auto height = [list](int row) { return list->visualItemRect(list->item(row)).height(); };
+    const int one_line = height(0);
+    EXPECT_EQ(height(1), one_line);
+
+    shown.apply_display_lines(3);
+    EXPECT_GT(height(0), height(1)) << "three lines of text above one";
+
+    shown.apply_display_lines(1);
+    EXPECT_EQ(height(0), one_line);
+    emit velqa::clipboard::ThemeManager::instance()->font_size_changed(30);
+    EXPECT_GT(height(0), one_line);
+    EXPECT_EQ(height(1), height(0));
+    emit velqa::clipboard::ThemeManager::instance()->font_size_changed(17);
+    EXPECT_EQ(height(1), one_line);
+
+    // A saved opacity reaches the open window too: 60 % see-through leaves 102 of 255.
+    const int opacity = settings()->value(QStringLiteral("clipboard_window_opacity")).toInt();
+    emit velqa::clipboard::ThemeManager::instance()->opacity_changed(60);
+    const auto* frame = shown.findChild<QFrame*>(QStringLiteral("mainContainer"));
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->styleSheet().contains(QStringLiteral("rgba(255, 255, 255, 102)")))
+        << frame->styleSheet().toStdString();
+    emit velqa::clipboard::ThemeManager::instance()->opacity_changed(opacity);
 }
 
 TEST_F(WindowTest, HidingGroupedItemsReloadsOnlyTheWholeHistory)
