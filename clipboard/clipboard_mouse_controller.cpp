@@ -75,7 +75,9 @@ bool ClipboardMouseController::action_applies(const QString& action, qint64 id) 
         return false;
     if (action == QLatin1String("quick_edit"))
         return is_text_item(*item);
-    // Pins from history items are not part of this window yet: their binding falls through.
+    // A file item whose files are all gone has nothing to pin: its binding falls through.
+    if (action == QLatin1String("pin"))
+        return can_pin_item(*item);
     return action == QLatin1String("paste") || action == QLatin1String("menu");
 }
 
@@ -96,6 +98,8 @@ void ClipboardMouseController::run_action(const QString& action, qint64 id, cons
         return;
     if (action == QLatin1String("paste"))
         window_->paste_item(id);
+    else if (action == QLatin1String("pin"))
+        window_->pin_item(id);
     else if (action == QLatin1String("quick_edit"))
         window_->quick_edit_item(id);
     else if (action == QLatin1String("menu"))

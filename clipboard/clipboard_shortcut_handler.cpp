@@ -100,8 +100,12 @@ bool ClipboardShortcutHandler::quick_edit_cursor_item()
         window_->quick_edit_item(item->id);
         return true;
     }
-    // Other kinds are edited only in the manage dialog; without it the key goes on unhandled.
-    return false;
+    // Other kinds are edited only in the manage dialog, and only where a group's own order is
+    // shown; in the history the key goes on unhandled.
+    if (window_->controller()->follows_history_order())
+        return false;
+    window_->edit_item(item->id);
+    return true;
 }
 
 bool ClipboardShortcutHandler::handle_pick_key(int key, Qt::KeyboardModifiers modifiers)

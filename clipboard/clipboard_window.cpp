@@ -108,6 +108,22 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     can_drag = [this](QObject* watched, QPoint) { return move_handle_ && within(watched, move_handle_); };
     setup_frameless(this, kResizeBorder);
     theme_ = ThemeManager::instance()->theme();
+    // The settings dialog announces a saved font size or opacity here; the window's own panel
+    // has applied its choice already when it announces it.
+    connect(ThemeManager::instance(), &ThemeManager::font_size_changed, this, [this](int size) {
+        if (size == font_size_)
+            return;
+        font_size_ = size;
+        delegate_->set_font_size(size);
+        rebuild_list();
+    });
+    connect(ThemeManager::instance(), &ThemeManager::opacity_changed, this, [this](int value) {
+        if (value == opacity_)
+            return;
+        opacity_ = value;
+        apply_surface_styles();
+        rebuild_list();
+    });
     connect(UIScaleManager::instance(), &UIScaleManager::scale_changed, this, [this] {
         apply_scale();
         apply_theme();

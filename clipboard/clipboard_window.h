@@ -157,6 +157,12 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
 
     // Quick edit of a text item in its popup, and what the popup's ending asks for.
     void quick_edit_item(qint64 id);
+    // The full edit: the manage dialog on the item, in the group shown now.
+    void edit_item(qint64 id);
+    // The item pinned to the screen (the "pin" mouse action and the item menu); the marked items
+    // of the marked menu pin together, in list order, and leave multi-select.
+    void pin_item(qint64 id);
+    void pin_marked_items(const QList<qint64>& ids);
     // The manage dialog's changes refresh the group bar and reload the list (unique connections).
     void connect_manage_dialog(ManageDialog* dialog);
     // The manage dialog on the new-group form, or on a group's form.

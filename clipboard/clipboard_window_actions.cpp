@@ -3,9 +3,11 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_mouse_controller.h"
+#include "clipboard/clipboard_pins.h"
 #include "clipboard/clipboard_window.h"
 #include "clipboard/item_display.h"
 #include "clipboard/item_drag_mime_data.h"
+#include "clipboard/manage_dialog.h"
 #include "clipboard/preview_popup.h"
 #include "clipboard/quick_edit_popup.h"
 #include "clipboard/selection_manager.h"
@@ -167,6 +169,27 @@ void ClipboardWindow::save_marked_items()
     }
     if (save_items_to_folder(items))
         selection_->clear_marks();
+}
+
+void ClipboardWindow::edit_item(qint64 id)
+{
+    manage_dialog()->open_at_item(id, controller_->current_group());
+}
+
+void ClipboardWindow::pin_item(qint64 id)
+{
+    create_pin_from_clipboard_item(id, store_, this, std::nullopt);
+}
+
+void ClipboardWindow::pin_marked_items(const QList<qint64>& ids)
+{
+    QList<ClipboardItem> items;
+    for (const qint64 id : ids) {
+        if (const std::optional<ClipboardItem> item = controller_->get_item(id))
+            items << *item;
+    }
+    selection_->clear_marks();
+    pin_items(items, this, std::nullopt);
 }
 
 bool ClipboardWindow::quick_edit_open() const

@@ -88,6 +88,9 @@ void ClipboardWindow::rebuild_list()
     delegate_->set_font_size(font_size_);
     delegate_->display_lines = std::clamp(settings->clipboard_display_lines(), 1, 5);
     delegate_->set_theme(theme_);
+    // One-line rows with small thumbnails are all one line high: the list then lays its rows out
+    // by one height instead of asking the painter for every row again after each loaded page.
+    list_->setUniformItemSizes(delegate_->display_lines == 1 && delegate_->image_size_mode == 1);
     for (const ClipboardItem& item : controller_->items())
         list_->addItem(make_row(item));
     list_->setUpdatesEnabled(true);

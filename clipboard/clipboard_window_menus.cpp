@@ -132,6 +132,7 @@ ClipboardWindow::MenuHandlers ClipboardWindow::item_context_menu_handlers(qint64
     return {
         {QStringLiteral("paste"), [this, id] { paste_single_item(id); }},
         {QStringLiteral("start_marking"), [this, id] { selection_->mark_item(id); }},
+        {QStringLiteral("pin_image"), [this, id] { pin_item(id); }},
         {QStringLiteral("save_item_as"), [this, id] { save_item_as(id); }},
         {QStringLiteral("save_image_as"), [this, id] { save_item_image_as(this, *store_, controller_->get_item(id)); }},
         {QStringLiteral("toggle_pin"), [this, id] { controller_->toggle_pin(id); }},
@@ -143,6 +144,7 @@ ClipboardWindow::MenuHandlers ClipboardWindow::item_context_menu_handlers(qint64
                  emit item_pasted(id);
          }},
         {QStringLiteral("quick_edit_item"), [this, id] { quick_edit_item(id); }},
+        {QStringLiteral("edit_item"), [this, id] { edit_item(id); }},
         {QStringLiteral("move_item_up"), move_in_group(-1)},
         {QStringLiteral("move_item_down"), move_in_group(1)},
         {QStringLiteral("delete_item"),
@@ -203,6 +205,7 @@ ClipboardWindow::MenuHandlers ClipboardWindow::marked_context_menu_handlers(cons
              selection_->clear_marks();
              controller_->move_items_to_group(ids, std::nullopt);
          }},
+        {QStringLiteral("pin_marked"), [this, ids] { pin_marked_items(ids); }},
         {QStringLiteral("clear_marks"), [this] { selection_->clear_marks(); }},
         {QStringLiteral("delete_marked"), [this, ids] { delete_marked_items(ids); }},
     };

@@ -1,8 +1,10 @@
 // The "Clipboard" hotkey of the resident program, pressed with XTest while a line edit of
 // another program has the focus: copies made with xclip are recorded, the history window opens
 // over them, Enter and a pick key paste into the line edit and hide the window, and a second
-// press of the hotkey hides the window it opened.
+// press of the hotkey hides the window it opened. The tray's "Record Clipboard" row switches the
+// recording off for good: the setting is stored and later copies stay out of the history.
 #include "tests/app/program_run.h"
+#include "tests/app/tray_menu_driver.h"
 #include "tests/clipboard/paste_client_peer.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -60,6 +62,39 @@ class ClipboardEntryProcess : public ::testing::Test {
 
     QString log_text() const { return test::sandbox_log_text(sandbox.path()); }
 
+    // Waits until the resident has started, registered its hotkeys and listens to the clipboard.
+    void wait_for_start(test::ProgramRun& run)
+    {
+        ASSERT_TRUE(run.process.state() != QProcess::NotRunning);
+        test::WizardCloser wizard;
+        ASSERT_TRUE(wait_until(
+            [&] {
+                wizard.look();
+                return log_text().contains("Start-up preload finished");
+            },
+            30000))
+            << run.process.readAll().toStdString();
+        ASSERT_TRUE(read_hotkey()) << log_text().toStdString();
+        ASSERT_TRUE(log_text().contains("Started listening to the clipboard")) << log_text().toStdString();
+    }
+
+    // Copies the text with xclip and waits until the resident has recorded it as item id.
+    void copy_recorded(const QString& text, int id)
+    {
+        ASSERT_TRUE(xclip_copy(text));
+        const QString line = QStringLiteral("New content: ID=%1 text").arg(id);
+        ASSERT_TRUE(wait_until([&] { return log_text().contains(line); }, kLimitMs)) << log_text().toStdString();
+    }
+
+    // Waits for the other side, a Qt line edit, to hold the focus.
+    QString wait_for_peer(test::PasteClientPeer& peer)
+    {
+        const QString peer_window = peer.wait_for_line(QStringLiteral("ready "));
+        EXPECT_FALSE(peer_window.isEmpty());
+        EXPECT_TRUE(wait_until([&] { return active_window() == peer_window; }, kLimitMs));
+        return peer_window;
+    }
+
     // The chord the start registered for the history window, Ctrl and a digit on a first start.
     bool read_hotkey()
     {
@@ -106,32 +141,17 @@ class ClipboardEntryProcess : public ::testing::Test {
 TEST_F(ClipboardEntryProcess, TheHotkeyOpensTheHistoryThatPastesIntoTheFocusedLineEdit)
 {
     test::ProgramRun run({});
-    ASSERT_TRUE(run.process.state() != QProcess::NotRunning);
-    test::WizardCloser wizard;
-    ASSERT_TRUE(wait_until(
-        [&] {
-            wizard.look();
-            return log_text().contains("Start-up preload finished");
-        },
-        30000))
-        << run.process.readAll().toStdString();
-    ASSERT_TRUE(read_hotkey()) << log_text().toStdString();
-    ASSERT_TRUE(log_text().contains("Started listening to the clipboard")) << log_text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(wait_for_start(run));
 
     // The sandbox's history is new: its items are numbered from 1.
-    ASSERT_TRUE(xclip_copy(QStringLiteral("first copy")));
-    ASSERT_TRUE(wait_until([&] { return log_text().contains("New content: ID=1 text"); }, kLimitMs))
-        << log_text().toStdString();
-    ASSERT_TRUE(xclip_copy(QStringLiteral("second copy")));
-    ASSERT_TRUE(wait_until([&] { return log_text().contains("New content: ID=2 text"); }, kLimitMs))
-        << log_text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(copy_recorded(QStringLiteral("first copy"), 1));
+    ASSERT_NO_FATAL_FAILURE(copy_recorded(QStringLiteral("second copy"), 2));
     EXPECT_FALSE(log_text().contains("first copy")) << "the log names items, never their content";
 
     // The other side: a Qt line edit with the focus.
     test::PasteClientPeer peer;
-    const QString peer_window = peer.wait_for_line(QStringLiteral("ready "));
-    ASSERT_FALSE(peer_window.isEmpty());
-    ASSERT_TRUE(wait_until([&] { return active_window() == peer_window; }, kLimitMs));
+    const QString peer_window = wait_for_peer(peer);
+    ASSERT_FALSE(HasFailure());
 
     // Enter pastes the newest item into the line edit and the window hides.
     press_hotkey();
@@ -157,6 +177,44 @@ TEST_F(ClipboardEntryProcess, TheHotkeyOpensTheHistoryThatPastesIntoTheFocusedLi
     ASSERT_TRUE(wait_until([&] { return window_shown(); }, kLimitMs));
     press_hotkey();
     EXPECT_TRUE(wait_until([&] { return !window_shown(); }, kLimitMs));
+
+    run.process.terminate();
+    run.finish(15000);
+}
+
+TEST_F(ClipboardEntryProcess, RecordClipboardOffInTheTrayStoresTheChoiceAndRecordsNoMoreCopies)
+{
+    test::ProgramRun run({});
+    ASSERT_NO_FATAL_FAILURE(wait_for_start(run));
+    ASSERT_NO_FATAL_FAILURE(copy_recorded(QStringLiteral("recorded copy"), 1));
+
+    // "Record Clipboard" is the ninth row from the top, below the two hotkey switches.
+    const qint64 pid = run.process.processId();
+    QString icon;
+    ASSERT_TRUE(wait_until([&] { return !(icon = test::tray_icon_of(pid)).isEmpty(); }, kLimitMs));
+    ASSERT_NO_FATAL_FAILURE(test::pick_tray_row(
+        pid, icon, {"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"}));
+    ASSERT_TRUE(wait_until([&] { return log_text().contains("Clipboard monitoring stopped as set"); }, kLimitMs))
+        << log_text().toStdString();
+    const QString settings_file = sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini");
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const QSettings stored(settings_file, QSettings::IniFormat);
+            return stored.value(QStringLiteral("clipboard/enabled")).toString() == QLatin1String("false");
+        },
+        kLimitMs));
+
+    // A copy made now stays out: the newest item the window pastes is still the recorded one.
+    ASSERT_TRUE(xclip_copy(QStringLiteral("unrecorded copy")));
+    test::PasteClientPeer peer;
+    wait_for_peer(peer);
+    ASSERT_FALSE(HasFailure());
+    press_hotkey();
+    ASSERT_TRUE(wait_until([&] { return window_shown_and_active(); }, kLimitMs)) << state();
+    driver.tap(kReturn);
+    driver.sync();
+    EXPECT_EQ(peer.wait_for_line(QStringLiteral("text ")), QStringLiteral("recorded copy"));
+    EXPECT_FALSE(log_text().contains("New content: ID=2")) << log_text().toStdString();
 
     run.process.terminate();
     run.finish(15000);

@@ -2,11 +2,11 @@
 // window of its own, made warm beforehand when the user chose to preload it, and the tray's
 // "Settings" row opens that one window however often it is picked.
 #include "tests/app/program_run.h"
+#include "tests/app/tray_menu_driver.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
-#include <QMap>
 #include <QProcess>
 #include <QSettings>
 
@@ -20,6 +20,7 @@ namespace velqa {
 namespace {
 
 using test::ProgramRun;
+using test::tray_icon_of;
 using test::wait_until;
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
@@ -67,28 +68,6 @@ int settings_windows_of(qint64 pid)
     return found;
 }
 
-// The ids of the process's windows that are mapped now.
-QStringList visible_windows_of(qint64 pid)
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid", QString::number(pid)});
-    search.waitForFinished(10000);
-    return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
-
-// Whether the window has been taken into another one (the tray's socket), no longer a child of
-// the root; a click before that may reach the window on its way.
-bool embedded(const QString& id)
-{
-    test::X11Driver x;
-    if (!x.ok())
-        return false;
-    xcb_connection_t* c = x.connection();
-    std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
-        xcb_query_tree_reply(c, xcb_query_tree(c, id.toUInt()), nullptr), &free);
-    return tree && tree->parent != x.root();
-}
-
 // Whether the window manager's active window belongs to the process with that pid.
 bool active_window_of(qint64 pid)
 {
@@ -103,48 +82,10 @@ bool active_window_of(qint64 pid)
     return !owner.empty() && owner[0] == pid;
 }
 
-// The small window the resident shows for its tray icon, found by its size once the tray holds
-// it; empty while none.
-QString tray_icon_of(qint64 pid)
-{
-    for (const QString& id : visible_windows_of(pid)) {
-        if (!embedded(id))
-            continue;
-        QProcess shape;
-        shape.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id});
-        shape.waitForFinished(10000);
-        QMap<QString, int> values;
-        for (const QString& line : QString::fromUtf8(shape.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-            values.insert(line.section('=', 0, 0), line.section('=', 1).toInt());
-        if (values.value("WIDTH", 1000) <= 64 && values.value("HEIGHT", 1000) <= 64)
-            return id;
-    }
-    return {};
-}
-
-// Opens the tray menu and picks its "Settings" row, the one above "Exit"; returns once the menu
-// has gone again, that is once the row's action has run. A click can land while the program is
-// still settling a window it just showed and open nothing, so it is clicked again until the menu
-// shows.
+// Picks the tray menu's "Settings" row, the one above "Exit".
 void pick_settings_row(qint64 pid, const QString& icon)
 {
-    const QStringList before = visible_windows_of(pid);
-    QString menu;
-    const auto menu_shown = [&] {
-        for (const QString& id : visible_windows_of(pid))
-            if (!before.contains(id))
-                menu = id;
-        return !menu.isEmpty();
-    };
-    ASSERT_TRUE(wait_until(
-        [&] {
-            QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--window", icon, "4", "4", "click", "3"});
-            return wait_until(menu_shown, 2000);
-        },
-        20000))
-        << "the tray menu opened";
-    QProcess::execute(QStringLiteral("xdotool"), {"key", "Up", "Up", "Return"});
-    ASSERT_TRUE(wait_until([&] { return !visible_windows_of(pid).contains(menu); }, 10000)) << "the tray menu closed";
+    test::pick_tray_row(pid, icon, {"Up", "Up", "Return"});
 }
 
 class SettingsWindowProcess : public ::testing::Test {

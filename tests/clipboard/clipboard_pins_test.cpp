@@ -72,6 +72,14 @@ class ClipboardPins : public velqa::test::ManagerTest {
         return path;
     }
 
+    QString write_file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        return path;
+    }
+
     static bool toast_shows(const QString& text)
     {
         return wait_until([&] {
@@ -159,11 +167,7 @@ TEST_F(ClipboardPins, ALongTextFileShowsItsFirst64KiloBytesAndANote)
     QByteArray text;
     while (text.size() < 100 * 1024)
         text += "line of text in the long file, ";
-    const QString path = folder.filePath(QStringLiteral("long.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
+    const QString path = write_file(QStringLiteral("long.txt"), text);
     EXPECT_TRUE(pin_explorer_files({path}, anchor, kExplorerTextBytes));
     const QString expected = QString::fromUtf8(text.left(65536)) + "\n\n[Only the first 64 KB of the file is shown]";
     EXPECT_TRUE(wait_until([&] { return PinManager::instance()->find_text_pin(expected) != nullptr; }, 30000));
@@ -171,11 +175,7 @@ TEST_F(ClipboardPins, ALongTextFileShowsItsFirst64KiloBytesAndANote)
 
 TEST_F(ClipboardPins, NothingPinnableFromTheCommandLineSaysSo)
 {
-    const QString blank = folder.filePath(QStringLiteral("blank.txt"));
-    QFile file(blank);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("   \n");
-    file.close();
+    const QString blank = write_file(QStringLiteral("blank.txt"), "   \n");
     EXPECT_FALSE(pin_explorer_files({blank, folder.filePath("gone.png"), folder.filePath("sheet.ods")}, anchor,
                                     kExplorerTextBytes));
     EXPECT_TRUE(toast_shows("None of the selected files could be pinned"));
@@ -191,6 +191,39 @@ TEST_F(ClipboardPins, ThreeSmallImagesOfOneBatchAskOnceAndANoPinsNothingQuietly)
     EXPECT_TRUE(pin_explorer_files({image_file(4)}, anchor, kExplorerTextBytes));
     ASSERT_TRUE(wait_until([] { return PinManager::instance()->count() == 1; }));
     EXPECT_EQ(asked.size(), 1);
+}
+
+// From the history a file that still exists but no longer decodes is not lost: it follows the
+// other windows as a file card at the next cascade place. Pinning the same items again points
+// the open pins out and adds none.
+TEST_F(ClipboardPins, AHistoryImageFileThatNoLongerDecodesFollowsAsAFileCard)
+{
+    const QString broken = write_file(QStringLiteral("broken.png"), "no picture in here");
+    const QStringList paths = {image_file(1), broken, image_file(2)};
+    QStringList quoted;
+    for (const QString& path : paths)
+        quoted << '"' + path + '"';
+    ClipboardItem files;
+    files.id = 7;
+    files.content_type = QStringLiteral("file");
+    files.content = QStringLiteral("{\"files\": [%1]}").arg(quoted.join(QStringLiteral(", ")));
+
+    EXPECT_TRUE(pin_items({files}, nullptr, anchor));
+    ASSERT_TRUE(wait_until([] { return PinManager::instance()->count() == 3; }, 30000));
+    const QList<PinWindow*> pins = PinManager::instance()->live_pins();
+    EXPECT_EQ(QColor(pins[0]->current_image().pixel(0, 0)).red(), 10);
+    EXPECT_EQ(QColor(pins[1]->current_image().pixel(0, 0)).red(), 20);
+    PinWindow* card = PinManager::instance()->find_file_pin({broken});
+    ASSERT_NE(card, nullptr) << "the broken file is pinned as a card";
+    EXPECT_EQ(card, pins[2]) << "after the images";
+    const QPoint step = card->geometry().center() - pins[0]->geometry().center();
+    EXPECT_LE((step - QPoint(48, 48)).manhattanLength(), 2) << step.x() << "," << step.y();
+
+    // Again: every piece is on screen already. A later batch's pin shows when both are done.
+    EXPECT_TRUE(pin_items({files}, nullptr, anchor));
+    EXPECT_TRUE(pin_explorer_files({image_file(3)}, anchor, kExplorerTextBytes));
+    ASSERT_TRUE(wait_until([] { return PinManager::instance()->count() >= 4; }, 30000));
+    EXPECT_EQ(PinManager::instance()->count(), 4) << "the repeated items were pointed out, not pinned again";
 }
 
 TEST(PinPlacement, AWindowLargerThanTheScreenSitsAtItsTopLeft)

@@ -4,6 +4,7 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/manage_dialog.h"
 #include "clipboard/quick_edit_popup.h"
 #include "clipboard/selection_manager.h"
 #include "clipboard/setting_panel.h"
@@ -12,6 +13,7 @@
 #include "clipboard_reader.h"
 #include "input/shortcut_manager.h"
 #include "manager_fixture.h"
+#include "pin/pin_manager.h"
 #include "platform/integration.h"
 #include "tests/support/gallery_page.h"
 #include "ui/kit/standard_dialog.h"
@@ -158,12 +160,13 @@ TEST_F(WindowActionsTest, ItemMenuShowsOnlyWhatCanRunAndMarkedRowsGetTheMarkedMe
     ClipboardWindow& shown = open(3);
     const QPoint at = shown.list()->visualItemRect(shown.list()->item(0)).center();
 
-    // Entries that nothing here runs yet (full edit, pins) are left out.
+    // The full edit belongs to a group's own order; outside one it is left out.
     const QStringList item = menu_labels([&] { shown.show_item_context_menu(ids[0], at); });
     EXPECT_TRUE(item.contains(QStringLiteral("Paste")));
     EXPECT_TRUE(item.contains(QStringLiteral("Quick Edit")));
     EXPECT_TRUE(item.contains(QStringLiteral("Delete")));
-    EXPECT_FALSE(item.contains(QStringLiteral("Pin to Screen")));
+    EXPECT_TRUE(item.contains(QStringLiteral("Pin to Screen")));
+    EXPECT_FALSE(item.contains(QStringLiteral("Edit")));
     // The special-paste submenu offers the stored list's shown text options.
     EXPECT_TRUE(item.contains(QStringLiteral("Special Paste")));
     EXPECT_TRUE(item.contains(QStringLiteral("> Paste Plain Text")));
@@ -426,6 +429,76 @@ TEST_F(WindowActionsTest, QuickEditOpensFromItsKeyOnTextOnly)
     ASSERT_TRUE(wait_until([&] { return shown.quick_edit_open(); }));
     shown.hide();
     EXPECT_FALSE(shown.quick_edit_open()) << "hiding the window ends the edit";
+}
+
+// The middle button (the "pin" mouse action), the item menu and the marked menu all pin; a file
+// item whose files are gone has nothing to pin, so its middle click pins nothing.
+TEST_F(WindowActionsTest, RowsPinFromTheMiddleButtonAndBothMenus)
+{
+    velqa::PinManager::instance()->close_all();
+    const qint64 gone = add(file_content({folder.filePath(QStringLiteral("gone.txt"))}), QStringLiteral("file"));
+    const QList<qint64> ids = add_texts({QStringLiteral("pinned by menu"), QStringLiteral("marked one"),
+                                         QStringLiteral("marked two"), QStringLiteral("pinned by click")});
+    ClipboardWindow& shown = open(5);
+    const auto pinned = [](const char* text) {
+        return wait_until([text] { return velqa::PinManager::instance()->find_text_pin(QLatin1String(text)); });
+    };
+
+    QWidget* viewport = shown.list()->viewport();
+    QTest::mouseClick(viewport, Qt::MiddleButton, {}, shown.list()->visualItemRect(shown.list()->item(0)).center());
+    EXPECT_TRUE(pinned("pinned by click"));
+    EXPECT_FALSE(shown.mouse()->action_applies(QStringLiteral("pin"), gone));
+
+    shown.item_context_menu_handlers(ids[3]).value(QStringLiteral("pin_image"))();
+    EXPECT_TRUE(pinned("pinned by menu"));
+
+    shown.selection()->toggle_mark(ids[1]);
+    shown.selection()->toggle_mark(ids[2]);
+    shown.marked_context_menu_handlers({ids[1], ids[2]}).value(QStringLiteral("pin_marked"))();
+    EXPECT_EQ(shown.selection()->mark_count(), 0) << "pinning leaves multi-select";
+    EXPECT_TRUE(pinned("marked two"));
+    EXPECT_TRUE(pinned("marked one"));
+    EXPECT_EQ(velqa::PinManager::instance()->count(), 4);
+    velqa::PinManager::instance()->close_all();
+}
+
+// Inside a group the full edit opens the manage dialog on the item: from the item menu, and from
+// the quick-edit key on an item that cannot be edited in place.
+TEST_F(WindowActionsTest, InAGroupTheFullEditOpensTheManageDialogOnTheItem)
+{
+    settings()->set_inapp_shortcut(QStringLiteral("inapp_clipboard_quick_edit"), QStringLiteral("F2"));
+    settings()->set_value(QStringLiteral("clipboard_hide_grouped_in_history"), false);
+    velqa::clipboard::ManageDialog::destroy_instance();
+    const auto group = manager().create_group(QStringLiteral("Work"), std::nullopt, std::nullopt, 0, std::nullopt);
+    ASSERT_TRUE(group);
+    const qint64 image = add(QStringLiteral("[40x30]"), QStringLiteral("image"));
+    const qint64 text = add(QStringLiteral("grouped text"));
+    ASSERT_TRUE(manager().move_items_to_group({image, text}, group));
+    ClipboardWindow& shown = open(2);
+
+    // In the history the key goes on unhandled and no dialog opens.
+    shown.selection()->set_cursor_row(1);
+    QTest::keyClick(shown.list(), Qt::Key_F2);
+    EXPECT_FALSE(velqa::clipboard::ManageDialog::existing_instance());
+
+    shown.controller()->set_current_group(group);
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 2; }));
+    const QPoint at = shown.list()->visualItemRect(shown.list()->item(0)).center();
+    EXPECT_TRUE(menu_labels([&] { shown.show_item_context_menu(text, at); }).contains(QStringLiteral("Edit")));
+    shown.item_context_menu_handlers(text).value(QStringLiteral("edit_item"))();
+    velqa::clipboard::ManageDialog* dialog = velqa::clipboard::ManageDialog::existing_instance();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->detail_item(), text);
+    dialog->close();
+
+    const int image_row = shown.list()->item(0)->data(Qt::UserRole).toLongLong() == image ? 0 : 1;
+    shown.selection()->set_cursor_row(image_row);
+    QTest::keyClick(shown.list(), Qt::Key_F2);
+    EXPECT_FALSE(shown.quick_edit_open());
+    EXPECT_TRUE(wait_until([&] { return dialog->isVisible(); }));
+    EXPECT_EQ(dialog->detail_item(), image);
+    velqa::clipboard::ManageDialog::destroy_instance();
 }
 
 TEST_F(WindowActionsTest, SettingsButtonOpensThePanelAndMarksItselfWhileOpen)

@@ -12,6 +12,7 @@
 #include "clipboard_reader.h"
 #include "input/shortcut_manager.h"
 #include "manager_fixture.h"
+#include "platform/fake/fake_integration.h"
 #include "platform/integration.h"
 #include "tests/support/gallery_page.h"
 #include "ui/kit/inputs.h"
@@ -23,6 +24,7 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFrame>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -150,6 +152,36 @@ TEST_F(WindowTest, StoredGeometryThatIsNoNumberFallsBackToTheDefaults)
     }
     ClipboardWindow& shown = open();
     EXPECT_EQ(shown.size(), QSize(450, 600));
+}
+
+// Translucent pixels come out black without a compositor: the window is then opaque with square
+// corners, and only a compositor gets the see-through background and the rounded corners.
+TEST_F(WindowTest, WithoutACompositorTheWindowIsOpaqueWithSquareCorners)
+{
+    settings()->set_value(QStringLiteral("clipboard_window_opacity"), 20);
+    for (const bool compositor : {true, false}) {
+        SCOPED_TRACE(compositor ? "compositor" : "no compositor");
+        velqa::platform::FakeIntegration platform;
+        platform.windows->compositor = compositor;
+        {
+            const velqa::platform::IntegrationScope scope(platform);
+            window = std::make_unique<ClipboardWindow>();
+        }
+        EXPECT_EQ(window->testAttribute(Qt::WA_TranslucentBackground), compositor);
+        ClipboardWindow& shown = open();
+        const QImage picture = shown.grab().toImage();
+        const QColor corner = picture.pixelColor(0, 0);
+        // Inside the frame, in the empty list: the background alone.
+        const QColor inside = picture.pixelColor(picture.width() - 20, picture.height() / 2);
+        if (compositor) {
+            EXPECT_LT(corner.alpha(), 64) << "a rounded corner leaves the square's tip clear";
+            EXPECT_LT(inside.alpha(), 255) << "the opacity setting shows through";
+        } else {
+            EXPECT_EQ(corner.alpha(), 255);
+            EXPECT_EQ(inside.alpha(), 255);
+        }
+        window.reset();
+    }
 }
 
 TEST_F(WindowTest, ListFollowsTheLoadedRowsAndEveryChangeOfThem)
@@ -536,6 +568,41 @@ TEST_F(WindowTest, SavedDisplaySettingsReachTheOpenWindow)
     shown.on_settings_changed({QStringLiteral("clipboard_show_metadata")});
     EXPECT_FALSE(shown.delegate()->show_metadata);
     settings()->set_value(QStringLiteral("clipboard_show_metadata"), true);
+}
+
+// One-line rows share one height, which the list then takes from its first row; more lines and
+// another font must still give every row the height its painter asks for.
+TEST_F(WindowTest, RowHeightsFollowTheLinesAndTheFontWhereRowsShareOneHeight)
+{
+    settings()->set_value(QStringLiteral("clipboard_display_lines"), 1);
+    add(QStringLiteral("short"));
+    add(QStringLiteral("first line\nsecond line\nthird line"));
+    ClipboardWindow& shown = open();
+    ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 2; }));
+    QListWidget* list = shown.list();
+    const auto height = [list](int row) { return list->visualItemRect(list->item(row)).height(); };
+    const int one_line = height(0);
+    EXPECT_EQ(height(1), one_line);
+
+    shown.apply_display_lines(3);
+    EXPECT_GT(height(0), height(1)) << "three lines of text above one";
+
+    shown.apply_display_lines(1);
+    EXPECT_EQ(height(0), one_line);
+    emit velqa::clipboard::ThemeManager::instance()->font_size_changed(30);
+    EXPECT_GT(height(0), one_line);
+    EXPECT_EQ(height(1), height(0));
+    emit velqa::clipboard::ThemeManager::instance()->font_size_changed(17);
+    EXPECT_EQ(height(1), one_line);
+
+    // A saved opacity reaches the open window too: 60 % see-through leaves 102 of 255.
+    const int opacity = settings()->value(QStringLiteral("clipboard_window_opacity")).toInt();
+    emit velqa::clipboard::ThemeManager::instance()->opacity_changed(60);
+    const auto* frame = shown.findChild<QFrame*>(QStringLiteral("mainContainer"));
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->styleSheet().contains(QStringLiteral("rgba(255, 255, 255, 102)")))
+        << frame->styleSheet().toStdString();
+    emit velqa::clipboard::ThemeManager::instance()->opacity_changed(opacity);
 }
 
 TEST_F(WindowTest, HidingGroupedItemsReloadsOnlyTheWholeHistory)

@@ -6,6 +6,7 @@
 #include "clipboard/emoji_grid.h"
 #include "clipboard/emoji_images.h"
 #include "clipboard/emoji_page.h"
+#include "ui/i18n.h"
 #include "ui/ui_scale_manager.h"
 #include "wait_until.h"
 
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace velqa::clipboard;
 using velqa::test::wait_until;
@@ -335,7 +338,17 @@ TEST_F(EmojiPageTest, SearchFindsShowsTheEmptyTextAndDimsTheStrip)
     EXPECT_TRUE(page->strip()->dimmed());
     page->set_search_text("   ");
     EXPECT_TRUE(page->grid()->sections().isEmpty());
-    EXPECT_EQ(page->grid()->empty_text(), "No emoji found");
+    // The empty text follows the interface language once the page is retranslated.
+    const std::vector<std::pair<const char*, QString>> misses = {
+        {"zh", QStringLiteral("没有找到表情")},
+        {"en", QStringLiteral("No emoji found")},
+    };
+    for (const auto& [language, text] : misses) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(velqa::set_language(QLatin1String(language)));
+        page->retranslate();
+        EXPECT_EQ(page->grid()->empty_text(), text);
+    }
     page->set_search_text("");
     EXPECT_FALSE(page->strip()->dimmed());
     EXPECT_EQ(page->grid()->sections().size(), 8);
