@@ -3,6 +3,9 @@
 #include "clipboard/clipboard_manager.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 #include <map>
 
@@ -44,6 +47,10 @@ int import_rows(ClipboardManager& manager, const QList<ImportRow>& rows)
 
     // Walked from the end and each id put in front, so every group's list ends in file order.
     std::map<qint64, QList<qint64>> ids_by_group;
+    // The store answers an untitled text it already holds with that item: the same text twice
+    // is one item, and one that already sits in a group stays there.
+    QSet<qint64> taken;
+    qint64 newest = 0;
     for (qsizetype index = rows.size() - 1; index >= 0; --index) {
         const ImportRow& row = rows[index];
         auto found = by_name.find(row.group_name);
@@ -59,8 +66,15 @@ int import_rows(ClipboardManager& manager, const QList<ImportRow>& rows)
             continue;
         const std::optional<qint64> id = manager.add_item(
             row.content, kText, row.title.isEmpty() ? std::nullopt : std::optional<QString>(row.title));
-        if (!id || *id == 0)
+        if (!id || *id == 0 || taken.contains(*id))
             continue;
+        if (*id <= newest || newest == 0) {
+            const std::optional<ClipboardItem> existing = manager.item(*id);
+            if (existing && existing->group_id)
+                continue;
+        }
+        newest = std::max(newest, *id);
+        taken.insert(*id);
         ids_by_group[found->id].prepend(*id);
     }
 

@@ -19,8 +19,9 @@ QList<QStringList> collect_export_rows(ClipboardManager& manager, int page_size)
 // Adds the rows' texts and moves them into their groups, in file order within each group. A group
 // named by no group is made as an ordinary group; when several groups share a name the last one
 // takes the rows. A row whose group refuses its text (a launch group and a text that is neither a
-// link nor a path, a filter group and any text) is skipped before anything is stored. Returns
-// the number of rows that ended in their group.
+// link nor a path, a filter group and any text) is skipped before anything is stored. A text the
+// history already holds untitled is that item: in a group it stays where it is, and a text given
+// twice is moved once. Returns the number of items that ended in their group.
 int import_rows(ClipboardManager& manager, const QList<ImportRow>& rows);
 
 } // namespace velqa::clipboard

@@ -1,6 +1,6 @@
 // The export rows and the import into groups over a real store: what is exported and in which
-// order, the paging at its edges, groups made once and filled in file order, and rows that a
-// group refuses kept out of the store and out of the count.
+// order, the paging at its edges, groups made once and filled in file order, rows that a group
+// refuses kept out of the store and out of the count, and texts the store already holds.
 #include "clipboard/csv_transfer.h"
 #include "manager_fixture.h"
 
@@ -123,6 +123,24 @@ TEST_F(CsvTransfer, RowsAGroupRefusesAreNeitherStoredNorCounted)
     EXPECT_EQ(contents(launch), (QStringList{"https://example.com/docs", "/usr/share/doc"}));
     EXPECT_TRUE(contents(filter).isEmpty());
     EXPECT_EQ(contents(plain), QStringList{"plain words too"});
+}
+
+TEST_F(CsvTransfer, TextsTheStoreAlreadyHoldsAreNotTakenFromTheirGroupOrCountedTwice)
+{
+    const qint64 work = group("Work");
+    add_to(work, "kept in work");
+    ASSERT_TRUE(manager().add_item("loose in the history", "text", std::nullopt));
+    const QList<ImportRow> rows = {{"", "kept in work", "A"},
+                                   {"", "twice", "A"},
+                                   {"", "loose in the history", "A"},
+                                   {"", "twice", "A"},
+                                   {"titled", "twice", "A"}};
+    EXPECT_EQ(import_rows(manager(), rows), 3) << "twice, the loose history item and the titled copy";
+    EXPECT_EQ(contents(work), QStringList{"kept in work"});
+    const qint64 a = groups_by_name().value("A").value(0);
+    QStringList in_a = contents(a);
+    in_a.sort();
+    EXPECT_EQ(in_a, (QStringList{"loose in the history", "twice", "twice"}));
 }
 
 TEST_F(CsvTransfer, AStoreThatRefusesEverythingCountsNothing)
