@@ -194,9 +194,11 @@ TEST_F(ImportExportPage, ShiftJisWritesWhatItCannotHoldAsQuestionMarks)
 
 TEST_F(ImportExportPage, AFailedExportSaysWhyAndKeepsTheEarlierFile)
 {
+    // Quotes are written twice: the export outgrows the limit below while the store's files,
+    // which must stay readable under it, do not.
     const qint64 a = group("A");
     for (int k = 0; k < 40; ++k)
-        add_to(a, QString::number(k) + QString(40000, QLatin1Char('x')));
+        add_to(a, QString::number(k) + QString(15000, QLatin1Char('"')));
     ManageDialog* dialog = open_page();
     const QString file = path("clipboard_export.csv");
     const QByteArray earlier = "Group,Content,Title\r\nA,earlier,\r\n";
@@ -213,6 +215,8 @@ TEST_F(ImportExportPage, AFailedExportSaysWhyAndKeepsTheEarlierFile)
               QStringLiteral("Failed to export: %1: %2").arg(QString::fromLocal8Bit(std::strerror(EFBIG)), file));
     EXPECT_EQ(read_bytes(file), earlier);
     EXPECT_EQ(QDir(folder.path()).entryList({"*.csv*"}, QDir::Files), QStringList{"clipboard_export.csv"});
+    // Without the limit the same export goes through: the failure was the write's.
+    EXPECT_EQ(run(dialog, "Export to CSV", path("again.csv")).text, "Exported 40 items to CSV file.");
 }
 
 TEST_F(ImportExportPage, ImportsAndItsFailuresAreReportedInTheDialogsWords)
