@@ -134,4 +134,9 @@ bool group_type_accepts(qint64 group_type, const QString& content_type, const QS
     return pyclipboard_group_type_accepts(group_type, content_type.toUtf8().constData(), sub_kind.toUtf8().constData());
 }
 
+QString text_sub_kind(const QString& text)
+{
+    return QString::fromLatin1(pyclipboard_text_sub_kind(text.toUtf8().constData()));
+}
+
 } // namespace velqa::clipboard

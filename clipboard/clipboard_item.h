@@ -56,5 +56,7 @@ std::optional<FilterRule> filter_rule_from_json(const QJsonValue& value);
 // Whether an item of this content type and sub kind may go into a group of this type, as the
 // store engine decides it.
 bool group_type_accepts(qint64 group_type, const QString& content_type, const QString& sub_kind);
+// The sub-kind the store gives a text item holding text: "url", "path", "color" or empty.
+QString text_sub_kind(const QString& text);
 
 } // namespace velqa::clipboard

@@ -1,18 +1,23 @@
-// The manage dialog's content forms for texts and links: the default form that adds an item to
-// the current group with its row of content kinds, the form of an existing item, and their save.
+// The manage dialog's content forms for texts, links and files: the default form that adds an
+// item to the current group with its row of content kinds, the form of an existing item, and
+// their save.
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/file_content_json.h"
+#include "clipboard/file_drop_zone.h"
 #include "clipboard/hint_label.h"
 #include "clipboard/item_predicates.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/manage_saves.h"
 #include "clipboard/reorder_list_widget.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/inputs.h"
 #include "ui/kit/segmented_widget.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/kit/text_edit.h"
 #include "ui/kit/themed_text_styles.h"
 #include "ui/ui_scale_manager.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -31,9 +36,11 @@ struct KindSegment {
     const char* label;
 };
 
-// The kinds whose fields this form builds; image and file items are added elsewhere.
-const KindSegment kOrdinaryKinds[] = {{"text", QT_TRANSLATE_NOOP("ManageDialog", "Text")}};
-const KindSegment kLaunchKinds[] = {{"link", QT_TRANSLATE_NOOP("ManageDialog", "Link")}};
+// The kinds whose fields this form builds; new images come with the image form.
+const KindSegment kOrdinaryKinds[] = {{"text", QT_TRANSLATE_NOOP("ManageDialog", "Text")},
+                                      {"file", QT_TRANSLATE_NOOP("ManageDialog", "File")}};
+const KindSegment kLaunchKinds[] = {{"link", QT_TRANSLATE_NOOP("ManageDialog", "Link")},
+                                    {"file", QT_TRANSLATE_NOOP("ManageDialog", "File")}};
 
 } // namespace
 
@@ -65,12 +72,92 @@ void ManageDialog::show_add_content_form()
     detail_note_label_->setText(tr_text("Saved to \"{group}\"").replace(QLatin1String("{group}"), group->name));
     detail_note_label_->show();
     const bool launch = group->group_type == kLaunchType;
-    content_kind_ = launch ? QStringLiteral("link") : QStringLiteral("text");
+    // The kind outlives the form, corrected to what this group takes.
+    if (launch && content_kind_ != u"link")
+        content_kind_ = QStringLiteral("file");
+    else if (!launch && content_kind_ != u"file")
+        content_kind_ = QStringLiteral("text");
     build_kind_selector(launch);
-    build_text_fields(launch ? tr_text("Enter title...") : tr_text("Enter title (e.g., Restart Command)..."), QString(),
-                      QString(),
-                      launch ? QStringLiteral("https://example.com") : tr_text("Enter text content to save..."));
+    if (content_kind_ == u"file") {
+        build_file_content_form(true);
+    } else {
+        build_text_fields(launch ? tr_text("Enter title...") : tr_text("Enter title (e.g., Restart Command)..."),
+                          QString(), QString(),
+                          launch ? QStringLiteral("https://example.com") : tr_text("Enter text content to save..."));
+    }
     finish_detail_pane();
+}
+
+void ManageDialog::on_kind_changed(const QString& key)
+{
+    if (key == content_kind_)
+        return;
+    const QString title = title_edit_ ? title_edit_->text() : QString();
+    content_kind_ = key;
+    show_add_content_form();
+    if (!title.isEmpty() && title_edit_)
+        title_edit_->setText(title);
+}
+
+void ManageDialog::build_file_content_form(bool trailing_stretch)
+{
+    chosen_file_path_.reset();
+    detail_layout_->addWidget(make_section_label(tr_text("Title (Optional)"), false));
+    auto* title_edit = new LineEdit(detail_content_);
+    title_edit->setPlaceholderText(tr_text("Enter title..."));
+    detail_layout_->addWidget(title_edit);
+    detail_layout_->addWidget(make_section_label(tr_text("File Path"), true));
+    auto* path_edit = new LineEdit(detail_content_);
+    path_edit->setPlaceholderText(tr_text("Select a file..."));
+    path_edit->setReadOnly(true);
+    detail_layout_->addWidget(path_edit);
+    auto* buttons = new QHBoxLayout;
+    auto* browse_file_button = new PushButton(tr_text("Browse File"), detail_content_);
+    auto* browse_folder_button = new PushButton(tr_text("Browse Folder"), detail_content_);
+    connect(browse_file_button, &QPushButton::clicked, this, &ManageDialog::browse_file);
+    connect(browse_folder_button, &QPushButton::clicked, this, &ManageDialog::browse_folder);
+    buttons->addWidget(browse_file_button);
+    buttons->addWidget(browse_folder_button);
+    buttons->addStretch();
+    detail_layout_->addLayout(buttons);
+    auto* zone = new FileDropZone([this](const QString& path) { set_chosen_path(path); },
+                                  tr_text("Drag a file or folder here"), detail_content_);
+    detail_layout_->addWidget(zone);
+    if (trailing_stretch)
+        detail_layout_->addStretch();
+    title_edit_ = title_edit;
+    path_edit_ = path_edit;
+    drop_zone_ = zone;
+}
+
+void ManageDialog::fill_file_content_form(const ClipboardItem& item, const QString& path)
+{
+    build_file_content_form(false);
+    title_edit_->setText(item.title.value_or(QString()));
+    if (!path.isEmpty())
+        chosen_file_path_ = path;
+    path_edit_->setText(path);
+}
+
+void ManageDialog::browse_file()
+{
+    const QString path = get_open_file_name(this, tr_text("Select File"), QString(), tr_text("All Files (*)")).first;
+    if (!path.isEmpty())
+        set_chosen_path(path);
+}
+
+void ManageDialog::browse_folder()
+{
+    const QString path = get_existing_directory(this, tr_text("Select Folder"), QString());
+    if (!path.isEmpty())
+        set_chosen_path(path);
+}
+
+void ManageDialog::set_chosen_path(const QString& path)
+{
+    chosen_file_path_ = QDir::toNativeSeparators(QDir::cleanPath(path));
+    if (path_edit_)
+        path_edit_->setText(*chosen_file_path_);
 }
 
 void ManageDialog::build_kind_selector(bool launch)
@@ -81,6 +168,8 @@ void ManageDialog::build_kind_selector(bool launch)
     for (const KindSegment& segment : launch ? std::span(kLaunchKinds) : std::span(kOrdinaryKinds))
         selector->addItem(QString::fromLatin1(segment.key), tr_text(segment.label));
     selector->setCurrentItem(content_kind_);
+    // Queued: the change rebuilds the pane that holds the selector.
+    connect(selector, &SegmentedWidget::currentItemChanged, this, &ManageDialog::on_kind_changed, Qt::QueuedConnection);
     row->addWidget(selector);
     row->addStretch();
     detail_layout_->addLayout(row);
@@ -116,19 +205,24 @@ void ManageDialog::show_edit_content_form(qint64 item_id)
     detail_title_label_->setText(tr_text("Edit Content"));
     detail_note_label_->clear();
     detail_note_label_->hide();
-    // Image and file items keep their own fields elsewhere; here they can be pinned or deleted.
-    const bool text_fields = item->content_type != u"image" && item->content_type != u"file";
-    set_footer_buttons(text_fields ? std::optional<QString>(tr_text("Save")) : std::nullopt, true);
+    // Image items keep their own fields elsewhere; here they can be pinned or deleted.
+    const bool file = item->content_type == u"file";
+    const bool text_fields = item->content_type != u"image" && !file;
+    set_footer_buttons(text_fields || file ? std::optional<QString>(tr_text("Save")) : std::nullopt, true);
     pin_button_->setVisible(can_pin_item(*item));
     detail_item_ = item_id;
     if (const int row = content_list_->row_of_id(item_id); row >= 0 && row != content_list_->currentRow()) {
         const QSignalBlocker blocker(content_list_);
         content_list_->setCurrentRow(row);
     }
-    if (text_fields)
-        build_text_fields(tr_text("Enter title..."), item->title.value_or(QString()), item->content, QString());
-    else
+    if (file) {
+        fill_file_content_form(*item, first_file_path(item->content));
         detail_layout_->addStretch();
+    } else if (text_fields) {
+        build_text_fields(tr_text("Enter title..."), item->title.value_or(QString()), item->content, QString());
+    } else {
+        detail_layout_->addStretch();
+    }
     if (item->created_at.isValid()) {
         created_time_label_->setText(
             tr_text("Created {time}")
@@ -144,7 +238,43 @@ void ManageDialog::save_content()
         show_message("Hint", "Please select a group first");
         return;
     }
-    save_text_content();
+    if (detail_item_) {
+        if (const std::optional<ClipboardItem> item = store_->item(*detail_item_)) {
+            if (item->content_type == u"file")
+                save_file_content();
+            else
+                save_text_content();
+            return;
+        }
+        detail_item_.reset();
+    }
+    if (content_kind_ == u"file")
+        save_file_content();
+    else
+        save_text_content();
+}
+
+void ManageDialog::save_file_content()
+{
+    const QString path = chosen_file_path_.value_or(path_edit_ ? path_edit_->text().trimmed() : QString());
+    if (path.isEmpty()) {
+        show_message("Hint", "Please select a file");
+        return;
+    }
+    const std::optional<QString> title = title_edit_ ? trimmed_or_none(title_edit_->text()) : std::nullopt;
+    const SaveResult result = save_file_item(*store_, detail_item_, current_group_.value_or(0), path, title);
+    if (!result.ok) {
+        show_save_error(result.error);
+        return;
+    }
+    if (result.action == u"created") {
+        if (title_edit_)
+            title_edit_->clear();
+        if (path_edit_)
+            path_edit_->clear();
+        chosen_file_path_.reset();
+    }
+    after_content_saved(result.action, result.id);
 }
 
 void ManageDialog::save_text_content()

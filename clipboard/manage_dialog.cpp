@@ -43,6 +43,7 @@ namespace velqa::clipboard {
 namespace {
 
 const IconArg kSearchIcon = FluentIcon::Search;
+const IconArg kSyncIcon = FluentIcon::Sync;
 
 QPointer<ManageDialog>& single_dialog()
 {
@@ -186,6 +187,10 @@ QWidget* ManageDialog::create_sidebar()
     group_list_->setItemDelegate(new GroupRowDelegate(group_list_));
     group_list_->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(group_list_, 1);
+    import_export_button_ = new QPushButton(tr_text("Import / Export"), sidebar_);
+    import_export_button_->setObjectName(QStringLiteral("ManageSidebarAction"));
+    import_export_button_->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(import_export_button_, 0);
     return sidebar_;
 }
 
@@ -309,6 +314,8 @@ QWidget* ManageDialog::create_detail_column()
 void ManageDialog::connect_widgets()
 {
     connect(new_group_button_, &QPushButton::clicked, this, &ManageDialog::show_create_group_form);
+    connect(import_export_button_, &QPushButton::clicked, this,
+            [this] { navigate_to(QStringLiteral("import_export")); });
     connect(group_list_, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* row) { show_edit_group_form(row->data(kGroupIdRole).toLongLong()); });
     connect(edit_button_, &QPushButton::clicked, this, [this] {
@@ -355,6 +362,7 @@ void ManageDialog::apply_theme(const UIThemeTokens& tokens)
     setStyleSheet(dialog_style_sheet(tokens) + text_edit_style_sheet(this) + scroll_bar_style_sheet());
     set_class_style_sheet(divider_, QStringLiteral("background: %1; border: none;").arg(tokens.divider));
     search_action_->setIcon(tinted_fluent_icon(&kSearchIcon, tokens.text_secondary));
+    import_export_button_->setIcon(tinted_fluent_icon(&kSyncIcon, tokens.text_primary));
     reapply_text_styles(detail_content_);
     if (icon_picker_)
         icon_picker_->apply_theme();
@@ -470,6 +478,8 @@ void ManageDialog::navigate_to(const QString& key)
     reload_if_released();
     if (key == u"group")
         show_create_group_form();
+    else if (key == u"import_export")
+        show_import_export_page();
     else
         show_add_content_form();
 }
@@ -603,9 +613,10 @@ void ManageDialog::clear_detail_layout()
 {
     ++form_generation_;
     // No late signal of a widget about to go may reach a handler.
-    const QList<QObject*> form_widgets = {title_edit_,     content_edit_,       group_name_edit_, icon_picker_,
-                                          type_cards_[0],  type_cards_[1],      type_cards_[2],   type_cards_[3],
-                                          filter_section_, content_type_combo_, source_app_combo_};
+    const QList<QObject*> form_widgets = {title_edit_,     content_edit_,       group_name_edit_,  icon_picker_,
+                                          type_cards_[0],  type_cards_[1],      type_cards_[2],    type_cards_[3],
+                                          filter_section_, content_type_combo_, source_app_combo_, path_edit_,
+                                          drop_zone_};
     for (QObject* widget : form_widgets) {
         if (widget)
             widget->blockSignals(true);
@@ -622,6 +633,9 @@ void ManageDialog::clear_detail_layout()
     filter_section_.clear();
     content_type_combo_.clear();
     source_app_combo_.clear();
+    encoding_box_.clear();
+    path_edit_.clear();
+    drop_zone_.clear();
     created_time_label_->clear();
     created_time_label_->hide();
     empty_layout(detail_layout_);

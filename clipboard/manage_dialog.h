@@ -7,8 +7,10 @@
 //
 // GUI thread only.
 
+#include "clipboard/file_drop_zone.h"
 #include "clipboard/group_icon_picker.h"
 #include "clipboard/option_card.h"
+#include "ui/kit/fluent_icon.h"
 #include "ui/kit/frameless_window.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/text_edit.h"
@@ -21,6 +23,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QButtonGroup;
@@ -45,6 +48,7 @@ namespace velqa::clipboard {
 
 class ClipboardManager;
 struct ClipboardGroup;
+struct ClipboardItem;
 struct FilterRule;
 class GroupIconPicker;
 class OptionCard;
@@ -57,6 +61,9 @@ QString delete_group_confirmation_text(const Translator& translate);
 // Creates "Favorites" and "Image" the first time clipboard history runs on a store without
 // groups; a store that already has groups only gets the flag set.
 void seed_starter_groups(ClipboardManager& manager, ToolSettingsManager& settings, const Translator& translate);
+// A titled card of the Import/Export page, with its icon and description; the caller adds its
+// controls to the returned layout.
+std::pair<QFrame*, QVBoxLayout*> make_section_card(IconArg icon, const QString& title, const QString& description);
 
 class ManageDialog : public FrostedFramelessDialog {
     Q_OBJECT
@@ -119,10 +126,30 @@ class ManageDialog : public FrostedFramelessDialog {
     // The text and link forms.
     void save_content();
     void save_text_content();
+    void on_kind_changed(const QString& key);
+
+    // The file form.
+    void build_file_content_form(bool trailing_stretch);
+    void fill_file_content_form(const ClipboardItem& item, const QString& path);
+    void browse_file();
+    void browse_folder();
+    void set_chosen_path(const QString& path);
+    void save_file_content();
+    const std::optional<QString>& chosen_file_path() const { return chosen_file_path_; }
+    LineEdit* path_edit() const { return path_edit_; }
+    FileDropZone* drop_zone() const { return drop_zone_; }
     void after_content_saved(const QString& action, std::optional<qint64> item_id);
     void show_save_error(const QString& error);
     LineEdit* title_edit() const { return title_edit_; }
     TextEdit* content_edit() const { return content_edit_; }
+
+    // The Import/Export page: CSV export of the text saved in groups and its import.
+    void show_import_export_page();
+    void build_import_export_page();
+    void export_csv();
+    void import_csv();
+    ComboBox* encoding_box() const { return encoding_box_; }
+    QPushButton* import_export_button() const { return import_export_button_; }
 
     // State, read by the history window's wiring and by tests.
     std::optional<qint64> current_group() const { return current_group_; }
@@ -190,6 +217,7 @@ class ManageDialog : public FrostedFramelessDialog {
                             const std::optional<FilterRule>& rule);
     void build_filter_section(const FilterRule& rule, int generation);
     void build_kind_selector(bool launch);
+    PushButton* make_action_button(const QString& text, void (ManageDialog::*method)());
     void build_text_fields(const QString& title_placeholder, const QString& title, const QString& content,
                            const QString& content_placeholder);
 
@@ -240,6 +268,10 @@ class ManageDialog : public FrostedFramelessDialog {
     QPointer<QWidget> filter_section_;
     QPointer<ComboBox> content_type_combo_;
     QPointer<ComboBox> source_app_combo_;
+    QPointer<ComboBox> encoding_box_;
+    QPointer<LineEdit> path_edit_;
+    QPointer<FileDropZone> drop_zone_;
+    std::optional<QString> chosen_file_path_;
 
     int form_generation_ = 0;
     QHash<qint64, int> group_types_;

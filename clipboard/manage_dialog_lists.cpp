@@ -246,7 +246,7 @@ void ManageDialog::show_item_menu(const QPoint& position)
 
 void ManageDialog::delete_group(qint64 group_id)
 {
-    const QString question = delete_group_confirmation_text([](const char* text) { return tr_text(text); });
+    const QString question = delete_group_confirmation_text(&ManageDialog::tr_text);
     if (!StandardDialog::askYesNo(this, tr_text("Confirm Delete"), question))
         return;
     if (!store_->delete_group(group_id)) {

@@ -164,6 +164,7 @@ class Tree:
         self.fields = {}  # field -> [(struct, index)]
         self.tables = {}  # name -> [(type, rows text)]
         self.helpers = {}  # (file, name) -> context expression
+        self.member_helpers = {}  # (class, name) -> context expression, for the class's other files
         self.panel_contexts = set()
         self.spans = {}  # file -> [(start, end, function, params)]
         self.struct_files = {}  # struct -> files that define it
@@ -207,6 +208,9 @@ class Tree:
             self.tables.setdefault(match.group(2), []).append((match.group(1), text[match.end() - 1:end], path))
         for match in HELPER.finditer(text):
             self.helpers[(path, match.group(1))] = match.group(3)
+            owner = re.match(r'\s*([A-Za-z_]\w*)::', text[match.start():])
+            if owner:
+                self.member_helpers[(owner.group(1), match.group(1))] = match.group(3)
         self.panel_contexts.update(PANEL_NAME.findall(text))
 
     def rows_of(self, struct):
@@ -454,6 +458,10 @@ def source_files(root, folders):
 def calls(tree, path, text):
     """(argument expressions, call offset) of each tr call or forwarding helper in the file."""
     helpers = {name: context for (file, name), context in tree.helpers.items() if file == path}
+    # A member helper also serves the class's members defined in other files.
+    for (owner, name), context in tree.member_helpers.items():
+        if re.search(r'(?m)^[^\s#/].*\b' + owner + r'::~?\w+\s*\(', text):
+            helpers.setdefault(name, context)
     opens = [(m.end() - 1, None) for m in TR_OPEN.finditer(text)]
     for name, context in helpers.items():
         opens += [(m.end() - 1, context) for m in re.finditer(r'(?<![\w.>:])' + name + r'\s*\(', text)]

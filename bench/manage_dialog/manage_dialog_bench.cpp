@@ -1,7 +1,9 @@
 // Opening a group of 10 000 and of 100 000 items in the manage dialog until its rows are painted,
-// beside a plain QListWidget of the same rows (the floor). Prints one table.
+// beside a plain QListWidget of the same rows (the floor), then the CSV import of 100 000 rows
+// into a history already at its limit: total time and the longest gap of the GUI event loop.
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/content_list_item.h"
+#include "clipboard/csv_transfer.h"
 #include "clipboard/item_display.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/reorder_list_widget.h"
@@ -10,9 +12,11 @@
 #include "store_schema.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +52,53 @@ void build_history(const QString& path, int items)
         cs::insert_or_refresh_item(
             *db, cs::new_item_record("Saved snippet " + std::to_string(k) + " of the manage benchmark", "text"));
     transaction.commit("");
+}
+
+// The import of rows CSV rows spread over ten groups into a history of limit ungrouped items:
+// the file read and the store work, with a 1 ms timer watching the event loop meanwhile.
+int import_benchmark(ClipboardManager& manager, const QTemporaryDir& folder, int limit, int rows)
+{
+    const QString path = folder.filePath(QStringLiteral("import_%1.db").arg(rows));
+    build_history(path, limit);
+    if (!manager.reopen(path))
+        return 1;
+    const QString file = folder.filePath(QStringLiteral("import.csv"));
+    QList<QStringList> lines;
+    for (int k = 0; k < rows; ++k)
+        lines.append({QStringLiteral("Group %1").arg(k % 10), QStringLiteral("Imported line %1, with a comma").arg(k),
+                      k % 3 == 0 ? QStringLiteral("Title %1").arg(k) : QString()});
+    write_csv_file(file, {"Group", "Content", "Title"}, lines, QStringLiteral("utf-8-sig"));
+
+    QElapsedTimer since_tick;
+    qint64 longest_gap = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        longest_gap = std::max(longest_gap, since_tick.elapsed());
+        since_tick.restart();
+    });
+    watch.start(1);
+    since_tick.start();
+    int imported = 0;
+    double read_ms = 0;
+    double store_ms = 0;
+    QTimer::singleShot(0, [&] {
+        since_tick.restart();
+        const auto start = Clock::now();
+        const QList<ImportRow> parsed = read_import_csv(file);
+        const auto parsed_at = Clock::now();
+        imported = import_rows(manager, parsed);
+        read_ms = std::chrono::duration<double, std::milli>(parsed_at - start).count();
+        store_ms = std::chrono::duration<double, std::milli>(Clock::now() - parsed_at).count();
+        QTimer::singleShot(20, qApp, &QCoreApplication::quit);
+    });
+    QCoreApplication::exec();
+    watch.stop();
+    std::printf("\nimport of %d rows into a history of %d: read %.0f ms, store %.0f ms (%.3f ms a row), "
+                "longest GUI stall %lld ms; %d imported\n",
+                rows, limit, read_ms, store_ms, store_ms / rows, static_cast<long long>(longest_gap), imported);
+    std::printf("the import runs on the GUI thread in one go, so its stall is its whole length\n");
+    manager.release_database();
+    return imported == rows ? 0 : 1;
 }
 
 } // namespace
@@ -121,5 +172,5 @@ int main(int argc, char** argv)
         manager.release_database();
     }
     std::printf("target: the dialog within 2x of the floor\n");
-    return 0;
+    return import_benchmark(manager, folder, 100000, 100000);
 }

@@ -3,39 +3,21 @@
 #include "clipboard/csv_encoding.h"
 #include "clipboard/csv_file.h"
 #include "file_size_limit.h"
+#include "run_tool.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
 
 using namespace velqa::clipboard;
+using velqa::test::run_tool;
 
 namespace {
-
-// What an outside program prints for the input, or nothing when it is not installed.
-std::optional<QByteArray> run_tool(const QString& program, const QStringList& arguments, const QByteArray& input)
-{
-    const QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty())
-        return std::nullopt;
-    QProcess process;
-    process.start(path, arguments);
-    if (!process.waitForStarted())
-        return std::nullopt;
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput();
-}
 
 void write_bytes(const QString& path, const QByteArray& bytes)
 {

@@ -1,5 +1,6 @@
 // Pictures of the manage dialog in the light and dark theme at 100 % and 150 %: a group with its
-// items, an item chosen, a search without hits, the group forms and a drag over the groups.
+// items, an item chosen, a search without hits, the group forms, the Import/Export page, the
+// file form and a drag over the groups.
 // Written to VELQA_PICTURE_DIR when it is set.
 #include "clipboard/manage_dialog.h"
 #include "clipboard/reorder_list_widget.h"
@@ -80,6 +81,13 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
             dialog->show_edit_group_form(*launch);
             shots.append({"Quick launch group form", grab(dialog)});
             dialog->select_group(*work);
+            dialog->navigate_to(QStringLiteral("import_export"));
+            shots.append({"Import and export", grab(dialog)});
+            dialog->navigate(true);
+            dialog->on_kind_changed(QStringLiteral("file"));
+            dialog->set_chosen_path(QStringLiteral("/home/user/Documents/quarterly report.pdf"));
+            shots.append({"File form", grab(dialog)});
+            dialog->on_kind_changed(QStringLiteral("text"));
             dialog->content_list()->set_drop_hint(false, {});
             dialog->group_list()->set_drop_hint(true, ManageDialog::tr_text("Drop on a group to move it there"));
             shots.append({"Dragging an item", grab(dialog)});

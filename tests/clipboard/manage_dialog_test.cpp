@@ -1,9 +1,12 @@
 // The manage dialog over a real store: one window, the lists it fills, the search, moves by
 // menu and by drop with the launch group's refusal, deleting with its questions, stored drag
-// orders, the caches it gives back when hidden, its sizes, and the starter groups.
+// orders, the caches it gives back when hidden, its sizes, the starter groups, and the text, link
+// and file forms.
+#include "clipboard/file_content_json.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/reorder_list_widget.h"
 #include "manager_fixture.h"
+#include "ui/kit/segmented_widget.h"
 #include "ui/kit/standard_dialog.h"
 #include "wait_until.h"
 
@@ -13,12 +16,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 using velqa::StandardDialog;
 using velqa::clipboard::ClipboardGroup;
@@ -664,6 +669,11 @@ TEST_F(ManageDialogTest, ALaunchGroupTakesOnlyValidLinks)
     const qint64 tools = group("Tools", 1);
     ManageDialog* dialog = open();
     dialog->select_group(tools);
+    // A launch group offers its file form first; the link form is the other kind.
+    ASSERT_FALSE(dialog->content_edit());
+    ASSERT_TRUE(dialog->path_edit());
+    dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("link"));
+    ASSERT_TRUE(wait_until([&] { return dialog->content_edit() != nullptr; }));
     QString text;
     answer_next_question("OK", nullptr, &text);
     dialog->content_edit()->setPlainText("http://a b");
@@ -675,6 +685,114 @@ TEST_F(ManageDialogTest, ALaunchGroupTakesOnlyValidLinks)
     dialog->save_button()->click();
     ASSERT_EQ(stored_ids(tools).size(), 1);
     EXPECT_EQ(manager().item(stored_ids(tools).first())->content, "www.example.com") << "stored as entered";
+}
+
+// Drag events on the file form's drop zone, as the window system would send them.
+struct ZoneAnswer {
+    bool entered = false;
+    bool active = false;
+    bool dropped = false;
+};
+
+ZoneAnswer drag_over(velqa::clipboard::FileDropZone* zone, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint middle = zone->rect().center();
+    ZoneAnswer answer;
+    QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(zone, &enter);
+    answer.entered = enter.isAccepted();
+    answer.active = zone->drag_active && zone->styleSheet() == zone->active_style;
+    QDropEvent drop(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(zone, &drop);
+    answer.dropped = drop.isAccepted();
+    EXPECT_FALSE(zone->drag_active);
+    EXPECT_EQ(zone->styleSheet(), zone->normal_style);
+    return answer;
+}
+
+TEST_F(ManageDialogTest, TheFileFormTakesTheFirstLocalFileDroppedAndSavesIt)
+{
+    const qint64 home = group("Home");
+    ManageDialog* dialog = open();
+    dialog->title_edit()->setText("Report");
+    dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("file"));
+    ASSERT_TRUE(wait_until([&] { return dialog->drop_zone() != nullptr; }));
+    EXPECT_EQ(dialog->title_edit()->text(), "Report") << "the title survives the change of kind";
+    EXPECT_TRUE(dialog->path_edit()->isReadOnly());
+
+    struct Case {
+        const char* name;
+        QList<QUrl> urls;
+        bool taken;
+        QString path;
+    };
+    const Case cases[] = {
+        {"a web link only", {QUrl("https://example.com/a.pdf")}, false, QString()},
+        {"no urls", {}, false, QString()},
+        {"the first local file, cleaned",
+         {QUrl("https://example.com/a.pdf"), QUrl::fromLocalFile("/tmp/docs/./old/../report.pdf"),
+          QUrl::fromLocalFile("/tmp/other.txt")},
+         true,
+         QStringLiteral("/tmp/docs/report.pdf")},
+        {"a folder", {QUrl::fromLocalFile("/usr/share/")}, true, QStringLiteral("/usr/share")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = dialog->path_edit()->text();
+        const ZoneAnswer answer = drag_over(dialog->drop_zone(), c.urls);
+        EXPECT_EQ(answer.entered, c.taken);
+        EXPECT_EQ(answer.active, c.taken);
+        EXPECT_EQ(answer.dropped, c.taken);
+        EXPECT_EQ(dialog->path_edit()->text(), c.taken ? c.path : before);
+    }
+    dialog->set_chosen_path("/tmp/docs/../docs/report.pdf");
+    EXPECT_EQ(dialog->chosen_file_path().value_or(QString()), "/tmp/docs/report.pdf");
+
+    dialog->save_button()->click();
+    ASSERT_EQ(stored_ids(home).size(), 1);
+    const qint64 id = stored_ids(home).first();
+    const auto stored = manager().item(id);
+    EXPECT_EQ(stored->content_type, "file");
+    EXPECT_EQ(velqa::clipboard::first_file_path(stored->content), "/tmp/docs/report.pdf");
+    EXPECT_EQ(stored->title.value_or(QString()), "Report");
+    EXPECT_TRUE(dialog->path_edit()->text().isEmpty()) << "a created item clears the form";
+    EXPECT_FALSE(dialog->chosen_file_path());
+
+    QString text;
+    answer_next_question("OK", nullptr, &text);
+    dialog->save_button()->click();
+    EXPECT_EQ(text, "Please select a file");
+    EXPECT_EQ(stored_ids(home).size(), 1);
+
+    // The item's own form shows its path and saves a new title over it.
+    dialog->open_item(id);
+    ASSERT_TRUE(dialog->path_edit());
+    EXPECT_EQ(dialog->path_edit()->text(), "/tmp/docs/report.pdf");
+    EXPECT_EQ(dialog->title_edit()->text(), "Report");
+    EXPECT_EQ(dialog->save_button()->text(), "Save");
+    dialog->title_edit()->setText("Quarterly report");
+    dialog->save_button()->click();
+    EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Quarterly report");
+    EXPECT_EQ(stored_ids(home), QList<qint64>{id}) << "an edit adds no item";
+}
+
+TEST_F(ManageDialogTest, TheDropZoneFollowsTheThemeInItsPresentState)
+{
+    group("Home");
+    ManageDialog* dialog = open();
+    dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("file"));
+    ASSERT_TRUE(wait_until([&] { return dialog->drop_zone() != nullptr; }));
+    velqa::clipboard::FileDropZone* zone = dialog->drop_zone();
+    EXPECT_TRUE(zone->normal_style.contains("dashed"));
+    EXPECT_TRUE(zone->active_style.contains("#6F8FAB"));
+    zone->drag_active = true;
+    zone->_apply_theme();
+    EXPECT_EQ(zone->styleSheet(), zone->active_style);
+    zone->drag_active = false;
+    zone->_apply_theme();
+    EXPECT_EQ(zone->styleSheet(), zone->normal_style);
 }
 
 TEST(DeleteGroupQuestion, TranslatesEachSentenceOnItsOwn)

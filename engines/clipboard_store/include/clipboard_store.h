@@ -99,6 +99,9 @@ int32_t pyclipboard_update_group(VqClipboard* store, int64_t group_id, const cha
                                  size_t err_len);
 int32_t pyclipboard_delete_group(VqClipboard* store, int64_t group_id, char* err, size_t err_len);
 bool pyclipboard_group_type_accepts(int64_t group_type, const char* content_type, const char* sub_kind);
+/* The sub kind the store gives a text item of this content ("url", "path", "color" or ""); never
+ * null, a static text. */
+const char* pyclipboard_text_sub_kind(const char* text);
 
 /* Placement between the rows shown directly above and below afterwards (null: none). */
 int32_t pyclipboard_reorder_group(VqClipboard* store, int64_t group_id, const int64_t* upper_id,

@@ -528,6 +528,23 @@ bool pyclipboard_group_type_accepts(int64_t group_type, const char* content_type
         false, [&] { return cs::group_type_accepts(group_type, text_arg(content_type), text_arg(sub_kind)); });
 }
 
+const char* pyclipboard_text_sub_kind(const char* text)
+{
+    return engine::guarded<const char*>("", [&]() -> const char* {
+        const auto value = text_arg(text);
+        if (!value) {
+            return "";
+        }
+        const std::string kind = cs::text_sub_kind(*value, false);
+        for (const char* known : {"url", "path", "color"}) {
+            if (kind == known) {
+                return known;
+            }
+        }
+        return "";
+    });
+}
+
 int32_t pyclipboard_reorder_group(VqClipboard* store, int64_t group_id, const int64_t* upper_id,
                                   const int64_t* lower_id, char* err, size_t err_len)
 {

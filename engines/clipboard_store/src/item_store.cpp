@@ -154,7 +154,17 @@ std::vector<std::string> trim_history(Connection& db, std::int64_t limit, std::o
         return {};
     }
     std::int64_t count = 0;
-    {
+    bool counted = false;
+    try {
+        // Kept by the database's triggers; without its row the history is counted here.
+        Statement kept = db.prepare("SELECT total FROM clipboard_ungrouped_count", "");
+        if (kept.step("")) {
+            count = kept.integer(0, "");
+            counted = true;
+        }
+    } catch (const StoreError&) {
+    }
+    if (!counted) {
         Statement counting = db.prepare("SELECT COUNT(*) FROM clipboard WHERE group_id IS NULL", "查询失败: ");
         counting.step("查询失败: ");
         count = counting.integer(0, "查询失败: ");

@@ -83,6 +83,21 @@ constexpr int kSchemaVersion = 2;
 constexpr std::string_view kOrderKeyIndex =
     "CREATE INDEX IF NOT EXISTS idx_clipboard_item_order ON clipboard(item_order)";
 
+// The number of ungrouped items, kept by the database for every connection that writes it, so a
+// save at the history limit need not count the whole history. Counted afresh on every open.
+constexpr std::string_view kUngroupedCount =
+    "CREATE TABLE IF NOT EXISTS clipboard_ungrouped_count (total INTEGER NOT NULL);"
+    "CREATE TRIGGER IF NOT EXISTS clipboard_ungrouped_added AFTER INSERT ON clipboard WHEN NEW.group_id IS NULL "
+    "BEGIN UPDATE clipboard_ungrouped_count SET total = total + 1; END;"
+    "CREATE TRIGGER IF NOT EXISTS clipboard_ungrouped_removed AFTER DELETE ON clipboard WHEN OLD.group_id IS NULL "
+    "BEGIN UPDATE clipboard_ungrouped_count SET total = total - 1; END;"
+    "CREATE TRIGGER IF NOT EXISTS clipboard_ungrouped_moved AFTER UPDATE OF group_id ON clipboard "
+    "WHEN (OLD.group_id IS NULL) <> (NEW.group_id IS NULL) "
+    "BEGIN UPDATE clipboard_ungrouped_count SET total = total + (CASE WHEN NEW.group_id IS NULL THEN 1 ELSE -1 END); "
+    "END;"
+    "DELETE FROM clipboard_ungrouped_count;"
+    "INSERT INTO clipboard_ungrouped_count (total) SELECT COUNT(*) FROM clipboard WHERE group_id IS NULL;";
+
 // Planner statistics for a history of typical shape. Without any, SQLite weighs an equality on
 // content_type like one on content and answers the duplicate look-up of every add by walking
 // all text items. Written only while the file holds no statistics of its own.
@@ -236,6 +251,15 @@ std::unique_ptr<Connection> open_history_database(const std::string& path)
         db->execute(kOrderKeyIndex, "");
     } catch (const StoreError&) {
         // Without it each new order key costs a scan; nothing else changes.
+    }
+    try {
+        db->execute(kUngroupedCount, "");
+    } catch (const StoreError&) {
+        // The trim then counts the history itself.
+        try {
+            db->execute("DELETE FROM clipboard_ungrouped_count", "");
+        } catch (const StoreError&) {
+        }
     }
     ensure_planner_hints(*db);
     db->execute("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;", "设置参数失败: ");

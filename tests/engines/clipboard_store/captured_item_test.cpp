@@ -108,6 +108,42 @@ TEST_F(CapturedItems, TrimmingNeverTakesPinnedGroupedOrJustSavedItems)
     EXPECT_EQ(raw.query("SELECT COUNT(*) FROM clipboard WHERE id = " + std::to_string(fresh)), "0");
 }
 
+// The trim reads the ungrouped count the database keeps; it must follow every change, made on
+// either connection, and a wrong figure must not outlive the next open.
+TEST_F(CapturedItems, TheKeptUngroupedCountFollowsEveryChange)
+{
+    const auto kept = [&] { return raw.query("SELECT total FROM clipboard_ungrouped_count"); };
+    const auto counted = [&] { return raw.query("SELECT COUNT(*) FROM clipboard WHERE group_id IS NULL"); };
+    std::vector<std::int64_t> ids;
+    for (int k = 0; k < 6; ++k)
+        ids.push_back(save("item " + std::to_string(k)));
+    const std::string first = std::to_string(ids[0]);
+    const std::string second = std::to_string(ids[1]);
+    const std::vector<std::string> changes = {
+        "UPDATE clipboard SET group_id = 1 WHERE id IN (" + first + "," + second + ")",
+        "UPDATE clipboard SET group_id = 2 WHERE id = " + first,
+        "UPDATE clipboard SET title = 'renamed' WHERE id = " + second,
+        "UPDATE clipboard SET group_id = NULL WHERE id = " + second,
+        "DELETE FROM clipboard WHERE id = " + first,
+        "DELETE FROM clipboard WHERE id = " + std::to_string(ids[2]),
+    };
+    EXPECT_EQ(kept(), counted());
+    for (const std::string& change : changes) {
+        raw.exec(change);
+        EXPECT_EQ(kept(), counted()) << change;
+    }
+    save("trimmed down", {}, 2);
+    EXPECT_EQ(counted(), "2");
+    EXPECT_EQ(kept(), "2");
+
+    raw.exec("UPDATE clipboard_ungrouped_count SET total = 999");
+    db = open_history_database(path);
+    EXPECT_EQ(kept(), counted()) << "counted afresh on open";
+    raw.exec("DELETE FROM clipboard_ungrouped_count");
+    save("counted without the row", {}, 1);
+    EXPECT_EQ(counted(), "1");
+}
+
 TEST_F(CapturedItems, TrimmedImageFilesGoOnlyWithTheirLastRow)
 {
     const std::filesystem::path images = scratch.path() / "images";

@@ -142,6 +142,32 @@ TEST_F(StoreGroups, TheGroupTypeDecidesWhatItAccepts)
     }
 }
 
+// The sub kind asked before an item exists is the one the store then writes for it.
+TEST_F(StoreGroups, TheSubKindOfATextIsTheOneItsItemGets)
+{
+    struct Case {
+        const char* text;
+        const char* sub_kind;
+    };
+    const std::vector<Case> cases = {
+        {"https://example.com/docs", "url"},
+        {"/usr/share/doc", "path"},
+        {"#ff8800", "color"},
+        {"plain words", ""},
+        {"  ", ""},
+    };
+    char err[256] = {};
+    for (const Case& c : cases) {
+        EXPECT_STREQ(pyclipboard_text_sub_kind(c.text), c.sub_kind) << c.text;
+        int64_t id = 0;
+        ASSERT_EQ(pyclipboard_add_item(store.get(), c.text, "text", nullptr, &id, err, sizeof err), VQ_CLIPBOARD_OK)
+            << err;
+        EXPECT_EQ(raw.query("SELECT sub_kind FROM clipboard WHERE id = " + std::to_string(id)), c.sub_kind) << c.text;
+    }
+    EXPECT_STREQ(pyclipboard_text_sub_kind(nullptr), "");
+    EXPECT_STREQ(pyclipboard_text_sub_kind("\xFF"), "");
+}
+
 TEST_F(StoreGroups, GroupsMoveBetweenTheirNeighbours)
 {
     const int64_t a = store.group("A");

@@ -1,0 +1,186 @@
+// The manage dialog's Import/Export page: the text saved in groups backed up to a CSV file in a
+// chosen encoding, and such a file read back into groups of the same names.
+#include "clipboard/clipboard_manager.h"
+#include "clipboard/csv_transfer.h"
+#include "clipboard/hint_label.h"
+#include "clipboard/manage_dialog.h"
+#include "clipboard/reorder_list_widget.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/setting_cards.h"
+#include "ui/kit/standard_dialog.h"
+#include "ui/kit/themed_text_styles.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace velqa::clipboard {
+
+namespace {
+
+// Display text and the writer's encoding name; the names are not translated.
+struct EncodingChoice {
+    const char* label;
+    const char* name;
+};
+const EncodingChoice kEncodings[] = {
+    {"UTF-8 (BOM)", "utf-8-sig"},
+    {"UTF-8", "utf-8"},
+    {"Shift_JIS", "shift_jis"},
+    {"GBK", "gbk"},
+};
+
+constexpr int kExportPageSize = 500;
+const char* const kCsvFilter = QT_TRANSLATE_NOOP("ManageDialog", "CSV Files (*.csv);;All Files (*)");
+
+} // namespace
+
+std::pair<QFrame*, QVBoxLayout*> make_section_card(IconArg icon, const QString& title, const QString& description)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("ManageSectionCard"));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(dialog_px(16), dialog_px(14), dialog_px(16), dialog_px(14));
+    layout->setSpacing(dialog_px(12));
+    auto* header = new QHBoxLayout;
+    header->setSpacing(dialog_px(16));
+    header->addWidget(new IconBadge(std::move(icon), QString(), card, 20, 20));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(dialog_px(1));
+    auto* title_label = new QLabel(title, card);
+    title_label->setContentsMargins(0, 0, 0, dialog_px(2));
+    apply_text_style(title_label, 14, false, QString(), false);
+    texts->addWidget(title_label);
+    texts->addWidget(make_hint_label(description));
+    header->addLayout(texts, 1);
+    layout->addLayout(header);
+    return {card, layout};
+}
+
+PushButton* ManageDialog::make_action_button(const QString& text, void (ManageDialog::*method)())
+{
+    auto* button = new PushButton(text, detail_content_);
+    button->setObjectName(QStringLiteral("ManageActionButton"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumWidth(dialog_px(140));
+    connect(button, &QPushButton::clicked, this, method);
+    return button;
+}
+
+void ManageDialog::show_import_export_page()
+{
+    leave_new_group_state();
+    detail_mode_ = QStringLiteral("import_export");
+    clear_detail_layout();
+    detail_title_label_->setText(tr_text("Import/Export"));
+    detail_note_label_->setText(tr_text("Back up saved text content as CSV, or import it on another computer"));
+    detail_note_label_->show();
+    set_footer_buttons(std::nullopt, false);
+    content_list_->clearSelection();
+    build_import_export_page();
+    finish_detail_pane();
+    // Measured again once the dialog scale has given the page's widgets their fonts.
+    if (encoding_box_)
+        encoding_box_->setFixedWidth(
+            QFontMetrics(encoding_box_->font()).horizontalAdvance(QString::fromLatin1(kEncodings[0].label)) +
+            dialog_px(56));
+    for (QPushButton* button : detail_content_->findChildren<QPushButton*>(QStringLiteral("ManageActionButton")))
+        button->setMinimumWidth(std::max(dialog_px(140), button->sizeHint().width()));
+}
+
+void ManageDialog::build_import_export_page()
+{
+    auto [export_card, export_layout] =
+        make_section_card(FluentIcon::Save, tr_text("Export"), tr_text("Export all saved content to CSV file"));
+    export_card->setParent(detail_content_);
+    auto* encoding_row = new QHBoxLayout;
+    encoding_row->setSpacing(dialog_px(10));
+    QLabel* encoding_label = make_hint_label(tr_text("Encoding:"));
+    encoding_label->setWordWrap(false);
+    encoding_row->addWidget(encoding_label);
+    auto* encodings = new ComboBox(export_card);
+    for (const EncodingChoice& choice : kEncodings)
+        encodings->addItem(QString::fromLatin1(choice.label), QString::fromLatin1(choice.name));
+    encodings->setCurrentIndex(0);
+    encodings->setFixedWidth(
+        QFontMetrics(encodings->font()).horizontalAdvance(QString::fromLatin1(kEncodings[0].label)) + dialog_px(56));
+    encoding_row->addWidget(encodings);
+    encoding_row->addStretch();
+    export_layout->addLayout(encoding_row);
+    export_layout->addWidget(make_action_button(tr_text("Export to CSV"), &ManageDialog::export_csv), 0,
+                             Qt::AlignRight);
+    encoding_box_ = encodings;
+    detail_layout_->addWidget(export_card);
+
+    auto [import_card, import_layout] = make_section_card(
+        FluentIcon::Download, tr_text("Import"), tr_text("Import content from CSV file (Group, Content, Title)"));
+    import_card->setParent(detail_content_);
+    auto* import_row = new QHBoxLayout;
+    import_row->addWidget(make_hint_label(tr_text("Column 1: Group Name") + QLatin1Char('\n') +
+                                          tr_text("Column 2: Content") + QLatin1Char('\n') +
+                                          tr_text("Column 3: Title (optional)")),
+                          1);
+    import_row->addWidget(make_action_button(tr_text("Import from CSV"), &ManageDialog::import_csv), 0,
+                          Qt::AlignBottom);
+    import_layout->addLayout(import_row);
+    detail_layout_->addWidget(import_card);
+    detail_layout_->addStretch();
+}
+
+void ManageDialog::export_csv()
+{
+    const QString path =
+        get_save_file_name(this, tr_text("Export to CSV"), QStringLiteral("clipboard_export.csv"), tr_text(kCsvFilter))
+            .first;
+    if (path.isEmpty())
+        return;
+    try {
+        const QList<QStringList> rows = collect_export_rows(*store_, kExportPageSize);
+        QString encoding = QStringLiteral("utf-8-sig");
+        if (encoding_box_ && !encoding_box_->currentData().toString().isEmpty())
+            encoding = encoding_box_->currentData().toString();
+        write_csv_file(path, {tr_text("Group"), tr_text("Content"), tr_text("Title")}, rows, encoding);
+        StandardDialog::showMessage(this, tr_text("Export Successful"),
+                                    tr_text("Exported {count} items to CSV file.")
+                                        .replace(QLatin1String("{count}"), QString::number(rows.size())));
+    } catch (const std::exception& error) {
+        StandardDialog::showMessage(
+            this, tr_text("Export Failed"),
+            tr_text("Failed to export: {error}").replace(QLatin1String("{error}"), QString::fromUtf8(error.what())));
+    }
+}
+
+void ManageDialog::import_csv()
+{
+    const QString path = get_open_file_name(this, tr_text("Import from CSV"), QString(), tr_text(kCsvFilter)).first;
+    if (path.isEmpty())
+        return;
+    try {
+        const QList<ImportRow> rows = read_import_csv(path);
+        if (rows.isEmpty()) {
+            show_message("Import Failed", "No valid data found in CSV file.");
+            return;
+        }
+        const int count = import_rows(*store_, rows);
+        emit group_added();
+        emit data_changed();
+        refresh_groups();
+        refresh_contents();
+        StandardDialog::showMessage(
+            this, tr_text("Import Successful"),
+            tr_text("Imported {count} items.").replace(QLatin1String("{count}"), QString::number(count)));
+    } catch (const std::exception& error) {
+        StandardDialog::showMessage(
+            this, tr_text("Import Failed"),
+            tr_text("Failed to import: {error}").replace(QLatin1String("{error}"), QString::fromUtf8(error.what())));
+    }
+}
+
+} // namespace velqa::clipboard

@@ -1,0 +1,294 @@
+// The manage dialog's Import/Export page over a real store: the page itself, an export checked
+// against Python's csv module and iconv, a failed export that keeps the earlier file, imports
+// with their messages and refusals, and cancelled file dialogs that change nothing.
+#include "clipboard/manage_dialog.h"
+#include "clipboard/reorder_list_widget.h"
+#include "file_size_limit.h"
+#include "manager_fixture.h"
+#include "run_tool.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/standard_dialog.h"
+#include "wait_until.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+
+using velqa::StandardDialog;
+using velqa::clipboard::ClipboardGroup;
+using velqa::clipboard::ClipboardItem;
+using velqa::clipboard::FilterRule;
+using velqa::clipboard::ManageDialog;
+using velqa::test::run_tool;
+using velqa::test::wait_until;
+
+namespace {
+
+QByteArray read_bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The message box an action showed, if any.
+struct Shown {
+    bool shown = false;
+    QString title;
+    QString text;
+};
+
+class ImportExportPage : public velqa::test::ManagerTest {
+  protected:
+    void TearDown() override
+    {
+        ManageDialog::destroy_instance();
+        ManagerTest::TearDown();
+    }
+
+    qint64 group(const QString& name, int type = 0, std::optional<FilterRule> rule = std::nullopt)
+    {
+        const auto id = manager().create_group(name, std::nullopt, std::nullopt, type, rule);
+        EXPECT_TRUE(id);
+        return id.value_or(0);
+    }
+    qint64 add_to(qint64 group_id, const QString& content, const QString& type = QStringLiteral("text"),
+                  const std::optional<QString>& title = std::nullopt)
+    {
+        const auto id = manager().add_item(content, type, title);
+        EXPECT_TRUE(id && manager().move_item_to_group(*id, group_id));
+        return id.value_or(0);
+    }
+    QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+
+    ManageDialog* open_page()
+    {
+        ManageDialog* dialog = ManageDialog::instance(&manager());
+        dialog->show_and_raise();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        dialog->import_export_button()->click();
+        return dialog;
+    }
+    static QPushButton* button(ManageDialog* dialog, const QString& text)
+    {
+        for (QPushButton* candidate : dialog->findChildren<QPushButton*>())
+            if (candidate->text() == text && candidate->isVisible())
+                return candidate;
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return nullptr;
+    }
+
+    // Clicks the page's button, answers its file dialog with file (empty: cancels it) and closes
+    // the message that follows, if one does.
+    static Shown run(ManageDialog* dialog, const QString& button_text, const QString& file)
+    {
+        Shown shown;
+        QTimer::singleShot(0, [&shown, file] {
+            ASSERT_TRUE(wait_until([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }));
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (file.isEmpty()) {
+                chooser->reject();
+                return;
+            }
+            chooser->selectFile(file);
+            // The dialog's own accept would ask before replacing an existing file.
+            chooser->QDialog::accept();
+            QTimer::singleShot(0, [&shown] {
+                ASSERT_TRUE(
+                    wait_until([] { return qobject_cast<StandardDialog*>(QApplication::activeModalWidget()); }));
+                auto* message = qobject_cast<StandardDialog*>(QApplication::activeModalWidget());
+                shown = {true, message->title_label->text(), message->text_label->text()};
+                message->accept();
+            });
+        });
+        QPushButton* clicked = button(dialog, button_text);
+        if (clicked)
+            clicked->click();
+        return shown;
+    }
+    static QList<ClipboardItem> all_items()
+    {
+        return manager().history_page(0, 1000, std::nullopt, FilterRule{}, std::nullopt, std::nullopt, false);
+    }
+};
+
+TEST_F(ImportExportPage, ThePageHasItsCardsAndStartsOnUtf8WithMarkEachTime)
+{
+    ManageDialog* dialog = open_page();
+    EXPECT_EQ(dialog->detail_mode(), "import_export");
+    EXPECT_EQ(dialog->detail_title_label()->text(), "Import/Export");
+    EXPECT_EQ(dialog->detail_note_label()->text(),
+              "Back up saved text content as CSV, or import it on another computer");
+    EXPECT_FALSE(dialog->save_button()->isVisible());
+    EXPECT_FALSE(dialog->delete_button()->isVisible());
+    EXPECT_FALSE(dialog->pin_button()->isVisible());
+    ASSERT_TRUE(dialog->encoding_box());
+    QStringList choices;
+    for (int i = 0; i < dialog->encoding_box()->count(); ++i)
+        choices << dialog->encoding_box()->itemText(i) + "=" + dialog->encoding_box()->itemData(i).toString();
+    EXPECT_EQ(choices, (QStringList{"UTF-8 (BOM)=utf-8-sig", "UTF-8=utf-8", "Shift_JIS=shift_jis", "GBK=gbk"}));
+    EXPECT_TRUE(button(dialog, "Export to CSV"));
+    EXPECT_TRUE(button(dialog, "Import from CSV"));
+
+    dialog->encoding_box()->setCurrentIndex(2);
+    dialog->navigate(true);
+    EXPECT_EQ(dialog->detail_mode(), "content");
+    EXPECT_FALSE(dialog->encoding_box()) << "the page's widgets went with it";
+    dialog->navigate_to("import_export");
+    ASSERT_TRUE(dialog->encoding_box());
+    EXPECT_EQ(dialog->encoding_box()->currentIndex(), 0);
+}
+
+TEST_F(ImportExportPage, ExportWritesTheGroupsTextsAsPythonsCsvWriterDoes)
+{
+    const qint64 a = group("A");
+    add_to(a, "x,y");
+    add_to(a, "say \"hi\"");
+    add_to(a, "line one\nline two", QStringLiteral("text"), QStringLiteral("T"));
+    add_to(a, "[4x3]", QStringLiteral("image"));
+    ManageDialog* dialog = open_page();
+    const QString file = path("clipboard_export.csv");
+
+    const Shown shown = run(dialog, "Export to CSV", file);
+    EXPECT_EQ(shown.title, "Export Successful");
+    EXPECT_EQ(shown.text, "Exported 3 items to CSV file.");
+    const QByteArray bytes = read_bytes(file);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBFGroup,Content,Title\r\n"));
+    const auto python =
+        run_tool("python3",
+                 {"-c", "import csv,io,sys; out=io.StringIO(newline=''); "
+                        "csv.writer(out).writerows([['A','x,y',''],['A','say \"hi\"',''],"
+                        "['A','line one\\nline two','T']]); sys.stdout.buffer.write(out.getvalue().encode())"},
+                 {});
+    if (!python)
+        GTEST_SKIP() << "python3 is not available";
+    EXPECT_EQ(bytes.mid(3 + 21), *python);
+}
+
+TEST_F(ImportExportPage, ShiftJisWritesWhatItCannotHoldAsQuestionMarks)
+{
+    add_to(group("A"), QStringLiteral("日本語😀"));
+    ManageDialog* dialog = open_page();
+    dialog->encoding_box()->setCurrentIndex(2);
+    const QString file = path("sjis.csv");
+    EXPECT_EQ(run(dialog, "Export to CSV", file).text, "Exported 1 items to CSV file.");
+    const auto japanese = run_tool("iconv", {"-f", "UTF-8", "-t", "CP932"}, QStringLiteral("日本語").toUtf8());
+    if (!japanese)
+        GTEST_SKIP() << "iconv is not available";
+    EXPECT_EQ(read_bytes(file), "Group,Content,Title\r\nA," + *japanese + "?,\r\n");
+}
+
+TEST_F(ImportExportPage, AFailedExportSaysWhyAndKeepsTheEarlierFile)
+{
+    // Quotes are written twice: the export outgrows the limit below while the store's files,
+    // which must stay readable under it, do not.
+    const qint64 a = group("A");
+    for (int k = 0; k < 40; ++k)
+        add_to(a, QString::number(k) + QString(15000, QLatin1Char('"')));
+    ManageDialog* dialog = open_page();
+    const QString file = path("clipboard_export.csv");
+    const QByteArray earlier = "Group,Content,Title\r\nA,earlier,\r\n";
+    write_bytes(file, earlier);
+    Shown shown;
+    {
+        // Writes past this size fail as on a full disk; the program's other files stay below it.
+        const velqa::test::FileSizeLimit limit(1 << 20);
+        ASSERT_TRUE(limit.active());
+        shown = run(dialog, "Export to CSV", file);
+    }
+    EXPECT_EQ(shown.title, "Export Failed");
+    EXPECT_EQ(shown.text,
+              QStringLiteral("Failed to export: %1: %2").arg(QString::fromLocal8Bit(std::strerror(EFBIG)), file));
+    EXPECT_EQ(read_bytes(file), earlier);
+    EXPECT_EQ(QDir(folder.path()).entryList({"*.csv*"}, QDir::Files), QStringList{"clipboard_export.csv"});
+    // Without the limit the same export goes through: the failure was the write's.
+    EXPECT_EQ(run(dialog, "Export to CSV", path("again.csv")).text, "Exported 40 items to CSV file.");
+}
+
+TEST_F(ImportExportPage, ImportsAndItsFailuresAreReportedInTheDialogsWords)
+{
+    const qint64 launch = group("Quick Launch", 1);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* title;
+        QString text;
+        bool changes_store;
+    };
+    const Case cases[] = {
+        {"header only", "Group,Content,Title\r\n", "Import Failed", "No valid data found in CSV file.", false},
+        {"rows without group or content", "Group,Content,Title\r\n  ,text\r\nA,\r\n", "Import Failed",
+         "No valid data found in CSV file.", false},
+        {"a lone CR", "Group,Content,Title\r\nA,one\rtwo,\r\nB,fine,\r\n", "Import Failed",
+         "Failed to import: new-line character seen in unquoted field", false},
+        {"a field over the limit", "Group,Content,Title\r\nA," + QByteArray(131073, 'x') + ",\r\n", "Import Failed",
+         "Failed to import: field larger than field limit (131072)", false},
+        {"a launch group's plain text", "Group,Content,Title\r\nQuick Launch,plain words,\r\n", "Import Successful",
+         "Imported 0 items.", false},
+        {"rows A B A and a launch row",
+         "Group,Content,Title\r\nA,first,\r\nB,other,T\r\nA,second,\r\n"
+         "Quick Launch,not a link,\r\n",
+         "Import Successful", "Imported 3 items.", true},
+    };
+    ManageDialog* dialog = open_page();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("in.csv");
+        write_bytes(file, c.bytes);
+        const qsizetype groups_before = manager().groups().size();
+        const qsizetype items_before = all_items().size();
+        const Shown shown = run(dialog, "Import from CSV", file);
+        EXPECT_EQ(shown.title, c.title);
+        EXPECT_EQ(shown.text, c.text);
+        if (!c.changes_store) {
+            EXPECT_EQ(manager().groups().size(), groups_before);
+            EXPECT_EQ(all_items().size(), items_before);
+        }
+    }
+    QHash<QString, QList<qint64>> by_name;
+    for (const ClipboardGroup& g : manager().groups())
+        by_name[g.name] << g.id;
+    ASSERT_EQ(by_name.value("A").size(), 1);
+    ASSERT_EQ(by_name.value("B").size(), 1);
+    QStringList in_a;
+    for (const ClipboardItem& item : manager().group_items(by_name["A"][0], 0, 10))
+        in_a << item.content;
+    EXPECT_EQ(in_a, (QStringList{"first", "second"}));
+    EXPECT_TRUE(manager().group_items(launch, 0, 10).isEmpty());
+    // The sidebar shows the new groups.
+    QStringList rows;
+    for (int row = 0; row < dialog->group_list()->count(); ++row)
+        rows << dialog->group_list()->item(row)->text();
+    EXPECT_TRUE(rows.contains("A") && rows.contains("B"));
+}
+
+TEST_F(ImportExportPage, CancelledFileDialogsChangeNothingAndSayNothing)
+{
+    add_to(group("A"), "kept");
+    ManageDialog* dialog = open_page();
+    const qsizetype items_before = all_items().size();
+    for (const char* action : {"Export to CSV", "Import from CSV"}) {
+        SCOPED_TRACE(action);
+        const Shown shown = run(dialog, QString::fromLatin1(action), QString());
+        EXPECT_FALSE(shown.shown);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_EQ(all_items().size(), items_before);
+    EXPECT_TRUE(QDir(folder.path()).entryList({"*.csv"}, QDir::Files).isEmpty());
+}
+
+} // namespace
