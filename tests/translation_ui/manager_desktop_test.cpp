@@ -154,6 +154,26 @@ TEST_F(Manager, AnAnswerStillOnItsWayFollowsTheUserToTheFullWindow)
     EXPECT_FALSE(manager.popup());
 }
 
+TEST_F(Manager, ANewInterfaceLanguageClosesBothWindowsAndCancelsTheRequest)
+{
+    standin.set_mode("deepl", "hold", 30);
+    manager.translate_in_popup("Hello world");
+    ASSERT_TRUE(standin.wait_in_flight(1));
+    manager.set_target_lang("JA");
+    EXPECT_EQ(manager.popup()->target_lang(), "JA");
+
+    manager.close_windows();
+    EXPECT_FALSE(manager.dialog());
+    EXPECT_FALSE(manager.popup());
+
+    standin.set_mode("deepl", "ok");
+    manager.translate_text("again");
+    ASSERT_TRUE(manager.dialog());
+    // Only the new request's answer reaches the new window; the popup is not rebuilt for it.
+    EXPECT_TRUE(test::wait_until([&] { return shown() == "<again>"; }, 20000));
+    EXPECT_FALSE(manager.popup());
+}
+
 TEST_F(Manager, ANewerRequestDropsTheOlderResult)
 {
     standin.set_mode("deepl", "ok", 0, 0.4);
