@@ -221,8 +221,9 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
 
     game_mode_ = new GameModeMonitor(this);
     smart_translation_ = new SmartTranslationController(this);
-    // No clipboard history watches the clipboard yet: the copy is read from the clipboard.
-    smart_translation_->monitoring_check = [] { return false; };
+    // While the clipboard history records, the copy of a selection arrives as its next item;
+    // otherwise the controller reads the clipboard itself.
+    smart_translation_->monitoring_check = [this] { return clipboard_monitor_ && clipboard_monitor_->is_running(); };
     connect(game_mode_, &GameModeMonitor::changed, this, &MainApp::on_game_mode_changed);
 
     pin_queue_ = new PinRequestQueue(
@@ -245,6 +246,9 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
                 this, [this, item] { emit clipboard_item_received(item); }, Qt::QueuedConnection);
         });
     connect(this, &MainApp::clipboard_item_received, this, &MainApp::forward_clipboard_item);
+    connect(this, &MainApp::clipboard_item_received, smart_translation_, [this](const clipboard::ClipboardItem& item) {
+        smart_translation_->on_clipboard_item(item.content_type, item.content);
+    });
 
     PreloadHost& host = *this;
     preload_ = std::make_unique<PreloadManager>(host);

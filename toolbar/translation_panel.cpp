@@ -3,6 +3,7 @@
 #include "core/target_languages.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/panel_controls.h"
+#include "toolbar/panel_helpers.h"
 #include "toolbar/panel_style.h"
 #include "ui/i18n.h"
 #include "ui/kit/motion.h"
@@ -107,7 +108,9 @@ void TranslationPanelExpandButton::paintEvent(QPaintEvent* event)
     p.translate(QRectF(rect()).center());
     p.rotate(rotation_ * 180.0);
     const double s1 = ui_pxf(2.25), s2 = ui_pxf(4.5);
-    p.setPen(QPen(QColor(0x2a, 0x32, 0x43), ui_pxf(1.5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // The panel's own text colour: #2a3243 on the light toolbar, light on the dark one, where a
+    // fixed dark chevron would vanish into the background.
+    p.setPen(QPen(QColor(panel_text_color()), ui_pxf(1.5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF points[] = {{-s1, -s2}, {s1, 0}, {-s1, s2}};
     p.drawPolyline(points, 3);
 }
@@ -210,7 +213,7 @@ void TranslationPanel::apply_style()
     drawer_content_->layout()->setContentsMargins(0, 0, ui_px(10), 0);
     drawer_content_->layout()->setSpacing(ui_px(10));
     view_toggle->update_font();
-    to_label->setStyleSheet(QStringLiteral("color: #6a7387; font-size: %1px;").arg(ui_px(12)));
+    to_label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(panel_icon_color()).arg(ui_px(12)));
     fit_combo_width(target_combo, language_names(), QWIDGETSIZE_MAX);
     fit_provider_combo();
     expand_button->setFixedSize(ui_px(28), ui_px(28));

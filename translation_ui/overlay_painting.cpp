@@ -31,6 +31,17 @@ bool in_any(const QList<QRect>& rects, const QPoint& p)
     return std::any_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.contains(p); });
 }
 
+// The rectangles that meet bounds: all that in_any can find for a point inside it. A page of
+// hundreds of blocks then asks each pixel about a few neighbours instead of every block.
+QList<QRect> meeting(const QList<QRect>& rects, const QRect& bounds)
+{
+    QList<QRect> near;
+    for (const QRect& r : rects)
+        if (r.intersects(bounds))
+            near.push_back(r);
+    return near;
+}
+
 int summed_difference(QRgb a, const QColor& b)
 {
     return std::abs(qRed(a) - b.red()) + std::abs(qGreen(a) - b.green()) + std::abs(qBlue(a) - b.blue());
@@ -91,9 +102,11 @@ QList<ColorRun> clusters_of(QList<ColorRun> runs)
 }
 
 // Which of two colours the one-pixel frame just outside the area agrees with more.
-bool second_wins_on_border(const PixelSampler& sampler, const QRect& area, const QList<QRect>& others, QRgb first,
+bool second_wins_on_border(const PixelSampler& sampler, const QRect& area, const QList<QRect>& all_others, QRgb first,
                            QRgb second)
 {
+    // Only the ring one pixel outside the area is read.
+    const QList<QRect> others = meeting(all_others, area.adjusted(-1, -1, 1, 1));
     int first_score = 0, second_score = 0;
     const auto score = [&](int x, int y) {
         if (in_any(others, QPoint(x, y)))
@@ -251,7 +264,8 @@ QRect grow_cover_rect(const QImage& image, const QRect& area, const QColor& back
     QRect r = area.adjusted(-2, -2, 2, 2).intersected(image.rect());
     if (r.isEmpty())
         return r;
-    const FringeTest fringe(image, background, text_color, others);
+    // The cover grows at most steps pixels on each side: no other pixel is read.
+    const FringeTest fringe(image, background, text_color, meeting(others, r.adjusted(-steps, -steps, steps, steps)));
     for (int k = 0; k < steps && r.top() > 0 && fringe.row(r.top() - 1, r.left(), r.right()); ++k)
         r.setTop(r.top() - 1);
     for (int k = 0; k < steps && r.bottom() < image.height() - 1 && fringe.row(r.bottom() + 1, r.left(), r.right());

@@ -1,6 +1,7 @@
 #include "translation_ui/translation_ocr_thread.h"
 
 #include "ocr/ocr_manager.h"
+#include "recognition/recognized_text.h"
 #include "ui/i18n.h"
 
 #include <exception>
@@ -11,7 +12,18 @@ namespace {
 
 constexpr const char* kContext = "TranslationDialog";
 
+// What the window shows for a recognition that failed: the service's reason in the interface
+// language when it names one (no model, no runtime, a broken model), else its own message.
+QString failure_text(const OcrResult& result, const char* fallback)
+{
+    static const QStringList named = {QStringLiteral("unavailable"), QStringLiteral("no_model"),
+                                      QStringLiteral("no_runtime"), QStringLiteral("model_broken")};
+    if (named.contains(result.error_code))
+        return recognition_error_text(result.error_code);
+    return result.message.isEmpty() ? velqa::tr(fallback, kContext) : result.message;
 }
+
+} // namespace
 
 TranslationOcrThread::TranslationOcrThread(QImage image, Recognizer recognizer)
     : image_(std::move(image)), recognizer_(std::move(recognizer))
@@ -36,13 +48,16 @@ void TranslationOcrThread::run()
 void TranslationOcrThread::recognise()
 {
     try {
-        if (!recognizer_.engine_available()) {
-            emit finished_signal(false, velqa::tr("OCR is not available", kContext));
-            return;
-        }
+        const bool available = recognizer_.engine_available();
+        // Without an engine the service still answers at once, saying what is missing.
         const OcrResult result = recognizer_.recognize(image_, &cancelled);
         if (cancelled.load())
             return;
+        if (!available) {
+            emit finished_signal(false,
+                                 failure_text(result, QT_TRANSLATE_NOOP("TranslationDialog", "OCR is not available")));
+            return;
+        }
         if (result.code == OcrResult::CODE_OK) {
             QStringList lines;
             for (const auto& line : result.lines)
@@ -55,8 +70,7 @@ void TranslationOcrThread::recognise()
             return;
         }
         // A missing model or runtime is not an empty image: its own message says what to do.
-        emit finished_signal(false,
-                             result.message.isEmpty() ? velqa::tr("No text recognized", kContext) : result.message);
+        emit finished_signal(false, failure_text(result, QT_TRANSLATE_NOOP("TranslationDialog", "No text recognized")));
     } catch (const std::exception& e) {
         emit finished_signal(false, velqa::tr("OCR failed:", kContext) + ' ' + QString::fromUtf8(e.what()));
     }

@@ -3,7 +3,9 @@
 //   1. the full window: the first opening in the process, and a reopening after it was closed;
 //   2. the selected-text hotkey over a selected text field to the popup showing the answer,
 //      beside its floor: the 55 ms wait before the copy keys, the 120 ms before the clipboard is
-//      read, and one request's round trip on its own.
+//      read, and one request's round trip on its own; and the same while a clipboard history
+//      records, whose item (here handed over as the clipboard changes) carries the copy, beside
+//      55 ms and one round trip.
 // Run with VELQA_SOURCE_DIR set and a display (tools/bench.sh translation_ui does).
 #include "settings/tool_settings_manager.h"
 #include "tests/translation/standin.h"
@@ -16,6 +18,7 @@
 #include "ui/kit/text_edit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
@@ -112,18 +115,25 @@ int main(int argc, char** argv)
     field.resize(300, 40);
     field.show();
     SmartTranslationController controller;
-    std::vector<double> hotkey, trip;
+    // The clipboard history's item, handed over as soon as the clipboard changes.
+    SmartTranslationController recorded;
+    recorded.monitoring_check = [] { return true; };
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &recorded,
+                     [&recorded] { recorded.on_clipboard_item("text", QGuiApplication::clipboard()->text()); });
+    const auto answered = [&] {
+        TranslationPopup* popup = manager->popup();
+        return popup && popup->isVisible() && popup->result_edit->toPlainText() == QString::fromUtf8("你好，世界");
+    };
+    std::vector<double> hotkey, hotkey_recorded, trip;
     for (int i = 0; i < kRuns; ++i) {
-        field.activateWindow();
-        wait_for([&] { return field.isActiveWindow(); }, 5000);
-        field.selectAll();
-        hotkey.push_back(elapsed_ms([&] { controller.probe_selection(); },
-                                    [&] {
-                                        TranslationPopup* popup = manager->popup();
-                                        return popup && popup->isVisible() &&
-                                               popup->result_edit->toPlainText() == QString::fromUtf8("你好，世界");
-                                    }));
-        manager->close_windows();
+        for (SmartTranslationController* probe : {&controller, &recorded}) {
+            field.activateWindow();
+            wait_for([&] { return field.isActiveWindow(); }, 5000);
+            field.selectAll();
+            (probe == &controller ? hotkey : hotkey_recorded)
+                .push_back(elapsed_ms([&] { probe->probe_selection(); }, answered));
+            manager->close_windows();
+        }
         trip.push_back(round_trip_ms(make_translation_service()));
     }
 
@@ -132,6 +142,8 @@ int main(int argc, char** argv)
     std::printf("%-44s %10.1f\n", "full window, reopening (median)", median(reopen));
     std::printf("%-44s %10.1f\n", "hotkey to the popup's answer (median)", median(hotkey));
     std::printf("%-44s %10.1f\n", "floor: 55 + 120 ms + one round trip", 175 + median(trip));
+    std::printf("%-44s %10.1f\n", "with a clipboard history (median)", median(hotkey_recorded));
+    std::printf("%-44s %10.1f\n", "floor: 55 ms + one round trip", 55 + median(trip));
     std::printf("%-44s %10.1f\n", "one round trip alone (median)", median(trip));
     TranslationManager::shutdown();
     return 0;

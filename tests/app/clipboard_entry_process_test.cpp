@@ -2,7 +2,9 @@
 // another program has the focus: copies made with xclip are recorded, the history window opens
 // over them, Enter and a pick key paste into the line edit and hide the window, and a second
 // press of the hotkey hides the window it opened. The tray's "Record Clipboard" row switches the
-// recording off for good: the setting is stored and later copies stay out of the history.
+// recording off for good: the setting is stored and later copies stay out of the history. The
+// "Translation" hotkey over a selection of that line edit takes the copy it makes from the
+// recorded history.
 #include "tests/app/program_run.h"
 #include "tests/app/tray_menu_driver.h"
 #include "tests/clipboard/paste_client_peer.h"
@@ -23,6 +25,7 @@ using test::wait_until;
 
 constexpr std::uint32_t kControlL = 0xffe3;
 constexpr std::uint32_t kKey2 = 0x32;
+constexpr std::uint32_t kKeyA = 0x61;
 constexpr std::uint32_t kReturn = 0xff0d;
 const QString kWindowTitle = QStringLiteral("Clipboard History");
 constexpr int kLimitMs = 20000;
@@ -95,10 +98,10 @@ class ClipboardEntryProcess : public ::testing::Test {
         return peer_window;
     }
 
-    // The chord the start registered for the history window, Ctrl and a digit on a first start.
-    bool read_hotkey()
+    // The chord the start registered for a hotkey function, Ctrl and a digit on a first start.
+    bool read_hotkey(const QString& function = QStringLiteral("clipboard"))
     {
-        static const QRegularExpression registered(QStringLiteral("clipboard slot 1 = ctrl\\+(\\d)"));
+        const QRegularExpression registered(function + QStringLiteral(" slot 1 = ctrl\\+(\\d)"));
         const QRegularExpressionMatch match = registered.match(log_text());
         if (match.hasMatch())
             hotkey_digit = 0x30 + std::uint32_t(match.captured(1).toUInt());
@@ -110,6 +113,14 @@ class ClipboardEntryProcess : public ::testing::Test {
         driver.key(kControlL, true);
         driver.tap(hotkey_digit);
         driver.key(kControlL, false);
+        driver.sync();
+    }
+
+    // Types lower-case letters and spaces into the window with the focus.
+    void type(const QString& text)
+    {
+        for (const QChar c : text)
+            driver.tap(c.unicode());
         driver.sync();
     }
 
@@ -131,6 +142,20 @@ class ClipboardEntryProcess : public ::testing::Test {
                    .arg(log_text().count(QStringLiteral("Clipboard window opened")))
                    .toStdString() +
                "\n" + log_text().toStdString();
+    }
+
+    // The resident start, past the first-start wizard, with its hotkeys registered.
+    void wait_for_start(test::ProgramRun& run)
+    {
+        ASSERT_TRUE(run.process.state() != QProcess::NotRunning);
+        test::WizardCloser wizard;
+        ASSERT_TRUE(wait_until(
+            [&] {
+                wizard.look();
+                return log_text().contains("Start-up preload finished");
+            },
+            30000))
+            << run.process.readAll().toStdString();
     }
 
     test::Sandbox sandbox;
@@ -215,6 +240,40 @@ TEST_F(ClipboardEntryProcess, RecordClipboardOffInTheTrayStoresTheChoiceAndRecor
     driver.sync();
     EXPECT_EQ(peer.wait_for_line(QStringLiteral("text ")), QStringLiteral("recorded copy"));
     EXPECT_FALSE(log_text().contains("New content: ID=2")) << log_text().toStdString();
+
+    run.process.terminate();
+    run.finish(15000);
+}
+
+TEST_F(ClipboardEntryProcess, TheTranslationHotkeyTakesTheSelectionFromTheRecordedCopy)
+{
+    // A first start binds no key to translation.
+    QSettings(sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("app/translation_hotkey"), QStringLiteral("ctrl+4"));
+    test::ProgramRun run({});
+    ASSERT_NO_FATAL_FAILURE(wait_for_start(run));
+    ASSERT_TRUE(read_hotkey(QStringLiteral("translation"))) << log_text().toStdString();
+    ASSERT_TRUE(log_text().contains("Started listening to the clipboard")) << log_text().toStdString();
+
+    test::PasteClientPeer peer;
+    const QString peer_window = peer.wait_for_line(QStringLiteral("ready "));
+    ASSERT_FALSE(peer_window.isEmpty());
+    ASSERT_TRUE(wait_until([&] { return active_window() == peer_window; }, kLimitMs));
+    type(QStringLiteral("hello world"));
+    ASSERT_TRUE(wait_until([&] { return peer.wait_for_line(QStringLiteral("text "), 0) == "hello world"; }, kLimitMs));
+    driver.key(kControlL, true);
+    driver.tap(kKeyA);
+    driver.key(kControlL, false);
+    driver.sync();
+
+    // The copy keys make the line edit copy its selection; the history records it and hands the
+    // item on, so the program never reads the clipboard on its own.
+    press_hotkey();
+    ASSERT_TRUE(wait_until([&] { return log_text().contains("Selected text taken: 11 characters"); }, kLimitMs))
+        << log_text().toStdString();
+    EXPECT_TRUE(log_text().contains("New content: ID=1 text"));
+    EXPECT_FALSE(log_text().contains("Clipboard monitoring is off"));
+    EXPECT_FALSE(log_text().contains("falls back to popup input"));
 
     run.process.terminate();
     run.finish(15000);

@@ -1,7 +1,8 @@
 // The capture editor's translation painted over its selection, against the engine's stand-ins
 // and the installed PP-OCR models: the translate button starts it and then switches the layer,
 // moving the selection re-translates after a drag or a quiet 300 ms (and a sub-pixel change does
-// nothing), and a pin made from the same selection takes the blocks with it.
+// nothing), a translation that comes back empty is reported in the editor's message box, and a
+// pin made from the same selection takes the blocks with it.
 #include "canvas/canvas_scene.h"
 #include "canvas/items/background_item.h"
 #include "canvas/selection_model.h"
@@ -18,8 +19,10 @@
 #include "toolbar/translation_panel.h"
 #include "translation/memory_translation_config.h"
 #include "translation_ui/overlay_translation_session.h"
+#include "ui/kit/standard_dialog.h"
 
 #include <QJsonObject>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 
@@ -143,6 +146,27 @@ TEST_F(EditorOverlay, TranslateStartsOnceThenSwitchesAndFollowsTheSelection)
     EXPECT_EQ(session()->current_image_rect(), QRect(80, 85, 330, 125));
     ASSERT_TRUE(test::wait_until([&] { return session()->current_image_rect() == QRect(85, 85, 330, 125); }));
     ASSERT_TRUE(test::wait_until([&] { return translated(); }, 60000));
+}
+
+TEST_F(EditorOverlay, AnEmptyAnswerIsReportedInABoxTitledTranslation)
+{
+    standin.set_answers("deepl", "ok", QJsonObject{{"Hello", ""}});
+    window->toolbar();
+    window->scene()->confirm_selection(QRectF(90, 90, 320, 120));
+    window->start_screenshot_translate();
+    StandardDialog* box = nullptr;
+    ASSERT_TRUE(test::wait_until(
+        [&] {
+            for (StandardDialog* shown : window->findChildren<StandardDialog*>())
+                if (shown->isVisible())
+                    box = shown;
+            return box != nullptr;
+        },
+        60000));
+    EXPECT_EQ(box->windowTitle(), "Translation");
+    EXPECT_FALSE(box->text_label->text().isEmpty());
+    EXPECT_FALSE(session()->painted_blocks().value(0).has_value());
+    box->close();
 }
 
 TEST_F(EditorOverlay, APinOfTheTranslatedSelectionTakesTheBlocksAndThePlainImage)

@@ -82,8 +82,10 @@ TEST(EspeakSpeech, VoicesCarryLanguagesAndSpeechReachesTheSoundServer)
     EXPECT_FALSE(status.done);
     EXPECT_TRUE(test::wait_until([&] { return sink.loudest() > 1000; }, 15000)) << sink.loudest();
 
+    // The read-aloud poll that follows a stop already finds the speech ended.
     ASSERT_TRUE(backend->stop(error));
-    EXPECT_TRUE(test::wait_until([&] { return backend->poll_status(status, error) && status.done; }, 2000));
+    ASSERT_TRUE(backend->poll_status(status, error));
+    EXPECT_TRUE(status.done);
 
     ASSERT_TRUE(backend->speak(voice, "Short.", {10, 100}, error));
     EXPECT_TRUE(test::wait_until([&] { return backend->poll_status(status, error) && status.done; }, 15000));

@@ -1,6 +1,7 @@
 // The translation manager against the engine's HTTPS stand-ins on loopback: what the window
 // shows for a translation, a missing engine or key and a failing service; superseded requests
 // and screenshots; and the bounded clean-up at exit. Also the screenshot recognition thread.
+#include "ocr/model_locations.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 #include "tests/translation/standin.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -152,6 +154,26 @@ TEST_F(Manager, AnAnswerStillOnItsWayFollowsTheUserToTheFullWindow)
     EXPECT_FALSE(manager.popup());
 }
 
+TEST_F(Manager, ANewInterfaceLanguageClosesBothWindowsAndCancelsTheRequest)
+{
+    standin.set_mode("deepl", "hold", 30);
+    manager.translate_in_popup("Hello world");
+    ASSERT_TRUE(standin.wait_in_flight(1));
+    manager.set_target_lang("JA");
+    EXPECT_EQ(manager.popup()->target_lang(), "JA");
+
+    manager.close_windows();
+    EXPECT_FALSE(manager.dialog());
+    EXPECT_FALSE(manager.popup());
+
+    standin.set_mode("deepl", "ok");
+    manager.translate_text("again");
+    ASSERT_TRUE(manager.dialog());
+    // Only the new request's answer reaches the new window; the popup is not rebuilt for it.
+    EXPECT_TRUE(test::wait_until([&] { return shown() == "<again>"; }, 20000));
+    EXPECT_FALSE(manager.popup());
+}
+
 TEST_F(Manager, ANewerRequestDropsTheOlderResult)
 {
     standin.set_mode("deepl", "ok", 0, 0.4);
@@ -201,19 +223,40 @@ TEST_F(Manager, OnlyTheNewestScreenshotIsTranslated)
     EXPECT_EQ(requests.size(), 1);
 }
 
-TEST_F(Manager, AFailedRecognitionShowsItsOwnMessage)
+TEST_F(Manager, TheLogCountsTheTextsAndNeverQuotesThem)
 {
-    OcrResult missing;
-    missing.code = OcrResult::CODE_FAILED;
-    missing.message = "No PP-OCR model is installed. Download one in the settings.";
     manager.set_ocr_recognizer(
-        {[] { return true; }, [missing](const QImage&, const std::atomic<bool>*) { return missing; }});
+        {[] { return true; }, [](const QImage&, const std::atomic<bool>*) { return lines_result({"Quokka jam"}); }});
+    test::LogCapture log;
+    manager.translate_text("Quokka tea");
+    ASSERT_TRUE(test::wait_until([&] { return shown() == "<Quokka tea>"; }, 20000));
+    manager.translate_in_popup("Quokka pie");
+    ASSERT_TRUE(test::wait_until([&] { return standin.requests("deepl").size() == 2; }, 20000));
     QPixmap image(4, 4);
     image.fill(Qt::white);
     manager.translate_image(image);
-    ASSERT_TRUE(test::wait_until([&] { return manager.dialog()->source_edit->isEnabled(); }));
+    ASSERT_TRUE(test::wait_until([&] { return shown() == "<Quokka jam>"; }, 20000));
+    const QString text = log.text();
+    EXPECT_TRUE(text.contains("Starting translation: 10 characters")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Starting selected-text translation: 10 characters")) << text.toStdString();
+    EXPECT_TRUE(text.contains("OCR succeeded: 10 characters")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Quokka")) << text.toStdString();
+}
+
+TEST_F(Manager, AnEmptyModelsFolderSaysThatNoModelIsInstalled)
+{
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    set_models_dir_override(empty.path());
+    QPixmap image(4, 4);
+    image.fill(Qt::white);
+    manager.translate_image(image);
+    const bool ended = test::wait_until([&] { return manager.dialog()->source_edit->isEnabled(); }, 20000);
+    set_models_dir_override({});
+    ASSERT_TRUE(ended);
     EXPECT_TRUE(manager.dialog()->source_edit->toPlainText().isEmpty());
-    EXPECT_EQ(manager.dialog()->source_edit->placeholderText(), missing.message);
+    EXPECT_TRUE(manager.dialog()->source_edit->placeholderText().startsWith("No PP-OCR model is installed."))
+        << manager.dialog()->source_edit->placeholderText().toStdString();
     EXPECT_EQ(standin.requests("deepl").size(), 0);
 }
 
@@ -241,6 +284,12 @@ TEST(TranslationOcrThread, OneOutcomePerRunAndNoneWhenCancelled)
     OcrResult failed;
     failed.code = OcrResult::CODE_FAILED;
     failed.message = "model missing";
+    OcrResult no_model;
+    no_model.code = OcrResult::CODE_FAILED;
+    no_model.message = QString::fromUtf8("PP-OCR 缺少模型");
+    no_model.error_code = "no_model";
+    OcrResult no_runtime = no_model;
+    no_runtime.error_code = "no_runtime";
     OcrResult failed_silently;
     failed_silently.code = OcrResult::CODE_FAILED;
     const auto returning = [](OcrResult r) {
@@ -252,7 +301,19 @@ TEST(TranslationOcrThread, OneOutcomePerRunAndNoneWhenCancelled)
         {"white space", returning(lines_result({" ", "\t"})), false, std::pair{false, QString("No text recognized")}},
         {"failed", returning(failed), false, std::pair{false, QString("model missing")}},
         {"failed without message", returning(failed_silently), false, std::pair{false, QString("No text recognized")}},
-        {"no engine", {[] { return false; }, {}}, false, std::pair{false, QString("OCR is not available")}},
+        {"no engine and no reason",
+         {[] { return false; }, returning(failed_silently).recognize},
+         false,
+         std::pair{false, QString("OCR is not available")}},
+        // The service's own reason, in the interface language rather than its log text.
+        {"no engine, no model",
+         {[] { return false; }, returning(no_model).recognize},
+         false,
+         std::pair{false, QString("No PP-OCR model is installed. Download one in Settings > Screenshot > Text "
+                                  "Recognition.")}},
+        {"no runtime", returning(no_runtime), false,
+         std::pair{false, QString("ONNX Runtime, which PP-OCR needs, is not installed. Download it in Settings > "
+                                  "Screenshot > Text Recognition.")}},
         {"throws",
          {[] { return true; },
           [](const QImage&, const std::atomic<bool>*) -> OcrResult { throw std::runtime_error(""); }},

@@ -1,6 +1,7 @@
 // The toolbar's translation strip: its target languages, the provider list and which choices
 // it reports, the drawer's opening (animated, at once when hidden or with animations off, and
-// remembered), the combo widths, and the pictures for review (VELQA_PICTURE_DIR).
+// remembered), the combo widths, its chevron on either theme, and the pictures for review
+// (VELQA_PICTURE_DIR).
 #include "platform/fake/fake_integration.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
@@ -9,9 +10,11 @@
 #include "toolbar/translation_panel.h"
 #include "ui/kit/reorderable_rows.h"
 #include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -134,6 +137,46 @@ TEST_F(Panel, TheProviderComboNeverGrowsPastItsLimit)
     EXPECT_GE(targets, metrics.horizontalAdvance(QString::fromUtf8("Tiếng Việt")));
 }
 
+// The panel as the toolbar hosts it: a child over the card's background of each theme.
+struct OnToolbar {
+    explicit OnToolbar(bool dark)
+    {
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::Window, background(dark));
+        host.setPalette(palette);
+        host.setAutoFillBackground(true);
+        panel = new TranslationPanel(&host);
+        panel->set_providers({{"google", "Google"}, {"deepl", "DeepL API"}}, "deepl");
+        host.resize(panel->sizeHint());
+        host.show();
+    }
+    static QColor background(bool dark) { return dark ? QColor("#30343c") : QColor(Qt::white); }
+    QImage grab(const QRect& part) { return host.grab(part).toImage(); }
+
+    QWidget host;
+    TranslationPanel* panel = nullptr;
+};
+
+TEST_F(Panel, TheChevronStandsOutOnTheToolbarOfEitherTheme)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        UIThemeManager::instance()->set_mode(dark ? QStringLiteral("dark") : QStringLiteral("light"), false);
+        OnToolbar shown(dark);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.host));
+        const QImage chevron = shown.grab(shown.panel->expand_button->geometry());
+        ASSERT_EQ(chevron.pixel(0, 0), OnToolbar::background(dark).rgb()) << "the grab shows the card";
+        const int ground = OnToolbar::background(dark).lightness();
+        int strongest = 0;
+        for (int y = 0; y < chevron.height(); ++y)
+            for (int x = 0; x < chevron.width(); ++x)
+                strongest = std::max(strongest, std::abs(QColor(chevron.pixel(x, y)).lightness() - ground));
+        // Its stroke differs from the card at least as much as half of black from white.
+        EXPECT_GE(strongest, 128);
+    }
+    UIThemeManager::instance()->set_mode(QStringLiteral("light"), false);
+}
+
 TEST_F(Panel, PicturesLightAndDarkAtTwoScales)
 {
     const QByteArray folder = qgetenv("VELQA_PICTURE_DIR");
@@ -142,20 +185,20 @@ TEST_F(Panel, PicturesLightAndDarkAtTwoScales)
     QList<test::GalleryShot> shots;
     for (const int percent : {100, 150}) {
         UIScaleManager::instance()->set_percent(percent);
-        for (const bool open : {false, true}) {
-            test::translation_settings()->store()->setValue("app/translation_panel_expanded", open);
-            TranslationPanel panel;
-            panel.set_providers({{"google", "Google"}, {"deepl", "DeepL API"}}, "deepl");
-            panel.setAttribute(Qt::WA_TranslucentBackground, false);
-            panel.setStyleSheet(panel.styleSheet() +
-                                "TranslationPanel, velqa--TranslationPanel { background: white; }");
-            panel.show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&panel));
-            shots.push_back(
-                {QStringLiteral("%1, %2 %").arg(open ? "open" : "closed").arg(percent), panel.grab().toImage()});
+        for (const bool dark : {false, true}) {
+            UIThemeManager::instance()->set_mode(dark ? QStringLiteral("dark") : QStringLiteral("light"), false);
+            for (const bool open : {false, true}) {
+                test::translation_settings()->store()->setValue("app/translation_panel_expanded", open);
+                OnToolbar shown(dark);
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&shown.host));
+                shots.push_back(
+                    {QStringLiteral("%1, %2, %3 %").arg(dark ? "dark" : "light", open ? "open" : "closed").arg(percent),
+                     shown.grab(QRect(QPoint(0, 0), QSize(-1, -1)))});
+            }
         }
     }
     UIScaleManager::instance()->set_percent(100);
+    UIThemeManager::instance()->set_mode(QStringLiteral("light"), false);
     const QImage page = test::compose_gallery_page("Translation panel", shots);
     ASSERT_TRUE(page.save(QDir(QString::fromLocal8Bit(folder)).filePath("translation_panel.png")));
 }
