@@ -1,5 +1,6 @@
 // The settings window on the test desktop: its size and place, the navigation and the lazy
 // pages while it is shown, and the save cycle as a second reader of settings.ini sees it.
+#include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 
@@ -8,6 +9,8 @@
 #include "tests/support/wait_until.h"
 
 #include "input/editors/hotkey_editor.h"
+#include "input/editors/hotkey_line_edit.h"
+#include "ui/kit/inputs.h"
 #include "ui/kit/navigation_panel.h"
 #include "ui/kit/navigation_rows.h"
 #include "ui/ui_scale_manager.h"
@@ -17,7 +20,9 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -378,6 +383,42 @@ TEST_F(SettingsDialogDesktop, RevealingAControlScrollsOnlyWhenItIsNotWellInside)
     d.scroll_to_and_flash(area, tall);
     EXPECT_EQ(bar->value(), std::min(bar->maximum(), top_of(tall) - margin)) << "a tall target's top below the margin";
     d.scroll_to_and_flash(area, nullptr);
+}
+
+// Ctrl+F from a page control goes to the search field with its text selected; a field that
+// records chords keeps it as a chord.
+TEST_F(SettingsDialogDesktop, FindReachesTheSearchFieldExceptFromAChordField)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    QLineEdit* search = d.search_box->line_edit();
+    auto* hotkey = qobject_cast<HotkeyEdit*>(d.named_control(QStringLiteral("hotkey_input_2")));
+    ASSERT_NE(hotkey, nullptr);
+    struct Case {
+        const char* name;
+        int page;
+        const char* route;
+        QWidget* from;
+        bool reaches_search;
+    };
+    const Case cases[] = {
+        {"a combo box of the page", 5, "log", d.combo_control(QStringLiteral("log_retention_combo")), true},
+        {"the global-hotkey field", 0, "shortcuts", hotkey->line_edit(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.show_page(c.page, QString::fromLatin1(c.route));
+        search->setText(QStringLiteral("log"));
+        search->deselect();
+        c.from->setFocus();
+        ASSERT_EQ(d.focusWidget(), c.from);
+        QKeyEvent find(QEvent::ShortcutOverride, Qt::Key_F, Qt::ControlModifier, QStringLiteral("\x06"));
+        find.ignore();
+        QApplication::sendEvent(c.from, &find);
+        EXPECT_EQ(d.focusWidget() == search, c.reaches_search);
+        EXPECT_EQ(search->selectedText(), c.reaches_search ? QStringLiteral("log") : QString());
+        search->clear();
+    }
 }
 
 TEST_F(SettingsDialogDesktop, HotkeySlotsAreWrittenOnlyWhenFinishedAndUsable)
