@@ -14,6 +14,7 @@
 #include "settings_dialog/search/search_index.h"
 #include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/settings_page_table.h"
 #include "ui/kit/inputs.h"
 
 #include <QApplication>
@@ -90,17 +91,29 @@ int floor_pass(const std::vector<SettingsSearchEntry>& entries, const QString& q
     return hits;
 }
 
+struct LongestStep {
+    double ms = 0;
+    int page = -1; // the first page still unbuilt when that step began
+};
+
 // The longest call of a step function until it reports that nothing is left.
-double longest_step(ToolSettingsManager* settings, bool (SettingsDialog::*step)())
+LongestStep longest_step(ToolSettingsManager* settings, bool (SettingsDialog::*step)())
 {
     SettingsDialog dialog(settings, settings->hotkey());
     dialog.show();
-    double worst = 0;
+    LongestStep worst;
     QElapsedTimer clock;
     for (;;) {
+        int next = -1;
+        for (const NavigationEntry& nav : settings_navigation_entries()) {
+            if (next < 0 && !dialog.built_pages.count(nav.page) && settings_page_builders()[nav.page])
+                next = nav.page;
+        }
         clock.start();
         const bool built = (dialog.*step)();
-        worst = std::max(worst, clock.nsecsElapsed() / 1e6);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (ms > worst.ms)
+            worst = {ms, next};
         if (!built)
             break;
     }
@@ -120,8 +133,8 @@ int main(int argc, char** argv)
     ToolSettingsManager settings(&store, nullptr);
     install_settings_pages();
 
-    const double load_step = longest_step(&settings, &SettingsDialog::search_load_step);
-    const double whole_page = longest_step(&settings, &SettingsDialog::build_next_page);
+    const LongestStep load_step = longest_step(&settings, &SettingsDialog::search_load_step);
+    const LongestStep whole_page = longest_step(&settings, &SettingsDialog::build_next_page);
 
     SettingsDialog dialog(&settings, settings.hotkey());
     dialog.build_all_pages();
@@ -175,8 +188,10 @@ int main(int argc, char** argv)
     std::printf("%-48s %10.3f %10.3f\n", "floor: findChildren<QWidget*> walk", walk.mean_ms, walk.worst_ms);
     std::printf("%-48s %10.3f %10.3f  (%.1fx floor; target 2x, < 16)\n", "search entries", entries_pass.mean_ms,
                 entries_pass.worst_ms, entries_pass.mean_ms / std::max(walk.mean_ms, 1e-9));
-    std::printf("%-48s %10.3f %10s  (frame budget 4)\n", "longest page-loading step of the search", load_step, "");
-    std::printf("%-48s %10.3f %10s  (for comparison)\n", "longest whole page built at once", whole_page, "");
+    std::printf("%-48s %10.3f %10s  (frame budget 4; page %d)\n", "longest page-loading step of the search",
+                load_step.ms, "", load_step.page);
+    std::printf("%-48s %10.3f %10s  (for comparison; page %d)\n", "longest whole page built at once", whole_page.ms,
+                "", whole_page.page);
     std::printf("(checksum %lld)\n", sink);
     return 0;
 }
