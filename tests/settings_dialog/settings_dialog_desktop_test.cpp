@@ -7,6 +7,7 @@
 #include "core/global_constants.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x11_driver.h"
 
 #include "input/editors/hotkey_editor.h"
 #include "input/editors/hotkey_line_edit.h"
@@ -35,7 +36,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <vector>
+
+#include <xcb/xcb.h>
 
 namespace velqa::test {
 namespace {
@@ -105,6 +111,38 @@ TEST_F(SettingsDialogDesktop, OpensCentredOnTheScreenUnderThePointer)
         EXPECT_LE(std::abs(d.geometry().center().x() - area.center().x()), 1);
         EXPECT_LE(std::abs(d.geometry().center().y() - area.center().y()), 1);
     }
+}
+
+// What the window manager and the task switcher read: the tray icon drawn at 32 x 32.
+TEST_F(SettingsDialogDesktop, TheWindowCarriesTheTrayIconAt32Pixels)
+{
+    SettingsDialog& d = shown_dialog();
+    X11Driver x;
+    ASSERT_TRUE(x.ok());
+    xcb_connection_t* c = x.connection();
+    const QByteArray name("_NET_WM_ICON");
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.constData()), nullptr), &free);
+    ASSERT_TRUE(atom);
+    std::vector<uint32_t> icon;
+    ASSERT_TRUE(wait_until([&] {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+            xcb_get_property_reply(c,
+                                   xcb_get_property(c, 0, static_cast<xcb_window_t>(d.winId()), atom->atom,
+                                                    XCB_ATOM_CARDINAL, 0, 1 << 16),
+                                   nullptr),
+            &free);
+        if (!reply || reply->format != 32)
+            return false;
+        const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        icon.assign(values, values + xcb_get_property_value_length(reply.get()) / 4);
+        return icon.size() >= 2;
+    }));
+    ASSERT_EQ(icon.size(), 2u + 32u * 32u) << "one image, 32 x 32";
+    EXPECT_EQ(icon[0], 32u);
+    EXPECT_EQ(icon[1], 32u);
+    EXPECT_TRUE(std::any_of(icon.begin() + 2, icon.end(), [](uint32_t argb) { return (argb >> 24) != 0; }))
+        << "the icon is drawn, not left transparent";
 }
 
 TEST_F(SettingsDialogDesktop, NavigationListsThePagesInOrder)
