@@ -190,8 +190,8 @@ int main(int argc, char** argv)
                 entries_pass.worst_ms, entries_pass.mean_ms / std::max(walk.mean_ms, 1e-9));
     std::printf("%-48s %10.3f %10s  (frame budget 4; page %d)\n", "longest page-loading step of the search",
                 load_step.ms, "", load_step.page);
-    std::printf("%-48s %10.3f %10s  (for comparison; page %d)\n", "longest whole page built at once", whole_page.ms,
-                "", whole_page.page);
+    std::printf("%-48s %10.3f %10s  (for comparison; page %d)\n", "longest whole page built at once", whole_page.ms, "",
+                whole_page.page);
     std::printf("(checksum %lld)\n", sink);
     return 0;
 }

@@ -127,10 +127,10 @@ TEST_F(SettingsDialogDesktop, TheWindowCarriesTheTrayIconAt32Pixels)
     std::vector<uint32_t> icon;
     ASSERT_TRUE(wait_until([&] {
         std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
-            xcb_get_property_reply(c,
-                                   xcb_get_property(c, 0, static_cast<xcb_window_t>(d.winId()), atom->atom,
-                                                    XCB_ATOM_CARDINAL, 0, 1 << 16),
-                                   nullptr),
+            xcb_get_property_reply(
+                c,
+                xcb_get_property(c, 0, static_cast<xcb_window_t>(d.winId()), atom->atom, XCB_ATOM_CARDINAL, 0, 1 << 16),
+                nullptr),
             &free);
         if (!reply || reply->format != 32)
             return false;
