@@ -223,9 +223,11 @@ TEST_F(ConflictCheck, MiddleClickKeyMeetingAMouseBindingOfItsWindowIsRefused)
         dialog->flush_pending_save();
         EXPECT_EQ(answerer.seen.title, QStringLiteral("Shortcut Conflict"));
         const QStringList lines = answerer.seen.text.split(QLatin1Char('\n'));
-        ASSERT_GE(lines.size(), 4);
+        ASSERT_GE(lines.size(), 5);
         EXPECT_EQ(lines.first(), QStringLiteral("The following shortcuts conflict:"));
-        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("• Pin Shortcuts · "))) << lines[1].toStdString();
+        EXPECT_EQ(lines[1], QString()) << "an empty line before the list";
+        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("• Pin Shortcuts · "))) << lines[2].toStdString();
+        EXPECT_EQ(lines[lines.size() - 2], QString()) << "an empty line after the list";
         EXPECT_EQ(lines.last(), QStringLiteral("The new shortcut was not saved."));
     }
     EXPECT_EQ(key->text(), inapp_editor_text(QStringLiteral("inapp_copy_pin_text"), stored_key));
