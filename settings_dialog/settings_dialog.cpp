@@ -1,5 +1,6 @@
 #include "settings_dialog/settings_dialog.h"
 
+#include "input/editors/key_chip_line_edit.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/page_outline.h"
 #include "settings_dialog/search/settings_search_box.h"
@@ -7,6 +8,7 @@
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/fluent_title_bar.h"
+#include "ui/kit/inputs.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/navigation_panel.h"
 #include "ui/kit/standard_dialog.h"
@@ -377,6 +379,15 @@ bool SettingsDialog::event(QEvent* event)
         } else {
             QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(idle_work_event_type())), -2);
         }
+        return true;
+    }
+    // Ctrl+F reaches the search field from anywhere in the window, except from a field that
+    // records key chords, where it is a chord being recorded.
+    if (event->type() == QEvent::ShortcutOverride && search_box &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Find) && !qobject_cast<KeyChipLineEdit*>(focusWidget())) {
+        search_box->line_edit()->setFocus(Qt::ShortcutFocusReason);
+        search_box->line_edit()->selectAll();
+        event->accept();
         return true;
     }
     return FrostedFramelessDialog::event(event);

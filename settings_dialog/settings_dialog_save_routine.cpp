@@ -400,7 +400,7 @@ void SettingsDialog::save_global_hotkeys(QSet<QString>& changed)
         for (int i = 0; i < editors.size() && i < new_slots.size(); ++i) {
             const QString text = editors[i]->text();
             // An unfinished chord, a duplicate or an unusable one keeps the stored binding.
-            if (text.endsWith(QLatin1Char('+')) || !editors[i]->validate())
+            if (text.endsWith(QLatin1Char('+')) || !editors[i]->is_usable())
                 continue;
             new_slots[i] = text;
         }

@@ -3,6 +3,8 @@
 //   ranked), and the whole refresh of the search box for the keystroke (index, ranking, the
 //   result list refilled and the popup placed), beside a floor loop that only normalises (NFKC,
 //   case folding) the same texts and runs QString::indexOf over them; target under 16 ms;
+// - the dialog's search entries over every built page, beside a findChildren<QWidget*> walk of
+//   the same pages (the floor of any walk over their widgets); target 2x the floor, within 16 ms;
 // - the longest step of the box's page loading (a slice of the next unbuilt page per event-loop
 //   pass), beside the frame's 4 ms budget and a whole page built at once.
 // The index is repeated until it holds several hundred entries, as with every page built. Runs
@@ -12,11 +14,13 @@
 #include "settings_dialog/search/search_index.h"
 #include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/settings_page_table.h"
 #include "ui/kit/inputs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSettings>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -87,17 +91,29 @@ int floor_pass(const std::vector<SettingsSearchEntry>& entries, const QString& q
     return hits;
 }
 
+struct LongestStep {
+    double ms = 0;
+    int page = -1; // the first page still unbuilt when that step began
+};
+
 // The longest call of a step function until it reports that nothing is left.
-double longest_step(ToolSettingsManager* settings, bool (SettingsDialog::*step)())
+LongestStep longest_step(ToolSettingsManager* settings, bool (SettingsDialog::*step)())
 {
     SettingsDialog dialog(settings, settings->hotkey());
     dialog.show();
-    double worst = 0;
+    LongestStep worst;
     QElapsedTimer clock;
     for (;;) {
+        int next = -1;
+        for (const NavigationEntry& nav : settings_navigation_entries()) {
+            if (next < 0 && !dialog.built_pages.count(nav.page) && settings_page_builders()[nav.page])
+                next = nav.page;
+        }
         clock.start();
         const bool built = (dialog.*step)();
-        worst = std::max(worst, clock.nsecsElapsed() / 1e6);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (ms > worst.ms)
+            worst = {ms, next};
         if (!built)
             break;
     }
@@ -117,8 +133,8 @@ int main(int argc, char** argv)
     ToolSettingsManager settings(&store, nullptr);
     install_settings_pages();
 
-    const double load_step = longest_step(&settings, &SettingsDialog::search_load_step);
-    const double whole_page = longest_step(&settings, &SettingsDialog::build_next_page);
+    const LongestStep load_step = longest_step(&settings, &SettingsDialog::search_load_step);
+    const LongestStep whole_page = longest_step(&settings, &SettingsDialog::build_next_page);
 
     SettingsDialog dialog(&settings, settings.hotkey());
     dialog.build_all_pages();
@@ -138,6 +154,14 @@ int main(int argc, char** argv)
         }
         sink += static_cast<long long>(rank_search_entries(entries, q).size());
     });
+    // One pass per round over every page, the same count for both.
+    const QStringList one_pass{QString()};
+    const Timing walk = time_per_keystroke(one_pass, [&](const QString&) {
+        for (int i = 0; i < dialog.pages->count(); ++i)
+            sink += dialog.pages->widget(i)->findChildren<QWidget*>().size();
+    });
+    const Timing entries_pass = time_per_keystroke(
+        one_pass, [&](const QString&) { sink += static_cast<long long>(dialog.search_entries().size()); });
     SettingsSearchBox* box = dialog.search_box;
     box->entry_source = [&] {
         std::vector<SettingsSearchEntry> entries;
@@ -160,8 +184,14 @@ int main(int argc, char** argv)
                 ranking.mean_ms / std::max(floor.mean_ms, 1e-9));
     std::printf("%-48s %10.3f %10.3f  (target < 16)\n", "whole refresh (index, rank, list, popup)", refresh.mean_ms,
                 refresh.worst_ms);
-    std::printf("%-48s %10.3f %10s  (frame budget 4)\n", "longest page-loading step of the search", load_step, "");
-    std::printf("%-48s %10.3f %10s  (for comparison)\n", "longest whole page built at once", whole_page, "");
+    std::printf("%-48s %10s %10s\n", "over every built page", "mean ms", "worst ms");
+    std::printf("%-48s %10.3f %10.3f\n", "floor: findChildren<QWidget*> walk", walk.mean_ms, walk.worst_ms);
+    std::printf("%-48s %10.3f %10.3f  (%.1fx floor; target 2x, < 16)\n", "search entries", entries_pass.mean_ms,
+                entries_pass.worst_ms, entries_pass.mean_ms / std::max(walk.mean_ms, 1e-9));
+    std::printf("%-48s %10.3f %10s  (frame budget 4; page %d)\n", "longest page-loading step of the search",
+                load_step.ms, "", load_step.page);
+    std::printf("%-48s %10.3f %10s  (for comparison; page %d)\n", "longest whole page built at once", whole_page.ms, "",
+                whole_page.page);
     std::printf("(checksum %lld)\n", sink);
     return 0;
 }

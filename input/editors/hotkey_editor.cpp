@@ -142,7 +142,7 @@ bool HotkeyEdit::check_availability()
     return available_;
 }
 
-bool HotkeyEdit::validate()
+bool HotkeyEdit::is_usable()
 {
     if (!duplicate_error_.isEmpty())
         return false;

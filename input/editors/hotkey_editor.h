@@ -1,7 +1,7 @@
 #pragma once
 // The global-hotkey editor of the settings pages and the first-run wizard: the recording field
 // and the badge that tells whether the chord can be used. Pages set and read the text, watch
-// textChanged, and call mark_duplicate_hotkeys and validate before they save. GUI thread only.
+// textChanged, and call mark_duplicate_hotkeys and is_usable before they save. GUI thread only.
 
 #include <QList>
 #include <QString>
@@ -29,7 +29,9 @@ class HotkeyEdit : public QWidget {
     void setText(const QString& text);
     QString text() const;
     bool check_availability();
-    bool validate();
+    // False while the duplicate mark shows, otherwise the answer of the availability check;
+    // the save keeps the stored binding of a slot whose editor is not usable.
+    bool is_usable();
     void refresh_status();
 
     // Whether the input hook can take a chord away from the program that holds it; where it

@@ -123,7 +123,7 @@ std::vector<MouseConflict> find_mouse_conflicts(const SettingsDialog* dialog)
 QString mouse_conflict_message(const SettingsDialog* dialog, const std::optional<std::vector<MouseConflict>>& conflicts)
 {
     const std::vector<MouseConflict> listed = conflicts ? *conflicts : find_mouse_conflicts(dialog);
-    QStringList lines{settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "The following shortcuts conflict:"))};
+    QStringList lines{settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "The following shortcuts conflict:")), QString()};
     for (const MouseConflict& conflict : listed)
         lines << QStringLiteral("• %1 · %2: %3")
                      .arg(conflict.section, conflict.binding, conflict.labels.join(QStringLiteral(" / ")));

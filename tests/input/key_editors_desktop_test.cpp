@@ -252,7 +252,7 @@ TEST(HotkeyEditor, CheckShowsWhetherTheChordCanBeUsed)
         EXPECT_EQ(desk.editor->line_edit()->error_highlight(), QString(c.state) == "error");
         const bool tip_on_field = QString(c.state) == "error" || desk.editor->takeover();
         EXPECT_EQ(desk.editor->line_edit()->toolTip(), tip_on_field ? c.tool_tip : QString());
-        EXPECT_EQ(desk.editor->validate(), c.available);
+        EXPECT_EQ(desk.editor->is_usable(), c.available);
     }
 }
 
@@ -291,7 +291,7 @@ TEST(HotkeyEditor, DuplicatesAreMarkedUntilTheNextMarking)
     for (HotkeyEdit* e : {desk.editor, second}) {
         EXPECT_EQ(e->status_icon()->state(), "error");
         EXPECT_EQ(e->status_icon()->toolTip(), kDuplicate);
-        EXPECT_FALSE(e->validate());
+        EXPECT_FALSE(e->is_usable());
     }
     for (HotkeyEdit* e : {third, empty, pending, empty2})
         EXPECT_TRUE(e->duplicate_error().isEmpty());

@@ -1,13 +1,17 @@
 // The settings window on the test desktop: its size and place, the navigation and the lazy
 // pages while it is shown, and the save cycle as a second reader of settings.ini sees it.
+#include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 
 #include "core/global_constants.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x11_driver.h"
 
 #include "input/editors/hotkey_editor.h"
+#include "input/editors/hotkey_line_edit.h"
+#include "ui/kit/inputs.h"
 #include "ui/kit/navigation_panel.h"
 #include "ui/kit/navigation_rows.h"
 #include "ui/ui_scale_manager.h"
@@ -17,7 +21,9 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,7 +36,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <vector>
+
+#include <xcb/xcb.h>
 
 namespace velqa::test {
 namespace {
@@ -100,6 +111,38 @@ TEST_F(SettingsDialogDesktop, OpensCentredOnTheScreenUnderThePointer)
         EXPECT_LE(std::abs(d.geometry().center().x() - area.center().x()), 1);
         EXPECT_LE(std::abs(d.geometry().center().y() - area.center().y()), 1);
     }
+}
+
+// What the window manager and the task switcher read: the tray icon drawn at 32 x 32.
+TEST_F(SettingsDialogDesktop, TheWindowCarriesTheTrayIconAt32Pixels)
+{
+    SettingsDialog& d = shown_dialog();
+    X11Driver x;
+    ASSERT_TRUE(x.ok());
+    xcb_connection_t* c = x.connection();
+    const QByteArray name("_NET_WM_ICON");
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.constData()), nullptr), &free);
+    ASSERT_TRUE(atom);
+    std::vector<uint32_t> icon;
+    ASSERT_TRUE(wait_until([&] {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+            xcb_get_property_reply(
+                c,
+                xcb_get_property(c, 0, static_cast<xcb_window_t>(d.winId()), atom->atom, XCB_ATOM_CARDINAL, 0, 1 << 16),
+                nullptr),
+            &free);
+        if (!reply || reply->format != 32)
+            return false;
+        const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        icon.assign(values, values + xcb_get_property_value_length(reply.get()) / 4);
+        return icon.size() >= 2;
+    }));
+    ASSERT_EQ(icon.size(), 2u + 32u * 32u) << "one image, 32 x 32";
+    EXPECT_EQ(icon[0], 32u);
+    EXPECT_EQ(icon[1], 32u);
+    EXPECT_TRUE(std::any_of(icon.begin() + 2, icon.end(), [](uint32_t argb) { return (argb >> 24) != 0; }))
+        << "the icon is drawn, not left transparent";
 }
 
 TEST_F(SettingsDialogDesktop, NavigationListsThePagesInOrder)
@@ -378,6 +421,42 @@ TEST_F(SettingsDialogDesktop, RevealingAControlScrollsOnlyWhenItIsNotWellInside)
     d.scroll_to_and_flash(area, tall);
     EXPECT_EQ(bar->value(), std::min(bar->maximum(), top_of(tall) - margin)) << "a tall target's top below the margin";
     d.scroll_to_and_flash(area, nullptr);
+}
+
+// Ctrl+F from a page control goes to the search field with its text selected; a field that
+// records chords keeps it as a chord.
+TEST_F(SettingsDialogDesktop, FindReachesTheSearchFieldExceptFromAChordField)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    QLineEdit* search = d.search_box->line_edit();
+    auto* hotkey = qobject_cast<HotkeyEdit*>(d.named_control(QStringLiteral("hotkey_input_2")));
+    ASSERT_NE(hotkey, nullptr);
+    struct Case {
+        const char* name;
+        int page;
+        const char* route;
+        QWidget* from;
+        bool reaches_search;
+    };
+    const Case cases[] = {
+        {"a combo box of the page", 5, "log", d.combo_control(QStringLiteral("log_retention_combo")), true},
+        {"the global-hotkey field", 0, "shortcuts", hotkey->line_edit(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.show_page(c.page, QString::fromLatin1(c.route));
+        search->setText(QStringLiteral("log"));
+        search->deselect();
+        c.from->setFocus();
+        ASSERT_EQ(d.focusWidget(), c.from);
+        QKeyEvent find(QEvent::ShortcutOverride, Qt::Key_F, Qt::ControlModifier, QStringLiteral("\x06"));
+        find.ignore();
+        QApplication::sendEvent(c.from, &find);
+        EXPECT_EQ(d.focusWidget() == search, c.reaches_search);
+        EXPECT_EQ(search->selectedText(), c.reaches_search ? QStringLiteral("log") : QString());
+        search->clear();
+    }
 }
 
 TEST_F(SettingsDialogDesktop, HotkeySlotsAreWrittenOnlyWhenFinishedAndUsable)

@@ -223,9 +223,11 @@ TEST_F(ConflictCheck, MiddleClickKeyMeetingAMouseBindingOfItsWindowIsRefused)
         dialog->flush_pending_save();
         EXPECT_EQ(answerer.seen.title, QStringLiteral("Shortcut Conflict"));
         const QStringList lines = answerer.seen.text.split(QLatin1Char('\n'));
-        ASSERT_GE(lines.size(), 4);
+        ASSERT_GE(lines.size(), 5);
         EXPECT_EQ(lines.first(), QStringLiteral("The following shortcuts conflict:"));
-        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("• Pin Shortcuts · "))) << lines[1].toStdString();
+        EXPECT_EQ(lines[1], QString()) << "an empty line before the list";
+        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("• Pin Shortcuts · "))) << lines[2].toStdString();
+        EXPECT_EQ(lines[lines.size() - 2], QString()) << "an empty line after the list";
         EXPECT_EQ(lines.last(), QStringLiteral("The new shortcut was not saved."));
     }
     EXPECT_EQ(key->text(), inapp_editor_text(QStringLiteral("inapp_copy_pin_text"), stored_key));
@@ -259,6 +261,57 @@ TEST_F(ConflictCheck, AnEditThatRemovesAConflictOrKeysOnlyAreNotExamined)
     EXPECT_EQ(stored(QStringLiteral("app/mouse_clipboard_quick_edit")).toString(), QStringLiteral("doubleleft"));
     EXPECT_EQ(stored(QStringLiteral("inapp/inapp_copy_pin_text")).toString(), QStringLiteral("ctrl+shift+k"));
     EXPECT_LE(collected, 1) << "one look at the edited bindings, which hold no conflict";
+}
+
+// Two pin mouse edits in one save: the harmless one goes with the one that clashes with
+// "Toggle Pin Thumbnail" (shift+doubleleft), while a clash already stored lets an edit through.
+TEST_F(ConflictCheck, MouseEditsOfOneSaveAreKeptOrDroppedTogether)
+{
+    struct Case {
+        const char* name;
+        QString stored_close;
+        QString edited_close;
+        QString edited_reset;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"one new clash drops both", QString(), QStringLiteral("doubleright"), QStringLiteral("shift+doubleleft"),
+         true},
+        {"a stored clash kept as it was", QStringLiteral("shift+doubleleft"), QStringLiteral("shift+doubleleft"),
+         QStringLiteral("doubleright"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->remove(QStringLiteral("app/mouse_pin_reset"));
+        if (c.stored_close.isEmpty())
+            store->remove(QStringLiteral("app/mouse_pin_close"));
+        else
+            settings->set_value(QStringLiteral("mouse_pin_close"), c.stored_close);
+        make_dialog();
+        dialog->build_page(kShortcuts);
+        dialog->build_page(kMouse);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* close = qobject_cast<MouseBindingEditor*>(dialog->bound_widget(QStringLiteral("mouse_pin_close")));
+        auto* reset = qobject_cast<MouseBindingEditor*>(dialog->bound_widget(QStringLiteral("mouse_pin_reset")));
+        ASSERT_NE(close, nullptr);
+        ASSERT_NE(reset, nullptr);
+        close->set_binding(c.edited_close);
+        reset->set_binding(c.edited_reset);
+        QuestionAnswerer answerer(QStringLiteral("OK"));
+        dialog->flush_pending_save();
+        if (c.refused) {
+            EXPECT_EQ(answerer.seen.title, QStringLiteral("Shortcut Conflict"));
+            EXPECT_FALSE(stored(QStringLiteral("app/mouse_pin_close")).isValid());
+            EXPECT_FALSE(stored(QStringLiteral("app/mouse_pin_reset")).isValid());
+            EXPECT_EQ(close->binding(), QString()) << "the editor is back on what is stored";
+            EXPECT_EQ(reset->binding(), QString());
+        } else {
+            EXPECT_TRUE(answerer.seen.title.isEmpty()) << answerer.seen.text.toStdString();
+            EXPECT_EQ(stored(QStringLiteral("app/mouse_pin_close")).toString(), c.edited_close);
+            EXPECT_EQ(stored(QStringLiteral("app/mouse_pin_reset")).toString(), c.edited_reset);
+        }
+    }
 }
 
 // ---- outside state and derived texts ---------------------------------------------------------------

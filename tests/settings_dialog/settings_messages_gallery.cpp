@@ -1,8 +1,10 @@
 // Renders the message boxes of the settings window (the page reset's question, the refused
-// shortcut conflict and the two start-at-sign-in corrections) in the light and the dark theme,
+// shortcut conflict, the two start-at-sign-in corrections, the new log folder and a damaged
+// settings file refused by the import) in the light and the dark theme,
 // at 100 % and 150 %, in English and Simplified Chinese: settings_messages_gallery <folder>.
 #include "../ui/memory_kit_settings.h"
 #include "settings_dialog/mouse_binding_editor.h"
+#include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "tests/settings_dialog/dialog_fixture.h"
@@ -17,6 +19,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -78,6 +82,17 @@ QList<Shot> render_all()
     fixture.settings->store_value(QStringLiteral("app/run_as_admin"), false);
     dialog.apply_startup_mode = [](bool, bool, bool, bool) { return false; };
     shots.append({"Run as administrator not turned on", grab_box([&] { dialog.apply_startup_options(); })});
+    auto* folder = new QLabel(fixture.settings->log_dir(), &dialog);
+    folder->hide();
+    dialog.register_named_control(QStringLiteral("path_lbl"), folder);
+    dialog.baseline = dialog.collect_values();
+    folder->setText(fixture.dir.filePath(QStringLiteral("logs")));
+    shots.append({"Log folder changed", grab_box([&] { dialog.flush_pending_save(); })});
+    QFile damaged(fixture.dir.filePath(QStringLiteral("damaged.json")));
+    if (damaged.open(QIODevice::WriteOnly))
+        damaged.write(R"({"format":"velqa-settings","version":1.5,"settings":{}})");
+    damaged.close();
+    shots.append({"Damaged settings file", grab_box([&] { import_settings_from(&dialog, damaged.fileName()); })});
     dialog.hide();
     return shots;
 }

@@ -765,7 +765,7 @@ TEST_F(MousePage, SaveThatAddsAConflictIsRefused)
         dialog->flush_pending_save();
         EXPECT_EQ(answerer.seen.title, QStringLiteral("Shortcut Conflict"));
         EXPECT_EQ(answerer.seen.text,
-                  QStringLiteral("The following shortcuts conflict:\n"
+                  QStringLiteral("The following shortcuts conflict:\n\n"
                                  "• Clipboard Shortcuts · Middle Click: Pin to Screen (Mouse Shortcuts) / Quick Edit "
                                  "Text (Mouse Shortcuts)\n\nThe new shortcut was not saved."));
     }

@@ -251,7 +251,11 @@ TEST_F(SearchBoxDesktop, TheFirstFocusStartsLoadingOnce)
     EXPECT_FALSE(popup_shown());
     // Loading never runs again.
     host->outside->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(wait_until([&] { return host->outside->hasFocus(); }));
     click_at(edit(), QPoint(edit()->width() / 2, edit()->height() / 2));
+    // The window manager may hold the click while it handles it and let keys typed meanwhile
+    // reach the widget that had the focus: type once the field has it.
+    ASSERT_TRUE(wait_until([&] { return edit()->hasFocus(); }));
     type("cap");
     ASSERT_TRUE(wait_until([&] { return popup_shown(); }));
     EXPECT_EQ(steps, 3);
