@@ -144,20 +144,6 @@ class ClipboardEntryProcess : public ::testing::Test {
                "\n" + log_text().toStdString();
     }
 
-    // The resident start, past the first-start wizard, with its hotkeys registered.
-    void wait_for_start(test::ProgramRun& run)
-    {
-        ASSERT_TRUE(run.process.state() != QProcess::NotRunning);
-        test::WizardCloser wizard;
-        ASSERT_TRUE(wait_until(
-            [&] {
-                wizard.look();
-                return log_text().contains("Start-up preload finished");
-            },
-            30000))
-            << run.process.readAll().toStdString();
-    }
-
     test::Sandbox sandbox;
     test::X11Driver driver;
     std::uint32_t hotkey_digit = 0;

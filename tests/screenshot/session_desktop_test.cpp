@@ -56,6 +56,23 @@ QImage grab(const QRect& rect, platform::ScreenGrabber::Wait wait = platform::Sc
     return CaptureService(QStringLiteral("mss")).capture_region(rect).convertToFormat(QImage::Format_RGB32);
 }
 
+// The area once the windows just shown, or left by an earlier test, have been drawn: a window is
+// exposed before the compositor has put it on the screen, so the area is read until two reads in
+// a row agree. Null when it never settles.
+QImage settled_grab(const QRect& rect)
+{
+    QImage last = grab(rect);
+    const bool settled = wait_until(
+        [&] {
+            QImage again = grab(rect);
+            const bool same = again == last;
+            last = std::move(again);
+            return same;
+        },
+        5000);
+    return settled ? last : QImage();
+}
+
 // The screen as another program reads it: the program's own grabs leave its capture-excluded
 // windows out.
 QImage screen_as_others_read_it(const QRect& rect)
@@ -173,17 +190,8 @@ TEST_F(SessionOnDesktop, CountdownBadgeIsNotInTheCaptureItCountsDownTo)
     const QRect geometry = screen->geometry();
     const QRect badge_area(geometry.center() - QPoint(60, 60), QSize(120, 120));
     move(geometry.topLeft() + QPoint(5, 5));
-    // What the earlier tests' windows leave may still be repainting: the area is read until two
-    // reads in a row agree.
-    QImage before = grab(badge_area);
-    ASSERT_TRUE(wait_until(
-        [&] {
-            QImage again = grab(badge_area);
-            const bool settled = again == before;
-            before = std::move(again);
-            return settled;
-        },
-        5000));
+    const QImage before = settled_grab(badge_area);
+    ASSERT_FALSE(before.isNull());
     const QImage others_before = screen_as_others_read_it(badge_area);
     ASSERT_FALSE(others_before.isNull()) << "ImageMagick's import reads the screen";
     // The count runs from the construction on: the end is watched before any event is handled,
@@ -265,7 +273,8 @@ TEST_F(SessionOnDesktop, QuickCaptureDragCopiesExactlyTheDraggedArea)
     const QPoint to = from + QPoint(183, 121);
     move(from);
     QGuiApplication::clipboard()->clear();
-    const QImage expected = grab(QRect(from, to - QPoint(1, 1)));
+    const QImage expected = settled_grab(QRect(from, to - QPoint(1, 1)));
+    ASSERT_FALSE(expected.isNull());
     input.key(kControlL, true);
     input.button(1, true);
     input.sync();
@@ -352,7 +361,8 @@ TEST_F(SessionOnDesktop, QuickCaptureScanAndRecognitionReadTheRegionWithoutThePo
     QuickCaptureController controller(nullptr, &host, &hub);
     const QRect region(pattern.geometry().topLeft() + QPoint(20, 30), QSize(120, 90));
     move(region.center());
-    const QImage expected = grab(region);
+    const QImage expected = settled_grab(region);
+    ASSERT_FALSE(expected.isNull());
     controller.capture_area(region, QStringLiteral("scan_code"));
     ASSERT_TRUE(wait_until([&] { return !hand_offs.presented.isNull(); }, 10000));
     EXPECT_FALSE(hand_offs.read_on_gui_thread);
@@ -423,7 +433,8 @@ TEST_F(SessionOnDesktop, QuickCaptureTranslateHandsTheDraggedAreaToTheTranslatio
     const QPoint from = pattern.geometry().topLeft() + QPoint(37, 41);
     const QPoint to = from + QPoint(160, 90);
     move(from);
-    const QImage expected = grab(QRect(from, to - QPoint(1, 1)));
+    const QImage expected = settled_grab(QRect(from, to - QPoint(1, 1)));
+    ASSERT_FALSE(expected.isNull());
     input.key(kControlL, true);
     input.button(1, true);
     input.sync();
