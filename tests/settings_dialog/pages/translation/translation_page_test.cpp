@@ -11,6 +11,7 @@
 #include "settings_dialog/pages/translation/translation_page.h"
 #include "settings_dialog/provider_fields.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 #include "tests/translation/standin.h"
 
@@ -323,6 +324,7 @@ TEST_F(TranslationPageTest, ChangingTheEngineKeepsTheShownCardAndConfigureShowsI
 
 TEST_F(TranslationPageTest, SecretsAreMaskedSealedAndShownAgain)
 {
+    const LogCapture log;
     page();
     QLineEdit* key = edit(QStringLiteral("deepl_api_key"));
     EXPECT_EQ(key->echoMode(), QLineEdit::Password);
@@ -338,6 +340,7 @@ TEST_F(TranslationPageTest, SecretsAreMaskedSealedAndShownAgain)
     key->setText(QStringLiteral("s3cr3t"));
     reopen();
     EXPECT_FALSE(file_text().contains("s3cr3t"));
+    EXPECT_FALSE(log.text().contains("s3cr3t"));
     EXPECT_EQ(edit(QStringLiteral("deepl_api_key"))->text(), QStringLiteral("s3cr3t"));
 }
 
