@@ -1,7 +1,8 @@
 // clipboard_storage_bench <scratch folder> [database MiB] [images] [image KiB]
 // Builds a data folder (defaults: a 600 MiB database and 20 000 images of 20 KiB, about 1 GB),
 // then moves it with the mover and copies it with "cp -a" followed by "sync", on the same disk,
-// and prints both times, their ratio against the 1.5x target and the progress reports per MiB.
+// and prints both times, their ratio against the 1.5x target and the progress reports per MiB;
+// the removal of the copy ("rm -rf" and "sync") is timed too, since a move deletes the old tree.
 #include "settings_dialog/clipboard_storage/clipboard_storage_mover.h"
 
 #include <QCoreApplication>
@@ -67,7 +68,9 @@ int main(int argc, char** argv)
     run_shell(QStringLiteral("sync"));
 
     const double copy_ms = run_shell(QStringLiteral("cp -a '%1' '%2/copy' && sync").arg(source, scratch));
-    QDir(scratch + "/copy").removeRecursively();
+    // A move also deletes the old tree; on a file system mounted with "discard" that waits for
+    // the disk, so the removal of the copy is timed beside it.
+    const double remove_ms = run_shell(QStringLiteral("rm -rf '%1/copy' && sync").arg(scratch));
     run_shell(QStringLiteral("sync"));
 
     velqa::ClipboardStorageMover mover(source + "/clipboard.db", scratch + "/moved",
@@ -88,7 +91,9 @@ int main(int argc, char** argv)
     const double mib = double(db_mib * 1024 + qint64(images) * image_kib) / 1024.0;
     std::printf("data: %.0f MiB (%d images)\n", mib, images);
     std::printf("cp -a + sync: %10.1f ms\n", copy_ms);
-    std::printf("velqa move:   %10.1f ms  (%.2fx, target <= 1.50x)\n", move_ms, move_ms / copy_ms);
+    std::printf("rm -rf + sync of the copy: %10.1f ms\n", remove_ms);
+    std::printf("velqa move:   %10.1f ms  (%.2fx, target <= 1.50x; %.2fx of cp + rm)\n", move_ms, move_ms / copy_ms,
+                move_ms / (copy_ms + remove_ms));
     std::printf("copy progress reports per MiB: %.2f (target <= 1)\n", reports / mib);
     QDir(scratch).removeRecursively();
     return 0;

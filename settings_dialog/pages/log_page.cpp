@@ -13,8 +13,11 @@
 #include "ui/kit/labels.h"
 #include "ui/kit/standard_dialog.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -133,16 +136,21 @@ void open_latest_log(SettingsDialog* dialog)
     QDir dir;
     dir.mkpath(folder);
     dir.setPath(folder);
-    // Newest first; among equal times the listing's own (name) order.
-    const QFileInfoList logs =
-        dir.entryInfoList({QStringLiteral("runtime_*.log")}, QDir::Files, QDir::Time | QDir::Name);
+    const QFileInfoList logs = dir.entryInfoList({QStringLiteral("runtime_*.log")}, QDir::Files, QDir::Name);
     if (logs.isEmpty()) {
         StandardDialog::showMessage(
             dialog, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Log")),
             settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "No log files yet. Please start and use the app first.")));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(logs.first().absoluteFilePath()));
+    // Compared as instants, not as local clock readings: around a daylight-saving change the
+    // clock repeats an hour, and a file written before it would read as the newer one. Among
+    // equal times the first in name order wins.
+    const auto newest = std::max_element(logs.begin(), logs.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch() <
+               b.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+    });
+    QDesktopServices::openUrl(QUrl::fromLocalFile(newest->absoluteFilePath()));
 }
 
 PageBuild create_log_page(SettingsDialog* dialog)

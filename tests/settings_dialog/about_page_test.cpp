@@ -1,13 +1,19 @@
 // The About page's update check against a scripted stand-in for the update helper: the button's
 // two states, the up-to-date message, the link dialog for a release that cannot be installed from
-// here, and failures that show a fixed text and log the reason.
+// here, and failures that show a fixed text and log the reason. With the helper there, the Other
+// page offers automatic updates too.
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/question_answerer.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/update/scripted_helper.h"
 
+#include "ui/kit/labels.h"
+#include "ui/kit/setting_card_group.h"
+
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -81,6 +87,7 @@ TEST_F(AboutPage, ANewerReleaseWithoutAPackageOpensTheLinkDialog)
 
 TEST_F(AboutPage, AFailingCheckShowsAFixedTextAndKeepsTheReasonOutOfIt)
 {
+    const LogCapture log;
     ScriptedHelper helper(
         "printf '%s\\n' '{\"protocol\":1,\"event\":\"error\",\"transaction\":\"t\",\"data\":{\"code\":\"network\","
         "\"message\":\"secret-reason\"}}'\n");
@@ -88,6 +95,29 @@ TEST_F(AboutPage, AFailingCheckShowsAFixedTextAndKeepsTheReasonOutOfIt)
     EXPECT_EQ(seen.title, "Update Check Failed");
     EXPECT_EQ(seen.text, "Unable to check for updates. Please check your network connection and try again.");
     EXPECT_FALSE(seen.text.contains("secret-reason"));
+    EXPECT_TRUE(wait_until([&] { return log.text().contains("secret-reason"); }));
+}
+
+TEST_F(AboutPage, TheOtherPageOffersAutomaticUpdatesWhereTheHelperIsThere)
+{
+    constexpr int kOther = 6;
+    for (const bool stored_on : {false, true}) {
+        SCOPED_TRACE(stored_on);
+        store->setValue(QStringLiteral("app/auto_update"), stored_on);
+        dialog.reset();
+        SettingsDialog& d = make_dialog();
+        d.build_page(kOther);
+        QStringList titles;
+        for (SettingCardGroup* group : d.pages->widget(kOther)->findChildren<SettingCardGroup*>())
+            titles << group->title_label->text();
+        EXPECT_EQ(titles, (QStringList{"Startup", "Updates", "Backup"}));
+        auto* toggle = qobject_cast<QWidget*>(d.named_control(QStringLiteral("auto_update_toggle")));
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_EQ(SettingsDialog::toggle_state(toggle), stored_on);
+        SettingsDialog::set_toggle_checked(toggle, !stored_on);
+        d.flush_pending_save();
+        EXPECT_EQ(stored(QStringLiteral("app/auto_update")).toBool(), !stored_on);
+    }
 }
 
 } // namespace

@@ -22,17 +22,22 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimeZone>
 #include <QUrl>
 
 #include "tests/support/print_qstring.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
 
 namespace velqa::test {
 namespace {
@@ -133,23 +138,66 @@ TEST_F(OtherPages, LatestLogNamesNoFileBeforeTheLoggerOpensOne)
 
 TEST_F(OtherPages, OpenLatestLogOpensTheMostRecentlyModifiedFile)
 {
-    const QString logs = dir.filePath(QStringLiteral("logs"));
-    settings->set_log_dir(logs);
-    QDir().mkpath(logs);
-    const QDateTime now = QDateTime::currentDateTime();
-    // The alphabetically last file is the older one.
-    for (const auto& [name, age] :
-         {std::pair{"runtime_cpp_20250101.log", 10}, {"runtime_cpp_20251231.log", 5000}, {"notes.log", 0}}) {
-        QFile file(QDir(logs).filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("x");
-        // Buffered bytes written at close would stamp the file with the present time again.
-        ASSERT_TRUE(file.flush());
-        ASSERT_TRUE(file.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime));
+    struct Log {
+        const char* name;
+        QDateTime modified;
+    };
+    struct Case {
+        const char* what;
+        const char* time_zone; // none: the machine's own
+        std::vector<Log> logs;
+        const char* newest;
+    };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // 00:50 and 01:20 UTC on the last Sunday of October 2025: 02:50 summer time, then 02:20 winter time.
+    const QDateTime before_change = QDateTime::fromSecsSinceEpoch(1761439800, QTimeZone::utc());
+    const QDateTime after_change = before_change.addSecs(30 * 60);
+    const Case cases[] = {
+        {"neither the date in the name nor the order of writing decides",
+         nullptr,
+         {{"runtime_cpp_20250101.log", now.addSecs(-10)},
+          {"runtime_cpp_20251231.log", now.addSecs(-5000)},
+          {"notes.log", now}},
+         "runtime_cpp_20250101.log"},
+        {"the clock turned back an hour between the two writes",
+         "CET-1CEST,M3.5.0,M10.5.0/3",
+         {{"runtime_cpp_20251026.log", after_change}, {"runtime_cpp_20251025.log", before_change}},
+         "runtime_cpp_20251026.log"},
+    };
+    const QByteArray machine_zone = qgetenv("TZ");
+    const bool had_zone = qEnvironmentVariableIsSet("TZ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString logs = dir.filePath(QString::fromLatin1(c.what).replace(' ', '_'));
+        settings->set_log_dir(logs);
+        QDir().mkpath(logs);
+        for (const Log& log : c.logs) {
+            QFile file(QDir(logs).filePath(QString::fromLatin1(log.name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write("x"), 1);
+        }
+        // Every file is closed before any time is set: a file system that writes the data back at
+        // close (or later) would otherwise stamp the file with the present time again.
+        for (const Log& log : c.logs) {
+            QFile file(QDir(logs).filePath(QString::fromLatin1(log.name)));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(file.setFileTime(log.modified, QFileDevice::FileModificationTime));
+        }
+        for (const Log& log : c.logs) {
+            const QFileInfo info(QDir(logs).filePath(QString::fromLatin1(log.name)));
+            ASSERT_LE(std::abs(info.lastModified().secsTo(log.modified)), 1) << log.name;
+        }
+        if (c.time_zone)
+            qputenv("TZ", c.time_zone);
+        urls.opened.clear();
+        open_latest_log(&dialog_on(kLog));
+        if (had_zone)
+            qputenv("TZ", machine_zone);
+        else
+            qunsetenv("TZ");
+        ASSERT_EQ(urls.opened.size(), 1);
+        EXPECT_EQ(urls.opened.first().toLocalFile(), QDir(logs).filePath(QString::fromLatin1(c.newest)));
     }
-    open_latest_log(&dialog_on(kLog));
-    ASSERT_EQ(urls.opened.size(), 1);
-    EXPECT_EQ(urls.opened.first().toLocalFile(), QDir(logs).filePath("runtime_cpp_20250101.log"));
 }
 
 TEST_F(OtherPages, OpenLatestLogInAnEmptyFolderSaysSoAndMakesOnlyTheFolder)

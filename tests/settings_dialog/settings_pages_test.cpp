@@ -7,6 +7,7 @@
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/question_answerer.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 
 #include "input/editors/hotkey_editor.h"
@@ -606,6 +607,7 @@ class UploadTargets : public SettingsPages {
 
 TEST_F(UploadTargets, AddedTargetsAreStoredSealedAndBecomeTheDefaultOnce)
 {
+    const LogCapture log;
     dialog_on(kGeneral);
     fill_next_target(QStringLiteral("First"), QStringLiteral("s3cr3t"));
     button(QStringLiteral("upload_add_button"))->click();
@@ -629,6 +631,8 @@ TEST_F(UploadTargets, AddedTargetsAreStoredSealedAndBecomeTheDefaultOnce)
     store->sync();
     EXPECT_FALSE(file_text().contains("s3cr3t"));
     EXPECT_FALSE(file_text().contains("an0ther"));
+    EXPECT_FALSE(log.text().contains("s3cr3t"));
+    EXPECT_FALSE(log.text().contains("an0ther"));
     EXPECT_EQ(stored(QStringLiteral("upload/link_format")).toString(), QStringLiteral("markdown"));
     EXPECT_EQ(stored(QStringLiteral("upload/default_target")).toString(), first);
 

@@ -8,6 +8,7 @@
 #include "settings_dialog/voice_selection.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/labels.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/ui_scale_manager.h"
 
@@ -92,6 +93,9 @@ void add_language_card(SettingsDialog* dialog, SettingCardGroup* group, const QS
                        const std::vector<VoiceInfo>& voices)
 {
     auto* card = new SettingCard(FluentIcon::Language, title, QString(), group);
+    // A name written right to left (Arabic script, Hebrew) keeps beside its icon like the others
+    // instead of flipping to the far side of the card.
+    card->title_label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     auto* combo = new ComboBox(card);
     combo->addItem(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Auto")), QString());
     for (const VoiceInfo& voice : voices) {

@@ -15,6 +15,7 @@
 #include "ui/ui_theme_manager.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,8 +27,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+
+#include <sqlite3.h>
 
 namespace velqa {
 namespace {
@@ -50,6 +55,22 @@ class ClipboardLocation : public test::ManagerTest {
         QFile file(db_path());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return file.read(20).mid(18);
+    }
+
+    // What SQLite's own check says of the database at path, read beside the open store.
+    static std::string integrity_of(const QString& path)
+    {
+        sqlite3* db = nullptr;
+        std::string answer = "cannot open";
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
+                sqlite3_step(statement) == SQLITE_ROW)
+                answer = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+        return answer;
     }
 
     std::vector<qint64> add_items(int count)
@@ -76,7 +97,29 @@ class ClipboardLocation : public test::ManagerTest {
 
 TEST_F(ClipboardLocation, MoveKeepsEveryItemAndPointsTheSettingAtTheNewFolder)
 {
-    const std::vector<qint64> ids = add_items(40);
+    // Room for every item, also in the store the move opens again.
+    struct RoomyHistory {
+        RoomyHistory() { set(10000); }
+        ~RoomyHistory() { set(world().settings->defaults().value(QStringLiteral("clipboard_history_limit")).toInt()); }
+        static void set(int limit)
+        {
+            world().settings->set_value(QStringLiteral("clipboard_history_limit"), limit);
+            manager().apply_settings();
+        }
+    } roomy;
+    const std::vector<qint64> ids = add_items(2000);
+    // Image files of every kind the folder holds: flat, in a dated subfolder and hidden.
+    const QString images = manager().images_dir().value_or(QString());
+    ASSERT_FALSE(images.isEmpty());
+    std::map<QString, QByteArray> image_hashes;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = i % 3 == 0   ? QStringLiteral("2026/12/%1.png").arg(i)
+                             : i % 3 == 1 ? QStringLiteral("%1.png").arg(i)
+                                          : QStringLiteral(".%1.png").arg(i);
+        const QByteArray bytes = QByteArray::number(i).repeated(97 + i);
+        make_test_file(images, name, bytes);
+        image_hashes[name] = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    }
     QWidget parent;
     const QString target = elsewhere(QStringLiteral("moved"));
     const std::optional<QString> changed = move_to(&parent, target);
@@ -86,10 +129,17 @@ TEST_F(ClipboardLocation, MoveKeepsEveryItemAndPointsTheSettingAtTheNewFolder)
     EXPECT_EQ(stored_db_path(), new_db);
     EXPECT_EQ(manager().database_path().value_or(QString()), new_db);
     EXPECT_FALSE(QFileInfo::exists(old_db()));
+    EXPECT_FALSE(QFileInfo::exists(images)) << "the old images folder is gone";
+    EXPECT_EQ(integrity_of(new_db), "ok");
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const auto item = manager().item(ids[i]);
         ASSERT_TRUE(item) << i;
         EXPECT_EQ(item->content, QStringLiteral("item %1").arg(i));
+    }
+    for (const auto& [name, hash] : image_hashes) {
+        QFile moved(target + "/images/" + name);
+        ASSERT_TRUE(moved.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(QCryptographicHash::hash(moved.readAll(), QCryptographicHash::Sha256), hash) << name.toStdString();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "settings_dialog/pages/translation/translation_page.h"
 #include "settings_dialog/provider_fields.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 #include "tests/translation/standin.h"
 
@@ -29,6 +30,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QImage>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +44,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace velqa::test {
 namespace {
@@ -323,6 +327,7 @@ TEST_F(TranslationPageTest, ChangingTheEngineKeepsTheShownCardAndConfigureShowsI
 
 TEST_F(TranslationPageTest, SecretsAreMaskedSealedAndShownAgain)
 {
+    const LogCapture log;
     page();
     QLineEdit* key = edit(QStringLiteral("deepl_api_key"));
     EXPECT_EQ(key->echoMode(), QLineEdit::Password);
@@ -338,6 +343,7 @@ TEST_F(TranslationPageTest, SecretsAreMaskedSealedAndShownAgain)
     key->setText(QStringLiteral("s3cr3t"));
     reopen();
     EXPECT_FALSE(file_text().contains("s3cr3t"));
+    EXPECT_FALSE(log.text().contains("s3cr3t"));
     EXPECT_EQ(edit(QStringLiteral("deepl_api_key"))->text(), QStringLiteral("s3cr3t"));
 }
 
@@ -645,6 +651,38 @@ class ReadingVoices : public TranslationPageTest {
         return nullptr;
     }
 };
+
+TEST_F(ReadingVoices, ANameWrittenRightToLeftSitsBesideItsIconLikeTheOthers)
+{
+    SettingsDialog& d = page();
+    d.show();
+    d.show_page(kTranslation, QStringLiteral("translation"));
+    // Urdu's own name is written right to left; English is the same card's left-to-right case.
+    for (const char* code : {"ur", "en"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(wait_until([&] { return voice_combo(QString::fromLatin1(code)) != nullptr; }));
+        QWidget* parent = voice_combo(QString::fromLatin1(code))->parentWidget();
+        while (parent && !qobject_cast<SettingCard*>(parent))
+            parent = parent->parentWidget();
+        ASSERT_NE(parent, nullptr);
+        QLabel* title = static_cast<SettingCard*>(parent)->title_label;
+        ASSERT_TRUE(wait_until([&] { return title->isVisible() && title->width() > 0; }));
+        const QImage ink = title->grab().toImage();
+        int leftmost = ink.width();
+        int rightmost = -1;
+        for (int x = 0; x < ink.width(); ++x) {
+            for (int y = 0; y < ink.height(); ++y) {
+                if (qAlpha(ink.pixel(x, y)) > 128) {
+                    leftmost = std::min(leftmost, x);
+                    rightmost = std::max(rightmost, x);
+                }
+            }
+        }
+        ASSERT_GE(rightmost, 0) << "the title drew nothing";
+        EXPECT_LT(leftmost, ink.width() / 8) << title->text().toStdString();
+        EXPECT_LT(rightmost, ink.width() / 2) << title->text().toStdString();
+    }
+}
 
 TEST_F(ReadingVoices, ChoosingAVoiceStoresItsEntryAndKeepsOthers)
 {

@@ -1,0 +1,83 @@
+// The hotkey page against the X11 hotkey service on the test desktop: a chord typed into a slot
+// and saved is stored in the form the service grabs, so the chord pressed by XTest runs the
+// function, and a slot left empty grabs nothing.
+#include "settings_dialog/pages/settings_pages.h"
+#include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x11_driver.h"
+
+#include "input/editors/hotkey_editor.h"
+#include "input/shortcut_manager.h"
+#include "platform/global_hotkeys.h"
+
+#include "tests/support/print_qstring.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velqa::test {
+namespace {
+
+constexpr std::uint32_t kControlL = 0xffe3;
+constexpr std::uint32_t kAltL = 0xffe9;
+
+InputHubAccess without_input_hub()
+{
+    return InputHubAccess{[] { return nullptr; }, [] { return nullptr; }};
+}
+
+class HotkeyPageDesktop : public ::testing::Test, public DialogFixture {
+  protected:
+    HotkeyPageDesktop() { install_settings_pages(); }
+
+    void press_ctrl_alt(std::uint32_t key)
+    {
+        driver.key(kControlL, true);
+        driver.key(kAltL, true);
+        driver.tap(key);
+        driver.key(kAltL, false);
+        driver.key(kControlL, false);
+        driver.sync();
+    }
+
+    X11Driver driver;
+};
+
+TEST_F(HotkeyPageDesktop, AChordSavedInASlotRunsItsFunctionWhenPressed)
+{
+    ASSERT_TRUE(driver.ok());
+    SettingsDialog& d = make_dialog();
+    d.show();
+    ASSERT_TRUE(wait_until([&] { return d.isVisible(); }));
+    auto* slot = qobject_cast<HotkeyEdit*>(d.named_control(QStringLiteral("hotkey_input")));
+    ASSERT_NE(slot, nullptr);
+    slot->setText(QStringLiteral("ctrl+alt+a"));
+    d.flush_pending_save();
+    dialog.reset();
+
+    const QStringList saved = settings->global_hotkeys(QStringLiteral("screenshot"));
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(saved.first(), QStringLiteral("ctrl+alt+a"));
+
+    // What the program does with the saved slots: every non-empty one is grabbed for its function.
+    ShortcutManager manager(platform::make_global_hotkeys(), without_input_hub());
+    int screenshots = 0;
+    int barrier = 0;
+    for (const QString& binding : saved) {
+        if (!binding.isEmpty()) {
+            EXPECT_TRUE(manager.register_hotkey(binding, [&screenshots] { ++screenshots; })) << binding.toStdString();
+        }
+    }
+    ASSERT_TRUE(manager.register_hotkey(QStringLiteral("ctrl+alt+b"), [&barrier] { ++barrier; }));
+    press_ctrl_alt('a');
+    ASSERT_TRUE(wait_until([&] { return screenshots == 1; }));
+    // A chord nobody saved runs nothing: had it been grabbed, its press would come before the barrier's.
+    press_ctrl_alt('z');
+    press_ctrl_alt('b');
+    ASSERT_TRUE(wait_until([&] { return barrier == 1; }));
+    EXPECT_EQ(screenshots, 1);
+}
+
+} // namespace
+} // namespace velqa::test
