@@ -80,6 +80,8 @@ class QuickCaptureController : public QObject {
     bool is_busy() const;
     bool is_enabled() const { return enabled_; }
     bool is_dragging() const { return dragging_; }
+    // A capture's worker still runs: a further capture_area is ignored until it ended.
+    bool is_capturing() const { return !worker_.isNull(); }
     QuickCaptureOverlay* overlay() const { return overlay_; }
     const std::vector<QuickCaptureBinding>& bindings() const { return bindings_; }
 

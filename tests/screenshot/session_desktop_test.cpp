@@ -371,7 +371,7 @@ TEST_F(SessionOnDesktop, QuickCaptureScanAndRecognitionReadTheRegionWithoutThePo
     EXPECT_EQ(hand_offs.presented, expected) << "the read image is the region, without the pointer";
 
     // A reader's error ends as the capture failure, not in the process.
-    ASSERT_TRUE(wait_until([&] { return !controller.is_busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !controller.is_busy() && !controller.is_capturing(); }));
     hand_offs.presented = QImage();
     hand_offs.fail = true;
     controller.capture_area(region, QStringLiteral("scan_code"));
@@ -379,7 +379,7 @@ TEST_F(SessionOnDesktop, QuickCaptureScanAndRecognitionReadTheRegionWithoutThePo
     EXPECT_TRUE(hand_offs.presented.isNull());
 
     // Text recognition gets the region as it is on the screen, and the user's copy mode.
-    ASSERT_TRUE(wait_until([&] { return !controller.is_busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !controller.is_busy() && !controller.is_capturing(); }));
     settings->set_value(QStringLiteral("ocr_copy_directly"), true);
     controller.capture_area(region, QStringLiteral("ocr"));
     ASSERT_TRUE(wait_until([&] { return !hand_offs.recognized.isNull(); }, 10000));
