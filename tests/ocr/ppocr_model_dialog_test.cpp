@@ -301,6 +301,27 @@ TEST_F(PpocrModelDialogTest, AnImportKeepsTheDialogOpenUntilItEnds)
     EXPECT_FALSE(dialog.isVisible());
 }
 
+TEST_F(PpocrModelDialogTest, AnImportRefusedDuringAnUpdateSaysSoAndFreesTheDialog)
+{
+    add_usable_runtime();
+    ModelDownloads downloads;
+    PpocrModelDialog dialog(nullptr, &downloads);
+    HeldImport held;
+    held.released = true;
+    dialog.importer = held.importer();
+    dialog.show();
+    ASSERT_TRUE(begin_update_preparation());
+    dialog.import_local("Korean", "/m/det.onnx", "/m/rec.onnx", "");
+    end_update_preparation();
+    EXPECT_FALSE(dialog.importing);
+    EXPECT_EQ(dialog.status_label->text(), "Application is preparing to update");
+    EXPECT_TRUE(dialog.add_button->isEnabled());
+    for (ModelRow* row : rows_of(dialog))
+        EXPECT_TRUE(row->button->isEnabled());
+    dialog.reject();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
 TEST_F(PpocrModelDialogTest, AnImportThatEndsAfterItsDialogTouchesNothing)
 {
     ModelDownloads downloads;
