@@ -116,7 +116,7 @@ bool set_window_excluded_from_capture(WId window, bool exclude)
     if (window == 0)
         return finish(platform::kErrorInvalidWindowHandle);
     platform::set_excluded_from_capture(window, exclude);
-    return finish(platform::kErrorSuccess);
+    return finish(window_system().mark_excluded_from_capture(window, exclude));
 }
 
 bool set_window_click_through(WId window, bool enabled)

@@ -142,6 +142,21 @@ class X11WindowSystem final : public WindowSystem {
                                                           XCB_ATOM_WINDOW, 32, 1, &o));
     }
 
+    // A recording worker grabs the screen on a connection of its own and cannot see this
+    // process's set: the mark on the window itself tells it what to leave out.
+    unsigned mark_excluded_from_capture(NativeWindow window, bool exclude) override
+    {
+        xcb_window_t w = 0;
+        if (const unsigned error = check_window(window, &w))
+            return error;
+        const xcb_atom_t mark = atoms_[x11::Atom::velqa_capture_excluded];
+        if (!exclude)
+            return request_result(xcb_delete_property_checked(conn_, w, mark));
+        const std::uint32_t on = 1;
+        return request_result(
+            xcb_change_property_checked(conn_, XCB_PROP_MODE_REPLACE, w, mark, XCB_ATOM_CARDINAL, 32, 1, &on));
+    }
+
     // The tray host draws its own icons here; balloons go through QSystemTrayIcon.
     bool show_tray_balloon(const QString&, int) override { return false; }
 
