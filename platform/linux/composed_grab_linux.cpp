@@ -85,7 +85,7 @@ class X11ComposedGrab final : public ComposedGrab {
         std::vector<std::uint8_t>* pixels = grab_.grab();
         if (pixels == nullptr)
             return false;
-        if (has_composite_ && x11::selection_owned(conn(), compositor_))
+        if (has_composite_ && something_left_out() && x11::selection_owned(conn(), compositor_))
             compose_without_excluded(Canvas{pixels->data(), rect_});
         std::memcpy(out.data(), pixels->data(), out.size());
         return true;
@@ -94,6 +94,20 @@ class X11ComposedGrab final : public ComposedGrab {
   private:
     xcb_connection_t* conn() const { return grab_.connection().get(); }
     xcb_window_t root() const { return grab_.connection().root(); }
+
+    // Whether this process excludes a window or the root lists windows a process of the program
+    // marked: most grabs have nothing to leave out, and then the window tree is not read.
+    bool something_left_out() const
+    {
+        if (!capture_excluded_windows().empty())
+            return true;
+        if (mark_ == XCB_ATOM_NONE)
+            return false;
+        xcb_connection_t* c = conn();
+        auto listed = x11::take_reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root(), mark_, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        return listed && xcb_get_property_value_length(listed.get()) > 0;
+    }
 
     // Leaves out this process's capture-exclusion set and the windows any of the program's
     // processes marked as excluded (a recording worker has no set of its own).
