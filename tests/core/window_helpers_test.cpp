@@ -81,6 +81,13 @@ TEST_F(WindowHelpersTest, CaptureExclusionFillsTheSetEveryCaptureConsultsAndMark
     ASSERT_TRUE(set_window_excluded_from_capture(41, false));
     EXPECT_FALSE(platform::is_excluded_from_capture(41));
     EXPECT_FALSE(fake->capture_marks.at(41));
+    // A mark the window system cannot make leaves the exclusion itself as it is.
+    fake->fail_with = platform::kErrorNotSupported;
+    ASSERT_TRUE(set_window_excluded_from_capture(43, true));
+    EXPECT_TRUE(platform::is_excluded_from_capture(43));
+    ASSERT_TRUE(set_window_excluded_from_capture(43, false));
+    EXPECT_FALSE(platform::is_excluded_from_capture(43));
+    fake->fail_with = platform::kErrorSuccess;
     EXPECT_FALSE(set_window_excluded_from_capture(0, true));
     EXPECT_EQ(last_error(), platform::kErrorInvalidWindowHandle);
 }
