@@ -116,6 +116,9 @@ bool set_window_excluded_from_capture(WId window, bool exclude)
     if (window == 0)
         return finish(platform::kErrorInvalidWindowHandle);
     platform::set_excluded_from_capture(window, exclude);
+    // The set is the exclusion; the mark only tells the program's other processes (a recording
+    // worker) and cannot be made everywhere (no X connection offscreen), which changes nothing here.
+    (void)window_system().mark_excluded_from_capture(window, exclude);
     return finish(platform::kErrorSuccess);
 }
 

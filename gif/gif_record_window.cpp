@@ -68,6 +68,7 @@ GifRecordWindow::GifRecordWindow(const QRect& capture_rect, QObject* parent)
     frame_recorder_ = new FrameRecorder(this);
     video_recorder_ = new VideoRecorder(this);
     connect_video_recorder();
+    release_capture_session = [this] { return frame_recorder_->release(); };
     countdown_timer_.setInterval(1000);
     connect(&countdown_timer_, &QTimer::timeout, this, &GifRecordWindow::on_countdown_tick);
     release_poll_timer_.setInterval(25);

@@ -80,6 +80,10 @@ class GifRecordWindow : public QObject {
     bool video_start_pending() const { return pending_video_.has_value(); }
     const std::optional<QString>& last_video_path() const { return last_video_path_; }
 
+    // Gives up the GIF capture session before a video records; the frame recorder's release
+    // unless replaced (a test stands in a release that fails or never ends).
+    std::function<std::shared_future<void>()> release_capture_session;
+
   signals:
     void closed();
 

@@ -67,7 +67,7 @@ void GifRecordWindow::on_mode_changed(const QString& mode)
     if (!frame_recorder_)
         return;
     if (mode == QLatin1String("mp4")) {
-        release_future_ = frame_recorder_->release();
+        release_future_ = release_capture_session();
         frame_recorder_->discard();
     } else if (release_future_) {
         toolbar_->show_status(video_text("正在准备…"), false);
@@ -136,7 +136,7 @@ void GifRecordWindow::on_video_dialog_accepted()
         return;
     }
     if (!release_future_)
-        release_future_ = frame_recorder_->release();
+        release_future_ = release_capture_session();
     frame_recorder_->discard();
     pending_video_ = PendingVideoStart{path, toolbar_->video(), std::chrono::steady_clock::now()};
     toolbar_->show_status(video_text("正在准备…"), false);

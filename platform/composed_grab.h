@@ -1,15 +1,17 @@
 #pragma once
 // Repeated grabs of one fixed screen rectangle that leave the program's capture-exclusion set out
-// (window_system.h: a recorder's toolbar over the region it records), read again for every grab:
-// the rectangle as the screen would show it without those windows. Hiding such a window for every grab would make it
+// (window_system.h: a recorder's toolbar over the region it records), this process's set and the
+// windows any process of the program marked, read again for every grab: the rectangle as the
+// screen would show it without those windows. Hiding such a window for every grab would make it
 // flicker ten to sixty times a second, so under a compositor the grab is composed again from the windows' own contents.
 //
 // Here: under a compositor (the screen's _NET_WM_CM_S<n> selection owned) the root window's
-// rectangle is read with MIT-SHM and, wherever a left-out window covered it, composed again from
-// the root's background and the pixmaps XComposite names for every other mapped top-level window
-// in stacking order (32-bit windows blended over what is below, bounding shapes kept). Without a
-// compositor windows have no pixmaps of their own: composing() is false and a caller keeps its
-// windows outside the rectangle instead. The part of the rectangle outside the root is black.
+// rectangle is read with MIT-SHM and, wherever a left-out window covered it (one of the set, or
+// a top-level window that carries _VELQA_CAPTURE_EXCLUDED or frames a client that does),
+// composed again from the root's background and the pixmaps XComposite names for every other
+// mapped top-level window in stacking order (32-bit windows blended over what is below, bounding shapes kept). Without
+// a compositor windows have no pixmaps of their own: composing() is false and a caller keeps its windows outside the
+// rectangle instead. The part of the rectangle outside the root is black.
 
 #include <QRect>
 

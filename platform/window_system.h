@@ -85,6 +85,9 @@ class WindowSystem {
     virtual unsigned set_click_through(NativeWindow window, bool enabled) = 0;
     // owner 0 clears it. An owned window stays above its owner and leaves the task bar to it.
     virtual unsigned set_owner(NativeWindow window, NativeWindow owner) = 0;
+    // Marks the window, for the program's other processes (a recording worker), as one of the
+    // capture-exclusion set; the set itself (below) is this process's own.
+    virtual unsigned mark_excluded_from_capture(NativeWindow window, bool exclude) = 0;
 
     // A balloon on the program's own notification-area icon; false when this system cannot
     // address the icon directly (the caller then uses QSystemTrayIcon::showMessage).

@@ -4,7 +4,7 @@
 #include "platform/base/process_environment.h"
 #include "platform/base/standard_streams.h"
 #include "video/command_reader.h"
-#include "video/cursor_screen_source.h"
+#include "video/recording_screen_source.h"
 #include "video/worker_arguments.h"
 #include "video/worker_protocol.h"
 #include "video_recorder.h"
@@ -63,8 +63,7 @@ int run_recording(const std::vector<std::string>& args)
         const WorkerOptions options = parse_worker_arguments(args);
         const RecorderNumbers numbers = recorder_numbers(options);
         install_engine_screen_source();
-        if (options.cursor == "on")
-            install_cursor_screen_source();
+        install_recording_screen_source(options.cursor == "on");
         recorder.reset(video_recorder_new(options.output.c_str(), numbers.left, numbers.top, numbers.width,
                                           numbers.height, numbers.fps, numbers.bitrate, options.audio == "system",
                                           options.encoder == "auto", options.cursor == "on",

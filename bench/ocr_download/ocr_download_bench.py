@@ -86,14 +86,20 @@ def main():
             run = subprocess.Popen([os.path.join(BUILD, "velqa_updater_test"), "download-model", "--install-exe",
                                     os.path.join(install, "velqa"), "--model-file", request, "--models-dir", models],
                                    env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-            events = [json.loads(line) for line in run.stdout]
+            events, arrivals = [], []
+            for line in run.stdout:
+                events.append(json.loads(line))
+                arrivals.append(time.monotonic())
             run.wait()
             took = time.monotonic() - start
             run.stdin.close()
             if run.returncode != 0:
                 sys.exit("velqa_updater failed: %s" % events[-1])
             velqa.append(took)
-            rates.append(sum(1 for e in events if e["event"] == "progress") / took)
+            # The most progress events inside any one second: a transfer shorter than a second
+            # would make a count divided by its time look faster than the 100 ms gap allows.
+            stamps = [t for e, t in zip(events, arrivals) if e["event"] == "progress"]
+            rates.append(max((sum(1 for u in stamps if t <= u < t + 1.0) for t in stamps), default=0))
             shutil.rmtree(models)
 
             fetched = os.path.join(folder, "curl.onnx")
@@ -123,7 +129,7 @@ def main():
         print("%-50s %8.3f" % ("velqa extraction of the runtime", e))
         print("%-50s %8.3f" % ("tar -xzf of the same member", u))
         print("%-50s %8.2f  (target <= 1.20)" % ("ratio", e / u))
-        print("%-50s %8.1f  (target <= 10)" % ("progress events per second (highest round)", max(rates)))
+        print("%-50s %8d  (target <= 10)" % ("progress events within one second (highest round)", max(rates)))
     finally:
         if source is not None:
             source.kill()

@@ -2,7 +2,9 @@
 # The MP4 recorder beside its peers: the NV12 conversion beside libswscale and a plain copy, the
 # pause latency (video_recorder_bench), then the worker's CPU time and dropped frames beside
 # ffmpeg's x11grab with libx264 on one thread at the same bit rate, both recording the same
-# moving test pattern at 1080p30 and 1080p60 on cores 0 and 1 (taskset).
+# moving test pattern at 1080p30 and 1080p60 on cores 0 and 1 (taskset), and both recording the
+# sound server's default output as AAC at 128 kbit/s while a tone plays there (when a sound
+# server answers; without one both record the picture only).
 # Usage: bench/video_recorder/run.sh [build folder] [seconds]   (needs $DISPLAY of 1920x1080 or more)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -19,8 +21,10 @@ for needed in "$program" "$worker"; do
 done
 work="$(mktemp -d)"
 pattern=""
+tone=""
 cleanup() {
     [ -n "$pattern" ] && kill "$pattern" 2>/dev/null || true
+    [ -n "$tone" ] && pactl unload-module "$tone" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,6 +37,22 @@ ffplay -loglevel quiet -noborder -left 0 -top 0 -x 1920 -y 1080 \
     -f lavfi "testsrc2=size=1920x1080:rate=60" >/dev/null 2>&1 &
 pattern=$!
 sleep 2
+
+# What the computer plays: a 1 kHz tone on the default output, recorded from its monitor.
+velqa_audio=(--audio none)
+ffmpeg_audio=()
+ffmpeg_audio_codec=()
+if sink="$(pactl get-default-sink 2>/dev/null)" && [ -n "$sink" ]; then
+    tone="$(pactl load-module module-sine "sink=$sink" frequency=1000 2>/dev/null || true)"
+    velqa_audio=(--audio system)
+    ffmpeg_audio=(-f pulse -i "$sink.monitor")
+    ffmpeg_audio_codec=(-c:a aac -b:a 128k -ar 48000 -ac 2)
+    echo
+    echo "both record the picture and the sound of $sink"
+else
+    echo
+    echo "no sound server answers: both record the picture only"
+fi
 
 # CPU seconds (user + system) of a command, from /usr/bin/time.
 cpu_of() {
@@ -47,14 +67,14 @@ for fps in 30 60; do
     # The worker stops when its standard input ends: the sleep holds it open for the run.
     { sleep "$seconds"; } | taskset -c 0,1 /usr/bin/time -f "%U %S" -o "$work/velqa_$fps.time" \
         "$worker" --video-recorder-worker --output "$out" --left 0 --top 0 --width 1920 --height 1080 \
-        --fps "$fps" --bitrate 8000000 --audio none --encoder software --cursor off --capture gdi \
+        --fps "$fps" --bitrate 8000000 "${velqa_audio[@]}" --encoder software --cursor off --capture gdi \
         >"$work/velqa_$fps.events" 2>/dev/null || true
     dropped=$(grep '"event":"complete"' "$work/velqa_$fps.events" | sed 's/.*"dropped":\([0-9]*\).*/\1/')
     taskset -c 0,1 /usr/bin/time -f "%U %S" -o "$work/ffmpeg_$fps.time" \
         ffmpeg -loglevel error -y -f x11grab -framerate "$fps" -video_size 1920x1080 -i "$DISPLAY+0,0" \
-        -t "$seconds" -c:v libx264 -threads 1 -preset veryfast -tune zerolatency -profile:v main \
-        -b:v 8M -maxrate 8M -bufsize 8M -x264-params nal-hrd=cbr -g $((fps * 2)) -pix_fmt nv12 \
-        "$work/ffmpeg_$fps.mp4"
+        "${ffmpeg_audio[@]}" -t "$seconds" -c:v libx264 -threads 1 -preset veryfast -tune zerolatency \
+        -profile:v main -b:v 8M -maxrate 8M -bufsize 8M -x264-params nal-hrd=cbr -g $((fps * 2)) -pix_fmt nv12 \
+        "${ffmpeg_audio_codec[@]}" "$work/ffmpeg_$fps.mp4"
     # x11grab drops what it misses without saying so: its frames beside the ones due.
     frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
         -of csv=p=0 "$work/ffmpeg_$fps.mp4")

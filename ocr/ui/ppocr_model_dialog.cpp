@@ -45,6 +45,10 @@ const LanguageName LANGUAGE_NAMES[] = {
     {"ja", QT_TRANSLATE_NOOP("PpocrModelDialog", "Japanese")},
     {"en", QT_TRANSLATE_NOOP("PpocrModelDialog", "English")},
     {"ko", QT_TRANSLATE_NOOP("PpocrModelDialog", "Korean")},
+    {"latin", QT_TRANSLATE_NOOP("PpocrModelDialog", "Latin-script languages")},
+    {"cyrillic", QT_TRANSLATE_NOOP("PpocrModelDialog", "Cyrillic")},
+    {"th", QT_TRANSLATE_NOOP("PpocrModelDialog", "Thai")},
+    {"el", QT_TRANSLATE_NOOP("PpocrModelDialog", "Greek")},
 };
 
 qint64 runtime_size(const QJsonObject& runtime)

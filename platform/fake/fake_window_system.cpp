@@ -37,6 +37,14 @@ unsigned FakeWindowSystem::set_owner(NativeWindow window, NativeWindow new_owner
     return kErrorSuccess;
 }
 
+unsigned FakeWindowSystem::mark_excluded_from_capture(NativeWindow window, bool exclude)
+{
+    if (fail_with != kErrorSuccess)
+        return fail_with;
+    capture_marks[window] = exclude;
+    return kErrorSuccess;
+}
+
 bool FakeWindowSystem::show_tray_balloon(const QString& text, int timeout_ms)
 {
     if (!balloon_available)

@@ -23,6 +23,7 @@ class FakeWindowSystem final : public WindowSystem {
     unsigned is_click_through(NativeWindow window, bool* click_through) override;
     unsigned set_click_through(NativeWindow window, bool enabled) override;
     unsigned set_owner(NativeWindow window, NativeWindow owner) override;
+    unsigned mark_excluded_from_capture(NativeWindow window, bool exclude) override;
     bool show_tray_balloon(const QString& text, int timeout_ms) override;
     bool is_full_screen_app_in_front() override { return full_screen_in_front; }
     std::int64_t foreground_process_id() override { return foreground_pid; }
@@ -68,6 +69,7 @@ class FakeWindowSystem final : public WindowSystem {
     std::map<NativeWindow, bool> topmost;
     std::map<NativeWindow, bool> click_through;
     std::map<NativeWindow, NativeWindow> owner;
+    std::map<NativeWindow, bool> capture_marks;
     int click_through_changes = 0;
     int corner_calls = 0;
     int frames_removed = 0;

@@ -73,6 +73,7 @@ class X11ComposedGrab final : public ComposedGrab {
         has_shape_ = shape != nullptr && shape->present;
         root_pixmap_atoms_ = {x11::intern_atom(c, x11::atom_text(x11::Atom::xrootpmap_id), true),
                               x11::intern_atom(c, x11::atom_text(x11::Atom::xsetroot_id), true)};
+        mark_ = x11::intern_atom(c, x11::atom_text(x11::Atom::velqa_capture_excluded));
     }
 
     std::size_t size() const override { return std::size_t(rect_.width()) * std::size_t(rect_.height()) * 4; }
@@ -84,9 +85,8 @@ class X11ComposedGrab final : public ComposedGrab {
         std::vector<std::uint8_t>* pixels = grab_.grab();
         if (pixels == nullptr)
             return false;
-        const std::vector<NativeWindow> left_out = capture_excluded_windows();
-        if (!left_out.empty() && has_composite_ && x11::selection_owned(conn(), compositor_))
-            compose_without(Canvas{pixels->data(), rect_}, left_out);
+        if (has_composite_ && something_left_out() && x11::selection_owned(conn(), compositor_))
+            compose_without_excluded(Canvas{pixels->data(), rect_});
         std::memcpy(out.data(), pixels->data(), out.size());
         return true;
     }
@@ -95,21 +95,37 @@ class X11ComposedGrab final : public ComposedGrab {
     xcb_connection_t* conn() const { return grab_.connection().get(); }
     xcb_window_t root() const { return grab_.connection().root(); }
 
-    void compose_without(const Canvas& canvas, const std::vector<NativeWindow>& left_out)
+    // Whether this process excludes a window or the root lists windows a process of the program
+    // marked: most grabs have nothing to leave out, and then the window tree is not read.
+    bool something_left_out() const
+    {
+        if (!capture_excluded_windows().empty())
+            return true;
+        if (mark_ == XCB_ATOM_NONE)
+            return false;
+        xcb_connection_t* c = conn();
+        auto listed = x11::take_reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root(), mark_, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        return listed && xcb_get_property_value_length(listed.get()) > 0;
+    }
+
+    // Leaves out this process's capture-exclusion set and the windows any of the program's
+    // processes marked as excluded (a recording worker has no set of its own).
+    void compose_without_excluded(const Canvas& canvas)
     {
         const std::vector<TopLevel> windows = top_levels();
-        std::vector<bool> skipped(windows.size(), false);
-        std::vector<QRect> holes;
-        for (const NativeWindow id : left_out) {
+        std::vector<bool> skipped = marked(windows);
+        for (const NativeWindow id : capture_excluded_windows()) {
             const xcb_window_t top = x11::top_level_of(conn(), static_cast<xcb_window_t>(id));
-            for (std::size_t i = 0; i < windows.size(); ++i) {
-                if (windows[i].id != top || skipped[i])
-                    continue;
-                skipped[i] = true;
-                const QRect hole = windows[i].outer & rect_;
-                if (!hole.isEmpty())
-                    holes.push_back(hole);
-            }
+            for (std::size_t i = 0; i < windows.size(); ++i)
+                if (windows[i].id == top)
+                    skipped[i] = true;
+        }
+        std::vector<QRect> holes;
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            const QRect hole = windows[i].outer & rect_;
+            if (skipped[i] && !hole.isEmpty())
+                holes.push_back(hole);
         }
         for (const QRect& hole : holes) {
             paint_background(canvas, hole);
@@ -117,6 +133,46 @@ class X11ComposedGrab final : public ComposedGrab {
                 if (!skipped[i])
                     paint_window(canvas, windows[i], hole);
         }
+    }
+
+    // Which of the windows over the rectangle carry the exclusion mark, on themselves or on the
+    // client a window manager framed in them.
+    std::vector<bool> marked(const std::vector<TopLevel>& windows) const
+    {
+        std::vector<bool> marks(windows.size(), false);
+        if (mark_ == XCB_ATOM_NONE)
+            return marks;
+        xcb_connection_t* c = conn();
+        struct Asked {
+            std::size_t index;
+            xcb_get_property_cookie_t mark;
+            xcb_query_tree_cookie_t tree;
+        };
+        std::vector<Asked> asked;
+        for (std::size_t i = 0; i < windows.size(); ++i)
+            if (windows[i].outer.intersects(rect_))
+                asked.push_back({i, xcb_get_property(c, 0, windows[i].id, mark_, XCB_ATOM_CARDINAL, 0, 1),
+                                 xcb_query_tree(c, windows[i].id)});
+        std::vector<std::pair<std::size_t, xcb_get_property_cookie_t>> clients;
+        for (const Asked& window : asked) {
+            auto mark = x11::take_reply(xcb_get_property_reply(c, window.mark, nullptr));
+            auto tree = x11::take_reply(xcb_query_tree_reply(c, window.tree, nullptr));
+            if (mark && xcb_get_property_value_length(mark.get()) == 4) {
+                marks[window.index] = true;
+                continue;
+            }
+            if (!tree)
+                continue;
+            const xcb_window_t* children = xcb_query_tree_children(tree.get());
+            for (int k = 0; k < xcb_query_tree_children_length(tree.get()); ++k)
+                clients.emplace_back(window.index, xcb_get_property(c, 0, children[k], mark_, XCB_ATOM_CARDINAL, 0, 1));
+        }
+        for (const auto& [index, cookie] : clients) {
+            auto mark = x11::take_reply(xcb_get_property_reply(c, cookie, nullptr));
+            if (mark && xcb_get_property_value_length(mark.get()) == 4)
+                marks[index] = true;
+        }
+        return marks;
     }
 
     // The mapped InputOutput children of the root, bottom to top.
@@ -241,6 +297,7 @@ class X11ComposedGrab final : public ComposedGrab {
     bool has_composite_ = false;
     bool has_shape_ = false;
     std::array<xcb_atom_t, 2> root_pixmap_atoms_{};
+    xcb_atom_t mark_ = XCB_ATOM_NONE;
 };
 
 class X11ComposedGrabber final : public ComposedGrabber {

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velqa::platform {
 
@@ -140,6 +141,31 @@ class X11WindowSystem final : public WindowSystem {
             return error;
         return request_result(xcb_change_property_checked(conn_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR,
                                                           XCB_ATOM_WINDOW, 32, 1, &o));
+    }
+
+    // A recording worker grabs the screen on a connection of its own and cannot see this
+    // process's set: the mark on the window itself tells it what to leave out. The same property
+    // on the root lists the marked windows, so that a grab with nothing to leave out need not
+    // look at the window tree at all.
+    unsigned mark_excluded_from_capture(NativeWindow window, bool exclude) override
+    {
+        xcb_window_t w = 0;
+        if (const unsigned error = check_window(window, &w))
+            return error;
+        const xcb_atom_t mark = atoms_[x11::Atom::velqa_capture_excluded];
+        std::erase(marked_, w);
+        if (exclude)
+            marked_.push_back(w);
+        if (marked_.empty())
+            xcb_delete_property(conn_, root_, mark);
+        else
+            xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, root_, mark, XCB_ATOM_WINDOW, 32,
+                                static_cast<uint32_t>(marked_.size()), marked_.data());
+        if (!exclude)
+            return request_result(xcb_delete_property_checked(conn_, w, mark));
+        const std::uint32_t on = 1;
+        return request_result(
+            xcb_change_property_checked(conn_, XCB_PROP_MODE_REPLACE, w, mark, XCB_ATOM_CARDINAL, 32, 1, &on));
     }
 
     // The tray host draws its own icons here; balloons go through QSystemTrayIcon.
@@ -299,6 +325,8 @@ class X11WindowSystem final : public WindowSystem {
     xcb_window_t root_ = 0;
     x11::AtomTable atoms_;
     X11DesktopStacking stacking_;
+    // The windows this process marked as excluded from captures, as the root lists them.
+    std::vector<xcb_window_t> marked_;
 };
 
 } // namespace

@@ -71,13 +71,23 @@ TEST_F(WindowHelpersTest, RoundedCornersOnlyFromWindows11)
     }
 }
 
-TEST_F(WindowHelpersTest, CaptureExclusionFillsTheSetEveryCaptureConsults)
+TEST_F(WindowHelpersTest, CaptureExclusionFillsTheSetEveryCaptureConsultsAndMarksTheWindow)
 {
     ASSERT_TRUE(set_window_excluded_from_capture(41, true));
     ASSERT_TRUE(set_window_excluded_from_capture(41, true));
     EXPECT_EQ(platform::capture_excluded_windows(), std::vector<platform::NativeWindow>{41});
+    // The window carries the mark too, for the program's processes that grab on their own.
+    EXPECT_TRUE(fake->capture_marks.at(41));
     ASSERT_TRUE(set_window_excluded_from_capture(41, false));
     EXPECT_FALSE(platform::is_excluded_from_capture(41));
+    EXPECT_FALSE(fake->capture_marks.at(41));
+    // A mark the window system cannot make leaves the exclusion itself as it is.
+    fake->fail_with = platform::kErrorNotSupported;
+    ASSERT_TRUE(set_window_excluded_from_capture(43, true));
+    EXPECT_TRUE(platform::is_excluded_from_capture(43));
+    ASSERT_TRUE(set_window_excluded_from_capture(43, false));
+    EXPECT_FALSE(platform::is_excluded_from_capture(43));
+    fake->fail_with = platform::kErrorSuccess;
     EXPECT_FALSE(set_window_excluded_from_capture(0, true));
     EXPECT_EQ(last_error(), platform::kErrorInvalidWindowHandle);
 }

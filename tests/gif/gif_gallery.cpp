@@ -150,6 +150,9 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
     velqa::test::MemoryKitSettings settings;
     velqa::UIScaleManager::instance()->init(&settings);
+    // The theme reaches plain Qt widgets (the video settings dialog) through the application's
+    // palette, as in the program.
+    velqa::UIThemeManager::instance()->init(&settings, &app);
     QTemporaryDir sandbox;
     qputenv("VELQA_TEST_SANDBOX", sandbox.path().toUtf8());
     QSettings store(sandbox.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);

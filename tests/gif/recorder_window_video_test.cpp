@@ -1,6 +1,6 @@
 // The recorder window's MP4 path on the test desktop with the real worker: the file chosen in the
 // dialog, the region recorded inside the frame, the saved-video row and its copy, a refused
-// existing file, and a close while the video records.
+// existing file, a GIF session that cannot be given up, and a close while the video records.
 #include "gif/click_menu_button.h"
 #include "gif/frame_recorder.h"
 #include "gif/gif_record_window.h"
@@ -25,6 +25,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <chrono>
+#include <future>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,16 @@ bool message_shown(const QString& text)
                 if (label->text() == text)
                     return true;
     return false;
+}
+
+// Closes the visible message boxes that show text (the box, not the toolbar it belongs to).
+void close_messages(const QString& text)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            for (const QLabel* label : window->findChildren<QLabel*>())
+                if (label->text() == text && label->window() == window)
+                    window->close();
 }
 
 class RecorderWindowVideo : public ::testing::Test {
@@ -197,6 +211,50 @@ TEST_F(RecorderWindowVideo, ClosingWhileRecordingFinalisesTheFileFirst)
     const test::MediaProbe probe = test::probe_media(folder.filePath("closing.mp4"));
     ASSERT_TRUE(probe.ok) << probe.error.toStdString();
     EXPECT_EQ(test::stream_of_type(probe, "video").value("width").toInt(), 298);
+}
+
+TEST_F(RecorderWindowVideo, AFailedReleaseIsReportedOnceAndTheNextStartRecords)
+{
+    const QString refusal = QString::fromUtf8("无法释放之前的录制会话，请稍后重试。");
+    std::promise<void> broken;
+    broken.set_exception(std::make_exception_ptr(std::runtime_error("capture session still held")));
+    const std::shared_future<void> failed = broken.get_future().share();
+    window->release_capture_session = [failed] { return failed; };
+    choose_file("refused.mp4");
+    ASSERT_TRUE(wait_until([&] { return message_shown(refusal); }));
+    EXPECT_FALSE(window->video_start_pending());
+    EXPECT_EQ(window->video_recorder()->state(), "idle");
+    EXPECT_TRUE(window->toolbar()->record_button()->isEnabled());
+    close_messages(refusal);
+
+    // The failure was read once and dropped: the next start gives up the session afresh and records.
+    FrameRecorder* recorder = window->frame_recorder();
+    window->release_capture_session = [recorder] { return recorder->release(); };
+    choose_file("after.mp4");
+    wait_until_recording_for_a_second();
+    EXPECT_FALSE(message_shown(refusal));
+    window->toolbar()->record_button()->click();
+    ASSERT_TRUE(wait_until([&] { return window->toolbar()->saved_row()->isVisible(); }, 60000));
+    EXPECT_TRUE(test::probe_media(folder.filePath("after.mp4")).ok);
+}
+
+TEST_F(RecorderWindowVideo, AReleaseThatNeverEndsGivesUpTheStartAfterThirtySeconds)
+{
+    const QString refusal = QString::fromUtf8("无法释放之前的录制会话，请稍后重试。");
+    std::promise<void> never_kept;
+    const std::shared_future<void> hanging = never_kept.get_future().share();
+    window->release_capture_session = [hanging] { return hanging; };
+    choose_file("hanging.mp4");
+    const auto chosen = std::chrono::steady_clock::now();
+    ASSERT_TRUE(window->video_start_pending());
+    ASSERT_TRUE(wait_until([&] { return message_shown(refusal); }, 45000));
+    EXPECT_GE(std::chrono::steady_clock::now() - chosen, std::chrono::seconds(30));
+    EXPECT_FALSE(window->video_start_pending());
+    EXPECT_EQ(window->video_recorder()->state(), "idle");
+    EXPECT_TRUE(window->toolbar()->record_button()->isEnabled());
+    EXPECT_FALSE(QFile::exists(folder.filePath("hanging.mp4")));
+    close_messages(refusal);
+    never_kept.set_value();
 }
 
 TEST_F(RecorderWindowVideo, BackToGifWaitsForTheReleasedSessionThenRecordsGif)

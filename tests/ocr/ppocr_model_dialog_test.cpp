@@ -129,7 +129,21 @@ TEST_F(PpocrModelDialogTest, ListsTheRuntimeTheCatalogueAndTheInstalledModels)
     ModelRow* other = row_titled(dialog, catalogue_name("ppocr-v5-mobile"));
     ASSERT_NE(other, nullptr);
     EXPECT_TRUE(other->caption->text().endsWith(" · Not downloaded"));
-    EXPECT_TRUE(other->caption->text().startsWith("Chinese, Japanese, English · "));
+    // Every language code of the catalogue is named.
+    const std::pair<const char*, const char*> languages[] = {
+        {"ppocr-v5-mobile", "Chinese, Japanese, English · "},
+        {"ppocr-v5-korean", "Korean, English · "},
+        {"ppocr-v5-latin", "Latin-script languages · "},
+        {"ppocr-v5-eslav", "Cyrillic, English · "},
+        {"ppocr-v5-thai", "Thai, English · "},
+        {"ppocr-v5-greek", "Greek, English · "},
+    };
+    for (const auto& [id, caption] : languages) {
+        SCOPED_TRACE(id);
+        ModelRow* row = row_titled(dialog, catalogue_name(id));
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->caption->text().startsWith(caption)) << row->caption->text().toStdString();
+    }
 
     // "No" keeps the model; "Yes" deletes it and says so, the removal first.
     QStringList signals_seen;
@@ -297,6 +311,27 @@ TEST_F(PpocrModelDialogTest, AnImportKeepsTheDialogOpenUntilItEnds)
     EXPECT_EQ(dialog.status_label->text(), "Korean is ready.");
     EXPECT_EQ(changed.size(), 1);
     EXPECT_TRUE(dialog.add_button->isEnabled());
+    dialog.reject();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(PpocrModelDialogTest, AnImportRefusedDuringAnUpdateSaysSoAndFreesTheDialog)
+{
+    add_usable_runtime();
+    ModelDownloads downloads;
+    PpocrModelDialog dialog(nullptr, &downloads);
+    HeldImport held;
+    held.released = true;
+    dialog.importer = held.importer();
+    dialog.show();
+    ASSERT_TRUE(begin_update_preparation());
+    dialog.import_local("Korean", "/m/det.onnx", "/m/rec.onnx", "");
+    end_update_preparation();
+    EXPECT_FALSE(dialog.importing);
+    EXPECT_EQ(dialog.status_label->text(), "Application is preparing to update");
+    EXPECT_TRUE(dialog.add_button->isEnabled());
+    for (ModelRow* row : rows_of(dialog))
+        EXPECT_TRUE(row->button->isEnabled());
     dialog.reject();
     EXPECT_FALSE(dialog.isVisible());
 }

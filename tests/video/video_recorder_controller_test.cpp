@@ -1,6 +1,7 @@
 // The controller against a scripted stand-in worker: the arguments it passes, the confirmed
 // pause, resume and stop, the refusals before a start, every way a run can fail, and the texts
 // the user sees.
+#include "capture/capture_service.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "video/video_recorder_controller.h"
@@ -120,6 +121,30 @@ TEST_F(VideoRecorderController, ConfirmedPauseResumeAndStopCompleteTheRun)
                                 "--height",  "98",       "--fps",    "24",  "--bitrate", "2000000", "--audio", "none",
                                 "--encoder", "software", "--cursor", "off", "--capture", "gdi"};
     EXPECT_EQ(worker_arguments(), arguments);
+}
+
+TEST_F(VideoRecorderController, TheCaptureEngineSettingChoosesTheWorkersCapture)
+{
+    struct Case {
+        const char* setting;
+        const char* capture;
+    };
+    // No monitor of the test machine reports HDR, so "auto" keeps the plain capture.
+    for (const Case& c : {Case{"hdr", "dxgi"}, Case{"auto", "gdi"}, Case{"gdi", "gdi"}}) {
+        SCOPED_TRACE(c.setting);
+        velqa::CaptureService::set_engine_setting([c] { return QString::fromLatin1(c.setting); });
+        VideoRecorder recorder(nullptr, fake_worker({"ready", "await:stop", "file", "complete"}));
+        Signals seen(recorder);
+        ASSERT_TRUE(recorder.start(QRect(0, 0, 64, 48), folder_.filePath(QStringLiteral("%1.mp4").arg(c.setting)),
+                                   quiet_settings()));
+        ASSERT_TRUE(seen.wait_for("ready"));
+        recorder.stop();
+        ASSERT_TRUE(seen.wait_for("finished"));
+        const QStringList arguments = worker_arguments();
+        ASSERT_GE(arguments.size(), 2);
+        EXPECT_EQ(arguments.mid(arguments.size() - 2), QStringList({"--capture", c.capture}));
+    }
+    velqa::CaptureService::set_engine_setting({});
 }
 
 TEST_F(VideoRecorderController, RunsThatEndWithoutAConfirmedFileFail)

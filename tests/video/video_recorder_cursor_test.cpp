@@ -13,23 +13,13 @@
 namespace {
 
 using velqa::test::options_for;
-using velqa::test::Worker;
 
-// The first frame of a one-frame recording of 240 x 200 at (200, 140), the pointer drawn or not.
+// The first frame of a short recording of 240 x 200 at (200, 140), the pointer drawn or not.
 QImage recorded_frame(const QString& output, bool cursor)
 {
-    Worker worker(options_for(output, {"--left", "200", "--top", "140", "--width", "240", "--height", "200", "--cursor",
-                                       cursor ? "on" : "off"}));
-    if (!worker.wait_for("progress"))
-        return {};
-    worker.send("{\"protocol\":1,\"command\":\"stop\"}\n");
-    if (worker.finish() != 0)
-        return {};
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-i", output, "-frames:v", "1", "-f", "image2pipe", "-vcodec", "png", "-"});
-    if (!ffmpeg.waitForFinished(60000))
-        return {};
-    return QImage::fromData(ffmpeg.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+    return velqa::test::first_recorded_frame(
+        output, options_for(output, {"--left", "200", "--top", "140", "--width", "240", "--height", "200", "--cursor",
+                                     cursor ? "on" : "off"}));
 }
 
 // The largest difference of one colour channel between the two images inside area.

@@ -124,6 +124,28 @@ TEST_F(VideoRecorderWorker, CommandLineErrorsEndWithAnArgumentsError)
     }
 }
 
+TEST_F(VideoRecorderWorker, SystemAudioWithoutASoundServerEndsWithAnAudioDeviceError)
+{
+    const QString output = path("silent.mp4");
+    QStringList options = options_for(output);
+    options[options.indexOf("--audio") + 1] = "system";
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", QFile::encodeName("unix:" + path("no-server")));
+    Worker worker(options);
+    if (server.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", server);
+    EXPECT_EQ(worker.finish(), 1);
+    ASSERT_FALSE(worker.lines().empty());
+    const Line& error = worker.lines().back();
+    EXPECT_EQ(error.event, "error");
+    EXPECT_EQ(error.data.value("code").toString(), "audio_device");
+    for (const Line& line : worker.lines())
+        EXPECT_NE(line.event, "ready");
+    EXPECT_FALSE(QFile::exists(output));
+}
+
 TEST_F(VideoRecorderWorker, CommandChannelErrorsReplaceTheSuccessWithAProtocolError)
 {
     struct Case {

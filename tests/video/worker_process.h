@@ -1,9 +1,11 @@
 #pragma once
 // The video-recorder worker as a test starts it: the built program with the worker switch, its
-// event lines read as they come, its exit code, and the options of a small software recording.
+// event lines read as they come, its exit code, the options of a small software recording, and
+// the first frame of a short one.
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -98,6 +100,23 @@ inline QStringList options_for(const QString& output, const QStringList& more = 
                        "--width",  "640",  "--height",  "480",      "--fps",     "30",
                        "--audio",  "none", "--encoder", "software", "--capture", "gdi"} +
            more;
+}
+
+// The first frame of a recording to output made with options and stopped after its first
+// progress line, as RGB32; null when the worker or ffmpeg failed.
+inline QImage first_recorded_frame(const QString& output, const QStringList& options)
+{
+    Worker worker(options);
+    if (!worker.wait_for("progress"))
+        return {};
+    worker.send("{\"protocol\":1,\"command\":\"stop\"}\n");
+    if (worker.finish() != 0)
+        return {};
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-i", output, "-frames:v", "1", "-f", "image2pipe", "-vcodec", "png", "-"});
+    if (!ffmpeg.waitForFinished(60000))
+        return {};
+    return QImage::fromData(ffmpeg.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace velqa::test

@@ -53,6 +53,7 @@ constexpr AtomRow kRows[] = {
     {Atom::velqa_clipboard_read, "_VELQA_CLIPBOARD_READ"},
     {Atom::velqa_owner_stamp, "_VELQA_OWNER_STAMP"},
     {Atom::velqa_saved, "_VELQA_SAVED"},
+    {Atom::velqa_capture_excluded, "_VELQA_CAPTURE_EXCLUDED"},
 };
 
 constexpr bool rows_follow_the_enum()

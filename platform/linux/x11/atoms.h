@@ -59,6 +59,7 @@ enum class Atom : std::size_t {
     velqa_clipboard_read,
     velqa_owner_stamp,
     velqa_saved,
+    velqa_capture_excluded,
     count
 };
 

@@ -268,10 +268,10 @@ TEST_F(VideoRecorderRun, PausedTimeIsLeftOutOfTheFile)
     video_recorder_pause(run.handle());
     const auto paused = run.wait_for("paused");
     ASSERT_TRUE(paused);
-    // The pause has to last long enough to show in the file were it not left out.
+    // Five seconds of pause: far more than the file's duration may be off by were it not left out.
     QElapsedTimer pause_length;
     pause_length.start();
-    ASSERT_TRUE(wait_until([&] { return pause_length.elapsed() >= 2000; }));
+    ASSERT_TRUE(wait_until([&] { return pause_length.elapsed() >= 5000; }));
     video_recorder_resume(run.handle());
     const auto resumed = run.wait_for("resumed");
     ASSERT_TRUE(resumed);
