@@ -147,10 +147,14 @@ TEST_F(Wizard, TheFirstPageSwitchesLanguageAndThemeAtOnce)
     EXPECT_TRUE(first->styleSheet().contains(QStringLiteral("#282828")));
 
     const QString skip_before = wizard.skip_button->text();
+    QStringList titles_before;
+    for (BasePage* page : wizard.pages)
+        titles_before << page->title_label->text();
     first->language_combo->setCurrentIndex(first->language_combo->findData(QStringLiteral("ja")));
     EXPECT_EQ(stored("app/language").toString(), QStringLiteral("ja"));
     EXPECT_NE(wizard.skip_button->text(), skip_before) << "the frame is translated at once";
-    EXPECT_NE(wizard.pages[1]->title_label->text(), QStringLiteral("快捷键"));
+    for (int i = 0; i < wizard.pages.size(); ++i)
+        EXPECT_NE(wizard.pages[i]->title_label->text(), titles_before[i]) << "page " << i << " is translated at once";
     EXPECT_EQ(first->theme_combo->currentData().toString(), QStringLiteral("dark"));
     EXPECT_EQ(first->theme_combo->currentText(), tr("Dark", "SettingsDialog"));
     UIThemeManager::instance()->set_mode(QStringLiteral("light"), false);
