@@ -452,7 +452,12 @@ TEST_F(FinishPageTest, SaveWritesTheChoicesAndMakesAValidDesktopEntry)
     const QString link = desktop_shortcut_path();
     EXPECT_TRUE(link.startsWith(QDir(sandbox.path()).filePath(QStringLiteral("Desktop"))));
     ASSERT_TRUE(QFileInfo(link).isFile());
-    EXPECT_TRUE(QFileInfo(link).permissions() & QFileDevice::ExeOwner);
+    EXPECT_EQ(QFileInfo(link).fileName(), QStringLiteral("Velqa.desktop"));
+    const QFileDevice::Permissions mode_0755 = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                               QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions unix_bits = mode_0755 | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    EXPECT_EQ(QFileInfo(link).permissions() & unix_bits, mode_0755);
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (!validator.isEmpty()) {
         QProcess check;
