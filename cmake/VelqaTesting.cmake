@@ -1,6 +1,7 @@
-# velqa_add_test(<name> LABEL unit|desktop [GUI] [XTEST] SOURCES ... [LIBS ...] [TIMEOUT s])
+# velqa_add_test(<name> LABEL unit|desktop [GUI] [XTEST] [OWN_MAIN] SOURCES ... [LIBS ...] [TIMEOUT s])
 #   One GoogleTest executable, registered with ctest as one test under its label.
 #   GUI: the test's main makes a QApplication (needs the test desktop); otherwise a QCoreApplication.
+#   OWN_MAIN: the test brings its own main (one that hands its application object to what it tests).
 #   Label "desktop": anything that opens the X server; needs the test desktop (test.sh starts it)
 #   and takes turns with the other desktop tests.
 #   XTEST: drives the desktop's one keyboard and pointer (XTest, xdotool): a desktop test that runs
@@ -46,7 +47,7 @@ function(_velqa_split_test_sources sources out_sources out_libs)
 endfunction()
 
 function(velqa_add_test name)
-    cmake_parse_arguments(T "GUI;XTEST" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "GUI;XTEST;OWN_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT T_LABEL)
         set(T_LABEL unit)
     endif()
@@ -60,7 +61,8 @@ function(velqa_add_test name)
     add_executable(${name} ${sources})
     # First on the link line: a support library may use what the test's main library holds.
     target_link_libraries(${name} PRIVATE ${support_libs})
-    if(T_GUI)
+    if(T_OWN_MAIN)
+    elseif(T_GUI)
         target_link_libraries(${name} PRIVATE velqa_test_main_gui)
     else()
         target_link_libraries(${name} PRIVATE velqa_test_main)
