@@ -11,13 +11,13 @@
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/settings_dialog.h"
+#include "tests/app/wizard_looks.h"
 #include "tests/gif/gif_test_store.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "update/release_info.h"
-#include "welcome/welcome_wizard.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -199,14 +199,6 @@ TEST(UpdateReadyNotice, IsToldAtOnceOrOnceTheCaptureHasEnded)
 
 // ---- the welcome wizard from the settings window ---------------------------------------------
 
-WelcomeWizard* shown_wizard()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* wizard = qobject_cast<WelcomeWizard*>(window); wizard && wizard->isVisible())
-            return wizard;
-    return nullptr;
-}
-
 bool logged(const QString& text, const char* source, const char* english)
 {
     return text.contains(QString::fromUtf8(source)) || text.contains(QString::fromUtf8(english));
@@ -228,18 +220,13 @@ TEST(WelcomeWizardEntry, TheSettingsWindowsRequestRunsItWithTheHotkeysOff)
     bool hotkeys_off = false;
     bool modal = false;
     QTimer look;
-    look.setInterval(10);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        WelcomeWizard* wizard = shown_wizard();
-        if (!wizard)
-            return;
+    look_at_wizard(look, 10, [&](WelcomeWizard& wizard) {
         look.stop();
         settings_hidden = !settings->isVisible();
         hotkeys_off = the_fakes->hotkeys->registered.empty();
-        modal = wizard->isModal();
-        wizard->reject(); // Escape: nothing of the wizard is saved
+        modal = wizard.isModal();
+        wizard.reject(); // Escape: nothing of the wizard is saved
     });
-    look.start();
     emit settings->wizard_requested();
     look.stop();
 
@@ -263,14 +250,10 @@ TEST(WelcomeWizardEntry, IsRefusedWhileAnUpdateIsBeingHandedOver)
     LogCapture log;
     bool opened = false;
     QTimer look;
-    look.setInterval(10);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        if (WelcomeWizard* wizard = shown_wizard()) {
-            opened = true;
-            wizard->reject();
-        }
+    look_at_wizard(look, 10, [&](WelcomeWizard& wizard) {
+        opened = true;
+        wizard.reject();
     });
-    look.start();
     app().run_welcome_wizard();
     look.stop();
     app().abort_update_preparation();
