@@ -4,9 +4,11 @@
 // retry while a capture runs, and the settings window's way into the welcome wizard.
 #include "app/main_app.h"
 
+#include "core/environment.h"
 #include "gif/gif_composer.h"
 #include "gif/gif_record_window.h"
 #include "longshot/scroll_capture_window.h"
+#include "platform/base/desktop_entries.h"
 #include "platform/fake/fake_integration.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
@@ -18,9 +20,14 @@
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "update/release_info.h"
+#include "welcome/finish_page.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -262,6 +269,40 @@ TEST(WelcomeWizardEntry, IsRefusedWhileAnUpdateIsBeingHandedOver)
     EXPECT_FALSE(logged(log.text(), "向导请求", "Wizard requested"));
 }
 
+// The finish page's start at sign-in through the application's own services: the entry in the
+// sandbox's autostart folder, valid, for this program, and gone again once it is switched off.
+TEST(WelcomeWizardEntry, FinishingWritesOrRemovesTheStartAtSignInEntry)
+{
+    const QString entry = QDir(platform::autostart_dir()).filePath(QStringLiteral("Velqa.desktop"));
+    ASSERT_TRUE(entry.startsWith(qEnvironmentVariable("VELQA_TEST_SANDBOX")));
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        QTimer look;
+        look_at_wizard(look, 10, [&](WelcomeWizard& wizard) {
+            look.stop();
+            auto* finish = qobject_cast<FinishPage*>(wizard.pages.value(4));
+            finish->autostart_switch->setChecked(on);
+            finish->shortcut_switch->setChecked(false);
+            wizard.finish();
+            wizard.accept();
+        });
+        app().run_welcome_wizard();
+        look.stop();
+        ASSERT_TRUE(wait_until([&] { return QFileInfo::exists(entry) == on; }, 10000));
+        EXPECT_EQ(ToolSettingsManager::instance()->autostart_enabled(), on);
+        if (!on)
+            continue;
+        EXPECT_EQ(read_startup_entry(), QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
+        const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        if (!validator.isEmpty()) {
+            QProcess check;
+            check.start(validator, {entry});
+            ASSERT_TRUE(check.waitForFinished(20000));
+            EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+        }
+    }
+}
+
 } // namespace
 } // namespace velqa::test
 
@@ -272,6 +313,8 @@ int main(int argc, char** argv)
     const velqa::test::Sandbox sandbox;
     velqa::platform::FakeIntegration fakes;
     const velqa::platform::IntegrationScope installed(fakes);
+    // The start at sign-in is written, into the sandbox's own autostart folder.
+    qputenv("VELQA_TEST_AUTOSTART", "1");
     auto application = std::make_unique<QApplication>(argc, argv);
     QImage desktop(QApplication::primaryScreen()->virtualGeometry().size(), QImage::Format_RGB32);
     desktop.fill(QColor(90, 120, 150));

@@ -148,6 +148,21 @@ TEST_F(Autostart, WriterDoesNothingInTheSandbox)
     EXPECT_TRUE(QFileInfo::exists(entry_path()));
 }
 
+TEST_F(Autostart, WriterAskedForByTheTestWritesIntoTheSandbox)
+{
+    qputenv("VELQA_TEST_AUTOSTART", "1");
+    set_startup_entry(true);
+    const auto program = read_startup_entry();
+    const QString errors = validation_errors(entry_path());
+    set_startup_entry(false);
+    const bool removed = !QFileInfo::exists(entry_path());
+    qunsetenv("VELQA_TEST_AUTOSTART");
+    EXPECT_TRUE(entry_path().startsWith(sandbox.path()));
+    EXPECT_EQ(program, QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
+    EXPECT_EQ(errors, QString());
+    EXPECT_TRUE(removed);
+}
+
 // The writer outside the sandbox, pointed at a private configuration folder.
 TEST(AutostartWriter, EntersAndRemovesTheRunningProgram)
 {
