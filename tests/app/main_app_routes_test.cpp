@@ -15,6 +15,7 @@
 #include "settings_dialog/settings_dialog.h"
 #include "tests/app/wizard_looks.h"
 #include "tests/gif/gif_test_store.h"
+#include "tests/support/desktop_entry_check.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
@@ -293,13 +294,7 @@ TEST(WelcomeWizardEntry, FinishingWritesOrRemovesTheStartAtSignInEntry)
         if (!on)
             continue;
         EXPECT_EQ(read_startup_entry(), QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
-        const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-        if (!validator.isEmpty()) {
-            QProcess check;
-            check.start(validator, {entry});
-            ASSERT_TRUE(check.waitForFinished(20000));
-            EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
-        }
+        EXPECT_EQ(desktop_entry_errors(entry), QString());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "input/editors/hotkey_editor.h"
 #include "settings/data_location.h"
 #include "settings_dialog/mouse_binding_editor.h"
+#include "tests/support/desktop_entry_check.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 #include "ui/kit/buttons.h"
@@ -458,13 +459,7 @@ TEST_F(FinishPageTest, SaveWritesTheChoicesAndMakesAValidDesktopEntry)
                                                QFileDevice::ReadOther | QFileDevice::ExeOther;
     const QFileDevice::Permissions unix_bits = mode_0755 | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     EXPECT_EQ(QFileInfo(link).permissions() & unix_bits, mode_0755);
-    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-    if (!validator.isEmpty()) {
-        QProcess check;
-        check.start(validator, {link});
-        ASSERT_TRUE(check.waitForFinished(20000));
-        EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
-    }
+    EXPECT_EQ(desktop_entry_errors(link), QString());
     set_welcome_startup_services({});
 }
 
