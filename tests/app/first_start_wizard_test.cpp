@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -59,58 +60,60 @@ TEST(FirstStartWizard, TheChordTypedIntoTheHotkeyFieldCapturesOnceTheWizardHasCl
     ASSERT_NE(ToolSettingsManager::instance()->global_hotkeys(QStringLiteral("screenshot")).value(0),
               QStringLiteral("ctrl+alt+8"));
 
-    // The wizard runs modally inside the start: it is driven from its own event loop, one step a
-    // look, each step waiting for what the one before it did.
-    enum class Step { open, hotkey_page, focused, typed, finish_page, finished };
-    Step step = Step::open;
+    // The wizard runs modally inside the start: it is driven from its own event loop. Each step
+    // acts and waits for its outcome; a click or chord that reached the window before it was
+    // ready is given again now and then (every one of them may come twice without harm).
+    enum class Step { shown, hotkey_page, focused, typed, finish_page, finished };
+    Step step = Step::shown;
+    int looks_in_step = 0;
     QString field_text;
     bool tray_while_open = true;
     QElapsedTimer running;
     running.start();
     bool gave_up = false;
     QTimer drive;
-    look_at_wizard(drive, 20, [&](WelcomeWizard& shown) {
-        WelcomeWizard* wizard = &shown;
+    look_at_wizard(drive, 20, [&](WelcomeWizard& wizard) {
+        HotkeyEdit* field = static_cast<HotkeyPage*>(wizard.pages.value(1))->editors.value(0);
         // The wait below cannot end while the wizard's loop runs: a step that never comes closes it.
         if (running.elapsed() > 40000) {
             gave_up = true;
-            field_text = static_cast<HotkeyPage*>(wizard->pages.value(1))->editors.value(0)->text();
-            wizard->reject();
+            field_text = field->text();
+            wizard.reject();
             return;
         }
-        HotkeyEdit* field = static_cast<HotkeyPage*>(wizard->pages.value(1))->editors.value(0);
+        const auto reached = [&](bool outcome) {
+            if (!outcome)
+                return false;
+            step = static_cast<Step>(static_cast<int>(step) + 1);
+            looks_in_step = 0;
+            return true;
+        };
+        const bool act = looks_in_step++ % 25 == 0;
         switch (step) {
-        case Step::open:
+        case Step::shown:
             tray_while_open = app.tray_icon() != nullptr;
-            click(input, wizard->steps[1]);
-            step = Step::hotkey_page;
+            reached(wizard.windowHandle() && wizard.windowHandle()->isExposed() && wizard.isActiveWindow());
             break;
         case Step::hotkey_page:
-            if (wizard->current_index == 1 && field->isVisible()) {
-                click(input, field->line_edit());
-                step = Step::focused;
-            }
+            if (!reached(wizard.current_index == 1 && field->isVisible()) && act)
+                click(input, wizard.steps[1]);
             break;
         case Step::focused:
-            if (field->line_edit()->hasFocus()) {
-                press_chord(input);
-                step = Step::typed;
-            }
+            if (!reached(field->line_edit()->hasFocus()) && act)
+                click(input, field->line_edit());
             break;
         case Step::typed:
-            if (field->text() == QStringLiteral("ctrl+alt+8")) {
-                field_text = field->text();
-                click(input, wizard->steps[4]);
-                step = Step::finish_page;
-            }
+            field_text = field->text();
+            if (!reached(field_text == QStringLiteral("ctrl+alt+8")) && act)
+                press_chord(input);
             break;
         case Step::finish_page:
-            if (wizard->current_index == 4) {
-                click(input, wizard->next_button); // Finish
-                step = Step::finished;
-            }
+            if (!reached(wizard.current_index == 4) && act)
+                click(input, wizard.steps[4]);
             break;
         case Step::finished:
+            if (act)
+                click(input, wizard.next_button); // Finish
             break;
         }
     });
