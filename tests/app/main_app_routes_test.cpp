@@ -20,12 +20,20 @@
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
+#include "tests/update/scripted_helper.h"
+#include "ui/kit/buttons.h"
 #include "update/release_info.h"
+#include "update/update_controller.h"
+#include "update/update_dialog.h"
+#include "update/updater_cache.h"
+#include "update/updater_process.h"
 #include "welcome/finish_page.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -145,8 +153,6 @@ TEST(UpdateBlockers, ARunningExportHoldsTheUpdateBack)
     EXPECT_TRUE(wait_until([] { return app().update_blocker().isEmpty(); }, 10000)) << "the bar has gone";
 }
 
-// ---- the notice of a background download ---------------------------------------------------
-
 ReleaseInfo downloaded(const QString& tag)
 {
     ReleaseInfo release;
@@ -154,6 +160,49 @@ ReleaseInfo downloaded(const QString& tag)
     release.title = "Velqa " + tag;
     return release;
 }
+
+// "Update and Restart" over the application itself: the helper's download is ready at once, and
+// the installation the open recorder refuses keeps it for the next try.
+TEST(UpdateBlockers, UpdateAndRestartDuringARecordingFailsAndKeepsTheDownload)
+{
+    qputenv("VELQA_CACHE_ROOT", QFile::encodeName(updater_cache_root()));
+    ScriptedHelper helper("[ \"$1\" = download ] || exit 1\n"
+                          "for last in \"$@\"; do :; done\n"
+                          "ev() { printf '{\"protocol\":1,\"event\":\"%s\",\"transaction\":\"%s\",\"data\":{}}\\n' "
+                          "\"$1\" \"$last\"; }\n"
+                          "ev started\n"
+                          "mkdir -p \"$VELQA_CACHE_ROOT/$last\"; : > \"$VELQA_CACHE_ROOT/$last/app.exe\"\n"
+                          "ev downloaded\n");
+    ASSERT_TRUE(open_gif_recorder(kRegion));
+    QPointer<GifRecordWindow> recorder = GifRecordWindow::instance_slot();
+    {
+        UpdateController controller(&app(), nullptr);
+        ReleaseInfo release = downloaded("v2.3.0");
+        release.asset_name = "velqa_lite-v2.3.0-x64.zip";
+        release.arch = "x64";
+        release.artifact = QJsonObject{{"size", 10}};
+        release.update_available = true;
+        controller.show_release(release);
+        UpdateDialog* dialog = controller.dialog();
+        ASSERT_NE(dialog, nullptr);
+        emit dialog->update_requested();
+        const QString failed = "Update failed: " + kRecording;
+        EXPECT_TRUE(wait_until([&] { return dialog->status_label->text() == failed; }, 15000))
+            << dialog->status_label->text().toStdString();
+        EXPECT_TRUE(wait_until([&] { return !controller.updater()->is_running(); }, 15000));
+        EXPECT_TRUE(dialog->update_button->isEnabled());
+        const QString transaction = controller.transaction_id();
+        ASSERT_TRUE(is_update_identifier(transaction));
+        EXPECT_TRUE(QDir(updater_cache_root()).exists(transaction + "/app.exe")) << "the download is kept";
+        EXPECT_TRUE(recorder) << "the recording goes on";
+        dialog->close();
+    }
+    recorder->close_window();
+    EXPECT_TRUE(wait_until([&] { return recorder.isNull(); }, 10000));
+    qunsetenv("VELQA_CACHE_ROOT");
+}
+
+// ---- the notice of a background download ---------------------------------------------------
 
 QTimer* ready_retry()
 {
