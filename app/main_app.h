@@ -27,6 +27,7 @@
 #include <vector>
 
 class QApplication;
+class QTimer;
 class QWidget;
 
 namespace velqa {
@@ -262,6 +263,8 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     QIcon icon_; // rendered once: the window icon and the tray icon
     QSystemTrayIcon* tray_icon_ = nullptr;
     bool preparing_update_ = false;
+    // Tells of a background download once no capture runs (made on the first wait).
+    QTimer* update_ready_retry_ = nullptr;
     // The busy recorder the close-everything step waits for.
     QPointer<GifRecordWindow> awaited_recorder_;
     UpdateController* update_controller_ = nullptr;

@@ -86,14 +86,25 @@ void MainApp::notify_update_ready(const ReleaseInfo& release)
 {
     // A notice in the middle of a capture would land on the frozen screen; one during the
     // hand-over would offer an update that is already under way.
+    const ReleaseInfo ready = release; // the retry's own copy outlives the connection it replaces
     const bool editor_shown = screenshot_window_ && screenshot_window_->isVisible();
     if (!tray_icon_ || is_capturing() || preparing_update_ || editor_shown) {
-        QTimer::singleShot(UPDATE_READY_RETRY_MS, this, [this, release] { notify_update_ready(release); });
+        // One retry at a time: a newer download replaces the one still waiting to be told.
+        if (!update_ready_retry_) {
+            update_ready_retry_ = new QTimer(this);
+            update_ready_retry_->setObjectName(QStringLiteral("update_ready_retry"));
+            update_ready_retry_->setSingleShot(true);
+        }
+        update_ready_retry_->disconnect(this);
+        connect(update_ready_retry_, &QTimer::timeout, this, [this, ready] { notify_update_ready(ready); });
+        update_ready_retry_->start(UPDATE_READY_RETRY_MS);
         return;
     }
+    if (update_ready_retry_)
+        update_ready_retry_->stop();
     show_tray_message(
-        tr("Version %1 downloaded, installs at the next start", MAIN_APP_CONTEXT).arg(version_text(release.tag_name)),
-        [this, release] { update_controller_->show_release(release); });
+        tr("Version %1 downloaded, installs at the next start", MAIN_APP_CONTEXT).arg(version_text(ready.tag_name)),
+        [this, ready] { update_controller_->show_release(ready); });
 }
 
 } // namespace velqa

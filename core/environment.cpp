@@ -66,7 +66,10 @@ QString program_path_of_command(const QString& command)
 
 void set_startup_entry(bool enable)
 {
-    if (!test_sandbox_variable().isEmpty() || is_packaged_app())
+    // A test sandbox keeps the system's entry untouched unless the test asks for the entry, which
+    // then lies in the sandbox's own autostart folder.
+    const bool sandboxed = !test_sandbox_variable().isEmpty() && !qEnvironmentVariableIsSet("VELQA_TEST_AUTOSTART");
+    if (sandboxed || is_packaged_app())
         return;
     QString error;
     if (enable) {

@@ -22,8 +22,9 @@ namespace velqa {
 std::optional<QString> read_startup_entry();
 // Trimmed; a leading double quote gives the text up to the next one (or the end), else all of it.
 QString program_path_of_command(const QString& command);
-// Creates (for the running executable) or removes the entry; nothing under the test sandbox or
-// in a packaged install. Failures are silent log entries.
+// Creates (for the running executable) or removes the entry; nothing in a packaged install, nor
+// under the test sandbox unless VELQA_TEST_AUTOSTART is set (the sandbox's autostart folder then).
+// Failures are silent log entries.
 void set_startup_entry(bool enable);
 // True when the entry exists and the desktop session has it turned off.
 bool is_startup_entry_disabled();

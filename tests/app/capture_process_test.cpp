@@ -282,15 +282,24 @@ TEST_F(CaptureProcess, NoHotkeyIsHeldWhileTheFirstStartsWizardRunsAndItsChordCap
         EXPECT_TRUE(wait_until([&] { return other.grab_key('1', kControl); }, 5000));
         EXPECT_TRUE(wait_until([&] { return other.grab_key('7', kControl | kShift); }, 5000));
     }
+    // The tray icon, the one small window the resident shows, waits for the wizard as well.
+    const qint64 pid = resident.process.processId();
+    const auto tray_icons = [&] {
+        int count = 0;
+        for (const WindowInfo& window : visible_windows(pid))
+            count += window.geometry.width() <= 64 && window.geometry.height() <= 64;
+        return count;
+    };
+    EXPECT_EQ(tray_icons(), 0);
     ASSERT_TRUE(driver.close_window_titled(QStringLiteral("Welcome to Velqa")));
     ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Start-up preload finished")); }, 20000))
         << resident.process.readAll().toStdString();
     EXPECT_TRUE(log_text().contains(QStringLiteral("Global hotkey registered: screenshot slot 1 = ctrl+shift+7")))
         << log_text().toStdString();
+    EXPECT_TRUE(wait_until([&] { return tray_icons() == 1; }, 15000));
     QRect desktop;
     for (const QRect& monitor : monitors())
         desktop = desktop.united(monitor);
-    const qint64 pid = resident.process.processId();
     const auto editors = [&] {
         int count = 0;
         for (const WindowInfo& window : visible_windows(pid))

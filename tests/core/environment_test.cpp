@@ -1,6 +1,7 @@
 #include "core/environment.h"
 #include "core/global_constants.h"
 #include "platform/base/desktop_entries.h"
+#include "tests/support/desktop_entry_check.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 
@@ -29,17 +30,6 @@ QString read_text(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// desktop-file-validate's verdict: empty when the file is accepted, its complaints otherwise.
-QString validation_errors(const QString& path)
-{
-    QProcess validate;
-    validate.start("desktop-file-validate", {path});
-    if (!validate.waitForFinished(30000))
-        return "desktop-file-validate did not run";
-    const QString output = QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError());
-    return validate.exitCode() == 0 && !output.contains("error:") ? QString() : output;
 }
 
 TEST(ProgramPath, OfCommand)
@@ -89,13 +79,13 @@ TEST_F(Autostart, EntryIsWrittenReadTurnedOffAndRemoved)
     const QString program = "/opt/Velqa Apps/velqa $HOME 100% \"q\" back\\slash";
     EXPECT_TRUE(platform::autostart_dir().startsWith(sandbox.path()));
     ASSERT_EQ(platform::write_autostart_entry(APP_NAME, program), platform::EntryResult::done);
-    EXPECT_EQ(validation_errors(entry_path()), QString());
+    EXPECT_EQ(test::desktop_entry_errors(entry_path()), QString());
     EXPECT_EQ(read_startup_entry(), program);
     EXPECT_FALSE(is_startup_entry_disabled());
 
     ASSERT_EQ(platform::set_autostart_entry_turned_off(APP_NAME, true), platform::EntryResult::done);
     EXPECT_TRUE(read_text(entry_path()).contains("\nHidden=true\n"));
-    EXPECT_EQ(validation_errors(entry_path()), QString());
+    EXPECT_EQ(test::desktop_entry_errors(entry_path()), QString());
     EXPECT_TRUE(is_startup_entry_disabled());
     EXPECT_EQ(read_startup_entry(), program); // turned off is still an entry
 
@@ -148,6 +138,21 @@ TEST_F(Autostart, WriterDoesNothingInTheSandbox)
     EXPECT_TRUE(QFileInfo::exists(entry_path()));
 }
 
+TEST_F(Autostart, WriterAskedForByTheTestWritesIntoTheSandbox)
+{
+    qputenv("VELQA_TEST_AUTOSTART", "1");
+    set_startup_entry(true);
+    const auto program = read_startup_entry();
+    const QString errors = test::desktop_entry_errors(entry_path());
+    set_startup_entry(false);
+    const bool removed = !QFileInfo::exists(entry_path());
+    qunsetenv("VELQA_TEST_AUTOSTART");
+    EXPECT_TRUE(entry_path().startsWith(sandbox.path()));
+    EXPECT_EQ(program, QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
+    EXPECT_EQ(errors, QString());
+    EXPECT_TRUE(removed);
+}
+
 // The writer outside the sandbox, pointed at a private configuration folder.
 TEST(AutostartWriter, EntersAndRemovesTheRunningProgram)
 {
@@ -193,7 +198,7 @@ TEST_F(StartMenuShortcut, IsCreatedReadBackAndValid)
     const ShortcutInfo info = read_shortcut(link("Velqa"));
     EXPECT_EQ(info.target, target);
     EXPECT_EQ(info.app_id, app_id);
-    EXPECT_EQ(validation_errors(link("Velqa")), QString());
+    EXPECT_EQ(test::desktop_entry_errors(link("Velqa")), QString());
     EXPECT_TRUE(read_text(link("Velqa")).contains("\nPath=/opt/velqa/bin\n"));
 }
 

@@ -25,15 +25,7 @@ class GlobalHotkeysDesktop : public ::testing::Test {
         ASSERT_TRUE(driver.ok());
         manager = std::make_unique<ShortcutManager>(platform::make_global_hotkeys(), test::no_input_hub());
     }
-    void press_chord(std::uint32_t key)
-    {
-        driver.key(kControlL, true);
-        driver.key(kShiftL, true);
-        driver.tap(key);
-        driver.key(kShiftL, false);
-        driver.key(kControlL, false);
-        driver.sync();
-    }
+    void press_chord(std::uint32_t key) { driver.chord({kControlL, kShiftL}, key); }
     test::X11Driver driver;
     std::unique_ptr<ShortcutManager> manager;
 };

@@ -510,12 +510,7 @@ TEST(HotkeyEditorOnX11, RecordsRealKeyPresses)
     QObject::connect(desk.editor, &HotkeyEdit::textChanged, [&shown](const QString& t) { shown.append(t); });
 
     constexpr std::uint32_t kControl = 0xffe3, kShift = 0xffe1, kC = 0x63;
-    x.key(kControl, true);
-    x.key(kShift, true);
-    x.tap(kC);
-    x.key(kShift, false);
-    x.key(kControl, false);
-    x.sync();
+    x.chord({kControl, kShift}, kC);
     ASSERT_TRUE(test::wait_until([&] { return shown.size() >= 3; }));
     EXPECT_EQ(shown, (QStringList{"ctrl+", "ctrl+shift+", "ctrl+shift+c"}));
     EXPECT_EQ(desk.editor->text(), "ctrl+shift+c");

@@ -8,6 +8,7 @@
 #include <xcb/xtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 namespace velqa::test {
@@ -53,6 +54,16 @@ void X11Driver::tap(std::uint32_t keysym)
 {
     key(keysym, true);
     key(keysym, false);
+}
+
+void X11Driver::chord(std::initializer_list<std::uint32_t> modifiers, std::uint32_t keysym)
+{
+    for (std::uint32_t modifier : modifiers)
+        key(modifier, true);
+    tap(keysym);
+    for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it)
+        key(*it, false);
+    sync();
 }
 
 void X11Driver::button(int x_button, bool press)

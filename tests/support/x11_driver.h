@@ -9,6 +9,7 @@
 #include "tests/support/wait_until.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace velqa::test {
@@ -23,6 +24,8 @@ class X11Driver {
     bool ok() const { return connection_ != nullptr; }
     void key(std::uint32_t keysym, bool press);
     void tap(std::uint32_t keysym);
+    // The modifiers held in order, key tapped, the modifiers let go in reverse; synced.
+    void chord(std::initializer_list<std::uint32_t> modifiers, std::uint32_t keysym);
     void button(int x_button, bool press);
     void move_to(int x, int y);
     void sync(); // the server has processed every request so far

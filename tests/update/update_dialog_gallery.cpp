@@ -1,6 +1,6 @@
 // Pictures of the update dialog (a release, a download under way, the installation and a
 // failure) in the light and the dark theme, for review:
-//   update_dialog_gallery <folder> [100|150]   (150: the whole program at a 1.5 display scale)
+//   update_dialog_gallery <folder> [100|150]   (150: the dialog scale at 150 %)
 #include "tests/support/gallery_page.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "ui/ui_scale_manager.h"
@@ -38,14 +38,15 @@ struct State {
 
 int main(int argc, char** argv)
 {
+    // The dialog scale, not a display scale: the page is composed in logical pixels, so a
+    // display scale would only be drawn back down to the 100 % picture.
     const int percent = argc > 2 ? QByteArray(argv[2]).toInt() : 100;
-    if (percent != 100)
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(percent / 100.0));
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("update_gallery");
     QDir().mkpath(folder);
     velqa::test::MemoryKitSettings kit;
     velqa::UIThemeManager::instance()->init(&kit, &app);
+    velqa::DialogScaleManager::instance()->set_percent(percent);
 
     const State states[] = {
         {"A release is available", [](velqa::UpdateDialog&) {}},

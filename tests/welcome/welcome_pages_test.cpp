@@ -5,6 +5,8 @@
 #include "input/editors/hotkey_editor.h"
 #include "settings/data_location.h"
 #include "settings_dialog/mouse_binding_editor.h"
+#include "tests/support/desktop_entry_check.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -435,27 +438,28 @@ TEST_F(FinishPageTest, SaveWritesTheChoicesAndMakesAValidDesktopEntry)
         {[] { return QStringLiteral("standard"); }, [&](bool start, bool, bool, bool) { applied = start ? 1 : 0; }});
     FinishPage page(*settings);
     EXPECT_EQ(page.title_label->text(), QStringLiteral("一切就绪！"));
-    std::atomic<bool> done{false};
-    page.finish_thread_done = [&] { done = true; };
     page.autostart_switch->setChecked(true);
     page.show_main_window_switch->setChecked(true);
-    page.save();
-    ASSERT_TRUE(wait_until([&] { return done.load(); }));
+    ASSERT_TRUE(save_finish_page(page));
     EXPECT_EQ(stored("app/welcome_wizard_done").toString(), QStringLiteral("1"));
     EXPECT_EQ(stored("app/welcome_wizard_done").typeId(), QMetaType::QString);
     EXPECT_EQ(stored("app/show_main_window").toBool(), true);
     EXPECT_EQ(applied.load(), 1);
+    // This test program embeds no update helper: the plain start-up row, and no update choice.
+    EXPECT_EQ(page.auto_update_switch, nullptr);
+    ASSERT_NE(page.autostart_description, nullptr);
+    EXPECT_EQ(page.autostart_description->text(), QStringLiteral("开机后在后台静默启动。"));
+    EXPECT_FALSE(stored("app/auto_update").isValid());
     const QString link = desktop_shortcut_path();
     EXPECT_TRUE(link.startsWith(QDir(sandbox.path()).filePath(QStringLiteral("Desktop"))));
     ASSERT_TRUE(QFileInfo(link).isFile());
-    EXPECT_TRUE(QFileInfo(link).permissions() & QFileDevice::ExeOwner);
-    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-    if (!validator.isEmpty()) {
-        QProcess check;
-        check.start(validator, {link});
-        ASSERT_TRUE(check.waitForFinished(20000));
-        EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
-    }
+    EXPECT_EQ(QFileInfo(link).fileName(), QStringLiteral("Velqa.desktop"));
+    const QFileDevice::Permissions mode_0755 = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                               QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions unix_bits = mode_0755 | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    EXPECT_EQ(QFileInfo(link).permissions() & unix_bits, mode_0755);
+    EXPECT_EQ(desktop_entry_errors(link), QString());
     set_welcome_startup_services({});
 }
 
@@ -464,14 +468,33 @@ TEST_F(FinishPageTest, AdministratorStartKeepsAutostartOnAndNoShortcutWhenOff)
     settings->set_value(QStringLiteral("run_as_admin"), true);
     set_welcome_startup_services({[] { return QStringLiteral("standard"); }, {}});
     FinishPage page(*settings);
-    std::atomic<bool> done{false};
-    page.finish_thread_done = [&] { done = true; };
     page.autostart_switch->setChecked(false);
     page.shortcut_switch->setChecked(false);
-    page.save();
-    ASSERT_TRUE(wait_until([&] { return done.load(); }));
+    ASSERT_TRUE(save_finish_page(page));
     EXPECT_EQ(stored("app/autostart_enabled").toBool(), true);
     EXPECT_FALSE(QFileInfo::exists(desktop_shortcut_path()));
+    set_welcome_startup_services({});
+}
+
+TEST_F(FinishPageTest, AShortcutThatCannotBeWrittenIsLoggedOnceSilently)
+{
+    set_welcome_startup_services({[] { return QStringLiteral("standard"); }, {}});
+    // A file where the desktop folder belongs: the entry cannot be written under it.
+    const QString desktop = QFileInfo(desktop_shortcut_path()).absolutePath();
+    QDir().mkpath(QFileInfo(desktop).absolutePath());
+    QFile blocker(desktop);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    LogCapture log;
+    FinishPage page(*settings);
+    page.shortcut_switch->setChecked(true);
+    ASSERT_TRUE(save_finish_page(page));
+    const QString text = log.text();
+    EXPECT_EQ(text.count(QStringLiteral("创建桌面快捷方式")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("0x[0-9a-f]{8}\\b")))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("已创建桌面快捷方式")));
+    EXPECT_TRUE(QFileInfo(desktop).isFile());
+    EXPECT_EQ(stored("app/welcome_wizard_done").toString(), QStringLiteral("1")) << "the rest is saved";
     set_welcome_startup_services({});
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/wait_until.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
+#include "ui/ui_scale_manager.h"
 #include "welcome/hotkey_page.h"
 #include "welcome/step_item.h"
 #include "welcome/welcome_page.h"
@@ -19,6 +20,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace velqa::test {
 namespace {
@@ -34,9 +36,15 @@ class Wizard : public WizardFixture {};
 
 TEST_F(Wizard, TheFrameHasItsFixedSizeAndTheButtonsOfEachEnd)
 {
+    const std::pair<int, QSize> sizes[] = {{150, QSize(1560, 930)}, {100, QSize(1040, 620)}};
+    for (const auto& [percent, size] : sizes) {
+        SCOPED_TRACE(percent);
+        DialogScaleManager::instance()->set_percent(percent);
+        WelcomeWizard scaled(*settings);
+        EXPECT_EQ(scaled.minimumSize(), size);
+        EXPECT_EQ(scaled.maximumSize(), size);
+    }
     WelcomeWizard wizard(*settings);
-    EXPECT_EQ(wizard.minimumSize(), QSize(1040, 620));
-    EXPECT_EQ(wizard.maximumSize(), QSize(1040, 620));
     wizard.show();
     EXPECT_EQ(wizard.step_label->text(), QStringLiteral("1 / 5"));
     EXPECT_FALSE(wizard.back_button->isVisible());
@@ -139,10 +147,14 @@ TEST_F(Wizard, TheFirstPageSwitchesLanguageAndThemeAtOnce)
     EXPECT_TRUE(first->styleSheet().contains(QStringLiteral("#282828")));
 
     const QString skip_before = wizard.skip_button->text();
+    QStringList titles_before;
+    for (BasePage* page : wizard.pages)
+        titles_before << page->title_label->text();
     first->language_combo->setCurrentIndex(first->language_combo->findData(QStringLiteral("ja")));
     EXPECT_EQ(stored("app/language").toString(), QStringLiteral("ja"));
     EXPECT_NE(wizard.skip_button->text(), skip_before) << "the frame is translated at once";
-    EXPECT_NE(wizard.pages[1]->title_label->text(), QStringLiteral("快捷键"));
+    for (int i = 0; i < wizard.pages.size(); ++i)
+        EXPECT_NE(wizard.pages[i]->title_label->text(), titles_before[i]) << "page " << i << " is translated at once";
     EXPECT_EQ(first->theme_combo->currentData().toString(), QStringLiteral("dark"));
     EXPECT_EQ(first->theme_combo->currentText(), tr("Dark", "SettingsDialog"));
     UIThemeManager::instance()->set_mode(QStringLiteral("light"), false);

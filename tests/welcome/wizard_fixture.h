@@ -4,9 +4,11 @@
 
 #include "settings/tool_settings_manager.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait_until.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "ui/i18n.h"
 #include "ui/ui_theme_manager.h"
+#include "welcome/finish_page.h"
 #include "welcome/looping_demo.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace velqa::test {
@@ -40,6 +43,15 @@ class WizardFixture : public ::testing::Test {
         store = std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         settings = std::make_unique<ToolSettingsManager>(store.get(), nullptr);
         settings->set_value(QStringLiteral("language"), QStringLiteral("zh"));
+    }
+
+    // Saves a finish page and waits for the thread it starts to end: true once it has.
+    static bool save_finish_page(FinishPage& page)
+    {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        page.finish_thread_done = [done] { *done = true; };
+        page.save();
+        return wait_until([&] { return done->load(); });
     }
 
     // What a second reader of the file finds.

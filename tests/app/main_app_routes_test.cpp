@@ -1,0 +1,376 @@
+// The application controller itself, in this process over the platform's doubles on the test
+// desktop: what keeps an update from starting (the open recorder, the scrolling capture, a
+// running export, a capture), the notice of a release downloaded in the background and its
+// retry while a capture runs, and the settings window's way into the welcome wizard.
+#include "app/main_app.h"
+
+#include "core/environment.h"
+#include "gif/gif_composer.h"
+#include "gif/gif_record_window.h"
+#include "longshot/scroll_capture_window.h"
+#include "platform/base/desktop_entries.h"
+#include "platform/fake/fake_integration.h"
+#include "screenshot/screenshot_window.h"
+#include "settings/tool_settings_manager.h"
+#include "settings_dialog/settings_dialog.h"
+#include "tests/app/wizard_looks.h"
+#include "tests/gif/gif_test_store.h"
+#include "tests/support/desktop_entry_check.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/print_qstring.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wait_until.h"
+#include "tests/update/scripted_helper.h"
+#include "ui/kit/buttons.h"
+#include "update/release_info.h"
+#include "update/update_controller.h"
+#include "update/update_dialog.h"
+#include "update/updater_cache.h"
+#include "update/updater_process.h"
+#include "welcome/finish_page.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace velqa::test {
+
+MainApp* the_app = nullptr;
+platform::FakeIntegration* the_fakes = nullptr;
+
+namespace {
+
+const QString kRecording =
+    QStringLiteral("Finish recording or scrolling and close that window before updating. The download has been kept.");
+const QString kExporting = QStringLiteral("Finish exporting before updating. The download has been kept.");
+const QString kCapturing = QStringLiteral("Finish capturing or saving before updating. The download has been kept.");
+const QRect kRegion(120, 120, 320, 240);
+
+MainApp& app()
+{
+    return *the_app;
+}
+
+// The editor's capture over the doubles' desktop, running until close_capture().
+bool start_capture()
+{
+    app().take_screenshot();
+    return wait_until([] { return app().screenshot_window() && app().screenshot_window()->session_running(); }, 10000);
+}
+
+bool close_capture()
+{
+    if (ScreenshotWindow* editor = app().screenshot_window())
+        editor->close_session();
+    return wait_until([] { return !app().is_capturing(); }, 10000);
+}
+
+// ---- what keeps an update from starting ---------------------------------------------------
+
+TEST(UpdateBlockers, EachOpenWindowOfTheApplicationHoldsTheUpdateBackUntilItCloses)
+{
+    ASSERT_EQ(app().update_blocker(), QString()) << "nothing runs";
+    struct Case {
+        const char* name;
+        std::function<bool()> open;
+        std::function<bool()> close;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a capture in the editor", start_capture, close_capture, kCapturing},
+        {"the recorder", [] { return open_gif_recorder(kRegion) && GifRecordWindow::instance_slot(); },
+         [] {
+             QPointer<GifRecordWindow> recorder = GifRecordWindow::instance_slot();
+             if (recorder)
+                 recorder->close_window();
+             return wait_until([&] { return recorder.isNull() && !GifRecordWindow::instance_slot(); }, 10000);
+         },
+         kRecording},
+        {"the scrolling capture",
+         [] { return open_scroll_capture(kRegion, ToolSettingsManager::instance()) != nullptr; },
+         [] {
+             QPointer<ScrollCaptureWindow> window = current_scroll_capture();
+             if (window)
+                 window->cancel();
+             return wait_until([&] { return window.isNull() && !current_scroll_capture(); }, 10000);
+         },
+         kRecording},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.open());
+        EXPECT_EQ(app().update_blocker(), c.reason);
+        // The hand-over asks the same question first: nothing is suspended or written.
+        const UpdatePreparation preparation = app().prepare_for_update();
+        EXPECT_FALSE(preparation.ok);
+        EXPECT_EQ(preparation.message, c.reason);
+        if (preparation.ok)
+            app().abort_update_preparation(); // the next cases start from a resident at rest
+        ASSERT_TRUE(c.close());
+        EXPECT_EQ(app().update_blocker(), QString());
+    }
+}
+
+TEST(UpdateBlockers, ARunningExportHoldsTheUpdateBack)
+{
+    // The export runs behind its modal bar; the question is asked from inside that bar's loop,
+    // and only an answer given while the worker was still running counts.
+    bool seen_exporting = false;
+    QString during;
+    QTimer probe;
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* bar = qobject_cast<ComposerProgressDialog*>(window);
+            if (!bar || seen_exporting)
+                continue;
+            const QString blocker = app().update_blocker();
+            if (bar->is_exporting()) {
+                seen_exporting = true;
+                during = blocker;
+            }
+        }
+    });
+    probe.start();
+    ComposeRequest request;
+    request.store = filled_store(640, 480, 80);
+    const ComposeResult result = ComposerProgressDialog::run(std::move(request), nullptr, QPoint(400, 300));
+    probe.stop();
+    ASSERT_TRUE(std::holds_alternative<QByteArray>(result));
+    ASSERT_TRUE(seen_exporting) << "the export ended before the bar's loop turned";
+    EXPECT_EQ(during, kExporting);
+    EXPECT_TRUE(wait_until([] { return app().update_blocker().isEmpty(); }, 10000)) << "the bar has gone";
+}
+
+ReleaseInfo downloaded(const QString& tag)
+{
+    ReleaseInfo release;
+    release.tag_name = tag;
+    release.title = "Velqa " + tag;
+    return release;
+}
+
+// "Update and Restart" over the application itself: the helper's download is ready at once, and
+// the installation the open recorder refuses keeps it for the next try.
+TEST(UpdateBlockers, UpdateAndRestartDuringARecordingFailsAndKeepsTheDownload)
+{
+    qputenv("VELQA_CACHE_ROOT", QFile::encodeName(updater_cache_root()));
+    ScriptedHelper helper("[ \"$1\" = download ] || exit 1\n"
+                          "for last in \"$@\"; do :; done\n"
+                          "ev() { printf '{\"protocol\":1,\"event\":\"%s\",\"transaction\":\"%s\",\"data\":{}}\\n' "
+                          "\"$1\" \"$last\"; }\n"
+                          "ev started\n"
+                          "mkdir -p \"$VELQA_CACHE_ROOT/$last\"; : > \"$VELQA_CACHE_ROOT/$last/app.exe\"\n"
+                          "ev downloaded\n");
+    ASSERT_TRUE(open_gif_recorder(kRegion));
+    QPointer<GifRecordWindow> recorder = GifRecordWindow::instance_slot();
+    {
+        UpdateController controller(&app(), nullptr);
+        ReleaseInfo release = downloaded("v2.3.0");
+        release.asset_name = "velqa_lite-v2.3.0-x64.zip";
+        release.arch = "x64";
+        release.artifact = QJsonObject{{"size", 10}};
+        release.update_available = true;
+        controller.show_release(release);
+        UpdateDialog* dialog = controller.dialog();
+        ASSERT_NE(dialog, nullptr);
+        emit dialog->update_requested();
+        const QString failed = "Update failed: " + kRecording;
+        EXPECT_TRUE(wait_until([&] { return dialog->status_label->text() == failed; }, 15000))
+            << dialog->status_label->text().toStdString();
+        EXPECT_TRUE(wait_until([&] { return !controller.updater()->is_running(); }, 15000));
+        EXPECT_TRUE(dialog->update_button->isEnabled());
+        const QString transaction = controller.transaction_id();
+        ASSERT_TRUE(is_update_identifier(transaction));
+        EXPECT_TRUE(QDir(updater_cache_root()).exists(transaction + "/app.exe")) << "the download is kept";
+        EXPECT_TRUE(recorder) << "the recording goes on";
+        dialog->close();
+    }
+    recorder->close_window();
+    EXPECT_TRUE(wait_until([&] { return recorder.isNull(); }, 10000));
+    qunsetenv("VELQA_CACHE_ROOT");
+}
+
+// ---- the notice of a background download ---------------------------------------------------
+
+QTimer* ready_retry()
+{
+    return app().findChild<QTimer*>(QStringLiteral("update_ready_retry"));
+}
+
+// The retry fired now instead of after its 30 s; true once it has run.
+bool fire_retry_now()
+{
+    QTimer* retry = ready_retry();
+    if (!retry || !retry->isActive())
+        return false;
+    QSignalSpy fired(retry, &QTimer::timeout);
+    retry->start(0);
+    return wait_until([&] { return !fired.isEmpty(); }, 5000);
+}
+
+TEST(UpdateReadyNotice, IsToldAtOnceOrOnceTheCaptureHasEnded)
+{
+    the_fakes->windows->balloon_available = true;
+    app().create_tray_icon();
+    ASSERT_NE(app().tray_icon(), nullptr) << "the test desktop has a tray";
+    const QString told = QStringLiteral("Version 2.3.0 downloaded, installs at the next start");
+
+    the_fakes->windows->balloon_text.clear();
+    app().notify_update_ready(downloaded("v2.3.0"));
+    EXPECT_EQ(the_fakes->windows->balloon_text, told);
+
+    // During a capture it waits 30 s, and again while the capture still runs then.
+    the_fakes->windows->balloon_text.clear();
+    ASSERT_TRUE(start_capture());
+    app().notify_update_ready(downloaded("v2.3.0"));
+    EXPECT_EQ(the_fakes->windows->balloon_text, QString());
+    ASSERT_NE(ready_retry(), nullptr);
+    EXPECT_TRUE(ready_retry()->isActive());
+    EXPECT_EQ(ready_retry()->interval(), 30000);
+    EXPECT_TRUE(ready_retry()->isSingleShot());
+    ASSERT_TRUE(fire_retry_now());
+    EXPECT_EQ(the_fakes->windows->balloon_text, QString());
+    EXPECT_TRUE(ready_retry()->isActive()) << "waits again";
+    EXPECT_EQ(ready_retry()->interval(), 30000);
+
+    // A newer download while it waits replaces the older one: one notice, of the newer.
+    app().notify_update_ready(downloaded("v2.4.0"));
+    ASSERT_TRUE(close_capture());
+    EXPECT_EQ(the_fakes->windows->balloon_text, QString()) << "told by the retry, not by the capture's end";
+    ASSERT_TRUE(fire_retry_now());
+    EXPECT_EQ(the_fakes->windows->balloon_text, QStringLiteral("Version 2.4.0 downloaded, installs at the next start"));
+    EXPECT_FALSE(ready_retry()->isActive());
+}
+
+// ---- the welcome wizard from the settings window ---------------------------------------------
+
+bool logged(const QString& text, const char* source, const char* english)
+{
+    return text.contains(QString::fromUtf8(source)) || text.contains(QString::fromUtf8(english));
+}
+
+TEST(WelcomeWizardEntry, TheSettingsWindowsRequestRunsItWithTheHotkeysOff)
+{
+    ToolSettingsManager::instance()->set_global_hotkeys(QStringLiteral("screenshot"), {"ctrl+alt+7", "", "", ""});
+    app().update_hotkey(false);
+    const auto registered = the_fakes->hotkeys->registered;
+    ASSERT_FALSE(registered.empty());
+    app().show_settings_window();
+    SettingsDialog* settings = app().settings_window();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(wait_until([&] { return settings->isVisible(); }, 10000));
+
+    LogCapture log;
+    bool settings_hidden = false;
+    bool hotkeys_off = false;
+    bool modal = false;
+    QTimer look;
+    look_at_wizard(look, 10, [&](WelcomeWizard& wizard) {
+        look.stop();
+        settings_hidden = !settings->isVisible();
+        hotkeys_off = the_fakes->hotkeys->registered.empty();
+        modal = wizard.isModal();
+        wizard.reject(); // Escape: nothing of the wizard is saved
+    });
+    emit settings->wizard_requested();
+    look.stop();
+
+    EXPECT_TRUE(settings_hidden);
+    EXPECT_TRUE(hotkeys_off) << "the user's chords reach the wizard, not a capture";
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(shown_wizard(), nullptr);
+    EXPECT_EQ(the_fakes->hotkeys->registered, registered) << "the hotkeys are back once it has closed";
+    const QString text = log.text();
+    EXPECT_TRUE(logged(text, "向导请求：隐藏设置窗口并注销热键",
+                       "Wizard requested: hiding the settings window and unregistering hotkeys"))
+        << text.toStdString();
+    EXPECT_TRUE(logged(text, "向导完成，热键已恢复", "Wizard finished, hotkeys restored")) << text.toStdString();
+}
+
+TEST(WelcomeWizardEntry, IsRefusedWhileAnUpdateIsBeingHandedOver)
+{
+    app().update_hotkey(false);
+    const auto registered = the_fakes->hotkeys->registered;
+    ASSERT_TRUE(app().prepare_for_update().ok);
+    LogCapture log;
+    bool opened = false;
+    QTimer look;
+    look_at_wizard(look, 10, [&](WelcomeWizard& wizard) {
+        opened = true;
+        wizard.reject();
+    });
+    app().run_welcome_wizard();
+    look.stop();
+    app().abort_update_preparation();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(the_fakes->hotkeys->registered, registered) << "nothing was unregistered";
+    EXPECT_FALSE(logged(log.text(), "向导请求", "Wizard requested"));
+}
+
+// The finish page's start at sign-in through the application's own services: the entry in the
+// sandbox's autostart folder, valid, for this program, and gone again once it is switched off.
+TEST(WelcomeWizardEntry, FinishingWritesOrRemovesTheStartAtSignInEntry)
+{
+    const QString entry = QDir(platform::autostart_dir()).filePath(QStringLiteral("Velqa.desktop"));
+    ASSERT_TRUE(entry.startsWith(qEnvironmentVariable("VELQA_TEST_SANDBOX")));
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        QTimer look;
+        look_at_wizard(look, 10, [&](WelcomeWizard& wizard) {
+            look.stop();
+            auto* finish = qobject_cast<FinishPage*>(wizard.pages.value(4));
+            finish->autostart_switch->setChecked(on);
+            finish->shortcut_switch->setChecked(false);
+            wizard.finish();
+            wizard.accept();
+        });
+        app().run_welcome_wizard();
+        look.stop();
+        ASSERT_TRUE(wait_until([&] { return QFileInfo::exists(entry) == on; }, 10000));
+        EXPECT_EQ(ToolSettingsManager::instance()->autostart_enabled(), on);
+        if (!on)
+            continue;
+        EXPECT_EQ(read_startup_entry(), QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
+        EXPECT_EQ(desktop_entry_errors(entry), QString());
+    }
+}
+
+} // namespace
+} // namespace velqa::test
+
+// The controller takes over the application object, as the program's start hands it over.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    const velqa::test::Sandbox sandbox;
+    velqa::platform::FakeIntegration fakes;
+    const velqa::platform::IntegrationScope installed(fakes);
+    // The start at sign-in is written, into the sandbox's own autostart folder.
+    qputenv("VELQA_TEST_AUTOSTART", "1");
+    auto application = std::make_unique<QApplication>(argc, argv);
+    QImage desktop(QApplication::primaryScreen()->virtualGeometry().size(), QImage::Format_RGB32);
+    desktop.fill(QColor(90, 120, 150));
+    fakes.screen->set_desktop(desktop, QApplication::primaryScreen()->virtualGeometry().topLeft());
+    velqa::ToolSettingsManager::instance()->store()->setValue(QStringLiteral("app/language"), QStringLiteral("en"));
+    int result = 0;
+    {
+        velqa::MainApp app(std::move(application), fakes);
+        velqa::test::the_app = &app;
+        velqa::test::the_fakes = &fakes;
+        result = RUN_ALL_TESTS();
+        velqa::test::the_app = nullptr;
+    }
+    return result;
+}
