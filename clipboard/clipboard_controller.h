@@ -152,7 +152,8 @@ class ClipboardController : public QObject {
     int first_unpinned_row() const;
     int loaded_row(qint64 id) const;
     bool finish_paste(const AfterPaste& on_done, bool force);
-    bool write_text(const QString& text, const char* failure_context, const AfterPaste& on_done, bool force);
+    // Only the clipboard: the caller finishes the paste, so the keystroke goes out once.
+    bool write_text(const QString& text, const char* failure_context);
     // A special paste through one of the text transforms.
     bool paste_transformed_text(qint64 id, const QString& key, const AfterPaste& on_done, bool force);
     bool runs_merge_on_worker(const QList<qint64>& ids, bool as_plain_text) const;

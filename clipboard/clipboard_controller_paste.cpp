@@ -101,15 +101,14 @@ void ClipboardController::on_window_hidden()
     tracker_->stop();
 }
 
-bool ClipboardController::write_text(const QString& text, const char* failure_context, const AfterPaste& on_done,
-                                     bool force)
+bool ClipboardController::write_text(const QString& text, const char* failure_context)
 {
     QString error;
     if (!ClipboardManager::set_clipboard_text(text, &error)) {
         log_exception_text(error, LogMessage(failure_context));
         return false;
     }
-    return finish_paste(on_done, force);
+    return true;
 }
 
 bool ClipboardController::paste_item(qint64 id, const AfterPaste& on_done, bool force)
@@ -155,7 +154,7 @@ bool ClipboardController::paste_color_format(qint64 id, int format_index, const 
     const QStringList renderings = color_formats_for_item(manager_->item(id));
     if (format_index < 0 || format_index >= renderings.size())
         return false;
-    if (!write_text(renderings[format_index], "设置剪贴板颜色文本失败", {}, force))
+    if (!write_text(renderings[format_index], "设置剪贴板颜色文本失败"))
         return false;
     log_info(item_line("按颜色格式粘贴项 {item_id}", id), kTag);
     return finish_paste(on_done, force);
@@ -176,7 +175,7 @@ bool ClipboardController::special_paste_text(qint64 id, const QString& key, cons
         log_error(item_line("项 {item_id} 不是文本类型，无法粘贴纯文本", id), kTag);
         return false;
     }
-    if (!write_text(item->content, "设置剪贴板纯文本失败", {}, force))
+    if (!write_text(item->content, "设置剪贴板纯文本失败"))
         return false;
     log_info(item_line("粘贴纯文本项 {item_id}", id), kTag);
     return finish_paste(on_done, force);
@@ -204,7 +203,7 @@ bool ClipboardController::paste_transformed_text(qint64 id, const QString& key, 
         log_exception(e, LogMessage("文本转换失败: {transform_key}", {{QStringLiteral("transform_key"), key}}));
         return false;
     }
-    if (!write_text(text, "设置剪贴板文本失败", {}, force))
+    if (!write_text(text, "设置剪贴板文本失败"))
         return false;
     log_info(LogMessage("特殊粘贴项 {item_id} ({transform_key})",
                         {{QStringLiteral("item_id"), id}, {QStringLiteral("transform_key"), key}}),
@@ -236,7 +235,7 @@ bool ClipboardController::special_paste_file(qint64 id, const QString& key, cons
         log_error(LogMessage("未知文件粘贴键: {transform_key}", {{QStringLiteral("transform_key"), key}}), kTag);
         return false;
     }
-    if (!write_text(chosen.join(QLatin1Char('\n')), "设置剪贴板文件文本失败", {}, force))
+    if (!write_text(chosen.join(QLatin1Char('\n')), "设置剪贴板文件文本失败"))
         return false;
     log_info(LogMessage("文件特殊粘贴项 {item_id} ({transform_key})",
                         {{QStringLiteral("item_id"), id}, {QStringLiteral("transform_key"), key}}),
@@ -246,7 +245,9 @@ bool ClipboardController::special_paste_file(qint64 id, const QString& key, cons
 
 bool ClipboardController::paste_text(const QString& text, const AfterPaste& on_done, bool force)
 {
-    return write_text(text, "设置剪贴板文本失败", on_done, force);
+    if (!write_text(text, "设置剪贴板文本失败"))
+        return false;
+    return finish_paste(on_done, force);
 }
 
 bool ClipboardController::paste_text_unrecorded(const QString& text, const AfterPaste& on_done, bool force)

@@ -1,10 +1,11 @@
 // The "Clipboard" hotkey of the resident program, pressed with XTest while a line edit of
 // another program has the focus: copies made with xclip are recorded, the history window opens
 // over them, Enter and a pick key paste into the line edit and hide the window, and a second
-// press of the hotkey hides the window it opened. The tray's "Record Clipboard" row switches the
-// recording off for good: the setting is stored and later copies stay out of the history. The
-// "Translation" hotkey over a selection of that line edit takes the copy it makes from the
-// recorded history.
+// press of the hotkey hides the window it opened. A Shift held over Enter is let go before
+// Control+V, and a line edit that declines to come back to the front while the window stays in
+// front gets no keystroke at all. The tray's "Record Clipboard" row switches the recording off
+// for good: the setting is stored and later copies stay out of the history. The "Translation"
+// hotkey over a selection of that line edit takes the copy it makes from the recorded history.
 #include "tests/app/program_run.h"
 #include "tests/app/tray_menu_driver.h"
 #include "tests/clipboard/paste_client_peer.h"
@@ -18,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+
 namespace velqa {
 namespace {
 
@@ -27,6 +31,8 @@ constexpr std::uint32_t kControlL = 0xffe3;
 constexpr std::uint32_t kKey2 = 0x32;
 constexpr std::uint32_t kKeyA = 0x61;
 constexpr std::uint32_t kReturn = 0xff0d;
+constexpr std::uint32_t kShiftL = 0xffe1;
+constexpr std::uint32_t kKeyZ = 0x7a;
 const QString kWindowTitle = QStringLiteral("Clipboard History");
 constexpr int kLimitMs = 20000;
 
@@ -54,6 +60,28 @@ QString active_window()
     return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
 }
 
+// Asks the window manager to bring the window to the front, as a task bar does.
+void activate_window(const QString& window)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), window});
+    xdotool.waitForFinished(5000);
+}
+
+// The window's WM_HINTS tell the window manager it takes no input focus.
+bool declines_focus(xcb_connection_t* connection, const QString& window)
+{
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, window.toUInt(), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 8)
+        return false;
+    const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    constexpr std::uint32_t kInputField = 1;
+    return (hints[0] & kInputField) != 0 && hints[1] == 0;
+}
+
 class ClipboardEntryProcess : public ::testing::Test {
   protected:
     void SetUp() override
@@ -65,7 +93,7 @@ class ClipboardEntryProcess : public ::testing::Test {
 
     QString log_text() const { return test::sandbox_log_text(sandbox.path()); }
 
-    // Waits until the resident has started, registered its hotkeys and listens to the clipboard.
+    // Up to the listening clipboard and the registered hotkey, the welcome wizard closed.
     void wait_for_start(test::ProgramRun& run)
     {
         ASSERT_TRUE(run.process.state() != QProcess::NotRunning);
@@ -81,21 +109,12 @@ class ClipboardEntryProcess : public ::testing::Test {
         ASSERT_TRUE(log_text().contains("Started listening to the clipboard")) << log_text().toStdString();
     }
 
-    // Copies the text with xclip and waits until the resident has recorded it as item id.
-    void copy_recorded(const QString& text, int id)
+    // A copy made elsewhere, recorded as the item with this id.
+    void copy(const QString& text, int id)
     {
         ASSERT_TRUE(xclip_copy(text));
-        const QString line = QStringLiteral("New content: ID=%1 text").arg(id);
-        ASSERT_TRUE(wait_until([&] { return log_text().contains(line); }, kLimitMs)) << log_text().toStdString();
-    }
-
-    // Waits for the other side, a Qt line edit, to hold the focus.
-    QString wait_for_peer(test::PasteClientPeer& peer)
-    {
-        const QString peer_window = peer.wait_for_line(QStringLiteral("ready "));
-        EXPECT_FALSE(peer_window.isEmpty());
-        EXPECT_TRUE(wait_until([&] { return active_window() == peer_window; }, kLimitMs));
-        return peer_window;
+        const QString recorded = QStringLiteral("New content: ID=%1 text").arg(id);
+        ASSERT_TRUE(wait_until([&] { return log_text().contains(recorded); }, kLimitMs)) << log_text().toStdString();
     }
 
     // The chord the start registered for a hotkey function, Ctrl and a digit on a first start.
@@ -133,6 +152,22 @@ class ClipboardEntryProcess : public ::testing::Test {
         return window != 0 && active_window() == QString::number(window);
     }
 
+    // The peer's window once it is shown and in front; empty when it did not get there.
+    QString in_front(test::PasteClientPeer& peer)
+    {
+        const QString window = peer.wait_for_line(QStringLiteral("ready "));
+        if (window.isEmpty() || !wait_until([&] { return active_window() == window; }, kLimitMs))
+            return {};
+        return window;
+    }
+
+    // The hotkey, and the window shown and holding the keyboard.
+    bool open_by_hotkey()
+    {
+        press_hotkey();
+        return wait_until([&] { return window_shown_and_active(); }, kLimitMs);
+    }
+
     // What a failed wait saw.
     std::string state()
     {
@@ -155,18 +190,17 @@ TEST_F(ClipboardEntryProcess, TheHotkeyOpensTheHistoryThatPastesIntoTheFocusedLi
     ASSERT_NO_FATAL_FAILURE(wait_for_start(run));
 
     // The sandbox's history is new: its items are numbered from 1.
-    ASSERT_NO_FATAL_FAILURE(copy_recorded(QStringLiteral("first copy"), 1));
-    ASSERT_NO_FATAL_FAILURE(copy_recorded(QStringLiteral("second copy"), 2));
+    ASSERT_NO_FATAL_FAILURE(copy(QStringLiteral("first copy"), 1));
+    ASSERT_NO_FATAL_FAILURE(copy(QStringLiteral("second copy"), 2));
     EXPECT_FALSE(log_text().contains("first copy")) << "the log names items, never their content";
 
     // The other side: a Qt line edit with the focus.
     test::PasteClientPeer peer;
-    const QString peer_window = wait_for_peer(peer);
-    ASSERT_FALSE(HasFailure());
+    const QString peer_window = in_front(peer);
+    ASSERT_FALSE(peer_window.isEmpty());
 
     // Enter pastes the newest item into the line edit and the window hides.
-    press_hotkey();
-    ASSERT_TRUE(wait_until([&] { return window_shown_and_active(); }, kLimitMs)) << state();
+    ASSERT_TRUE(open_by_hotkey()) << state();
     EXPECT_TRUE(log_text().contains("Clipboard window opened"));
     driver.tap(kReturn);
     driver.sync();
@@ -175,8 +209,7 @@ TEST_F(ClipboardEntryProcess, TheHotkeyOpensTheHistoryThatPastesIntoTheFocusedLi
 
     // "2" pastes the second row.
     ASSERT_TRUE(wait_until([&] { return active_window() == peer_window; }, kLimitMs));
-    press_hotkey();
-    ASSERT_TRUE(wait_until([&] { return window_shown_and_active(); }, kLimitMs)) << state();
+    ASSERT_TRUE(open_by_hotkey()) << state();
     driver.tap(kKey2);
     driver.sync();
     EXPECT_EQ(peer.wait_for_line(QStringLiteral("text ")), QStringLiteral("second copyfirst copy"));
@@ -193,11 +226,78 @@ TEST_F(ClipboardEntryProcess, TheHotkeyOpensTheHistoryThatPastesIntoTheFocusedLi
     run.finish(15000);
 }
 
+TEST_F(ClipboardEntryProcess, APasteLetsGoOfShiftAndDropsTheKeyForATargetThatStaysBehind)
+{
+    // The window stays open after a paste: it is the program's window in front when the target
+    // does not come back.
+    QSettings(sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("clipboard/close_after_paste"), false);
+    test::ProgramRun run({});
+    ASSERT_NO_FATAL_FAILURE(wait_for_start(run));
+    ASSERT_NO_FATAL_FAILURE(copy(QStringLiteral("kept behind"), 1));
+
+    test::PasteClientPeer peer;
+    const QString peer_window = in_front(peer);
+    ASSERT_FALSE(peer_window.isEmpty());
+    ASSERT_TRUE(open_by_hotkey()) << state();
+    const QString target_line = QStringLiteral("Paste target is now %1 (").arg(peer_window);
+    ASSERT_TRUE(wait_until([&] { return log_text().contains(target_line); }, kLimitMs)) << state();
+
+    // Shift+Enter pastes the text as plain text with Shift still held: the line edit takes the
+    // text only if Shift was let go first, as it takes nothing on Control+Shift+V.
+    driver.key(kShiftL, true);
+    driver.tap(kReturn);
+    driver.sync();
+    EXPECT_EQ(peer.wait_for_line(QStringLiteral("text ")), QStringLiteral("kept behind"));
+    driver.key(kShiftL, false);
+    driver.sync();
+    EXPECT_TRUE(window_shown());
+
+    // The hotkey closes the window left open and opens it again over the line edit.
+    ASSERT_TRUE(wait_until([&] { return active_window() == peer_window; }, kLimitMs)) << state();
+    press_hotkey();
+    ASSERT_TRUE(wait_until([&] { return !window_shown(); }, kLimitMs)) << state();
+    ASSERT_TRUE(wait_until([&] { return active_window() == peer_window; }, kLimitMs)) << state();
+    ASSERT_TRUE(open_by_hotkey()) << state();
+
+    // Now the line edit declines the focus: every hand-over leaves the history window in front,
+    // and the paste ends without a keystroke.
+    ASSERT_TRUE(peer.send("refuse"));
+    ASSERT_EQ(peer.wait_for_line(QStringLiteral("focus ")), QStringLiteral("refuse"));
+    ASSERT_TRUE(wait_until([&] { return declines_focus(driver.connection(), peer_window); }, kLimitMs));
+    driver.tap(kReturn);
+    driver.sync();
+    const QString dropped =
+        QStringLiteral("Target window %1 did not come to the front; the keystroke is dropped").arg(peer_window);
+    ASSERT_TRUE(wait_until([&] { return log_text().contains(dropped); }, kLimitMs)) << state();
+    EXPECT_FALSE(log_text().contains("pasting into the current focus")) << state();
+    EXPECT_TRUE(window_shown_and_active()) << state();
+
+    // Back in front, the line edit's next change is the letter typed into it: no paste reached it
+    // meanwhile, and none arrives once it can take the focus again.
+    ASSERT_TRUE(peer.send("accept"));
+    ASSERT_EQ(peer.wait_for_line(QStringLiteral("focus ")), QStringLiteral("accept"));
+    ASSERT_TRUE(wait_until([&] { return !declines_focus(driver.connection(), peer_window); }, kLimitMs));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            activate_window(peer_window);
+            return active_window() == peer_window;
+        },
+        kLimitMs))
+        << state();
+    driver.tap(kKeyZ);
+    driver.sync();
+    EXPECT_EQ(peer.wait_for_line(QStringLiteral("text ")), QStringLiteral("kept behindz")) << state();
+
+    run.process.terminate();
+    run.finish(15000);
+}
+
 TEST_F(ClipboardEntryProcess, RecordClipboardOffInTheTrayStoresTheChoiceAndRecordsNoMoreCopies)
 {
     test::ProgramRun run({});
     ASSERT_NO_FATAL_FAILURE(wait_for_start(run));
-    ASSERT_NO_FATAL_FAILURE(copy_recorded(QStringLiteral("recorded copy"), 1));
+    ASSERT_NO_FATAL_FAILURE(copy(QStringLiteral("recorded copy"), 1));
 
     // "Record Clipboard" is the ninth row from the top, below the two hotkey switches.
     const qint64 pid = run.process.processId();
@@ -218,8 +318,7 @@ TEST_F(ClipboardEntryProcess, RecordClipboardOffInTheTrayStoresTheChoiceAndRecor
     // A copy made now stays out: the newest item the window pastes is still the recorded one.
     ASSERT_TRUE(xclip_copy(QStringLiteral("unrecorded copy")));
     test::PasteClientPeer peer;
-    wait_for_peer(peer);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_FALSE(in_front(peer).isEmpty());
     press_hotkey();
     ASSERT_TRUE(wait_until([&] { return window_shown_and_active(); }, kLimitMs)) << state();
     driver.tap(kReturn);

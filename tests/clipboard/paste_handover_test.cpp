@@ -1,7 +1,12 @@
 // Handing a paste to the previous window: which windows may become the target, following the
-// foreground, the settle delay, the keystroke with held modifiers released, and giving up on a
-// target that never comes to the front.
+// foreground, the settle delay, the keystroke with held modifiers released, giving up on a
+// target that never comes to the front, and one keystroke for every kind of paste the history
+// controller makes.
+#include "clipboard/clipboard_controller.h"
 #include "clipboard/paste_handover.h"
+#include "clipboard/system_clipboard_link.h"
+#include "manager_fixture.h"
+#include "platform/fake/fake_clipboard.h"
 #include "platform/fake/fake_integration.h"
 #include "tests/support/log_capture.h"
 
@@ -9,8 +14,11 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace velqa;
 using namespace velqa::clipboard;
@@ -185,4 +193,56 @@ TEST_F(PasteHandoverTest, ATargetThatNeverComesToTheFrontIsGivenUp)
         EXPECT_EQ(fake().activations.size(), 10u);
         EXPECT_EQ(fake().keys.empty(), !c.keys);
     }
+}
+
+namespace {
+
+class ControllerKeystroke : public test::ManagerTest {
+  protected:
+    ControllerKeystroke()
+    {
+        fake().windows[kEditor] = Window{QStringLiteral("Editor"), 4242};
+        fake().foreground_window = kEditor;
+    }
+
+    platform::FakeForegroundWindows& fake() { return *platform.foreground; }
+
+    platform::FakeIntegration platform;
+    velqa::clipboard::SystemClipboardLink link{std::make_shared<platform::FakeClipboard>()};
+};
+
+} // namespace
+
+TEST_F(ControllerKeystroke, EveryKindOfPastePressesControlVOnce)
+{
+    world().settings->set_value(QStringLiteral("clipboard_auto_paste"), true);
+    const qint64 text = add(QStringLiteral("a, b"));
+    const qint64 colour = add(QStringLiteral("#ff0000"));
+    const qint64 file = add(QStringLiteral(R"({"files": ["/data/q1.txt"]})"), QStringLiteral("file"));
+    ClipboardController controller(&manager());
+    controller.on_window_shown();
+
+    const struct {
+        const char* what;
+        std::function<bool()> paste;
+    } cases[] = {
+        {"as copied", [&] { return controller.paste_item(text); }},
+        {"in order", [&] { return controller.special_paste_text(text, QStringLiteral("special_paste_in_order")); }},
+        {"plain text", [&] { return controller.special_paste_text(text, QStringLiteral("special_paste_plain_text")); }},
+        {"transformed", [&] { return controller.special_paste_text(text, QStringLiteral("transform_uppercase")); }},
+        {"colour format", [&] { return controller.paste_color_format(colour, 0); }},
+        {"file names", [&] { return controller.special_paste_file(file, QStringLiteral("file_paste_names")); }},
+        {"given text", [&] { return controller.paste_text(QStringLiteral("typed")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake().keys.clear();
+        ASSERT_TRUE(c.paste());
+        // Started after the paste's own timers with the same delay, this one fires after them.
+        bool settled = false;
+        QTimer::singleShot(paste_settle_delay_ms(), [&settled] { settled = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, 5000));
+        EXPECT_EQ(fake().keys, kCtrlV);
+    }
+    controller.on_window_hidden();
 }
