@@ -3,6 +3,7 @@
 // program has the focus. Registrations and events belong to the GUI thread.
 
 #include <QByteArray>
+#include <QtGlobal>
 
 #include <memory>
 #include <optional>
@@ -25,6 +26,13 @@ class GlobalHotkeys {
     // The id of the registered hotkey a native event of the GUI event loop reports, or nothing
     // (event type and message as a QAbstractNativeEventFilter receives them).
     virtual std::optional<int> hotkey_of_native_event(const QByteArray& event_type, void* message) = 0;
+    // The virtual key of the key a key event of the GUI came from, as the key's unshifted level
+    // names it: Ctrl+Shift+8 is the 8 key, not the asterisk Shift gives it on a US layout. A
+    // hotkey registers the key itself, so a recorded chord must name it. The codes are the ones
+    // the event carries (QKeyEvent::nativeScanCode, nativeVirtualKey); nothing when this system
+    // cannot say (an event made by the program carries none). GUI thread.
+    virtual std::optional<unsigned> unshifted_virtual_key(quint32 native_scan_code,
+                                                          quint32 native_virtual_key) const = 0;
 };
 
 std::unique_ptr<GlobalHotkeys> make_global_hotkeys();

@@ -3,6 +3,8 @@
 #include "input/hotkey_text.h"
 #include "input/inapp_binding_text.h"
 #include "input/shortcut_manager.h"
+#include "platform/global_hotkeys.h"
+#include "platform/integration.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -12,9 +14,19 @@
 namespace velqa {
 namespace {
 
-// The name of a non-modifier key as the recording writes it, or the empty text.
+// The name of a non-modifier key as the recording writes it, or the empty text. A global hotkey
+// is a key of the keyboard, whatever symbol the held modifiers give it (Qt reports Ctrl+Shift+8
+// as "*" on a US layout, and no hotkey names that), so the platform's answer of which key it was
+// comes first; Qt's key names what the platform cannot say.
 QString recorded_key_label(const QKeyEvent* event)
 {
+    const std::optional<unsigned> own_key = platform::integration().global_hotkeys()->unshifted_virtual_key(
+        event->nativeScanCode(), event->nativeVirtualKey());
+    if (own_key) {
+        const HotkeyKeyNames& names = hotkey_key_names();
+        if (const auto it = names.key_to_name.constFind(static_cast<int>(*own_key)); it != names.key_to_name.constEnd())
+            return it.value();
+    }
     const int key = event->key();
     if (const auto it = key_display_names().constFind(key); it != key_display_names().constEnd())
         return it.value();
@@ -177,7 +189,8 @@ void HotkeyLineEdit::record_key(QKeyEvent* event)
             setText((mods + QStringList{label}).join(QLatin1Char('+')).toLower());
         return;
     }
-    if (label == QLatin1String("Backspace") || label == QLatin1String("Delete")) {
+    if (label.compare(QLatin1String("backspace"), Qt::CaseInsensitive) == 0 ||
+        label.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0) {
         setText(QString());
         return;
     }

@@ -30,4 +30,12 @@ std::optional<int> FakeGlobalHotkeys::hotkey_of_native_event(const QByteArray& e
     return static_cast<const Message*>(message)->id;
 }
 
+std::optional<unsigned> FakeGlobalHotkeys::unshifted_virtual_key(quint32 native_scan_code, quint32) const
+{
+    const auto it = unshifted_keys.find(native_scan_code);
+    if (it == unshifted_keys.end())
+        return std::nullopt;
+    return it->second;
+}
+
 } // namespace velqa::platform

@@ -1,6 +1,7 @@
 #pragma once
 // A double of platform::GlobalHotkeys: chords listed in held_by_others are refused as held;
-// a test fires a hotkey by handing press_message() of an id to the native event filter.
+// a test fires a hotkey by handing press_message() of an id to the native event filter, and
+// says which key a native scan code is in unshifted_keys.
 
 #include "platform/global_hotkeys.h"
 
@@ -22,12 +23,14 @@ class FakeGlobalHotkeys : public GlobalHotkeys {
     HotkeyResult register_hotkey(int id, unsigned modifiers, unsigned virtual_key) override;
     void unregister_hotkey(int id) override;
     std::optional<int> hotkey_of_native_event(const QByteArray& event_type, void* message) override;
+    std::optional<unsigned> unshifted_virtual_key(quint32 native_scan_code, quint32 native_virtual_key) const override;
 
     bool take_over = true;
     std::set<std::pair<unsigned, unsigned>> held_by_others; // (modifiers without MOD_NOREPEAT, key)
     std::map<int, std::pair<unsigned, unsigned>> registered;
     int register_calls = 0;
     std::set<int> ids_seen;
+    std::map<quint32, unsigned> unshifted_keys; // native scan code -> virtual key
 };
 
 } // namespace velqa::platform

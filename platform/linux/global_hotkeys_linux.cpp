@@ -108,6 +108,18 @@ class X11GlobalHotkeys : public GlobalHotkeys {
         return std::nullopt;
     }
 
+    // Qt's xcb events carry the X key code as their scan code (the native virtual key is the
+    // keysym of the shifted level, no help here); the key map's column 0, group 1 level 1 of
+    // the XKB layout, names the key itself.
+    std::optional<unsigned> unshifted_virtual_key(quint32 native_scan_code, quint32) const override
+    {
+        constexpr quint32 kMinKeycode = 8;
+        constexpr quint32 kMaxKeycode = 255;
+        if (!keys_ || native_scan_code < kMinKeycode || native_scan_code > kMaxKeycode)
+            return std::nullopt;
+        return keys_->vk_of_keycode(static_cast<xcb_keycode_t>(native_scan_code));
+    }
+
   private:
     struct Grab {
         xcb_keycode_t code = 0;

@@ -7,6 +7,8 @@
 #include "input/editors/inapp_key_editor.h"
 #include "input/shortcut_manager.h"
 #include "platform/fake/fake_global_hotkeys.h"
+#include "platform/fake/fake_integration.h"
+#include "platform/integration.h"
 #include "tests/input/fake_shortcuts.h"
 #include "tests/support/x11_driver.h"
 
@@ -63,11 +65,12 @@ void send(QWidget* target, const Key& k)
 }
 
 struct Desk {
-    Desk()
+    Desk() : Desk(std::make_shared<platform::FakeGlobalHotkeys>()) {}
+    // service: the hotkey service the manager registers with; hotkeys is set when it is the double.
+    explicit Desk(std::shared_ptr<platform::GlobalHotkeys> service)
+        : hotkeys(dynamic_cast<platform::FakeGlobalHotkeys*>(service.get()))
     {
-        auto fake = std::make_unique<platform::FakeGlobalHotkeys>();
-        hotkeys = fake.get();
-        manager = std::make_unique<ShortcutManager>(std::move(fake), test::no_input_hub(), true);
+        manager = std::make_unique<ShortcutManager>(std::move(service), test::no_input_hub(), true);
         manager->candidate_windows_source = [this] { return QList<QWidget*>{&top}; };
         auto* layout = new QVBoxLayout(&top);
         editor = new HotkeyEdit(&top, manager.get());
@@ -164,6 +167,39 @@ TEST(HotkeyEditor, RecordsChordsAsTheyArePressed)
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(desk.editor->text(), QString::fromLatin1(c.after));
         EXPECT_TRUE(field->hasFocus());
+    }
+}
+
+// Qt reports the symbol the held modifiers give a key; a hotkey names the key, so the platform's
+// answer of which key an event came from wins, and Qt's key stays where the platform has none.
+TEST(HotkeyEditor, RecordsTheKeyThePlatformNamesOverQtsSymbol)
+{
+    struct Case {
+        const char* name;
+        quint32 scan_code;
+        int qt_key;
+        Qt::KeyboardModifiers modifiers;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"shifted digit", 17, Qt::Key_Asterisk, Qt::ControlModifier | Qt::ShiftModifier, "ctrl+shift+8"},
+        {"shifted slash", 61, Qt::Key_Question, Qt::AltModifier | Qt::ShiftModifier, "shift+alt+/"},
+        {"a key the platform gives no hotkey name", 80, Qt::Key_8, Qt::ControlModifier, "ctrl+8"},
+        {"a key the platform does not know", 99, Qt::Key_F7, Qt::ControlModifier, "ctrl+f7"},
+        {"a bare delete still clears", 119, Qt::Key_Delete, Qt::NoModifier, ""},
+    };
+    platform::FakeIntegration integration;
+    integration.hotkeys->unshifted_keys = {{17, '8'}, {61, 0xBF}, {80, 0x68}, {119, 0x2E}};
+    platform::IntegrationScope scope(integration);
+    Desk desk;
+    desk.focus_editor();
+    HotkeyLineEdit* field = desk.editor->line_edit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setText(QStringLiteral("ctrl+1"));
+        QKeyEvent event(QEvent::KeyPress, c.qt_key, c.modifiers, c.scan_code, 0, 0);
+        QApplication::sendEvent(field, &event);
+        EXPECT_EQ(desk.editor->text(), QString::fromLatin1(c.after));
     }
 }
 
@@ -521,6 +557,60 @@ TEST(HotkeyEditorOnX11, RecordsRealKeyPresses)
     x.sync();
     ASSERT_TRUE(test::wait_until([&] { return shown.size() >= 2; }));
     EXPECT_EQ(shown, (QStringList{"ctrl+", "ctrl+shift+c"}));
+}
+
+// Shift gives these keys another symbol on the test desktop's US layout; the field names the key,
+// and the recorded chord, registered as the program's hotkey, runs when the keys are pressed.
+TEST(HotkeyEditorOnX11, ShiftedChordsNameTheKeyAndRunOnceSaved)
+{
+    constexpr std::uint32_t kControl = 0xffe3, kShift = 0xffe1, kAlt = 0xffe9;
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> modifiers;
+        std::uint32_t keysym;
+        const char* recorded;
+    };
+    const std::vector<Case> cases = {
+        {"ctrl shift 8", {kControl, kShift}, '8', "ctrl+shift+8"},
+        {"ctrl shift 1", {kControl, kShift}, '1', "ctrl+shift+1"},
+        {"ctrl shift equals", {kControl, kShift}, '=', "ctrl+shift+="},
+        {"alt shift slash", {kAlt, kShift}, '/', "shift+alt+/"},
+    };
+    test::X11Driver x;
+    ASSERT_TRUE(x.ok());
+    auto press_chord = [&x](const Case& c) {
+        for (std::uint32_t modifier : c.modifiers)
+            x.key(modifier, true);
+        x.tap(c.keysym);
+        for (auto it = c.modifiers.rbegin(); it != c.modifiers.rend(); ++it)
+            x.key(*it, false);
+        x.sync();
+    };
+    Desk desk(platform::integration().global_hotkeys());
+    desk.top.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&desk.top));
+    desk.focus_editor();
+    QStringList recorded;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk.editor->setText(QString());
+        press_chord(c);
+        // The chord is complete once the field shows a key after its modifiers.
+        EXPECT_TRUE(test::wait_until([&] {
+            const QString text = desk.editor->text();
+            return !text.isEmpty() && !text.endsWith(QLatin1Char('+'));
+        }));
+        EXPECT_EQ(desk.editor->text(), QString::fromLatin1(c.recorded));
+        recorded.append(desk.editor->text());
+    }
+
+    desk.other->setFocus();
+    ASSERT_TRUE(test::wait_until([&] { return !desk.editor->line_edit()->capturing(); }));
+    int runs = 0;
+    ASSERT_TRUE(desk.manager->register_hotkey(recorded.front(), [&runs] { ++runs; }));
+    press_chord(cases.front());
+    EXPECT_TRUE(test::wait_until([&runs] { return runs == 1; }));
+    desk.manager->unregister_all();
 }
 
 } // namespace
