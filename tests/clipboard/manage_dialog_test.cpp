@@ -966,6 +966,24 @@ TEST(ImageFormParts, APreviewNeverEnlargesAndKeepsTheAspectWithinItsCap)
     }
 }
 
+TEST(ImageFormParts, APreviewScalesItsPictureAgainOnlyWhenItsTargetChanges)
+{
+    ImagePreview preview(filled(QSize(800, 400), Qt::red), nullptr, 340);
+    preview.resize(420, preview.height_for_width(420));
+    EXPECT_FALSE(preview.cache_valid) << "nothing is scaled before the first paint";
+    preview.grab();
+    ASSERT_TRUE(preview.cache_valid);
+    EXPECT_EQ(QSize(preview.cached_width, preview.cached_height), preview.target_rect().size());
+    const qint64 first = preview.cached_pixmap.cacheKey();
+    preview.grab();
+    EXPECT_EQ(preview.cached_pixmap.cacheKey(), first) << "the same target keeps its pixmap";
+    preview.resize(220, preview.height_for_width(220));
+    preview.grab();
+    EXPECT_NE(preview.cached_pixmap.cacheKey(), first);
+    EXPECT_EQ(QSize(preview.cached_width, preview.cached_height), preview.target_rect().size());
+    EXPECT_EQ(preview.cached_width, 220 - 2 * velqa::dialog_px(12));
+}
+
 TEST(ImageFormParts, OnlyALeftDoubleClickOnAPreviewAsksForItsPin)
 {
     ImagePreview preview(filled(QSize(40, 20), Qt::red), nullptr, 340);
