@@ -271,6 +271,23 @@ bool pin_clipboard_files(const QStringList& paths, bool images_allowed, bool car
     return true;
 }
 
+QImage system_clipboard_image()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* mime = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    if (!mime)
+        return {};
+    QImage image;
+    if (mime->hasFormat(QStringLiteral("image/png")))
+        image = QImage::fromData(mime->data(QStringLiteral("image/png")), "PNG");
+    if (image.isNull())
+        image = clipboard->image(QClipboard::Clipboard);
+    // A copy this process made comes back as its own data, with the encoded bitmap only.
+    if (image.isNull() && mime->hasFormat(QStringLiteral("image/bmp")))
+        image = QImage::fromData(mime->data(QStringLiteral("image/bmp")), "BMP");
+    return image;
+}
+
 bool pin_system_clipboard(std::optional<QPoint> position)
 {
     const ToolSettingsManager* settings = ToolSettingsManager::instance();
@@ -280,14 +297,7 @@ bool pin_system_clipboard(std::optional<QPoint> position)
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* mime = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
     if (images_allowed && mime) {
-        QImage image;
-        if (mime->hasFormat(QStringLiteral("image/png")))
-            image = QImage::fromData(mime->data(QStringLiteral("image/png")), "PNG");
-        if (image.isNull())
-            image = clipboard->image();
-        // A copy this process made comes back as its own data, with the encoded bitmap only.
-        if (image.isNull() && mime->hasFormat(QStringLiteral("image/bmp")))
-            image = QImage::fromData(mime->data(QStringLiteral("image/bmp")), "BMP");
+        const QImage image = system_clipboard_image();
         if (!image.isNull()) {
             pin_image(image, nullptr, position);
             log_debug("已钉住系统剪贴板中的图片", kTag);

@@ -48,6 +48,9 @@ bool create_pin_from_clipboard_item(qint64 item_id, ClipboardManager* store, QWi
 bool create_pin_from_text(const QString& text, const QString& html, QWidget* parent, std::optional<QPoint> position);
 bool pin_items(const QList<ClipboardItem>& items, QWidget* parent, std::optional<QPoint> position);
 bool pin_system_clipboard(std::optional<QPoint> position);
+// The image the system clipboard holds; null when none. An image this process copied comes back
+// as its own encoded data only, which is decoded too.
+QImage system_clipboard_image();
 bool pin_explorer_files(const QStringList& paths, QPoint anchor, int max_text_bytes);
 bool pin_clipboard_files(const QStringList& paths, bool images_allowed, bool card_allowed, QPoint anchor);
 bool pin_image(const QImage& image, QWidget* parent, std::optional<QPoint> position);

@@ -1,6 +1,6 @@
-// The manage dialog's content forms for texts, links and files: the default form that adds an
-// item to the current group with its row of content kinds, the form of an existing item, and
-// their save.
+// The manage dialog's content forms: the default form that adds an item to the current group
+// with its row of content kinds, the form of an existing item, and their save. The image fields
+// live with the image form.
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/file_content_json.h"
 #include "clipboard/file_drop_zone.h"
@@ -36,8 +36,8 @@ struct KindSegment {
     const char* label;
 };
 
-// The kinds whose fields this form builds; new images come with the image form.
 const KindSegment kOrdinaryKinds[] = {{"text", QT_TRANSLATE_NOOP("ManageDialog", "Text")},
+                                      {"image", QT_TRANSLATE_NOOP("ManageDialog", "Image")},
                                       {"file", QT_TRANSLATE_NOOP("ManageDialog", "File")}};
 const KindSegment kLaunchKinds[] = {{"link", QT_TRANSLATE_NOOP("ManageDialog", "Link")},
                                     {"file", QT_TRANSLATE_NOOP("ManageDialog", "File")}};
@@ -75,11 +75,14 @@ void ManageDialog::show_add_content_form()
     // The kind outlives the form, corrected to what this group takes.
     if (launch && content_kind_ != u"link")
         content_kind_ = QStringLiteral("file");
-    else if (!launch && content_kind_ != u"file")
+    else if (!launch && content_kind_ == u"link")
         content_kind_ = QStringLiteral("text");
     build_kind_selector(launch);
     if (content_kind_ == u"file") {
         build_file_content_form(true);
+    } else if (content_kind_ == u"image") {
+        set_chosen_image(QImage());
+        build_new_image_form(store_->is_monitoring());
     } else {
         build_text_fields(launch ? tr_text("Enter title...") : tr_text("Enter title (e.g., Restart Command)..."),
                           QString(), QString(),
@@ -165,7 +168,8 @@ void ManageDialog::build_kind_selector(bool launch)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, dialog_px(6));
     auto* selector = new SegmentedWidget(detail_content_);
-    for (const KindSegment& segment : launch ? std::span(kLaunchKinds) : std::span(kOrdinaryKinds))
+    for (const KindSegment& segment :
+         launch ? std::span<const KindSegment>(kLaunchKinds) : std::span<const KindSegment>(kOrdinaryKinds))
         selector->addItem(QString::fromLatin1(segment.key), tr_text(segment.label));
     selector->setCurrentItem(content_kind_);
     // Queued: the change rebuilds the pane that holds the selector.
@@ -205,10 +209,9 @@ void ManageDialog::show_edit_content_form(qint64 item_id)
     detail_title_label_->setText(tr_text("Edit Content"));
     detail_note_label_->clear();
     detail_note_label_->hide();
-    // Image items keep their own fields elsewhere; here they can be pinned or deleted.
     const bool file = item->content_type == u"file";
-    const bool text_fields = item->content_type != u"image" && !file;
-    set_footer_buttons(text_fields || file ? std::optional<QString>(tr_text("Save")) : std::nullopt, true);
+    const bool image = item->content_type == u"image";
+    set_footer_buttons(tr_text("Save"), true);
     pin_button_->setVisible(can_pin_item(*item));
     detail_item_ = item_id;
     if (const int row = content_list_->row_of_id(item_id); row >= 0 && row != content_list_->currentRow()) {
@@ -218,10 +221,15 @@ void ManageDialog::show_edit_content_form(qint64 item_id)
     if (file) {
         fill_file_content_form(*item, first_file_path(item->content));
         detail_layout_->addStretch();
-    } else if (text_fields) {
-        build_text_fields(tr_text("Enter title..."), item->title.value_or(QString()), item->content, QString());
+    } else if (image) {
+        const std::optional<QByteArray> bytes =
+            item->image_id && !item->image_id->isEmpty() ? store_->image_bytes(*item->image_id) : std::nullopt;
+        const QImage stored = bytes && !bytes->isEmpty() ? QImage::fromData(*bytes) : QImage();
+        stored_image_size_ = stored.size();
+        stored_image_size_known_ = !stored.isNull();
+        build_image_content_form(*item, stored, bytes ? bytes->size() : 0);
     } else {
-        detail_layout_->addStretch();
+        build_text_fields(tr_text("Enter title..."), item->title.value_or(QString()), item->content, QString());
     }
     if (item->created_at.isValid()) {
         created_time_label_->setText(
@@ -240,7 +248,9 @@ void ManageDialog::save_content()
     }
     if (detail_item_) {
         if (const std::optional<ClipboardItem> item = store_->item(*detail_item_)) {
-            if (item->content_type == u"file")
+            if (item->content_type == u"image")
+                save_image_edit(*item);
+            else if (item->content_type == u"file")
                 save_file_content();
             else
                 save_text_content();
@@ -248,7 +258,15 @@ void ManageDialog::save_content()
         }
         detail_item_.reset();
     }
-    if (content_kind_ == u"file")
+    const std::optional<ClipboardGroup> group = current_group_info();
+    const bool launch = group && group->group_type == kLaunchType;
+    if (content_kind_ == u"image" && group && !launch)
+        start_image_save();
+    else if (!group)
+        save_text_content();
+    else if (launch)
+        content_kind_ == u"link" ? save_text_content() : save_file_content();
+    else if (content_kind_ == u"file")
         save_file_content();
     else
         save_text_content();

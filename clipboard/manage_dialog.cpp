@@ -36,6 +36,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velqa::clipboard {
@@ -129,6 +130,9 @@ ManageDialog::ManageDialog(ClipboardManager* store, QWidget* parent) : FrostedFr
     // Changing the flags recreated the native window.
     frame.install();
     setAttribute(Qt::WA_DeleteOnClose, false);
+    image_poll_timer_ = new QTimer(this);
+    image_poll_timer_->setInterval(150);
+    connect(image_poll_timer_, &QTimer::timeout, this, &ManageDialog::poll_pending_image);
     build_ui();
     apply_dialog_scale_recursive(this);
     make_buttons_non_default();
@@ -613,10 +617,10 @@ void ManageDialog::clear_detail_layout()
 {
     ++form_generation_;
     // No late signal of a widget about to go may reach a handler.
-    const QList<QObject*> form_widgets = {title_edit_,     content_edit_,       group_name_edit_,  icon_picker_,
-                                          type_cards_[0],  type_cards_[1],      type_cards_[2],    type_cards_[3],
-                                          filter_section_, content_type_combo_, source_app_combo_, path_edit_,
-                                          drop_zone_};
+    const QList<QObject*> form_widgets = {title_edit_,     content_edit_,       group_name_edit_,    icon_picker_,
+                                          type_cards_[0],  type_cards_[1],      type_cards_[2],      type_cards_[3],
+                                          filter_section_, content_type_combo_, source_app_combo_,   path_edit_,
+                                          drop_zone_,      image_drop_zone_,    paste_image_button_, image_preview_};
     for (QObject* widget : form_widgets) {
         if (widget)
             widget->blockSignals(true);
@@ -636,6 +640,10 @@ void ManageDialog::clear_detail_layout()
     encoding_box_.clear();
     path_edit_.clear();
     drop_zone_.clear();
+    image_drop_zone_.clear();
+    paste_image_button_.clear();
+    image_preview_.clear();
+    stored_image_size_known_ = false;
     created_time_label_->clear();
     created_time_label_->hide();
     empty_layout(detail_layout_);

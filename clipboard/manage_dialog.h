@@ -9,6 +9,7 @@
 
 #include "clipboard/file_drop_zone.h"
 #include "clipboard/group_icon_picker.h"
+#include "clipboard/image_drop_zone.h"
 #include "clipboard/option_card.h"
 #include "ui/kit/fluent_icon.h"
 #include "ui/kit/frameless_window.h"
@@ -17,6 +18,7 @@
 #include "ui/ui_theme_tokens.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPair>
 #include <QPointer>
 #include <QString>
@@ -33,6 +35,7 @@ class QLineEdit;
 class QListWidgetItem;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QVBoxLayout;
 
 namespace velqa {
@@ -138,6 +141,37 @@ class ManageDialog : public FrostedFramelessDialog {
     const std::optional<QString>& chosen_file_path() const { return chosen_file_path_; }
     LineEdit* path_edit() const { return path_edit_; }
     FileDropZone* drop_zone() const { return drop_zone_; }
+
+    // The image form: a new image goes through the clipboard history, whose capture records it;
+    // the dialog then finds it there and moves it into the group it was added from.
+    struct PendingImageSave {
+        std::optional<qint64> target_group;
+        std::optional<QString> title;
+        QString content_key;     // "[<width>x<height>]", the content the history gives an image
+        qint64 request_time = 0; // UTC seconds
+        qint64 deadline = 0;     // steady-clock milliseconds
+    };
+    void build_new_image_form(bool monitoring);
+    void build_image_content_form(const ClipboardItem& item, const QImage& image, qint64 stored_bytes);
+    void set_chosen_image(const QImage& image);
+    void paste_image_from_clipboard();
+    void choose_image_file();
+    std::optional<ClipboardItem> current_image_item();
+    void copy_current_image();
+    void pin_current_image();
+    void save_current_image_as();
+    void save_image_edit(const ClipboardItem& item);
+    void start_image_save();
+    void poll_pending_image();
+    std::optional<ClipboardItem> find_recorded_image(const PendingImageSave& pending);
+    void finish_image_save(const ClipboardItem& item, const PendingImageSave& pending);
+    const std::optional<QImage>& chosen_image() const { return chosen_image_; }
+    const std::optional<PendingImageSave>& pending_image_save() const { return pending_image_; }
+    ImageDropZone* image_drop_zone() const { return image_drop_zone_; }
+    QPushButton* paste_image_button() const { return paste_image_button_; }
+    ImagePreview* image_preview() const { return image_preview_; }
+    QTimer* image_poll_timer() const { return image_poll_timer_; }
+
     void after_content_saved(const QString& action, std::optional<qint64> item_id);
     void show_save_error(const QString& error);
     LineEdit* title_edit() const { return title_edit_; }
@@ -272,6 +306,14 @@ class ManageDialog : public FrostedFramelessDialog {
     QPointer<LineEdit> path_edit_;
     QPointer<FileDropZone> drop_zone_;
     std::optional<QString> chosen_file_path_;
+    QPointer<ImageDropZone> image_drop_zone_;
+    QPointer<QPushButton> paste_image_button_;
+    QPointer<ImagePreview> image_preview_;
+    std::optional<QImage> chosen_image_;
+    QSize stored_image_size_;
+    bool stored_image_size_known_ = false;
+    std::optional<PendingImageSave> pending_image_;
+    QTimer* image_poll_timer_ = nullptr;
 
     int form_generation_ = 0;
     QHash<qint64, int> group_types_;

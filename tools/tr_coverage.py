@@ -405,8 +405,13 @@ class Tree:
         found = set()
         pattern = re.compile(r'(?<![\w])' + function_name + r'\s*\(')
         near = {path, path.with_suffix(".h"), path.with_suffix(".cpp")}
+        # A member defined in a file of its own is declared in its class's header.
+        declared = re.compile(r'\b' + function_name + r'\s*\(')
+        headers = {path.with_suffix(".h")} | {
+            header for header in self.visible(path)
+            if header.suffix == ".h" and header in self.texts and declared.search(self.texts[header])}
         for caller, text in self.texts.items():
-            includes_it = path.with_suffix(".h") in self.visible(caller)
+            includes_it = bool(headers & self.visible(caller))
             if function_name not in text or (caller not in near and not includes_it):
                 continue
             for match in pattern.finditer(text):

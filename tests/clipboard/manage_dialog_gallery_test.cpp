@@ -1,10 +1,12 @@
 // Pictures of the manage dialog in the light and dark theme at 100 % and 150 %: a group with its
 // items, an item chosen, a search without hits, the group forms, the Import/Export page, the
-// file form and a drag over the groups.
+// file form, the image forms (a new image, and a stored one with its preview) and a drag over
+// the groups.
 // Written to VELQA_PICTURE_DIR when it is set.
 #include "clipboard/manage_dialog.h"
 #include "clipboard/reorder_list_widget.h"
 #include "manager_fixture.h"
+#include "recorded_image.h"
 #include "tests/support/gallery_page.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "ui/ui_scale_manager.h"
@@ -14,7 +16,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 using velqa::clipboard::FilterRule;
 using velqa::clipboard::ManageDialog;
@@ -35,6 +42,16 @@ class ManageDialogGallery : public velqa::test::ManagerTest {
         dialog->show_and_raise();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
         velqa::test::wait_until([&] { return dialog->isActiveWindow(); }, 2000);
+        // A form just built is laid out on the next turns of the event loop.
+        velqa::test::wait_until(
+            [&] {
+                const QList<QPushButton*> buttons =
+                    dialog->detail_layout()->parentWidget()->findChildren<QPushButton*>();
+                return std::all_of(buttons.cbegin(), buttons.cend(), [](const QPushButton* button) {
+                    return !button->isVisible() || button->width() >= button->sizeHint().width();
+                });
+            },
+            2000);
         return dialog->grab().toImage();
     }
 };
@@ -58,6 +75,32 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
     for (qint64 id : items)
         manager().move_item_to_group(id, *work);
     manager().update_item(items[1], manager().item(items[1])->content, QStringLiteral("Notes"));
+    // A stored image, half transparent so the checkerboard shows, and a new one for the drop zone.
+    QImage logo(QSize(360, 200), QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    {
+        QPainter painter(&logo);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(111, 143, 171));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRect(20, 20, 160, 160));
+        painter.setBrush(QColor(230, 120, 60, 200));
+        painter.drawRoundedRect(QRect(150, 60, 190, 110), 18, 18);
+    }
+    QImage photo(QSize(640, 300), QImage::Format_RGB32);
+    {
+        QPainter painter(&photo);
+        QLinearGradient sky(0, 0, 0, 300);
+        sky.setColorAt(0, QColor(120, 170, 220));
+        sky.setColorAt(1, QColor(240, 220, 180));
+        painter.fillRect(photo.rect(), sky);
+        painter.fillRect(QRect(0, 220, 640, 80), QColor(70, 110, 60));
+    }
+    velqa::test::RecordedImages history(manager());
+    const qint64 image_item = history.record(logo);
+    ASSERT_NE(image_item, 0);
+    manager().move_item_to_group(image_item, *work);
+    manager().update_item(image_item, QStringLiteral("[360x200]"), QStringLiteral("Logo"));
 
     for (const char* theme : {"light", "dark"}) {
         velqa::UIThemeManager::instance()->set_mode(theme, false);
@@ -87,6 +130,24 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
             dialog->on_kind_changed(QStringLiteral("file"));
             dialog->set_chosen_path(QStringLiteral("/home/user/Documents/quarterly report.pdf"));
             shots.append({"File form", grab(dialog)});
+            dialog->on_kind_changed(QStringLiteral("image"));
+            dialog->set_chosen_image(photo);
+            // The zone grows around its new preview once the layouts have run.
+            velqa::test::wait_until([&] {
+                const velqa::clipboard::ImageDropZone* zone = dialog->image_drop_zone();
+                const velqa::clipboard::ImagePreview* preview = zone ? zone->preview : nullptr;
+                return preview && preview->height() == preview->height_for_width(preview->width()) &&
+                       zone->height() >= preview->height();
+            });
+            shots.append({"Image form, an image chosen", grab(dialog)});
+            manager().stop_monitoring();
+            dialog->on_kind_changed(QStringLiteral("text"));
+            dialog->on_kind_changed(QStringLiteral("image"));
+            shots.append({"Image form without clipboard history", grab(dialog)});
+            manager().start_monitoring([](const velqa::clipboard::ClipboardItem&) {});
+            dialog->open_item(image_item);
+            shots.append({"Image item", grab(dialog)});
+            dialog->show_add_content_form();
             dialog->on_kind_changed(QStringLiteral("text"));
             dialog->content_list()->set_drop_hint(false, {});
             dialog->group_list()->set_drop_hint(true, ManageDialog::tr_text("Drop on a group to move it there"));

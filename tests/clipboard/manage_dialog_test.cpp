@@ -1,33 +1,50 @@
 // The manage dialog over a real store: one window, the lists it fills, the search, moves by
 // menu and by drop with the launch group's refusal, deleting with its questions, stored drag
-// orders, the caches it gives back when hidden, its sizes, the starter groups, and the text, link
-// and file forms.
+// orders, the caches it gives back when hidden, its sizes, the starter groups, and the text, link,
+// file and image forms.
+#include "clipboard/clipboard_pins.h"
 #include "clipboard/file_content_json.h"
+#include "clipboard/image_drop_zone.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/reorder_list_widget.h"
 #include "manager_fixture.h"
+#include "recorded_image.h"
+#include "tests/settings_dialog/question_answerer.h"
 #include "ui/kit/segmented_widget.h"
 #include "ui/kit/standard_dialog.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
 #include "wait_until.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
 #include <QDrag>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 using velqa::StandardDialog;
 using velqa::clipboard::ClipboardGroup;
 using velqa::clipboard::FilterRule;
+using velqa::clipboard::ImageDropZone;
+using velqa::clipboard::ImagePreview;
 using velqa::clipboard::ManageDialog;
 using velqa::clipboard::ReorderListWidget;
 using velqa::test::wait_until;
@@ -793,6 +810,428 @@ TEST_F(ManageDialogTest, TheDropZoneFollowsTheThemeInItsPresentState)
     zone->drag_active = false;
     zone->_apply_theme();
     EXPECT_EQ(zone->styleSheet(), zone->normal_style);
+}
+
+// The image forms.
+
+// Picks path in the next file dialog.
+void answer_file_dialog(const QString& path)
+{
+    auto* timer = new QTimer(qApp);
+    auto deadline = std::make_shared<QDeadlineTimer>(15000);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        QFileDialog* files = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* candidate = qobject_cast<QFileDialog*>(widget); candidate && candidate->isVisible())
+                files = candidate;
+        }
+        if (!files) {
+            if (deadline->hasExpired()) {
+                timer->deleteLater();
+                timer->stop();
+                ADD_FAILURE() << "no file dialog showed";
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        files->selectFile(path);
+        static_cast<QDialog*>(files)->accept();
+    });
+    timer->start(10);
+}
+
+QImage filled(QSize size, QColor colour, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(size, format);
+    image.fill(colour);
+    return image;
+}
+
+QLabel* label_with(QWidget* parent, const QString& text)
+{
+    for (QLabel* label : parent->findChildren<QLabel*>()) {
+        if (label->text() == text)
+            return label;
+    }
+    return nullptr;
+}
+
+QPushButton* button_with(QWidget* parent, const QString& text)
+{
+    for (QPushButton* button : parent->findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+struct ImageDrop {
+    bool entered = false;
+    bool active = false;
+    bool dropped = false;
+};
+
+ImageDrop drag_image_over(ImageDropZone* zone, QMimeData* data)
+{
+    const QPoint middle = zone->rect().center();
+    ImageDrop answer;
+    QDragEnterEvent enter(middle, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(zone, &enter);
+    answer.entered = enter.isAccepted();
+    answer.active = zone->drag_active;
+    QDropEvent drop(QPointF(middle), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(zone, &drop);
+    answer.dropped = drop.isAccepted();
+    EXPECT_FALSE(zone->drag_active);
+    return answer;
+}
+
+TEST(ImageFormParts, DraggedDataGivesItsImageDataFirstThenTheFirstLocalImageFile)
+{
+    QTemporaryDir dir;
+    const QString shot = dir.filePath("shot.PNG");
+    ASSERT_TRUE(filled(QSize(7, 5), Qt::red).save(shot, "PNG"));
+    const QString fake = dir.filePath("fake.png");
+    {
+        QFile file(fake);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not an image");
+    }
+    const QString plain = dir.filePath("picture");
+    ASSERT_TRUE(filled(QSize(9, 9), Qt::blue).save(plain, "PNG"));
+    struct Case {
+        const char* name;
+        std::optional<QImage> image_data;
+        QList<QUrl> urls;
+        QSize expected; // 0 × 0: no image
+    };
+    const Case cases[] = {
+        {"image data wins over a url", filled(QSize(3, 2), Qt::green), {QUrl::fromLocalFile(shot)}, QSize(3, 2)},
+        {"a suffix in capitals", std::nullopt, {QUrl::fromLocalFile(shot)}, QSize(7, 5)},
+        {"an image suffix that is no image moves on",
+         std::nullopt,
+         {QUrl("https://example.com/a.png"), QUrl::fromLocalFile(fake), QUrl::fromLocalFile(shot)},
+         QSize(7, 5)},
+        {"a file without an image suffix", std::nullopt, {QUrl::fromLocalFile(plain)}, QSize(0, 0)},
+        {"nothing", std::nullopt, {}, QSize(0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        if (c.image_data)
+            data.setImageData(*c.image_data);
+        if (!c.urls.isEmpty())
+            data.setUrls(c.urls);
+        EXPECT_EQ(velqa::clipboard::image_from_mime(&data).size(), c.expected);
+    }
+    EXPECT_TRUE(velqa::clipboard::image_from_mime(nullptr).isNull());
+}
+
+TEST(ImageFormParts, StoredSizesAreWholeKilobytesBelowAMegabyte)
+{
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "1 KB"},    {1023, "1 KB"},       {1536, "2 KB"},      {2560, "2 KB"},
+        {3584, "4 KB"}, {1048575, "1024 KB"}, {1048576, "1.0 MB"}, {3 * 1048576 / 2, "1.5 MB"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(velqa::clipboard::format_image_byte_size(bytes), text) << bytes;
+}
+
+TEST(ImageFormParts, APreviewNeverEnlargesAndKeepsTheAspectWithinItsCap)
+{
+    const int pad = velqa::dialog_px(12);
+    struct Case {
+        const char* name;
+        QSize image;
+        int max_height;
+        QSize target;
+    };
+    // At 420 wide the inner area is 396 wide.
+    const Case cases[] = {
+        {"small: its own size", QSize(40, 20), 340, QSize(40, 20)},
+        {"wide: the inner width", QSize(800, 400), 340, QSize(396, 198)},
+        {"tall: the edit form's cap", QSize(100, 2000), 340, QSize(17, 340)},
+        {"tall: the drop zone's cap", QSize(100, 2000), 240, QSize(12, 240)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImagePreview preview(filled(c.image, Qt::red), nullptr, c.max_height);
+        preview.resize(420, preview.height_for_width(420));
+        EXPECT_EQ(preview.height_for_width(420), 2 * pad + c.target.height());
+        EXPECT_LE(preview.height_for_width(420), 2 * pad + velqa::dialog_px(c.max_height));
+        const QRect target = preview.target_rect();
+        EXPECT_EQ(target.size(), c.target);
+        EXPECT_EQ(target.center().x(), (preview.width() - 1) / 2);
+    }
+}
+
+TEST(ImageFormParts, APreviewScalesItsPictureAgainOnlyWhenItsTargetChanges)
+{
+    ImagePreview preview(filled(QSize(800, 400), Qt::red), nullptr, 340);
+    preview.resize(420, preview.height_for_width(420));
+    EXPECT_FALSE(preview.cache_valid) << "nothing is scaled before the first paint";
+    preview.grab();
+    ASSERT_TRUE(preview.cache_valid);
+    EXPECT_EQ(QSize(preview.cached_width, preview.cached_height), preview.target_rect().size());
+    const qint64 first = preview.cached_pixmap.cacheKey();
+    preview.grab();
+    EXPECT_EQ(preview.cached_pixmap.cacheKey(), first) << "the same target keeps its pixmap";
+    preview.resize(220, preview.height_for_width(220));
+    preview.grab();
+    EXPECT_NE(preview.cached_pixmap.cacheKey(), first);
+    EXPECT_EQ(QSize(preview.cached_width, preview.cached_height), preview.target_rect().size());
+    EXPECT_EQ(preview.cached_width, 220 - 2 * velqa::dialog_px(12));
+}
+
+TEST(ImageFormParts, OnlyALeftDoubleClickOnAPreviewAsksForItsPin)
+{
+    ImagePreview preview(filled(QSize(40, 20), Qt::red), nullptr, 340);
+    preview.resize(420, preview.height_for_width(420));
+    QSignalSpy asked(&preview, &ImagePreview::double_clicked);
+    QTest::mouseDClick(&preview, Qt::RightButton);
+    EXPECT_EQ(asked.size(), 0);
+    QTest::mouseDClick(&preview, Qt::LeftButton);
+    EXPECT_EQ(asked.size(), 1);
+}
+
+TEST(ImageFormParts, ATransparentImageShowsTheCheckerboardOfTheTheme)
+{
+    velqa::UIThemeManager* theme = velqa::UIThemeManager::instance();
+    struct Case {
+        const char* mode;
+        QColor first;
+        QColor second;
+    };
+    const Case cases[] = {{"light", QColor(255, 255, 255), QColor(228, 231, 235)},
+                          {"dark", QColor(70, 74, 80), QColor(56, 60, 66)}};
+    const int side = velqa::dialog_px(8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        theme->set_mode(c.mode, false);
+        ImagePreview clear(filled(QSize(64, 64), Qt::transparent, QImage::Format_ARGB32), nullptr, 340);
+        clear.resize(420, clear.height_for_width(420));
+        const QImage picture = clear.grab().toImage();
+        const QPoint corner = clear.target_rect().topLeft();
+        EXPECT_EQ(QColor(picture.pixel(corner + QPoint(1, 1))), c.first);
+        EXPECT_EQ(QColor(picture.pixel(corner + QPoint(side + 1, 1))), c.second);
+        EXPECT_EQ(QColor(picture.pixel(corner + QPoint(side + 1, side + 1))), c.first);
+
+        ImagePreview opaque(filled(QSize(64, 64), QColor(200, 10, 10)), nullptr, 340);
+        opaque.resize(420, opaque.height_for_width(420));
+        const QImage solid = opaque.grab().toImage();
+        EXPECT_EQ(QColor(solid.pixel(opaque.target_rect().topLeft() + QPoint(side + 1, 1))), QColor(200, 10, 10));
+    }
+    theme->set_mode("light", false);
+}
+
+TEST_F(ManageDialogTest, WithoutClipboardHistoryTheImageFormSaysSoAndNothingIsRecorded)
+{
+    const qint64 home = group("Home");
+    ASSERT_FALSE(manager().is_monitoring());
+    ManageDialog* dialog = open();
+    dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("image"));
+    ASSERT_TRUE(wait_until([&] { return dialog->image_drop_zone() != nullptr; }));
+    EXPECT_FALSE(dialog->image_drop_zone()->isEnabled());
+    EXPECT_FALSE(dialog->paste_image_button()->isEnabled());
+    EXPECT_FALSE(button_with(dialog, "Choose Image File")->isEnabled());
+    EXPECT_TRUE(label_with(dialog, "Turn on clipboard history first: images are saved through it"));
+    EXPECT_EQ(dialog->save_button()->text(), "Add");
+
+    auto answer = std::make_unique<velqa::test::QuestionAnswerer>("OK");
+    dialog->save_button()->click();
+    EXPECT_EQ(answer->seen.title + " / " + answer->seen.text, "Hint / Please choose an image first");
+
+    // The clipboard and a file are the other two sources.
+    QGuiApplication::clipboard()->setText("only text");
+    answer = std::make_unique<velqa::test::QuestionAnswerer>("OK");
+    dialog->paste_image_from_clipboard();
+    EXPECT_EQ(answer->seen.title + " / " + answer->seen.text, "Hint / There is no image on the clipboard");
+    EXPECT_FALSE(dialog->chosen_image());
+    // Another program's image, and one this program copied, which comes back as encoded data only.
+    QGuiApplication::clipboard()->setImage(filled(QSize(5, 4), Qt::green));
+    dialog->paste_image_from_clipboard();
+    EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(5, 4));
+    velqa::copy_image_to_clipboard(filled(QSize(6, 4), Qt::green));
+    dialog->paste_image_from_clipboard();
+    EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(6, 4));
+
+    QTemporaryDir dir;
+    const QString fake = dir.filePath("fake.png");
+    {
+        QFile file(fake);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not an image");
+    }
+    answer_file_dialog(fake);
+    answer = std::make_unique<velqa::test::QuestionAnswerer>("OK");
+    dialog->choose_image_file();
+    EXPECT_EQ(answer->seen.title + " / " + answer->seen.text, "Hint / This file could not be opened as an image");
+    EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(6, 4)) << "a refused file keeps the image";
+    const QString real = dir.filePath("real.bmp");
+    ASSERT_TRUE(filled(QSize(11, 3), Qt::blue).save(real, "BMP"));
+    answer_file_dialog(real);
+    dialog->choose_image_file();
+    EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(11, 3));
+    ASSERT_TRUE(dialog->image_drop_zone()->preview);
+    EXPECT_EQ(dialog->image_drop_zone()->preview->image.size(), QSize(11, 3));
+
+    // Nobody records the image, so the save gives up at its deadline.
+    QElapsedTimer waited;
+    waited.start();
+    dialog->save_button()->click();
+    EXPECT_FALSE(dialog->save_button()->isEnabled());
+    ASSERT_TRUE(dialog->pending_image_save());
+    EXPECT_EQ(dialog->pending_image_save()->content_key, "[11x3]");
+    answer = std::make_unique<velqa::test::QuestionAnswerer>("OK");
+    ASSERT_TRUE(wait_until([&] { return !dialog->pending_image_save(); }, 15000));
+    EXPECT_GE(waited.elapsed(), 3000);
+    EXPECT_EQ(answer->seen.title + " / " + answer->seen.text,
+              "Failed / The image was not recorded. Make sure clipboard history is turned on.");
+    EXPECT_TRUE(dialog->save_button()->isEnabled());
+    EXPECT_FALSE(dialog->image_poll_timer()->isActive());
+    EXPECT_TRUE(stored_ids(home).isEmpty());
+}
+
+TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRenamesIt)
+{
+    velqa::test::RecordedImages history(manager());
+    const qint64 home = group("Home");
+    ManageDialog* dialog = open();
+    dialog->title_edit()->setText("Logo");
+    dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("image"));
+    ASSERT_TRUE(wait_until([&] { return dialog->image_drop_zone() != nullptr; }));
+    EXPECT_EQ(dialog->title_edit()->text(), "Logo") << "the title survives the change of kind";
+    ImageDropZone* zone = dialog->image_drop_zone();
+    EXPECT_TRUE(zone->isEnabled());
+    EXPECT_TRUE(dialog->paste_image_button()->isEnabled());
+    EXPECT_TRUE(label_with(dialog, "The image is saved through clipboard history, so it will replace what is "
+                                   "currently on the clipboard"));
+
+    // Drops: what is refused changes nothing, a second image replaces the first.
+    QTemporaryDir dir;
+    const QString text_file = dir.filePath("notes.txt");
+    ASSERT_TRUE(filled(QSize(2, 2), Qt::red).save(text_file, "PNG"));
+    QMimeData refused;
+    refused.setUrls({QUrl::fromLocalFile(text_file)});
+    const ImageDrop no = drag_image_over(zone, &refused);
+    EXPECT_FALSE(no.entered || no.active || no.dropped);
+    EXPECT_FALSE(dialog->chosen_image());
+    EXPECT_FALSE(zone->preview);
+    QPointer<ImagePreview> first;
+    for (const QSize size : {QSize(20, 10), QSize(31, 17)}) {
+        QMimeData data;
+        data.setImageData(filled(size, Qt::darkCyan));
+        const ImageDrop yes = drag_image_over(zone, &data);
+        EXPECT_TRUE(yes.entered && yes.active && yes.dropped);
+        EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), size);
+        ASSERT_TRUE(zone->preview);
+        EXPECT_EQ(zone->preview->image.size(), size);
+        if (!first)
+            first = zone->preview;
+    }
+    EXPECT_TRUE(!first || first->isHidden()) << "the first preview goes";
+    EXPECT_EQ(zone->findChildren<ImagePreview*>(QString(), Qt::FindDirectChildrenOnly).size() - (first ? 1 : 0), 1);
+
+    dialog->save_button()->click();
+    EXPECT_FALSE(dialog->save_button()->isEnabled());
+    ASSERT_TRUE(wait_until([&] { return !dialog->pending_image_save(); }, 15000));
+    ASSERT_EQ(stored_ids(home).size(), 1);
+    const qint64 id = stored_ids(home).first();
+    EXPECT_EQ(manager().item(id)->content, "[31x17]");
+    EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Logo");
+    EXPECT_TRUE(dialog->save_button()->isEnabled());
+    EXPECT_FALSE(dialog->chosen_image()) << "a finished save empties the form";
+    EXPECT_FALSE(dialog->image_drop_zone()->preview);
+    EXPECT_TRUE(dialog->title_edit()->text().isEmpty());
+    EXPECT_EQ(row_ids(dialog->content_list()), QList<qint64>{id});
+
+    // The item's own form: the stored image, what it is, and its actions.
+    dialog->open_item(id);
+    ASSERT_TRUE(dialog->image_preview());
+    EXPECT_EQ(dialog->image_preview()->image.size(), QSize(31, 17));
+    EXPECT_EQ(dialog->image_preview()->toolTip(), "Double-click to pin it on screen");
+    EXPECT_EQ(dialog->save_button()->text(), "Save");
+    EXPECT_EQ(dialog->title_edit()->text(), "Logo");
+    bool described = false;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        described =
+            described || (label->text().startsWith("31 × 17 · PNG · ") && label->text().contains(" KB · From "));
+    EXPECT_TRUE(described);
+    for (const char* action : {"Copy", "Pin to Screen", "Save As..."}) {
+        QPushButton* button = nullptr;
+        for (QPushButton* candidate : dialog->findChildren<QPushButton*>()) {
+            if (candidate->text() == action && candidate != dialog->pin_button())
+                button = candidate;
+        }
+        ASSERT_TRUE(button) << action;
+        EXPECT_TRUE(button->isEnabled()) << action;
+    }
+    QGuiApplication::clipboard()->setText("something else");
+    dialog->copy_current_image();
+    EXPECT_TRUE(wait_until([] { return velqa::clipboard::system_clipboard_image().size() == QSize(31, 17); }));
+
+    dialog->title_edit()->setText("  Company logo ");
+    dialog->save_button()->click();
+    EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Company logo");
+    EXPECT_EQ(manager().item(id)->content, "[31x17]");
+    EXPECT_EQ(stored_ids(home), QList<qint64>{id}) << "an edit adds no item";
+}
+
+TEST_F(ManageDialogTest, AnImageAlreadyInAnotherGroupMovesOnlyWhenTheUserSaysSo)
+{
+    velqa::test::RecordedImages history(manager());
+    const qint64 home = group("Home");
+    const qint64 work = group("Work");
+    const QImage image = filled(QSize(23, 19), Qt::magenta);
+    const qint64 id = history.record(image);
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(manager().move_item_to_group(id, home));
+    ASSERT_TRUE(manager().update_item(id, "[23x19]", QStringLiteral("Kept")));
+    // The save must start in a later second than the item was made, as a real second copy would.
+    const qint64 made = manager().item(id)->created_at.toSecsSinceEpoch();
+    ASSERT_TRUE(wait_until([&] { return QDateTime::currentSecsSinceEpoch() > made; }, 5000));
+
+    ManageDialog* dialog = open();
+    dialog->select_group(work);
+    dialog->on_kind_changed(QStringLiteral("image"));
+    ASSERT_TRUE(dialog->image_drop_zone());
+    struct Case {
+        const char* answer;
+        qint64 group;
+        const char* title;
+    };
+    const Case cases[] = {{"No", home, "Kept"}, {"Yes", work, "Moved"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        dialog->set_chosen_image(image);
+        dialog->title_edit()->setText(c.title);
+        const velqa::test::QuestionAnswerer answer(c.answer);
+        dialog->save_button()->click();
+        ASSERT_TRUE(wait_until([&] { return !dialog->pending_image_save(); }, 15000));
+        EXPECT_EQ(answer.seen.title, "Image Already Saved");
+        EXPECT_EQ(answer.seen.text, "This image is already in \"Home\". Move it to \"Work\"?");
+        EXPECT_EQ(stored_ids(c.group), QList<qint64>{id});
+        EXPECT_EQ(manager().item(id)->title.value_or(QString()), c.title) << "No writes no title";
+    }
+}
+
+TEST_F(ManageDialogTest, AnImageItemWithoutItsImageStillSavesItsTitle)
+{
+    const qint64 home = group("Home");
+    const qint64 id = add_to(home, "[3x3]", "image");
+    ManageDialog* dialog = open();
+    dialog->open_item(id);
+    EXPECT_FALSE(dialog->image_preview());
+    EXPECT_TRUE(label_with(dialog, "The original image is no longer available"));
+    for (const char* action : {"Copy", "Save As..."})
+        EXPECT_FALSE(button_with(dialog, action)->isEnabled()) << action;
+    dialog->copy_current_image();
+    dialog->save_current_image_as();
+    dialog->title_edit()->setText("Lost picture");
+    dialog->save_button()->click();
+    EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Lost picture");
+    EXPECT_EQ(manager().item(id)->content, "[3x3]") << "an unknown size keeps the content";
 }
 
 TEST(DeleteGroupQuestion, TranslatesEachSentenceOnItsOwn)

@@ -498,6 +498,30 @@ QString lost(const QString& name) { return velqa::tr(lookup(name), "Other"); }
     EXPECT_EQ(run->output.split('\n'), expected);
 }
 
+// A member defined in a file other than its class's header's twin hands its parameter to tr; the
+// texts its callers give it in other files are checked as well.
+TEST(TranslationFiles, CoverageScriptFollowsAMemberDefinedApartFromItsHeader)
+{
+    QTemporaryDir root;
+    QDir().mkpath(root.filePath("ui"));
+    QDir().mkpath(root.filePath("resources/translations"));
+    write_file(root, "ui/panel.h", "class Panel {\n  void say(const char* title, const char* text);\n};\n");
+    write_file(root, "ui/panel_messages.cpp",
+               "#include \"ui/panel.h\"\n"
+               "void Panel::say(const char* title, const char* text)\n"
+               "{\n    show(velqa::tr(title, \"Sample\"), velqa::tr(text, \"Sample\"));\n}\n");
+    write_file(root, "ui/panel_forms.cpp",
+               "#include \"ui/panel.h\"\nvoid Panel::save() { say(\"Hint\", \"Please enter content\"); }\n");
+    write_file(root, "resources/translations/app_en.xml",
+               R"(<TS version="2.1" language="en_US"><context><name>Sample</name>
+                  <message><source>Hint</source><translation>Hint</translation></message></context></TS>)");
+    const std::optional<ScriptRun> run = run_coverage_script(root.path());
+    if (!run)
+        GTEST_SKIP() << "python3 is not available";
+    EXPECT_EQ(run->exit_code, 1);
+    EXPECT_EQ(run->output, "app_en.xml\tSample\tPlease enter content");
+}
+
 // The language switch
 
 class LanguageSwitch : public ::testing::Test {
