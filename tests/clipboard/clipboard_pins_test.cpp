@@ -157,7 +157,12 @@ TEST_F(ClipboardPins, SixteenImagesAskAndFifteenPinInListOrderTwentyFourApart)
         SCOPED_TRACE(i);
         EXPECT_EQ(QColor(pins[i]->current_image().pixel(0, 0)).red(), 10 * i) << "list order";
         if (i > 1) {
-            EXPECT_EQ(pins[i]->geometry().topLeft() - pins[i - 1]->geometry().topLeft(), QPoint(24, 24));
+            // Where the window manager put a pin reaches Qt a moment after the pin was shown.
+            EXPECT_TRUE(wait_until(
+                [&] { return pins[i]->geometry().topLeft() - pins[i - 1]->geometry().topLeft() == QPoint(24, 24); },
+                5000))
+                << pins[i]->geometry().x() << "," << pins[i]->geometry().y() << " after " << pins[i - 1]->geometry().x()
+                << "," << pins[i - 1]->geometry().y();
         }
     }
 }
