@@ -4,7 +4,8 @@
 
 namespace velqa::platform {
 
-LinuxScreenRegion::LinuxScreenRegion(const QRect& rect) : grab_(rect.x(), rect.y(), rect.width(), rect.height())
+LinuxScreenRegion::LinuxScreenRegion(const QRect& rect, ScreenRead read)
+    : grab_(rect.x(), rect.y(), rect.width(), rect.height(), read == ScreenRead::shared_memory)
 {
     xcb_connection_t* c = grab_.connection().get();
     damage_event_ = x11::damage_notify_event(c);
@@ -56,9 +57,9 @@ RegionSnapshot::Change LinuxScreenRegion::wait_for_change(std::chrono::milliseco
     return Change::changed;
 }
 
-std::unique_ptr<RegionSnapshot> make_region_snapshot(const QRect& rect)
+std::unique_ptr<RegionSnapshot> make_region_snapshot(const QRect& rect, ScreenRead read)
 {
-    return std::make_unique<LinuxScreenRegion>(rect);
+    return std::make_unique<LinuxScreenRegion>(rect, read);
 }
 
 } // namespace velqa::platform

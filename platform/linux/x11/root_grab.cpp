@@ -8,7 +8,7 @@
 
 namespace velqa::x11 {
 
-RootGrab::RootGrab(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
+RootGrab::RootGrab(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, bool shared_memory)
     : x_(x), y_(y), width_(width), height_(height)
 {
     if (width <= 0 || height <= 0)
@@ -25,7 +25,7 @@ RootGrab::RootGrab(std::int32_t x, std::int32_t y, std::int32_t width, std::int3
     pixels_.assign(std::size_t(width) * std::size_t(height) * 4, 0);
     for (std::size_t i = 3; i < pixels_.size(); i += 4)
         pixels_[i] = 255;
-    if (clip_w_ > 0 && clip_h_ > 0 && shm_available(connection_.get())) {
+    if (shared_memory && clip_w_ > 0 && clip_h_ > 0 && shm_available(connection_.get())) {
         segment_ = std::make_unique<ShmSegment>(connection_.get(), std::size_t(clip_w_) * clip_h_ * 4);
         if (!segment_->ok())
             segment_.reset();
