@@ -82,12 +82,10 @@ class X11ComposedGrab final : public ComposedGrab {
     {
         if (out.size() != size())
             return false;
-        std::vector<std::uint8_t>* pixels = grab_.grab();
-        if (pixels == nullptr)
+        if (!grab_.grab_into(out))
             return false;
         if (has_composite_ && something_left_out() && x11::selection_owned(conn(), compositor_))
-            compose_without_excluded(Canvas{pixels->data(), rect_});
-        std::memcpy(out.data(), pixels->data(), out.size());
+            compose_without_excluded(Canvas{out.data(), rect_});
         return true;
     }
 

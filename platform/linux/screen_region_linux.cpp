@@ -1,7 +1,5 @@
 #include "platform/linux/screen_region_linux.h"
 
-#include <cstring>
-
 namespace velqa::platform {
 
 LinuxScreenRegion::LinuxScreenRegion(const QRect& rect, ScreenRead read)
@@ -31,13 +29,7 @@ std::size_t LinuxScreenRegion::size() const
 
 bool LinuxScreenRegion::grab_into(std::span<std::uint8_t> out)
 {
-    if (out.size() != size())
-        return false;
-    const std::vector<std::uint8_t>* pixels = grab_.grab();
-    if (pixels == nullptr)
-        return false;
-    std::memcpy(out.data(), pixels->data(), out.size());
-    return true;
+    return grab_.grab_into(out);
 }
 
 RegionSnapshot::Change LinuxScreenRegion::wait_for_change(std::chrono::milliseconds timeout)

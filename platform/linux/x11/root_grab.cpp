@@ -36,14 +36,28 @@ std::vector<std::uint8_t>* RootGrab::grab()
 {
     if (clip_w_ == 0 || clip_h_ == 0)
         return &pixels_; // wholly outside the root: black
-    return read_clipped() ? &pixels_ : nullptr;
+    return read_clipped(pixels_.data()) ? &pixels_ : nullptr;
 }
 
-bool RootGrab::read_clipped()
+bool RootGrab::grab_into(std::span<std::uint8_t> out)
+{
+    if (out.size() != pixels_.size())
+        return false;
+    if (clip_w_ == width_ && clip_h_ == height_)
+        return read_clipped(out.data());
+    // Partly outside the root: the black around it is kept in the own buffer.
+    const std::vector<std::uint8_t>* pixels = grab();
+    if (pixels == nullptr)
+        return false;
+    std::memcpy(out.data(), pixels->data(), out.size());
+    return true;
+}
+
+bool RootGrab::read_clipped(std::uint8_t* frame)
 {
     const std::size_t stride = std::size_t(width_) * 4;
     const std::size_t source_stride = std::size_t(clip_w_) * 4;
-    std::uint8_t* target = pixels_.data() + std::size_t(clip_y_ - y_) * stride + std::size_t(clip_x_ - x_) * 4;
+    std::uint8_t* target = frame + std::size_t(clip_y_ - y_) * stride + std::size_t(clip_x_ - x_) * 4;
     const auto x = static_cast<std::int16_t>(clip_x_), y = static_cast<std::int16_t>(clip_y_);
     const auto w = static_cast<std::uint16_t>(clip_w_), h = static_cast<std::uint16_t>(clip_h_);
     if (segment_ && segment_->read(connection_.root(), x, y, w, h)) {

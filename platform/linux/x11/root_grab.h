@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ class RootGrab {
 
     // The rectangle as BGRA (alpha 255), or null when the server refused the read.
     std::vector<std::uint8_t>* grab();
+    // The same into out (exactly width x height x 4 bytes), straight from the server's pixels
+    // when the rectangle lies inside the root: a recording's frame is not copied twice. False
+    // when the server refused or out has another size.
+    bool grab_into(std::span<std::uint8_t> out);
 
     std::int32_t x() const { return x_; }
     std::int32_t y() const { return y_; }
@@ -31,7 +36,8 @@ class RootGrab {
     const Connection& connection() const { return connection_; }
 
   private:
-    bool read_clipped();
+    // The part inside the root into frame, a buffer of the whole rectangle.
+    bool read_clipped(std::uint8_t* frame);
 
     Connection connection_;
     std::int32_t x_, y_, width_, height_;
