@@ -67,11 +67,12 @@ int32_t list_displays(void*, VqScreenDisplay* out, uint64_t capacity, uint64_t* 
     }
 }
 
-void* open_region(void*, int32_t left, int32_t top, int32_t width, int32_t height, char* err, size_t err_len)
+void* open_region(void*, int32_t left, int32_t top, int32_t width, int32_t height, int32_t read, char* err,
+                  size_t err_len)
 {
     try {
         const auto screen = grabber();
-        return screen->open_region(QRect(left, top, width, height)).release();
+        return screen->open_region(QRect(left, top, width, height), screen_read(read)).release();
     } catch (const std::exception& failure) {
         write_error(err, err_len, failure.what());
         return nullptr;
@@ -114,6 +115,11 @@ void close_region(void* region)
 }
 
 } // namespace
+
+platform::ScreenRead screen_read(std::int32_t read)
+{
+    return read == ENGINE_SCREEN_READ_COPY ? platform::ScreenRead::copy : platform::ScreenRead::shared_memory;
+}
 
 VqScreenSource engine_screen_source()
 {

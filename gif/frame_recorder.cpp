@@ -89,7 +89,7 @@ void FrameRecorder::use_composed_grab(gifrecorder::RecordSession& session)
         log_info(LogMessage("没有合成器: 录制工具栏须留在录制区域之外"), kTag);
         return;
     }
-    session.set_grab_source(grabber->open(capture_rect_));
+    session.set_grab_source(grabber->open(capture_rect_, platform::ScreenRead::shared_memory));
 }
 
 double FrameRecorder::clock_seconds() const

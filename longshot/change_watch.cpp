@@ -12,7 +12,8 @@
 
 namespace velqa {
 
-ScreenRegion::ScreenRegion(const QRect& rect) : snapshot_(platform::integration().screen_grabber()->open_region(rect))
+ScreenRegion::ScreenRegion(const QRect& rect)
+    : snapshot_(platform::integration().screen_grabber()->open_region(rect, platform::ScreenRead::shared_memory))
 {
     for (auto& buffer : buffers_)
         buffer.resize(snapshot_->size());

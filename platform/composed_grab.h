@@ -13,6 +13,8 @@
 // a compositor windows have no pixmaps of their own: composing() is false and a caller keeps its windows outside the
 // rectangle instead. The part of the rectangle outside the root is black.
 
+#include "platform/region_snapshot.h"
+
 #include <QRect>
 
 #include <cstdint>
@@ -36,8 +38,10 @@ class ComposedGrabber {
     virtual ~ComposedGrabber() = default;
     // Whether grabs can leave windows out right now (a compositor runs).
     virtual bool composing() = 0;
-    // Throws std::runtime_error when the screen cannot be reached or the rectangle is empty.
-    virtual std::unique_ptr<ComposedGrab> open(const QRect& rect) = 0;
+    // The root's pixels are read the way asked (region_snapshot.h); the left-out windows' areas
+    // always come over the protocol. Throws std::runtime_error when the screen cannot be reached
+    // or the rectangle is empty.
+    virtual std::unique_ptr<ComposedGrab> open(const QRect& rect, ScreenRead read) = 0;
 };
 
 std::shared_ptr<ComposedGrabber> make_composed_grabber();

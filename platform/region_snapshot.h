@@ -5,8 +5,8 @@
 // itself, for its tests.
 //
 // Here: MIT-SHM GetImage of the root window on a private connection (core GetImage without
-// SHM), XDamage on the root telling a changed screen from an unchanged one. Belongs to the
-// thread that made it.
+// SHM, or when the opener asks for copies), XDamage on the root telling a changed screen from an unchanged one. Belongs
+// to the thread that made it.
 
 #include <QRect>
 
@@ -16,6 +16,11 @@
 #include <span>
 
 namespace velqa::platform {
+
+// How a region's grabs leave the display server: through memory the two share (the fast way, as
+// a desktop duplication hands frames over), or copied over the display's protocol for every grab
+// (as a screen copy does). Here: MIT-SHM GetImage, or core GetImage.
+enum class ScreenRead { shared_memory, copy };
 
 class RegionSnapshot {
   public:
@@ -32,6 +37,6 @@ class RegionSnapshot {
 };
 
 // Throws std::runtime_error when the screen cannot be reached or the rectangle is empty.
-std::unique_ptr<RegionSnapshot> make_region_snapshot(const QRect& rect);
+std::unique_ptr<RegionSnapshot> make_region_snapshot(const QRect& rect, ScreenRead read = ScreenRead::shared_memory);
 
 } // namespace velqa::platform

@@ -52,9 +52,10 @@ class ScreenGrabber {
     // The monitors in enumeration order; the whole screen as one when the system names none.
     // Throws std::runtime_error when the screen cannot be reached.
     virtual std::vector<ScreenDisplay> displays() = 0;
-    // Repeated grabs of one rectangle for a recording or a capture engine; these leave nothing
-    // out. Throws std::runtime_error when the screen cannot be reached or the rectangle is empty.
-    virtual std::unique_ptr<RegionSnapshot> open_region(const QRect& rect) = 0;
+    // Repeated grabs of one rectangle for a recording or a capture engine, read the way asked;
+    // these leave nothing out. Throws std::runtime_error when the screen cannot be reached or the
+    // rectangle is empty.
+    virtual std::unique_ptr<RegionSnapshot> open_region(const QRect& rect, ScreenRead read) = 0;
 };
 
 std::unique_ptr<ScreenGrabber> make_screen_grabber();

@@ -36,12 +36,12 @@ struct RecordingRegion {
 };
 
 // A composed grab of the rectangle, or none where windows cannot be left out (no compositor).
-std::unique_ptr<platform::ComposedGrab> composed_grab(const QRect& rect)
+std::unique_ptr<platform::ComposedGrab> composed_grab(const QRect& rect, platform::ScreenRead read)
 {
     try {
         const std::shared_ptr<platform::ComposedGrabber> grabber = platform::integration().composed_grabber();
         if (grabber && grabber->composing())
-            return grabber->open(rect);
+            return grabber->open(rect, read);
     } catch (const std::exception&) {
         // The plain grab still records the region; only the left-out windows may show in it.
     }
@@ -53,12 +53,14 @@ int32_t list_displays(void*, VqScreenDisplay* displays, uint64_t capacity, uint6
     return inner().list_displays(inner().context, displays, capacity, count, err, err_len);
 }
 
-void* open_region(void*, int32_t left, int32_t top, int32_t width, int32_t height, char* err, size_t err_len)
+void* open_region(void*, int32_t left, int32_t top, int32_t width, int32_t height, int32_t read, char* err,
+                  size_t err_len)
 {
-    void* region = inner().open_region(inner().context, left, top, width, height, err, err_len);
+    void* region = inner().open_region(inner().context, left, top, width, height, read, err, err_len);
     if (region == nullptr)
         return nullptr;
-    return new RecordingRegion{region, composed_grab(QRect(left, top, width, height)), left, top, width, height};
+    return new RecordingRegion{
+        region, composed_grab(QRect(left, top, width, height), screen_read(read)), left, top, width, height};
 }
 
 int32_t read_region(void* opaque, uint8_t* bgra, uint64_t bgra_len)

@@ -64,10 +64,11 @@ printf "%-20s %14s %14s %14s %14s\n" "${seconds} s of moving" "velqa cpu s" "ffm
     "ffmpeg frames"
 for fps in 30 60; do
     out="$work/velqa_$fps.mp4"
-    # The worker stops when its standard input ends: the sleep holds it open for the run.
+    # The worker stops when its standard input ends: the sleep holds it open for the run. It reads
+    # the screen through shared memory, as x11grab does.
     { sleep "$seconds"; } | taskset -c 0,1 /usr/bin/time -f "%U %S" -o "$work/velqa_$fps.time" \
         "$worker" --video-recorder-worker --output "$out" --left 0 --top 0 --width 1920 --height 1080 \
-        --fps "$fps" --bitrate 8000000 "${velqa_audio[@]}" --encoder software --cursor off --capture gdi \
+        --fps "$fps" --bitrate 8000000 "${velqa_audio[@]}" --encoder software --cursor off --capture dxgi \
         >"$work/velqa_$fps.events" 2>/dev/null || true
     dropped=$(grep '"event":"complete"' "$work/velqa_$fps.events" | sed 's/.*"dropped":\([0-9]*\).*/\1/')
     taskset -c 0,1 /usr/bin/time -f "%U %S" -o "$work/ffmpeg_$fps.time" \

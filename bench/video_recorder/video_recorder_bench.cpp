@@ -1,13 +1,11 @@
 // The MP4 recorder's costs, one table a stage: the BGRA to NV12 conversion of one frame beside
 // libswscale's and beside a plain copy of the same bytes (the floor), one screen grab through the
-// platform's grabber (MIT-SHM) beside one core GetImage of the same rectangle, and the time from
+// platform's grabber each way a recording may read (MIT-SHM, core GetImage), and the time from
 // a pause request to the "paused" event of a running recording of the screen.
 // Usage: video_recorder_bench <work folder>
 #include "capture/engine_screen_source.h"
 #include "engine_screen.hpp"
 #include "frame_conversion.h"
-#include "platform/linux/x11/connection.h"
-#include "platform/linux/x11/image.h"
 #include "video_recorder.h"
 
 extern "C" {
@@ -86,30 +84,25 @@ void conversion()
     }
 }
 
-// One grab of a 1080p rectangle through the installed screen source (the platform's grabber, over
-// MIT-SHM), beside one core GetImage of the same rectangle copied into a frame as opaque pixels.
+// One grab of a 1080p rectangle through the installed screen source (the platform's grabber) each
+// way a recording reads the screen: through shared memory ("dxgi") and by a copy ("gdi").
 void grab()
 {
     velqa::install_engine_screen_source();
     std::printf("\n%-28s %12s %12s\n", "screen grab, one frame", "MIT-SHM ms", "GetImage ms");
     std::vector<std::uint8_t> bgra(std::size_t(1920) * 1080 * 4);
-    double own = -1.0;
-    try {
-        velqa::engine::ScreenRegion region(0, 0, 1920, 1080);
-        own = median_ms(30, [&] { region.read(bgra); });
-    } catch (const std::exception& failure) {
-        std::printf("platform grab failed: %s\n", failure.what());
-    }
-    double peer = -1.0;
-    const velqa::x11::Connection connection;
-    if (connection.ok())
-        peer = median_ms(30, [&] {
-            const auto image = velqa::x11::get_image(connection.get(), connection.root(), 0, 0, 1920, 1080);
-            if (image)
-                velqa::x11::copy_opaque_rows(xcb_get_image_data(image.get()), 1920 * 4, bgra.data(), 1920 * 4, 1920,
-                                             1080);
-        });
-    std::printf("%-28s %12.2f %12.2f\n", "1080p", own, peer);
+    const auto time_of = [&](velqa::engine::ScreenRegion::Read read) {
+        try {
+            velqa::engine::ScreenRegion region(0, 0, 1920, 1080, read);
+            return median_ms(30, [&] { region.read(bgra); });
+        } catch (const std::exception& failure) {
+            std::printf("platform grab failed: %s\n", failure.what());
+            return -1.0;
+        }
+    };
+    const double shared = time_of(velqa::engine::ScreenRegion::Read::shared);
+    const double copy = time_of(velqa::engine::ScreenRegion::Read::copy);
+    std::printf("%-28s %12.2f %12.2f\n", "1080p", shared, copy);
 }
 
 struct PauseWatch {

@@ -35,7 +35,7 @@ class FakeComposedGrabber final : public ComposedGrabber {
     };
 
     bool composing() override { return compositor.load(); }
-    std::unique_ptr<ComposedGrab> open(const QRect& rect) override
+    std::unique_ptr<ComposedGrab> open(const QRect& rect, ScreenRead) override
     {
         if (rect.isEmpty())
             throw std::runtime_error("empty region");

@@ -89,7 +89,7 @@ std::vector<ScreenDisplay> FakeScreenGrabber::displays()
     return {{QStringLiteral("fake"), QStringLiteral("fake"), virtual_desktop()}};
 }
 
-std::unique_ptr<RegionSnapshot> FakeScreenGrabber::open_region(const QRect& rect)
+std::unique_ptr<RegionSnapshot> FakeScreenGrabber::open_region(const QRect& rect, ScreenRead)
 {
     if (rect.isEmpty())
         throw std::runtime_error("empty region");

@@ -23,7 +23,7 @@ class FakeScreenGrabber final : public ScreenGrabber {
     QImage grab(const QRect& rect) override;
     void flush_before_grab(Wait = Wait::next_frame) override { ++flushes; }
     std::vector<ScreenDisplay> displays() override;
-    std::unique_ptr<RegionSnapshot> open_region(const QRect& rect) override;
+    std::unique_ptr<RegionSnapshot> open_region(const QRect& rect, ScreenRead read) override;
 
     std::atomic<int> grabs{0};
     std::atomic<int> flushes{0};

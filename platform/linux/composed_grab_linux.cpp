@@ -60,8 +60,8 @@ void blend_over(const std::uint8_t* source, std::uint8_t* target, int width)
 
 class X11ComposedGrab final : public ComposedGrab {
   public:
-    X11ComposedGrab(const QRect& rect, xcb_atom_t compositor)
-        : grab_(rect.x(), rect.y(), rect.width(), rect.height()), rect_(rect)
+    X11ComposedGrab(const QRect& rect, ScreenRead read, xcb_atom_t compositor)
+        : grab_(rect.x(), rect.y(), rect.width(), rect.height(), read == ScreenRead::shared_memory), rect_(rect)
     {
         xcb_connection_t* c = conn();
         compositor_ = compositor == XCB_ATOM_NONE
@@ -82,12 +82,10 @@ class X11ComposedGrab final : public ComposedGrab {
     {
         if (out.size() != size())
             return false;
-        std::vector<std::uint8_t>* pixels = grab_.grab();
-        if (pixels == nullptr)
+        if (!grab_.grab_into(out))
             return false;
         if (has_composite_ && something_left_out() && x11::selection_owned(conn(), compositor_))
-            compose_without_excluded(Canvas{pixels->data(), rect_});
-        std::memcpy(out.data(), pixels->data(), out.size());
+            compose_without_excluded(Canvas{out.data(), rect_});
         return true;
     }
 
@@ -310,11 +308,11 @@ class X11ComposedGrabber final : public ComposedGrabber {
         return composite != nullptr && composite->present && x11::selection_owned(probe_.get(), compositor_);
     }
 
-    std::unique_ptr<ComposedGrab> open(const QRect& rect) override
+    std::unique_ptr<ComposedGrab> open(const QRect& rect, ScreenRead read) override
     {
         if (rect.isEmpty())
             throw std::runtime_error("empty region");
-        return std::make_unique<X11ComposedGrab>(rect, compositor_);
+        return std::make_unique<X11ComposedGrab>(rect, read, compositor_);
     }
 
   private:

@@ -228,9 +228,9 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         return displays;
     }
 
-    std::unique_ptr<RegionSnapshot> open_region(const QRect& rect) override
+    std::unique_ptr<RegionSnapshot> open_region(const QRect& rect, ScreenRead read) override
     {
-        return std::make_unique<LinuxScreenRegion>(rect);
+        return std::make_unique<LinuxScreenRegion>(rect, read);
     }
 
   private:

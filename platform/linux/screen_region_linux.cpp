@@ -1,10 +1,9 @@
 #include "platform/linux/screen_region_linux.h"
 
-#include <cstring>
-
 namespace velqa::platform {
 
-LinuxScreenRegion::LinuxScreenRegion(const QRect& rect) : grab_(rect.x(), rect.y(), rect.width(), rect.height())
+LinuxScreenRegion::LinuxScreenRegion(const QRect& rect, ScreenRead read)
+    : grab_(rect.x(), rect.y(), rect.width(), rect.height(), read == ScreenRead::shared_memory)
 {
     xcb_connection_t* c = grab_.connection().get();
     damage_event_ = x11::damage_notify_event(c);
@@ -30,13 +29,7 @@ std::size_t LinuxScreenRegion::size() const
 
 bool LinuxScreenRegion::grab_into(std::span<std::uint8_t> out)
 {
-    if (out.size() != size())
-        return false;
-    const std::vector<std::uint8_t>* pixels = grab_.grab();
-    if (pixels == nullptr)
-        return false;
-    std::memcpy(out.data(), pixels->data(), out.size());
-    return true;
+    return grab_.grab_into(out);
 }
 
 RegionSnapshot::Change LinuxScreenRegion::wait_for_change(std::chrono::milliseconds timeout)
@@ -56,9 +49,9 @@ RegionSnapshot::Change LinuxScreenRegion::wait_for_change(std::chrono::milliseco
     return Change::changed;
 }
 
-std::unique_ptr<RegionSnapshot> make_region_snapshot(const QRect& rect)
+std::unique_ptr<RegionSnapshot> make_region_snapshot(const QRect& rect, ScreenRead read)
 {
-    return std::make_unique<LinuxScreenRegion>(rect);
+    return std::make_unique<LinuxScreenRegion>(rect, read);
 }
 
 } // namespace velqa::platform

@@ -12,7 +12,7 @@ namespace velqa::platform {
 class LinuxScreenRegion final : public RegionSnapshot {
   public:
     // Throws std::runtime_error when the display cannot be opened or the rectangle is empty.
-    explicit LinuxScreenRegion(const QRect& rect);
+    LinuxScreenRegion(const QRect& rect, ScreenRead read);
     ~LinuxScreenRegion() override;
     LinuxScreenRegion(const LinuxScreenRegion&) = delete;
     LinuxScreenRegion& operator=(const LinuxScreenRegion&) = delete;

@@ -1,6 +1,9 @@
 // The screen grabber's regions on the test desktop: the same pixels as its one-shot grab, black
-// past the screen's edge, a change reported once the screen shows one, and its displays.
+// past the screen's edge, the same pixels whichever way they are read, a change reported once the
+// screen shows one, and its displays.
+#include "platform/composed_grab.h"
 #include "platform/screen_grabber.h"
+#include "tests/support/shared_segments.h"
 #include "tests/support/wait_until.h"
 
 #include <QGuiApplication>
@@ -57,7 +60,7 @@ TEST_F(ScreenRegion, ReadsWhatTheGrabberReadsAndBlackPastTheEdge)
 
     // Ten columns on the screen, ten past its right edge.
     const QRect rect(root.right() - 9, 40, 20, 12);
-    const auto region = grabber->open_region(rect);
+    const auto region = grabber->open_region(rect, ScreenRead::shared_memory);
     ASSERT_EQ(region->size(), 20u * 12 * 4);
     const std::vector<std::uint8_t> bytes = read(*region);
     const QImage inside = grabber->grab(QRect(rect.topLeft(), QSize(10, 12)));
@@ -74,13 +77,57 @@ TEST_F(ScreenRegion, ReadsWhatTheGrabberReadsAndBlackPastTheEdge)
 
     std::vector<std::uint8_t> wrong(region->size() - 4);
     EXPECT_FALSE(region->grab_into(wrong));
-    EXPECT_THROW(grabber->open_region(QRect(0, 0, 0, 5)), std::runtime_error);
+    EXPECT_THROW(grabber->open_region(QRect(0, 0, 0, 5), ScreenRead::copy), std::runtime_error);
+}
+
+TEST_F(ScreenRegion, EachWayOfReadingGoesItsOwnWayToTheSamePixels)
+{
+    patch.setGeometry(100, 100, 40, 30);
+    patch.show();
+    grabber->flush_before_grab();
+    ASSERT_TRUE(wait_until([&] { return grabber->grab(QRect(110, 110, 1, 1)).pixel(0, 0) == qRgb(10, 200, 90); }));
+    const QRect rect(90, 95, 60, 40); // the patch and the desktop around it
+    const std::shared_ptr<ComposedGrabber> composer = make_composed_grabber();
+    const qint64 self = QCoreApplication::applicationPid();
+
+    // Both plain regions and, under a compositor, both composed grabs; the first one read shares
+    // memory with the server, which the others must match.
+    const struct {
+        ScreenRead read;
+        bool composed;
+    } cases[] = {{ScreenRead::shared_memory, false},
+                 {ScreenRead::copy, false},
+                 {ScreenRead::shared_memory, true},
+                 {ScreenRead::copy, true}};
+    std::vector<std::uint8_t> shared;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.read == ScreenRead::copy ? "copy" : "shared memory")
+                                        << (c.composed ? ", composed" : ""));
+        if (c.composed && !composer->composing())
+            continue;
+        const int before = test::shared_segments_made_by(self);
+        std::unique_ptr<RegionSnapshot> region;
+        std::unique_ptr<ComposedGrab> composed;
+        if (c.composed)
+            composed = composer->open(rect, c.read);
+        else
+            region = grabber->open_region(rect, c.read);
+        EXPECT_EQ(test::shared_segments_made_by(self) - before, c.read == ScreenRead::shared_memory ? 1 : 0);
+        std::vector<std::uint8_t> bytes(std::size_t(rect.width()) * std::size_t(rect.height()) * 4);
+        const auto grab = [&] { return c.composed ? composed->grab_into(bytes) : region->grab_into(bytes); };
+        ASSERT_TRUE(grab());
+        EXPECT_EQ(std::memcmp(bytes.data() + (std::size_t(20) * rect.width() + 25) * 4, "\x5a\xc8\x0a\xff", 4), 0);
+        if (shared.empty())
+            shared = bytes;
+        // A live screen may still settle (a compositor's fade): the same pixels once it has.
+        EXPECT_TRUE(wait_until([&] { return grab() && bytes == shared; }));
+    }
 }
 
 TEST_F(ScreenRegion, ReportsAChangeOnceTheScreenShowsIt)
 {
     const QRect rect(60, 60, 16, 16);
-    const auto region = grabber->open_region(rect);
+    const auto region = grabber->open_region(rect, ScreenRead::shared_memory);
     EXPECT_EQ(region->wait_for_change(std::chrono::milliseconds(0)), RegionSnapshot::Change::changed); // the first
     const std::vector<std::uint8_t> before = read(*region);
 

@@ -2,6 +2,7 @@
 // command and read back by ffprobe, a cancel, the command-line errors and the command-channel
 // errors, each ending in its event lines and exit code.
 #include "tests/support/media_probe.h"
+#include "tests/support/shared_segments.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/video/worker_process.h"
@@ -77,6 +78,27 @@ TEST_F(VideoRecorderWorker, StopCommandCompletesAConstantRateFileOfTheRecordedTi
     for (std::size_t i = 0; i < probe.keys.size(); ++i)
         EXPECT_EQ(probe.keys[i], static_cast<int>(i) * 60);
     EXPECT_NEAR(video.value("bit_rate").toString().toDouble(), 4'000'000.0, 400'000.0);
+}
+
+TEST_F(VideoRecorderWorker, EachCaptureChoiceReadsTheScreenItsOwnWay)
+{
+    // The duplication holds a segment it shares with the display server; the copy holds none.
+    const struct {
+        const char* capture;
+        bool shared;
+    } cases[] = {{"dxgi", true}, {"gdi", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capture);
+        QStringList options = options_for(path(c.capture) + ".mp4");
+        options[options.indexOf("--capture") + 1] = c.capture;
+        Worker worker(options);
+        ASSERT_TRUE(worker.wait_for("progress")) << worker.error_output().toStdString();
+        const int segments = velqa::test::shared_segments_made_by(worker.pid());
+        ASSERT_GE(segments, 0);
+        EXPECT_EQ(segments > 0, c.shared) << segments;
+        worker.send("{\"protocol\":1,\"command\":\"stop\"}\n");
+        EXPECT_EQ(worker.finish(), 0) << worker.error_output().toStdString();
+    }
 }
 
 TEST_F(VideoRecorderWorker, CancelCommandLeavesNoFile)

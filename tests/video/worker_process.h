@@ -70,6 +70,7 @@ class Worker {
         return found;
     }
     QString error_output() { return QString::fromUtf8(process_.readAllStandardError()); }
+    qint64 pid() const { return process_.processId(); }
     bool stray_output() const { return stray_; }
 
   private:

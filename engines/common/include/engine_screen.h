@@ -28,6 +28,10 @@ typedef struct VqScreenDisplay {
 /* Answer of wait_for_change when nothing changed within the time. */
 enum { ENGINE_SCREEN_UNCHANGED = ENGINE_FIRST_OWN_CODE };
 
+/* How a region reads the screen: through memory it shares with the display server (the fast way),
+ * or by a copy of the rectangle over the display's own protocol for every read. */
+enum { ENGINE_SCREEN_READ_SHARED = 0, ENGINE_SCREEN_READ_COPY = 1 };
+
 /* Every function may run on any one thread at a time per region; context outlives the source. */
 typedef struct VqScreenSource {
     void* context;
@@ -35,9 +39,10 @@ typedef struct VqScreenSource {
      * null) and the count. ENGINE_OK, or ENGINE_FAILED with the reason in err. */
     int32_t (*list_displays)(void* context, VqScreenDisplay* displays, uint64_t capacity, uint64_t* count, char* err,
                              size_t err_len);
-    /* Repeated reads of one rectangle; null with the reason in err. */
-    void* (*open_region)(void* context, int32_t left, int32_t top, int32_t width, int32_t height, char* err,
-                         size_t err_len);
+    /* Repeated reads of one rectangle, the way `read` names (ENGINE_SCREEN_READ_*); null with the
+     * reason in err. */
+    void* (*open_region)(void* context, int32_t left, int32_t top, int32_t width, int32_t height, int32_t read,
+                         char* err, size_t err_len);
     /* The rectangle as B, G, R, A rows (alpha 255, black outside the screen) into exactly
      * width * height * 4 bytes. ENGINE_OK or ENGINE_FAILED. */
     int32_t (*read_region)(void* region, uint8_t* bgra, uint64_t bgra_len);

@@ -19,9 +19,11 @@ std::vector<VqScreenDisplay> screen_displays();
 class ScreenRegion {
   public:
     enum class Change { changed, unchanged, lost };
+    enum class Read : std::int32_t { shared = ENGINE_SCREEN_READ_SHARED, copy = ENGINE_SCREEN_READ_COPY };
 
     // Throws std::runtime_error with the source's reason.
-    ScreenRegion(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+    ScreenRegion(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
+                 Read read = Read::shared);
     ~ScreenRegion();
     ScreenRegion(const ScreenRegion&) = delete;
     ScreenRegion& operator=(const ScreenRegion&) = delete;

@@ -43,11 +43,12 @@ std::vector<VqScreenDisplay> screen_displays()
     return displays;
 }
 
-ScreenRegion::ScreenRegion(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height)
+ScreenRegion::ScreenRegion(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height, Read read)
     : source_(current_source())
 {
     char err[512] = {};
-    region_ = source_.open_region(source_.context, left, top, width, height, err, sizeof err);
+    region_ = source_.open_region(source_.context, left, top, width, height, static_cast<std::int32_t>(read), err,
+                                  sizeof err);
     if (region_ == nullptr)
         throw std::runtime_error(reason(err, sizeof err, "the screen region could not be opened"));
 }

@@ -10,8 +10,11 @@ CaptureSource::CaptureSource(const RecordingOptions& options)
     : width_(options.width), buffer_(std::size_t{options.width} * options.height * 4)
 {
     try {
+        // The duplication choice reads through memory shared with the display, the plain one
+        // copies every frame over the display's protocol.
+        const auto read = options.use_dxgi ? engine::ScreenRegion::Read::shared : engine::ScreenRegion::Read::copy;
         region_ = std::make_unique<engine::ScreenRegion>(options.x, options.y, static_cast<std::int32_t>(options.width),
-                                                         static_cast<std::int32_t>(options.height));
+                                                         static_cast<std::int32_t>(options.height), read);
     } catch (const std::exception& error) {
         fail("capture", std::string("Open screen capture: ") + error.what());
     }

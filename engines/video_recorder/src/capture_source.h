@@ -1,5 +1,6 @@
 // The screen rectangle of one recording, read through the screen source the process installed
-// (engine_screen.h) into one BGRA buffer that every grab reuses.
+// (engine_screen.h) into one BGRA buffer that every grab reuses: through shared memory when the
+// recording asks for the duplication, by a copy per frame otherwise.
 #pragma once
 
 #include "engine_screen.hpp"

@@ -16,10 +16,36 @@ constexpr std::size_t kChannels = 2;
 // The sound server's name for the monitor of whatever output is the default one.
 constexpr const char* kDefaultMonitor = "@DEFAULT_MONITOR@";
 
-pa_simple* as_stream(void* stream)
-{
-    return static_cast<pa_simple*>(stream);
-}
+class MonitorSource final : public SoundSource {
+  public:
+    explicit MonitorSource(pa_simple* stream) : stream_(stream) {}
+    ~MonitorSource() override { pa_simple_free(stream_); }
+    MonitorSource(const MonitorSource&) = delete;
+    MonitorSource& operator=(const MonitorSource&) = delete;
+
+    void flush() override
+    {
+        int error = 0;
+        pa_simple_flush(stream_, &error);
+    }
+    bool read(std::span<std::int16_t> samples, std::string& failure) override
+    {
+        int error = 0;
+        if (pa_simple_read(stream_, samples.data(), samples.size_bytes(), &error) >= 0)
+            return true;
+        failure = pa_strerror(error);
+        return false;
+    }
+    std::chrono::microseconds latency() override
+    {
+        int error = 0;
+        const pa_usec_t latency = pa_simple_get_latency(stream_, &error);
+        return std::chrono::microseconds(latency == static_cast<pa_usec_t>(-1) ? 0 : latency);
+    }
+
+  private:
+    pa_simple* stream_;
+};
 
 } // namespace
 
@@ -92,16 +118,16 @@ LoopbackCapture::LoopbackCapture(bool system_audio)
                                       nullptr, &attributes, &error);
     if (stream == nullptr)
         fail("audio_device", std::string("Open the default output's monitor: ") + pa_strerror(error));
-    stream_ = stream;
+    source_ = std::make_unique<MonitorSource>(stream);
 }
+
+LoopbackCapture::LoopbackCapture(std::unique_ptr<SoundSource> source) : source_(std::move(source)) {}
 
 LoopbackCapture::~LoopbackCapture()
 {
     quit_ = true;
     if (reader_.joinable())
         reader_.join();
-    if (stream_ != nullptr)
-        pa_simple_free(as_stream(stream_));
 }
 
 void LoopbackCapture::start(Clock::time_point origin)
@@ -110,8 +136,7 @@ void LoopbackCapture::start(Clock::time_point origin)
     if (!active())
         return;
     // What the server buffered since the stream opened came before the recording.
-    int error = 0;
-    pa_simple_flush(as_stream(stream_), &error);
+    source_->flush();
     reader_ = std::thread([this] { read_fragments(); });
 }
 
@@ -121,17 +146,17 @@ void LoopbackCapture::read_fragments()
     while (!quit_) {
         Fragment fragment;
         fragment.samples.resize(frames * kChannels);
-        int error = 0;
-        if (pa_simple_read(as_stream(stream_), fragment.samples.data(), fragment.samples.size() * sizeof(std::int16_t),
-                           &error) < 0) {
+        std::string failure;
+        if (!source_->read(fragment.samples, failure)) {
             const std::lock_guard lock(mutex_);
-            reader_failure_ = std::string("Read system audio: ") + pa_strerror(error);
+            reader_failure_ = "Read system audio: " + failure;
             return;
         }
         // The last frame read left the server's buffer latency ago.
-        const pa_usec_t latency = pa_simple_get_latency(as_stream(stream_), &error);
-        fragment.captured =
-            Clock::now() - std::chrono::microseconds(latency == static_cast<pa_usec_t>(-1) ? 0 : latency);
+        const std::chrono::microseconds latency = source_->latency();
+        fragment.captured = Clock::now() - latency;
+        if (latency.count() > largest_latency_us_.load())
+            largest_latency_us_ = latency.count();
         const std::lock_guard lock(mutex_);
         fragments_.push_back(std::move(fragment));
     }

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,15 +69,30 @@ class AudioTimeline {
     Statistics statistics_;
 };
 
+// Where the played sound comes from: the sound server's monitor of the default output (the
+// capture opens it itself), or whatever a caller hands in. Used by the capture's reader thread.
+class SoundSource {
+  public:
+    virtual ~SoundSource() = default;
+    // Forgets what was buffered before the recording.
+    virtual void flush() = 0;
+    // Blocks until samples (interleaved stereo) are full; false with the reason in failure.
+    virtual bool read(std::span<std::int16_t> samples, std::string& failure) = 0;
+    // How long ago the last frame read left the source; zero when unknown.
+    virtual std::chrono::microseconds latency() = 0;
+};
+
 class LoopbackCapture {
   public:
     // Without system audio nothing is opened and every step does nothing. Throws "audio_device".
     explicit LoopbackCapture(bool system_audio);
+    // Captures from source (null: nothing, as without system audio).
+    explicit LoopbackCapture(std::unique_ptr<SoundSource> source);
     ~LoopbackCapture();
     LoopbackCapture(const LoopbackCapture&) = delete;
     LoopbackCapture& operator=(const LoopbackCapture&) = delete;
 
-    bool active() const { return stream_ != nullptr; }
+    bool active() const { return source_ != nullptr; }
     // The recording's start; fragments are placed relative to it.
     void start(std::chrono::steady_clock::time_point origin);
     // Moves what the reader captured onto the timeline.
@@ -97,7 +114,7 @@ class LoopbackCapture {
     };
     void read_fragments();
 
-    void* stream_ = nullptr; // pa_simple
+    std::unique_ptr<SoundSource> source_;
     std::thread reader_;
     std::atomic<bool> quit_{false};
     std::mutex mutex_;

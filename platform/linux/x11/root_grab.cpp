@@ -8,7 +8,7 @@
 
 namespace velqa::x11 {
 
-RootGrab::RootGrab(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
+RootGrab::RootGrab(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, bool shared_memory)
     : x_(x), y_(y), width_(width), height_(height)
 {
     if (width <= 0 || height <= 0)
@@ -25,7 +25,7 @@ RootGrab::RootGrab(std::int32_t x, std::int32_t y, std::int32_t width, std::int3
     pixels_.assign(std::size_t(width) * std::size_t(height) * 4, 0);
     for (std::size_t i = 3; i < pixels_.size(); i += 4)
         pixels_[i] = 255;
-    if (clip_w_ > 0 && clip_h_ > 0 && shm_available(connection_.get())) {
+    if (shared_memory && clip_w_ > 0 && clip_h_ > 0 && shm_available(connection_.get())) {
         segment_ = std::make_unique<ShmSegment>(connection_.get(), std::size_t(clip_w_) * clip_h_ * 4);
         if (!segment_->ok())
             segment_.reset();
@@ -36,14 +36,28 @@ std::vector<std::uint8_t>* RootGrab::grab()
 {
     if (clip_w_ == 0 || clip_h_ == 0)
         return &pixels_; // wholly outside the root: black
-    return read_clipped() ? &pixels_ : nullptr;
+    return read_clipped(pixels_.data()) ? &pixels_ : nullptr;
 }
 
-bool RootGrab::read_clipped()
+bool RootGrab::grab_into(std::span<std::uint8_t> out)
+{
+    if (out.size() != pixels_.size())
+        return false;
+    if (clip_w_ == width_ && clip_h_ == height_)
+        return read_clipped(out.data());
+    // Partly outside the root: the black around it is kept in the own buffer.
+    const std::vector<std::uint8_t>* pixels = grab();
+    if (pixels == nullptr)
+        return false;
+    std::memcpy(out.data(), pixels->data(), out.size());
+    return true;
+}
+
+bool RootGrab::read_clipped(std::uint8_t* frame)
 {
     const std::size_t stride = std::size_t(width_) * 4;
     const std::size_t source_stride = std::size_t(clip_w_) * 4;
-    std::uint8_t* target = pixels_.data() + std::size_t(clip_y_ - y_) * stride + std::size_t(clip_x_ - x_) * 4;
+    std::uint8_t* target = frame + std::size_t(clip_y_ - y_) * stride + std::size_t(clip_x_ - x_) * 4;
     const auto x = static_cast<std::int16_t>(clip_x_), y = static_cast<std::int16_t>(clip_y_);
     const auto w = static_cast<std::uint16_t>(clip_w_), h = static_cast<std::uint16_t>(clip_h_);
     if (segment_ && segment_->read(connection_.root(), x, y, w, h)) {

@@ -29,6 +29,8 @@ using velqa::test::wait_until;
 struct SyntheticScreen {
     std::atomic<int> read_delay_ms{0};
     std::atomic<std::uint32_t> reads{0};
+    // The way of reading the latest region was opened with.
+    std::atomic<int32_t> opened_read{-1};
 };
 SyntheticScreen screen;
 
@@ -49,8 +51,9 @@ int32_t list_displays(void*, VqScreenDisplay* displays, uint64_t capacity, uint6
     return ENGINE_OK;
 }
 
-void* open_region(void*, int32_t, int32_t, int32_t width, int32_t height, char*, size_t)
+void* open_region(void*, int32_t, int32_t, int32_t width, int32_t height, int32_t read, char*, size_t)
 {
+    screen.opened_read = read;
     return new Region{width, height};
 }
 
@@ -91,8 +94,8 @@ struct Event {
 class Recording {
   public:
     explicit Recording(const std::string& path, uint32_t width = 320, uint32_t height = 240, uint32_t fps = 30,
-                       uint32_t bitrate = 1'000'000)
-        : recorder_(video_recorder_new(path.c_str(), 0, 0, width, height, fps, bitrate, false, false, false, false))
+                       uint32_t bitrate = 1'000'000, bool use_dxgi = false)
+        : recorder_(video_recorder_new(path.c_str(), 0, 0, width, height, fps, bitrate, false, false, false, use_dxgi))
     {
         const VqScreenSource source{nullptr,      &list_displays,   &open_region,
                                     &read_region, &wait_for_change, &close_region};
@@ -257,6 +260,25 @@ TEST_F(VideoRecorderRun, StopAfterFramesKeepsAConstantRateMainProfileFile)
         EXPECT_EQ(probe.keys[i], static_cast<int>(i) * 60);
     const double bit_rate = video.value("bit_rate").toString().toDouble();
     EXPECT_NEAR(bit_rate, 1'000'000.0, 100'000.0);
+}
+
+TEST_F(VideoRecorderRun, TheCaptureChoiceNamesTheWayTheScreenIsRead)
+{
+    const struct {
+        bool use_dxgi;
+        int32_t read;
+    } cases[] = {{true, ENGINE_SCREEN_READ_SHARED}, {false, ENGINE_SCREEN_READ_COPY}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.use_dxgi ? "dxgi" : "gdi");
+        screen.opened_read = -1;
+        Recording run(path(c.use_dxgi ? "dxgi.mp4" : "gdi.mp4"), 320, 240, 30, 1'000'000, c.use_dxgi);
+        run.start();
+        ASSERT_TRUE(run.wait_for("ready"));
+        video_recorder_stop(run.handle());
+        ASSERT_TRUE(run.finish());
+        EXPECT_TRUE(run.result()) << run.code() << ": " << run.message();
+        EXPECT_EQ(screen.opened_read.load(), c.read);
+    }
 }
 
 TEST_F(VideoRecorderRun, PausedTimeIsLeftOutOfTheFile)
