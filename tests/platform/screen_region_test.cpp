@@ -100,12 +100,16 @@ TEST_F(ScreenRegion, EachWayOfReadingGoesItsOwnWayToTheSamePixels)
                  {ScreenRead::shared_memory, true},
                  {ScreenRead::copy, true}};
     std::vector<std::uint8_t> shared;
+    // A segment given back is listed until the X server has let go of it too, which it does in
+    // its own time: each case starts once the last case's segment is gone.
+    const int baseline = test::shared_segments_made_by(self);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.read == ScreenRead::copy ? "copy" : "shared memory")
                                         << (c.composed ? ", composed" : ""));
         if (c.composed && !composer->composing())
             continue;
-        const int before = test::shared_segments_made_by(self);
+        ASSERT_TRUE(test::wait_until([&] { return test::shared_segments_made_by(self) == baseline; }, 5000));
+        const int before = baseline;
         std::unique_ptr<RegionSnapshot> region;
         std::unique_ptr<ComposedGrab> composed;
         if (c.composed)
