@@ -23,6 +23,7 @@ TIMEOUT_S = 1200
 # name: the command that runs the benchmark from the source root.
 BENCHMARKS = {
     "editor": [str(ROOT / "bench/editor/run.sh"), str(BUILD)],
+    "oneshot": [str(ROOT / "bench/oneshot/run.sh"), str(BUILD)],
     "pin": [str(BUILD / "bench/pin_bench")],
     "companions": [str(ROOT / "bench/companions/run.sh"), str(BUILD)],
     "longstitch": [str(ROOT / "bench/longstitch/run.sh"), str(BUILD)],
@@ -61,12 +62,25 @@ def editor_hotkey(out):
     return ms(velqa), ms(peer), "-", None if velqa is None else velqa < 60.0
 
 
-def quick_save(out):
-    velqa = number(median_of("velqa --capture=quick_save --full"), out)
-    scrot = number(median_of("scrot (monitor 0)"), out)
-    maim = number(median_of("maim (same area)"), out)
+def oneshot_row(label, out):
+    # A row: the program, median ms, best ms, runs that counted.
+    return number(r"^" + re.escape(label) + r"\s+([0-9.]+)\s+[0-9.]+\s+\d+/\d+", out)
+
+
+def quick_save(out, label, share):
+    velqa = oneshot_row(label, out)
+    scrot, maim = oneshot_row("scrot", out), oneshot_row("maim", out)
+    floor = oneshot_row("floor (xcb + libpng level 6)", out)
     peer = "scrot %s, maim %s" % (ms(scrot), ms(maim))
-    return ms(velqa), peer, "-", None if velqa is None or scrot is None else velqa <= scrot
+    return ms(velqa), peer, ms(floor), None if velqa is None or scrot is None else velqa <= share * scrot
+
+
+def quick_save_alone(out):
+    return quick_save(out, "velqa (no resident)", 1.0)
+
+
+def quick_save_to_resident(out):
+    return quick_save(out, "velqa (to its resident)", 0.5)
 
 
 def editor_memory(out):
@@ -159,7 +173,8 @@ def ocr(out):
 # figure, benchmark, target, parser
 FIGURES = [
     ("Ctrl+1 to the editor on screen", "editor", "median under 60 ms", editor_hotkey),
-    ("quick_save --full, start to exit", "editor", "at most scrot's time", quick_save),
+    ("quick_save --full, start to exit", "oneshot", "at most scrot's time", quick_save_alone),
+    ("the same, handed to a resident", "oneshot", "at most half of scrot's time", quick_save_to_resident),
     ("resident growth, editor on 3840x2160", "editor", "<= 1.3x the image, <= 5 MB after", editor_memory),
     ("50 pins of 1280x720", "pin", "<= 1.1x the bare windows", pin_memory),
     ("quick capture to clipboard, 640x400", "companions", "<= the editor's copy path", clipboard_copy),

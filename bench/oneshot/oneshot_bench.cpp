@@ -65,6 +65,32 @@ std::vector<fs::path> pngs_in(const fs::path& folder)
     return out;
 }
 
+const xcb_screen_t* default_screen(xcb_connection_t* c, int screen_number)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screen_number; ++i)
+        xcb_screen_next(&it);
+    return it.data;
+}
+
+// The first monitor of the test desktop, whose two monitors stand side by side, as "WxH+0+0":
+// every program times the same job, one monitor's pixels.
+std::string first_monitor_geometry()
+{
+    int screen_number = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screen_number);
+    std::string geometry;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_screen_t* screen = default_screen(c, screen_number);
+        geometry =
+            std::to_string(screen->width_in_pixels / 2) + "x" + std::to_string(screen->height_in_pixels) + "+0+0";
+    }
+    xcb_disconnect(c);
+    return geometry;
+}
+
+std::string first_monitor; // first_monitor_geometry(), for the peers' command lines
+
 // The floor: grab the first monitor-sized root image and write it as an RGB PNG.
 int write_floor(const char* path)
 {
@@ -72,11 +98,8 @@ int write_floor(const char* path)
     xcb_connection_t* c = xcb_connect(nullptr, &screen_number);
     if (xcb_connection_has_error(c))
         return 1;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screen_number; ++i)
-        xcb_screen_next(&it);
-    const xcb_screen_t* screen = it.data;
-    const int width = screen->width_in_pixels / 2; // the test desktop's two monitors side by side
+    const xcb_screen_t* screen = default_screen(c, screen_number);
+    const int width = screen->width_in_pixels / 2;
     const int height = screen->height_in_pixels;
     std::unique_ptr<xcb_get_image_reply_t, decltype(&free)> image(
         xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width, height, ~0u),
@@ -189,6 +212,7 @@ int main(int argc, char** argv)
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string self = fs::canonical("/proc/self/exe").string();
+    first_monitor = first_monitor_geometry();
     std::printf("a full-screen PNG, process start to exit: median and best of %d runs\n", RUNS);
     std::printf("targets for velqa: at most scrot's time on its own, at most half of it handed to a resident\n\n");
     std::printf("%-28s %10s %10s %8s\n", "program", "median ms", "best ms", "runs");
@@ -218,12 +242,12 @@ int main(int argc, char** argv)
     const std::vector<Job> peers = {
         {"scrot",
          [](const std::string& p, const fs::path& f) {
-             return std::vector<std::string>{p, (f / "shot.png").string()};
+             return std::vector<std::string>{p, "-M", "0", (f / "shot.png").string()};
          },
          "scrot"},
         {"maim",
          [](const std::string& p, const fs::path& f) {
-             return std::vector<std::string>{p, (f / "shot.png").string()};
+             return std::vector<std::string>{p, "-g", first_monitor, (f / "shot.png").string()};
          },
          "maim"},
     };

@@ -181,7 +181,7 @@ TEST_F(CaptureProcess, AOneShotQuickSaveLeavesItsNoticeWithTheDesktop)
     EXPECT_EQ(service.summaries, QStringList{QStringLiteral("Saved: ") + files[0]});
 }
 
-// A one-shot quick save that cannot do its job ends at once, says why and reports the failure;
+// A one-shot quick save that cannot do its job ends at once, says why on its error output and reports the failure;
 // nothing waits for a message box nobody may see.
 TEST_F(CaptureProcess, AFailedOneShotQuickSaveExitsWithTheReason)
 {
@@ -204,11 +204,13 @@ TEST_F(CaptureProcess, AFailedOneShotQuickSaveExitsWithTheReason)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgramRun run(QStringList{"--capture=quick_save"} + c.area + QStringList{"--save", c.folder});
+        ProgramRun run(QStringList{"--capture=quick_save"} + c.area + QStringList{"--save", c.folder},
+                       QProcess::SeparateChannels);
         const int code = run.finish();
-        const QString output = QString::fromLocal8Bit(run.process.readAll());
-        EXPECT_GT(code, 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QLatin1String(c.reason))) << output.toStdString();
+        const QString errors = QString::fromLocal8Bit(run.process.readAllStandardError());
+        EXPECT_GT(code, 0) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String(c.reason)))
+            << "the reason is on the error output: " << errors.toStdString();
         EXPECT_TRUE(QDir(c.folder).entryList(QDir::Files).isEmpty());
     }
 }

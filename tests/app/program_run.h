@@ -51,9 +51,10 @@ class WizardCloser {
 };
 
 struct ProgramRun {
-    explicit ProgramRun(const QStringList& args)
+    // channels: MergedChannels reads both outputs as one; SeparateChannels keeps the error output apart.
+    explicit ProgramRun(const QStringList& args, QProcess::ProcessChannelMode channels = QProcess::MergedChannels)
     {
-        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setProcessChannelMode(channels);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
         environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
