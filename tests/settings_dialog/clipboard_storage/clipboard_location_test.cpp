@@ -18,11 +18,13 @@
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -143,6 +145,53 @@ bool copy_png_elsewhere(const QString& path)
         "timeout 20 xclip -selection clipboard -t image/png -i '" + QFile::encodeName(path) + "' >/dev/null 2>&1";
     return std::system(command.constData()) == 0;
 }
+
+// Answers the folder dialog with chosen (an empty one cancels it), then the next message with
+// the button labelled answer, or by closing it; keeps the message's title and text.
+class FolderChoiceAnswerer {
+  public:
+    FolderChoiceAnswerer(QString chosen, QString answer) : chosen_(std::move(chosen)), answer_(std::move(answer))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+        timer_.start(10);
+    }
+    QString title;
+    QString text;
+
+  private:
+    void look()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            if (auto* chooser = qobject_cast<QFileDialog*>(window)) {
+                if (chosen_.isEmpty()) {
+                    chooser->reject();
+                    return;
+                }
+                // With nothing selected the dialog answers the folder it shows.
+                chooser->setDirectory(chosen_);
+                chooser->QDialog::accept();
+                return;
+            }
+            if (auto* message = qobject_cast<StandardDialog*>(window)) {
+                title = message->title_label ? message->title_label->text() : QString();
+                text = message->text_label ? message->text_label->text() : QString();
+                for (QAbstractButton* button : message->findChildren<QAbstractButton*>())
+                    if (!answer_.isEmpty() && button->text() == answer_) {
+                        button->click();
+                        return;
+                    }
+                message->reject();
+                return;
+            }
+        }
+    }
+
+    QString chosen_;
+    QString answer_;
+    QTimer timer_;
+};
 
 class ClipboardLocation : public test::ManagerTest {
   protected:
@@ -347,6 +396,65 @@ TEST_F(ClipboardLocation, UsingExistingDataOpensItAndSavesItsPath)
             << "the open window shows the data switched to: " << shown_contents(window).join('|').toStdString();
     }
     EXPECT_TRUE(QFileInfo::exists(old_db())) << "the data left stays where it is";
+}
+
+TEST_F(ClipboardLocation, TheChosenFolderDecidesBetweenRefusingSwitchingAndMoving)
+{
+    QDir().mkpath(folder.filePath("images/below"));
+    const QString theirs = elsewhere(QStringLiteral("theirs"));
+    ASSERT_TRUE(manager().reopen(theirs + "/clipboard.db"));
+    const qint64 their_item = add(QStringLiteral("their item"));
+    const QString sibling = elsewhere(QStringLiteral("imagesX"));
+    QDir().mkpath(sibling);
+    struct Case {
+        const char* name;
+        QString chosen;
+        QString answer;
+        QString title;
+        QString text;
+        QString opened; // the folder whose data is open afterwards
+    };
+    const QString here = folder.path();
+    const QString existing = QStringLiteral(
+        "The selected folder already contains clipboard data.\nUse That Data: switch to it and leave the "
+        "current data where it is.\nReplace: move the current data there; the data already in that "
+        "folder will be deleted.");
+    const std::vector<Case> cases = {
+        {"cancelled", {}, {}, {}, {}, here},
+        {"the current folder", here, {}, "Info", "The selected folder is already the current location.", here},
+        {"below the images folder",
+         folder.filePath("images/below"),
+         {},
+         "Error",
+         "Please choose a folder outside the current clipboard images folder.",
+         here},
+        {"data there, cancelled", theirs, "Cancel", "Existing Clipboard Data", existing, here},
+        {"data there, used", theirs, "Use That Data", "Existing Clipboard Data", existing, theirs},
+        {"a sibling named like the images folder", sibling, {}, {}, {}, sibling},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(manager().reopen(db_path()));
+        save_clipboard_db_path(old_db());
+        const qint64 mine = add(QStringLiteral("mine"));
+        QWidget parent;
+        parent.show();
+        FolderChoiceAnswerer answerer(c.chosen, c.answer);
+        QPointer<QThread> thread = change_clipboard_data_location(&parent, [](const QString&) {});
+        const bool moves = c.opened == sibling;
+        EXPECT_EQ(bool(thread), moves);
+        ASSERT_TRUE(wait_until([&] { return !thread && manager().is_available(); }, 60000));
+        EXPECT_EQ(answerer.title, c.title);
+        EXPECT_EQ(answerer.text, c.text);
+        const QString open_db = QDir::toNativeSeparators(c.opened + "/clipboard.db");
+        EXPECT_EQ(manager().database_path().value_or(QString()), open_db);
+        EXPECT_EQ(stored_db_path(), open_db);
+        if (c.opened == theirs)
+            EXPECT_EQ(manager().item(their_item).value_or(ClipboardItem{}).content, "their item");
+        else
+            EXPECT_EQ(manager().item(mine).value_or(ClipboardItem{}).content, "mine");
+        EXPECT_EQ(QFileInfo::exists(old_db()), !moves);
+    }
 }
 
 TEST_F(ClipboardLocation, DataThatWillNotOpenLeavesTheCurrentDataInUse)
