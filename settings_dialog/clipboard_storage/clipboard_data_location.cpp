@@ -1,6 +1,7 @@
 #include "settings_dialog/clipboard_storage/clipboard_data_location.h"
 
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/clipboard_window.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/clipboard_storage/clipboard_storage_mover.h"
 #include "settings_dialog/clipboard_storage/storage_paths.h"
@@ -41,6 +42,22 @@ void show(QWidget* parent, const char* title, const QString& body)
 template <typename Call> void post_to_gui(Call call)
 {
     QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+}
+
+// A shown history window would read from the store while the move has it closed.
+void close_clipboard_windows()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<clipboard::ClipboardWindow*>(widget); window && window->isVisible())
+            window->close();
+}
+
+// Every history window, shown or not, still holds the rows of the data it was showing before.
+void refresh_clipboard_windows()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<clipboard::ClipboardWindow*>(widget))
+            window->refresh_if_visible(QStringLiteral("Clipboard storage"));
 }
 
 } // namespace
@@ -85,6 +102,8 @@ void finish_clipboard_data_move(const QPointer<QWidget>& parent, const QPointer<
     close_progress(progress, true);
     save_clipboard_db_path(db_path);
     const bool opened = ClipboardManager::instance().reopen(db_path);
+    if (opened)
+        refresh_clipboard_windows();
     if (!parent)
         return;
     if (!opened) {
@@ -153,6 +172,7 @@ bool switch_to_existing_clipboard_data(QWidget* parent, const QString& folder, c
         return false;
     }
     save_clipboard_db_path(db_path);
+    refresh_clipboard_windows();
     on_changed(db_path);
     return true;
 }
@@ -160,6 +180,7 @@ bool switch_to_existing_clipboard_data(QWidget* parent, const QString& folder, c
 QThread* start_clipboard_data_move(QWidget* parent, const QString& current_db_path, const QString& target,
                                    ClipboardLocationChanged on_changed)
 {
+    close_clipboard_windows();
     if (!ClipboardManager::instance().release_database()) {
         show(parent, "Error", text("Failed to close the current clipboard database."));
         return nullptr;

@@ -1,7 +1,11 @@
 // Moving, switching and clearing the clipboard data over a real store: every item survives a
 // move and the setting follows it, a failed move leaves the old data in use, and the storage
 // switch always shows the mode the store really has.
+#include "clipboard/clipboard_controller.h"
+#include "clipboard/clipboard_window.h"
+#include "clipboard/system_clipboard_link.h"
 #include "manager_fixture.h"
+#include "platform/integration.h"
 #include "settings_dialog/clipboard_storage/clipboard_data_location.h"
 #include "settings_dialog/clipboard_storage/clipboard_storage_actions.h"
 #include "test_files.h"
@@ -14,21 +18,29 @@
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -37,8 +49,149 @@
 namespace velqa {
 namespace {
 
+using clipboard::ClipboardItem;
+using clipboard::ClipboardWindow;
 using test::make_test_file;
 using test::wait_until;
+
+QByteArray sha256(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// Every file below folder, hidden ones too, by its path inside folder, with its hash.
+std::map<QString, QByteArray> hashed_tree(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        files[QDir(folder).relativeFilePath(file.fileName())] = sha256(file.readAll());
+    }
+    return files;
+}
+
+// The contents of the rows a history window shows, top to bottom.
+QStringList shown_contents(const ClipboardWindow& window)
+{
+    QStringList contents;
+    for (int row = 0; row < window.list()->count(); ++row)
+        contents << window.list()->item(row)->data(Qt::UserRole + 1).value<ClipboardItem>().content;
+    return contents;
+}
+
+// Loads the window's remaining pages, as scrolling to the end does.
+bool load_every_page(ClipboardWindow& window)
+{
+    return wait_until([&] {
+        window.controller()->load_more();
+        return !window.controller()->has_more();
+    });
+}
+
+// A setting changed for one test and given back its default after it.
+class ScopedClipboardSetting {
+  public:
+    ScopedClipboardSetting(const char* key, const QVariant& value) : key_(QString::fromLatin1(key)) { set(value); }
+    ~ScopedClipboardSetting() { set(ToolSettingsManager::instance()->defaults().value(key_)); }
+    ScopedClipboardSetting(const ScopedClipboardSetting&) = delete;
+    ScopedClipboardSetting& operator=(const ScopedClipboardSetting&) = delete;
+
+  private:
+    void set(const QVariant& value)
+    {
+        ToolSettingsManager::instance()->set_value(key_, value);
+        clipboard::ClipboardManager::instance().apply_settings();
+    }
+    QString key_;
+};
+
+// The store's listener on the test desktop's clipboard, recording every item it captures; the
+// link to the clipboard outlives the listener.
+class CaptureRecorder {
+  public:
+    CaptureRecorder()
+    {
+        clipboard::ClipboardManager::instance().start_monitoring([this](const ClipboardItem& item) {
+            std::lock_guard guard(lock_);
+            captured_.append(item);
+        });
+    }
+    ~CaptureRecorder() { clipboard::ClipboardManager::instance().stop_monitoring(); }
+    CaptureRecorder(const CaptureRecorder&) = delete;
+    CaptureRecorder& operator=(const CaptureRecorder&) = delete;
+
+    QList<ClipboardItem> images()
+    {
+        std::lock_guard guard(lock_);
+        QList<ClipboardItem> found;
+        for (const ClipboardItem& item : captured_)
+            if (item.content_type == QLatin1String("image"))
+                found.append(item);
+        return found;
+    }
+
+  private:
+    clipboard::SystemClipboardLink link_{platform::integration().clipboard()};
+    std::mutex lock_;
+    QList<ClipboardItem> captured_;
+};
+
+// xclip copies the file as another program would, then serves it in the background.
+bool copy_png_elsewhere(const QString& path)
+{
+    const QByteArray command =
+        "timeout 20 xclip -selection clipboard -t image/png -i '" + QFile::encodeName(path) + "' >/dev/null 2>&1";
+    return std::system(command.constData()) == 0;
+}
+
+// Answers the folder dialog with chosen (an empty one cancels it), then the next message with
+// the button labelled answer, or by closing it; keeps the message's title and text.
+class FolderChoiceAnswerer {
+  public:
+    FolderChoiceAnswerer(QString chosen, QString answer) : chosen_(std::move(chosen)), answer_(std::move(answer))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+        timer_.start(10);
+    }
+    QString title;
+    QString text;
+
+  private:
+    void look()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            if (auto* chooser = qobject_cast<QFileDialog*>(window)) {
+                if (chosen_.isEmpty()) {
+                    chooser->reject();
+                    return;
+                }
+                // With nothing selected the dialog answers the folder it shows.
+                chooser->setDirectory(chosen_);
+                chooser->QDialog::accept();
+                return;
+            }
+            if (auto* message = qobject_cast<StandardDialog*>(window)) {
+                title = message->title_label ? message->title_label->text() : QString();
+                text = message->text_label ? message->text_label->text() : QString();
+                for (QAbstractButton* button : message->findChildren<QAbstractButton*>())
+                    if (!answer_.isEmpty() && button->text() == answer_) {
+                        button->click();
+                        return;
+                    }
+                message->reject();
+                return;
+            }
+        }
+    }
+
+    QString chosen_;
+    QString answer_;
+    QTimer timer_;
+};
 
 class ClipboardLocation : public test::ManagerTest {
   protected:
@@ -97,35 +250,73 @@ class ClipboardLocation : public test::ManagerTest {
 
 TEST_F(ClipboardLocation, MoveKeepsEveryItemAndPointsTheSettingAtTheNewFolder)
 {
-    // Room for every item, also in the store the move opens again.
-    struct RoomyHistory {
-        RoomyHistory() { set(10000); }
-        ~RoomyHistory() { set(world().settings->defaults().value(QStringLiteral("clipboard_history_limit")).toInt()); }
-        static void set(int limit)
-        {
-            world().settings->set_value(QStringLiteral("clipboard_history_limit"), limit);
-            manager().apply_settings();
-        }
-    } roomy;
+    // Room for every item, also in the store the move opens again; the window stays up while
+    // the progress window takes the focus.
+    const ScopedClipboardSetting roomy("clipboard_history_limit", 10000);
+    const ScopedClipboardSetting stays("clipboard_close_after_paste", false);
     const std::vector<qint64> ids = add_items(2000);
-    // Image files of every kind the folder holds: flat, in a dated subfolder and hidden.
+    QStringList expected_rows;
+    for (int i = 1999; i >= 0; --i)
+        expected_rows << QStringLiteral("item %1").arg(i);
+
+    // Pictures copied by another program, captured by the listener into the images folder.
+    std::map<QString, QByteArray> captured_hashes;
+    {
+        CaptureRecorder recorder;
+        ASSERT_TRUE(manager().is_monitoring());
+        for (int i = 0; i < 30; ++i) {
+            QImage picture(24 + i, 16 + i % 5, QImage::Format_RGB32);
+            picture.fill(QColor(8 * i, 255 - 8 * i, 90));
+            picture.setPixel(i % picture.width(), 0, qRgb(255, 255, 255));
+            const QString path = folder.filePath(QStringLiteral("copied-%1.png").arg(i));
+            ASSERT_TRUE(picture.save(path));
+            ASSERT_TRUE(copy_png_elsewhere(path)) << i;
+            ASSERT_TRUE(wait_until([&] { return recorder.images().size() == i + 1; })) << "capture " << i;
+        }
+        for (const ClipboardItem& image : recorder.images()) {
+            ASSERT_TRUE(image.image_id);
+            const std::optional<QByteArray> bytes = manager().image_bytes(*image.image_id);
+            ASSERT_TRUE(bytes && !bytes->isEmpty()) << image.image_id->toStdString();
+            captured_hashes[*image.image_id] = sha256(*bytes);
+            expected_rows.prepend(image.content);
+        }
+    }
+    ASSERT_EQ(captured_hashes.size(), 30u) << "every copy is an item of its own";
+    // And files of every kind the folder holds beside them: flat, in a dated subfolder and hidden.
     const QString images = manager().images_dir().value_or(QString());
     ASSERT_FALSE(images.isEmpty());
-    std::map<QString, QByteArray> image_hashes;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 30; i < 300; ++i) {
         const QString name = i % 3 == 0   ? QStringLiteral("2026/12/%1.png").arg(i)
                              : i % 3 == 1 ? QStringLiteral("%1.png").arg(i)
                                           : QStringLiteral(".%1.png").arg(i);
-        const QByteArray bytes = QByteArray::number(i).repeated(97 + i);
-        make_test_file(images, name, bytes);
-        image_hashes[name] = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        make_test_file(images, name, QByteArray::number(i).repeated(97 + i));
     }
+    const std::map<QString, QByteArray> image_files = hashed_tree(images);
+    ASSERT_GE(image_files.size(), 300u);
+
+    ClipboardWindow window;
+    window.show();
+    ASSERT_TRUE(wait_until([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(load_every_page(window));
+    ASSERT_EQ(shown_contents(window), expected_rows);
+
     QWidget parent;
     const QString target = elsewhere(QStringLiteral("moved"));
-    const std::optional<QString> changed = move_to(&parent, target);
+    auto changed = std::make_shared<std::optional<QString>>();
+    QPointer<QThread> thread =
+        start_clipboard_data_move(&parent, old_db(), target, [changed](const QString& path) { *changed = path; });
+    ASSERT_TRUE(thread);
+    EXPECT_FALSE(window.isVisible()) << "no window reads the store while it is closed";
+    // Opened again while the data moves: nothing to show until the moved data is open.
+    window.show();
+    EXPECT_EQ(window.list()->count(), 0);
+    ASSERT_TRUE(wait_until([&] { return !thread && manager().is_available(); }, 60000));
+    ASSERT_TRUE(wait_until([&] { return window.list()->count() > 0; })) << "the shown window reloads";
+    ASSERT_TRUE(load_every_page(window));
+    EXPECT_EQ(shown_contents(window), expected_rows);
 
     const QString new_db = QDir::toNativeSeparators(target + "/clipboard.db");
-    EXPECT_EQ(changed.value_or(QString()), new_db);
+    EXPECT_EQ(changed->value_or(QString()), new_db);
     EXPECT_EQ(stored_db_path(), new_db);
     EXPECT_EQ(manager().database_path().value_or(QString()), new_db);
     EXPECT_FALSE(QFileInfo::exists(old_db()));
@@ -136,10 +327,11 @@ TEST_F(ClipboardLocation, MoveKeepsEveryItemAndPointsTheSettingAtTheNewFolder)
         ASSERT_TRUE(item) << i;
         EXPECT_EQ(item->content, QStringLiteral("item %1").arg(i));
     }
-    for (const auto& [name, hash] : image_hashes) {
-        QFile moved(target + "/images/" + name);
-        ASSERT_TRUE(moved.open(QIODevice::ReadOnly)) << name.toStdString();
-        EXPECT_EQ(QCryptographicHash::hash(moved.readAll(), QCryptographicHash::Sha256), hash) << name.toStdString();
+    EXPECT_EQ(hashed_tree(target + "/images"), image_files);
+    for (const auto& [image_id, hash] : captured_hashes) {
+        const std::optional<QByteArray> bytes = manager().image_bytes(image_id);
+        ASSERT_TRUE(bytes) << image_id.toStdString();
+        EXPECT_EQ(sha256(*bytes), hash) << image_id.toStdString();
     }
 }
 
@@ -168,17 +360,101 @@ TEST_F(ClipboardLocation, AFailedMoveReopensTheOldDataAndKeepsTheSetting)
 
 TEST_F(ClipboardLocation, UsingExistingDataOpensItAndSavesItsPath)
 {
+    const ScopedClipboardSetting stays("clipboard_close_after_paste", false);
     add_items(2);
-    const QString other = elsewhere(QStringLiteral("other"));
-    make_test_file(other, "images/kept.png", "png");
-    std::optional<QString> changed;
-    ASSERT_TRUE(
-        switch_to_existing_clipboard_data(nullptr, other, old_db(), [&](const QString& path) { changed = path; }));
-    const QString new_db = QDir::toNativeSeparators(other + "/clipboard.db");
-    EXPECT_EQ(changed.value_or(QString()), new_db);
-    EXPECT_EQ(stored_db_path(), new_db);
-    EXPECT_TRUE(QFileInfo::exists(new_db));
-    EXPECT_TRUE(QFileInfo::exists(old_db())) << "the current data stays where it is";
+    // Data left in other folders: a database with items of its own, and only pictures.
+    const QString theirs = elsewhere(QStringLiteral("theirs"));
+    ASSERT_TRUE(manager().reopen(theirs + "/clipboard.db"));
+    add(QStringLiteral("their first"));
+    add(QStringLiteral("their second"));
+    ASSERT_TRUE(manager().reopen(db_path()));
+    const QString pictures = elsewhere(QStringLiteral("pictures"));
+    make_test_file(pictures, "images/kept.png", "png");
+
+    ClipboardWindow window;
+    window.show();
+    ASSERT_TRUE(wait_until([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    ASSERT_EQ(shown_contents(window), (QStringList{"item 1", "item 0"}));
+    struct Case {
+        QString folder;
+        QStringList rows;
+    };
+    const std::vector<Case> cases = {
+        {theirs, {"their second", "their first"}}, {pictures, {}}, // a new database made beside the pictures
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        std::optional<QString> changed;
+        ASSERT_TRUE(switch_to_existing_clipboard_data(nullptr, c.folder, manager().database_path().value_or(QString()),
+                                                      [&](const QString& path) { changed = path; }));
+        const QString new_db = QDir::toNativeSeparators(c.folder + "/clipboard.db");
+        EXPECT_EQ(changed.value_or(QString()), new_db);
+        EXPECT_EQ(stored_db_path(), new_db);
+        EXPECT_EQ(manager().database_path().value_or(QString()), new_db);
+        EXPECT_TRUE(QFileInfo::exists(new_db));
+        EXPECT_TRUE(wait_until([&] { return shown_contents(window) == c.rows; }))
+            << "the open window shows the data switched to: " << shown_contents(window).join('|').toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(old_db())) << "the data left stays where it is";
+}
+
+TEST_F(ClipboardLocation, TheChosenFolderDecidesBetweenRefusingSwitchingAndMoving)
+{
+    QDir().mkpath(folder.filePath("images/below"));
+    const QString theirs = elsewhere(QStringLiteral("theirs"));
+    ASSERT_TRUE(manager().reopen(theirs + "/clipboard.db"));
+    const qint64 their_item = add(QStringLiteral("their item"));
+    const QString sibling = elsewhere(QStringLiteral("imagesX"));
+    QDir().mkpath(sibling);
+    struct Case {
+        const char* name;
+        QString chosen;
+        QString answer;
+        QString title;
+        QString text;
+        QString opened; // the folder whose data is open afterwards
+    };
+    const QString here = folder.path();
+    const QString existing = QStringLiteral(
+        "The selected folder already contains clipboard data.\nUse That Data: switch to it and leave the "
+        "current data where it is.\nReplace: move the current data there; the data already in that "
+        "folder will be deleted.");
+    const std::vector<Case> cases = {
+        {"cancelled", {}, {}, {}, {}, here},
+        {"the current folder", here, {}, "Info", "The selected folder is already the current location.", here},
+        {"below the images folder",
+         folder.filePath("images/below"),
+         {},
+         "Error",
+         "Please choose a folder outside the current clipboard images folder.",
+         here},
+        {"data there, cancelled", theirs, "Cancel", "Existing Clipboard Data", existing, here},
+        {"data there, used", theirs, "Use That Data", "Existing Clipboard Data", existing, theirs},
+        {"a sibling named like the images folder", sibling, {}, {}, {}, sibling},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(manager().reopen(db_path()));
+        save_clipboard_db_path(old_db());
+        const qint64 mine = add(QStringLiteral("mine"));
+        QWidget parent;
+        parent.show();
+        FolderChoiceAnswerer answerer(c.chosen, c.answer);
+        QPointer<QThread> thread = change_clipboard_data_location(&parent, [](const QString&) {});
+        const bool moves = c.opened == sibling;
+        EXPECT_EQ(bool(thread), moves);
+        ASSERT_TRUE(wait_until([&] { return !thread && manager().is_available(); }, 60000));
+        EXPECT_EQ(answerer.title, c.title);
+        EXPECT_EQ(answerer.text, c.text);
+        const QString open_db = QDir::toNativeSeparators(c.opened + "/clipboard.db");
+        EXPECT_EQ(manager().database_path().value_or(QString()), open_db);
+        EXPECT_EQ(stored_db_path(), open_db);
+        if (c.opened == theirs)
+            EXPECT_EQ(manager().item(their_item).value_or(ClipboardItem{}).content, "their item");
+        else
+            EXPECT_EQ(manager().item(mine).value_or(ClipboardItem{}).content, "mine");
+        EXPECT_EQ(QFileInfo::exists(old_db()), !moves);
+    }
 }
 
 TEST_F(ClipboardLocation, DataThatWillNotOpenLeavesTheCurrentDataInUse)
