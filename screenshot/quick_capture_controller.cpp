@@ -76,8 +76,10 @@ QuickCaptureWorker::~QuickCaptureWorker()
 void QuickCaptureWorker::run()
 {
     try {
-        // The overlay was just hidden: that reaches the screen before the grab.
-        CaptureService::flush_screen(platform::ScreenGrabber::Wait::window_hidden);
+        // The overlay was just cleared and is left out of the grab, or it hid: either reaches the
+        // screen before the grab.
+        CaptureService::flush_screen(overlay_left_out ? platform::ScreenGrabber::Wait::next_frame
+                                                      : platform::ScreenGrabber::Wait::window_hidden);
         if (isInterruptionRequested())
             return;
         if (include_cursor)
@@ -250,12 +252,15 @@ void QuickCaptureController::on_gesture(const QString& phase, int gesture_id, in
         return;
     const QRect region = drag_region(drag_start_, QPoint(x, y), virtual_desktop_geometry());
     dragging_ = false;
-    if (overlay_)
-        overlay_->hide_drag();
+    const bool overlay_left_out = overlay_ && !overlay_->clear_for_capture();
     if (region.width() >= 2 && region.height() >= 2 && !is_busy()) {
-        start_capture(region);
+        start_capture(region, overlay_left_out);
+        if (!worker_ && overlay_)
+            overlay_->hide_drag();
         return;
     }
+    if (overlay_)
+        overlay_->hide_drag();
     schedule_trim_when_idle();
 }
 
@@ -284,7 +289,7 @@ void QuickCaptureController::capture_area(const QRect& region, const QString& ac
     start_capture(region);
 }
 
-void QuickCaptureController::start_capture(const QRect& region)
+void QuickCaptureController::start_capture(const QRect& region, bool overlay_left_out)
 {
     if (action_ == QLatin1String("long_screenshot")) {
         if (host_->start_long_screenshot_on(region))
@@ -314,6 +319,7 @@ void QuickCaptureController::start_capture(const QRect& region)
     auto* worker = new QuickCaptureWorker(this, region, action_, include_cursor);
     worker->code_reader = std::move(reader);
     worker->copy_single = settings && settings->barcode_copy_single();
+    worker->overlay_left_out = overlay_left_out;
     worker_ = worker;
     connect(worker, &QuickCaptureWorker::captured, this, &QuickCaptureController::on_captured, Qt::QueuedConnection);
     connect(worker, &QuickCaptureWorker::failed, this, &QuickCaptureController::on_failure, Qt::QueuedConnection);
@@ -418,8 +424,12 @@ void QuickCaptureController::on_failure(const QString& message)
 void QuickCaptureController::on_worker_finished()
 {
     auto* worker = qobject_cast<QuickCaptureWorker*>(sender());
-    if (worker && worker == worker_)
+    if (worker && worker == worker_) {
         worker_.clear();
+        // The overlay left out of the grab goes once the grab is done.
+        if (overlay_ && !dragging_)
+            overlay_->hide_drag();
+    }
     if (worker)
         worker->deleteLater();
     schedule_trim_when_idle();

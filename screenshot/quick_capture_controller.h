@@ -47,6 +47,9 @@ class QuickCaptureWorker : public QThread {
     // For "scan_code": set before start; run() reads the codes and leaves their presenter.
     CodeReader code_reader;
     bool copy_single = false;
+    // The overlay stayed mapped and excluded from captures rather than hiding: the grab waits for
+    // the next frame only.
+    bool overlay_left_out = false;
     // Set by run() before captured; GUI thread after it.
     const std::function<void()>& presenter() const { return presenter_; }
 
@@ -93,7 +96,7 @@ class QuickCaptureController : public QObject {
     void on_worker_finished();
     void update_blocking();
     void end_drag();
-    void start_capture(const QRect& region);
+    void start_capture(const QRect& region, bool overlay_left_out = false);
     void schedule_trim_when_idle();
     void open_editor(QuickCaptureWorker* worker, const QImage& image, const QRectF& rect);
     void deliver(QuickCaptureWorker* worker, const QImage& image);

@@ -43,6 +43,7 @@ QuickCaptureOverlay::QuickCaptureOverlay(ToolSettingsManager* settings)
 
 QuickCaptureOverlay::~QuickCaptureOverlay()
 {
+    set_window_excluded_from_capture(internalWinId(), false);
     delete border_;
     delete item_;
 }
@@ -99,6 +100,7 @@ void QuickCaptureOverlay::show_drag(QPoint start, QPoint current, const QRect& d
     if (!frame_removed_) {
         frame_removed_ = true;
         remove_window_dwm_frame(winId());
+        set_window_excluded_from_capture(winId(), true);
     }
 }
 
@@ -119,6 +121,19 @@ void QuickCaptureOverlay::hide_drag()
     end_drag_display();
     repaint();
     hide();
+}
+
+bool QuickCaptureOverlay::clear_for_capture()
+{
+    if (!isVisible())
+        return true;
+    if (!window_system().compositor_running()) {
+        hide_drag();
+        return true;
+    }
+    end_drag_display();
+    repaint();
+    return false;
 }
 
 void QuickCaptureOverlay::hideEvent(QHideEvent* event)

@@ -30,6 +30,12 @@ class QuickCaptureOverlay : public QWidget {
     // Global coordinates.
     void show_drag(QPoint start, QPoint current, const QRect& desktop);
     void hide_drag();
+    // Clears the drag's picture for the capture that follows; true when the overlay hid. Where
+    // captures can leave the program's windows out (a compositor runs) it stays mapped, clear and
+    // excluded from captures until hide_drag after the capture: the grab then watches its place
+    // repainted without it, which it cannot tell for a window that just hid (the server may paint
+    // the root's background there first). Elsewhere it hides.
+    bool clear_for_capture();
 
     SelectionModel* model() const { return model_; }
     SelectionInfoPanel* info_panel() const { return panel_; }
