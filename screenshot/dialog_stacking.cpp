@@ -80,8 +80,10 @@ bool DialogStacking::eventFilter(QObject* watched, QEvent* event)
         opened(window);
     } else if (type == QEvent::Hide)
         closed(window);
-    else if (window->isExposed())
+    else if (window->isExposed()) {
         step_below();
+        hand_keyboard_to(window);
+    }
     return false;
 }
 
@@ -89,6 +91,8 @@ void DialogStacking::opened(QWindow* window)
 {
     if (std::find(open_.begin(), open_.end(), window) == open_.end())
         open_.emplace_back(window);
+    if (std::find(awaiting_keyboard_.begin(), awaiting_keyboard_.end(), window) == awaiting_keyboard_.end())
+        awaiting_keyboard_.emplace_back(window);
     step_below();
     settle_left_ = SETTLE_TICKS;
     settle_.start();
@@ -126,6 +130,23 @@ void DialogStacking::come_back()
     came_back_.start();
     take_keyboard();
     reclaim_.start();
+}
+
+void DialogStacking::hand_keyboard_to(QWindow* window)
+{
+    const auto it = std::find(awaiting_keyboard_.begin(), awaiting_keyboard_.end(), window);
+    if (it == awaiting_keyboard_.end())
+        return;
+    awaiting_keyboard_.erase(it);
+    awaiting_keyboard_.erase(std::remove(awaiting_keyboard_.begin(), awaiting_keyboard_.end(), nullptr),
+                             awaiting_keyboard_.end());
+    // The editor took the keyboard without the window manager, which then need not give it to a
+    // dialog shown over it: a busy machine's late events can make the dialog look older than the
+    // editor's focus. The dialog is given the keyboard once, when it is first shown.
+    if (window->flags().testFlag(Qt::WindowDoesNotAcceptFocus) || QGuiApplication::focusWindow() == window)
+        return;
+    platform::integration().window_system()->give_keyboard_focus(window->winId());
+    window->requestActivate();
 }
 
 void DialogStacking::take_keyboard()

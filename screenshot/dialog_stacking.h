@@ -40,10 +40,14 @@ class DialogStacking : public QObject {
     void step_below();
     void come_back();
     void take_keyboard();
+    void hand_keyboard_to(QWindow* window);
     bool reclaims_keyboard() const;
 
     QWidget* editor_;
     std::vector<QPointer<QWindow>> open_;
+    // Shown over the editor and not yet handed the keyboard: that waits for the first exposure,
+    // when the window can take it.
+    std::vector<QPointer<QWindow>> awaiting_keyboard_;
     // The manager frames and stacks a window a little after it is shown: the editor steps
     // down again for a short while.
     QTimer settle_;
