@@ -69,6 +69,10 @@ bool DialogStacking::has_open_window() const
 bool DialogStacking::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn && watched == editor_->windowHandle()) {
+        give_keyboard_back_to_modal();
+        return false;
+    }
     if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Expose)
         return false;
     auto* window = qobject_cast<QWindow*>(watched);
@@ -143,8 +147,34 @@ void DialogStacking::hand_keyboard_to(QWindow* window)
     // The editor took the keyboard without the window manager, which then need not give it to a
     // dialog shown over it: a busy machine's late events can make the dialog look older than the
     // editor's focus. The dialog is given the keyboard once, when it is first shown.
-    if (window->flags().testFlag(Qt::WindowDoesNotAcceptFocus) || QGuiApplication::focusWindow() == window)
+    if (QGuiApplication::focusWindow() != window)
+        give_keyboard(window);
+}
+
+QWindow* DialogStacking::blocking_window() const
+{
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (!modal || !modal->isVisible() || !keeps_in_front(modal))
+        return nullptr;
+    return modal->modality() == Qt::ApplicationModal || belongs_to(modal, editor_->windowHandle()) ? modal : nullptr;
+}
+
+void DialogStacking::give_keyboard_back_to_modal()
+{
+    // The editor was activated while a modal dialog blocks it: late, on a busy machine, or by
+    // anything that activates it. Qt passes the keyboard on to an application-modal dialog but
+    // not to a window-modal one, and the manager does not step in for a window it does not
+    // keep, so the keys would stay with a window that ignores them.
+    if (QWindow* modal = blocking_window())
+        give_keyboard(modal);
+}
+
+void DialogStacking::give_keyboard(QWindow* window)
+{
+    if (window->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
         return;
+    // At once, whatever the manager's last focus change was stamped with; and through the
+    // manager too, which then knows the window it keeps has the keyboard.
     platform::integration().window_system()->give_keyboard_focus(window->winId());
     window->requestActivate();
 }

@@ -5,7 +5,7 @@
 // window it keeps below the editor, the editor's own dialogs included, and never hands the
 // keyboard back to a window it does not keep. While such a window is shown the editor steps
 // down directly below it; when the last one closes the editor comes back on top and takes the
-// keyboard. GUI thread only.
+// keyboard. While a modal one blocks the editor, the keyboard stays with it. GUI thread only.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -41,6 +41,10 @@ class DialogStacking : public QObject {
     void come_back();
     void take_keyboard();
     void hand_keyboard_to(QWindow* window);
+    // The visible modal window, kept in front, that blocks the editor; null when none does.
+    QWindow* blocking_window() const;
+    void give_keyboard_back_to_modal();
+    void give_keyboard(QWindow* window);
     bool reclaims_keyboard() const;
 
     QWidget* editor_;

@@ -125,7 +125,7 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
     setGeometry(QRect(static_cast<int>(geometry_.x()), static_cast<int>(geometry_.y()),
                       static_cast<int>(geometry_.width()), static_cast<int>(geometry_.height())));
     // The manager stacks the window's dialogs below a window it does not keep.
-    new DialogStacking(this);
+    dialogs_ = new DialogStacking(this);
 
     build_canvas();
     timer.mark(QStringLiteral("Scene+View"));
@@ -276,8 +276,9 @@ void ScreenshotWindow::on_gate_ready(CanvasView* view)
         EditorOpenTimeline::instance().finish(QStringLiteral("first_frame"));
         QTimer::singleShot(0, this, [this] { ensure_toolbar(); });
     });
+    // Late on a busy machine: a dialog opened in the meantime keeps the keyboard.
     QTimer::singleShot(REACTIVATE_MS, this, [this] {
-        if (ended_ || !isVisible() || QApplication::activePopupWidget())
+        if (ended_ || !isVisible() || QApplication::activePopupWidget() || dialogs_->has_open_window())
             return;
         activateWindow();
         setFocus(Qt::ActiveWindowFocusReason);

@@ -31,6 +31,7 @@ namespace velqa {
 class ActionTools;
 class CanvasScene;
 class CanvasView;
+class DialogStacking;
 class InitialSelectionGate;
 class MaskOverlayWidget;
 class ScreenshotShortcutHandler;
@@ -162,6 +163,7 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     MaskOverlayWidget* mask_ = nullptr;
     SelectionOverlayWidget* selection_overlay_ = nullptr;
     InitialSelectionGate* gate_ = nullptr;
+    DialogStacking* dialogs_ = nullptr; // a child
     std::unique_ptr<SessionCompanions> companions_;
     Toolbar* toolbar_ = nullptr; // a child; cleared by the teardown
     MagnifierOverlay* magnifier_ = nullptr;

@@ -9,6 +9,8 @@
 #include "capture/capture_service.h"
 #include "input/hub/input_hub.h"
 #include "platform/input_hooks.h"
+#include "platform/integration.h"
+#include "platform/window_system.h"
 #include "save/image_delivery.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/quick_capture_controller.h"
@@ -529,6 +531,18 @@ TEST_F(SessionOnDesktop, TheEditorsDialogsShowAboveItAndGiveTheKeyboardBackWhenT
             << "the dialog is not seen over the editor";
         EXPECT_TRUE(wait_until([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }, 5000))
             << "the dialog has no keyboard";
+        // The editor taking the keyboard itself again, as its late activation on a busy machine
+        // does, does not leave the keys with the window the dialog blocks.
+        bool editor_took_it = false;
+        const QMetaObject::Connection watch =
+            QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [&](QWindow* focus) {
+                editor_took_it = editor_took_it || focus == window->windowHandle();
+            });
+        platform::integration().window_system()->give_keyboard_focus(window->winId());
+        EXPECT_TRUE(wait_until(
+            [&] { return editor_took_it && QGuiApplication::focusWindow() == dialog->windowHandle(); }, 5000))
+            << "the keyboard stayed with the editor the dialog blocks";
+        QObject::disconnect(watch);
         const QRect where = inside();
         dialog->reject();
         ASSERT_TRUE(wait_until([&] { return alive.isNull(); }, 5000));
@@ -571,7 +585,8 @@ TEST_F(SessionOnDesktop, TheWatermarkDialogShowsOverTheEditorAndTakesTheKeys)
         auto* dialog = qobject_cast<WatermarkInputDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        focused = focused || QGuiApplication::focusWindow() == dialog->windowHandle();
+        // Both at once: a keyboard taken away again after a glance does not count.
+        focused = QGuiApplication::focusWindow() == dialog->windowHandle();
         if (!focused || share_on_screen(dialog) < 0.9)
             return;
         seen = true;
@@ -591,7 +606,7 @@ TEST_F(SessionOnDesktop, TheWatermarkDialogShowsOverTheEditorAndTakesTheKeys)
             modal->close();
     });
     EXPECT_FALSE(ask_watermark_text(window->toolbar(), settings).has_value());
-    EXPECT_TRUE(focused) << "the keyboard never reached the dialog";
+    EXPECT_TRUE(focused) << "the dialog did not hold the keyboard";
     EXPECT_TRUE(seen) << "the dialog was never seen over the editor";
     EXPECT_TRUE(wait_until([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 5000));
 }
