@@ -40,7 +40,7 @@ DialogStacking::DialogStacking(QWidget* editor) : QObject(editor), editor_(edito
     connect(&reclaim_, &QTimer::timeout, this, [this] {
         if (!reclaims_keyboard())
             reclaim_.stop();
-        else if (QGuiApplication::focusWindow() != editor_->windowHandle())
+        else if (QGuiApplication::focusWindow() != editor_->window()->windowHandle())
             take_keyboard();
     });
     qApp->installEventFilter(this);
@@ -48,7 +48,7 @@ DialogStacking::DialogStacking(QWidget* editor) : QObject(editor), editor_(edito
 
 bool DialogStacking::keeps_in_front(const QWindow* window) const
 {
-    const QWindow* own = editor_->windowHandle();
+    const QWindow* own = editor_->window()->windowHandle();
     if (!window || !own || window == own || !window->isTopLevel())
         return false;
     const Qt::WindowFlags flags = window->flags();
@@ -112,21 +112,21 @@ void DialogStacking::closed(QWindow* window)
 
 void DialogStacking::step_below()
 {
-    if (!editor_->isVisible() || !editor_->windowHandle())
+    if (!editor_->isVisible() || !editor_->window()->windowHandle())
         return;
     std::vector<platform::NativeWindow> above;
     for (const QPointer<QWindow>& window : open_)
         if (window && window->isVisible())
             above.push_back(window->winId());
     if (!above.empty())
-        platform::integration().window_system()->place_unmanaged_window_below(editor_->winId(), above);
+        platform::integration().window_system()->place_unmanaged_window_below(editor_->window()->winId(), above);
 }
 
 void DialogStacking::come_back()
 {
     if (has_open_window() || !editor_->isVisible() || QApplication::activeModalWidget())
         return;
-    editor_->raise();
+    editor_->window()->raise();
     came_back_.start();
     take_keyboard();
     reclaim_.start();
@@ -152,7 +152,7 @@ void DialogStacking::hand_keyboard_to(QWindow* window)
 void DialogStacking::take_keyboard()
 {
     // At once, whatever the manager's last focus change was stamped with.
-    platform::integration().window_system()->give_keyboard_focus(editor_->winId());
+    platform::integration().window_system()->give_keyboard_focus(editor_->window()->winId());
     editor_->activateWindow();
     editor_->setFocus(Qt::ActiveWindowFocusReason);
 }
