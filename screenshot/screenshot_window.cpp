@@ -281,8 +281,14 @@ void ScreenshotWindow::on_gate_ready(CanvasView* view)
         EditorOpenTimeline::instance().finish(QStringLiteral("first_frame"));
         QTimer::singleShot(0, this, [this] { ensure_toolbar(); });
     });
+    // Once more after a moment, against a window manager whose focus change lands late; but a
+    // window of this program that has the keyboard by then (a dialog opened over the editor on a
+    // busy machine) keeps it.
     QTimer::singleShot(REACTIVATE_MS, this, [this] {
-        if (ended_ || !isVisible() || QApplication::activePopupWidget())
+        if (ended_ || !isVisible() || QApplication::activePopupWidget() || QApplication::activeModalWidget())
+            return;
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (focus && focus != native_window()->windowHandle())
             return;
         activateWindow();
         setFocus(Qt::ActiveWindowFocusReason);
