@@ -233,7 +233,8 @@ TEST_F(EditorOnDesktop, AKeptWindowStartsEachSessionCleanOverItsOwnPicture)
 {
     ASSERT_GE(QGuiApplication::screens().size(), 2) << "the test desktop has two monitors";
     const QRect first = QGuiApplication::screens()[0]->geometry();
-    EditorSurface surface;
+    auto kept = std::make_unique<EditorSurface>();
+    EditorSurface& surface = *kept;
     surface.prepare(desktop);
     const WId native = surface.winId();
     QImage second_picture = known_picture(first).mirrored(true, false);
@@ -275,6 +276,13 @@ TEST_F(EditorOnDesktop, AKeptWindowStartsEachSessionCleanOverItsOwnPicture)
     input.sync();
     EXPECT_TRUE(wait_until([&] { return ended->count() == 1; }));
     EXPECT_FALSE(surface.isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The program ending while a session runs takes the session down with the window, once.
+    open(&surface);
+    kept.reset();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(ended->count(), 1);
 }
 
 } // namespace
