@@ -63,6 +63,8 @@ void MainApp::install_capture_companions()
         [this] {
             log_info("显示器配置变化，后台重建截图会话", "MainApp");
             CaptureService::refresh_after_display_change(settings_->capture_engine());
+            if (editor_surface_)
+                prepare_editor_window();
         },
         this, kDisplaySettleMs);
     quick_capture_host_ = std::make_unique<MainAppQuickCaptureHost>(*this);

@@ -17,6 +17,7 @@
 #include "save/quick_save.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/editor_open_timeline.h"
+#include "screenshot/editor_surface.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -170,7 +171,7 @@ void MainApp::show_screenshot_window(const QImage& image, const QRectF& geometry
     if (defer_to_modal_window(nullptr))
         return;
     close_active_popups();
-    auto* window = new ScreenshotWindow(settings_, image, geometry, cursor);
+    auto* window = new ScreenshotWindow(settings_, image, geometry, cursor, editor_surface_.get());
     window->set_requested_action(action);
     screenshot_window_ = window;
     // A pin made from the editor goes below it while the editor is still in front.
@@ -179,13 +180,24 @@ void MainApp::show_screenshot_window(const QImage& image, const QRectF& geometry
     connect(window, &ScreenshotWindow::session_ended, this, &MainApp::on_session_ended);
 }
 
+// Also after the monitors changed, so that the next capture finds the window at the desktop's
+// new size; an editor showing now resizes it itself.
+void MainApp::prepare_editor_window()
+{
+    if (one_shot_ || (screenshot_window_ && screenshot_window_->session_running()))
+        return;
+    if (!editor_surface_)
+        editor_surface_ = std::make_unique<EditorSurface>();
+    editor_surface_->prepare(virtual_desktop_rect());
+}
+
 void MainApp::on_session_ended()
 {
     set_quick_capture_suspended(false);
     PinManager::instance()->clear_capture_window();
     if (!screenshot_window_)
         return;
-    if (QWindow* native = screenshot_window_->windowHandle(); native && native->transientParent())
+    if (QWindow* native = screenshot_window_->window()->windowHandle(); native && native->transientParent())
         native->setTransientParent(nullptr);
 }
 

@@ -70,8 +70,9 @@ void MainApp::toggle_clipboard_window()
         if (screenshot_window_ && screenshot_window_->session_running()) {
             // Over the editor, and clear of the text being typed there.
             clipboard_window_->winId();
-            screenshot_window_->winId();
-            clipboard_window_->windowHandle()->setTransientParent(screenshot_window_->windowHandle());
+            QWidget* editor = screenshot_window_->window();
+            editor->winId();
+            clipboard_window_->windowHandle()->setTransientParent(editor->windowHandle());
             clipboard_window_->set_avoid_rect(screenshot_window_->text_edit_global_rect());
         }
         clipboard_window_->setWindowState(clipboard_window_->windowState() & ~Qt::WindowMinimized);

@@ -30,6 +30,7 @@
 #include "recognition/recognize_thread.h"
 #include "save/image_delivery.h"
 #include "screenshot/capture_hand_over.h"
+#include "screenshot/editor_surface.h"
 #include "screenshot/quick_capture_host.h"
 #include "screenshot/screenshot_countdown.h"
 #include "screenshot/screenshot_window.h"
@@ -277,6 +278,9 @@ void MainApp::update_notification_identity()
 
 MainApp::~MainApp()
 {
+    if (screenshot_window_)
+        screenshot_window_->disconnect(this);
+    editor_surface_.reset();
     delete clipboard_window_;
     delete settings_window_;
     clipboard_monitor_.reset();

@@ -49,6 +49,7 @@ class InstanceInbox;
 class PinRequestQueue;
 class QuickCaptureController;
 class QuickCaptureHost;
+class EditorSurface;
 class ScreenshotWindow;
 class SystemCursor;
 class ShortcutManager;
@@ -229,6 +230,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void install_tray() override;
     void warm_capture_engine(const QString& engine) override;
     void create_element_finder_pool() override;
+    void prepare_editor_window() override;
     void run_first_start_wizard() override;
     void finish_first_start() override;
     void mark_has_run_before() override;
@@ -279,6 +281,8 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     std::optional<PendingCapture> pending_capture_;
     QPointer<ScreenshotCountdown> countdown_;
     QPointer<ScreenshotWindow> screenshot_window_;
+    // The window every capture editor lies in, built once by the warm-ups; null before that.
+    std::unique_ptr<EditorSurface> editor_surface_;
     ScreenAnnotation* screen_annotation_ = nullptr; // a child, from the first request on
     bool annotation_active_ = false;
     DisplayChangeWatcher* display_watcher_ = nullptr;

@@ -87,6 +87,11 @@ void PreloadManager::start_resident()
             host_.warm_capture_engine(engine);
             return false;
         });
+    if (c.preload_screenshot)
+        steps_.push_back([this] {
+            host_.prepare_editor_window();
+            return false;
+        });
     if (c.preload_ocr)
         steps_.push_back([this] {
             log_info("开始在后台线程预加载 OCR 模块和引擎...", "OCR");

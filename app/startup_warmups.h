@@ -57,6 +57,8 @@ class PreloadHost {
     virtual void install_tray() = 0;
     virtual void warm_capture_engine(const QString& engine) = 0;
     virtual void create_element_finder_pool() = 0;
+    // The capture editor's window built and kept hidden for the first capture.
+    virtual void prepare_editor_window() {}
     // The first start: the welcome wizard, run modally with no global hotkey registered (it
     // records that the program has run), then hotkeys, game-mode setting and tray.
     virtual void run_first_start_wizard() {}

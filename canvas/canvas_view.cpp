@@ -48,9 +48,17 @@ QString editable_item_type_name(const QGraphicsItem* item)
 
 } // namespace
 
+// The host may be a window or lie inside one (the capture editor lies in a window kept between
+// sessions): the nearest host up to the widget's window.
 CanvasHost* canvas_host_of(const QWidget* widget)
 {
-    return widget ? dynamic_cast<CanvasHost*>(widget->window()) : nullptr;
+    for (QWidget* w = const_cast<QWidget*>(widget); w; w = w->parentWidget()) {
+        if (auto* host = dynamic_cast<CanvasHost*>(w))
+            return host;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
 }
 
 CanvasHost* canvas_host_of_scene(const QGraphicsScene* scene)

@@ -40,8 +40,10 @@ class BelowKeeper : public QObject {
             deleteLater();
             return;
         }
-        platform::integration().window_system()->place_window_below(pin_->winId(), front_->winId());
-        front_->raise();
+        // The front widget may lie inside a window of its own; the stacking is that window's.
+        QWidget* front = front_->window();
+        platform::integration().window_system()->place_window_below(pin_->winId(), front->winId());
+        front->raise();
     }
 
     QPointer<PinWindow> pin_;

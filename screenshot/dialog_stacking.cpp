@@ -40,7 +40,7 @@ DialogStacking::DialogStacking(QWidget* editor) : QObject(editor), editor_(edito
     connect(&reclaim_, &QTimer::timeout, this, [this] {
         if (!reclaims_keyboard())
             reclaim_.stop();
-        else if (QGuiApplication::focusWindow() != editor_->windowHandle())
+        else if (QGuiApplication::focusWindow() != editor_->window()->windowHandle())
             take_keyboard();
     });
     qApp->installEventFilter(this);
@@ -48,7 +48,7 @@ DialogStacking::DialogStacking(QWidget* editor) : QObject(editor), editor_(edito
 
 bool DialogStacking::keeps_in_front(const QWindow* window) const
 {
-    const QWindow* own = editor_->windowHandle();
+    const QWindow* own = editor_->window()->windowHandle();
     if (!window || !own || window == own || !window->isTopLevel())
         return false;
     const Qt::WindowFlags flags = window->flags();
@@ -69,7 +69,7 @@ bool DialogStacking::has_open_window() const
 bool DialogStacking::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::FocusIn && watched == editor_->windowHandle()) {
+    if (type == QEvent::FocusIn && watched == editor_->window()->windowHandle()) {
         give_keyboard_back_to_modal();
         return false;
     }
@@ -116,21 +116,21 @@ void DialogStacking::closed(QWindow* window)
 
 void DialogStacking::step_below()
 {
-    if (!editor_->isVisible() || !editor_->windowHandle())
+    if (!editor_->isVisible() || !editor_->window()->windowHandle())
         return;
     std::vector<platform::NativeWindow> above;
     for (const QPointer<QWindow>& window : open_)
         if (window && window->isVisible())
             above.push_back(window->winId());
     if (!above.empty())
-        platform::integration().window_system()->place_unmanaged_window_below(editor_->winId(), above);
+        platform::integration().window_system()->place_unmanaged_window_below(editor_->window()->winId(), above);
 }
 
 void DialogStacking::come_back()
 {
     if (has_open_window() || !editor_->isVisible() || QApplication::activeModalWidget())
         return;
-    editor_->raise();
+    editor_->window()->raise();
     came_back_.start();
     take_keyboard();
     reclaim_.start();
@@ -156,7 +156,7 @@ QWindow* DialogStacking::blocking_window() const
     QWindow* modal = QGuiApplication::modalWindow();
     if (!modal || !modal->isVisible() || !keeps_in_front(modal))
         return nullptr;
-    return modal->modality() == Qt::ApplicationModal || belongs_to(modal, editor_->windowHandle()) ? modal : nullptr;
+    return modal->modality() == Qt::ApplicationModal || belongs_to(modal, editor_->window()->windowHandle()) ? modal : nullptr;
 }
 
 void DialogStacking::give_keyboard_back_to_modal()
@@ -182,7 +182,7 @@ void DialogStacking::give_keyboard(QWindow* window)
 void DialogStacking::take_keyboard()
 {
     // At once, whatever the manager's last focus change was stamped with.
-    platform::integration().window_system()->give_keyboard_focus(editor_->winId());
+    platform::integration().window_system()->give_keyboard_focus(editor_->window()->winId());
     editor_->activateWindow();
     editor_->setFocus(Qt::ActiveWindowFocusReason);
 }

@@ -18,6 +18,9 @@ class FirstFrameWatch : public QObject {
     {
         content->installEventFilter(this);
         window->installEventFilter(this);
+        // The window may outlive the content (it is kept between sessions): a frame after the
+        // content is gone is not its first frame.
+        connect(content, &QObject::destroyed, this, [this] { delete this; });
     }
 
   protected:

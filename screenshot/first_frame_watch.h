@@ -8,8 +8,8 @@ class QWidget;
 
 namespace velqa {
 
-// Nothing happens when window has no native window yet; on_frame runs at most once, and never
-// after window is gone.
+// window: the top-level widget content is shown in. Nothing happens when it has no native window
+// yet; on_frame runs at most once, and never after window or content is gone.
 void watch_first_frame(QWidget* window, QWidget* content, std::function<void()> on_frame);
 
 } // namespace velqa

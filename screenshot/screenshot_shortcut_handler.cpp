@@ -68,6 +68,9 @@ ScreenshotShortcutHandler::ScreenshotShortcutHandler(ScreenshotWindow* window, c
 
 bool ScreenshotShortcutHandler::owns_widget(QWidget* widget)
 {
+    // The manager asks with an event's window: the editor's own lies around it.
+    if (window_ && widget == window_->window())
+        return true;
     for (QWidget* w = widget; w; w = w->parentWidget())
         if (w == window_)
             return true;

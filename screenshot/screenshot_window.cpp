@@ -15,6 +15,7 @@
 #include "screenshot/action_tools.h"
 #include "screenshot/dialog_stacking.h"
 #include "screenshot/editor_open_timeline.h"
+#include "screenshot/editor_surface.h"
 #include "screenshot/first_frame_watch.h"
 #include "screenshot/initial_selection_gate.h"
 #include "screenshot/magnifier_widget.h"
@@ -99,9 +100,12 @@ const QStringList& finishing_mouse_actions()
 }
 
 ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& image, std::optional<QRectF> geometry,
-                                   std::shared_ptr<SystemCursor> cursor)
-    : QWidget(nullptr), settings_(settings ? settings : ToolSettingsManager::instance())
+                                   std::shared_ptr<SystemCursor> cursor, EditorSurface* surface)
+    : QWidget(surface ? surface : new EditorSurface), settings_(settings ? settings : ToolSettingsManager::instance()),
+      surface_(static_cast<EditorSurface*>(parentWidget()))
 {
+    if (!surface)
+        own_surface_ = surface_;
     PartTimer timer;
     if (!image.isNull() && geometry) {
         screenshot_ = image;
@@ -118,12 +122,9 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
         TAG);
     log_debug({"图像尺寸: {width}x{height}", {{"width", screenshot_.width()}, {"height", screenshot_.height()}}}, TAG);
 
-    // Bypassing the window manager keeps the editor above docks and panels too; the window then
-    // takes the keyboard itself when it is activated.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
-    setAttribute(Qt::WA_TranslucentBackground, false);
-    setGeometry(QRect(static_cast<int>(geometry_.x()), static_cast<int>(geometry_.y()),
-                      static_cast<int>(geometry_.width()), static_cast<int>(geometry_.height())));
+    // The monitors may have changed since the last session: the surface follows the desktop.
+    surface_->attach(this, QRect(static_cast<int>(geometry_.x()), static_cast<int>(geometry_.y()),
+                                 static_cast<int>(geometry_.width()), static_cast<int>(geometry_.height())));
     // The manager stacks the window's dialogs below a window it does not keep.
     dialogs_ = new DialogStacking(this);
 
@@ -169,6 +170,10 @@ ScreenshotWindow::~ScreenshotWindow()
     } catch (const std::exception& e) {
         log_exception(e, "销毁截图窗口", true);
     }
+    if (EditorSurface* own = own_surface_) {
+        setParent(nullptr); // out of the surface before it goes
+        delete own;
+    }
 }
 
 void ScreenshotWindow::grab_desktop(const std::shared_ptr<SystemCursor>& cursor)
@@ -199,7 +204,7 @@ void ScreenshotWindow::build_canvas()
 void ScreenshotWindow::set_excluded_from_capture(bool exclude)
 {
     const char* mode = exclude ? "EXCLUDE" : "NONE";
-    if (set_window_excluded_from_capture(winId(), exclude))
+    if (set_window_excluded_from_capture(native_window()->winId(), exclude))
         log_debug({"SetWindowDisplayAffinity({mode}) 成功", {{"mode", mode}}}, TAG);
     else
         log_debug({"SetWindowDisplayAffinity 失败, GetLastError={error_code}", {{"error_code", last_error()}}}, TAG);
@@ -264,21 +269,27 @@ void ScreenshotWindow::on_gate_ready(CanvasView* view)
     previous_focus_ = platform::integration().window_system()->keyboard_focus_window();
     show();
     EditorOpenTimeline::instance().mark(QStringLiteral("map"));
-    if (QWindow* native = windowHandle())
+    if (QWindow* native = native_window()->windowHandle())
         native->setCursor(shape);
     activateWindow();
-    raise();
+    native_window()->raise();
     setFocus(Qt::ActiveWindowFocusReason);
     EditorOpenTimeline::instance().mark(QStringLiteral("activate"));
     // The toolbar stays hidden until a selection is confirmed: the first frame does not wait
     // for it.
-    watch_first_frame(this, view_->viewport(), [this] {
+    watch_first_frame(native_window(), view_->viewport(), [this] {
         EditorOpenTimeline::instance().finish(QStringLiteral("first_frame"));
         QTimer::singleShot(0, this, [this] { ensure_toolbar(); });
     });
-    // Late on a busy machine: a dialog opened in the meantime keeps the keyboard.
+    // Once more after a moment, against a window manager whose focus change lands late; but a
+    // dialog opened over the editor in the meantime, or another window of this program that has
+    // the keyboard by then (a busy machine), keeps it.
     QTimer::singleShot(REACTIVATE_MS, this, [this] {
-        if (ended_ || !isVisible() || QApplication::activePopupWidget() || dialogs_->has_open_window())
+        if (ended_ || !isVisible() || QApplication::activePopupWidget() || QApplication::activeModalWidget() ||
+            dialogs_->has_open_window())
+            return;
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (focus && focus != native_window()->windowHandle())
             return;
         activateWindow();
         setFocus(Qt::ActiveWindowFocusReason);
@@ -417,6 +428,13 @@ void ScreenshotWindow::teardown()
     }
     if (!announced)
         emit session_ended();
+}
+
+void ScreenshotWindow::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (surface_)
+        surface_->show_with(this, visible);
 }
 
 void ScreenshotWindow::release_resources()

@@ -1,7 +1,7 @@
 #pragma once
-// The capture editor of one screenshot session: a frameless window laid pixel for pixel over
-// the virtual desktop, showing the frozen desktop as the background of an annotation canvas,
-// with the mask and the selection frame above it. It shows itself once the first selection is
+// The capture editor of one screenshot session: laid pixel for pixel over the virtual desktop in
+// an EditorSurface (the window kept between sessions, or one of its own), showing the frozen desktop as the background
+// of an annotation canvas, with the mask and the selection frame above it. It shows itself once the first selection is
 // ready, takes the keyboard while open and gives it back when it closes, and announces the end
 // of its session exactly once. The toolbar, the canvas and the selection meet only here: the
 // window forwards their signals (screenshot_window_wiring.cpp) and dispatches the finishing
@@ -32,6 +32,7 @@ class ActionTools;
 class CanvasScene;
 class CanvasView;
 class DialogStacking;
+class EditorSurface;
 class InitialSelectionGate;
 class MaskOverlayWidget;
 class ScreenshotShortcutHandler;
@@ -44,9 +45,10 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     Q_OBJECT
 
   public:
-    // With a null image or no geometry the window grabs the desktop itself.
+    // With a null image or no geometry the window grabs the desktop itself. Without a surface it
+    // makes its own, deleted with it.
     ScreenshotWindow(ToolSettingsManager* settings, const QImage& image, std::optional<QRectF> geometry,
-                     std::shared_ptr<SystemCursor> cursor = {});
+                     std::shared_ptr<SystemCursor> cursor = {}, EditorSurface* surface = nullptr);
     ~ScreenshotWindow() override;
 
     // CanvasHost
@@ -118,6 +120,9 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     // The text being typed into on the desktop, null when none.
     QRect text_edit_global_rect() const;
 
+    // The surface shows and hides with the window.
+    void setVisible(bool visible) override;
+
   signals:
     void session_ended();
 
@@ -147,8 +152,12 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     void remove_shortcuts();
     void teardown();
     void release_resources();
+    // The native window the editor shows in: its surface's.
+    QWidget* native_window() { return window(); }
 
     ToolSettingsManager* settings_;
+    QPointer<EditorSurface> surface_;
+    QPointer<EditorSurface> own_surface_; // the surface made for this window alone
     bool ended_ = false;
     bool active_ = false;
     QImage screenshot_;

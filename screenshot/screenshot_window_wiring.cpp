@@ -94,7 +94,7 @@ void ScreenshotWindow::update_toolbar_position()
 // above the primary one: the screen is looked up and compared in window coordinates.
 void ScreenshotWindow::place_settings_panels()
 {
-    const QPoint origin = geometry().topLeft();
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
     const QScreen* screen = QGuiApplication::screenAt(toolbar_->pos() + origin);
     const QRect screen_rect = screen ? screen->geometry().translated(-origin) : QRect();
     for (QWidget* panel : toolbar_->popups()) {

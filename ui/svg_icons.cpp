@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -60,15 +61,21 @@ std::unique_ptr<QSvgRenderer> load_renderer(const QString& path)
     return renderer;
 }
 
+// The icons stay in the cache for the life of the process, and an image keeps the paint engine
+// that drew it (with the rasterizer's scratch buffers, often larger than the icon) for as long as
+// it lives: the cache gets a copy without one.
 QPixmap render(QSvgRenderer& renderer, const QSize& size)
 {
-    QPixmap pixmap(size);
+    QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    QPixmap pixmap = QPixmap::fromImage(drawn.copy());
     pixmap.setDevicePixelRatio(1.0);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     return pixmap;
 }
 

@@ -2,9 +2,12 @@
 // the size of the desktop image itself (the capture should be held once) and beside the floor of
 // a bare window of the desktop's size kept with the image (the window's surface and the pixels
 // once); then what stays once the session ended and the event loop deleted what it held. The
-// first session in a process also fills the process-wide caches (fonts, styles, icons): a later
-// session shows what one session costs a resident that runs them one after another.
+// editor lies in a window the resident builds at start-up and keeps (its backing store made and
+// touched then), so that window is in the baseline, measured on its own first. The first session
+// in a process also fills the process-wide caches (fonts, styles, icons): a later session shows
+// what one session costs a resident that runs them one after another.
 #include "platform/base/process_memory.h"
+#include "screenshot/editor_surface.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/toolbar.h"
@@ -30,6 +33,11 @@ double resident_mb()
     return velqa::platform::resident_set_bytes() / (1024.0 * 1024);
 }
 
+double resident_file_mb()
+{
+    return velqa::platform::resident_file_bytes() / (1024.0 * 1024);
+}
+
 // Turns the event loop (as the resident's does) until done() holds or ten seconds passed.
 template <typename Done> void run_loop_until(Done&& done)
 {
@@ -49,18 +57,20 @@ QImage desktop_image()
 }
 
 struct Session {
-    double open_mb = 0;  // above the start, with the editor shown
-    double after_mb = 0; // above the start, once the session's objects are gone
+    double open_mb = 0;       // above the start, with the editor shown
+    double after_mb = 0;      // above the start, once the session's objects are gone
+    double after_file_mb = 0; // of that, pages that map files (code run for the first time, fonts)
 };
 
-Session editor_session(velqa::ToolSettingsManager* settings)
+Session editor_session(velqa::ToolSettingsManager* settings, velqa::EditorSurface* surface)
 {
     Session figures;
     const double before = resident_mb();
+    const double before_file = resident_file_mb();
     QPointer<velqa::ScreenshotWindow> window;
     {
         QImage desktop = desktop_image();
-        window = new velqa::ScreenshotWindow(settings, desktop, QRectF(QPointF(0, 0), kDesktop));
+        window = new velqa::ScreenshotWindow(settings, desktop, QRectF(QPointF(0, 0), kDesktop), {}, surface);
         desktop = QImage(); // the window's copy is the only one
     }
     window->show();
@@ -70,6 +80,7 @@ Session editor_session(velqa::ToolSettingsManager* settings)
     window->close_session();
     run_loop_until([&] { return window.isNull(); });
     figures.after_mb = resident_mb() - before;
+    figures.after_file_mb = resident_file_mb() - before_file;
     return figures;
 }
 
@@ -101,12 +112,18 @@ int main(int argc, char** argv)
     const double image_mb = kDesktop.width() * 4.0 * kDesktop.height() / (1024 * 1024);
 
     std::printf("Editor open over a 3840 x 2160 desktop (offscreen window), desktop image %.1f MB:\n", image_mb);
+    const double before_surface = resident_mb();
+    velqa::EditorSurface surface;
+    surface.prepare(QRect(QPoint(0, 0), kDesktop));
+    std::printf("  the editor's window built at start-up (in the baseline below): %.1f MB\n",
+                resident_mb() - before_surface);
     const char* const names[] = {"first session in the process", "a later session"};
     for (const char* name : names) {
-        const Session session = editor_session(settings);
+        const Session session = editor_session(settings, &surface);
         std::printf("  %s: resident growth with the editor open %.1f MB (%.2f x the image); after the session "
-                    "%.1f MB above its start\n",
-                    name, session.open_mb, session.open_mb / image_mb, session.after_mb);
+                    "%.1f MB above its start (%.1f MB of it maps files, %.1f MB the process's own)\n",
+                    name, session.open_mb, session.open_mb / image_mb, session.after_mb, session.after_file_mb,
+                    session.after_mb - session.after_file_mb);
     }
     const double floor_mb = window_with_image_mb();
     std::printf("  floor: a bare window of the desktop's size beside the image %.1f MB (%.2f x the image)\n", floor_mb,

@@ -10,6 +10,9 @@ namespace velqa::platform {
 
 // Resident set size in bytes; 0 when it cannot be read.
 std::uint64_t resident_set_bytes();
+// The part of it that maps files (program and library code, fonts, caches read from disk): pages
+// the system can drop and read again, shared with other processes. 0 when it cannot be read.
+std::uint64_t resident_file_bytes();
 // Returns free heap pages to the system (Windows trims the working set instead).
 void release_free_heap();
 

@@ -6,17 +6,36 @@
 
 namespace velqa::platform {
 
-std::uint64_t resident_set_bytes()
+namespace {
+
+// The resident pages and the file-backed (shared) ones among them, from /proc/self/statm.
+bool read_statm(unsigned long long& resident, unsigned long long& shared)
 {
     std::FILE* f = std::fopen("/proc/self/statm", "r");
     if (!f)
-        return 0;
-    unsigned long long size = 0, resident = 0;
-    const int read = std::fscanf(f, "%llu %llu", &size, &resident);
+        return false;
+    unsigned long long size = 0;
+    const int read = std::fscanf(f, "%llu %llu %llu", &size, &resident, &shared);
     std::fclose(f);
-    if (read != 2)
+    return read == 3;
+}
+
+} // namespace
+
+std::uint64_t resident_set_bytes()
+{
+    unsigned long long resident = 0, shared = 0;
+    if (!read_statm(resident, shared))
         return 0;
     return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+std::uint64_t resident_file_bytes()
+{
+    unsigned long long resident = 0, shared = 0;
+    if (!read_statm(resident, shared))
+        return 0;
+    return shared * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
 void release_free_heap()

@@ -40,6 +40,7 @@ class RecordingHost : public PreloadHost {
     void install_tray() override { calls << QStringLiteral("tray"); }
     void warm_capture_engine(const QString& engine) override { calls << QStringLiteral("capture:") + engine; }
     void create_element_finder_pool() override { calls << QStringLiteral("pool"); }
+    void prepare_editor_window() override { calls << QStringLiteral("editor_window"); }
     void run_first_start_wizard() override
     {
         calls << QStringLiteral("wizard");
@@ -135,39 +136,43 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
     const QStringList tail = {QStringLiteral("ran"), QStringLiteral("auto_update"), QStringLiteral("trim:1000")};
     const Case cases[] = {
         {"defaults", returning_user(),
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto"} +
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
+                     "editor_window"} +
              tail},
         {"no clipboard preload starts no monitoring", no_clipboard_preload,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "hotkeys", "tray", "capture:auto"} + tail},
+         QStringList{"update", "explorer", "ocr_settings", "drag", "hotkeys", "tray", "capture:auto", "editor_window"} +
+             tail},
         {"recording off switches monitoring off", recording_off,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:off", "hotkeys", "tray", "capture:auto"} +
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:off", "hotkeys", "tray", "capture:auto",
+                     "editor_window"} +
              tail},
         {"mss engine has no warm-up", mss,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray"} + tail},
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "editor_window"} +
+             tail},
         // The wizard itself records the first run.
         {"first start runs the wizard, then brings the tray", first,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "wizard", "first",
-                     "auto_update", "trim:1000"}},
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "editor_window",
+                     "wizard", "first", "auto_update", "trim:1000"}},
         {"element selection builds the pool first", element,
          QStringList{"pool", "update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
-                     "capture:auto"} +
+                     "capture:auto", "editor_window"} +
              tail},
         {"no pool without screenshot preload", element_without_preload,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray"} + tail},
         {"the settings window is made before the welcome step", warm_settings,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "settings_window"} +
+                     "editor_window", "settings_window"} +
              tail},
         {"a start that asks for the settings opens them", open_settings,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "show_settings"} +
+                     "editor_window", "show_settings"} +
              tail},
         {"a first start shows no settings window", first_with_settings,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "wizard", "first",
-                     "auto_update", "trim:1000"}},
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "editor_window",
+                     "wizard", "first", "auto_update", "trim:1000"}},
         {"a carried runtime is placed before the OCR settings, the engine loads last", ocr,
          QStringList{"update", "explorer", "runtime", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
-                     "capture:auto", "ocr_preload"} +
+                     "capture:auto", "editor_window", "ocr_preload"} +
              tail},
     };
     for (const Case& c : cases) {

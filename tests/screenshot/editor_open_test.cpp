@@ -102,7 +102,7 @@ struct Window {
     CountingContent* content = nullptr;
 };
 
-TEST(FirstFrameWatch, CallsOnceAfterTheContentPaintedAndNeverForAGoneOrUncreatedWindow)
+TEST(FirstFrameWatch, CallsOnceAfterTheContentPaintedAndNeverForAGoneWindowOrContentOrAnUncreatedWindow)
 {
     {
         Window window;
@@ -125,6 +125,20 @@ TEST(FirstFrameWatch, CallsOnceAfterTheContentPaintedAndNeverForAGoneOrUncreated
         window.reset();
         QApplication::processEvents();
         EXPECT_EQ(calls, 0) << "a window gone before its first frame";
+    }
+    {
+        // The editor's window is kept between sessions: its content may go before a frame.
+        int calls = 0;
+        Window window;
+        window.top->winId();
+        watch_first_frame(window.top.get(), window.content, [&] { ++calls; });
+        delete window.content;
+        auto* next = new CountingContent(window.top.get());
+        next->setGeometry(window.top->rect());
+        window.top->show();
+        ASSERT_TRUE(wait_until([&] { return next->paints > 0; }, 5000));
+        QApplication::processEvents();
+        EXPECT_EQ(calls, 0) << "a frame after the watched content was gone";
     }
     {
         int calls = 0;

@@ -1,12 +1,15 @@
 // The capture editor on the test desktop with its two monitors, driven by the real pointer:
 // it lies over both monitors, shows the frozen picture pixel for pixel, a drag selects, a double click copies exactly
 // the selected pixels (read back by another client), a right click closes, the keyboard goes back to the window that
-// had it, and typing into a text annotation keeps every letter, Shift and Esc included.
+// had it, typing into a text annotation keeps every letter, Shift and Esc included, and the window kept between
+// sessions shows each session's own picture with nothing left of the one before.
 #include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
+#include "canvas/commands/command_undo_stack.h"
 #include "canvas/selection_model.h"
 #include "canvas/tools/tool_controller.h"
 #include "save/image_delivery.h"
+#include "screenshot/editor_surface.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
@@ -54,11 +57,12 @@ class EditorOnDesktop : public ::testing::Test {
         picture = known_picture(desktop);
     }
 
-    void open()
+    void open(EditorSurface* surface = nullptr, const QImage& shown = {}, const QRect& area = {})
     {
-        window = new ScreenshotWindow(settings_store(), picture, QRectF(desktop));
+        window = new ScreenshotWindow(settings_store(), shown.isNull() ? picture : shown,
+                                      QRectF(area.isNull() ? desktop : area), {}, surface);
         ended = std::make_unique<QSignalSpy>(window.data(), &ScreenshotWindow::session_ended);
-        ASSERT_TRUE(wait_until([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(wait_until([&] { return window->isVisible() && window->window()->windowHandle()->isExposed(); }));
     }
 
     void TearDown() override { delete window.data(); }
@@ -99,7 +103,7 @@ TEST_F(EditorOnDesktop, CoversBothMonitorsAndCopiesADragAcrossThemExactly)
 {
     ASSERT_GE(QGuiApplication::screens().size(), 2) << "the test desktop has two monitors";
     open();
-    EXPECT_EQ(window->geometry(), desktop);
+    EXPECT_EQ(window->window()->geometry(), desktop);
 
     // From the first monitor into the second.
     const QRect first = QGuiApplication::screens()[0]->geometry();
@@ -220,6 +224,65 @@ TEST_F(EditorOnDesktop, TypingACapitalIntoATextAnnotationKeepsTheEditorAndTheTex
     input.tap(XK_Escape);
     input.sync();
     EXPECT_TRUE(wait_until([&] { return ended->count() == 1; }));
+}
+
+// One window for every session, as the resident keeps it: the second session shows its own
+// picture exactly over the desktop of its time (here the first monitor alone, as after a monitor
+// went), and starts with no selection, tool, annotation or undo step of the first.
+TEST_F(EditorOnDesktop, AKeptWindowStartsEachSessionCleanOverItsOwnPicture)
+{
+    ASSERT_GE(QGuiApplication::screens().size(), 2) << "the test desktop has two monitors";
+    const QRect first = QGuiApplication::screens()[0]->geometry();
+    auto kept = std::make_unique<EditorSurface>();
+    EditorSurface& surface = *kept;
+    surface.prepare(desktop);
+    const WId native = surface.winId();
+    QImage second_picture = known_picture(first).mirrored(true, false);
+
+    open(&surface);
+    ASSERT_EQ(window->window(), &surface);
+    EXPECT_EQ(surface.geometry(), desktop);
+    const qsizetype fresh_items = window->scene()->items().size();
+    const QString fresh_tool = window->scene()->tool_controller()->current_tool_id();
+    const QPoint from = first.topLeft() + QPoint(100, 100);
+    drag(from, from + QPoint(400, 250));
+    ASSERT_TRUE(wait_until([&] { return window->scene()->selection_model()->is_confirmed(); }));
+    input.tap(XK_r);
+    input.sync();
+    ASSERT_TRUE(wait_until([&] { return window->scene()->tool_controller()->current_tool_id() == "rect"; }));
+    drag(from + QPoint(40, 40), from + QPoint(200, 150));
+    ASSERT_TRUE(wait_until([&] { return window->scene()->undo_stack()->count() > 0; })) << "a rectangle was drawn";
+    window->close_session();
+    ASSERT_TRUE(wait_until([&] { return ended->count() == 1; }));
+    EXPECT_FALSE(surface.isVisible()) << "the kept window hides with its session";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(window.isNull());
+
+    open(&surface, second_picture, first);
+    EXPECT_EQ(surface.winId(), native) << "the same native window";
+    EXPECT_EQ(surface.geometry(), first) << "the window follows the desktop";
+    EXPECT_EQ(window->geometry(), QRect(QPoint(0, 0), first.size()));
+    EXPECT_FALSE(window->scene()->selection_model()->is_confirmed());
+    EXPECT_EQ(window->scene()->undo_stack()->count(), 0);
+    EXPECT_EQ(window->scene()->items().size(), fresh_items);
+    EXPECT_EQ(window->scene()->tool_controller()->current_tool_id(), fresh_tool);
+    const QRect selected(first.left() + 200, first.top() + 150, 400, 260);
+    window->scene()->confirm_selection(QRectF(selected));
+    const QRect inside = selected.adjusted(12, 12, -12, -12);
+    const QImage expected = second_picture.copy(inside.translated(-first.topLeft()));
+    EXPECT_TRUE(wait_until([&] { return read_screen(input, inside) == expected; }, 5000))
+        << "the screen differs from the second session's picture";
+    input.tap(XK_Escape);
+    input.sync();
+    EXPECT_TRUE(wait_until([&] { return ended->count() == 1; }));
+    EXPECT_FALSE(surface.isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The program ending while a session runs takes the session down with the window, once.
+    open(&surface);
+    kept.reset();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(ended->count(), 1);
 }
 
 } // namespace

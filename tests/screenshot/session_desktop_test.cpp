@@ -130,7 +130,7 @@ class SessionOnDesktop : public ::testing::Test {
     {
         window = new ScreenshotWindow(settings, {}, std::nullopt);
         ended = std::make_unique<QSignalSpy>(window.data(), &ScreenshotWindow::session_ended);
-        ASSERT_TRUE(wait_until([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(wait_until([&] { return window->isVisible() && window->window()->windowHandle()->isExposed(); }));
     }
 
     void move(QPoint p)
@@ -511,7 +511,7 @@ TEST_F(SessionOnDesktop, TheEditorsDialogsShowAboveItAndGiveTheKeyboardBackWhenT
 {
     move(desktop.topLeft() + QPoint(40, 40));
     open_editor();
-    ASSERT_TRUE(wait_until([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 5000));
+    ASSERT_TRUE(wait_until([&] { return QGuiApplication::focusWindow() == window->window()->windowHandle(); }, 5000));
     // A dialog the editor owns, and one without a parent that only names the editor as its
     // owner (as the colour and file dialogs of the system do).
     for (const bool parented : {true, false}) {
@@ -521,7 +521,7 @@ TEST_F(SessionOnDesktop, TheEditorsDialogsShowAboveItAndGiveTheKeyboardBackWhenT
         QPointer<ColourDialog> alive = dialog;
         if (!parented) {
             dialog->winId();
-            dialog->windowHandle()->setTransientParent(window->windowHandle());
+            dialog->windowHandle()->setTransientParent(window->window()->windowHandle());
         }
         dialog->setWindowModality(Qt::WindowModal);
         dialog->move(desktop.topLeft() + QPoint(300, 200));
@@ -547,7 +547,8 @@ TEST_F(SessionOnDesktop, TheEditorsDialogsShowAboveItAndGiveTheKeyboardBackWhenT
         dialog->reject();
         ASSERT_TRUE(wait_until([&] { return alive.isNull(); }, 5000));
         EXPECT_TRUE(wait_until([&] { return !screen_shows(where, ColourDialog::kColour); }, 5000));
-        EXPECT_TRUE(wait_until([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 5000))
+        EXPECT_TRUE(
+            wait_until([&] { return QGuiApplication::focusWindow() == window->window()->windowHandle(); }, 5000))
             << "the editor did not get the keyboard back";
         EXPECT_TRUE(window->isVisible());
     }
@@ -608,7 +609,7 @@ TEST_F(SessionOnDesktop, TheWatermarkDialogShowsOverTheEditorAndTakesTheKeys)
     EXPECT_FALSE(ask_watermark_text(window->toolbar(), settings).has_value());
     EXPECT_TRUE(focused) << "the dialog did not hold the keyboard";
     EXPECT_TRUE(seen) << "the dialog was never seen over the editor";
-    EXPECT_TRUE(wait_until([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 5000));
+    EXPECT_TRUE(wait_until([&] { return QGuiApplication::focusWindow() == window->window()->windowHandle(); }, 5000));
 }
 
 } // namespace
