@@ -156,7 +156,8 @@ QWindow* DialogStacking::blocking_window() const
     QWindow* modal = QGuiApplication::modalWindow();
     if (!modal || !modal->isVisible() || !keeps_in_front(modal))
         return nullptr;
-    return modal->modality() == Qt::ApplicationModal || belongs_to(modal, editor_->window()->windowHandle()) ? modal : nullptr;
+    return modal->modality() == Qt::ApplicationModal || belongs_to(modal, editor_->window()->windowHandle()) ? modal
+                                                                                                             : nullptr;
 }
 
 void DialogStacking::give_keyboard_back_to_modal()
