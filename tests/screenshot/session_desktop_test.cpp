@@ -536,9 +536,9 @@ TEST_F(SessionOnDesktop, TheEditorsDialogsShowAboveItAndGiveTheKeyboardBackWhenT
         bool editor_took_it = false;
         const QMetaObject::Connection watch =
             QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [&](QWindow* focus) {
-                editor_took_it = editor_took_it || focus == window->windowHandle();
+                editor_took_it = editor_took_it || focus == window->window()->windowHandle();
             });
-        platform::integration().window_system()->give_keyboard_focus(window->winId());
+        platform::integration().window_system()->give_keyboard_focus(window->window()->winId());
         EXPECT_TRUE(wait_until(
             [&] { return editor_took_it && QGuiApplication::focusWindow() == dialog->windowHandle(); }, 5000))
             << "the keyboard stayed with the editor the dialog blocks";
