@@ -61,6 +61,7 @@ std::vector<std::uint8_t> page_of(std::size_t rows, Content content, int period,
 struct Step {
     std::size_t page = 0;
     std::size_t top = 0;
+    std::size_t fixed_left = 0; // columns of a side panel that stays put while the page scrolls
 };
 
 std::uint64_t run_steps(const std::vector<std::vector<std::uint8_t>>& pages, const std::vector<Step>& steps)
@@ -70,11 +71,14 @@ std::uint64_t run_steps(const std::vector<std::vector<std::uint8_t>>& pages, con
     EXPECT_NE(session, nullptr) << error;
     Digest digest;
     std::vector<std::uint8_t> frame(kFrameRows * kStride);
+    const std::vector<std::uint8_t> side_panel = page_of(kFrameRows, Content::Ordinary, 1, 99);
     for (std::size_t k = 0; k < steps.size(); ++k) {
         // Each frame as a screen shows it again: its colours off by a step the exact row hashes
         // see, and a solid box (a caret, a hover) somewhere in it, so that alignment falls back
         // to the coarse hashes and the pixel scores.
         std::copy_n(pages[steps[k].page].data() + steps[k].top * kStride, frame.size(), frame.data());
+        for (std::size_t r = 0; r < kFrameRows; ++r)
+            std::copy_n(side_panel.data() + r * kStride, steps[k].fixed_left * 4, frame.data() + r * kStride);
         for (std::size_t b = 0; b < frame.size(); b += 4)
             frame[b] = static_cast<std::uint8_t>(frame[b] ^ (k % 3));
         const std::size_t box_top = (k * 53) % (kFrameRows - 40);
@@ -154,12 +158,23 @@ TEST(LongstitchRecorded, PeriodicFramesNearAndFarFromTheLastPlacementStayAsRecor
         steps.insert(steps.end(), then.begin(), then.end());
         return steps;
     };
+    // The same frames beside a side panel that stays put: the rows no longer hash alike and the
+    // pixel scores leave the panel out.
+    auto beside_panel = [](std::vector<Step> steps, std::size_t columns) {
+        for (Step& step : steps)
+            step.fixed_left = columns;
+        return steps;
+    };
     struct Case {
         const char* name;
         std::vector<Step> steps;
         std::uint64_t digest;
     };
     const Case cases[] = {
+        {"a plain page beside a side panel", beside_panel(down(2, 0, 2400, 150, {{2, 900}, {2, 2500}}), 256),
+         9121651999026153630ULL},
+        {"stripes beside a side panel", beside_panel(down(0, 0, 2400, 150, {{0, 700}, {0, 2500}}), 256),
+         6906436122991878162ULL},
         {"down the stripes, then far back, far ahead and back to the middle",
          down(0, 0, 3600, 200, {{0, 350}, {0, 3650}, {0, 1700}, {0, 3800}, {0, 4000}, {0, 4130}}),
          2341134875024134572ULL},
