@@ -365,6 +365,43 @@ class Matcher {
         });
     }
 
+    // The fits of the search window's offsets that can decide the search. It accepts only a best
+    // ratio of at most 0.45, and the other offsets matter to it only at ratios up to 1.5 times that
+    // (or 0.5): so each fit is summed first until it is complete or certainly above 0.46, and when
+    // no complete one comes to 0.45 nothing can be accepted; otherwise the stopped ones are carried
+    // on until they are complete or certainly above 0.7, and only those are left out. The answer
+    // is the one the complete fits of every offset give. The diagnostics print the whole search.
+    std::vector<Scored<Fit>> fit_candidates(const FrameProfile& profile, const BlockMasks& masks) const
+    {
+        const ProfiledRows window{&search_.rows, &search_.medians, search_.s0, search_.s1};
+        if (options_.debug)
+            return score_offsets<Fit>(search_.first_offset, search_.last_offset,
+                                      [&](std::int64_t p) { return fit(profile, masks, window, p, search_.q); });
+        const FitCapacity capacity = fit_capacity(profile, masks, search_.rows.blocks);
+        auto partials = score_offsets<PartialFit>(search_.first_offset, search_.last_offset, [&](std::int64_t p) {
+            PartialFit partial;
+            return fit_onward(profile, masks, window, p, search_.q, capacity, {23, 50}, partial)
+                       ? std::optional<PartialFit>(partial)
+                       : std::nullopt;
+        });
+        const bool may_accept = std::any_of(partials.begin(), partials.end(), [](const Scored<PartialFit>& c) {
+            return c.score.complete && qualifies(c.score.fit) && c.score.fit.ratio() <= 0.45f;
+        });
+        if (!may_accept)
+            return {};
+        parallel_for(partials.size(), kOffsetGrain, [&](std::size_t lo, std::size_t hi) {
+            for (std::size_t k = lo; k < hi; ++k)
+                if (!partials[k].score.complete)
+                    fit_onward(profile, masks, window, partials[k].offset, search_.q, capacity, {7, 10},
+                               partials[k].score);
+        });
+        std::vector<Scored<Fit>> out;
+        for (const Scored<PartialFit>& c : partials)
+            if (c.score.complete)
+                out.push_back({c.offset, c.score.fit});
+        return out;
+    }
+
     std::optional<MatchedPlacement> fit_search(const FrameProfile& profile, const Bands& bands,
                                                const Scored<Similarity>& similar_best,
                                                const std::optional<MatchedPlacement>& rejected) const
@@ -381,10 +418,9 @@ class Matcher {
                 return at_offset(static_cast<std::int64_t>(s_.frame_top), profile, bands);
         }
 
-        const ProfiledRows window{&search_.rows, &search_.medians, search_.s0, search_.s1};
-        const auto candidates = score_offsets<Fit>(search_.first_offset, search_.last_offset, [&](std::int64_t p) {
-            return fit(profile, masks, window, p, search_.q);
-        });
+        const std::vector<Scored<Fit>> candidates = fit_candidates(profile, masks);
+        if (candidates.empty())
+            return std::nullopt;
         const std::size_t changed = changed_blocks(profile, masks);
 
         const Scored<Fit>* best = nullptr;

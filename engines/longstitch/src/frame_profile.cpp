@@ -120,11 +120,23 @@ VELQA_STITCH_INLINE Similarity similarity_over(const FrameProfile& frame, const 
     return s;
 }
 
-VELQA_STITCH_INLINE Fit fit_over(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,
-                                 std::int64_t offset, Overlap overlap)
+// The fit of the informative rows from partial.next on. With a capacity, it stops once no rows
+// left can bring the ratio down to num / den: mismatched * den above num * (informative + what
+// the rows left can add).
+VELQA_STITCH_INLINE void fit_onward_over(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,
+                                         std::int64_t offset, Overlap overlap, const FitCapacity* capacity,
+                                         FitBound bound, PartialFit& partial)
 {
-    Fit result;
-    for (const std::size_t r : frame.informative) {
+    Fit& result = partial.fit;
+    auto beyond = [&](std::size_t next) {
+        return capacity != nullptr &&
+               std::uint64_t{result.mismatched} * bound.den >
+                   std::uint64_t{bound.num} * (std::uint64_t{result.informative} + capacity->rows_from[next]);
+    };
+    for (std::size_t& k = partial.next; k < frame.informative.size(); ++k) {
+        if (beyond(k))
+            return;
+        const std::size_t r = frame.informative[k];
         const auto row = static_cast<std::int64_t>(r);
         if (row < overlap.from || row >= overlap.to)
             continue;
@@ -137,7 +149,15 @@ VELQA_STITCH_INLINE Fit fit_over(const FrameProfile& frame, const BlockMasks& ma
         result.informative += counts.informative;
         result.mismatched += counts.mismatched;
     }
-    return result;
+    partial.complete = true;
+}
+
+VELQA_STITCH_INLINE Fit fit_over(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,
+                                 std::int64_t offset, Overlap overlap)
+{
+    PartialFit partial;
+    fit_onward_over(frame, masks, image, offset, overlap, nullptr, {}, partial);
+    return partial.fit;
 }
 
 #if VELQA_STITCH_DISPATCH
@@ -151,6 +171,13 @@ VELQA_STITCH_INLINE Fit fit_over(const FrameProfile& frame, const BlockMasks& ma
                                      std::int64_t offset, Overlap overlap)
 {
     return fit_over(frame, masks, image, offset, overlap);
+}
+
+[[gnu::target("avx2")]] void fit_onward_avx2(const FrameProfile& frame, const BlockMasks& masks,
+                                             const ProfiledRows& image, std::int64_t offset, Overlap overlap,
+                                             const FitCapacity& capacity, FitBound bound, PartialFit& partial)
+{
+    fit_onward_over(frame, masks, image, offset, overlap, &capacity, bound, partial);
 }
 
 bool has_avx2()
@@ -241,6 +268,36 @@ std::optional<Fit> fit(const FrameProfile& frame, const BlockMasks& masks, const
         return fit_avx2(frame, masks, image, offset, *overlap);
 #endif
     return fit_over(frame, masks, image, offset, *overlap);
+}
+
+FitCapacity fit_capacity(const FrameProfile& frame, const BlockMasks& masks, std::size_t image_blocks)
+{
+    FitCapacity capacity;
+    capacity.rows_from.assign(frame.informative.size() + 1, 0);
+    for (std::size_t k = frame.informative.size(); k-- > 0;) {
+        const std::vector<std::uint8_t>& mask = masks[frame.informative[k]];
+        const std::size_t blocks = std::min({frame.profiles.blocks, image_blocks, mask.size()});
+        const auto set = static_cast<std::uint64_t>(std::count_if(
+            mask.begin(), mask.begin() + static_cast<std::ptrdiff_t>(blocks), [](std::uint8_t m) { return m != 0; }));
+        capacity.rows_from[k] = capacity.rows_from[k + 1] + set;
+    }
+    return capacity;
+}
+
+bool fit_onward(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image, std::int64_t offset,
+                std::size_t least_overlap, const FitCapacity& capacity, FitBound bound, PartialFit& partial)
+{
+    const std::optional<Overlap> overlap = overlap_of(frame, image, offset, least_overlap);
+    if (!overlap)
+        return false;
+#if VELQA_STITCH_DISPATCH
+    if (has_avx2()) {
+        fit_onward_avx2(frame, masks, image, offset, *overlap, capacity, bound, partial);
+        return true;
+    }
+#endif
+    fit_onward_over(frame, masks, image, offset, *overlap, &capacity, bound, partial);
+    return true;
 }
 
 std::string similarity_text(const Similarity& s)
