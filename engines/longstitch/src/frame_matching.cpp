@@ -205,6 +205,8 @@ class Matcher {
                                   static_cast<std::size_t>(hi), limit_, only);
     }
 
+    ProfiledRows search_window() const { return {&search_.rows, &search_.medians, search_.s0, search_.s1}; }
+
     // Step 6: the run of frame rows that lies on the image at offset p.
     MatchedPlacement at_offset(std::int64_t p, const FrameProfile& profile, const Bands& bands) const
     {
@@ -261,16 +263,42 @@ class Matcher {
         search_.first_offset = search_.s0 + q - signed_rows(profile->end);
         search_.last_offset = search_.s1 - q - signed_rows(profile->first);
 
-        const ProfiledRows window{&search_.rows, &search_.medians, search_.s0, search_.s1};
-        const auto candidates =
-            score_offsets<Similarity>(search_.first_offset, search_.last_offset,
-                                      [&](std::int64_t p) { return similarity(*profile, window, p, search_.q); });
+        const std::vector<Scored<Similarity>> candidates = similar_candidates(*profile);
         if (candidates.empty())
             return std::nullopt;
         const Scored<Similarity> best = best_similar(candidates);
         if (similar_accepted(candidates, best, rejected))
             return accepted_at(best.offset, *profile, bands, rejected);
         return fit_search(*profile, bands, best, rejected);
+    }
+
+    // The similarities of the search window's offsets. The best one is accepted, or agrees with
+    // the fit search, only when it matches at least 8 rows; so the rows are first only counted,
+    // each given up once it is certain not to match, and when no offset matches 8 rows the means
+    // that would choose among them cannot change the answer. Otherwise the offsets with a row
+    // given up are scored again whole. The diagnostics print the whole search.
+    std::vector<Scored<Similarity>> similar_candidates(const FrameProfile& profile) const
+    {
+        const ProfiledRows window = search_window();
+        auto whole = [&](std::int64_t p) { return similarity(profile, window, p, search_.q); };
+        if (options_.debug)
+            return score_offsets<Similarity>(search_.first_offset, search_.last_offset, whole);
+        auto counted = score_offsets<CountedSimilarity>(search_.first_offset, search_.last_offset, [&](std::int64_t p) {
+            return matched_rows(profile, window, p, search_.q);
+        });
+        std::vector<Scored<Similarity>> out;
+        const bool enough = std::any_of(counted.begin(), counted.end(), [](const Scored<CountedSimilarity>& c) {
+            return c.score.similarity.matched > 7;
+        });
+        if (enough)
+            parallel_for(counted.size(), kOffsetGrain, [&](std::size_t lo, std::size_t hi) {
+                for (std::size_t k = lo; k < hi; ++k)
+                    if (!counted[k].score.complete)
+                        counted[k].score.similarity = *whole(counted[k].offset);
+            });
+        for (const Scored<CountedSimilarity>& c : counted)
+            out.push_back({c.offset, c.score.similarity});
+        return out;
     }
 
     bool in_range(std::int64_t offset) const
@@ -373,7 +401,7 @@ class Matcher {
     // is the one the complete fits of every offset give. The diagnostics print the whole search.
     std::vector<Scored<Fit>> fit_candidates(const FrameProfile& profile, const BlockMasks& masks) const
     {
-        const ProfiledRows window{&search_.rows, &search_.medians, search_.s0, search_.s1};
+        const ProfiledRows window = search_window();
         if (options_.debug)
             return score_offsets<Fit>(search_.first_offset, search_.last_offset,
                                       [&](std::int64_t p) { return fit(profile, masks, window, p, search_.q); });

@@ -96,9 +96,14 @@ VELQA_STITCH_INLINE BlockCounts row_fit(const BlockValue* f, const BlockValue* i
     return total;
 }
 
+// With give_up, a row's distance is summed a chunk of blocks at a time and the row is left as
+// unmatched as soon as the part summed is already too far: the counts stay exact, the mean does
+// not, and `complete` is cleared.
+template <bool give_up>
 VELQA_STITCH_INLINE Similarity similarity_over(const FrameProfile& frame, const ProfiledRows& image,
-                                               std::int64_t offset, Overlap overlap)
+                                               std::int64_t offset, Overlap overlap, bool* complete = nullptr)
 {
+    constexpr std::size_t kChunk = 64;
     Similarity s;
     double total = 0.0;
     const float scale = static_cast<float>(frame.limit) * 24.0f;
@@ -109,9 +114,22 @@ VELQA_STITCH_INLINE Similarity similarity_over(const FrameProfile& frame, const 
             continue;
         const BlockValue* f = frame.row(r);
         const BlockValue* i = image.profiles->row(static_cast<std::size_t>(row + offset - image.lo));
-        const std::uint64_t sum = row_distance(f, i, blocks);
-        const float d = static_cast<float>(sum) / scale;
         ++s.compared;
+        std::uint64_t sum = 0;
+        if constexpr (give_up) {
+            bool too_far = false;
+            for (std::size_t start = 0; start < blocks && !too_far; start += kChunk) {
+                sum += row_distance(f + start, i + start, std::min(kChunk, blocks - start));
+                too_far = static_cast<float>(sum) / scale > kMatchedRowDifference;
+            }
+            if (too_far) {
+                *complete = false;
+                continue;
+            }
+        } else {
+            sum = row_distance(f, i, blocks);
+        }
+        const float d = static_cast<float>(sum) / scale;
         if (d <= kMatchedRowDifference)
             ++s.matched;
         total += d;
@@ -164,7 +182,13 @@ VELQA_STITCH_INLINE Fit fit_over(const FrameProfile& frame, const BlockMasks& ma
 [[gnu::target("avx2")]] Similarity similarity_avx2(const FrameProfile& frame, const ProfiledRows& image,
                                                    std::int64_t offset, Overlap overlap)
 {
-    return similarity_over(frame, image, offset, overlap);
+    return similarity_over<false>(frame, image, offset, overlap);
+}
+
+[[gnu::target("avx2")]] Similarity matched_rows_avx2(const FrameProfile& frame, const ProfiledRows& image,
+                                                     std::int64_t offset, Overlap overlap, bool* complete)
+{
+    return similarity_over<true>(frame, image, offset, overlap, complete);
 }
 
 [[gnu::target("avx2")]] Fit fit_avx2(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,
@@ -254,7 +278,24 @@ std::optional<Similarity> similarity(const FrameProfile& frame, const ProfiledRo
     if (has_avx2())
         return similarity_avx2(frame, image, offset, *overlap);
 #endif
-    return similarity_over(frame, image, offset, *overlap);
+    return similarity_over<false>(frame, image, offset, *overlap);
+}
+
+std::optional<CountedSimilarity> matched_rows(const FrameProfile& frame, const ProfiledRows& image, std::int64_t offset,
+                                              std::size_t least_overlap)
+{
+    const std::optional<Overlap> overlap = overlap_of(frame, image, offset, least_overlap);
+    if (!overlap)
+        return std::nullopt;
+    CountedSimilarity counted;
+#if VELQA_STITCH_DISPATCH
+    if (has_avx2()) {
+        counted.similarity = matched_rows_avx2(frame, image, offset, *overlap, &counted.complete);
+        return counted;
+    }
+#endif
+    counted.similarity = similarity_over<true>(frame, image, offset, *overlap, &counted.complete);
+    return counted;
 }
 
 std::optional<Fit> fit(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,

@@ -63,6 +63,15 @@ using BlockMasks = std::vector<std::vector<std::uint8_t>>;
 
 std::optional<Similarity> similarity(const FrameProfile& frame, const ProfiledRows& image, std::int64_t offset,
                                      std::size_t least_overlap);
+// Similarity with the matched and compared counts exact but the mean only when `complete`: a
+// row is given up as soon as part of its distance already puts it beyond a match, for searches
+// that need the means only when some offset matches enough rows.
+struct CountedSimilarity {
+    Similarity similarity;
+    bool complete = true;
+};
+std::optional<CountedSimilarity> matched_rows(const FrameProfile& frame, const ProfiledRows& image, std::int64_t offset,
+                                              std::size_t least_overlap);
 std::optional<Fit> fit(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,
                        std::int64_t offset, std::size_t least_overlap);
 

@@ -131,6 +131,23 @@ TEST(FrameScores, FitAndSimilarityCountWhatThePerBlockRulesSay)
             }
             EXPECT_EQ(sim->compared, compared);
             EXPECT_EQ(sim->matched, matched);
+
+            // Counted only, giving up on rows: the same counts, and the same mean when no row
+            // was given up; against the frame's own rows every row matches and none is given up.
+            const RowProfiles itself = frame_row_profiles(frame_pixels, stride, 0, rows, limit);
+            const std::vector<std::uint32_t> own_medians = row_medians(itself);
+            const ProfiledRows own{&itself, &own_medians, 0, static_cast<std::int64_t>(rows)};
+            for (const ProfiledRows& against : {window, own}) {
+                const std::optional<Similarity> whole = similarity(*frame, against, offset, 1);
+                const std::optional<CountedSimilarity> counted = matched_rows(*frame, against, offset, 1);
+                ASSERT_TRUE(whole && counted);
+                EXPECT_EQ(counted->similarity.matched, whole->matched);
+                EXPECT_EQ(counted->similarity.compared, whole->compared);
+                EXPECT_EQ(counted->complete, whole->matched == whole->compared);
+                if (counted->complete)
+                    EXPECT_EQ(counted->similarity.mean, whole->mean);
+            }
+            EXPECT_EQ(matched_rows(*frame, own, 0, 1)->similarity.matched, frame->informative.size());
         }
     }
 }
