@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -205,7 +206,27 @@ class Matcher {
                                   static_cast<std::size_t>(hi), limit_, only);
     }
 
-    ProfiledRows search_window() const { return {&search_.rows, &search_.medians, search_.s0, search_.s1}; }
+    // The profiles of image rows [lo, hi), read again only when the image or the rows differ from
+    // the last search's.
+    std::shared_ptr<const WindowProfiles> window_profiles(std::int64_t lo, std::int64_t hi) const
+    {
+        const std::shared_ptr<const WindowProfiles>& kept = s_.search_profiles;
+        if (kept && kept->generation == s_.image.generation() && kept->lo == lo && kept->hi == hi)
+            return kept;
+        auto read = std::make_shared<WindowProfiles>();
+        read->generation = s_.image.generation();
+        read->lo = lo;
+        read->hi = hi;
+        read->rows = image_profiles(lo, hi);
+        read->medians = row_medians(read->rows);
+        s_.search_profiles = read;
+        return read;
+    }
+
+    ProfiledRows search_window() const
+    {
+        return {&search_.profiles->rows, &search_.profiles->medians, search_.s0, search_.s1};
+    }
 
     // Step 6: the run of frame rows that lies on the image at offset p.
     MatchedPlacement at_offset(std::int64_t p, const FrameProfile& profile, const Bands& bands) const
@@ -256,8 +277,7 @@ class Matcher {
         const std::int64_t u = std::max<std::int64_t>(0, signed_rows(fh_) - signed_rows(bands.bottom) - top_cut);
         search_.s0 = std::max<std::int64_t>(0, edge - 2 * u);
         search_.s1 = std::min<std::int64_t>(edge + u, signed_rows(height_));
-        search_.rows = image_profiles(search_.s0, std::max(search_.s0, search_.s1));
-        search_.medians = row_medians(search_.rows);
+        search_.profiles = window_profiles(search_.s0, std::max(search_.s0, search_.s1));
         search_.q = std::max<std::size_t>(1, (profile->end - profile->first) / 4);
         const auto q = static_cast<std::int64_t>(search_.q);
         search_.first_offset = search_.s0 + q - signed_rows(profile->end);
@@ -405,7 +425,7 @@ class Matcher {
         if (options_.debug)
             return score_offsets<Fit>(search_.first_offset, search_.last_offset,
                                       [&](std::int64_t p) { return fit(profile, masks, window, p, search_.q); });
-        const FitCapacity capacity = fit_capacity(profile, masks, search_.rows.blocks);
+        const FitCapacity capacity = fit_capacity(profile, masks, search_.profiles->rows.blocks);
         auto partials = score_offsets<PartialFit>(search_.first_offset, search_.last_offset, [&](std::int64_t p) {
             PartialFit partial;
             return fit_onward(profile, masks, window, p, search_.q, capacity, {23, 50}, partial)
@@ -510,8 +530,7 @@ class Matcher {
     struct SearchWindow {
         std::int64_t s0 = 0;
         std::int64_t s1 = 0;
-        RowProfiles rows;
-        std::vector<std::uint32_t> medians;
+        std::shared_ptr<const WindowProfiles> profiles;
         std::size_t q = 1;
         std::int64_t first_offset = 0;
         std::int64_t last_offset = -1;
