@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,28 @@ class Matcher {
                                   static_cast<std::size_t>(hi), limit_, only);
     }
 
+    // The profiles of image rows [lo, hi), read again only when the image or the rows differ from
+    // the last search's.
+    std::shared_ptr<const WindowProfiles> window_profiles(std::int64_t lo, std::int64_t hi) const
+    {
+        const std::shared_ptr<const WindowProfiles>& kept = s_.search_profiles;
+        if (kept && kept->generation == s_.image.generation() && kept->lo == lo && kept->hi == hi)
+            return kept;
+        auto read = std::make_shared<WindowProfiles>();
+        read->generation = s_.image.generation();
+        read->lo = lo;
+        read->hi = hi;
+        read->rows = image_profiles(lo, hi);
+        read->medians = row_medians(read->rows);
+        s_.search_profiles = read;
+        return read;
+    }
+
+    ProfiledRows search_window() const
+    {
+        return {&search_.profiles->rows, &search_.profiles->medians, search_.s0, search_.s1};
+    }
+
     // Step 6: the run of frame rows that lies on the image at offset p.
     MatchedPlacement at_offset(std::int64_t p, const FrameProfile& profile, const Bands& bands) const
     {
@@ -254,23 +277,48 @@ class Matcher {
         const std::int64_t u = std::max<std::int64_t>(0, signed_rows(fh_) - signed_rows(bands.bottom) - top_cut);
         search_.s0 = std::max<std::int64_t>(0, edge - 2 * u);
         search_.s1 = std::min<std::int64_t>(edge + u, signed_rows(height_));
-        search_.rows = image_profiles(search_.s0, std::max(search_.s0, search_.s1));
-        search_.medians = row_medians(search_.rows);
+        search_.profiles = window_profiles(search_.s0, std::max(search_.s0, search_.s1));
         search_.q = std::max<std::size_t>(1, (profile->end - profile->first) / 4);
         const auto q = static_cast<std::int64_t>(search_.q);
         search_.first_offset = search_.s0 + q - signed_rows(profile->end);
         search_.last_offset = search_.s1 - q - signed_rows(profile->first);
 
-        const ProfiledRows window{&search_.rows, &search_.medians, search_.s0, search_.s1};
-        const auto candidates =
-            score_offsets<Similarity>(search_.first_offset, search_.last_offset,
-                                      [&](std::int64_t p) { return similarity(*profile, window, p, search_.q); });
+        const std::vector<Scored<Similarity>> candidates = similar_candidates(*profile);
         if (candidates.empty())
             return std::nullopt;
         const Scored<Similarity> best = best_similar(candidates);
         if (similar_accepted(candidates, best, rejected))
             return accepted_at(best.offset, *profile, bands, rejected);
         return fit_search(*profile, bands, best, rejected);
+    }
+
+    // The similarities of the search window's offsets. The best one is accepted, or agrees with
+    // the fit search, only when it matches at least 8 rows; so the rows are first only counted,
+    // each given up once it is certain not to match, and when no offset matches 8 rows the means
+    // that would choose among them cannot change the answer. Otherwise the offsets with a row
+    // given up are scored again whole. The diagnostics print the whole search.
+    std::vector<Scored<Similarity>> similar_candidates(const FrameProfile& profile) const
+    {
+        const ProfiledRows window = search_window();
+        auto whole = [&](std::int64_t p) { return similarity(profile, window, p, search_.q); };
+        if (options_.debug)
+            return score_offsets<Similarity>(search_.first_offset, search_.last_offset, whole);
+        auto counted = score_offsets<CountedSimilarity>(search_.first_offset, search_.last_offset, [&](std::int64_t p) {
+            return matched_rows(profile, window, p, search_.q);
+        });
+        std::vector<Scored<Similarity>> out;
+        const bool enough = std::any_of(counted.begin(), counted.end(), [](const Scored<CountedSimilarity>& c) {
+            return c.score.similarity.matched > 7;
+        });
+        if (enough)
+            parallel_for(counted.size(), kOffsetGrain, [&](std::size_t lo, std::size_t hi) {
+                for (std::size_t k = lo; k < hi; ++k)
+                    if (!counted[k].score.complete)
+                        counted[k].score.similarity = *whole(counted[k].offset);
+            });
+        for (const Scored<CountedSimilarity>& c : counted)
+            out.push_back({c.offset, c.score.similarity});
+        return out;
     }
 
     bool in_range(std::int64_t offset) const
@@ -365,6 +413,43 @@ class Matcher {
         });
     }
 
+    // The fits of the search window's offsets that can decide the search. It accepts only a best
+    // ratio of at most 0.45, and the other offsets matter to it only at ratios up to 1.5 times that
+    // (or 0.5): so each fit is summed first until it is complete or certainly above 0.46, and when
+    // no complete one comes to 0.45 nothing can be accepted; otherwise the stopped ones are carried
+    // on until they are complete or certainly above 0.7, and only those are left out. The answer
+    // is the one the complete fits of every offset give. The diagnostics print the whole search.
+    std::vector<Scored<Fit>> fit_candidates(const FrameProfile& profile, const BlockMasks& masks) const
+    {
+        const ProfiledRows window = search_window();
+        if (options_.debug)
+            return score_offsets<Fit>(search_.first_offset, search_.last_offset,
+                                      [&](std::int64_t p) { return fit(profile, masks, window, p, search_.q); });
+        const FitCapacity capacity = fit_capacity(profile, masks, search_.profiles->rows.blocks);
+        auto partials = score_offsets<PartialFit>(search_.first_offset, search_.last_offset, [&](std::int64_t p) {
+            PartialFit partial;
+            return fit_onward(profile, masks, window, p, search_.q, capacity, {23, 50}, partial)
+                       ? std::optional<PartialFit>(partial)
+                       : std::nullopt;
+        });
+        const bool may_accept = std::any_of(partials.begin(), partials.end(), [](const Scored<PartialFit>& c) {
+            return c.score.complete && qualifies(c.score.fit) && c.score.fit.ratio() <= 0.45f;
+        });
+        if (!may_accept)
+            return {};
+        parallel_for(partials.size(), kOffsetGrain, [&](std::size_t lo, std::size_t hi) {
+            for (std::size_t k = lo; k < hi; ++k)
+                if (!partials[k].score.complete)
+                    fit_onward(profile, masks, window, partials[k].offset, search_.q, capacity, {7, 10},
+                               partials[k].score);
+        });
+        std::vector<Scored<Fit>> out;
+        for (const Scored<PartialFit>& c : partials)
+            if (c.score.complete)
+                out.push_back({c.offset, c.score.fit});
+        return out;
+    }
+
     std::optional<MatchedPlacement> fit_search(const FrameProfile& profile, const Bands& bands,
                                                const Scored<Similarity>& similar_best,
                                                const std::optional<MatchedPlacement>& rejected) const
@@ -381,10 +466,9 @@ class Matcher {
                 return at_offset(static_cast<std::int64_t>(s_.frame_top), profile, bands);
         }
 
-        const ProfiledRows window{&search_.rows, &search_.medians, search_.s0, search_.s1};
-        const auto candidates = score_offsets<Fit>(search_.first_offset, search_.last_offset, [&](std::int64_t p) {
-            return fit(profile, masks, window, p, search_.q);
-        });
+        const std::vector<Scored<Fit>> candidates = fit_candidates(profile, masks);
+        if (candidates.empty())
+            return std::nullopt;
         const std::size_t changed = changed_blocks(profile, masks);
 
         const Scored<Fit>* best = nullptr;
@@ -446,8 +530,7 @@ class Matcher {
     struct SearchWindow {
         std::int64_t s0 = 0;
         std::int64_t s1 = 0;
-        RowProfiles rows;
-        std::vector<std::uint32_t> medians;
+        std::shared_ptr<const WindowProfiles> profiles;
         std::size_t q = 1;
         std::int64_t first_offset = 0;
         std::int64_t last_offset = -1;

@@ -96,9 +96,14 @@ VELQA_STITCH_INLINE BlockCounts row_fit(const BlockValue* f, const BlockValue* i
     return total;
 }
 
+// With give_up, a row's distance is summed a chunk of blocks at a time and the row is left as
+// unmatched as soon as the part summed is already too far: the counts stay exact, the mean does
+// not, and `complete` is cleared.
+template <bool give_up>
 VELQA_STITCH_INLINE Similarity similarity_over(const FrameProfile& frame, const ProfiledRows& image,
-                                               std::int64_t offset, Overlap overlap)
+                                               std::int64_t offset, Overlap overlap, bool* complete = nullptr)
 {
+    constexpr std::size_t kChunk = 64;
     Similarity s;
     double total = 0.0;
     const float scale = static_cast<float>(frame.limit) * 24.0f;
@@ -109,9 +114,22 @@ VELQA_STITCH_INLINE Similarity similarity_over(const FrameProfile& frame, const 
             continue;
         const BlockValue* f = frame.row(r);
         const BlockValue* i = image.profiles->row(static_cast<std::size_t>(row + offset - image.lo));
-        const std::uint64_t sum = row_distance(f, i, blocks);
-        const float d = static_cast<float>(sum) / scale;
         ++s.compared;
+        std::uint64_t sum = 0;
+        if constexpr (give_up) {
+            bool too_far = false;
+            for (std::size_t start = 0; start < blocks && !too_far; start += kChunk) {
+                sum += row_distance(f + start, i + start, std::min(kChunk, blocks - start));
+                too_far = static_cast<float>(sum) / scale > kMatchedRowDifference;
+            }
+            if (too_far) {
+                *complete = false;
+                continue;
+            }
+        } else {
+            sum = row_distance(f, i, blocks);
+        }
+        const float d = static_cast<float>(sum) / scale;
         if (d <= kMatchedRowDifference)
             ++s.matched;
         total += d;
@@ -120,11 +138,23 @@ VELQA_STITCH_INLINE Similarity similarity_over(const FrameProfile& frame, const 
     return s;
 }
 
-VELQA_STITCH_INLINE Fit fit_over(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,
-                                 std::int64_t offset, Overlap overlap)
+// The fit of the informative rows from partial.next on. With a capacity, it stops once no rows
+// left can bring the ratio down to num / den: mismatched * den above num * (informative + what
+// the rows left can add).
+VELQA_STITCH_INLINE void fit_onward_over(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,
+                                         std::int64_t offset, Overlap overlap, const FitCapacity* capacity,
+                                         FitBound bound, PartialFit& partial)
 {
-    Fit result;
-    for (const std::size_t r : frame.informative) {
+    Fit& result = partial.fit;
+    auto beyond = [&](std::size_t next) {
+        return capacity != nullptr &&
+               std::uint64_t{result.mismatched} * bound.den >
+                   std::uint64_t{bound.num} * (std::uint64_t{result.informative} + capacity->rows_from[next]);
+    };
+    for (std::size_t& k = partial.next; k < frame.informative.size(); ++k) {
+        if (beyond(k))
+            return;
+        const std::size_t r = frame.informative[k];
         const auto row = static_cast<std::int64_t>(r);
         if (row < overlap.from || row >= overlap.to)
             continue;
@@ -137,20 +167,41 @@ VELQA_STITCH_INLINE Fit fit_over(const FrameProfile& frame, const BlockMasks& ma
         result.informative += counts.informative;
         result.mismatched += counts.mismatched;
     }
-    return result;
+    partial.complete = true;
+}
+
+VELQA_STITCH_INLINE Fit fit_over(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,
+                                 std::int64_t offset, Overlap overlap)
+{
+    PartialFit partial;
+    fit_onward_over(frame, masks, image, offset, overlap, nullptr, {}, partial);
+    return partial.fit;
 }
 
 #if VELQA_STITCH_DISPATCH
 [[gnu::target("avx2")]] Similarity similarity_avx2(const FrameProfile& frame, const ProfiledRows& image,
                                                    std::int64_t offset, Overlap overlap)
 {
-    return similarity_over(frame, image, offset, overlap);
+    return similarity_over<false>(frame, image, offset, overlap);
+}
+
+[[gnu::target("avx2")]] Similarity matched_rows_avx2(const FrameProfile& frame, const ProfiledRows& image,
+                                                     std::int64_t offset, Overlap overlap, bool* complete)
+{
+    return similarity_over<true>(frame, image, offset, overlap, complete);
 }
 
 [[gnu::target("avx2")]] Fit fit_avx2(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,
                                      std::int64_t offset, Overlap overlap)
 {
     return fit_over(frame, masks, image, offset, overlap);
+}
+
+[[gnu::target("avx2")]] void fit_onward_avx2(const FrameProfile& frame, const BlockMasks& masks,
+                                             const ProfiledRows& image, std::int64_t offset, Overlap overlap,
+                                             const FitCapacity& capacity, FitBound bound, PartialFit& partial)
+{
+    fit_onward_over(frame, masks, image, offset, overlap, &capacity, bound, partial);
 }
 
 bool has_avx2()
@@ -227,7 +278,24 @@ std::optional<Similarity> similarity(const FrameProfile& frame, const ProfiledRo
     if (has_avx2())
         return similarity_avx2(frame, image, offset, *overlap);
 #endif
-    return similarity_over(frame, image, offset, *overlap);
+    return similarity_over<false>(frame, image, offset, *overlap);
+}
+
+std::optional<CountedSimilarity> matched_rows(const FrameProfile& frame, const ProfiledRows& image, std::int64_t offset,
+                                              std::size_t least_overlap)
+{
+    const std::optional<Overlap> overlap = overlap_of(frame, image, offset, least_overlap);
+    if (!overlap)
+        return std::nullopt;
+    CountedSimilarity counted;
+#if VELQA_STITCH_DISPATCH
+    if (has_avx2()) {
+        counted.similarity = matched_rows_avx2(frame, image, offset, *overlap, &counted.complete);
+        return counted;
+    }
+#endif
+    counted.similarity = similarity_over<true>(frame, image, offset, *overlap, &counted.complete);
+    return counted;
 }
 
 std::optional<Fit> fit(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,
@@ -241,6 +309,36 @@ std::optional<Fit> fit(const FrameProfile& frame, const BlockMasks& masks, const
         return fit_avx2(frame, masks, image, offset, *overlap);
 #endif
     return fit_over(frame, masks, image, offset, *overlap);
+}
+
+FitCapacity fit_capacity(const FrameProfile& frame, const BlockMasks& masks, std::size_t image_blocks)
+{
+    FitCapacity capacity;
+    capacity.rows_from.assign(frame.informative.size() + 1, 0);
+    for (std::size_t k = frame.informative.size(); k-- > 0;) {
+        const std::vector<std::uint8_t>& mask = masks[frame.informative[k]];
+        const std::size_t blocks = std::min({frame.profiles.blocks, image_blocks, mask.size()});
+        const auto set = static_cast<std::uint64_t>(std::count_if(
+            mask.begin(), mask.begin() + static_cast<std::ptrdiff_t>(blocks), [](std::uint8_t m) { return m != 0; }));
+        capacity.rows_from[k] = capacity.rows_from[k + 1] + set;
+    }
+    return capacity;
+}
+
+bool fit_onward(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image, std::int64_t offset,
+                std::size_t least_overlap, const FitCapacity& capacity, FitBound bound, PartialFit& partial)
+{
+    const std::optional<Overlap> overlap = overlap_of(frame, image, offset, least_overlap);
+    if (!overlap)
+        return false;
+#if VELQA_STITCH_DISPATCH
+    if (has_avx2()) {
+        fit_onward_avx2(frame, masks, image, offset, *overlap, capacity, bound, partial);
+        return true;
+    }
+#endif
+    fit_onward_over(frame, masks, image, offset, *overlap, &capacity, bound, partial);
+    return true;
 }
 
 std::string similarity_text(const Similarity& s)

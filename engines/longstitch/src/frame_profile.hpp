@@ -63,8 +63,45 @@ using BlockMasks = std::vector<std::vector<std::uint8_t>>;
 
 std::optional<Similarity> similarity(const FrameProfile& frame, const ProfiledRows& image, std::int64_t offset,
                                      std::size_t least_overlap);
+// Similarity with the matched and compared counts exact but the mean only when `complete`: a
+// row is given up as soon as part of its distance already puts it beyond a match, for searches
+// that need the means only when some offset matches enough rows.
+struct CountedSimilarity {
+    Similarity similarity;
+    bool complete = true;
+};
+std::optional<CountedSimilarity> matched_rows(const FrameProfile& frame, const ProfiledRows& image, std::int64_t offset,
+                                              std::size_t least_overlap);
 std::optional<Fit> fit(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image,
                        std::int64_t offset, std::size_t least_overlap);
+
+// Fit with early rejection, for a search that only wants offsets whose ratio may come to a bound:
+// the rows are summed in the order of frame.informative and the sums stop as soon as the rows
+// left cannot bring the ratio down to num / den, so a complete PartialFit is exactly the Fit
+// `fit` gives, and an incomplete one is an offset whose ratio is certainly above the bound.
+struct FitBound {
+    std::uint32_t num = 0;
+    std::uint32_t den = 1;
+};
+
+// For each index k into frame.informative, the masked blocks of the rows from k on: the most
+// they can add to Fit::informative.
+struct FitCapacity {
+    std::vector<std::uint64_t> rows_from;
+};
+
+struct PartialFit {
+    Fit fit;
+    std::size_t next = 0; // index into frame.informative of the next row to sum
+    bool complete = false;
+};
+
+FitCapacity fit_capacity(const FrameProfile& frame, const BlockMasks& masks, std::size_t image_blocks);
+
+// Carries the sums on from partial.next; a later call with a higher bound resumes where this
+// stopped. False (partial untouched) when the overlap is shorter than least_overlap, as `fit`.
+bool fit_onward(const FrameProfile& frame, const BlockMasks& masks, const ProfiledRows& image, std::int64_t offset,
+                std::size_t least_overlap, const FitCapacity& capacity, FitBound bound, PartialFit& partial);
 
 std::string similarity_text(const Similarity& s);
 std::string fit_text(const Fit& f);

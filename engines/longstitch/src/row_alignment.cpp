@@ -15,11 +15,7 @@ namespace {
 constexpr std::size_t kMaxSelected = 32;
 constexpr std::size_t kCoarseAnchorRows = 8;
 
-struct Candidate {
-    std::int64_t i = 0;
-    std::int64_t j = 0;
-    std::uint64_t len = 0;
-};
+using Candidate = CommonRun;
 
 std::size_t count_of(const CountMap& counts, std::uint64_t hash)
 {
@@ -29,7 +25,7 @@ std::size_t count_of(const CountMap& counts, std::uint64_t hash)
     return found->second;
 }
 
-// The positions of each row hash, grouped by the hash of the row before (none at the first row):
+// The positions of each run hash, grouped by the hash of the row before (none at the first row):
 // two positions whose rows before are the same lie inside one longer common run.
 struct Predecessor {
     bool any = false;
@@ -67,52 +63,6 @@ template <class Visit> void for_each_group(const std::vector<Position>& list, Vi
         visit(first, end);
         first = end;
     }
-}
-
-// Every start of a maximal common run of at least min_run rows. A pair of equal rows starts a
-// run unless the rows before them are equal too, so whole groups of pairs with one shared row
-// before are passed over without visiting them: periodic content, where every row of a period
-// recurs many times in both, costs the run starts only.
-std::vector<Candidate> collect_candidates(std::span<const std::uint64_t> w, std::span<const std::uint64_t> b,
-                                          std::uint64_t min_run)
-{
-    PositionsByHash in_b;
-    in_b.reserve(b.size());
-    for (std::size_t j = 0; j < b.size(); ++j)
-        in_b[b[j]].push_back(position_in(b, j));
-    PositionsByHash in_w;
-    in_w.reserve(std::min(w.size(), in_b.size()));
-    for (std::size_t i = 0; i < w.size(); ++i)
-        if (in_b.contains(w[i]))
-            in_w[w[i]].push_back(position_in(w, i));
-    group_by_predecessor(in_b);
-    group_by_predecessor(in_w);
-
-    std::vector<Candidate> candidates;
-    for (const auto& entry : in_w) {
-        // Named, not bound: a lambda may not capture a structured binding on every compiler here.
-        const std::vector<Position>& w_positions = entry.second;
-        const std::vector<Position>& b_positions = in_b.at(entry.first);
-        for_each_group(w_positions, [&](std::size_t w_first, std::size_t w_end) {
-            const Predecessor& w_before = w_positions[w_first].before;
-            for_each_group(b_positions, [&](std::size_t b_first, std::size_t b_end) {
-                if (w_before.any && w_before == b_positions[b_first].before)
-                    return; // inside longer runs that start earlier
-                for (std::size_t wi = w_first; wi < w_end; ++wi) {
-                    const std::uint32_t i = w_positions[wi].at;
-                    for (std::size_t bj = b_first; bj < b_end; ++bj) {
-                        const std::uint32_t j = b_positions[bj].at;
-                        std::uint64_t l = 0;
-                        while (i + l < w.size() && j + l < b.size() && w[i + l] == b[j + l])
-                            ++l;
-                        if (l >= min_run)
-                            candidates.push_back({i, j, l});
-                    }
-                }
-            });
-        });
-    }
-    return candidates;
 }
 
 std::vector<Candidate> select_candidates(std::vector<Candidate> candidates)
@@ -184,6 +134,20 @@ bool accepted(const Placement& p, const AlignmentQuery& q, const CountMap& windo
     return 4 * p.len >= q.frame_window.size() || anchors >= 2;
 }
 
+// Occurrences within the searched window of the image hashes the placements cover, the only
+// ones their acceptance reads: counting every row of a long image would build a map of all of it.
+CountMap counts_under(std::span<const std::uint64_t> window, std::size_t lo, const std::vector<Placement>& placements)
+{
+    CountMap counts;
+    for (const Placement& p : placements)
+        for (std::uint64_t m = 0; m < p.len; ++m)
+            counts.emplace(window[p.start_i - lo + m], 0);
+    for (const std::uint64_t hash : window)
+        if (const auto found = counts.find(hash); found != counts.end())
+            ++found->second;
+    return counts;
+}
+
 void print_debug(const AlignmentQuery& q, std::size_t lo, std::size_t hi, const std::vector<Placement>& candidates,
                  const std::optional<Placement>& answer)
 {
@@ -203,6 +167,70 @@ void print_debug(const AlignmentQuery& q, std::size_t lo, std::size_t hi, const 
 }
 
 } // namespace
+
+std::vector<std::uint64_t> run_hashes(std::span<const std::uint64_t> rows, std::size_t length)
+{
+    if (length == 0 || rows.size() < length)
+        return {};
+    std::uint64_t lead = 1; // kRunHashBase to the power length - 1, the weight of the run's first row
+    std::uint64_t h = 0;
+    for (std::size_t t = 0; t < length; ++t) {
+        h = h * kRunHashBase + rows[t];
+        if (t > 0)
+            lead *= kRunHashBase;
+    }
+    std::vector<std::uint64_t> out(rows.size() - length + 1);
+    out[0] = h;
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        h = (h - rows[i - 1] * lead) * kRunHashBase + rows[i - 1 + length];
+        out[i] = h;
+    }
+    return out;
+}
+
+std::vector<CommonRun> common_runs(std::span<const std::uint64_t> w, std::span<const std::uint64_t> b,
+                                   std::uint64_t min_run)
+{
+    const std::vector<std::uint64_t> b_runs = run_hashes(b, min_run);
+    const std::vector<std::uint64_t> w_runs = run_hashes(w, min_run);
+    PositionsByHash in_b;
+    in_b.reserve(b_runs.size());
+    for (std::size_t j = 0; j < b_runs.size(); ++j)
+        in_b[b_runs[j]].push_back(position_in(b, j));
+    PositionsByHash in_w;
+    in_w.reserve(std::min(w_runs.size(), in_b.size()));
+    for (std::size_t i = 0; i < w_runs.size(); ++i)
+        if (in_b.contains(w_runs[i]))
+            in_w[w_runs[i]].push_back(position_in(w, i));
+    group_by_predecessor(in_b);
+    group_by_predecessor(in_w);
+
+    std::vector<CommonRun> candidates;
+    for (const auto& entry : in_w) {
+        // Named, not bound: a lambda may not capture a structured binding on every compiler here.
+        const std::vector<Position>& w_positions = entry.second;
+        const std::vector<Position>& b_positions = in_b.at(entry.first);
+        for_each_group(w_positions, [&](std::size_t w_first, std::size_t w_end) {
+            const Predecessor& w_before = w_positions[w_first].before;
+            for_each_group(b_positions, [&](std::size_t b_first, std::size_t b_end) {
+                if (w_before.any && w_before == b_positions[b_first].before)
+                    return; // inside longer runs that start earlier
+                for (std::size_t wi = w_first; wi < w_end; ++wi) {
+                    const std::uint32_t i = w_positions[wi].at;
+                    for (std::size_t bj = b_first; bj < b_end; ++bj) {
+                        const std::uint32_t j = b_positions[bj].at;
+                        std::uint64_t l = 0;
+                        while (i + l < w.size() && j + l < b.size() && w[i + l] == b[j + l])
+                            ++l;
+                        if (l >= min_run)
+                            candidates.push_back({i, j, l});
+                    }
+                }
+            });
+        });
+    }
+    return candidates;
+}
 
 std::string placement_text(const Placement& p)
 {
@@ -254,13 +282,13 @@ std::optional<Placement> find_placement(const AlignmentQuery& q, std::size_t lo,
     const std::uint64_t min_run = std::max<std::uint64_t>(1, truncated_product(q.min_run_fraction, shorter));
 
     std::vector<Placement> placements;
-    for (const Candidate& c : select_candidates(collect_candidates(window, q.frame_window, min_run)))
+    for (const Candidate& c : select_candidates(common_runs(window, q.frame_window, min_run)))
         placements.push_back(
             {lo + static_cast<std::uint64_t>(c.i), q.window_first + static_cast<std::uint64_t>(c.j), c.len});
 
     std::optional<Placement> answer;
     if (!placements.empty()) {
-        const CountMap window_counts = count_row_hashes(window);
+        const CountMap window_counts = counts_under(window, lo, placements);
         for (const Placement& p : by_preference(placements, q)) {
             if (accepted(p, q, window_counts)) {
                 answer = p;

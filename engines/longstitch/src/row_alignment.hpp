@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace velqa::longstitch {
 
@@ -38,6 +39,30 @@ std::size_t unique_hash_count(const CountMap& counts);
 inline constexpr std::uint8_t kDirectionDown = 0;
 inline constexpr std::uint8_t kDirectionUp = 1;
 inline constexpr std::uint8_t kDirectionUndecided = 2;
+
+// Image rows [i, i + len) equal to frame rows [j, j + len), neither run extending upward.
+struct CommonRun {
+    std::int64_t i = 0;
+    std::int64_t j = 0;
+    std::uint64_t len = 0;
+    bool operator==(const CommonRun&) const = default;
+};
+
+// The hash of every run of `length` consecutive rows, one per first row: the polynomial in the
+// row hashes with this base (modulo 2^64), rolled along in one pass. Equal runs always share it;
+// unequal ones rarely do.
+inline constexpr std::uint64_t kRunHashBase = 0x9e3779b97f4a7c15ULL;
+std::vector<std::uint64_t> run_hashes(std::span<const std::uint64_t> rows, std::size_t length);
+
+// Every maximal common run of at least min_run rows of w and b, in no particular order. Only pairs
+// whose next min_run rows share their run hash are compared (row by row, so a shared hash of
+// unequal runs costs a comparison only): a row that recurs all along the image but begins no
+// run long enough (a stripe of periodic content, one colour's coarse hash) costs one lookup per
+// image row rather than one comparison per pair. Pairs whose rows before are equal too lie
+// inside a longer run and are passed over a whole group at a time, so periodic content, where
+// every run of a period recurs many times in both, costs the run starts only.
+std::vector<CommonRun> common_runs(std::span<const std::uint64_t> w, std::span<const std::uint64_t> b,
+                                   std::uint64_t min_run);
 
 struct AlignmentQuery {
     std::span<const std::uint64_t> image; // the image's hashes of the method in use

@@ -5,6 +5,7 @@
 #include "stitch_image.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,16 @@ struct Bands {
     std::size_t bottom = 0;
 };
 
+// Block profiles and row medians of image rows [lo, hi) as the profile search last read them, at
+// the image generation they were read at.
+struct WindowProfiles {
+    std::uint64_t generation = 0;
+    std::int64_t lo = 0;
+    std::int64_t hi = 0;
+    RowProfiles rows;
+    std::vector<std::uint32_t> medians;
+};
+
 struct SessionState {
     explicit SessionState(const SessionConfig& c) : config(c), image(c.stride()) {}
 
@@ -36,6 +47,10 @@ struct SessionState {
     std::uint64_t frame_top = 0;
     std::optional<Bands> last_margins;
     std::uint8_t direction = kDirectionUndecided;
+    // A frame that is not placed leaves the image as it was, and the next one searches the same
+    // rows around the last placed frame: their profiles are kept until the image changes. Only
+    // a cache, so a search of a const session may fill it.
+    mutable std::shared_ptr<const WindowProfiles> search_profiles;
 };
 
 // The per-submission choices handed on to the search.

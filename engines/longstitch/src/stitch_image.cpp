@@ -46,6 +46,7 @@ void convert_pixels(const std::uint8_t* in, std::uint8_t* out, std::size_t bytes
 
 void StitchImage::clear()
 {
+    ++generation_;
     strips_ = {};
     exact_ = {};
     coarse_ = {};
@@ -53,6 +54,7 @@ void StitchImage::clear()
 
 void StitchImage::assign(const FrameRows& frame)
 {
+    ++generation_;
     clear();
     strips_.emplace_back(frame.pixels.begin(), frame.pixels.end());
     exact_ = frame.exact;
@@ -61,6 +63,7 @@ void StitchImage::assign(const FrameRows& frame)
 
 void StitchImage::truncate(std::size_t rows)
 {
+    ++generation_;
     if (rows >= height())
         return;
     std::size_t kept = 0;
@@ -78,6 +81,7 @@ void StitchImage::truncate(std::size_t rows)
 
 void StitchImage::append_from(std::size_t rows, const FrameRows& frame, std::size_t from)
 {
+    ++generation_;
     truncate(rows);
     const std::size_t frame_rows = frame.coarse.size();
     if (from >= frame_rows)
@@ -90,6 +94,7 @@ void StitchImage::append_from(std::size_t rows, const FrameRows& frame, std::siz
 
 void StitchImage::remove_top(std::size_t rows)
 {
+    ++generation_;
     rows = std::min(rows, height());
     if (rows == 0)
         return;
@@ -108,6 +113,7 @@ void StitchImage::remove_top(std::size_t rows)
 
 void StitchImage::insert_top(const FrameRows& frame, std::size_t rows)
 {
+    ++generation_;
     if (rows == 0)
         return;
     strips_.insert(strips_.begin(),

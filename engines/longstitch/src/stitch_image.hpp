@@ -47,6 +47,9 @@ class StitchImage {
     const RowHashes& coarse_hashes() const { return coarse_; }
     const RowHashes& hashes(HashMethod method) const { return method == HashMethod::Coarse ? coarse_ : exact_; }
     std::span<const std::vector<std::uint8_t>> strips() const { return strips_; }
+    // Counts the calls that may have changed the rows, so that what a search read from them can be
+    // kept for as long as the count stays.
+    std::uint64_t generation() const { return generation_; }
 
     void clear();
     // The whole frame becomes the image.
@@ -66,6 +69,7 @@ class StitchImage {
     std::vector<std::vector<std::uint8_t>> strips_;
     RowHashes exact_;
     RowHashes coarse_;
+    std::uint64_t generation_ = 0;
 };
 
 // Swaps bytes 0 and 2 of every pixel and forces byte 3 to 255 (BGRA <-> RGBA), across the pool.

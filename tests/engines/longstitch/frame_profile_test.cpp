@@ -1,6 +1,7 @@
 // The frame scores run in vectorised 16-bit kernels: they must count exactly what the per-block
 // rules say, for block values up to the largest a row can give, differences on either side of
-// the threshold, and rows whose block count is no multiple of any vector width.
+// the threshold, and rows whose block count is no multiple of any vector width; summed with
+// early rejection they must stop only where the ratio is certain to end above the bound.
 #include "frame_profile.hpp"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,28 @@ TEST(FrameScores, FitAndSimilarityCountWhatThePerBlockRulesSay)
             EXPECT_GT(expected.mismatched, 0u);
             EXPECT_LT(expected.mismatched, expected.informative);
 
+            // Summed with early rejection: a stopped fit is one whose ratio is above the bound,
+            // a complete one is the fit itself, and carrying a stopped one on completes it.
+            const FitCapacity capacity = fit_capacity(*frame, masks, image.blocks);
+            for (const FitBound bound : {FitBound{0, 1}, FitBound{1, 4}, FitBound{1, 2}, FitBound{1, 1}}) {
+                SCOPED_TRACE(testing::Message() << bound.num << "/" << bound.den);
+                PartialFit partial;
+                ASSERT_TRUE(fit_onward(*frame, masks, window, offset, 1, capacity, bound, partial));
+                if (!partial.complete)
+                    EXPECT_GT(std::uint64_t{expected.mismatched} * bound.den,
+                              std::uint64_t{bound.num} * expected.informative);
+                if (bound.num == bound.den)
+                    EXPECT_TRUE(partial.complete); // no ratio is above 1
+                ASSERT_TRUE(fit_onward(*frame, masks, window, offset, 1, capacity, {1, 1}, partial));
+                ASSERT_TRUE(partial.complete);
+                EXPECT_EQ(partial.fit.rows, expected.rows);
+                EXPECT_EQ(partial.fit.informative, expected.informative);
+                EXPECT_EQ(partial.fit.mismatched, expected.mismatched);
+            }
+            PartialFit stopped;
+            ASSERT_TRUE(fit_onward(*frame, masks, window, offset, 1, capacity, {0, 1}, stopped));
+            EXPECT_FALSE(stopped.complete);
+
             const std::optional<Similarity> sim = similarity(*frame, window, offset, 1);
             ASSERT_TRUE(sim);
             std::uint64_t compared = 0;
@@ -108,6 +131,23 @@ TEST(FrameScores, FitAndSimilarityCountWhatThePerBlockRulesSay)
             }
             EXPECT_EQ(sim->compared, compared);
             EXPECT_EQ(sim->matched, matched);
+
+            // Counted only, giving up on rows: the same counts, and the same mean when no row
+            // was given up; against the frame's own rows every row matches and none is given up.
+            const RowProfiles itself = frame_row_profiles(frame_pixels, stride, 0, rows, limit);
+            const std::vector<std::uint32_t> own_medians = row_medians(itself);
+            const ProfiledRows own{&itself, &own_medians, 0, static_cast<std::int64_t>(rows)};
+            for (const ProfiledRows& against : {window, own}) {
+                const std::optional<Similarity> whole = similarity(*frame, against, offset, 1);
+                const std::optional<CountedSimilarity> counted = matched_rows(*frame, against, offset, 1);
+                ASSERT_TRUE(whole && counted);
+                EXPECT_EQ(counted->similarity.matched, whole->matched);
+                EXPECT_EQ(counted->similarity.compared, whole->compared);
+                EXPECT_EQ(counted->complete, whole->matched == whole->compared);
+                if (counted->complete)
+                    EXPECT_EQ(counted->similarity.mean, whole->mean);
+            }
+            EXPECT_EQ(matched_rows(*frame, own, 0, 1)->similarity.matched, frame->informative.size());
         }
     }
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <random>
 #include <vector>
 
 namespace velqa::longstitch {
@@ -132,6 +134,85 @@ TEST(RowAlignment, ABlankFrameIsAcceptedByExactHashesOnlyThroughItsOverlap)
     const std::optional<Placement> found = exact.run();
     ASSERT_TRUE(found.has_value());
     EXPECT_GE(found->len * 4, blank.size());
+}
+
+// The definition the collection must keep: every pair of equal rows whose rows before differ (or
+// that starts either sequence), with its run of equal rows when that is long enough.
+std::vector<CommonRun> every_common_run(const std::vector<std::uint64_t>& w, const std::vector<std::uint64_t>& b,
+                                        std::uint64_t min_run)
+{
+    std::vector<CommonRun> runs;
+    for (std::size_t i = 0; i < w.size(); ++i)
+        for (std::size_t j = 0; j < b.size(); ++j) {
+            if (i > 0 && j > 0 && w[i - 1] == b[j - 1])
+                continue;
+            std::uint64_t l = 0;
+            while (i + l < w.size() && j + l < b.size() && w[i + l] == b[j + l])
+                ++l;
+            if (l >= min_run && l > 0)
+                runs.push_back({static_cast<std::int64_t>(i), static_cast<std::int64_t>(j), l});
+        }
+    return runs;
+}
+
+std::vector<CommonRun> sorted_runs(std::vector<CommonRun> runs)
+{
+    std::sort(runs.begin(), runs.end(),
+              [](const CommonRun& a, const CommonRun& b) { return a.i != b.i ? a.i < b.i : a.j < b.j; });
+    return runs;
+}
+
+std::vector<std::uint64_t> drawn(std::size_t count, std::uint64_t symbols, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<std::uint64_t> out(count);
+    for (std::uint64_t& v : out)
+        v = random() % symbols;
+    return out;
+}
+
+std::vector<std::uint64_t> stripes(std::size_t count, std::uint64_t period, std::uint64_t phase)
+{
+    std::vector<std::uint64_t> out(count);
+    for (std::size_t k = 0; k < count; ++k)
+        out[k] = 1000 + (k + phase) % period;
+    return out;
+}
+
+TEST(RowAlignment, CommonRunsAreEveryMaximalRunOfTheLeastLength)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint64_t> w;
+        std::vector<std::uint64_t> b;
+        std::uint64_t min_run;
+    };
+    // One row (a plain colour's coarse hash) recurring all along the image and in the frame,
+    // beginning no run long enough, and the frame's true place far down the image.
+    const std::vector<std::uint64_t> frame = joined({{7, 7}, sequence(500, 12), {7}, sequence(600, 5)});
+    const Case cases[] = {
+        {"two symbols", drawn(300, 2, 1), drawn(60, 2, 2), 3},
+        {"three symbols, runs of one", drawn(200, 3, 3), drawn(50, 3, 4), 1},
+        {"stripes against stripes of the same period", stripes(400, 7, 0), stripes(90, 7, 3), 10},
+        {"stripes against stripes of another period", stripes(400, 7, 0), stripes(90, 5, 0), 2},
+        {"one row all along the image", joined({std::vector<std::uint64_t>(900, 7), frame, {7, 7, 7}}), frame, 4},
+        {"runs shorter than the least", joined({sequence(500, 5), {1}, sequence(600, 5)}), frame, 6},
+        {"a frame longer than the image", sequence(500, 8), sequence(498, 20), 9},
+        {"an empty image", {}, sequence(1, 4), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sorted_runs(common_runs(c.w, c.b, c.min_run)), sorted_runs(every_common_run(c.w, c.b, c.min_run)));
+    }
+}
+
+TEST(RowAlignment, RunsThatShareOnlyTheirRunHashAreNoCommonRun)
+{
+    // a' * base + b' = a * base + b when a' = a + 1 and b' = b - base (modulo 2^64).
+    const std::vector<std::uint64_t> frame = {5, 9};
+    const std::vector<std::uint64_t> image = {4, 6, 9 - kRunHashBase, 5, 9};
+    EXPECT_EQ(run_hashes(image, 2)[1], run_hashes(frame, 2)[0]);
+    EXPECT_EQ(sorted_runs(common_runs(image, frame, 2)), (std::vector<CommonRun>{{3, 0, 2}}));
 }
 
 TEST(RowAlignment, FractionsBecomeCountsByTruncation)
