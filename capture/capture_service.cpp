@@ -206,4 +206,9 @@ void CaptureService::flush_screen(platform::ScreenGrabber::Wait wait)
     screen_grabber()->flush_before_grab(wait);
 }
 
+void CaptureService::flush_redrawn(platform::NativeWindow window, const QRect& area)
+{
+    screen_grabber()->flush_redrawn(window, area);
+}
+
 } // namespace velqa

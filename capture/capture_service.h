@@ -48,6 +48,9 @@ class CaptureService {
     static void set_engine_setting(std::function<QString()> read_setting);
     // What the HDR grabs do before they grab: pending window changes reach the screen.
     static void flush_screen(platform::ScreenGrabber::Wait wait = platform::ScreenGrabber::Wait::next_frame);
+    // A window of the program that stays shown was just drawn again over area: the next grab of
+    // area shows that drawing.
+    static void flush_redrawn(platform::NativeWindow window, const QRect& area);
 
   private:
     template <class Result, class Hdr, class Gdi> Result run_with_engine(Hdr&& hdr, Gdi&& gdi);

@@ -9,6 +9,7 @@
 // RandR monitors. Thread-safe: any thread may grab; the backend serialises its own connection.
 
 #include "platform/region_snapshot.h"
+#include "platform/window_system.h"
 
 #include <QImage>
 #include <QRect>
@@ -49,6 +50,12 @@ class ScreenGrabber {
     // can take much longer than a frame to do.
     enum class Wait { next_frame, window_hidden };
     virtual void flush_before_grab(Wait wait = Wait::next_frame) = 0;
+    // A window of this program that stays shown was just drawn again over area (global physical
+    // pixels, inside the window): the next grab of area shows that drawing. A compositor shows a
+    // drawing only once it has composed it, so with one this waits (bounded) until it has painted
+    // every pixel of area after the drawing, however little the drawing changed there; without
+    // one the window's pixels are the screen's once the server has handled them.
+    virtual void flush_redrawn(NativeWindow window, const QRect& area) = 0;
     // The monitors in enumeration order; the whole screen as one when the system names none.
     // Throws std::runtime_error when the screen cannot be reached.
     virtual std::vector<ScreenDisplay> displays() = 0;

@@ -1,5 +1,7 @@
 #include "save/clipboard_payload.h"
 
+#include "save/png_encoding.h"
+
 #include <QBuffer>
 #include <QUrl>
 #include <QtEndian>
@@ -14,6 +16,8 @@ constexpr quint32 BI_BITFIELDS = 3;
 constexpr quint32 LCS_SRGB = 0x73524742;
 constexpr quint32 LCS_GM_IMAGES = 4;
 constexpr int PNG_QUALITY = 50;
+// The deflate level Qt's PNG writer derives from that quality: (100 - quality) × 9 / 91.
+constexpr int PNG_DEFLATE_LEVEL = (100 - PNG_QUALITY) * 9 / 91;
 
 void put32(char* at, quint32 value)
 {
@@ -29,7 +33,11 @@ void put16(char* at, quint16 value)
 
 QByteArray dibv5_bytes(const QImage& image)
 {
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    // A capture is already one 32-bit word per pixel: its rows are read as they are, with the
+    // alpha byte made opaque the way the conversion would, rather than converted into a copy.
+    const bool opaque_words = image.format() == QImage::Format_RGB32;
+    const QImage argb = opaque_words ? image : image.convertToFormat(QImage::Format_ARGB32);
+    const quint32 alpha = opaque_words ? 0xFF000000u : 0u;
     const int width = argb.width();
     const int height = argb.height();
     const qsizetype row_bytes = qsizetype(width) * 4;
@@ -54,7 +62,7 @@ QByteArray dibv5_bytes(const QImage& image)
         const auto* src = reinterpret_cast<const quint32*>(argb.constScanLine(height - 1 - y));
         char* dst = pixels + row_bytes * y;
         for (int x = 0; x < width; ++x)
-            put32(dst + 4 * x, src[x]);
+            put32(dst + 4 * x, src[x] | alpha);
     }
     return out;
 }
@@ -73,6 +81,9 @@ QByteArray bmp_file_bytes(const QByteArray& dib)
 
 QByteArray png_bytes(const QImage& image)
 {
+    // Qt's writer's bytes, without the look-up of the image-format plugins its first use makes.
+    if (std::optional<QByteArray> bytes = encode_opaque_png(image, PNG_DEFLATE_LEVEL))
+        return *std::move(bytes);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

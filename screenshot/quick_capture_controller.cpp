@@ -76,10 +76,12 @@ QuickCaptureWorker::~QuickCaptureWorker()
 void QuickCaptureWorker::run()
 {
     try {
-        // The overlay was just cleared and is left out of the grab, or it hid: either reaches the
-        // screen before the grab.
-        CaptureService::flush_screen(overlay_left_out ? platform::ScreenGrabber::Wait::next_frame
-                                                      : platform::ScreenGrabber::Wait::window_hidden);
+        // The overlay stayed shown, drawn clear over what is grabbed, or it hid: either reaches
+        // the screen before the grab.
+        if (cleared_overlay)
+            CaptureService::flush_redrawn(cleared_overlay, cleared_area);
+        else
+            CaptureService::flush_screen(platform::ScreenGrabber::Wait::window_hidden);
         if (isInterruptionRequested())
             return;
         if (include_cursor)
@@ -250,11 +252,13 @@ void QuickCaptureController::on_gesture(const QString& phase, int gesture_id, in
     }
     if (phase != QLatin1String("finish"))
         return;
-    const QRect region = drag_region(drag_start_, QPoint(x, y), virtual_desktop_geometry());
+    const QRect desktop = virtual_desktop_geometry();
+    const QRect region = drag_region(drag_start_, QPoint(x, y), desktop);
     dragging_ = false;
-    const bool overlay_left_out = overlay_ && !overlay_->clear_for_capture();
     if (region.width() >= 2 && region.height() >= 2 && !is_busy()) {
-        start_capture(region, overlay_left_out);
+        const QRect grabbed = is_editor_action(action_) ? desktop : region;
+        const bool hid = !overlay_ || overlay_->clear_for_capture(grabbed);
+        start_capture(region, hid ? 0 : overlay_->winId(), grabbed);
         if (!worker_ && overlay_)
             overlay_->hide_drag();
         return;
@@ -289,7 +293,8 @@ void QuickCaptureController::capture_area(const QRect& region, const QString& ac
     start_capture(region);
 }
 
-void QuickCaptureController::start_capture(const QRect& region, bool overlay_left_out)
+void QuickCaptureController::start_capture(const QRect& region, platform::NativeWindow cleared_overlay,
+                                           const QRect& cleared_area)
 {
     if (action_ == QLatin1String("long_screenshot")) {
         if (host_->start_long_screenshot_on(region))
@@ -319,7 +324,8 @@ void QuickCaptureController::start_capture(const QRect& region, bool overlay_lef
     auto* worker = new QuickCaptureWorker(this, region, action_, include_cursor);
     worker->code_reader = std::move(reader);
     worker->copy_single = settings && settings->barcode_copy_single();
-    worker->overlay_left_out = overlay_left_out;
+    worker->cleared_overlay = cleared_overlay;
+    worker->cleared_area = cleared_area;
     worker_ = worker;
     connect(worker, &QuickCaptureWorker::captured, this, &QuickCaptureController::on_captured, Qt::QueuedConnection);
     connect(worker, &QuickCaptureWorker::failed, this, &QuickCaptureController::on_failure, Qt::QueuedConnection);
@@ -426,7 +432,7 @@ void QuickCaptureController::on_worker_finished()
     auto* worker = qobject_cast<QuickCaptureWorker*>(sender());
     if (worker && worker == worker_) {
         worker_.clear();
-        // The overlay left out of the grab goes once the grab is done.
+        // The overlay left shown for the grab goes once the grab is done.
         if (overlay_ && !dragging_)
             overlay_->hide_drag();
     }

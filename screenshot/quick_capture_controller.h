@@ -7,6 +7,7 @@
 // bindings and suspends it while another capture runs. GUI thread, except the worker's grab
 // and code reading.
 
+#include "platform/window_system.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/quick_capture_overlay.h"
 #include "settings/tool_settings_manager.h"
@@ -47,9 +48,10 @@ class QuickCaptureWorker : public QThread {
     // For "scan_code": set before start; run() reads the codes and leaves their presenter.
     CodeReader code_reader;
     bool copy_single = false;
-    // The overlay stayed mapped and excluded from captures rather than hiding: the grab waits for
-    // the next frame only.
-    bool overlay_left_out = false;
+    // The overlay's window when it stayed shown, drawn clear over what is grabbed, rather than
+    // hiding: the grab waits until the screen shows that drawing there.
+    platform::NativeWindow cleared_overlay = 0;
+    QRect cleared_area;
     // Set by run() before captured; GUI thread after it.
     const std::function<void()>& presenter() const { return presenter_; }
 
@@ -96,7 +98,9 @@ class QuickCaptureController : public QObject {
     void on_worker_finished();
     void update_blocking();
     void end_drag();
-    void start_capture(const QRect& region, bool overlay_left_out = false);
+    // cleared_overlay: the overlay's window when it stays shown, drawn clear over cleared_area.
+    void start_capture(const QRect& region, platform::NativeWindow cleared_overlay = 0,
+                       const QRect& cleared_area = QRect());
     void schedule_trim_when_idle();
     void open_editor(QuickCaptureWorker* worker, const QImage& image, const QRectF& rect);
     void deliver(QuickCaptureWorker* worker, const QImage& image);

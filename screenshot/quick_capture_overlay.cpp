@@ -43,7 +43,6 @@ QuickCaptureOverlay::QuickCaptureOverlay(ToolSettingsManager* settings)
 
 QuickCaptureOverlay::~QuickCaptureOverlay()
 {
-    set_window_excluded_from_capture(internalWinId(), false);
     delete border_;
     delete item_;
 }
@@ -57,6 +56,7 @@ void QuickCaptureOverlay::show_drag(QPoint start, QPoint current, const QRect& d
     const bool first = !active_;
     if (first) {
         active_ = true;
+        cleared_ = false;
         hide_panel_while_dragging_ = settings_ && settings_->screenshot_info_hide_on_drag();
         panel_->set_buttons_visible(false);
         panel_->apply_scale();
@@ -100,7 +100,6 @@ void QuickCaptureOverlay::show_drag(QPoint start, QPoint current, const QRect& d
     if (!frame_removed_) {
         frame_removed_ = true;
         remove_window_dwm_frame(winId());
-        set_window_excluded_from_capture(winId(), true);
     }
 }
 
@@ -119,11 +118,14 @@ void QuickCaptureOverlay::hide_drag()
     if (!isVisible())
         return;
     end_drag_display();
-    repaint();
+    // A picture cleared for the capture is on screen already; drawing the whole desktop clear
+    // again would only make the compositor paint all of it once more.
+    if (!cleared_)
+        repaint();
     hide();
 }
 
-bool QuickCaptureOverlay::clear_for_capture()
+bool QuickCaptureOverlay::clear_for_capture(const QRect& grabbed)
 {
     if (!isVisible())
         return true;
@@ -131,8 +133,20 @@ bool QuickCaptureOverlay::clear_for_capture()
         hide_drag();
         return true;
     }
-    end_drag_display();
-    repaint();
+    // What holds drawing, and what is grabbed, is drawn again, not the whole window: the
+    // compositor paints that much after it. The frame's widget stays (hiding it would mark the
+    // whole window for drawing) and draws nothing once the model is clear.
+    QRegion area(border_->last_painted());
+    if (panel_->isVisible())
+        area += panel_->geometry();
+    area += QRect(mapFromGlobal(grabbed.topLeft()), grabbed.size());
+    active_ = false;
+    last_rect_ = QRect();
+    model_->end_drag();
+    model_->clear();
+    panel_->hide();
+    cleared_ = true;
+    repaint(area);
     return false;
 }
 

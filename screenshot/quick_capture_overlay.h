@@ -30,12 +30,12 @@ class QuickCaptureOverlay : public QWidget {
     // Global coordinates.
     void show_drag(QPoint start, QPoint current, const QRect& desktop);
     void hide_drag();
-    // Clears the drag's picture for the capture that follows; true when the overlay hid. Where
-    // captures can leave the program's windows out (a compositor runs) it stays mapped, clear and
-    // excluded from captures until hide_drag after the capture: the grab then watches its place
-    // repainted without it, which it cannot tell for a window that just hid (the server may paint
-    // the root's background there first). Elsewhere it hides.
-    bool clear_for_capture();
+    // Clears the drag's picture for the capture of grabbed (global) that follows; true when the
+    // overlay hid. Where a compositor runs it stays shown, drawn clear over the frame, the panel
+    // and grabbed, until hide_drag after the capture: the grab then waits until the compositor
+    // has painted grabbed after that drawing, which it cannot tell for a window that just hid
+    // (the server may paint the root's background there first). Elsewhere it hides.
+    bool clear_for_capture(const QRect& grabbed);
 
     SelectionModel* model() const { return model_; }
     SelectionInfoPanel* info_panel() const { return panel_; }
@@ -55,6 +55,7 @@ class QuickCaptureOverlay : public QWidget {
     QRect last_rect_;
     bool frame_removed_ = false;
     bool active_ = false;
+    bool cleared_ = false; // drawn clear for a capture since the drag ended
     bool hide_panel_while_dragging_ = false;
     QRectF geometry_;
 };

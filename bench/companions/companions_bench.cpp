@@ -4,7 +4,10 @@
 //     handled moves fall behind the sent ones; beside the floor, a bare window that repaints a
 //     magnifier-sized square per move;
 //  2. a quick-capture gesture's release to the clipboard holding the copy, beside the editor's
-//     own copy path (a confirmed selection copied), same area.
+//     own copy path (Return on a confirmed selection), same area. Both are timed from the moment
+//     the input is sent, so both include its way to the program, and both start from a program
+//     at rest: the overlay has drawn the whole drag (as it has long before a hand lets go) and no
+//     window from the run before is still being torn down.
 // companions_bench [moves]
 #include "canvas/canvas_scene.h"
 #include "canvas/selection_model.h"
@@ -49,6 +52,7 @@ using velqa::test::wait_until;
 namespace {
 
 constexpr std::uint32_t kControlL = 0xffe3;
+constexpr std::uint32_t kReturn = 0xff0d;
 
 // Times every event the GUI thread handles, by kind, and sums the painted area of watched widgets.
 class TimedApplication : public QApplication {
@@ -162,6 +166,13 @@ class BenchHost : public QuickCaptureHost {
     void show_tray_warning(const QString&, const QString&) override {}
 };
 
+// Whatever the program still has to do for earlier steps is done before the clock starts.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 bool clipboard_has_our_image()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -187,6 +198,14 @@ double quick_capture_ms(ToolSettingsManager* settings, const QRect& region)
     input.move_to(region.left() + region.width(), region.top() + region.height());
     input.sync();
     wait_until([&] { return QCursor::pos() == region.bottomRight() + QPoint(1, 1); }, 5000);
+    wait_until(
+        [&] {
+            const QuickCaptureOverlay* overlay = controller.overlay();
+            return overlay && overlay->windowHandle() && overlay->windowHandle()->isExposed() &&
+                   overlay->model()->rect().toRect() == region;
+        },
+        5000);
+    settle();
     QElapsedTimer clock;
     clock.start();
     input.button(1, false);
@@ -204,13 +223,18 @@ double editor_copy_ms(ToolSettingsManager* settings, const QRect& region)
     QGuiApplication::clipboard()->clear();
     // The copy closes the window, which deletes itself.
     QPointer<ScreenshotWindow> window = new ScreenshotWindow(settings, {}, std::nullopt);
-    wait_until([&] { return window->isVisible(); }, 10000);
+    wait_until([&] { return window->isVisible() && window->isActiveWindow(); }, 10000);
     window->scene()->confirm_selection(QRectF(region));
+    settle();
+    test::X11Driver input;
     QElapsedTimer clock;
     clock.start();
-    window->actions()->handle_copy();
+    input.key(kReturn, true);
+    input.sync();
     const bool done = wait_until(clipboard_has_our_image, 15000);
     const double ms = done ? clock.nsecsElapsed() / 1e6 : -1;
+    input.key(kReturn, false);
+    input.sync();
     delete window.data();
     return ms;
 }
@@ -255,11 +279,33 @@ int main(int argc, char** argv)
     std::printf("target: one frame (16 ms) behind at most, no backlog\n\n");
 
     const QRect region(screen.left() + 300, screen.top() + 200, 640, 400);
-    const double quick = quick_capture_ms(settings, region);
-    const double editor_copy = editor_copy_ms(settings, region);
-    std::printf("Copy of a %dx%d area to the clipboard (ms, -1: not done)\n", region.width(), region.height());
-    std::printf("%-34s %10.1f\n", "velqa quick capture release", quick);
-    std::printf("%-34s %10.1f\n", "velqa editor copy path", editor_copy);
+    // One untimed copy each first: whichever ran first would otherwise pay alone for what the
+    // process does once (the encoders' first use, the grab's shared memory).
+    quick_capture_ms(settings, region);
+    editor_copy_ms(settings, region);
+    constexpr int kRounds = 5;
+    std::vector<double> quick, editor_copy;
+    for (int round = 0; round < kRounds; ++round) {
+        quick.push_back(quick_capture_ms(settings, region));
+        editor_copy.push_back(editor_copy_ms(settings, region));
+    }
+    const auto median = [](std::vector<double> v) {
+        if (std::any_of(v.begin(), v.end(), [](double ms) { return ms < 0; }))
+            return -1.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const auto range = [](const std::vector<double>& v) {
+        const auto [low, high] = std::minmax_element(v.begin(), v.end());
+        return std::make_pair(*low, *high);
+    };
+    std::printf("Copy of a %dx%d area to the clipboard, from the input sent; median of %d alternating rounds "
+                "(ms, -1: not done; machine shared)\n",
+                region.width(), region.height(), kRounds);
+    std::printf("%-34s %10.1f   (%.1f to %.1f)\n", "velqa quick capture release", median(quick), range(quick).first,
+                range(quick).second);
+    std::printf("%-34s %10.1f   (%.1f to %.1f)\n", "velqa editor copy path", median(editor_copy),
+                range(editor_copy).first, range(editor_copy).second);
     CaptureService::set_engine_setting({});
     return 0;
 }

@@ -22,6 +22,7 @@ class FakeScreenGrabber final : public ScreenGrabber {
     DesktopImage grab_desktop() override;
     QImage grab(const QRect& rect) override;
     void flush_before_grab(Wait = Wait::next_frame) override { ++flushes; }
+    void flush_redrawn(NativeWindow, const QRect&) override { ++flushes; }
     std::vector<ScreenDisplay> displays() override;
     std::unique_ptr<RegionSnapshot> open_region(const QRect& rect, ScreenRead read) override;
 

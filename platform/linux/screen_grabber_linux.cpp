@@ -204,6 +204,40 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         wait_for_compositor_frame(wait == Wait::window_hidden ? kRepaintWait : kFrameWait);
     }
 
+    void flush_redrawn(NativeWindow window, const QRect& area) override
+    {
+        // The drawing reaches the window's pixels first: anything the compositor paints after
+        // this shows it.
+        if (xcb_connection_t* qt = x11::qt_connection()) {
+            x11::sync(qt);
+        }
+        std::lock_guard lock(mutex_);
+        if (!damage_event_ || !compositor_running()) {
+            x11::sync(conn_);
+            return;
+        }
+        const auto w = static_cast<xcb_window_t>(window);
+        auto origin =
+            take(xcb_translate_coordinates_reply(conn_, xcb_translate_coordinates(conn_, w, root_, 0, 0), nullptr));
+        const QRect shown = area.intersected(root_rect());
+        if (!origin || shown.isEmpty()) {
+            return;
+        }
+        // The compositor may have painted the drawing already, before any marker of ours: copying
+        // the window's pixels over themselves changes nothing there but makes it paint that area
+        // once more, after the marker that follows the copy in the same batch.
+        RepaintWatch watch(*this);
+        const xcb_gcontext_t gc = xcb_generate_id(conn_);
+        const std::uint32_t no_exposures = 0;
+        xcb_create_gc(conn_, gc, w, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
+        const QRect local = shown.translated(-origin->dst_x, -origin->dst_y);
+        xcb_copy_area(conn_, w, w, gc, static_cast<std::int16_t>(local.x()), static_cast<std::int16_t>(local.y()),
+                      static_cast<std::int16_t>(local.x()), static_cast<std::int16_t>(local.y()),
+                      static_cast<std::uint16_t>(local.width()), static_cast<std::uint16_t>(local.height()));
+        xcb_free_gc(conn_, gc);
+        watch.wait_until_repainted(QRegion(shown), kRepaintWait);
+    }
+
     std::vector<ScreenDisplay> displays() override
     {
         std::lock_guard lock(mutex_);

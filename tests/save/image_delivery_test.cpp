@@ -8,6 +8,7 @@
 #include "tests/screenshot/position_picture.h"
 #include "tests/support/wait_until.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,50 @@ TEST(ClipboardPayload, DibV5HeaderAndBottomUpRows)
     EXPECT_TRUE(bmp.startsWith("BM"));
     EXPECT_EQ(bmp.mid(14), one);
     EXPECT_EQ(QImage::fromData(bmp, "BMP").pixel(0, 0), qRgb(0, 0, 77));
+}
+
+// The clipboard's PNG is byte for byte what Qt's writer makes at quality 50, and the DIB what
+// the ARGB32 conversion gives, whatever way each image takes to them: a capture's 32-bit words
+// (also one whose unused byte is not 0xff), a picture with transparency, one with a resolution.
+TEST(ClipboardPayload, EveryImageGivesTheBytesOfQtsWriterAndOfTheConversion)
+{
+    QImage noise(97, 61, QImage::Format_RGB32);
+    quint32 seed = 20240131;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = seed | 0xff000000u;
+        }
+    }
+    QImage stray_alpha = noise.copy();
+    reinterpret_cast<quint32*>(stray_alpha.scanLine(3))[5] &= 0x00ffffffu;
+    QImage translucent = noise.convertToFormat(QImage::Format_ARGB32);
+    reinterpret_cast<quint32*>(translucent.scanLine(7))[11] = 0x80402010u;
+    QImage with_resolution = noise.copy();
+    with_resolution.setDotsPerMeterX(5669);
+    with_resolution.setDotsPerMeterY(2835);
+    const std::pair<const char*, QImage> cases[] = {
+        {"capture", noise},
+        {"capture with a stray unused byte", stray_alpha},
+        {"translucent", translucent},
+        {"premultiplied", translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied)},
+        {"with a resolution", with_resolution},
+        {"one pixel", position_picture({1, 1})},
+    };
+    for (const auto& [name, image] : cases) {
+        SCOPED_TRACE(name);
+        QByteArray by_qt;
+        QBuffer buffer(&by_qt);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "PNG", 50));
+        EXPECT_EQ(png_bytes(image), by_qt);
+        const QImage converted = image.convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(dibv5_bytes(image), dibv5_bytes(converted));
+        EXPECT_EQ(dibv5_bytes(converted).mid(124 + 4 * ((image.height() - 1) * image.width())),
+                  QByteArray(reinterpret_cast<const char*>(converted.constScanLine(0)), 4 * image.width()))
+            << "the last row of the DIB is the image's first row";
+    }
 }
 
 TEST(ClipboardPayload, FormatsWithAndWithoutAFile)
