@@ -189,13 +189,13 @@ TEST(DetectionStages, FlatImagesLoseAllProbability)
     std::vector<uint8_t> pixels(64 * 48 * 3, 90);
     pixels[(10 * 64 + 10) * 3] = 95; // a step below 8 in luma
     std::vector<float> prob(64 * 48, 0.9f);
-    apply_texture_mask({pixels.data(), 64, 48, 64 * 3}, prob);
+    apply_texture_mask(texture_cells({pixels.data(), 64, 48, 64 * 3}), prob);
     EXPECT_TRUE(std::all_of(prob.begin(), prob.end(), [](float p) { return p == 0; }));
 
     // One textured cell keeps the cells within three of it, not the ones beyond.
     pixels[(20 * 64 + 20) * 3 + 1] = 200; // cell (1, 1)
     std::fill(prob.begin(), prob.end(), 0.9f);
-    apply_texture_mask({pixels.data(), 64, 48, 64 * 3}, prob);
+    apply_texture_mask(texture_cells({pixels.data(), 64, 48, 64 * 3}), prob);
     EXPECT_EQ(prob[0], 0.9f);
     EXPECT_EQ(prob[47 * 64 + 63], 0.9f); // cell (3, 2)
 
@@ -205,9 +205,29 @@ TEST(DetectionStages, FlatImagesLoseAllProbability)
     std::vector<uint8_t> band(16 * tall * 3, 90);
     std::fill(band.begin() + 96 * 16 * 3, band.end(), uint8_t{200});
     std::vector<float> map(16 * tall, 0.9f);
-    apply_texture_mask({band.data(), 16, tall, 16 * 3}, map);
+    apply_texture_mask(texture_cells({band.data(), 16, tall, 16 * 3}), map);
     for (const auto& [row, kept] : {std::pair{31, false}, {32, true}, {143, true}, {144, false}})
         EXPECT_EQ(map[row * 16], kept ? 0.9f : 0.0f) << row;
+}
+
+// A detection tile is read only where the mask keeps something: the kept cells decide it.
+TEST(DetectionStages, KeptCellsAnswerForAnyRectangleOfPixels)
+{
+    // 16 x 2 cells with one textured cell, (1, 0): cells 0 to 4 of both rows are kept.
+    std::vector<uint8_t> pixels(256 * 32 * 3, 90);
+    pixels[(4 * 256 + 20) * 3] = 200;
+    const TextureCells cells = texture_cells({pixels.data(), 256, 32, 256 * 3});
+    struct Case {
+        std::size_t x0, y0, x1, y1;
+        bool kept;
+    } cases[] = {
+        {0, 0, 256, 32, true},    {0, 16, 16, 32, true},  {79, 20, 80, 21, true},  {80, 0, 256, 32, false},
+        {200, 0, 999, 99, false}, {60, 0, 60, 32, false}, {70, 40, 90, 50, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cells.any_kept(c.x0, c.y0, c.x1, c.y1), c.kept) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+    const std::vector<uint8_t> flat(256 * 32 * 3, 90);
+    EXPECT_FALSE(texture_cells({flat.data(), 256, 32, 256 * 3}).any_kept(0, 0, 256, 32));
 }
 
 TEST(DetectionStages, ComponentsBecomeScoredExpandedBoxesInOrderOfTheirCornerSums)
