@@ -48,6 +48,25 @@ std::size_t clamped_index(float v, std::size_t n)
     return std::min(static_cast<std::size_t>(v), n - 1);
 }
 
+struct CropSize {
+    std::size_t width = 0, height = 0; // before any turn
+    bool turned = false;
+};
+
+CropSize crop_size(const std::array<Point, 4>& box)
+{
+    const auto [p0, p1, p2, p3] = box;
+    const std::size_t cw = side(std::max(distance(p0, p1), distance(p3, p2)));
+    const std::size_t ch = side(std::max(distance(p0, p3), distance(p1, p2)));
+    return {cw, ch, kTurnRatio * static_cast<float>(cw) <= static_cast<float>(ch)};
+}
+
+// The model's input width for a crop of w × h (after any turn) at the model's height.
+uint32_t input_width(float w, float h, uint32_t height)
+{
+    return std::max(kMinInputWidth, static_cast<uint32_t>(std::ceil(w / h * static_cast<float>(height))));
+}
+
 } // namespace
 
 std::array<float, 3> ppocr_sample_cubic(const RgbImage& image, float x, float y)
@@ -80,8 +99,8 @@ std::array<float, 3> ppocr_sample_cubic(const RgbImage& image, float x, float y)
 Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box)
 {
     const auto [p0, p1, p2, p3] = box;
-    const std::size_t cw = side(std::max(distance(p0, p1), distance(p3, p2)));
-    const std::size_t ch = side(std::max(distance(p0, p3), distance(p1, p2)));
+    const CropSize size = crop_size(box);
+    const std::size_t cw = size.width, ch = size.height;
     std::vector<uint8_t> pixels(cw * ch * 3);
     for (std::size_t r = 0; r < ch; ++r) {
         const float v = ch >= 2 ? static_cast<float>(r) / static_cast<float>(ch - 1) : 0.0f;
@@ -95,7 +114,7 @@ Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box)
         }
     }
     Crop crop{std::move(pixels), cw, ch, false};
-    if (kTurnRatio * static_cast<float>(cw) > static_cast<float>(ch))
+    if (!size.turned)
         return crop;
     // A quarter turn counter-clockwise: new (k, i) = old (cw - 1 - i, k).
     std::vector<uint8_t> turned(cw * ch * 3);
@@ -174,6 +193,14 @@ std::vector<CharSpan> char_spans(const std::vector<CharGroup>& groups, float w, 
     return spans;
 }
 
+uint32_t recognition_input_width(const std::array<Point, 4>& box, uint32_t height)
+{
+    const CropSize size = crop_size(box);
+    const float w = static_cast<float>(size.turned ? size.height : size.width);
+    const float h = static_cast<float>(size.turned ? size.width : size.height);
+    return input_width(w, h, height);
+}
+
 std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const RgbImage& image,
                                                   const std::array<Point, 4>& box)
 {
@@ -182,8 +209,7 @@ std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const Rgb
         return std::nullopt;
     const float w = static_cast<float>(crop.width), h = static_cast<float>(crop.height);
     const uint32_t height = engine.rec_height;
-    const uint32_t width =
-        std::max(kMinInputWidth, static_cast<uint32_t>(std::ceil(w / h * static_cast<float>(height))));
+    const uint32_t width = input_width(w, h, height);
     const std::size_t plane = static_cast<std::size_t>(height) * width;
     std::vector<float> input(plane * 3);
     const RgbImage view = crop.view();

@@ -476,10 +476,21 @@ std::optional<std::vector<RecognizedLine>> recognize_boxes(EngineState& engine, 
                                                            const std::vector<Box>& boxes, const CancelCheck& cancel)
 {
     // Each box's line lands in its own slot, so the lines and their order are those of reading
-    // the boxes one after the other.
+    // the boxes one after the other, whatever order they are read in. The widest inputs go first:
+    // a wave's boxes then take about as long as each other, and its threads seldom wait at its end
+    // for one long line.
     const std::size_t wave = std::size_t{platform::base::usable_cpu_count()} * 2;
+    std::vector<std::size_t> order(boxes.size());
+    std::vector<uint32_t> widths(boxes.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        order[i] = i;
+        widths[i] = recognition_input_width(boxes[i], engine.rec_height);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return widths[a] > widths[b]; });
     std::vector<std::optional<RecognizedLine>> slots(boxes.size());
-    const auto read = [&](std::size_t i, std::size_t) { slots[i] = ppocr_recognize_box(engine, image, boxes[i]); };
+    const auto read = [&](std::size_t i, std::size_t) {
+        slots[order[i]] = ppocr_recognize_box(engine, image, boxes[order[i]]);
+    };
     if (!read_in_waves(boxes.size(), wave, cancel, read, {}))
         return std::nullopt;
     std::vector<RecognizedLine> lines;
