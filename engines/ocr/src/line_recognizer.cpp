@@ -69,24 +69,24 @@ uint32_t input_width(float w, float h, uint32_t height)
 
 } // namespace
 
-std::array<float, 3> ppocr_sample_cubic(const RgbImage& image, float x, float y)
+CubicTaps cubic_taps(float v, std::size_t n)
 {
-    const float fx0 = std::floor(x), fy0 = std::floor(y);
-    const float wx[4] = {cubic_weight(x - fx0 + 1), cubic_weight(x - fx0), cubic_weight(fx0 + 1 - x),
-                         cubic_weight(fx0 + 2 - x)};
-    const float wy[4] = {cubic_weight(y - fy0 + 1), cubic_weight(y - fy0), cubic_weight(fy0 + 1 - y),
-                         cubic_weight(fy0 + 2 - y)};
-    std::size_t cols[4], rows[4];
-    for (int i = 0; i < 4; ++i) {
-        cols[i] = clamped_index(fx0 + static_cast<float>(i - 1), image.width);
-        rows[i] = clamped_index(fy0 + static_cast<float>(i - 1), image.height);
-    }
+    const float f0 = std::floor(v);
+    CubicTaps taps{{cubic_weight(v - f0 + 1), cubic_weight(v - f0), cubic_weight(f0 + 1 - v), cubic_weight(f0 + 2 - v)},
+                   {}};
+    for (int i = 0; i < 4; ++i)
+        taps.index[i] = clamped_index(f0 + static_cast<float>(i - 1), n);
+    return taps;
+}
+
+std::array<float, 3> sample_cubic(const RgbImage& image, const CubicTaps& x, const CubicTaps& y)
+{
     std::array<float, 3> out{};
     for (int j = 0; j < 4; ++j) {
-        const uint8_t* row = image.pixels + rows[j] * image.stride;
+        const uint8_t* row = image.pixels + y.index[j] * image.stride;
         for (int i = 0; i < 4; ++i) {
-            const float w = wx[i] * wy[j];
-            const uint8_t* p = row + cols[i] * 3;
+            const float w = x.weight[i] * y.weight[j];
+            const uint8_t* p = row + x.index[i] * 3;
             for (std::size_t c = 0; c < 3; ++c)
                 out[c] += w * static_cast<float>(p[c]);
         }
@@ -94,6 +94,11 @@ std::array<float, 3> ppocr_sample_cubic(const RgbImage& image, float x, float y)
     for (float& v : out)
         v = std::clamp(v, 0.0f, 255.0f);
     return out;
+}
+
+std::array<float, 3> ppocr_sample_cubic(const RgbImage& image, float x, float y)
+{
+    return sample_cubic(image, cubic_taps(x, image.width), cubic_taps(y, image.height));
 }
 
 Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box)
@@ -215,11 +220,15 @@ std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const Rgb
     const RgbImage view = crop.view();
     // Pixel centres map onto pixel centres, so that a crop enlarged to the model's height keeps
     // its glyph edges and the gaps between words sharp.
+    // The input is a grid: each column's taps serve every row and each row's every column.
     const float scale_x = w / static_cast<float>(width), scale_y = h / static_cast<float>(height);
+    std::vector<CubicTaps> columns(width);
+    for (uint32_t c = 0; c < width; ++c)
+        columns[c] = cubic_taps((static_cast<float>(c) + 0.5f) * scale_x - 0.5f, view.width);
     for (uint32_t r = 0; r < height; ++r) {
-        const float sy = (static_cast<float>(r) + 0.5f) * scale_y - 0.5f;
+        const CubicTaps row = cubic_taps((static_cast<float>(r) + 0.5f) * scale_y - 0.5f, view.height);
         for (uint32_t c = 0; c < width; ++c) {
-            const auto s = ppocr_sample_cubic(view, (static_cast<float>(c) + 0.5f) * scale_x - 0.5f, sy);
+            const auto s = sample_cubic(view, columns[c], row);
             const std::size_t at = static_cast<std::size_t>(r) * width + c;
             input[at] = (s[2] / 255.0f - 0.5f) * 2.0f;
             input[plane + at] = (s[1] / 255.0f - 0.5f) * 2.0f;
