@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <span>
 
 namespace velqa::ocr {
 
@@ -80,7 +82,7 @@ float distance(Point a, Point b)
 }
 
 std::optional<Box> box_of_component(const std::vector<std::pair<uint32_t, uint32_t>>& pixels,
-                                    const std::vector<float>& prob, std::size_t w, std::size_t h)
+                                    std::span<const float> prob, std::size_t w, std::size_t h)
 {
     PointList points;
     points.reserve(pixels.size());
@@ -181,7 +183,7 @@ bool tile_meets_texture(const Canvas& canvas, const DetTile& tile, const Texture
 }
 
 // Adds the tile's map, weighted by its ramps, to the image's probability map.
-void blend_tile(const Canvas& canvas, const DetTile& tile, const OrtTensor& out, std::vector<float>& prob)
+void blend_tile(const Canvas& canvas, const DetTile& tile, const OrtTensor& out, std::span<float> prob)
 {
     const std::size_t w = canvas.image.width, top = canvas.top, left = canvas.left;
     if (out.count != tile.width * tile.height)
@@ -321,7 +323,7 @@ bool TextureCells::any_kept(std::size_t x0, std::size_t y0, std::size_t x1, std:
     return false;
 }
 
-void apply_texture_mask(const TextureCells& cells, std::vector<float>& prob)
+void apply_texture_mask(const TextureCells& cells, std::span<float> prob)
 {
     const std::size_t w = cells.width;
     velqa::engine::parallel_for(cells.height, kFillRows, [&](std::size_t first, std::size_t end) {
@@ -335,19 +337,30 @@ void apply_texture_mask(const TextureCells& cells, std::vector<float>& prob)
     });
 }
 
-std::vector<Box> boxes_from_map(const std::vector<float>& prob, std::size_t w, std::size_t h)
+std::vector<Box> boxes_from_map(std::span<const float> prob, std::size_t w, std::size_t h)
 {
-    // The bitmap is read straight from the map: a pixel is set when its probability is above the threshold.
-    const auto set = [&](std::size_t at) { return prob[at] > kBinaryThreshold; };
-    std::vector<uint8_t> visited(w * h, 0);
+    // The bitmap, made side by side: a pixel is set (1) when its probability is above the
+    // threshold; the search marks the set pixels it has reached (2). Eight clear pixels in a row
+    // are passed over at once.
+    const auto bits = std::make_unique_for_overwrite<uint8_t[]>(w * h);
+    velqa::engine::parallel_for(h, kFillRows, [&](std::size_t first, std::size_t end) {
+        for (std::size_t at = first * w; at < end * w; ++at)
+            bits[at] = prob[at] > kBinaryThreshold ? 1 : 0;
+    });
+    const auto set = [&](std::size_t at) { return bits[at] == 1; };
     std::vector<Box> boxes;
     std::vector<std::pair<uint32_t, uint32_t>> stack, component;
     for (std::size_t y = 0; y < h; ++y)
         for (std::size_t x = 0; x < w; ++x) {
-            if (!set(y * w + x) || visited[y * w + x])
+            uint64_t eight = 0;
+            if (x % 8 == 0 && x + 8 <= w && (std::memcpy(&eight, &bits[y * w + x], 8), eight == 0)) {
+                x += 7;
+                continue;
+            }
+            if (!set(y * w + x))
                 continue;
             component.clear();
-            visited[y * w + x] = 1;
+            bits[y * w + x] = 2;
             stack.emplace_back(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
             while (!stack.empty()) {
                 const auto [px, py] = stack.back();
@@ -355,8 +368,8 @@ std::vector<Box> boxes_from_map(const std::vector<float>& prob, std::size_t w, s
                 component.emplace_back(px, py);
                 const auto visit = [&](std::size_t nx, std::size_t ny) {
                     const std::size_t at = ny * w + nx;
-                    if (set(at) && !visited[at]) {
-                        visited[at] = 1;
+                    if (set(at)) {
+                        bits[at] = 2;
                         stack.emplace_back(static_cast<uint32_t>(nx), static_cast<uint32_t>(ny));
                     }
                 };
@@ -413,7 +426,14 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, co
             tiles.push_back(tile);
     if (tiles.empty())
         return std::vector<Box>{};
-    std::vector<float> prob(w * h, 0.0f);
+    // Zeroed side by side: on one thread, zeroing the map and faulting its pages in took longer
+    // than blending a tile into it.
+    const auto prob_values = std::make_unique_for_overwrite<float[]>(w * h);
+    const std::span<float> prob(prob_values.get(), w * h);
+    velqa::engine::parallel_for(h, kFillRows, [&](std::size_t first, std::size_t end) {
+        std::fill(prob.begin() + static_cast<std::ptrdiff_t>(first * w),
+                  prob.begin() + static_cast<std::ptrdiff_t>(end * w), 0.0f);
+    });
     // The lanes' input tensors share one buffer, made once here on the calling thread: buffers made
     // for every tile on the pool's threads leave their memory spread over per-thread heaps, and
     // fresh pages cost more to fault in than the fill itself.
@@ -421,7 +441,8 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, co
     for (const DetTile& tile : tiles)
         largest = std::max(largest, tile.width * tile.height * 3);
     const std::size_t lanes = std::min(det.size(), tiles.size());
-    std::vector<float> inputs(lanes * largest);
+    // Left unset: a tile's fill writes every value of its input, and faults its pages in on the pool.
+    const auto inputs = std::make_unique_for_overwrite<float[]>(lanes * largest);
     // A wave's maps are blended in tile order: the sums where tiles overlap are those of reading
     // the tiles one after the other. Each map goes once blended, before the next wave runs.
     std::vector<std::optional<OrtTensor>> maps(lanes);
@@ -466,6 +487,7 @@ std::optional<std::vector<RecognizedLine>> ppocr_detect_and_recognize(EngineStat
     if (width == 0 || height == 0)
         return std::vector<RecognizedLine>{};
     const RgbImage image{pixels, width, height, stride};
+    auto ta = std::chrono::steady_clock::now();
     auto boxes = ppocr_detect_boxes(engine.det, image, cancel);
     if (!boxes)
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,7 +56,7 @@ struct TextureCells {
 TextureCells texture_cells(const RgbImage& image);
 
 // The stages after the detection runs, on a probability map of the image (exposed for tests).
-void apply_texture_mask(const TextureCells& cells, std::vector<float>& prob);
-std::vector<Box> boxes_from_map(const std::vector<float>& prob, std::size_t width, std::size_t height);
+void apply_texture_mask(const TextureCells& cells, std::span<float> prob);
+std::vector<Box> boxes_from_map(std::span<const float> prob, std::size_t width, std::size_t height);
 
 } // namespace velqa::ocr

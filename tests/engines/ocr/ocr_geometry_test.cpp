@@ -255,5 +255,23 @@ TEST(DetectionStages, ComponentsBecomeScoredExpandedBoxesInOrderOfTheirCornerSum
     EXPECT_NEAR(boxes[1][2].y, 40 + d, 0.6f);
 }
 
+// The search passes over clear pixels eight at a time from the start of each row: a component is
+// found whether it starts on such a group, inside one, on its last pixel or in a row's short tail.
+TEST(DetectionStages, ComponentsAreFoundWhereverInTheRowTheyStart)
+{
+    const std::size_t w = 45, h = 20;
+    for (const std::size_t x0 : {0u, 3u, 7u, 8u, 15u, 33u, 40u}) {
+        SCOPED_TRACE(x0);
+        std::vector<float> prob(w * h, 0.0f);
+        for (std::size_t y = 8; y <= 11; ++y)
+            for (std::size_t x = x0; x < x0 + 5; ++x)
+                prob[y * w + x] = 0.9f;
+        const auto boxes = boxes_from_map(prob, w, h);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_LT(boxes[0][0].x, static_cast<float>(x0) + 0.01f);
+        EXPECT_GT(boxes[0][2].x, static_cast<float>(x0 + 4) - 0.01f);
+    }
+}
+
 } // namespace
 } // namespace velqa::ocr
