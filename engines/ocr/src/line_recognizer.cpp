@@ -61,6 +61,37 @@ CropSize crop_size(const std::array<Point, 4>& box)
     return {cw, ch, kTurnRatio * static_cast<float>(cw) <= static_cast<float>(ch)};
 }
 
+// The place of the largest of n values, the first of equal ones, as std::max_element gives it.
+// Eight running maxima are kept side by side, each over every eighth value, so that the compare
+// goes several values at a time; the first of the largest among them is the answer. A NaN among
+// the first eight would stay where std::max_element would keep it, so such rows go that way.
+std::size_t first_largest(const float* values, std::size_t n)
+{
+    constexpr std::size_t kWays = 8;
+    if (n < kWays * 2 || std::any_of(values, values + kWays, [](float v) { return std::isnan(v); }))
+        return static_cast<std::size_t>(std::max_element(values, values + n) - values);
+    float best[kWays];
+    uint32_t at[kWays];
+    for (std::size_t k = 0; k < kWays; ++k)
+        best[k] = values[k], at[k] = static_cast<uint32_t>(k);
+    std::size_t i = kWays;
+    for (; i + kWays <= n; i += kWays)
+        for (std::size_t k = 0; k < kWays; ++k) {
+            const bool larger = best[k] < values[i + k];
+            best[k] = larger ? values[i + k] : best[k];
+            at[k] = larger ? static_cast<uint32_t>(i + k) : at[k];
+        }
+    std::size_t winner = at[0];
+    float largest = best[0];
+    for (std::size_t k = 1; k < kWays; ++k)
+        if (largest < best[k] || (largest == best[k] && at[k] < winner))
+            winner = at[k], largest = best[k];
+    for (; i < n; ++i)
+        if (largest < values[i])
+            winner = i, largest = values[i];
+    return winner;
+}
+
 // The model's input width for a crop of w × h (after any turn) at the model's height.
 uint32_t input_width(float w, float h, uint32_t height)
 {
@@ -143,7 +174,7 @@ CtcResult ctc_decode(const float* probs, std::size_t steps, std::size_t n, const
     };
     for (std::size_t t = 0; t < steps; ++t) {
         const float* row = probs + t * n;
-        const std::size_t k = static_cast<std::size_t>(std::max_element(row, row + n) - row);
+        const std::size_t k = first_largest(row, n);
         if (k == previous)
             continue;
         if (open)

@@ -98,6 +98,36 @@ TEST(CtcDecoding, MergesRepeatsSplitsOnBlanksAndSkipsUnknownClasses)
     EXPECT_FLOAT_EQ(ctc_decode(probs.data(), 4, 5, classes).score, (0.9f + 0.8f) / 2);
 }
 
+// A step's class is the first of its largest probabilities, wherever it lies in the row, and a
+// NaN is passed over as std::max_element passes over it.
+TEST(CtcDecoding, EachStepTakesTheFirstOfItsLargestProbabilities)
+{
+    const std::size_t n = 45;
+    std::vector<std::string> classes(n);
+    for (std::size_t k = 1; k < n; ++k)
+        classes[k] = "c" + std::to_string(k);
+    struct Case {
+        std::vector<std::pair<std::size_t, float>> values; // the rest of the row is 0.01
+        std::string text;
+    } cases[] = {
+        {{{20, 0.5f}, {9, 0.5f}}, "c9"},   // equal, in different running maxima
+        {{{17, 0.5f}, {9, 0.5f}}, "c9"},   // equal, in the same one
+        {{{43, 0.6f}, {12, 0.5f}}, "c43"}, // in the short end of the row
+        {{{40, 0.5f}, {3, 0.5f}}, "c3"},   // equal to one in the end
+        {{{2, NAN}, {26, 0.7f}}, "c26"},   // NaN among the first eight
+        {{{30, NAN}, {14, 0.7f}}, "c14"},  // NaN further on
+        {{{0, NAN}, {14, 0.7f}}, ""},      // NaN first: it stays the largest, a blank
+        {{{1, 0.3f}, {44, 0.2f}}, "c1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<float> row(n, 0.01f);
+        for (const auto& [at, value] : c.values)
+            row[at] = value;
+        EXPECT_EQ(ctc_decode(row.data(), 1, n, classes).text, c.text);
+    }
+}
+
 TEST(CtcDecoding, SpansCapWidthAtCropHeightAndSplitMultiCodePointClasses)
 {
     // One group centred at 0.5 of a crop 100 wide and 20 high: half-width min(20, 50) / 2 = 10.
