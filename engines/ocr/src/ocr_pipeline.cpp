@@ -487,7 +487,6 @@ std::optional<std::vector<RecognizedLine>> ppocr_detect_and_recognize(EngineStat
     if (width == 0 || height == 0)
         return std::vector<RecognizedLine>{};
     const RgbImage image{pixels, width, height, stride};
-    auto ta = std::chrono::steady_clock::now();
     auto boxes = ppocr_detect_boxes(engine.det, image, cancel);
     if (!boxes)
         return std::nullopt;
