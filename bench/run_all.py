@@ -167,7 +167,13 @@ def ocr(out):
     if not large:
         return "-", "-", "-", None
     name, ratio = large[0]
-    return "%.2fx ocr-node (%s)" % (ratio, name), "ocr-node", "-", ratio <= 0.2
+    # The same document under affinity masks: the target holds on each of them.
+    masked = [(cpus, float(ratio)) for cpus, ratio in
+              re.findall(r"^\| taskset -c (\S+) \| [0-9]+ \| [0-9]+ \| ([0-9.]+)x ocr-node", out, re.MULTILINE)]
+    shown = "%.2fx ocr-node (%s)" % (ratio, name)
+    if masked:
+        shown += "; " + ", ".join("%.2fx on %s" % (r, cpus) for cpus, r in masked)
+    return shown, "ocr-node", "-", all(r <= 0.2 for r in [ratio] + [r for _, r in masked])
 
 
 # figure, benchmark, target, parser

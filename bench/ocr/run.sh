@@ -2,6 +2,8 @@
 # Runs velqa's OCR engine, @gutenye/ocr-node (same PP-OCRv4 models, same ONNX Runtime, through
 # Node.js) and tesseract (chi_sim+eng) on the same screenshots and prints one table:
 # wall time per image, character error rate, peak memory, and our inference share.
+# Then the 3840x2160 document again with velqa and ocr-node under one affinity mask at a time
+# (VELQA_OCR_CPU_SETS, taskset lists, default "0,1 0-7"; empty for none).
 #   bench/ocr/run.sh [repeats]        (VELQA_BENCH_BUILD: the build folder, default build/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -42,6 +44,15 @@ for image in "$work"/*.png; do
         times+=($(( ($(date +%s%N) - start) / 1000 )))
     done
     printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (repeats + 1) / 2 ))p" > "$work/$name.tess.us"
+done
+
+large="$work/screen_3840x2160.png"
+for cpus in ${VELQA_OCR_CPU_SETS-0,1 0-7}; do
+    measure "$work/cpus-$cpus.ours" taskset -c "$cpus" "$build/bench/ocr_bench" ours "$runtime" \
+        "$assets/ch_PP-OCRv4_det_infer.onnx" "$assets/ch_PP-OCRv4_rec_infer.onnx" "$assets/ppocr_keys_v1.txt" \
+        "$large" "$repeats"
+    measure "$work/cpus-$cpus.node" taskset -c "$cpus" node "$root/bench/ocr/ocr_node_peer.mjs" "$peer/node_modules" \
+        "$large" "$repeats"
 done
 
 python3 "$root/bench/ocr/table.py" "$work"

@@ -54,3 +54,22 @@ print("| " + " | ".join(header) + " |")
 print("|" + "---|" * len(header))
 for name, engine, wall, c, cs, rss, extra in rows:
     print(f"| {name} | {engine} | {wall:.0f} | {c:.2%} | {cs:.2%} | {rss:.0f} | {extra} |")
+
+# The 3840x2160 document under affinity masks, beside the all-processor run above. velqa's text
+# must not depend on how many processors it had.
+masked = sorted(work.glob("cpus-*.ours"), key=lambda path: path.name)
+if masked:
+    large = json.loads((work / "screen_3840x2160.ours").read_text())
+    large_node = json.loads((work / "screen_3840x2160.node").read_text())
+    print()
+    print("| processors | velqa ms | ocr-node ms | ratio | velqa text as with all processors |")
+    print("|---|---|---|---|---|")
+    for path in masked:
+        cpus = path.name[len("cpus-"):-len(".ours")]
+        ours = json.loads(path.read_text())
+        node = json.loads((work / f"cpus-{cpus}.node").read_text())
+        print(f"| taskset -c {cpus} | {ours['wall_us'] / 1000:.0f} | {node['wall_us'] / 1000:.0f} | "
+              f"{ours['wall_us'] / max(1, node['wall_us']):.2f}x ocr-node | "
+              f"{'yes' if ours['text'] == large['text'] else 'NO'} |")
+    print(f"| all | {large['wall_us'] / 1000:.0f} | {large_node['wall_us'] / 1000:.0f} | "
+          f"{large['wall_us'] / max(1, large_node['wall_us']):.2f}x ocr-node | yes |")

@@ -48,26 +48,76 @@ std::size_t clamped_index(float v, std::size_t n)
     return std::min(static_cast<std::size_t>(v), n - 1);
 }
 
+struct CropSize {
+    std::size_t width = 0, height = 0; // before any turn
+    bool turned = false;
+};
+
+CropSize crop_size(const std::array<Point, 4>& box)
+{
+    const auto [p0, p1, p2, p3] = box;
+    const std::size_t cw = side(std::max(distance(p0, p1), distance(p3, p2)));
+    const std::size_t ch = side(std::max(distance(p0, p3), distance(p1, p2)));
+    return {cw, ch, kTurnRatio * static_cast<float>(cw) <= static_cast<float>(ch)};
+}
+
+// The place of the largest of n values, the first of equal ones, as std::max_element gives it.
+// Eight running maxima are kept side by side, each over every eighth value, so that the compare
+// goes several values at a time; the first of the largest among them is the answer. A NaN among
+// the first eight would stay where std::max_element would keep it, so such rows go that way.
+std::size_t first_largest(const float* values, std::size_t n)
+{
+    constexpr std::size_t kWays = 8;
+    if (n < kWays * 2 || std::any_of(values, values + kWays, [](float v) { return std::isnan(v); }))
+        return static_cast<std::size_t>(std::max_element(values, values + n) - values);
+    float best[kWays];
+    uint32_t at[kWays];
+    for (std::size_t k = 0; k < kWays; ++k)
+        best[k] = values[k], at[k] = static_cast<uint32_t>(k);
+    std::size_t i = kWays;
+    for (; i + kWays <= n; i += kWays)
+        for (std::size_t k = 0; k < kWays; ++k) {
+            const bool larger = best[k] < values[i + k];
+            best[k] = larger ? values[i + k] : best[k];
+            at[k] = larger ? static_cast<uint32_t>(i + k) : at[k];
+        }
+    std::size_t winner = at[0];
+    float largest = best[0];
+    for (std::size_t k = 1; k < kWays; ++k)
+        if (largest < best[k] || (largest == best[k] && at[k] < winner))
+            winner = at[k], largest = best[k];
+    for (; i < n; ++i)
+        if (largest < values[i])
+            winner = i, largest = values[i];
+    return winner;
+}
+
+// The model's input width for a crop of w × h (after any turn) at the model's height.
+uint32_t input_width(float w, float h, uint32_t height)
+{
+    return std::max(kMinInputWidth, static_cast<uint32_t>(std::ceil(w / h * static_cast<float>(height))));
+}
+
 } // namespace
 
-std::array<float, 3> ppocr_sample_cubic(const RgbImage& image, float x, float y)
+CubicTaps cubic_taps(float v, std::size_t n)
 {
-    const float fx0 = std::floor(x), fy0 = std::floor(y);
-    const float wx[4] = {cubic_weight(x - fx0 + 1), cubic_weight(x - fx0), cubic_weight(fx0 + 1 - x),
-                         cubic_weight(fx0 + 2 - x)};
-    const float wy[4] = {cubic_weight(y - fy0 + 1), cubic_weight(y - fy0), cubic_weight(fy0 + 1 - y),
-                         cubic_weight(fy0 + 2 - y)};
-    std::size_t cols[4], rows[4];
-    for (int i = 0; i < 4; ++i) {
-        cols[i] = clamped_index(fx0 + static_cast<float>(i - 1), image.width);
-        rows[i] = clamped_index(fy0 + static_cast<float>(i - 1), image.height);
-    }
+    const float f0 = std::floor(v);
+    CubicTaps taps{{cubic_weight(v - f0 + 1), cubic_weight(v - f0), cubic_weight(f0 + 1 - v), cubic_weight(f0 + 2 - v)},
+                   {}};
+    for (int i = 0; i < 4; ++i)
+        taps.index[i] = clamped_index(f0 + static_cast<float>(i - 1), n);
+    return taps;
+}
+
+std::array<float, 3> sample_cubic(const RgbImage& image, const CubicTaps& x, const CubicTaps& y)
+{
     std::array<float, 3> out{};
     for (int j = 0; j < 4; ++j) {
-        const uint8_t* row = image.pixels + rows[j] * image.stride;
+        const uint8_t* row = image.pixels + y.index[j] * image.stride;
         for (int i = 0; i < 4; ++i) {
-            const float w = wx[i] * wy[j];
-            const uint8_t* p = row + cols[i] * 3;
+            const float w = x.weight[i] * y.weight[j];
+            const uint8_t* p = row + x.index[i] * 3;
             for (std::size_t c = 0; c < 3; ++c)
                 out[c] += w * static_cast<float>(p[c]);
         }
@@ -77,11 +127,16 @@ std::array<float, 3> ppocr_sample_cubic(const RgbImage& image, float x, float y)
     return out;
 }
 
+std::array<float, 3> ppocr_sample_cubic(const RgbImage& image, float x, float y)
+{
+    return sample_cubic(image, cubic_taps(x, image.width), cubic_taps(y, image.height));
+}
+
 Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box)
 {
     const auto [p0, p1, p2, p3] = box;
-    const std::size_t cw = side(std::max(distance(p0, p1), distance(p3, p2)));
-    const std::size_t ch = side(std::max(distance(p0, p3), distance(p1, p2)));
+    const CropSize size = crop_size(box);
+    const std::size_t cw = size.width, ch = size.height;
     std::vector<uint8_t> pixels(cw * ch * 3);
     for (std::size_t r = 0; r < ch; ++r) {
         const float v = ch >= 2 ? static_cast<float>(r) / static_cast<float>(ch - 1) : 0.0f;
@@ -95,7 +150,7 @@ Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box)
         }
     }
     Crop crop{std::move(pixels), cw, ch, false};
-    if (kTurnRatio * static_cast<float>(cw) > static_cast<float>(ch))
+    if (!size.turned)
         return crop;
     // A quarter turn counter-clockwise: new (k, i) = old (cw - 1 - i, k).
     std::vector<uint8_t> turned(cw * ch * 3);
@@ -119,7 +174,7 @@ CtcResult ctc_decode(const float* probs, std::size_t steps, std::size_t n, const
     };
     for (std::size_t t = 0; t < steps; ++t) {
         const float* row = probs + t * n;
-        const std::size_t k = static_cast<std::size_t>(std::max_element(row, row + n) - row);
+        const std::size_t k = first_largest(row, n);
         if (k == previous)
             continue;
         if (open)
@@ -174,6 +229,14 @@ std::vector<CharSpan> char_spans(const std::vector<CharGroup>& groups, float w, 
     return spans;
 }
 
+uint32_t recognition_input_width(const std::array<Point, 4>& box, uint32_t height)
+{
+    const CropSize size = crop_size(box);
+    const float w = static_cast<float>(size.turned ? size.height : size.width);
+    const float h = static_cast<float>(size.turned ? size.width : size.height);
+    return input_width(w, h, height);
+}
+
 std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const RgbImage& image,
                                                   const std::array<Point, 4>& box)
 {
@@ -182,18 +245,21 @@ std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const Rgb
         return std::nullopt;
     const float w = static_cast<float>(crop.width), h = static_cast<float>(crop.height);
     const uint32_t height = engine.rec_height;
-    const uint32_t width =
-        std::max(kMinInputWidth, static_cast<uint32_t>(std::ceil(w / h * static_cast<float>(height))));
+    const uint32_t width = input_width(w, h, height);
     const std::size_t plane = static_cast<std::size_t>(height) * width;
     std::vector<float> input(plane * 3);
     const RgbImage view = crop.view();
     // Pixel centres map onto pixel centres, so that a crop enlarged to the model's height keeps
     // its glyph edges and the gaps between words sharp.
+    // The input is a grid: each column's taps serve every row and each row's every column.
     const float scale_x = w / static_cast<float>(width), scale_y = h / static_cast<float>(height);
+    std::vector<CubicTaps> columns(width);
+    for (uint32_t c = 0; c < width; ++c)
+        columns[c] = cubic_taps((static_cast<float>(c) + 0.5f) * scale_x - 0.5f, view.width);
     for (uint32_t r = 0; r < height; ++r) {
-        const float sy = (static_cast<float>(r) + 0.5f) * scale_y - 0.5f;
+        const CubicTaps row = cubic_taps((static_cast<float>(r) + 0.5f) * scale_y - 0.5f, view.height);
         for (uint32_t c = 0; c < width; ++c) {
-            const auto s = ppocr_sample_cubic(view, (static_cast<float>(c) + 0.5f) * scale_x - 0.5f, sy);
+            const auto s = sample_cubic(view, columns[c], row);
             const std::size_t at = static_cast<std::size_t>(r) * width + c;
             input[at] = (s[2] / 255.0f - 0.5f) * 2.0f;
             input[plane + at] = (s[1] / 255.0f - 0.5f) * 2.0f;

@@ -52,6 +52,14 @@ struct CtcResult {
 // outwards, each value clamped to 0..255. The crop and the recognition input are sampled with it:
 // bilinear sampling blurs small text enough that the model stops seeing the gaps between words.
 std::array<float, 3> ppocr_sample_cubic(const RgbImage& image, float x, float y);
+// The same in two steps, for samples on a grid: the four pixels a sample at v reads along an axis
+// of n pixels with their weights, then the sample from one axis's taps and the other's.
+struct CubicTaps {
+    float weight[4];
+    std::size_t index[4];
+};
+CubicTaps cubic_taps(float v, std::size_t n);
+std::array<float, 3> sample_cubic(const RgbImage& image, const CubicTaps& x, const CubicTaps& y);
 // Greedy decoding of T steps of N class probabilities.
 CtcResult ctc_decode(const float* probs, std::size_t steps, std::size_t classes_per_step,
                      const std::vector<std::string>& classes);
@@ -67,6 +75,8 @@ struct Crop {
     RgbImage view() const { return {pixels.data(), width, height, width * 3}; }
 };
 Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box);
+// The width of a box's recognition input at the model's input height; a run's time follows it.
+uint32_t recognition_input_width(const std::array<Point, 4>& box, uint32_t height);
 
 // Throws OcrError on a failed run; none when the box yields no line.
 std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const RgbImage& image,

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <span>
 
 namespace velqa::ocr {
 
@@ -80,7 +82,7 @@ float distance(Point a, Point b)
 }
 
 std::optional<Box> box_of_component(const std::vector<std::pair<uint32_t, uint32_t>>& pixels,
-                                    const std::vector<float>& prob, std::size_t w, std::size_t h)
+                                    std::span<const float> prob, std::size_t w, std::size_t h)
 {
     PointList points;
     points.reserve(pixels.size());
@@ -157,18 +159,39 @@ OrtTensor run_tile(OrtSession& det, const Canvas& canvas, const DetTile& tile, c
                    "det 推理失败: ");
 }
 
-// Adds the tile's map, weighted by its ramps, to the image's probability map.
-void blend_tile(const Canvas& canvas, const DetTile& tile, const OrtTensor& out, std::vector<float>& prob)
+// The part of a tile over the image, in tile pixels: columns [col0, col1) and rows [row0, row1).
+struct TilePart {
+    std::size_t col0, col1, row0, row1;
+    bool empty() const { return col0 >= col1 || row0 >= row1; }
+};
+
+TilePart image_part(const Canvas& canvas, const DetTile& tile)
 {
     const std::size_t w = canvas.image.width, h = canvas.image.height, left = canvas.left, top = canvas.top;
+    return {left > tile.x ? left - tile.x : 0, std::min(tile.width, left + w > tile.x ? left + w - tile.x : 0),
+            top > tile.y ? top - tile.y : 0, std::min(tile.height, top + h > tile.y ? top + h - tile.y : 0)};
+}
+
+// Whether the tile's map can add anything that the texture mask keeps.
+bool tile_meets_texture(const Canvas& canvas, const DetTile& tile, const TextureCells& texture)
+{
+    const TilePart part = image_part(canvas, tile);
+    if (part.empty())
+        return false;
+    return texture.any_kept(tile.x + part.col0 - canvas.left, tile.y + part.row0 - canvas.top,
+                            tile.x + part.col1 - canvas.left, tile.y + part.row1 - canvas.top);
+}
+
+// Adds the tile's map, weighted by its ramps, to the image's probability map.
+void blend_tile(const Canvas& canvas, const DetTile& tile, const OrtTensor& out, std::span<float> prob)
+{
+    const std::size_t w = canvas.image.width, top = canvas.top, left = canvas.left;
     if (out.count != tile.width * tile.height)
         throw OcrError("det 输出形状 " + format_shape(out.shape) + " 与输入 " + std::to_string(tile.width) + "x" +
                        std::to_string(tile.height) + " 不符");
-    // Only the image part of the tile counts: columns [col0, col1) and rows [row0, row1).
-    const std::size_t col0 = left > tile.x ? left - tile.x : 0;
-    const std::size_t col1 = std::min(tile.width, left + w > tile.x ? left + w - tile.x : 0);
-    const std::size_t row0 = top > tile.y ? top - tile.y : 0;
-    const std::size_t row1 = std::min(tile.height, top + h > tile.y ? top + h - tile.y : 0);
+    // Only the image part of the tile counts.
+    const TilePart part = image_part(canvas, tile);
+    const std::size_t col0 = part.col0, col1 = part.col1, row0 = part.row0, row1 = part.row1;
     std::vector<float> wx(tile.width);
     for (std::size_t col = col0; col < col1; ++col)
         wx[col] = ramp_weight(col, tile.x, tile.width, canvas.width);
@@ -245,11 +268,12 @@ std::vector<DetTile> detection_tiles(std::size_t cw, std::size_t ch)
     return tiles;
 }
 
-void apply_texture_mask(const RgbImage& image, std::vector<float>& prob)
+TextureCells texture_cells(const RgbImage& image)
 {
     const std::size_t w = image.width, h = image.height;
     const std::size_t gw = (w + kCell - 1) / kCell, gh = (h + kCell - 1) / kCell;
-    std::vector<uint8_t> grid(gw * gh, 0), dilated(gw * gh, 0);
+    std::vector<uint8_t> grid(gw * gh, 0); // before widening
+    TextureCells cells{w, h, gw, gh, std::vector<uint8_t>(gw * gh, 0)};
     // Rows of cells are marked side by side: each one reads its own pixel rows and the row below.
     velqa::engine::parallel_for(gh, 1, [&](std::size_t first, std::size_t end) {
         std::vector<int> row_luma(w), next_luma(w);
@@ -262,14 +286,14 @@ void apply_texture_mask(const RgbImage& image, std::vector<float>& prob)
         for (std::size_t y = first * kCell; y < std::min(h, end * kCell); ++y) {
             if (y + 1 < h)
                 fill_luma(y + 1, next_luma);
-            uint8_t* cells = &grid[(y / kCell) * gw];
+            uint8_t* marks = &grid[(y / kCell) * gw];
             for (std::size_t x = 0; x < w; ++x) {
-                if (cells[x / kCell])
+                if (marks[x / kCell])
                     continue;
                 const bool step_x = x + 1 < w && std::abs(row_luma[x + 1] - row_luma[x]) >= kLumaStep;
                 const bool step_y = y + 1 < h && std::abs(next_luma[x] - row_luma[x]) >= kLumaStep;
                 if (step_x || step_y)
-                    cells[x / kCell] = 1;
+                    marks[x / kCell] = 1;
             }
             std::swap(row_luma, next_luma);
         }
@@ -281,32 +305,62 @@ void apply_texture_mask(const RgbImage& image, std::vector<float>& prob)
             const std::size_t y0 = gy >= kDilation ? gy - kDilation : 0, y1 = std::min(gh - 1, gy + kDilation);
             const std::size_t x0 = gx >= kDilation ? gx - kDilation : 0, x1 = std::min(gw - 1, gx + kDilation);
             for (std::size_t yy = y0; yy <= y1; ++yy)
-                std::fill(&dilated[yy * gw + x0], &dilated[yy * gw + x1] + 1, uint8_t{1});
+                std::fill(&cells.kept[yy * gw + x0], &cells.kept[yy * gw + x1] + 1, uint8_t{1});
         }
-    velqa::engine::parallel_for(h, kFillRows, [&](std::size_t first, std::size_t end) {
+    return cells;
+}
+
+bool TextureCells::any_kept(std::size_t x0, std::size_t y0, std::size_t x1, std::size_t y1) const
+{
+    x1 = std::min(x1, width), y1 = std::min(y1, height);
+    if (x0 >= x1 || y0 >= y1)
+        return false;
+    for (std::size_t gy = y0 / kCell; gy <= (y1 - 1) / kCell; ++gy) {
+        const uint8_t* row = &kept[gy * columns];
+        if (std::find(row + x0 / kCell, row + (x1 - 1) / kCell + 1, uint8_t{1}) != row + (x1 - 1) / kCell + 1)
+            return true;
+    }
+    return false;
+}
+
+void apply_texture_mask(const TextureCells& cells, std::span<float> prob)
+{
+    const std::size_t w = cells.width;
+    velqa::engine::parallel_for(cells.height, kFillRows, [&](std::size_t first, std::size_t end) {
         for (std::size_t y = first; y < end; ++y) {
-            const uint8_t* cells = &dilated[(y / kCell) * gw];
+            const uint8_t* kept = &cells.kept[(y / kCell) * cells.columns];
             float* row = &prob[y * w];
             for (std::size_t x = 0; x < w; ++x)
-                if (!cells[x / kCell])
+                if (!kept[x / kCell])
                     row[x] = 0.0f;
         }
     });
 }
 
-std::vector<Box> boxes_from_map(const std::vector<float>& prob, std::size_t w, std::size_t h)
+std::vector<Box> boxes_from_map(std::span<const float> prob, std::size_t w, std::size_t h)
 {
-    // The bitmap is read straight from the map: a pixel is set when its probability is above the threshold.
-    const auto set = [&](std::size_t at) { return prob[at] > kBinaryThreshold; };
-    std::vector<uint8_t> visited(w * h, 0);
+    // The bitmap, made side by side: a pixel is set (1) when its probability is above the
+    // threshold; the search marks the set pixels it has reached (2). Eight clear pixels in a row
+    // are passed over at once.
+    const auto bits = std::make_unique_for_overwrite<uint8_t[]>(w * h);
+    velqa::engine::parallel_for(h, kFillRows, [&](std::size_t first, std::size_t end) {
+        for (std::size_t at = first * w; at < end * w; ++at)
+            bits[at] = prob[at] > kBinaryThreshold ? 1 : 0;
+    });
+    const auto set = [&](std::size_t at) { return bits[at] == 1; };
     std::vector<Box> boxes;
     std::vector<std::pair<uint32_t, uint32_t>> stack, component;
     for (std::size_t y = 0; y < h; ++y)
         for (std::size_t x = 0; x < w; ++x) {
-            if (!set(y * w + x) || visited[y * w + x])
+            uint64_t eight = 0;
+            if (x % 8 == 0 && x + 8 <= w && (std::memcpy(&eight, &bits[y * w + x], 8), eight == 0)) {
+                x += 7;
+                continue;
+            }
+            if (!set(y * w + x))
                 continue;
             component.clear();
-            visited[y * w + x] = 1;
+            bits[y * w + x] = 2;
             stack.emplace_back(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
             while (!stack.empty()) {
                 const auto [px, py] = stack.back();
@@ -314,8 +368,8 @@ std::vector<Box> boxes_from_map(const std::vector<float>& prob, std::size_t w, s
                 component.emplace_back(px, py);
                 const auto visit = [&](std::size_t nx, std::size_t ny) {
                     const std::size_t at = ny * w + nx;
-                    if (set(at) && !visited[at]) {
-                        visited[at] = 1;
+                    if (set(at)) {
+                        bits[at] = 2;
                         stack.emplace_back(static_cast<uint32_t>(nx), static_cast<uint32_t>(ny));
                     }
                 };
@@ -362,8 +416,24 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, co
             lut[plane][v] = (static_cast<float>(v) / 255.0f - kMean[plane]) / kStd[plane];
 
     const Canvas canvas{image, cw, ch, left, top, {pad[0], pad[1], pad[2]}};
-    std::vector<float> prob(w * h, 0.0f);
-    const std::vector<DetTile> tiles = detection_tiles(cw, ch);
+    // A tile whose image part holds no kept cell is not read: the mask would zero all it adds,
+    // and where it overlaps a tile that is read every pixel is zeroed too, so the map is that of
+    // reading every tile, bit for bit. A screenshot's empty stretches cost no model runs.
+    const TextureCells texture = texture_cells(image);
+    std::vector<DetTile> tiles;
+    for (const DetTile& tile : detection_tiles(cw, ch))
+        if (tile_meets_texture(canvas, tile, texture))
+            tiles.push_back(tile);
+    if (tiles.empty())
+        return std::vector<Box>{};
+    // Zeroed side by side: on one thread, zeroing the map and faulting its pages in took longer
+    // than blending a tile into it.
+    const auto prob_values = std::make_unique_for_overwrite<float[]>(w * h);
+    const std::span<float> prob(prob_values.get(), w * h);
+    velqa::engine::parallel_for(h, kFillRows, [&](std::size_t first, std::size_t end) {
+        std::fill(prob.begin() + static_cast<std::ptrdiff_t>(first * w),
+                  prob.begin() + static_cast<std::ptrdiff_t>(end * w), 0.0f);
+    });
     // The lanes' input tensors share one buffer, made once here on the calling thread: buffers made
     // for every tile on the pool's threads leave their memory spread over per-thread heaps, and
     // fresh pages cost more to fault in than the fill itself.
@@ -371,7 +441,8 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, co
     for (const DetTile& tile : tiles)
         largest = std::max(largest, tile.width * tile.height * 3);
     const std::size_t lanes = std::min(det.size(), tiles.size());
-    std::vector<float> inputs(lanes * largest);
+    // Left unset: a tile's fill writes every value of its input, and faults its pages in on the pool.
+    const auto inputs = std::make_unique_for_overwrite<float[]>(lanes * largest);
     // A wave's maps are blended in tile order: the sums where tiles overlap are those of reading
     // the tiles one after the other. Each map goes once blended, before the next wave runs.
     std::vector<std::optional<OrtTensor>> maps(lanes);
@@ -386,7 +457,7 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, co
     };
     if (!read_in_waves(tiles.size(), lanes, cancel, read, blend))
         return std::nullopt;
-    apply_texture_mask(image, prob);
+    apply_texture_mask(texture, prob);
     return boxes_from_map(prob, w, h);
 }
 
@@ -426,10 +497,21 @@ std::optional<std::vector<RecognizedLine>> recognize_boxes(EngineState& engine, 
                                                            const std::vector<Box>& boxes, const CancelCheck& cancel)
 {
     // Each box's line lands in its own slot, so the lines and their order are those of reading
-    // the boxes one after the other.
+    // the boxes one after the other, whatever order they are read in. The widest inputs go first:
+    // a wave's boxes then take about as long as each other, and its threads seldom wait at its end
+    // for one long line.
     const std::size_t wave = std::size_t{platform::base::usable_cpu_count()} * 2;
+    std::vector<std::size_t> order(boxes.size());
+    std::vector<uint32_t> widths(boxes.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        order[i] = i;
+        widths[i] = recognition_input_width(boxes[i], engine.rec_height);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return widths[a] > widths[b]; });
     std::vector<std::optional<RecognizedLine>> slots(boxes.size());
-    const auto read = [&](std::size_t i, std::size_t) { slots[i] = ppocr_recognize_box(engine, image, boxes[i]); };
+    const auto read = [&](std::size_t i, std::size_t) {
+        slots[order[i]] = ppocr_recognize_box(engine, image, boxes[order[i]]);
+    };
     if (!read_in_waves(boxes.size(), wave, cancel, read, {}))
         return std::nullopt;
     std::vector<RecognizedLine> lines;

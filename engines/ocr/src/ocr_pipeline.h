@@ -6,13 +6,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace velqa::ocr {
 
-// True asks the work to stop; polled before every detection tile and every box.
+// True asks the work to stop; polled before every detection tile that is read and every box.
 using CancelCheck = std::function<bool()>;
 
 struct DetTile {
@@ -31,8 +32,8 @@ std::optional<std::vector<RecognizedLine>> recognize_boxes(EngineState& engine, 
 // Gives the shared arena's memory back once the engine is idle: one tiny run of each session
 // with arena shrinkage asked for. Its failures are ignored.
 void release_arena_memory(EngineState& engine);
-// The boxes of an image in reading order, or none when cancelled. The tiles are read a wave at a
-// time, one tile of a wave on each detection session.
+// The boxes of an image in reading order, or none when cancelled. The tiles that meet a kept cell
+// of the texture mask are read a wave at a time, one tile of a wave on each detection session.
 using DetectionLanes = std::vector<std::unique_ptr<OrtSession>>;
 std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, const RgbImage& image,
                                                    const CancelCheck& cancel);
@@ -42,8 +43,20 @@ void check_image_buffer(std::size_t byte_len, std::size_t width, std::size_t hei
 std::vector<std::pair<std::size_t, std::size_t>> ppocr_tile_spans(std::size_t length);
 std::vector<DetTile> detection_tiles(std::size_t canvas_width, std::size_t canvas_height);
 
+// The image's 16-pixel cells where the probability map is kept: those holding a step of at least
+// 8 in luma to a neighbouring pixel, widened by three cells each way. Text shows such steps, so
+// the map of a flat area is the model's noise and is dropped.
+struct TextureCells {
+    std::size_t width = 0, height = 0; // the image's, in pixels
+    std::size_t columns = 0, rows = 0; // of cells
+    std::vector<uint8_t> kept;         // columns × rows, 1 where the map is kept
+    // True when a kept cell meets the image pixels [x0, x1) × [y0, y1).
+    bool any_kept(std::size_t x0, std::size_t y0, std::size_t x1, std::size_t y1) const;
+};
+TextureCells texture_cells(const RgbImage& image);
+
 // The stages after the detection runs, on a probability map of the image (exposed for tests).
-void apply_texture_mask(const RgbImage& image, std::vector<float>& prob);
-std::vector<Box> boxes_from_map(const std::vector<float>& prob, std::size_t width, std::size_t height);
+void apply_texture_mask(const TextureCells& cells, std::span<float> prob);
+std::vector<Box> boxes_from_map(std::span<const float> prob, std::size_t width, std::size_t height);
 
 } // namespace velqa::ocr

@@ -269,20 +269,30 @@ TEST_F(OcrEngine, CancelEndsWithSuccessAndNoLines)
         c->off_thread |= std::this_thread::get_id() != c->caller;
         return ++c->polls == c->stop_at ? 1 : 0;
     };
-    // One poll before every tile and one before every box, all on the calling thread, even where
-    // tiles are read side by side: one tile, a wave of two, and two waves (the second of one tile).
+    // One poll before every tile read and one before every box, all on the calling thread, even
+    // where tiles are read side by side: one tile, a wave of two, and two waves (the second of one
+    // tile). A copy of the line sits in the part of the screen only its tile covers; a tile over
+    // blank screen only is not read.
     struct Case {
         int width;
+        std::vector<int> lines_at;
         int tiles;
     };
-    for (const Case c : {Case{640, 1}, Case{1440, 2}, Case{2400, 3}}) {
-        SCOPED_TRACE(c.width);
-        const QImage image = velqa::test::render_text_lines({"Hello World"}, c.width, 120, 32, 40);
+    const QImage line = velqa::test::render_text_lines({"Hello World"}, 300, 120, 32, 40);
+    for (const Case& c :
+         {Case{640, {0}, 1}, Case{1440, {0, 1000}, 2}, Case{2400, {0, 1000, 1900}, 3}, Case{2400, {0}, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " with " << c.lines_at.size() << " lines");
+        QImage image(c.width, 120, QImage::Format_RGB888);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        for (const int x : c.lines_at)
+            painter.drawImage(x, 0, line);
+        painter.end();
         Counter all;
         const Recognition full = recognize(engine_, image, cancel, &all);
         ASSERT_TRUE(full.ok) << full.error;
-        ASSERT_EQ(full.texts.size(), 1u);
-        EXPECT_EQ(all.polls, c.tiles + 1);
+        ASSERT_EQ(full.texts.size(), c.lines_at.size());
+        EXPECT_EQ(all.polls, c.tiles + static_cast<int>(c.lines_at.size()));
         EXPECT_FALSE(all.off_thread);
         // Stopping at any tile, or at the first box, ends with no lines and no further poll.
         for (int stop_at = 1; stop_at <= c.tiles + 1; ++stop_at) {

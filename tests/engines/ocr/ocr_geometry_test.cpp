@@ -98,6 +98,36 @@ TEST(CtcDecoding, MergesRepeatsSplitsOnBlanksAndSkipsUnknownClasses)
     EXPECT_FLOAT_EQ(ctc_decode(probs.data(), 4, 5, classes).score, (0.9f + 0.8f) / 2);
 }
 
+// A step's class is the first of its largest probabilities, wherever it lies in the row, and a
+// NaN is passed over as std::max_element passes over it.
+TEST(CtcDecoding, EachStepTakesTheFirstOfItsLargestProbabilities)
+{
+    const std::size_t n = 45;
+    std::vector<std::string> classes(n);
+    for (std::size_t k = 1; k < n; ++k)
+        classes[k] = "c" + std::to_string(k);
+    struct Case {
+        std::vector<std::pair<std::size_t, float>> values; // the rest of the row is 0.01
+        std::string text;
+    } cases[] = {
+        {{{20, 0.5f}, {9, 0.5f}}, "c9"},   // equal, in different running maxima
+        {{{17, 0.5f}, {9, 0.5f}}, "c9"},   // equal, in the same one
+        {{{43, 0.6f}, {12, 0.5f}}, "c43"}, // in the short end of the row
+        {{{40, 0.5f}, {3, 0.5f}}, "c3"},   // equal to one in the end
+        {{{2, NAN}, {26, 0.7f}}, "c26"},   // NaN among the first eight
+        {{{30, NAN}, {14, 0.7f}}, "c14"},  // NaN further on
+        {{{0, NAN}, {14, 0.7f}}, ""},      // NaN first: it stays the largest, a blank
+        {{{1, 0.3f}, {44, 0.2f}}, "c1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<float> row(n, 0.01f);
+        for (const auto& [at, value] : c.values)
+            row[at] = value;
+        EXPECT_EQ(ctc_decode(row.data(), 1, n, classes).text, c.text);
+    }
+}
+
 TEST(CtcDecoding, SpansCapWidthAtCropHeightAndSplitMultiCodePointClasses)
 {
     // One group centred at 0.5 of a crop 100 wide and 20 high: half-width min(20, 50) / 2 = 10.
@@ -189,13 +219,13 @@ TEST(DetectionStages, FlatImagesLoseAllProbability)
     std::vector<uint8_t> pixels(64 * 48 * 3, 90);
     pixels[(10 * 64 + 10) * 3] = 95; // a step below 8 in luma
     std::vector<float> prob(64 * 48, 0.9f);
-    apply_texture_mask({pixels.data(), 64, 48, 64 * 3}, prob);
+    apply_texture_mask(texture_cells({pixels.data(), 64, 48, 64 * 3}), prob);
     EXPECT_TRUE(std::all_of(prob.begin(), prob.end(), [](float p) { return p == 0; }));
 
     // One textured cell keeps the cells within three of it, not the ones beyond.
     pixels[(20 * 64 + 20) * 3 + 1] = 200; // cell (1, 1)
     std::fill(prob.begin(), prob.end(), 0.9f);
-    apply_texture_mask({pixels.data(), 64, 48, 64 * 3}, prob);
+    apply_texture_mask(texture_cells({pixels.data(), 64, 48, 64 * 3}), prob);
     EXPECT_EQ(prob[0], 0.9f);
     EXPECT_EQ(prob[47 * 64 + 63], 0.9f); // cell (3, 2)
 
@@ -205,9 +235,29 @@ TEST(DetectionStages, FlatImagesLoseAllProbability)
     std::vector<uint8_t> band(16 * tall * 3, 90);
     std::fill(band.begin() + 96 * 16 * 3, band.end(), uint8_t{200});
     std::vector<float> map(16 * tall, 0.9f);
-    apply_texture_mask({band.data(), 16, tall, 16 * 3}, map);
+    apply_texture_mask(texture_cells({band.data(), 16, tall, 16 * 3}), map);
     for (const auto& [row, kept] : {std::pair{31, false}, {32, true}, {143, true}, {144, false}})
         EXPECT_EQ(map[row * 16], kept ? 0.9f : 0.0f) << row;
+}
+
+// A detection tile is read only where the mask keeps something: the kept cells decide it.
+TEST(DetectionStages, KeptCellsAnswerForAnyRectangleOfPixels)
+{
+    // 16 x 2 cells with one textured cell, (1, 0): cells 0 to 4 of both rows are kept.
+    std::vector<uint8_t> pixels(256 * 32 * 3, 90);
+    pixels[(4 * 256 + 20) * 3] = 200;
+    const TextureCells cells = texture_cells({pixels.data(), 256, 32, 256 * 3});
+    struct Case {
+        std::size_t x0, y0, x1, y1;
+        bool kept;
+    } cases[] = {
+        {0, 0, 256, 32, true},    {0, 16, 16, 32, true},  {79, 20, 80, 21, true},  {80, 0, 256, 32, false},
+        {200, 0, 999, 99, false}, {60, 0, 60, 32, false}, {70, 40, 90, 50, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cells.any_kept(c.x0, c.y0, c.x1, c.y1), c.kept) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+    const std::vector<uint8_t> flat(256 * 32 * 3, 90);
+    EXPECT_FALSE(texture_cells({flat.data(), 256, 32, 256 * 3}).any_kept(0, 0, 256, 32));
 }
 
 TEST(DetectionStages, ComponentsBecomeScoredExpandedBoxesInOrderOfTheirCornerSums)
@@ -233,6 +283,24 @@ TEST(DetectionStages, ComponentsBecomeScoredExpandedBoxesInOrderOfTheirCornerSum
     const float d = 6;
     EXPECT_NEAR(boxes[1][0].x, 10 - d, 0.6f);
     EXPECT_NEAR(boxes[1][2].y, 40 + d, 0.6f);
+}
+
+// The search passes over clear pixels eight at a time from the start of each row: a component is
+// found whether it starts on such a group, inside one, on its last pixel or in a row's short tail.
+TEST(DetectionStages, ComponentsAreFoundWhereverInTheRowTheyStart)
+{
+    const std::size_t w = 45, h = 20;
+    for (const std::size_t x0 : {0u, 3u, 7u, 8u, 15u, 33u, 40u}) {
+        SCOPED_TRACE(x0);
+        std::vector<float> prob(w * h, 0.0f);
+        for (std::size_t y = 8; y <= 11; ++y)
+            for (std::size_t x = x0; x < x0 + 5; ++x)
+                prob[y * w + x] = 0.9f;
+        const auto boxes = boxes_from_map(prob, w, h);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_LT(boxes[0][0].x, static_cast<float>(x0) + 0.01f);
+        EXPECT_GT(boxes[0][2].x, static_cast<float>(x0 + 4) - 0.01f);
+    }
 }
 
 } // namespace
