@@ -434,10 +434,13 @@ class PatchMatcher {
         if (level_.extent == 0 || start_match == kNoCell)
             return;
         const long long mx = col(start_match), my = row(start_match);
+        // A drawn cell that is no centre could never be tried. Most draws of the wide radii land
+        // on such cells; the level's one-byte centre flags say so without fetching (and prefetching)
+        // their records and window rows from all over the level.
         for (const SearchRadius& step : search_radii_) {
             const long long dx = static_cast<long long>(step.span.below(rng.next())) - step.radius;
             const long long dy = static_cast<long long>(step.span.below(rng.next())) - step.radius;
-            if (inside(mx + dx, my + dy))
+            if (inside(mx + dx, my + dy) && centre_[index(mx + dx, my + dy)] != 0)
                 d.searched[d.count++] = index(mx + dx, my + dy);
         }
     }
@@ -652,14 +655,15 @@ class PatchMatcher {
         list[count++] = match_[tb];
         list[count++] = nearest_centre_[t];
         list[count++] = drawn.centre;
+        // Propagated cells too are kept only when they are centres, as the weighing would drop them.
         if (inside(x - direction, y)) {
             const std::size_t m = match_[static_cast<std::size_t>(static_cast<long long>(tb) - direction)];
-            if (m != kNoCell && inside(col(m) + direction, row(m)))
+            if (m != kNoCell && inside(col(m) + direction, row(m)) && centre_[index(col(m) + direction, row(m))] != 0)
                 list[count++] = index(col(m) + direction, row(m));
         }
         if (inside(x, y - direction)) {
             const std::size_t m = match_[static_cast<std::size_t>(static_cast<long long>(tb) - direction * box_width)];
-            if (m != kNoCell && inside(col(m), row(m) + direction))
+            if (m != kNoCell && inside(col(m), row(m) + direction) && centre_[index(col(m), row(m) + direction)] != 0)
                 list[count++] = index(col(m), row(m) + direction);
         }
         for (std::size_t k = 0; k < 2; ++k) {
