@@ -15,8 +15,8 @@ namespace {
 constexpr std::uint32_t kLevelSeed = 0x534E4F57u;
 constexpr std::size_t kRandomInitialCandidates = 32;
 constexpr std::size_t kBandRows = 16;
-constexpr std::size_t kVoteUnit = 1024;
-constexpr std::size_t kBoxRows = 16; // of the work box per worker in its fills
+constexpr std::size_t kVoteBlock = 4096; // hole cells per task of a vote pass
+constexpr std::size_t kBoxRows = 16;     // of the work box per worker in its fills
 // Hole cells per worker in the set-up passes (initial matches, window records): small holes stay on one thread.
 constexpr std::size_t kSetupUnit = 16384;
 constexpr std::size_t kInitialBlock = 65536;  // hole cells between two cancel polls of the initial matching
@@ -309,8 +309,11 @@ class PatchMatcher {
         }
         // A vote reads the matches, their costs and the level's own fields, but of the estimates
         // and the output colours only its own cell's: it writes both in place.
-        parallel_ranges(holes_.size(), kVoteUnit, [&](std::size_t first, std::size_t count) {
-            for (std::size_t n = first; n < first + count; ++n)
+        // In blocks claimed one at a time rather than one equal share per worker, so that a worker
+        // the machine holds back leaves its blocks to the others instead of making the pass wait.
+        parallel_runs((holes_.size() + kVoteBlock - 1) / kVoteBlock, [&](std::size_t block) {
+            const std::size_t first = block * kVoteBlock, end = std::min(first + kVoteBlock, holes_.size());
+            for (std::size_t n = first; n < end; ++n)
                 vote_cell(n, estimate_[hole_in_box_[n]], colours_out_[hole_in_box_[n]]);
         });
     }
@@ -820,12 +823,13 @@ class PatchMatcher {
             for (long long dx = -r_; dx <= r_; ++dx) {
                 if (x + dx < 0 || x + dx >= w_)
                     continue;
-                const auto q = static_cast<std::size_t>(static_cast<long long>(t) + dy * width + dx);
+                // Only hole cells have matches, and the box holds the window of every hole cell.
                 const auto qb = static_cast<std::size_t>(static_cast<long long>(tb) + dy * box_width + dx);
-                if (level_.hole[q] == 0 || match_[qb] == kNoCell)
+                const std::size_t mq = match_[qb];
+                if (mq == kNoCell)
                     continue;
                 // Matches are centres, so the cell dx, dy back from a match is always inside the level.
-                const auto s = static_cast<std::size_t>(static_cast<long long>(match_[qb]) - dy * width - dx);
+                const auto s = static_cast<std::size_t>(static_cast<long long>(mq) - dy * width - dx);
                 source[count] = s;
                 cost[count] = match_cost_[qb];
                 ++count;
