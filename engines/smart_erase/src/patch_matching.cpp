@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace velqa::smart_erase {
@@ -23,6 +24,7 @@ constexpr std::size_t kInitialBlock = 65536;  // hole cells between two cancel p
 constexpr std::size_t kInitialUnit = 512;     // hole cells per worker there
 constexpr std::size_t kConversionUnit = 4096; // coarse cells per worker in the conversion of their colours
 constexpr std::size_t kRecordUnit = 16384;    // cells per worker in the building of the candidate records
+constexpr std::size_t kUsageUnit = 16384;     // hole cells or centres per worker in the counting of matches
 constexpr int kMaxRadius = 3;                 // of a patch window
 // Of one cell's search: five fixed ones and one per halving of a search radius held in 64 bits.
 constexpr std::size_t kMaxCandidates = 5 + 64;
@@ -282,15 +284,21 @@ class PatchMatcher {
             for (std::size_t n = first; n < first + count; ++n)
                 windows_[n] = window_record(holes_[n]);
         });
-        // One run per 16-row band; runs of one parity never touch each other's cells.
+        // One run per 16-row band; runs of one parity never touch each other's cells. The hole
+        // cells ascend, so a band ends at the first cell of a later band.
         for (std::size_t n = 0; n < holes_.size();) {
             const std::size_t band = holes_[n] / level_.width / kBandRows;
-            std::size_t end = n;
-            while (end < holes_.size() && holes_[end] / level_.width / kBandRows == band)
-                ++end;
+            const std::size_t end = first_hole_from((band + 1) * kBandRows * level_.width, n);
             (band % 2 == 0 ? even_runs_ : odd_runs_).push_back(Run{n, end - n, band});
             n = end;
         }
+    }
+
+    // The first hole cell at or after cell c, searched from holes_[from] on.
+    std::size_t first_hole_from(std::size_t c, std::size_t from) const
+    {
+        return static_cast<std::size_t>(
+            std::lower_bound(holes_.begin() + static_cast<std::ptrdiff_t>(from), holes_.end(), c) - holes_.begin());
     }
 
     void run_pass(int p, int passes)
@@ -393,28 +401,41 @@ class PatchMatcher {
     }
 
     // A centre nobody matches has a penalty of exactly 25 log 1 = 0, so only the centres in use
-    // are visited: those of the last pass are cleared, those of this pass weighed.
+    // are visited: those of the last pass are cleared, those of this pass weighed. Every step is
+    // spread over the workers: a centre's count is the same whoever adds to it, its penalty
+    // depends on its count alone, and so the order of the list of centres in use does not matter.
     void update_usage()
     {
-        for (const std::size_t c : used_centres_) {
-            candidates_[c].usage_count = 0;
-            candidates_[c].usage_penalty = 0.0f;
-        }
+        parallel_ranges(used_centres_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t k = first; k < first + count; ++k) {
+                candidates_[used_centres_[k]].usage_count = 0;
+                candidates_[used_centres_[k]].usage_penalty = 0.0f;
+            }
+        });
         used_centres_.clear();
-        for (const std::size_t tb : hole_in_box_) {
-            const std::size_t m = match_[tb];
-            if (m != kNoCell && candidates_[m].usage_count++ == 0)
-                used_centres_.push_back(m);
-        }
+        std::mutex used_mutex;
+        parallel_ranges(hole_in_box_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
+            std::vector<std::size_t> used;
+            for (std::size_t n = first; n < first + count; ++n) {
+                const std::size_t m = match_[hole_in_box_[n]];
+                if (m != kNoCell && std::atomic_ref<std::uint32_t>(candidates_[m].usage_count)
+                                            .fetch_add(1, std::memory_order_relaxed) == 0)
+                    used.push_back(m);
+            }
+            const std::lock_guard lock(used_mutex);
+            used_centres_.insert(used_centres_.end(), used.begin(), used.end());
+        });
         const double expected =
             std::max(static_cast<double>(holes_.size()) / static_cast<double>(centres_.size()), 1.0);
-        for (const std::size_t c : used_centres_) {
-            CandidateRecord& rec = candidates_[c];
-            if (rec.col == kNotCentre)
-                continue;
-            rec.usage_penalty =
-                static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(rec.usage_count) / expected));
-        }
+        parallel_ranges(used_centres_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t k = first; k < first + count; ++k) {
+                CandidateRecord& rec = candidates_[used_centres_[k]];
+                if (rec.col == kNotCentre)
+                    continue;
+                rec.usage_penalty =
+                    static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(rec.usage_count) / expected));
+            }
+        });
     }
 
     // What a cell's search draws from the run's generator: its random centre and the cells of its
@@ -510,14 +531,14 @@ class PatchMatcher {
     std::vector<RowTask> row_tasks(const std::vector<Run>& runs, int direction) const
     {
         const std::uint64_t searched_draws = 2 * static_cast<std::uint64_t>(search_radii_.size());
+        // Each run's rows and draws depend on that run alone, so the runs are cut up side by side.
         std::vector<std::vector<RowTask>> rows(runs.size());
-        for (std::size_t r = 0; r < runs.size(); ++r) {
+        parallel_runs(runs.size(), [&](std::size_t r) {
             const Run& run = runs[r];
-            for (std::size_t n = run.first; n < run.first + run.count;) {
+            const std::size_t run_end = run.first + run.count;
+            for (std::size_t n = run.first; n < run_end;) {
                 const std::size_t y = holes_[n] / level_.width;
-                std::size_t end = n;
-                while (end < run.first + run.count && holes_[end] / level_.width == y)
-                    ++end;
+                const std::size_t end = std::min(first_hole_from((y + 1) * level_.width, n), run_end);
                 rows[r].push_back(RowTask{r, n, end - n, 0, kNoCell});
                 n = end;
             }
@@ -530,7 +551,7 @@ class PatchMatcher {
                 for (std::size_t n = row.first; n < row.first + row.count; ++n)
                     draws += 1 + (match_[hole_in_box_[n]] != kNoCell ? searched_draws : 0);
             }
-        }
+        });
         std::vector<RowTask> tasks;
         std::vector<std::size_t> last(runs.size(), kNoCell);
         const auto add = [&](std::size_t r, std::size_t k) {
