@@ -461,11 +461,15 @@ class PatchMatcher {
         // A drawn cell that is no centre could never be tried. Most draws of the wide radii land
         // on such cells; the level's one-byte centre flags say so without fetching (and prefetching)
         // their records and window rows from all over the level.
+        // Whether a draw is kept is a coin toss to the branch predictor, so it is kept without a
+        // branch: every draw is written, and only a kept one moves the count on.
         for (const SearchRadius& step : search_radii_) {
             const long long dx = static_cast<long long>(step.span.below(rng.next())) - step.radius;
             const long long dy = static_cast<long long>(step.span.below(rng.next())) - step.radius;
-            if (inside(mx + dx, my + dy) && centre_[index(mx + dx, my + dy)] != 0)
-                d.searched[d.count++] = index(mx + dx, my + dy);
+            const bool in_level = inside(mx + dx, my + dy);
+            const std::size_t c = in_level ? index(mx + dx, my + dy) : 0;
+            d.searched[d.count] = c;
+            d.count += static_cast<std::size_t>(in_level & (centre_[c] != 0));
         }
     }
 
