@@ -20,12 +20,12 @@ constexpr std::size_t kVoteBlock = 4096; // hole cells per task of a vote pass
 constexpr std::size_t kBoxRows = 16;     // of the work box per worker in its fills
 // Hole cells per worker in the set-up passes (initial matches, window records): small holes stay on one thread.
 constexpr std::size_t kSetupUnit = 16384;
-constexpr std::size_t kInitialBlock = 65536;  // hole cells between two cancel polls of the initial matching
-constexpr std::size_t kInitialUnit = 512;     // hole cells per worker there
-constexpr std::size_t kConversionUnit = 4096; // coarse cells per worker in the conversion of their colours
-constexpr std::size_t kRecordUnit = 16384;    // cells per worker in the building of the candidate records
-constexpr std::size_t kUsageUnit = 16384;     // hole cells or centres per worker in the counting of matches
-constexpr int kMaxRadius = 3;                 // of a patch window
+constexpr std::size_t kInitialBlock = 65536;     // hole cells between two cancel polls of the initial matching
+constexpr std::size_t kInitialBlockCells = 4096; // hole cells per task there
+constexpr std::size_t kConversionUnit = 4096;    // coarse cells per worker in the conversion of their colours
+constexpr std::size_t kRecordUnit = 16384;       // cells per task or worker in the building of the candidate records
+constexpr std::size_t kUsageUnit = 16384;        // hole cells or centres per worker in the counting of matches
+constexpr int kMaxRadius = 3;                    // of a patch window
 // Of one cell's search: five fixed ones and one per halving of a search radius held in 64 bits.
 constexpr std::size_t kMaxCandidates = 5 + 64;
 constexpr float kLargest = std::numeric_limits<float>::max();
@@ -174,7 +174,7 @@ class PatchMatcher {
         for (std::size_t first = 0; first < holes_.size(); first += kInitialBlock) {
             cancel_.poll();
             const std::size_t count = std::min(kInitialBlock, holes_.size() - first);
-            parallel_ranges(count, kInitialUnit, [&](std::size_t from, std::size_t n) {
+            parallel_blocks(count, kInitialBlockCells, [&](std::size_t from, std::size_t n) {
                 XorShift rng(kLevelSeed);
                 rng.skip(std::uint64_t{first + from} * kRandomInitialCandidates);
                 std::size_t drawn[kRandomInitialCandidates];
@@ -317,11 +317,8 @@ class PatchMatcher {
         }
         // A vote reads the matches, their costs and the level's own fields, but of the estimates
         // and the output colours only its own cell's: it writes both in place.
-        // In blocks claimed one at a time rather than one equal share per worker, so that a worker
-        // the machine holds back leaves its blocks to the others instead of making the pass wait.
-        parallel_runs((holes_.size() + kVoteBlock - 1) / kVoteBlock, [&](std::size_t block) {
-            const std::size_t first = block * kVoteBlock, end = std::min(first + kVoteBlock, holes_.size());
-            for (std::size_t n = first; n < end; ++n)
+        parallel_blocks(holes_.size(), kVoteBlock, [&](std::size_t first, std::size_t count) {
+            for (std::size_t n = first; n < first + count; ++n)
                 vote_cell(n, estimate_[hole_in_box_[n]], colours_out_[hole_in_box_[n]]);
         });
     }
@@ -382,7 +379,7 @@ class PatchMatcher {
     void build_candidate_records()
     {
         candidates_ = CellArray<CandidateRecord>(level_.size());
-        parallel_ranges(level_.size(), kRecordUnit, [&](std::size_t first, std::size_t count) {
+        parallel_blocks(level_.size(), kRecordUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t c = first; c < first + count; ++c) {
                 candidates_[c] = centre_[c] != 0 ? CandidateRecord{g_.mean[c],
                                                                    g_.spread[c],
