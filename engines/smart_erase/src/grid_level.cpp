@@ -9,7 +9,8 @@ namespace velqa::smart_erase {
 
 namespace {
 
-constexpr std::size_t kRingRows = 32; // of the grid per worker in the ring search
+constexpr std::size_t kRingRows = 32;   // of the grid per worker in the ring search
+constexpr std::size_t kWindowRows = 64; // centre rows per worker in the complete-window map
 
 // Flags are scanned eight at a time where they are all clear, as most of a level's hole flags
 // and the flags around a hole are.
@@ -210,7 +211,8 @@ CellArray<std::size_t> nearest_flagged(std::size_t width, std::size_t height, co
 }
 
 // Column counts over the last 2 radius + 1 rows, slid along each row: the same counts as a
-// summed-area table without an array of the grid's size.
+// summed-area table without an array of the grid's size. Every worker takes a stretch of centre
+// rows and starts its counts from the rows of its first window.
 Flags complete_window_map(const Flags& flags, std::size_t width, std::size_t height, std::size_t radius)
 {
     Flags centres(width * height, 0);
@@ -218,26 +220,33 @@ Flags complete_window_map(const Flags& flags, std::size_t width, std::size_t hei
     if (width < side || height < side)
         return centres;
     const auto full = static_cast<std::uint32_t>(side * side);
-    std::vector<std::uint32_t> column(width, 0);
-    for (std::size_t y = 0; y < height; ++y) {
-        for (std::size_t x = 0; x < width; ++x) {
+    const auto add_row = [&](std::vector<std::uint32_t>& column, std::size_t y) {
+        for (std::size_t x = 0; x < width; ++x)
             column[x] += flags[y * width + x] != 0 ? 1u : 0u;
-            if (y >= side)
-                column[x] -= flags[(y - side) * width + x] != 0 ? 1u : 0u;
+    };
+    parallel_ranges(height - 2 * radius, kWindowRows, [&](std::size_t first, std::size_t count) {
+        // Centre row radius + j has the window rows j .. j + side - 1.
+        std::vector<std::uint32_t> column(width, 0);
+        for (std::size_t y = first; y + 1 < first + side; ++y)
+            add_row(column, y);
+        for (std::size_t j = first; j < first + count; ++j) {
+            add_row(column, j + side - 1);
+            if (j > first) {
+                for (std::size_t x = 0; x < width; ++x)
+                    column[x] -= flags[(j - 1) * width + x] != 0 ? 1u : 0u;
+            }
+            const std::size_t cy = j + radius;
+            std::uint32_t sum = 0;
+            for (std::size_t x = 0; x < side; ++x)
+                sum += column[x];
+            for (std::size_t cx = radius;; ++cx) {
+                centres[cy * width + cx] = sum == full ? 1 : 0;
+                if (cx + radius + 1 >= width)
+                    break;
+                sum += column[cx + radius + 1] - column[cx - radius];
+            }
         }
-        if (y + 1 < side)
-            continue;
-        const std::size_t cy = y - radius;
-        std::uint32_t sum = 0;
-        for (std::size_t x = 0; x < side; ++x)
-            sum += column[x];
-        for (std::size_t cx = radius;; ++cx) {
-            centres[cy * width + cx] = sum == full ? 1 : 0;
-            if (cx + radius + 1 >= width)
-                break;
-            sum += column[cx + radius + 1] - column[cx - radius];
-        }
-    }
+    });
     return centres;
 }
 
@@ -255,15 +264,19 @@ std::size_t choose_source_band(GridLevel& grid, const CancelCheck& cancel)
     for (;;) {
         cancel.poll();
         const double band_sq = static_cast<double>(band) * static_cast<double>(band);
-        for (std::size_t i = 0; i < grid.size(); ++i) {
-            std::uint8_t flag = 0;
-            if (grid.valid(i) && nearest[i] != kNoCell) {
-                const double dx = static_cast<double>(i % grid.width) - static_cast<double>(nearest[i] % grid.width);
-                const double dy = static_cast<double>(i / grid.width) - static_cast<double>(nearest[i] / grid.width);
-                flag = dx * dx + dy * dy <= band_sq ? 1 : 0;
+        parallel_ranges(grid.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t i = first; i < first + count; ++i) {
+                std::uint8_t flag = 0;
+                if (grid.valid(i) && nearest[i] != kNoCell) {
+                    const double dx =
+                        static_cast<double>(i % grid.width) - static_cast<double>(nearest[i] % grid.width);
+                    const double dy =
+                        static_cast<double>(i / grid.width) - static_cast<double>(nearest[i] / grid.width);
+                    flag = dx * dx + dy * dy <= band_sq ? 1 : 0;
+                }
+                grid.source[i] = flag;
             }
-            grid.source[i] = flag;
-        }
+        });
         if (count_set(complete_window_map(grid.source, grid.width, grid.height, 3)) >= 64 || band >= 512)
             return band;
         band = std::min<std::size_t>(2 * band, 512);

@@ -287,4 +287,13 @@ void parallel_runs(std::size_t runs, const std::function<void(std::size_t)>& bod
     run_tasks(runs, std::min(processor_count(), runs), body);
 }
 
+void parallel_blocks(std::size_t items, std::size_t block, const std::function<void(std::size_t, std::size_t)>& body)
+{
+    block = std::max<std::size_t>(block, 1);
+    parallel_runs((items + block - 1) / block, [&](std::size_t k) {
+        const std::size_t first = k * block;
+        body(first, std::min(block, items - first));
+    });
+}
+
 } // namespace velqa::smart_erase

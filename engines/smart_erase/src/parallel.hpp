@@ -42,6 +42,12 @@ void parallel_ranges(std::size_t items, std::size_t unit, const std::function<vo
 // body(run) for every run index below runs, handed out one at a time from a shared counter.
 void parallel_runs(std::size_t runs, const std::function<void(std::size_t)>& body);
 
+// body(first, count) over [0, items) in blocks of block items (the last one shorter), handed out
+// one at a time: for passes whose cells cost about the same and share no set-up, so that a worker
+// the machine holds back leaves its blocks to the others instead of making the pass wait for its
+// equal share.
+void parallel_blocks(std::size_t items, std::size_t block, const std::function<void(std::size_t, std::size_t)>& body);
+
 // Leaves new elements uninitialised, so that the first touch of a large per-cell array (its page
 // faults) happens in the parallel pass that fills it rather than on the calling thread.
 template <class T> struct UninitialisedAllocator : std::allocator<T> {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace velqa::smart_erase {
@@ -15,15 +16,16 @@ namespace {
 constexpr std::uint32_t kLevelSeed = 0x534E4F57u;
 constexpr std::size_t kRandomInitialCandidates = 32;
 constexpr std::size_t kBandRows = 16;
-constexpr std::size_t kVoteUnit = 1024;
-constexpr std::size_t kBoxRows = 16; // of the work box per worker in its fills
+constexpr std::size_t kVoteBlock = 4096; // hole cells per task of a vote pass
+constexpr std::size_t kBoxRows = 16;     // of the work box per worker in its fills
 // Hole cells per worker in the set-up passes (initial matches, window records): small holes stay on one thread.
 constexpr std::size_t kSetupUnit = 16384;
-constexpr std::size_t kInitialBlock = 65536;  // hole cells between two cancel polls of the initial matching
-constexpr std::size_t kInitialUnit = 512;     // hole cells per worker there
-constexpr std::size_t kConversionUnit = 4096; // coarse cells per worker in the conversion of their colours
-constexpr std::size_t kRecordUnit = 16384;    // cells per worker in the building of the candidate records
-constexpr int kMaxRadius = 3;                 // of a patch window
+constexpr std::size_t kInitialBlock = 65536;     // hole cells between two cancel polls of the initial matching
+constexpr std::size_t kInitialBlockCells = 4096; // hole cells per task there
+constexpr std::size_t kConversionUnit = 4096;    // coarse cells per worker in the conversion of their colours
+constexpr std::size_t kRecordUnit = 16384;       // cells per task or worker in the building of the candidate records
+constexpr std::size_t kUsageUnit = 16384;        // hole cells or centres per worker in the counting of matches
+constexpr int kMaxRadius = 3;                    // of a patch window
 // Of one cell's search: five fixed ones and one per halving of a search radius held in 64 bits.
 constexpr std::size_t kMaxCandidates = 5 + 64;
 constexpr float kLargest = std::numeric_limits<float>::max();
@@ -172,7 +174,7 @@ class PatchMatcher {
         for (std::size_t first = 0; first < holes_.size(); first += kInitialBlock) {
             cancel_.poll();
             const std::size_t count = std::min(kInitialBlock, holes_.size() - first);
-            parallel_ranges(count, kInitialUnit, [&](std::size_t from, std::size_t n) {
+            parallel_blocks(count, kInitialBlockCells, [&](std::size_t from, std::size_t n) {
                 XorShift rng(kLevelSeed);
                 rng.skip(std::uint64_t{first + from} * kRandomInitialCandidates);
                 std::size_t drawn[kRandomInitialCandidates];
@@ -282,15 +284,21 @@ class PatchMatcher {
             for (std::size_t n = first; n < first + count; ++n)
                 windows_[n] = window_record(holes_[n]);
         });
-        // One run per 16-row band; runs of one parity never touch each other's cells.
+        // One run per 16-row band; runs of one parity never touch each other's cells. The hole
+        // cells ascend, so a band ends at the first cell of a later band.
         for (std::size_t n = 0; n < holes_.size();) {
             const std::size_t band = holes_[n] / level_.width / kBandRows;
-            std::size_t end = n;
-            while (end < holes_.size() && holes_[end] / level_.width / kBandRows == band)
-                ++end;
+            const std::size_t end = first_hole_from((band + 1) * kBandRows * level_.width, n);
             (band % 2 == 0 ? even_runs_ : odd_runs_).push_back(Run{n, end - n, band});
             n = end;
         }
+    }
+
+    // The first hole cell at or after cell c, searched from holes_[from] on.
+    std::size_t first_hole_from(std::size_t c, std::size_t from) const
+    {
+        return static_cast<std::size_t>(
+            std::lower_bound(holes_.begin() + static_cast<std::ptrdiff_t>(from), holes_.end(), c) - holes_.begin());
     }
 
     void run_pass(int p, int passes)
@@ -309,7 +317,7 @@ class PatchMatcher {
         }
         // A vote reads the matches, their costs and the level's own fields, but of the estimates
         // and the output colours only its own cell's: it writes both in place.
-        parallel_ranges(holes_.size(), kVoteUnit, [&](std::size_t first, std::size_t count) {
+        parallel_blocks(holes_.size(), kVoteBlock, [&](std::size_t first, std::size_t count) {
             for (std::size_t n = first; n < first + count; ++n)
                 vote_cell(n, estimate_[hole_in_box_[n]], colours_out_[hole_in_box_[n]]);
         });
@@ -371,7 +379,7 @@ class PatchMatcher {
     void build_candidate_records()
     {
         candidates_ = CellArray<CandidateRecord>(level_.size());
-        parallel_ranges(level_.size(), kRecordUnit, [&](std::size_t first, std::size_t count) {
+        parallel_blocks(level_.size(), kRecordUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t c = first; c < first + count; ++c) {
                 candidates_[c] = centre_[c] != 0 ? CandidateRecord{g_.mean[c],
                                                                    g_.spread[c],
@@ -390,28 +398,41 @@ class PatchMatcher {
     }
 
     // A centre nobody matches has a penalty of exactly 25 log 1 = 0, so only the centres in use
-    // are visited: those of the last pass are cleared, those of this pass weighed.
+    // are visited: those of the last pass are cleared, those of this pass weighed. Every step is
+    // spread over the workers: a centre's count is the same whoever adds to it, its penalty
+    // depends on its count alone, and so the order of the list of centres in use does not matter.
     void update_usage()
     {
-        for (const std::size_t c : used_centres_) {
-            candidates_[c].usage_count = 0;
-            candidates_[c].usage_penalty = 0.0f;
-        }
+        parallel_ranges(used_centres_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t k = first; k < first + count; ++k) {
+                candidates_[used_centres_[k]].usage_count = 0;
+                candidates_[used_centres_[k]].usage_penalty = 0.0f;
+            }
+        });
         used_centres_.clear();
-        for (const std::size_t tb : hole_in_box_) {
-            const std::size_t m = match_[tb];
-            if (m != kNoCell && candidates_[m].usage_count++ == 0)
-                used_centres_.push_back(m);
-        }
+        std::mutex used_mutex;
+        parallel_ranges(hole_in_box_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
+            std::vector<std::size_t> used;
+            for (std::size_t n = first; n < first + count; ++n) {
+                const std::size_t m = match_[hole_in_box_[n]];
+                if (m != kNoCell && std::atomic_ref<std::uint32_t>(candidates_[m].usage_count)
+                                            .fetch_add(1, std::memory_order_relaxed) == 0)
+                    used.push_back(m);
+            }
+            const std::lock_guard lock(used_mutex);
+            used_centres_.insert(used_centres_.end(), used.begin(), used.end());
+        });
         const double expected =
             std::max(static_cast<double>(holes_.size()) / static_cast<double>(centres_.size()), 1.0);
-        for (const std::size_t c : used_centres_) {
-            CandidateRecord& rec = candidates_[c];
-            if (rec.col == kNotCentre)
-                continue;
-            rec.usage_penalty =
-                static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(rec.usage_count) / expected));
-        }
+        parallel_ranges(used_centres_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
+            for (std::size_t k = first; k < first + count; ++k) {
+                CandidateRecord& rec = candidates_[used_centres_[k]];
+                if (rec.col == kNotCentre)
+                    continue;
+                rec.usage_penalty =
+                    static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(rec.usage_count) / expected));
+            }
+        });
     }
 
     // What a cell's search draws from the run's generator: its random centre and the cells of its
@@ -434,11 +455,18 @@ class PatchMatcher {
         if (level_.extent == 0 || start_match == kNoCell)
             return;
         const long long mx = col(start_match), my = row(start_match);
+        // A drawn cell that is no centre could never be tried. Most draws of the wide radii land
+        // on such cells; the level's one-byte centre flags say so without fetching (and prefetching)
+        // their records and window rows from all over the level.
+        // Whether a draw is kept is a coin toss to the branch predictor, so it is kept without a
+        // branch: every draw is written, and only a kept one moves the count on.
         for (const SearchRadius& step : search_radii_) {
             const long long dx = static_cast<long long>(step.span.below(rng.next())) - step.radius;
             const long long dy = static_cast<long long>(step.span.below(rng.next())) - step.radius;
-            if (inside(mx + dx, my + dy))
-                d.searched[d.count++] = index(mx + dx, my + dy);
+            const bool in_level = inside(mx + dx, my + dy);
+            const std::size_t c = in_level ? index(mx + dx, my + dy) : 0;
+            d.searched[d.count] = c;
+            d.count += static_cast<std::size_t>(in_level & (centre_[c] != 0));
         }
     }
 
@@ -504,14 +532,14 @@ class PatchMatcher {
     std::vector<RowTask> row_tasks(const std::vector<Run>& runs, int direction) const
     {
         const std::uint64_t searched_draws = 2 * static_cast<std::uint64_t>(search_radii_.size());
+        // Each run's rows and draws depend on that run alone, so the runs are cut up side by side.
         std::vector<std::vector<RowTask>> rows(runs.size());
-        for (std::size_t r = 0; r < runs.size(); ++r) {
+        parallel_runs(runs.size(), [&](std::size_t r) {
             const Run& run = runs[r];
-            for (std::size_t n = run.first; n < run.first + run.count;) {
+            const std::size_t run_end = run.first + run.count;
+            for (std::size_t n = run.first; n < run_end;) {
                 const std::size_t y = holes_[n] / level_.width;
-                std::size_t end = n;
-                while (end < run.first + run.count && holes_[end] / level_.width == y)
-                    ++end;
+                const std::size_t end = std::min(first_hole_from((y + 1) * level_.width, n), run_end);
                 rows[r].push_back(RowTask{r, n, end - n, 0, kNoCell});
                 n = end;
             }
@@ -524,7 +552,7 @@ class PatchMatcher {
                 for (std::size_t n = row.first; n < row.first + row.count; ++n)
                     draws += 1 + (match_[hole_in_box_[n]] != kNoCell ? searched_draws : 0);
             }
-        }
+        });
         std::vector<RowTask> tasks;
         std::vector<std::size_t> last(runs.size(), kNoCell);
         const auto add = [&](std::size_t r, std::size_t k) {
@@ -652,14 +680,15 @@ class PatchMatcher {
         list[count++] = match_[tb];
         list[count++] = nearest_centre_[t];
         list[count++] = drawn.centre;
+        // Propagated cells too are kept only when they are centres, as the weighing would drop them.
         if (inside(x - direction, y)) {
             const std::size_t m = match_[static_cast<std::size_t>(static_cast<long long>(tb) - direction)];
-            if (m != kNoCell && inside(col(m) + direction, row(m)))
+            if (m != kNoCell && inside(col(m) + direction, row(m)) && centre_[index(col(m) + direction, row(m))] != 0)
                 list[count++] = index(col(m) + direction, row(m));
         }
         if (inside(x, y - direction)) {
             const std::size_t m = match_[static_cast<std::size_t>(static_cast<long long>(tb) - direction * box_width)];
-            if (m != kNoCell && inside(col(m), row(m) + direction))
+            if (m != kNoCell && inside(col(m), row(m) + direction) && centre_[index(col(m), row(m) + direction)] != 0)
                 list[count++] = index(col(m), row(m) + direction);
         }
         for (std::size_t k = 0; k < 2; ++k) {
@@ -816,12 +845,13 @@ class PatchMatcher {
             for (long long dx = -r_; dx <= r_; ++dx) {
                 if (x + dx < 0 || x + dx >= w_)
                     continue;
-                const auto q = static_cast<std::size_t>(static_cast<long long>(t) + dy * width + dx);
+                // Only hole cells have matches, and the box holds the window of every hole cell.
                 const auto qb = static_cast<std::size_t>(static_cast<long long>(tb) + dy * box_width + dx);
-                if (level_.hole[q] == 0 || match_[qb] == kNoCell)
+                const std::size_t mq = match_[qb];
+                if (mq == kNoCell)
                     continue;
                 // Matches are centres, so the cell dx, dy back from a match is always inside the level.
-                const auto s = static_cast<std::size_t>(static_cast<long long>(match_[qb]) - dy * width - dx);
+                const auto s = static_cast<std::size_t>(static_cast<long long>(mq) - dy * width - dx);
                 source[count] = s;
                 cost[count] = match_cost_[qb];
                 ++count;

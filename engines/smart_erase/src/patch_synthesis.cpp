@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kMaxCoarserLevels = 5;
 constexpr std::size_t kMinPyramidSide = 40;
 constexpr std::size_t kMinCoarseCentres = 16;
-constexpr std::size_t kConversionUnit = 4096;
+constexpr std::size_t kConversionUnit = 16384; // cells per task of the Lab conversion
 constexpr std::size_t kBlurRows = 16;
 constexpr std::size_t kCoarseRowsPerUnit = 16;
 constexpr std::size_t kLinesPerUnit = 256;
@@ -70,7 +70,7 @@ std::optional<GridLevel> coarser_level(const GridLevel& fine, const CancelCheck&
     const long long fw = static_cast<long long>(fine.width), fh = static_cast<long long>(fine.height);
     cancel.poll();
     // Every row of coarse cells is written by one worker only.
-    parallel_ranges(level.height, kCoarseRowsPerUnit, [&](std::size_t first_row, std::size_t rows) {
+    parallel_blocks(level.height, kCoarseRowsPerUnit, [&](std::size_t first_row, std::size_t rows) {
         for (std::size_t cy = first_row; cy < first_row + rows; ++cy) {
             for (std::size_t cx = 0; cx < level.width; ++cx) {
                 bool any_hole = false, all_known = true, all_source5 = true;
@@ -264,7 +264,7 @@ class LineGuides {
                 if (w > 1)
                     consider(w - 1, y);
             }
-            parallel_ranges(starts.size(), kLinesPerUnit, [&](std::size_t first, std::size_t count) {
+            parallel_blocks(starts.size(), kLinesPerUnit, [&](std::size_t first, std::size_t count) {
                 CellList pending; // one list for the chunk's lines, emptied by every close
                 for (std::size_t line = first; line < first + count; ++line)
                     walk(starts[line].first, starts[line].second, d[0], d[1], pending);
@@ -351,7 +351,7 @@ GuideFields compute_guide_fields(const GridLevel& level, const CancelCheck& canc
     const std::size_t n = level.size();
     GuideFields fields;
     fields.lab.resize(n);
-    parallel_ranges(n, kConversionUnit, [&](std::size_t first, std::size_t count) {
+    parallel_blocks(n, kConversionUnit, [&](std::size_t first, std::size_t count) {
         for (std::size_t i = first; i < first + count; ++i)
             fields.lab[i] = srgb_to_lab(level.colours[i]);
     });

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -125,6 +126,21 @@ class ForcedProcessors {
     ~ForcedProcessors() { unsetenv("VELQA_SMART_ERASE_THREADS"); }
 };
 
+using Body = std::function<void(std::size_t, std::size_t)>;
+
+// The (first, count) pieces a pass hands its body, in order of first.
+template <class Pass> std::vector<std::pair<std::size_t, std::size_t>> pieces_of(const Pass& pass)
+{
+    std::mutex mutex;
+    std::vector<std::pair<std::size_t, std::size_t>> seen;
+    pass(Body([&](std::size_t first, std::size_t count) {
+        std::lock_guard lock(mutex);
+        seen.emplace_back(first, count);
+    }));
+    std::sort(seen.begin(), seen.end());
+    return seen;
+}
+
 TEST(ParallelPasses, RangesAreCutIntoEqualChunksByUnitAndProcessors)
 {
     struct Case {
@@ -147,14 +163,29 @@ TEST(ParallelPasses, RangesAreCutIntoEqualChunksByUnitAndProcessors)
         for (const Case& tc : cases) {
             SCOPED_TRACE(std::string(tc.processors) + " " + std::to_string(tc.items) + (kept_workers ? " kept" : ""));
             ForcedProcessors forced(tc.processors);
-            std::mutex mutex;
-            std::vector<std::pair<std::size_t, std::size_t>> seen;
-            parallel_ranges(tc.items, tc.unit, [&](std::size_t first, std::size_t count) {
-                std::lock_guard lock(mutex);
-                seen.emplace_back(first, count);
-            });
-            std::sort(seen.begin(), seen.end());
-            EXPECT_EQ(seen, tc.chunks);
+            EXPECT_EQ(pieces_of([&](const Body& body) { parallel_ranges(tc.items, tc.unit, body); }), tc.chunks);
+        }
+    }
+}
+
+TEST(ParallelPasses, BlocksHaveTheGivenSizeWhateverTheProcessors)
+{
+    struct Case {
+        std::size_t items, block;
+        std::vector<std::pair<std::size_t, std::size_t>> blocks;
+    };
+    const Case cases[] = {
+        {10, 4, {{0, 4}, {4, 4}, {8, 2}}},
+        {3, 8, {{0, 3}}},
+        {0, 8, {}},
+        {12, 4, {{0, 4}, {4, 4}, {8, 4}}},
+    };
+    const WorkerScope scope;
+    for (const char* processors : {"1", "3", "16"}) {
+        ForcedProcessors forced(processors);
+        for (const Case& tc : cases) {
+            SCOPED_TRACE(std::string(processors) + " " + std::to_string(tc.items));
+            EXPECT_EQ(pieces_of([&](const Body& body) { parallel_blocks(tc.items, tc.block, body); }), tc.blocks);
         }
     }
 }
