@@ -178,7 +178,10 @@ PackedImage PackedImage::pack(const QImage& image)
     Job job;
     job.image = &image;
     job.packing = data.get();
-    if (engine_parallel_for(data->bands.size(), 1, pack_bands, &job) != ENGINE_OK || job.failed)
+    // On the calling thread alone: packing runs in the background, where the engines' pool is
+    // better left to the work someone waits for.
+    pack_bands(&job, 0, data->bands.size());
+    if (job.failed)
         return {};
     PackedImage packed;
     packed.data_ = std::move(data);

@@ -99,8 +99,11 @@ void PinPixels::start_packing()
         return;
     packing_ = true;
     std::weak_ptr<PinPixels> weak = weak_from_this();
-    pin_scaler_pool()->start([weak, picture = image_] {
+    pin_scaler_pool()->start([weak, picture = image_]() mutable {
         PackedImage packed = PackedImage::pack(picture);
+        // Let go before the GUI thread hears of it, so that the pixels are freed where they were
+        // made when it drops them, not on this thread when the job ends.
+        picture = QImage();
         // Null when it failed: the pixels stay unpacked, nothing is lost but the memory saved.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -146,7 +146,7 @@ void unpack_figures()
             unpack_ms.push_back(timer.nsecsElapsed() / 1e6);
             exact = exact && back == image;
         }
-        std::printf("packed pixels %dx%d: pack (background pool) %.1f ms | unpack at a repaint median %.1f ms | "
+        std::printf("packed pixels %dx%d: pack (background thread) %.1f ms | unpack at a repaint median %.1f ms | "
                     "packed %.1f of %.1f MiB | exact %s | a frame 16.7 ms\n",
                     size.width(), size.height(), pack_ms, median(unpack_ms), mib(packed.packed_bytes()),
                     mib(static_cast<std::uint64_t>(image.sizeInBytes())), exact ? "yes" : "NO");
@@ -215,7 +215,8 @@ void zoom_figures()
                 rest_size_4k.width(), rest_size_4k.height(), rest_repaint_4k);
 }
 
-void many_pins()
+// floor_mib, held_mib: the bare windows' figures, measured in a process of their own.
+void many_pins(double floor_mib, double held_mib)
 {
     const QSize size(1280, 720);
     const std::uint64_t before = settled_resident();
@@ -260,8 +261,6 @@ void many_pins()
     const double save_ms = timer.nsecsElapsed() / 1e6;
     PinManager::instance()->close_all();
     settled_resident();
-    const double floor_mib = surface_floor_mib(size, 50);
-    const double held_mib = surface_floor_mib(size, 50, true);
     std::vector<QImage> images;
     for (int i = 0; i < 50; ++i)
         images.push_back(noise(size, i));
@@ -284,23 +283,42 @@ void many_pins()
 
 } // namespace
 
+// Runs this program again with arguments and returns what it printed; "" when it failed.
+QByteArray run_self(const QStringList& arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {};
+    return child.readAllStandardOutput();
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // The 50 pins in a process of their own: memory freed by the 4K figures and kept by the
-    // allocator would otherwise hide part of their growth.
-    if (app.arguments().contains(QStringLiteral("--many-pins"))) {
-        many_pins();
+    const QStringList arguments = app.arguments();
+    // The 50 pins and their bare windows each in a process of their own: memory that one figure
+    // freed and the allocator kept would otherwise hide part of the next one's growth.
+    if (arguments.size() == 2 && arguments[1] == QLatin1String("--bare-windows")) {
+        std::printf("%.3f %.3f\n", surface_floor_mib(QSize(1280, 720), 50),
+                    surface_floor_mib(QSize(1280, 720), 50, true));
+        return 0;
+    }
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("--many-pins")) {
+        many_pins(arguments[2].toDouble(), arguments[3].toDouble());
         return 0;
     }
     zoom_figures();
-    std::fflush(stdout);
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--many-pins")});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+    const QList<QByteArray> floors = run_self({QStringLiteral("--bare-windows")}).simplified().split(' ');
+    const QByteArray pins =
+        floors.size() == 2
+            ? run_self({QStringLiteral("--many-pins"), QString::fromLatin1(floors[0]), QString::fromLatin1(floors[1])})
+            : QByteArray();
+    if (pins.isEmpty())
         std::printf("50 pins: the measuring process failed\n");
+    std::fwrite(pins.constData(), 1, static_cast<std::size_t>(pins.size()), stdout);
     unpack_figures();
     return 0;
 }
