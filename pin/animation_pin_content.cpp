@@ -3,6 +3,7 @@
 #include "core/logger.h"
 #include "pin/animation_file_output.h"
 #include "pin/pin_animation.h"
+#include "pin/pin_pixels.h"
 #include "pin/pin_window.h"
 #include "save/file_naming.h"
 #include "save/file_reservation.h"
@@ -53,7 +54,7 @@ ToolSettingsManager* settings_of(const PinWindow& window)
 } // namespace
 
 AnimationPinContent::AnimationPinContent(PinWindow& window, AnimationSource source, QPixmap first)
-    : ImagePinContent(window, std::move(first))
+    : ImagePinContent(window, PinPixels::make(first, first.toImage(), false))
 {
     animation_ = new PinAnimation(
         std::move(source), [this](const QImage& frame) { show_frame(frame); }, this);
@@ -66,7 +67,7 @@ void AnimationPinContent::show_frame(const QImage& frame)
 {
     if (frame.isNull() || window_.is_closing())
         return;
-    pixmap_ = QPixmap::fromImage(frame);
+    replace_pixels(QPixmap::fromImage(frame), frame);
     invalidate_background();
     window_.refresh_background_for_scale();
     if (wait_bar_ && animation_ && !animation_->seeking())

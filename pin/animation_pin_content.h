@@ -36,6 +36,9 @@ class AnimationPinContent : public ImagePinContent {
     void window_resized() override { place_wait_bar(); }
     AnimationPinContent* animation_content() override { return this; }
 
+  protected:
+    bool packs_pixels() const override { return false; }
+
   private:
     void show_frame(const QImage& frame);
 

@@ -4,6 +4,7 @@
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
 #include "pin/pin_display_scaler.h"
+#include "pin/pin_pixels.h"
 #include "pin/pin_window.h"
 
 #include <QPointer>
@@ -11,17 +12,76 @@
 
 namespace velqa {
 
-ImagePinContent::ImagePinContent(PinWindow& window, QPixmap pixmap)
-    : PinContent(window, std::move(pixmap)), scaler_(std::make_shared<PinDisplayScaler>())
+void show_pin_pixels(BackgroundItem& background, const std::shared_ptr<PinPixels>& pixels, const QTransform& transform)
+{
+    // The provider holds the pixels: the item may outlive the content that made them.
+    background.set_display_provider([pixels] { return pixels->pixmap(); }, pixels->shown_size(), transform);
+}
+
+ImagePinContent::ImagePinContent(PinWindow& window, std::shared_ptr<PinPixels> pixels)
+    : PinContent(window), scaler_(std::make_shared<PinDisplayScaler>()), pixels_(std::move(pixels))
 {
 }
 
 ImagePinContent::~ImagePinContent() = default;
 
+QPixmap ImagePinContent::pixmap() const
+{
+    return pixels_ ? pixels_->pixmap() : QPixmap();
+}
+
+QImage ImagePinContent::compared_image() const
+{
+    // The pixmap's pixels, as the shown picture has them.
+    return pixels_ ? QPixmap::fromImage(pixels_->image_once()).toImage() : QImage();
+}
+
+QSize ImagePinContent::pixmap_size() const
+{
+    return pixels_ ? pixels_->size() : QSize();
+}
+
+QPixmap ImagePinContent::render_pixmap(double) const
+{
+    return pixmap();
+}
+
+bool ImagePinContent::pixels_packed() const
+{
+    return pixels_ && pixels_->at_rest() && (!scaled_ || scaled_->at_rest());
+}
+
+void ImagePinContent::replace_pixels(const QPixmap& shown, const QImage& picture)
+{
+    pixels_ = PinPixels::make(shown, picture, packs_pixels());
+}
+
+std::shared_ptr<PinPixels> ImagePinContent::scaled_pixels(const QPixmap& scaled, QSize size) const
+{
+    if (!packs_pixels())
+        return PinPixels::make(scaled, scaled.toImage(), false);
+    // Past this the whole picture takes most of a frame to unpack: the copy rests packed itself.
+    constexpr qint64 REMADE_UP_TO = qint64(2560) * 1440;
+    const QSize base = pixels_->size();
+    if (qint64(base.width()) * base.height() > REMADE_UP_TO)
+        return PinPixels::make(scaled, scaled.toImage());
+    // Up to it the scaled copy goes entirely at rest: unpacking the picture and scaling it again
+    // takes a few milliseconds, and a packed copy beside the picture's would hold more.
+    return PinPixels::make_derived(scaled, [source = pixels_, size] {
+        return QPixmap::fromImage(pin_scaled_image(source->pixmap().toImage(), size)).toImage();
+    });
+}
+
+void ImagePinContent::show_full_size()
+{
+    scaled_.reset();
+    if (BackgroundItem* shown = background())
+        show_pin_pixels(*shown, pixels_, QTransform());
+}
+
 void ImagePinContent::refresh_background()
 {
-    BackgroundItem* shown = background();
-    const std::optional<QSize> wanted = pixmap_.isNull() ? std::nullopt : shown_image_size();
+    const std::optional<QSize> wanted = pixels_ ? shown_image_size() : std::nullopt;
     if (!wanted || shows_size(*wanted))
         return;
     const QSize target = *wanted;
@@ -31,22 +91,27 @@ void ImagePinContent::refresh_background()
         QTransform::fromScale(base.width() / double(target.width()), base.height() / double(target.height()));
     // Larger than the image, the view scales the image itself while painting (smoothly): an
     // enlarged copy would hold up to 16 times the image's pixels for no better picture.
-    if (pixmap_.size() == target || (target.width() >= base.width() && target.height() >= base.height())) {
-        shown->set_display_pixmap(pixmap_, QTransform());
+    if (pixels_->size() == target || (target.width() >= base.width() && target.height() >= base.height())) {
+        show_full_size();
         return;
     }
     QPointer<ImagePinContent> self(this);
-    scaler_->request(pixmap_.toImage(), target, &window_, [self, generation, transform](const QPixmap& scaled) {
-        if (!self || self->window_.is_closing() || self->generation_ != generation)
-            return;
-        if (BackgroundItem* item = self->background())
-            item->set_display_pixmap(scaled, transform);
-    });
+    scaler_->request(pixmap().toImage(), target, &window_,
+                     [self, generation, transform, target](const QPixmap& scaled) {
+                         if (!self || self->window_.is_closing() || self->generation_ != generation)
+                             return;
+                         if (BackgroundItem* item = self->background()) {
+                             self->scaled_ = self->scaled_pixels(scaled, target);
+                             show_pin_pixels(*item, self->scaled_, transform);
+                         }
+                     });
 }
 
 void ImagePinContent::shutdown()
 {
     scaler_->clear_pending();
+    scaled_.reset();
+    pixels_.reset();
     PinContent::shutdown();
 }
 

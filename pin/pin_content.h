@@ -32,7 +32,12 @@ class PinContent : public QObject {
     PinContent& operator=(const PinContent&) = delete;
 
     // The full-size picture behind the pin; null for a page drawn afresh for every size.
-    const QPixmap& pixmap() const { return pixmap_; }
+    virtual QPixmap pixmap() const { return pixmap_; }
+    // The same pixels for one comparison, without keeping them at hand.
+    virtual QImage compared_image() const { return pixmap_.toImage(); }
+    virtual QSize pixmap_size() const { return pixmap_.size(); }
+    // Whether the content holds its pixels packed only, nothing unpacked beside the window's surface.
+    virtual bool pixels_packed() const { return false; }
     // Draws the background for the window's display size, unless it shows that size already.
     virtual void refresh_background() = 0;
     void invalidate_background() { background_valid_ = false; }

@@ -27,6 +27,11 @@ QThreadPool* pin_scaler_pool()
     return pool;
 }
 
+QImage pin_scaled_image(const QImage& image, QSize size)
+{
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 void PinDisplayScaler::request(const QImage& image, QSize size, QWidget* window, Callback callback)
 {
     std::lock_guard lock(mutex_);
@@ -59,7 +64,7 @@ void PinDisplayScaler::run_pending()
             pending_ = Request{};
             has_pending_ = false;
         }
-        const QImage scaled = job.image.scaled(job.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage scaled = pin_scaled_image(job.image, job.size);
         if (scaled.isNull())
             continue;
         QMetaObject::invokeMethod(

@@ -19,6 +19,9 @@ namespace velqa {
 
 QThreadPool* pin_scaler_pool();
 
+// The copy of image a pin shows at size; any thread, the same bytes on every one.
+QImage pin_scaled_image(const QImage& image, QSize size);
+
 class PinDisplayScaler : public std::enable_shared_from_this<PinDisplayScaler> {
   public:
     using Callback = std::function<void(const QPixmap&)>;

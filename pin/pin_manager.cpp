@@ -206,9 +206,9 @@ PinWindow* PinManager::find_image_pin(const QImage& image) const
     if (image.isNull() || !point_out_repeats())
         return nullptr;
     for (PinWindow* pin : live_pins()) {
-        if (pin->is_closing() || pin->animation() || pin->file_card() || pin->base_pixmap().size() != image.size())
+        if (pin->is_closing() || pin->animation() || pin->file_card() || pin->base_pixmap_size() != image.size())
             continue;
-        if (same_pixels(pin->base_pixmap().toImage(), image))
+        if (same_pixels(pin->compared_image(), image))
             return pin;
     }
     return nullptr;

@@ -18,6 +18,7 @@
 #include "pin/pin_mouse_bindings.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_overlay_translation.h"
+#include "pin/pin_pixels.h"
 #include "pin/pin_shortcut_controller.h"
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_toolbar.h"
@@ -150,12 +151,17 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
         if (ocr_manager_)
             ocr_manager_->set_annotating(drawing);
     };
-    QPixmap pixmap;
+    std::shared_ptr<PinPixels> pixels;
     if (BackgroundItem* background = canvas_->scene()->background_item()) {
-        pixmap = background->pixmap();
+        // The pixels go into the pin's one store; the item draws from it and keeps none itself.
+        pixels = PinPixels::make(background->pixmap(), background->image());
         background->setTransformationMode(Qt::SmoothTransformation);
+        background->set_image_provider([pixels] { return pixels->image(); });
+        show_pin_pixels(*background, pixels, QTransform());
+    } else {
+        pixels = PinPixels::make(QPixmap::fromImage(image), image);
     }
-    content_ = std::make_unique<ImagePinContent>(*this, std::move(pixmap));
+    content_ = std::make_unique<ImagePinContent>(*this, std::move(pixels));
     if (!items.isEmpty())
         canvas_->inherit_items(items, items_origin.value_or(QPoint(0, 0)), next_number);
 
@@ -463,12 +469,11 @@ QImage PinWindow::current_image() const
     BackgroundItem* background = canvas_->scene() ? canvas_->scene()->background_item() : nullptr;
     if (!background)
         return canvas_->render(base_size_, dpr);
-    // The full-resolution image for the export, the shown pixmap back afterwards.
-    const QPixmap shown = background->pixmap();
-    const QTransform shown_transform = background->transform();
+    // The full-resolution image for the export, the shown pixels back afterwards.
+    const BackgroundItem::Display shown = background->display();
     background->set_display_pixmap(render_content_pixmap(dpr), QTransform());
     QImage image = canvas_->render(base_size_, dpr);
-    background->set_display_pixmap(shown, shown_transform);
+    background->restore_display(shown);
     return image_transform_.transform_image(image);
 }
 

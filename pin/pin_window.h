@@ -89,7 +89,11 @@ class PinWindow : public QWidget, public CanvasHost {
     double zoom_scale() const { return zoom_scale_; }
     double pin_opacity() const { return opacity_; }
     QSize base_size() const { return base_size_; }
-    const QPixmap& base_pixmap() const { return content_->pixmap(); }
+    QPixmap base_pixmap() const { return content_->pixmap(); }
+    QSize base_pixmap_size() const { return content_->pixmap_size(); }
+    QImage compared_image() const { return content_->compared_image(); }
+    // Whether the pin holds its pixels packed only (a pin left alone); see PinPixels.
+    bool pixels_packed() const { return content_->pixels_packed(); }
     QString indicator_text() const;
     bool indicator_visible() const;
 

@@ -10,6 +10,7 @@
 #include "canvas/canvas_scene.h"
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
+#include "pin/packed_image.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_save_all.h"
 #include "pin/pin_window.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
@@ -109,6 +111,48 @@ double surface_floor_mib(QSize size, int count, bool with_images = false)
     return mib(shown - std::min(shown, before));
 }
 
+// Waits until every pin is left alone long enough to hold its pixels packed only.
+bool wait_packed(const QList<PinWindow*>& pins)
+{
+    return wait_for(
+        [&] { return std::all_of(pins.begin(), pins.end(), [](PinWindow* pin) { return pin->pixels_packed(); }); },
+        60000);
+}
+
+// The GUI thread's time for a whole repaint of a pin left alone: its pixels unpacked (and scaled
+// again when it is shown smaller) before the paint itself.
+double repaint_after_rest(PinWindow* pin)
+{
+    QElapsedTimer timer;
+    timer.start();
+    pin->repaint();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// What a repaint after the pin was left alone pays first: unpacking its pixels.
+void unpack_figures()
+{
+    for (const QSize size : {QSize(1280, 720), QSize(3840, 2160)}) {
+        const QImage image = noise(size, 3);
+        QElapsedTimer timer;
+        timer.start();
+        const velqa::PackedImage packed = velqa::PackedImage::pack(image);
+        const double pack_ms = timer.nsecsElapsed() / 1e6;
+        std::vector<double> unpack_ms;
+        bool exact = true;
+        for (int i = 0; i < 9; ++i) {
+            timer.start();
+            const QImage back = packed.unpack();
+            unpack_ms.push_back(timer.nsecsElapsed() / 1e6);
+            exact = exact && back == image;
+        }
+        std::printf("packed pixels %dx%d: pack (background thread) %.1f ms | unpack at a repaint median %.1f ms | "
+                    "packed %.1f of %.1f MiB | exact %s | a frame 16.7 ms\n",
+                    size.width(), size.height(), pack_ms, median(unpack_ms), mib(packed.packed_bytes()),
+                    mib(static_cast<std::uint64_t>(image.sizeInBytes())), exact ? "yes" : "NO");
+    }
+}
+
 void zoom_figures()
 {
     const QSize size(3840, 2160);
@@ -120,7 +164,11 @@ void zoom_figures()
         pin = PinManager::instance()->create_pin(made, QPoint(0, 0), nullptr);
         pin->repaint();
     }
+    const std::uint64_t in_use = settled_resident();
+    wait_packed({pin});
     const std::uint64_t with_pin = settled_resident();
+    const QSize rest_size_4k = pin->size();
+    const double rest_repaint_4k = repaint_after_rest(pin);
     const QImage image = noise(size, 1);
 
     std::vector<double> step_ms;
@@ -134,7 +182,7 @@ void zoom_figures()
         const QSize wanted = pin->size();
         wait_for(
             [&] {
-                const QSize shown = pin->canvas()->scene()->background_item()->pixmap().size();
+                const QSize shown = pin->canvas()->scene()->background_item()->shown_size();
                 // Past the image's size the view scales the image itself.
                 return shown == wanted || (wanted.width() >= size.width() && shown == size);
             },
@@ -158,18 +206,31 @@ void zoom_figures()
                 median(step_ms), median(shown_ms), median(peer_ms), median(floor_ms));
     pin->close_pin();
     settled_resident();
-    std::printf("4K pin memory: pin (velqa) +%.1f MiB resident | its image %.1f MiB | bare window of its size "
-                "(floor) +%.1f MiB\n",
-                mib(with_pin - std::min(with_pin, before)), image_mib, surface_floor_mib(size, 1));
+    std::printf("4K pin memory: pin left alone (velqa) +%.1f MiB resident, +%.1f MiB while in use | its image %.1f "
+                "MiB | bare window of its size (floor) +%.1f MiB\n",
+                mib(with_pin - std::min(with_pin, before)), mib(in_use - std::min(in_use, before)), image_mib,
+                surface_floor_mib(size, 1));
+    std::printf("4K pin shown at %dx%d, first repaint after it was left alone (unpack, scale, paint) %.1f ms | a "
+                "frame 16.7 ms\n",
+                rest_size_4k.width(), rest_size_4k.height(), rest_repaint_4k);
 }
 
-void many_pins()
+// floor_mib, held_mib: the bare windows' figures, measured in a process of their own.
+void many_pins(double floor_mib, double held_mib)
 {
     const QSize size(1280, 720);
     const std::uint64_t before = settled_resident();
-    for (int i = 0; i < 50; ++i)
-        PinManager::instance()->create_pin(noise(size, i), QPoint(i * 10, i * 10), nullptr)->repaint();
+    QList<PinWindow*> pins;
+    for (int i = 0; i < 50; ++i) {
+        pins.append(PinManager::instance()->create_pin(noise(size, i), QPoint(i * 10, i * 10), nullptr));
+        pins.back()->repaint();
+    }
+    const std::uint64_t in_use = settled_resident();
+    // Left alone, as pins mostly are: each holds its pixels packed beside its window's surface.
+    const bool packed = wait_packed(pins);
     const std::uint64_t opened = settled_resident();
+    const QSize rest_size = pins.front()->size();
+    const double rest_repaint = repaint_after_rest(pins.front());
     QTemporaryDir dir;
     QElapsedTimer timer;
     timer.start();
@@ -200,8 +261,6 @@ void many_pins()
     const double save_ms = timer.nsecsElapsed() / 1e6;
     PinManager::instance()->close_all();
     settled_resident();
-    const double floor_mib = surface_floor_mib(size, 50);
-    const double held_mib = surface_floor_mib(size, 50, true);
     std::vector<QImage> images;
     for (int i = 0; i < 50; ++i)
         images.push_back(noise(size, i));
@@ -210,9 +269,13 @@ void many_pins()
     for (std::size_t i = 0; i < images.size(); ++i)
         images[i].save(dir.filePath(QStringLiteral("floor/%1.png").arg(i)), "PNG");
     const double floor_ms = timer.nsecsElapsed() / 1e6;
-    std::printf("50 pins of 1280x720 (3.5 MiB of pixels each, 175.8 MiB in all): pins (velqa) +%.1f MiB resident | "
-                "50 bare windows of that size (floor) +%.1f MiB | 50 bare windows each beside its image +%.1f MiB\n",
-                mib(opened - std::min(opened, before)), floor_mib, held_mib);
+    std::printf("50 pins of 1280x720 (3.5 MiB of pixels each, 175.8 MiB in all): pins (velqa) +%.1f MiB resident%s, "
+                "+%.1f MiB while in use | 50 bare windows of that size (floor) +%.1f MiB | 50 bare windows each beside "
+                "its image +%.1f MiB\n",
+                mib(opened - std::min(opened, before)), packed ? "" : " (NOT all packed)",
+                mib(in_use - std::min(in_use, before)), floor_mib, held_mib);
+    std::printf("1280x720 pin shown at %dx%d, first repaint after it was left alone %.1f ms | a frame 16.7 ms\n",
+                rest_size.width(), rest_size.height(), rest_repaint);
     std::printf("save all 50 (velqa) %.0f ms, %d saved, %d failed, GUI thread longest busy %.0f ms | QImage::save of "
                 "the same images (floor) %.0f ms\n",
                 save_ms, saved, failed, longest_turn_ms, floor_ms);
@@ -220,11 +283,42 @@ void many_pins()
 
 } // namespace
 
+// Runs this program again with arguments and returns what it printed; "" when it failed.
+QByteArray run_self(const QStringList& arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {};
+    return child.readAllStandardOutput();
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    // The 50 pins and their bare windows each in a process of their own: memory that one figure
+    // freed and the allocator kept would otherwise hide part of the next one's growth.
+    if (arguments.size() == 2 && arguments[1] == QLatin1String("--bare-windows")) {
+        std::printf("%.3f %.3f\n", surface_floor_mib(QSize(1280, 720), 50),
+                    surface_floor_mib(QSize(1280, 720), 50, true));
+        return 0;
+    }
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("--many-pins")) {
+        many_pins(arguments[2].toDouble(), arguments[3].toDouble());
+        return 0;
+    }
     zoom_figures();
-    many_pins();
+    const QList<QByteArray> floors = run_self({QStringLiteral("--bare-windows")}).simplified().split(' ');
+    const QByteArray pins =
+        floors.size() == 2
+            ? run_self({QStringLiteral("--many-pins"), QString::fromLatin1(floors[0]), QString::fromLatin1(floors[1])})
+            : QByteArray();
+    if (pins.isEmpty())
+        std::printf("50 pins: the measuring process failed\n");
+    std::fwrite(pins.constData(), 1, static_cast<std::size_t>(pins.size()), stdout);
+    unpack_figures();
     return 0;
 }

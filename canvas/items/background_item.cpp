@@ -193,6 +193,8 @@ QImage BackgroundItem::image()
 void BackgroundItem::adopt(const QImage& picture, const QPixmap& shown)
 {
     image_provider_ = nullptr;
+    prepareGeometryChange();
+    display_provider_ = nullptr;
     image_ = picture;
     image_size = picture.size();
     image_valid_ = true;
@@ -231,8 +233,59 @@ void BackgroundItem::release_caches()
 
 void BackgroundItem::set_display_pixmap(const QPixmap& shown, const QTransform& transform)
 {
+    prepareGeometryChange();
+    display_provider_ = nullptr;
     setPixmap(shown);
     setTransform(transform);
+}
+
+void BackgroundItem::set_display_provider(std::function<QPixmap()> provider, QSizeF size, const QTransform& transform)
+{
+    prepareGeometryChange();
+    display_provider_ = std::move(provider);
+    display_size_ = size;
+    setPixmap(QPixmap());
+    setTransform(transform);
+    update();
+}
+
+QPixmap BackgroundItem::shown_pixmap() const
+{
+    return display_provider_ ? display_provider_() : pixmap();
+}
+
+QSize BackgroundItem::shown_size() const
+{
+    return display_provider_ ? display_size_.toSize() : pixmap().deviceIndependentSize().toSize();
+}
+
+BackgroundItem::Display BackgroundItem::display() const
+{
+    return Display{display_provider_ ? QPixmap() : pixmap(), display_provider_, display_size_, transform()};
+}
+
+void BackgroundItem::restore_display(const Display& shown)
+{
+    if (shown.provider)
+        set_display_provider(shown.provider, shown.size, shown.transform);
+    else
+        set_display_pixmap(shown.pixmap, shown.transform);
+}
+
+QRectF BackgroundItem::boundingRect() const
+{
+    if (!display_provider_)
+        return QGraphicsPixmapItem::boundingRect();
+    return display_size_.isEmpty() ? QRectF() : QRectF(offset(), display_size_);
+}
+
+QPainterPath BackgroundItem::shape() const
+{
+    if (!display_provider_)
+        return QGraphicsPixmapItem::shape();
+    QPainterPath path;
+    path.addRect(boundingRect());
+    return path;
 }
 
 void BackgroundItem::set_overlay(const QImage& overlay, QPoint offset)
@@ -285,14 +338,23 @@ QImage BackgroundItem::mosaic_image(int block_size)
 
 void BackgroundItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
-    QGraphicsPixmapItem::paint(painter, option, widget);
+    QSize shown_size = pixmap().size();
+    if (display_provider_) {
+        // What the pixmap item draws, from the provider's pixels (the background is never selected).
+        const QPixmap shown = display_provider_();
+        shown_size = shown.size();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, transformationMode() == Qt::SmoothTransformation);
+        painter->drawPixmap(offset(), shown);
+    } else {
+        QGraphicsPixmapItem::paint(painter, option, widget);
+    }
     if (!overlay_visible_ || overlay_.isNull())
         return;
     if (transform().isIdentity()) {
         painter->drawImage(offset() + overlay_offset_, overlay_);
         return;
     }
-    if (!overlay_cache_.isNull() && pixmap().size() == overlay_cache_source_size_) {
+    if (!overlay_cache_.isNull() && shown_size == overlay_cache_source_size_) {
         painter->drawPixmap(offset() + overlay_cache_offset_, overlay_cache_);
         return;
     }

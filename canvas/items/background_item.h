@@ -19,6 +19,22 @@ class BackgroundItem : public QGraphicsPixmapItem {
     void set_image_provider(std::function<QImage()> provider);
     void release_caches();
     void set_display_pixmap(const QPixmap& pixmap, const QTransform& transform);
+    // The shown pixels drawn from provider at every paint instead of a kept pixmap, shown at size
+    // (in the item's coordinates, before transform): a pin keeps its pixels packed while it is only
+    // shown, its window's surface holding what is on screen.
+    void set_display_provider(std::function<QPixmap()> provider, QSizeF size, const QTransform& transform);
+    // What the item shows, from the kept pixmap or the provider; the size without asking for it.
+    QPixmap shown_pixmap() const;
+    QSize shown_size() const;
+    // What is shown, to be put back after an output drew the item with other pixels.
+    struct Display {
+        QPixmap pixmap;
+        std::function<QPixmap()> provider;
+        QSizeF size;
+        QTransform transform;
+    };
+    Display display() const;
+    void restore_display(const Display& display);
     void set_overlay(const QImage& overlay, QPoint offset);
     void set_overlay_cache(const QPixmap& cache, QPoint offset, QSize source_size);
     void set_overlay_visible(bool visible);
@@ -27,6 +43,8 @@ class BackgroundItem : public QGraphicsPixmapItem {
     bool overlay_visible() const { return overlay_visible_; }
     QImage mosaic_image(int block_size);
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
 
     const QRectF scene_rect;
     QSize image_size;
@@ -40,6 +58,8 @@ class BackgroundItem : public QGraphicsPixmapItem {
     QImage image_;
     bool image_valid_ = false;
     std::function<QImage()> image_provider_;
+    std::function<QPixmap()> display_provider_;
+    QSizeF display_size_;
     int mosaic_block_ = 0;
     bool mosaic_valid_ = false;
     QImage mosaic_cache_;

@@ -69,7 +69,7 @@ class Pins : public ::testing::Test {
         return made;
     }
 
-    static QSize shown_background(PinWindow* p) { return p->canvas()->scene()->background_item()->pixmap().size(); }
+    static QSize shown_background(PinWindow* p) { return p->canvas()->scene()->background_item()->shown_size(); }
 
     ToolSettingsManager* settings = nullptr;
 };

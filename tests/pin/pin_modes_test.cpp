@@ -11,6 +11,7 @@
 #include "pin/pin_drag_out.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_mouse_bindings.h"
+#include "pin/pin_pixels.h"
 #include "pin/pin_shortcut_controller.h"
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_toolbar_auto_show.h"
@@ -29,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRubberBand>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtGui/qguiapplication_platform.h>
@@ -36,6 +38,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -411,22 +414,88 @@ TEST_F(PinModes, DraggingAnImagePinOutOffersItsImageAndOneFileInTheChosenFormat)
 
 // ---- pixels ------------------------------------------------------------------------------------
 
-TEST_F(PinModes, AnEnlargedPinShowsItsOwnPixelsAndAShrunkOneAScaledCopy)
+// Noise in every colour byte: a pixel lost or moved by packing and unpacking shows.
+QImage noise_picture(QSize size)
 {
-    PinWindow* p = pin({400, 300}, {100, 100});
-    BackgroundItem* background = p->canvas()->scene()->background_item();
-    const qint64 own = p->base_pixmap().cacheKey();
-    EXPECT_EQ(background->pixmap().cacheKey(), own);
-    // The canvas keeps its image in the shown pixmap's buffer: one copy of the pixels.
-    EXPECT_TRUE(background->shares_pixmap_buffer());
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.setPixel(x, y, qRgb(state >> 24, (state >> 16) & 0xff, (x + y) & 0xff));
+        }
+    return image;
+}
 
+// What the X server holds of the window: its surface as it was last put on screen.
+QImage on_screen(PinWindow* p)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(p->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(PinModes, APinLeftAlonePacksItsPixelsAndEveryUseUnpacksThemExactly)
+{
+    // A short rest, so that each step below starts from packed pixels.
+    PinPixels::set_idle_time(std::chrono::milliseconds(30));
+    struct RestoreIdle {
+        ~RestoreIdle() { PinPixels::set_idle_time(std::chrono::milliseconds(2000)); }
+    } restore_idle;
+    settings->set_value(QStringLiteral("pin_auto_border"), false);
+    const QImage picture = noise_picture({400, 300});
+    PinWindow* p = PinManager::instance()->create_pin(picture, {300, 300}, settings);
+    ASSERT_TRUE(wait_until([&] { return p->isVisible() && p->geometry() == QRect(QPoint(300, 300), picture.size()); }));
+    BackgroundItem* background = p->canvas()->scene()->background_item();
+    const auto rest = [&] { return wait_until([&] { return p->pixels_packed(); }); };
+
+    // In use, the tools, the view and the outputs share one buffer of the pin's pixels.
+    EXPECT_EQ(background->image().constBits(), p->base_pixmap().toImage().constBits());
+    EXPECT_EQ(background->shown_pixmap().cacheKey(), p->base_pixmap().cacheKey());
+    ASSERT_TRUE(wait_until([&] { return on_screen(p) == picture; }));
+
+    // A repaint after the rest draws the same pixels, and so does a new exposure of the window.
+    ASSERT_TRUE(rest());
+    p->canvas_view()->viewport()->repaint();
+    EXPECT_TRUE(wait_until([&] { return on_screen(p) == picture; }));
+    ASSERT_TRUE(rest());
+    p->hide();
+    p->show();
+    EXPECT_TRUE(wait_until([&] { return p->windowHandle()->isExposed() && on_screen(p) == picture; }));
+
+    // The tools (mosaic, smart erase, the colour picker), the exports and recognition read them.
+    ASSERT_TRUE(rest());
+    EXPECT_EQ(background->image(), picture);
+    ASSERT_TRUE(rest());
+    EXPECT_EQ(p->current_image().convertToFormat(QImage::Format_RGB32), picture);
+    ASSERT_TRUE(rest());
+    EXPECT_EQ(p->ocr_image(), picture);
+    ASSERT_TRUE(rest());
+    EXPECT_EQ(PinManager::instance()->find_image_pin(picture), p);
+    EXPECT_TRUE(p->pixels_packed()) << "a comparison keeps nothing unpacked";
+
+    // Shrunk, the view shows a scaled copy, which rests packed and comes back the same.
     p->zoom_to(0.5, 0, 0);
-    EXPECT_TRUE(wait_until([&] { return background->pixmap().size() == QSize(200, 150); }));
+    EXPECT_TRUE(wait_until([&] { return background->shown_size() == QSize(200, 150); }));
+    const QImage shrunk = p->grab().toImage();
+    ASSERT_TRUE(rest());
+    EXPECT_EQ(p->grab().toImage(), shrunk);
+    // Turned, mirrored and faded, the same.
+    p->rotate_right();
+    p->flip_horizontal();
+    p->apply_wheel_action(QStringLiteral("opacity"), -1);
+    EXPECT_TRUE(
+        wait_until([&] { return background->shown_size() == QSize(200, 150) && p->size() == QSize(150, 200); }));
+    const QImage turned = p->grab().toImage();
+    ASSERT_TRUE(rest());
+    EXPECT_EQ(p->grab().toImage(), turned);
+    EXPECT_EQ(p->current_image().convertToFormat(QImage::Format_RGB32), p->image_transform().transform_image(picture));
+
+    // Enlarged, the view scales the pin's own pixels while painting.
+    p->reset_transform();
     p->zoom_to(2.0, 0, 0);
-    EXPECT_TRUE(wait_until([&] { return background->pixmap().cacheKey() == own; }));
-    EXPECT_EQ(background->pixmap().size(), QSize(400, 300));
-    // The image still fills the enlarged window.
-    EXPECT_EQ(p->grab().toImage().pixelColor(790, 590).rgb(), checker({400, 300}).pixelColor(395, 295).rgb());
+    EXPECT_TRUE(wait_until([&] { return background->shown_size() == picture.size(); }));
+    const QImage enlarged = p->grab().toImage();
+    ASSERT_TRUE(rest());
+    EXPECT_EQ(p->grab().toImage(), enlarged);
 }
 
 // ---- stacking ----------------------------------------------------------------------------------
