@@ -95,10 +95,14 @@ def editor_memory(out):
 
 
 def pin_memory(out):
-    velqa = number(r"pins \(velqa\) \+([0-9.]+) MiB", out)
+    # Screen content is what pins mostly hold and decides the target; noise, which packs worst, stands beside it.
+    screen = number(r"screen content \(.*pins \(velqa\) \+([0-9.]+) MiB", out)
+    noise = number(r"noise \(.*pins \(velqa\) \+([0-9.]+) MiB", out)
     floor = number(r"50 bare windows of that size \(floor\) \+([0-9.]+) MiB", out)
-    met = None if velqa is None or floor is None else velqa <= 1.1 * floor
-    return ("-" if velqa is None else "+%.1f MiB" % velqa), "-", ("-" if floor is None else "+%.1f MiB" % floor), met
+    velqa = "-" if screen is None else "+%.1f MiB screen content, +%s MiB noise" % (
+        screen, "-" if noise is None else "%.1f" % noise)
+    met = None if screen is None or floor is None else screen <= 1.1 * floor
+    return velqa, "-", ("-" if floor is None else "+%.1f MiB" % floor), met
 
 
 def clipboard_copy(out):
@@ -154,8 +158,8 @@ def smart_erase(out):
 
 
 def save_all_pins(out):
-    velqa = number(r"save all 50 \(velqa\) ([0-9.]+) ms", out)
-    floor = number(r"QImage::save of the same images \(floor\) ([0-9.]+) ms", out)
+    velqa = number(r"save all 50 of noise \(velqa\) ([0-9.]+) ms", out)
+    floor = number(r"save all 50 of noise .*QImage::save of the same images \(floor\) ([0-9.]+) ms", out)
     return ms(velqa), "-", "QImage::save " + ms(floor), None if velqa is None or floor is None else velqa <= floor
 
 

@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -47,6 +50,49 @@ QImage noise(QSize size, int seed)
         }
     }
     return image;
+}
+
+// What pins mostly hold: a screenshot of a window, flat panels and lines of text, each pin's
+// text its own.
+QImage screen_like(QSize size, int seed)
+{
+    static const char* const words[] = {"capture", "window", "settings", "history", "monitor", "region",
+                                        "toolbar", "export", "folder",   "preview", "select",  "layout"};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0xf3, 0xf3, 0xf3));
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, 0, size.width(), 32), QColor(0x2b, 0x57, 0x9a));
+    painter.fillRect(QRect(0, 32, 220, size.height() - 32), QColor(0xe6, 0xe6, 0xe6));
+    quint32 state = 2166136261u ^ static_cast<quint32>(seed);
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    painter.setPen(Qt::white);
+    painter.drawText(QPoint(12, 21), QStringLiteral("Document %1").arg(seed));
+    painter.setPen(QColor(0x20, 0x20, 0x20));
+    for (int y = 60; y < size.height() - 20; y += 28)
+        painter.drawText(QPoint(16, y), QString::fromLatin1(words[next() % 12]));
+    for (int y = 60; y < size.height() - 20; y += 20) {
+        QString line;
+        while (line.size() < 90)
+            line += QString::fromLatin1(words[next() % 12]) + QLatin1Char(' ');
+        painter.drawText(QPoint(240, y), line);
+    }
+    painter.fillRect(QRect(size.width() - 200, size.height() - 56, 170, 36), QColor(0x00, 0x78, 0xd4));
+    return image;
+}
+
+enum class Content { screen, noise };
+
+QImage picture(Content content, QSize size, int seed)
+{
+    return content == Content::screen ? screen_like(size, seed) : noise(size, seed);
+}
+
+const char* content_name(Content content)
+{
+    return content == Content::screen ? "screen content" : "noise";
 }
 
 double median(std::vector<double> values)
@@ -216,13 +262,13 @@ void zoom_figures()
 }
 
 // floor_mib, held_mib: the bare windows' figures, measured in a process of their own.
-void many_pins(double floor_mib, double held_mib)
+void many_pins(Content content, double floor_mib, double held_mib)
 {
     const QSize size(1280, 720);
     const std::uint64_t before = settled_resident();
     QList<PinWindow*> pins;
     for (int i = 0; i < 50; ++i) {
-        pins.append(PinManager::instance()->create_pin(noise(size, i), QPoint(i * 10, i * 10), nullptr));
+        pins.append(PinManager::instance()->create_pin(picture(content, size, i), QPoint(i * 10, i * 10), nullptr));
         pins.back()->repaint();
     }
     const std::uint64_t in_use = settled_resident();
@@ -263,22 +309,22 @@ void many_pins(double floor_mib, double held_mib)
     settled_resident();
     std::vector<QImage> images;
     for (int i = 0; i < 50; ++i)
-        images.push_back(noise(size, i));
+        images.push_back(picture(content, size, i));
     QDir().mkpath(dir.filePath("floor"));
     timer.start();
     for (std::size_t i = 0; i < images.size(); ++i)
         images[i].save(dir.filePath(QStringLiteral("floor/%1.png").arg(i)), "PNG");
     const double floor_ms = timer.nsecsElapsed() / 1e6;
-    std::printf("50 pins of 1280x720 (3.5 MiB of pixels each, 175.8 MiB in all): pins (velqa) +%.1f MiB resident%s, "
-                "+%.1f MiB while in use | 50 bare windows of that size (floor) +%.1f MiB | 50 bare windows each beside "
-                "its image +%.1f MiB\n",
-                mib(opened - std::min(opened, before)), packed ? "" : " (NOT all packed)",
+    std::printf("50 pins of 1280x720, %s (3.5 MiB of pixels each, 175.8 MiB in all): pins (velqa) +%.1f MiB "
+                "resident%s, +%.1f MiB while in use | 50 bare windows of that size (floor) +%.1f MiB | 50 bare windows "
+                "each beside its image +%.1f MiB\n",
+                content_name(content), mib(opened - std::min(opened, before)), packed ? "" : " (NOT all packed)",
                 mib(in_use - std::min(in_use, before)), floor_mib, held_mib);
-    std::printf("1280x720 pin shown at %dx%d, first repaint after it was left alone %.1f ms | a frame 16.7 ms\n",
-                rest_size.width(), rest_size.height(), rest_repaint);
-    std::printf("save all 50 (velqa) %.0f ms, %d saved, %d failed, GUI thread longest busy %.0f ms | QImage::save of "
-                "the same images (floor) %.0f ms\n",
-                save_ms, saved, failed, longest_turn_ms, floor_ms);
+    std::printf("1280x720 pin of %s shown at %dx%d, first repaint after it was left alone %.1f ms | a frame 16.7 ms\n",
+                content_name(content), rest_size.width(), rest_size.height(), rest_repaint);
+    std::printf("save all 50 of %s (velqa) %.0f ms, %d saved, %d failed, GUI thread longest busy %.0f ms | "
+                "QImage::save of the same images (floor) %.0f ms\n",
+                content_name(content), save_ms, saved, failed, longest_turn_ms, floor_ms);
 }
 
 } // namespace
@@ -294,11 +340,24 @@ QByteArray run_self(const QStringList& arguments)
     return child.readAllStandardOutput();
 }
 
+// The screen the many-pins figures run on: large enough that a 1280 x 720 pin opens at its own
+// size, as its bare windows do; the offscreen platform's own screen is 800 x 600.
+const char* const LARGE_SCREEN_SWITCH = "--large-screen";
+const char LARGE_SCREEN[] = R"({"screens": [{"name": "large", "x": 0, "y": 0, "width": 3840, "height": 2160,
+    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A measuring process names the screen's description first: the platform reads it when the
+    // application is made.
+    if (argc >= 3 && std::strcmp(argv[1], LARGE_SCREEN_SWITCH) == 0)
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + argv[2]);
+    else
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
+    QStringList arguments = app.arguments();
+    if (arguments.size() >= 3 && arguments[1] == QLatin1String(LARGE_SCREEN_SWITCH))
+        arguments.remove(1, 2);
     // The 50 pins and their bare windows each in a process of their own: memory that one figure
     // freed and the allocator kept would otherwise hide part of the next one's growth.
     if (arguments.size() == 2 && arguments[1] == QLatin1String("--bare-windows")) {
@@ -306,19 +365,34 @@ int main(int argc, char** argv)
                     surface_floor_mib(QSize(1280, 720), 50, true));
         return 0;
     }
-    if (arguments.size() == 4 && arguments[1] == QLatin1String("--many-pins")) {
-        many_pins(arguments[2].toDouble(), arguments[3].toDouble());
+    if (arguments.size() == 5 && arguments[1] == QLatin1String("--many-pins")) {
+        const Content content = arguments[2] == QLatin1String("noise") ? Content::noise : Content::screen;
+        many_pins(content, arguments[3].toDouble(), arguments[4].toDouble());
         return 0;
     }
     zoom_figures();
-    const QList<QByteArray> floors = run_self({QStringLiteral("--bare-windows")}).simplified().split(' ');
-    const QByteArray pins =
-        floors.size() == 2
-            ? run_self({QStringLiteral("--many-pins"), QString::fromLatin1(floors[0]), QString::fromLatin1(floors[1])})
-            : QByteArray();
-    if (pins.isEmpty())
-        std::printf("50 pins: the measuring process failed\n");
-    std::fwrite(pins.constData(), 1, static_cast<std::size_t>(pins.size()), stdout);
+    QTemporaryDir dir;
+    const QString screen = dir.filePath(QStringLiteral("large-screen.json"));
+    QFile file(screen);
+    if (!file.open(QIODevice::WriteOnly) || file.write(LARGE_SCREEN) != qint64(sizeof LARGE_SCREEN - 1)) {
+        std::printf("50 pins: the screen's description could not be written\n");
+        return 1;
+    }
+    file.close();
+    const QStringList large = {QString::fromLatin1(LARGE_SCREEN_SWITCH), screen};
+    const QList<QByteArray> floors =
+        run_self(large + QStringList{QStringLiteral("--bare-windows")}).simplified().split(' ');
+    // Screen content first, what pins mostly hold; noise, which packs worst, after it.
+    for (const char* content : {"screen", "noise"}) {
+        const QByteArray pins =
+            floors.size() == 2
+                ? run_self(large + QStringList{QStringLiteral("--many-pins"), QString::fromLatin1(content),
+                                               QString::fromLatin1(floors[0]), QString::fromLatin1(floors[1])})
+                : QByteArray();
+        if (pins.isEmpty())
+            std::printf("50 pins of %s: the measuring process failed\n", content);
+        std::fwrite(pins.constData(), 1, static_cast<std::size_t>(pins.size()), stdout);
+    }
     unpack_figures();
     return 0;
 }
