@@ -282,14 +282,11 @@ void ScreenshotWindow::on_gate_ready(CanvasView* view)
         QTimer::singleShot(0, this, [this] { ensure_toolbar(); });
     });
     // Once more after a moment, against a window manager whose focus change lands late; but a
-    // dialog opened over the editor in the meantime, or another window of this program that has
-    // the keyboard by then (a busy machine), keeps it.
+    // dialog opened over the editor in the meantime (a busy machine) keeps the keyboard. A window
+    // that had it before the editor opened, such as the settings window, does not.
     QTimer::singleShot(REACTIVATE_MS, this, [this] {
         if (ended_ || !isVisible() || QApplication::activePopupWidget() || QApplication::activeModalWidget() ||
             dialogs_->has_open_window())
-            return;
-        const QWindow* focus = QGuiApplication::focusWindow();
-        if (focus && focus != native_window()->windowHandle())
             return;
         activateWindow();
         setFocus(Qt::ActiveWindowFocusReason);
