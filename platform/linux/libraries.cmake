@@ -15,7 +15,9 @@ pkg_check_modules(VELQA_XCB REQUIRED IMPORTED_TARGET
     xcb-composite
     xcb-xkb
     atspi-2 gobject-2.0
-    espeak-ng
 )
+# Headers only: speech loads the library when it is first used (speech_linux.cpp).
+pkg_check_modules(VELQA_ESPEAK REQUIRED espeak-ng)
+set(VELQA_PLATFORM_LINUX_INCLUDES ${VELQA_ESPEAK_INCLUDE_DIRS})
 find_package(OpenSSL REQUIRED)
 set(VELQA_PLATFORM_LINUX_LIBS PkgConfig::VELQA_XCB OpenSSL::Crypto Qt6::Network)
