@@ -245,7 +245,10 @@ void MainApp::finish_quick_save(const QImage& image)
         fail_one_shot(QStringLiteral("the screen could not be captured; nothing was saved"));
         return;
     }
-    const QuickSaveResult result = quick_save_image(apply_auto_watermark(image, settings_), *settings_);
+    // Without a watermark to draw, the grab itself is written: the watermark's copy of the whole
+    // screen would only cost its time.
+    const QImage saved = auto_watermark_text(settings_).isEmpty() ? image : apply_auto_watermark(image, settings_);
+    const QuickSaveResult result = quick_save_image(saved, *settings_);
     if (!one_shot_) {
         report_quick_save(result, nullptr);
         return;
