@@ -26,6 +26,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoopLocker>
 #include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
@@ -238,7 +239,9 @@ void MainApp::tell_one_shot_saved(const QString& path)
 }
 
 // A one-shot start was asked for the file alone: the process ends as soon as it is written, and
-// a failure ends it with the reason instead of a message box that would keep it waiting.
+// a failure ends it with the reason instead of a message box that would keep it waiting. The
+// file is written on a background thread, so the start's remaining steps run meanwhile; a lock
+// keeps the process until the outcome has been told.
 void MainApp::finish_quick_save(const QImage& image)
 {
     if (one_shot_ && image.isNull()) {
@@ -248,17 +251,24 @@ void MainApp::finish_quick_save(const QImage& image)
     // Without a watermark to draw, the grab itself is written: the watermark's copy of the whole
     // screen would only cost its time.
     const QImage saved = auto_watermark_text(settings_).isEmpty() ? image : apply_auto_watermark(image, settings_);
-    const QuickSaveResult result = quick_save_image(saved, *settings_);
     if (!one_shot_) {
-        report_quick_save(result, nullptr);
+        report_quick_save(quick_save_image(saved, *settings_), nullptr);
         return;
     }
-    if (result.written)
-        tell_one_shot_saved(result.path);
-    else if (result.path.isEmpty())
+    auto until_told = std::make_shared<QEventLoopLocker>();
+    const auto told = [this, until_told](bool written, const QString& path) mutable {
+        QMetaObject::invokeMethod(
+            this,
+            [this, held = std::move(until_told), written, path] {
+                if (written)
+                    tell_one_shot_saved(path);
+                else
+                    fail_one_shot(QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(path)));
+            },
+            Qt::QueuedConnection);
+    };
+    if (!quick_save_image_in_background(saved, *settings_, told))
         fail_one_shot(QStringLiteral("cannot create the save folder or reserve a file name; nothing was saved"));
-    else
-        fail_one_shot(QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(result.path)));
 }
 
 } // namespace velqa
