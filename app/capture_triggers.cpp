@@ -8,6 +8,7 @@
 #include "canvas/items/watermark_item.h"
 #include "capture/capture_service.h"
 #include "capture/system_cursor.h"
+#include "core/background_tasks.h"
 #include "core/logger.h"
 #include "pin/pin_manager.h"
 #include "platform/base/user_folders.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QEventLoopLocker>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -256,16 +258,15 @@ void MainApp::finish_quick_save(const QImage& image)
         return;
     }
     auto until_told = std::make_shared<QEventLoopLocker>();
-    const auto told = [this, until_told](bool written, const QString& path) mutable {
-        QMetaObject::invokeMethod(
-            this,
-            [this, held = std::move(until_told), written, path] {
-                if (written)
-                    tell_one_shot_saved(path);
-                else
-                    fail_one_shot(QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(path)));
-            },
-            Qt::QueuedConnection);
+    const auto told = [app = QPointer<MainApp>(this), until_told](bool written, const QString& path) mutable {
+        post_to_application([app, held = std::move(until_told), written, path] {
+            if (!app)
+                return;
+            if (written)
+                app->tell_one_shot_saved(path);
+            else
+                app->fail_one_shot(QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(path)));
+        });
     };
     if (!quick_save_image_in_background(saved, *settings_, told))
         fail_one_shot(QStringLiteral("cannot create the save folder or reserve a file name; nothing was saved"));
