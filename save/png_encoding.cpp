@@ -26,8 +26,9 @@ constexpr unsigned kIdatBytes = 8192;
 // leaves such images to libpng.
 constexpr std::size_t kSmallImageBytes = 16384;
 constexpr int kBandRows = 16;
-// Threads beyond these only wait for the one deflate stream.
-constexpr unsigned kMostFilterThreads = 6;
+// Three helpers and this thread filter ahead of the one deflate stream; more only contend for
+// the processors with the rest of the start.
+constexpr unsigned kMostFilterThreads = 3;
 
 void append_bytes(png_structp png, png_bytep data, png_size_t size)
 {
