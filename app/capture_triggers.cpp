@@ -8,6 +8,7 @@
 #include "canvas/items/watermark_item.h"
 #include "capture/capture_service.h"
 #include "capture/system_cursor.h"
+#include "core/background_tasks.h"
 #include "core/logger.h"
 #include "pin/pin_manager.h"
 #include "platform/base/user_folders.h"
@@ -27,7 +28,9 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoopLocker>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -250,24 +253,35 @@ void MainApp::tell_one_shot_saved(const QString& path)
 }
 
 // A one-shot start was asked for the file alone: the process ends as soon as it is written, and
-// a failure ends it with the reason instead of a message box that would keep it waiting.
+// a failure ends it with the reason instead of a message box that would keep it waiting. The
+// file is written on a background thread, so the start's remaining steps run meanwhile; a lock
+// keeps the process until the outcome has been told.
 void MainApp::finish_quick_save(const QImage& image)
 {
     if (one_shot_ && image.isNull()) {
         fail_one_shot(QStringLiteral("the screen could not be captured; nothing was saved"));
         return;
     }
-    const QuickSaveResult result = quick_save_image(apply_auto_watermark(image, settings_), *settings_);
+    // Without a watermark to draw, the grab itself is written: the watermark's copy of the whole
+    // screen would only cost its time.
+    const QImage saved = auto_watermark_text(settings_).isEmpty() ? image : apply_auto_watermark(image, settings_);
     if (!one_shot_) {
-        report_quick_save(result, nullptr);
+        report_quick_save(quick_save_image(saved, *settings_), nullptr);
         return;
     }
-    if (result.written)
-        tell_one_shot_saved(result.path);
-    else if (result.path.isEmpty())
+    auto until_told = std::make_shared<QEventLoopLocker>();
+    const auto told = [app = QPointer<MainApp>(this), until_told](bool written, const QString& path) mutable {
+        post_to_application([app, held = std::move(until_told), written, path] {
+            if (!app)
+                return;
+            if (written)
+                app->tell_one_shot_saved(path);
+            else
+                app->fail_one_shot(QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(path)));
+        });
+    };
+    if (!quick_save_image_in_background(saved, *settings_, told))
         fail_one_shot(QStringLiteral("cannot create the save folder or reserve a file name; nothing was saved"));
-    else
-        fail_one_shot(QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(result.path)));
 }
 
 } // namespace velqa

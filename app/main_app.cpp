@@ -166,6 +166,13 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     settings_ = ToolSettingsManager::instance();
+    // The interface language's file is read on a thread of its own while the steps before
+    // apply_interface_language run; on a first start the language is the system's.
+    {
+        const QString stored =
+            settings_->store_for_path(LANGUAGE_PATH)->value(LANGUAGE_PATH, LANGUAGE_NOT_SET).toString();
+        prefetch_language(stored == LANGUAGE_NOT_SET ? system_language_code() : stored);
+    }
     settings_->upgrade_hotkey_defaults();
     settings_->reconcile_autostart(
         QCoreApplication::applicationFilePath(),

@@ -11,15 +11,34 @@
 
 namespace velqa {
 
-QuickSaveResult quick_save_image(const QImage& image, ToolSettingsManager& settings, const QString& kind)
+namespace {
+
+// The encoder's options and the format the settings give for the image.
+std::pair<SaveOptions, QString> save_choices(const QImage& image, ToolSettingsManager& settings)
 {
     const SaveOptions options = save_options_from_settings(settings);
-    const QString format = format_for_image_size(settings.screenshot_format(), image.width(), image.height(), options);
+    return {options, format_for_image_size(settings.screenshot_format(), image.width(), image.height(), options)};
+}
+
+} // namespace
+
+QuickSaveResult quick_save_image(const QImage& image, ToolSettingsManager& settings, const QString& kind)
+{
+    const auto [options, format] = save_choices(image, settings);
     const std::optional<SaveOutcome> outcome =
         SaveService(&settings).save_qimage(image, settings.screenshot_save_path(), kind, QString(), format, options);
     if (!outcome)
         return {};
     return {outcome->ok, outcome->path};
+}
+
+std::optional<QString> quick_save_image_in_background(const QImage& image, ToolSettingsManager& settings,
+                                                      std::function<void(bool written, const QString& path)> done,
+                                                      const QString& kind)
+{
+    const auto [options, format] = save_choices(image, settings);
+    return SaveService(&settings).save_qimage_async(image, settings.screenshot_save_path(), kind, QString(), format,
+                                                    options, std::move(done));
 }
 
 void report_quick_save(const QuickSaveResult& result, QWidget* parent, const char* context)

@@ -10,7 +10,10 @@
 #include <QLocale>
 #include <QXmlStreamReader>
 
+#include <future>
 #include <memory>
+#include <mutex>
+#include <system_error>
 
 namespace velqa {
 namespace {
@@ -33,16 +36,26 @@ QString translation_file(const QString& code)
 
 } // namespace
 
-bool XmlTranslator::load_xml(const QString& path)
+namespace {
+
+// What reading a translation file found; read on any thread, taken in by load_xml.
+struct ParsedTranslation {
+    bool opened = false;
+    QString error; // the open or the parse error, empty when none
+    QHash<QString, QHash<QString, QStringList>> messages;
+    bool uses_plural_forms = true;
+};
+
+ParsedTranslation parse_translation_file(const QString& path)
 {
+    ParsedTranslation parsed;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        log_error({"加载 XML 翻译文件失败: {e}", {{"e", file.errorString()}}}, kTag);
-        return false;
+        parsed.error = file.errorString();
+        return parsed;
     }
-    messages_.clear();
-    loaded_ = true;
-    uses_plural_forms_ = true;
+    parsed.opened = true;
+    QHash<QString, QHash<QString, QStringList>>& messages = parsed.messages;
 
     QXmlStreamReader reader(&file);
     QString context;
@@ -58,14 +71,14 @@ bool XmlTranslator::load_xml(const QString& path)
             const auto name = reader.name();
             if (name == QLatin1String("TS")) {
                 const QString language = reader.attributes().value(QLatin1String("language")).toString();
-                uses_plural_forms_ =
+                parsed.uses_plural_forms =
                     !(language.startsWith(QLatin1String("zh")) || language.startsWith(QLatin1String("ja")) ||
                       language.startsWith(QLatin1String("ko")));
             } else if (name == QLatin1String("context")) {
                 context.clear();
             } else if (name == QLatin1String("name")) {
                 context = reader.readElementText();
-                messages_[context];
+                messages[context];
             } else if (name == QLatin1String("message")) {
                 source.clear();
                 forms.clear();
@@ -87,11 +100,75 @@ bool XmlTranslator::load_xml(const QString& path)
             if (reader.name() == QLatin1String("translation"))
                 in_translation = false;
             else if (reader.name() == QLatin1String("message") && has_source && has_translation)
-                messages_[context][source] = (forms.isEmpty() || unfinished) ? QStringList{source} : forms;
+                messages[context][source] = (forms.isEmpty() || unfinished) ? QStringList{source} : forms;
         }
     }
-    if (reader.hasError()) {
-        log_error({"加载 XML 翻译文件失败: {e}", {{"e", reader.errorString()}}}, kTag);
+    if (reader.hasError())
+        parsed.error = reader.errorString();
+    return parsed;
+}
+
+// The one file read ahead, for the set_language that follows.
+struct Prefetch {
+    std::mutex mutex;
+    QString path;
+    std::future<ParsedTranslation> parsed;
+};
+
+Prefetch& prefetch()
+{
+    static Prefetch* slot = new Prefetch; // never destroyed: a read still running may outlive main
+    return *slot;
+}
+
+// The file's contents: the read ahead when it was of this file, otherwise read now.
+ParsedTranslation read_translation_file(const QString& path)
+{
+    std::future<ParsedTranslation> ahead;
+    {
+        Prefetch& slot = prefetch();
+        const std::lock_guard lock(slot.mutex);
+        if (slot.path == path && slot.parsed.valid())
+            ahead = std::move(slot.parsed);
+        slot.path.clear();
+    }
+    return ahead.valid() ? ahead.get() : parse_translation_file(path);
+}
+
+} // namespace
+
+void prefetch_language(const QString& code)
+{
+    if (!supported_languages().contains(code) || QCoreApplication::instance() == nullptr)
+        return;
+    const QString path = translation_file(code);
+    if (path.isEmpty())
+        return;
+    Prefetch& slot = prefetch();
+    const std::lock_guard lock(slot.mutex);
+    if (slot.parsed.valid() && slot.path == path)
+        return;
+    try {
+        // An earlier read nobody took is waited for as it is replaced.
+        slot.parsed = std::async(std::launch::async, parse_translation_file, path);
+        slot.path = path;
+    } catch (const std::system_error&) {
+        // No thread: set_language reads the file itself.
+    }
+}
+
+bool XmlTranslator::load_xml(const QString& path)
+{
+    ParsedTranslation parsed = read_translation_file(path);
+    if (!parsed.opened) {
+        log_error({"加载 XML 翻译文件失败: {e}", {{"e", parsed.error}}}, kTag);
+        return false;
+    }
+    messages_ = std::move(parsed.messages);
+    loaded_ = true;
+    uses_plural_forms_ = parsed.uses_plural_forms;
+    if (!parsed.error.isEmpty()) {
+        log_error({"加载 XML 翻译文件失败: {e}", {{"e", parsed.error}}}, kTag);
         return false;
     }
     return true;

@@ -50,6 +50,9 @@ QString tr(const QString& source_text, const char* context);
 // Loads the language's file first and replaces the installed translator only when that worked,
 // so a broken file leaves the interface as it was.
 bool set_language(const QString& code);
+// Starts reading the language's file on a thread of its own, so that a set_language(code) soon
+// after finds it read while the start did other work; a later file or none changes nothing.
+void prefetch_language(const QString& code);
 QString system_language_code();
 QString current_language_name();
 

@@ -60,6 +60,10 @@ int run_recording(const std::vector<std::string>& args)
     std::unique_ptr<VqRecorder, RecorderDeleter> recorder;
     std::unique_ptr<CommandReader> reader;
     try {
+        // The codec libraries first: without them no option matters.
+        std::array<char, 1024> missing{};
+        if (!video_recorder_load_libraries(missing.data(), missing.size()))
+            throw WorkerError("helper_missing", missing.data());
         const WorkerOptions options = parse_worker_arguments(args);
         const RecorderNumbers numbers = recorder_numbers(options);
         install_engine_screen_source();

@@ -3,6 +3,7 @@
 #include <atspi/atspi.h>
 
 #include "platform/accessibility.h"
+#include "platform/base/shared_library.h"
 #include "platform/linux/x11/atoms.h"
 #include "platform/linux/x11/connection.h"
 #include "platform/linux/x11/reply.h"
@@ -15,11 +16,60 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace velqa::platform {
 namespace {
+
+// libatspi is loaded by the first query instead of linked: with its object system and X input
+// libraries it was five shared objects that every start of the program mapped for a service
+// that only element detection uses.
+constexpr char kAtspiLibrary[] = "libatspi.so.0";
+
+#define VELQA_ATSPI_ENTRIES(X)                                                                                         \
+    X(atspi_init)                                                                                                      \
+    X(atspi_set_timeout)                                                                                               \
+    X(atspi_get_desktop)                                                                                               \
+    X(atspi_accessible_get_component_iface)                                                                            \
+    X(atspi_component_get_extents)                                                                                     \
+    X(atspi_component_get_accessible_at_point)                                                                         \
+    X(atspi_accessible_get_parent)                                                                                     \
+    X(atspi_accessible_get_child_count)                                                                                \
+    X(atspi_accessible_get_child_at_index)                                                                             \
+    X(atspi_accessible_get_process_id)                                                                                 \
+    X(g_object_unref)
+
+#define VELQA_ATSPI_MEMBER(name) decltype(&::name) name = nullptr;
+struct AtspiEntries {
+    VELQA_ATSPI_ENTRIES(VELQA_ATSPI_MEMBER)
+};
+#undef VELQA_ATSPI_MEMBER
+
+AtspiEntries& lib()
+{
+    static AtspiEntries entries;
+    return entries;
+}
+
+// Binds every entry point; g_object_unref comes from the object library libatspi brings along.
+bool load_atspi()
+{
+    std::string why;
+    const std::optional<base::NativeLibrary> library = base::load_native_library(kAtspiLibrary, why);
+    if (!library)
+        return false;
+    AtspiEntries& e = lib();
+#define VELQA_ATSPI_BIND(name)                                                                                         \
+    e.name = reinterpret_cast<decltype(e.name)>(library->resolve(#name));                                              \
+    if (e.name == nullptr)                                                                                             \
+        return false;
+    VELQA_ATSPI_ENTRIES(VELQA_ATSPI_BIND)
+#undef VELQA_ATSPI_BIND
+    return true;
+}
 
 std::mutex& atspi_mutex()
 {
@@ -31,10 +81,10 @@ std::mutex& atspi_mutex()
 bool atspi_ready()
 {
     static const bool ready = [] {
-        if (atspi_init() > 1) {
+        if (!load_atspi() || lib().atspi_init() > 1) {
             return false;
         }
-        atspi_set_timeout(300, 1000);
+        lib().atspi_set_timeout(300, 1000);
         return true;
     }();
     return ready;
@@ -42,13 +92,13 @@ bool atspi_ready()
 
 std::optional<ScreenRect> extents_of(AtspiAccessible* object)
 {
-    AtspiComponent* component = atspi_accessible_get_component_iface(object);
+    AtspiComponent* component = lib().atspi_accessible_get_component_iface(object);
     if (!component) {
         return std::nullopt;
     }
     GError* error = nullptr;
-    AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
-    g_object_unref(component);
+    AtspiRect* rect = lib().atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
+    lib().g_object_unref(component);
     if (error || !rect) {
         g_clear_error(&error);
         g_free(rect);
@@ -65,7 +115,7 @@ class AtspiNode final : public AccessibleNode {
     ~AtspiNode() override
     {
         std::lock_guard lock(atspi_mutex());
-        g_object_unref(object_);
+        lib().g_object_unref(object_);
     }
 
     std::optional<ScreenRect> location(int) override
@@ -77,14 +127,14 @@ class AtspiNode final : public AccessibleNode {
     AccessibleHit hit_test(int x, int y) override
     {
         std::lock_guard lock(atspi_mutex());
-        AtspiComponent* component = atspi_accessible_get_component_iface(object_);
+        AtspiComponent* component = lib().atspi_accessible_get_component_iface(object_);
         if (!component) {
             throw std::runtime_error("accHitTest failed");
         }
         GError* error = nullptr;
         AtspiAccessible* child =
-            atspi_component_get_accessible_at_point(component, x, y, ATSPI_COORD_TYPE_SCREEN, &error);
-        g_object_unref(component);
+            lib().atspi_component_get_accessible_at_point(component, x, y, ATSPI_COORD_TYPE_SCREEN, &error);
+        lib().g_object_unref(component);
         if (error) {
             g_clear_error(&error);
             throw std::runtime_error("accHitTest failed");
@@ -99,7 +149,7 @@ class AtspiNode final : public AccessibleNode {
     {
         std::lock_guard lock(atspi_mutex());
         GError* error = nullptr;
-        AtspiAccessible* up = atspi_accessible_get_parent(object_, &error);
+        AtspiAccessible* up = lib().atspi_accessible_get_parent(object_, &error);
         if (error || !up) {
             g_clear_error(&error);
             return nullptr;
@@ -111,7 +161,7 @@ class AtspiNode final : public AccessibleNode {
     {
         std::lock_guard lock(atspi_mutex());
         GError* error = nullptr;
-        const int count = atspi_accessible_get_child_count(object_, &error);
+        const int count = lib().atspi_accessible_get_child_count(object_, &error);
         g_clear_error(&error);
         return count;
     }
@@ -159,29 +209,29 @@ class LinuxAccessibility final : public Accessibility {
         if (!atspi_ready()) {
             return nullptr;
         }
-        AtspiAccessible* desktop = atspi_get_desktop(0);
+        AtspiAccessible* desktop = lib().atspi_get_desktop(0);
         if (!desktop) {
             return nullptr;
         }
         AtspiAccessible* best = nullptr;
         long best_overlap = 0;
         GError* error = nullptr;
-        const int apps = atspi_accessible_get_child_count(desktop, &error);
+        const int apps = lib().atspi_accessible_get_child_count(desktop, &error);
         g_clear_error(&error);
         for (int a = 0; a < apps; ++a) {
-            AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, a, &error);
+            AtspiAccessible* app = lib().atspi_accessible_get_child_at_index(desktop, a, &error);
             g_clear_error(&error);
             if (!app) {
                 continue;
             }
-            const guint app_pid = atspi_accessible_get_process_id(app, &error);
+            const guint app_pid = lib().atspi_accessible_get_process_id(app, &error);
             g_clear_error(&error);
             if (app_pid == *pid) {
                 pick_best_top_level(app, *frame, best, best_overlap);
             }
-            g_object_unref(app);
+            lib().g_object_unref(app);
         }
-        g_object_unref(desktop);
+        lib().g_object_unref(desktop);
         return best ? std::make_shared<AtspiNode>(best) : nullptr;
     }
 
@@ -277,10 +327,10 @@ class LinuxAccessibility final : public Accessibility {
                                     long& best_overlap)
     {
         GError* error = nullptr;
-        const int windows = atspi_accessible_get_child_count(app, &error);
+        const int windows = lib().atspi_accessible_get_child_count(app, &error);
         g_clear_error(&error);
         for (int i = 0; i < windows; ++i) {
-            AtspiAccessible* top = atspi_accessible_get_child_at_index(app, i, &error);
+            AtspiAccessible* top = lib().atspi_accessible_get_child_at_index(app, i, &error);
             g_clear_error(&error);
             if (!top) {
                 continue;
@@ -294,12 +344,12 @@ class LinuxAccessibility final : public Accessibility {
             }
             if (overlap > best_overlap) {
                 if (best) {
-                    g_object_unref(best);
+                    lib().g_object_unref(best);
                 }
                 best = top;
                 best_overlap = overlap;
             } else {
-                g_object_unref(top);
+                lib().g_object_unref(top);
             }
         }
     }

@@ -14,8 +14,12 @@ pkg_check_modules(VELQA_XCB REQUIRED IMPORTED_TARGET
     xcb-ewmh
     xcb-composite
     xcb-xkb
-    atspi-2 gobject-2.0
-    espeak-ng
+    glib-2.0
 )
+# Headers only: accessibility loads libatspi on its first query (accessibility_linux.cpp).
+pkg_check_modules(VELQA_ATSPI REQUIRED atspi-2)
+# Headers only: speech loads the library when it is first used (speech_linux.cpp).
+pkg_check_modules(VELQA_ESPEAK REQUIRED espeak-ng)
+set(VELQA_PLATFORM_LINUX_INCLUDES ${VELQA_ESPEAK_INCLUDE_DIRS} ${VELQA_ATSPI_INCLUDE_DIRS})
 find_package(OpenSSL REQUIRED)
 set(VELQA_PLATFORM_LINUX_LIBS PkgConfig::VELQA_XCB OpenSSL::Crypto Qt6::Network)

@@ -2,8 +2,12 @@
 // one owner thread that outlives every back-end; a back-end queues its calls there and waits.
 // Audio goes to the sound server through the library's own playback; progress comes back on
 // the library's event thread as word and end-of-message events.
+//
+// The library is loaded when speech is first asked for rather than linked: with its sound and
+// codec libraries it was seventeen shared objects that every start of the program mapped.
 #include "platform/speech.h"
 
+#include "platform/base/shared_library.h"
 #include "platform/base/thread_name.h"
 
 #include <espeak-ng/speak_lib.h>
@@ -19,6 +23,8 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace velqa::platform {
@@ -51,6 +57,46 @@ int on_synth_events(short*, int, espeak_EVENT* events)
     return 0;
 }
 
+// The library's soname: its headers carry no version to derive it from.
+constexpr char kEspeakLibrary[] = "libespeak-ng.so.1";
+
+#define VELQA_ESPEAK_ENTRIES(X)                                                                                        \
+    X(espeak_Initialize)                                                                                               \
+    X(espeak_SetSynthCallback)                                                                                         \
+    X(espeak_ListVoices)                                                                                               \
+    X(espeak_SetVoiceByName)                                                                                           \
+    X(espeak_SetParameter)                                                                                             \
+    X(espeak_Synth)                                                                                                    \
+    X(espeak_Cancel)                                                                                                   \
+    X(espeak_IsPlaying)                                                                                                \
+    X(espeak_Terminate)
+
+#define VELQA_ESPEAK_MEMBER(name) decltype(&::name) name = nullptr;
+struct EspeakEntries {
+    VELQA_ESPEAK_ENTRIES(VELQA_ESPEAK_MEMBER)
+};
+#undef VELQA_ESPEAK_MEMBER
+
+// The entry points of the library, or the loader's message.
+bool load_espeak(EspeakEntries& e, QString& error)
+{
+    std::string why;
+    const std::optional<base::NativeLibrary> library = base::load_native_library(kEspeakLibrary, why);
+    if (!library) {
+        error = QStringLiteral("espeak-ng could not be loaded: ") + QString::fromLocal8Bit(why);
+        return false;
+    }
+#define VELQA_ESPEAK_BIND(name)                                                                                        \
+    e.name = reinterpret_cast<decltype(e.name)>(library->resolve(#name));                                              \
+    if (e.name == nullptr) {                                                                                           \
+        error = QStringLiteral("espeak-ng has no " #name);                                                             \
+        return false;                                                                                                  \
+    }
+    VELQA_ESPEAK_ENTRIES(VELQA_ESPEAK_BIND)
+#undef VELQA_ESPEAK_BIND
+    return true;
+}
+
 class EspeakOwner {
   public:
     static EspeakOwner& instance()
@@ -75,10 +121,15 @@ class EspeakOwner {
     // Owner thread only.
     bool ready(QString& error) const
     {
-        if (sample_rate_ <= 0)
+        if (!load_error_.isEmpty())
+            error = load_error_;
+        else if (sample_rate_ <= 0)
             error = QStringLiteral("espeak-ng could not start (status %1)").arg(sample_rate_);
         return sample_rate_ > 0;
     }
+
+    // The library's entry points; owner thread only, once ready.
+    const EspeakEntries& api() const { return api_; }
 
   private:
     EspeakOwner() : thread_([this] { loop(); }) {}
@@ -95,9 +146,11 @@ class EspeakOwner {
     void loop()
     {
         base::set_current_thread_name("velqa speech");
-        sample_rate_ = espeak_Initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
-        if (sample_rate_ > 0)
-            espeak_SetSynthCallback(on_synth_events);
+        if (load_espeak(api_, load_error_)) {
+            sample_rate_ = api_.espeak_Initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+            if (sample_rate_ > 0)
+                api_.espeak_SetSynthCallback(on_synth_events);
+        }
         for (;;) {
             std::function<void()> job;
             {
@@ -111,11 +164,13 @@ class EspeakOwner {
             job();
         }
         if (sample_rate_ > 0) {
-            espeak_Cancel();
-            espeak_Terminate();
+            api_.espeak_Cancel();
+            api_.espeak_Terminate();
         }
     }
 
+    EspeakEntries api_;
+    QString load_error_;
     int sample_rate_ = 0;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -156,8 +211,9 @@ class EspeakBackend final : public SpeechBackend {
         return EspeakOwner::instance().run([&] {
             if (!EspeakOwner::instance().ready(error))
                 return false;
+            const EspeakEntries& api = EspeakOwner::instance().api();
             QSet<QString> seen;
-            for (const espeak_VOICE* const* v = espeak_ListVoices(nullptr); v && *v; ++v) {
+            for (const espeak_VOICE* const* v = api.espeak_ListVoices(nullptr); v && *v; ++v) {
                 const espeak_VOICE* voice = *v;
                 // languages: a priority byte, then a NUL-terminated name; the first is the main one.
                 if (!voice->languages || !voice->languages[0] || !voice->identifier)
@@ -180,20 +236,21 @@ class EspeakBackend final : public SpeechBackend {
         return EspeakOwner::instance().run([&] {
             if (!EspeakOwner::instance().ready(error))
                 return false;
-            espeak_Cancel();
+            const EspeakEntries& api = EspeakOwner::instance().api();
+            api.espeak_Cancel();
             progress().ended.store(true);
-            if (espeak_SetVoiceByName(voice.id.toUtf8().constData()) != EE_OK)
+            if (api.espeak_SetVoiceByName(voice.id.toUtf8().constData()) != EE_OK)
                 return fail(error, QStringLiteral("voice unavailable: ") + voice.id);
-            if (espeak_SetParameter(espeakRATE, words_per_minute(style.rate), 0) != EE_OK ||
-                espeak_SetParameter(espeakVOLUME, std::clamp(style.volume, 0, 100), 0) != EE_OK)
+            if (api.espeak_SetParameter(espeakRATE, words_per_minute(style.rate), 0) != EE_OK ||
+                api.espeak_SetParameter(espeakVOLUME, std::clamp(style.volume, 0, 100), 0) != EE_OK)
                 return fail(error, QStringLiteral("espeak_SetParameter failed"));
             const QByteArray utf8 = text.toUtf8();
             unsigned message = 0;
             progress().word_position.store(0);
             progress().ended.store(false);
             // Plain characters only: no SSML, no phoneme input, so the text is read as it stands.
-            const espeak_ERROR status = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
-                                                     espeakCHARS_UTF8, &message, nullptr);
+            const espeak_ERROR status = api.espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                                                         espeakCHARS_UTF8, &message, nullptr);
             progress().message.store(message);
             if (status != EE_OK) {
                 progress().ended.store(true);
@@ -210,7 +267,8 @@ class EspeakBackend final : public SpeechBackend {
         return EspeakOwner::instance().run([&] {
             if (!EspeakOwner::instance().ready(error))
                 return false;
-            espeak_Cancel();
+            const EspeakEntries& api = EspeakOwner::instance().api();
+            api.espeak_Cancel();
             progress().ended.store(true);
             return true;
         });
@@ -223,8 +281,9 @@ class EspeakBackend final : public SpeechBackend {
         return EspeakOwner::instance().run([&] {
             if (!EspeakOwner::instance().ready(error))
                 return false;
+            const EspeakEntries& api = EspeakOwner::instance().api();
             out.word_position = progress().word_position.load();
-            out.done = progress().ended.load() && espeak_IsPlaying() == 0;
+            out.done = progress().ended.load() && api.espeak_IsPlaying() == 0;
             out.last_result = 0;
             return true;
         });

@@ -123,6 +123,52 @@ TEST_F(ImageWritingTest, PngBytesAreQtsOwnForEveryLevelAndImage)
     }
 }
 
+// A screen of the sizes captures have: flat panels and bars, a gradient, a photo-like noisy
+// patch and rows of small glyph-like marks, so that every filter wins somewhere.
+QImage screen_picture(int width, int height, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(246, 246, 248));
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (y < 32)
+                line[x] = qRgb(40, 44, 52);
+            else if (x < width / 5)
+                line[x] = qRgb(x * 255 / (width / 5), y * 255 / height, 128);
+            else if (x > width * 3 / 4 && y > height / 2)
+                line[x] = qRgb(byte(random), byte(random) / 2 + 64, byte(random) / 4 + 128);
+            else if (y % 18 < 12 && (x / 7 + y / 18) % 3 != 0 && byte(random) < 90)
+                line[x] = qRgb(20, 20, 20 + y % 40);
+        }
+    }
+    return image;
+}
+
+TEST_F(ImageWritingTest, PngBytesOfScreenSizedCapturesAreQtsOwn)
+{
+    const QSize sizes[] = {{1920, 1080}, {1366, 768}, {37, 4000}, {4000, 17}, {801, 601}};
+    const int values[] = {11, 61, 91};
+    unsigned seed = 7;
+    for (const QSize size : sizes) {
+        QImage image = screen_picture(size.width(), size.height(), ++seed);
+        if (seed % 2 == 0) {
+            image.setDotsPerMeterX(3780);
+            image.setDotsPerMeterY(3780);
+        }
+        for (int level = 0; level < 3; ++level) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << ", level " << level);
+            SaveOptions options;
+            options.png_compression = level;
+            const QByteArray expected = qt_png(image, values[level]);
+            ASSERT_FALSE(expected.isEmpty());
+            EXPECT_TRUE(encode_image(image, "PNG", options) == expected);
+        }
+    }
+}
+
 TEST_F(ImageWritingTest, FormatComesFromTheExtensionWhenNotGiven)
 {
     const std::pair<const char*, const char*> cases[] = {

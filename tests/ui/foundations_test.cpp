@@ -376,6 +376,26 @@ TEST(TranslationFiles, EveryEmbeddedFileTranslatesTheKitsTexts)
     }
 }
 
+// A language read ahead at start is the one set_language then installs; a different one set
+// instead is read afresh, so the file read ahead never decides the interface's language.
+TEST(TranslationFiles, ALanguageReadAheadServesOnlyItsOwnSwitch)
+{
+    const struct {
+        const char* ahead;
+        const char* set;
+    } cases[] = {{"ja", "ja"}, {"ko", "ja"}, {"ja", "en"}, {"zh_TW", "zh_TW"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ahead) + " ahead, " + c.set + " set");
+        XmlTranslator expected;
+        ASSERT_TRUE(expected.load_xml(QStringLiteral(":/translations/app_%1.xml").arg(QLatin1String(c.set))));
+        prefetch_language(QString::fromLatin1(c.ahead));
+        ASSERT_TRUE(set_language(QString::fromLatin1(c.set)));
+        for (const KitText& text : kKitTexts)
+            EXPECT_EQ(tr(text.source, text.context), expected.translate(text.context, text.source)) << text.source;
+    }
+    ASSERT_TRUE(set_language(QStringLiteral("en")));
+}
+
 // The kit's own folder: texts other subsystems show are checked by the script over the whole tree.
 TEST(TranslationFiles, NoTextOfTheKitLacksAnEntry)
 {

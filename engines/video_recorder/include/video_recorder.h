@@ -22,6 +22,10 @@ typedef struct VqRecorder VqRecorder;
 /* Returns true when the caller accepted the event; false ends the run with code "callback". */
 typedef bool (*VqRecorderEventCallback)(const char* event, const char* payload, void* user_data);
 
+/* Loads the media libraries recordings run on, once per process (later calls answer the first
+ * one's outcome); a run loads them itself when nobody did. False with the message of the
+ * "helper_missing" failure in message. */
+bool video_recorder_load_libraries(char* message, size_t message_len);
 /* Never null; nothing is validated until the run. A null path counts as empty. */
 VqRecorder* video_recorder_new(const char* output_path, int32_t x, int32_t y, uint32_t width, uint32_t height,
                                uint32_t fps, uint32_t bitrate, bool system_audio, bool hardware_encoder,

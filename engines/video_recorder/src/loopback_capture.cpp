@@ -1,9 +1,7 @@
 #include "loopback_capture.h"
 
+#include "media_libraries.h"
 #include "mp4_writer.h"
-
-#include <pulse/error.h>
-#include <pulse/simple.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,27 +17,27 @@ constexpr const char* kDefaultMonitor = "@DEFAULT_MONITOR@";
 class MonitorSource final : public SoundSource {
   public:
     explicit MonitorSource(pa_simple* stream) : stream_(stream) {}
-    ~MonitorSource() override { pa_simple_free(stream_); }
+    ~MonitorSource() override { media().pa_simple_free(stream_); }
     MonitorSource(const MonitorSource&) = delete;
     MonitorSource& operator=(const MonitorSource&) = delete;
 
     void flush() override
     {
         int error = 0;
-        pa_simple_flush(stream_, &error);
+        media().pa_simple_flush(stream_, &error);
     }
     bool read(std::span<std::int16_t> samples, std::string& failure) override
     {
         int error = 0;
-        if (pa_simple_read(stream_, samples.data(), samples.size_bytes(), &error) >= 0)
+        if (media().pa_simple_read(stream_, samples.data(), samples.size_bytes(), &error) >= 0)
             return true;
-        failure = pa_strerror(error);
+        failure = media().pa_strerror(error);
         return false;
     }
     std::chrono::microseconds latency() override
     {
         int error = 0;
-        const pa_usec_t latency = pa_simple_get_latency(stream_, &error);
+        const pa_usec_t latency = media().pa_simple_get_latency(stream_, &error);
         return std::chrono::microseconds(latency == static_cast<pa_usec_t>(-1) ? 0 : latency);
     }
 
@@ -114,10 +112,10 @@ LoopbackCapture::LoopbackCapture(bool system_audio)
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(kAudioRate / 100 * kChannels * sizeof(std::int16_t));
     int error = 0;
-    pa_simple* stream = pa_simple_new(nullptr, "velqa", PA_STREAM_RECORD, kDefaultMonitor, "system audio", &spec,
-                                      nullptr, &attributes, &error);
+    pa_simple* stream = media().pa_simple_new(nullptr, "velqa", PA_STREAM_RECORD, kDefaultMonitor, "system audio",
+                                              &spec, nullptr, &attributes, &error);
     if (stream == nullptr)
-        fail("audio_device", std::string("Open the default output's monitor: ") + pa_strerror(error));
+        fail("audio_device", std::string("Open the default output's monitor: ") + media().pa_strerror(error));
     source_ = std::make_unique<MonitorSource>(stream);
 }
 

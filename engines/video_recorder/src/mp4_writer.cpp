@@ -1,10 +1,6 @@
 #include "mp4_writer.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-}
+#include "media_libraries.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +16,7 @@ constexpr std::size_t kLongestFrameQueue = 3;
 std::string av_error_text(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    media().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -62,10 +58,10 @@ std::int64_t seek_stream(void* opaque, std::int64_t offset, int whence)
 std::string read_option(void* object, const char* name)
 {
     std::uint8_t* value = nullptr;
-    if (av_opt_get(object, name, AV_OPT_SEARCH_CHILDREN, &value) < 0 || value == nullptr)
+    if (media().av_opt_get(object, name, AV_OPT_SEARCH_CHILDREN, &value) < 0 || value == nullptr)
         return {};
     std::string text(reinterpret_cast<const char*>(value));
-    av_free(value);
+    media().av_free(value);
     return text;
 }
 
@@ -76,11 +72,11 @@ Mp4Writer::Mp4Writer(std::FILE* stream, const RecordingOptions& options, bool ha
     if (stream == nullptr)
         fail("output", "Output stream is closed");
     try {
-        check("Output container", avformat_alloc_output_context2(&format_, nullptr, "mp4", nullptr));
-        auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
-        io_ = avio_alloc_context(buffer, kIoBufferSize, 1, stream, nullptr, &write_stream, &seek_stream);
+        check("Output container", media().avformat_alloc_output_context2(&format_, nullptr, "mp4", nullptr));
+        auto* buffer = static_cast<std::uint8_t*>(media().av_malloc(kIoBufferSize));
+        io_ = media().avio_alloc_context(buffer, kIoBufferSize, 1, stream, nullptr, &write_stream, &seek_stream);
         if (io_ == nullptr) {
-            av_free(buffer);
+            media().av_free(buffer);
             fail_step("Output stream", AVERROR(ENOMEM));
         }
         format_->pb = io_;
@@ -88,7 +84,7 @@ Mp4Writer::Mp4Writer(std::FILE* stream, const RecordingOptions& options, bool ha
         open_video(options, hardware);
         if (options.system_audio)
             open_audio();
-        check("Write header", avformat_write_header(format_, nullptr));
+        check("Write header", media().avformat_write_header(format_, nullptr));
         header_written_ = true;
         inspect_video_encoder(options);
         write_diagnostic("actual_encoder", identity_.encoder + ", module=" + identity_.encoder_module +
@@ -182,18 +178,18 @@ void Mp4Writer::release() noexcept
 {
     // The jobs still waiting run first: they hold frames of this writer.
     stop_thread();
-    av_frame_free(&audio_frame_);
-    avcodec_free_context(&audio_);
-    av_frame_free(&held_);
-    av_frame_free(&next_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&video_);
+    media().av_frame_free(&audio_frame_);
+    media().avcodec_free_context(&audio_);
+    media().av_frame_free(&held_);
+    media().av_frame_free(&next_);
+    media().av_packet_free(&packet_);
+    media().avcodec_free_context(&video_);
     if (format_ != nullptr)
-        avformat_free_context(format_);
+        media().avformat_free_context(format_);
     format_ = nullptr;
     if (io_ != nullptr) {
-        av_freep(&io_->buffer);
-        avio_context_free(&io_);
+        media().av_freep(&io_->buffer);
+        media().avio_context_free(&io_);
     }
 }
 
@@ -203,13 +199,13 @@ void Mp4Writer::open_video(const RecordingOptions& options, bool hardware)
     // the run falls back to software.
     if (hardware)
         fail("encoding", "Hardware encoder is unavailable: h264_vaapi");
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    const AVCodec* codec = media().avcodec_find_encoder_by_name("libx264");
     if (codec == nullptr)
         fail("encoding", "H.264 encoder libx264 is missing");
-    video_ = avcodec_alloc_context3(codec);
-    packet_ = av_packet_alloc();
-    held_ = av_frame_alloc();
-    next_ = av_frame_alloc();
+    video_ = media().avcodec_alloc_context3(codec);
+    packet_ = media().av_packet_alloc();
+    held_ = media().av_frame_alloc();
+    next_ = media().av_frame_alloc();
     if (video_ == nullptr || packet_ == nullptr || held_ == nullptr || next_ == nullptr)
         fail_step("Video encoder", AVERROR(ENOMEM));
     const int fps = static_cast<int>(options.fps);
@@ -229,42 +225,42 @@ void Mp4Writer::open_video(const RecordingOptions& options, bool hardware)
     video_->color_range = AVCOL_RANGE_MPEG;
     if ((format_->oformat->flags & AVFMT_GLOBALHEADER) != 0)
         video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av_opt_set(video_->priv_data, "profile", "main", 0);
-    av_opt_set(video_->priv_data, "preset", "veryfast", 0);
-    av_opt_set(video_->priv_data, "tune", "zerolatency", 0);
+    media().av_opt_set(video_->priv_data, "profile", "main", 0);
+    media().av_opt_set(video_->priv_data, "preset", "veryfast", 0);
+    media().av_opt_set(video_->priv_data, "tune", "zerolatency", 0);
     // Key frames exactly every two seconds, and filler so that the rate stays constant.
-    av_opt_set(video_->priv_data, "x264-params", "nal-hrd=cbr:scenecut=0:force-cfr=0", 0);
-    check("Video encoder open", avcodec_open2(video_, codec, nullptr));
-    video_stream_ = avformat_new_stream(format_, nullptr);
+    media().av_opt_set(video_->priv_data, "x264-params", "nal-hrd=cbr:scenecut=0:force-cfr=0", 0);
+    check("Video encoder open", media().avcodec_open2(video_, codec, nullptr));
+    video_stream_ = media().avformat_new_stream(format_, nullptr);
     if (video_stream_ == nullptr)
         fail_step("Video stream", AVERROR(ENOMEM));
     video_stream_->time_base = kHundredNanoseconds;
-    check("Video stream parameters", avcodec_parameters_from_context(video_stream_->codecpar, video_));
+    check("Video stream parameters", media().avcodec_parameters_from_context(video_stream_->codecpar, video_));
     identity_ = EncoderIdentity{"x264 (libx264)", codec->name, false, true};
 }
 
 void Mp4Writer::open_audio()
 {
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    const AVCodec* codec = media().avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (codec == nullptr)
         fail("encoding", "AAC encoder is missing");
-    audio_ = avcodec_alloc_context3(codec);
-    audio_frame_ = av_frame_alloc();
+    audio_ = media().avcodec_alloc_context3(codec);
+    audio_frame_ = media().av_frame_alloc();
     if (audio_ == nullptr || audio_frame_ == nullptr)
         fail_step("Audio encoder", AVERROR(ENOMEM));
     audio_->sample_rate = 48000;
-    av_channel_layout_default(&audio_->ch_layout, 2);
+    media().av_channel_layout_default(&audio_->ch_layout, 2);
     audio_->sample_fmt = AV_SAMPLE_FMT_FLTP;
     audio_->bit_rate = 128'000;
     audio_->time_base = AVRational{1, 48000};
     if ((format_->oformat->flags & AVFMT_GLOBALHEADER) != 0)
         audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    check("Audio encoder open", avcodec_open2(audio_, codec, nullptr));
-    audio_stream_ = avformat_new_stream(format_, nullptr);
+    check("Audio encoder open", media().avcodec_open2(audio_, codec, nullptr));
+    audio_stream_ = media().avformat_new_stream(format_, nullptr);
     if (audio_stream_ == nullptr)
         fail_step("Audio stream", AVERROR(ENOMEM));
     audio_stream_->time_base = audio_->time_base;
-    check("Audio stream parameters", avcodec_parameters_from_context(audio_stream_->codecpar, audio_));
+    check("Audio stream parameters", media().avcodec_parameters_from_context(audio_stream_->codecpar, audio_));
     write_diagnostic("actual_audio_encoder", std::string("index=") + std::to_string(audio_stream_->index) + ", name=" +
                                                  codec->long_name + ", implementation_module=" + codec->name);
 }
@@ -287,12 +283,12 @@ void Mp4Writer::encode_audio_frames(bool last)
     std::size_t used = 0;
     while (audio_pending_.size() - used >= frame_size * 2 || (last && audio_pending_.size() > used)) {
         const std::size_t frames = std::min(frame_size, (audio_pending_.size() - used) / 2);
-        av_frame_unref(audio_frame_);
+        media().av_frame_unref(audio_frame_);
         audio_frame_->format = audio_->sample_fmt;
         audio_frame_->sample_rate = audio_->sample_rate;
         audio_frame_->nb_samples = static_cast<int>(frames);
-        check("Audio channel layout", av_channel_layout_copy(&audio_frame_->ch_layout, &audio_->ch_layout));
-        check("Audio buffer allocation", av_frame_get_buffer(audio_frame_, 0));
+        check("Audio channel layout", media().av_channel_layout_copy(&audio_frame_->ch_layout, &audio_->ch_layout));
+        check("Audio buffer allocation", media().av_frame_get_buffer(audio_frame_, 0));
         auto* left = reinterpret_cast<float*>(audio_frame_->data[0]);
         auto* right = reinterpret_cast<float*>(audio_frame_->data[1]);
         for (std::size_t i = 0; i < frames; ++i) {
@@ -309,15 +305,15 @@ void Mp4Writer::encode_audio_frames(bool last)
 
 void Mp4Writer::encode_audio(AVFrame* frame)
 {
-    check("Audio encode", avcodec_send_frame(audio_, frame));
+    check("Audio encode", media().avcodec_send_frame(audio_, frame));
     for (;;) {
-        const int received = avcodec_receive_packet(audio_, packet_);
+        const int received = media().avcodec_receive_packet(audio_, packet_);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return;
         check("Audio packet", received);
         packet_->stream_index = audio_stream_->index;
-        av_packet_rescale_ts(packet_, audio_->time_base, audio_stream_->time_base);
-        check("Write audio sample", av_interleaved_write_frame(format_, packet_));
+        media().av_packet_rescale_ts(packet_, audio_->time_base, audio_stream_->time_base);
+        check("Write audio sample", media().av_interleaved_write_frame(format_, packet_));
     }
 }
 
@@ -341,9 +337,9 @@ std::span<std::uint8_t> Mp4Writer::next_frame_buffer()
     const std::size_t pixels = static_cast<std::size_t>(video_->width) * static_cast<std::size_t>(video_->height);
     // One NV12 image with its planes back to back, so that the conversion writes it in one go.
     // A buffer the encoder still holds a reference to is replaced, never written.
-    if (next_->buf[0] == nullptr || av_buffer_is_writable(next_->buf[0]) == 0) {
-        av_frame_unref(next_);
-        AVBufferRef* buffer = av_buffer_alloc(pixels * 3 / 2 + AV_INPUT_BUFFER_PADDING_SIZE);
+    if (next_->buf[0] == nullptr || media().av_buffer_is_writable(next_->buf[0]) == 0) {
+        media().av_frame_unref(next_);
+        AVBufferRef* buffer = media().av_buffer_alloc(pixels * 3 / 2 + AV_INPUT_BUFFER_PADDING_SIZE);
         if (buffer == nullptr)
             fail_step("Video buffer allocation", AVERROR(ENOMEM));
         next_->buf[0] = buffer;
@@ -373,11 +369,11 @@ void Mp4Writer::flush_pending_video(std::int64_t time)
     const std::int64_t duration = std::max<std::int64_t>(1, time - held_time_);
     held_time_ = -1;
     // The encoder gets its own reference: the held frame's buffer stays in use until it is done.
-    AVFrame* frame = av_frame_clone(held_);
+    AVFrame* frame = media().av_frame_clone(held_);
     if (frame == nullptr)
         fail_step("Video frame", AVERROR(ENOMEM));
     const std::uint64_t bytes = static_cast<std::uint64_t>(video_->width) * video_->height * 3 / 2;
-    std::shared_ptr<AVFrame> owned(frame, [](AVFrame* f) { av_frame_free(&f); });
+    std::shared_ptr<AVFrame> owned(frame, [](AVFrame* f) { media().av_frame_free(&f); });
     submit(
         [this, owned, pts, duration] {
             durations_[pts] = duration;
@@ -388,14 +384,14 @@ void Mp4Writer::flush_pending_video(std::int64_t time)
 
 void Mp4Writer::encode(AVFrame* frame)
 {
-    check("Video encode", avcodec_send_frame(video_, frame));
+    check("Video encode", media().avcodec_send_frame(video_, frame));
     write_packets();
 }
 
 void Mp4Writer::write_packets()
 {
     for (;;) {
-        const int received = avcodec_receive_packet(video_, packet_);
+        const int received = media().avcodec_receive_packet(video_, packet_);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return;
         check("Video packet", received);
@@ -405,8 +401,8 @@ void Mp4Writer::write_packets()
             durations_.erase(duration);
         }
         packet_->stream_index = video_stream_->index;
-        av_packet_rescale_ts(packet_, video_->time_base, video_stream_->time_base);
-        check("Write video sample", av_interleaved_write_frame(format_, packet_));
+        media().av_packet_rescale_ts(packet_, video_->time_base, video_stream_->time_base);
+        check("Write video sample", media().av_interleaved_write_frame(format_, packet_));
     }
 }
 
@@ -425,8 +421,8 @@ void Mp4Writer::finalize(std::int64_t end)
                 encode_audio_frames(true);
                 encode_audio(nullptr);
             }
-            check("Write index", av_write_trailer(format_));
-            avio_flush(io_);
+            check("Write index", media().av_write_trailer(format_));
+            media().avio_flush(io_);
             if (io_->error < 0)
                 fail_step("Finalize output", io_->error);
         },

@@ -2,6 +2,7 @@
 
 #include "capture_source.h"
 #include "loopback_capture.h"
+#include "media_libraries.h"
 #include "mp4_writer.h"
 #include "output_path.h"
 
@@ -81,6 +82,7 @@ void run_recording(const RecordingOptions& options, RequestFlags& flags, const E
         emit_event(sink, "cancelled", cancelled_with_zeros());
         return;
     }
+    media(); // missing libraries fail the run before the output file exists
     OwnedOutput output(options.output_path);
     CaptureSource capture(options);
     LoopbackCapture audio(options.system_audio);

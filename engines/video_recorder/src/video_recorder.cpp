@@ -3,6 +3,7 @@
 #include "engine_frame.hpp"
 #include "engine_utf8.hpp"
 #include "frame_conversion.h"
+#include "media_libraries.h"
 #include "recording_run.h"
 
 #include <mutex>
@@ -28,6 +29,19 @@ bool report(const Failure& failure, char* code, std::size_t code_len, char* mess
 } // namespace
 
 extern "C" {
+
+bool video_recorder_load_libraries(char* message, size_t message_len)
+{
+    return velqa::engine::guarded(false, message, message_len, [&] {
+        try {
+            velqa::video_recorder::media();
+            return true;
+        } catch (const velqa::video_recorder::RecordingFailure& failed) {
+            velqa::engine::write_error(message, message_len, failed.failure.message);
+            return false;
+        }
+    });
+}
 
 VqRecorder* video_recorder_new(const char* output_path, int32_t x, int32_t y, uint32_t width, uint32_t height,
                                uint32_t fps, uint32_t bitrate, bool system_audio, bool hardware_encoder,
