@@ -97,6 +97,24 @@ class Divisor {
     std::uint64_t inverse_ = 0;
 };
 
+// The quotient by a fixed divisor through the same kind of inverse, exact for every 32-bit value
+// and divisor: the search splits a dozen cell indices per cell into column and row.
+class Quotient {
+  public:
+    Quotient() = default;
+    explicit Quotient(std::size_t n) : n_(n), inverse_(n < 2 || n > 0xFFFFFFFFu ? 0 : ~std::uint64_t{0} / n + 1) {}
+    std::size_t of(std::size_t x) const
+    {
+        if (inverse_ == 0 || x > 0xFFFFFFFFu)
+            return n_ == 1 ? x : x / n_;
+        return static_cast<std::size_t>((static_cast<unsigned __int128>(inverse_) * x) >> 64);
+    }
+
+  private:
+    std::size_t n_ = 1;
+    std::uint64_t inverse_ = 0;
+};
+
 struct WindowRecord {
     float n_known;
     float n_hole;
@@ -112,7 +130,7 @@ class PatchMatcher {
   public:
     PatchMatcher(const GridLevel& level, const GuideFields& guides, const CancelCheck& cancel)
         : level_(level), g_(guides), cancel_(cancel), w_(static_cast<long long>(level.width)),
-          h_(static_cast<long long>(level.height))
+          h_(static_cast<long long>(level.height)), by_width_(level.width)
     {
     }
 
@@ -138,8 +156,8 @@ class PatchMatcher {
   private:
     bool inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
     std::size_t index(long long x, long long y) const { return static_cast<std::size_t>(y * w_ + x); }
-    long long col(std::size_t i) const { return static_cast<long long>(i % level_.width); }
-    long long row(std::size_t i) const { return static_cast<long long>(i / level_.width); }
+    long long col(std::size_t i) const { return static_cast<long long>(i - by_width_.of(i) * level_.width); }
+    long long row(std::size_t i) const { return static_cast<long long>(by_width_.of(i)); }
 
     void choose_radius()
     {
@@ -373,21 +391,23 @@ class PatchMatcher {
         });
     }
 
-    // Everything the cheap part of a candidate's cost reads, in one record per cell: random
-    // candidates then cost one cache line instead of four. Every record is written once, in
-    // stretches small enough to spread the first touch of a new array's pages over all workers.
+    // The guides the cheap part of a candidate's cost reads, in one 16-byte record per cell, and
+    // its usage penalty in an array of its own (a quarter of the records' size, whose lines serve
+    // sixteen neighbouring cells): the column and row are worked out from the index and the usage
+    // count is read only between passes, so the records the search fetches from all over the
+    // level take half the memory they took with those beside them, and more of them stay in
+    // cache. Every record is written once, in stretches small enough to spread the first touch of
+    // a new array's pages over all workers.
     void build_candidate_records()
     {
-        candidates_ = CellArray<CandidateRecord>(level_.size());
+        candidates_ = CellArray<CentreGuide>(level_.size());
+        usage_penalty_ = CellArray<float>(level_.size());
+        usage_count_ = CellArray<std::uint32_t>(level_.size());
         parallel_blocks(level_.size(), kRecordUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t c = first; c < first + count; ++c) {
-                candidates_[c] = centre_[c] != 0 ? CandidateRecord{g_.mean[c],
-                                                                   g_.spread[c],
-                                                                   0.0f,
-                                                                   static_cast<std::int32_t>(col(c)),
-                                                                   static_cast<std::int32_t>(row(c)),
-                                                                   0}
-                                                 : kNoRecord;
+                candidates_[c] = centre_[c] != 0 ? CentreGuide{g_.mean[c], g_.spread[c]} : CentreGuide{};
+                usage_penalty_[c] = 0.0f;
+                usage_count_[c] = 0;
             }
         });
         centre_guides_ = CellArray<CentreGuide>(centres_.size());
@@ -405,8 +425,8 @@ class PatchMatcher {
     {
         parallel_ranges(used_centres_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t k = first; k < first + count; ++k) {
-                candidates_[used_centres_[k]].usage_count = 0;
-                candidates_[used_centres_[k]].usage_penalty = 0.0f;
+                usage_count_[used_centres_[k]] = 0;
+                usage_penalty_[used_centres_[k]] = 0.0f;
             }
         });
         used_centres_.clear();
@@ -415,8 +435,8 @@ class PatchMatcher {
             std::vector<std::size_t> used;
             for (std::size_t n = first; n < first + count; ++n) {
                 const std::size_t m = match_[hole_in_box_[n]];
-                if (m != kNoCell && std::atomic_ref<std::uint32_t>(candidates_[m].usage_count)
-                                            .fetch_add(1, std::memory_order_relaxed) == 0)
+                if (m != kNoCell &&
+                    std::atomic_ref<std::uint32_t>(usage_count_[m]).fetch_add(1, std::memory_order_relaxed) == 0)
                     used.push_back(m);
             }
             const std::lock_guard lock(used_mutex);
@@ -426,11 +446,11 @@ class PatchMatcher {
             std::max(static_cast<double>(holes_.size()) / static_cast<double>(centres_.size()), 1.0);
         parallel_ranges(used_centres_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t k = first; k < first + count; ++k) {
-                CandidateRecord& rec = candidates_[used_centres_[k]];
-                if (rec.col == kNotCentre)
+                const std::size_t c = used_centres_[k];
+                if (centre_[c] == 0)
                     continue;
-                rec.usage_penalty =
-                    static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(rec.usage_count) / expected));
+                usage_penalty_[c] =
+                    static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(usage_count_[c]) / expected));
             }
         });
     }
@@ -484,6 +504,7 @@ class PatchMatcher {
     void prefetch_candidate(std::size_t c) const
     {
         __builtin_prefetch(&candidates_[c]);
+        __builtin_prefetch(&usage_penalty_[c]);
         const auto corner = static_cast<std::size_t>(r_) * (level_.width + 1);
         const std::size_t first = c >= corner ? c - corner : 0;
         const std::size_t last = std::min(first + 2 * static_cast<std::size_t>(r_), level_.size() - 1);
@@ -741,17 +762,17 @@ class PatchMatcher {
     {
         float spread[kMaxCandidates], mean[3][kMaxCandidates], penalty[kMaxCandidates], moved[kMaxCandidates];
         for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t c = list[k];
-            const CandidateRecord* rec = c != kNoCell ? &candidates_[c] : nullptr;
-            if (rec == nullptr || rec->col == kNotCentre) {
+            std::size_t c = list[k];
+            if (c == kNoCell || centre_[c] == 0) {
                 list[k] = kNoCell;
-                rec = &kNoRecord;
+                c = 0; // weighed for nothing: the list drops it
             }
-            const long long cx = rec->col, cy = rec->row;
-            spread[k] = rec->spread;
+            const CentreGuide& rec = candidates_[c];
+            const long long cx = col(c), cy = row(c);
+            spread[k] = rec.spread;
             for (std::size_t i = 0; i < 3; ++i)
-                mean[i][k] = rec->mean[i];
-            penalty[k] = rec->usage_penalty;
+                mean[i][k] = rec.mean[i];
+            penalty[k] = usage_penalty_[c];
             moved[k] = static_cast<float>((cx - best.x) * (cx - best.x) + (cy - best.y) * (cy - best.y));
         }
         const std::size_t t = best.target;
@@ -896,6 +917,7 @@ class PatchMatcher {
     const GuideFields& g_;
     const CancelCheck& cancel_;
     const long long w_, h_;
+    const Quotient by_width_; // of a cell index: its row
     long long r_ = 0;
     Flags centre_;
     CellList centres_;
@@ -909,22 +931,14 @@ class PatchMatcher {
     CellArray<Lab> coarse_lab_; // over the coarser level's box, of its cells with a match
     CellArray<Colour> colours_out_;
     CellArray<float> match_cost_;
-    struct alignas(32) CandidateRecord {
+    struct alignas(16) CentreGuide {
         // Trivial, so that a new array of records stays untouched until its parallel fill.
         Lab mean;
         float spread;
-        float usage_penalty;
-        std::int32_t col; // kNotCentre for the cells that are no centre
-        std::int32_t row;
-        std::uint32_t usage_count; // zero outside used_centres_
     };
-    static constexpr std::int32_t kNotCentre = -1;
-    static constexpr CandidateRecord kNoRecord{{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, kNotCentre, 0, 0};
-    CellArray<CandidateRecord> candidates_; // per cell; the usage is renewed every pass
-    struct CentreGuide {
-        Lab mean;
-        float spread;
-    };
+    CellArray<CentreGuide> candidates_;     // per cell, zero on the cells that are no centre
+    CellArray<float> usage_penalty_;        // per cell, renewed every pass
+    CellArray<std::uint32_t> usage_count_;  // per cell, zero outside used_centres_
     CellArray<CentreGuide> centre_guides_;  // of centres_[k], in the same order
     std::vector<std::size_t> used_centres_; // the cells matched in the last counted pass
     CellArray<float> offset_weight_;        // of a window cell in the patch distance: alpha for holes, 1 or 0
