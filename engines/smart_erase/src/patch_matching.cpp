@@ -475,24 +475,34 @@ class PatchMatcher {
         if (level_.extent == 0 || start_match == kNoCell)
             return;
         const long long mx = col(start_match), my = row(start_match);
-        // A drawn cell that is no centre could never be tried. Most draws of the wide radii land
-        // on such cells; the level's one-byte centre flags say so without fetching (and prefetching)
-        // their records and window rows from all over the level.
         // Whether a draw is kept is a coin toss to the branch predictor, so it is kept without a
-        // branch: every draw is written, and only a kept one moves the count on.
+        // branch: every draw is written, and only a kept one moves the count on. The draws of the
+        // wide radii land all over the level, so their centre flags are fetched here and read a
+        // cell later, in fetch_drawn.
         for (const SearchRadius& step : search_radii_) {
             const long long dx = static_cast<long long>(step.span.below(rng.next())) - step.radius;
             const long long dy = static_cast<long long>(step.span.below(rng.next())) - step.radius;
             const bool in_level = inside(mx + dx, my + dy);
             const std::size_t c = in_level ? index(mx + dx, my + dy) : 0;
+            __builtin_prefetch(&centre_[c]);
             d.searched[d.count] = c;
-            d.count += static_cast<std::size_t>(in_level & (centre_[c] != 0));
+            d.count += static_cast<std::size_t>(in_level);
         }
     }
 
+    // A drawn cell that is no centre could never be tried. Most draws of the wide radii land on
+    // such cells; the level's one-byte centre flags say so without fetching (and prefetching)
+    // their records and window rows from all over the level. Dropped without a branch, as in draw.
     void fetch_drawn(Draws& d) const
     {
         d.centre = centres_[d.pick];
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < d.count; ++k) {
+            const std::size_t c = d.searched[k];
+            d.searched[kept] = c;
+            kept += static_cast<std::size_t>(centre_[c] != 0);
+        }
+        d.count = kept;
         prefetch_candidate(d.centre);
         for (std::size_t k = 0; k < d.count; ++k)
             prefetch_candidate(d.searched[k]);
