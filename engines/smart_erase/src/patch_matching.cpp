@@ -324,15 +324,14 @@ class PatchMatcher {
         cancel_.poll();
         alpha_ = 0.15f + 0.2f * static_cast<float>(p) / static_cast<float>(std::max(passes - 1, 1));
         update_usage();
-        parallel_ranges(holes_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
-            for (std::size_t n = first; n < first + count; ++n)
-                offset_weight_[hole_in_box_[n]] = alpha_;
-        });
         const int direction = p % 2 == 0 ? 1 : -1;
-        for (const std::vector<Run>* runs : {&even_runs_, &odd_runs_}) {
-            search_rows(*runs, p, direction);
-            cancel_.poll();
-        }
+        // The rows of both halves are cut in one go: a half's draws depend on the matches of its
+        // own cells alone, which the other half's search leaves as they are.
+        std::array<std::vector<std::vector<RowTask>>, 2> rows = run_rows({&even_runs_, &odd_runs_}, direction);
+        search_rows(even_runs_, row_tasks(rows[0]), p, direction);
+        cancel_.poll();
+        search_rows(odd_runs_, row_tasks(rows[1]), p, direction);
+        cancel_.poll();
         // A vote reads the matches, their costs and the level's own fields, but of the estimates
         // and the output colours only its own cell's: it writes both in place.
         parallel_blocks(holes_.size(), kVoteBlock, [&](std::size_t first, std::size_t count) {
@@ -421,9 +420,12 @@ class PatchMatcher {
     // are visited: those of the last pass are cleared, those of this pass weighed. Every step is
     // spread over the workers: a centre's count is the same whoever adds to it, its penalty
     // depends on its count alone, and so the order of the list of centres in use does not matter.
+    // The hole cells' offset weights take the pass's alpha in the same walk as the counting.
+    // The steps go in blocks claimed one at a time, so that a worker the machine holds back
+    // leaves its blocks to the others.
     void update_usage()
     {
-        parallel_ranges(used_centres_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
+        parallel_blocks(used_centres_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t k = first; k < first + count; ++k) {
                 usage_count_[used_centres_[k]] = 0;
                 usage_penalty_[used_centres_[k]] = 0.0f;
@@ -431,9 +433,10 @@ class PatchMatcher {
         });
         used_centres_.clear();
         std::mutex used_mutex;
-        parallel_ranges(hole_in_box_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
+        parallel_blocks(hole_in_box_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
             std::vector<std::size_t> used;
             for (std::size_t n = first; n < first + count; ++n) {
+                offset_weight_[hole_in_box_[n]] = alpha_;
                 const std::size_t m = match_[hole_in_box_[n]];
                 if (m != kNoCell &&
                     std::atomic_ref<std::uint32_t>(usage_count_[m]).fetch_add(1, std::memory_order_relaxed) == 0)
@@ -444,7 +447,7 @@ class PatchMatcher {
         });
         const double expected =
             std::max(static_cast<double>(holes_.size()) / static_cast<double>(centres_.size()), 1.0);
-        parallel_ranges(used_centres_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
+        parallel_blocks(used_centres_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t k = first; k < first + count; ++k) {
                 const std::size_t c = used_centres_[k];
                 if (centre_[c] == 0)
@@ -537,9 +540,8 @@ class PatchMatcher {
     // of a run need not follow each other whole: each row task waits, cell by cell, only until
     // the row before it has passed its column, and the runs' rows are spread over the workers
     // as a wavefront. Every cell still sees the same matches and draws as in one walk of the run.
-    void search_rows(const std::vector<Run>& runs, int p, int direction)
+    void search_rows(const std::vector<Run>& runs, const std::vector<RowTask>& tasks, int p, int direction)
     {
-        std::vector<RowTask> tasks = row_tasks(runs, direction);
         const auto done = std::make_unique<std::atomic<std::size_t>[]>(tasks.size());
         for (std::size_t i = 0; i < tasks.size(); ++i)
             done[i].store(0, std::memory_order_relaxed);
@@ -560,32 +562,44 @@ class PatchMatcher {
     // first rows of all runs come first, then the second ones, and so on, so that the workers
     // mostly take rows that wait for nobody. Either way a row is handed out after the row it
     // waits for.
-    std::vector<RowTask> row_tasks(const std::vector<Run>& runs, int direction) const
+    // The rows of every run of the two halves, each run's in the pass's order with the draws
+    // before each row. Each run's rows and draws depend on that run alone, so the runs are cut up
+    // side by side.
+    std::array<std::vector<std::vector<RowTask>>, 2> run_rows(std::array<const std::vector<Run>*, 2> halves,
+                                                              int direction) const
     {
         const std::uint64_t searched_draws = 2 * static_cast<std::uint64_t>(search_radii_.size());
-        // Each run's rows and draws depend on that run alone, so the runs are cut up side by side.
-        std::vector<std::vector<RowTask>> rows(runs.size());
-        parallel_runs(runs.size(), [&](std::size_t r) {
-            const Run& run = runs[r];
+        std::array<std::vector<std::vector<RowTask>>, 2> rows{std::vector<std::vector<RowTask>>(halves[0]->size()),
+                                                              std::vector<std::vector<RowTask>>(halves[1]->size())};
+        parallel_runs(halves[0]->size() + halves[1]->size(), [&](std::size_t i) {
+            const std::size_t half = i < halves[0]->size() ? 0 : 1;
+            const std::size_t r = half == 0 ? i : i - halves[0]->size();
+            const Run& run = (*halves[half])[r];
+            std::vector<RowTask>& out = rows[half][r];
             const std::size_t run_end = run.first + run.count;
             for (std::size_t n = run.first; n < run_end;) {
                 const std::size_t y = holes_[n] / level_.width;
                 const std::size_t end = std::min(first_hole_from((y + 1) * level_.width, n), run_end);
-                rows[r].push_back(RowTask{r, n, end - n, 0, kNoCell});
+                out.push_back(RowTask{r, n, end - n, 0, kNoCell});
                 n = end;
             }
             if (direction < 0)
-                std::reverse(rows[r].begin(), rows[r].end());
+                std::reverse(out.begin(), out.end());
             // A cell draws its random centre, and its random search when it has a match.
             std::uint64_t draws = 0;
-            for (RowTask& row : rows[r]) {
+            for (RowTask& row : out) {
                 row.draws_before = draws;
                 for (std::size_t n = row.first; n < row.first + row.count; ++n)
                     draws += 1 + (match_[hole_in_box_[n]] != kNoCell ? searched_draws : 0);
             }
         });
+        return rows;
+    }
+
+    std::vector<RowTask> row_tasks(const std::vector<std::vector<RowTask>>& rows) const
+    {
         std::vector<RowTask> tasks;
-        std::vector<std::size_t> last(runs.size(), kNoCell);
+        std::vector<std::size_t> last(rows.size(), kNoCell);
         const auto add = [&](std::size_t r, std::size_t k) {
             RowTask row = rows[r][k];
             row.previous = last[r];
@@ -593,7 +607,7 @@ class PatchMatcher {
             tasks.push_back(row);
         };
         if (processor_count() < 2) {
-            for (std::size_t r = 0; r < runs.size(); ++r) {
+            for (std::size_t r = 0; r < rows.size(); ++r) {
                 for (std::size_t k = 0; k < rows[r].size(); ++k)
                     add(r, k);
             }
@@ -601,7 +615,7 @@ class PatchMatcher {
         }
         const std::size_t total = count_rows(rows);
         for (std::size_t k = 0; tasks.size() < total; ++k) {
-            for (std::size_t r = 0; r < runs.size(); ++r) {
+            for (std::size_t r = 0; r < rows.size(); ++r) {
                 if (k < rows[r].size())
                     add(r, k);
             }
