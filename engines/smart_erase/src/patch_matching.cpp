@@ -26,6 +26,10 @@ constexpr std::size_t kConversionUnit = 4096;    // coarse cells per worker in t
 constexpr std::size_t kRecordUnit = 16384;       // cells per task or worker in the building of the candidate records
 constexpr std::size_t kUsageUnit = 16384;        // hole cells or centres per worker in the counting of matches
 constexpr int kMaxRadius = 3;                    // of a patch window
+// Of a row's search waiting on the row before it: spins, then yields while that row's worker is
+// likely to be running, then it sleeps.
+constexpr int kWaitSpins = 64;
+constexpr int kWaitYields = 32;
 // Of one cell's search: five fixed ones and one per halving of a search radius held in 64 bits.
 constexpr std::size_t kMaxCandidates = 5 + 64;
 constexpr float kLargest = std::numeric_limits<float>::max();
@@ -525,6 +529,37 @@ class PatchMatcher {
         __builtin_prefetch(&g_.lab[last]);
     }
 
+    // How far the search of a row has come, for the one row task that waits on it. A row whose
+    // worker the machine has descheduled keeps its waiter for a scheduler slice: after a short
+    // spin and a few yields the waiter sleeps until the row reaches the cell it needs, leaving its
+    // processor to that worker or another one (yielding in a loop instead kept a sixth of a loaded
+    // machine's samples in system calls), and the row wakes it once, on reaching that cell.
+    struct RowProgress {
+        std::atomic<std::size_t> done{0};
+        std::atomic<std::size_t> wanted{0}; // the count the sleeping waiter needs, 0 for none
+
+        void advance(std::size_t count)
+        {
+            done.store(count);
+            if (wanted.load() == count)
+                done.notify_all();
+        }
+        void finish(std::size_t count)
+        {
+            done.store(count);
+            done.notify_all();
+        }
+        // Either the row sees the wanted count after its cell is done, or the waiter sees the
+        // cell done before it sleeps: both stores come before the other side's load.
+        void sleep_until(std::size_t count)
+        {
+            wanted.store(count);
+            const std::size_t seen = done.load();
+            if (seen < count)
+                done.wait(seen);
+        }
+    };
+
     // One row of a run's cells, searched as a task of its own. Its cells take the run's
     // generator up where the cells of the run before them in the pass's order leave it.
     struct RowTask {
@@ -542,16 +577,14 @@ class PatchMatcher {
     // as a wavefront. Every cell still sees the same matches and draws as in one walk of the run.
     void search_rows(const std::vector<Run>& runs, const std::vector<RowTask>& tasks, int p, int direction)
     {
-        const auto done = std::make_unique<std::atomic<std::size_t>[]>(tasks.size());
-        for (std::size_t i = 0; i < tasks.size(); ++i)
-            done[i].store(0, std::memory_order_relaxed);
+        const auto done = std::make_unique<RowProgress[]>(tasks.size());
         // A row that fails still counts as done, so that the rows waiting for it end too and the
         // fault reaches the caller instead of leaving them waiting.
         parallel_runs(tasks.size(), [&](std::size_t i) {
             try {
                 search_row(runs, tasks, done.get(), i, p, direction);
             } catch (...) {
-                done[i].store(tasks[i].count, std::memory_order_release);
+                done[i].finish(tasks[i].count);
                 throw;
             }
         });
@@ -631,8 +664,8 @@ class PatchMatcher {
         return n;
     }
 
-    void search_row(const std::vector<Run>& runs, const std::vector<RowTask>& tasks, std::atomic<std::size_t>* done,
-                    std::size_t i, int p, int direction)
+    void search_row(const std::vector<Run>& runs, const std::vector<RowTask>& tasks, RowProgress* done, std::size_t i,
+                    int p, int direction)
     {
         const RowTask& row = tasks[i];
         const Run& run = runs[row.run];
@@ -656,7 +689,7 @@ class PatchMatcher {
                 fetch_drawn(ahead[(k + 1) % 3]);
             wait.until_searched_before(holes_[cell(row, k)]);
             search_cell(cell(row, k), ahead[k % 3], direction);
-            done[i].store(k + 1, std::memory_order_release);
+            done[i].advance(k + 1);
         }
     }
 
@@ -664,8 +697,8 @@ class PatchMatcher {
     // cell of it at or before that column, in the pass's direction, is done.
     class RowWait {
       public:
-        RowWait(const PatchMatcher& matcher, const std::vector<RowTask>& tasks, std::atomic<std::size_t>* done,
-                std::size_t previous, int direction)
+        RowWait(const PatchMatcher& matcher, const std::vector<RowTask>& tasks, RowProgress* done, std::size_t previous,
+                int direction)
             : m_(matcher), row_(previous != kNoCell ? &tasks[previous] : nullptr),
               done_(previous != kNoCell ? &done[previous] : nullptr), direction_(direction)
         {
@@ -680,14 +713,16 @@ class PatchMatcher {
             while (needed_ < row_->count && before(m_.holes_[cell(needed_)], t, width))
                 ++needed_;
             for (int spins = 0;; ++spins) {
-                const std::size_t done = done_->load(std::memory_order_acquire);
+                const std::size_t done = done_->done.load(std::memory_order_acquire);
                 if (done == row_->count) {
                     row_ = nullptr; // the whole row is done: nothing to wait for any more
                     return;
                 }
                 if (done >= needed_)
                     return;
-                if (spins >= 64)
+                if (spins >= kWaitSpins + kWaitYields)
+                    done_->sleep_until(needed_);
+                else if (spins >= kWaitSpins)
                     std::this_thread::yield();
             }
         }
@@ -705,7 +740,7 @@ class PatchMatcher {
 
         const PatchMatcher& m_;
         const RowTask* row_;
-        std::atomic<std::size_t>* done_;
+        RowProgress* done_;
         int direction_;
         std::size_t needed_ = 0; // cells of the previous row that must be done
     };
