@@ -332,9 +332,7 @@ class PatchMatcher {
         // The rows of both halves are cut in one go: a half's draws depend on the matches of its
         // own cells alone, which the other half's search leaves as they are.
         std::array<std::vector<std::vector<RowTask>>, 2> rows = run_rows({&even_runs_, &odd_runs_}, direction);
-        search_rows(even_runs_, row_tasks(rows[0]), p, direction);
-        cancel_.poll();
-        search_rows(odd_runs_, row_tasks(rows[1]), p, direction);
+        search_rows(both_halves(row_tasks(rows[0]), row_tasks(rows[1]), direction), p, direction);
         cancel_.poll();
         // A vote reads the matches, their costs and the level's own fields, but of the estimates
         // and the output colours only its own cell's: it writes both in place.
@@ -536,12 +534,14 @@ class PatchMatcher {
     // machine's samples in system calls), and the row wakes it once, on reaching that cell.
     struct RowProgress {
         std::atomic<std::size_t> done{0};
-        std::atomic<std::size_t> wanted{0}; // the count the sleeping waiter needs, 0 for none
+        // The counts the sleeping waiters need, 0 for none: the row that reads this one's new
+        // matches, and the row of the other half whose old matches this one reads.
+        std::array<std::atomic<std::size_t>, 2> wanted{};
 
         void advance(std::size_t count)
         {
             done.store(count);
-            if (wanted.load() == count)
+            if (wanted[0].load() == count || wanted[1].load() == count)
                 done.notify_all();
         }
         void finish(std::size_t count)
@@ -551,9 +551,9 @@ class PatchMatcher {
         }
         // Either the row sees the wanted count after its cell is done, or the waiter sees the
         // cell done before it sleeps: both stores come before the other side's load.
-        void sleep_until(std::size_t count)
+        void sleep_until(std::size_t slot, std::size_t count)
         {
-            wanted.store(count);
+            wanted[slot].store(count);
             const std::size_t seen = done.load();
             if (seen < count)
                 done.wait(seen);
@@ -563,11 +563,12 @@ class PatchMatcher {
     // One row of a run's cells, searched as a task of its own. Its cells take the run's
     // generator up where the cells of the run before them in the pass's order leave it.
     struct RowTask {
-        std::size_t run = 0;   // into the runs of the half pass
+        std::size_t band = 0;  // of its run
         std::size_t first = 0; // of its cells in holes_, ascending
         std::size_t count = 0;
         std::uint64_t draws_before = 0;
-        std::size_t previous = kNoCell; // the task of the row the run searches before this one
+        std::size_t previous = kNoCell; // the task of the row searched before this one that it reads
+        std::size_t reader = kNoCell;   // the task of the other half's row that reads its old matches
     };
 
     // A cell's search reads the match of only two cells the same pass has searched: its
@@ -575,14 +576,14 @@ class PatchMatcher {
     // of a run need not follow each other whole: each row task waits, cell by cell, only until
     // the row before it has passed its column, and the runs' rows are spread over the workers
     // as a wavefront. Every cell still sees the same matches and draws as in one walk of the run.
-    void search_rows(const std::vector<Run>& runs, const std::vector<RowTask>& tasks, int p, int direction)
+    void search_rows(const std::vector<RowTask>& tasks, int p, int direction)
     {
         const auto done = std::make_unique<RowProgress[]>(tasks.size());
         // A row that fails still counts as done, so that the rows waiting for it end too and the
         // fault reaches the caller instead of leaving them waiting.
         parallel_runs(tasks.size(), [&](std::size_t i) {
             try {
-                search_row(runs, tasks, done.get(), i, p, direction);
+                search_row(tasks, done.get(), i, p, direction);
             } catch (...) {
                 done[i].finish(tasks[i].count);
                 throw;
@@ -613,7 +614,7 @@ class PatchMatcher {
             for (std::size_t n = run.first; n < run_end;) {
                 const std::size_t y = holes_[n] / level_.width;
                 const std::size_t end = std::min(first_hole_from((y + 1) * level_.width, n), run_end);
-                out.push_back(RowTask{r, n, end - n, 0, kNoCell});
+                out.push_back(RowTask{run.band, n, end - n, 0, kNoCell, kNoCell});
                 n = end;
             }
             if (direction < 0)
@@ -656,6 +657,48 @@ class PatchMatcher {
         return tasks;
     }
 
+    // The two halves of a pass as one list of row tasks, the odd half after the even one. The
+    // halves meet only at the band edges: the first row of an odd band reads the new matches of
+    // the even band's last row next to it, and the even band's first row reads the old matches
+    // of the odd band's last row next to it. Those two rows wait on each other the way a run's
+    // rows do, so that the odd half starts while the even one ends and every cell still sees the
+    // matches it saw with the halves one after the other. A row only waits on rows handed out
+    // before it.
+    static std::vector<RowTask> both_halves(std::vector<RowTask> even, const std::vector<RowTask>& odd, int direction)
+    {
+        const std::size_t offset = even.size();
+        std::vector<RowTask> tasks = std::move(even);
+        tasks.insert(tasks.end(), odd.begin(), odd.end());
+        std::size_t bands = 0;
+        for (const RowTask& row : tasks)
+            bands = std::max(bands, row.band + 1);
+        // A run's rows come in its order: the first and last task of each band are its first and last rows.
+        std::vector<std::size_t> first(bands, kNoCell), last(bands, kNoCell);
+        for (std::size_t i = 0; i < tasks.size(); ++i) {
+            if (first[tasks[i].band] == kNoCell)
+                first[tasks[i].band] = i;
+            last[tasks[i].band] = i;
+        }
+        const auto neighbour = [&](std::size_t band, int step) {
+            const auto b = static_cast<long long>(band) + step;
+            return b >= 0 && b < static_cast<long long>(bands) ? static_cast<std::size_t>(b) : kNoCell;
+        };
+        for (std::size_t i = offset; i < tasks.size(); ++i) {
+            const std::size_t band = tasks[i].band;
+            // The band searched just before this one in the pass's direction, and the one after it.
+            const std::size_t before = neighbour(band, -direction), after = neighbour(band, direction);
+            if (i == first[band] && before != kNoCell && last[before] != kNoCell)
+                tasks[i].previous = last[before];
+            if (i == last[band] && after != kNoCell && first[after] != kNoCell)
+                tasks[i].reader = first[after];
+        }
+        for (std::size_t i = offset; i < tasks.size(); ++i) {
+            if (i != first[tasks[i].band] && tasks[i].previous != kNoCell)
+                tasks[i].previous += offset;
+        }
+        return tasks;
+    }
+
     static std::size_t count_rows(const std::vector<std::vector<RowTask>>& rows)
     {
         std::size_t n = 0;
@@ -664,19 +707,19 @@ class PatchMatcher {
         return n;
     }
 
-    void search_row(const std::vector<Run>& runs, const std::vector<RowTask>& tasks, RowProgress* done, std::size_t i,
-                    int p, int direction)
+    void search_row(const std::vector<RowTask>& tasks, RowProgress* done, std::size_t i, int p, int direction)
     {
         const RowTask& row = tasks[i];
-        const Run& run = runs[row.run];
         const std::uint32_t mixed =
-            (static_cast<std::uint32_t>(p) * 0x85EBCA77u) ^ (static_cast<std::uint32_t>(run.band) * 0x9E3779B1u);
+            (static_cast<std::uint32_t>(p) * 0x85EBCA77u) ^ (static_cast<std::uint32_t>(row.band) * 0x9E3779B1u);
         XorShift rng((mixed & ~1u) ^ kLevelSeed);
         rng.skip(row.draws_before);
         const auto cell = [&](const RowTask& r, std::size_t k) {
             return direction > 0 ? r.first + k : r.first + r.count - 1 - k;
         };
-        RowWait wait{*this, tasks, done, row.previous, direction};
+        const auto width = static_cast<long long>(level_.width);
+        RowWait wait{*this, tasks, done, row.previous, 0, -width, direction};
+        RowWait readers{*this, tasks, done, row.reader, 1, width, direction};
         Draws ahead[3];
         for (std::size_t k = 0; k < std::min<std::size_t>(2, row.count); ++k)
             draw(cell(row, k), rng, ahead[k]);
@@ -688,6 +731,7 @@ class PatchMatcher {
             if (k + 1 < row.count)
                 fetch_drawn(ahead[(k + 1) % 3]);
             wait.until_searched_before(holes_[cell(row, k)]);
+            readers.until_searched_before(holes_[cell(row, k)]);
             search_cell(cell(row, k), ahead[k % 3], direction);
             done[i].advance(k + 1);
         }
@@ -697,20 +741,22 @@ class PatchMatcher {
     // cell of it at or before that column, in the pass's direction, is done.
     class RowWait {
       public:
-        RowWait(const PatchMatcher& matcher, const std::vector<RowTask>& tasks, RowProgress* done, std::size_t previous,
-                int direction)
-            : m_(matcher), row_(previous != kNoCell ? &tasks[previous] : nullptr),
-              done_(previous != kNoCell ? &done[previous] : nullptr), direction_(direction)
+        // The waited row lies shift cells from the waiting one: minus a level row for the row
+        // before it, plus one for the row after it that reads its old matches.
+        RowWait(const PatchMatcher& matcher, const std::vector<RowTask>& tasks, RowProgress* done, std::size_t waited,
+                std::size_t slot, long long shift, int direction)
+            : m_(matcher), row_(waited != kNoCell ? &tasks[waited] : nullptr),
+              done_(waited != kNoCell ? &done[waited] : nullptr), slot_(slot), shift_(shift), direction_(direction)
         {
         }
 
-        // The cell whose search is next is t; it reads the match of the cell one row before it.
+        // The cell whose search is next is t: the cells of the waited row up to the one shift
+        // cells from t, in the pass's direction, must be done.
         void until_searched_before(std::size_t t)
         {
             if (row_ == nullptr)
                 return;
-            const std::size_t width = m_.level_.width;
-            while (needed_ < row_->count && before(m_.holes_[cell(needed_)], t, width))
+            while (needed_ < row_->count && before(m_.holes_[cell(needed_)], t))
                 ++needed_;
             for (int spins = 0;; ++spins) {
                 const std::size_t done = done_->done.load(std::memory_order_acquire);
@@ -721,7 +767,7 @@ class PatchMatcher {
                 if (done >= needed_)
                     return;
                 if (spins >= kWaitSpins + kWaitYields)
-                    done_->sleep_until(needed_);
+                    done_->sleep_until(slot_, needed_);
                 else if (spins >= kWaitSpins)
                     std::this_thread::yield();
             }
@@ -732,15 +778,18 @@ class PatchMatcher {
         {
             return direction_ > 0 ? row_->first + k : row_->first + row_->count - 1 - k;
         }
-        // Whether cell q of the previous row comes at or before the cell next to t in that row.
-        bool before(std::size_t q, std::size_t t, std::size_t width) const
+        // Whether cell q of the waited row comes at or before the cell shift cells from t.
+        bool before(std::size_t q, std::size_t t) const
         {
-            return direction_ > 0 ? q + width <= t : q >= t + width;
+            const long long d = static_cast<long long>(q) - static_cast<long long>(t);
+            return direction_ > 0 ? d <= shift_ : -d <= shift_;
         }
 
         const PatchMatcher& m_;
         const RowTask* row_;
         RowProgress* done_;
+        std::size_t slot_;
+        long long shift_;
         int direction_;
         std::size_t needed_ = 0; // cells of the previous row that must be done
     };
