@@ -26,6 +26,10 @@ constexpr std::size_t kConversionUnit = 4096;    // coarse cells per worker in t
 constexpr std::size_t kRecordUnit = 16384;       // cells per task or worker in the building of the candidate records
 constexpr std::size_t kUsageUnit = 16384;        // hole cells or centres per worker in the counting of matches
 constexpr int kMaxRadius = 3;                    // of a patch window
+// Of a row's search waiting on the row before it: spins, then yields while that row's worker is
+// likely to be running, then it sleeps.
+constexpr int kWaitSpins = 64;
+constexpr int kWaitYields = 32;
 // Of one cell's search: five fixed ones and one per halving of a search radius held in 64 bits.
 constexpr std::size_t kMaxCandidates = 5 + 64;
 constexpr float kLargest = std::numeric_limits<float>::max();
@@ -97,6 +101,24 @@ class Divisor {
     std::uint64_t inverse_ = 0;
 };
 
+// The quotient by a fixed divisor through the same kind of inverse, exact for every 32-bit value
+// and divisor: the search splits a dozen cell indices per cell into column and row.
+class Quotient {
+  public:
+    Quotient() = default;
+    explicit Quotient(std::size_t n) : n_(n), inverse_(n < 2 || n > 0xFFFFFFFFu ? 0 : ~std::uint64_t{0} / n + 1) {}
+    std::size_t of(std::size_t x) const
+    {
+        if (inverse_ == 0 || x > 0xFFFFFFFFu)
+            return n_ == 1 ? x : x / n_;
+        return static_cast<std::size_t>((static_cast<unsigned __int128>(inverse_) * x) >> 64);
+    }
+
+  private:
+    std::size_t n_ = 1;
+    std::uint64_t inverse_ = 0;
+};
+
 struct WindowRecord {
     float n_known;
     float n_hole;
@@ -112,7 +134,7 @@ class PatchMatcher {
   public:
     PatchMatcher(const GridLevel& level, const GuideFields& guides, const CancelCheck& cancel)
         : level_(level), g_(guides), cancel_(cancel), w_(static_cast<long long>(level.width)),
-          h_(static_cast<long long>(level.height))
+          h_(static_cast<long long>(level.height)), by_width_(level.width)
     {
     }
 
@@ -138,8 +160,8 @@ class PatchMatcher {
   private:
     bool inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
     std::size_t index(long long x, long long y) const { return static_cast<std::size_t>(y * w_ + x); }
-    long long col(std::size_t i) const { return static_cast<long long>(i % level_.width); }
-    long long row(std::size_t i) const { return static_cast<long long>(i / level_.width); }
+    long long col(std::size_t i) const { return static_cast<long long>(i - by_width_.of(i) * level_.width); }
+    long long row(std::size_t i) const { return static_cast<long long>(by_width_.of(i)); }
 
     void choose_radius()
     {
@@ -306,15 +328,12 @@ class PatchMatcher {
         cancel_.poll();
         alpha_ = 0.15f + 0.2f * static_cast<float>(p) / static_cast<float>(std::max(passes - 1, 1));
         update_usage();
-        parallel_ranges(holes_.size(), kFillUnit, [&](std::size_t first, std::size_t count) {
-            for (std::size_t n = first; n < first + count; ++n)
-                offset_weight_[hole_in_box_[n]] = alpha_;
-        });
         const int direction = p % 2 == 0 ? 1 : -1;
-        for (const std::vector<Run>* runs : {&even_runs_, &odd_runs_}) {
-            search_rows(*runs, p, direction);
-            cancel_.poll();
-        }
+        // The rows of both halves are cut in one go: a half's draws depend on the matches of its
+        // own cells alone, which the other half's search leaves as they are.
+        std::array<std::vector<std::vector<RowTask>>, 2> rows = run_rows({&even_runs_, &odd_runs_}, direction);
+        search_rows(both_halves(row_tasks(rows[0]), row_tasks(rows[1]), direction), p, direction);
+        cancel_.poll();
         // A vote reads the matches, their costs and the level's own fields, but of the estimates
         // and the output colours only its own cell's: it writes both in place.
         parallel_blocks(holes_.size(), kVoteBlock, [&](std::size_t first, std::size_t count) {
@@ -373,21 +392,23 @@ class PatchMatcher {
         });
     }
 
-    // Everything the cheap part of a candidate's cost reads, in one record per cell: random
-    // candidates then cost one cache line instead of four. Every record is written once, in
-    // stretches small enough to spread the first touch of a new array's pages over all workers.
+    // The guides the cheap part of a candidate's cost reads, in one 16-byte record per cell, and
+    // its usage penalty in an array of its own (a quarter of the records' size, whose lines serve
+    // sixteen neighbouring cells): the column and row are worked out from the index and the usage
+    // count is read only between passes, so the records the search fetches from all over the
+    // level take half the memory they took with those beside them, and more of them stay in
+    // cache. Every record is written once, in stretches small enough to spread the first touch of
+    // a new array's pages over all workers.
     void build_candidate_records()
     {
-        candidates_ = CellArray<CandidateRecord>(level_.size());
+        candidates_ = CellArray<CentreGuide>(level_.size());
+        usage_penalty_ = CellArray<float>(level_.size());
+        usage_count_ = CellArray<std::uint32_t>(level_.size());
         parallel_blocks(level_.size(), kRecordUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t c = first; c < first + count; ++c) {
-                candidates_[c] = centre_[c] != 0 ? CandidateRecord{g_.mean[c],
-                                                                   g_.spread[c],
-                                                                   0.0f,
-                                                                   static_cast<std::int32_t>(col(c)),
-                                                                   static_cast<std::int32_t>(row(c)),
-                                                                   0}
-                                                 : kNoRecord;
+                candidates_[c] = centre_[c] != 0 ? CentreGuide{g_.mean[c], g_.spread[c]} : CentreGuide{};
+                usage_penalty_[c] = 0.0f;
+                usage_count_[c] = 0;
             }
         });
         centre_guides_ = CellArray<CentreGuide>(centres_.size());
@@ -401,22 +422,26 @@ class PatchMatcher {
     // are visited: those of the last pass are cleared, those of this pass weighed. Every step is
     // spread over the workers: a centre's count is the same whoever adds to it, its penalty
     // depends on its count alone, and so the order of the list of centres in use does not matter.
+    // The hole cells' offset weights take the pass's alpha in the same walk as the counting.
+    // The steps go in blocks claimed one at a time, so that a worker the machine holds back
+    // leaves its blocks to the others.
     void update_usage()
     {
-        parallel_ranges(used_centres_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
+        parallel_blocks(used_centres_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t k = first; k < first + count; ++k) {
-                candidates_[used_centres_[k]].usage_count = 0;
-                candidates_[used_centres_[k]].usage_penalty = 0.0f;
+                usage_count_[used_centres_[k]] = 0;
+                usage_penalty_[used_centres_[k]] = 0.0f;
             }
         });
         used_centres_.clear();
         std::mutex used_mutex;
-        parallel_ranges(hole_in_box_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
+        parallel_blocks(hole_in_box_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
             std::vector<std::size_t> used;
             for (std::size_t n = first; n < first + count; ++n) {
+                offset_weight_[hole_in_box_[n]] = alpha_;
                 const std::size_t m = match_[hole_in_box_[n]];
-                if (m != kNoCell && std::atomic_ref<std::uint32_t>(candidates_[m].usage_count)
-                                            .fetch_add(1, std::memory_order_relaxed) == 0)
+                if (m != kNoCell &&
+                    std::atomic_ref<std::uint32_t>(usage_count_[m]).fetch_add(1, std::memory_order_relaxed) == 0)
                     used.push_back(m);
             }
             const std::lock_guard lock(used_mutex);
@@ -424,13 +449,13 @@ class PatchMatcher {
         });
         const double expected =
             std::max(static_cast<double>(holes_.size()) / static_cast<double>(centres_.size()), 1.0);
-        parallel_ranges(used_centres_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
+        parallel_blocks(used_centres_.size(), kUsageUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t k = first; k < first + count; ++k) {
-                CandidateRecord& rec = candidates_[used_centres_[k]];
-                if (rec.col == kNotCentre)
+                const std::size_t c = used_centres_[k];
+                if (centre_[c] == 0)
                     continue;
-                rec.usage_penalty =
-                    static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(rec.usage_count) / expected));
+                usage_penalty_[c] =
+                    static_cast<float>(25.0 * std::log(1.0 + static_cast<double>(usage_count_[c]) / expected));
             }
         });
     }
@@ -455,24 +480,34 @@ class PatchMatcher {
         if (level_.extent == 0 || start_match == kNoCell)
             return;
         const long long mx = col(start_match), my = row(start_match);
-        // A drawn cell that is no centre could never be tried. Most draws of the wide radii land
-        // on such cells; the level's one-byte centre flags say so without fetching (and prefetching)
-        // their records and window rows from all over the level.
         // Whether a draw is kept is a coin toss to the branch predictor, so it is kept without a
-        // branch: every draw is written, and only a kept one moves the count on.
+        // branch: every draw is written, and only a kept one moves the count on. The draws of the
+        // wide radii land all over the level, so their centre flags are fetched here and read a
+        // cell later, in fetch_drawn.
         for (const SearchRadius& step : search_radii_) {
             const long long dx = static_cast<long long>(step.span.below(rng.next())) - step.radius;
             const long long dy = static_cast<long long>(step.span.below(rng.next())) - step.radius;
             const bool in_level = inside(mx + dx, my + dy);
             const std::size_t c = in_level ? index(mx + dx, my + dy) : 0;
+            __builtin_prefetch(&centre_[c]);
             d.searched[d.count] = c;
-            d.count += static_cast<std::size_t>(in_level & (centre_[c] != 0));
+            d.count += static_cast<std::size_t>(in_level);
         }
     }
 
+    // A drawn cell that is no centre could never be tried. Most draws of the wide radii land on
+    // such cells; the level's one-byte centre flags say so without fetching (and prefetching)
+    // their records and window rows from all over the level. Dropped without a branch, as in draw.
     void fetch_drawn(Draws& d) const
     {
         d.centre = centres_[d.pick];
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < d.count; ++k) {
+            const std::size_t c = d.searched[k];
+            d.searched[kept] = c;
+            kept += static_cast<std::size_t>(centre_[c] != 0);
+        }
+        d.count = kept;
         prefetch_candidate(d.centre);
         for (std::size_t k = 0; k < d.count; ++k)
             prefetch_candidate(d.searched[k]);
@@ -484,6 +519,7 @@ class PatchMatcher {
     void prefetch_candidate(std::size_t c) const
     {
         __builtin_prefetch(&candidates_[c]);
+        __builtin_prefetch(&usage_penalty_[c]);
         const auto corner = static_cast<std::size_t>(r_) * (level_.width + 1);
         const std::size_t first = c >= corner ? c - corner : 0;
         const std::size_t last = std::min(first + 2 * static_cast<std::size_t>(r_), level_.size() - 1);
@@ -491,14 +527,48 @@ class PatchMatcher {
         __builtin_prefetch(&g_.lab[last]);
     }
 
+    // How far the search of a row has come, for the one row task that waits on it. A row whose
+    // worker the machine has descheduled keeps its waiter for a scheduler slice: after a short
+    // spin and a few yields the waiter sleeps until the row reaches the cell it needs, leaving its
+    // processor to that worker or another one (yielding in a loop instead kept a sixth of a loaded
+    // machine's samples in system calls), and the row wakes it once, on reaching that cell.
+    struct RowProgress {
+        std::atomic<std::size_t> done{0};
+        // The counts the sleeping waiters need, 0 for none: the row that reads this one's new
+        // matches, and the row of the other half whose old matches this one reads.
+        std::array<std::atomic<std::size_t>, 2> wanted{};
+
+        void advance(std::size_t count)
+        {
+            done.store(count);
+            if (wanted[0].load() == count || wanted[1].load() == count)
+                done.notify_all();
+        }
+        void finish(std::size_t count)
+        {
+            done.store(count);
+            done.notify_all();
+        }
+        // Either the row sees the wanted count after its cell is done, or the waiter sees the
+        // cell done before it sleeps: both stores come before the other side's load.
+        void sleep_until(std::size_t slot, std::size_t count)
+        {
+            wanted[slot].store(count);
+            const std::size_t seen = done.load();
+            if (seen < count)
+                done.wait(seen);
+        }
+    };
+
     // One row of a run's cells, searched as a task of its own. Its cells take the run's
     // generator up where the cells of the run before them in the pass's order leave it.
     struct RowTask {
-        std::size_t run = 0;   // into the runs of the half pass
+        std::size_t band = 0;  // of its run
         std::size_t first = 0; // of its cells in holes_, ascending
         std::size_t count = 0;
         std::uint64_t draws_before = 0;
-        std::size_t previous = kNoCell; // the task of the row the run searches before this one
+        std::size_t previous = kNoCell; // the task of the row searched before this one that it reads
+        std::size_t reader = kNoCell;   // the task of the other half's row that reads its old matches
     };
 
     // A cell's search reads the match of only two cells the same pass has searched: its
@@ -506,19 +576,16 @@ class PatchMatcher {
     // of a run need not follow each other whole: each row task waits, cell by cell, only until
     // the row before it has passed its column, and the runs' rows are spread over the workers
     // as a wavefront. Every cell still sees the same matches and draws as in one walk of the run.
-    void search_rows(const std::vector<Run>& runs, int p, int direction)
+    void search_rows(const std::vector<RowTask>& tasks, int p, int direction)
     {
-        std::vector<RowTask> tasks = row_tasks(runs, direction);
-        const auto done = std::make_unique<std::atomic<std::size_t>[]>(tasks.size());
-        for (std::size_t i = 0; i < tasks.size(); ++i)
-            done[i].store(0, std::memory_order_relaxed);
+        const auto done = std::make_unique<RowProgress[]>(tasks.size());
         // A row that fails still counts as done, so that the rows waiting for it end too and the
         // fault reaches the caller instead of leaving them waiting.
         parallel_runs(tasks.size(), [&](std::size_t i) {
             try {
-                search_row(runs, tasks, done.get(), i, p, direction);
+                search_row(tasks, done.get(), i, p, direction);
             } catch (...) {
-                done[i].store(tasks[i].count, std::memory_order_release);
+                done[i].finish(tasks[i].count);
                 throw;
             }
         });
@@ -529,32 +596,44 @@ class PatchMatcher {
     // first rows of all runs come first, then the second ones, and so on, so that the workers
     // mostly take rows that wait for nobody. Either way a row is handed out after the row it
     // waits for.
-    std::vector<RowTask> row_tasks(const std::vector<Run>& runs, int direction) const
+    // The rows of every run of the two halves, each run's in the pass's order with the draws
+    // before each row. Each run's rows and draws depend on that run alone, so the runs are cut up
+    // side by side.
+    std::array<std::vector<std::vector<RowTask>>, 2> run_rows(std::array<const std::vector<Run>*, 2> halves,
+                                                              int direction) const
     {
         const std::uint64_t searched_draws = 2 * static_cast<std::uint64_t>(search_radii_.size());
-        // Each run's rows and draws depend on that run alone, so the runs are cut up side by side.
-        std::vector<std::vector<RowTask>> rows(runs.size());
-        parallel_runs(runs.size(), [&](std::size_t r) {
-            const Run& run = runs[r];
+        std::array<std::vector<std::vector<RowTask>>, 2> rows{std::vector<std::vector<RowTask>>(halves[0]->size()),
+                                                              std::vector<std::vector<RowTask>>(halves[1]->size())};
+        parallel_runs(halves[0]->size() + halves[1]->size(), [&](std::size_t i) {
+            const std::size_t half = i < halves[0]->size() ? 0 : 1;
+            const std::size_t r = half == 0 ? i : i - halves[0]->size();
+            const Run& run = (*halves[half])[r];
+            std::vector<RowTask>& out = rows[half][r];
             const std::size_t run_end = run.first + run.count;
             for (std::size_t n = run.first; n < run_end;) {
                 const std::size_t y = holes_[n] / level_.width;
                 const std::size_t end = std::min(first_hole_from((y + 1) * level_.width, n), run_end);
-                rows[r].push_back(RowTask{r, n, end - n, 0, kNoCell});
+                out.push_back(RowTask{run.band, n, end - n, 0, kNoCell, kNoCell});
                 n = end;
             }
             if (direction < 0)
-                std::reverse(rows[r].begin(), rows[r].end());
+                std::reverse(out.begin(), out.end());
             // A cell draws its random centre, and its random search when it has a match.
             std::uint64_t draws = 0;
-            for (RowTask& row : rows[r]) {
+            for (RowTask& row : out) {
                 row.draws_before = draws;
                 for (std::size_t n = row.first; n < row.first + row.count; ++n)
                     draws += 1 + (match_[hole_in_box_[n]] != kNoCell ? searched_draws : 0);
             }
         });
+        return rows;
+    }
+
+    std::vector<RowTask> row_tasks(const std::vector<std::vector<RowTask>>& rows) const
+    {
         std::vector<RowTask> tasks;
-        std::vector<std::size_t> last(runs.size(), kNoCell);
+        std::vector<std::size_t> last(rows.size(), kNoCell);
         const auto add = [&](std::size_t r, std::size_t k) {
             RowTask row = rows[r][k];
             row.previous = last[r];
@@ -562,7 +641,7 @@ class PatchMatcher {
             tasks.push_back(row);
         };
         if (processor_count() < 2) {
-            for (std::size_t r = 0; r < runs.size(); ++r) {
+            for (std::size_t r = 0; r < rows.size(); ++r) {
                 for (std::size_t k = 0; k < rows[r].size(); ++k)
                     add(r, k);
             }
@@ -570,10 +649,52 @@ class PatchMatcher {
         }
         const std::size_t total = count_rows(rows);
         for (std::size_t k = 0; tasks.size() < total; ++k) {
-            for (std::size_t r = 0; r < runs.size(); ++r) {
+            for (std::size_t r = 0; r < rows.size(); ++r) {
                 if (k < rows[r].size())
                     add(r, k);
             }
+        }
+        return tasks;
+    }
+
+    // The two halves of a pass as one list of row tasks, the odd half after the even one. The
+    // halves meet only at the band edges: the first row of an odd band reads the new matches of
+    // the even band's last row next to it, and the even band's first row reads the old matches
+    // of the odd band's last row next to it. Those two rows wait on each other the way a run's
+    // rows do, so that the odd half starts while the even one ends and every cell still sees the
+    // matches it saw with the halves one after the other. A row only waits on rows handed out
+    // before it.
+    static std::vector<RowTask> both_halves(std::vector<RowTask> even, const std::vector<RowTask>& odd, int direction)
+    {
+        const std::size_t offset = even.size();
+        std::vector<RowTask> tasks = std::move(even);
+        tasks.insert(tasks.end(), odd.begin(), odd.end());
+        std::size_t bands = 0;
+        for (const RowTask& row : tasks)
+            bands = std::max(bands, row.band + 1);
+        // A run's rows come in its order: the first and last task of each band are its first and last rows.
+        std::vector<std::size_t> first(bands, kNoCell), last(bands, kNoCell);
+        for (std::size_t i = 0; i < tasks.size(); ++i) {
+            if (first[tasks[i].band] == kNoCell)
+                first[tasks[i].band] = i;
+            last[tasks[i].band] = i;
+        }
+        const auto neighbour = [&](std::size_t band, int step) {
+            const auto b = static_cast<long long>(band) + step;
+            return b >= 0 && b < static_cast<long long>(bands) ? static_cast<std::size_t>(b) : kNoCell;
+        };
+        for (std::size_t i = offset; i < tasks.size(); ++i) {
+            const std::size_t band = tasks[i].band;
+            // The band searched just before this one in the pass's direction, and the one after it.
+            const std::size_t before = neighbour(band, -direction), after = neighbour(band, direction);
+            if (i == first[band] && before != kNoCell && last[before] != kNoCell)
+                tasks[i].previous = last[before];
+            if (i == last[band] && after != kNoCell && first[after] != kNoCell)
+                tasks[i].reader = first[after];
+        }
+        for (std::size_t i = offset; i < tasks.size(); ++i) {
+            if (i != first[tasks[i].band] && tasks[i].previous != kNoCell)
+                tasks[i].previous += offset;
         }
         return tasks;
     }
@@ -586,19 +707,19 @@ class PatchMatcher {
         return n;
     }
 
-    void search_row(const std::vector<Run>& runs, const std::vector<RowTask>& tasks, std::atomic<std::size_t>* done,
-                    std::size_t i, int p, int direction)
+    void search_row(const std::vector<RowTask>& tasks, RowProgress* done, std::size_t i, int p, int direction)
     {
         const RowTask& row = tasks[i];
-        const Run& run = runs[row.run];
         const std::uint32_t mixed =
-            (static_cast<std::uint32_t>(p) * 0x85EBCA77u) ^ (static_cast<std::uint32_t>(run.band) * 0x9E3779B1u);
+            (static_cast<std::uint32_t>(p) * 0x85EBCA77u) ^ (static_cast<std::uint32_t>(row.band) * 0x9E3779B1u);
         XorShift rng((mixed & ~1u) ^ kLevelSeed);
         rng.skip(row.draws_before);
         const auto cell = [&](const RowTask& r, std::size_t k) {
             return direction > 0 ? r.first + k : r.first + r.count - 1 - k;
         };
-        RowWait wait{*this, tasks, done, row.previous, direction};
+        const auto width = static_cast<long long>(level_.width);
+        RowWait wait{*this, tasks, done, row.previous, 0, -width, direction};
+        RowWait readers{*this, tasks, done, row.reader, 1, width, direction};
         Draws ahead[3];
         for (std::size_t k = 0; k < std::min<std::size_t>(2, row.count); ++k)
             draw(cell(row, k), rng, ahead[k]);
@@ -610,8 +731,9 @@ class PatchMatcher {
             if (k + 1 < row.count)
                 fetch_drawn(ahead[(k + 1) % 3]);
             wait.until_searched_before(holes_[cell(row, k)]);
+            readers.until_searched_before(holes_[cell(row, k)]);
             search_cell(cell(row, k), ahead[k % 3], direction);
-            done[i].store(k + 1, std::memory_order_release);
+            done[i].advance(k + 1);
         }
     }
 
@@ -619,30 +741,34 @@ class PatchMatcher {
     // cell of it at or before that column, in the pass's direction, is done.
     class RowWait {
       public:
-        RowWait(const PatchMatcher& matcher, const std::vector<RowTask>& tasks, std::atomic<std::size_t>* done,
-                std::size_t previous, int direction)
-            : m_(matcher), row_(previous != kNoCell ? &tasks[previous] : nullptr),
-              done_(previous != kNoCell ? &done[previous] : nullptr), direction_(direction)
+        // The waited row lies shift cells from the waiting one: minus a level row for the row
+        // before it, plus one for the row after it that reads its old matches.
+        RowWait(const PatchMatcher& matcher, const std::vector<RowTask>& tasks, RowProgress* done, std::size_t waited,
+                std::size_t slot, long long shift, int direction)
+            : m_(matcher), row_(waited != kNoCell ? &tasks[waited] : nullptr),
+              done_(waited != kNoCell ? &done[waited] : nullptr), slot_(slot), shift_(shift), direction_(direction)
         {
         }
 
-        // The cell whose search is next is t; it reads the match of the cell one row before it.
+        // The cell whose search is next is t: the cells of the waited row up to the one shift
+        // cells from t, in the pass's direction, must be done.
         void until_searched_before(std::size_t t)
         {
             if (row_ == nullptr)
                 return;
-            const std::size_t width = m_.level_.width;
-            while (needed_ < row_->count && before(m_.holes_[cell(needed_)], t, width))
+            while (needed_ < row_->count && before(m_.holes_[cell(needed_)], t))
                 ++needed_;
             for (int spins = 0;; ++spins) {
-                const std::size_t done = done_->load(std::memory_order_acquire);
+                const std::size_t done = done_->done.load(std::memory_order_acquire);
                 if (done == row_->count) {
                     row_ = nullptr; // the whole row is done: nothing to wait for any more
                     return;
                 }
                 if (done >= needed_)
                     return;
-                if (spins >= 64)
+                if (spins >= kWaitSpins + kWaitYields)
+                    done_->sleep_until(slot_, needed_);
+                else if (spins >= kWaitSpins)
                     std::this_thread::yield();
             }
         }
@@ -652,15 +778,18 @@ class PatchMatcher {
         {
             return direction_ > 0 ? row_->first + k : row_->first + row_->count - 1 - k;
         }
-        // Whether cell q of the previous row comes at or before the cell next to t in that row.
-        bool before(std::size_t q, std::size_t t, std::size_t width) const
+        // Whether cell q of the waited row comes at or before the cell shift cells from t.
+        bool before(std::size_t q, std::size_t t) const
         {
-            return direction_ > 0 ? q + width <= t : q >= t + width;
+            const long long d = static_cast<long long>(q) - static_cast<long long>(t);
+            return direction_ > 0 ? d <= shift_ : -d <= shift_;
         }
 
         const PatchMatcher& m_;
         const RowTask* row_;
-        std::atomic<std::size_t>* done_;
+        RowProgress* done_;
+        std::size_t slot_;
+        long long shift_;
         int direction_;
         std::size_t needed_ = 0; // cells of the previous row that must be done
     };
@@ -741,17 +870,17 @@ class PatchMatcher {
     {
         float spread[kMaxCandidates], mean[3][kMaxCandidates], penalty[kMaxCandidates], moved[kMaxCandidates];
         for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t c = list[k];
-            const CandidateRecord* rec = c != kNoCell ? &candidates_[c] : nullptr;
-            if (rec == nullptr || rec->col == kNotCentre) {
+            std::size_t c = list[k];
+            if (c == kNoCell || centre_[c] == 0) {
                 list[k] = kNoCell;
-                rec = &kNoRecord;
+                c = 0; // weighed for nothing: the list drops it
             }
-            const long long cx = rec->col, cy = rec->row;
-            spread[k] = rec->spread;
+            const CentreGuide& rec = candidates_[c];
+            const long long cx = col(c), cy = row(c);
+            spread[k] = rec.spread;
             for (std::size_t i = 0; i < 3; ++i)
-                mean[i][k] = rec->mean[i];
-            penalty[k] = rec->usage_penalty;
+                mean[i][k] = rec.mean[i];
+            penalty[k] = usage_penalty_[c];
             moved[k] = static_cast<float>((cx - best.x) * (cx - best.x) + (cy - best.y) * (cy - best.y));
         }
         const std::size_t t = best.target;
@@ -896,6 +1025,7 @@ class PatchMatcher {
     const GuideFields& g_;
     const CancelCheck& cancel_;
     const long long w_, h_;
+    const Quotient by_width_; // of a cell index: its row
     long long r_ = 0;
     Flags centre_;
     CellList centres_;
@@ -909,22 +1039,14 @@ class PatchMatcher {
     CellArray<Lab> coarse_lab_; // over the coarser level's box, of its cells with a match
     CellArray<Colour> colours_out_;
     CellArray<float> match_cost_;
-    struct alignas(32) CandidateRecord {
+    struct alignas(16) CentreGuide {
         // Trivial, so that a new array of records stays untouched until its parallel fill.
         Lab mean;
         float spread;
-        float usage_penalty;
-        std::int32_t col; // kNotCentre for the cells that are no centre
-        std::int32_t row;
-        std::uint32_t usage_count; // zero outside used_centres_
     };
-    static constexpr std::int32_t kNotCentre = -1;
-    static constexpr CandidateRecord kNoRecord{{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, kNotCentre, 0, 0};
-    CellArray<CandidateRecord> candidates_; // per cell; the usage is renewed every pass
-    struct CentreGuide {
-        Lab mean;
-        float spread;
-    };
+    CellArray<CentreGuide> candidates_;     // per cell, zero on the cells that are no centre
+    CellArray<float> usage_penalty_;        // per cell, renewed every pass
+    CellArray<std::uint32_t> usage_count_;  // per cell, zero outside used_centres_
     CellArray<CentreGuide> centre_guides_;  // of centres_[k], in the same order
     std::vector<std::size_t> used_centres_; // the cells matched in the last counted pass
     CellArray<float> offset_weight_;        // of a window cell in the patch distance: alpha for holes, 1 or 0
