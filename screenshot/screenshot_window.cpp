@@ -100,7 +100,7 @@ const QStringList& finishing_mouse_actions()
 }
 
 ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& image, std::optional<QRectF> geometry,
-                                   std::shared_ptr<SystemCursor> cursor, EditorSurface* surface)
+                                   std::shared_ptr<SystemCursor> cursor, EditorSurface* surface, Opening opening)
     : QWidget(surface ? surface : new EditorSurface), settings_(settings ? settings : ToolSettingsManager::instance()),
       surface_(static_cast<EditorSurface*>(parentWidget()))
 {
@@ -154,10 +154,13 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
     log_debug({"[计时] 初始化完成 | {parts}", {{"parts", timer.text()}}}, TAG);
 
     connect_scene();
-    install_shortcuts();
+    if (opening == Opening::on_screen)
+        install_shortcuts();
     EditorOpenTimeline::instance().mark(QStringLiteral("wiring"));
 
     active_ = true;
+    if (opening == Opening::offscreen)
+        return;
     gate_ = new InitialSelectionGate(this);
     connect(gate_, &InitialSelectionGate::ready, this, &ScreenshotWindow::on_gate_ready);
     gate_->arm(view_);

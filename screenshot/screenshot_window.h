@@ -45,10 +45,15 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     Q_OBJECT
 
   public:
+    // on_screen: the window shows once the mouse allows a selection, and answers the editor's
+    // keys. offscreen: neither, for a session that is only painted into an image.
+    enum class Opening { on_screen, offscreen };
+
     // With a null image or no geometry the window grabs the desktop itself. Without a surface it
     // makes its own, deleted with it.
     ScreenshotWindow(ToolSettingsManager* settings, const QImage& image, std::optional<QRectF> geometry,
-                     std::shared_ptr<SystemCursor> cursor = {}, EditorSurface* surface = nullptr);
+                     std::shared_ptr<SystemCursor> cursor = {}, EditorSurface* surface = nullptr,
+                     Opening opening = Opening::on_screen);
     ~ScreenshotWindow() override;
 
     // CanvasHost
