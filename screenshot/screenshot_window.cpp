@@ -106,6 +106,7 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
 {
     if (!surface)
         own_surface_ = surface_;
+    on_screen_ = opening == Opening::on_screen;
     PartTimer timer;
     if (!image.isNull() && geometry) {
         screenshot_ = image;
@@ -154,12 +155,12 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
     log_debug({"[计时] 初始化完成 | {parts}", {{"parts", timer.text()}}}, TAG);
 
     connect_scene();
-    if (opening == Opening::on_screen)
+    if (on_screen_)
         install_shortcuts();
     EditorOpenTimeline::instance().mark(QStringLiteral("wiring"));
 
     active_ = true;
-    if (opening == Opening::offscreen)
+    if (!on_screen_)
         return;
     gate_ = new InitialSelectionGate(this);
     connect(gate_, &InitialSelectionGate::ready, this, &ScreenshotWindow::on_gate_ready);
@@ -482,7 +483,9 @@ void ScreenshotWindow::release_resources()
         view_->deleteLater();
         view_ = nullptr;
     }
-    log_info("截图会话资源释放完成", TAG);
+    // The log tells the user's sessions apart; a session only painted offscreen is none.
+    if (on_screen_)
+        log_info("截图会话资源释放完成", TAG);
 }
 
 } // namespace velqa

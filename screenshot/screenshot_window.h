@@ -163,6 +163,7 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     ToolSettingsManager* settings_;
     QPointer<EditorSurface> surface_;
     QPointer<EditorSurface> own_surface_; // the surface made for this window alone
+    bool on_screen_ = true;               // false for a session only painted offscreen
     bool ended_ = false;
     bool active_ = false;
     QImage screenshot_;

@@ -292,6 +292,11 @@ int main(int argc, char** argv)
                 },
                 &starts);
         report("velqa (ctrl+1, XTest)", times);
+        // The first opening after the start would pay the process's one-time work if the
+        // start-up's warm-ups left any.
+        if (times.size() > 1)
+            std::printf("    first opening %.1f ms, the later ones median %.1f ms\n", times.front(),
+                        median(std::vector<double>(times.begin() + 1, times.end())));
         const fs::path logs = fs::path(home.path) / "sandbox/local/Velqa/Logs";
         std::vector<Opening> openings;
         for (auto deadline = Clock::now() + std::chrono::seconds(5);
