@@ -219,6 +219,9 @@ void report_phases(const std::vector<Opening>& openings, const std::vector<doubl
     std::printf("    phases (median ms):");
     for (size_t p = 0; p < names.size(); ++p)
         std::printf("%s %s %.1f", p ? "," : "", names[p].c_str(), median(values[p]));
+    std::printf("\n    phases of the first opening (ms):");
+    for (size_t p = 0; p < names.size(); ++p)
+        std::printf("%s %s %.1f", p ? "," : "", names[p].c_str(), values[p].front());
     std::printf("\n");
 }
 
