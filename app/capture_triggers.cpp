@@ -194,8 +194,11 @@ void MainApp::prepare_editor_window()
 
 bool MainApp::warm_up_editor()
 {
-    if (one_shot_)
+    // A session already open has done the one-time work itself, and the user is in it.
+    if (one_shot_ || (screenshot_window_ && screenshot_window_->session_running())) {
+        editor_warm_up_.reset();
         return false;
+    }
     if (!editor_warm_up_)
         editor_warm_up_ = std::make_unique<EditorWarmUp>(settings_);
     if (editor_warm_up_->run_next())

@@ -131,7 +131,7 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
 
     build_canvas();
     timer.mark(QStringLiteral("Scene+View"));
-    EditorOpenTimeline::instance().mark(QStringLiteral("canvas"));
+    mark_opening(QStringLiteral("canvas"));
     actions_ = std::make_unique<ActionTools>(scene_, settings_, this);
     mask_ = new MaskOverlayWidget(this, scene_->selection_model());
     mask_->setGeometry(rect());
@@ -150,14 +150,14 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
     fullscreen_crosshair_ = settings_->capture_fullscreen_crosshair();
     view_->attach_mask_overlay(fullscreen_crosshair_, mask_);
     timer.mark(QStringLiteral("Action+Mask"));
-    EditorOpenTimeline::instance().mark(QStringLiteral("overlays"));
+    mark_opening(QStringLiteral("overlays"));
     timer.total();
     log_debug({"[计时] 初始化完成 | {parts}", {{"parts", timer.text()}}}, TAG);
 
     connect_scene();
     if (on_screen_)
         install_shortcuts();
-    EditorOpenTimeline::instance().mark(QStringLiteral("wiring"));
+    mark_opening(QStringLiteral("wiring"));
 
     active_ = true;
     if (!on_screen_)
@@ -178,6 +178,14 @@ ScreenshotWindow::~ScreenshotWindow()
         setParent(nullptr); // out of the surface before it goes
         delete own;
     }
+}
+
+// A session only painted offscreen may be built while a capture waits for its editor: the phases
+// of that opening are not its to mark.
+void ScreenshotWindow::mark_opening(const QString& phase) const
+{
+    if (on_screen_)
+        EditorOpenTimeline::instance().mark(phase);
 }
 
 void ScreenshotWindow::grab_desktop(const std::shared_ptr<SystemCursor>& cursor)

@@ -138,6 +138,7 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
 
   private:
     void grab_desktop(const std::shared_ptr<SystemCursor>& cursor);
+    void mark_opening(const QString& phase) const;
     void build_canvas();
     Toolbar* ensure_toolbar();
     void keep_background_image();

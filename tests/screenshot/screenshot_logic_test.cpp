@@ -12,6 +12,7 @@
 #include "save/save_image_dialog.h"
 #include "screenshot/action_tools.h"
 #include "screenshot/capture_hand_over.h"
+#include "screenshot/editor_open_timeline.h"
 #include "screenshot/editor_warm_up.h"
 #include "screenshot/export_service.h"
 #include "screenshot/initial_selection_gate.h"
@@ -384,8 +385,9 @@ bool any_window_shown()
 }
 
 // The warm-up runs its parts with the loop turning between them, as the start-up runs it: its
-// session never shows (its gate would show it once the mouse is up) and, ended after any part or
-// at the last, leaves no window, toolbar or surface behind.
+// session never shows (its gate would show it once the mouse is up), marks nothing in the
+// timeline of an opening that waits meanwhile and, ended after any part or at the last, leaves no
+// window, toolbar or surface behind.
 TEST(EditorWarmUp, NeverShowsAndLeavesNoSessionWhereverItStops)
 {
     settings_store()->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("off"));
@@ -394,6 +396,9 @@ TEST(EditorWarmUp, NeverShowsAndLeavesNoSessionWhereverItStops)
         const QWidgetList before = QApplication::allWidgets();
         {
             EditorWarmUp warm_up(settings_store());
+            EditorOpenTimeline& opening = EditorOpenTimeline::instance();
+            opening.begin();
+            const QString unmarked = opening.text();
             bool more = true;
             for (int part = 0; more && part < stop_after; ++part) {
                 more = warm_up.run_next();
@@ -403,6 +408,8 @@ TEST(EditorWarmUp, NeverShowsAndLeavesNoSessionWhereverItStops)
                     ASSERT_FALSE(any_window_shown()) << "after part " << part;
                 }
             }
+            EXPECT_EQ(opening.text(), unmarked);
+            opening.drop();
             if (stop_after == 1)
                 EXPECT_EQ(live_widgets<ScreenshotWindow>(), 1) << "the session lives between parts";
             if (stop_after == 100) {
