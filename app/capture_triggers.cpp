@@ -19,6 +19,7 @@
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/editor_open_timeline.h"
 #include "screenshot/editor_surface.h"
+#include "screenshot/editor_warm_up.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -192,6 +193,21 @@ void MainApp::prepare_editor_window()
     if (!editor_surface_)
         editor_surface_ = std::make_unique<EditorSurface>();
     editor_surface_->prepare(virtual_desktop_rect());
+}
+
+bool MainApp::warm_up_editor()
+{
+    // A session already open has done the one-time work itself, and the user is in it.
+    if (one_shot_ || (screenshot_window_ && screenshot_window_->session_running())) {
+        editor_warm_up_.reset();
+        return false;
+    }
+    if (!editor_warm_up_)
+        editor_warm_up_ = std::make_unique<EditorWarmUp>(settings_);
+    if (editor_warm_up_->run_next())
+        return true;
+    editor_warm_up_.reset();
+    return false;
 }
 
 void MainApp::on_session_ended()

@@ -31,6 +31,7 @@
 #include "save/image_delivery.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/editor_surface.h"
+#include "screenshot/editor_warm_up.h"
 #include "screenshot/quick_capture_host.h"
 #include "screenshot/screenshot_countdown.h"
 #include "screenshot/screenshot_window.h"
@@ -287,6 +288,7 @@ MainApp::~MainApp()
 {
     if (screenshot_window_)
         screenshot_window_->disconnect(this);
+    editor_warm_up_.reset();
     editor_surface_.reset();
     delete clipboard_window_;
     delete settings_window_;

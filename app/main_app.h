@@ -50,6 +50,7 @@ class PinRequestQueue;
 class QuickCaptureController;
 class QuickCaptureHost;
 class EditorSurface;
+class EditorWarmUp;
 class ScreenshotWindow;
 class SystemCursor;
 class ShortcutManager;
@@ -231,6 +232,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void warm_capture_engine(const QString& engine) override;
     void create_element_finder_pool() override;
     void prepare_editor_window() override;
+    bool warm_up_editor() override;
     void run_first_start_wizard() override;
     void finish_first_start() override;
     void mark_has_run_before() override;
@@ -283,6 +285,8 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     QPointer<ScreenshotWindow> screenshot_window_;
     // The window every capture editor lies in, built once by the warm-ups; null before that.
     std::unique_ptr<EditorSurface> editor_surface_;
+    // The throwaway session the warm-ups run in parts; null between them.
+    std::unique_ptr<EditorWarmUp> editor_warm_up_;
     ScreenAnnotation* screen_annotation_ = nullptr; // a child, from the first request on
     bool annotation_active_ = false;
     DisplayChangeWatcher* display_watcher_ = nullptr;

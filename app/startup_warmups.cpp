@@ -92,6 +92,8 @@ void PreloadManager::start_resident()
             host_.prepare_editor_window();
             return false;
         });
+    if (c.preload_screenshot)
+        steps_.push_back(editor_warm_up_step());
     if (c.preload_ocr)
         steps_.push_back([this] {
             log_info("开始在后台线程预加载 OCR 模块和引擎...", "OCR");
@@ -131,6 +133,15 @@ void PreloadManager::start_once(const InstanceRequest& request)
         return false;
     });
     schedule_next(0);
+}
+
+PreloadManager::Step PreloadManager::editor_warm_up_step()
+{
+    return [this] {
+        if (host_.warm_up_editor())
+            steps_.push_front(editor_warm_up_step());
+        return false;
+    };
 }
 
 bool PreloadManager::start_worker_step(std::function<void()> job)

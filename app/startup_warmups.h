@@ -59,6 +59,10 @@ class PreloadHost {
     virtual void create_element_finder_pool() = 0;
     // The capture editor's window built and kept hidden for the first capture.
     virtual void prepare_editor_window() {}
+    // The editor's one-time work (its icons, fonts and paint paths) done ahead, so that the first
+    // capture opens as fast and leaves as much as a later one. One part per call: true while
+    // parts remain, and the step runs again on a later turn of the loop.
+    virtual bool warm_up_editor() { return false; }
     // The first start: the welcome wizard, run modally with no global hotkey registered (it
     // records that the program has run), then hotkeys, game-mode setting and tray.
     virtual void run_first_start_wizard() {}
@@ -114,6 +118,8 @@ class PreloadManager {
     void show_welcome_or_settings(bool first_start);
     // Runs job on the worker thread; the queue goes on when it has finished. False without a job.
     bool start_worker_step(std::function<void()> job);
+    // Runs the editor's warm-up part by part, each on its own turn of the loop.
+    Step editor_warm_up_step();
     void watch_turns();
     void unwatch_turns();
 

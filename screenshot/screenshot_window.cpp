@@ -100,12 +100,13 @@ const QStringList& finishing_mouse_actions()
 }
 
 ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& image, std::optional<QRectF> geometry,
-                                   std::shared_ptr<SystemCursor> cursor, EditorSurface* surface)
+                                   std::shared_ptr<SystemCursor> cursor, EditorSurface* surface, Opening opening)
     : QWidget(surface ? surface : new EditorSurface), settings_(settings ? settings : ToolSettingsManager::instance()),
       surface_(static_cast<EditorSurface*>(parentWidget()))
 {
     if (!surface)
         own_surface_ = surface_;
+    on_screen_ = opening == Opening::on_screen;
     PartTimer timer;
     if (!image.isNull() && geometry) {
         screenshot_ = image;
@@ -130,7 +131,7 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
 
     build_canvas();
     timer.mark(QStringLiteral("Scene+View"));
-    EditorOpenTimeline::instance().mark(QStringLiteral("canvas"));
+    mark_opening(QStringLiteral("canvas"));
     actions_ = std::make_unique<ActionTools>(scene_, settings_, this);
     mask_ = new MaskOverlayWidget(this, scene_->selection_model());
     mask_->setGeometry(rect());
@@ -149,15 +150,18 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
     fullscreen_crosshair_ = settings_->capture_fullscreen_crosshair();
     view_->attach_mask_overlay(fullscreen_crosshair_, mask_);
     timer.mark(QStringLiteral("Action+Mask"));
-    EditorOpenTimeline::instance().mark(QStringLiteral("overlays"));
+    mark_opening(QStringLiteral("overlays"));
     timer.total();
     log_debug({"[计时] 初始化完成 | {parts}", {{"parts", timer.text()}}}, TAG);
 
     connect_scene();
-    install_shortcuts();
-    EditorOpenTimeline::instance().mark(QStringLiteral("wiring"));
+    if (on_screen_)
+        install_shortcuts();
+    mark_opening(QStringLiteral("wiring"));
 
     active_ = true;
+    if (!on_screen_)
+        return;
     gate_ = new InitialSelectionGate(this);
     connect(gate_, &InitialSelectionGate::ready, this, &ScreenshotWindow::on_gate_ready);
     gate_->arm(view_);
@@ -174,6 +178,14 @@ ScreenshotWindow::~ScreenshotWindow()
         setParent(nullptr); // out of the surface before it goes
         delete own;
     }
+}
+
+// A session only painted offscreen may be built while a capture waits for its editor: the phases
+// of that opening are not its to mark.
+void ScreenshotWindow::mark_opening(const QString& phase) const
+{
+    if (on_screen_)
+        EditorOpenTimeline::instance().mark(phase);
 }
 
 void ScreenshotWindow::grab_desktop(const std::shared_ptr<SystemCursor>& cursor)
@@ -476,7 +488,9 @@ void ScreenshotWindow::release_resources()
         view_->deleteLater();
         view_ = nullptr;
     }
-    log_info("截图会话资源释放完成", TAG);
+    // The log tells the user's sessions apart; a session only painted offscreen is none.
+    if (on_screen_)
+        log_info("截图会话资源释放完成", TAG);
 }
 
 } // namespace velqa

@@ -45,10 +45,15 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     Q_OBJECT
 
   public:
+    // on_screen: the window shows once the mouse allows a selection, and answers the editor's
+    // keys. offscreen: neither, for a session that is only painted into an image.
+    enum class Opening { on_screen, offscreen };
+
     // With a null image or no geometry the window grabs the desktop itself. Without a surface it
     // makes its own, deleted with it.
     ScreenshotWindow(ToolSettingsManager* settings, const QImage& image, std::optional<QRectF> geometry,
-                     std::shared_ptr<SystemCursor> cursor = {}, EditorSurface* surface = nullptr);
+                     std::shared_ptr<SystemCursor> cursor = {}, EditorSurface* surface = nullptr,
+                     Opening opening = Opening::on_screen);
     ~ScreenshotWindow() override;
 
     // CanvasHost
@@ -133,6 +138,7 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
 
   private:
     void grab_desktop(const std::shared_ptr<SystemCursor>& cursor);
+    void mark_opening(const QString& phase) const;
     void build_canvas();
     Toolbar* ensure_toolbar();
     void keep_background_image();
@@ -158,6 +164,7 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     ToolSettingsManager* settings_;
     QPointer<EditorSurface> surface_;
     QPointer<EditorSurface> own_surface_; // the surface made for this window alone
+    bool on_screen_ = true;               // false for a session only painted offscreen
     bool ended_ = false;
     bool active_ = false;
     QImage screenshot_;

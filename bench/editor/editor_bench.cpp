@@ -219,6 +219,9 @@ void report_phases(const std::vector<Opening>& openings, const std::vector<doubl
     std::printf("    phases (median ms):");
     for (size_t p = 0; p < names.size(); ++p)
         std::printf("%s %s %.1f", p ? "," : "", names[p].c_str(), median(values[p]));
+    std::printf("\n    phases of the first opening (ms):");
+    for (size_t p = 0; p < names.size(); ++p)
+        std::printf("%s %s %.1f", p ? "," : "", names[p].c_str(), values[p].front());
     std::printf("\n");
 }
 
@@ -292,6 +295,11 @@ int main(int argc, char** argv)
                 },
                 &starts);
         report("velqa (ctrl+1, XTest)", times);
+        // The first opening after the start would pay the process's one-time work if the
+        // start-up's warm-ups left any.
+        if (times.size() > 1)
+            std::printf("    first opening %.1f ms, the later ones median %.1f ms\n", times.front(),
+                        median(std::vector<double>(times.begin() + 1, times.end())));
         const fs::path logs = fs::path(home.path) / "sandbox/local/Velqa/Logs";
         std::vector<Opening> openings;
         for (auto deadline = Clock::now() + std::chrono::seconds(5);

@@ -3,23 +3,28 @@
 // a bare window of the desktop's size kept with the image (the window's surface and the pixels
 // once); then what stays once the session ended and the event loop deleted what it held. The
 // editor lies in a window the resident builds at start-up and keeps (its backing store made and
-// touched then), so that window is in the baseline, measured on its own first. The first session
-// in a process also fills the process-wide caches (fonts, styles, icons): a later session shows
-// what one session costs a resident that runs them one after another.
+// touched then), so that window is in the baseline, measured on its own first. The start-up's
+// next warm-up step, one throwaway session painted offscreen, fills the process-wide caches the
+// first session would otherwise fill (fonts, styles, icons, code run for the first time): it is
+// in the baseline too, measured on its own, so the first session shows what a session costs a
+// resident that has started as the program does.
 #include "platform/base/process_memory.h"
 #include "screenshot/editor_surface.h"
+#include "screenshot/editor_warm_up.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/toolbar.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -117,6 +122,28 @@ int main(int argc, char** argv)
     surface.prepare(QRect(QPoint(0, 0), kDesktop));
     std::printf("  the editor's window built at start-up (in the baseline below): %.1f MB\n",
                 resident_mb() - before_surface);
+    // The resident's step after the window, the same code, its parts on turns of the loop.
+    const double before_warm_up = resident_mb();
+    double warm_up_ms = 0;
+    double longest_part_ms = 0;
+    {
+        velqa::EditorWarmUp warm_up(settings);
+        for (bool more = true; more;) {
+            QElapsedTimer part;
+            part.start();
+            more = warm_up.run_next();
+            const double ms = part.nsecsElapsed() / 1e6;
+            warm_up_ms += ms;
+            longest_part_ms = std::max(longest_part_ms, ms);
+            QApplication::processEvents();
+        }
+    }
+    // What the session handed to deleteLater goes on the next turn, as in the resident.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    std::printf("  the editor's warm-up at start-up, one session painted offscreen (in the baseline below): "
+                "%.1f MB, %.1f ms on the GUI thread in parts of at most %.1f ms\n",
+                resident_mb() - before_warm_up, warm_up_ms, longest_part_ms);
     const char* const names[] = {"first session in the process", "a later session"};
     for (const char* name : names) {
         const Session session = editor_session(settings, &surface);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QObject>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,14 @@ class RecordingHost : public PreloadHost {
     void warm_capture_engine(const QString& engine) override { calls << QStringLiteral("capture:") + engine; }
     void create_element_finder_pool() override { calls << QStringLiteral("pool"); }
     void prepare_editor_window() override { calls << QStringLiteral("editor_window"); }
+    bool warm_up_editor() override
+    {
+        calls << QStringLiteral("editor_warm_up");
+        // Marks the next turn of the loop, to show whether the following part waited for it.
+        if (--warm_up_parts > 0)
+            QTimer::singleShot(0, &context, [this] { calls << QStringLiteral("turn"); });
+        return warm_up_parts > 0;
+    }
     void run_first_start_wizard() override
     {
         calls << QStringLiteral("wizard");
@@ -77,6 +86,7 @@ class RecordingHost : public PreloadHost {
     bool explorer_throws = false;
     bool wizard_throws = false;
     bool update_waiting = false;
+    int warm_up_parts = 1;
     std::function<void(UpdateInstallOutcome)> update_done;
     std::shared_ptr<std::atomic<bool>> admin_repaired = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> runtime_placed = std::make_shared<std::atomic<bool>>(false);
@@ -137,42 +147,44 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
     const Case cases[] = {
         {"defaults", returning_user(),
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window"} +
+                     "editor_window", "editor_warm_up"} +
              tail},
         {"no clipboard preload starts no monitoring", no_clipboard_preload,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "hotkeys", "tray", "capture:auto", "editor_window"} +
+         QStringList{"update", "explorer", "ocr_settings", "drag", "hotkeys", "tray", "capture:auto", "editor_window",
+                     "editor_warm_up"} +
              tail},
         {"recording off switches monitoring off", recording_off,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:off", "hotkeys", "tray", "capture:auto",
-                     "editor_window"} +
+                     "editor_window", "editor_warm_up"} +
              tail},
         {"mss engine has no warm-up", mss,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "editor_window"} +
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "editor_window",
+                     "editor_warm_up"} +
              tail},
         // The wizard itself records the first run.
         {"first start runs the wizard, then brings the tray", first,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "editor_window",
-                     "wizard", "first", "auto_update", "trim:1000"}},
+                     "editor_warm_up", "wizard", "first", "auto_update", "trim:1000"}},
         {"element selection builds the pool first", element,
          QStringList{"pool", "update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
-                     "capture:auto", "editor_window"} +
+                     "capture:auto", "editor_window", "editor_warm_up"} +
              tail},
         {"no pool without screenshot preload", element_without_preload,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray"} + tail},
         {"the settings window is made before the welcome step", warm_settings,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "settings_window"} +
+                     "editor_window", "editor_warm_up", "settings_window"} +
              tail},
         {"a start that asks for the settings opens them", open_settings,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "show_settings"} +
+                     "editor_window", "editor_warm_up", "show_settings"} +
              tail},
         {"a first start shows no settings window", first_with_settings,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "editor_window",
-                     "wizard", "first", "auto_update", "trim:1000"}},
+                     "editor_warm_up", "wizard", "first", "auto_update", "trim:1000"}},
         {"a carried runtime is placed before the OCR settings, the engine loads last", ocr,
          QStringList{"update", "explorer", "runtime", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
-                     "capture:auto", "editor_window", "ocr_preload"} +
+                     "capture:auto", "editor_window", "editor_warm_up", "ocr_preload"} +
              tail},
     };
     for (const Case& c : cases) {
@@ -189,6 +201,20 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
         EXPECT_EQ(host.runtime_placed->load(), c.choices.carries_onnx_runtime) << c.name;
         EXPECT_EQ(host.ocr_preloaded->load(), c.choices.preload_ocr) << c.name;
     }
+}
+
+TEST_F(Warmups, TheEditorWarmUpRunsItsPartsOnTurnsOfTheirOwnBeforeTheNextStep)
+{
+    RecordingHost host;
+    host.choices = returning_user();
+    host.warm_up_parts = 3;
+    PreloadManager preload(host);
+    preload.start_resident();
+    ASSERT_TRUE(run_until_idle(preload));
+    const qsizetype first = host.calls.indexOf("editor_warm_up");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(host.calls.mid(first - 1, 7), (QStringList{"editor_window", "editor_warm_up", "turn", "editor_warm_up",
+                                                         "turn", "editor_warm_up", "ran"}));
 }
 
 TEST_F(Warmups, AdministratorRepairRunsOnItsOwnThread)

@@ -1,6 +1,6 @@
 // The capture editor's parts without a desktop: the selection export and its hooks, the mask
 // and selection overlays, the selection gate, the finishing actions and the window's one end of
-// session.
+// session, and the warm-up's throwaway session.
 #include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
 #include "canvas/items/background_item.h"
@@ -12,6 +12,8 @@
 #include "save/save_image_dialog.h"
 #include "screenshot/action_tools.h"
 #include "screenshot/capture_hand_over.h"
+#include "screenshot/editor_open_timeline.h"
+#include "screenshot/editor_warm_up.h"
 #include "screenshot/export_service.h"
 #include "screenshot/initial_selection_gate.h"
 #include "screenshot/screenshot_window.h"
@@ -20,10 +22,12 @@
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/screenshot/position_picture.h"
 #include "tests/support/wait_until.h"
+#include "toolbar/toolbar.h"
 #include "ui/kit/inputs.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QGraphicsRectItem>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -362,6 +366,64 @@ TEST_F(EditorWindow, ResourcesGoAtTheEndOfTheSession)
     EXPECT_EQ(window->scene(), nullptr);
     EXPECT_EQ(window->view(), nullptr);
     EXPECT_EQ(spy->count(), 1);
+}
+
+template <typename T> qsizetype live_widgets()
+{
+    qsizetype count = 0;
+    for (QWidget* widget : QApplication::allWidgets())
+        count += qobject_cast<T*>(widget) != nullptr;
+    return count;
+}
+
+bool any_window_shown()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible())
+            return true;
+    return false;
+}
+
+// The warm-up runs its parts with the loop turning between them, as the start-up runs it: its
+// session never shows (its gate would show it once the mouse is up), marks nothing in the
+// timeline of an opening that waits meanwhile and, ended after any part or at the last, leaves no
+// window, toolbar or surface behind.
+TEST(EditorWarmUp, NeverShowsAndLeavesNoSessionWhereverItStops)
+{
+    settings_store()->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("off"));
+    for (const int stop_after : {1, 2, 3, 100}) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QWidgetList before = QApplication::allWidgets();
+        {
+            EditorWarmUp warm_up(settings_store());
+            EditorOpenTimeline& opening = EditorOpenTimeline::instance();
+            opening.begin();
+            const QString unmarked = opening.text();
+            bool more = true;
+            for (int part = 0; more && part < stop_after; ++part) {
+                more = warm_up.run_next();
+                const QDeadlineTimer turns(100);
+                while (!turns.hasExpired()) {
+                    QApplication::processEvents(QEventLoop::AllEvents, 10);
+                    ASSERT_FALSE(any_window_shown()) << "after part " << part;
+                }
+            }
+            EXPECT_EQ(opening.text(), unmarked);
+            opening.drop();
+            if (stop_after == 1)
+                EXPECT_EQ(live_widgets<ScreenshotWindow>(), 1) << "the session lives between parts";
+            if (stop_after == 100) {
+                EXPECT_FALSE(more);
+                EXPECT_FALSE(warm_up.run_next()) << "nothing runs after the last part";
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(live_widgets<ScreenshotWindow>(), 0) << "stopped after " << stop_after;
+        EXPECT_EQ(live_widgets<Toolbar>(), 0) << "stopped after " << stop_after;
+        for (QWidget* widget : QApplication::allWidgets())
+            EXPECT_TRUE(before.contains(widget))
+                << widget->metaObject()->className() << " left after stopping after " << stop_after;
+    }
 }
 
 } // namespace
