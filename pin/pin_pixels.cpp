@@ -13,7 +13,7 @@ namespace {
 
 // Long enough that hovering, dragging, zooming and drawing keep the pixels at hand; short enough
 // that a pin left alone soon holds only the packed form.
-std::chrono::milliseconds idle_time{2000};
+std::chrono::milliseconds rest_after{2000};
 
 } // namespace
 
@@ -43,12 +43,17 @@ PinPixels::~PinPixels() = default;
 
 void PinPixels::set_idle_time(std::chrono::milliseconds time)
 {
-    idle_time = time;
+    rest_after = time;
+}
+
+std::chrono::milliseconds PinPixels::idle_time()
+{
+    return rest_after;
 }
 
 void PinPixels::use()
 {
-    idle_->start(idle_time);
+    idle_->start(rest_after);
 }
 
 QImage PinPixels::image()

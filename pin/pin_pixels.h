@@ -46,6 +46,7 @@ class PinPixels : public std::enable_shared_from_this<PinPixels> {
     bool at_rest() const;
     // How long the unpacked copy outlives its last use; process-wide.
     static void set_idle_time(std::chrono::milliseconds time);
+    static std::chrono::milliseconds idle_time();
 
   private:
     PinPixels() = default;

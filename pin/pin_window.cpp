@@ -89,6 +89,9 @@ QPoint rounded(QPointF point)
 }
 
 // A hover button of the pin's top-right corner, hidden at first; rgb tints its hover and press.
+// The property that holds a control button's style sheet until it is first shown.
+constexpr char CONTROL_STYLE[] = "velqa_control_style";
+
 QPushButton* make_control_button(QWidget* parent, const QString& icon, const QString& tooltip, const QString& rgb)
 {
     auto* button = new QPushButton(parent);
@@ -97,14 +100,27 @@ QPushButton* make_control_button(QWidget* parent, const QString& icon, const QSt
     button->setIcon(load_svg_icon(resource_path(icon)));
     button->setToolTip(tooltip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: transparent; border: 2px solid transparent; border-radius: 14px; padding: 0px; }"
-            "QPushButton:hover { background: rgba(%1, 40); border-color: rgba(%1, 120); }"
-            "QPushButton:pressed { background: rgba(%1, 80); border-color: rgba(%1, 180); }")
-            .arg(rgb));
+    // Styled when first shown (show_control_button): a styled widget keeps its own style and
+    // rules, which a pin never hovered would hold for nothing.
+    button->setProperty(CONTROL_STYLE, QStringLiteral("QPushButton { background: transparent; border: 2px solid "
+                                                      "transparent; border-radius: 14px; padding: 0px; }"
+                                                      "QPushButton:hover { background: rgba(%1, 40); border-color: "
+                                                      "rgba(%1, 120); }"
+                                                      "QPushButton:pressed { background: rgba(%1, 80); "
+                                                      "border-color: rgba(%1, 180); }")
+                                           .arg(rgb));
     button->hide();
     return button;
+}
+
+void show_control_button(QPushButton* button, bool shown)
+{
+    if (shown && button->styleSheet().isEmpty())
+        button->setStyleSheet(button->property(CONTROL_STYLE).toString());
+    if (button->isVisible() != shown)
+        button->setVisible(shown);
+    if (shown)
+        button->raise();
 }
 
 } // namespace
@@ -129,7 +145,8 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
 
     indicator_label_ = new QLabel(this);
     indicator_label_->setAlignment(Qt::AlignCenter);
-    indicator_label_->setStyleSheet(INDICATOR_STYLE);
+    // Its style sheet comes with its first words (show_indicator): a styled widget keeps its own
+    // style and rules, which most pins, never zoomed or faded, would hold for nothing.
     // A readout over the pin's corner: a press on it is the pin's (a stroke, a drag).
     indicator_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     indicator_label_->hide();
@@ -424,6 +441,24 @@ void PinWindow::hide_toolbar()
     toolbar_->hide();
     // Releases the pressed tool button and tells the canvas to return to the cursor.
     toolbar_->set_current_tool(QStringLiteral("cursor"), false);
+    if (!toolbar_release_) {
+        toolbar_release_ = new QTimer(this);
+        toolbar_release_->setSingleShot(true);
+        connect(toolbar_release_, &QTimer::timeout, this, &PinWindow::release_hidden_toolbar);
+    }
+    toolbar_release_->start(PinPixels::idle_time());
+}
+
+void PinWindow::release_hidden_toolbar()
+{
+    // A toolbar holds megabytes (its buttons' icons, its settings panels, its windows) and a pin
+    // left alone shows none: it is made again when next shown. Once hidden it keeps no tool; one
+    // the user moved keeps its place, so it stays.
+    if (closing_ || !toolbar_ || toolbar_->isVisible() || toolbar_->user_moved())
+        return;
+    toolbar_->hide_settings_panels();
+    toolbar_->deleteLater();
+    toolbar_ = nullptr;
 }
 
 void PinWindow::toggle_toolbar()
@@ -631,6 +666,8 @@ void PinWindow::set_window_opacity_value(double value)
 
 void PinWindow::show_indicator(const QString& text, int ms)
 {
+    if (indicator_label_->styleSheet().isEmpty())
+        indicator_label_->setStyleSheet(INDICATOR_STYLE);
     indicator_label_->setText(text);
     indicator_label_->adjustSize();
     indicator_label_->move(8, 8);
@@ -755,12 +792,8 @@ void PinWindow::set_control_buttons(bool close_shown, bool toolbar_shown)
     close_shown = close_shown && settings_;
     toolbar_shown = toolbar_shown && settings_;
     for (auto [button, shown] : {std::pair{close_button_, close_shown}, std::pair{toolbar_button_, toolbar_shown}}) {
-        if (!button)
-            continue;
-        if (button->isVisible() != shown)
-            button->setVisible(shown);
-        if (shown)
-            button->raise();
+        if (button)
+            show_control_button(button, shown);
     }
 }
 

@@ -278,6 +278,7 @@ class PinWindow : public QWidget, public CanvasHost {
     void place_control_buttons();
     void update_control_buttons();
     void update_view_transform();
+    void release_hidden_toolbar();
     void apply_corner_preference();
     void set_window_opacity_value(double value);
     bool handle_key(QKeyEvent* event);
@@ -314,6 +315,8 @@ class PinWindow : public QWidget, public CanvasHost {
     QPointer<CanvasView> canvas_view_;
     QPushButton* close_button_ = nullptr;
     PinToolbar* toolbar_ = nullptr;
+    // Lets a hidden toolbar go once the pin is left alone (see release_hidden_toolbar).
+    QTimer* toolbar_release_ = nullptr;
     std::unique_ptr<PinOCRManager> ocr_manager_;
     QPointer<QPropertyAnimation> attention_animation_;
 

@@ -17,6 +17,7 @@
 #include "platform/base/process_memory.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -265,6 +266,12 @@ void zoom_figures()
 void many_pins(Content content, double floor_mib, double held_mib)
 {
     const QSize size(1280, 720);
+    // Left alone: the pointer away from every pin, as when the user has gone back to work. A pin
+    // under the pointer shows its buttons and toolbar, which is a pin in use.
+    QCursor::setPos(QPoint(3800, 2100));
+    // The pictures are drawn in this process: the fonts and glyph caches that drawing their text
+    // loads are the picture maker's, so one picture is drawn before the first measurement.
+    picture(content, size, 50);
     const std::uint64_t before = settled_resident();
     QList<PinWindow*> pins;
     for (int i = 0; i < 50; ++i) {

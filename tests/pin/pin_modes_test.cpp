@@ -498,6 +498,43 @@ TEST_F(PinModes, APinLeftAlonePacksItsPixelsAndEveryUseUnpacksThemExactly)
     EXPECT_EQ(p->grab().toImage(), enlarged);
 }
 
+TEST_F(PinModes, APinLeftAloneLetsItsHiddenToolbarGoAndMakesItAgainWhenShown)
+{
+    PinPixels::set_idle_time(std::chrono::milliseconds(30));
+    struct RestoreIdle {
+        ~RestoreIdle() { PinPixels::set_idle_time(std::chrono::milliseconds(2000)); }
+    } restore_idle;
+    PinWindow* p = PinManager::instance()->create_pin(noise_picture({400, 300}), {300, 300}, settings);
+    ASSERT_TRUE(wait_until([&] { return p->isVisible(); }));
+
+    p->show_toolbar();
+    ASSERT_TRUE(p->toolbar_visible());
+    p->hide_toolbar();
+    QPointer<Toolbar> first = p->toolbar();
+    ASSERT_TRUE(wait_until([&] { return first.isNull(); })) << "a hidden toolbar outlives the rest";
+    EXPECT_EQ(p->toolbar(), nullptr);
+
+    // Shown again, a whole toolbar that drives the canvas, as the first did.
+    p->show_toolbar();
+    ASSERT_TRUE(p->toolbar_visible());
+    p->toolbar()->set_current_tool(QStringLiteral("rect"), true);
+    EXPECT_TRUE(wait_until([&] { return p->drawing_active(); }));
+    p->toolbar()->set_current_tool(QStringLiteral("cursor"), false);
+
+    // One the user moved keeps its place, so it stays.
+    p->toolbar()->set_user_moved(true);
+    p->hide_toolbar();
+    QPointer<Toolbar> moved = p->toolbar();
+    // Two rests of the pixels, each begun by a use after the hide, take longer than the toolbar's.
+    BackgroundItem* background = p->canvas()->scene()->background_item();
+    for (int i = 0; i < 2; ++i) {
+        background->image();
+        ASSERT_TRUE(wait_until([&] { return p->pixels_packed(); }));
+    }
+    EXPECT_FALSE(moved.isNull());
+    EXPECT_EQ(p->toolbar(), moved.data());
+}
+
 // ---- stacking ----------------------------------------------------------------------------------
 
 // Bottom to top, the index of the child of the root that holds window.
