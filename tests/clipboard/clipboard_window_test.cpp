@@ -339,8 +339,11 @@ TEST_F(WindowTest, KeysPasteThePickedRowAndEscapeUnmarksBeforeClosing)
     EXPECT_EQ(shown.selection()->mark_count(), 0);
     EXPECT_TRUE(shown.isVisible());
 
-    // In the search box the digit is typed, not picked.
+    // In the search box the digit is typed, not picked. Keys reach the box only once the window
+    // is active, which the window manager decides a moment after the window shows.
+    shown.activateWindow();
     shown.search_edit()->setFocus();
+    ASSERT_TRUE(wait_until([&] { return shown.search_edit()->hasFocus(); }));
     QTest::keyClick(shown.search_edit(), Qt::Key_2);
     EXPECT_EQ(shown.search_edit()->text(), QStringLiteral("2"));
     shown.search_edit()->clear();
