@@ -134,6 +134,16 @@ TEST_F(ClipboardPins, AnEmptyClipboardWithoutHistoryPinsNothing)
     EXPECT_EQ(PinManager::instance()->count(), 0);
 }
 
+// Where the X server has a window, to tell a window really elsewhere from Qt's stale belief.
+QString server_geometry(const QWidget* window)
+{
+    QProcess query;
+    query.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::number(window->winId())});
+    if (!query.waitForFinished(5000))
+        return QStringLiteral("(no answer)");
+    return QString::fromLocal8Bit(query.readAllStandardOutput()).simplified();
+}
+
 TEST_F(ClipboardPins, SixteenImagesAskAndFifteenPinInListOrderTwentyFourApart)
 {
     QStringList paths;
@@ -162,7 +172,8 @@ TEST_F(ClipboardPins, SixteenImagesAskAndFifteenPinInListOrderTwentyFourApart)
                 [&] { return pins[i]->geometry().topLeft() - pins[i - 1]->geometry().topLeft() == QPoint(24, 24); },
                 5000))
                 << pins[i]->geometry().x() << "," << pins[i]->geometry().y() << " after " << pins[i - 1]->geometry().x()
-                << "," << pins[i - 1]->geometry().y();
+                << "," << pins[i - 1]->geometry().y() << "; the X server has it at "
+                << server_geometry(pins[i]).toStdString();
         }
     }
 }
