@@ -15,6 +15,13 @@ class NativeLibrary {
   public:
     // The address of an exported symbol, or null when the library has none of that name.
     void* resolve(const char* name) const;
+    // Sets slot, a function pointer typed by the library's own header, to the exported function
+    // of that name; false, with slot null, when the library has none.
+    template <class F> bool resolve_into(const char* name, F& slot) const
+    {
+        slot = reinterpret_cast<F>(resolve(name));
+        return slot != nullptr;
+    }
 
   private:
     friend std::optional<NativeLibrary> load_native_library(const std::string& path, std::string& error);

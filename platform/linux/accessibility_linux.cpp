@@ -63,8 +63,7 @@ bool load_atspi()
         return false;
     AtspiEntries& e = lib();
 #define VELQA_ATSPI_BIND(name)                                                                                         \
-    e.name = reinterpret_cast<decltype(e.name)>(library->resolve(#name));                                              \
-    if (e.name == nullptr)                                                                                             \
+    if (!library->resolve_into(#name, e.name))                                                                         \
         return false;
     VELQA_ATSPI_ENTRIES(VELQA_ATSPI_BIND)
 #undef VELQA_ATSPI_BIND

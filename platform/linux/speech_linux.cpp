@@ -87,8 +87,7 @@ bool load_espeak(EspeakEntries& e, QString& error)
         return false;
     }
 #define VELQA_ESPEAK_BIND(name)                                                                                        \
-    e.name = reinterpret_cast<decltype(e.name)>(library->resolve(#name));                                              \
-    if (e.name == nullptr) {                                                                                           \
+    if (!library->resolve_into(#name, e.name)) {                                                                       \
         error = QStringLiteral("espeak-ng has no " #name);                                                             \
         return false;                                                                                                  \
     }

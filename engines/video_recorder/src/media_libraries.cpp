@@ -17,10 +17,10 @@ template <class F>
 bool bind(const platform::base::NativeLibrary& library, const std::string& file, const char* name, F& slot,
           std::string& error)
 {
-    slot = reinterpret_cast<F>(library.resolve(name));
-    if (slot == nullptr)
-        error = file + " has no " + name;
-    return slot != nullptr;
+    if (library.resolve_into(name, slot))
+        return true;
+    error = file + " has no " + name;
+    return false;
 }
 
 std::optional<platform::base::NativeLibrary> load(const std::string& file, std::string& error)
