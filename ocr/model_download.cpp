@@ -1,5 +1,7 @@
 #include "ocr/model_download.h"
 
+#include <QUrl>
+
 #include <string_view>
 
 namespace velqa {
@@ -19,6 +21,8 @@ constexpr DownloadHost kDownloadHosts[] = {
     {"@NODE_PACKAGES@", VELQA_OCR_NODE_PACKAGES},
 };
 
+std::optional<bool> configured_override;
+
 } // namespace
 
 std::string with_download_hosts(std::string catalogue)
@@ -28,6 +32,19 @@ std::string with_download_hosts(std::string catalogue)
              at = catalogue.find(placeholder, at + base.size()))
             catalogue.replace(at, placeholder.size(), base);
     return catalogue;
+}
+
+bool is_download_address_configured(const QString& url)
+{
+    if (configured_override)
+        return *configured_override;
+    const QString host = QUrl(url).host();
+    return !host.isEmpty() && host != QLatin1String("invalid") && !host.endsWith(QLatin1String(".invalid"));
+}
+
+void set_download_hosts_configured_override(std::optional<bool> configured)
+{
+    configured_override = configured;
 }
 
 } // namespace velqa

@@ -4,11 +4,22 @@
 // (@MODEL_HUB@, @NODE_PACKAGES@, ...); the hosts are build settings of this service
 // (VELQA_OCR_* in ocr/CMakeLists.txt), filled in here before anything reads an address.
 
+#include <optional>
 #include <string>
+
+class QString;
 
 namespace velqa {
 
 // The catalogue text with every placeholder replaced by its host.
 std::string with_download_hosts(std::string catalogue);
+
+// Whether a download address of the filled catalogue is on a host this build was given. A build
+// whose packager set no hosts keeps the reserved ".invalid" names of the default: nothing there
+// can ever answer, so such an address is not offered for download at all.
+bool is_download_address_configured(const QString& url);
+
+// Tests of the download road run on a build without hosts and stand in for a configured one.
+void set_download_hosts_configured_override(std::optional<bool> configured);
 
 } // namespace velqa

@@ -2,6 +2,7 @@
 
 #include "core/background_tasks.h"
 #include "ocr/download/model_downloads.h"
+#include "ocr/model_download.h"
 #include "ocr/model_locations.h"
 #include "ocr/onnx_runtime_version.h"
 #include "ocr/ui/model_row.h"
@@ -65,6 +66,25 @@ qint64 model_size(const QJsonObject& model)
     for (const QJsonValue& file : model.value(QStringLiteral("files")).toArray())
         size += file.toObject().value(QStringLiteral("size")).toInteger();
     return size;
+}
+
+// A file can be fetched when one of its addresses is on a host of this build.
+bool offers_file(const QJsonObject& file)
+{
+    for (const QJsonValue& url : file.value(QStringLiteral("urls")).toArray())
+        if (is_download_address_configured(url.toString()))
+            return true;
+    return false;
+}
+
+bool offers_files(const QJsonArray& files)
+{
+    if (files.isEmpty())
+        return false;
+    for (const QJsonValue& file : files)
+        if (!offers_file(file.toObject()))
+            return false;
+    return true;
 }
 
 QString joined(const QStringList& parts)
@@ -184,15 +204,19 @@ void PpocrModelDialog::reject()
 
 void PpocrModelDialog::on_downloads_changed()
 {
+    rebuild_rows();
     if (!downloads->error.isEmpty())
         status_label->setText(downloads->error);
     else if (downloads->start_failed)
         status_label->setText(tr("Could not start the download.", CONTEXT));
     else if (downloads->succeeded)
         status_label->setText(tr("%1 is ready.", CONTEXT).arg(downloads->label));
+    else if (withheld_downloads)
+        status_label->setText(tr("Downloads are not set up in this build. Add a model from local files with "
+                                 "“Add Local Model...”.",
+                                 CONTEXT));
     else
         status_label->clear();
-    rebuild_rows();
 }
 
 void PpocrModelDialog::on_downloads_progress()
@@ -218,6 +242,15 @@ void PpocrModelDialog::add_row(ModelRow* row, bool downloading, bool busy)
     row->button->setEnabled(!busy);
 }
 
+void PpocrModelDialog::add_download_row(ModelRow* row, bool offered, bool busy)
+{
+    add_row(row, false, busy || !offered);
+    if (!offered) {
+        withheld_downloads = true;
+        row->button->setToolTip(tr("Downloads are not set up in this build.", CONTEXT));
+    }
+}
+
 void PpocrModelDialog::add_runtime_row(const QString& active, bool busy)
 {
     if (is_supported_onnx_runtime(onnx_runtime_path()))
@@ -237,9 +270,12 @@ void PpocrModelDialog::add_runtime_row(const QString& active, bool busy)
     auto* row =
         new ModelRow(title, joined({tr("Needed by PP-OCR", CONTEXT), format_megabytes(runtime_size(*runtime)), state}),
                      downloading ? tr("Cancel", CONTEXT) : tr("Download", CONTEXT), downloading, content);
-    if (!downloading)
-        connect(row->button, &QPushButton::clicked, this, &PpocrModelDialog::start_runtime_download);
-    add_row(row, downloading, busy);
+    if (downloading) {
+        add_row(row, true, busy);
+        return;
+    }
+    connect(row->button, &QPushButton::clicked, this, &PpocrModelDialog::start_runtime_download);
+    add_download_row(row, offers_file(runtime->value(QStringLiteral("file")).toObject()), busy);
 }
 
 void PpocrModelDialog::rebuild_rows()
@@ -255,6 +291,7 @@ void PpocrModelDialog::rebuild_rows()
     }
     const bool busy = downloads->download->is_running() || importing;
     download_row = nullptr;
+    withheld_downloads = false;
     const QString active = downloads->active_id();
     add_runtime_row(active, busy);
 
@@ -293,7 +330,7 @@ void PpocrModelDialog::rebuild_rows()
         auto* row = new ModelRow(name, joined({details, tr("Not downloaded", CONTEXT)}), tr("Download", CONTEXT), false,
                                  content);
         connect(row->button, &QPushButton::clicked, this, [this, id] { start_download(id); });
-        add_row(row, false, busy);
+        add_download_row(row, offers_files(entry.value(QStringLiteral("files")).toArray()), busy);
     }
     for (const QJsonObject& record : manual) {
         auto* row = new ModelRow(record.value(QStringLiteral("name")).toString(), tr("Added manually", CONTEXT),

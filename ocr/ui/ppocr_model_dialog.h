@@ -55,6 +55,8 @@ class PpocrModelDialog : public FluentDialog {
     ModelRow* download_row = nullptr;
     bool attached = false;
     bool importing = false;
+    // A row offers a download this build has no host for: its button is off and the status says why.
+    bool withheld_downloads = false;
 
   signals:
     void models_changed();
@@ -71,6 +73,7 @@ class PpocrModelDialog : public FluentDialog {
     void rebuild_rows();
     void add_runtime_row(const QString& active, bool busy);
     void add_row(ModelRow* row, bool downloading, bool busy);
+    void add_download_row(ModelRow* row, bool offered, bool busy);
 };
 
 } // namespace velqa

@@ -3,6 +3,7 @@
 // form, and an import that keeps the dialog open and outlives a destroyed dialog.
 #include "core/background_tasks.h"
 #include "ocr/download/model_downloads.h"
+#include "ocr/model_download.h"
 #include "ocr/model_locations.h"
 #include "ocr/ui/model_row.h"
 #include "ocr/ui/ppocr_import_form.h"
@@ -81,8 +82,17 @@ ModelRow* row_titled(const PpocrModelDialog& dialog, const QString& title)
 
 class PpocrModelDialogTest : public ::testing::Test {
   protected:
-    void SetUp() override { set_models_dir_override(models_.path()); }
-    void TearDown() override { set_models_dir_override({}); }
+    // The download road is tested as a build that names its hosts; the test build names none.
+    void SetUp() override
+    {
+        set_models_dir_override(models_.path());
+        set_download_hosts_configured_override(true);
+    }
+    void TearDown() override
+    {
+        set_models_dir_override({});
+        set_download_hosts_configured_override({});
+    }
 
     fs::path models() const { return fs::path(models_.path().toStdString()); }
     void add_usable_runtime() const
@@ -159,6 +169,43 @@ TEST_F(PpocrModelDialogTest, ListsTheRuntimeTheCatalogueAndTheInstalledModels)
     EXPECT_EQ(signals_seen, QStringList({"removed mine", "changed"}));
     EXPECT_FALSE(fs::exists(models() / "mine"));
     EXPECT_EQ(row_titled(dialog, "My model"), nullptr);
+}
+
+TEST_F(PpocrModelDialogTest, ABuildWithoutDownloadHostsOffersOnlyLocalModels)
+{
+    set_download_hosts_configured_override(false);
+    add_model_folder(models(), "mine", manifest_json("My model"));
+    ModelDownloads downloads;
+    PpocrModelDialog dialog(nullptr, &downloads);
+    dialog.show();
+
+    EXPECT_EQ(dialog.status_label->text(),
+              "Downloads are not set up in this build. Add a model from local files with “Add Local Model...”.");
+    int withheld = 0;
+    for (ModelRow* row : rows_of(dialog)) {
+        SCOPED_TRACE(row->title_label->text().toStdString());
+        ASSERT_NE(row->button, nullptr);
+        const bool download = row->button->text() == "Download";
+        EXPECT_EQ(row->button->isEnabled(), !download) << "only the rows of local models still act";
+        withheld += download ? 1 : 0;
+    }
+    EXPECT_GT(withheld, 0);
+    EXPECT_TRUE(dialog.add_button->isEnabled());
+}
+
+TEST(ModelDownloadHosts, AnAddressIsOfferedOnlyOnAHostThatCanAnswer)
+{
+    struct Case {
+        const char* url;
+        bool offered;
+    };
+    for (const Case& c :
+         {Case{"https://downloads.invalid/models/a.onnx", false}, Case{"https://invalid/a", false},
+          Case{"https://mirror.downloads.invalid/a", false}, Case{"", false}, Case{"not an address", false},
+          Case{"https://models.example.org/a.onnx", true}, Case{"https://invalid.example.org/a", true}}) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(is_download_address_configured(QString::fromLatin1(c.url)), c.offered);
+    }
 }
 
 TEST_F(PpocrModelDialogTest, ADownloadLeavesOnlyItsCancelWorking)
