@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsTextItem>
@@ -46,6 +47,8 @@ namespace {
 
 const char* const TAG = "ScreenshotWindow";
 constexpr int REACTIVATE_MS = 50;
+constexpr int REACTIVATE_MAX_STEP_MS = 400;
+constexpr int REACTIVATE_LIMIT_MS = 3000;
 constexpr int TRIM_DELAY_MS = 1500;
 
 bool double_left_bound(const ToolSettingsManager* settings)
@@ -293,15 +296,36 @@ void ScreenshotWindow::on_gate_ready(CanvasView* view)
         EditorOpenTimeline::instance().finish(QStringLiteral("first_frame"));
         QTimer::singleShot(0, this, [this] { ensure_toolbar(); });
     });
-    // Once more after a moment, against a window manager whose focus change lands late; but a
-    // dialog opened over the editor in the meantime (a busy machine) keeps the keyboard. A window
-    // that had it before the editor opened, such as the settings window, does not.
-    QTimer::singleShot(REACTIVATE_MS, this, [this] {
+    reactivate_after(REACTIVATE_MS, QDeadlineTimer(REACTIVATE_LIMIT_MS));
+}
+
+// The keyboard is still where it was before the editor opened, or nowhere.
+bool ScreenshotWindow::keyboard_stayed_behind() const
+{
+    const platform::NativeWindow focus = platform::integration().window_system()->keyboard_focus_window();
+    return focus == 0 || focus == previous_focus_;
+}
+
+// Once more after a moment, against a window manager whose focus change lands late, and again
+// while it has still not given the editor the keyboard: on a busy machine it can take the
+// requests before the window is mapped and drop them, leaving the keyboard with a window that
+// had it before the editor opened, such as the settings window. A dialog or popup opened over the
+// editor in the meantime, or any window that took the keyboard since, keeps it.
+void ScreenshotWindow::reactivate_after(int delay_ms, QDeadlineTimer deadline)
+{
+    QTimer::singleShot(delay_ms, this, [this, delay_ms, deadline] {
         if (ended_ || !isVisible() || QApplication::activePopupWidget() || QApplication::activeModalWidget() ||
             dialogs_->has_open_window())
             return;
+        const bool first = delay_ms == REACTIVATE_MS;
+        if (!first && (isActiveWindow() || !keyboard_stayed_behind()))
+            return;
         activateWindow();
         setFocus(Qt::ActiveWindowFocusReason);
+        if (!first)
+            platform::integration().window_system()->activate_window(native_window()->winId());
+        if (!deadline.hasExpired())
+            reactivate_after(std::min(delay_ms * 2, REACTIVATE_MAX_STEP_MS), deadline);
     });
 }
 

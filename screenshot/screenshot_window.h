@@ -15,6 +15,7 @@
 #include "screenshot/action_host.h"
 #include "screenshot/selection_info_host.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QPointer>
 #include <QRectF>
@@ -146,6 +147,8 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     void connect_toolbar();
     void connect_scene();
     void on_gate_ready(CanvasView* view);
+    void reactivate_after(int delay_ms, QDeadlineTimer deadline);
+    bool keyboard_stayed_behind() const;
     void initial_smart_selection();
     void on_selection_confirmed();
     void on_dragging_changed(bool dragging);
