@@ -1,6 +1,7 @@
 #include "welcome/base_page.h"
 
 #include "ui/color_text.h"
+#include "ui/kit/kit_style.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 #include "welcome/looping_demo.h"
@@ -11,6 +12,8 @@
 #include <QMetaMethod>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace velqa {
@@ -140,7 +143,16 @@ void BasePage::build_body()
     content_layout->setSpacing(dialog_px(10));
     build_controls(content_layout);
     content_layout->addStretch();
-    body->addWidget(content_panel, 5);
+    content_scroll = new QScrollArea(this);
+    content_scroll->setObjectName(QStringLiteral("ContentScroll"));
+    content_scroll->setFrameShape(QFrame::NoFrame);
+    content_scroll->setWidgetResizable(true);
+    content_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content_scroll->setWidget(content_panel);
+    // A gap between the rows and the scroll bar, only while there is one.
+    connect(content_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int maximum) { content_layout->setContentsMargins(0, 0, maximum > 0 ? dialog_px(8) : 0, 0); });
+    body->addWidget(content_scroll, 5);
     root_layout->addLayout(body, 1);
     connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, [this] { apply_page_theme(this); });
     apply_page_theme(this);
@@ -261,6 +273,11 @@ void apply_page_theme(BasePage* page)
     page->setStyleSheet(QStringLiteral("#BasePage { background: %1; }").arg(theme.surface));
     if (page->content_panel)
         page->content_panel->setStyleSheet(QStringLiteral("#ContentPanel { background: transparent; border: none; }"));
+    if (page->content_scroll)
+        set_style_sheet_if_changed(page->content_scroll,
+                                   QStringLiteral("#ContentScroll, #ContentScroll > QWidget { background: transparent; "
+                                                  "border: none; }") +
+                                       scroll_bar_style_sheet());
     if (page->illustration)
         page->illustration->apply_theme();
     for (QLabel* label : page->findChildren<QLabel*>())

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace velqa {
@@ -51,6 +52,9 @@ class BasePage : public QWidget {
     QVBoxLayout* content_layout = nullptr;
     QVBoxLayout* root_layout = nullptr;
     QFrame* content_panel = nullptr;
+    // Holds the panel: where the texts of a language or a scale need more height than the fixed
+    // window has, the rows keep their wrapped lines and the column scrolls instead of cutting them.
+    QScrollArea* content_scroll = nullptr;
 
   protected:
     // Builds the body once the derived page exists: it calls the derived operations.

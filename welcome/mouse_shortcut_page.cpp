@@ -51,6 +51,7 @@ void shape_combo(ComboBox* combo)
 {
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(3);
+    combo->setArrowVisible(false);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Pictures of the wizard's five steps at fixed demonstration times, in the light and the dark
 // theme, for review:
-//   welcome_gallery <folder> [100|150]   (150: the dialog scale at 150 %)
+//   welcome_gallery <folder> [100|150] [zh|en|ja|ko|zh_TW]   (150: the dialog scale at 150 %)
 #include "settings/tool_settings_manager.h"
 #include "tests/support/gallery_page.h"
 #include "tests/ui/memory_kit_settings.h"
@@ -49,17 +49,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("welcome_gallery");
     const int percent = argc > 2 ? QByteArray(argv[2]).toInt() : 100;
+    const QString language = argc > 3 ? QString::fromLatin1(argv[3]) : QStringLiteral("zh");
     QDir().mkpath(folder);
     QTemporaryDir sandbox;
     qputenv("VELQA_TEST_SANDBOX", sandbox.path().toLocal8Bit());
     velqa::test::MemoryKitSettings kit;
     velqa::UIThemeManager::instance()->init(&kit, &app);
     velqa::DialogScaleManager::instance()->set_percent(percent);
-    velqa::set_language(QStringLiteral("zh"));
+    velqa::set_language(language);
     velqa::welcome_demo::set_manual_clock(true);
     QSettings store(QDir(sandbox.path()).filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     velqa::ToolSettingsManager settings(&store, nullptr);
-    settings.set_value(QStringLiteral("language"), QStringLiteral("zh"));
+    settings.set_value(QStringLiteral("language"), language);
 
     for (const char* theme : {"light", "dark"}) {
         velqa::UIThemeManager::instance()->set_mode(theme, false);
@@ -79,9 +80,11 @@ int main(int argc, char** argv)
         }
         wizard.hide();
         const QImage page = velqa::test::compose_gallery_page(
-            QStringLiteral("Welcome wizard: %1, %2 %").arg(theme).arg(percent), shots);
-        const QString file =
-            QStringLiteral("%1/welcome_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
+            QStringLiteral("Welcome wizard: %1, %2 %, %3").arg(theme).arg(percent).arg(language), shots);
+        const QString file = QStringLiteral("%1/welcome_%2_%3_%4.png")
+                                 .arg(folder, QString::fromLatin1(theme))
+                                 .arg(percent)
+                                 .arg(language);
         page.save(file);
         std::printf("%s\n", qPrintable(file));
     }

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace velqa::test {
@@ -73,6 +74,42 @@ TEST_F(Wizard, TheFrameHasItsFixedSizeAndTheButtonsOfEachEnd)
     EXPECT_EQ(wizard.steps[4]->fill_color(), WizardTheme::current().accent);
     wizard.back_button->click();
     EXPECT_EQ(wizard.current_index, 3);
+}
+
+// Each page in each language and scale: no wrapped text is squeezed below the height its lines
+// need, and every choice of a combo box fits it whole (the mouse page's narrow modifier boxes).
+TEST_F(Wizard, EveryPageShowsItsTextsWholeInEveryLanguageAndScale)
+{
+    for (const int percent : {100, 150}) {
+        for (const char* language : {"en", "ja", "zh", "ko", "zh_TW"}) {
+            SCOPED_TRACE(std::to_string(percent) + " % " + language);
+            DialogScaleManager::instance()->set_percent(percent);
+            set_language(QString::fromLatin1(language));
+            WelcomeWizard wizard(*settings);
+            wizard.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+            for (int page = 0; page < 5; ++page) {
+                wizard.steps[page]->clicked(page);
+                QApplication::processEvents();
+                for (QLabel* label : wizard.pages[page]->findChildren<QLabel*>()) {
+                    if (!label->isVisibleTo(&wizard) || !label->wordWrap() || label->text().isEmpty())
+                        continue;
+                    SCOPED_TRACE(label->text().toStdString());
+                    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+                }
+                for (ComboBox* combo : wizard.pages[page]->findChildren<ComboBox*>()) {
+                    if (!combo->isVisibleTo(&wizard))
+                        continue;
+                    const int room = combo->text_rect().width();
+                    for (int item = 0; item < combo->count(); ++item) {
+                        SCOPED_TRACE(combo->itemText(item).toStdString());
+                        EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(item)), room);
+                    }
+                }
+            }
+        }
+    }
+    DialogScaleManager::instance()->set_percent(100);
 }
 
 TEST_F(Wizard, SkipAppliesEveryPageOnceAndMarksTheFirstRun)

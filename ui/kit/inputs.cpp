@@ -254,9 +254,33 @@ QSize ComboBox::sizeHint() const
     QStyleOptionComboBox option;
     initStyleOption(&option);
     option.rect = QRect(0, 0, base, widget_px(this, 32));
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QRect field = text_field(option);
     const int needed = longest + (base - field.width()) + 1;
     return QSize(std::max(base, needed), widget_px(this, 32));
+}
+
+void ComboBox::setArrowVisible(bool visible)
+{
+    if (arrow_visible_ == visible)
+        return;
+    arrow_visible_ = visible;
+    updateGeometry();
+    update();
+}
+
+QRect ComboBox::text_rect() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return text_field(option);
+}
+
+QRect ComboBox::text_field(const QStyleOptionComboBox& option) const
+{
+    if (arrow_visible_)
+        return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const int inset = widget_px(this, 6);
+    return option.rect.adjusted(inset, 0, -inset, 0);
 }
 
 QSize ComboBox::minimumSizeHint() const
@@ -272,14 +296,19 @@ void ComboBox::paintEvent(QPaintEvent*)
     initStyleOption(&option);
     const QString text = option.currentText;
     option.currentText.clear();
+    if (!arrow_visible_)
+        option.subControls &= ~QStyle::SC_ComboBoxArrow;
     style()->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, this);
     const QColor color = parse_color(isEnabled() ? theme_tokens().text_primary : theme_tokens().text_disabled);
     if (!text.isEmpty()) {
-        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        const QRect field = text_field(option);
         painter.setPen(color);
-        painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        const Qt::Alignment across = arrow_visible_ ? Qt::AlignLeft : Qt::AlignHCenter;
+        painter.drawText(field, across | Qt::AlignVCenter | Qt::TextSingleLine,
                          fontMetrics().elidedText(text, Qt::ElideRight, field.width()));
     }
+    if (!arrow_visible_)
+        return;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(color, std::max(1, widget_px(this, 1.4)), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const double cx = width() - widget_px(this, 18);

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QSlider;
+class QStyleOptionComboBox;
 
 namespace velqa {
 
@@ -54,6 +55,12 @@ class ComboBox : public QComboBox {
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     void showPopup() override;
+    // Without the arrow the current text is centred over the whole width: a narrow box then
+    // holds a few more characters.
+    void setArrowVisible(bool visible);
+    bool arrowVisible() const { return arrow_visible_; }
+    // Where the current text is painted (elided to fit).
+    QRect text_rect() const;
 
   protected slots:
     void _apply_theme();
@@ -65,9 +72,11 @@ class ComboBox : public QComboBox {
   private:
     bool eligible() const;
     void fall_back();
+    QRect text_field(const QStyleOptionComboBox& option) const;
 
     bool native_look_ = false;
     bool style_sheet_latched_ = false;
+    bool arrow_visible_ = true;
 };
 
 class SpinBox : public QSpinBox {
