@@ -28,6 +28,7 @@ BENCHMARKS = {
     "companions": [str(ROOT / "bench/companions/run.sh"), str(BUILD)],
     "longstitch": [str(ROOT / "bench/longstitch/run.sh"), str(BUILD)],
     "gifrecorder": [str(ROOT / "bench/gifrecorder/run.sh"), str(BUILD)],
+    "video_recorder": [str(ROOT / "bench/video_recorder/run.sh"), str(BUILD), "20"],
     "smart_erase": [str(ROOT / "bench/smart_erase/run.sh"), str(BUILD), "photo in window 1080p", "astronaut 1080p"],
     "ocr": [str(ROOT / "bench/ocr/run.sh")],
 }
@@ -143,6 +144,21 @@ def gif_playback(out):
     return shown, "-", "tick 10 ms (100 frames/s)", ahead >= 100.0 and p99 <= 10.0
 
 
+def mp4_busy_server(out):
+    # The busy-server table: cpu seconds, dropped slots, frames; velqa's default beside x11grab.
+    def row(label):
+        match = re.search(r"^" + re.escape(label) + r"\s+([0-9.]+)\s+([0-9?]+)\s", out, re.MULTILINE)
+        return (float(match.group(1)), match.group(2)) if match else None
+
+    velqa, peer = row("velqa default (shared memory)"), row("ffmpeg -f x11grab (same settings)")
+    if velqa is None:
+        return "-", "-", "-", None
+    shown = "%.2f cpu s, %s dropped" % velqa
+    peer_shown = "-" if peer is None else "x11grab %.2f cpu s, %s dropped" % peer
+    met = None if peer is None or not velqa[1].isdigit() else velqa[1] == "0" and velqa[0] <= peer[0]
+    return shown, peer_shown, "-", met
+
+
 def smart_erase(out):
     # A velqa row: image, mask, method, three thread counts, PSNR, SSIM, ratio; the Telea row follows it.
     velqa, telea, met = [], [], []
@@ -190,6 +206,7 @@ FIGURES = [
     ("quick capture to clipboard, 640x400", "companions", "<= the editor's copy path", clipboard_copy),
     ("stitching, periodic, 50k rows", "longstitch", "median < 16 ms, p99 < 33 ms", stitching),
     ("GIF playback 1080p -> 1600x900", "gifrecorder", "within the 10 ms tick", gif_playback),
+    ("MP4 1080p30 on a busy X server", "video_recorder", "no drops, <= x11grab's cpu", mp4_busy_server),
     ("smart erase 1000x400 on 1080p", "smart_erase", "<= Telea's time", smart_erase),
     ("save all 50 pins", "pin", "<= the floor", save_all_pins),
     ("OCR of a 3840x2160 document", "ocr", "<= 0.2x ocr-node", ocr),

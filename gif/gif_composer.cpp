@@ -1,6 +1,7 @@
 #include "gif/gif_composer.h"
 
 #include "core/logger.h"
+#include "platform/base/durable_files.h"
 #include "ui/i18n.h"
 #include "ui/kit/busy_indicators.h"
 #include "ui/kit/standard_dialog.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryFile>
 
@@ -31,14 +33,23 @@ void remove_logged(const QString& path, const char* context)
 }
 
 // A temporary file beside target whose name does not end in .gif, so that it never passes for one.
+// It is made the way every new file is (not private to its owner, as a QTemporaryFile is): the
+// finished GIF keeps these rights when it takes the target's name, the same as a saved PNG.
 QString sibling_part_file(const QString& target)
 {
     const QFileInfo info(target);
-    QTemporaryFile file(info.absoluteDir().filePath(info.fileName() + QStringLiteral(".XXXXXX.part")));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw std::runtime_error(file.errorString().toStdString());
-    return file.fileName();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString part =
+            info.absoluteDir().filePath(QStringLiteral("%1.%2.part")
+                                            .arg(info.fileName())
+                                            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+        QString error;
+        if (platform::create_new_empty_file(part, &error))
+            return part;
+        if (!QFileInfo::exists(part))
+            throw std::runtime_error(error.toStdString());
+    }
+    throw std::runtime_error("no free temporary name beside " + target.toStdString());
 }
 
 } // namespace

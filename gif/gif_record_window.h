@@ -126,7 +126,8 @@ class GifRecordWindow : public QObject {
     void on_video_progress(double seconds);
     void on_video_paused_changed(bool paused);
     void on_video_completed(const QString& path);
-    void on_video_failed(const QString& code, const QString& message);
+    // note: what a failed run left (the recorder's kept_note), said below the failure.
+    void on_video_failed(const QString& code, const QString& message, const QString& note = {});
     void on_video_finished();
     void open_video_result(const QString& action);
     void on_video_rerecord();

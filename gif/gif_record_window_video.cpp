@@ -58,7 +58,9 @@ void GifRecordWindow::connect_video_recorder()
     connect(video_recorder_, &VideoRecorder::progress, this, &GifRecordWindow::on_video_progress);
     connect(video_recorder_, &VideoRecorder::paused_changed, this, &GifRecordWindow::on_video_paused_changed);
     connect(video_recorder_, &VideoRecorder::completed, this, &GifRecordWindow::on_video_completed);
-    connect(video_recorder_, &VideoRecorder::failed, this, &GifRecordWindow::on_video_failed);
+    connect(video_recorder_, &VideoRecorder::failed, this, [this](const QString& code, const QString& message) {
+        on_video_failed(code, message, video_recorder_->kept_note());
+    });
     connect(video_recorder_, &VideoRecorder::finished, this, &GifRecordWindow::on_video_finished);
 }
 
@@ -243,14 +245,16 @@ void GifRecordWindow::on_video_finished()
     }
 }
 
-void GifRecordWindow::on_video_failed(const QString& code, const QString& message)
+void GifRecordWindow::on_video_failed(const QString& code, const QString& message, const QString& note)
 {
     last_video_path_.reset();
     log_error(LogMessage("视频录制失败: {code}: {message}", {{"code", code}, {"message", message}}), kVideoTag);
     if (closing_)
         return;
-    StandardDialog::showNonModal(toolbar_, video_text("视频录制失败"), VideoRecorder::user_message(code, message),
-                                 false);
+    QString shown = VideoRecorder::user_message(code, message);
+    if (!note.isEmpty())
+        shown += QLatin1Char('\n') + note;
+    StandardDialog::showNonModal(toolbar_, video_text("视频录制失败"), shown, false);
     if (video_idle())
         return_to_record_mode();
 }

@@ -4,6 +4,7 @@
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "gif/click_menu_button.h"
+#include "gif/dialog_placement.h"
 #include "gif/playback_toolbar.h"
 #include "gif/recording_settings.h"
 #include "gif/toolbar_theme.h"
@@ -18,6 +19,7 @@
 #include "ui/i18n.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
+#include "video/video_recorder_controller.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -234,6 +236,9 @@ void RecordToolbar::build_main_row()
     connect(pause_button_, &QPushButton::clicked, this, &RecordToolbar::on_pause_clicked);
     audio_button_ = add_icon_button(QStringLiteral("录制声音.svg"), nullptr);
     audio_button_->setToolTip(text("录制系统声音"));
+    // Checked while sound is recorded, like the cursor button: the state shows as the button's
+    // fill, not only in the icon's few strokes. The check follows the setting, never the click.
+    audio_button_->setCheckable(true);
     connect(audio_button_, &QPushButton::clicked, this, &RecordToolbar::show_audio_menu);
     cursor_button_ = add_icon_button(QStringLiteral("鼠标指针.svg"), nullptr);
     cursor_button_->setToolTip(text("录制鼠标指针"));
@@ -324,6 +329,8 @@ void RecordToolbar::refresh_format_controls()
     for (QPushButton* button : {video_button_, audio_button_, cursor_button_})
         button->setVisible(mp4);
     cursor_button_->setChecked(video_.record_cursor);
+    audio_button_->setChecked(video_.system_audio);
+    audio_button_->setToolTip(video_.system_audio ? text("录制系统声音：开") : text("录制系统声音：关"));
     set_button_icon(audio_button_,
                     video_.system_audio ? QStringLiteral("录制声音.svg") : QStringLiteral("录制静音.svg"));
     adjustSize();
@@ -356,6 +363,7 @@ void RecordToolbar::set_video(const VideoSettings& video)
 
 void RecordToolbar::show_audio_menu()
 {
+    audio_button_->setChecked(video_.system_audio); // the click toggled it: the menu decides
     if (!audio_button_->isEnabled() || mode_ != QLatin1String("mp4"))
         return;
     auto* menu = new QMenu(this);
@@ -440,6 +448,8 @@ void RecordToolbar::show_video_dialog()
     audio->setChecked(video_.system_audio);
     auto* hardware = new QCheckBox(text("优先使用硬件编码（不可用时使用系统软件编码）"), dialog);
     hardware->setChecked(video_.hardware_encoding);
+    // A machine without a hardware encoder records in software whatever the choice says.
+    hardware->setVisible(VideoRecorder::hardware_encoder_available());
     auto* cursor = new QCheckBox(text("录制鼠标指针"), dialog);
     cursor->setChecked(video_.record_cursor);
     for (QCheckBox* box : {audio, hardware, cursor})
@@ -473,8 +483,22 @@ void RecordToolbar::show_video_dialog()
         dialog->deleteLater();
     });
     video_dialog_ = dialog;
+    place_outside_region(dialog);
     track_window(dialog);
     dialog->open();
+}
+
+void RecordToolbar::place_outside_region(QWidget* dialog) const
+{
+    dialog->adjustSize();
+    // The window manager frames the dialog only once it is shown: room for a title bar and borders.
+    const QSize frame = dialog->size() + QSize(ui_px(16), ui_px(48));
+    const QRect screen =
+        screen_geometry_at(capture_rect_.isNull() ? mapToGlobal(QPoint(0, 0)) : capture_rect_.center());
+    // A region that fills the screen leaves no side free: the dialog then stays over the toolbar,
+    // left out of the recording with the toolbar's other windows.
+    if (const std::optional<QPoint> at = position_outside(frame, capture_rect_, screen, ui_px(12)))
+        dialog->move(*at);
 }
 
 void RecordToolbar::show_video_saved(const QString& path)

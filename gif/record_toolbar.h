@@ -139,6 +139,8 @@ class RecordToolbar : public QWidget {
     void show_custom_fps_dialog();
     void show_audio_menu();
     void show_video_dialog();
+    // Moves a dialog about to open beside the recorded region, where it is not recorded.
+    void place_outside_region(QWidget* dialog) const;
     void set_video(const VideoSettings& video);
     void build_panels();
     void load_tool_settings();

@@ -1,11 +1,13 @@
 #include "video/video_recorder_controller.h"
 
-#include "capture/capture_service.h"
+#include "core/logger.h"
 #include "ui/i18n.h"
 #include "video/video_recorder_worker.h"
+#include "video_recorder.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
@@ -15,6 +17,7 @@ namespace velqa {
 namespace {
 
 constexpr char kContext[] = "VideoRecorder";
+constexpr char kLogTag[] = "Video";
 constexpr int kStartTimeoutMs = 30000;
 constexpr int kCommandTimeoutMs = 5000;
 constexpr int kFinalizeTimeoutMs = 30000;
@@ -69,6 +72,18 @@ int recorded_extent(int first, int last)
     return (last - first - 1) & ~1;
 }
 
+// After a failed run: a worker that was killed leaves its file under the hidden partial name,
+// where it does not play, and nothing under the final one; a worker that failed on its own has
+// given the final name to what it could finalize.
+QString note_what_was_kept(const QString& output)
+{
+    video_recorder_remove_partial(QFile::encodeName(output).constData());
+    const QFileInfo kept(output);
+    if (kept.exists() && kept.size() > 0)
+        return text("已保留中断前录制的视频：%1").arg(output);
+    return text("未保留视频文件。");
+}
+
 } // namespace
 
 VideoRecorder::VideoRecorder(QObject* parent, QStringList worker_command)
@@ -89,6 +104,7 @@ bool VideoRecorder::start(const QRect& rect, const QString& output_path, const V
 {
     if (state_ != QLatin1String("idle"))
         return false;
+    kept_note_.clear();
     const QStringList command = worker_command_.isEmpty() ? default_worker_command() : worker_command_;
     const QString output = absolute_native(output_path);
     if (!QFileInfo::exists(command.first())) {
@@ -126,19 +142,23 @@ void VideoRecorder::launch(const QStringList& command, const QRect& rect, QSize 
     connect(process, &QProcess::readyReadStandardError, this, &VideoRecorder::read_standard_error);
     connect(process, &QProcess::errorOccurred, this, &VideoRecorder::on_process_error);
     connect(process, &QProcess::finished, this, &VideoRecorder::on_process_finished);
-    const QStringList arguments = command.mid(1) + QStringList{
-                                                       "--output",  expected_output_,
-                                                       "--left",    QString::number(rect.left() + 1),
-                                                       "--top",     QString::number(rect.top() + 1),
-                                                       "--width",   QString::number(recorded.width()),
-                                                       "--height",  QString::number(recorded.height()),
-                                                       "--fps",     QString::number(settings.fps),
-                                                       "--bitrate", QString::number(settings.bitrate),
-                                                       "--audio",   settings.system_audio ? "system" : "none",
-                                                       "--encoder", settings.hardware ? "auto" : "software",
-                                                       "--cursor",  settings.cursor ? "on" : "off",
-                                                       "--capture", CaptureService::should_use_hdr({}) ? "dxgi" : "gdi",
-                                                   };
+    const QStringList arguments =
+        command.mid(1) + QStringList{
+                             "--output",  expected_output_,
+                             "--left",    QString::number(rect.left() + 1),
+                             "--top",     QString::number(rect.top() + 1),
+                             "--width",   QString::number(recorded.width()),
+                             "--height",  QString::number(recorded.height()),
+                             "--fps",     QString::number(settings.fps),
+                             "--bitrate", QString::number(settings.bitrate),
+                             "--audio",   settings.system_audio ? "system" : "none",
+                             "--encoder", settings.hardware && hardware_encoder_available() ? "auto" : "software",
+                             "--cursor",  settings.cursor ? "on" : "off",
+                             "--capture", "dxgi",
+                         };
+    // "--capture dxgi" whatever the screenshot engine: a copy of the rectangle per frame over the
+    // display's protocol falls behind a busy server, the shared-memory read does not. The worker
+    // reads by copy only where the display offers no shared memory.
     response_timer_.start(kStartTimeoutMs);
     // A program that cannot start reports it through errorOccurred, possibly before this returns.
     process->start(command.first(), arguments, QIODevice::ReadWrite);
@@ -299,6 +319,13 @@ bool VideoRecorder::handle_complete_event(const QJsonObject& data)
     if (data.value("finalized") != QJsonValue(true) || path != expected_output_)
         return false;
     completed_output_ = path;
+    log_info(LogMessage("视频已保存: {path}, 编码器={encoder}, 硬件编码={hardware}, 帧数={frames}, 丢帧={dropped}",
+                        {{"path", path},
+                         {"encoder", video::json_value_text(data.value("encoder"))},
+                         {"hardware", video::json_value_text(data.value("hardware"))},
+                         {"frames", video::json_value_text(data.value("frames"))},
+                         {"dropped", video::json_value_text(data.value("dropped"))}}),
+             kLogTag);
     state_ = QStringLiteral("stopping");
     response_timer_.start(kFinalizeTimeoutMs);
     return true;
@@ -333,6 +360,8 @@ void VideoRecorder::finish(bool clean)
         clean && completed_output_ && !completed_output_->isEmpty() && !failure_ && file.exists() && file.size() > 0;
     const std::pair<QString, QString> reported =
         failure_.value_or(std::make_pair(QStringLiteral("incomplete"), text("录制未正常完成，未确认视频保存成功。")));
+    if (!usable)
+        kept_note_ = note_what_was_kept(expected_output_);
     QProcess* process = process_;
     process_ = nullptr;
     process->disconnect(this);
@@ -358,6 +387,18 @@ void VideoRecorder::finish_on_quit()
     failure_ = std::make_pair(QStringLiteral("finalize_timeout"), text("退出时录制未能完成。"));
     process_->kill();
     process_->waitForFinished(kKillDelayMs);
+}
+
+bool VideoRecorder::hardware_encoder_available()
+{
+    static const bool available = [] {
+        std::array<char, 1024> reason{};
+        if (video_recorder_hardware_available(reason.data(), reason.size()))
+            return true;
+        log_info(LogMessage("硬件视频编码不可用: {reason}", {{"reason", QString::fromUtf8(reason.data())}}), kLogTag);
+        return false;
+    }();
+    return available;
 }
 
 QString VideoRecorder::user_message(const QString& code, const QString& message)

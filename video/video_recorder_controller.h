@@ -50,8 +50,15 @@ class VideoRecorder : public QObject {
     // For the application's quit notice: stops a running recording and waits for its end.
     void finish_on_quit();
 
+    // Whether a hardware H.264 encoder can record on this machine, asked once per process: where
+    // none can, a recording is software only and the choice is not offered.
+    static bool hardware_encoder_available();
+
     // The text to show for a failed signal.
     static QString user_message(const QString& code, const QString& message);
+    // After a run that failed: what it left for the user, said in one sentence (the file kept
+    // up to the failure, or that none was); empty when the start itself was refused.
+    const QString& kept_note() const { return kept_note_; }
 
   signals:
     void ready();
@@ -86,6 +93,7 @@ class VideoRecorder : public QObject {
     QString expected_output_;
     std::optional<QString> completed_output_;
     std::optional<std::pair<QString, QString>> failure_;
+    QString kept_note_;
     QTimer response_timer_;
     QTimer kill_timer_;
 };

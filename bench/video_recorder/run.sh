@@ -4,7 +4,9 @@
 # ffmpeg's x11grab with libx264 on one thread at the same bit rate, both recording the same
 # moving test pattern at 1080p30 and 1080p60 on cores 0 and 1 (taskset), and both recording the
 # sound server's default output as AAC at 128 kbit/s while a tone plays there (when a sound
-# server answers; without one both record the picture only).
+# server answers; without one both record the picture only); then, while x11perf keeps the X
+# server busy, velqa's default (shared memory) and its copy-per-frame fallback beside x11grab at
+# the same settings, and the size a still screen takes at the constant rate beside ffmpeg's default.
 # Usage: bench/video_recorder/run.sh [build folder] [seconds]   (needs $DISPLAY of 1920x1080 or more)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -82,3 +84,57 @@ for fps in 30 60; do
     printf "%-20s %14.2f %14.2f %14s %14s\n" "1080p$fps" "$(cpu_of "$work/velqa_$fps.time")" \
         "$(cpu_of "$work/ffmpeg_$fps.time")" "${dropped:-?}" "${frames:-?}/$((seconds * fps))"
 done
+
+# A busy X server: x11perf keeps it copying windows while each recorder takes the same 1080p30
+# at 8 Mbit/s for the same time. The recorder's default reads through shared memory; the copy
+# per frame over the protocol (--capture gdi) is only its fallback where the display has no
+# shared memory, and is shown for what it would cost here.
+busy_seconds="${BUSY_SECONDS:-20}"
+echo
+echo "busy X server (x11perf -copywinwin500), ${busy_seconds} s of 1080p30 at 8 Mbit/s:"
+printf "%-34s %10s %10s %16s\n" "recorder" "cpu s" "dropped" "frames"
+x11perf -copywinwin500 -repeat 100000 -time 100000 >/dev/null 2>&1 &
+busy=$!
+velqa_busy() {
+    local capture="$1" label="$2"
+    { sleep "$busy_seconds"; } | taskset -c 0,1 /usr/bin/time -f "%U %S" -o "$work/busy_$capture.time" \
+        "$worker" --video-recorder-worker --output "$work/busy_$capture.mp4" --left 0 --top 0 --width 1920 \
+        --height 1080 --fps 30 --bitrate 8000000 --audio none --encoder software --cursor off \
+        --capture "$capture" >"$work/busy_$capture.events" 2>/dev/null || true
+    local complete dropped frames
+    complete="$(grep '"event":"complete"' "$work/busy_$capture.events" || true)"
+    dropped="$(sed -n 's/.*"dropped":\([0-9]*\).*/\1/p' <<<"$complete")"
+    frames="$(sed -n 's/.*"frames":\([0-9]*\).*/\1/p' <<<"$complete")"
+    printf "%-34s %10.2f %10s %16s\n" "$label" "$(cpu_of "$work/busy_$capture.time")" "${dropped:-?}" \
+        "${frames:-?}/$((busy_seconds * 30))"
+}
+velqa_busy dxgi "velqa default (shared memory)"
+velqa_busy gdi "velqa copy per frame (fallback)"
+taskset -c 0,1 /usr/bin/time -f "%U %S" -o "$work/busy_ffmpeg.time" \
+    ffmpeg -loglevel error -y -f x11grab -framerate 30 -video_size 1920x1080 -i "$DISPLAY+0,0" \
+    -t "$busy_seconds" -c:v libx264 -threads 1 -preset veryfast -tune zerolatency -profile:v main -b:v 8M \
+    -maxrate 8M -bufsize 8M -x264-params nal-hrd=cbr -g 60 -pix_fmt nv12 "$work/busy_ffmpeg.mp4"
+busy_frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
+    -of csv=p=0 "$work/busy_ffmpeg.mp4")
+printf "%-34s %10.2f %10s %16s\n" "ffmpeg -f x11grab (same settings)" "$(cpu_of "$work/busy_ffmpeg.time")" \
+    "$(( busy_seconds * 30 - ${busy_frames:-0} ))" "${busy_frames:-?}/$((busy_seconds * 30))"
+kill "$busy" 2>/dev/null || true
+wait "$busy" 2>/dev/null || true
+
+# The constant bit rate keeps its rate on a still screen too, where ffmpeg's default (libx264's
+# constant quality) writes almost nothing: the cost of the rate the recording promises.
+kill "$pattern" 2>/dev/null || true
+wait "$pattern" 2>/dev/null || true
+pattern=""
+still_seconds=10
+{ sleep "$still_seconds"; } | "$worker" --video-recorder-worker --output "$work/still_velqa.mp4" --left 0 --top 0 \
+    --width 1920 --height 1080 --fps 30 --bitrate 8000000 --audio none --encoder software --cursor off \
+    --capture dxgi >/dev/null 2>&1 || true
+ffmpeg -loglevel error -y -f x11grab -framerate 30 -video_size 1920x1080 -i "$DISPLAY+0,0" -t "$still_seconds" \
+    "$work/still_ffmpeg.mp4"
+still_velqa=$(stat -c %s "$work/still_velqa.mp4" 2>/dev/null || echo 0)
+still_ffmpeg=$(stat -c %s "$work/still_ffmpeg.mp4" 2>/dev/null || echo 0)
+echo
+printf "still screen, %s s of 1080p30: velqa (8 Mbit/s constant) %d KiB, ffmpeg default %d KiB, %sx\n" \
+    "$still_seconds" $((still_velqa / 1024)) $((still_ffmpeg / 1024)) \
+    "$(awk -v a="$still_velqa" -v b="$still_ffmpeg" 'BEGIN { if (b > 0) printf "%.0f", a / b; else print "?" }')"

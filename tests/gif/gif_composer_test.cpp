@@ -1,6 +1,8 @@
 // Composition: the output size, a named file written only on success (an existing file kept on
-// failure, no temporary left), the bytes of a request without a file, and the dialog's run.
+// failure, no temporary left, the rights of any other save), the bytes of a request without a file, and the dialog's
+// run.
 #include "gif/gif_composer.h"
+#include "platform/base/durable_files.h"
 #include "tests/gif/gif_test_store.h"
 
 #include <QDir>
@@ -74,6 +76,16 @@ TEST(ComposeWorker, WritesTheNamedFileOnlyWhenTheExportSucceeded)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().startsWith("GIF89a"));
     EXPECT_EQ(entries(dir.path()), QStringList{"velqa_gif.gif"});
+
+    // A new GIF gets the rights any other save gives a new file (an image saved beside it).
+    const QString fresh = dir.filePath("fresh.gif");
+    ComposeRequest first;
+    first.output_path = fresh;
+    first.store = test::filled_store(40, 20, 5);
+    ASSERT_TRUE(std::holds_alternative<QString>(compose_here(std::move(first)).result));
+    const QString image = dir.filePath("image.png");
+    ASSERT_TRUE(platform::write_file_durably(image, "png bytes", platform::NameRule::keep_free));
+    EXPECT_EQ(QFileInfo(fresh).permissions(), QFileInfo(image).permissions());
 }
 
 TEST(ComposeWorker, ReturnsTheBytesWithoutAFileAndSaysWhenThereIsNoStore)

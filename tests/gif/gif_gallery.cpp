@@ -1,8 +1,9 @@
 // Renders the playback cursor overlay (arrow, click ring, wheel chevrons) over a frame and the
 // export's progress bar, the recorder (region frame and recording toolbar, with a tool panel
 // open) and the playback window with its trim timeline, in the light and the dark theme at
-// 100 % and 150 %, and in MP4 mode the toolbar, its saved-video row and the video settings
-// dialog, for review: gif_gallery <folder>.
+// 100 % and 150 %, and in MP4 mode the toolbar (its audio button on and off), its saved-video
+// row, the video settings dialog and where it opens beside the region, for review:
+// gif_gallery <folder>.
 #include "gif/capture_overlay.h"
 #include "gif/cursor_overlay.h"
 #include "gif/playback_toolbar.h"
@@ -18,8 +19,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPen>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -115,14 +119,19 @@ void playback_picture(const QString& file, double scale, bool dark)
 // dialog opened from it.
 void video_pictures(const QString& toolbar_file, const QString& dialog_file, double scale, bool dark)
 {
-    velqa::ToolSettingsManager::instance()->store()->setValue("app/recording_format", "mp4");
+    QSettings* store = velqa::ToolSettingsManager::instance()->store();
+    store->setValue("app/recording_format", "mp4");
     velqa::RecordToolbar toolbar;
+    store->setValue("app/video_record_system_audio", false);
+    velqa::RecordToolbar silent; // the audio button off, beside the one on above it
+    store->setValue("app/video_record_system_audio", true);
     velqa::RecordToolbar saved;
     saved.show_video_saved(QStringLiteral("/home/user/Videos/recording.mp4"));
-    QImage shot = canvas_image(QSize(760, 110), scale, dark);
+    QImage shot = canvas_image(QSize(760, 160), scale, dark);
     QPainter painter(&shot);
     render_window(painter, toolbar, QPoint(int(10 * scale), int(10 * scale)));
-    render_window(painter, saved, QPoint(int(10 * scale), int(60 * scale)));
+    render_window(painter, silent, QPoint(int(10 * scale), int(60 * scale)));
+    render_window(painter, saved, QPoint(int(10 * scale), int(110 * scale)));
     painter.end();
     shot.save(toolbar_file);
     std::printf("%s\n", qPrintable(toolbar_file));
@@ -138,6 +147,33 @@ void video_pictures(const QString& toolbar_file, const QString& dialog_file, dou
     dialog->reject();
     form.save(dialog_file);
     std::printf("%s\n", qPrintable(dialog_file));
+
+    // Where the dialog opens for a region that leaves room on its right, drawn at half size: the
+    // screen, the region's frame, the toolbar under the region and the dialog beside it.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect region(screen.left() + 80, screen.top() + 80, screen.width() / 2, screen.height() / 2);
+    velqa::RecordToolbar placed;
+    placed.set_capture_rect(region);
+    placed.setAttribute(Qt::WA_DontShowOnScreen);
+    placed.show();
+    placed.adjustSize();
+    placed.move(region.left(), region.bottom() + 12);
+    placed.video_button()->click();
+    QDialog* opened = placed.video_dialog();
+    QImage map = canvas_image(screen.size() / 2, scale, dark);
+    QPainter map_painter(&map);
+    map_painter.scale(scale / 2, scale / 2);
+    map_painter.translate(-screen.topLeft());
+    map_painter.setPen(QPen(QColor("#2196F3"), 3));
+    map_painter.drawRect(region.adjusted(-2, -2, 2, 2));
+    placed.render(&map_painter, placed.pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    opened->render(&map_painter, opened->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    map_painter.end();
+    opened->reject();
+    const QString placement_file =
+        QString(dialog_file).replace(QStringLiteral("video_settings"), QStringLiteral("video_settings_placement"));
+    map.save(placement_file);
+    std::printf("%s\n", qPrintable(placement_file));
     velqa::ToolSettingsManager::instance()->store()->setValue("app/recording_format", "gif");
 }
 

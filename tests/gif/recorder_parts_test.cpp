@@ -3,6 +3,7 @@
 // choices, where the toolbar goes beside the region, and the free file names of exports.
 #include "gif/capture_overlay.h"
 #include "gif/click_menu_button.h"
+#include "gif/dialog_placement.h"
 #include "gif/gif_record_window.h"
 #include "gif/playback_controller.h"
 #include "gif/playback_toolbar.h"
@@ -10,7 +11,9 @@
 #include "gif/record_toolbar.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/wait_until.h"
+#include "video/video_recorder_controller.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -29,6 +32,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace velqa {
 namespace {
@@ -354,7 +359,9 @@ TEST_F(RecordToolbarVideo, AudioAndCursorChoicesAreSavedAndShown)
     bar.cursor_button()->click();
     EXPECT_FALSE(bar.video().record_cursor);
     EXPECT_FALSE(RecordToolbar().video().record_cursor);
+    const QImage audio_on = bar.audio_button()->grab().toImage();
     bar.audio_button()->click();
+    EXPECT_TRUE(bar.audio_button()->isChecked()) << "the click alone changes nothing";
     ASSERT_NE(bar.open_menu(), nullptr);
     const QList<QAction*> actions = bar.open_menu()->actions();
     ASSERT_EQ(actions.size(), 3);
@@ -363,6 +370,17 @@ TEST_F(RecordToolbarVideo, AudioAndCursorChoicesAreSavedAndShown)
     actions.at(0)->trigger();
     EXPECT_FALSE(bar.video().system_audio);
     EXPECT_FALSE(RecordToolbar().video().system_audio);
+
+    // On and off differ in the whole button's fill, not only in the strokes of its icon.
+    EXPECT_FALSE(bar.audio_button()->isChecked());
+    EXPECT_EQ(bar.audio_button()->toolTip(), QString::fromUtf8("录制系统声音：关"));
+    const QImage audio_off = bar.audio_button()->grab().toImage();
+    ASSERT_EQ(audio_on.size(), audio_off.size());
+    int differing = 0;
+    for (int y = 0; y < audio_on.height(); ++y)
+        for (int x = 0; x < audio_on.width(); ++x)
+            differing += audio_on.pixel(x, y) != audio_off.pixel(x, y) ? 1 : 0;
+    EXPECT_GT(differing, audio_on.width() * audio_on.height() / 2);
 }
 
 TEST_F(RecordToolbarVideo, VideoSettingsDialogPairsPresetsWithTheRateAndStoresTheRecord)
@@ -391,6 +409,53 @@ TEST_F(RecordToolbarVideo, VideoSettingsDialogPairsPresetsWithTheRateAndStoresTh
     EXPECT_EQ(bar.video().bitrate, 2500000);
     EXPECT_EQ(RecordToolbar().video().bitrate, bar.video().bitrate);
     ASSERT_TRUE(test::wait_until([&] { return bar.video_dialog() == nullptr; }));
+}
+
+TEST(DialogPlacement, BesideTheRegionOnTheRoomiestSideThatFitsOrNowhere)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize frame(300, 200);
+    struct Case {
+        const char* name;
+        QRect region;
+        std::optional<QPoint> at;
+    };
+    const Case cases[] = {
+        {"room on every side: the right has most", QRect(100, 100, 400, 300), QPoint(512, 149)},
+        {"against the right edge: the left", QRect(1500, 100, 420, 900), QPoint(1188, 449)},
+        {"only a strip below", QRect(0, 0, 1920, 800), QPoint(809, 812)},
+        {"the whole screen", screen, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QPoint> at = position_outside(frame, c.region, screen, 12);
+        EXPECT_EQ(at, c.at);
+        if (at)
+            EXPECT_FALSE(QRect(*at, frame).intersects(c.region.adjusted(-12, -12, 12, 12)));
+    }
+}
+
+TEST_F(RecordToolbarVideo, VideoSettingsDialogOpensOutsideTheRegionAndOffersOnlyWhatTheMachineHas)
+{
+    store_->store()->setValue("app/recording_format", "mp4");
+    RecordToolbar bar;
+    const QRect region(0, 0, 300, 250);
+    bar.set_capture_rect(region);
+    bar.move(region.topLeft() + QPoint(20, 20)); // over the region, as on a full-screen recording
+    bar.show();
+    bar.video_button()->click();
+    QDialog* dialog = bar.video_dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(test::wait_until([&] { return dialog->isVisible(); }));
+    EXPECT_FALSE(dialog->frameGeometry().intersects(region))
+        << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y();
+    QCheckBox* hardware = nullptr;
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+        if (box->text() == QString::fromUtf8("优先使用硬件编码（不可用时使用系统软件编码）"))
+            hardware = box;
+    ASSERT_NE(hardware, nullptr);
+    EXPECT_EQ(hardware->isVisible(), VideoRecorder::hardware_encoder_available());
+    dialog->reject();
 }
 
 TEST_F(RecordToolbarVideo, PauseWaitsForTheConfirmationAndTheSavedRowReplacesTheControls)

@@ -119,32 +119,50 @@ TEST_F(VideoRecorderController, ConfirmedPauseResumeAndStopCompleteTheRun)
     EXPECT_EQ(seen.state_at_end, "idle");
     const QStringList arguments{"--output",  output(),   "--left",   "11",  "--top",     "21",      "--width", "98",
                                 "--height",  "98",       "--fps",    "24",  "--bitrate", "2000000", "--audio", "none",
-                                "--encoder", "software", "--cursor", "off", "--capture", "gdi"};
+                                "--encoder", "software", "--cursor", "off", "--capture", "dxgi"};
     EXPECT_EQ(worker_arguments(), arguments);
 }
 
-TEST_F(VideoRecorderController, TheCaptureEngineSettingChoosesTheWorkersCapture)
+TEST_F(VideoRecorderController, EveryCaptureEngineSettingRecordsThroughSharedMemory)
 {
-    struct Case {
-        const char* setting;
-        const char* capture;
-    };
-    // No monitor of the test machine reports HDR, so "auto" keeps the plain capture.
-    for (const Case& c : {Case{"hdr", "dxgi"}, Case{"auto", "gdi"}, Case{"gdi", "gdi"}}) {
-        SCOPED_TRACE(c.setting);
-        velqa::CaptureService::set_engine_setting([c] { return QString::fromLatin1(c.setting); });
+    // The per-frame copy drops frames on a busy display: it is only the worker's own fallback,
+    // whatever the screenshots use.
+    for (const char* setting : {"hdr", "auto", "gdi"}) {
+        SCOPED_TRACE(setting);
+        velqa::CaptureService::set_engine_setting([setting] { return QString::fromLatin1(setting); });
         VideoRecorder recorder(nullptr, fake_worker({"ready", "await:stop", "file", "complete"}));
         Signals seen(recorder);
-        ASSERT_TRUE(recorder.start(QRect(0, 0, 64, 48), folder_.filePath(QStringLiteral("%1.mp4").arg(c.setting)),
+        ASSERT_TRUE(recorder.start(QRect(0, 0, 64, 48), folder_.filePath(QStringLiteral("%1.mp4").arg(setting)),
                                    quiet_settings()));
         ASSERT_TRUE(seen.wait_for("ready"));
         recorder.stop();
         ASSERT_TRUE(seen.wait_for("finished"));
         const QStringList arguments = worker_arguments();
         ASSERT_GE(arguments.size(), 2);
-        EXPECT_EQ(arguments.mid(arguments.size() - 2), QStringList({"--capture", c.capture}));
+        EXPECT_EQ(arguments.mid(arguments.size() - 2), QStringList({"--capture", "dxgi"}));
     }
     velqa::CaptureService::set_engine_setting({});
+}
+
+TEST_F(VideoRecorderController, TheHardwareChoiceReachesTheWorkerOnlyWhereAnEncoderCanRecord)
+{
+    const QString wanted = VideoRecorder::hardware_encoder_available() ? "auto" : "software";
+    for (const bool hardware : {true, false}) {
+        SCOPED_TRACE(hardware);
+        QFile::remove(output());
+        velqa::VideoRecordSettings settings = quiet_settings();
+        settings.hardware = hardware;
+        VideoRecorder recorder(nullptr, fake_worker({"ready", "await:stop", "file", "complete"}));
+        Signals seen(recorder);
+        ASSERT_TRUE(recorder.start(QRect(0, 0, 64, 48), output(), settings));
+        ASSERT_TRUE(seen.wait_for("ready"));
+        recorder.stop();
+        ASSERT_TRUE(seen.wait_for("finished"));
+        const QStringList arguments = worker_arguments();
+        const qsizetype at = arguments.indexOf("--encoder");
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(arguments.value(at + 1), hardware ? wanted : "software");
+    }
 }
 
 TEST_F(VideoRecorderController, RunsThatEndWithoutAConfirmedFileFail)
@@ -239,6 +257,35 @@ TEST_F(VideoRecorderController, RunsThatEndWithoutAConfirmedFileFail)
         }
         EXPECT_EQ(seen.state_at_end, "idle");
         EXPECT_EQ(recorder.state(), "idle");
+    }
+}
+
+TEST_F(VideoRecorderController, AFailedRunSaysWhatItKept)
+{
+    const QString partial = folder_.filePath(".take.mp4.part");
+    struct Case {
+        const char* name;
+        QStringList steps;
+        QString note;
+    };
+    const Case cases[] = {
+        {"a failure after the worker named what it finalized",
+         {"ready", "file", "line:{\"protocol\":1,\"event\":\"error\",\"data\":{\"code\":\"capture\"}}"},
+         QString::fromUtf8("已保留中断前录制的视频：%1").arg(output())},
+        {"a worker killed while writing its partial file", {"ready", "crash"}, QString::fromUtf8("未保留视频文件。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(output());
+        QFile left(partial);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.close();
+        VideoRecorder recorder(nullptr, fake_worker(c.steps));
+        Signals seen(recorder);
+        ASSERT_TRUE(recorder.start(QRect(0, 0, 64, 48), output(), quiet_settings()));
+        ASSERT_TRUE(seen.wait_for("finished"));
+        EXPECT_EQ(recorder.kept_note(), c.note);
+        EXPECT_FALSE(QFile::exists(partial));
     }
 }
 

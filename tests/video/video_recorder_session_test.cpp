@@ -1,5 +1,6 @@
 // The controller driving the real worker on the test desktop: a region recorded inside its
 // edges and read back by ffprobe, and a worker that dies mid-recording.
+#include "tests/support/log_capture.h"
 #include "tests/support/media_probe.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -55,6 +57,7 @@ class VideoRecorderSession : public ::testing::Test {
 
 TEST_F(VideoRecorderSession, RegionIsRecordedInsideItsEdgesAndKept)
 {
+    const velqa::test::LogCapture log;
     VideoRecorder recorder(nullptr, real_worker());
     Outcome outcome(recorder);
     ASSERT_TRUE(recorder.start(QRect(200, 100, 101, 101), output(), software_settings()));
@@ -70,22 +73,37 @@ TEST_F(VideoRecorderSession, RegionIsRecordedInsideItsEdgesAndKept)
     const QJsonObject video = velqa::test::stream_of_type(probe, "video");
     EXPECT_EQ(video.value("width").toInt(), 98);
     EXPECT_EQ(video.value("height").toInt(), 98);
+    // The log (in the English of the test run) names the encoder that recorded and the frames it
+    // dropped.
+    EXPECT_TRUE(log.text().contains(QRegularExpression(
+        "Video saved: .*region\\.mp4, encoder=x264 \\(libx264\\), hardware encoding=False, frames=\\d+, dropped=\\d+")))
+        << log.text().toStdString();
 }
 
-TEST_F(VideoRecorderSession, WorkerKilledWhileRecordingIsReportedAsCrashed)
+TEST_F(VideoRecorderSession, WorkerKilledWhileRecordingLeavesNoFileAndSaysSo)
 {
-    VideoRecorder recorder(nullptr, real_worker());
-    Outcome outcome(recorder);
-    ASSERT_TRUE(recorder.start(QRect(0, 0, 322, 242), output(), software_settings()));
-    ASSERT_TRUE(wait_until([&] { return outcome.ready || outcome.finished; }, 60000));
-    ASSERT_TRUE(outcome.ready) << outcome.failed.toStdString();
-    auto* worker = recorder.findChild<QProcess*>();
-    ASSERT_NE(worker, nullptr);
-    worker->kill();
-    ASSERT_TRUE(wait_until([&] { return outcome.finished; }, 30000));
-    EXPECT_EQ(outcome.failed, "process_crashed");
-    EXPECT_EQ(outcome.completed, "");
-    EXPECT_EQ(recorder.state(), "idle");
+    // Killed at once, after two and after five seconds of recording: a file without its index
+    // does not play, so none may stand under the chosen name, and the hidden partial one goes.
+    for (const double seconds : {0.0, 2.0, 5.0}) {
+        SCOPED_TRACE(seconds);
+        VideoRecorder recorder(nullptr, real_worker());
+        Outcome outcome(recorder);
+        ASSERT_TRUE(recorder.start(QRect(0, 0, 322, 242), output(), software_settings()));
+        ASSERT_TRUE(wait_until([&] { return outcome.elapsed >= seconds || outcome.finished; }, 60000));
+        ASSERT_TRUE(outcome.ready) << outcome.failed.toStdString();
+        auto* worker = recorder.findChild<QProcess*>();
+        ASSERT_NE(worker, nullptr);
+        ASSERT_TRUE(QDir(folder_.path()).exists(".region.mp4.part"));
+        worker->kill();
+        ASSERT_TRUE(wait_until([&] { return outcome.finished; }, 30000));
+        EXPECT_EQ(outcome.failed, "process_crashed");
+        EXPECT_EQ(outcome.completed, "");
+        EXPECT_EQ(recorder.state(), "idle");
+        const velqa::test::MediaProbe probe = velqa::test::probe_media(output());
+        EXPECT_FALSE(probe.ok);
+        EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+        EXPECT_EQ(recorder.kept_note(), QString::fromUtf8("未保留视频文件。"));
+    }
 }
 
 } // namespace

@@ -98,13 +98,15 @@ const std::vector<std::uint8_t>* grab_from_source(const StartCommand& command, s
     return command.source.grab(pixels.data(), pixels.size(), command.source.user_data) ? &pixels : nullptr;
 }
 
+} // namespace
+
 // The direct grab: the rectangle read through the installed screen source, into one buffer kept
-// for the whole recording.
+// for the whole recording. Opened on the caller's thread, read on the capture thread only.
 class DirectGrab {
   public:
-    explicit DirectGrab(const StartCommand& command)
-        : region_(command.x, command.y, command.width, command.height),
-          pixels_(std::size_t(command.width) * std::size_t(command.height) * 4)
+    // Throws std::runtime_error with the screen source's reason.
+    DirectGrab(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
+        : region_(x, y, width, height), pixels_(std::size_t(width) * std::size_t(height) * 4)
     {
     }
     // The frame, or null when the screen refused this read.
@@ -115,29 +117,13 @@ class DirectGrab {
     std::vector<std::uint8_t> pixels_;
 };
 
-// The direct grab of the rectangle; null (said on standard error) when it cannot be made.
-std::unique_ptr<DirectGrab> make_direct_grab(const StartCommand& command)
-{
-    try {
-        return std::make_unique<DirectGrab>(command);
-    } catch (const std::exception& failure) {
-        report(std::string("FrameSource 创建失败: ") + failure.what());
-        return nullptr;
-    }
-}
+namespace {
 
 void capture(SessionShared& shared, std::unique_ptr<SessionGrab>& session, StartCommand command)
 {
-    std::unique_ptr<DirectGrab> direct;
-    if (command.source.grab != nullptr) {
+    const std::shared_ptr<DirectGrab> direct = command.direct;
+    if (command.source.grab != nullptr)
         session.reset(); // every frame comes from the caller's source
-    } else {
-        direct = make_direct_grab(command);
-        if (!direct) {
-            session.reset();
-            return;
-        }
-    }
     const auto interval = nanoseconds(std::llround(1e9 / std::max(command.fps, 1)));
     const Clock::time_point begin = Clock::now();
     nanoseconds paused_total{0};
@@ -227,11 +213,23 @@ std::string RecordSession::start(std::shared_ptr<FrameStore> store, std::int32_t
         return "session already stopped";
     if (started_)
         return "recording has already begun";
+    // Without the caller's source every frame, and every fallback from the capture engine's
+    // session, is read through the installed screen source: a rectangle it cannot open would
+    // record nothing, so the start fails with the source's reason.
+    std::shared_ptr<DirectGrab> direct;
+    if (source_.grab == nullptr) {
+        try {
+            direct = std::make_shared<DirectGrab>(x, y, width, height);
+        } catch (const std::exception& failure) {
+            report(std::string("FrameSource 创建失败: ") + failure.what());
+            return failure.what();
+        }
+    }
     {
         const std::lock_guard lock(shared_->lock);
         if (shared_->receiver_gone)
             return "recording thread has exited";
-        shared_->command = StartCommand{store, x, y, width, height, fps, source_};
+        shared_->command = StartCommand{store, x, y, width, height, fps, source_, std::move(direct)};
         shared_->sender_gone = true;
         shared_->wake.notify_all();
     }

@@ -22,10 +22,15 @@ struct GrabSource {
     void* user_data = nullptr;
 };
 
+// The rectangle read through the installed screen source (record_session.cpp).
+class DirectGrab;
+
 struct StartCommand {
     std::shared_ptr<FrameStore> store;
     std::int32_t x = 0, y = 0, width = 0, height = 0, fps = 0;
     GrabSource source;
+    // Opened by start, so that a screen that cannot be read fails the start; null with a source.
+    std::shared_ptr<DirectGrab> direct;
 };
 
 // What the session and its thread share: the flags, the one-shot command and the wake-up.

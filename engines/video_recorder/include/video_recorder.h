@@ -26,6 +26,9 @@ typedef bool (*VqRecorderEventCallback)(const char* event, const char* payload, 
  * one's outcome); a run loads them itself when nobody did. False with the message of the
  * "helper_missing" failure in message. */
 bool video_recorder_load_libraries(char* message, size_t message_len);
+/* Whether a hardware H.264 encoder can record on this machine: the media libraries have one and
+ * its device opens. False with the reason in message; loads the libraries like the call above. */
+bool video_recorder_hardware_available(char* message, size_t message_len);
 /* Never null; nothing is validated until the run. A null path counts as empty. */
 VqRecorder* video_recorder_new(const char* output_path, int32_t x, int32_t y, uint32_t width, uint32_t height,
                                uint32_t fps, uint32_t bitrate, bool system_audio, bool hardware_encoder,
@@ -39,6 +42,11 @@ void video_recorder_resume(VqRecorder* recorder);
 void video_recorder_stop(VqRecorder* recorder);
 void video_recorder_cancel(VqRecorder* recorder);
 void video_recorder_free(VqRecorder* recorder);
+
+/* A run writes its file under a hidden partial name beside output_path and gives it that name
+ * only once finalized. A worker process that was killed leaves the partial file behind, which
+ * does not play: this deletes it. True when there was one; a null path counts as empty. */
+bool video_recorder_remove_partial(const char* output_path);
 
 /* The frame conversion the recorder uses, for callers that compare against it: BGRA rows
  * (stride bytes apart) of an even width x height into NV12 (the Y plane of width x height

@@ -11,6 +11,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/opt.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -35,7 +36,14 @@ extern "C" {
     X(av_channel_layout_default)                                                                                       \
     X(av_channel_layout_copy)                                                                                          \
     X(av_buffer_alloc)                                                                                                 \
-    X(av_buffer_is_writable)
+    X(av_buffer_is_writable)                                                                                           \
+    X(av_buffer_ref)                                                                                                   \
+    X(av_buffer_unref)                                                                                                 \
+    X(av_hwdevice_ctx_create)                                                                                          \
+    X(av_hwframe_ctx_alloc)                                                                                            \
+    X(av_hwframe_ctx_init)                                                                                             \
+    X(av_hwframe_get_buffer)                                                                                           \
+    X(av_hwframe_transfer_data)
 #define VELQA_AVCODEC_ENTRIES(X)                                                                                       \
     X(avcodec_find_encoder)                                                                                            \
     X(avcodec_find_encoder_by_name)                                                                                    \

@@ -3,7 +3,10 @@
 #include "media_libraries.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 namespace velqa::video_recorder {
 namespace {
@@ -12,6 +15,8 @@ constexpr AVRational kHundredNanoseconds{1, 10'000'000};
 constexpr int kIoBufferSize = 64 * 1024;
 // Frames that may wait for the encoder before the caller waits too.
 constexpr std::size_t kLongestFrameQueue = 3;
+// The hardware H.264 encoder: VAAPI, the video acceleration of this system's graphics drivers.
+constexpr char kHardwareEncoder[] = "h264_vaapi";
 
 std::string av_error_text(int code)
 {
@@ -22,7 +27,8 @@ std::string av_error_text(int code)
 
 [[noreturn]] void fail_step(const char* step, int code)
 {
-    fail("encoding", std::string(step) + ": " + av_error_text(code));
+    const bool disk_full = code == AVERROR(ENOSPC) || code == AVERROR(EFBIG);
+    fail(disk_full ? "disk_full" : "encoding", std::string(step) + ": " + av_error_text(code));
 }
 
 void check(const char* step, int code)
@@ -34,9 +40,11 @@ void check(const char* step, int code)
 int write_stream(void* opaque, std::uint8_t* data, int size)
 {
     auto* stream = static_cast<std::FILE*>(opaque);
-    return std::fwrite(data, 1, static_cast<std::size_t>(size), stream) == static_cast<std::size_t>(size)
-               ? size
-               : AVERROR(EIO);
+    if (std::fwrite(data, 1, static_cast<std::size_t>(size), stream) == static_cast<std::size_t>(size))
+        return size;
+    // The system's own reason, so that a full disk is told as one.
+    const int error = errno;
+    return AVERROR(error != 0 ? error : EIO);
 }
 
 std::int64_t seek_stream(void* opaque, std::int64_t offset, int whence)
@@ -184,6 +192,8 @@ void Mp4Writer::release() noexcept
     media().av_frame_free(&next_);
     media().av_packet_free(&packet_);
     media().avcodec_free_context(&video_);
+    media().av_buffer_unref(&hardware_frames_);
+    media().av_buffer_unref(&hardware_device_);
     if (format_ != nullptr)
         media().avformat_free_context(format_);
     format_ = nullptr;
@@ -195,13 +205,10 @@ void Mp4Writer::release() noexcept
 
 void Mp4Writer::open_video(const RecordingOptions& options, bool hardware)
 {
-    // No hardware H.264 encoder is wired up on this system: a hardware attempt fails here and
-    // the run falls back to software.
-    if (hardware)
-        fail("encoding", "Hardware encoder is unavailable: h264_vaapi");
-    const AVCodec* codec = media().avcodec_find_encoder_by_name("libx264");
+    const AVCodec* codec = media().avcodec_find_encoder_by_name(hardware ? kHardwareEncoder : "libx264");
     if (codec == nullptr)
-        fail("encoding", "H.264 encoder libx264 is missing");
+        fail("encoding", hardware ? std::string("Hardware encoder is unavailable: ") + kHardwareEncoder
+                                  : std::string("H.264 encoder libx264 is missing"));
     video_ = media().avcodec_alloc_context3(codec);
     packet_ = media().av_packet_alloc();
     held_ = media().av_frame_alloc();
@@ -225,18 +232,45 @@ void Mp4Writer::open_video(const RecordingOptions& options, bool hardware)
     video_->color_range = AVCOL_RANGE_MPEG;
     if ((format_->oformat->flags & AVFMT_GLOBALHEADER) != 0)
         video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    media().av_opt_set(video_->priv_data, "profile", "main", 0);
-    media().av_opt_set(video_->priv_data, "preset", "veryfast", 0);
-    media().av_opt_set(video_->priv_data, "tune", "zerolatency", 0);
-    // Key frames exactly every two seconds, and filler so that the rate stays constant.
-    media().av_opt_set(video_->priv_data, "x264-params", "nal-hrd=cbr:scenecut=0:force-cfr=0", 0);
+    if (hardware) {
+        open_hardware_frames();
+    } else {
+        media().av_opt_set(video_->priv_data, "profile", "main", 0);
+        media().av_opt_set(video_->priv_data, "preset", "veryfast", 0);
+        media().av_opt_set(video_->priv_data, "tune", "zerolatency", 0);
+        // Key frames exactly every two seconds, and filler so that the rate stays constant.
+        media().av_opt_set(video_->priv_data, "x264-params", "nal-hrd=cbr:scenecut=0:force-cfr=0", 0);
+    }
     check("Video encoder open", media().avcodec_open2(video_, codec, nullptr));
     video_stream_ = media().avformat_new_stream(format_, nullptr);
     if (video_stream_ == nullptr)
         fail_step("Video stream", AVERROR(ENOMEM));
     video_stream_->time_base = kHundredNanoseconds;
     check("Video stream parameters", media().avcodec_parameters_from_context(video_stream_->codecpar, video_));
-    identity_ = EncoderIdentity{"x264 (libx264)", codec->name, false, true};
+    identity_ = hardware ? EncoderIdentity{"H.264 (VAAPI)", codec->name, true, true}
+                         : EncoderIdentity{"x264 (libx264)", codec->name, false, true};
+}
+
+void Mp4Writer::open_hardware_frames()
+{
+    check("Hardware device",
+          media().av_hwdevice_ctx_create(&hardware_device_, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0));
+    hardware_frames_ = media().av_hwframe_ctx_alloc(hardware_device_);
+    if (hardware_frames_ == nullptr)
+        fail_step("Hardware frames", AVERROR(ENOMEM));
+    auto* frames = reinterpret_cast<AVHWFramesContext*>(hardware_frames_->data);
+    frames->format = AV_PIX_FMT_VAAPI;
+    frames->sw_format = AV_PIX_FMT_NV12;
+    frames->width = video_->width;
+    frames->height = video_->height;
+    frames->initial_pool_size = 8;
+    check("Hardware frames", media().av_hwframe_ctx_init(hardware_frames_));
+    video_->pix_fmt = AV_PIX_FMT_VAAPI;
+    video_->hw_frames_ctx = media().av_buffer_ref(hardware_frames_);
+    if (video_->hw_frames_ctx == nullptr)
+        fail_step("Hardware frames", AVERROR(ENOMEM));
+    video_->profile = FF_PROFILE_H264_MAIN;
+    media().av_opt_set(video_->priv_data, "rc_mode", "CBR", 0);
 }
 
 void Mp4Writer::open_audio()
@@ -319,11 +353,20 @@ void Mp4Writer::encode_audio(AVFrame* frame)
 
 void Mp4Writer::inspect_video_encoder(const RecordingOptions& options)
 {
-    const bool low_latency = read_option(video_, "tune") == "zerolatency";
-    write_diagnostic("software_encoding", std::string("workers=1, low_latency=") + (low_latency ? "true" : "false"));
+    bool cbr = false;
+    if (identity_.hardware) {
+        // The mode reads back by its number or by its name, depending on the library's version.
+        const std::string mode = read_option(video_, "rc_mode");
+        cbr = mode == "CBR" || mode == "2";
+        write_diagnostic("hardware_encoding", "device=vaapi, rc_mode=" + mode);
+    } else {
+        const bool low_latency = read_option(video_, "tune") == "zerolatency";
+        write_diagnostic("software_encoding",
+                         std::string("workers=1, low_latency=") + (low_latency ? "true" : "false"));
+        cbr = read_option(video_, "x264-params").find("nal-hrd=cbr") != std::string::npos;
+    }
     const std::string mean = read_option(video_, "b");
     const std::string max = read_option(video_, "maxrate");
-    const bool cbr = read_option(video_, "x264-params").find("nal-hrd=cbr") != std::string::npos;
     const std::string wanted = std::to_string(options.bitrate);
     const bool verified = cbr && mean == wanted && max == wanted;
     write_diagnostic("codec_rate_control", "mode=" + std::string(cbr ? "cbr" : "other") + ", mean_bitrate=" + mean +
@@ -347,7 +390,7 @@ std::span<std::uint8_t> Mp4Writer::next_frame_buffer()
         next_->data[1] = buffer->data + pixels;
         next_->linesize[0] = video_->width;
         next_->linesize[1] = video_->width;
-        next_->format = video_->pix_fmt;
+        next_->format = AV_PIX_FMT_NV12; // the encoder's own format is a surface's for hardware
         next_->width = video_->width;
         next_->height = video_->height;
     }
@@ -384,7 +427,20 @@ void Mp4Writer::flush_pending_video(std::int64_t time)
 
 void Mp4Writer::encode(AVFrame* frame)
 {
-    check("Video encode", media().avcodec_send_frame(video_, frame));
+    if (frame == nullptr || hardware_frames_ == nullptr) {
+        check("Video encode", media().avcodec_send_frame(video_, frame));
+        write_packets();
+        return;
+    }
+    // The hardware encoder reads video memory: the frame goes up into a surface of its pool.
+    AVFrame* surface = media().av_frame_alloc();
+    if (surface == nullptr)
+        fail_step("Hardware frame", AVERROR(ENOMEM));
+    const std::unique_ptr<AVFrame, void (*)(AVFrame*)> owned(surface, [](AVFrame* f) { media().av_frame_free(&f); });
+    check("Hardware frame", media().av_hwframe_get_buffer(hardware_frames_, surface, 0));
+    check("Hardware upload", media().av_hwframe_transfer_data(surface, frame, 0));
+    surface->pts = frame->pts;
+    check("Video encode", media().avcodec_send_frame(video_, surface));
     write_packets();
 }
 
@@ -408,8 +464,10 @@ void Mp4Writer::write_packets()
 
 void Mp4Writer::finalize(std::int64_t end)
 {
-    if (finalized_)
+    if (finalized_) {
+        throw_failure();
         return;
+    }
     if (format_ == nullptr || !header_written_)
         fail("encoding", "Sink Writer is finalized");
     finalized_ = true;
@@ -429,6 +487,18 @@ void Mp4Writer::finalize(std::int64_t end)
         0);
     stop_thread();
     throw_failure();
+}
+
+std::optional<std::string> hardware_encoder_problem()
+{
+    if (media().avcodec_find_encoder_by_name(kHardwareEncoder) == nullptr)
+        return std::string("Hardware encoder is unavailable: ") + kHardwareEncoder;
+    AVBufferRef* device = nullptr;
+    const int opened = media().av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0);
+    media().av_buffer_unref(&device);
+    if (opened < 0)
+        return "Hardware device: " + av_error_text(opened);
+    return std::nullopt;
 }
 
 } // namespace velqa::video_recorder

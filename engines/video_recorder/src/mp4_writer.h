@@ -1,5 +1,6 @@
 // The MP4 file of one recording: libavformat's mp4 muxer writing through the run's own output
-// stream, one H.264 Main stream from libx264 at a constant bit rate and, with system audio, one
+// stream, one H.264 Main stream at a constant bit rate (from the VAAPI hardware encoder when the
+// attempt is a hardware one, else from libx264) and, with system audio, one
 // AAC stream (48000 Hz stereo, 128 kbit/s). Each frame is held back
 // until the next one arrives, because only then is its duration known.
 //
@@ -20,11 +21,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+struct AVBufferRef;
 struct AVFormatContext;
 struct AVCodecContext;
 struct AVIOContext;
@@ -41,6 +44,10 @@ struct EncoderIdentity {
     bool hardware = false;
     bool encoder_identified = false;
 };
+
+// Why a hardware attempt would fail at once (no such encoder in the libraries, no device that
+// can open); none when one is worth making. Fails with "helper_missing" without the libraries.
+std::optional<std::string> hardware_encoder_problem();
 
 class Mp4Writer {
   public:
@@ -62,7 +69,7 @@ class Mp4Writer {
     // Bytes of the video frames handed over and not yet encoded.
     std::uint64_t queued_bytes() const;
     // Writes the held frame up to end, drains the encoder and writes the index. A second call
-    // succeeds without doing anything.
+    // does nothing but throw the first one's failure again.
     void finalize(std::int64_t end);
     bool finalized() const { return finalized_; }
 
@@ -75,6 +82,8 @@ class Mp4Writer {
     void stop_thread() noexcept;
     void throw_failure();
     void open_video(const RecordingOptions& options, bool hardware);
+    // The VAAPI device, its pool of NV12 surfaces and the encoder's constant-rate mode.
+    void open_hardware_frames();
     void inspect_video_encoder(const RecordingOptions& options);
     void open_audio();
     void encode(AVFrame* frame);
@@ -85,6 +94,8 @@ class Mp4Writer {
     AVFormatContext* format_ = nullptr;
     AVIOContext* io_ = nullptr;
     AVCodecContext* video_ = nullptr;
+    AVBufferRef* hardware_device_ = nullptr; // hardware attempts only
+    AVBufferRef* hardware_frames_ = nullptr;
     AVStream* video_stream_ = nullptr;
     AVFrame* held_ = nullptr;
     AVFrame* next_ = nullptr;

@@ -51,8 +51,15 @@ void emit_event(const EventSink& sink, const char* event, const std::string& pay
 // One "name: text" line on standard error; never fails.
 void write_diagnostic(std::string_view name, std::string_view text);
 
-// The MP4 file of one run: created new (never over something that exists) and deleted at the
-// end unless the recording keeps it.
+// "disk_full" for the errors of a full disk or a file grown past its limit, else "output".
+const char* write_failure_code(int error);
+
+// The hidden sibling a recording to output_path is written under until it is finalized:
+// ".<name>.part" in the same folder, so that the final name only ever holds a whole file.
+std::string partial_path_for(const std::string& output_path);
+
+// The MP4 file of one run: written under its hidden partial name (never over something at the
+// final name), given the final name only once kept, and deleted at the end unless kept.
 class OwnedOutput {
   public:
     // Throws "output_exists" when something is at the path, else "output".
@@ -61,17 +68,20 @@ class OwnedOutput {
     OwnedOutput(const OwnedOutput&) = delete;
     OwnedOutput& operator=(const OwnedOutput&) = delete;
 
+    // The final name.
     const std::string& path() const { return path_; }
+    const std::string& partial_path() const { return partial_; }
     // Null once the stream was released.
     std::FILE* stream() const { return stream_; }
-    // Closes the stream; the file stays after release.
+    // Closes the stream and gives the file its final name, never over something that appeared
+    // there meanwhile. Throws "output_exists" or "output"; the partial file is deleted then.
     void keep();
     bool kept() const { return kept_; }
-    void mark_kept() { kept_ = true; }
 
   private:
     void close_stream();
     std::string path_;
+    std::string partial_;
     std::FILE* stream_ = nullptr;
     bool kept_ = false;
 };

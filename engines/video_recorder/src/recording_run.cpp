@@ -43,20 +43,27 @@ std::unique_ptr<Mp4Writer> create_writer(OwnedOutput& output, const RecordingOpt
     return std::make_unique<Mp4Writer>(output.stream(), options, false);
 }
 
-// After a failed loop: the file is finalized with what it has, and kept when it holds frames.
+// After a failed loop: the file is finalized with what it has, and given its name when that
+// worked and it holds frames. A file that could not be finalized does not play: it is dropped.
 void keep_partial_output(Mp4Writer& writer, OwnedOutput& output, const RecordingCounters& counters,
                          const RequestFlags& flags)
 {
     std::string outcome = "Ok(())";
+    bool finalized = true;
     try {
         writer.finalize(to_hundred_ns(counters.active_seconds(Clock::now())));
     } catch (const RecordingFailure& failure) {
         outcome = "Err(" + failure_debug_text(failure.failure) + ")";
+        finalized = false;
     }
     write_diagnostic("failure_finalize", outcome);
-    if (counters.frames > 0 && !flags.cancel.load()) {
+    if (!finalized || counters.frames == 0 || flags.cancel.load())
+        return;
+    try {
         output.keep();
         write_diagnostic("partial_output", output.path());
+    } catch (const RecordingFailure& failure) {
+        write_diagnostic("partial_output_lost", failure_debug_text(failure.failure));
     }
 }
 

@@ -4,8 +4,11 @@
 #include "engine_utf8.hpp"
 #include "frame_conversion.h"
 #include "media_libraries.h"
+#include "mp4_writer.h"
+#include "recording_records.h"
 #include "recording_run.h"
 
+#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -36,6 +39,21 @@ bool video_recorder_load_libraries(char* message, size_t message_len)
         try {
             velqa::video_recorder::media();
             return true;
+        } catch (const velqa::video_recorder::RecordingFailure& failed) {
+            velqa::engine::write_error(message, message_len, failed.failure.message);
+            return false;
+        }
+    });
+}
+
+bool video_recorder_hardware_available(char* message, size_t message_len)
+{
+    return velqa::engine::guarded(false, message, message_len, [&] {
+        try {
+            const std::optional<std::string> problem = velqa::video_recorder::hardware_encoder_problem();
+            if (problem)
+                velqa::engine::write_error(message, message_len, *problem);
+            return !problem;
         } catch (const velqa::video_recorder::RecordingFailure& failed) {
             velqa::engine::write_error(message, message_len, failed.failure.message);
             return false;
@@ -125,6 +143,16 @@ void video_recorder_cancel(VqRecorder* recorder)
 void video_recorder_free(VqRecorder* recorder)
 {
     delete recorder;
+}
+
+bool video_recorder_remove_partial(const char* output_path)
+{
+    if (output_path == nullptr || *output_path == '\0')
+        return false;
+    return velqa::engine::guarded(false, [&] {
+        std::error_code ignored;
+        return std::filesystem::remove(velqa::video_recorder::partial_path_for(output_path), ignored);
+    });
 }
 
 int32_t video_recorder_bgra_to_nv12(const uint8_t* bgra, uint64_t bgra_len, uint32_t stride, uint32_t width,

@@ -1,6 +1,8 @@
-// Recording the test desktop: the schedule with a pause left out, stop during a pause, the refused
-// size, a second start, playback of what was recorded, and a store that outlives its handle.
+// Recording the test desktop: the schedule with a pause left out, stop during a pause, a start
+// that cannot read the screen, a second start, playback of what was recorded, and a store that
+// outlives its handle.
 #include "capture/engine_screen_source.h"
+#include "engine_screen.h"
 #include "gifrecorder.h"
 #include "tests/support/wait_until.h"
 
@@ -80,17 +82,33 @@ TEST(RecordSession, RecordsAtItsRateLeavesThePauseOutAndPlaysBack)
     gifrecorder_decoder_free(decoder);
 }
 
-TEST(RecordSession, AZeroWidthEndsTheThreadWithItsReasonAndNoFrames)
+TEST(RecordSession, AStartThatCannotReadTheScreenFailsWithTheReason)
 {
-    Recording rec(0, 300);
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(gifrecorder_session_start(rec.session, rec.store, 0, 0, 0, 300, 10, rec.error, sizeof rec.error),
-              ENGINE_OK);
-    gifrecorder_session_stop(rec.session);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("[gifrecorder] FrameSource 创建失败: invalid capture size: 0x300"), std::string::npos)
-        << errors;
-    EXPECT_EQ(rec.count(), 0u);
+    struct Case {
+        const char* name;
+        bool source_installed;
+        int32_t width;
+        const char* reason;
+    };
+    const Case cases[] = {{"no screen source", false, 300, "no screen source"},
+                          {"a zero width", true, 0, "invalid capture size: 0x300"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recording rec(c.width, 300);
+        if (!c.source_installed)
+            engine_set_screen_source(nullptr);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(
+            gifrecorder_session_start(rec.session, rec.store, 0, 0, c.width, 300, 10, rec.error, sizeof rec.error),
+            ENGINE_FAILED);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_STREQ(rec.error, c.reason);
+        EXPECT_NE(errors.find(std::string("[gifrecorder] FrameSource 创建失败: ") + c.reason), std::string::npos)
+            << errors;
+        gifrecorder_session_stop(rec.session);
+        EXPECT_EQ(rec.count(), 0u);
+        velqa::install_engine_screen_source();
+    }
 }
 
 TEST(RecordSession, StopsPromptlyDuringAPauseAndDropsFramesOfTheWrongSize)

@@ -157,20 +157,43 @@ TEST(OwnedOutput, NeverTouchesWhatExistsAndRemovesWhatItDoesNotKeep)
         EXPECT_STREQ(failure.failure.code, "output");
     }
 
+    // Written under the hidden partial name; the final one is given only by keep.
     const std::string dropped = folder.filePath("dropped.mp4").toStdString();
     const std::string kept = folder.filePath("kept.mp4").toStdString();
     {
         OwnedOutput output(dropped);
-        EXPECT_TRUE(std::filesystem::exists(dropped));
+        EXPECT_EQ(output.partial_path(), folder.filePath(".dropped.mp4.part").toStdString());
+        EXPECT_TRUE(std::filesystem::exists(output.partial_path()));
+        EXPECT_FALSE(std::filesystem::exists(dropped));
     }
+    std::ofstream(partial_path_for(kept)) << "left by a killed run";
     {
         OwnedOutput output(kept);
         std::fputs("data", output.stream());
+        EXPECT_FALSE(std::filesystem::exists(kept));
         output.keep();
         EXPECT_EQ(output.stream(), nullptr);
     }
     EXPECT_FALSE(std::filesystem::exists(dropped));
     EXPECT_EQ(std::filesystem::file_size(kept), 4u);
+
+    // A file put at the final name during the recording stays as it is.
+    const std::string taken = folder.filePath("taken.mp4").toStdString();
+    {
+        OwnedOutput output(taken);
+        std::fputs("data", output.stream());
+        std::ofstream(taken) << "someone else's";
+        try {
+            output.keep();
+            ADD_FAILURE() << "the recording took a name someone else had taken";
+        } catch (const RecordingFailure& failure) {
+            EXPECT_STREQ(failure.failure.code, "output_exists");
+        }
+    }
+    EXPECT_EQ(std::filesystem::file_size(taken), 14u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path().toStdString()),
+                            std::filesystem::directory_iterator()),
+              3);
 }
 
 TEST(RecordingRecords, FailureDebugTextEscapesItsFields)

@@ -1,12 +1,14 @@
 // Whole recordings through the flat interface on a synthetic screen: what a stop, a pause, a
 // cancel, a refused event and an existing file leave behind, and what ffprobe reads in the file.
 #include "engine_screen.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/media_probe.h"
 #include "tests/support/wait_until.h"
 #include "video_recorder.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -31,6 +33,8 @@ struct SyntheticScreen {
     std::atomic<std::uint32_t> reads{0};
     // The way of reading the latest region was opened with.
     std::atomic<int32_t> opened_read{-1};
+    // Reads after this many fail (negative: none).
+    std::atomic<int> fail_after_reads{-1};
 };
 SyntheticScreen screen;
 
@@ -63,6 +67,8 @@ int32_t read_region(void* region, uint8_t* bgra, uint64_t bgra_len)
     if (const int delay = screen.read_delay_ms.load(); delay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     const std::uint32_t n = screen.reads.fetch_add(1);
+    if (const int limit = screen.fail_after_reads.load(); limit >= 0 && n >= static_cast<std::uint32_t>(limit))
+        return ENGINE_FAILED;
     for (uint64_t i = 0; i + 3 < bgra_len; i += 4) {
         const auto pixel = static_cast<std::uint32_t>(i / 4);
         const std::uint32_t x = pixel % static_cast<std::uint32_t>(r->width);
@@ -188,6 +194,12 @@ class VideoRecorderRun : public ::testing::Test {
     {
         ASSERT_TRUE(folder_.isValid());
         screen.read_delay_ms = 0;
+        screen.fail_after_reads = -1;
+    }
+    // Every name in the folder, hidden ones too.
+    QStringList entries() const
+    {
+        return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
     std::string path(const char* name) const { return folder_.filePath(name).toStdString(); }
     QTemporaryDir folder_;
@@ -390,6 +402,50 @@ TEST_F(VideoRecorderRun, RefusedEventAndExistingFileFailTheRunAndLeaveNoFileOfTh
     QFile file(QString::fromStdString(existing));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "keep me");
+}
+
+TEST_F(VideoRecorderRun, TheFinalNameOnlyEverHoldsAFileThatPlays)
+{
+    // While recording, the file is only under its hidden partial name.
+    const std::string output = path("whole.mp4");
+    {
+        Recording run(output);
+        run.start();
+        ASSERT_TRUE(record_until(run, 500));
+        EXPECT_EQ(entries(), QStringList{".whole.mp4.part"});
+        video_recorder_stop(run.handle());
+        ASSERT_TRUE(run.finish());
+        ASSERT_TRUE(run.result()) << run.code() << ": " << run.message();
+    }
+    EXPECT_EQ(entries(), QStringList{"whole.mp4"});
+    EXPECT_TRUE(velqa::test::probe_media(QString::fromStdString(output)).ok);
+
+    // A disk that fills up mid-recording: the index cannot be written, so nothing is named.
+    const std::string full = path("full.mp4");
+    {
+        const velqa::test::FileSizeLimit limit(256 * 1024);
+        ASSERT_TRUE(limit.active());
+        Recording run(full, 320, 240, 30, 4'000'000);
+        run.start();
+        ASSERT_TRUE(run.finish());
+        EXPECT_FALSE(run.result());
+        EXPECT_EQ(run.code(), "disk_full") << run.message();
+    }
+    EXPECT_EQ(entries(), QStringList{"whole.mp4"});
+
+    // A screen lost mid-recording: what was recorded up to then is finalized, named and plays.
+    const std::string lost = path("lost.mp4");
+    screen.reads = 0;
+    screen.fail_after_reads = 45;
+    Recording run(lost);
+    run.start();
+    ASSERT_TRUE(run.finish());
+    EXPECT_FALSE(run.result());
+    EXPECT_EQ(run.code(), "capture");
+    EXPECT_EQ(entries(), (QStringList{"lost.mp4", "whole.mp4"}));
+    const velqa::test::MediaProbe probe = velqa::test::probe_media(QString::fromStdString(lost));
+    ASSERT_TRUE(probe.ok) << probe.error.toStdString();
+    EXPECT_EQ(probe.video_packets, 45);
 }
 
 TEST_F(VideoRecorderRun, SlowCaptureCountsTheSkippedSlotsAsDropped)
