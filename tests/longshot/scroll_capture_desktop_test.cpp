@@ -19,12 +19,12 @@
 #include "ui/kit/text_edit.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QLabel>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
@@ -423,7 +423,9 @@ TEST(ScrollCaptureDesktop, TheToolbarsButtonsShowTheirTooltipsUnderThePointer)
         EXPECT_FALSE(button->toolTip().isEmpty());
         QCursor::setPos(button->mapToGlobal(button->rect().center()));
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return QToolTip::isVisible() && QToolTip::text() == button->toolTip() && !QToolTip::text().isEmpty(); },
+            [&] {
+                return QToolTip::isVisible() && QToolTip::text() == button->toolTip() && !QToolTip::text().isEmpty();
+            },
             5000));
         QToolTip::hideText();
     }

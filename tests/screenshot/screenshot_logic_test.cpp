@@ -52,6 +52,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace velqa::test {
@@ -354,16 +355,17 @@ TEST_F(EditorWindow, SaveOpensTheSaveDialogOnTheSelectionOverTheOpenEditor)
 }
 
 // Holds every thread of the smart-erase pool, so that a fill stays running until released;
-// each thread lets go by itself after a few seconds, so a fault cannot hang the run.
+// each thread lets go by itself after 15 seconds, so a fault cannot hang the run. The threads
+// share the state, which outlives the hold when one of them wakes late.
 class FillPoolHold {
   public:
     FillPoolHold()
     {
         QThreadPool& pool = smart_erase_pool();
         for (int i = 0; i < pool.maxThreadCount(); ++i)
-            pool.start([this] {
-                std::unique_lock lock(mutex_);
-                changed_.wait_for(lock, std::chrono::seconds(4), [this] { return released_; });
+            pool.start([state = state_] {
+                std::unique_lock lock(state->mutex);
+                state->changed.wait_for(lock, std::chrono::seconds(15), [&] { return state->released; });
             });
         EXPECT_TRUE(wait_until([&] { return pool.activeThreadCount() == pool.maxThreadCount(); }));
     }
@@ -371,16 +373,19 @@ class FillPoolHold {
     void release()
     {
         {
-            std::lock_guard lock(mutex_);
-            released_ = true;
+            std::lock_guard lock(state_->mutex);
+            state_->released = true;
         }
-        changed_.notify_all();
+        state_->changed.notify_all();
     }
 
   private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool released_ = false;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 QImage clipboard_png()
