@@ -23,6 +23,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
@@ -52,8 +53,12 @@ void report_save_all(int saved, int failed)
 
 void save_all_pins_as(PinManager& manager)
 {
-    const QString folder =
-        get_existing_directory(nullptr, tr("Choose folder to save pinned images", TRAY_CONTEXT), QDir::homePath());
+    // The pins stay on top of everything: a plain dialog would open under them, out of sight.
+    auto* chooser = new QFileDialog(nullptr, tr("Choose folder to save pinned images", TRAY_CONTEXT), QDir::homePath());
+    chooser->setFileMode(QFileDialog::Directory);
+    chooser->setOption(QFileDialog::ShowDirsOnly);
+    chooser->setWindowFlag(Qt::WindowStaysOnTopHint);
+    const QString folder = exec_file_dialog(chooser).first;
     if (folder.isEmpty())
         return;
     const QString prefix = QDateTime::currentDateTime().toString(QStringLiteral("'pins_'yyyyMMdd_HHmmss"));

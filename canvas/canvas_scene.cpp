@@ -171,6 +171,14 @@ void CanvasScene::save_watermark_state()
         store->setValue(path, watermark && !watermark->text().isEmpty());
 }
 
+void CanvasScene::render_export(QPainter* painter, const QRectF& target, const QRectF& source)
+{
+    const bool outer = painting_export_;
+    painting_export_ = true;
+    render(painter, target, source, Qt::KeepAspectRatio);
+    painting_export_ = outer;
+}
+
 QList<QGraphicsItem*> CanvasScene::drawing_items_in(const QRectF& rect) const
 {
     QList<QGraphicsItem*> taken;

@@ -52,6 +52,11 @@ class CanvasScene : public QGraphicsScene, public NumberRefreshContext, public T
     QList<QGraphicsItem*> drawing_items_in(const QRectF& rect) const;
     // Remembers whether this capture ended with a watermark, for the next one.
     void save_watermark_state();
+    // Renders source into target as an exported image: whatever is selected, current or under
+    // the pointer, the items leave out what only editing shows (selection and edit frames, hover
+    // marks). The edit handles live on the view and never reach an image.
+    void render_export(QPainter* painter, const QRectF& target, const QRectF& source);
+    bool painting_export() const { return painting_export_; }
 
     void next_number_changed(int) override {}
     void refresh_numbers(bool refresh_cursor) override;
@@ -80,6 +85,7 @@ class CanvasScene : public QGraphicsScene, public NumberRefreshContext, public T
     std::unique_ptr<ToolController> tool_controller_;
     QPointer<CanvasView> view_;
     bool with_mosaic_;
+    bool painting_export_ = false;
 };
 
 } // namespace velqa

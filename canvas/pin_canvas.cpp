@@ -174,8 +174,8 @@ QImage PinCanvas::render(QSize size, double device_pixel_ratio) const
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    scene_->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)),
-                   QRectF(0, 0, image_size_.width(), image_size_.height()), Qt::KeepAspectRatio);
+    scene_->render_export(&painter, QRectF(QPointF(0, 0), QSizeF(size)),
+                          QRectF(0, 0, image_size_.width(), image_size_.height()));
     return image;
 }
 

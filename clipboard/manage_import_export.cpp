@@ -12,6 +12,7 @@
 #include "ui/kit/themed_text_styles.h"
 #include "ui/ui_scale_manager.h"
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -136,9 +137,9 @@ void ManageDialog::build_import_export_page()
 
 void ManageDialog::export_csv()
 {
-    const QString path =
-        get_save_file_name(this, tr_text("Export to CSV"), QStringLiteral("clipboard_export.csv"), tr_text(kCsvFilter))
-            .first;
+    // Proposed in the user's own folder, never in whatever folder the program was started from.
+    const QString proposed = QDir(user_documents_folder()).filePath(QStringLiteral("clipboard_export.csv"));
+    const QString path = get_save_file_name(this, tr_text("Export to CSV"), proposed, tr_text(kCsvFilter)).first;
     if (path.isEmpty())
         return;
     try {

@@ -68,6 +68,10 @@ void FloatingToolbar::setup_toolbar_ui()
     outer->setContentsMargins(0, 0, 0, 0);
     auto* container = new QWidget(this);
     container->setObjectName(QStringLiteral("toolbar_container"));
+    // The container carries the toolbar's panel rather than staying transparent: the toolbar is a
+    // translucent window of its own with nothing else behind its controls, so a transparent
+    // container would leave the dark icons floating over whatever page lies below (unreadable on
+    // dark pages) and let clicks between the buttons fall through to that page.
     container->setAttribute(Qt::WA_StyledBackground);
     container->setStyleSheet(QStringLiteral("QWidget#toolbar_container { background: rgba(255, 255, 255, 0.96); "
                                             "border: 1px solid rgba(15, 23, 42, 0.16); border-radius: %1px; }")

@@ -45,6 +45,8 @@ class FloatingToolbar : public QWidget {
     QString size_text() const;
     QPushButton* auto_scroll_button() const { return auto_scroll_button_; }
     QPushButton* recognize_button() const { return recognize_button_; }
+    // The eight icon buttons in row order.
+    const std::vector<QPushButton*>& buttons() const { return buttons_; }
     bool user_moved() const { return user_moved_; }
 
   signals:

@@ -135,6 +135,11 @@ std::optional<OneOcrLocation> find_snipping_tool_package()
     return find_snipping_tool_package(*platform::integration().app_packages());
 }
 
+bool oneocr_can_be_installed()
+{
+    return platform::integration().app_packages()->offered();
+}
+
 QString oneocr_cache_root()
 {
     // The per-user data folder, which the test sandbox already moves into the sandbox.

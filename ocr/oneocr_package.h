@@ -31,6 +31,8 @@ QList<quint32> package_version(const QString& full_name);
 std::optional<OneOcrLocation> choose_oneocr_package(const QList<platform::AppPackage>& packages);
 std::optional<OneOcrLocation> find_snipping_tool_package(const platform::AppPackages& packages);
 std::optional<OneOcrLocation> find_snipping_tool_package();
+// Whether this system can carry the component at all (it ships in an app package).
+bool oneocr_can_be_installed();
 
 // The per-user folder of the staged copies (created private on demand by the staging).
 QString oneocr_cache_root();

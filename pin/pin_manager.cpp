@@ -14,8 +14,6 @@
 #include "save/image_format.h"
 #include "save/image_writing.h"
 #include "settings/tool_settings_manager.h"
-#include "ui/i18n.h"
-#include "ui/kit/standard_dialog.h"
 
 #include <QBuffer>
 #include <QCursor>
@@ -31,7 +29,6 @@ namespace velqa {
 namespace {
 
 const char* const LOG_TAG = "PinManager";
-constexpr int MIN_PIN_SIDE = 30;
 constexpr int TRIM_DELAY_MS = 1500;
 
 PinManager* manager_instance = nullptr;
@@ -47,20 +44,6 @@ bool same_pixels(const QImage& candidate, const QImage& image)
 }
 
 } // namespace
-
-bool is_pin_too_small(QSize size)
-{
-    return size.width() < MIN_PIN_SIDE || size.height() < MIN_PIN_SIDE;
-}
-
-bool confirm_pin_size(QSize size, QWidget* parent)
-{
-    if (!is_pin_too_small(size))
-        return true;
-    return StandardDialog::askYesNo(
-        parent, velqa::tr("Pin Too Small", "PinWindow"),
-        velqa::tr("This pin is only %1 × %2 pixels. Pin it anyway?", "PinWindow").arg(size.width()).arg(size.height()));
-}
 
 QPoint centred_on_pointer_screen(QSize size)
 {

@@ -4,6 +4,8 @@
 // refresh, save into a folder). Before pinning, a caller can ask whether the same content is
 // already pinned and point that pin out instead. GUI thread.
 
+#include "ui/kit/pin_size_question.h"
+
 #include <QGraphicsItem>
 #include <QImage>
 #include <QList>
@@ -24,10 +26,6 @@ class PinFileCard;
 class PinWindow;
 class ToolSettingsManager;
 struct AnimationSource;
-
-// A pin smaller than 30 pixels on a side asks before it is made.
-bool is_pin_too_small(QSize size);
-bool confirm_pin_size(QSize size, QWidget* parent);
 
 // The top-left that centres an image on the available area of the screen under the pointer.
 QPoint centred_on_pointer_screen(QSize size);

@@ -21,6 +21,9 @@ class AppPackages {
     virtual ~AppPackages() = default;
     // Empty when the family has no package or the system offers no lookup.
     virtual QList<AppPackage> find_by_family(const QString& family) const = 0;
+    // False where the system has no app packages at all: nothing packaged (the system OCR
+    // component among them) can ever be installed, so nothing should tell the user to.
+    virtual bool offered() const = 0;
 };
 
 std::unique_ptr<AppPackages> make_app_packages();

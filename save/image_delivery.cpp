@@ -272,25 +272,27 @@ std::optional<DeliverySave> save_plan(const QImage& image, ToolSettingsManager* 
     plan.format = format_for_image_size(settings->screenshot_format(), image.width(), image.height(), plan.options);
     if (settings->screenshot_save_original_enabled())
         plan.original = original;
+    plan.write_file_reference = settings->clipboard_file_reference_enabled();
     return plan;
 }
 
-void start_save(const std::shared_ptr<Delivery>& delivery, const QImage& image, const DeliverySave& save)
+// hold: taken on the GUI thread; the save keeps a one-shot start alive too, until the file is
+// written. An empty reserved path lets the service reserve one.
+void start_save(const std::shared_ptr<Delivery>& delivery, const QImage& image, const DeliverySave& save,
+                const QString& reserved_path, std::shared_ptr<QEventLoopLocker> hold)
 {
-    // The save keeps a one-shot start alive too, until the file is written.
-    auto hold = std::make_shared<QEventLoopLocker>();
     const auto finish = [delivery](std::shared_ptr<QEventLoopLocker>& lock) {
         delivery->finish_part();
         post_to_application([released = std::move(lock)] {});
     };
     try {
         run_background_task(
-            [delivery, image, save, hold, finish]() mutable {
+            [delivery, image, save, reserved_path, hold, finish]() mutable {
                 const auto t0 = Clock::now();
                 bool written = false;
                 try {
                     const std::optional<SaveOutcome> outcome = save.service->save_qimage(
-                        image, save.folder, save.naming_kind, QString(), save.format, save.options);
+                        image, save.folder, save.naming_kind, QString(), save.format, save.options, reserved_path);
                     written = outcome && outcome->ok;
                     if (written && !save.original.isNull())
                         save.service->save_original_beside(save.original, outcome->path,
@@ -307,6 +309,19 @@ void start_save(const std::shared_ptr<Delivery>& delivery, const QImage& image, 
     } catch (const std::runtime_error& e) {
         log_warning({"图像投递: 后台任务失败 ({exc})", {{"exc", exception_text(e)}}}, "Clipboard");
         finish(hold);
+    }
+}
+
+// The path the save will write, reserved now so that the clipboard can name it; empty when no
+// name could be reserved (the save then reserves its own and the clipboard names no file).
+QString reserve_file_reference(const DeliverySave& save)
+{
+    try {
+        return save.service->target_path(save.folder, save.naming_kind, QString(), save.format);
+    } catch (const std::exception& e) {
+        log_warning({"图像投递: 预留保存路径失败，剪贴板不写入文件路径 ({exc})", {{"exc", exception_text(e)}}},
+                    "Clipboard");
+        return {};
     }
 }
 
@@ -329,15 +344,19 @@ std::shared_ptr<Delivery> deliver_image_async(const QImage& image, bool copy, st
         return nullptr;
     }
     auto delivery = std::make_shared<Delivery>((copy ? 1 : 0) + (save ? 1 : 0));
-    if (save)
-        start_save(delivery, image, *save);
+    // With a file reference the copy job reserves the path first and starts the save with it.
+    const bool reference = copy && save && save->write_file_reference;
+    if (save && !reference)
+        start_save(delivery, image, *save, QString(), std::make_shared<QEventLoopLocker>());
     if (!copy)
         return delivery;
     gui_context();
+    std::optional<DeliverySave> referenced = reference ? save : std::nullopt;
+    auto save_hold = reference ? std::make_shared<QEventLoopLocker>() : nullptr;
     // A one-shot start must not end between the hand-over and the clipboard holding the image;
     // the lock goes back on the GUI thread, after the clipboard's own hold has been taken.
     auto hold = std::make_shared<QEventLoopLocker>();
-    enqueue_clipboard_job([delivery, image, hold]() mutable {
+    enqueue_clipboard_job([delivery, image, hold, referenced, save_hold]() mutable {
         struct PartEnd {
             Delivery& d;
             std::shared_ptr<QEventLoopLocker>& hold;
@@ -347,7 +366,12 @@ std::shared_ptr<Delivery> deliver_image_async(const QImage& image, bool copy, st
                 post_to_application([released = std::move(hold)] {});
             }
         } end{*delivery, hold};
-        copy_image_to_clipboard(image, QString());
+        QString path;
+        if (referenced) {
+            path = reserve_file_reference(*referenced);
+            start_save(delivery, image, *referenced, path, std::move(save_hold));
+        }
+        copy_image_to_clipboard(image, path);
     });
     return delivery;
 }

@@ -47,6 +47,9 @@ struct DeliverySave {
     SaveOptions options;
     // The capture without its annotations, written beside the saved file; null for none.
     QImage original;
+    // With a copy: the path the save will write goes on the clipboard beside the image, so that
+    // file managers and chat programs can paste the file itself.
+    bool write_file_reference = false;
 };
 
 // kind: "capture" or "pin"; any other kind throws std::invalid_argument, unless the one-capture

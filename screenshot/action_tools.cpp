@@ -3,6 +3,7 @@
 #include "canvas/canvas_scene.h"
 #include "canvas/items/background_item.h"
 #include "canvas/items/numbering.h"
+#include "canvas/items/smart_erase_wait.h"
 #include "canvas/selection_model.h"
 #include "canvas/tools/tool_controller.h"
 #include "core/background_tasks.h"
@@ -17,12 +18,15 @@
 #include "screenshot/capture_hand_over.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
+#include "ui/kit/busy_indicators.h"
+#include "ui/kit/pin_size_question.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/kit/toast.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QTimer>
 
 #include <memory>
@@ -40,6 +44,13 @@ int round_even(double value)
 {
     return static_cast<int>(round_half_even(value));
 }
+
+int round_away(double value)
+{
+    return static_cast<int>(std::lround(value));
+}
+
+constexpr int kWaitBarDelayMs = 200;
 
 // Left and top rounded down, right and bottom up: every pixel the selection touches.
 QRect whole_pixels(const QRectF& r)
@@ -141,22 +152,64 @@ void ActionTools::copy_save_and_close(bool close, bool upload)
     switch_to_cursor_tool();
     const QRectF rect = selection_rect();
     remember_region(rect);
-    const QImage image = export_.render_selection(rect);
-    if (window_ && close)
-        window_->hide();
-    deliver_capture(image, settings_, !upload, QStringLiteral("capture"), original_of(rect));
-    if (upload)
-        upload::start_upload(image, *settings_, upload::Source::Editor, {});
-    else
-        log_debug("已交给后台复制到剪贴板", "Action");
+    auto step = [this, rect, close, upload] {
+        const QImage image = export_.render_selection(rect);
+        if (window_ && close)
+            window_->hide();
+        deliver_capture(image, settings_, !upload, QStringLiteral("capture"), original_of(rect));
+        if (upload)
+            upload::start_upload(image, *settings_, upload::Source::Editor, {});
+        else
+            log_debug("已交给后台复制到剪贴板", "Action");
+        if (close)
+            close_window();
+    };
     if (close)
-        close_window();
+        finish_when_ready(rect, std::move(step));
+    else
+        step();
+}
+
+void ActionTools::finish_when_ready(const QRectF& rect, std::function<void()> step)
+{
+    auto* host = window_ ? dynamic_cast<ActionHost*>(window_.data()) : nullptr;
+    if (!host || !has_running_smart_erase(scene_, rect)) {
+        step();
+        return;
+    }
+    // Finishing the fill here would freeze the editor; the window goes now and the image follows.
+    auto* bar = new WaitBar(nullptr, QSize(ui_px(260), ui_px(14)));
+    bar->setProgress(0, 0);
+    bar->centerAt(global_point(rect.center()));
+    bar->showDelayed(kWaitBarDelayMs);
+    QObject* follow_up = host->end_session();
+    QObject::connect(follow_up, &QObject::destroyed, bar, &QObject::deleteLater);
+    const QPointer<WaitBar> guard = bar;
+    run_after_smart_erase(scene_, rect, follow_up, [guard, step = std::move(step)] {
+        if (guard) {
+            guard->finish();
+            guard->deleteLater();
+        }
+        step();
+    });
+}
+
+QPoint ActionTools::global_point(const QPointF& scene_point) const
+{
+    const QPoint rounded(round_away(scene_point.x()), round_away(scene_point.y()));
+    const QList<QGraphicsView*> views = scene_->views();
+    if (views.isEmpty())
+        return rounded;
+    QGraphicsView* view = views.first();
+    return view->viewport()->mapToGlobal(view->mapFromScene(QPointF(rounded)));
 }
 
 void ActionTools::handle_pin(bool close)
 {
     switch_to_cursor_tool();
     const QRectF rect = selection_rect();
+    if (!confirm_pin_size(QSize(round_away(rect.width()), round_away(rect.height())), dialog_parent()))
+        return;
     remember_region(rect);
     const QPoint position(round_even(rect.x()), round_even(rect.y()));
     // A translation shown over exactly this selection goes with the pin; the pin's image is the
@@ -180,13 +233,26 @@ void ActionTools::handle_pin(bool close)
         pin.translation_busy = overlay_->is_busy();
     }
     // The pin takes the plain capture and copies the annotations as items, so they stay editable.
-    if (!hand_over_pin(pin))
+    if (hand_over_pin(pin))
+        log_debug("已创建钉图窗口", "PinAction");
+    else
         log_warning("钉图不可用，仅复制到剪贴板", "PinAction");
     log_debug({"位置: ({pos_x}, {pos_y})", {{"pos_x", position.x()}, {"pos_y", position.y()}}}, "PinAction");
+    log_debug({"底图: {width}x{height}", {{"width", pin.image.width()}, {"height", pin.image.height()}}}, "PinAction");
+    log_debug({"继承绘制项目: {count} 个", {{"count", static_cast<int>(pin.items.size())}}}, "PinAction");
+    const QImage original = has_visible_annotations(rect) ? pin.image : QImage();
+    if (close)
+        finish_when_ready(rect, [this, rect, original] { deliver_pin(rect, original, true); });
+    else
+        deliver_pin(rect, original, false);
+}
+
+void ActionTools::deliver_pin(const QRectF& rect, const QImage& original, bool close)
+{
+    const QImage image = export_.render_selection(rect);
     if (window_ && close)
         window_->hide();
-    const QImage original = has_visible_annotations(rect) ? pin.image : QImage();
-    deliver_capture(export_.render_selection(rect), settings_, true, QStringLiteral("pin"), original);
+    deliver_capture(image, settings_, true, QStringLiteral("pin"), original);
     log_debug("已交给后台复制到剪贴板", "PinAction");
     if (close)
         close_window();
@@ -222,20 +288,22 @@ void ActionTools::handle_quick_save()
     switch_to_cursor_tool();
     const QRectF rect = selection_rect();
     remember_region(rect);
-    const QuickSaveResult result = quick_save_image(export_.render_selection(rect), *settings_);
-    if (result.written) {
-        save_original_beside(rect, result.path);
+    finish_when_ready(rect, [this, rect] {
+        const QuickSaveResult result = quick_save_image(export_.render_selection(rect), *settings_);
+        if (result.written) {
+            save_original_beside(rect, result.path);
+            close_window();
+            report_quick_save(result, nullptr);
+            return;
+        }
+        // The user can try again, or pick another action, over the still-open window.
+        if (window_ && window_->isVisible()) {
+            report_quick_save(result, window_);
+            return;
+        }
         close_window();
         report_quick_save(result, nullptr);
-        return;
-    }
-    // The user can try again, or pick another action, over the still-open window.
-    if (window_ && window_->isVisible()) {
-        report_quick_save(result, window_);
-        return;
-    }
-    close_window();
-    report_quick_save(result, nullptr);
+    });
 }
 
 QImage ActionTools::original_of(const QRectF& rect) const

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace velqa {
 
 class CanvasScene;
@@ -54,6 +56,13 @@ class ActionTools {
 
   private:
     void copy_save_and_close(bool close, bool upload);
+    // Runs the step now, or, while a smart-erase fill in the selection still runs, ends the
+    // visible session and runs it once the fills are done, with a busy bar over the selection
+    // when that takes a while.
+    void finish_when_ready(const QRectF& rect, std::function<void()> step);
+    void deliver_pin(const QRectF& rect, const QImage& original, bool close);
+    // Where a point of the scene lies on the desktop.
+    QPoint global_point(const QPointF& scene_point) const;
     void close_window();
     void switch_to_cursor_tool();
     QRectF selection_rect() const;

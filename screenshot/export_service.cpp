@@ -38,7 +38,7 @@ QImage ExportService::render_scene(const QRectF& rect) const
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    scene_->render(&painter, QRectF(0, 0, width, height), rect, Qt::KeepAspectRatio);
+    scene_->render_export(&painter, QRectF(0, 0, width, height), rect);
     painter.end();
     return image;
 }

@@ -57,9 +57,15 @@ QColor selection_frame_color()
     return QColor(0, 180, 255, 230);
 }
 
+bool painting_export(const QGraphicsItem* item)
+{
+    const auto* canvas = dynamic_cast<const CanvasScene*>(item->scene());
+    return canvas && canvas->painting_export();
+}
+
 std::optional<QPen> DrawingItemMixin::selection_outline_pen() const
 {
-    if (!shows_selection_outline())
+    if (!shows_selection_outline() || painting_export(item))
         return std::nullopt;
     Qt::PenStyle style = Qt::NoPen;
     if (is_current())

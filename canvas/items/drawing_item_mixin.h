@@ -40,6 +40,8 @@ class DrawingItemMixin : public CanvasItem {
 
 // The colour of selection and edit frames.
 QColor selection_frame_color();
+// The item is being painted into an exported image, which shows no editing decorations.
+bool painting_export(const QGraphicsItem* item);
 // The opacity rule shared by items whose opacity lives in a colour's alpha: the item's own
 // opacity while it is below 0.999 (an item loaded with another opacity), else the alpha.
 double colour_carried_opacity(const QGraphicsItem* item, const QColor& color);

@@ -190,7 +190,7 @@ void MosaicItem::ensure_fill_started()
         fill_->ensure_started();
 }
 
-bool MosaicItem::fill_pending()
+bool MosaicItem::smart_erase_running()
 {
     return fill_ && !in_progress_ && fill_->state() != FillState::done && fill_->ensure_started();
 }

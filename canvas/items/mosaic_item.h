@@ -63,7 +63,8 @@ class MosaicItem : public QGraphicsItem, public DrawingItemMixin {
     std::optional<SmartEraseInput> smart_erase_input() const;
     void invalidate_fill();
     void ensure_fill_started();
-    bool fill_pending();
+    // The fill is still computing; an idle fill is started first, so that it ends by itself.
+    bool smart_erase_running();
     void adopt_fill_from(MosaicItem& source, QPointF offset);
     SmartEraseFill* fill() const { return fill_.get(); }
     bool fill_stale() const { return fill_stale_; }

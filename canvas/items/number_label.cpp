@@ -64,7 +64,7 @@ void NumberLabel::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
         painter->drawPath(text_outline_path(this));
     }
     QGraphicsTextItem::paint(painter, &plain, widget);
-    if (is_editing()) {
+    if (is_editing() && !painting_export(this)) {
         QPen frame(QBrush(selection_frame_color()), 1, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin);
         frame.setCosmetic(true);
         painter->setPen(frame);

@@ -7,6 +7,7 @@ namespace {
 class NoAppPackages final : public AppPackages {
   public:
     QList<AppPackage> find_by_family(const QString&) const override { return {}; }
+    bool offered() const override { return false; }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ocr/model_locations.h"
 #include "ocr/ocr_manager.h"
+#include "ocr/oneocr_package.h"
 #include "ocr/onnx_runtime_version.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/pages/page_scaffold.h"
@@ -101,6 +102,7 @@ QMap<QString, QVariant> load_ocr_state(const QString& models_folder, const QStri
     state.insert(QStringLiteral("runtime_ready"),
                  is_supported_onnx_runtime(carried) || is_supported_onnx_runtime(runtime_path));
     state.insert(QStringLiteral("has_oneocr"), oneocr_available());
+    state.insert(QStringLiteral("oneocr_installable"), oneocr_can_be_installed());
     state.insert(QStringLiteral("installed_models"), installed_models(models_folder).toVariantList());
     state.insert(QStringLiteral("catalog_models"),
                  model_catalog().value(QStringLiteral("models")).toArray().toVariantList());
@@ -137,8 +139,10 @@ void apply_ocr_state(SettingsDialog* dialog)
                             !state.value(QStringLiteral("installed_models")).toList().isEmpty());
     auto* card = qobject_cast<SettingCard*>(dialog->named_control(QStringLiteral("ocr_unavailable_card")));
     auto* group = named_card_group(dialog, QStringLiteral("ocr_settings_group"));
+    // The card's advice is to install the system OCR component, which some systems cannot have.
+    const bool installable = state.value(QStringLiteral("oneocr_installable"), true).toBool();
     if (card && group) {
-        group->setCardVisible(card, !available);
+        group->setCardVisible(card, !available && installable);
         group->adjust_height();
     }
     if (auto* combo = dialog->combo_control(kEngineCombo)) {

@@ -33,7 +33,8 @@ OcrModelHooks& ocr_model_hooks();
 
 void add_ocr_group(SettingsDialog* dialog, QWidget* content, QVBoxLayout* layout);
 
-// The OCR state: "has_oneocr", "runtime_ready", "installed_models", "catalog_models".
+// The OCR state: "has_oneocr", "oneocr_installable", "runtime_ready", "installed_models",
+// "catalog_models".
 QMap<QString, QVariant> load_ocr_state(const QString& models_folder, const QString& runtime_path);
 void ensure_ocr_refresh(SettingsDialog* dialog);
 void apply_ocr_state(SettingsDialog* dialog);

@@ -7,7 +7,6 @@
 #include "ui/kit/standard_dialog.h"
 
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace velqa {
 
@@ -83,9 +82,8 @@ bool import_settings_from(SettingsDialog* dialog, const QString& path)
 
 void import_settings_file(SettingsDialog* dialog)
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path =
-        get_open_file_name(dialog, import_title(), documents,
+        get_open_file_name(dialog, import_title(), user_documents_folder(),
                            settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Settings File (*.ini *.json)")))
             .first;
     if (path.isEmpty())

@@ -4,7 +4,9 @@
 #include "clipboard/manage_dialog.h"
 #include "clipboard/reorder_list_widget.h"
 #include "file_size_limit.h"
+#include "home_scope.h"
 #include "manager_fixture.h"
+#include "print_qstring.h"
 #include "run_tool.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
@@ -274,6 +276,31 @@ TEST_F(ImportExportPage, ImportsAndItsFailuresAreReportedInTheDialogsWords)
     for (int row = 0; row < dialog->group_list()->count(); ++row)
         rows << dialog->group_list()->item(row)->text();
     EXPECT_TRUE(rows.contains("A") && rows.contains("B"));
+}
+
+TEST_F(ImportExportPage, ExportProposesItsFileInTheUsersDocumentsOrHomeFolder)
+{
+    add_to(group("A"), "kept");
+    ManageDialog* dialog = open_page();
+    const velqa::test::HomeScope home;
+    for (bool documents : {false, true}) {
+        SCOPED_TRACE(documents ? "with Documents" : "without Documents");
+        if (documents)
+            ASSERT_TRUE(home.make_documents());
+        const QString expected = documents ? velqa::test::HomeScope::documents() : home.path();
+        QString opened_in;
+        QStringList proposed;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(wait_until([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }));
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            opened_in = chooser->directory().absolutePath();
+            proposed = chooser->selectedFiles();
+            chooser->reject();
+        });
+        button(dialog, QStringLiteral("Export to CSV"))->click();
+        EXPECT_EQ(opened_in, QDir(expected).absolutePath());
+        EXPECT_EQ(proposed, QStringList{QDir(expected).filePath(QStringLiteral("clipboard_export.csv"))});
+    }
 }
 
 TEST_F(ImportExportPage, CancelledFileDialogsChangeNothingAndSayNothing)

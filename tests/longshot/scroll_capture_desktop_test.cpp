@@ -20,9 +20,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
@@ -31,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -403,6 +406,31 @@ TEST(ScrollCaptureDesktop, ReviewPicturesOfASessionUnderWay)
         window->cancel();
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
     }
+}
+
+// Every icon button of the toolbar names what it does when the pointer rests on it.
+TEST(ScrollCaptureDesktop, TheToolbarsButtonsShowTheirTooltipsUnderThePointer)
+{
+    ScrolledPage page;
+    QPointer<ScrollCaptureWindow> window = running_capture(page, nullptr);
+    ASSERT_NE(window, nullptr);
+    FloatingToolbar* toolbar = window->toolbar();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(toolbar));
+    ASSERT_EQ(toolbar->buttons().size(), 8u);
+    EXPECT_EQ(toolbar->buttons().front(), toolbar->auto_scroll_button());
+    for (QPushButton* button : toolbar->buttons()) {
+        SCOPED_TRACE(button->toolTip().toStdString());
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        QCursor::setPos(button->mapToGlobal(button->rect().center()));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return QToolTip::isVisible() && QToolTip::text() == button->toolTip() && !QToolTip::text().isEmpty();
+            },
+            5000));
+        QToolTip::hideText();
+    }
+    window->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
 }
 
 TEST(ScrollCaptureDesktop, TinyOrOffScreenSelectionsOpenNothing)

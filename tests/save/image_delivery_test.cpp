@@ -6,6 +6,7 @@
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/screenshot/position_picture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 
 #include <QBuffer>
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -196,6 +198,66 @@ TEST(ImageDelivery, SavingFollowsTheKindsSwitchAndPinsGoIntoTheirSubfolder)
     settings->set_value(QStringLiteral("screenshot_save_enabled"), false);
     settings->set_value(QStringLiteral("screenshot_pin_save_enabled"), false);
     EXPECT_TRUE(wait_for_clipboard_writes(5.0));
+}
+
+TEST(ImageDelivery, TheFileReferenceNamesTheFileTheSaveWritesOrNothingWhenNoneCanBeReserved)
+{
+    ToolSettingsManager* settings = settings_store();
+    settings->set_value(QStringLiteral("screenshot_save_enabled"), true);
+    settings->set_value(QStringLiteral("screenshot_pin_save_enabled"), true);
+    const struct {
+        const char* name;
+        bool reference;
+        const char* kind;
+        const char* saved_into; // null: the save folder cannot be made
+    } cases[] = {
+        {"capture with the switch on", true, "capture", ""},
+        {"pin with the switch on", true, "pin", "pinned"},
+        {"switch off", false, "capture", ""},
+        {"folder that cannot be made", true, "capture", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        QString save_folder = root.path();
+        if (!c.saved_into) {
+            // A plain file where the save folder's parent should be.
+            QFile in_the_way(root.filePath(QStringLiteral("a file")));
+            ASSERT_TRUE(in_the_way.open(QIODevice::WriteOnly));
+            save_folder = QDir(in_the_way.fileName()).filePath(QStringLiteral("shots"));
+        }
+        settings->set_value(QStringLiteral("clipboard_file_reference_enabled"), c.reference);
+        settings->set_value(QStringLiteral("screenshot_save_path"), save_folder);
+        const QImage image = position_picture({7, 5});
+        const LogCapture log;
+        std::shared_ptr<Delivery> delivery = deliver_capture(image, settings, true, QString::fromLatin1(c.kind));
+        ASSERT_TRUE(delivery);
+        EXPECT_TRUE(wait_until([&] { return delivery->wait(0); }, 5000));
+        ASSERT_TRUE(wait_for_clipboard_writes(5.0));
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_TRUE(data);
+        EXPECT_EQ(QImage::fromData(data->data("image/png"), "PNG").convertToFormat(QImage::Format_RGB32), image);
+        const QList<QUrl> named = data->urls();
+        if (!c.saved_into) {
+            EXPECT_TRUE(named.isEmpty());
+            EXPECT_TRUE(log.text().contains(QStringLiteral("could not reserve the save path")))
+                << log.text().toStdString();
+            continue;
+        }
+        const QDir target(QDir(save_folder).filePath(QString::fromLatin1(c.saved_into)));
+        const QStringList files = target.entryList({QStringLiteral("*.png")}, QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        if (!c.reference) {
+            EXPECT_TRUE(named.isEmpty()) << "the switch off writes no file path";
+            continue;
+        }
+        ASSERT_EQ(named.size(), 1);
+        EXPECT_EQ(named[0].toLocalFile(), target.filePath(files[0])) << "the clipboard names the saved file";
+        EXPECT_EQ(QImage(named[0].toLocalFile()).convertToFormat(QImage::Format_RGB32), image);
+    }
+    settings->set_value(QStringLiteral("clipboard_file_reference_enabled"), false);
+    settings->set_value(QStringLiteral("screenshot_save_enabled"), false);
+    settings->set_value(QStringLiteral("screenshot_pin_save_enabled"), false);
 }
 
 TEST(QuickSave, NothingWrittenWhereNoFolderCanBeMadeAndForANullImage)

@@ -3,11 +3,20 @@
 // session, and the warm-up's throwaway session.
 #include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
+#include "canvas/commands/command_undo_stack.h"
+#include "canvas/commands/item_commands.h"
+#include "canvas/edit/smart_edit_controller.h"
 #include "canvas/items/background_item.h"
 #include "canvas/items/drawing_item_mixin.h"
+#include "canvas/items/mosaic_item.h"
+#include "canvas/items/number_item.h"
+#include "canvas/items/rect_item.h"
+#include "canvas/items/smart_erase_fill.h"
+#include "canvas/items/smart_erase_wait.h"
 #include "canvas/mask_overlay_widget.h"
 #include "canvas/selection_item.h"
 #include "canvas/selection_model.h"
+#include "canvas/tools/tool_controller.h"
 #include "save/image_delivery.h"
 #include "save/save_image_dialog.h"
 #include "screenshot/action_tools.h"
@@ -23,8 +32,11 @@
 #include "tests/screenshot/position_picture.h"
 #include "tests/support/wait_until.h"
 #include "toolbar/toolbar.h"
+#include "ui/kit/busy_indicators.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/standard_dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -32,9 +44,16 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace velqa::test {
 namespace {
@@ -333,6 +352,233 @@ TEST_F(EditorWindow, SaveOpensTheSaveDialogOnTheSelectionOverTheOpenEditor)
     EXPECT_EQ(spy->count(), 0) << "the cancelled dialog leaves the editor open";
     EXPECT_EQ(shown, QSize(30, 40));
     EXPECT_TRUE(QRegularExpression("^\\d{8}_\\d{6}$").match(name).hasMatch()) << name.toStdString();
+}
+
+// Holds every thread of the smart-erase pool, so that a fill stays running until released;
+// each thread lets go by itself after 15 seconds, so a fault cannot hang the run. The threads
+// share the state, which outlives the hold when one of them wakes late.
+class FillPoolHold {
+  public:
+    FillPoolHold()
+    {
+        QThreadPool& pool = smart_erase_pool();
+        for (int i = 0; i < pool.maxThreadCount(); ++i)
+            pool.start([state = state_] {
+                std::unique_lock lock(state->mutex);
+                state->changed.wait_for(lock, std::chrono::seconds(15), [&] { return state->released; });
+            });
+        EXPECT_TRUE(wait_until([&] { return pool.activeThreadCount() == pool.maxThreadCount(); }));
+    }
+    ~FillPoolHold() { release(); }
+    void release()
+    {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->released = true;
+        }
+        state_->changed.notify_all();
+    }
+
+  private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+QImage clipboard_png()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data ? QImage::fromData(data->data("image/png"), "PNG") : QImage();
+}
+
+QAbstractButton* button_of(QWidget* dialog, const QString& text)
+{
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+TEST_F(EditorWindow, PinOfATinySelectionAsksFirstAndNoKeepsTheEditorAsItWas)
+{
+    select({10, 20, 20, 120});
+    window->scene()->set_current_tool(QStringLiteral("rect"));
+    int pins = 0;
+    set_pin_receiver([&](const PinHandOver&) { ++pins; });
+    for (const char* answer : {"No", "Yes"}) {
+        SCOPED_TRACE(answer);
+        QString asked;
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<StandardDialog*>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                asked = dialog->windowTitle();
+                if (QAbstractButton* button = button_of(dialog, QString::fromLatin1(answer)))
+                    button->click();
+            }
+        });
+        answering.start(5);
+        ASSERT_TRUE(window->actions()->run_action(QStringLiteral("pin")));
+        answering.stop();
+        EXPECT_EQ(asked, QStringLiteral("Pin Too Small"));
+        if (QLatin1String(answer) == QLatin1String("No")) {
+            EXPECT_EQ(pins, 0);
+            ASSERT_EQ(spy->count(), 0) << "a declined pin leaves the session open";
+            EXPECT_EQ(window->scene()->tool_controller()->current_tool_id(), QStringLiteral("cursor"));
+            EXPECT_EQ(window->scene()->selection_model()->rect(), QRectF(10, 20, 20, 120));
+        } else {
+            EXPECT_EQ(pins, 1);
+            EXPECT_EQ(spy->count(), 1);
+        }
+    }
+    set_pin_receiver({});
+    ASSERT_TRUE(wait_for_clipboard_writes(5.0));
+}
+
+TEST_F(EditorWindow, PinLogsWhatItMadeAndWhatItCarriedOver)
+{
+    select({10, 20, 60, 40});
+    add_annotation(*window->scene(), {15, 25, 5, 5});
+    set_pin_receiver([](const PinHandOver&) {});
+    const LogCapture log;
+    ASSERT_TRUE(window->actions()->run_action(QStringLiteral("pin")));
+    set_pin_receiver({});
+    const QString text = log.text();
+    for (const char* line :
+         {"Pin window created", "Position: (10, 20)", "Base image: 60x40", "Annotations carried over: 1"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
+    ASSERT_TRUE(wait_for_clipboard_writes(5.0));
+}
+
+// A flat picture with a dark bar that a smart-erase area over it removes.
+QImage bar_picture()
+{
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(QColor(90, 120, 200));
+    QPainter painter(&picture);
+    painter.fillRect(QRect(60, 56, 40, 8), QColor(20, 20, 20));
+    return picture;
+}
+
+MosaicItem* smart_erase_area(CanvasScene& scene, const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRect(rect);
+    auto* item = new MosaicItem(path, 10, 4, scene.background_item()->mosaic_image(4), scene.scene_rect(), true,
+                                MosaicKind::smart_erase);
+    scene.addItem(item);
+    return item;
+}
+
+TEST(EditorFinishing, ActionsDuringASmartEraseFillEndTheSessionAndFinishOnceTheFillIsDone)
+{
+    settings_store()->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("off"));
+    const QRectF selection(20, 20, 120, 80);
+    for (const char* action : {"copy", "pin"}) {
+        SCOPED_TRACE(action);
+        QPointer<ScreenshotWindow> window =
+            new ScreenshotWindow(settings_store(), bar_picture(), QRectF(0, 0, 300, 200));
+        window->show();
+        window->scene()->confirm_selection(selection);
+        QSignalSpy ended(window.data(), &ScreenshotWindow::session_ended);
+        set_pin_receiver([](const PinHandOver&) {});
+        QGuiApplication::clipboard()->clear();
+        FillPoolHold hold;
+        MosaicItem* erase = smart_erase_area(*window->scene(), {50, 50, 60, 20});
+        ASSERT_TRUE(has_running_smart_erase(window->scene(), selection));
+        const QPoint centre =
+            window->scene()->view()->viewport()->mapToGlobal(window->scene()->view()->mapFromScene(selection.center()));
+
+        ASSERT_TRUE(window->actions()->run_action(QString::fromLatin1(action)));
+        EXPECT_TRUE(erase->fill() && erase->fill()->state() == FillState::running)
+            << "the action returns while the fill still runs";
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_TRUE(clipboard_png().isNull()) << "nothing is copied before the fill is done";
+
+        QPointer<WaitBar> bar;
+        ASSERT_TRUE(wait_until([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<WaitBar*>(widget); found && found->isVisible())
+                    bar = found;
+            return bar != nullptr;
+        })) << "a fill that takes a while shows the busy bar";
+        EXPECT_EQ(bar->size(), QSize(260, 14));
+        EXPECT_EQ(bar->maximum(), 0) << "busy, without a known end";
+        EXPECT_EQ(bar->pos() + QPoint(bar->width() / 2, bar->height() / 2), centre) << "over the selection";
+
+        hold.release();
+        ASSERT_TRUE(wait_until([] { return !clipboard_png().isNull(); }, 10000));
+        const QImage copied = clipboard_png().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(copied.size(), QSize(120, 80));
+        const QColor filled = copied.pixelColor(60, 40); // the dark bar, erased
+        EXPECT_LT(std::abs(filled.blue() - 200) + std::abs(filled.red() - 90), 30) << "the copy carries the fill";
+        EXPECT_TRUE(wait_until([&] { return bar.isNull() || !bar->isVisible(); }));
+        EXPECT_TRUE(wait_until([&] { return window.isNull() || window->is_session_ended(); }));
+        set_pin_receiver({});
+        delete window.data();
+        ASSERT_TRUE(wait_for_clipboard_writes(5.0));
+    }
+}
+
+TEST(EditorFinishing, CopiedAndSavedCapturesCarryNoSelectionFramesOrHoverMarks)
+{
+    QTemporaryDir folder;
+    ToolSettingsManager* settings = settings_store();
+    settings->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("off"));
+    settings->set_value(QStringLiteral("screenshot_save_path"), folder.path());
+    settings->set_value(QStringLiteral("screenshot_save_enabled"), true);
+    const QRectF selection(20, 20, 200, 120);
+    for (const char* selected : {"", "number marker", "rectangle"}) {
+        SCOPED_TRACE(selected);
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+        QPointer<ScreenshotWindow> window =
+            new ScreenshotWindow(settings, position_picture({300, 200}), QRectF(0, 0, 300, 200));
+        CanvasScene* scene = window->scene();
+        scene->confirm_selection(selection);
+        auto* marker = new NumberItem(1, {80, 70}, 14, Qt::red, "solid");
+        scene->undo_stack()->push(
+            new AddNumberCommand(scene, make_item_lease(marker), std::nullopt, std::nullopt, "Add Number"));
+        auto* box = new RectItem({130, 40, 60, 50}, QPen(Qt::darkGreen, 3));
+        scene->addItem(box);
+        SmartEditController* editing = scene->view()->smart_edit();
+        editing->clear_selection(true);
+        // What the capture looks like with nothing selected: every export must look like this.
+        const QImage plain = window->actions()->export_service().render_selection(selection);
+        ASSERT_FALSE(marker->selection_outline_pen());
+        if (*selected) {
+            DrawingItemMixin* drawing = QLatin1String(selected) == QLatin1String("rectangle")
+                                            ? static_cast<DrawingItemMixin*>(box)
+                                            : static_cast<DrawingItemMixin*>(marker);
+            editing->select_item(drawing->item, false);
+            // The pointer rests on it while Ctrl is held for the copy key: the hover mark shows
+            // once the finishing action has dropped the selection.
+            drawing->hovered = true;
+            editing->cross_tool_selection = true;
+            editing->modifiers = Qt::ControlModifier;
+            ASSERT_TRUE(drawing->selection_outline_pen()) << "the editor shows its frame";
+        }
+
+        ASSERT_TRUE(window->actions()->run_action(QStringLiteral("copy")));
+        ASSERT_TRUE(wait_for_clipboard_writes(5.0));
+        EXPECT_EQ(clipboard_png().convertToFormat(QImage::Format_ARGB32_Premultiplied), plain) << "copied";
+        QStringList saved;
+        ASSERT_TRUE(wait_until([&] {
+            saved = QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
+            return saved.size() == 1 && QImage(QDir(folder.path()).filePath(saved[0])).size() == plain.size();
+        }));
+        EXPECT_EQ(QImage(QDir(folder.path()).filePath(saved[0])).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  plain)
+            << "saved";
+        delete window.data();
+    }
+    settings->set_value(QStringLiteral("screenshot_save_enabled"), false);
 }
 
 TEST(EditorCapture, TheWindowTheCanvasAndTheShownPixmapHoldTheCaptureOnceWhateverItsFormat)

@@ -1,6 +1,7 @@
 // Renders the editor's companions for review in the light and the dark theme at 100 % and
-// 150 %: the information panel (text only and with its buttons) and the magnifier over a stand-in
-// desktop, the countdown badge, and the file-name and colour-format dialogs, one page each:
+// 150 %: the information panel (text only and with its buttons), the magnifier and the busy bar
+// over a stand-in desktop, the countdown badge, and the file-name and colour-format dialogs, one
+// page each:
 // session_parts_gallery <folder>.
 #include "../canvas/canvas_test_support.h"
 #include "../ui/memory_kit_settings.h"
@@ -19,6 +20,7 @@
 #include "settings/tool_settings_manager.h"
 #include "tests/support/gallery_page.h"
 #include "ui/color_text.h"
+#include "ui/kit/busy_indicators.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -96,6 +98,21 @@ QList<Shot> render_all(bool dark)
         window.companions()->magnifier()->move_to(QPointF(ui_px(300) + 3, ui_px(120) + 2));
         shots.append({"Magnifier over the frozen desktop", grab_window(window)});
         window.close_session();
+    }
+
+    {
+        // The bar a copy or pin shows over the selection while a smart-erase fill finishes.
+        QImage desktop = stand_in_desktop(QSize(ui_px(420), ui_px(120)), dark);
+        WaitBar bar(nullptr, QSize(ui_px(260), ui_px(14)));
+        bar.setProgress(0, 0);
+        bar.show();
+        QApplication::processEvents();
+        QPainter painter(&desktop);
+        painter.drawImage(QPoint((desktop.width() - bar.width()) / 2, (desktop.height() - bar.height()) / 2),
+                          bar.grab().toImage());
+        painter.end();
+        bar.hide();
+        shots.append({"Busy bar over the selection (copy during a smart-erase fill)", desktop});
     }
 
     ScreenshotCountdown badge(nullptr, 3);

@@ -7,6 +7,7 @@
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/question_answerer.h"
+#include "tests/support/home_scope.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 
@@ -18,10 +19,13 @@
 #include "ui/kit/labels.h"
 #include "ui/ui_scale_manager.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
@@ -30,6 +34,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimeZone>
+#include <QTimer>
 #include <QUrl>
 
 #include "tests/support/print_qstring.h"
@@ -329,6 +334,28 @@ TEST_F(OtherPages, ImportOffersItselfOnlyWithAnApplierAndRefusesDamagedFiles)
     }
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_EQ(applied[0].keys(), QStringList{"clipboard/history_limit"});
+    imported_settings_applier() = {};
+}
+
+TEST_F(OtherPages, ImportChooserStartsInDocumentsOrInHomeWhereThereIsNone)
+{
+    imported_settings_applier() = [](SettingsDialog*, const QVariantMap&) {};
+    dialog_on(kOther);
+    const HomeScope home;
+    for (bool documents : {false, true}) {
+        SCOPED_TRACE(documents ? "with Documents" : "without Documents");
+        if (documents)
+            ASSERT_TRUE(home.make_documents());
+        QString opened_in;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(wait_until([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }));
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            opened_in = chooser->directory().absolutePath();
+            chooser->reject();
+        });
+        named<QAbstractButton>("import_settings_button")->click();
+        EXPECT_EQ(opened_in, QDir(documents ? HomeScope::documents() : home.path()).absolutePath());
+    }
     imported_settings_applier() = {};
 }
 

@@ -12,6 +12,8 @@
 #include "app/start_at_sign_in.h"
 #include "input/editors/hotkey_editor.h"
 #include "platform/fake/fake_elevation.h"
+#include "platform/fake/fake_integration.h"
+#include "platform/integration.h"
 #include "settings_dialog/mouse_binding_editor.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/labels.h"
@@ -33,6 +35,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -685,6 +688,29 @@ TEST_F(OcrGroup, TheEngineListFollowsWhatIsInstalled)
     for (const QString& item : items())
         EXPECT_TRUE(item.endsWith(QStringLiteral("|0"))) << item.toStdString();
     EXPECT_EQ(settings->ppocr_model(), QStringLiteral("gone")) << "showing a choice changes nothing stored";
+}
+
+TEST_F(OcrGroup, TheAdviceToInstallTheSystemComponentShowsOnlyWhereItCanBeInstalled)
+{
+    make_dialog();
+    dialog->build_page(kScreenshot);
+    auto* advice = control("ocr_unavailable_card");
+    ASSERT_NE(advice, nullptr);
+    const QTemporaryDir no_models;
+    const auto load = [&] {
+        dialog->ocr_state = std::make_shared<QVariantMap>(load_ocr_state(no_models.path(), QString()));
+        apply_ocr_state(dialog.get());
+    };
+    // This system has no app packages: no engine is usable, and yet nothing can be installed.
+    load();
+    EXPECT_FALSE(dialog->ocr_state->value(QStringLiteral("has_oneocr")).toBool());
+    EXPECT_TRUE(advice->isHidden());
+
+    // A system with app packages, but not the one that carries the component.
+    platform::FakeIntegration packaged;
+    const platform::IntegrationScope scope(packaged);
+    load();
+    EXPECT_FALSE(advice->isHidden());
 }
 
 TEST_F(OcrGroup, ChoosingAModelSavesEngineAndModel)

@@ -13,10 +13,12 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -339,6 +341,14 @@ int exec_dialog(QDialog* dialog, QWidget* parent)
         }
     }
     return dialog->exec();
+}
+
+QString user_documents_folder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists())
+        return documents;
+    return QDir::homePath();
 }
 
 std::pair<QString, QString> exec_file_dialog(QFileDialog* file_dialog)

@@ -83,6 +83,9 @@ QScrollArea* make_text_scroll_area(QWidget* dialog);
 QLabel* make_body_label(const QString& text, QWidget* parent);
 
 int exec_dialog(QDialog* dialog, QWidget* parent = nullptr);
+// Where a file dialog for the user's own files starts: the writable Documents location when that
+// folder exists, otherwise the home folder (a system may name a Documents folder it never made).
+QString user_documents_folder();
 QString get_existing_directory(QWidget* parent, const QString& caption, const QString& directory);
 std::pair<QString, QString> get_open_file_name(QWidget* parent, const QString& caption, const QString& directory,
                                                const QString& filter);
