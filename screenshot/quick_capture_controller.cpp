@@ -281,26 +281,27 @@ void QuickCaptureController::on_moved(int gesture_id)
         overlay_->show_drag(drag_start_, *position, desktop_);
 }
 
-void QuickCaptureController::capture_area(const QRect& region, const QString& action)
+bool QuickCaptureController::capture_area(const QRect& region, const QString& action)
 {
     if (dragging_ || worker_ || is_busy()) {
         log_debug(
             LogMessage(QStringLiteral("Area capture ignored: busy, or a capture/modal window is active"), {}, false),
             kTag);
-        return;
+        return false;
     }
     action_ = action;
-    start_capture(region);
+    return start_capture(region);
 }
 
-void QuickCaptureController::start_capture(const QRect& region, platform::NativeWindow cleared_overlay,
+bool QuickCaptureController::start_capture(const QRect& region, platform::NativeWindow cleared_overlay,
                                            const QRect& cleared_area)
 {
     if (action_ == QLatin1String("long_screenshot")) {
-        if (host_->start_long_screenshot_on(region))
+        const bool started = host_->start_long_screenshot_on(region);
+        if (started)
             set_last_capture_region(region);
         update_blocking();
-        return;
+        return started;
     }
     ToolSettingsManager* settings = host_->quick_capture_settings();
     CodeReader reader;
@@ -309,13 +310,13 @@ void QuickCaptureController::start_capture(const QRect& region, platform::Native
         if (!reader) {
             log_warning(LogMessage(QStringLiteral("Quick capture: nothing reads codes"), {}, false), kTag);
             update_blocking();
-            return;
+            return false;
         }
     }
     if (is_recognition(action_) && !hand_off_accepted(HandOff::TextRecognition)) {
         log_warning(LogMessage(QStringLiteral("Quick capture: nothing recognises text"), {}, false), kTag);
         update_blocking();
-        return;
+        return false;
     }
     capture_wanted_ = true;
     // Codes and text are read from the screen as it is: the pointer would only hide part of it.
@@ -331,6 +332,7 @@ void QuickCaptureController::start_capture(const QRect& region, platform::Native
     connect(worker, &QuickCaptureWorker::failed, this, &QuickCaptureController::on_failure, Qt::QueuedConnection);
     connect(worker, &QThread::finished, this, &QuickCaptureController::on_worker_finished);
     worker->start();
+    return true;
 }
 
 void QuickCaptureController::on_captured(const QImage& image, const QRectF& rect)

@@ -79,7 +79,8 @@ class QuickCaptureController : public QObject {
     void apply_bindings();
     void disable();
     void set_suspended(bool suspended);
-    void capture_area(const QRect& region, const QString& action);
+    // False when the capture did not start (busy, or nothing here finishes the action).
+    bool capture_area(const QRect& region, const QString& action);
     void shutdown();
 
     bool is_busy() const;
@@ -99,7 +100,8 @@ class QuickCaptureController : public QObject {
     void update_blocking();
     void end_drag();
     // cleared_overlay: the overlay's window when it stays shown, drawn clear over cleared_area.
-    void start_capture(const QRect& region, platform::NativeWindow cleared_overlay = 0,
+    // False when nothing started.
+    bool start_capture(const QRect& region, platform::NativeWindow cleared_overlay = 0,
                        const QRect& cleared_area = QRect());
     void schedule_trim_when_idle();
     void open_editor(QuickCaptureWorker* worker, const QImage& image, const QRectF& rect);
