@@ -4,6 +4,7 @@
 // retry while a capture runs, and the settings window's way into the welcome wizard.
 #include "app/main_app.h"
 
+#include "clipboard/clipboard_item.h"
 #include "core/environment.h"
 #include "gif/gif_composer.h"
 #include "gif/gif_record_window.h"
@@ -373,6 +374,31 @@ TEST(WelcomeWizardEntry, FinishingWritesOrRemovesTheStartAtSignInEntry)
         EXPECT_EQ(read_startup_entry(), QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
         EXPECT_EQ(desktop_entry_errors(entry), QString());
     }
+}
+
+// ---- the clipboard history during a hand-over -------------------------------------------------
+
+// The preparation pauses the clipboard history's capture; abandoning it must let the history
+// record again.
+TEST(UpdateHandOver, TheClipboardHistoryRecordsAgainOnceAPreparationIsAbandoned)
+{
+    ASSERT_TRUE(app().set_clipboard_monitoring_enabled(true));
+    QStringList recorded;
+    const QMetaObject::Connection recording =
+        QObject::connect(&app(), &MainApp::clipboard_item_received,
+                         [&recorded](const clipboard::ClipboardItem& item) { recorded << item.content; });
+    const auto copy = [](const std::string& text) {
+        the_fakes->clipboard_service->copy({{"UTF8_STRING", {text.begin(), text.end()}}});
+    };
+    copy("before the update");
+    ASSERT_TRUE(wait_until([&] { return recorded.contains(QStringLiteral("before the update")); }));
+    const UpdatePreparation preparation = app().prepare_for_update();
+    ASSERT_TRUE(preparation.ok) << preparation.message.toStdString();
+    app().abort_update_preparation();
+    copy("after it was abandoned");
+    EXPECT_TRUE(wait_until([&] { return recorded.contains(QStringLiteral("after it was abandoned")); }));
+    QObject::disconnect(recording);
+    EXPECT_TRUE(app().set_clipboard_monitoring_enabled(false));
 }
 
 // ---- a settings window that will not close ---------------------------------------------------
