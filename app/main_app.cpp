@@ -645,29 +645,31 @@ UpdatePreparation MainApp::prepare_for_update()
             return {false, tr("Finish saving before updating.", MAIN_APP_CONTEXT)};
         preparing_update_ = true;
         set_quick_capture_suspended(true);
-        // The clipboard history records nothing more until the hand-over ends either way.
-        if (clipboard::ClipboardManager* store = open_clipboard_store(); store && !store->try_suspend_capture()) {
+        if (const QString refusal = hold_everything_for_update(); !refusal.isEmpty()) {
             abort_update_preparation();
-            return {false, tr("Finish saving before updating.", MAIN_APP_CONTEXT)};
-        }
-        if (settings_window_ && settings_window_->saving) {
-            abort_update_preparation();
-            return {false, tr("Finish saving before updating.", MAIN_APP_CONTEXT)};
-        }
-        if (settings_window_ && !settings_window_->close()) {
-            abort_update_preparation();
-            return {false, tr("Update cancelled because the settings window was not closed.", MAIN_APP_CONTEXT)};
-        }
-        settings_->store()->sync();
-        if (settings_->store()->status() != QSettings::NoError) {
-            abort_update_preparation();
-            return {false, tr("Settings could not be saved. Update cancelled.", MAIN_APP_CONTEXT)};
+            return {false, refusal};
         }
         return {true, {}};
     } catch (const std::exception& e) {
         abort_update_preparation();
         return {false, QString::fromUtf8(e.what())};
     }
+}
+
+QString MainApp::hold_everything_for_update()
+{
+    const QString saving = tr("Finish saving before updating.", MAIN_APP_CONTEXT);
+    // The clipboard history records nothing more until the hand-over ends either way.
+    if (clipboard::ClipboardManager* store = open_clipboard_store(); store && !store->try_suspend_capture())
+        return saving;
+    if (settings_window_ && settings_window_->saving)
+        return saving;
+    if (settings_window_ && !settings_window_->close())
+        return tr("Update cancelled because the settings window was not closed.", MAIN_APP_CONTEXT);
+    settings_->store()->sync();
+    if (settings_->store()->status() != QSettings::NoError)
+        return tr("Settings could not be saved. Update cancelled.", MAIN_APP_CONTEXT);
+    return {};
 }
 
 void MainApp::abort_update_preparation()
@@ -682,6 +684,19 @@ void MainApp::abort_update_preparation()
 bool MainApp::release_for_update()
 {
     return close_everything();
+}
+
+// Each step on its own: a window that fails to close still leaves the listener stopped.
+void MainApp::close_clipboard_history()
+{
+    guarded_step("关闭剪贴板窗口", [this] {
+        if (clipboard_window_)
+            clipboard_window_->close();
+    });
+    guarded_step("停止剪贴板监听", [this] {
+        if (clipboard::ClipboardManager* store = open_clipboard_store())
+            store->stop_monitoring();
+    });
 }
 
 bool MainApp::close_everything()
@@ -711,14 +726,7 @@ bool MainApp::close_everything()
             screenshot_window_->close_session();
     });
     screenshot_window_.clear();
-    guarded_step("关闭剪贴板窗口", [this] {
-        if (clipboard_window_)
-            clipboard_window_->close();
-    });
-    guarded_step("停止剪贴板监听", [this] {
-        if (clipboard::ClipboardManager* store = open_clipboard_store())
-            store->stop_monitoring();
-    });
+    close_clipboard_history();
     preload_->wait_for_thread(WARM_UP_THREAD_WAIT_MS);
     shortcuts_->unregister_all();
     // Pins release their canvases and cancel their recognitions before the exit waits.

@@ -5,6 +5,7 @@
 // Constructed once by velqa::run on the main thread; everything here runs on the GUI thread.
 
 #include "annotation/screen_annotation.h"
+#include "app/command_line.h"
 #include "app/startup_warmups.h"
 #include "clipboard/clipboard_item.h"
 #include "update/update_host.h"
@@ -96,9 +97,9 @@ QString unusable_key_file_message(const QString& key_file);
 
 // The exit code of a one-shot start whose job failed (the reason went to the standard error).
 inline constexpr int ONE_SHOT_FAILED_EXIT_CODE = 1;
-// The exit code of a one-shot start whose request could not be carried out at all, as for a
-// command line refused before the start.
-inline constexpr int ONE_SHOT_REFUSED_EXIT_CODE = 2;
+// The exit code of a one-shot start whose request could not be carried out at all: the same as
+// for a command line refused before the start.
+inline constexpr int ONE_SHOT_REFUSED_EXIT_CODE = INVALID_ARGUMENTS_EXIT_CODE;
 
 class AutoUpdater;
 class GifRecordWindow;
@@ -261,6 +262,10 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
 
     // The clipboard history's store while monitoring has opened it; null otherwise.
     clipboard::ClipboardManager* open_clipboard_store() const;
+    void close_clipboard_history();
+    // What still stands in the way of a hand-over that has begun (its refusal text); empty
+    // once the clipboard capture is paused, the settings window closed and the settings written.
+    QString hold_everything_for_update();
     void configure_logging();
     void apply_interface_language();
     void log_screen_metrics();
