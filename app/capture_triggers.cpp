@@ -14,7 +14,6 @@
 #include "platform/base/user_folders.h"
 #include "platform/desktop_notices.h"
 #include "platform/integration.h"
-#include "save/image_delivery.h"
 #include "save/quick_save.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/editor_open_timeline.h"
