@@ -81,7 +81,7 @@ void QuickCaptureWorker::run()
         if (cleared_overlay)
             CaptureService::flush_redrawn(cleared_overlay, cleared_area);
         else
-            CaptureService::flush_screen(platform::ScreenGrabber::Wait::window_hidden);
+            CaptureService::flush_screen(flush_wait);
         if (isInterruptionRequested())
             return;
         if (include_cursor)
@@ -290,11 +290,12 @@ bool QuickCaptureController::capture_area(const QRect& region, const QString& ac
         return false;
     }
     action_ = action;
-    return start_capture(region);
+    // No window of this program left the area: the frame in flight is all the grab waits for.
+    return start_capture(region, 0, QRect(), platform::ScreenGrabber::Wait::next_frame);
 }
 
 bool QuickCaptureController::start_capture(const QRect& region, platform::NativeWindow cleared_overlay,
-                                           const QRect& cleared_area)
+                                           const QRect& cleared_area, platform::ScreenGrabber::Wait flush_wait)
 {
     if (action_ == QLatin1String("long_screenshot")) {
         const bool started = host_->start_long_screenshot_on(region);
@@ -327,6 +328,7 @@ bool QuickCaptureController::start_capture(const QRect& region, platform::Native
     worker->copy_single = settings && settings->barcode_copy_single();
     worker->cleared_overlay = cleared_overlay;
     worker->cleared_area = cleared_area;
+    worker->flush_wait = flush_wait;
     worker_ = worker;
     connect(worker, &QuickCaptureWorker::captured, this, &QuickCaptureController::on_captured, Qt::QueuedConnection);
     connect(worker, &QuickCaptureWorker::failed, this, &QuickCaptureController::on_failure, Qt::QueuedConnection);
