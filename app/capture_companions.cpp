@@ -5,6 +5,7 @@
 
 #include "capture/capture_service.h"
 #include "core/logger.h"
+#include "input/shortcut_manager.h"
 #include "longshot/scroll_capture_window.h"
 #include "screenshot/display_change_watcher.h"
 #include "screenshot/quick_capture_controller.h"
@@ -43,7 +44,7 @@ class MainAppQuickCaptureHost final : public QuickCaptureHost {
     }
     void show_tray_warning(const QString& title, const QString& text) override
     {
-        app_.show_tray_notice(title, text, QSystemTrayIcon::Warning, {});
+        app_.report_quick_capture_failure(title, text);
     }
 
   private:
@@ -69,6 +70,10 @@ void MainApp::install_capture_companions()
         this, kDisplaySettleMs);
     quick_capture_host_ = std::make_unique<MainAppQuickCaptureHost>(*this);
     quick_capture_ = new QuickCaptureController(this, quick_capture_host_.get());
+    // The mouse gestures are global shortcuts too: they follow every pause and resume, the
+    // user's and the game mode's.
+    connect(shortcuts_, &ShortcutManager::global_hotkeys_paused_changed, quick_capture_,
+            [capture = quick_capture_] { capture->apply_bindings(); });
 }
 
 void MainApp::apply_quick_capture()

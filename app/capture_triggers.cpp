@@ -14,14 +14,16 @@
 #include "platform/base/user_folders.h"
 #include "platform/desktop_notices.h"
 #include "platform/integration.h"
-#include "save/image_delivery.h"
 #include "save/quick_save.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/editor_open_timeline.h"
 #include "screenshot/editor_surface.h"
 #include "screenshot/editor_warm_up.h"
+#include "screenshot/quick_capture_controller.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
+#include "toolbar/toolbar.h"
+#include "toolbar/toolbar_layout_text.h"
 #include "ui/i18n.h"
 #include "ui/widget_helpers.h"
 
@@ -210,6 +212,16 @@ bool MainApp::warm_up_editor()
     return false;
 }
 
+void MainApp::build_throwaway_toolbar()
+{
+    auto* container = new QWidget;
+    container->hide();
+    auto* toolbar = new Toolbar(container, &screenshot_toolbar_definition());
+    toolbar->hide();
+    toolbar->deleteLater();
+    container->deleteLater();
+}
+
 void MainApp::on_session_ended()
 {
     set_quick_capture_suspended(false);
@@ -229,33 +241,27 @@ void MainApp::capture_without_editor(const CaptureRequest& request)
     }
     if (rect.width() < 2 || rect.height() < 2) {
         log_warning("截图区域不在屏幕上，不截图", TAG);
-        fail_one_shot(QStringLiteral("the capture area is not on any screen; nothing was captured"));
+        fail_one_shot(QStringLiteral("the capture area is not on any screen; nothing was captured"),
+                      ONE_SHOT_REFUSED_EXIT_CODE);
         return;
     }
     const QString action = request.action.isEmpty() ? QStringLiteral("copy") : request.action;
-    const bool copy = action == QLatin1String("copy") || action == QLatin1String("copy_pin");
-    const bool pin = action == QLatin1String("pin") || action == QLatin1String("copy_pin");
-    const bool quick_save = action == QLatin1String("quick_save");
-    if (!copy && !pin && !quick_save) {
-        log_warning({"固定区域截图暂不支持该操作: {action}", {{"action", action}}}, TAG);
+    if (one_shot_ && action == QLatin1String("quick_save")) {
+        quick_save_area_once(rect);
         return;
     }
-    // A menu of this process may have just closed over the area. A one-shot shows none (its
-    // countdown waits for the screen itself), and the wait for the compositor's next frame would
-    // only add up to two frames to it.
-    if (!one_shot_)
-        CaptureService::flush_screen();
-    const std::shared_ptr<SystemCursor> cursor =
-        settings_->capture_include_cursor() ? SystemCursor::grab() : std::shared_ptr<SystemCursor>();
-    const QImage image = CaptureService().capture_region(rect, cursor);
-    set_last_capture_region(rect);
-    if (quick_save) {
-        finish_quick_save(image);
+    if (!quick_capture_ || !quick_capture_->capture_area(rect, action))
+        fail_one_shot(QStringLiteral("another capture or a modal window is in the way; nothing was captured"),
+                      ONE_SHOT_REFUSED_EXIT_CODE);
+}
+
+void MainApp::report_quick_capture_failure(const QString& title, const QString& text)
+{
+    if (one_shot_) {
+        fail_one_shot(QStringLiteral("the capture failed; nothing was captured"));
         return;
     }
-    if (pin)
-        hand_over_pin(image, rect.topLeft());
-    deliver_capture(image, settings_, true, pin && !copy ? QStringLiteral("pin") : QStringLiteral("capture"));
+    show_tray_notice(title, text, QSystemTrayIcon::Warning, {});
 }
 
 // The "Saved" toast of a resident would keep a one-shot process alive while it shows: the notice
@@ -269,22 +275,22 @@ void MainApp::tell_one_shot_saved(const QString& path)
 }
 
 // A one-shot start was asked for the file alone: the process ends as soon as it is written, and
-// a failure ends it with the reason instead of a message box that would keep it waiting. The
-// file is written on a background thread, so the start's remaining steps run meanwhile; a lock
-// keeps the process until the outcome has been told.
-void MainApp::finish_quick_save(const QImage& image)
+// a failure ends it with the reason instead of a toast or a message box that would keep it
+// waiting. The file is written on a background thread, so the start's remaining steps run
+// meanwhile; a lock keeps the process until the outcome has been told.
+void MainApp::quick_save_area_once(const QRect& rect)
 {
-    if (one_shot_ && image.isNull()) {
+    const std::shared_ptr<SystemCursor> cursor =
+        settings_->capture_include_cursor() ? SystemCursor::grab() : std::shared_ptr<SystemCursor>();
+    const QImage image = CaptureService().capture_region(rect, cursor);
+    set_last_capture_region(rect);
+    if (image.isNull()) {
         fail_one_shot(QStringLiteral("the screen could not be captured; nothing was saved"));
         return;
     }
     // Without a watermark to draw, the grab itself is written: the watermark's copy of the whole
     // screen would only cost its time.
     const QImage saved = auto_watermark_text(settings_).isEmpty() ? image : apply_auto_watermark(image, settings_);
-    if (!one_shot_) {
-        report_quick_save(quick_save_image(saved, *settings_), nullptr);
-        return;
-    }
     auto until_told = std::make_shared<QEventLoopLocker>();
     const auto told = [app = QPointer<MainApp>(this), until_told](bool written, const QString& path) mutable {
         post_to_application([app, held = std::move(until_told), written, path] {

@@ -203,6 +203,9 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     connect(application_.get(), &QCoreApplication::aboutToQuit, this, &MainApp::on_about_to_quit);
     icon_ = app_icon();
     QGuiApplication::setWindowIcon(icon_);
+    // Before the scale managers read the keys: a first start begins at the system's scale.
+    if (const std::optional<int> percent = suggest_initial_scale(kit_settings_.get()))
+        log_info({"首次启动，系统推荐界面比例: {percent}%", {{"percent", *percent}}}, "DPI");
 
     apply_interface_language();
     update_notification_identity();
@@ -377,13 +380,13 @@ void MainApp::start_once(const InstanceRequest& request)
     preload_->start_once(request);
 }
 
-void MainApp::fail_one_shot(const QString& reason)
+void MainApp::fail_one_shot(const QString& reason, int exit_code)
 {
     if (!one_shot_)
         return;
     log_warning(reason, "MainApp");
     std::fprintf(stderr, "velqa: %s\n", reason.toLocal8Bit().constData());
-    one_shot_exit_code_ = ONE_SHOT_FAILED_EXIT_CODE;
+    one_shot_exit_code_ = exit_code;
 }
 
 void MainApp::accept_requests(InstanceInbox& inbox)
@@ -514,6 +517,7 @@ PreloadChoices MainApp::preload_choices()
     choices.run_as_admin = settings_->run_as_admin();
     choices.has_run_before = settings_->has_run_before();
     choices.preload_screenshot = settings_->preload_screenshot();
+    choices.preload_toolbar = settings_->preload_toolbar();
     const QString engine = settings_->capture_engine().toLower();
     choices.capture_engine =
         engine == QStringLiteral("mss") || engine == QStringLiteral("hdr") ? engine : QStringLiteral("auto");
@@ -610,9 +614,16 @@ bool export_running()
 
 } // namespace
 
+clipboard::ClipboardManager* MainApp::open_clipboard_store() const
+{
+    clipboard::ClipboardManager* manager = clipboard_monitor_ ? clipboard_monitor_->manager() : nullptr;
+    return manager && manager->is_available() ? manager : nullptr;
+}
+
 QString MainApp::update_blocker()
 {
-    if (background_tasks_running() || is_capturing())
+    clipboard::ClipboardManager* store = open_clipboard_store();
+    if (background_tasks_running() || is_capturing() || (store && store->capture_in_progress()))
         return tr("Finish capturing or saving before updating. The download has been kept.", MAIN_APP_CONTEXT);
     if (GifRecordWindow::instance_slot() || current_scroll_capture())
         return tr("Finish recording or scrolling and close that window before updating. The download has been kept.",
@@ -634,10 +645,9 @@ UpdatePreparation MainApp::prepare_for_update()
             return {false, tr("Finish saving before updating.", MAIN_APP_CONTEXT)};
         preparing_update_ = true;
         set_quick_capture_suspended(true);
-        settings_->store()->sync();
-        if (settings_->store()->status() != QSettings::NoError) {
+        if (const QString refusal = hold_everything_for_update(); !refusal.isEmpty()) {
             abort_update_preparation();
-            return {false, tr("Settings could not be saved. Update cancelled.", MAIN_APP_CONTEXT)};
+            return {false, refusal};
         }
         return {true, {}};
     } catch (const std::exception& e) {
@@ -646,9 +656,27 @@ UpdatePreparation MainApp::prepare_for_update()
     }
 }
 
+QString MainApp::hold_everything_for_update()
+{
+    const QString saving = tr("Finish saving before updating.", MAIN_APP_CONTEXT);
+    // The clipboard history records nothing more until the hand-over ends either way.
+    if (clipboard::ClipboardManager* store = open_clipboard_store(); store && !store->try_suspend_capture())
+        return saving;
+    if (settings_window_ && settings_window_->saving)
+        return saving;
+    if (settings_window_ && !settings_window_->close())
+        return tr("Update cancelled because the settings window was not closed.", MAIN_APP_CONTEXT);
+    settings_->store()->sync();
+    if (settings_->store()->status() != QSettings::NoError)
+        return tr("Settings could not be saved. Update cancelled.", MAIN_APP_CONTEXT);
+    return {};
+}
+
 void MainApp::abort_update_preparation()
 {
     end_update_preparation();
+    if (clipboard::ClipboardManager* store = open_clipboard_store())
+        store->resume_capture();
     if (std::exchange(preparing_update_, false))
         set_quick_capture_suspended(false);
 }
@@ -658,8 +686,24 @@ bool MainApp::release_for_update()
     return close_everything();
 }
 
+// Each step on its own: a window that fails to close still leaves the listener stopped.
+void MainApp::close_clipboard_history()
+{
+    guarded_step("关闭剪贴板窗口", [this] {
+        if (clipboard_window_)
+            clipboard_window_->close();
+    });
+    guarded_step("停止剪贴板监听", [this] {
+        if (clipboard::ClipboardManager* store = open_clipboard_store())
+            store->stop_monitoring();
+    });
+}
+
 bool MainApp::close_everything()
 {
+    // Closing saves what the window still holds; a window that refuses keeps everything open.
+    if (settings_window_ && !settings_window_->close())
+        return false;
     // A recording in progress is finished first; its window's end brings us back here.
     GifRecordWindow* recorder = GifRecordWindow::instance_slot();
     if (recorder && recorder->is_busy()) {
@@ -677,15 +721,12 @@ bool MainApp::close_everything()
     guarded_step("停止快速截图", [this] { stop_capture_companions(); });
     if (screen_annotation_)
         screen_annotation_->stop();
-    if (clipboard_window_)
-        clipboard_window_->close();
-    if (settings_window_)
-        settings_window_->hide();
     guarded_step("销毁截图窗口", [this] {
         if (screenshot_window_)
             screenshot_window_->close_session();
     });
     screenshot_window_.clear();
+    close_clipboard_history();
     preload_->wait_for_thread(WARM_UP_THREAD_WAIT_MS);
     shortcuts_->unregister_all();
     // Pins release their canvases and cancel their recognitions before the exit waits.

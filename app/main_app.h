@@ -5,6 +5,7 @@
 // Constructed once by velqa::run on the main thread; everything here runs on the GUI thread.
 
 #include "annotation/screen_annotation.h"
+#include "app/command_line.h"
 #include "app/startup_warmups.h"
 #include "clipboard/clipboard_item.h"
 #include "update/update_host.h"
@@ -33,8 +34,9 @@ class QWidget;
 namespace velqa {
 
 namespace clipboard {
+class ClipboardManager;
 class ClipboardWindow;
-}
+} // namespace clipboard
 namespace platform {
 class Integration;
 }
@@ -95,6 +97,9 @@ QString unusable_key_file_message(const QString& key_file);
 
 // The exit code of a one-shot start whose job failed (the reason went to the standard error).
 inline constexpr int ONE_SHOT_FAILED_EXIT_CODE = 1;
+// The exit code of a one-shot start whose request could not be carried out at all: the same as
+// for a command line refused before the start.
+inline constexpr int ONE_SHOT_REFUSED_EXIT_CODE = INVALID_ARGUMENTS_EXIT_CODE;
 
 class AutoUpdater;
 class GifRecordWindow;
@@ -134,6 +139,8 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
                                 const std::shared_ptr<SystemCursor>& cursor, const QString& action = {});
     void on_session_ended();
     ScreenshotWindow* screenshot_window() const;
+    // A quick capture that failed: the tray's warning, or the one-shot's reason and exit code.
+    void report_quick_capture_failure(const QString& title, const QString& text);
 
     // Screen annotation: the hotkey and the tray row switch it; made on the first request.
     void toggle_screen_annotation();
@@ -233,6 +240,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void create_element_finder_pool() override;
     void prepare_editor_window() override;
     bool warm_up_editor() override;
+    void build_throwaway_toolbar() override;
     void run_first_start_wizard() override;
     void finish_first_start() override;
     void mark_has_run_before() override;
@@ -248,10 +256,16 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void set_quick_capture_suspended(bool suspended);
     void stop_capture_companions();
     void start_countdown(int seconds, std::function<void()> then);
-    void fail_one_shot(const QString& reason);
-    void finish_quick_save(const QImage& image);
+    void fail_one_shot(const QString& reason, int exit_code = ONE_SHOT_FAILED_EXIT_CODE);
+    void quick_save_area_once(const QRect& rect);
     void tell_one_shot_saved(const QString& path);
 
+    // The clipboard history's store while monitoring has opened it; null otherwise.
+    clipboard::ClipboardManager* open_clipboard_store() const;
+    void close_clipboard_history();
+    // What still stands in the way of a hand-over that has begun (its refusal text); empty
+    // once the clipboard capture is paused, the settings window closed and the settings written.
+    QString hold_everything_for_update();
     void configure_logging();
     void apply_interface_language();
     void log_screen_metrics();

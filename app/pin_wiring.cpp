@@ -86,6 +86,7 @@ void add_pin_tray_actions(TrayMenuActions& actions)
 {
     PinManager* pins = PinManager::instance();
     actions.center_pins = [pins] { pins->center_all_on_screen(); };
+    actions.thumbnail_pins = [pins](bool on) { pins->set_all_thumbnail(on); };
     actions.hide_pins = [pins](bool on) { pins->set_all_hidden(on); };
     actions.close_pins = [pins] { pins->close_all(); };
     actions.save_pins = [pins] { save_all_pins_as(*pins); };

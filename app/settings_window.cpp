@@ -6,7 +6,9 @@
 #include "app/main_app.h"
 #include "app/start_at_sign_in.h"
 #include "capture/capture_service.h"
+#include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/clipboard_window.h"
 #include "core/logger.h"
 #include "ocr/download/model_downloads.h"
 #include "ocr/ui/ppocr_model_dialog.h"
@@ -133,6 +135,12 @@ void MainApp::apply_saved_settings(SettingsDialog* dialog)
         refresh_explorer_verbs();
     if (changed.contains(QStringLiteral("translation_target_combo")) && TranslationManager::has_instance())
         TranslationManager::instance()->set_target_lang(settings_->translation_target_lang());
+    // The open history window keeps what it read when it was built: it takes the saved paste
+    // choices and shows the changed list settings now.
+    if (clipboard_window_) {
+        clipboard_window_->controller()->apply_settings();
+        clipboard_window_->on_settings_changed(changed);
+    }
     PinManager::instance()->refresh_all_appearance();
     // The slot runs inside the dialog's own signal: the rebuild waits for the next turn.
     if (dialog->dialog_scale_changed || dialog->language_changed)

@@ -94,6 +94,11 @@ void PreloadManager::start_resident()
         });
     if (c.preload_screenshot)
         steps_.push_back(editor_warm_up_step());
+    if (c.preload_toolbar)
+        steps_.push_back([this] {
+            preload_toolbar();
+            return false;
+        });
     if (c.preload_ocr)
         steps_.push_back([this] {
             log_info("开始在后台线程预加载 OCR 模块和引擎...", "OCR");
@@ -228,6 +233,16 @@ bool PreloadManager::resume_prepared_update()
 void PreloadManager::start_admin_task_repair()
 {
     std::thread([job = host_.admin_task_repair_job()] { run_guarded_thread_body(ADMIN_TASK_THREAD, job); }).detach();
+}
+
+void PreloadManager::preload_toolbar()
+{
+    try {
+        host_.build_throwaway_toolbar();
+        log_debug("工具栏预加载完成", "Preload");
+    } catch (const std::exception& e) {
+        log_warning({"工具栏预加载失败: {e}", {{"e", QString::fromUtf8(e.what())}}}, "Preload");
+    }
 }
 
 void PreloadManager::show_welcome_or_settings(bool first_start)

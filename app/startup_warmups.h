@@ -25,6 +25,7 @@ struct PreloadChoices {
     bool run_as_admin = false;
     bool has_run_before = false;
     bool preload_screenshot = true;
+    bool preload_toolbar = true;
     QString capture_engine = QStringLiteral("auto");
     QString smart_selection_mode = QStringLiteral("window");
     bool preload_ocr = false;
@@ -63,6 +64,9 @@ class PreloadHost {
     // capture opens as fast and leaves as much as a later one. One part per call: true while
     // parts remain, and the step runs again on a later turn of the loop.
     virtual bool warm_up_editor() { return false; }
+    // An annotation toolbar built hidden and thrown away, so that the first capture's toolbar
+    // finds its styles and icons ready. A failure throws.
+    virtual void build_throwaway_toolbar() {}
     // The first start: the welcome wizard, run modally with no global hotkey registered (it
     // records that the program has run), then hotkeys, game-mode setting and tray.
     virtual void run_first_start_wizard() {}
@@ -116,6 +120,7 @@ class PreloadManager {
     bool resume_prepared_update();
     void start_admin_task_repair();
     void show_welcome_or_settings(bool first_start);
+    void preload_toolbar();
     // Runs job on the worker thread; the queue goes on when it has finished. False without a job.
     bool start_worker_step(std::function<void()> job);
     // Runs the editor's warm-up part by part, each on its own turn of the loop.

@@ -92,6 +92,12 @@ void add_pins_submenu(QMenu& menu, const TrayMenuState& state, const TrayMenuAct
     pins->setStyleSheet(state.style_sheet);
     pins->setEnabled(state.pin_count > 0);
     connect_call(pins->addAction(tr("Move all pins to center", TRAY_CONTEXT)), actions.center_pins);
+    if (actions.thumbnail_pins) {
+        connect_call(pins->addAction(tr("Thumbnail all pins", TRAY_CONTEXT)),
+                     [call = actions.thumbnail_pins] { call(true); });
+        connect_call(pins->addAction(tr("Restore all pin thumbnails", TRAY_CONTEXT)),
+                     [call = actions.thumbnail_pins] { call(false); });
+    }
     QAction* hide = pins->addAction(tr("Hide all pins", TRAY_CONTEXT));
     hide->setCheckable(true);
     hide->setChecked(state.pins_hidden);

@@ -52,6 +52,7 @@ struct TrayMenuActions {
     std::function<void()> exit;
     // The pins submenu.
     std::function<void()> center_pins;
+    std::function<void(bool)> thumbnail_pins; // thumbnail mode on (true) or off for every pin
     std::function<void(bool)> hide_pins;
     std::function<void()> close_pins;
     std::function<void()> save_pins;

@@ -536,10 +536,11 @@ void Logger::truncate_log_file(const QString& path, qint64 limit)
 void configure_logger(const LoggerConfig& config)
 {
     Logger& log = Logger::instance();
-    log.init(config.enabled, config.dir);
-    // The setting chooses how much the file keeps; the terminal keeps the level the banner names
-    // (the start level), so that a run at INFO does not echo every line there.
+    // The setting chooses how much the file keeps, and it is in force before the file opens, so
+    // that the banner names the level the file really keeps. The terminal keeps the start level,
+    // which the banner names too, so that a run at INFO does not echo every line there.
     log.set_level(config.level);
+    log.init(config.enabled, config.dir);
     Logger::cleanup_logs(config.dir.isEmpty() ? default_log_dir() : config.dir, config.retention_days,
                          default_log_dir());
 }

@@ -306,6 +306,21 @@ void PinManager::center_all_on_screen()
     log_debug({"已移动 {count} 个钉图到屏幕中心", {{"count", live.size()}}}, LOG_TAG);
 }
 
+void PinManager::set_all_thumbnail(bool on)
+{
+    int changed = 0;
+    for (PinWindow* pin : live_pins()) {
+        if (pin->in_thumbnail_mode() == on)
+            continue;
+        pin->toggle_thumbnail();
+        changed += pin->in_thumbnail_mode() == on;
+    }
+    if (on)
+        log_debug({"{changed} 个钉图已进入缩略图模式", {{"changed", changed}}}, LOG_TAG);
+    else
+        log_debug({"{changed} 个钉图已退出缩略图模式", {{"changed", changed}}}, LOG_TAG);
+}
+
 void PinManager::refresh_all_appearance()
 {
     for (PinWindow* pin : live_pins()) {

@@ -68,6 +68,8 @@ class PinManager : public QObject {
     void close_all();
     void set_all_hidden(bool hide);
     void center_all_on_screen();
+    // Thumbnail mode on or off for every pin not yet in that mode.
+    void set_all_thumbnail(bool on);
     void refresh_all_appearance();
     // Writes every pin into the folder (made when missing) and returns (saved, failed) once all
     // are written; the encoding runs on several threads.

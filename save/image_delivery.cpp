@@ -330,7 +330,12 @@ QString reserve_file_reference(const DeliverySave& save)
 std::shared_ptr<Delivery> deliver_capture(const QImage& image, ToolSettingsManager* settings, bool copy,
                                           const QString& kind, const QImage& original)
 {
-    return deliver_image_async(image, copy, save_plan(image, settings, kind, original));
+    std::optional<DeliverySave> save = save_plan(image, settings, kind, original);
+    // A pin that is neither copied nor saved by the settings has nothing to deliver: that is the
+    // settings' choice, not a fault worth a warning.
+    if (!copy && !save)
+        return nullptr;
+    return deliver_image_async(image, copy, std::move(save));
 }
 
 std::shared_ptr<Delivery> deliver_image_async(const QImage& image, bool copy, std::optional<DeliverySave> save)

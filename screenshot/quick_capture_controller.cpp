@@ -81,7 +81,7 @@ void QuickCaptureWorker::run()
         if (cleared_overlay)
             CaptureService::flush_redrawn(cleared_overlay, cleared_area);
         else
-            CaptureService::flush_screen(platform::ScreenGrabber::Wait::window_hidden);
+            CaptureService::flush_screen(flush_wait);
         if (isInterruptionRequested())
             return;
         if (include_cursor)
@@ -281,26 +281,28 @@ void QuickCaptureController::on_moved(int gesture_id)
         overlay_->show_drag(drag_start_, *position, desktop_);
 }
 
-void QuickCaptureController::capture_area(const QRect& region, const QString& action)
+bool QuickCaptureController::capture_area(const QRect& region, const QString& action)
 {
     if (dragging_ || worker_ || is_busy()) {
         log_debug(
             LogMessage(QStringLiteral("Area capture ignored: busy, or a capture/modal window is active"), {}, false),
             kTag);
-        return;
+        return false;
     }
     action_ = action;
-    start_capture(region);
+    // No window of this program left the area: the frame in flight is all the grab waits for.
+    return start_capture(region, 0, QRect(), platform::ScreenGrabber::Wait::next_frame);
 }
 
-void QuickCaptureController::start_capture(const QRect& region, platform::NativeWindow cleared_overlay,
-                                           const QRect& cleared_area)
+bool QuickCaptureController::start_capture(const QRect& region, platform::NativeWindow cleared_overlay,
+                                           const QRect& cleared_area, platform::ScreenGrabber::Wait flush_wait)
 {
     if (action_ == QLatin1String("long_screenshot")) {
-        if (host_->start_long_screenshot_on(region))
+        const bool started = host_->start_long_screenshot_on(region);
+        if (started)
             set_last_capture_region(region);
         update_blocking();
-        return;
+        return started;
     }
     ToolSettingsManager* settings = host_->quick_capture_settings();
     CodeReader reader;
@@ -309,13 +311,13 @@ void QuickCaptureController::start_capture(const QRect& region, platform::Native
         if (!reader) {
             log_warning(LogMessage(QStringLiteral("Quick capture: nothing reads codes"), {}, false), kTag);
             update_blocking();
-            return;
+            return false;
         }
     }
     if (is_recognition(action_) && !hand_off_accepted(HandOff::TextRecognition)) {
         log_warning(LogMessage(QStringLiteral("Quick capture: nothing recognises text"), {}, false), kTag);
         update_blocking();
-        return;
+        return false;
     }
     capture_wanted_ = true;
     // Codes and text are read from the screen as it is: the pointer would only hide part of it.
@@ -326,11 +328,13 @@ void QuickCaptureController::start_capture(const QRect& region, platform::Native
     worker->copy_single = settings && settings->barcode_copy_single();
     worker->cleared_overlay = cleared_overlay;
     worker->cleared_area = cleared_area;
+    worker->flush_wait = flush_wait;
     worker_ = worker;
     connect(worker, &QuickCaptureWorker::captured, this, &QuickCaptureController::on_captured, Qt::QueuedConnection);
     connect(worker, &QuickCaptureWorker::failed, this, &QuickCaptureController::on_failure, Qt::QueuedConnection);
     connect(worker, &QThread::finished, this, &QuickCaptureController::on_worker_finished);
     worker->start();
+    return true;
 }
 
 void QuickCaptureController::on_captured(const QImage& image, const QRectF& rect)

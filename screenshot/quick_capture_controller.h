@@ -7,6 +7,7 @@
 // bindings and suspends it while another capture runs. GUI thread, except the worker's grab
 // and code reading.
 
+#include "platform/screen_grabber.h"
 #include "platform/window_system.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/quick_capture_overlay.h"
@@ -52,6 +53,9 @@ class QuickCaptureWorker : public QThread {
     // hiding: the grab waits until the screen shows that drawing there.
     platform::NativeWindow cleared_overlay = 0;
     QRect cleared_area;
+    // Without it, the wait before the grab: a hidden overlay must be gone from the screen; an
+    // area asked for without a drag only needs the frame in flight. Set before start.
+    platform::ScreenGrabber::Wait flush_wait = platform::ScreenGrabber::Wait::window_hidden;
     // Set by run() before captured; GUI thread after it.
     const std::function<void()>& presenter() const { return presenter_; }
 
@@ -79,7 +83,8 @@ class QuickCaptureController : public QObject {
     void apply_bindings();
     void disable();
     void set_suspended(bool suspended);
-    void capture_area(const QRect& region, const QString& action);
+    // False when the capture did not start (busy, or nothing here finishes the action).
+    bool capture_area(const QRect& region, const QString& action);
     void shutdown();
 
     bool is_busy() const;
@@ -99,8 +104,10 @@ class QuickCaptureController : public QObject {
     void update_blocking();
     void end_drag();
     // cleared_overlay: the overlay's window when it stays shown, drawn clear over cleared_area.
-    void start_capture(const QRect& region, platform::NativeWindow cleared_overlay = 0,
-                       const QRect& cleared_area = QRect());
+    // False when nothing started.
+    bool start_capture(const QRect& region, platform::NativeWindow cleared_overlay = 0,
+                       const QRect& cleared_area = QRect(),
+                       platform::ScreenGrabber::Wait flush_wait = platform::ScreenGrabber::Wait::window_hidden);
     void schedule_trim_when_idle();
     void open_editor(QuickCaptureWorker* worker, const QImage& image, const QRectF& rect);
     void deliver(QuickCaptureWorker* worker, const QImage& image);

@@ -620,6 +620,7 @@ TEST(TrayControls, EveryRowOfTheTrayMenuReachesItsAction)
     actions.settings = note("settings");
     actions.exit = note("exit");
     actions.center_pins = note("center_pins");
+    actions.thumbnail_pins = note_on("thumbnail_pins");
     actions.hide_pins = note_on("hide_pins");
     actions.close_pins = note("close_pins");
     actions.save_pins = note("save_pins");
@@ -634,6 +635,8 @@ TEST(TrayControls, EveryRowOfTheTrayMenuReachesItsAction)
         {"Pause Hotkeys While Gaming", "pause_hotkeys_in_games=1"},
         {"Record Clipboard", "record_clipboard=1"},
         {"Move all pins to center", "center_pins"},
+        {"Thumbnail all pins", "thumbnail_pins=1"},
+        {"Restore all pin thumbnails", "thumbnail_pins=0"},
         {"Hide all pins", "hide_pins=1"},
         {"Close all pins", "close_pins"},
         {"Save all pins as...", "save_pins"},

@@ -3,23 +3,28 @@
 // editor once the wizard has closed.
 #include "app/main_app.h"
 
+#include "core/logger.h"
+
 #include "input/editors/hotkey_editor.h"
 #include "input/editors/hotkey_line_edit.h"
 #include "platform/integration.h"
 #include "platform/window_system.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
+#include "tests/app/program_run.h"
 #include "tests/app/wizard_looks.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 #include "ui/kit/buttons.h"
+#include "ui/ui_scale_manager.h"
 #include "welcome/hotkey_page.h"
 #include "welcome/step_item.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWindow>
 
@@ -50,6 +55,22 @@ void click(X11Driver& input, QWidget* widget)
 void press_chord(X11Driver& input)
 {
     input.chord({kControl, kAlt}, kEight);
+}
+
+// Built before any window, the controller has stored the system's scale for both kinds of
+// window and told the log what it suggested.
+TEST(FirstStart, TheSystemsScaleIsStoredForBothKindsOfWindowBeforeAnyWindow)
+{
+    const int percent = UIScaleManager::instance()->percent();
+    for (const char* key : {"app/ui_scale_percent", "app/dialog_scale_percent"}) {
+        SCOPED_TRACE(key);
+        const QString path = QString::fromLatin1(key);
+        EXPECT_EQ(ToolSettingsManager::instance()->store_for_path(path)->value(path).toInt(), percent);
+    }
+    EXPECT_EQ(DialogScaleManager::instance()->percent(), percent);
+    const QRegularExpression line(QStringLiteral("\\[INFO\\] \\[DPI\\] .*\\b%1%\\n").arg(percent));
+    EXPECT_TRUE(line.match(read_text(Logger::instance().open_file_path())).hasMatch())
+        << read_text(Logger::instance().open_file_path()).toStdString();
 }
 
 TEST(FirstStartWizard, TheChordTypedIntoTheHotkeyFieldCapturesOnceTheWizardHasClosed)

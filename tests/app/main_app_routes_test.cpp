@@ -4,12 +4,14 @@
 // retry while a capture runs, and the settings window's way into the welcome wizard.
 #include "app/main_app.h"
 
+#include "clipboard/clipboard_item.h"
 #include "core/environment.h"
 #include "gif/gif_composer.h"
 #include "gif/gif_record_window.h"
 #include "longshot/scroll_capture_window.h"
 #include "platform/base/desktop_entries.h"
 #include "platform/fake/fake_integration.h"
+#include "screenshot/quick_capture_controller.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/settings_dialog.h"
@@ -202,6 +204,33 @@ TEST(UpdateBlockers, UpdateAndRestartDuringARecordingFailsAndKeepsTheDownload)
     qunsetenv("VELQA_CACHE_ROOT");
 }
 
+// ---- the mouse gestures under a pause of the global hotkeys ---------------------------------
+
+// The gestures are global shortcuts too: "Disable Global Hotkeys" and the game-mode pause take
+// them off and give them back.
+TEST(QuickCaptureGestures, FollowEveryPauseOfTheGlobalHotkeys)
+{
+    auto* gestures = app().findChild<QuickCaptureController*>();
+    ASSERT_NE(gestures, nullptr);
+    gestures->apply_bindings();
+    ASSERT_FALSE(gestures->bindings().empty()) << "the default bindings";
+    ASSERT_TRUE(gestures->is_enabled());
+    const struct {
+        const char* name;
+        std::function<void(bool)> pause;
+    } cases[] = {
+        {"Disable Global Hotkeys", [](bool on) { app().set_global_hotkeys_disabled(on); }},
+        {"a game in front", [](bool on) { app().on_game_mode_changed(on); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.pause(true);
+        EXPECT_FALSE(gestures->is_enabled());
+        c.pause(false);
+        EXPECT_TRUE(gestures->is_enabled());
+    }
+}
+
 // ---- the notice of a background download ---------------------------------------------------
 
 QTimer* ready_retry()
@@ -345,6 +374,66 @@ TEST(WelcomeWizardEntry, FinishingWritesOrRemovesTheStartAtSignInEntry)
         EXPECT_EQ(read_startup_entry(), QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
         EXPECT_EQ(desktop_entry_errors(entry), QString());
     }
+}
+
+// ---- the clipboard history during a hand-over -------------------------------------------------
+
+// The preparation pauses the clipboard history's capture; abandoning it must let the history
+// record again.
+TEST(UpdateHandOver, TheClipboardHistoryRecordsAgainOnceAPreparationIsAbandoned)
+{
+    ASSERT_TRUE(app().set_clipboard_monitoring_enabled(true));
+    QStringList recorded;
+    const QMetaObject::Connection recording =
+        QObject::connect(&app(), &MainApp::clipboard_item_received,
+                         [&recorded](const clipboard::ClipboardItem& item) { recorded << item.content; });
+    const auto copy = [](const std::string& text) {
+        the_fakes->clipboard_service->copy({{"UTF8_STRING", {text.begin(), text.end()}}});
+    };
+    copy("before the update");
+    ASSERT_TRUE(wait_until([&] { return recorded.contains(QStringLiteral("before the update")); }));
+    const UpdatePreparation preparation = app().prepare_for_update();
+    ASSERT_TRUE(preparation.ok) << preparation.message.toStdString();
+    app().abort_update_preparation();
+    copy("after it was abandoned");
+    EXPECT_TRUE(wait_until([&] { return recorded.contains(QStringLiteral("after it was abandoned")); }));
+    QObject::disconnect(recording);
+    EXPECT_TRUE(app().set_clipboard_monitoring_enabled(false));
+}
+
+// ---- a settings window that will not close ---------------------------------------------------
+
+// Refuses every close, as a window holding something it cannot give up would.
+class RefusesToClose : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
+// Last in this file: without the refusal the exit below would close the application down.
+TEST(UpdateHandOver, ASettingsWindowThatWillNotCloseCancelsTheUpdateAndTheExit)
+{
+    app().show_settings_window();
+    QPointer<SettingsDialog> dialog = app().settings_window();
+    ASSERT_TRUE(wait_until([&] { return dialog && dialog->isVisible(); }));
+    RefusesToClose refusal;
+    dialog->installEventFilter(&refusal);
+    const UpdatePreparation preparation = app().prepare_for_update();
+    EXPECT_FALSE(preparation.ok);
+    EXPECT_EQ(preparation.message, QStringLiteral("Update cancelled because the settings window was not closed."));
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    // Everything resumes: a capture starts again.
+    ASSERT_TRUE(start_capture());
+    ASSERT_TRUE(close_capture());
+    EXPECT_FALSE(app().close_everything()) << "the tray's Exit does nothing either";
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    dialog->removeEventFilter(&refusal);
+    dialog->hide();
 }
 
 } // namespace

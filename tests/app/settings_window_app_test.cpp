@@ -5,6 +5,9 @@
 //
 // The application controller takes over the application object, so this test makes its own.
 #include "app/main_app.h"
+#include "clipboard/clipboard_controller.h"
+#include "clipboard/clipboard_item_delegate.h"
+#include "clipboard/clipboard_window.h"
 #include "core/global_constants.h"
 #include "platform/integration.h"
 #include "platform/window_system.h"
@@ -14,6 +17,7 @@
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "ui/i18n.h"
+#include "ui/kit/setting_cards.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -104,6 +108,42 @@ TEST(SettingsWindowApp, AnImportedScreenshotHotkeyCapturesAtOnce)
         wait_until([&] { return app.screenshot_window() && app.screenshot_window()->isActiveWindow(); }, 15000));
     QProcess::execute(QStringLiteral("xdotool"), {"key", "Escape"});
     EXPECT_TRUE(wait_until([&] { return !app.is_capturing(); }, 15000));
+}
+
+// The history window built before the save shows the saved list and paste choices at once.
+TEST(SettingsWindowApp, ASaveReachesTheOpenClipboardWindow)
+{
+    MainApp& app = *the_app;
+    app.toggle_clipboard_window();
+    clipboard::ClipboardWindow* history = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<clipboard::ClipboardWindow*>(window); found && found->isVisible())
+                history = found;
+        return history != nullptr;
+    }));
+    app.show_settings_window();
+    SettingsDialog* dialog = app.settings_window();
+    ASSERT_TRUE(wait_until([&] { return exposed(dialog); }));
+    dialog->build_page(2);
+    auto* paste_html =
+        qobject_cast<SwitchSettingCard*>(dialog->bound_widget(QStringLiteral("clipboard_paste_with_html")));
+    auto* show_time = qobject_cast<SwitchSettingCard*>(dialog->bound_widget(QStringLiteral("clipboard_show_metadata")));
+    ASSERT_NE(paste_html, nullptr);
+    ASSERT_NE(show_time, nullptr);
+    for (const bool flipped : {true, false}) {
+        SCOPED_TRACE(flipped);
+        const bool html = history->controller()->paste_with_html();
+        const bool time = history->delegate()->show_metadata;
+        paste_html->setChecked(!html);
+        show_time->setChecked(!time);
+        dialog->flush_pending_save();
+        EXPECT_TRUE(wait_until([&] {
+            return history->controller()->paste_with_html() == !html && history->delegate()->show_metadata == !time;
+        }));
+    }
+    dialog->hide();
+    history->close();
 }
 
 } // namespace

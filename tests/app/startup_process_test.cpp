@@ -148,6 +148,24 @@ TEST_F(StartupProcess, FifteenPinsOfOneStartArriveAsOneBatchAndOpenInTheResident
     EXPECT_TRUE(log_text().contains(QStringLiteral("Created: 54x30")));
 }
 
+// The Developer page's "Preload Toolbar" decides whether the resident's warm-ups build it.
+TEST_F(StartupProcess, TheToolbarPreloadFollowsItsSwitch)
+{
+    const QString done = QStringLiteral("[DEBUG] [Preload] Toolbar preloaded");
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        {
+            QSettings stored(settings_file(), QSettings::IniFormat);
+            stored.setValue(QStringLiteral("app/log_level"), QStringLiteral("DEBUG"));
+            stored.setValue(QStringLiteral("app/preload_toolbar"), on);
+        }
+        const qsizetype before = log_text().count(done);
+        auto resident = start_resident();
+        EXPECT_EQ(log_text().count(done) - before, on ? 1 : 0) << log_text().toStdString();
+        EXPECT_FALSE(log_text().contains(QStringLiteral("Toolbar preload failed")));
+    }
+}
+
 TEST_F(StartupProcess, OneShotCopyOfARegionServesTheClipboardAfterTheCapture)
 {
     ProgramRun run({"--capture=copy", "--region", "5,7,3,2"});

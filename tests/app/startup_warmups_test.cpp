@@ -1,6 +1,7 @@
 // The warm-up queue over a recording host: which steps a start queues, that a failing step does
 // not stop the rest, and how a prepared update pauses and resumes the queue.
 #include "app/startup_warmups.h"
+#include "tests/support/log_capture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,6 +15,8 @@
 
 namespace velqa {
 namespace {
+
+using test::LogCapture;
 
 class RecordingHost : public PreloadHost {
   public:
@@ -42,6 +45,12 @@ class RecordingHost : public PreloadHost {
     void warm_capture_engine(const QString& engine) override { calls << QStringLiteral("capture:") + engine; }
     void create_element_finder_pool() override { calls << QStringLiteral("pool"); }
     void prepare_editor_window() override { calls << QStringLiteral("editor_window"); }
+    void build_throwaway_toolbar() override
+    {
+        calls << QStringLiteral("toolbar");
+        if (toolbar_throws)
+            throw std::runtime_error("no style for the toolbar");
+    }
     bool warm_up_editor() override
     {
         calls << QStringLiteral("editor_warm_up");
@@ -84,6 +93,7 @@ class RecordingHost : public PreloadHost {
     PreloadChoices choices;
     QStringList calls;
     bool explorer_throws = false;
+    bool toolbar_throws = false;
     bool wizard_throws = false;
     bool update_waiting = false;
     int warm_up_parts = 1;
@@ -129,6 +139,8 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
     element.smart_selection_mode = QStringLiteral("element");
     PreloadChoices element_without_preload = element;
     element_without_preload.preload_screenshot = false;
+    PreloadChoices no_toolbar_preload = returning_user();
+    no_toolbar_preload.preload_toolbar = false;
     PreloadChoices ocr = returning_user();
     ocr.preload_ocr = true;
     ocr.carries_onnx_runtime = true;
@@ -147,44 +159,49 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
     const Case cases[] = {
         {"defaults", returning_user(),
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up"} +
+                     "editor_window", "editor_warm_up", "toolbar"} +
              tail},
         {"no clipboard preload starts no monitoring", no_clipboard_preload,
          QStringList{"update", "explorer", "ocr_settings", "drag", "hotkeys", "tray", "capture:auto", "editor_window",
-                     "editor_warm_up"} +
+                     "editor_warm_up", "toolbar"} +
              tail},
         {"recording off switches monitoring off", recording_off,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:off", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up"} +
+                     "editor_window", "editor_warm_up", "toolbar"} +
              tail},
         {"mss engine has no warm-up", mss,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "editor_window",
-                     "editor_warm_up"} +
+                     "editor_warm_up", "toolbar"} +
              tail},
         // The wizard itself records the first run.
         {"first start runs the wizard, then brings the tray", first,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "editor_window",
-                     "editor_warm_up", "wizard", "first", "auto_update", "trim:1000"}},
+                     "editor_warm_up", "toolbar", "wizard", "first", "auto_update", "trim:1000"}},
         {"element selection builds the pool first", element,
          QStringList{"pool", "update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
-                     "capture:auto", "editor_window", "editor_warm_up"} +
+                     "capture:auto", "editor_window", "editor_warm_up", "toolbar"} +
              tail},
         {"no pool without screenshot preload", element_without_preload,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray"} + tail},
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "toolbar"} +
+             tail},
+        {"no toolbar preload builds no toolbar", no_toolbar_preload,
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
+                     "editor_window", "editor_warm_up"} +
+             tail},
         {"the settings window is made before the welcome step", warm_settings,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up", "settings_window"} +
+                     "editor_window", "editor_warm_up", "toolbar", "settings_window"} +
              tail},
         {"a start that asks for the settings opens them", open_settings,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up", "show_settings"} +
+                     "editor_window", "editor_warm_up", "toolbar", "show_settings"} +
              tail},
         {"a first start shows no settings window", first_with_settings,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "editor_window",
-                     "editor_warm_up", "wizard", "first", "auto_update", "trim:1000"}},
+                     "editor_warm_up", "toolbar", "wizard", "first", "auto_update", "trim:1000"}},
         {"a carried runtime is placed before the OCR settings, the engine loads last", ocr,
          QStringList{"update", "explorer", "runtime", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
-                     "capture:auto", "editor_window", "editor_warm_up", "ocr_preload"} +
+                     "capture:auto", "editor_window", "editor_warm_up", "toolbar", "ocr_preload"} +
              tail},
     };
     for (const Case& c : cases) {
@@ -213,8 +230,8 @@ TEST_F(Warmups, TheEditorWarmUpRunsItsPartsOnTurnsOfTheirOwnBeforeTheNextStep)
     ASSERT_TRUE(run_until_idle(preload));
     const qsizetype first = host.calls.indexOf("editor_warm_up");
     ASSERT_GE(first, 0);
-    EXPECT_EQ(host.calls.mid(first - 1, 7), (QStringList{"editor_window", "editor_warm_up", "turn", "editor_warm_up",
-                                                         "turn", "editor_warm_up", "ran"}));
+    EXPECT_EQ(host.calls.mid(first - 1, 8), (QStringList{"editor_window", "editor_warm_up", "turn", "editor_warm_up",
+                                                         "turn", "editor_warm_up", "toolbar", "ran"}));
 }
 
 TEST_F(Warmups, AdministratorRepairRunsOnItsOwnThread)
@@ -242,6 +259,26 @@ TEST_F(Warmups, AFailingStepDoesNotStopTheNext)
     ASSERT_TRUE(run_until_idle(preload));
     EXPECT_EQ(host.calls.mid(0, 3), (QStringList{"update", "explorer", "ocr_settings"}));
     EXPECT_TRUE(host.calls.contains("ran"));
+}
+
+// The toolbar's failure is its own warning; the steps after it still run.
+TEST_F(Warmups, AFailedToolbarPreloadIsAWarningAndTheQueueGoesOn)
+{
+    const LogCapture log;
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws);
+        RecordingHost host;
+        host.choices = returning_user();
+        host.toolbar_throws = throws;
+        PreloadManager preload(host);
+        preload.start_resident();
+        ASSERT_TRUE(run_until_idle(preload));
+        EXPECT_EQ(host.calls.mid(host.calls.indexOf("toolbar"), 2), (QStringList{"toolbar", "ran"}));
+    }
+    EXPECT_TRUE(log.text().contains(QLatin1String("[DEBUG] [Preload] Toolbar preloaded"))) << log.text().toStdString();
+    EXPECT_TRUE(
+        log.text().contains(QLatin1String("[WARNING] [Preload] Toolbar preload failed: no style for the toolbar")))
+        << log.text().toStdString();
 }
 
 TEST_F(Warmups, AFailedWizardStillMarksTheFirstRunAndBringsTheTray)

@@ -129,6 +129,7 @@ TEST(TrayMenu, ThePinsSubmenuCountsThePinsAndActsOnAllOfThem)
     QStringList calls;
     TrayMenuActions actions;
     actions.center_pins = [&] { calls << "center"; };
+    actions.thumbnail_pins = [&](bool on) { calls << (on ? "thumbnail" : "restore"); };
     actions.hide_pins = [&](bool on) { calls << (on ? "hide" : "show"); };
     actions.close_pins = [&] { calls << "close"; };
     actions.save_pins = [&] { calls << "save"; };
@@ -142,10 +143,10 @@ TEST(TrayMenu, ThePinsSubmenuCountsThePinsAndActsOnAllOfThem)
         texts << action->text();
         action->trigger();
     }
-    EXPECT_EQ(texts,
-              (QStringList{"Move all pins to center", "Hide all pins", "Close all pins", "Save all pins as..."}));
+    EXPECT_EQ(texts, (QStringList{"Move all pins to center", "Thumbnail all pins", "Restore all pin thumbnails",
+                                  "Hide all pins", "Close all pins", "Save all pins as..."}));
     // The hide row was ticked: triggering it unticks it and shows the pins.
-    EXPECT_EQ(calls, (QStringList{"center", "show", "close", "save"}));
+    EXPECT_EQ(calls, (QStringList{"center", "thumbnail", "restore", "show", "close", "save"}));
 }
 
 TEST(TrayMenu, StyleSheetTakesTheThemeTokens)

@@ -422,9 +422,9 @@ TEST(LoggerInstance, CapturesQtMessagesWhileInitialised)
     EXPECT_FALSE(text.contains("after shutdown"));
 }
 
-// A run configured at INFO keeps INFO lines in its file; the terminal shows what the banner says
-// it shows, warnings and above.
-TEST(LoggerInstance, ConsoleGetsTheLevelTheBannerNames)
+// A run configured at INFO keeps INFO lines in its file, as its banner says; the terminal shows
+// what the banner says it shows, warnings and above.
+TEST(LoggerInstance, FileAndConsoleGetTheLevelsTheBannerNames)
 {
     test::Sandbox sandbox;
     QTemporaryDir dir;
@@ -438,7 +438,8 @@ TEST(LoggerInstance, ConsoleGetsTheLevelTheBannerNames)
     logger().set_level(LOG_LEVEL_WARNING);
 
     const QString text = read_text(QDir(dir.path()).filePath(daily_name(QDate::currentDate())));
-    EXPECT_TRUE(text.contains("日志级别: WARNING (文件) / WARNING (控制台)\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("日志级别: INFO (文件) / WARNING (控制台)\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("日志系统启动成功")) << "the start line is written at the file's level";
     EXPECT_TRUE(text.contains("[INFO] [Echo] 只进文件的信息\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("[WARNING] [Echo] 也上控制台的警告\n")) << text.toStdString();
     EXPECT_FALSE(echoed.contains("只进文件的信息")) << echoed.toStdString();

@@ -153,6 +153,28 @@ TEST_F(PinModes, ThumbnailAwayFromThePointerIsASquareOnTheCentreAndLeavingItFoll
     EXPECT_TRUE(wait_until([&] { return p->geometry() == QRect(350, 320, 400, 300); }));
 }
 
+// The tray's two rows: every pin not yet in the mode enters it (one already there stays), and
+// leaving brings each back to its own size and place.
+TEST_F(PinModes, ThumbnailForAllTakesOnlyThePinsNotYetInTheMode)
+{
+    PinWindow* first = pin({400, 300}, {300, 300});
+    PinWindow* second = pin({200, 160}, {900, 300});
+    second->toggle_thumbnail();
+    ASSERT_TRUE(second->in_thumbnail_mode());
+    const QRect second_square = second->geometry();
+    PinManager::instance()->set_all_thumbnail(true);
+    EXPECT_TRUE(first->in_thumbnail_mode());
+    EXPECT_TRUE(second->in_thumbnail_mode()) << "toggled twice it would have left the mode";
+    EXPECT_TRUE(wait_until([&] { return first->geometry() == QRect(449, 399, 100, 100); }));
+    EXPECT_EQ(second->geometry(), second_square);
+    PinManager::instance()->set_all_thumbnail(false);
+    EXPECT_FALSE(first->in_thumbnail_mode());
+    EXPECT_FALSE(second->in_thumbnail_mode());
+    EXPECT_TRUE(wait_until([&] {
+        return first->geometry() == QRect(300, 300, 400, 300) && second->geometry() == QRect(900, 300, 200, 160);
+    }));
+}
+
 TEST_F(PinModes, ThumbnailUnderThePointerNearTheImageEdgeIsPushedInsideTheImage)
 {
     PinWindow* p = pin();

@@ -156,6 +156,20 @@ TEST(ImageDelivery, NothingToDeliverAndUnknownKinds)
     EXPECT_TRUE(wait_for_clipboard_writes(5.0));
 }
 
+// A pin whose settings neither copy nor save it is the ordinary quick-capture pin: nothing to
+// deliver and nothing to warn about. A delivery asked for nothing at all still warns.
+TEST(ImageDelivery, APinTheSettingsNeitherCopyNorSaveWarnsOfNothing)
+{
+    ToolSettingsManager* settings = settings_store();
+    settings->set_value(QStringLiteral("screenshot_pin_save_enabled"), false);
+    const LogCapture pin_log;
+    EXPECT_EQ(deliver_capture(position_picture({2, 2}), settings, false, QStringLiteral("pin")), nullptr);
+    EXPECT_FALSE(pin_log.text().contains(QLatin1String("[WARNING]"))) << pin_log.text().toStdString();
+    const LogCapture bare_log;
+    EXPECT_EQ(deliver_image_async(position_picture({2, 2}), false), nullptr);
+    EXPECT_TRUE(bare_log.text().contains(QLatin1String("[WARNING]"))) << bare_log.text().toStdString();
+}
+
 TEST(ImageDelivery, SavingFollowsTheKindsSwitchAndPinsGoIntoTheirSubfolder)
 {
     QTemporaryDir folder;

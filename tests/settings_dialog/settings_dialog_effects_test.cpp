@@ -14,6 +14,7 @@
 #include "platform/fake/fake_elevation.h"
 #include "platform/fake/fake_integration.h"
 #include "platform/integration.h"
+#include "save/upload/upload_target.h"
 #include "settings_dialog/mouse_binding_editor.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/labels.h"
@@ -821,6 +822,28 @@ TEST_F(ImportApply, OnlyStringUploadTargetsAreCopied)
     EXPECT_EQ(settings->value(QStringLiteral("upload_targets")).toString(), QStringLiteral("[]"));
     dialog->apply_imported_settings(file({{path, QStringLiteral("[{\"name\":\"a\"}]")}}));
     EXPECT_EQ(settings->value(QStringLiteral("upload_targets")).toString(), QStringLiteral("[{\"name\":\"a\"}]"));
+}
+
+// The targets a settings file brings show in the Upload group as soon as they are stored.
+TEST_F(ImportApply, TheUploadGroupShowsTheImportedTargets)
+{
+    settings->set_value(QStringLiteral("upload_targets"), QString());
+    importing_dialog();
+    ASSERT_NE(dialog->combo_control(QStringLiteral("upload_default_combo")), nullptr);
+    upload::Target target;
+    target.id = QStringLiteral("t1");
+    target.name = QStringLiteral("Imported");
+    target.endpoint = QStringLiteral("https://s3.example.com");
+    target.region = QStringLiteral("r");
+    target.bucket = QStringLiteral("shots");
+    target.access_key_id = QStringLiteral("k");
+    target.secret_access_key = QStringLiteral("s");
+    dialog->apply_imported_settings(
+        file({{settings->storage_path(QStringLiteral("upload_targets")), upload::targets_to_json({target})}}));
+    EXPECT_TRUE(wait_until([&] {
+        QComboBox* box = dialog->combo_control(QStringLiteral("upload_default_combo"));
+        return box && box->count() == 2 && dialog->pages->findChild<SettingCard*>(QStringLiteral("upload_target_t1"));
+    }));
 }
 
 TEST_F(ImportApply, AFailingLoadRestoresTheDialogAndLeavesNoImportFile)
