@@ -1,11 +1,14 @@
 #include "recognition/barcode_reader.h"
 
+#include "recognition/code_regions.h"
+
 #include <ZXing/Content.h>
 #include <ZXing/ReadBarcode.h>
 
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -15,7 +18,13 @@ namespace {
 
 constexpr int kMaxSide = 65535;
 
-ZXing::DecodeHints reader_hints()
+// The reader library of this version aborts the process (an assertion in its Result::operator==)
+// whenever one of its calls holds two readings of linear codes with the same content: one code
+// seen at full size and scaled down, seen along rows and along columns, or two alike codes on
+// one page. Matrix symbols compare by position before that point. So the whole picture is read
+// for matrix symbols only, and linear codes are read in each region on its own, one code per
+// call: a call that can return a single code never compares two.
+ZXing::DecodeHints base_hints()
 {
     // The library has no inverted pass of its own in this version: decode_barcodes runs it.
     ZXing::DecodeHints hints;
@@ -27,6 +36,16 @@ ZXing::DecodeHints reader_hints()
     hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Ignore);
     hints.setReturnErrors(false);
     return hints;
+}
+
+ZXing::DecodeHints matrix_hints()
+{
+    return base_hints().setFormats(ZXing::BarcodeFormat::MatrixCodes);
+}
+
+ZXing::DecodeHints linear_hints()
+{
+    return base_hints().setFormats(ZXing::BarcodeFormat::LinearCodes).setMaxNumberOfSymbols(1);
 }
 
 // GS1 data reads as its application identifiers in brackets, "(01)09501101530003", as printed
@@ -68,11 +87,20 @@ ZXing::ImageView view_of(const QImage& grey, const QRect& area)
                             area.height(), ZXing::ImageFormat::Lum, stride, 1);
 }
 
-void add_new(std::vector<BarcodeResult>& codes, std::size_t known, BarcodeResult code)
+void add_new(std::vector<BarcodeResult>& codes, BarcodeResult code)
 {
-    const auto earlier_end = codes.begin() + std::ptrdiff_t(known);
-    if (std::none_of(codes.begin(), earlier_end, [&](const BarcodeResult& c) { return same_code(c, code); }))
+    if (std::none_of(codes.begin(), codes.end(), [&](const BarcodeResult& c) { return same_code(c, code); }))
         codes.push_back(std::move(code));
+}
+
+void read_area(const QImage& grey, const QRect& area, const ZXing::DecodeHints& hints,
+               std::vector<BarcodeResult>& codes)
+{
+    for (const ZXing::Result& result : ZXing::ReadBarcodes(view_of(grey, area), hints)) {
+        BarcodeResult code = to_result(result);
+        code.corners.translate(area.topLeft());
+        add_new(codes, std::move(code));
+    }
 }
 
 // The library pairs up at most a few hundred sets of three alike finder patterns per image, so
@@ -102,11 +130,7 @@ void read_qr_tiles(const QImage& grey, const ZXing::DecodeHints& hints, std::siz
     for (int top = 0; top < grey.height(); top += step) {
         for (int left = 0; left < grey.width(); left += step) {
             const QRect area = QRect(left, top, tile, tile) & grey.rect();
-            for (const ZXing::Result& result : ZXing::ReadBarcodes(view_of(grey, area), qr_hints)) {
-                BarcodeResult code = to_result(result);
-                code.corners.translate(area.topLeft());
-                add_new(codes, codes.size(), std::move(code));
-            }
+            read_area(grey, area, qr_hints, codes);
             if (area.right() == grey.width() - 1)
                 break;
         }
@@ -115,30 +139,58 @@ void read_qr_tiles(const QImage& grey, const ZXing::DecodeHints& hints, std::siz
     }
 }
 
-void read_into(const QImage& grey, const ZXing::DecodeHints& hints, std::vector<BarcodeResult>& codes)
+void read_matrix_symbols(const QImage& grey, std::vector<BarcodeResult>& codes)
 {
     const std::size_t known = codes.size();
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(view_of(grey, grey.rect()), hints))
-        add_new(codes, known, to_result(result));
+    const ZXing::DecodeHints hints = matrix_hints();
+    read_area(grey, grey.rect(), hints, codes);
     read_qr_tiles(grey, hints, known, codes);
+}
+
+// Whether an earlier reading already covers the middle of the region: a region that holds a
+// found matrix symbol is not read again for one.
+bool holds_found_code(const QRect& region, const std::vector<BarcodeResult>& codes)
+{
+    const QPointF middle = QRectF(region).center();
+    return std::any_of(codes.begin(), codes.end(),
+                       [&](const BarcodeResult& c) { return c.corners.containsPoint(middle, Qt::OddEvenFill); });
+}
+
+// Each region in both grey polarities: one linear code, and the matrix symbols the whole
+// picture's reading did not give (the library finds only one Data Matrix or Aztec symbol in a
+// picture, and only near its middle).
+void read_regions(const std::array<QImage, 2>& greys, std::vector<BarcodeResult>& codes)
+{
+    const ZXing::DecodeHints linear = linear_hints();
+    const ZXing::DecodeHints matrix = matrix_hints();
+    for (const QRect& region : code_regions(greys[0])) {
+        const bool known = holds_found_code(region, codes);
+        for (const QImage& grey : greys) {
+            read_area(grey, region, linear, codes);
+            if (!known)
+                read_area(grey, region, matrix, codes);
+        }
+    }
 }
 
 } // namespace
 
 std::vector<BarcodeResult> decode_barcodes(const QImage& image)
 {
-    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    std::array<QImage, 2> greys = {image.convertToFormat(QImage::Format_Grayscale8), QImage()};
+    const QImage& grey = greys[0];
     if (grey.constBits() == nullptr)
         throw std::invalid_argument("Can not construct an ImageView from a NULL pointer");
     if (grey.width() <= 0 || grey.height() <= 0)
         throw std::invalid_argument("Neither width nor height of ImageView can be less or equal to 0");
     if (grey.width() > kMaxSide || grey.height() > kMaxSide)
         throw std::invalid_argument("Maximum image width/height is 65535");
-    const ZXing::DecodeHints hints = reader_hints();
+    greys[1] = grey;
+    greys[1].invertPixels();
     std::vector<BarcodeResult> codes;
-    read_into(grey, hints, codes);
-    grey.invertPixels();
-    read_into(grey, hints, codes);
+    for (const QImage& pass : greys)
+        read_matrix_symbols(pass, codes);
+    read_regions(greys, codes);
     return order_barcodes(std::move(codes));
 }
 

@@ -21,10 +21,12 @@ struct BarcodeResult {
 };
 
 // Every code in the image, in reading order. The image is read as it is and once more with
-// its grey levels inverted, so light codes on dark ground are found too; a code both passes
-// find is kept once. A reading that finds QR codes is followed by one over overlapping tiles,
-// since the library returns only some codes of a page full of them. Throws std::invalid_argument for an image without
-// pixels, of zero size or wider or taller than 65535 pixels.
+// its grey levels inverted, so light codes on dark ground are found too; a code found twice is
+// kept once. The whole image is read for matrix symbols (over overlapping tiles as well once
+// QR codes are found, since the library returns only some codes of a page full of them); each
+// region that blank margins set apart (code_regions) is read on its own for one linear code and
+// for the matrix symbols the whole reading missed. Throws std::invalid_argument for an image
+// without pixels, of zero size or wider or taller than 65535 pixels.
 std::vector<BarcodeResult> decode_barcodes(const QImage& image);
 
 // Reading order over the codes' bounding rectangles: sorted by top, a code joins the current

@@ -1,6 +1,7 @@
 // Code reading over small pictures made with qrencode, zint and dmtxwrite (tests/recognition/
 // codes), the reading order over hand-made positions, and the link test.
 #include "recognition/barcode_reader.h"
+#include "tests/recognition/rendered_codes.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 
@@ -110,6 +111,41 @@ TEST(BarcodeDecode, ReadsEveryCodeOfAFullPage)
     }
     const std::vector<BarcodeResult> codes = decode_barcodes(page(QSize(1540, 790), parts));
     EXPECT_EQ(texts(codes), expected);
+}
+
+// Symbols the library finds alone but missed beside others, or never read: each page gives
+// exactly its codes, once each.
+TEST(BarcodeDecode, ReadsEveryCodeOfAPageOfMixedSymbols)
+{
+    using test::qrencode;
+    using test::zint;
+    struct Case {
+        const char* name;
+        std::vector<test::RenderedCode> codes;
+        int columns;
+    };
+    const Case cases[] = {
+        {"a Data Matrix among five other codes",
+         {qrencode("velqa first qr"), qrencode("https://example.org/second"),
+          zint("EANX", "590123412345", "5901234123457"), zint("CODE128", "VELQA-128"), zint("PDF417", "velqa-pdf417"),
+          zint("DATAMATRIX", "velqa-matrix", nullptr, 3)},
+         3},
+        {"an ITF code alone", {zint("C25INTER", "12345678")}, 1},
+        {"ITF-14 beside a QR code", {zint("ITF14", "1540014128876", "15400141288763"), qrencode("velqa")}, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<QImage> pictures;
+        QStringList expected;
+        for (const test::RenderedCode& code : c.codes) {
+            pictures.push_back(test::render(code));
+            ASSERT_FALSE(pictures.back().isNull()) << code.command.join(u' ').toStdString();
+            expected << QString::fromUtf8(code.text);
+        }
+        QStringList found = texts(decode_barcodes(test::lay_out(pictures, c.columns)));
+        found.sort();
+        expected.sort();
+        EXPECT_EQ(found, expected) << c.name;
+    }
 }
 
 TEST(BarcodeDecode, EmptyPageGivesNoCode)
