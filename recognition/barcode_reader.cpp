@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
 namespace velqa {
 
@@ -93,13 +96,63 @@ void add_new(std::vector<BarcodeResult>& codes, BarcodeResult code)
         codes.push_back(std::move(code));
 }
 
-void read_area(const QImage& grey, const QRect& area, const ZXing::DecodeHints& hints,
-               std::vector<BarcodeResult>& codes)
+// One call of the library over an area of one grey copy; the codes in the copy's pixels.
+struct Read {
+    const QImage* grey;
+    QRect area;
+    const ZXing::DecodeHints* hints;
+};
+
+std::vector<BarcodeResult> run_read(const Read& read)
 {
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(view_of(grey, area), hints)) {
+    std::vector<BarcodeResult> codes;
+    for (const ZXing::Result& result : ZXing::ReadBarcodes(view_of(*read.grey, read.area), *read.hints)) {
         BarcodeResult code = to_result(result);
-        code.corners.translate(area.topLeft());
-        add_new(codes, std::move(code));
+        code.corners.translate(read.area.topLeft());
+        codes.push_back(std::move(code));
+    }
+    return codes;
+}
+
+// The reads are independent library calls on pixels nobody writes: a few threads share them,
+// taking the next one in turn. Each read's codes keep their place, so the merge below sees
+// them in the order of the reads whatever thread ran which.
+constexpr unsigned kMaxThreads = 4;
+
+std::vector<std::vector<BarcodeResult>> run_reads(const std::vector<Read>& reads)
+{
+    std::vector<std::vector<BarcodeResult>> found(reads.size());
+    std::vector<std::exception_ptr> errors(reads.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < reads.size(); i = next++) {
+            try {
+                found[i] = run_read(reads[i]);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        }
+    };
+    const unsigned helpers =
+        unsigned(std::min<std::size_t>({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()), reads.size()}));
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::exception_ptr& error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+    return found;
+}
+
+void merge(std::vector<BarcodeResult>& codes, std::vector<std::vector<BarcodeResult>> found)
+{
+    for (std::vector<BarcodeResult>& batch : found) {
+        for (BarcodeResult& code : batch)
+            add_new(codes, std::move(code));
     }
 }
 
@@ -111,65 +164,31 @@ void read_area(const QImage& grey, const QRect& area, const ZXing::DecodeHints& 
 // so that tiny codes do not make thousands of them.
 constexpr int kMinTile = 160;
 
-void read_qr_tiles(const QImage& grey, const ZXing::DecodeHints& hints, std::size_t known,
-                   std::vector<BarcodeResult>& codes)
+// Tiles over a read's area once that read found QR codes.
+void add_qr_tiles(const Read& read, const std::vector<BarcodeResult>& found, const ZXing::DecodeHints& qr_hints,
+                  std::vector<Read>& tiles)
 {
     double side = 0;
-    for (std::size_t i = known; i < codes.size(); ++i) {
-        if (codes[i].format != QLatin1String("QRCode"))
+    for (const BarcodeResult& code : found) {
+        if (code.format != QLatin1String("QRCode"))
             continue;
-        const QRectF box = codes[i].corners.boundingRect();
+        const QRectF box = code.corners.boundingRect();
         side = std::max({side, box.width(), box.height()});
     }
+    const QRect& whole = read.area;
     const int tile = std::max(kMinTile, int(std::ceil(3 * side)));
-    if (side <= 0 || (grey.width() <= tile && grey.height() <= tile))
+    if (side <= 0 || (whole.width() <= tile && whole.height() <= tile))
         return;
     const int step = std::max(1, tile - int(std::ceil(1.2 * side)));
-    ZXing::DecodeHints qr_hints = hints;
-    qr_hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    for (int top = 0; top < grey.height(); top += step) {
-        for (int left = 0; left < grey.width(); left += step) {
-            const QRect area = QRect(left, top, tile, tile) & grey.rect();
-            read_area(grey, area, qr_hints, codes);
-            if (area.right() == grey.width() - 1)
+    for (int top = whole.top(); top <= whole.bottom(); top += step) {
+        for (int left = whole.left(); left <= whole.right(); left += step) {
+            const QRect area = QRect(left, top, tile, tile) & whole;
+            tiles.push_back({read.grey, area, &qr_hints});
+            if (area.right() == whole.right())
                 break;
         }
-        if (top + tile >= grey.height())
+        if (top + tile > whole.bottom())
             break;
-    }
-}
-
-void read_matrix_symbols(const QImage& grey, std::vector<BarcodeResult>& codes)
-{
-    const std::size_t known = codes.size();
-    const ZXing::DecodeHints hints = matrix_hints();
-    read_area(grey, grey.rect(), hints, codes);
-    read_qr_tiles(grey, hints, known, codes);
-}
-
-// Whether an earlier reading already covers the middle of the region: a region that holds a
-// found matrix symbol is not read again for one.
-bool holds_found_code(const QRect& region, const std::vector<BarcodeResult>& codes)
-{
-    const QPointF middle = QRectF(region).center();
-    return std::any_of(codes.begin(), codes.end(),
-                       [&](const BarcodeResult& c) { return c.corners.containsPoint(middle, Qt::OddEvenFill); });
-}
-
-// Each region in both grey polarities: one linear code, and the matrix symbols the whole
-// picture's reading did not give (the library finds only one Data Matrix or Aztec symbol in a
-// picture, and only near its middle).
-void read_regions(const std::array<QImage, 2>& greys, std::vector<BarcodeResult>& codes)
-{
-    const ZXing::DecodeHints linear = linear_hints();
-    const ZXing::DecodeHints matrix = matrix_hints();
-    for (const QRect& region : code_regions(greys[0])) {
-        const bool known = holds_found_code(region, codes);
-        for (const QImage& grey : greys) {
-            read_area(grey, region, linear, codes);
-            if (!known)
-                read_area(grey, region, matrix, codes);
-        }
     }
 }
 
@@ -187,10 +206,35 @@ std::vector<BarcodeResult> decode_barcodes(const QImage& image)
         throw std::invalid_argument("Maximum image width/height is 65535");
     greys[1] = grey;
     greys[1].invertPixels();
+    const ZXing::DecodeHints matrix = matrix_hints();
+    const ZXing::DecodeHints linear = linear_hints();
+    const ZXing::DecodeHints qr = matrix_hints().setFormats(ZXing::BarcodeFormat::QRCode);
+    // Each region on its own in both polarities, for one linear code and for every matrix
+    // symbol (read whole, the library finds only one Data Matrix or Aztec symbol in a picture,
+    // and only near its middle). A picture of more regions than that is read whole for matrix
+    // symbols as well, and its largest regions for linear codes.
+    std::vector<QRect> regions = code_regions(grey);
+    std::vector<Read> reads;
+    if (int(regions.size()) > kMaxRegions) {
+        for (const QImage& pass : greys)
+            reads.push_back({&pass, grey.rect(), &matrix});
+        regions.resize(kMaxRegions);
+    }
+    for (const QRect& region : regions) {
+        for (const QImage& pass : greys) {
+            reads.push_back({&pass, region, &matrix});
+            reads.push_back({&pass, region, &linear});
+        }
+    }
+    std::vector<std::vector<BarcodeResult>> found = run_reads(reads);
+    std::vector<Read> tiles;
+    for (std::size_t i = 0; i < reads.size(); ++i)
+        add_qr_tiles(reads[i], found[i], qr, tiles);
+    // Each read's codes, then the tiles' (which only add codes a read's area held too many of).
+    std::vector<std::vector<BarcodeResult>> tiled = run_reads(tiles);
+    std::move(tiled.begin(), tiled.end(), std::back_inserter(found));
     std::vector<BarcodeResult> codes;
-    for (const QImage& pass : greys)
-        read_matrix_symbols(pass, codes);
-    read_regions(greys, codes);
+    merge(codes, std::move(found));
     return order_barcodes(std::move(codes));
 }
 

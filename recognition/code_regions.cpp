@@ -31,30 +31,60 @@ CellGrid ink_cells(const QImage& grey, int page)
     grid.width = (grey.width() + kCell - 1) / kCell;
     grid.height = (grey.height() + kCell - 1) / kCell;
     grid.ink.assign(std::size_t(grid.width) * grid.height, 0);
+    // A lookup of which grey levels are marks keeps the loop over every pixel to a load and an or.
+    std::array<unsigned char, 256> is_ink{};
+    for (int level = 0; level < 256; ++level)
+        is_ink[std::size_t(level)] = std::abs(level - page) > kInkContrast ? 1 : 0;
     for (int y = 0; y < grey.height(); ++y) {
         const uchar* row = grey.constScanLine(y);
         unsigned char* cells = grid.ink.data() + std::size_t(y / kCell) * grid.width;
-        for (int x = 0; x < grey.width(); ++x) {
-            if (std::abs(int(row[x]) - page) > kInkContrast)
-                cells[x / kCell] = 1;
+        for (int cx = 0; cx < grid.width; ++cx) {
+            const int end = std::min(grey.width(), (cx + 1) * kCell);
+            unsigned char ink = 0;
+            for (int x = cx * kCell; x < end; ++x)
+                ink |= is_ink[row[x]];
+            cells[cx] |= ink;
         }
     }
     return grid;
 }
 
-// The bounding cells of each group of ink cells, two cells joining when they are at most the
-// gap apart in both directions.
+// Cells within reach of an ink cell along one direction (a running count over a window).
+std::vector<unsigned char> spread(const std::vector<unsigned char>& cells, int count, int lines, int step,
+                                  int line_step, int reach)
+{
+    std::vector<unsigned char> out(cells.size(), 0);
+    for (int line = 0; line < lines; ++line) {
+        const std::size_t base = std::size_t(line) * line_step;
+        int inside = 0;
+        for (int i = 0; i < count + reach; ++i) {
+            if (i < count)
+                inside += cells[base + std::size_t(i) * step];
+            if (i - 2 * reach - 1 >= 0)
+                inside -= cells[base + std::size_t(i - 2 * reach - 1) * step];
+            const int at = i - reach;
+            if (at >= 0 && at < count)
+                out[base + std::size_t(at) * step] = inside > 0 ? 1 : 0;
+        }
+    }
+    return out;
+}
+
+// The bounding cells of the ink in each group: the ink grown by half the gap in every
+// direction, so that ink cells at most the gap apart touch, then split into touching groups.
 std::vector<QRect> cell_groups(const CellGrid& grid)
 {
-    const int reach = (kRegionGap + kCell - 1) / kCell;
-    std::vector<int> group(grid.ink.size(), -1);
+    const int reach = ((kRegionGap + kCell - 1) / kCell + 1) / 2;
+    const std::vector<unsigned char> grown = spread(spread(grid.ink, grid.width, grid.height, 1, grid.width, reach),
+                                                    grid.height, grid.width, grid.width, 1, reach);
+    std::vector<int> group(grown.size(), -1);
     std::vector<QRect> groups;
     std::vector<int> stack;
-    for (int start = 0; start < int(grid.ink.size()); ++start) {
-        if (!grid.ink[std::size_t(start)] || group[std::size_t(start)] >= 0)
+    for (int start = 0; start < int(grown.size()); ++start) {
+        if (!grown[std::size_t(start)] || group[std::size_t(start)] >= 0)
             continue;
         const int id = int(groups.size());
-        QRect box(start % grid.width, start / grid.width, 1, 1);
+        QRect box;
         group[std::size_t(start)] = id;
         stack.assign(1, start);
         while (!stack.empty()) {
@@ -62,11 +92,12 @@ std::vector<QRect> cell_groups(const CellGrid& grid)
             stack.pop_back();
             const int cx = cell % grid.width;
             const int cy = cell / grid.width;
-            box |= QRect(cx, cy, 1, 1);
-            for (int y = std::max(0, cy - reach); y <= std::min(grid.height - 1, cy + reach); ++y) {
-                for (int x = std::max(0, cx - reach); x <= std::min(grid.width - 1, cx + reach); ++x) {
+            if (grid.ink[std::size_t(cell)])
+                box |= QRect(cx, cy, 1, 1);
+            for (int y = std::max(0, cy - 1); y <= std::min(grid.height - 1, cy + 1); ++y) {
+                for (int x = std::max(0, cx - 1); x <= std::min(grid.width - 1, cx + 1); ++x) {
                     const int next = y * grid.width + x;
-                    if (grid.ink[std::size_t(next)] && group[std::size_t(next)] < 0) {
+                    if (grown[std::size_t(next)] && group[std::size_t(next)] < 0) {
                         group[std::size_t(next)] = id;
                         stack.push_back(next);
                     }
@@ -102,12 +133,9 @@ std::vector<QRect> code_regions(const QImage& grey)
         if (pixels.width() >= kMinSide && pixels.height() >= kMinSide)
             regions.push_back(region);
     }
-    if (int(regions.size()) > kMaxRegions) {
-        std::stable_sort(regions.begin(), regions.end(), [](const QRect& a, const QRect& b) {
-            return qint64(a.width()) * a.height() > qint64(b.width()) * b.height();
-        });
-        regions.resize(kMaxRegions);
-    }
+    std::stable_sort(regions.begin(), regions.end(), [](const QRect& a, const QRect& b) {
+        return qint64(a.width()) * a.height() > qint64(b.width()) * b.height();
+    });
     return regions;
 }
 

@@ -16,11 +16,12 @@ namespace velqa {
 // from it, so dark codes on light ground and light codes on dark ground both count. Marks
 // closer than kRegionGap pixels join one region; each region is grown by kRegionMargin pixels
 // (the code's quiet zone) and kept inside the picture. Regions smaller than a code can be are
-// left out; at most kMaxRegions, the largest first when there are more.
+// left out; the largest come first.
 std::vector<QRect> code_regions(const QImage& grey);
 
 inline constexpr int kRegionGap = 24;
 inline constexpr int kRegionMargin = 8;
+// More regions than this make the reading read the picture whole for matrix symbols.
 inline constexpr int kMaxRegions = 128;
 
 // The commonest grey level of a Format_Grayscale8 picture.
