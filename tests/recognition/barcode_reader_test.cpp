@@ -1,6 +1,7 @@
 // Code reading over small pictures made with qrencode, zint and dmtxwrite (tests/recognition/
 // codes), the reading order over hand-made positions, and the link test.
 #include "recognition/barcode_reader.h"
+#include "recognition/code_regions.h"
 #include "tests/recognition/rendered_codes.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
@@ -145,6 +146,46 @@ TEST(BarcodeDecode, ReadsEveryCodeOfAPageOfMixedSymbols)
         found.sort();
         expected.sort();
         EXPECT_EQ(found, expected) << c.name;
+    }
+}
+
+// Marks closer than the gap form one region (the bars of one code with its widest spaces), marks
+// farther apart stay separate, on light and on dark pages; a region is its marks grown by the
+// margin and kept inside the picture.
+TEST(CodeRegions, GroupMarksThatBlankMarginsSetApart)
+{
+    struct Case {
+        const char* name;
+        QColor page;
+        QColor ink;
+        std::vector<QRect> marks;
+        std::vector<QRect> regions;
+    };
+    const QRect a(100, 100, 40, 60);
+    const QRect b_near(140 + kRegionGap - 4, 100, 40, 60);
+    const QRect b_far(140 + kRegionGap + 16, 100, 40, 60);
+    const int m = kRegionMargin;
+    const Case cases[] = {
+        {"bars with spaces under the gap", Qt::white, Qt::black, {a, b_near}, {(a | b_near).adjusted(-m, -m, m, m)}},
+        {"codes farther apart",
+         Qt::white,
+         Qt::black,
+         {a, b_far},
+         {a.adjusted(-m, -m, m, m), b_far.adjusted(-m, -m, m, m)}},
+        {"light marks on a dark page", QColor(30, 30, 30), Qt::white, {a}, {a.adjusted(-m, -m, m, m)}},
+        {"a mark at the picture's corner", Qt::white, Qt::black, {QRect(0, 0, 20, 20)}, {QRect(0, 0, 20 + m, 20 + m)}},
+        {"specks smaller than any code", Qt::white, Qt::black, {QRect(50, 50, 3, 3)}, {}},
+    };
+    for (const Case& c : cases) {
+        QImage picture(400, 300, QImage::Format_Grayscale8);
+        picture.fill(c.page);
+        QPainter painter(&picture);
+        for (const QRect& mark : c.marks)
+            painter.fillRect(mark, c.ink);
+        painter.end();
+        std::vector<QRect> regions = code_regions(picture);
+        std::sort(regions.begin(), regions.end(), [](const QRect& x, const QRect& y) { return x.left() < y.left(); });
+        EXPECT_EQ(regions, c.regions) << c.name;
     }
 }
 
