@@ -261,6 +261,19 @@ int main(int argc, char** argv)
         window_ms.push_back(done ? clock.nsecsElapsed() / 1e6 : -1);
         delete window;
     }
+    // The floor of the window's part: a bare frameless window of the same size, shown until exposed.
+    std::vector<double> bare_ms;
+    for (int i = 0; i < rounds; ++i) {
+        QWidget bare;
+        bare.setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
+        bare.resize(BarcodeResultWindow(picture, codes).size());
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        bare.show();
+        const bool done = wait_until([&] { return bare.windowHandle() && bare.windowHandle()->isExposed(); }, 15000);
+        bare_ms.push_back(done ? clock.nsecsElapsed() / 1e6 : -1);
+    }
     std::vector<double> zxing_ms, zbar_ms;
     for (int i = 0; i < rounds; ++i) {
         zxing_ms.push_back(process_ms({"ZXingReader", file.toStdString()}));
@@ -276,6 +289,7 @@ int main(int argc, char** argv)
     print_row("velqa decode_barcodes alone", decode_ms, decoded);
     print_row("  of it: the grab after a frame", grab_ms, 0);
     print_row("  of it: the window until shown", window_ms, int(codes.size()));
+    print_row("floor: a bare window until shown", bare_ms, 0);
     print_row("ZXingReader, process", zxing_ms, zxing_codes);
     print_row("zbarimg, process", zbar_ms, zbar_codes);
     const double velqa = bench::median(velqa_ms), zxing = bench::median(zxing_ms);
