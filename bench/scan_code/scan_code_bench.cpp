@@ -8,18 +8,15 @@
 //   scan_code_bench [rounds]
 #include "app/capture_hand_offs.h"
 #include "bench/support/bench_process.h"
-#include "canvas/selection_model.h"
+#include "bench/support/quick_capture_gesture.h"
 #include "capture/capture_service.h"
 #include "input/hub/input_hub.h"
 #include "platform/input_hooks.h"
 #include "recognition/barcode_reader.h"
 #include "recognition/barcode_result_window.h"
 #include "screenshot/quick_capture_controller.h"
-#include "screenshot/quick_capture_host.h"
-#include "screenshot/quick_capture_overlay.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/wait_until.h"
-#include "tests/support/x11_driver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,21 +39,6 @@ using namespace velqa;
 using velqa::test::wait_until;
 
 namespace {
-
-constexpr std::uint32_t kControlL = 0xffe3;
-
-class BenchHost : public QuickCaptureHost {
-  public:
-    ToolSettingsManager* quick_capture_settings() override { return ToolSettingsManager::instance(); }
-    bool capture_pending() const override { return false; }
-    ScreenshotWindow* current_screenshot_window() const override { return nullptr; }
-    ScreenshotWindow* open_quick_capture_editor(const QImage&, const QRectF&, std::shared_ptr<SystemCursor>) override
-    {
-        return nullptr;
-    }
-    bool start_long_screenshot_on(const QRect&) override { return false; }
-    void show_tray_warning(const QString&, const QString&) override {}
-};
 
 QImage render(const QString& program, QStringList arguments)
 {
@@ -125,27 +107,12 @@ struct Round {
 Round scan_round(QuickCaptureController& controller, const QRect& region)
 {
     test::X11Driver input;
-    input.move_to(region.left(), region.top());
-    input.key(kControlL, true);
-    input.button(1, true);
-    input.sync();
-    wait_until([&] { return controller.is_dragging(); }, 5000);
-    input.move_to(region.left() + region.width(), region.top() + region.height());
-    input.sync();
-    wait_until(
-        [&] {
-            const QuickCaptureOverlay* overlay = controller.overlay();
-            return overlay && overlay->windowHandle() && overlay->windowHandle()->isExposed() &&
-                   overlay->model()->rect().toRect() == region;
-        },
-        5000);
+    bench::hold_gesture(input, controller, region);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
-    input.button(1, false);
-    input.key(kControlL, false);
-    input.sync();
+    bench::release_gesture(input);
     BarcodeResultWindow* window = nullptr;
     const bool done = wait_until([&] { return (window = shown_result_window()) != nullptr; }, 15000);
     Round round;
@@ -222,7 +189,7 @@ int main(int argc, char** argv)
     const QRect region(shown.geometry().topLeft(), picture.size());
 
     InputHub hub(platform::make_input_hooks());
-    BenchHost host;
+    bench::BenchHost host;
     QuickCaptureController controller(nullptr, &host, &hub);
     controller.apply_bindings();
     wait_until([&] { return hub.hooks_installed(); }, 5000);
