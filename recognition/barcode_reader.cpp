@@ -1,6 +1,7 @@
 #include "recognition/barcode_reader.h"
 
 #include "recognition/code_regions.h"
+#include "recognition/linear_extent.h"
 
 #include <ZXing/Content.h>
 #include <ZXing/ReadBarcode.h>
@@ -192,6 +193,38 @@ void add_qr_tiles(const Read& read, const std::vector<BarcodeResult>& found, con
     }
 }
 
+// A region read for one linear code may hold more of them, closer together than the margins
+// that set regions apart (labels one above the other). Once a read found one, the parts of its
+// area before and after the code's bars are read again, for a few rounds.
+constexpr int kBesideRounds = 4;
+constexpr int kMinBeside = 8; // the fewest lines across bars worth a read
+
+std::vector<Read> reads_beside(const std::vector<Read>& reads, const std::vector<std::vector<BarcodeResult>>& found)
+{
+    std::vector<Read> beside;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        if (found[i].empty())
+            continue;
+        const QRect& area = reads[i].area;
+        const QRect bars =
+            linear_code_extent(*reads[i].grey, found[i].front().corners.boundingRect().toAlignedRect(), area);
+        if (bars.isEmpty())
+            continue;
+        const bool upright = bars.width() >= bars.height();
+        const QRect parts[] = {
+            upright ? QRect(QPoint(area.left(), area.top()), QPoint(area.right(), bars.top() - 1))
+                    : QRect(QPoint(area.left(), area.top()), QPoint(bars.left() - 1, area.bottom())),
+            upright ? QRect(QPoint(area.left(), bars.bottom() + 1), QPoint(area.right(), area.bottom()))
+                    : QRect(QPoint(bars.right() + 1, area.top()), QPoint(area.right(), area.bottom())),
+        };
+        for (const QRect& part : parts) {
+            if (part.width() >= kMinBeside && part.height() >= kMinBeside)
+                beside.push_back({reads[i].grey, part, reads[i].hints});
+        }
+    }
+    return beside;
+}
+
 } // namespace
 
 std::vector<BarcodeResult> decode_barcodes(const QImage& image)
@@ -230,9 +263,23 @@ std::vector<BarcodeResult> decode_barcodes(const QImage& image)
     std::vector<Read> tiles;
     for (std::size_t i = 0; i < reads.size(); ++i)
         add_qr_tiles(reads[i], found[i], qr, tiles);
-    // Each read's codes, then the tiles' (which only add codes a read's area held too many of).
+    // Each read's codes, then the tiles' (which only add codes a read's area held too many of),
+    // then the linear codes beside the ones found, round by round.
     std::vector<std::vector<BarcodeResult>> tiled = run_reads(tiles);
     std::move(tiled.begin(), tiled.end(), std::back_inserter(found));
+    std::vector<Read> linear_reads;
+    std::vector<std::vector<BarcodeResult>> linear_found;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        if (reads[i].hints == &linear) {
+            linear_reads.push_back(reads[i]);
+            linear_found.push_back(found[i]);
+        }
+    }
+    for (int round = 0; round < kBesideRounds && !linear_reads.empty(); ++round) {
+        linear_reads = reads_beside(linear_reads, linear_found);
+        linear_found = run_reads(linear_reads);
+        found.insert(found.end(), linear_found.begin(), linear_found.end());
+    }
     std::vector<BarcodeResult> codes;
     merge(codes, std::move(found));
     return order_barcodes(std::move(codes));

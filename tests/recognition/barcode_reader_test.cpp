@@ -2,6 +2,7 @@
 // codes), the reading order over hand-made positions, and the link test.
 #include "recognition/barcode_reader.h"
 #include "recognition/code_regions.h"
+#include "recognition/linear_extent.h"
 #include "tests/recognition/rendered_codes.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
@@ -10,6 +11,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 
 #include <stdexcept>
 
@@ -124,6 +126,7 @@ TEST(BarcodeDecode, ReadsEveryCodeOfAPageOfMixedSymbols)
         const char* name;
         std::vector<test::RenderedCode> codes;
         int columns;
+        int gap = 40;
     };
     const Case cases[] = {
         {"a Data Matrix among five other codes",
@@ -133,6 +136,17 @@ TEST(BarcodeDecode, ReadsEveryCodeOfAPageOfMixedSymbols)
          3},
         {"an ITF code alone", {zint("C25INTER", "12345678")}, 1},
         {"ITF-14 beside a QR code", {zint("ITF14", "1540014128876", "15400141288763"), qrencode("velqa")}, 2},
+        // Closer than the margins that set regions apart: one region holding two linear codes.
+        {"two linear codes side by side",
+         {zint("CODE128", "LEFT-1"), zint("EANX", "590123412345", "5901234123457")},
+         2,
+         8},
+        {"two linear codes one above the other", {zint("CODE128", "UPPER-1"), zint("CODE39", "LOWER-2")}, 1, 8},
+        // Alike labels: the library alone aborts on two alike linear codes in one picture.
+        {"three alike labels one above the other",
+         {zint("CODE128", "SAME-1"), zint("CODE128", "SAME-1"), zint("CODE128", "SAME-1")},
+         1,
+         8},
     };
     for (const Case& c : cases) {
         std::vector<QImage> pictures;
@@ -142,7 +156,7 @@ TEST(BarcodeDecode, ReadsEveryCodeOfAPageOfMixedSymbols)
             ASSERT_FALSE(pictures.back().isNull()) << code.command.join(u' ').toStdString();
             expected << QString::fromUtf8(code.text);
         }
-        QStringList found = texts(decode_barcodes(test::lay_out(pictures, c.columns)));
+        QStringList found = texts(decode_barcodes(test::lay_out(pictures, c.columns, c.gap)));
         found.sort();
         expected.sort();
         EXPECT_EQ(found, expected) << c.name;
@@ -187,6 +201,34 @@ TEST(CodeRegions, GroupMarksThatBlankMarginsSetApart)
         std::sort(regions.begin(), regions.end(), [](const QRect& x, const QRect& y) { return x.left() < y.left(); });
         EXPECT_EQ(regions, c.regions) << c.name;
     }
+}
+
+// The reader's thin band across bars grows along them up to their ends, not into the print
+// under them, for bars upright and lying down.
+TEST(LinearExtent, GrowsAlongTheBarsToTheirEnds)
+{
+    QImage upright(200, 100, QImage::Format_Grayscale8);
+    upright.fill(Qt::white);
+    QPainter painter(&upright);
+    for (int x = 20; x < 180; x += 8)
+        painter.fillRect(QRect(x, 20, 4 + (x / 8) % 2 * 2, 50), Qt::black);
+    painter.fillRect(QRect(60, 76, 80, 10), Qt::black); // the digits under the bars
+    painter.end();
+    const QImage lying = upright.transformed(QTransform().rotate(90));
+    const QRect upright_bars(20, 20, 160, 50);
+    const QRect lying_bars = QTransform().rotate(90).mapRect(upright_bars).translated(lying.width(), 0);
+    struct Case {
+        const char* name;
+        const QImage& grey;
+        QRect band;
+        QRect bars;
+    };
+    const Case cases[] = {
+        {"upright", upright, QRect(20, 40, 160, 2), upright_bars},
+        {"lying", lying, QRect(lying_bars.left() + 20, lying_bars.top(), 2, lying_bars.height()), lying_bars},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(linear_code_extent(c.grey, c.band, c.grey.rect()), c.bars) << c.name;
 }
 
 TEST(BarcodeDecode, EmptyPageGivesNoCode)
