@@ -198,8 +198,25 @@ void add_qr_tiles(const Read& read, const std::vector<BarcodeResult>& found, con
 // area before and after the code's bars are read again, for a few rounds.
 constexpr int kBesideRounds = 4;
 constexpr int kMinBeside = 8; // the fewest lines across bars worth a read
+constexpr int kMarkContrast = 64;
 
-std::vector<Read> reads_beside(const std::vector<Read>& reads, const std::vector<std::vector<BarcodeResult>>& found)
+// Whether anything is printed in the area: a blank part needs no read.
+bool has_marks(const QImage& grey, const QRect& area)
+{
+    int low = 255, high = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        const auto [lo, hi] = std::minmax_element(row + area.left(), row + area.right() + 1);
+        low = std::min(low, int(*lo));
+        high = std::max(high, int(*hi));
+    }
+    return high - low >= kMarkContrast;
+}
+
+// Labels beside each other lie the same way: the parts beside an upright code are read along
+// rows only, which halves what a part without a code costs.
+std::vector<Read> reads_beside(const std::vector<Read>& reads, const std::vector<std::vector<BarcodeResult>>& found,
+                               const ZXing::DecodeHints& upright_hints)
 {
     std::vector<Read> beside;
     for (std::size_t i = 0; i < reads.size(); ++i) {
@@ -218,8 +235,8 @@ std::vector<Read> reads_beside(const std::vector<Read>& reads, const std::vector
                     : QRect(QPoint(bars.right() + 1, area.top()), QPoint(area.right(), area.bottom())),
         };
         for (const QRect& part : parts) {
-            if (part.width() >= kMinBeside && part.height() >= kMinBeside)
-                beside.push_back({reads[i].grey, part, reads[i].hints});
+            if (part.width() >= kMinBeside && part.height() >= kMinBeside && has_marks(*reads[i].grey, part))
+                beside.push_back({reads[i].grey, part, upright ? &upright_hints : reads[i].hints});
         }
     }
     return beside;
@@ -241,6 +258,7 @@ std::vector<BarcodeResult> decode_barcodes(const QImage& image)
     greys[1].invertPixels();
     const ZXing::DecodeHints matrix = matrix_hints();
     const ZXing::DecodeHints linear = linear_hints();
+    const ZXing::DecodeHints linear_upright = linear_hints().setTryRotate(false);
     const ZXing::DecodeHints qr = matrix_hints().setFormats(ZXing::BarcodeFormat::QRCode);
     // Each region on its own in both polarities, for one linear code and for every matrix
     // symbol (read whole, the library finds only one Data Matrix or Aztec symbol in a picture,
@@ -276,7 +294,7 @@ std::vector<BarcodeResult> decode_barcodes(const QImage& image)
         }
     }
     for (int round = 0; round < kBesideRounds && !linear_reads.empty(); ++round) {
-        linear_reads = reads_beside(linear_reads, linear_found);
+        linear_reads = reads_beside(linear_reads, linear_found, linear_upright);
         linear_found = run_reads(linear_reads);
         found.insert(found.end(), linear_found.begin(), linear_found.end());
     }
