@@ -31,6 +31,7 @@ BENCHMARKS = {
     "video_recorder": [str(ROOT / "bench/video_recorder/run.sh"), str(BUILD), "20"],
     "smart_erase": [str(ROOT / "bench/smart_erase/run.sh"), str(BUILD), "photo in window 1080p", "astronaut 1080p"],
     "ocr": [str(ROOT / "bench/ocr/run.sh")],
+    "scan_code": [str(ROOT / "bench/scan_code/run.sh"), str(BUILD)],
 }
 
 
@@ -196,6 +197,18 @@ def ocr(out):
     return shown, "ocr-node", "-", all(r <= 0.2 for r in [ratio] + [r for _, r in masked])
 
 
+def scan_code(out):
+    # Rows: the program, median ms, best ms, codes read.
+    def row(label):
+        return number(r"^" + re.escape(label) + r"\s+([0-9.]+)\s+[0-9.]+\s+\d+", out)
+
+    velqa = row("velqa scan_code gesture, release to window")
+    zxing, zbar = row("ZXingReader, process"), row("zbarimg, process")
+    decode = row("velqa decode_barcodes alone")
+    peer = "ZXingReader %s, zbarimg %s" % (ms(zxing), ms(zbar))
+    return ms(velqa), peer, "decode " + ms(decode), None if velqa is None or zxing is None else velqa <= 1.5 * zxing
+
+
 # figure, benchmark, target, parser
 FIGURES = [
     ("Ctrl+1 to the editor on screen", "editor", "median under 60 ms", editor_hotkey),
@@ -210,6 +223,7 @@ FIGURES = [
     ("smart erase 1000x400 on 1080p", "smart_erase", "<= Telea's time", smart_erase),
     ("save all 50 pins", "pin", "<= the floor", save_all_pins),
     ("OCR of a 3840x2160 document", "ocr", "<= 0.2x ocr-node", ocr),
+    ("scan code of six codes, request to window", "scan_code", "<= 1.5x ZXingReader's process", scan_code),
 ]
 
 

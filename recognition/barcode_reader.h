@@ -20,11 +20,13 @@ struct BarcodeResult {
     QPolygonF corners; // the position quadrilateral in pixels of the scanned image
 };
 
-// Every code in the image, in reading order. The image is read as it is and once more with
-// its grey levels inverted, so light codes on dark ground are found too; a code both passes
-// find is kept once. A reading that finds QR codes is followed by one over overlapping tiles,
-// since the library returns only some codes of a page full of them. Throws std::invalid_argument for an image without
-// pixels, of zero size or wider or taller than 65535 pixels.
+// Every code in the image, in reading order. Each region that blank margins set apart
+// (code_regions) is read on its own, as it is and with its grey levels inverted (light codes on
+// dark ground), for one linear code and for every matrix symbol; a region holding QR codes is
+// read again over overlapping tiles (the library returns only some codes of a page full of
+// them), and the parts of a region beside a linear code found in it are read for more. A code
+// found twice is kept once. Throws std::invalid_argument for an image without pixels, of zero
+// size or wider or taller than 65535 pixels.
 std::vector<BarcodeResult> decode_barcodes(const QImage& image);
 
 // Reading order over the codes' bounding rectangles: sorted by top, a code joins the current

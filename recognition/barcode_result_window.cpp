@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -151,9 +152,14 @@ void BarcodeResultWindow::set_active_index(int index)
 
 void BarcodeResultWindow::apply_theme()
 {
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { border: none; background: transparent; }"
-                                          "QScrollArea > QWidget > QWidget { background: transparent; }") +
-                           scroll_bar_style_sheet());
+    // The area and its list stay see-through without a style sheet over them: one there would
+    // make every card's widgets take the style sheet path and be polished again, the slowest
+    // part of building the window. Only the scroll bars carry the kit's sheet.
+    scroll_->viewport()->setAutoFillBackground(false);
+    if (QWidget* list = scroll_->widget())
+        list->setAutoFillBackground(false);
+    scroll_->verticalScrollBar()->setStyleSheet(scroll_bar_style_sheet());
+    scroll_->horizontalScrollBar()->setStyleSheet(scroll_bar_style_sheet());
 }
 
 void BarcodeResultWindow::fit_to_screen(const QImage& image)

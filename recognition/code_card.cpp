@@ -1,11 +1,13 @@
 #include "recognition/code_card.h"
 
+#include "core/logger.h"
 #include "recognition/code_image_view.h"
 #include "settings/appearance_settings.h"
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/labels.h"
+#include "ui/kit/toast.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -30,6 +32,25 @@ constexpr int kCopiedShownMs = 1500;
 QString tr_card(const char* text)
 {
     return tr(text, "BarcodeResultWindow");
+}
+
+LinkOpener& link_opener()
+{
+    static LinkOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+// The desktop takes the link over and may take a moment to show a browser: the button says at
+// once that the link went there, or the user learns that nothing could open it.
+void open_code_link(PrimaryPushButton* button, const QUrl& url)
+{
+    if (link_opener()(url)) {
+        button->setText(tr_card("Opened"));
+        QTimer::singleShot(kCopiedShownMs, button, [button] { button->setText(tr_card("Open link")); });
+        return;
+    }
+    log_warning(LogMessage("扫码结果的链接无法打开", {}), "Barcode");
+    show_toast(tr_card("Could not open the link"));
 }
 
 } // namespace
@@ -85,7 +106,8 @@ CodeCard::CodeCard(int index, const BarcodeResult& code, QWidget* parent) : Simp
     if (const std::optional<QUrl> link = barcode_link(code)) {
         link_button_ = new PrimaryPushButton(tr_card("Open link"), this);
         apply_dialog_scale(link_button_);
-        connect(link_button_, &QPushButton::clicked, this, [url = *link] { QDesktopServices::openUrl(url); });
+        connect(link_button_, &QPushButton::clicked, link_button_,
+                [button = link_button_, url = *link] { open_code_link(button, url); });
         buttons->addWidget(link_button_);
     }
 
@@ -115,6 +137,11 @@ void CodeCard::leaveEvent(QEvent* event)
 {
     emit hovered(-1);
     SimpleCardWidget::leaveEvent(event);
+}
+
+void set_link_opener(LinkOpener opener)
+{
+    link_opener() = opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
 void style_code_text(QTextEdit* field)

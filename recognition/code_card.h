@@ -1,12 +1,15 @@
 #pragma once
 // One card of the barcode result window: the code's number and symbology, its full text in a
 // read-only field that grows to show all of it, a Copy button and, for a web link, an Open
-// link button. The card reports when the pointer enters and leaves it and carries the
+// link button that says "Opened" for a moment or, when nothing takes the link, tells so in a
+// toast. The card reports when the pointer enters and leaves it and carries the
 // "active" property its style sheet draws a theme-coloured border for. GUI thread only.
 
 #include "recognition/barcode_reader.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/kit/text_edit.h"
+
+#include <functional>
 
 namespace velqa {
 
@@ -59,5 +62,10 @@ class CodeCard : public SimpleCardWidget {
 };
 
 void style_code_text(QTextEdit* field);
+
+// How Open link hands a web address to the desktop: true when something took it. The desktop's
+// default handler unless replaced (tests script it); an empty one restores that.
+using LinkOpener = std::function<bool(const QUrl& url)>;
+void set_link_opener(LinkOpener opener);
 
 } // namespace velqa

@@ -9,6 +9,7 @@
 //     at rest: the overlay has drawn the whole drag (as it has long before a hand lets go) and no
 //     window from the run before is still being torn down.
 // companions_bench [moves]
+#include "bench/support/quick_capture_gesture.h"
 #include "canvas/canvas_scene.h"
 #include "canvas/selection_model.h"
 #include "capture/capture_service.h"
@@ -51,7 +52,6 @@ using velqa::test::wait_until;
 
 namespace {
 
-constexpr std::uint32_t kControlL = 0xffe3;
 constexpr std::uint32_t kReturn = 0xff0d;
 
 // Times every event the GUI thread handles, by kind, and sums the painted area of watched widgets.
@@ -153,19 +153,6 @@ MoveFigures run_moves(TimedApplication& app, const QRect& area, int moves)
     return f;
 }
 
-class BenchHost : public QuickCaptureHost {
-  public:
-    ToolSettingsManager* quick_capture_settings() override { return ToolSettingsManager::instance(); }
-    bool capture_pending() const override { return false; }
-    ScreenshotWindow* current_screenshot_window() const override { return nullptr; }
-    ScreenshotWindow* open_quick_capture_editor(const QImage&, const QRectF&, std::shared_ptr<SystemCursor>) override
-    {
-        return nullptr;
-    }
-    bool start_long_screenshot_on(const QRect&) override { return false; }
-    void show_tray_warning(const QString&, const QString&) override {}
-};
-
 // Whatever the program still has to do for earlier steps is done before the clock starts.
 void settle()
 {
@@ -184,33 +171,17 @@ double quick_capture_ms(ToolSettingsManager* settings, const QRect& region)
     settings->set_value(QStringLiteral("quick_capture_pin"), QString());
     settings->set_value(QStringLiteral("quick_capture_copy"), QStringLiteral("ctrl+dragleft"));
     InputHub hub(platform::make_input_hooks());
-    BenchHost host;
+    bench::BenchHost host;
     QuickCaptureController controller(nullptr, &host, &hub);
     controller.apply_bindings();
     wait_until([&] { return hub.hooks_installed(); }, 5000);
     QGuiApplication::clipboard()->clear();
     test::X11Driver input;
-    input.move_to(region.left(), region.top());
-    input.key(kControlL, true);
-    input.button(1, true);
-    input.sync();
-    wait_until([&] { return controller.is_dragging(); }, 5000);
-    input.move_to(region.left() + region.width(), region.top() + region.height());
-    input.sync();
-    wait_until([&] { return QCursor::pos() == region.bottomRight() + QPoint(1, 1); }, 5000);
-    wait_until(
-        [&] {
-            const QuickCaptureOverlay* overlay = controller.overlay();
-            return overlay && overlay->windowHandle() && overlay->windowHandle()->isExposed() &&
-                   overlay->model()->rect().toRect() == region;
-        },
-        5000);
+    bench::hold_gesture(input, controller, region);
     settle();
     QElapsedTimer clock;
     clock.start();
-    input.button(1, false);
-    input.key(kControlL, false);
-    input.sync();
+    bench::release_gesture(input);
     const bool done = wait_until(clipboard_has_our_image, 15000);
     const double ms = done ? clock.nsecsElapsed() / 1e6 : -1;
     controller.shutdown();

@@ -1,4 +1,5 @@
-// Renders the barcode result window (three codes with one card hovered, and no code found) in
+// Renders the barcode result window (three codes with one card hovered, the link card after Open
+// link, and no code found) in
 // the light and the dark theme at 100 % and 150 %, one picture each: barcode_gallery <folder>.
 #include "../ui/memory_kit_settings.h"
 
@@ -7,6 +8,7 @@
 #include "settings/tool_settings_manager.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/test_env.h"
+#include "ui/kit/buttons.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -61,6 +63,18 @@ QList<test::GalleryShot> render_all()
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.set_active_index(1);
         shots.append({QStringLiteral("Three codes, the second hovered"), grab_shown(&window)});
+    }
+    {
+        // The link card right after Open link, the desktop having taken the link.
+        set_link_opener([](const QUrl&) { return true; });
+        BarcodeResultWindow window(page, decode_barcodes(page));
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        for (CodeCard* card : window.cards()) {
+            if (card->link_button())
+                card->link_button()->click();
+        }
+        shots.append({QStringLiteral("Open link clicked"), grab_shown(&window)});
+        set_link_opener({});
     }
     {
         QImage empty(300, 200, QImage::Format_RGB32);

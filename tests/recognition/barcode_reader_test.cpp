@@ -1,6 +1,9 @@
 // Code reading over small pictures made with qrencode, zint and dmtxwrite (tests/recognition/
 // codes), the reading order over hand-made positions, and the link test.
 #include "recognition/barcode_reader.h"
+#include "recognition/code_regions.h"
+#include "recognition/linear_extent.h"
+#include "tests/recognition/rendered_codes.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 
@@ -8,6 +11,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 
 #include <stdexcept>
 
@@ -110,6 +114,121 @@ TEST(BarcodeDecode, ReadsEveryCodeOfAFullPage)
     }
     const std::vector<BarcodeResult> codes = decode_barcodes(page(QSize(1540, 790), parts));
     EXPECT_EQ(texts(codes), expected);
+}
+
+// Symbols the library finds alone but missed beside others, or never read: each page gives
+// exactly its codes, once each.
+TEST(BarcodeDecode, ReadsEveryCodeOfAPageOfMixedSymbols)
+{
+    using test::qrencode;
+    using test::zint;
+    struct Case {
+        const char* name;
+        std::vector<test::RenderedCode> codes;
+        int columns;
+        int gap = 40;
+    };
+    const Case cases[] = {
+        {"a Data Matrix among five other codes",
+         {qrencode("velqa first qr"), qrencode("https://example.org/second"),
+          zint("EANX", "590123412345", "5901234123457"), zint("CODE128", "VELQA-128"), zint("PDF417", "velqa-pdf417"),
+          zint("DATAMATRIX", "velqa-matrix", nullptr, 3)},
+         3},
+        {"an ITF code alone", {zint("C25INTER", "12345678")}, 1},
+        {"ITF-14 beside a QR code", {zint("ITF14", "1540014128876", "15400141288763"), qrencode("velqa")}, 2},
+        // Closer than the margins that set regions apart: one region holding two linear codes.
+        {"two linear codes side by side",
+         {zint("CODE128", "LEFT-1"), zint("EANX", "590123412345", "5901234123457")},
+         2,
+         8},
+        {"two linear codes one above the other", {zint("CODE128", "UPPER-1"), zint("CODE39", "LOWER-2")}, 1, 8},
+        // Alike labels: the library alone aborts on two alike linear codes in one picture.
+        {"three alike labels one above the other",
+         {zint("CODE128", "SAME-1"), zint("CODE128", "SAME-1"), zint("CODE128", "SAME-1")},
+         1,
+         8},
+    };
+    for (const Case& c : cases) {
+        std::vector<QImage> pictures;
+        QStringList expected;
+        for (const test::RenderedCode& code : c.codes) {
+            pictures.push_back(test::render(code));
+            ASSERT_FALSE(pictures.back().isNull()) << code.command.join(u' ').toStdString();
+            expected << QString::fromUtf8(code.text);
+        }
+        QStringList found = texts(decode_barcodes(test::lay_out(pictures, c.columns, c.gap)));
+        found.sort();
+        expected.sort();
+        EXPECT_EQ(found, expected) << c.name;
+    }
+}
+
+// Marks closer than the gap form one region (the bars of one code with its widest spaces), marks
+// farther apart stay separate, on light and on dark pages; a region is its marks grown by the
+// margin and kept inside the picture.
+TEST(CodeRegions, GroupMarksThatBlankMarginsSetApart)
+{
+    struct Case {
+        const char* name;
+        QColor page;
+        QColor ink;
+        std::vector<QRect> marks;
+        std::vector<QRect> regions;
+    };
+    const QRect a(100, 100, 40, 60);
+    const QRect b_near(140 + kRegionGap - 4, 100, 40, 60);
+    const QRect b_far(140 + kRegionGap + 16, 100, 40, 60);
+    const int m = kRegionMargin;
+    const Case cases[] = {
+        {"bars with spaces under the gap", Qt::white, Qt::black, {a, b_near}, {(a | b_near).adjusted(-m, -m, m, m)}},
+        {"codes farther apart",
+         Qt::white,
+         Qt::black,
+         {a, b_far},
+         {a.adjusted(-m, -m, m, m), b_far.adjusted(-m, -m, m, m)}},
+        {"light marks on a dark page", QColor(30, 30, 30), Qt::white, {a}, {a.adjusted(-m, -m, m, m)}},
+        {"a mark at the picture's corner", Qt::white, Qt::black, {QRect(0, 0, 20, 20)}, {QRect(0, 0, 20 + m, 20 + m)}},
+        {"specks smaller than any code", Qt::white, Qt::black, {QRect(50, 50, 3, 3)}, {}},
+    };
+    for (const Case& c : cases) {
+        QImage picture(400, 300, QImage::Format_Grayscale8);
+        picture.fill(c.page);
+        QPainter painter(&picture);
+        for (const QRect& mark : c.marks)
+            painter.fillRect(mark, c.ink);
+        painter.end();
+        std::vector<QRect> regions = code_regions(picture);
+        std::sort(regions.begin(), regions.end(), [](const QRect& x, const QRect& y) { return x.left() < y.left(); });
+        EXPECT_EQ(regions, c.regions) << c.name;
+    }
+}
+
+// The reader's thin band across bars grows along them up to their ends, not into the print
+// under them, for bars upright and lying down.
+TEST(LinearExtent, GrowsAlongTheBarsToTheirEnds)
+{
+    QImage upright(200, 100, QImage::Format_Grayscale8);
+    upright.fill(Qt::white);
+    QPainter painter(&upright);
+    for (int x = 20; x < 180; x += 8)
+        painter.fillRect(QRect(x, 20, 4 + (x / 8) % 2 * 2, 50), Qt::black);
+    painter.fillRect(QRect(60, 76, 80, 10), Qt::black); // the digits under the bars
+    painter.end();
+    const QImage lying = upright.transformed(QTransform().rotate(90));
+    const QRect upright_bars(20, 20, 160, 50);
+    const QRect lying_bars = QTransform().rotate(90).mapRect(upright_bars).translated(lying.width(), 0);
+    struct Case {
+        const char* name;
+        const QImage& grey;
+        QRect band;
+        QRect bars;
+    };
+    const Case cases[] = {
+        {"upright", upright, QRect(20, 40, 160, 2), upright_bars},
+        {"lying", lying, QRect(lying_bars.left() + 20, lying_bars.top(), 2, lying_bars.height()), lying_bars},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(linear_code_extent(c.grey, c.band, c.grey.rect()), c.bars) << c.name;
 }
 
 TEST(BarcodeDecode, EmptyPageGivesNoCode)

@@ -5,6 +5,7 @@
 #include "recognition/code_card.h"
 #include "recognition/code_image_view.h"
 #include "settings/tool_settings_manager.h"
+#include "tests/recognition/rendered_codes.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/print_qstring.h"
@@ -225,6 +226,39 @@ TEST_F(BarcodeWindowTest, CopyButtonCopiesAndSaysSoForAWhile)
     EXPECT_TRUE(wait_until([&] { return copy->text() == QLatin1String("Copy"); }, 5000));
 }
 
+TEST_F(BarcodeWindowTest, OpenLinkSaysWhetherTheDesktopTookTheLink)
+{
+    struct Case {
+        const char* name;
+        bool taken;
+    };
+    for (const Case c : {Case{"taken", true}, Case{"nothing opens it", false}}) {
+        QList<QUrl> opened;
+        set_link_opener([&](const QUrl& url) {
+            opened << url;
+            return c.taken;
+        });
+        auto window = open(blank(100, 100), {code(" https://example.org/a ", {0, 0, 50, 50})});
+        PrimaryPushButton* link = window->cards()[0]->link_button();
+        ASSERT_NE(link, nullptr);
+        link->click();
+        set_link_opener({});
+        EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/a"))})) << c.name;
+        if (c.taken) {
+            EXPECT_EQ(link->text(), QLatin1String("Opened"));
+            EXPECT_TRUE(wait_until([&] { return link->text() == QLatin1String("Open link"); }, 5000));
+            continue;
+        }
+        EXPECT_EQ(link->text(), QLatin1String("Open link"));
+        EXPECT_TRUE(wait_until([] {
+            const QList<Toast*> toasts = visible_top_levels<Toast>();
+            return std::any_of(toasts.begin(), toasts.end(), [](const Toast* t) {
+                return t->shown_text() == QLatin1String("Could not open the link");
+            });
+        }));
+    }
+}
+
 TEST_F(BarcodeWindowTest, CheckBoxStoresTheSettingAtOnce)
 {
     ToolSettingsManager* settings = ToolSettingsManager::instance();
@@ -258,6 +292,75 @@ TEST_F(BarcodeWindowTest, ScanOfOneRealCodeCopiesIt)
     QPainter(&image).drawImage(20, 20, code_picture("qr_velqa.png"));
     EXPECT_EQ(scan_barcodes(image, true), nullptr);
     EXPECT_EQ(test::read_clipboard(QStringLiteral("UTF8_STRING")), QByteArray("velqa-123"));
+}
+
+// Pictures on which the reader library of this version aborts the process when read with all
+// its symbologies at once: the scan survives them and reads at least what zbarimg reads.
+TEST_F(BarcodeWindowTest, ScanSurvivesPagesTheLibraryAbortsOnAndReadsWhatZbarReads)
+{
+    using test::qrencode;
+    using test::zint;
+    const std::vector<test::RenderedCode> mixed = {
+        zint("EANX", "590123412345", "5901234123457"),
+        zint("EANX", "400638133393", "4006381333931"),
+        zint("CODE128", "VELQA-128-A"),
+        zint("CODE128", "velqa code 128 b"),
+        zint("CODE39", "VELQA39"),
+        zint("CODE39", "CODE-39 TWO"),
+        zint("C25INTER", "12345678"),
+        zint("ITF14", "1540014128876", "15400141288763"),
+        zint("CODABAR", "A123456B", "123456"),
+        zint("CODABAR", "C98765D", "98765"),
+        qrencode("https://example.org/one"),
+        qrencode("velqa qr two"),
+        qrencode("velqa qr three with more text in it"),
+        zint("DATAMATRIX", "velqa-dm-1", nullptr, 4),
+        zint("DATAMATRIX", "velqa data matrix two", nullptr, 4),
+        zint("AZTEC", "velqa-aztec", nullptr, 4),
+        zint("AZTEC", "velqa aztec two", nullptr, 4),
+        zint("PDF417", "velqa-pdf417"),
+        zint("PDF417", "velqa pdf417 two"),
+        zint("CODE128", "LAST-20"),
+    };
+    std::vector<QImage> pictures;
+    QStringList expected;
+    for (const test::RenderedCode& c : mixed) {
+        pictures.push_back(test::render(c));
+        ASSERT_FALSE(pictures.back().isNull()) << c.command.join(u' ').toStdString();
+        expected << QString::fromUtf8(c.text);
+    }
+    const QImage ean = test::render(zint("EANX", "590123412345", "5901234123457", 6));
+    ASSERT_FALSE(ean.isNull());
+    struct Case {
+        const char* name;
+        QImage page;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"twenty mixed codes", test::lay_out(pictures, 5), expected},
+        {"EAN-13 turned by 15 degrees", test::rotated(ean, 15), {QStringLiteral("5901234123457")}},
+    };
+    for (const Case& c : cases) {
+        QPointer<QWidget> shown = scan_barcodes(c.page, false);
+        auto* window = qobject_cast<BarcodeResultWindow*>(shown.data());
+        ASSERT_NE(window, nullptr) << c.name;
+        std::vector<BarcodeResult> read;
+        QStringList texts;
+        for (const CodeCard* card : window->cards()) {
+            read.push_back({card->text_field()->toPlainText(), QString(), QPolygonF()});
+            texts << read.back().text;
+        }
+        for (const QString& text : c.expected)
+            EXPECT_TRUE(texts.contains(text))
+                << c.name << ": " << text.toStdString() << " not in " << texts.join(u'|').toStdString();
+        const QStringList zbar = test::zbar_reads(c.page);
+        EXPECT_FALSE(zbar.isEmpty()) << c.name;
+        for (const QString& line : zbar)
+            EXPECT_TRUE(test::read_as_zbar(read, line)) << c.name << ": zbarimg read " << line.toStdString();
+        EXPECT_EQ(texts.size(), QSet<QString>(texts.begin(), texts.end()).size())
+            << c.name << ": " << texts.join(u'|').toStdString();
+        delete window;
+    }
 }
 
 } // namespace

@@ -1,0 +1,97 @@
+#pragma once
+// Codes rendered at test time with zint and qrencode, laid out on a white page, and what
+// zbarimg reads on the same page: the oracle a reading must at least match.
+#include "recognition/barcode_reader.h"
+#include "tests/support/run_tool.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTransform>
+
+#include <optional>
+#include <vector>
+
+namespace velqa::test {
+
+struct RenderedCode {
+    QStringList command; // zint or qrencode and its arguments, without the output
+    const char* text;    // what velqa reads
+};
+
+// zint's symbols with their quiet zones, twice the size of one module; qrencode's at 4 pixels.
+inline RenderedCode zint(const char* type, const char* data, const char* text = nullptr, int scale = 2)
+{
+    return {{QStringLiteral("zint"), QStringLiteral("-b"), QLatin1String(type), QStringLiteral("--quietzones"),
+             QStringLiteral("--scale=%1").arg(scale), QStringLiteral("-d"), QString::fromUtf8(data)},
+            text ? text : data};
+}
+
+inline RenderedCode qrencode(const char* data)
+{
+    return {{QStringLiteral("qrencode"), QStringLiteral("-s"), QStringLiteral("4"), QString::fromUtf8(data)}, data};
+}
+
+// Null when the tool is missing or fails.
+inline QImage render(const RenderedCode& code)
+{
+    QStringList arguments = code.command.mid(1);
+    arguments << (code.command[0] == QLatin1String("zint") ? QStringLiteral("--direct") : QStringLiteral("-o"));
+    if (code.command[0] != QLatin1String("zint"))
+        arguments << QStringLiteral("-");
+    const std::optional<QByteArray> png = run_tool(code.command[0], arguments, {});
+    return png ? QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// The pictures in rows of `columns`, `gap` pixels apart and from the page's edges.
+inline QImage lay_out(const std::vector<QImage>& pictures, int columns, int gap = 40)
+{
+    int cell_w = 0, cell_h = 0;
+    for (const QImage& p : pictures) {
+        cell_w = std::max(cell_w, p.width());
+        cell_h = std::max(cell_h, p.height());
+    }
+    const int rows = (int(pictures.size()) + columns - 1) / columns;
+    QImage page(gap + columns * (cell_w + gap), gap + rows * (cell_h + gap), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        painter.drawImage(QPoint(gap + int(i) % columns * (cell_w + gap), gap + int(i) / columns * (cell_h + gap)),
+                          pictures[i]);
+    return page;
+}
+
+inline QImage rotated(const QImage& picture, double degrees)
+{
+    QImage out = picture.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
+    QImage page(out.size() + QSize(80, 80), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(40, 40, out);
+    return page;
+}
+
+// zbarimg's readings as "TYPE:data" lines; nothing when it is missing or reads nothing.
+inline QStringList zbar_reads(const QImage& page)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("page.png"));
+    if (!page.save(file))
+        return {};
+    const std::optional<QByteArray> out = run_tool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), file}, {});
+    return out ? QString::fromUtf8(*out).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+}
+
+// Whether velqa read what zbarimg read in one of its lines. zbar keeps Codabar's start and stop
+// characters, which velqa leaves out.
+inline bool read_as_zbar(const std::vector<BarcodeResult>& codes, const QString& zbar_line)
+{
+    const QString type = zbar_line.section(u':', 0, 0);
+    QString data = zbar_line.section(u':', 1);
+    if (type == QLatin1String("Codabar") && data.size() >= 2)
+        data = data.mid(1, data.size() - 2);
+    return std::any_of(codes.begin(), codes.end(), [&](const BarcodeResult& c) { return c.text == data; });
+}
+
+} // namespace velqa::test
