@@ -7,6 +7,7 @@
 #include "clipboard/reorder_list_widget.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/kit/themed_text_styles.h"
@@ -54,7 +55,7 @@ std::pair<QFrame*, QVBoxLayout*> make_section_card(IconArg icon, const QString& 
     header->addWidget(new IconBadge(std::move(icon), QString(), card, 20, 20));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(dialog_px(1));
-    auto* title_label = new QLabel(title, card);
+    auto* title_label = new PlainLabel(title, card);
     title_label->setContentsMargins(0, 0, 0, dialog_px(2));
     apply_text_style(title_label, 14, false, QString(), false);
     texts->addWidget(title_label);
