@@ -6,6 +6,7 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_item.h"
 #include "clipboard/group_bar.h"
+#include "clipboard/manage_dialog.h"
 #include "clipboard/preview_image_source.h"
 #include "clipboard/preview_popup.h"
 #include "clipboard/system_clipboard_link.h"
@@ -31,6 +32,7 @@
 #include <QTextDocument>
 
 using namespace velqa::clipboard;
+using velqa::clipboard::ManageDialog;
 using velqa::test::wait_until;
 
 namespace {
@@ -172,6 +174,27 @@ TEST_F(GroupNames, TheGroupBarsToolTipsShowEachNameExactly)
     for (const QString& name : kMarkups)
         expected << name;
     EXPECT_EQ(shown, expected);
+}
+
+TEST_F(GroupNames, TheManageDialogTitlesEachGroupWithItsNameAsItStands)
+{
+    velqa::DialogScaleManager::instance()->set_percent(100);
+    std::vector<std::pair<qint64, QString>> groups;
+    for (const QString& name : kMarkups) {
+        const std::optional<qint64> id = manager().create_group(name, std::nullopt, std::nullopt, 0, std::nullopt);
+        ASSERT_TRUE(id);
+        groups.emplace_back(*id, name);
+    }
+    ManageDialog* dialog = ManageDialog::instance(&manager());
+    dialog->show_and_raise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    for (const auto& [id, name] : groups) {
+        SCOPED_TRACE(name.toStdString());
+        dialog->select_group(id);
+        EXPECT_TRUE(shown_by(dialog->content_title_label()).endsWith(name))
+            << shown_by(dialog->content_title_label()).toStdString();
+    }
+    ManageDialog::destroy_instance();
 }
 
 } // namespace
