@@ -9,13 +9,15 @@ source tools/setup.sh
 velqa_setup
 # The tree follows .clang-format and the dependency order before anything is built, every
 # platform service goes through the integration, every interface text has its entry in all
-# five translation files, and every Chinese log template has its English one.
+# five translation files, every Chinese log template has its English one, and every label shows
+# outside text as plain text.
 tools/check_format.sh
 tools/check_layering.py
 tools/check_inline_names.py
 tools/check_platform_services.py
 tools/tr_coverage.py
 tools/log_templates.py
+tools/check_plain_labels.py
 velqa_build
 # The engines and the platform layer must parse with clang as well, so that they stay standard
 # C++ that more than one compiler accepts (syntax only; sources that passed are not parsed again).

@@ -21,6 +21,7 @@
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QApplication>
@@ -229,7 +230,7 @@ QWidget* ClipboardWindow::build_filter_row()
     start_date_ = date_edit(filter_row_, start, "Start date");
     end_date_ = date_edit(filter_row_, end, "End date");
     update_date_locale();
-    date_dash_ = new QLabel(QStringLiteral("–"), filter_row_);
+    date_dash_ = new PlainLabel(QStringLiteral("–"), filter_row_);
     date_dash_->setAlignment(Qt::AlignCenter);
     apply_dates_button_ = tool_button(filter_row_, QStringLiteral("OK"), "Apply time filter");
     filter_type_button_ = tool_button(filter_row_, QString(), "Filter Type");
@@ -266,7 +267,7 @@ QWidget* ClipboardWindow::build_search_row()
     search_box_ = new QFrame(search_row_);
     search_box_->setObjectName(QStringLiteral("searchBox"));
     auto* box_layout = new QHBoxLayout(search_box_);
-    search_icon_ = new QLabel(search_box_);
+    search_icon_ = new PlainLabel(search_box_);
     search_edit_ = new LineEdit(search_box_, false);
     search_edit_->setPlaceholderText(tr("Search", kContext));
     search_edit_->setFrame(false);

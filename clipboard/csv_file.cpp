@@ -30,6 +30,18 @@ bool needs_quotes(const QString& field)
     return false;
 }
 
+bool starts_formula(QStringView cell)
+{
+    qsizetype at = 0;
+    while (at < cell.size() && cell[at] == QLatin1Char('\''))
+        ++at;
+    if (at == cell.size())
+        return false;
+    const QChar c = cell[at];
+    return c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@') ||
+           c == QLatin1Char('\t') || c == QLatin1Char('\r');
+}
+
 // The reader's states, named as the dialect's table names them.
 enum class State {
     start_of_record,
@@ -263,12 +275,30 @@ QByteArray read_file_bytes(const QString& path)
     }
 }
 
+QString csv_guard_cell(const QString& cell)
+{
+    return starts_formula(cell) ? QLatin1Char('\'') + cell : cell;
+}
+
+QString csv_unguard_cell(const QString& cell)
+{
+    // Only a guarded cell begins with an apostrophe before a formula character.
+    if (cell.startsWith(QLatin1Char('\'')) && starts_formula(cell))
+        return cell.mid(1);
+    return cell;
+}
+
 void write_csv_file(const QString& path, const QStringList& header, const QList<QStringList>& rows,
                     const QString& encoding)
 {
     QString text = csv_format_row(header);
-    for (const QStringList& row : rows)
-        text += csv_format_row(row);
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        cells.reserve(row.size());
+        for (const QString& cell : row)
+            cells.append(csv_guard_cell(cell));
+        text += csv_format_row(cells);
+    }
     const QByteArray bytes = encode_text(text, encoding);
 
     // Written beside the target and moved over it only when complete, so the user's earlier
@@ -302,7 +332,10 @@ QList<ImportRow> read_import_csv(const QString& path)
     for (const QStringList& record : std::as_const(records)) {
         if (record.size() < 2)
             continue;
-        ImportRow row{record.size() >= 3 ? record[2].trimmed() : QString(), record[1], record[0].trimmed()};
+        const auto cell = [&record](qsizetype at) {
+            return at < record.size() ? csv_unguard_cell(record[at]) : QString();
+        };
+        ImportRow row{cell(2).trimmed(), cell(1), cell(0).trimmed()};
         if (!row.group_name.isEmpty() && !row.content.isEmpty())
             rows.append(std::move(row));
     }

@@ -37,14 +37,21 @@ QString csv_format_row(const QStringList& fields);
 // quotes.
 QList<QStringList> csv_parse(const QString& text);
 
+// A cell as the export writes it: one a spreadsheet would take for a formula (beginning with
+// "=", "+", "-", "@", a tab or a CR, after any apostrophes) gets an apostrophe in front, so it is
+// shown as the text it is. csv_unguard_cell takes exactly that apostrophe off again, so any text
+// makes the round trip unchanged, one that already begins with an apostrophe among them.
+QString csv_guard_cell(const QString& cell);
+QString csv_unguard_cell(const QString& cell);
+
 // Throws the file error for a file that cannot be opened or read to its end.
 QByteArray read_file_bytes(const QString& path);
-// The header row and the rows, encoded, written in one go. The file is replaced only when all of
+// The header row and the rows (each cell guarded), encoded, written in one go. The file is replaced only when all of
 // it was written: a failure leaves an earlier file as it was. Throws CsvError.
 void write_csv_file(const QString& path, const QStringList& header, const QList<QStringList>& rows,
                     const QString& encoding);
-// The rows of an import file in file order, decoded with the first import encoding that fits;
-// rows without a group name or content are left out. Throws CsvError.
+// The rows of an import file in file order, decoded with the first import encoding that fits,
+// each cell unguarded; rows without a group name or content are left out. Throws CsvError.
 QList<ImportRow> read_import_csv(const QString& path);
 
 // Throws CsvError "<the runtime's text for error_number>: <path with native separators>".

@@ -1,24 +1,17 @@
 #include "clipboard/csv_transfer.h"
 
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/store_call.h"
+#include "settings/tool_settings_manager.h"
 
-#include <QHash>
-#include <QSet>
-
-#include <algorithm>
-
-#include <map>
+#include <array>
+#include <vector>
 
 namespace velqa::clipboard {
 
 namespace {
 
 const QString kText = QStringLiteral("text");
-
-struct TargetGroup {
-    qint64 id = 0;
-    int type = 0;
-};
 
 } // namespace
 
@@ -38,51 +31,59 @@ QList<QStringList> collect_export_rows(ClipboardManager& manager, int page_size)
     return rows;
 }
 
+ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, const QList<ImportRow>& rows, bool at_top,
+                          const ImportStop& stop)
+{
+    ImportOutcome outcome;
+    if (!store) {
+        outcome.error = QStringLiteral("no clipboard store");
+        return outcome;
+    }
+    // The texts stay alive in these arrays for the whole call.
+    std::vector<QByteArray> texts;
+    texts.reserve(std::size_t(rows.size()) * 3);
+    std::vector<VqClipboardImportRow> native;
+    native.reserve(std::size_t(rows.size()));
+    for (const ImportRow& row : rows) {
+        texts.push_back(row.group_name.toUtf8());
+        const char* group = texts.back().constData();
+        texts.push_back(row.content.toUtf8());
+        const char* content = texts.back().constData();
+        const char* title = nullptr;
+        if (!row.title.isEmpty()) {
+            texts.push_back(row.title.toUtf8());
+            title = texts.back().constData();
+        }
+        native.push_back({group, content, title});
+    }
+    struct Asked {
+        const ImportStop& stop;
+        bool stopped = false;
+    } asked{stop};
+    const auto ask = [](std::uint64_t done, void* user) {
+        auto* self = static_cast<Asked*>(user);
+        self->stopped = self->stop && self->stop(done);
+        return self->stopped;
+    };
+    std::int64_t count = 0;
+    std::array<char, store_call::kErrorBufferSize> err{};
+    const std::int32_t status = pyclipboard_import_rows(store.get(), native.data(), native.size(), at_top, ask, &asked,
+                                                        &count, err.data(), err.size());
+    if (asked.stopped) {
+        outcome.cancelled = true;
+    } else if (status != VQ_CLIPBOARD_OK) {
+        outcome.error = store_call::error_text(err.data(), err.size());
+        store_call::log_failure("导入分组内容失败: {e}", outcome.error);
+    } else {
+        outcome.count = int(count);
+    }
+    return outcome;
+}
+
 int import_rows(ClipboardManager& manager, const QList<ImportRow>& rows)
 {
-    // Exact names; a later group of the same name replaces an earlier one.
-    QHash<QString, TargetGroup> by_name;
-    for (const ClipboardGroup& group : manager.groups())
-        by_name.insert(group.name, {group.id, int(group.group_type)});
-
-    // Walked from the end and each id put in front, so every group's list ends in file order.
-    std::map<qint64, QList<qint64>> ids_by_group;
-    // The store answers an untitled text it already holds with that item: the same text twice
-    // is one item, and one that already sits in a group stays there.
-    QSet<qint64> taken;
-    qint64 newest = 0;
-    for (qsizetype index = rows.size() - 1; index >= 0; --index) {
-        const ImportRow& row = rows[index];
-        auto found = by_name.find(row.group_name);
-        if (found == by_name.end()) {
-            const std::optional<qint64> created =
-                manager.create_group(row.group_name, std::nullopt, std::nullopt, 0, std::nullopt);
-            if (!created || *created == 0)
-                continue;
-            found = by_name.insert(row.group_name, {*created, 0});
-        }
-        // Asked before the add: a refused row must not leave its text in the history either.
-        if (!group_type_accepts(found->type, kText, text_sub_kind(row.content)))
-            continue;
-        const std::optional<qint64> id = manager.add_item(
-            row.content, kText, row.title.isEmpty() ? std::nullopt : std::optional<QString>(row.title));
-        if (!id || *id == 0 || taken.contains(*id))
-            continue;
-        if (*id <= newest || newest == 0) {
-            const std::optional<ClipboardItem> existing = manager.item(*id);
-            if (existing && existing->group_id)
-                continue;
-        }
-        newest = std::max(newest, *id);
-        taken.insert(*id);
-        ids_by_group[found->id].prepend(*id);
-    }
-
-    int count = 0;
-    for (const auto& [group_id, ids] : ids_by_group)
-        if (manager.move_items_to_group(ids, group_id))
-            count += int(ids.size());
-    return count;
+    const bool at_top = ToolSettingsManager::instance()->clipboard_group_add_position() == QLatin1String("top");
+    return import_rows(manager.backend(), rows, at_top, {}).count;
 }
 
 } // namespace velqa::clipboard

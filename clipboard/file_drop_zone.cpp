@@ -2,6 +2,7 @@
 
 #include "clipboard/manage_dialog_sizing.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -40,7 +41,7 @@ FileDropZone::FileDropZone(std::function<void(const QString&)> on_drop, const QS
     setMinimumHeight(dialog_px(150));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(form_px_x(12), form_px_y(10), form_px_x(12), form_px_y(10));
-    label = new QLabel(text, this);
+    label = new PlainLabel(text, this);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     layout->addWidget(label);

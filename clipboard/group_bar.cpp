@@ -8,6 +8,7 @@
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 
@@ -294,7 +295,7 @@ void GroupBar::set_theme(const Theme& theme)
 GroupButton* GroupBar::make_group_button(const ClipboardGroup& group)
 {
     auto* button = dress(new GroupButton(group_label(group), groups_container_));
-    button->setToolTip(group.name);
+    button->setToolTip(plain_tool_tip(group.name));
     button->setCheckable(true);
     button->setChecked(controller_->current_group() == group.id);
     button->setProperty("group_id", QVariant::fromValue(group.id));

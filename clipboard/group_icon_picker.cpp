@@ -211,7 +211,7 @@ QString first_grapheme(const QString& text)
     return text.left(position);
 }
 
-IconPreview::IconPreview(const QString& icon, QWidget* parent) : QLabel(icon, parent)
+IconPreview::IconPreview(const QString& icon, QWidget* parent) : PlainLabel(icon, parent)
 {
     setFixedSize(px(52), px(52));
     setAlignment(Qt::AlignCenter);

@@ -6,6 +6,8 @@
 // filled in small timed batches so the dialog stays responsive. Sizes are dialog pixels,
 // colours the kit theme's. GUI thread only.
 
+#include "ui/kit/plain_label.h"
+
 #include <QFrame>
 #include <QHash>
 #include <QLabel>
@@ -29,7 +31,7 @@ extern const QString kDefaultGroupIcon;
 // The first grapheme cluster of the text; empty for empty text.
 QString first_grapheme(const QString& text);
 
-class IconPreview : public QLabel {
+class IconPreview : public PlainLabel {
     Q_OBJECT
 
   public:

@@ -1,6 +1,7 @@
 #include "clipboard/hint_label.h"
 
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -40,9 +41,9 @@ void style_with_theme(QLabel* label, int size, bool bold, const QString& extra, 
                      [label, size, bold, extra, caption] { apply_label_style(label, size, bold, extra, caption); });
 }
 
-class HintLabel : public QLabel {
+class HintLabel : public PlainLabel {
   public:
-    explicit HintLabel(const QString& text) : QLabel(text) {}
+    explicit HintLabel(const QString& text) : PlainLabel(text) {}
 
     QSize sizeHint() const override { return with_cached_height(QLabel::sizeHint()); }
     QSize minimumSizeHint() const override { return with_cached_height(QLabel::minimumSizeHint()); }
@@ -95,7 +96,7 @@ QLabel* make_hint_label(const QString& text)
 
 QLabel* make_section_label(const QString& text, bool gap_above)
 {
-    auto* label = new QLabel(text);
+    auto* label = new PlainLabel(text);
     label->setContentsMargins(0, gap_above ? dialog_px(12) : 0, 0, dialog_px(2));
     style_with_theme(label, 14, true, QStringLiteral("font-family: %1;").arg(ui_font_family_css), false);
     return label;

@@ -11,6 +11,7 @@
 #include "clipboard/reorder_list_widget.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/segmented_widget.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/kit/text_edit.h"
@@ -61,7 +62,7 @@ void ManageDialog::show_add_content_form()
     detail_note_label_->hide();
     if (!group) {
         set_footer_buttons(std::nullopt, false);
-        auto* label = new QLabel(tr_text("Please create a group first"), detail_content_);
+        auto* label = new PlainLabel(tr_text("Please create a group first"), detail_content_);
         apply_text_style(label, 12, false, QString(), true);
         detail_layout_->addWidget(label);
         detail_layout_->addStretch();

@@ -18,6 +18,7 @@
 #include "ui/kit/fluent_title_bar.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/themed_text_styles.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
@@ -62,7 +63,7 @@ QScreen* screen_for_showing()
 
 QLabel* make_styled_label(QWidget* parent, int size, bool caption, const QString& extra = {}, bool bold = false)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new PlainLabel(parent);
     apply_text_style(label, size, bold, extra, caption);
     return label;
 }

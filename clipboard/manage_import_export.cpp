@@ -1,12 +1,16 @@
 // The manage dialog's Import/Export page: the text saved in groups backed up to a CSV file in a
 // chosen encoding, and such a file read back into groups of the same names.
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/csv_import_progress.h"
+#include "clipboard/csv_import_task.h"
 #include "clipboard/csv_transfer.h"
 #include "clipboard/hint_label.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/reorder_list_widget.h"
+#include "settings/tool_settings_manager.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/kit/themed_text_styles.h"
@@ -55,7 +59,7 @@ std::pair<QFrame*, QVBoxLayout*> make_section_card(IconArg icon, const QString& 
     header->addWidget(new IconBadge(std::move(icon), QString(), card, 20, 20));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(dialog_px(1));
-    auto* title_label = new QLabel(title, card);
+    auto* title_label = new PlainLabel(title, card);
     title_label->setContentsMargins(0, 0, 0, dialog_px(2));
     apply_text_style(title_label, 14, false, QString(), false);
     texts->addWidget(title_label);
@@ -163,25 +167,37 @@ void ManageDialog::import_csv()
     const QString path = get_open_file_name(this, tr_text("Import from CSV"), QString(), tr_text(kCsvFilter)).first;
     if (path.isEmpty())
         return;
-    try {
-        const QList<ImportRow> rows = read_import_csv(path);
-        if (rows.isEmpty()) {
-            show_message("Import Failed", "No valid data found in CSV file.");
-            return;
-        }
-        const int count = import_rows(*store_, rows);
-        emit group_added();
-        emit data_changed();
-        refresh_groups();
-        refresh_contents();
-        StandardDialog::showMessage(
-            this, tr_text("Import Successful"),
-            tr_text("Imported {count} items.").replace(QLatin1String("{count}"), QString::number(count)));
-    } catch (const std::exception& error) {
+    // Read and stored on a worker: a file of a million rows must not hold the program.
+    const bool at_top = ToolSettingsManager::instance()->clipboard_group_add_position() == QLatin1String("top");
+    CsvImportTask task(store_->backend(), path, at_top);
+    {
+        CsvImportProgress progress(&task, this);
+        task.start();
+        progress.exec();
+    }
+    task.wait();
+    if (task.found_no_rows()) {
+        show_message("Import Failed", "No valid data found in CSV file.");
+        return;
+    }
+    const ImportOutcome& outcome = task.outcome();
+    if (outcome.cancelled) {
+        show_message("Import from CSV", "Import cancelled. The history is unchanged.");
+        return;
+    }
+    if (!outcome.error.isEmpty()) {
         StandardDialog::showMessage(
             this, tr_text("Import Failed"),
-            tr_text("Failed to import: {error}").replace(QLatin1String("{error}"), QString::fromUtf8(error.what())));
+            tr_text("Failed to import: {error}").replace(QLatin1String("{error}"), outcome.error));
+        return;
     }
+    emit group_added();
+    emit data_changed();
+    refresh_groups();
+    refresh_contents();
+    StandardDialog::showMessage(
+        this, tr_text("Import Successful"),
+        tr_text("Imported {count} items.").replace(QLatin1String("{count}"), QString::number(outcome.count)));
 }
 
 } // namespace velqa::clipboard

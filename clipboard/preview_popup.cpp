@@ -7,6 +7,7 @@
 #include "core/logger.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/text_edit.h"
 #include "ui/ui_scale_manager.h"
 
@@ -71,7 +72,7 @@ void PreviewPopup::build_ui()
     layout_ = new QVBoxLayout(this);
     layout_->setSpacing(0);
     layout_->setSizeConstraint(QLayout::SetFixedSize);
-    title_ = new QLabel(this);
+    title_ = new PlainLabel(this);
     title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     title_->hide();
     separator_ = new QWidget(this);
@@ -80,14 +81,14 @@ void PreviewPopup::build_ui()
     line.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
     separator_->setPalette(line);
     separator_->hide();
-    swatch_ = new QLabel(this);
+    swatch_ = new PlainLabel(this);
     swatch_->hide();
     text_view_ = new TextEdit(this);
     text_view_->setReadOnly(true);
     text_view_->setWordWrapMode(QTextOption::WordWrap);
     text_view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    image_label_ = new QLabel(this);
+    image_label_ = new PlainLabel(this);
     image_label_->setAlignment(Qt::AlignCenter);
     image_label_->hide();
     layout_->addWidget(title_);

@@ -4,6 +4,7 @@
 #include "clipboard/popup_placement.h"
 #include "settings/input_constants.h"
 #include "ui/i18n.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/text_edit.h"
 #include "ui/ui_scale_manager.h"
 
@@ -39,7 +40,7 @@ QuickEditPopup::QuickEditPopup(QWidget* window, InAppShortcutReader read_shortcu
     editor_ = new TextEdit(this);
     editor_->setAcceptRichText(false);
     editor_->installEventFilter(this);
-    hint_ = new QLabel(this);
+    hint_ = new PlainLabel(this);
     hint_->hide();
     save_button_ = make_button(this);
     paste_button_ = make_button(this);

@@ -2,6 +2,7 @@
 
 #include "ui/i18n.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ SelectionBar::SelectionBar(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("selection_bar"));
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QHBoxLayout(this);
-    count_label_ = new QLabel(this);
+    count_label_ = new PlainLabel(this);
     layout->addWidget(count_label_, 1);
     paste_button_ = dress(new QPushButton(this));
     paste_button_->setObjectName(QStringLiteral("selection_paste"));

@@ -4,6 +4,7 @@
 #include "clipboard/setting_panel_look.h"
 #include "ui/kit/fluent_icon.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 
@@ -139,7 +140,7 @@ QString SettingPanel::text(const char* source) const
 void SettingPanel::add_row(QGridLayout* grid, const char* label_text, QWidget* control)
 {
     const int row = grid->count() / 2; // each row holds a label and a control
-    auto* label = new QLabel(text(label_text), this);
+    auto* label = new PlainLabel(text(label_text), this);
     labels_ << label;
     grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(control, row, 1, Qt::AlignRight | Qt::AlignVCenter);
@@ -208,7 +209,7 @@ QWidget* SettingPanel::build_font_row()
     };
     smaller_ = step_button(11, "Smaller Text");
     larger_ = step_button(16, "Larger Text");
-    font_value_ = new QLabel(QString::number(options_.font_size), well);
+    font_value_ = new PlainLabel(QString::number(options_.font_size), well);
     font_value_->setObjectName(QStringLiteral("panelValue"));
     font_value_->setAlignment(Qt::AlignCenter);
     layout->addWidget(smaller_);
@@ -239,7 +240,7 @@ QWidget* SettingPanel::build_transparency_row()
         if (std::abs(options[i] - options_.transparency) < std::abs(options[nearest] - options_.transparency))
             nearest = i;
     slider_->setValue(nearest);
-    percent_ = new QLabel(QStringLiteral("%1%").arg(options_.transparency), row);
+    percent_ = new PlainLabel(QStringLiteral("%1%").arg(options_.transparency), row);
     percent_->setObjectName(QStringLiteral("panelValue"));
     percent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     percent_->setMinimumWidth(ui_px(34));
@@ -286,7 +287,7 @@ void SettingPanel::add_switch_row(QVBoxLayout* layout, const char* label_text, b
     auto* row_layout = new QHBoxLayout(row);
     row_layout->setContentsMargins(0, 0, 0, 0);
     row_layout->setSpacing(ui_px(12));
-    auto* label = new QLabel(text(label_text), row);
+    auto* label = new PlainLabel(text(label_text), row);
     label->setObjectName(QStringLiteral("panelSwitchLabel"));
     labels_ << label;
     auto* toggle = dress(new PanelSwitch(row));

@@ -14,6 +14,7 @@
 #include "settings/tool_settings_manager.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/standard_dialog.h"
 
 #include <QCoreApplication>
@@ -69,7 +70,7 @@ void PlaybackController::load(const std::vector<FrameData>& frames)
 {
     frames_ = &frames;
     log_info(LogMessage("切换到回放模式, {frame_count} 帧", {{"frame_count", int(frames.size())}}), kTag);
-    preview_ = new QLabel();
+    preview_ = new PlainLabel();
     preview_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     preview_->setAttribute(Qt::WA_TranslucentBackground, false);
     set_class_style_sheet(preview_, QStringLiteral("background: black;"));

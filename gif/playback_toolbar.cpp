@@ -6,6 +6,7 @@
 #include "gif/toolbar_theme.h"
 #include "toolbar/frosted_background.h"
 #include "ui/i18n.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QHBoxLayout>
@@ -67,7 +68,7 @@ void PlaybackToolbar::build_ui()
         set_playing(!playing_);
         emit play_pause();
     });
-    time_label_ = new QLabel(QStringLiteral("00:00 / 00:00"), container_);
+    time_label_ = new PlainLabel(QStringLiteral("00:00 / 00:00"), container_);
     button_row_->addWidget(time_label_);
     speed_button_ = new ClickMenuButton({{QStringLiteral("0.5x"), 0.5},
                                          {QStringLiteral("0.75x"), 0.75},

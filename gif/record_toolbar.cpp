@@ -17,6 +17,7 @@
 #include "toolbar/text_settings_panel.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
+#include "ui/kit/plain_label.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 #include "video/video_recorder_controller.h"
@@ -272,7 +273,7 @@ void RecordToolbar::build_main_row()
     connect(redo_button_, &QPushButton::clicked, this, &RecordToolbar::redo_requested);
     row->addStretch();
 
-    drag_handle_ = new QLabel(main_row_);
+    drag_handle_ = new PlainLabel(main_row_);
     drag_handle_->setAlignment(Qt::AlignCenter);
     set_class_style_sheet(drag_handle_, QStringLiteral("background: transparent; border: none;"));
     drag_handle_->setCursor(Qt::SizeAllCursor);
@@ -287,7 +288,7 @@ void RecordToolbar::build_saved_row()
     saved_row_ = new QWidget(this);
     auto* row = new QHBoxLayout(saved_row_);
     layout()->addWidget(saved_row_);
-    saved_label_ = new QLabel(text("视频已保存"), saved_row_);
+    saved_label_ = new PlainLabel(text("视频已保存"), saved_row_);
     row->addWidget(saved_label_);
     struct SavedAction {
         const char* label;
@@ -454,7 +455,7 @@ void RecordToolbar::show_video_dialog()
     cursor->setChecked(video_.record_cursor);
     for (QCheckBox* box : {audio, hardware, cursor})
         form->addRow(box);
-    auto* note = new QLabel(
+    auto* note = new PlainLabel(
         text("码率是目标值，实际大小随画面变化。较低码率减少文件大小和细节。系统声音不包含麦克风。"), dialog);
     note->setWordWrap(true);
     form->addRow(note);
@@ -505,7 +506,7 @@ void RecordToolbar::show_video_saved(const QString& path)
 {
     hide_popups();
     saved_label_->setText(text("视频已保存"));
-    saved_label_->setToolTip(path);
+    saved_label_->setToolTip(plain_tool_tip(path));
     saved_buttons_[2]->setText(text("复制文件"));
     main_row_->hide();
     saved_row_->show();

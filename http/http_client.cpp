@@ -290,10 +290,16 @@ bool credential_transport_allowed(const QString& url)
 
 namespace {
 
+// A reply that moves less than a byte a second for this long has stalled, whatever the call's
+// own time-out: a peer that says nothing, or drips a byte now and then, ends the call here
+// instead of holding it (an upload, a translation) for the whole time-out.
+constexpr int64_t kStallMs = 30000;
+
 // The bounds of one call, kept across every exchange it makes.
 struct CallLimits {
     HttpTimeouts timeouts;
     std::optional<Clock::time_point> deadline; // none when the time-out is 0 or less
+    int64_t stall_ms = kStallMs;
     qint64 max_body_bytes = 0;
 };
 
@@ -301,8 +307,13 @@ CallLimits call_limits(double timeout_seconds, qint64 max_body_bytes)
 {
     CallLimits limits;
     limits.timeouts = http_timeouts(timeout_seconds);
+    const int test_stall_ms = http_test_routing().stall_ms;
+    if (test_stall_ms > 0) {
+        limits.stall_ms = test_stall_ms;
+    }
     if (limits.timeouts.phase_ms > 0) {
         limits.deadline = Clock::now() + std::chrono::milliseconds(limits.timeouts.phase_ms);
+        limits.stall_ms = std::min<int64_t>({limits.stall_ms, limits.timeouts.phase_ms, limits.timeouts.step_limit_ms});
     }
     limits.max_body_bytes = std::max<qint64>(0, max_body_bytes);
     return limits;
@@ -319,11 +330,10 @@ void set_limits(CURL* e, const CallLimits& limits)
         const long left = static_cast<long>(std::max<int64_t>(1, ms_left(limits)));
         curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, left);
         curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::min(left, static_cast<long>(limits.timeouts.phase_ms)));
-        // The receive limit: a reply that moves no byte for the whole time-out ends the call.
-        curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
-                           std::max(1L, static_cast<long>(std::ceil(limits.timeouts.phase_ms / 1000.0))));
     }
+    // The stall limit: a reply slower than a byte a second for the stall time ends the call.
+    curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(limits.stall_ms / 1000.0))));
     if (limits.max_body_bytes > 0) {
         // Refuses a reply whose announced length is already past the cap; on_body holds it for
         // a reply that announces none.
@@ -338,14 +348,11 @@ uint32_t wait_failure(const CancelEvent* cancel, const CallLimits& limits, const
         return kHttpErrorCancelled;
     }
     *wait_ms = 1000;
-    if (!limits.deadline) {
-        return 0;
-    }
-    // The receive time-out: no byte moved in either direction for the whole time-out.
+    // The stall: no byte moved in either direction for the stall time.
     const auto idle =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exchange.last_progress).count();
-    const int64_t limit = std::min<int64_t>(limits.timeouts.phase_ms, limits.timeouts.step_limit_ms);
-    const int64_t left = ms_left(limits);
+    const int64_t limit = limits.stall_ms;
+    const int64_t left = limits.deadline ? ms_left(limits) : limit;
     if (idle >= limit || left <= 0) {
         return kHttpErrorTimeout;
     }

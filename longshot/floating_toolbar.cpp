@@ -2,6 +2,7 @@
 
 #include "ui/color_text.h"
 #include "ui/i18n.h"
+#include "ui/kit/plain_label.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 
@@ -87,7 +88,7 @@ void FloatingToolbar::setup_toolbar_ui()
     connect(handle_, &DragHandle::reset_requested, this, &FloatingToolbar::on_reset_requested);
     row_->addWidget(handle_);
 
-    size_label_ = new QLabel(container);
+    size_label_ = new PlainLabel(container);
     size_label_->setAlignment(Qt::AlignCenter);
     size_label_->setToolTip(tb("Size of the long screenshot"));
     row_->addWidget(size_label_, 0, Qt::AlignVCenter);

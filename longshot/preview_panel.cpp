@@ -5,6 +5,7 @@
 #include "platform/window_system.h"
 #include "ui/color_text.h"
 #include "ui/kit/motion.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QCursor>
@@ -38,7 +39,7 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent), hover_timer_(this
     content_rect_ = QRect(0, 0, panel_width_, panel_width_);
     resize(panel_width_, panel_width_);
 
-    badge_ = new QLabel(this);
+    badge_ = new PlainLabel(this);
     badge_->setAlignment(Qt::AlignCenter);
     badge_->setWordWrap(true);
     set_class_style_sheet(badge_, QStringLiteral("background: rgba(255, 77, 79, 0.92);color: white;border-radius: "

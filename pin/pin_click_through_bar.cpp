@@ -4,6 +4,7 @@
 #include "settings/appearance_settings.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
+#include "ui/kit/plain_label.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 
@@ -48,6 +49,7 @@ const QString CLOSE_STYLE = QStringLiteral(R"(
 PinClickThroughMoveHandle::PinClickThroughMoveHandle(PinWindow* window) : window_(window)
 {
     setCursor(Qt::SizeAllCursor);
+    setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setToolTip(velqa::tr("Drag to move", CONTEXT));
 }
@@ -80,11 +82,11 @@ PinClickThroughBar::PinClickThroughBar(PinWindow* window) : QWidget(nullptr), wi
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QHBoxLayout(this);
     move_handle_ = new PinClickThroughMoveHandle(window);
-    opacity_label_ = new QLabel(velqa::tr("Opacity", CONTEXT));
+    opacity_label_ = new PlainLabel(velqa::tr("Opacity", CONTEXT));
     opacity_slider_ = new QSlider(Qt::Horizontal);
     opacity_slider_->setRange(15, 100);
     opacity_slider_->setFocusPolicy(Qt::NoFocus);
-    value_label_ = new QLabel;
+    value_label_ = new PlainLabel;
     value_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     close_button_ = new QPushButton;
     close_button_->setIcon(load_svg_icon(resource_path(QStringLiteral("svg/fluent_icons/Close.svg"))));

@@ -29,6 +29,7 @@
 #include "settings/setting_keys.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
+#include "ui/kit/plain_label.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/widget_helpers.h"
@@ -143,7 +144,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     if (opacity_ < 1.0)
         setWindowOpacity(opacity_);
 
-    indicator_label_ = new QLabel(this);
+    indicator_label_ = new PlainLabel(this);
     indicator_label_->setAlignment(Qt::AlignCenter);
     // Its style sheet comes with its first words (show_indicator): a styled widget keeps its own
     // style and rules, which most pins, never zoomed or faded, would hold for nothing.

@@ -6,6 +6,7 @@
 #include "ui/i18n.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/menus.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
@@ -60,12 +61,12 @@ PathTagChip::PathTagChip(const PathTag& tag, QWidget* parent) : QFrame(parent), 
     layout->setContentsMargins(dialog_px(8), 0, dialog_px(8), 0);
     layout->setSpacing(dialog_px(4));
 
-    auto* folder = new QLabel(this);
+    auto* folder = new PlainLabel(this);
     const IconArg arg = FluentIcon::Folder;
     const int side = dialog_px(16);
     folder->setPixmap(tinted_fluent_icon(&arg, save_warning_color(theme_tokens())).pixmap(side, side));
     folder->setFixedSize(side, side);
-    auto* name = new QLabel(tag.name, this);
+    auto* name = new PlainLabel(tag.name, this);
     name->setObjectName(QStringLiteral("pathTagText"));
     name->setTextFormat(Qt::PlainText);
     edit_ = make_action_button(FluentIcon::Edit, QStringLiteral("#4A9AD0"), tr_tag("Edit"), this);

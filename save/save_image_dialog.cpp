@@ -14,6 +14,7 @@
 #include "ui/kit/fluent_title_bar.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/segmented_widget.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/kit/switch_button.h"
@@ -97,7 +98,7 @@ class PanelScrollArea : public QScrollArea {
 
 QLabel* make_label(const QString& text, const char* object_name, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     label->setObjectName(QString::fromLatin1(object_name));
     label->setTextFormat(Qt::PlainText);
     return label;
@@ -420,7 +421,7 @@ void SaveImageDialog::build_layout()
     save_button_->setAutoDefault(true);
     zoom_label_ = make_label({}, "hint", this);
     image_size_label_ = make_label(tr_save("Original: %1 x %2").arg(image_.width()).arg(image_.height()), "hint", this);
-    classic_link_ = new QLabel(this);
+    classic_link_ = new PlainLabel(this);
     classic_link_->setTextFormat(Qt::RichText);
     classic_link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
 

@@ -8,6 +8,7 @@
 #include "ui/kit/fluent_icon.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -160,12 +161,12 @@ QWidget* FileNameDialog::make_error_row()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(dialog_px(4), 0, 0, 0);
     layout->setSpacing(dialog_px(8));
-    auto* icon = new QLabel(row);
+    auto* icon = new PlainLabel(row);
     icon->setFixedSize(dialog_px(16), dialog_px(16));
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(tinted_icon(fluent_icon_path(FluentIcon::Info), error_colour).pixmap(dialog_px(14)));
     layout->addWidget(icon, 0, Qt::AlignTop);
-    error_label_ = new QLabel(row);
+    error_label_ = new PlainLabel(row);
     error_label_->setObjectName(QStringLiteral("filename_error"));
     error_label_->setWordWrap(true);
     error_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -198,7 +199,7 @@ void FileNameDialog::refresh()
             name = render_file_name_rule(edit->text(), prefix, preview_time_) + kind_extension(kind, extension_);
         const QString preview_text = velqa::tr("Preview: %1", kContext).arg(name);
         previews_[kind]->set_full_text(preview_text);
-        previews_[kind]->setToolTip(preview_text);
+        previews_[kind]->setToolTip(plain_tool_tip(preview_text));
     }
     error_label_->setText(message);
     message_stack_->setCurrentIndex(message.isEmpty() ? 0 : 1);

@@ -2,6 +2,7 @@
 
 #include "settings/appearance_settings.h"
 #include "ui/color_text.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ RoundedSliderPopup::RoundedSliderPopup(QWidget* parent) : QWidget(parent)
     slider_->setRange(0, 100);
     slider_->setValue(DEFAULT_RADIUS);
     slider_->setFocusPolicy(Qt::NoFocus);
-    label_ = new QLabel(QString::number(DEFAULT_RADIUS), this);
+    label_ = new PlainLabel(QString::number(DEFAULT_RADIUS), this);
     label_->setAlignment(Qt::AlignCenter);
     layout_->addWidget(slider_);
     layout_->addWidget(label_);

@@ -24,6 +24,7 @@ ScreenshotCountdown::ScreenshotCountdown(QScreen* screen, int seconds)
       remaining_(seconds)
 {
     setObjectName(QStringLiteral("screenshotCountdown"));
+    setTextFormat(Qt::PlainText);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAlignment(Qt::AlignCenter);

@@ -7,6 +7,7 @@
 #include "settings/tool_settings_manager.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
+#include "ui/kit/plain_label.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 
@@ -78,7 +79,9 @@ void SelectionInfoPanel::build()
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     layout_ = new QHBoxLayout(this);
-    label_ = new QLabel;
+    label_ = new PlainLabel;
+    // The panel's own markup (the position in its colour), never outside text.
+    label_->setTextFormat(Qt::RichText);
     layout_->addWidget(label_);
     spacer_ = new QSpacerItem(ui_px(5), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     layout_->addItem(spacer_);
@@ -87,7 +90,7 @@ void SelectionInfoPanel::build()
     border_ = make_button("Border / Shadow", "阴影描边.svg", true);
     for (QPushButton* button : {rounded_, lock_, border_})
         layout_->addWidget(button);
-    separator_ = new QLabel;
+    separator_ = new PlainLabel;
     set_class_style_sheet(separator_, QStringLiteral("background: rgba(255,255,255,30);"));
     layout_->addWidget(separator_);
     refresh_ = make_button("Refresh Background", "刷新背景.svg", false);

@@ -4,6 +4,7 @@
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QHBoxLayout>
@@ -96,7 +97,7 @@ MouseBindingEditor::MouseBindingEditor(const QString& kind, QWidget* parent) : Q
     action_combo->addItem(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "No Action")), QString());
     for (const MouseActionOption& option : mouse_actions_by_kind().at(kind))
         action_combo->addItem(settings_tr(option.label), option.token);
-    auto* plus = new QLabel(QStringLiteral("+"), this);
+    auto* plus = new PlainLabel(QStringLiteral("+"), this);
     plus->setAlignment(Qt::AlignCenter);
     apply_text_style(plus, 14, false, QString(), true);
     layout->addWidget(plus);

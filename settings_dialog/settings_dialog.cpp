@@ -11,6 +11,7 @@
 #include "ui/kit/inputs.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/navigation_panel.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
@@ -150,7 +151,7 @@ void SettingsDialog::setup_ui()
     right_layout->setContentsMargins(dialog_px(24), dialog_px(14), dialog_px(4), 1);
     right_layout->setSpacing(dialog_px(2));
 
-    page_title = new QLabel(settings_tr("Shortcuts"), right_area);
+    page_title = new PlainLabel(settings_tr("Shortcuts"), right_area);
     page_title->setObjectName(QStringLiteral("SettingsPageTitle"));
     apply_page_title_style();
 

@@ -4,6 +4,7 @@
 #include "settings_dialog/settings_dialog.h"
 #include "ui/color_text.h"
 #include "ui/kit/labels.h"
+#include "ui/kit/plain_label.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
@@ -139,7 +140,7 @@ IconArg resolve_icon(const IconArg& icon)
 
 QLabel* make_search_title_label(QWidget* owner, const QString& text)
 {
-    auto* label = new QLabel(text, owner);
+    auto* label = new PlainLabel(text, owner);
     apply_text_style(label, 14, false, QStringLiteral("font-weight: 500;"), false);
     set_search_labels(owner, label);
     return label;

@@ -5,6 +5,7 @@
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/fluent_icon.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QCheckBox>
@@ -72,7 +73,7 @@ BorderShadowGroup* BorderShadowPopup::make_group(const QString& group_mode, Colo
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(velqa::tr(shadow ? "Select shadow color" : "Select border color", kContext));
-    label = new QLabel(velqa::tr(shadow ? "Shadow" : "Border", kContext), group);
+    label = new PlainLabel(velqa::tr(shadow ? "Shadow" : "Border", kContext), group);
     auto* row = new QHBoxLayout(group);
     row->addWidget(button);
     row->addWidget(label);
@@ -113,12 +114,12 @@ void BorderShadowPopup::init_ui()
     layout->addLayout(modes);
 
     auto* size_row = new QHBoxLayout;
-    size_label_ = new QLabel(velqa::tr("Size", kContext), this);
+    size_label_ = new PlainLabel(velqa::tr("Size", kContext), this);
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setRange(1, 50);
     slider_->setValue(21);
     slider_->setFocusPolicy(Qt::NoFocus);
-    value_label_ = new QLabel(QStringLiteral("21"), this);
+    value_label_ = new PlainLabel(QStringLiteral("21"), this);
     value_label_->setAlignment(Qt::AlignCenter);
     size_row->addWidget(size_label_);
     size_row->addWidget(slider_, 1);

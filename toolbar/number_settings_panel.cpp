@@ -8,6 +8,7 @@
 #include "toolbar/panel_style.h"
 #include "ui/i18n.h"
 #include "ui/kit/fluent_icon.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QAbstractItemView>
@@ -167,7 +168,7 @@ NumberSettingsPanel::NumberSettingsPanel(QWidget* parent) : BaseSettingsPanel(pa
 
 void NumberSettingsPanel::build_extra_rows(QBoxLayout* layout)
 {
-    style_preview_ = new QLabel;
+    style_preview_ = new PlainLabel;
     style_preview_->setAlignment(Qt::AlignCenter);
     style_preview_->setStyleSheet(QStringLiteral("background: transparent;"));
     style_preview_->setAttribute(Qt::WA_Hover);
@@ -201,7 +202,7 @@ void NumberSettingsPanel::build_extra_rows(QBoxLayout* layout)
 
 void NumberSettingsPanel::build_label_group(QBoxLayout* layout)
 {
-    font_glyph_label_ = new QLabel;
+    font_glyph_label_ = new PlainLabel;
     font_glyph_label_->setStyleSheet(QStringLiteral("background: transparent;"));
     label_font_combo_ = new PillComboBox;
     label_font_combo_->addItems(font_family_candidates());

@@ -2,6 +2,7 @@
 
 #include "toolbar/panel_helpers.h"
 #include "ui/color_text.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QLabel>
@@ -61,7 +62,7 @@ StepperWidget::StepperWidget(int value, int minimum, int maximum, const QString&
                              const QString& indicator)
     : QWidget(parent), minimum_(minimum), maximum_(maximum), value_(value), suffix_(suffix),
       indicator_(indicator == QLatin1String("width") || indicator == QLatin1String("opacity") ? indicator : QString()),
-      label_(new QLabel(this)), up_(make_arrow_button(this)), down_(make_arrow_button(this))
+      label_(new PlainLabel(this)), up_(make_arrow_button(this)), down_(make_arrow_button(this))
 {
     setAttribute(Qt::WA_Hover);
     label_->setAlignment(Qt::AlignCenter);

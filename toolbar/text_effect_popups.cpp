@@ -9,6 +9,7 @@
 #include "toolbar/text_settings_panel.h"
 #include "ui/i18n.h"
 #include "ui/kit/fluent_icon.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QEvent>
@@ -200,7 +201,7 @@ std::pair<QSlider*, QLabel*> TextSettingsPanel::build_opacity_row(HoverPopup* po
     slider->setRange(0, 255);
     slider->setToolTip(velqa::tr(tooltip, kContext));
     slider->setFocusPolicy(Qt::NoFocus);
-    auto* label = new QLabel(popup);
+    auto* label = new PlainLabel(popup);
     row->addWidget(slider, 1);
     row->addWidget(label);
     static_cast<QBoxLayout*>(popup->layout())->addLayout(row);
@@ -217,7 +218,7 @@ FourStepSlider* TextSettingsPanel::build_outline_width_row(HoverPopup* popup)
     const std::pair<double, const char*> samples[] = {{0.04, "Outline: Thin"}, {0.2, "Outline: Extra Thick"}};
     QList<QLabel*> labels;
     for (const auto& [width, tooltip] : samples) {
-        auto* label = new QLabel(popup);
+        auto* label = new PlainLabel(popup);
         label->setAlignment(Qt::AlignCenter);
         label->setToolTip(velqa::tr(tooltip, kContext));
         labels.append(label);

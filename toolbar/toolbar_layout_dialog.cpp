@@ -6,6 +6,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/labels.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QGuiApplication>
@@ -87,7 +88,7 @@ QString toolbar_button_label(const QString& id)
 ToolbarLayoutRow::ToolbarLayoutRow(const QString& id, const QIcon& icon, QWidget* parent)
     : DraggableRow(parent), id_(id), combo_(new ComboBox(this))
 {
-    auto* icon_label = new QLabel(this);
+    auto* icon_label = new PlainLabel(this);
     icon_label->setFixedSize(dialog_px(28), dialog_px(28));
     icon_label->setAlignment(Qt::AlignCenter);
     icon_label->setPixmap(icon.pixmap(QSize(dialog_px(20), dialog_px(20)), QIcon::Normal, QIcon::Off));

@@ -7,6 +7,7 @@
 #include "toolbar/panel_style.h"
 #include "ui/i18n.h"
 #include "ui/kit/motion.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/reorderable_rows.h"
 #include "ui/ui_scale_manager.h"
 
@@ -120,7 +121,7 @@ TranslationPanel::TranslationPanel(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QHBoxLayout(this);
     view_toggle = new SegmentedToggle(this);
-    to_label = new QLabel(this);
+    to_label = new PlainLabel(this);
     target_combo = new PillComboBox(this, Qt::AlignLeft);
     for (const auto& [code, name] : target_languages())
         target_combo->addItem(name, code);

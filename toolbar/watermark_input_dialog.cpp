@@ -6,6 +6,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/labels.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
@@ -108,7 +109,7 @@ WatermarkInputDialog::WatermarkInputDialog(const QString& text, const QString& t
     preview_->setWordWrap(true);
     preview_->setTextFormat(Qt::PlainText);
 
-    auto* time_label = new QLabel(translated("Time:"), this);
+    auto* time_label = new PlainLabel(translated("Time:"), this);
     time_button_ = new QToolButton(this);
     time_button_->setPopupMode(QToolButton::MenuButtonPopup);
     time_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);

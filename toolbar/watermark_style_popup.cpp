@@ -7,6 +7,7 @@
 #include "toolbar/panel_helpers.h"
 #include "ui/i18n.h"
 #include "ui/kit/fluent_icon.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QButtonGroup>
@@ -106,11 +107,11 @@ WatermarkStylePopup::WatermarkStylePopup(QWidget* panel) : HoverPopup(panel)
     auto* layout = new QVBoxLayout(this);
     for (const WatermarkSliderSpec& spec : watermark_slider_specs()) {
         const QString key = QString::fromLatin1(spec.key);
-        auto* name = new QLabel(translated(spec.label), this);
+        auto* name = new PlainLabel(translated(spec.label), this);
         auto* slider = new QSlider(Qt::Horizontal, this);
         slider->setRange(spec.minimum, spec.maximum);
         slider->setFocusPolicy(Qt::NoFocus);
-        auto* value = new QLabel(this);
+        auto* value = new PlainLabel(this);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* row = new QHBoxLayout;
         row->addWidget(name);
@@ -124,7 +125,7 @@ WatermarkStylePopup::WatermarkStylePopup(QWidget* panel) : HoverPopup(panel)
     }
 
     auto* grid_row = new QHBoxLayout;
-    grid_label_ = new QLabel(translated("Grid Lines"), this);
+    grid_label_ = new PlainLabel(translated("Grid Lines"), this);
     grid_row->addWidget(grid_label_);
     grid_group_ = new QButtonGroup(this);
     grid_group_->setExclusive(true);

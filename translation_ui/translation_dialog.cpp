@@ -13,6 +13,7 @@
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 
@@ -100,7 +101,7 @@ void set_elided_badge_text(QLabel* label, const QString& text, int padding)
     label->ensurePolished();
     const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, dialog_px(220 - 2 * padding));
     label->setText(shown);
-    label->setToolTip(shown == text ? QString() : text);
+    label->setToolTip(shown == text ? QString() : plain_tool_tip(text));
 }
 
 QString character_count_text(const QString& text)
@@ -255,7 +256,7 @@ QFrame* TranslationDialog::build_source_pane()
     copy_source_button = make_tool_button("copy", t("Copy Original"), source_pane);
     clear_source_button = make_tool_button("trash", t("Clear Original"), source_pane);
     speak_source_button = make_tool_button("speak", t("Read Aloud"), source_pane);
-    char_count_label = new QLabel(source_pane);
+    char_count_label = new PlainLabel(source_pane);
     char_count_label->setObjectName(QStringLiteral("characterCount"));
     for (QWidget* w : std::initializer_list<QWidget*>{copy_source_button, clear_source_button, speak_source_button})
         tools->addWidget(w);
@@ -293,7 +294,7 @@ QLayout* TranslationDialog::build_bottom_bar()
 {
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(dialog_px(2), dialog_px(13), dialog_px(2), 0);
-    backend_badge = new QLabel(t("Engine not configured"), this);
+    backend_badge = new PlainLabel(t("Engine not configured"), this);
     backend_badge->setObjectName(QStringLiteral("backendBadge"));
     backend_badge->setAlignment(Qt::AlignCenter);
     backend_badge->setFixedHeight(dialog_px(22));

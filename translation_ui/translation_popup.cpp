@@ -12,6 +12,7 @@
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/motion.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/text_edit.h"
 #include "ui/ui_scale_manager.h"
 
@@ -193,7 +194,7 @@ QLayout* TranslationPopup::build_header()
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(dialog_px(8));
-    badge = new QLabel(t("Engine not configured"), this);
+    badge = new PlainLabel(t("Engine not configured"), this);
     badge->setObjectName(QStringLiteral("popupBadge"));
     badge->setFixedHeight(dialog_px(21));
     close_button = make_button(this, QStringLiteral("×"), "popupClose");
@@ -237,7 +238,7 @@ QLayout* TranslationPopup::build_footer()
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(0, dialog_px(1), 0, 0);
     footer->setSpacing(dialog_px(7));
-    auto* label = new QLabel(t("Target") + QStringLiteral(": "), this);
+    auto* label = new PlainLabel(t("Target") + QStringLiteral(": "), this);
     label->setObjectName(QStringLiteral("popupLangLabel"));
     lang_button = make_button(this, language_name(target_lang_), "popupLangButton");
     lang_button->setToolTip(t("Switch target language"));

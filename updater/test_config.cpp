@@ -5,6 +5,9 @@
 #include "platform/base/process_environment.h"
 #include "updater/signature.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace velqa::updater {
 
 namespace {
@@ -42,6 +45,8 @@ UpdaterConfig read_test_config()
     config.connect_to = split(environment_value("VELQA_UPDATER_TEST_CONNECT_TO").value_or(""), ',');
     config.pause_point = environment_value("VELQA_UPDATER_TEST_PAUSE").value_or("");
     config.paused_file = environment_value("VELQA_UPDATER_TEST_PAUSED").value_or("");
+    if (const auto stall = environment_value("VELQA_UPDATER_TEST_STALL_SECONDS"))
+        config.stall_seconds = std::max(1L, std::strtol(stall->c_str(), nullptr, 10));
     return config;
 }
 

@@ -18,6 +18,10 @@ struct UpdaterConfig {
     // name into paused_file, so that a test can end it there. Empty: none.
     std::string pause_point;
     std::string paused_file;
+    // A transfer slower than a byte a second for this long has stalled and fails, so the next
+    // address or round is tried instead of waiting out the whole time-out; the test build reads
+    // a shorter one from VELQA_UPDATER_TEST_STALL_SECONDS.
+    long stall_seconds = 30;
 };
 
 // The product build's fixed configuration; the test build reads its key, CA and routes from

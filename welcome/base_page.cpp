@@ -2,6 +2,7 @@
 
 #include "ui/color_text.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 #include "welcome/looping_demo.h"
@@ -107,13 +108,13 @@ BasePage::BasePage(const QString& title, const QString& subtitle, QWidget* paren
     header_layout->setContentsMargins(0, 0, 0, 0);
     header_layout->setSpacing(dialog_px(7));
     if (!title.isEmpty()) {
-        title_label = new QLabel(title, header);
+        title_label = new PlainLabel(title, header);
         title_label->setWordWrap(true);
         set_welcome_text_style(title_label, QStringLiteral("primary"), 27, 700);
         header_layout->addWidget(title_label);
     }
     if (!subtitle.isEmpty()) {
-        subtitle_label = new QLabel(subtitle, header);
+        subtitle_label = new PlainLabel(subtitle, header);
         subtitle_label->setWordWrap(true);
         set_welcome_text_style(subtitle_label, QStringLiteral("muted"), 13, 400);
         header_layout->addWidget(subtitle_label);
@@ -206,7 +207,7 @@ QLabel* add_list_row(QVBoxLayout* layout, const QString& text, QWidget* control,
     auto* row_layout = new QHBoxLayout(row);
     row_layout->setContentsMargins(dialog_px(12), dialog_px(6), dialog_px(8), dialog_px(6));
     row_layout->setSpacing(dialog_px(16));
-    auto* label = new QLabel(text, row);
+    auto* label = new PlainLabel(text, row);
     set_welcome_text_style(label, QStringLiteral("primary"), 13, 500);
     row_layout->addWidget(label, 1);
     row_layout->addWidget(control, 0);
@@ -226,14 +227,14 @@ SettingRow make_setting_row(const QString& title, QWidget* control, const QStrin
     layout->setSpacing(dialog_px(4));
     auto* top = new QHBoxLayout;
     top->setSpacing(dialog_px(12));
-    out.title = new QLabel(title, out.row);
+    out.title = new PlainLabel(title, out.row);
     set_welcome_text_style(out.title, QStringLiteral("primary"), 14, 600);
     top->addWidget(out.title);
     top->addStretch();
     top->addWidget(control);
     layout->addLayout(top);
     if (!description.isEmpty()) {
-        out.description = new QLabel(description, out.row);
+        out.description = new PlainLabel(description, out.row);
         out.description->setWordWrap(true);
         set_welcome_text_style(out.description, QStringLiteral("muted"), 12, 400);
         layout->addWidget(out.description);

@@ -1,5 +1,6 @@
 #include "welcome/captioned_illustration.h"
 
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 #include "welcome/looping_demo.h"
 
@@ -16,7 +17,7 @@ void CaptionedIllustration::build_with(welcome_demo::LoopingDemo* looping, const
     column->addStretch();
     demo = looping;
     column->addWidget(looping);
-    caption = new QLabel(caption_text(), this);
+    caption = new PlainLabel(caption_text(), this);
     caption->setAlignment(Qt::AlignCenter);
     caption->setWordWrap(true);
     set_welcome_text_style(caption, QStringLiteral("muted"), caption_size, 400);

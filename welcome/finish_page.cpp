@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "platform/base/desktop_entries.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 #include "update/auto_updater.h"
 #include "update/updater_cache.h"
@@ -148,13 +149,13 @@ void FinishPage::build_startup_row(QVBoxLayout* layout)
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(dialog_px(14), dialog_px(11), dialog_px(12), dialog_px(11));
     column->setSpacing(dialog_px(2));
-    startup_update_title = new QLabel(welcome_tr("开机自启和更新"), row);
+    startup_update_title = new PlainLabel(welcome_tr("开机自启和更新"), row);
     set_welcome_text_style(startup_update_title, QStringLiteral("primary"), 14, 600);
     column->addWidget(startup_update_title);
     auto* line = new QHBoxLayout;
     line->setSpacing(dialog_px(8));
-    autostart_label = new QLabel(welcome_tr("开机自启"), row);
-    auto_update_label = new QLabel(welcome_tr("自动更新"), row);
+    autostart_label = new PlainLabel(welcome_tr("开机自启"), row);
+    auto_update_label = new PlainLabel(welcome_tr("自动更新"), row);
     set_welcome_text_style(autostart_label, QStringLiteral("primary"), 13, 400);
     set_welcome_text_style(auto_update_label, QStringLiteral("primary"), 13, 400);
     auto_update_switch = new WelcomeToggleSwitch(row);

@@ -5,6 +5,7 @@
 #include "input/editors/hotkey_line_edit.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 #include "welcome/hotkey_scene.h"
 #include "welcome/wizard_theme.h"
@@ -86,7 +87,7 @@ void HotkeyPage::build_controls(QVBoxLayout* layout)
                 set_list_row_current(row_labels[i], i == index);
         };
     layout->addSpacing(dialog_px(16));
-    hint_ = new QLabel(hint_text());
+    hint_ = new PlainLabel(hint_text());
     hint_->setWordWrap(true);
     set_welcome_text_style(hint_, QStringLiteral("muted"), 12, 400);
     layout->addWidget(hint_);

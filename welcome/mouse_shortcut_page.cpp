@@ -5,6 +5,7 @@
 #include "settings_dialog/mouse_binding_editor.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 #include "welcome/gesture_demo.h"
 #include "welcome/wizard_theme.h"
@@ -88,7 +89,7 @@ void MouseShortcutPage::build_controls(QVBoxLayout* layout)
     const std::vector<MouseActionSpec>& rows = quick_capture_action_specs().rows;
     for (int u = 0; u < int(rows.size()); ++u) {
         const MouseActionSpec& spec = rows[u];
-        auto* label = new QLabel(velqa::tr(spec.label, kContext));
+        auto* label = new PlainLabel(velqa::tr(spec.label, kContext));
         label->setWordWrap(true);
         set_welcome_text_style(label, QStringLiteral("primary"), 13, 600);
         auto* editor = new MouseBindingEditor(QStringLiteral("global"));
@@ -114,12 +115,12 @@ void MouseShortcutPage::build_controls(QVBoxLayout* layout)
     }
     layout->addLayout(grid);
     layout->addSpacing(dialog_px(4));
-    error_label = new QLabel;
+    error_label = new PlainLabel;
     error_label->setWordWrap(true);
     set_welcome_text_style(error_label, QStringLiteral("primary"), 12, 400, QStringLiteral("color: #D9534F;"));
     layout->addWidget(error_label);
     layout->addSpacing(dialog_px(4));
-    hint_ = new QLabel(hint_text());
+    hint_ = new PlainLabel(hint_text());
     hint_->setWordWrap(true);
     set_welcome_text_style(hint_, QStringLiteral("muted"), 12, 400);
     layout->addWidget(hint_);

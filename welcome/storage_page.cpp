@@ -8,6 +8,7 @@
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 #include "welcome/storage_scene.h"
@@ -39,7 +40,7 @@ LineEdit* make_path_field(const QString& path, bool editable)
 {
     auto* field = new LineEdit;
     field->setText(path);
-    field->setToolTip(path);
+    field->setToolTip(plain_tool_tip(path));
     field->setReadOnly(!editable);
     field->setFixedHeight(dialog_px(30));
     field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -49,7 +50,7 @@ LineEdit* make_path_field(const QString& path, bool editable)
 void show_path(LineEdit* field, const QString& path)
 {
     field->setText(path);
-    field->setToolTip(field->text());
+    field->setToolTip(plain_tool_tip(field->text()));
 }
 
 PushButton* make_change_button()

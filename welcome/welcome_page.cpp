@@ -5,6 +5,7 @@
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/plain_label.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
@@ -55,12 +56,12 @@ void WelcomeIllus::build_content()
     demo = new welcome_demo::Fireworks(this);
     demo->lower();
     demo->setGeometry(rect());
-    auto* logo = new QLabel(this);
+    auto* logo = new PlainLabel(this);
     logo->setAlignment(Qt::AlignCenter);
     const QIcon icon = load_svg_icon(resource_path(QStringLiteral("svg/托盘.svg")));
     if (!icon.isNull())
         logo->setPixmap(icon.pixmap(dialog_px(96), dialog_px(96)));
-    auto* name = new QLabel(product_display_name, this);
+    auto* name = new PlainLabel(product_display_name, this);
     name->setAlignment(Qt::AlignCenter);
     set_welcome_text_style(name, QStringLiteral("primary"), 30, 700);
     auto* column = static_cast<QVBoxLayout*>(layout());

@@ -8,6 +8,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/fluent_dialog.h"
 #include "ui/kit/fluent_title_bar.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 #include "ui/ui_theme_tokens.h"
@@ -108,7 +109,7 @@ void WelcomeWizard::build_frame()
         steps << step;
     }
     step_row->addStretch();
-    step_label = new QLabel(content);
+    step_label = new PlainLabel(content);
     step_row->addWidget(step_label);
     right->addLayout(step_row);
     right->addSpacing(dialog_px(26));

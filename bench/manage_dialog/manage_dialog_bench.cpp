@@ -1,8 +1,10 @@
 // Opening a group of 10 000 and of 100 000 items in the manage dialog until its rows are painted,
 // beside a plain QListWidget of the same rows (the floor), then the CSV import of 100 000 rows
-// into a history already at its limit: total time and the longest gap of the GUI event loop.
+// into a history already at its limit on the import's worker: total time and the longest gap of
+// the GUI event loop.
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/content_list_item.h"
+#include "clipboard/csv_import_task.h"
 #include "clipboard/csv_transfer.h"
 #include "clipboard/item_display.h"
 #include "clipboard/manage_dialog.h"
@@ -55,7 +57,8 @@ void build_history(const QString& path, int items)
 }
 
 // The import of rows CSV rows spread over ten groups into a history of limit ungrouped items:
-// the file read and the store work, with a 1 ms timer watching the event loop meanwhile.
+// the file read and the store work on the import's worker, with a 1 ms timer watching the GUI
+// event loop meanwhile.
 int import_benchmark(ClipboardManager& manager, const QTemporaryDir& folder, int limit, int rows)
 {
     const QString path = folder.filePath(QStringLiteral("import_%1.db").arg(rows));
@@ -78,25 +81,25 @@ int import_benchmark(ClipboardManager& manager, const QTemporaryDir& folder, int
     });
     watch.start(1);
     since_tick.start();
-    int imported = 0;
-    double read_ms = 0;
-    double store_ms = 0;
+    // As the dialog runs it: read, parsed and stored on the task's worker in one transaction.
+    CsvImportTask task(manager.backend(), file, false);
+    const auto start = Clock::now();
+    double total_ms = 0;
+    QObject::connect(&task, &CsvImportTask::finished, &task, [&] {
+        total_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        QTimer::singleShot(20, qApp, &QCoreApplication::quit);
+    });
     QTimer::singleShot(0, [&] {
         since_tick.restart();
-        const auto start = Clock::now();
-        const QList<ImportRow> parsed = read_import_csv(file);
-        const auto parsed_at = Clock::now();
-        imported = import_rows(manager, parsed);
-        read_ms = std::chrono::duration<double, std::milli>(parsed_at - start).count();
-        store_ms = std::chrono::duration<double, std::milli>(Clock::now() - parsed_at).count();
-        QTimer::singleShot(20, qApp, &QCoreApplication::quit);
+        task.start();
     });
     QCoreApplication::exec();
     watch.stop();
-    std::printf("\nimport of %d rows into a history of %d: read %.0f ms, store %.0f ms (%.3f ms a row), "
+    task.wait();
+    const int imported = task.outcome().count;
+    std::printf("\nimport of %d rows into a history of %d on the import worker: %.0f ms (%.3f ms a row), "
                 "longest GUI stall %lld ms; %d imported\n",
-                rows, limit, read_ms, store_ms, store_ms / rows, static_cast<long long>(longest_gap), imported);
-    std::printf("the import runs on the GUI thread in one go, so its stall is its whole length\n");
+                rows, limit, total_ms, total_ms / rows, static_cast<long long>(longest_gap), imported);
     manager.release_database();
     return imported == rows ? 0 : 1;
 }

@@ -65,7 +65,8 @@ class PlainFile {
 
     // A new file (an existing entry of that name, link or not, fails), for writing.
     static PlainFile create_new(const std::string& path, unsigned mode, FileError& error);
-    // An existing regular file for reading; a link fails.
+    // An existing regular file for reading; a link fails, and a pipe, device or socket fails at
+    // once, without waiting for a peer.
     static PlainFile open_existing(const std::string& path, FileError& error);
 
     bool is_open() const { return fd_ >= 0; }

@@ -8,6 +8,7 @@
 #include "ui/kit/inputs.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/labels.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -132,7 +133,7 @@ UploadTargetDialog::UploadTargetDialog(const upload::Target& target, const QList
     preview_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     add_row({}, "Link Preview", preview_);
 
-    test_result_ = new QLabel(panel);
+    test_result_ = new PlainLabel(panel);
     test_result_->setObjectName(QStringLiteral("upload_test_result"));
     test_result_->setWordWrap(true);
     test_result_->setTextFormat(Qt::PlainText);
@@ -216,7 +217,7 @@ void UploadTargetDialog::add_row(const QString& key, const char* label, QWidget*
     if (key.isEmpty() || !edit)
         return;
     fields_.insert(key, edit);
-    auto* error = new QLabel(this);
+    auto* error = new PlainLabel(this);
     error->setObjectName(QStringLiteral("upload_error_") + key);
     error->setWordWrap(true);
     error->setTextFormat(Qt::PlainText);

@@ -8,6 +8,7 @@
 #include "settings_dialog/settings_dialog.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
@@ -102,6 +103,7 @@ class VersionChip : public QLabel {
     VersionChip(const QString& text, QWidget* parent) : QLabel(text, parent)
     {
         setObjectName(QStringLiteral("AboutVersion"));
+        setTextFormat(Qt::PlainText);
         setAlignment(Qt::AlignCenter);
         apply_text_style(this, 13, false,
                          QStringLiteral("font-family: %1; padding: %2px %3px;")
@@ -263,7 +265,7 @@ PageBuild create_about_page(SettingsDialog* dialog)
 
     layout->addWidget(new AppMarkTile(content), 0, Qt::AlignHCenter);
     layout->addSpacing(dialog_px(14));
-    auto* name = new QLabel(QStringLiteral("velqa"), content);
+    auto* name = new PlainLabel(QStringLiteral("velqa"), content);
     name->setObjectName(QStringLiteral("AboutName"));
     name->setAlignment(Qt::AlignHCenter);
     name->setWordWrap(true);

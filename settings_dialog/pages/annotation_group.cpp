@@ -7,6 +7,7 @@
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/fold_box.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/plain_label.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -106,7 +107,7 @@ void add_auto_select_card(SettingsDialog* dialog, SettingsCardGroup* group)
                                       "Select a new annotation right away, so the wheel or its handles adjust it. "
                                       "For tools turned off, the wheel sizes the next annotation instead.")),
         group);
-    auto* summary = new QLabel(parent);
+    auto* summary = new PlainLabel(parent);
     apply_text_style(summary, kSummaryFontPx, false, QString(), false);
     dialog->register_named_control(QStringLiteral("auto_select_summary"), summary);
     QStringList labels;

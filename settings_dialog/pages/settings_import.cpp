@@ -1,8 +1,10 @@
 #include "settings_dialog/pages/settings_import.h"
 
+#include "clipboard/clipboard_theme.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/transfer/imported_store.h"
+#include "settings_dialog/transfer/imported_values.h"
 #include "settings_dialog/transfer/settings_file_reader.h"
 #include "ui/kit/standard_dialog.h"
 
@@ -43,6 +45,16 @@ void apply_through_dialog(SettingsDialog* dialog, const QVariantMap& imported)
     dialog->apply_imported_settings(std::make_shared<const QVariantMap>(imported));
 }
 
+// The text settings whose every allowed value the program knows; a name outside them is taken
+// for the default (the window itself would show the light theme for it, yet keep the name).
+QHash<QString, QStringList> closed_setting_names()
+{
+    QStringList themes;
+    for (const auto& [name, theme] : clipboard::builtin_themes())
+        themes << name;
+    return {{ToolSettingsManager::storage_path(QStringLiteral("clipboard_theme")), themes}};
+}
+
 } // namespace
 
 void install_settings_import()
@@ -61,10 +73,11 @@ bool import_settings_from(SettingsDialog* dialog, const QString& path)
     QVariantMap imported;
     try {
         imported = settings_transfer::read_settings_file(path);
-    } catch (const settings_transfer::SettingsFileError&) {
+    } catch (const std::exception&) {
         show_unusable_file(dialog);
         return false;
     }
+    settings_transfer::keep_known_values(imported, closed_setting_names());
     // Another computer's sealed secrets would load as empty and be saved over this one's.
     settings_transfer::drop_unsealable_credentials(imported);
     if (const ImportApplier& apply = imported_settings_applier()) {

@@ -6,6 +6,7 @@
 #include "ui/kit/fluent_icon.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -71,7 +72,7 @@ SettingsSearchBox::SettingsSearchBox(QWidget* parent) : QWidget(parent)
     line_edit_->setFixedHeight(dialog_px(kFieldHeight));
     line_edit_->setPlaceholderText(tr("Search settings", kContext));
 
-    icon_label_ = new QLabel(line_edit_);
+    icon_label_ = new PlainLabel(line_edit_);
     icon_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     clear_button_ = new QToolButton(line_edit_);

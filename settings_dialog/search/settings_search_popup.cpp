@@ -4,6 +4,7 @@
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -46,7 +47,7 @@ SettingsSearchPopup::SettingsSearchPopup(QWidget* window) : QWidget(window)
     auto* empty_layout = new QVBoxLayout(empty_area);
     const int empty_margin = dialog_px(kEmptyMargin);
     empty_layout->setContentsMargins(empty_margin, empty_margin, empty_margin, empty_margin);
-    empty_label = new QLabel(tr("No matching settings", "SettingsDialog"), empty_area);
+    empty_label = new PlainLabel(tr("No matching settings", "SettingsDialog"), empty_area);
     empty_label->setObjectName(QStringLiteral("SettingsSearchEmpty"));
     empty_label->setAlignment(Qt::AlignCenter);
     empty_label->setWordWrap(true);

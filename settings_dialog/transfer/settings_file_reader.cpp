@@ -1,13 +1,16 @@
 #include "settings_dialog/transfer/settings_file_reader.h"
 
+#include "platform/base/plain_files.h"
 #include "settings/tool_settings_manager.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +22,10 @@ const QString format_id = QStringLiteral("velqa-settings");
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
+
+// A settings file of every key with long toolbar layouts and upload targets stays far below this;
+// a larger file is not one, and reading it whole would only hold the program's memory.
+constexpr std::size_t kLargestSettingsFile = 4 * 1024 * 1024;
 
 std::string text_of(const QString& text)
 {
@@ -92,18 +99,55 @@ QVariantMap read_json_settings(const QByteArray& bytes)
     return imported;
 }
 
-QVariantMap read_settings_file(const QString& path)
+namespace {
+
+QByteArray read_bounded_file(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SettingsFileError(text_of(file.errorString()));
-    QByteArray bytes = file.readAll();
+    // The user may well pick a link to a settings file; the reader itself follows none, so the
+    // file it checks is the file it reads.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const std::string target = QFile::encodeName(canonical.isEmpty() ? path : canonical).toStdString();
+    std::string bytes;
+    if (const platform::base::FileError error = platform::base::read_small_file(target, kLargestSettingsFile, bytes))
+        throw SettingsFileError(error.text);
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+// The INI reader needs a file: the bytes already read and checked go to a private copy, so that
+// the file picked cannot change into something else between the check and the read.
+QVariantMap read_ini_bytes(const QByteArray& bytes)
+{
+    const QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("settings.ini"));
+    QFile file(copy);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw SettingsFileError("no room for a copy of the settings file");
     file.close();
+    return read_ini_settings(copy);
+}
+
+QVariantMap read_checked_bytes(QByteArray bytes)
+{
     if (bytes.startsWith(kUtf8Bom))
         bytes.remove(0, kUtf8Bom.size());
     if (bytes.trimmed().startsWith('{'))
         return read_json_settings(bytes);
-    return read_ini_settings(path);
+    return read_ini_bytes(bytes);
+}
+
+} // namespace
+
+QVariantMap read_settings_file(const QString& path)
+{
+    try {
+        return read_checked_bytes(read_bounded_file(path));
+    } catch (const SettingsFileError&) {
+        throw;
+    } catch (const std::exception& error) {
+        // Whatever else fails in reading (memory among it) means the same to the user: the file
+        // cannot be used.
+        throw SettingsFileError(error.what());
+    }
 }
 
 } // namespace velqa::settings_transfer

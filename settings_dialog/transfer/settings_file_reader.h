@@ -23,7 +23,9 @@ class SettingsFileError : public std::invalid_argument {
     explicit SettingsFileError(const char* message) : std::invalid_argument(message) {}
 };
 
-// A leading UTF-8 byte-order mark dropped; JSON when the rest, trimmed, begins with "{".
+// A leading UTF-8 byte-order mark dropped; JSON when the rest, trimmed, begins with "{". Only a
+// regular file of at most a few megabytes is read (a pipe, a device or a larger file is refused
+// without waiting or reading it); every failure is a SettingsFileError.
 QVariantMap read_settings_file(const QString& path);
 QVariantMap read_ini_settings(const QString& path);
 QVariantMap read_json_settings(const QByteArray& bytes);

@@ -267,6 +267,46 @@ TEST_F(CsvFiles, ExportWithMarkImportsWithoutIt)
     EXPECT_EQ(rows[2].group_name, "A");
 }
 
+// A spreadsheet opening the backup shows every cell as text, never as a formula, and the import
+// gives back exactly what was exported, texts that really begin with an apostrophe included.
+TEST_F(CsvFiles, FormulaLikeCellsAreWrittenAsTextAndComeBackUnchanged)
+{
+    struct Case {
+        QString text;
+        QByteArray written; // the content cell as the file holds it
+    };
+    const Case cases[] = {
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+1+1", "'+1+1"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1:A2)", "'@SUM(A1:A2)"},
+        {"\tx", "'\tx"},
+        {"\rx", "\"'\rx\""},
+        {"'=1", "''=1"},
+        {"''-1", "'''-1"},
+        {"'plain", "'plain"},
+        {"a=b", "a=b"},
+        {"'", "'"},
+    };
+    const QString file = path("formulas.csv");
+    QList<QStringList> rows;
+    for (const Case& c : cases)
+        rows.append({"=G", c.text, "-T"});
+    write_csv_file(file, {"Group", "Content", "Title"}, rows, "utf-8");
+    const QList<QByteArray> lines = read_bytes(file).split('\n');
+    const QList<ImportRow> read = read_import_csv(file);
+    ASSERT_EQ(read.size(), qsizetype(std::size(cases)));
+    for (std::size_t at = 0; at < std::size(cases); ++at) {
+        const Case& c = cases[at];
+        SCOPED_TRACE(c.text.toStdString());
+        const QByteArray line = lines.value(qsizetype(at) + 1);
+        EXPECT_TRUE(line.startsWith("'=G," + c.written + ",'-T")) << line.toStdString();
+        EXPECT_EQ(read[at].content, c.text);
+        EXPECT_EQ(read[at].group_name, "=G");
+        EXPECT_EQ(read[at].title, "-T");
+    }
+}
+
 TEST_F(CsvFiles, ImportKeepsOnlyRowsWithGroupAndContent)
 {
     const QString file = path("in.csv");

@@ -1,8 +1,10 @@
 // Pictures of the manage dialog in the light and dark theme at 100 % and 150 %: a group with its
 // items, an item chosen, a search without hits, the group forms, the Import/Export page, the
 // file form, the image forms (a new image, and a stored one with its preview) and a drag over
-// the groups.
+// the groups, and the window of an import in progress.
 // Written to VELQA_PICTURE_DIR when it is set.
+#include "clipboard/csv_import_progress.h"
+#include "clipboard/csv_import_task.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/reorder_list_widget.h"
 #include "manager_fixture.h"
@@ -126,6 +128,14 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
             dialog->select_group(*work);
             dialog->navigate_to(QStringLiteral("import_export"));
             shots.append({"Import and export", grab(dialog)});
+            {
+                velqa::clipboard::CsvImportTask task(nullptr, QString(), false);
+                velqa::clipboard::CsvImportProgress progress(&task, dialog);
+                progress.show();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&progress));
+                emit task.progressed(1200, 5000);
+                shots.append({"Import in progress", progress.grab().toImage()});
+            }
             dialog->navigate(true);
             dialog->on_kind_changed(QStringLiteral("file"));
             dialog->set_chosen_path(QStringLiteral("/home/user/Documents/quarterly report.pdf"));

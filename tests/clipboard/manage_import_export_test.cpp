@@ -1,6 +1,7 @@
 // The manage dialog's Import/Export page over a real store: the page itself, an export checked
 // against Python's csv module and iconv, a failed export that keeps the earlier file, imports
 // with their messages and refusals, and cancelled file dialogs that change nothing.
+#include "clipboard/csv_import_progress.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/reorder_list_widget.h"
 #include "file_size_limit.h"
@@ -21,12 +22,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 using velqa::StandardDialog;
 using velqa::clipboard::ClipboardGroup;
 using velqa::clipboard::ClipboardItem;
+using velqa::clipboard::CsvImportProgress;
 using velqa::clipboard::FilterRule;
 using velqa::clipboard::ManageDialog;
 using velqa::test::run_tool;
@@ -52,6 +58,34 @@ struct Shown {
     bool shown = false;
     QString title;
     QString text;
+};
+
+// Answers the modal windows an action opens, in order, from a polling timer: no answer waits
+// inside another window's event loop, so a window that ends by itself (a progress window) closes
+// while its answer is awaited. Each step is given the active modal window and says whether it
+// took it; the next step then waits for the next window.
+class ModalSteps {
+  public:
+    explicit ModalSteps(std::vector<std::function<bool(QWidget*)>> steps) : steps_(std::move(steps))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start(10);
+    }
+
+  private:
+    void poll()
+    {
+        if (next_ == steps_.size()) {
+            timer_.stop();
+            return;
+        }
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible() && steps_[next_](modal))
+            ++next_;
+    }
+
+    std::vector<std::function<bool(QWidget*)>> steps_;
+    std::size_t next_ = 0;
+    QTimer timer_;
 };
 
 class ImportExportPage : public velqa::test::ManagerTest {
@@ -95,32 +129,39 @@ class ImportExportPage : public velqa::test::ManagerTest {
     }
 
     // Clicks the page's button, answers its file dialog with file (empty: cancels it) and closes
-    // the message that follows, if one does.
+    // the message that follows, if one does; a progress window in between is left to itself.
     static Shown run(ManageDialog* dialog, const QString& button_text, const QString& file)
     {
         Shown shown;
-        QTimer::singleShot(0, [&shown, file] {
-            ASSERT_TRUE(wait_until([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }));
-            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (file.isEmpty()) {
-                chooser->reject();
-                return;
-            }
-            chooser->selectFile(file);
-            // The dialog's own accept would ask before replacing an existing file.
-            chooser->QDialog::accept();
-            QTimer::singleShot(0, [&shown] {
-                ASSERT_TRUE(
-                    wait_until([] { return qobject_cast<StandardDialog*>(QApplication::activeModalWidget()); }));
-                auto* message = qobject_cast<StandardDialog*>(QApplication::activeModalWidget());
-                shown = {true, message->title_label->text(), message->text_label->text()};
-                message->accept();
-            });
-        });
+        ModalSteps steps({[file](QWidget* modal) { return answer_file_dialog(modal, file); },
+                          [&shown](QWidget* modal) { return take_message(modal, shown); }});
         QPushButton* clicked = button(dialog, button_text);
         if (clicked)
             clicked->click();
         return shown;
+    }
+    static bool answer_file_dialog(QWidget* modal, const QString& file)
+    {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        if (!chooser)
+            return false;
+        if (file.isEmpty()) {
+            chooser->reject();
+            return true;
+        }
+        chooser->selectFile(file);
+        // The dialog's own accept would ask before replacing an existing file.
+        chooser->QDialog::accept();
+        return true;
+    }
+    static bool take_message(QWidget* modal, Shown& shown)
+    {
+        auto* message = qobject_cast<StandardDialog*>(modal);
+        if (!message)
+            return false;
+        shown = {true, message->title_label->text(), message->text_label->text()};
+        message->accept();
+        return true;
     }
     static QList<ClipboardItem> all_items()
     {
@@ -301,6 +342,43 @@ TEST_F(ImportExportPage, ExportProposesItsFileInTheUsersDocumentsOrHomeFolder)
         EXPECT_EQ(opened_in, QDir(expected).absolutePath());
         EXPECT_EQ(proposed, QStringList{QDir(expected).filePath(QStringLiteral("clipboard_export.csv"))});
     }
+}
+
+// The import runs beside an answering window: while the file is still arriving (a pipe that is
+// written only once the test has pressed Cancel), the progress window takes the click, and the
+// cancelled import leaves the history as it was.
+TEST_F(ImportExportPage, AnImportRunsBesideAnAnsweringWindowAndItsCancelChangesNothing)
+{
+    add_to(group("A"), "kept");
+    ManageDialog* dialog = open_page();
+    const qsizetype groups_before = manager().groups().size();
+    const qsizetype items_before = all_items().size();
+    const QString pipe = path("arriving.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Shown shown;
+    bool cancel_clicked = false;
+    ModalSteps steps({[&pipe](QWidget* modal) { return answer_file_dialog(modal, pipe); },
+                      [&](QWidget* modal) {
+                          auto* progress = qobject_cast<CsvImportProgress*>(modal);
+                          if (!progress)
+                              return false;
+                          for (QPushButton* candidate : progress->findChildren<QPushButton*>())
+                              if (candidate->text() == "Cancel") {
+                                  candidate->click();
+                                  cancel_clicked = true;
+                              }
+                          // Only now does the file's text arrive.
+                          QFile writer(pipe);
+                          EXPECT_TRUE(writer.open(QIODevice::WriteOnly));
+                          writer.write("Group,Content,Title\r\nB,new,\r\nA,more,\r\n");
+                          return true;
+                      },
+                      [&shown](QWidget* modal) { return take_message(modal, shown); }});
+    button(dialog, "Import from CSV")->click();
+    EXPECT_TRUE(cancel_clicked);
+    EXPECT_EQ(shown.text, "Import cancelled. The history is unchanged.");
+    EXPECT_EQ(manager().groups().size(), groups_before);
+    EXPECT_EQ(all_items().size(), items_before);
 }
 
 TEST_F(ImportExportPage, CancelledFileDialogsChangeNothingAndSayNothing)

@@ -224,12 +224,16 @@ TEST_F(PreviewTest, Gallery)
         make_item(22, "file", QStringLiteral(R"({"files":["/home/me/a.txt","/home/me/b.pdf","/srv/c.png"]})"));
     ClipboardItem image = make_item(23, "image", QStringLiteral("[Image]"));
     image.image_id = QStringLiteral("i");
+    // A program named in markup: the title shows the name as it stands.
+    ClipboardItem marked = make_item(24, "text", QStringLiteral("copied by a hostile program"));
+    marked.created_at = text.created_at;
+    marked.source_app = QStringLiteral("<h1 style=\"color:red\">INJECTED</h1>");
     for (int percent : {100, 150}) {
         velqa::UIScaleManager::instance()->set_percent(percent);
         popup->apply_style();
         QList<velqa::test::GalleryShot> shots;
         for (const auto& [name, item] : std::initializer_list<std::pair<const char*, ClipboardItem>>{
-                 {"text", text}, {"colour", colour}, {"files", files}, {"image", image}}) {
+                 {"text", text}, {"colour", colour}, {"files", files}, {"image", image}, {"markup name", marked}}) {
             popup->hide_preview();
             ask(item, 0);
             if (item.content_type == QLatin1String("image") || item.content_type == QLatin1String("file")) {

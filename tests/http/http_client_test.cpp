@@ -2,6 +2,7 @@
 // per-thread cancel event; and the form encoding.
 #include "http/cancel_event.h"
 #include "http/http_client.h"
+#include "http/http_test_routing.h"
 #include "tests/support/hostile_http_peer.h"
 #include "tests/support/wait_until.h"
 #include "tests/translation/standin.h"
@@ -265,6 +266,32 @@ TEST_F(HttpClientHostilePeer, AFollowedRedirectToAnotherHostCarriesNoCredential)
     EXPECT_TRUE(seen[1].headers.contains("X-Trace: 1"));
     for (const QByteArray& header : seen[1].headers)
         EXPECT_FALSE(header.toLower().startsWith("authorization")) << header.toStdString();
+}
+
+} // namespace
+} // namespace velqa
+
+namespace velqa {
+namespace {
+
+// The stall limit, shortened for the test through the test routing, ends a reply that drips a
+// byte every few seconds long before the call's own time-out; a reply that keeps moving is not
+// a stall.
+TEST(HttpClientStall, ADripSlowerThanAByteASecondEndsAtTheStallLimitNotTheTimeOut)
+{
+    test::HostileHttpPeer slow(3000);
+    ASSERT_TRUE(slow.started());
+    const HttpTestRouting before = http_test_routing();
+    HttpTestRouting shortened = before;
+    shortened.stall_ms = 2000;
+    set_http_test_routing(shortened);
+    HttpResponse response;
+    EXPECT_TRUE(test::finishes_within(
+        20000, [&] { response = http_request("GET", slow.base() + "/drip", {}, {}, 120, kReplyCap, kNoRedirects); }));
+    EXPECT_EQ(response.message, win_http_error_text(kHttpErrorTimeout));
+    const HttpResponse moving = http_request("GET", slow.base() + "/ok", {}, {}, 120, kReplyCap, kNoRedirects);
+    EXPECT_EQ(moving.outcome, HttpOutcome::Ok);
+    set_http_test_routing(before);
 }
 
 } // namespace

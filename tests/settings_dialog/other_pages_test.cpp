@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -375,6 +377,45 @@ TEST_F(OtherPages, TheInstalledImportSavesTheFilesValues)
         EXPECT_EQ(answer.seen.text, "Settings imported.");
     }
     EXPECT_EQ(settings->log_level(), QStringLiteral("DEBUG"));
+    imported_settings_applier() = {};
+}
+
+// Values no control can hold are kept inside what the program knows, not saved as they stand:
+// a limit past 32 bits would read as 0 ("no limit") and an unknown theme name stay stored.
+TEST_F(OtherPages, TheInstalledImportKeepsOutOfRangeValuesInsideWhatTheProgramKnows)
+{
+    install_settings_pages();
+    dialog_on(kOther);
+    settings->set_value(QStringLiteral("clipboard_theme"), QStringLiteral("dark"));
+    QFile file(dir.filePath("odd.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"format":"velqa-settings","version":1,"settings":{"clipboard/theme":"99",)"
+               R"("clipboard/history_limit":1099511627776}})");
+    file.close();
+    {
+        QuestionAnswerer answer(QStringLiteral("OK"));
+        EXPECT_TRUE(import_settings_from(dialog.get(), file.fileName()));
+    }
+    EXPECT_EQ(settings->clipboard_theme(), settings->defaults().value("clipboard_theme").toString());
+    auto* limit = named<QSpinBox>("clipboard_history_limit_spin");
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(settings->clipboard_history_limit(), limit->maximum());
+    imported_settings_applier() = {};
+}
+
+// Whatever the picker let the user choose, the program goes on and the answer is the
+// damaged-file message: a pipe no one writes to, a device without end.
+TEST_F(OtherPages, ImportOfAPipeOrADeviceAnswersAsForADamagedFile)
+{
+    install_settings_pages();
+    dialog_on(kOther);
+    const QString fifo = dir.filePath("pipe.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        QuestionAnswerer answer(QStringLiteral("OK"));
+        EXPECT_FALSE(import_settings_from(dialog.get(), path));
+        EXPECT_EQ(answer.seen.text, "This file is not a Velqa settings file, or it is damaged.");
+    }
     imported_settings_applier() = {};
 }
 

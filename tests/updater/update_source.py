@@ -11,6 +11,8 @@ request, so a test changes the source by rewriting that file: a key "<host><path
             body after that many bytes and closes
   unsized   200 without a Content-Length, the first "send" bytes of "file", then close
   hold      200 with the file's length, "send" bytes, then nothing until the client goes
+  drip      200 with the file's length, then one byte of it every "every" seconds until the
+            client goes
   status    the HTTP status "status" with a short body
   redirect  302 to "location"
 Every request is appended to <folder>/requests.jsonl as {"host", "path", "at"} before it is
@@ -112,6 +114,22 @@ class Handler(BaseHTTPRequestHandler):
         try:
             while self.connection.recv(1):
                 pass
+        except OSError:
+            pass
+        self.close_connection = True
+
+    def serve_drip(self, route):
+        data, size = self.body_of(route)
+        self.send_response(200)
+        self.send_header("Content-Length", str(size))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.flush()
+        try:
+            for at in range(len(data)):
+                time.sleep(float(route["every"]))
+                self.wfile.write(data[at : at + 1])
+                self.wfile.flush()
         except OSError:
             pass
         self.close_connection = True

@@ -396,6 +396,40 @@ TEST_F(UpdaterProgram, DownloadRetriesAnAddressOnceThenTakesTheNext)
     expect_nothing_staged();
 }
 
+// A mirror that drips a byte every few seconds is a stalled transfer: it fails at the stall limit
+// (shortened for the test), is tried once more, and the next address gives the package; a feed
+// that drips fails the check the same way instead of holding it for the whole time-out.
+TEST_F(UpdaterProgram, AStalledTransferFailsAtTheStallLimitAndTheNextAddressIsTried)
+{
+    const SignedRelease release = make_release();
+    QJsonObject record = offered(release);
+    const QString stalled = "mirror.velqa.test/" + release.name;
+    QJsonObject artifact = record["artifact"].toObject();
+    artifact["urls"] = QJsonArray{"https://" + stalled, artifact["urls"][0]};
+    record["artifact"] = artifact;
+    const QJsonObject feed = feed_of(release, assets_of(release));
+    QJsonObject routes = routes_of(release, feed);
+    routes[stalled] = QJsonObject{{"mode", "drip"}, {"file", release.package}, {"every", 3}};
+    source_->set_routes(routes);
+    QProcessEnvironment shortened = environment();
+    shortened.insert("VELQA_UPDATER_TEST_STALL_SECONDS", "2");
+
+    const UpdaterRun run = run_updater(download_arguments(record), shortened);
+    EXPECT_EQ(run.exit_code, 0) << run.error_message().toStdString();
+    const QJsonArray requests = source_->requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[1]["host"].toString() + requests[1]["path"].toString(), stalled);
+    EXPECT_EQ(requests[2]["path"].toString(), "/velqa/velqa/releases/download/" + kTag + "/" + release.name);
+
+    const QString feed_file = source_->folder() + "/feed.json";
+    routes[kFeed] = QJsonObject{{"mode", "drip"}, {"file", feed_file}, {"every", 3}};
+    source_->set_routes(routes);
+    const UpdaterRun check_run = run_updater(
+        {"check", "--install-exe", install_exe_, "--current-version", "0.3.0", "--variant", "lite"}, shortened);
+    EXPECT_EQ(check_run.exit_code, 1);
+    EXPECT_EQ(check_run.error_code(), "network");
+}
+
 TEST_F(UpdaterProgram, DownloadEndsAtTheFirstControlLine)
 {
     const SignedRelease release = make_release();

@@ -3,6 +3,7 @@
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
@@ -67,11 +68,11 @@ FluentTitleBar::FluentTitleBar(QWidget* window) : TitleBar(window)
     for (TitleBarButton* button : {minimize_button, maximize_button, close_button})
         layout->addWidget(button);
     setFixedHeight(32);
-    icon_label = new QLabel(this);
+    icon_label = new PlainLabel(this);
     icon_label->setFixedSize(22, 22);
     icon_label->setAlignment(Qt::AlignCenter);
     QWidget* top = this->window();
-    title_label = new QLabel(top ? top->windowTitle() : QString(), this);
+    title_label = new PlainLabel(top ? top->windowTitle() : QString(), this);
     if (top)
         window_icon = top->windowIcon();
     _apply_theme();

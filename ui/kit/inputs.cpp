@@ -4,6 +4,7 @@
 #include "ui/kit/fluent_control_style.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/menus.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -356,7 +357,7 @@ void DoubleSpinBox::_apply_theme()
 ValueSlider::ValueSlider(QWidget* parent) : QWidget(parent)
 {
     slider_ = new QSlider(Qt::Horizontal, this);
-    value_label_ = new QLabel(this);
+    value_label_ = new PlainLabel(this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(slider_, 1);

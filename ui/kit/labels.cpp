@@ -20,8 +20,11 @@ void apply_label_sheet(QLabel* label, const QString& color, int pixel_size)
 
 } // namespace
 
-BodyLabel::BodyLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+BodyLabel::BodyLabel(const QString& text, QWidget* parent) : QLabel(parent)
 {
+    // Plain unless the owner asks for markup: see PlainLabel.
+    setTextFormat(Qt::PlainText);
+    setText(text);
     _apply_theme();
     connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &BodyLabel::_apply_theme);
 }
@@ -31,8 +34,10 @@ void BodyLabel::_apply_theme()
     apply_label_sheet(this, theme_tokens().text_primary, widget_px(this, 14));
 }
 
-CaptionLabel::CaptionLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+CaptionLabel::CaptionLabel(const QString& text, QWidget* parent) : QLabel(parent)
 {
+    setTextFormat(Qt::PlainText);
+    setText(text);
     _apply_theme();
     connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &CaptionLabel::_apply_theme);
     setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "ui/color_text.h"
 #include "ui/kit/fold_box.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
@@ -38,7 +39,7 @@ SettingCardGroup::SettingCardGroup(const QString& title, QWidget* parent, const 
     main_layout = new QVBoxLayout(this);
     main_layout->setContentsMargins(0, 0, 0, 0);
     main_layout->setSpacing(dialog_px(8));
-    title_label = new QLabel(title, this);
+    title_label = new PlainLabel(title, this);
     main_layout->addWidget(title_label);
     card_layout = new ExpandLayout;
     card_layout->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "ui/kit/fluent_dialog.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
@@ -102,7 +103,7 @@ StandardDialog::StandardDialog(QWidget* parent, const QString& title, const QStr
     content_layout->setContentsMargins(dialog_px(24), dialog_px(22), dialog_px(24), dialog_px(24));
     content_layout->setSpacing(dialog_px(10));
 
-    title_label = new QLabel(title, content);
+    title_label = new PlainLabel(title, content);
     title_label->setObjectName(QStringLiteral("standard_dialog_title"));
     title_label->setTextFormat(Qt::PlainText);
     title_label->setWordWrap(true);
@@ -112,7 +113,7 @@ StandardDialog::StandardDialog(QWidget* parent, const QString& title, const QStr
         title_label->setText(t);
         title_label->setVisible(!t.isEmpty());
     });
-    text_label = new QLabel(text, content);
+    text_label = new PlainLabel(text, content);
     text_label->setTextFormat(text_format);
     text_label->setWordWrap(true);
     content_layout->addWidget(title_label);
@@ -250,7 +251,7 @@ QScrollArea* make_text_scroll_area(QWidget* dialog)
 
 QLabel* make_body_label(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     set_class_style_sheet(label, text_style(14, false));
@@ -297,11 +298,11 @@ void StandardDialog::showTextWithLink(QWidget* parent, const QString& title, con
     QLabel* body_label = make_body_label(body, holder);
     body_label->setTextFormat(Qt::PlainText);
     column->addWidget(body_label);
-    auto* caption_label = new QLabel(caption, holder);
+    auto* caption_label = new PlainLabel(caption, holder);
     caption_label->setTextFormat(Qt::PlainText);
     set_class_style_sheet(caption_label, text_style(14, true));
     column->addWidget(caption_label);
-    auto* link_view = new QLabel(holder);
+    auto* link_view = new PlainLabel(holder);
     link_view->setWordWrap(true);
     const bool openable = is_openable_link(link);
     if (openable) {

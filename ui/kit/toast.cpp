@@ -2,6 +2,7 @@
 
 #include "ui/kit/kit_style.h"
 #include "ui/kit/motion.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -33,7 +34,7 @@ Toast::Toast(const QString& text)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
-    label_ = new QLabel(this);
+    label_ = new PlainLabel(this);
     label_->setTextFormat(Qt::PlainText);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -112,6 +112,25 @@ int32_t pyclipboard_reorder_item(VqClipboard* store, int64_t item_id, const int6
 int32_t pyclipboard_move_to_group(VqClipboard* store, const int64_t* item_ids, size_t item_count,
                                   const int64_t* group_id, bool at_top, char* err, size_t err_len);
 
+/* One row of a backup to import: the group's name, the text and its title (null: none). */
+typedef struct VqClipboardImportRow {
+    const char* group_name;
+    const char* content;
+    const char* title;
+} VqClipboardImportRow;
+/* Called on the importing thread, with the handle's lock held (it must not call the store), every
+ * few hundred rows with the rows done; returning true stops the import. */
+typedef bool (*VqClipboardImportStop)(uint64_t done, void* user_data);
+/* Imports the rows into groups named like theirs, in one transaction: all of them, or on any
+ * failure or a stop (VQ_CLIPBOARD_REFUSED, "import cancelled") none, the history as it was. A
+ * group no group is named like is made as an ordinary group (of several of one name the last
+ * takes the rows); a row its group refuses is skipped; a text the history holds untitled is that
+ * item, and stays in a group it is in. A row with a null or non-UTF-8 group name or content fails
+ * the call before anything is written. out_imported: the items that ended in their group. */
+int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* rows, size_t row_count, bool at_top,
+                                VqClipboardImportStop stop, void* user_data, int64_t* out_imported, char* err,
+                                size_t err_len);
+
 int32_t pyclipboard_toggle_pin(VqClipboard* store, int64_t item_id, bool* out_pinned, char* err, size_t err_len);
 int32_t pyclipboard_update_item(VqClipboard* store, int64_t item_id, const char* content, const char* title, char* err,
                                 size_t err_len);

@@ -10,6 +10,7 @@
 #include "history_pages.h"
 #include "image_files.h"
 #include "image_lookup.h"
+#include "import_rows.h"
 #include "item_edits.h"
 #include "item_store.h"
 #include "multi_paste.h"
@@ -575,6 +576,31 @@ int32_t pyclipboard_move_to_group(VqClipboard* store, const int64_t* item_ids, s
             const std::vector<std::int64_t> ids =
                 item_ids ? std::vector<std::int64_t>(item_ids, item_ids + item_count) : std::vector<std::int64_t>{};
             locked(store, [&](cs::Connection& db) { cs::move_to_group(db, ids, id_arg(group_id), at_top); });
+        });
+    });
+}
+
+int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* rows, size_t row_count, bool at_top,
+                                VqClipboardImportStop stop, void* user_data, int64_t* out_imported, char* err,
+                                size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!rows && row_count > 0) {
+                invalid_argument();
+            }
+            std::vector<cs::ImportRow> imported;
+            imported.reserve(row_count);
+            for (size_t at = 0; at < row_count; ++at) {
+                imported.push_back(
+                    {required_text(rows[at].group_name), required_text(rows[at].content), text_arg(rows[at].title)});
+            }
+            const cs::ImportStop ask = [&](std::uint64_t done) { return stop != nullptr && stop(done, user_data); };
+            const std::int64_t count =
+                locked(store, [&](cs::Connection& db) { return cs::import_rows(db, imported, at_top, ask); });
+            if (out_imported) {
+                *out_imported = count;
+            }
         });
     });
 }

@@ -262,8 +262,15 @@ std::int64_t Connection::last_insert_id() const
     return sqlite3_last_insert_rowid(db_);
 }
 
-Transaction::Transaction(Connection& connection, std::string_view begin_prefix) : connection_(connection)
+Transaction::Transaction(Connection& connection, std::string_view begin_prefix)
+    : connection_(connection), nested_(sqlite3_get_autocommit(connection.raw()) == 0)
 {
+    // Inside a transaction already (a whole import around the steps that each take one), a step
+    // is a savepoint: its failure undoes the step alone, and only the outer commit writes.
+    if (nested_) {
+        connection_.execute("SAVEPOINT step", begin_prefix);
+        return;
+    }
     // Every transaction of the store writes. Taking the write lock at the start lets the busy
     // timeout wait out another process's writer; a deferred one that read first fails at once
     // when that writer commits in between, because its snapshot can no longer be written.
@@ -272,14 +279,19 @@ Transaction::Transaction(Connection& connection, std::string_view begin_prefix) 
 
 Transaction::~Transaction()
 {
-    if (open_) {
+    if (!open_) {
+        return;
+    }
+    if (nested_) {
+        sqlite3_exec(connection_.raw(), "ROLLBACK TO step; RELEASE step", nullptr, nullptr, nullptr);
+    } else {
         sqlite3_exec(connection_.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
 }
 
 void Transaction::commit(std::string_view prefix)
 {
-    connection_.execute("COMMIT", prefix);
+    connection_.execute(nested_ ? "RELEASE step" : "COMMIT", prefix);
     open_ = false;
 }
 

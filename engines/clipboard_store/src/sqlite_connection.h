@@ -88,7 +88,8 @@ class Connection {
     std::list<std::pair<std::string, sqlite3_stmt*>> cache_;
 };
 
-// "BEGIN IMMEDIATE" on construction; "ROLLBACK" on destruction unless committed.
+// "BEGIN IMMEDIATE" on construction; "ROLLBACK" on destruction unless committed. Inside an open
+// transaction, a savepoint released on commit and rolled back to otherwise.
 class Transaction {
   public:
     Transaction(Connection& connection, std::string_view begin_prefix);
@@ -99,6 +100,7 @@ class Transaction {
 
   private:
     Connection& connection_;
+    bool nested_ = false;
     bool open_ = true;
 };
 

@@ -226,7 +226,9 @@ PlainFile PlainFile::create_new(const std::string& path, unsigned mode, FileErro
 
 PlainFile PlainFile::open_existing(const std::string& path, FileError& error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a named pipe waits for a writer that may never come; a
+    // regular file reads the same either way, and anything else is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = last_error();
         return PlainFile();

@@ -7,6 +7,7 @@
 #include "translation/language_codes.h"
 #include "translation/translation_worker.h"
 #include "ui/kit/menus.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_theme_manager.h"
 
 #include <QComboBox>
@@ -146,7 +147,9 @@ void show_fetched_models(const QPointer<QPushButton>& button, const QPointer<QLi
     const QString message =
         ok ? settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "No models returned")) : kFailed + error;
     set_provider_status(dialog, provider_id, message);
-    QToolTip::showText(button->mapToGlobal(QPoint(0, button->height())), message, nullptr, QRect(), kToolTipMs);
+    // The provider's reply is outside text: shown as it stands, never as markup.
+    QToolTip::showText(button->mapToGlobal(QPoint(0, button->height())), plain_tool_tip(message), nullptr, QRect(),
+                       kToolTipMs);
 }
 
 void start_connection_test(SettingsDialog* dialog, const QString& provider_id, QPushButton* button)

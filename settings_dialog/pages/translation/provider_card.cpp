@@ -14,6 +14,7 @@
 #include "ui/kit/fold_box.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
@@ -90,7 +91,7 @@ void add_reveal_button(QHBoxLayout* layout, QWidget* row, QLineEdit* edit)
 // Under an endpoint field: shown while the typed address would carry a key over plain http.
 void add_endpoint_warning(QVBoxLayout* outer, QWidget* row, QLineEdit* edit)
 {
-    auto* warning = new QLabel(insecure_endpoint_warning(), row);
+    auto* warning = new PlainLabel(insecure_endpoint_warning(), row);
     warning->setObjectName(QStringLiteral("EndpointWarning"));
     warning->setWordWrap(true);
     warning->setContentsMargins(dialog_px(kLabelWidth) + dialog_px(10), 0, 0, 0);
@@ -118,7 +119,7 @@ std::pair<QWidget*, QWidget*> build_text_row(SettingsDialog* dialog, QWidget* pa
     line->setSpacing(dialog_px(10));
     outer->addLayout(line);
 
-    auto* label = new QLabel(settings_tr(field.label.toUtf8().constData()), row);
+    auto* label = new PlainLabel(settings_tr(field.label.toUtf8().constData()), row);
     apply_text_style(label, 14, false, QStringLiteral("font-weight: 400;"), false);
     label->setFixedWidth(dialog_px(kLabelWidth));
     label->setWordWrap(true);
@@ -170,7 +171,7 @@ QWidget* build_header(const std::shared_ptr<TranslationPage>& page, const Provid
     auto* bar = new QHBoxLayout(title_bar);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(dialog_px(8));
-    auto* name = new QLabel(settings_tr(metadata.display_name.toUtf8().constData()), title_bar);
+    auto* name = new PlainLabel(settings_tr(metadata.display_name.toUtf8().constData()), title_bar);
     apply_text_style(name, 14, true, QString(), false);
     bar->addWidget(name, 0, Qt::AlignVCenter);
     status.in_use_badge = make_badge(title_bar, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "In Use")), true);
@@ -195,7 +196,7 @@ QWidget* build_header(const std::shared_ptr<TranslationPage>& page, const Provid
     const QString description = describe_provider(metadata);
     QLabel* description_label = nullptr;
     if (!description.isEmpty()) {
-        description_label = new QLabel(description, header);
+        description_label = new PlainLabel(description, header);
         description_label->setTextFormat(Qt::RichText);
         description_label->setWordWrap(true);
         description_label->setOpenExternalLinks(true);
@@ -208,7 +209,7 @@ QWidget* build_header(const std::shared_ptr<TranslationPage>& page, const Provid
         auto* quota_bar = new QuotaBar(header);
         quota_bar->setFixedHeight(dialog_px(4));
         layout->addWidget(quota_bar);
-        auto* quota_label = new QLabel(header);
+        auto* quota_label = new PlainLabel(header);
         quota_label->setObjectName(QStringLiteral("ProviderQuota"));
         quota_label->setWordWrap(true);
         apply_text_style(quota_label, 12, false, QString(), true);
@@ -254,7 +255,7 @@ QWidget* build_footer(SettingsDialog* dialog, QWidget* card, const QString& prov
     auto* footer = new WhiteCard(card);
     auto* layout = new QHBoxLayout(footer);
     row_layout(layout);
-    auto* status = new QLabel(footer);
+    auto* status = new PlainLabel(footer);
     status->setWordWrap(true);
     status->setTextInteractionFlags(status->textInteractionFlags() | Qt::TextSelectableByMouse);
     apply_text_style(status, 12, false, QString(), true);
@@ -409,12 +410,12 @@ std::pair<QWidget*, SwitchButton*> build_switch_row(QWidget* parent, const QStri
     row_layout(layout);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(dialog_px(2));
-    auto* title_label = new QLabel(title, row);
+    auto* title_label = new PlainLabel(title, row);
     apply_text_style(title_label, 14, false, QStringLiteral("font-weight: 400;"), false);
     texts->addWidget(title_label);
     QLabel* description_label = nullptr;
     if (!description.isEmpty()) {
-        description_label = new QLabel(description, row);
+        description_label = new PlainLabel(description, row);
         description_label->setWordWrap(true);
         apply_text_style(description_label, 12, false, QString(), true);
         texts->addWidget(description_label);
@@ -484,7 +485,7 @@ void add_surface_widget(QBoxLayout* layout, QWidget* widget)
 
 QLabel* make_badge(QWidget* parent, const QString& text, bool in_use)
 {
-    auto* badge = new QLabel(text, parent);
+    auto* badge = new PlainLabel(text, parent);
     style_badge(badge, in_use);
     QObject::connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, badge,
                      [badge, in_use] { style_badge(badge, in_use); });

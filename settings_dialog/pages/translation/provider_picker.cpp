@@ -4,6 +4,7 @@
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/color_text.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -225,7 +226,7 @@ void ProviderPicker::add_section(const QString& title, const std::vector<std::pa
         return;
     if (layout_->count() > 0)
         layout_->addSpacing(dialog_px(14));
-    auto* label = new QLabel(title, this);
+    auto* label = new PlainLabel(title, this);
     titles_.append(label);
     layout_->addWidget(label);
     layout_->addSpacing(dialog_px(6));

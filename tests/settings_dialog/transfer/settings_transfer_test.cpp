@@ -2,6 +2,7 @@
 // mark, refused versions and forms, a settings.ini of another computer with its folders and its
 // sealed secrets, and the temporary store that keeps this computer's.
 #include "settings_dialog/transfer/imported_store.h"
+#include "settings_dialog/transfer/imported_values.h"
 #include "settings_dialog/transfer/settings_file_reader.h"
 
 #include "platform/fake/fake_integration.h"
@@ -14,6 +15,12 @@
 #include "tests/support/print_qstring.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <future>
+#include <limits>
 
 namespace velqa::test {
 namespace {
@@ -115,6 +122,73 @@ TEST_F(SettingsTransfer, FilesWithoutAnyOrdinarySettingAreRefused)
     EXPECT_EQ(error_of(write("other.ini", "[made]\nup=1\n")), "not a Velqa settings file");
     EXPECT_EQ(error_of(write("empty.ini", "")), "not a Velqa settings file");
     EXPECT_FALSE(error_of(dir.filePath("missing.ini")).empty());
+}
+
+// What a file picker lets a user choose besides a settings file: each is refused as a damaged file
+// without waiting for a writer, without reading a device dry and without reading a huge file.
+TEST_F(SettingsTransfer, PipesDevicesAndHugeFilesAreRefusedWithoutBeingRead)
+{
+    const QString fifo = dir.filePath(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A file far beyond any settings file, sparse, so the fixture costs no disk.
+    const QString huge = write(QStringLiteral("huge.json"), "{");
+    ASSERT_TRUE(QFile::resize(huge, qint64(600) << 20));
+    const QString linked = dir.filePath(QStringLiteral("link.ini"));
+    ASSERT_TRUE(QFile::link(fifo, linked));
+    for (const QString& path : {fifo, linked, QStringLiteral("/dev/zero"), huge}) {
+        SCOPED_TRACE(path.toStdString());
+        auto read = std::async(std::launch::async, [this, path] { return error_of(path); });
+        if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Let the blocked reader go before failing, so the test can end.
+            QFile writer(fifo);
+            ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+            writer.close();
+            read.wait();
+            FAIL() << "the reader waited on the file";
+        }
+        EXPECT_FALSE(read.get().empty());
+    }
+}
+
+TEST_F(SettingsTransfer, LinkToASettingsFileIsRead)
+{
+    const QString path = write(QStringLiteral("settings.ini"), "[clipboard]\nhistory_limit=300\n");
+    const QString linked = dir.filePath(QStringLiteral("linked.ini"));
+    ASSERT_TRUE(QFile::link(path, linked));
+    EXPECT_EQ(settings_transfer::read_settings_file(linked).value("clipboard/history_limit").toInt(), 300);
+}
+
+TEST(ImportedValues, NumbersAreClampedAndUnknownNamesGiveWayToTheDefault)
+{
+    const QString limit = QStringLiteral("clipboard/history_limit");
+    const QString theme = QStringLiteral("clipboard/theme");
+    const QString zoom = QStringLiteral("app/magnifier_zoom");
+    struct Case {
+        QString path;
+        QVariant value;
+        QVariant kept; // invalid: taken out
+    };
+    const Case cases[] = {
+        {limit, QVariant(qint64(1) << 40), std::numeric_limits<int>::max()},
+        {limit, QStringLiteral("1099511627776"), std::numeric_limits<int>::max()},
+        {limit, -1e30, std::numeric_limits<int>::min()},
+        {limit, 300.4, 300},
+        {limit, QStringLiteral("many"), QVariant()},
+        {limit, QVariantList{1}, QVariant()},
+        {theme, QStringLiteral("99"), QVariant()},
+        {theme, 99, QVariant()},
+        {theme, QStringLiteral("dark"), QStringLiteral("dark")},
+        {zoom, QStringLiteral("inf"), QVariant()},
+        {zoom, 2.5, 2.5},
+        {QStringLiteral("made/up"), QStringLiteral("99"), QStringLiteral("99")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.path + QLatin1Char('=') + c.value.toString()).toStdString());
+        QVariantMap imported{{c.path, c.value}};
+        settings_transfer::keep_known_values(imported, {{theme, {QStringLiteral("light"), QStringLiteral("dark")}}});
+        EXPECT_EQ(imported.value(c.path), c.kept);
+        EXPECT_EQ(imported.contains(c.path), c.kept.isValid());
+    }
 }
 
 TEST_F(SettingsTransfer, PathListsFollowTheKeyTable)

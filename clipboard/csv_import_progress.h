@@ -1,0 +1,36 @@
+#pragma once
+// The window an import from CSV shows while its task runs: the rows stored so far against the
+// rows of the file, and Cancel, which asks the task to stop and waits for it (the history is then
+// as it was). It closes itself when the task has ended. GUI thread.
+
+#include "ui/kit/fluent_dialog.h"
+
+class QProgressBar;
+class QLabel;
+
+namespace velqa {
+class PushButton;
+}
+
+namespace velqa::clipboard {
+
+class CsvImportTask;
+
+class CsvImportProgress : public FluentDialog {
+    Q_OBJECT
+  public:
+    CsvImportProgress(CsvImportTask* task, QWidget* parent);
+
+  protected:
+    void reject() override;
+
+  private:
+    void show_progress(qint64 done, qint64 total);
+
+    CsvImportTask* task_;
+    QLabel* status_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    PushButton* cancel_ = nullptr;
+};
+
+} // namespace velqa::clipboard
