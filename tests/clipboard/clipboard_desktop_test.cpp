@@ -381,7 +381,8 @@ TEST_F(ClipboardDesktop, MergedPasteServesOneDocument)
               VQ_CLIPBOARD_OK)
         << err;
     EXPECT_EQ(merged, 2u);
-    EXPECT_EQ(xclip_read("UTF8_STRING"), "one\r\ntwo");
+    // The X11 clipboard's programs read LF line ends; a CR would show at the end of "one".
+    EXPECT_EQ(xclip_read("UTF8_STRING"), "one\ntwo");
     EXPECT_NE(xclip_read("text/html").find("<!--StartFragment-->one<br><i>two</i><!--EndFragment-->"),
               std::string::npos);
     EXPECT_EQ(pyclipboard_paste_merged(store, ids, 2, true, false, nullptr, false, "Vertical", false, nullptr, &merged,
