@@ -225,8 +225,8 @@ ClipboardWindow::MenuHandler ClipboardWindow::resolve_marked_context_menu_handle
 
 void ClipboardWindow::delete_marked_items(const QList<qint64>& ids)
 {
-    const QString text = velqa::tr("Are you sure you want to delete the {count} selected items?", kContext)
-                             .replace(QLatin1String("{count}"), QString::number(ids.size()));
+    const QString text =
+        velqa::tr_n("Are you sure you want to delete the %n selected item(s)?", kContext, int(ids.size()));
     if (!StandardDialog::askYesNo(this, velqa::tr("Confirm Delete", kContext), text))
         return;
     selection_->clear_marks();
