@@ -104,6 +104,10 @@ void ClipboardWindow::apply_filter_menu_style()
     filter_type_menu_->setAutoFillBackground(true);
     filter_type_menu_->setAttribute(Qt::WA_TranslucentBackground, false);
     filter_type_menu_->setStyleSheet(menu_style(theme_));
+    // Its entries follow the interface scale like the filter row's own texts.
+    QFont font = filter_type_menu_->font();
+    font.setPixelSize(ui_px(13));
+    filter_type_menu_->setFont(font);
 }
 
 void ClipboardWindow::apply_menu_button_style()

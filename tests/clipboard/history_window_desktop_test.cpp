@@ -59,7 +59,13 @@ class HistoryWindowDesktop : public velqa::test::ManagerTest {
         settings()->set_value(QStringLiteral("clipboard_emoji_strip_open"), true);
         settings()->store_value(QStringLiteral("clipboard/emoji_recent"), QStringList{});
         ThemeManager::instance()->set_theme(QStringLiteral("light"));
-        QSettings(settings()->store()->fileName(), QSettings::IniFormat).remove(QStringLiteral("clipboard_window"));
+        // One place for every showing, wherever the last test left the pointer: a window that
+        // opens beside the pointer may still move while a click is aimed at it.
+        settings()->set_value(QStringLiteral("clipboard_open_position"), QStringLiteral("previous"));
+        QSettings geometry(settings()->store()->fileName(), QSettings::IniFormat);
+        geometry.remove(QStringLiteral("clipboard_window"));
+        geometry.setValue(QStringLiteral("clipboard_window/window/x"), 160);
+        geometry.setValue(QStringLiteral("clipboard_window/window/y"), 120);
         velqa::ShortcutManager::instance()->candidate_windows_source = [this] {
             return window ? QList<QWidget*>{window.get()} : QList<QWidget*>{};
         };
@@ -68,6 +74,7 @@ class HistoryWindowDesktop : public velqa::test::ManagerTest {
     void TearDown() override
     {
         window.reset();
+        settings()->set_value(QStringLiteral("clipboard_open_position"), QStringLiteral("cursor"));
         velqa::UIScaleManager::instance()->set_percent(100);
         ManageDialog::destroy_instance();
         ManagerTest::TearDown();
@@ -86,11 +93,24 @@ class HistoryWindowDesktop : public velqa::test::ManagerTest {
     }
 
     // A left click of the desktop's pointer at the widget's centre.
-    void click(const QWidget* widget)
+    void click(const QWidget* widget) { click_at(widget, widget->rect().center()); }
+
+    // Pressed only once the X server has the widget under the pointer, aimed again while the
+    // window manager still moves the window: a click aimed too early would land elsewhere.
+    void click_at(const QWidget* widget, QPoint local)
     {
-        const QPoint at = widget->mapToGlobal(widget->rect().center());
-        driver.move_to(at.x(), at.y());
-        driver.sync();
+        // A pointer already resting there when the window mapped sends no move: each try moves
+        // it off and back. The window's own position, which follows the window manager's
+        // notices; its platform window's mapping lagged behind at times.
+        QPoint at;
+        EXPECT_TRUE(wait_until([&] {
+            at = widget->window()->geometry().topLeft() + widget->mapTo(widget->window(), local);
+            driver.move_to(at.x() + 1, at.y() + 1);
+            driver.move_to(at.x(), at.y());
+            driver.sync();
+            return widget->underMouse();
+        })) << "the pointer never reached the widget at "
+            << at.x() << "," << at.y() << ", window at " << widget->window()->x() << "," << widget->window()->y();
         driver.button(1, true);
         driver.button(1, false);
         driver.sync();
@@ -264,12 +284,10 @@ TEST_F(HistoryWindowDesktop, TheTransparencySliderReachesAnOpaqueWindow)
     ASSERT_TRUE(slider) << "a compositor runs, so the panel offers the transparency";
     EXPECT_EQ(slider->maximum(), 5) << "six choices, 0 % to 60 %";
     EXPECT_EQ(slider->value(), 1);
-    // A click at the groove's left end moves the knob there.
-    const QPoint left_end = slider->mapToGlobal(QPoint(2, slider->height() / 2));
-    driver.move_to(left_end.x(), left_end.y());
-    driver.sync();
-    driver.button(1, true);
-    driver.button(1, false);
+    // Home takes the knob to the first choice, as Tab then Home would from the keyboard.
+    slider->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(wait_until([&] { return slider->hasFocus(); }));
+    driver.tap(XK_Home);
     driver.sync();
     ASSERT_TRUE(wait_until([&] { return slider->value() == 0; }));
     EXPECT_EQ(settings()->clipboard_window_opacity(), 0);
