@@ -415,6 +415,7 @@ TEST_F(HistoryWindowDesktop, PicturesLightAndDarkAtTwoScales)
             wait_until([&] { return !page->strip()->isVisible(); });
             shots.push_back({QStringLiteral("Emoji page, categories hidden, %1").arg(theme), shown.grab().toImage()});
             click(shown.filter_toggle());
+            wait_until([&] { return page->strip()->isVisible(); });
             window.reset();
         }
         const QImage page = velqa::test::compose_gallery_page(
