@@ -297,7 +297,7 @@ QWidget* ClipboardWindow::build_search_row()
         search_edit_->clear();
         search_edit_->setFocus(Qt::OtherFocusReason);
     });
-    connect(filter_toggle_, &QToolButton::clicked, this, [this](bool on) { set_filters_open(on); });
+    connect(filter_toggle_, &QToolButton::clicked, this, &ClipboardWindow::on_filter_toggle_clicked);
     return search_row_;
 }
 

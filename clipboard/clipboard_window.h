@@ -118,6 +118,8 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     QDateEdit* start_date_edit() const { return start_date_; }
     QDateEdit* end_date_edit() const { return end_date_; }
     QToolButton* filter_type_button() const { return filter_type_button_; }
+    // The search row's filter toggle: the filter row in the history, the emoji page's categories.
+    QToolButton* filter_toggle() const { return filter_toggle_; }
     QMenu* filter_type_menu() const { return filter_type_menu_; }
 
     // Item actions. Each closes the window after a successful paste when
@@ -165,8 +167,10 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     void pin_marked_items(const QList<qint64>& ids);
     // The manage dialog's changes refresh the group bar and reload the list (unique connections).
     void connect_manage_dialog(ManageDialog* dialog);
-    // The manage dialog on the new-group form, or on a group's form.
+    // The manage dialog on the new-group form, on the form that adds content to the group it
+    // shows, or on a group's form.
     void open_manage_groups();
+    void open_manage_content();
     void open_manage_group(qint64 group_id);
     void apply_quick_edit_result(const QuickEditResult& result);
     bool quick_edit_open() const;
@@ -253,9 +257,12 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     void on_search_text_changed(const QString& text);
     void reset_filter_dates();
     void update_search_box_style(bool has_text);
+    void on_filter_toggle_clicked(bool on);
+    void apply_toggle_icons();
     void close_after_paste();
     std::function<void()> paste_close_callback();
     void apply_menu_button_style();
+    void apply_filter_menu_style();
     void run_menu(const QList<MenuAction>& actions, MenuHandlers handlers,
                   std::function<MenuHandler(const QString&)> resolve, const QPoint& position);
     bool is_date_widget(QObject* watched) const;

@@ -150,8 +150,8 @@ bool ClipboardWindow::save_items_to_folder(const QList<ClipboardItem>& items)
         const QString text =
             missing.size() >= total
                 ? velqa::tr("These files are no longer where they were, so there is nothing to save.", kContext)
-                : velqa::tr("{count} files are no longer where they were and were skipped.", kContext)
-                      .replace(QLatin1String("{count}"), QString::number(missing.size()));
+                : velqa::tr_n("%n file(s) are no longer where they were and were skipped.", kContext,
+                              int(missing.size()));
         QWidget* parent = window && window->isVisible() ? window.data() : nullptr;
         StandardDialog::showMessage(parent, velqa::tr("Save as", kContext), text);
     });

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -67,16 +68,46 @@ void ClipboardWindow::apply_theme()
     update_search_box_style(!search_edit_->text().isEmpty());
     const qreal ratio = devicePixelRatioF();
     search_icon_->setPixmap(icon_pixmap(FluentIcon::Search, theme_.colors.text_tertiary, 16, ratio));
-    const IconArg filter_icon = FluentIcon::Filter;
-    filter_toggle_->setIcon(tinted_fluent_icon(
-        &filter_icon, filter_toggle_->isChecked() ? theme_.colors.text_accent : theme_.colors.text_secondary));
+    filter_toggle_->setStyleSheet(toggle_tool_button_style(theme_));
+    apply_toggle_icons();
     apply_menu_button_style();
+    apply_filter_menu_style();
     date_dash_->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1; font-size: %2px;")
                                   .arg(theme_.colors.text_secondary)
                                   .arg(ui_px(12)));
     rebuild_list();
     log_debug(LogMessage("主题已切换到: {theme_name}", {{QStringLiteral("theme_name"), theme_.name}}),
               QStringLiteral("Clipboard"));
+}
+
+void ClipboardWindow::apply_toggle_icons()
+{
+    const auto tint = [this](QToolButton* toggle, FluentIcon icon) {
+        const IconArg arg = icon;
+        toggle->setIcon(
+            tinted_fluent_icon(&arg, toggle->isChecked() ? theme_.colors.text_accent : theme_.colors.text_secondary));
+    };
+    tint(filter_toggle_, FluentIcon::Filter);
+    if (parts_)
+        tint(parts_->emoji_toggle(), FluentIcon::Emoji);
+}
+
+void ClipboardWindow::apply_filter_menu_style()
+{
+    // The menu is a child of the filter row, so the row's and the content's sheets reach it; their
+    // transparent background would leave a popup without an alpha channel unpainted (black) but
+    // for the row under the pointer. Its own sheet paints it, and the palette fills the corners
+    // that the rounded border leaves.
+    QPalette palette = filter_type_menu_->palette();
+    palette.setColor(QPalette::Window, QColor(theme_.colors.background));
+    filter_type_menu_->setPalette(palette);
+    filter_type_menu_->setAutoFillBackground(true);
+    filter_type_menu_->setAttribute(Qt::WA_TranslucentBackground, false);
+    filter_type_menu_->setStyleSheet(menu_style(theme_));
+    // Its entries follow the interface scale like the filter row's own texts.
+    QFont font = filter_type_menu_->font();
+    font.setPixelSize(ui_px(13));
+    filter_type_menu_->setFont(font);
 }
 
 void ClipboardWindow::apply_menu_button_style()

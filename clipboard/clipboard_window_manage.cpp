@@ -31,6 +31,13 @@ void ClipboardWindow::open_manage_groups()
     dialog->show_and_raise();
 }
 
+void ClipboardWindow::open_manage_content()
+{
+    ManageDialog* dialog = manage_dialog();
+    dialog->navigate(true);
+    dialog->show_and_raise();
+}
+
 void ClipboardWindow::open_manage_group(qint64 group_id)
 {
     manage_dialog()->open_at_group(group_id);

@@ -225,8 +225,8 @@ ClipboardWindow::MenuHandler ClipboardWindow::resolve_marked_context_menu_handle
 
 void ClipboardWindow::delete_marked_items(const QList<qint64>& ids)
 {
-    const QString text = velqa::tr("Are you sure you want to delete the {count} selected items?", kContext)
-                             .replace(QLatin1String("{count}"), QString::number(ids.size()));
+    const QString text =
+        velqa::tr_n("Are you sure you want to delete the %n selected item(s)?", kContext, int(ids.size()));
     if (!StandardDialog::askYesNo(this, velqa::tr("Confirm Delete", kContext), text))
         return;
     selection_->clear_marks();
@@ -253,12 +253,12 @@ void ClipboardWindow::show_main_menu()
     options.image_size = settings->clipboard_image_size();
     options.theme_name = theme_.name;
     options.font_size = font_size_;
-    options.font_size_options =
-        as_variants(int_options(settings->value(QStringLiteral("clipboard_font_size_options"))));
+    // The built-in lists through their getters: read by name a list comes back as text, which
+    // left the stepper and the slider without choices, stuck at the current values.
+    options.font_size_options = as_variants(int_options(settings->clipboard_font_size_options()));
     options.transparency = opacity_;
     options.show_transparency = compositing_;
-    options.transparency_options =
-        as_variants(int_options(settings->value(QStringLiteral("clipboard_window_opacity_options"))));
+    options.transparency_options = as_variants(int_options(settings->clipboard_window_opacity_options()));
     options.display_lines = std::clamp(settings->clipboard_display_lines(), 1, 5);
     options.close_after_paste = settings->clipboard_close_after_paste();
     options.paste_with_format = controller_->paste_with_html();
@@ -290,6 +290,7 @@ void ClipboardWindow::show_main_menu()
         settings->set_value(QStringLiteral("clipboard_close_after_paste"), on);
     };
     options.on_paste_with_format_toggled = [this](bool on) { controller_->set_paste_with_html(on); };
+    options.on_add_content = [this] { open_manage_content(); };
     options.on_clear_history = [this] { controller_->clear_history(this); };
     options.on_more_settings = [this] { emit settings_requested(); };
     auto* panel = new SettingPanel(this, std::move(options), theme_);

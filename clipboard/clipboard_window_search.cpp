@@ -5,6 +5,7 @@
 #include "clipboard/history_filters.h"
 #include "clipboard/history_window_parts.h"
 #include "clipboard/selection_manager.h"
+#include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
 
@@ -93,11 +94,33 @@ void ClipboardWindow::set_filters_open(bool open)
 
 void ClipboardWindow::update_search_mode()
 {
-    filter_row_->setVisible(filters_open_);
-    search_edit_->setPlaceholderText(tr("Search", kContext));
-    selection_->search_keys_enabled = true;
-    filter_toggle_->setChecked(filters_open_);
-    filter_toggle_->setToolTip(tr(filters_open_ ? "Close filters" : "Open filters", kContext));
+    // On the emoji page the search box serves the page (no filters, its arrows are not the
+    // list's) and the filter toggle shows or hides the page's category strip instead.
+    const bool emoji = parts_ && parts_->emoji_mode();
+    filter_row_->setVisible(!emoji && filters_open_);
+    search_edit_->setPlaceholderText(tr(emoji ? "Search emoji" : "Search", kContext));
+    selection_->search_keys_enabled = !emoji;
+    if (parts_)
+        parts_->emoji_toggle()->setChecked(emoji);
+    if (emoji) {
+        const bool strip_open = ToolSettingsManager::instance()->clipboard_emoji_strip_open();
+        filter_toggle_->setChecked(strip_open);
+        filter_toggle_->setToolTip(tr(strip_open ? "Hide categories" : "Show categories", kContext));
+    } else {
+        filter_toggle_->setChecked(filters_open_);
+        filter_toggle_->setToolTip(tr(filters_open_ ? "Close filters" : "Open filters", kContext));
+    }
+    apply_toggle_icons();
+}
+
+void ClipboardWindow::on_filter_toggle_clicked(bool on)
+{
+    if (!parts_->emoji_mode()) {
+        set_filters_open(on);
+        return;
+    }
+    parts_->set_strip_open(on);
+    update_search_mode();
 }
 
 void ClipboardWindow::toggle_focus()

@@ -1,6 +1,7 @@
 #include "clipboard/emoji_images.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QPainter>
@@ -69,17 +70,31 @@ const QStringList& emoji_font_families()
     return families;
 }
 
+QString emoji_shaping_form(const QString& emoji)
+{
+    // The text shaper splits a sequence at a presentation selector right before a joiner, so
+    // "❤️‍🔥" came out as a heart beside a flame; the font's own sequence has no selector there.
+    QString shaped = emoji;
+    shaped.replace(QStringLiteral("\uFE0F\u200D"), QStringLiteral("\u200D"));
+    return shaped;
+}
+
 QImage render_emoji_image(const QString& emoji, int glyph_pixels, int image_pixels, double ratio)
 {
     QImage image(image_pixels, image_pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    const QString text = emoji_shaping_form(emoji);
     QFont font;
     font.setFamilies(emoji_font_families());
     font.setPixelSize(std::max(1, glyph_pixels));
+    // A sequence the font cannot join is several glyphs wide: smaller, it still fits the square.
+    const double advance = QFontMetricsF(font).horizontalAdvance(text);
+    if (advance > image_pixels)
+        font.setPixelSize(std::max(1, int(std::floor(glyph_pixels * image_pixels / advance))));
     {
         QPainter painter(&image);
         painter.setFont(font);
-        painter.drawText(image.rect(), Qt::AlignCenter, emoji);
+        painter.drawText(image.rect(), Qt::AlignCenter, text);
     }
     image.setDevicePixelRatio(ratio);
     return image;

@@ -20,7 +20,10 @@ namespace velqa::clipboard {
 
 // The families an emoji is drawn with, first one with the glyph wins.
 const QStringList& emoji_font_families();
-// One emoji centred in a transparent square of image_size logical pixels at ratio.
+// The emoji as the font draws it: without a presentation selector right before a joiner.
+QString emoji_shaping_form(const QString& emoji);
+// One emoji centred in a transparent square of image_size logical pixels at ratio, smaller
+// when the font draws it as several glyphs.
 QImage render_emoji_image(const QString& emoji, int glyph_pixels, int image_pixels, double ratio);
 
 class EmojiImages : public QObject {

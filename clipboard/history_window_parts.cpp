@@ -52,15 +52,16 @@ HistoryWindowParts::HistoryWindowParts(ClipboardWindow* window, QStackedWidget* 
     connect(group_bar_, &GroupBar::edit_group_requested, window, &ClipboardWindow::open_manage_group);
     group_bar_->set_host_layouts(row, content, column);
 
+    // Between the filter row and the search row: the marks' actions sit right above the box
+    // whose Enter pastes them.
     selection_bar_ = new SelectionBar(content);
-    column->insertWidget(column->indexOf(stack) + 1, selection_bar_);
+    column->insertWidget(column->indexOf(search_row->parentWidget()), selection_bar_);
     connect(selection_bar_, &SelectionBar::paste_requested, window, [window] { window->paste_selection(); });
+    connect(selection_bar_, &SelectionBar::save_requested, window, &ClipboardWindow::save_marked_items);
+    connect(selection_bar_, &SelectionBar::more_requested, this, &HistoryWindowParts::show_marked_menu);
     connect(selection_bar_, &SelectionBar::exit_requested, window, [window] { window->selection()->clear_marks(); });
-    // Saving marked items and their menu belong to the window's item actions, which connect
-    // these buttons once they exist.
-    selection_bar_->save_button()->hide();
-    selection_bar_->more_button()->hide();
     connect(window->selection(), &SelectionManager::marks_changed, selection_bar_, &SelectionBar::set_count);
+    connect(window->selection(), &SelectionManager::request_group_switch, group_bar_, &GroupBar::switch_group);
 
     emoji_toggle_ = new QToolButton(search_row->parentWidget());
     emoji_toggle_->setCheckable(true);
@@ -133,23 +134,30 @@ void HistoryWindowParts::enter_emoji_page()
         window_->search_edit()->clear();
         page->set_search_text(QString());
     }
-    emoji_toggle_->setChecked(true);
-    apply_emoji_search_mode();
+    window_->update_search_mode();
 }
 
-void HistoryWindowParts::apply_emoji_search_mode()
+void HistoryWindowParts::show_marked_menu()
 {
-    // The search box serves the page: no filters, and its arrow keys are not the list's.
-    window_->filter_row()->hide();
-    window_->selection()->search_keys_enabled = false;
-    window_->search_edit()->setPlaceholderText(velqa::tr("Search emoji", kContext));
+    // The menu opens where the "···" button is, in the list's coordinates like every item menu.
+    const QToolButton* more = selection_bar_->more_button();
+    window_->show_marked_context_menu(window_->selection()->marked_ids(),
+                                      window_->list()->mapFromGlobal(more->mapToGlobal(QPoint(0, 0))));
+}
+
+void HistoryWindowParts::set_strip_open(bool open)
+{
+    ToolSettingsManager::instance()->set_value(QStringLiteral("clipboard_emoji_strip_open"), open);
+    if (emoji_page_)
+        emoji_page_->set_strip_visible(open);
 }
 
 void HistoryWindowParts::leave_emoji_page()
 {
-    emoji_toggle_->setChecked(false);
-    if (!emoji_mode())
+    if (!emoji_mode()) {
+        emoji_toggle_->setChecked(false);
         return;
+    }
     stack_->setCurrentWidget(window_->list());
     window_->search_edit()->clear();
     window_->update_search_mode();
@@ -208,11 +216,10 @@ void HistoryWindowParts::apply_theme(const Theme& theme)
     selection_bar_->apply_theme(theme);
     if (emoji_page_)
         emoji_page_->apply_theme(theme, window_opacity());
-    const IconArg emoji = FluentIcon::Emoji;
+    // The icon's colour follows the checked state: the window tints it with the filter toggle.
     emoji_toggle_->setStyleSheet(toggle_tool_button_style(theme));
     emoji_toggle_->setFixedSize(ui_px(32), ui_px(32));
     emoji_toggle_->setIconSize(QSize(ui_px(16), ui_px(16)));
-    emoji_toggle_->setIcon(tinted_fluent_icon(&emoji, theme.colors.text_secondary));
 }
 
 void HistoryWindowParts::retranslate()
@@ -221,8 +228,6 @@ void HistoryWindowParts::retranslate()
     selection_bar_->retranslate();
     if (emoji_page_)
         emoji_page_->retranslate();
-    if (emoji_mode())
-        apply_emoji_search_mode();
 }
 
 void HistoryWindowParts::on_shown()

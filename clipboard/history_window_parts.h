@@ -1,8 +1,9 @@
 #pragma once
 // The history window's group bar, selection bar and emoji page, and their connections to the
-// window: group switching, the marked-items strip, the emoji toggle of the search row with the
-// switch between the list and the emoji page, the clipboard theme and the interface language.
-// Created by the window once its widgets exist; a child of the window. GUI thread.
+// window: group switching (also by Left and Right in the list), the marked-items strip, the
+// emoji toggle of the search row with the switch between the list and the emoji page, the
+// clipboard theme and the interface language. Created by the window once its widgets exist; a
+// child of the window. GUI thread.
 
 #include "clipboard/clipboard_theme.h"
 
@@ -50,6 +51,8 @@ class HistoryWindowParts : public QObject {
     bool handle_emoji_key(int key, bool search_key);
     // The search text while the emoji page shows; false in history mode.
     bool take_search_text(const QString& text);
+    // The emoji page's category strip, shown or hidden and remembered for the next page.
+    void set_strip_open(bool open);
     void apply_theme(const Theme& theme);
     void retranslate();
     void on_shown();
@@ -59,7 +62,7 @@ class HistoryWindowParts : public QObject {
 
   private:
     void paste_emoji(const QString& emoji);
-    void apply_emoji_search_mode();
+    void show_marked_menu();
     QString group_bar_style(const Theme& theme) const;
 
     ClipboardWindow* window_;

@@ -71,7 +71,7 @@ QString file_title(const QString& content)
         if (!entry.isString()) {
             return file_title_failure(QStringLiteral("file entry is not a string"));
         }
-        names.append(QFileInfo(entry.toString()).fileName());
+        names.append(visible_control_characters(QFileInfo(entry.toString()).fileName()));
     }
     return names.isEmpty() ? file_fallback_title() : names.join(QStringLiteral(", "));
 }
@@ -103,6 +103,23 @@ QStringList paths_of_path_text(const QString& content)
 }
 
 } // namespace
+
+QString visible_control_characters(const QString& text)
+{
+    const auto hidden = [](char32_t c) {
+        return QChar::category(c) == QChar::Other_Control || c == 0x2028 || c == 0x2029 || c == 0x061C || c == 0x200E ||
+               c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    };
+    QString shown;
+    shown.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (hidden(c))
+            shown += QStringLiteral("<U+%1>").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += QString::fromUcs4(&c, 1);
+    }
+    return shown;
+}
 
 QString left_code_points(const QString& text, qsizetype n)
 {

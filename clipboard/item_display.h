@@ -19,6 +19,11 @@ QString item_type_icon(const ClipboardItem& item);
 // "HH:mm" today, "MM-dd" this year, "yyyy-MM-dd" before; empty for an invalid time.
 QString format_item_time(const QDateTime& time);
 
+// The text with each control character, line or paragraph separator and bidirectional
+// formatting character written as "<U+XXXX>": a file name that holds a line break or a
+// right-to-left override shows as it is spelled instead of cut short or reversed.
+QString visible_control_characters(const QString& text);
+
 // The non-empty paths of a file item, or the paths a "path" text lists; empty otherwise.
 QStringList item_file_paths(const ClipboardItem& item);
 

@@ -591,11 +591,10 @@ void ManageDialog::apply_search_filter(const QString& text)
         visible += shown ? 1 : 0;
     }
     if (needle.isEmpty()) {
-        count_label_->setText(tr_text("{count} items").replace(QLatin1String("{count}"), QString::number(rows)));
+        count_label_->setText(velqa::tr_n("%n item(s)", "ManageDialog", rows));
     } else {
-        count_label_->setText(tr_text("{visible} of {count} items")
-                                  .replace(QLatin1String("{visible}"), QString::number(visible))
-                                  .replace(QLatin1String("{count}"), QString::number(rows)));
+        count_label_->setText(velqa::tr_n("{visible} of %n item(s)", "ManageDialog", rows)
+                                  .replace(QLatin1String("{visible}"), QString::number(visible)));
     }
     content_list_->set_reorder_enabled(needle.isEmpty());
     reorder_hint_label_->setVisible(needle.isEmpty());

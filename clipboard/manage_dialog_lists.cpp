@@ -147,7 +147,7 @@ void ManageDialog::refresh_contents()
         return;
     }
     const QList<ClipboardItem> items = store_->group_items(group->id, 0, kGroupItemLimit);
-    count_label_->setText(tr_text("{count} items").replace(QLatin1String("{count}"), QString::number(items.size())));
+    count_label_->setText(velqa::tr_n("%n item(s)", "ManageDialog", int(items.size())));
     item_kinds_.clear();
     for (const ClipboardItem& item : items) {
         item_kinds_.insert(item.id, {item.content_type, item.sub_kind});

@@ -405,7 +405,7 @@ void PreviewPopup::show_file_list(const ClipboardItem& item)
     }
     QStringList paths;
     for (const QJsonValue& value : document.object().value(QStringLiteral("files")).toArray())
-        paths << value.toString();
+        paths << visible_control_characters(value.toString());
     show_plain(paths.isEmpty() ? velqa::tr("无文件信息", kContext) : file_list_lines(paths).join(QLatin1Char('\n')));
 }
 

@@ -145,7 +145,7 @@ bool owns(void* user_data)
 } // namespace
 
 SystemClipboardLink::SystemClipboardLink(std::shared_ptr<platform::Clipboard> clipboard)
-    : clipboard_(std::move(clipboard))
+    : clipboard_(std::move(clipboard)), line_end_(clipboard_ ? clipboard_->text_line_end() : std::string_view())
 {
     VqSystemClipboard functions{};
     functions.user_data = clipboard_.get();
@@ -160,6 +160,7 @@ SystemClipboardLink::SystemClipboardLink(std::shared_ptr<platform::Clipboard> cl
     functions.source_app = source_app;
     functions.offer = offer;
     functions.owns = owns;
+    functions.text_line_end = line_end_.c_str();
     pyclipboard_set_system_clipboard(&functions);
 }
 

@@ -4,6 +4,7 @@
 // the engine's listener keeps the link until the listener has stopped.
 
 #include <memory>
+#include <string>
 
 namespace velqa::platform {
 class Clipboard;
@@ -20,6 +21,7 @@ class SystemClipboardLink {
 
   private:
     std::shared_ptr<platform::Clipboard> clipboard_;
+    std::string line_end_; // the engine holds its characters while the link lives
 };
 
 } // namespace velqa::clipboard

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velqa::platform {
@@ -67,6 +68,10 @@ class Clipboard {
 
     // Whether a clipboard manager runs that keeps the clipboard's content once its owner ends.
     virtual bool manager_running() const = 0;
+
+    // The line end of text written for this system's programs: "\n" on Linux, where a CR shows
+    // as a glyph at each line end; CR LF on Windows.
+    virtual std::string_view text_line_end() const = 0;
 };
 
 // The backend CMake chose.

@@ -43,7 +43,8 @@ CONSTANT = re.compile(r'(?:#define\s+([A-Za-z_]\w*)\s+' + STRING + r')|(?:\b([A-
 MARKED_CONSTANT = re.compile(r'\b([A-Za-z_]\w*)\s*(?:\[\s*\])?\s*=\s*QT_TRANSLATE_NOOP\(\s*' + STRING + r'\s*,\s*' + STRING + r'\s*\)')
 CONSTANT_NAME = re.compile(r'k[A-Z]|[A-Z][A-Z0-9_]*$')  # kContext, TRAY_CONTEXT: not a local's name
 NOOP = re.compile(r'QT_TRANSLATE_NOOP\(\s*' + STRING + r'\s*,\s*' + STRING + r'\s*\)')
-TR_OPEN = re.compile(r'(?<![\w.>:])(?:velqa::)?tr\s*\(')
+# tr(source, context) and tr_n(source, context, count), whose count picks the numerus form.
+TR_OPEN = re.compile(r'(?<![\w.>:])(?:velqa::)?tr(_n)?\s*\(')
 # QString text(const char* source) { return tr(source, kContext); } and its members' form.
 HELPER = re.compile(r'\b(?:[A-Za-z_]\w*::)?([A-Za-z_]\w*)\s*\(\s*const\s+(?:char\s*\*|QString\s*&)\s*([A-Za-z_]\w*)\s*\)'
                     r'\s*(?:const\s*)?\{\s*return\s+(?:velqa::)?tr\(\s*\2\s*,\s*([^;]+?)\s*\)\s*;\s*\}')
@@ -467,11 +468,13 @@ def calls(tree, path, text):
     for (owner, name), context in tree.member_helpers.items():
         if re.search(r'(?m)^[^\s#/].*\b' + owner + r'::~?\w+\s*\(', text):
             helpers.setdefault(name, context)
-    opens = [(m.end() - 1, None) for m in TR_OPEN.finditer(text)]
+    opens = [(m.end() - 1, None, bool(m.group(1))) for m in TR_OPEN.finditer(text)]
     for name, context in helpers.items():
-        opens += [(m.end() - 1, context) for m in re.finditer(r'(?<![\w.>:])' + name + r'\s*\(', text)]
-    for start, context in opens:
+        opens += [(m.end() - 1, context, False) for m in re.finditer(r'(?<![\w.>:])' + name + r'\s*\(', text)]
+    for start, context, counted in opens:
         args = split_top(text[start + 1:closing(text, start) - 1])
+        if counted and len(args) == 3:
+            args = args[:2]
         if context is not None:
             args = args[:1] + [context]
         if len(args) == 2:

@@ -527,7 +527,8 @@ void TranslationDialog::retranslate()
     dashboard_title_bar->retranslate();
     update_pin_tooltip();
     swap_button->setToolTip(t("Swap languages"));
-    source_edit->setPlaceholderText(t("Enter or paste text...") + QStringLiteral("\n\n⌃ Enter ") + t("Translate"));
+    // The shortcut under the key names of Windows and Linux keyboards (SourceEdit takes Ctrl+Enter).
+    source_edit->setPlaceholderText(t("Enter or paste text...") + QStringLiteral("\n\nCtrl+Enter ") + t("Translate"));
     target_edit->setPlaceholderText(t("Translation will appear here..."));
     const std::pair<VectorToolButton*, const char*> labels[] = {{copy_source_button, "Copy Original"},
                                                                 {clear_source_button, "Clear Original"},

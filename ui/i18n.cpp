@@ -232,6 +232,11 @@ QString tr(const char* source_text, const char* context)
     return text.isEmpty() ? QString::fromUtf8(source_text) : text;
 }
 
+QString tr_n(const char* source_text, const char* context, int count)
+{
+    return QCoreApplication::translate(context, source_text, nullptr, count);
+}
+
 QString tr(const QString& source_text, const char* context)
 {
     const QByteArray utf8 = source_text.toUtf8();

@@ -46,6 +46,9 @@ const QMap<QString, QString>& supported_languages();
 
 QString tr(const char* source_text, const char* context);
 QString tr(const QString& source_text, const char* context);
+// A text about a count in the form the language gives that count ("%n item(s)": "1 item",
+// "2 items"), with %n replaced by it.
+QString tr_n(const char* source_text, const char* context, int count);
 
 // Loads the language's file first and replaces the installed translator only when that worked,
 // so a broken file leaves the interface as it was.

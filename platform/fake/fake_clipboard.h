@@ -23,6 +23,10 @@ class FakeClipboard : public Clipboard {
     bool offer(std::vector<ClipboardTarget> targets, bool own_write) override;
     bool owns() const override;
     bool manager_running() const override;
+    std::string_view text_line_end() const override { return line_end; }
+
+    // What text_line_end gives: the Linux one unless a test stands in for another system.
+    std::string line_end = "\n";
 
     // Another program takes the clipboard with these targets.
     void copy(std::vector<ClipboardTarget> targets, std::optional<std::string> source_app = std::nullopt);

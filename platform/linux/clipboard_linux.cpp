@@ -21,6 +21,8 @@ class LinuxClipboard final : public Clipboard {
 
     bool owns() const override { return LinuxClipboardOwner::instance().owns(); }
 
+    std::string_view text_line_end() const override { return "\n"; }
+
     // A manager owns CLIPBOARD_MANAGER and takes a copy when the owner hands its content over
     // at exit.
     bool manager_running() const override

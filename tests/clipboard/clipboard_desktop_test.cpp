@@ -22,6 +22,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -184,16 +185,21 @@ class TestOwner {
     std::thread server_;
 };
 
-// A password manager's copy: a text together with the hint that asks history tools to skip it.
-// xclip offers one target only, so this owner serves both until another client takes over.
-class HintedCopy : public TestOwner {
+// Another program's copy of the given targets with their bytes, served until another client
+// takes over. xclip offers one target only; a password manager's copy is a text together with
+// the hint that asks history tools to skip it, a word processor's may be rich text alone.
+class ServedCopy : public TestOwner {
   public:
-    explicit HintedCopy(std::string text) : text_(std::move(text))
+    using Targets = std::vector<std::pair<std::string, std::string>>; // name, bytes
+
+    explicit ServedCopy(const Targets& targets)
     {
-        hint_ = atom(c_, "x-kde-passwordManagerHint");
+        for (const auto& [name, bytes] : targets) {
+            served_.emplace_back(atom(c_, name), bytes);
+        }
         own();
     }
-    ~HintedCopy() override { disown(); }
+    ~ServedCopy() override { disown(); }
 
   private:
     bool answer(const xcb_generic_event_t& event) override
@@ -207,21 +213,26 @@ class HintedCopy : public TestOwner {
         }
         const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(event);
         if (request.target == targets_) {
-            offer(request, {targets_, utf8_, hint_});
-        } else if (request.target == utf8_ || request.target == hint_) {
-            const std::string& bytes = request.target == utf8_ ? text_ : secret_;
-            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target, 8,
-                                static_cast<std::uint32_t>(bytes.size()), bytes.data());
-            notify(request, false);
-        } else {
-            notify(request, true);
+            std::vector<xcb_atom_t> offered{targets_};
+            for (const auto& [target, bytes] : served_) {
+                offered.push_back(target);
+            }
+            offer(request, offered);
+            return true;
         }
+        for (const auto& [target, bytes] : served_) {
+            if (request.target == target) {
+                xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, target, 8,
+                                    static_cast<std::uint32_t>(bytes.size()), bytes.data());
+                notify(request, false);
+                return true;
+            }
+        }
+        notify(request, true);
         return true;
     }
 
-    std::string text_;
-    const std::string secret_ = "secret";
-    xcb_atom_t hint_ = 0;
+    std::vector<std::pair<xcb_atom_t, std::string>> served_;
 };
 
 // A program that sends its text in INCR pieces of one byte, each 1.5 s after the reader asked
@@ -381,7 +392,8 @@ TEST_F(ClipboardDesktop, MergedPasteServesOneDocument)
               VQ_CLIPBOARD_OK)
         << err;
     EXPECT_EQ(merged, 2u);
-    EXPECT_EQ(xclip_read("UTF8_STRING"), "one\r\ntwo");
+    // The X11 clipboard's programs read LF line ends; a CR would show at the end of "one".
+    EXPECT_EQ(xclip_read("UTF8_STRING"), "one\ntwo");
     EXPECT_NE(xclip_read("text/html").find("<!--StartFragment-->one<br><i>two</i><!--EndFragment-->"),
               std::string::npos);
     EXPECT_EQ(pyclipboard_paste_merged(store, ids, 2, true, false, nullptr, false, "Vertical", false, nullptr, &merged,
@@ -398,7 +410,7 @@ TEST_F(ClipboardDesktop, CopiesMarkedSecretStayOutUnlessPrivateOnesAreRecorded)
         const std::string secret = record_private ? "kept secret" : "skipped secret";
         const std::size_t before = count();
         {
-            HintedCopy hinted(secret);
+            ServedCopy hinted(ServedCopy::Targets{{"UTF8_STRING", secret}, {"x-kde-passwordManagerHint", "secret"}});
             // The hinted copy's capture runs and ends before the clipboard moves on: it asked for
             // the targets while it was in progress, so no capture in progress afterwards means done.
             ASSERT_TRUE(velqa::test::wait_until([&] { return hinted.targets_served() > 0; }));
@@ -409,6 +421,22 @@ TEST_F(ClipboardDesktop, CopiesMarkedSecretStayOutUnlessPrivateOnesAreRecorded)
         EXPECT_EQ(item_with("\"content\":\"" + secret + "\"", 0).empty(), !record_private);
         EXPECT_EQ(count(), before + (record_private ? 2 : 1));
     }
+}
+
+// A copy needs a text, an image or a file list to become an item; rich text alone is none of
+// them and is left out, as on Windows, without holding up the next copy.
+TEST_F(ClipboardDesktop, RichTextAloneIsNotRecorded)
+{
+    start();
+    const std::size_t before = count();
+    {
+        ServedCopy rtf(ServedCopy::Targets{{"text/rtf", "{\\rtf1\\ansi only {\\b rich} text}"}});
+        ASSERT_TRUE(velqa::test::wait_until([&] { return rtf.targets_served() > 0; }));
+        ASSERT_TRUE(velqa::test::wait_until([&] { return pyclipboard_capture_in_progress(store) == 0; }));
+        xclip_copy("next after rich text");
+    }
+    ASSERT_FALSE(item_with("\"content\":\"next after rich text\"").empty());
+    EXPECT_EQ(count(), before + 1);
 }
 
 TEST_F(ClipboardDesktop, OwnerDrippingItsDataNeverHoldsBackTheNextCopy)

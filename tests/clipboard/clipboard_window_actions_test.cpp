@@ -16,6 +16,7 @@
 #include "pin/pin_manager.h"
 #include "platform/integration.h"
 #include "tests/support/gallery_page.h"
+#include "ui/i18n.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 #include "wait_until.h"
@@ -72,6 +73,8 @@ class WindowActionsTest : public velqa::test::ManagerTest {
         settings()->set_value(QStringLiteral("clipboard_auto_paste"), false);
         settings()->set_value(QStringLiteral("clipboard_close_after_paste"), false);
         velqa::clipboard::ThemeManager::instance()->set_theme(QStringLiteral("light"));
+        // The English file: counted texts take their singular or plural form from it.
+        ASSERT_TRUE(velqa::set_language(QStringLiteral("en")));
         QSettings(settings()->store()->fileName(), QSettings::IniFormat).remove(QStringLiteral("clipboard_window"));
         velqa::ShortcutManager::instance()->candidate_windows_source = [this] {
             return window ? QList<QWidget*>{window.get()} : QList<QWidget*>{};
@@ -233,24 +236,34 @@ TEST_F(WindowActionsTest, RunTimeIdsParseTheirNumberOrDoNothing)
     EXPECT_EQ(pasted, QList<qint64>{ids[0]});
 }
 
-TEST_F(WindowActionsTest, DeletingAskedFromTheMenuNamesTheCount)
+TEST_F(WindowActionsTest, DeletingAskedFromTheMenuNamesTheCountInItsNumber)
 {
-    const QList<qint64> ids = add_texts({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-    ClipboardWindow& shown = open(3);
-    QString text;
-    QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(wait_until([] { return qobject_cast<velqa::StandardDialog*>(QApplication::activeModalWidget()); }));
-        auto* dialog = qobject_cast<velqa::StandardDialog*>(QApplication::activeModalWidget());
-        text = dialog->text_label->text();
-        for (QPushButton* button : dialog->findChildren<QPushButton*>())
-            if (button->text() == QLatin1String("Yes"))
-                button->click();
-    });
-    shown.marked_context_menu_handlers(ids.mid(0, 2)).value(QStringLiteral("delete_marked"))();
-    EXPECT_EQ(text, QStringLiteral("Are you sure you want to delete the 2 selected items?"));
-    EXPECT_FALSE(manager().item(ids[0]));
-    EXPECT_FALSE(manager().item(ids[1]));
-    EXPECT_TRUE(manager().item(ids[2]));
+    const QList<qint64> ids =
+        add_texts({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    ClipboardWindow& shown = open(4);
+    struct Case {
+        QList<qint64> ids;
+        QString asked;
+    };
+    const Case cases[] = {{ids.mid(0, 1), QStringLiteral("Are you sure you want to delete the 1 selected item?")},
+                          {ids.mid(1, 2), QStringLiteral("Are you sure you want to delete the 2 selected items?")}};
+    for (const Case& c : cases) {
+        QString text;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(
+                wait_until([] { return qobject_cast<velqa::StandardDialog*>(QApplication::activeModalWidget()); }));
+            auto* dialog = qobject_cast<velqa::StandardDialog*>(QApplication::activeModalWidget());
+            text = dialog->text_label->text();
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QLatin1String("Yes"))
+                    button->click();
+        });
+        shown.marked_context_menu_handlers(c.ids).value(QStringLiteral("delete_marked"))();
+        EXPECT_EQ(text, c.asked);
+        for (const qint64 id : c.ids)
+            EXPECT_FALSE(manager().item(id));
+    }
+    EXPECT_TRUE(manager().item(ids[3]));
 }
 
 TEST_F(WindowActionsTest, DragTakesThePressedItemOrEveryMarkedOneWithContent)
@@ -360,7 +373,7 @@ TEST_F(WindowActionsTest, SavingIntoAFolderCopiesWhatIsThereAndNamesWhatIsGone)
     });
     poll.start(10);
     ASSERT_TRUE(wait_until([&] { return !message.isEmpty(); }));
-    EXPECT_EQ(message, QStringLiteral("1 files are no longer where they were and were skipped."));
+    EXPECT_EQ(message, QStringLiteral("1 file is no longer where it was and was skipped."));
     EXPECT_TRUE(QFile::exists(QDir(target).filePath(QStringLiteral("source.txt"))));
 
     answer_file_dialog(QString());

@@ -422,12 +422,12 @@ TEST_F(WindowTest, MarkedRowsPasteMergedInListOrder)
     shown.selection()->toggle_mark(ids[0]);
     shown.selection()->toggle_mark(ids[2]);
     QTest::keyClick(shown.list(), Qt::Key_Return);
+    // Linux programs read LF line ends; a CR would show as a glyph at the end of "gamma".
     QByteArray merged;
-    ASSERT_TRUE(wait_until([&] {
-        // The line ends are the merged paste engine's; the order and the items are the window's.
-        merged = velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")).replace("\r\n", "\n");
+    EXPECT_TRUE(wait_until([&] {
+        merged = velqa::test::read_clipboard(QStringLiteral("UTF8_STRING"));
         return merged == "gamma\nalpha";
-    })) << merged.toStdString();
+    })) << QByteArray(merged).replace("\r", "\\r").toStdString();
     EXPECT_EQ(shown.selection()->mark_count(), 0);
 }
 

@@ -150,8 +150,8 @@ TEST_F(ControllerPaste, MergedTextFollowsTheChosenOrder)
         const char* order;
         std::string merged;
     };
-    // The plain text on the clipboard ends its lines in CR LF.
-    for (const Case& c : {Case{"oldest_first", "alpha\r\nbeta"}, Case{"newest_first", "beta\r\nalpha"}}) {
+    // The double's line end is the Linux one.
+    for (const Case& c : {Case{"oldest_first", "alpha\nbeta"}, Case{"newest_first", "beta\nalpha"}}) {
         SCOPED_TRACE(c.order);
         world().settings->set_value(QStringLiteral("clipboard_multi_paste_order"), QString(c.order));
         int done = 0;
@@ -161,6 +161,27 @@ TEST_F(ControllerPaste, MergedTextFollowsTheChosenOrder)
         EXPECT_EQ(clipboard_text(), c.merged);
     }
     EXPECT_FALSE(controller.paste_items({}, {}, false, false)) << "an empty list writes nothing, at once";
+}
+
+// The platform decides how the merged lines end: a Windows clipboard keeps CR LF.
+TEST_F(ControllerPaste, MergedLinesEndAsThePlatformSays)
+{
+    const qint64 a = add("alpha");
+    const qint64 b = add("beta");
+    controller.reload();
+    for (const char* line_end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(std::string(line_end) == "\n" ? "LF" : "CR LF");
+        auto system = std::make_shared<FakeClipboard>();
+        system->line_end = line_end;
+        const velqa::clipboard::SystemClipboardLink system_link{system};
+        ASSERT_TRUE(controller.paste_items({a, b}, {}, false, true));
+        std::string text;
+        for (const ClipboardTarget& target : system->content()) {
+            if (target.name == "UTF8_STRING")
+                text.assign(target.bytes.begin(), target.bytes.end());
+        }
+        EXPECT_EQ(text, "alpha" + std::string(line_end) + "beta");
+    }
 }
 
 TEST_F(ControllerPaste, ImageMergesRunOnTheWorkerAfterTheWindowMayClose)

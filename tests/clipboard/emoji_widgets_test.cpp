@@ -81,6 +81,30 @@ TEST_F(EmojiWidgets, EveryCatalogueEmojiRendersInColourAt22Pixels)
     EXPECT_GT(drawn_and_coloured(images.image("😀")).second, 100);
 }
 
+// A sequence joined by U+200D that the font draws as several glyphs is wider than one emoji:
+// cut at the square's sides it would spill out of its cell in half glyphs.
+TEST_F(EmojiWidgets, JoinedSequencesStayInsideTheirSquare)
+{
+    QStringList joined;
+    for (const QString& emoji : all_emoji())
+        if (emoji.contains(QChar(0x200D)))
+            joined << emoji;
+    ASSERT_FALSE(joined.isEmpty());
+    // Beside the catalogue, sequences newer than the font may be: one it cannot join.
+    joined << QStringLiteral("\U0001F9D1\u200D\U0001F9D1\u200D\U0001F9D2\u200D\U0001F9D2\u200D\U0001F431");
+    QStringList cut;
+    for (const QString& emoji : joined) {
+        const QImage image = render_emoji_image(emoji, 22, 28, 1.0).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            if (qAlpha(image.pixel(0, y)) > 32 || qAlpha(image.pixel(image.width() - 1, y)) > 32) {
+                cut << emoji;
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.size() << " of " << joined.size() << ": " << cut.join(' ').toStdString();
+}
+
 TEST_F(EmojiWidgets, UrgentRequestsGoFirstAndNothingIsQueuedTwice)
 {
     EmojiImages images;

@@ -159,6 +159,13 @@ TEST(ClipboardItemDisplay, TitleOfEachContentType)
          QStringLiteral("b.txt, c")},
         {"one file", item_of(QStringLiteral("file"), file_content_json(QStringLiteral("/home/a/r.pdf"))),
          QStringLiteral("r.pdf")},
+        // Controls and direction marks in a name show by their code, not cut off or reversing it.
+        {"line break in a name",
+         item_of(QStringLiteral("file"), file_content_json(QStringLiteral("/tmp/first\nsecond.txt"))),
+         QStringLiteral("first<U+000A>second.txt")},
+        {"right-to-left override",
+         item_of(QStringLiteral("file"), QStringLiteral(R"({"files": ["/tmp/invoice\u202Efdp.exe", "/tmp/\u2067x"]})")),
+         QStringLiteral("invoice<U+202E>fdp.exe, <U+2067>x")},
         {"no files", item_of(QStringLiteral("file"), QStringLiteral(R"({"files": []})")), file},
         {"files missing", item_of(QStringLiteral("file"), QStringLiteral(R"({"paths": 1})")), file},
         {"other type", item_of(QStringLiteral("rich"), QString(60, u'z') + u'\n'), QString(50, u'z')},

@@ -10,6 +10,7 @@
 #include "manager_fixture.h"
 #include "recorded_image.h"
 #include "tests/settings_dialog/question_answerer.h"
+#include "ui/i18n.h"
 #include "ui/kit/segmented_widget.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
@@ -58,6 +59,13 @@ QString no_translation(const char* text)
 
 class ManageDialogTest : public velqa::test::ManagerTest {
   protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        // The English file: the item counts take their singular or plural form from it.
+        ASSERT_TRUE(velqa::set_language(QStringLiteral("en")));
+    }
+
     void TearDown() override
     {
         ManageDialog::destroy_instance();
@@ -236,6 +244,17 @@ TEST_F(ManageDialogTest, TheSearchHidesRowsCountsThemAndStopsReordering)
     EXPECT_EQ(dialog->count_label()->text(), "3 items");
     EXPECT_TRUE(dialog->content_list()->reorder_enabled());
     EXPECT_EQ(dialog->content_stack()->currentWidget(), dialog->content_list());
+}
+
+TEST_F(ManageDialogTest, OneItemIsCountedInTheSingular)
+{
+    const qint64 single = group("Single");
+    add_to(single, "only one");
+    ManageDialog* dialog = open();
+    dialog->select_group(single);
+    EXPECT_EQ(dialog->count_label()->text(), "1 item");
+    dialog->search_edit()->setText("only");
+    EXPECT_EQ(dialog->count_label()->text(), "1 of 1 item");
 }
 
 TEST_F(ManageDialogTest, AnEmptyGroupAndAFilterGroupShowTheirOwnTexts)

@@ -160,6 +160,11 @@ TEST_F(PreviewTest, FileItemsShowTheirListAfterAFailedLoad)
     ASSERT_TRUE(popup->isVisible());
     EXPECT_EQ(text_view()->toPlainText(), "report.txt\n\n/home/me/docs/report.txt");
 
+    // A right-to-left override would show the rest of the name reversed: it shows by its code.
+    ask(make_item(9, "file", QStringLiteral(R"({"files":["/home/me/invoice\u202Efdp.exe"]})")), 0);
+    source.deliver(source.last_id, QImage());
+    EXPECT_EQ(text_view()->toPlainText(), "invoice<U+202E>fdp.exe\n\n/home/me/invoice<U+202E>fdp.exe");
+
     ask(make_item(7, "file", QStringLiteral("not json")), 0);
     ASSERT_TRUE(popup->isVisible());
     EXPECT_EQ(text_view()->toPlainText(), "not json") << "malformed content is shown as it is";

@@ -92,6 +92,9 @@ TEST_F(Dialog, RequestsCarryTrimmedTextAndBothCodesAndEnterLoading)
         EXPECT_EQ(requests.count(), before + (k.requests ? 1 : 0));
         EXPECT_EQ(dialog->source_edit->toPlainText() != text, !k.requests); // Return alone breaks the line
     }
+    // The box's hint names that shortcut as these keyboards label it.
+    EXPECT_TRUE(dialog->source_edit->placeholderText().endsWith("\n\nCtrl+Enter Translate"))
+        << dialog->source_edit->placeholderText().toStdString();
     ASSERT_GE(requests.count(), 1);
     EXPECT_EQ(requests[0], (QVariantList{"Hello world", "auto", "ZH"}));
     EXPECT_TRUE(dialog->target_edit->property("loading").toBool());

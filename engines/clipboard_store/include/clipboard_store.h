@@ -179,6 +179,9 @@ typedef struct VqSystemClipboard {
     bool (*offer)(void* user_data, const VqClipboardTarget* targets, size_t count, bool own_write);
     /* Whether the clipboard still holds the last offer. */
     bool (*owns)(void* user_data);
+    /* The line end of text written for the system's programs ("\n" on Linux); null or empty
+     * keeps CR LF, the Windows clipboard's. */
+    const char* text_line_end;
 } VqSystemClipboard;
 /* Copies the functions for the whole process; null takes them away (the listener then stops
  * watching at its start and writes fail). The user data and the functions stay valid until the

@@ -672,6 +672,7 @@ cs::MergedPasteOptions merged_options(bool with_html, bool move_to_top, const ch
 {
     cs::MergedPasteOptions options;
     options.separator = text_arg(separator).value_or("\n");
+    options.line_end = cs::system_clipboard_line_end();
     options.rich = with_html;
     options.move_to_top = move_to_top;
     options.plain_text = plain_text;

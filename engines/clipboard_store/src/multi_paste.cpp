@@ -128,7 +128,7 @@ void collect(SharedDatabase& database, const std::vector<ItemRecord>& items, con
             if (options.plain_text) {
                 std::string joined;
                 for (const std::string& path : paths) {
-                    joined.append(joined.empty() ? "" : "\r\n").append(path);
+                    joined.append(joined.empty() ? "" : options.line_end).append(path);
                 }
                 out.sources.push_back({std::move(joined), std::nullopt, std::nullopt});
             } else {
@@ -150,16 +150,17 @@ void collect(SharedDatabase& database, const std::vector<ItemRecord>& items, con
     }
 }
 
-std::string crlf_separator(std::string_view separator)
+// Every line break of the separator, written CR LF or LF alike, in the given line end.
+std::string separator_with_line_end(std::string_view separator, const std::string& line_end)
 {
-    return replace_all(replace_all(separator, "\r\n", "\n"), "\n", "\r\n");
+    return replace_all(replace_all(separator, "\r\n", "\n"), "\n", line_end);
 }
 
 ClipboardPayload text_payload(const Collected& collected, const MergedPasteOptions& options)
 {
     ClipboardPayload payload;
     if (!collected.sources.empty()) {
-        const std::string separator = crlf_separator(options.separator);
+        const std::string separator = separator_with_line_end(options.separator, options.line_end);
         std::string text;
         for (std::size_t k = 0; k < collected.sources.size(); ++k) {
             text.append(k ? separator : "").append(collected.sources[k].text);

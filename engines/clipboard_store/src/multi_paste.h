@@ -15,6 +15,9 @@ namespace velqa::clipboard_store {
 
 struct MergedPasteOptions {
     std::string separator = "\n";
+    // What ends the lines the merge puts between texts and file paths: CR LF, the Windows
+    // clipboard's, unless the system clipboard reads another.
+    std::string line_end = "\r\n";
     bool rich = false;
     bool move_to_top = false;
     bool plain_text = false;

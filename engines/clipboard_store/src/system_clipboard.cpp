@@ -157,4 +157,13 @@ bool system_clipboard_owns()
     return given && given->owns && given->owns(given->user_data);
 }
 
+std::string system_clipboard_line_end()
+{
+    const auto given = given_clipboard();
+    if (!given || !given->text_line_end || !*given->text_line_end) {
+        return "\r\n";
+    }
+    return given->text_line_end;
+}
+
 } // namespace velqa::clipboard_store

@@ -56,5 +56,7 @@ class ClipboardWatcher {
 PayloadWriter system_clipboard_writer();
 // Whether the given clipboard still holds the last payload written.
 bool system_clipboard_owns();
+// The line end the given clipboard's programs read in text; CR LF without one that says.
+std::string system_clipboard_line_end();
 
 } // namespace velqa::clipboard_store

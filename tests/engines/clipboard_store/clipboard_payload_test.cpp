@@ -450,6 +450,34 @@ TEST_F(MergedPaste, TextHtmlAndImageMergeIntoOneRichPayload)
     EXPECT_EQ(written.size(), 1u);
 }
 
+// The lines the merge puts between texts and paths end as the system's programs read them: CR
+// LF on Windows, where it is the clipboard's rule, LF on Linux, where a CR shows as a glyph.
+TEST_F(MergedPaste, JoinedLinesEndAsTheSystemClipboardReadsThem)
+{
+    const std::int64_t first = add("one", "text");
+    const std::int64_t files = add("{\"files\":[\"/tmp/a.txt\",\"/tmp/b.txt\"]}", "file");
+    struct Case {
+        const char* line_end;
+        const char* separator;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"\r\n", "\n", "one\r\n/tmp/a.txt\r\n/tmp/b.txt"},
+        {"\n", "\n", "one\n/tmp/a.txt\n/tmp/b.txt"},
+        {"\n", "\r\n---\r\n", "one\n---\n/tmp/a.txt\n/tmp/b.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line_end);
+        MergedPasteOptions options;
+        options.line_end = c.line_end;
+        options.separator = c.separator;
+        options.plain_text = true;
+        ASSERT_EQ(merge({first, files}, options).ids, (std::vector<std::int64_t>{first, files}));
+        ASSERT_TRUE(entry(kCfUnicodeText));
+        EXPECT_EQ(unicode_text_of(entry(kCfUnicodeText)->bytes), c.text);
+    }
+}
+
 TEST_F(MergedPaste, ImagesStitchIntoOnePicture)
 {
     const std::int64_t wide = add_image(100, 50, 10);
