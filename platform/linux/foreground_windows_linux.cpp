@@ -1,6 +1,6 @@
 // The paste target's window on X11, on a private connection: EWMH properties for the foreground,
 // the window's kind and state, the window manager's activation message, and XTest keys. A paste
-// owns PRIMARY with the clipboard's payload too, through the application's own clipboard, since
+// owns PRIMARY with the clipboard's text too, through the application's own clipboard, since
 // a terminal's Shift+Insert reads PRIMARY.
 #include "platform/foreground_windows.h"
 
@@ -58,17 +58,6 @@ bool is_terminal_class(const QList<QByteArray>& parts)
         const QByteArray name = part.toLower();
         return names.contains(name) || name.contains("terminal");
     });
-}
-
-// A copy of the clipboard's payload for PRIMARY, with the "\n" line ends programs here write.
-QMimeData* copy_for_primary(const QMimeData& from)
-{
-    auto* copy = new QMimeData;
-    for (const QString& format : from.formats())
-        copy->setData(format, from.data(format));
-    if (from.hasText())
-        copy->setText(from.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    return copy;
 }
 
 // The generic Shift, Control and Alt keys stand for both sides: down when either is, pressed as
@@ -213,10 +202,13 @@ class X11ForegroundWindows final : public ForegroundWindows {
 
     PasteChord prepare_paste(std::uint64_t window) override
     {
+        // Only text is pasted from PRIMARY, with the "\n" line ends programs here write; an image's
+        // bytes are not read again for it.
         QClipboard* clipboard = QGuiApplication::clipboard();
         const QMimeData* payload = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
-        if (payload && clipboard->supportsSelection())
-            clipboard->setMimeData(copy_for_primary(*payload), QClipboard::Selection);
+        if (payload && payload->hasText() && clipboard->supportsSelection())
+            clipboard->setText(payload->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                               QClipboard::Selection);
         if (window != 0 && is_terminal_class(wm_class(window)))
             return {kVkShift, kVkInsert};
         return {kVkControl, kVkV};
