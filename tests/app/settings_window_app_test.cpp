@@ -1,6 +1,7 @@
 // The settings window as the application keeps it: opened again from the tray after Esc or its
 // close button, it is on screen as it paints itself and takes clicks (the pictures for review go
-// to VELQA_PICTURE_DIR); a language switch, by the window's own save or from elsewhere, makes
+// to VELQA_PICTURE_DIR); a theme switch reaches the screen in every window that is open; a
+// language switch, by the window's own save or from elsewhere, makes
 // the window anew in the new language at the page the user had (shown again only when it was
 // shown), and an imported screenshot hotkey is held at once, so its chord pressed on the desktop
 // starts a capture.
@@ -20,6 +21,8 @@
 #include "ui/kit/frameless_window.h"
 #include "ui/kit/navigation_panel.h"
 #include "ui/kit/navigation_rows.h"
+#include "ui/kit/standard_dialog.h"
+#include "ui/ui_theme_manager.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -69,6 +72,21 @@ double share_on_screen(SettingsDialog* dialog, QImage* screen_out = nullptr)
         }
     }
     return all ? static_cast<double>(same) / static_cast<double>(all) : 0.0;
+}
+
+// The mean lightness of the window's pixels on screen.
+int screen_lightness(QWidget* window)
+{
+    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                              .toImage()
+                              .scaled(64, 64);
+    qint64 sum = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            sum += QColor(screen.pixel(x, y)).lightness();
+    return static_cast<int>(sum / (screen.width() * screen.height()));
 }
 
 // A page's navigation row other than the shown one, visible in the window.
@@ -133,6 +151,32 @@ TEST(SettingsWindowApp, OpenedAgainFromTheTrayItIsOnScreenAndTakesClicks)
         EXPECT_TRUE(wait_until([&] { return dialog->current_route != route; })) << "the click landed";
     }
     first->hide();
+}
+
+TEST(SettingsWindowApp, AThemeSwitchReachesTheScreenInEveryOpenWindow)
+{
+    MainApp& app = *the_app;
+    UIThemeManager* themes = UIThemeManager::instance();
+    themes->set_mode(QStringLiteral("dark"), false);
+    app.show_settings_window();
+    SettingsDialog* settings_window = app.settings_window();
+    ASSERT_TRUE(wait_until([&] { return exposed(settings_window); }));
+    // Deletes itself once closed.
+    QPointer<StandardDialog> message =
+        StandardDialog::showNonModal(nullptr, QStringLiteral("Theme"), QStringLiteral("A message"), false);
+    message->move(settings_window->geometry().topLeft() + QPoint(40, 40));
+    ASSERT_TRUE(wait_until([&] { return message->windowHandle() && message->windowHandle()->isExposed(); }));
+    const std::vector<QWidget*> windows = {settings_window, message.data()};
+    for (QWidget* window : windows)
+        ASSERT_TRUE(wait_until([&] { return screen_lightness(window) < 100; })) << "dark first";
+    themes->set_mode(QStringLiteral("light"), false);
+    for (QWidget* window : windows) {
+        SCOPED_TRACE(window->metaObject()->className());
+        EXPECT_TRUE(wait_until([&] { return screen_lightness(window) > 160; })) << screen_lightness(window);
+    }
+    message->close();
+    settings_window->hide();
+    themes->set_mode(QStringLiteral("system"), false);
 }
 
 TEST(SettingsWindowApp, ALanguageSwitchRemakesTheWindowAtItsPage)
