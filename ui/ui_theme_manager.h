@@ -27,7 +27,8 @@ QString theme_mode_name(int mode);
 int parse_theme_mode(const QVariant& value);
 
 QPalette make_palette(const UIThemeTokens& tokens);
-QString application_style_sheet(const UIThemeTokens& tokens);
+// The tool tips' and menus' rules of both themes, the dark ones for popups marked dark.
+QString application_style_sheet();
 
 class UIThemeManager : public QObject {
     Q_OBJECT
