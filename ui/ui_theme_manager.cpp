@@ -45,6 +45,34 @@ void mark_popup(QWidget* popup, const QString& theme)
     popup->update();
 }
 
+// One widget's restyling, run at a switch while the widget is shown, else at its next show.
+class ThemeFollower : public QObject {
+  public:
+    ThemeFollower(QWidget* widget, std::function<void()> apply)
+        : QObject(widget), widget_(widget), apply_(std::move(apply))
+    {
+        widget->installEventFilter(this);
+        connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, [this] {
+            stale_ = !widget_->isVisible();
+            if (!stale_)
+                apply_();
+        });
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && stale_) {
+            stale_ = false;
+            apply_();
+        }
+        return false;
+    }
+
+  private:
+    QWidget* widget_;
+    std::function<void()> apply_;
+    bool stale_ = false;
+};
+
 // Marks every popup with the theme in force when Qt first styles it.
 class PopupThemeMarker : public QObject {
   public:
@@ -227,6 +255,11 @@ const UIThemeTokens& UIThemeManager::tokens() const
 const UIThemeTokens& theme_tokens()
 {
     return UIThemeManager::instance()->tokens();
+}
+
+void follow_theme(QWidget* widget, std::function<void()> apply)
+{
+    new ThemeFollower(widget, std::move(apply));
 }
 
 } // namespace velqa

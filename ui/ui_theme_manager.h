@@ -13,10 +13,12 @@
 #include <QPalette>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QApplication;
+class QWidget;
 
 namespace velqa {
 
@@ -68,5 +70,10 @@ class UIThemeManager : public QObject {
 
 // The tokens of the effective theme; the one accessor widgets use.
 const UIThemeTokens& theme_tokens();
+
+// Runs apply on every theme switch while widget is shown, and for a switch made while it was
+// hidden (a page not shown, a window closed) once it is next shown: a switch restyles what the
+// user sees, not every widget the process keeps. apply lives as long as widget.
+void follow_theme(QWidget* widget, std::function<void()> apply);
 
 } // namespace velqa

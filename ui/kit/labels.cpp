@@ -23,7 +23,7 @@ void apply_label_sheet(QLabel* label, const QString& color, int pixel_size)
 BodyLabel::BodyLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &BodyLabel::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
 }
 
 void BodyLabel::_apply_theme()
@@ -34,7 +34,7 @@ void BodyLabel::_apply_theme()
 CaptionLabel::CaptionLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &CaptionLabel::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
     setWordWrap(true);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
