@@ -32,6 +32,7 @@ BENCHMARKS = {
     "smart_erase": [str(ROOT / "bench/smart_erase/run.sh"), str(BUILD), "photo in window 1080p", "astronaut 1080p"],
     "ocr": [str(ROOT / "bench/ocr/run.sh")],
     "scan_code": [str(ROOT / "bench/scan_code/run.sh"), str(BUILD)],
+    "theme_switch": [str(BUILD / "bench/theme_switch_bench")],
 }
 
 
@@ -180,6 +181,12 @@ def save_all_pins(out):
     return ms(velqa), "-", "QImage::save " + ms(floor), None if velqa is None or floor is None else velqa <= floor
 
 
+def theme_switch(out):
+    velqa = number(r"^velqa settings window\s+median ([0-9.]+) ms", out)
+    peer = number(r"^plain Qt widget tree\s+median ([0-9.]+) ms", out)
+    return ms(velqa), ms(peer), "-", None if velqa is None else velqa < 500
+
+
 def ocr(out):
     # The table's velqa rows carry the ratio to ocr-node; the 3840x2160 document is the largest image.
     ratios = [(name, float(ratio)) for name, ratio in
@@ -224,6 +231,7 @@ FIGURES = [
     ("save all 50 pins", "pin", "<= the floor", save_all_pins),
     ("OCR of a 3840x2160 document", "ocr", "<= 0.2x ocr-node", ocr),
     ("scan code of six codes, request to window", "scan_code", "<= 1.5x ZXingReader's process", scan_code),
+    ("theme switch, dark to light, to first frame", "theme_switch", "under 500 ms", theme_switch),
 ]
 
 

@@ -28,7 +28,6 @@ constexpr unsigned kVkControl = 0x11;
 constexpr unsigned kVkAlt = 0x12;
 constexpr unsigned kVkLeftWin = 0x5B;
 constexpr unsigned kVkRightWin = 0x5C;
-constexpr unsigned kVkV = 0x56;
 constexpr unsigned kHeldModifiers[] = {kVkControl, kVkShift, kVkAlt, kVkLeftWin, kVkRightWin};
 
 std::shared_ptr<platform::ForegroundWindows> windows()
@@ -140,14 +139,14 @@ void paste_to_target(WindowHandle target)
         return;
     }
     if (!foreground_is_own_process())
-        send_ctrl_v();
+        send_paste_keys();
 }
 
 void activate_and_paste(WindowHandle target, int attempt)
 {
     auto service = windows();
     if (service->foreground() == target) {
-        send_ctrl_v();
+        send_paste_keys();
         return;
     }
     if (attempt < kMaxActivationAttempts) {
@@ -162,19 +161,20 @@ void activate_and_paste(WindowHandle target, int attempt)
         return;
     }
     log_debug({"目标窗口 {hwnd} 未切到前台，按当前焦点粘贴", {{"hwnd", hwnd}}}, kTag);
-    send_ctrl_v();
+    send_paste_keys();
 }
 
-void send_ctrl_v()
+void send_paste_keys()
 {
     auto service = windows();
     for (unsigned key : kHeldModifiers)
         if (service->key_is_down(key))
             service->send_key(key, false);
-    service->send_key(kVkControl, true);
-    service->send_key(kVkV, true);
-    service->send_key(kVkV, false);
-    service->send_key(kVkControl, false);
+    const platform::PasteChord chord = service->prepare_paste(service->foreground());
+    service->send_key(chord.modifier, true);
+    service->send_key(chord.key, true);
+    service->send_key(chord.key, false);
+    service->send_key(chord.modifier, false);
 }
 
 bool bring_window_to_foreground(WindowHandle window)

@@ -1,7 +1,8 @@
 #pragma once
 // Pasting into the window the user worked in before the clipboard window: the target is
 // remembered while the clipboard window is open, brought back to the front after the clipboard
-// has been written, and Ctrl+V is pressed in it with the user's held modifiers released first.
+// has been written, and its paste keys (Ctrl+V, or what the platform says that window pastes
+// with) are pressed in it with the user's held modifiers released first.
 // GUI thread only.
 
 #include <QMetaObject>
@@ -52,9 +53,10 @@ int paste_settle_delay_ms(const QMimeData* data);
 int paste_settle_delay_ms();
 
 void paste_to_target(WindowHandle target);
-// Brings the target to the front, up to ten times 20 ms apart, then presses Ctrl+V.
+// Brings the target to the front, up to ten times 20 ms apart, then presses the paste keys.
 void activate_and_paste(WindowHandle target, int attempt);
-void send_ctrl_v();
+// The paste keys of the window in front, the held modifiers released first.
+void send_paste_keys();
 
 bool bring_window_to_foreground(WindowHandle window);
 bool is_live_window(WindowHandle window);

@@ -6,7 +6,9 @@
 // Here: the foreground from _NET_ACTIVE_WINDOW; minimised by _NET_WM_STATE_HIDDEN; a window that
 // refuses activation by its WM_HINTS input field or a dock or desktop type; the class from
 // WM_CLASS; the process from _NET_WM_PID; activation by the _NET_ACTIVE_WINDOW message; held
-// keys from XQueryKeymap; keys by XTest. All on a private connection of this service.
+// keys from XQueryKeymap; keys by XTest. All on a private connection of this service. A paste
+// also puts the clipboard's payload on PRIMARY, and a terminal (told by WM_CLASS) gets
+// Shift+Insert, which pastes there: it types Ctrl+V as a character.
 // GUI thread.
 
 #include <QString>
@@ -16,6 +18,13 @@
 #include <optional>
 
 namespace velqa::platform {
+
+// The keys that paste, as Windows virtual-key codes: the modifier held around the key.
+struct PasteChord {
+    unsigned modifier = 0;
+    unsigned key = 0;
+    bool operator==(const PasteChord&) const = default;
+};
 
 class ForegroundWindows {
   public:
@@ -35,6 +44,9 @@ class ForegroundWindows {
     // virtual_key: a Windows virtual-key code.
     virtual bool key_is_down(unsigned virtual_key) = 0;
     virtual void send_key(unsigned virtual_key, bool down) = 0;
+    // Readies a paste into window: the clipboard's payload goes wherever that window's paste
+    // keys read it from, and the answer is the chord to press there.
+    virtual PasteChord prepare_paste(std::uint64_t window) = 0;
 };
 
 std::unique_ptr<ForegroundWindows> make_foreground_windows();

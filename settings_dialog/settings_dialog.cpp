@@ -78,7 +78,7 @@ SettingsDialog::SettingsDialog(ToolSettingsManager* settings_, const QString& ho
     connect(save_timer, &QTimer::timeout, this, [this] { flush_pending_save(); });
 
     setup_ui();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, [this] { apply_theme(); });
+    follow_theme(this, [this] { apply_theme(); });
 }
 
 SettingsDialog::~SettingsDialog()

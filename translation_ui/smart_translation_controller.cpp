@@ -10,9 +10,11 @@
 
 #include <QClipboard>
 #include <QCursor>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace velqa {
 
@@ -20,6 +22,8 @@ namespace {
 
 const QString kTag = QStringLiteral("Translation");
 constexpr int kCopyDelayMs = 55, kReadDelayMs = 120, kProbeTimeoutMs = 500, kReleasePollMs = 15;
+// Within the probe's time-out, counted from the copy delay.
+constexpr std::chrono::milliseconds kSelectionReadTimeout{400};
 
 platform::SelectionCopy& copier()
 {
@@ -55,6 +59,10 @@ void SmartTranslationController::send_copy_keys(int token)
 {
     if (!is_current(token))
         return;
+    if (copier().keeps_selection()) {
+        read_kept_selection(token);
+        return;
+    }
     // The hotkey's keys may still be down, and with them its keyboard grab: wait them out
     // (within the probe's own time-out).
     if (copier().keys_held()) {
@@ -70,6 +78,40 @@ void SmartTranslationController::send_copy_keys(int token)
     if (monitoring())
         return;
     QTimer::singleShot(kReadDelayMs, Qt::PreciseTimer, this, [this, token] { read_clipboard_directly(token); });
+}
+
+void SmartTranslationController::read_kept_selection(int token)
+{
+    // The owner may be this very process, which answers only while the GUI thread runs: the
+    // read waits elsewhere.
+    std::shared_ptr<platform::SelectionCopy> copy = platform::integration().selection_copy();
+    auto* watcher = new QFutureWatcher<std::optional<platform::SelectedText>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, token] {
+        watcher->deleteLater();
+        take_kept_selection(token, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([copy] { return copy->read_selection(kSelectionReadTimeout); }));
+}
+
+void SmartTranslationController::take_kept_selection(int token, const std::optional<platform::SelectedText>& selected)
+{
+    if (!is_current(token))
+        return;
+    // Only the window in front holding the selection proves that it is what the user sees
+    // selected; a password manager's selection never goes to a translation service.
+    const platform::NativeWindow front = platform::integration().window_system()->active_window();
+    if (!selected || selected->window == 0 || selected->window != front || selected->secret) {
+        fall_back_to_manual(token, "unproven-copy");
+        return;
+    }
+    const QString text = QString::fromStdString(selected->utf8).trimmed();
+    if (text.isEmpty()) {
+        fall_back_to_manual(token, "empty-selection");
+        return;
+    }
+    pending_ = false;
+    log_debug({"智能翻译获取文本成功: {char_count} 字符", {{"char_count", code_point_count(text)}}}, kTag);
+    translate_captured(text);
 }
 
 bool SmartTranslationController::copy_proven() const

@@ -1,16 +1,21 @@
 #pragma once
-// Selected-text translation: the hotkey makes the application in front copy its selection,
-// takes the copied text from the clipboard only when the copy is proven (the clipboard changed
-// after the keystrokes, its owner is that application, and it is not marked secret), and shows
-// it translated in the popup at the pointer; otherwise the popup opens empty for typing.
+// Selected-text translation: where the system keeps every program's selection, the hotkey reads
+// it and trusts it only when the window in front holds it and it is not marked secret;
+// elsewhere it makes the application in front copy its selection and takes the copied text
+// from the clipboard only when the copy is proven (the clipboard changed after the keystrokes,
+// its owner is that application, and it is not marked secret). The text is shown translated in
+// the popup at the pointer; otherwise the popup opens empty for typing.
 // A caller that already holds the selected text hands it in through SelectionTranslator.
 // GUI thread; the waits are timers owned by the controller, so they end with it.
+
+#include "platform/selection_copy.h"
 
 #include <QObject>
 #include <QPoint>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace velqa {
 
@@ -54,6 +59,8 @@ class SmartTranslationController : public QObject, public SelectionTranslator {
   private:
     bool is_current(int token) const { return pending_ && token == token_; }
     void send_copy_keys(int token);
+    void read_kept_selection(int token);
+    void take_kept_selection(int token, const std::optional<platform::SelectedText>& selected);
     void read_clipboard_directly(int token);
     void on_probe_timeout(int token);
     // Whether the clipboard now holds the copy the keystrokes asked for.

@@ -5,17 +5,85 @@
 #include "ui/kit_settings.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QStyle>
 
 namespace velqa {
 namespace {
 
+// %8 follows each type: the selector of the theme the rules are for.
 const QString kTooltipAndMenuSheet = QStringLiteral(
-    "QToolTip { color: %1; background-color: %2; border: 1px solid %3; padding: 4px 7px; }"
-    "QMenu { color: %1; background-color: %2; border: 1px solid %4; border-radius: 6px; padding: 4px; }"
-    "QMenu::item { color: %1; background-color: transparent; padding: 6px 28px 6px 26px; margin: 1px 0; }"
-    "QMenu::item:selected { color: %1; background-color: %5; }"
-    "QMenu::item:disabled { color: %6; background-color: transparent; }"
-    "QMenu::separator { height: 1px; background: %7; margin: 4px 7px; }");
+    "QToolTip%8 { color: %1; background-color: %2; border: 1px solid %3; padding: 4px 7px; }"
+    "QMenu%8 { color: %1; background-color: %2; border: 1px solid %4; border-radius: 6px; padding: 4px; }"
+    "QMenu%8::item { color: %1; background-color: transparent; padding: 6px 28px 6px 26px; margin: 1px 0; }"
+    "QMenu%8::item:selected { color: %1; background-color: %5; }"
+    "QMenu%8::item:disabled { color: %6; background-color: transparent; }"
+    "QMenu%8::separator { height: 1px; background: %7; margin: 4px 7px; }");
+const char* const kPopupThemeProperty = "velqaTheme";
+
+QString tooltip_and_menu_rules(const UIThemeTokens& t, const QString& selector)
+{
+    return kTooltipAndMenuSheet.arg(t.text_primary, t.flyout_fill, t.control_stroke_secondary,
+                                    t.control_stroke_secondary, t.flyout_item_hover, t.text_disabled, t.divider,
+                                    selector);
+}
+
+// Menus and tool tips, which the application's sheet styles.
+bool is_themed_popup(const QObject* object)
+{
+    return qobject_cast<const QMenu*>(object) || object->inherits("QTipLabel");
+}
+
+// Gives a popup the theme's name, which its rules select on, and styles it anew.
+void mark_popup(QWidget* popup, const QString& theme)
+{
+    if (popup->property(kPopupThemeProperty).toString() == theme)
+        return;
+    popup->setProperty(kPopupThemeProperty, theme);
+    popup->style()->unpolish(popup);
+    popup->style()->polish(popup);
+    popup->update();
+}
+
+// One widget's restyling, run at a switch while the widget is shown, else at its next show.
+class ThemeFollower : public QObject {
+  public:
+    ThemeFollower(QWidget* widget, std::function<void()> apply)
+        : QObject(widget), widget_(widget), apply_(std::move(apply))
+    {
+        widget->installEventFilter(this);
+        connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, [this] {
+            stale_ = !widget_->isVisible();
+            if (!stale_)
+                apply_();
+        });
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && stale_) {
+            stale_ = false;
+            apply_();
+        }
+        return false;
+    }
+
+  private:
+    QWidget* widget_;
+    std::function<void()> apply_;
+    bool stale_ = false;
+};
+
+// Marks every popup with the theme in force when Qt first styles it.
+class PopupThemeMarker : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish && watched->isWidgetType() && is_themed_popup(watched))
+            mark_popup(static_cast<QWidget*>(watched), theme_mode_name(UIThemeManager::instance()->resolved_mode()));
+        return false;
+    }
+};
 
 int lightness_of(const QPalette& palette)
 {
@@ -78,10 +146,10 @@ QPalette make_palette(const UIThemeTokens& t)
     return palette;
 }
 
-QString application_style_sheet(const UIThemeTokens& t)
+QString application_style_sheet()
 {
-    return kTooltipAndMenuSheet.arg(t.text_primary, t.flyout_fill, t.control_stroke_secondary,
-                                    t.control_stroke_secondary, t.flyout_item_hover, t.text_disabled, t.divider);
+    return tooltip_and_menu_rules(UIThemeTokens::light(), QString()) +
+           tooltip_and_menu_rules(UIThemeTokens::dark(), QStringLiteral("[%1=\"dark\"]").arg(kPopupThemeProperty));
 }
 
 UIThemeManager* UIThemeManager::instance()
@@ -150,9 +218,19 @@ void UIThemeManager::apply_theme(bool force)
         return;
     const UIThemeTokens& current = tokens();
     if (application_) {
-        application_->setProperty("uiTheme", theme_mode_name(resolved_mode_));
+        const QString theme = theme_mode_name(resolved_mode_);
+        application_->setProperty("uiTheme", theme);
         QApplication::setPalette(make_palette(current));
-        application_->setStyleSheet(application_style_sheet(current));
+        // The sheet holds both themes and never changes: setting it again would re-polish every
+        // widget of the process, shown or not, which took seconds. Only the popups it styles
+        // change their theme's mark.
+        if (application_->styleSheet().isEmpty()) {
+            application_->installEventFilter(new PopupThemeMarker(this));
+            application_->setStyleSheet(application_style_sheet());
+        }
+        for (QWidget* widget : QApplication::allWidgets())
+            if (is_themed_popup(widget))
+                mark_popup(widget, theme);
     }
     emit theme_changed(current);
 }
@@ -177,6 +255,11 @@ const UIThemeTokens& UIThemeManager::tokens() const
 const UIThemeTokens& theme_tokens()
 {
     return UIThemeManager::instance()->tokens();
+}
+
+void follow_theme(QWidget* widget, std::function<void()> apply)
+{
+    new ThemeFollower(widget, std::move(apply));
 }
 
 } // namespace velqa

@@ -13,10 +13,12 @@
 #include <QPalette>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QApplication;
+class QWidget;
 
 namespace velqa {
 
@@ -27,7 +29,8 @@ QString theme_mode_name(int mode);
 int parse_theme_mode(const QVariant& value);
 
 QPalette make_palette(const UIThemeTokens& tokens);
-QString application_style_sheet(const UIThemeTokens& tokens);
+// The tool tips' and menus' rules of both themes, the dark ones for popups marked dark.
+QString application_style_sheet();
 
 class UIThemeManager : public QObject {
     Q_OBJECT
@@ -67,5 +70,10 @@ class UIThemeManager : public QObject {
 
 // The tokens of the effective theme; the one accessor widgets use.
 const UIThemeTokens& theme_tokens();
+
+// Runs apply on every theme switch while widget is shown, and for a switch made while it was
+// hidden (a page not shown, a window closed) once it is next shown: a switch restyles what the
+// user sees, not every widget the process keeps. apply lives as long as widget.
+void follow_theme(QWidget* widget, std::function<void()> apply);
 
 } // namespace velqa

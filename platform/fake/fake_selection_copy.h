@@ -1,6 +1,7 @@
 #pragma once
 // Scripted selection copying: a test sets what the clipboard facts read and what a copy
-// keystroke does (its `on_copy` runs when the keys are sent), and counts the keystrokes.
+// keystroke does (its `on_copy` runs when the keys are sent), and counts the keystrokes; or,
+// with `keeps` set, what the kept selection reads.
 #include "platform/selection_copy.h"
 
 #include <functional>
@@ -15,6 +16,11 @@ class FakeSelectionCopy final : public SelectionCopy {
     int copies_sent = 0;
     std::function<void()> on_copy;
     std::optional<std::int64_t> owner;
+    bool keeps = false;
+    std::optional<SelectedText> selection;
+
+    bool keeps_selection() const override { return keeps; }
+    std::optional<SelectedText> read_selection(std::chrono::milliseconds) override { return selection; }
 
     std::uint32_t clipboard_changes() override { return changes; }
     bool keys_held() override

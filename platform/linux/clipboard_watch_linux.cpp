@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 class LinuxClipboardWatch::Impl {
   public:
-    Impl() : stop_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    explicit Impl(Selection which) : stop_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), which_(which)
     {
         xcb_connection_t* c = connection_.get();
         if (!connection_.ok() || stop_fd_ < 0) {
@@ -39,7 +39,8 @@ class LinuxClipboardWatch::Impl {
             return;
         }
         fixes_event_ = fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
-        clipboard_ = x11::intern_atom(c, x11::atom_text(x11::Atom::clipboard));
+        selection_ = which == Selection::primary ? xcb_atom_t{XCB_ATOM_PRIMARY}
+                                                 : x11::intern_atom(c, x11::atom_text(x11::Atom::clipboard));
         targets_ = x11::intern_atom(c, x11::atom_text(x11::Atom::targets));
         incr_ = x11::intern_atom(c, x11::atom_text(x11::Atom::incr));
         property_ = x11::intern_atom(c, x11::atom_text(x11::Atom::velqa_clipboard_read));
@@ -110,17 +111,23 @@ class LinuxClipboardWatch::Impl {
         return read_atom(x11::intern_atom(connection_.get(), target), limit, deadline);
     }
 
-    std::optional<std::string> source_app()
+    xcb_window_t owner_window()
     {
         xcb_connection_t* c = connection_.get();
         x11::Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard_), nullptr));
-        if (!owner || owner->owner == XCB_WINDOW_NONE) {
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection_), nullptr));
+        return owner ? owner->owner : xcb_window_t{XCB_WINDOW_NONE};
+    }
+
+    std::optional<std::string> source_app()
+    {
+        const xcb_window_t owner = owner_window();
+        if (owner == XCB_WINDOW_NONE) {
             return std::nullopt;
         }
-        auto pid = client_pid(owner->owner);
+        auto pid = client_pid(owner);
         if (!pid) {
-            pid = window_pid(owner->owner);
+            pid = window_pid(owner);
         }
         if (!pid) {
             return std::nullopt;
@@ -144,7 +151,7 @@ class LinuxClipboardWatch::Impl {
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, connection_.root(), 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-        xcb_xfixes_select_selection_input(c, window, clipboard_,
+        xcb_xfixes_select_selection_input(c, window, selection_,
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
@@ -174,8 +181,11 @@ class LinuxClipboardWatch::Impl {
     {
         if (fixes_event_ && event->response_type == fixes_event_) {
             auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
-            if (notify->selection == clipboard_) {
-                ClipboardOwnWrites::instance().changed(notify->owner, notify->selection_timestamp);
+            if (notify->selection == selection_) {
+                // Only the clipboard's changes are the program's sequence number.
+                if (which_ == Selection::clipboard) {
+                    ClipboardOwnWrites::instance().changed(notify->owner, notify->selection_timestamp);
+                }
                 ++changes_;
             }
             return;
@@ -237,7 +247,7 @@ class LinuxClipboardWatch::Impl {
         replace_abandoned_window();
         pending_.clear();
         xcb_delete_property(c, window_, property_);
-        xcb_convert_selection(c, window_, clipboard_, target, property_, XCB_CURRENT_TIME);
+        xcb_convert_selection(c, window_, selection_, target, property_, XCB_CURRENT_TIME);
         xcb_flush(c);
         auto reply = wait_for(
             [&](xcb_generic_event_t* e) {
@@ -350,11 +360,12 @@ class LinuxClipboardWatch::Impl {
 
     x11::Connection connection_;
     int stop_fd_ = -1;
+    Selection which_ = Selection::clipboard;
     bool ready_ = false;
     bool stopped_ = false;
     bool abandoned_ = false;
     std::uint8_t fixes_event_ = 0;
-    xcb_atom_t clipboard_ = XCB_ATOM_NONE, targets_ = XCB_ATOM_NONE, incr_ = XCB_ATOM_NONE;
+    xcb_atom_t selection_ = XCB_ATOM_NONE, targets_ = XCB_ATOM_NONE, incr_ = XCB_ATOM_NONE;
     xcb_atom_t property_ = XCB_ATOM_NONE, wm_pid_ = XCB_ATOM_NONE, type_ = XCB_ATOM_NONE;
     xcb_window_t window_ = XCB_WINDOW_NONE;
     std::uint32_t changes_ = 0;
@@ -363,7 +374,7 @@ class LinuxClipboardWatch::Impl {
     std::map<xcb_atom_t, std::string> names_;
 };
 
-LinuxClipboardWatch::LinuxClipboardWatch() : impl_(std::make_unique<Impl>()) {}
+LinuxClipboardWatch::LinuxClipboardWatch(Selection which) : impl_(std::make_unique<Impl>(which)) {}
 LinuxClipboardWatch::~LinuxClipboardWatch() = default;
 bool LinuxClipboardWatch::ok() const
 {
@@ -393,6 +404,10 @@ std::optional<std::vector<std::uint8_t>> LinuxClipboardWatch::read(const std::st
                                                                    Deadline deadline)
 {
     return impl_->read(target, limit, deadline);
+}
+std::uint32_t LinuxClipboardWatch::owner_window()
+{
+    return impl_->owner_window();
 }
 std::optional<std::string> LinuxClipboardWatch::source_app()
 {

@@ -1,6 +1,7 @@
 // A watch of the clipboard on a private connection: it hears every change of CLIPBOARD (XFixes
 // selection notify, never PRIMARY), counts changes as the sequence number, reads targets (INCR
-// included) and finds the owner's program. An eventfd ends its waiting.
+// included) and finds the owner's program. An eventfd ends its waiting. Made for PRIMARY, it is
+// the same reader of the selected text, and its changes count nowhere.
 #pragma once
 
 #include "platform/clipboard.h"
@@ -11,7 +12,8 @@ namespace velqa::platform {
 
 class LinuxClipboardWatch final : public ClipboardWatch {
   public:
-    LinuxClipboardWatch();
+    enum class Selection { clipboard, primary };
+    explicit LinuxClipboardWatch(Selection which = Selection::clipboard);
     ~LinuxClipboardWatch() override;
     LinuxClipboardWatch(const LinuxClipboardWatch&) = delete;
     LinuxClipboardWatch& operator=(const LinuxClipboardWatch&) = delete;
@@ -25,6 +27,8 @@ class LinuxClipboardWatch final : public ClipboardWatch {
     std::optional<std::vector<std::uint8_t>> read(const std::string& target, std::size_t limit,
                                                   Deadline deadline) override;
     std::optional<std::string> source_app() override;
+    // The window that owns the selection now; 0 for none.
+    std::uint32_t owner_window();
 
   private:
     class Impl;

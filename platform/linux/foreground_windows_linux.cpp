@@ -1,5 +1,7 @@
 // The paste target's window on X11, on a private connection: EWMH properties for the foreground,
-// the window's kind and state, the window manager's activation message, and XTest keys.
+// the window's kind and state, the window manager's activation message, and XTest keys. A paste
+// owns PRIMARY with the clipboard's text too, through the application's own clipboard, since
+// a terminal's Shift+Insert reads PRIMARY.
 #include "platform/foreground_windows.h"
 
 #include "platform/linux/x11/atoms.h"
@@ -8,7 +10,11 @@
 #include "platform/linux/x11_keys.h"
 
 #include <QByteArray>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QList>
+#include <QMimeData>
+#include <QSet>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -25,6 +31,34 @@ using x11::take_reply;
 
 constexpr std::uint32_t kInputHintFlag = 1; // WM_HINTS flags: the input field is set
 constexpr std::uint32_t kActivationFromTool = 2;
+constexpr unsigned kVkShift = 0x10, kVkControl = 0x11, kVkInsert = 0x2D, kVkV = 0x56;
+
+// Terminals by either part of WM_CLASS, lower case: they read Ctrl+V as a character of their
+// own and paste with Shift+Insert. VTE terminals carry "terminal" in their names.
+bool is_terminal_class(const QList<QByteArray>& parts)
+{
+    static const QSet<QByteArray> names = {"xterm",
+                                           "uxterm",
+                                           "urxvt",
+                                           "rxvt",
+                                           "st-256color",
+                                           "konsole",
+                                           "kitty",
+                                           "alacritty",
+                                           "tilix",
+                                           "terminator",
+                                           "guake",
+                                           "sakura",
+                                           "roxterm",
+                                           "terminology",
+                                           "lxterminal",
+                                           "qterminal",
+                                           "gnome-terminal-server"};
+    return std::any_of(parts.begin(), parts.end(), [](const QByteArray& part) {
+        const QByteArray name = part.toLower();
+        return names.contains(name) || name.contains("terminal");
+    });
+}
 
 // The generic Shift, Control and Alt keys stand for both sides: down when either is, pressed as
 // the left one.
@@ -90,17 +124,8 @@ class X11ForegroundWindows final : public ForegroundWindows {
 
     QString class_name(std::uint64_t window) override
     {
-        if (!conn_.ok())
-            return {};
-        auto reply = take_reply(xcb_get_property_reply(
-            conn_.get(), xcb_get_property(conn_.get(), 0, xcb(window), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
-            nullptr));
-        if (!reply)
-            return {};
-        const char* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
-        const QByteArray both(value, xcb_get_property_value_length(reply.get()));
         // "instance\0class\0": the class is the second string.
-        const QList<QByteArray> parts = both.split('\0');
+        const QList<QByteArray> parts = wm_class(window);
         return parts.size() >= 2 ? QString::fromLocal8Bit(parts[1]) : QString();
     }
 
@@ -175,8 +200,36 @@ class X11ForegroundWindows final : public ForegroundWindows {
         x11::sync(conn_.get());
     }
 
+    PasteChord prepare_paste(std::uint64_t window) override
+    {
+        // Only text is pasted from PRIMARY, with the "\n" line ends programs here write; an image's
+        // bytes are not read again for it.
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const QMimeData* payload = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+        if (payload && payload->hasText() && clipboard->supportsSelection())
+            clipboard->setText(payload->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                               QClipboard::Selection);
+        if (window != 0 && is_terminal_class(wm_class(window)))
+            return {kVkShift, kVkInsert};
+        return {kVkControl, kVkV};
+    }
+
   private:
     static xcb_window_t xcb(std::uint64_t window) { return static_cast<xcb_window_t>(window); }
+
+    // WM_CLASS split at its NULs; empty when it cannot be read.
+    QList<QByteArray> wm_class(std::uint64_t window)
+    {
+        if (!conn_.ok())
+            return {};
+        auto reply = take_reply(xcb_get_property_reply(
+            conn_.get(), xcb_get_property(conn_.get(), 0, xcb(window), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+            nullptr));
+        if (!reply)
+            return {};
+        const char* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
+        return QByteArray(value, xcb_get_property_value_length(reply.get())).split('\0');
+    }
 
     std::vector<std::uint32_t> words(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
     {

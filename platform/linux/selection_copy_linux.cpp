@@ -1,103 +1,107 @@
-// Copying the selection in front on X11: XTest presses Ctrl+Insert, the keymap tells whether keys
-// are held; the clipboard watch (XFixes) counts the changes; the owner's process comes from the
-// X resource extension, else from the owner window's _NET_WM_PID.
+// The selection in front on X11 is the PRIMARY selection, which every program owns for what is
+// selected in it: it is read with the clipboard's own reader, and the window that owns it is
+// taken up to the top-level client window the window manager knows, which is what shows that
+// the text came from the window in front (a process id cannot: many windows have none). No copy
+// keys are ever sent: a terminal would type them as text.
 #include "platform/linux/clipboard_watch_linux.h"
 #include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11/client_list.h"
 #include "platform/linux/x11/connection.h"
 #include "platform/linux/x11/reply.h"
-#include "platform/linux/x11_keys.h"
 #include "platform/selection_copy.h"
 
-#include <xcb/res.h>
-#include <xcb/xtest.h>
-
 #include <algorithm>
+#include <vector>
 
 namespace velqa::platform {
 
 namespace {
 
-constexpr unsigned kVkControl = 0xA2, kVkInsert = 0x2D; // left Control, Insert
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kTextLimit = 4 << 20;
+const std::string kSecretTarget = "x-kde-passwordManagerHint";
+
+// The client window (one the window manager lists) that holds window: the window itself or an
+// ancestor; else, for an owner window a toolkit keeps apart from its windows (an unmapped child
+// of the root), a listed window of the same X client, the one in front first. 0 when none.
+std::uint64_t client_window_of(xcb_window_t window)
+{
+    const x11::Connection connection;
+    xcb_connection_t* c = connection.get();
+    if (!connection.ok())
+        return 0;
+    const std::vector<xcb_window_t> clients = x11::client_stacking_top_first(
+        c, connection.root(), x11::intern_atom(c, x11::atom_text(x11::Atom::net_client_list_stacking)));
+    const auto listed = [&](xcb_window_t w) { return std::find(clients.begin(), clients.end(), w) != clients.end(); };
+    for (xcb_window_t w = window; w != XCB_WINDOW_NONE && w != connection.root();) {
+        if (listed(w))
+            return w;
+        x11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!tree)
+            return 0;
+        w = tree->parent;
+    }
+    // Every client's ids share the bits outside the server's resource mask.
+    const std::uint32_t client_bits = ~xcb_get_setup(c)->resource_id_mask;
+    const auto same_client = std::find_if(clients.begin(), clients.end(),
+                                          [&](xcb_window_t w) { return (w & client_bits) == (window & client_bits); });
+    return same_client == clients.end() ? 0 : *same_client;
+}
+
+std::string latin1_to_utf8(const std::vector<std::uint8_t>& bytes)
+{
+    std::string out;
+    for (const std::uint8_t b : bytes) {
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
 
 class LinuxSelectionCopy final : public SelectionCopy {
   public:
-    std::uint32_t clipboard_changes() override { return watch_.ok() ? watch_.sequence() : 0; }
+    bool keeps_selection() const override { return true; }
 
-    bool keys_held() override
+    std::optional<SelectedText> read_selection(std::chrono::milliseconds timeout) override
     {
-        xcb_connection_t* c = connection_.get();
-        if (!connection_.ok())
-            return false;
-        x11::Reply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
-        return keymap &&
-               std::any_of(std::begin(keymap->keys), std::end(keymap->keys), [](std::uint8_t b) { return b != 0; });
-    }
-
-    bool send_copy_keys() override
-    {
-        xcb_connection_t* c = connection_.get();
-        if (!connection_.ok())
-            return false;
-        const x11::KeyTools keys(c);
-        const auto control = keys.keycodes_of_vk(kVkControl);
-        const auto insert = keys.keycodes_of_vk(kVkInsert);
-        if (control.empty() || insert.empty())
-            return false;
-        const std::pair<std::uint8_t, xcb_keycode_t> strokes[] = {{XCB_KEY_PRESS, control.front()},
-                                                                  {XCB_KEY_PRESS, insert.front()},
-                                                                  {XCB_KEY_RELEASE, insert.front()},
-                                                                  {XCB_KEY_RELEASE, control.front()}};
-        for (const auto& [type, code] : strokes)
-            xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        x11::sync(c);
-        return !xcb_connection_has_error(c);
-    }
-
-    std::optional<std::int64_t> clipboard_owner_process() override
-    {
-        xcb_connection_t* c = connection_.get();
-        if (!connection_.ok())
+        LinuxClipboardWatch primary(LinuxClipboardWatch::Selection::primary);
+        const xcb_window_t owner = primary.owner_window();
+        if (!primary.ok() || owner == XCB_WINDOW_NONE)
             return std::nullopt;
-        const xcb_atom_t clipboard = x11::intern_atom(c, x11::atom_text(x11::Atom::clipboard));
-        x11::Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr));
-        if (!owner || owner->owner == XCB_WINDOW_NONE)
-            return std::nullopt;
-        if (auto pid = client_pid(owner->owner))
-            return pid;
-        return window_pid(owner->owner);
-    }
-
-  private:
-    std::optional<std::int64_t> client_pid(xcb_window_t window)
-    {
-        xcb_connection_t* c = connection_.get();
-        xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        x11::Reply<xcb_res_query_client_ids_reply_t> reply(
-            xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
-        if (!reply)
-            return std::nullopt;
-        for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
-            if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-                xcb_res_client_id_value_value_length(it.data) >= 1)
-                return *xcb_res_client_id_value_value(it.data);
+        const auto deadline = Clock::now() + timeout;
+        const std::vector<std::string> targets = primary.targets(deadline);
+        const auto offers = [&](const std::string& t) {
+            return std::find(targets.begin(), targets.end(), t) != targets.end();
+        };
+        SelectedText selected;
+        if (offers(kSecretTarget)) {
+            const auto mark = primary.read(kSecretTarget, 64, deadline);
+            selected.secret = mark && std::string(mark->begin(), mark->end()) == "secret";
         }
-        return std::nullopt;
-    }
-
-    std::optional<std::int64_t> window_pid(xcb_window_t window)
-    {
-        xcb_connection_t* c = connection_.get();
-        const xcb_atom_t wm_pid = x11::intern_atom(c, x11::atom_text(x11::Atom::net_wm_pid));
-        x11::Reply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, wm_pid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-        if (!reply || xcb_get_property_value_length(reply.get()) < 4)
+        // Old programs answer STRING (Latin-1) only, and some list no targets at all.
+        if (auto utf8 = primary.read("UTF8_STRING", kTextLimit, deadline)) {
+            selected.utf8.assign(utf8->begin(), utf8->end());
+        } else if (auto latin1 = primary.read("STRING", kTextLimit, deadline)) {
+            selected.utf8 = latin1_to_utf8(*latin1);
+        } else {
             return std::nullopt;
-        return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        }
+        // A selection that changed hands during the read is not the one whose owner was found.
+        if (primary.owner_window() != owner)
+            return std::nullopt;
+        selected.window = client_window_of(owner);
+        return selected;
     }
 
-    x11::Connection connection_;
-    LinuxClipboardWatch watch_;
+    // The clipboard is never asked for the selection here.
+    std::uint32_t clipboard_changes() override { return 0; }
+    bool keys_held() override { return false; }
+    bool send_copy_keys() override { return false; }
+    std::optional<std::int64_t> clipboard_owner_process() override { return std::nullopt; }
 };
 
 } // namespace

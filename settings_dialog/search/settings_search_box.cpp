@@ -89,7 +89,7 @@ SettingsSearchBox::SettingsSearchBox(QWidget* parent) : QWidget(parent)
 
     connect(line_edit_, &QLineEdit::textChanged, this, &SettingsSearchBox::on_text_changed);
     apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, [this] { apply_theme(); });
+    follow_theme(this, [this] { apply_theme(); });
 }
 
 SettingsSearchBox::~SettingsSearchBox()

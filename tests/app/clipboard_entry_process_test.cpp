@@ -5,7 +5,7 @@
 // Control+V, and a line edit that declines to come back to the front while the window stays in
 // front gets no keystroke at all. The tray's "Record Clipboard" row switches the recording off
 // for good: the setting is stored and later copies stay out of the history. The "Translation"
-// hotkey over a selection of that line edit takes the copy it makes from the recorded history.
+// hotkey over a selection of that line edit takes the selection itself, with no copy made.
 #include "tests/app/program_run.h"
 #include "tests/app/tray_menu_driver.h"
 #include "tests/clipboard/paste_client_peer.h"
@@ -330,7 +330,7 @@ TEST_F(ClipboardEntryProcess, RecordClipboardOffInTheTrayStoresTheChoiceAndRecor
     run.finish(15000);
 }
 
-TEST_F(ClipboardEntryProcess, TheTranslationHotkeyTakesTheSelectionFromTheRecordedCopy)
+TEST_F(ClipboardEntryProcess, TheTranslationHotkeyTakesTheSelectionWithoutACopy)
 {
     // A first start binds no key to translation.
     QSettings(sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"), QSettings::IniFormat)
@@ -351,12 +351,11 @@ TEST_F(ClipboardEntryProcess, TheTranslationHotkeyTakesTheSelectionFromTheRecord
     driver.key(kControlL, false);
     driver.sync();
 
-    // The copy keys make the line edit copy its selection; the history records it and hands the
-    // item on, so the program never reads the clipboard on its own.
+    // The selection is read where X keeps it: no copy keys, so the history records nothing.
     press_hotkey();
     ASSERT_TRUE(wait_until([&] { return log_text().contains("Selected text taken: 11 characters"); }, kLimitMs))
         << log_text().toStdString();
-    EXPECT_TRUE(log_text().contains("New content: ID=1 text"));
+    EXPECT_FALSE(log_text().contains("New content: ID=1 text"));
     EXPECT_FALSE(log_text().contains("Clipboard monitoring is off"));
     EXPECT_FALSE(log_text().contains("falls back to popup input"));
 

@@ -1,7 +1,10 @@
-// The settings window as the application keeps it: a language switch, by the window's own save
-// or from elsewhere, makes the window anew in the new language at the page the user had (shown
-// again only when it was shown), and an imported screenshot hotkey is held at once, so its chord
-// pressed on the desktop starts a capture.
+// The settings window as the application keeps it: opened again from the tray after Esc or its
+// close button, it is on screen as it paints itself and takes clicks (the pictures for review go
+// to VELQA_PICTURE_DIR); a theme switch reaches the screen in every window that is open; a
+// language switch, by the window's own save or from elsewhere, makes
+// the window anew in the new language at the page the user had (shown again only when it was
+// shown), and an imported screenshot hotkey is held at once, so its chord pressed on the desktop
+// starts a capture.
 //
 // The application controller takes over the application object, so this test makes its own.
 #include "app/main_app.h"
@@ -16,16 +19,26 @@
 #include "settings_dialog/settings_dialog.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x11_driver.h"
 #include "ui/i18n.h"
+#include "ui/kit/frameless_window.h"
+#include "ui/kit/navigation_panel.h"
+#include "ui/kit/navigation_rows.h"
 #include "ui/kit/setting_cards.h"
+#include "ui/kit/standard_dialog.h"
+#include "ui/ui_theme_manager.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QWindow>
+
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +52,135 @@ MainApp* the_app = nullptr;
 bool exposed(SettingsDialog* dialog)
 {
     return dialog && dialog->isVisible() && dialog->windowHandle() && dialog->windowHandle()->isExposed();
+}
+
+// The share of the window's pixels (inside its rounded corners) that the screen shows as the
+// window paints them itself; the screen is read from the X server where the window stands.
+double share_on_screen(SettingsDialog* dialog, QImage* screen_out = nullptr)
+{
+    const QRect frame(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage own = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32).scaled(screen.size());
+    if (screen_out)
+        *screen_out = screen;
+    const int inset = dialog->surface_radius() + 2;
+    qint64 same = 0, all = 0;
+    for (int y = inset; y < screen.height() - inset; ++y) {
+        for (int x = inset; x < screen.width() - inset; ++x, ++all) {
+            const QRgb a = screen.pixel(x, y), b = own.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) <= 24)
+                ++same;
+        }
+    }
+    return all ? static_cast<double>(same) / static_cast<double>(all) : 0.0;
+}
+
+// The mean lightness of the window's pixels on screen.
+int screen_lightness(QWidget* window)
+{
+    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                              .toImage()
+                              .scaled(64, 64);
+    qint64 sum = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            sum += QColor(screen.pixel(x, y)).lightness();
+    return static_cast<int>(sum / (screen.width() * screen.height()));
+}
+
+// A page's navigation row other than the shown one, visible in the window.
+QWidget* another_page_row(SettingsDialog* dialog)
+{
+    for (auto it = dialog->navigation->items.begin(); it != dialog->navigation->items.end(); ++it) {
+        QWidget* row = it.value();
+        if (it.key() != dialog->current_route && row->isVisible() && !row->visibleRegion().isEmpty())
+            return row;
+    }
+    return nullptr;
+}
+
+TEST(SettingsWindowApp, OpenedAgainFromTheTrayItIsOnScreenAndTakesClicks)
+{
+    MainApp& app = *the_app;
+    test::X11Driver x;
+    ASSERT_TRUE(x.ok());
+    const QByteArray pictures = qgetenv("VELQA_PICTURE_DIR");
+    // Each opening after the first follows a closing the way a user closes it.
+    const std::function<void(SettingsDialog*)> closings[] = {
+        [](SettingsDialog*) {},
+        [&x](SettingsDialog*) { x.tap(XK_Escape); },
+        [&x](SettingsDialog* dialog) {
+            TitleBarButton* close = dialog->title_bar->close_button;
+            const QPoint centre = close->mapToGlobal(close->rect().center());
+            x.move_to(centre.x(), centre.y());
+            x.button(1, true);
+            x.button(1, false);
+            x.sync();
+        },
+    };
+    QPointer<SettingsDialog> first;
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        if (opening > 0) {
+            closings[opening](first);
+            ASSERT_TRUE(wait_until([&] { return !first->isVisible(); })) << "closed";
+        }
+        // What the tray's "Settings" row runs.
+        app.show_settings_window();
+        SettingsDialog* dialog = app.settings_window();
+        if (!first)
+            first = dialog;
+        ASSERT_EQ(dialog, first.data()) << "one window, made once";
+        ASSERT_TRUE(wait_until([&] { return exposed(dialog) && dialog->isActiveWindow(); }));
+        QImage screen;
+        EXPECT_TRUE(wait_until([&] { return share_on_screen(dialog, &screen) > 0.9; }))
+            << "on screen as painted: " << share_on_screen(dialog);
+        if (!pictures.isEmpty())
+            screen.save(QDir(QString::fromLocal8Bit(pictures))
+                            .filePath(QStringLiteral("settings_opening_%1.png").arg(opening + 1)));
+        // A click on a page's row reaches the window and shows that page.
+        QWidget* row = another_page_row(dialog);
+        ASSERT_NE(row, nullptr);
+        const QString route = dialog->current_route;
+        const QPoint centre = row->mapToGlobal(row->rect().center());
+        x.move_to(centre.x(), centre.y());
+        x.button(1, true);
+        x.button(1, false);
+        x.sync();
+        EXPECT_TRUE(wait_until([&] { return dialog->current_route != route; })) << "the click landed";
+    }
+    first->hide();
+}
+
+TEST(SettingsWindowApp, AThemeSwitchReachesTheScreenInEveryOpenWindow)
+{
+    MainApp& app = *the_app;
+    UIThemeManager* themes = UIThemeManager::instance();
+    themes->set_mode(QStringLiteral("dark"), false);
+    app.show_settings_window();
+    SettingsDialog* settings_window = app.settings_window();
+    ASSERT_TRUE(wait_until([&] { return exposed(settings_window); }));
+    // Deletes itself once closed.
+    QPointer<StandardDialog> message =
+        StandardDialog::showNonModal(nullptr, QStringLiteral("Theme"), QStringLiteral("A message"), false);
+    message->move(settings_window->geometry().topLeft() + QPoint(40, 40));
+    ASSERT_TRUE(wait_until([&] { return message->windowHandle() && message->windowHandle()->isExposed(); }));
+    const std::vector<QWidget*> windows = {settings_window, message.data()};
+    for (QWidget* window : windows)
+        ASSERT_TRUE(wait_until([&] { return screen_lightness(window) < 100; })) << "dark first";
+    themes->set_mode(QStringLiteral("light"), false);
+    for (QWidget* window : windows) {
+        SCOPED_TRACE(window->metaObject()->className());
+        EXPECT_TRUE(wait_until([&] { return screen_lightness(window) > 160; })) << screen_lightness(window);
+    }
+    message->close();
+    settings_window->hide();
+    themes->set_mode(QStringLiteral("system"), false);
 }
 
 TEST(SettingsWindowApp, ALanguageSwitchRemakesTheWindowAtItsPage)

@@ -1,5 +1,6 @@
 // The paste hand-over on the test desktop: a line edit of another process gets the clipboard's
-// text after this program's window was in front, also while Shift is held down.
+// text after this program's window was in front, also while Shift is held down; a terminal,
+// which types Ctrl+V as a character, gets it too, with the line ends programs here write.
 #include "clipboard/paste_handover.h"
 #include "platform/foreground_windows.h"
 #include "platform/integration.h"
@@ -8,7 +9,10 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -70,4 +74,36 @@ TEST(PasteHandoverDesktop, TheClientGetsTheTextWithModifiersReleased)
     paste_to_target(target);
     EXPECT_EQ(client.wait_for_line(QStringLiteral("text ")), QStringLiteral("pastedagain"));
     EXPECT_FALSE(service->key_is_down(0x10));
+}
+
+TEST(PasteHandoverDesktop, ATerminalGetsTheTextThroughItsOwnPasteKeys)
+{
+    auto service = platform::integration().foreground_windows();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString received = folder.filePath(QStringLiteral("received"));
+    // Byte by byte into the file, as the terminal hands them on.
+    QProcess xterm;
+    xterm.start(QStringLiteral("xterm"), {"-T", "paste xterm", "-geometry", "40x4+60+60", "-e", "sh", "-c",
+                                          QStringLiteral("stty -icanon; exec cat > '%1'").arg(received)});
+    test::X11Driver driver;
+    const WindowHandle target = driver.window_titled(QStringLiteral("paste xterm"));
+    ASSERT_NE(target, 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service->foreground() == target; }, kWaitMs));
+
+    QWidget own;
+    own.setWindowTitle(QStringLiteral("clipboard window"));
+    own.resize(200, 100);
+    ASSERT_TRUE(own_window_in_front(own));
+    QGuiApplication::clipboard()->setText(QStringLiteral("one\r\ntwo"));
+    paste_to_target(target);
+    const auto file_text = [&] {
+        QFile file(received);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file_text() == QStringLiteral("one\ntwo"); }, kWaitMs))
+        << file_text().toStdString();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("one\ntwo"));
+    xterm.kill();
+    xterm.waitForFinished(5000);
 }

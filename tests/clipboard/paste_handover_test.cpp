@@ -135,13 +135,24 @@ TEST_F(PasteHandoverTest, RichTextWaitsLongerBeforeTheKeystroke)
     EXPECT_EQ(paste_settle_delay_ms(nullptr), 50);
 }
 
-TEST_F(PasteHandoverTest, HeldModifiersAreReleasedBeforeCtrlV)
+TEST_F(PasteHandoverTest, HeldModifiersAreReleasedBeforeThePasteKeys)
 {
     fake().held = {kShift, 0x5C};
-    send_ctrl_v();
+    send_paste_keys();
     std::vector<std::pair<unsigned, bool>> expected = {{kShift, false}, {0x5C, false}};
     expected.insert(expected.end(), kCtrlV.begin(), kCtrlV.end());
     EXPECT_EQ(fake().keys, expected);
+}
+
+TEST_F(PasteHandoverTest, TheWindowInFrontIsReadiedAndGetsItsOwnChord)
+{
+    fake().foreground_window = kBrowser;
+    fake().chord = {kShift, 0x2D}; // Shift+Insert, as a terminal pastes
+    paste_to_target(kBrowser);
+    EXPECT_EQ(fake().prepared, std::vector<std::uint64_t>{kBrowser});
+    const std::vector<std::pair<unsigned, bool>> shift_insert = {
+        {kShift, true}, {0x2D, true}, {0x2D, false}, {kShift, false}};
+    EXPECT_EQ(fake().keys, shift_insert);
 }
 
 TEST_F(PasteHandoverTest, TheTargetIsBroughtBackRestoredThenPasted)

@@ -129,7 +129,9 @@ xcb_window_t X11Driver::window_titled(const QString& title, int limit_ms)
         const QByteArray list = property_bytes(connection_, root_, client_list);
         const auto* windows = reinterpret_cast<const xcb_window_t*>(list.constData());
         for (int i = 0; i < int(list.size() / sizeof(xcb_window_t)) && !found; ++i)
-            if (property_bytes(connection_, windows[i], wm_name) == wanted)
+            // Programs that set no _NET_WM_NAME (xterm) are known by their WM_NAME.
+            if (property_bytes(connection_, windows[i], wm_name) == wanted ||
+                property_bytes(connection_, windows[i], XCB_ATOM_WM_NAME) == wanted)
                 found = windows[i];
         return found != 0;
     };

@@ -33,7 +33,7 @@ class X11Driver {
     // Another client's passive grab of a chord on the root window (modifiers: X masks).
     bool grab_key(std::uint32_t keysym, std::uint16_t x_modifiers);
     void set_num_lock(bool on);
-    // The managed window titled title (_NET_CLIENT_LIST, _NET_WM_NAME), or 0 when none is
+    // The managed window titled title (_NET_CLIENT_LIST, _NET_WM_NAME or WM_NAME), or 0 when none is
     // listed within limit_ms.
     xcb_window_t window_titled(const QString& title, int limit_ms = 20000);
     // Asks the window manager to close that window, as its title bar's close button does

@@ -1,6 +1,7 @@
-// Selected-text translation on the test desktop, end to end: the copy keys reach a real text
-// field through the X server, the clipboard's change count and owner prove the copy, and the
-// popup at the pointer shows the engine stand-in's translation.
+// Selected-text translation on the test desktop, end to end: a real text field's selection is
+// read from the X server with the window that holds it, which proves it came from the window in
+// front, and the popup at the pointer shows the engine stand-in's translation; a selection held
+// by another program, or marked secret, never leaves.
 #include "tests/support/wait_until.h"
 #include "tests/translation/standin.h"
 #include "tests/translation_ui/test_settings.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -24,22 +26,25 @@
 namespace velqa {
 namespace {
 
-// A password field as password managers have it: its copy carries the secret mark.
+// A password field as password managers have it: its selection carries the secret mark.
 class SecretField : public QLineEdit {
   public:
-    using QLineEdit::QLineEdit;
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override
+    explicit SecretField(const QString& text) : QLineEdit(text)
     {
-        if (!event->matches(QKeySequence::Copy))
-            return QLineEdit::keyPressEvent(event);
-        auto* data = new QMimeData;
-        data->setText(selectedText());
-        data->setData("x-kde-passwordManagerHint", "secret");
-        QGuiApplication::clipboard()->setMimeData(data);
+        connect(this, &QLineEdit::selectionChanged, this, [this] {
+            auto* data = new QMimeData;
+            data->setText(selectedText());
+            data->setData("x-kde-passwordManagerHint", "secret");
+            QGuiApplication::clipboard()->setMimeData(data, QClipboard::Selection);
+        });
     }
 };
+
+// Selects the whole field as a user does from the keyboard, which makes it PRIMARY's owner.
+void select_all_by_keys(QLineEdit& field)
+{
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+}
 
 class SelectionDesktop : public ::testing::Test {
   protected:
@@ -75,7 +80,9 @@ TEST_F(SelectionDesktop, TheHotkeyOverASelectionTranslatesItAtThePointer)
     field.show();
     field.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
-    field.selectAll();
+    select_all_by_keys(field);
+    ASSERT_TRUE(
+        test::wait_until([] { return QGuiApplication::clipboard()->text(QClipboard::Selection) == "Hello world"; }));
     const QPoint anchor = QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(200, 150);
     QCursor::setPos(anchor);
     ASSERT_TRUE(test::wait_until([&] { return QCursor::pos() == anchor; }));
@@ -91,16 +98,23 @@ TEST_F(SelectionDesktop, TheHotkeyOverASelectionTranslatesItAtThePointer)
         << popup->result_edit->toPlainText().toStdString();
     ASSERT_EQ(standin.requests("deepl").size(), 1);
 
-    // Nothing selected: the copy keys change nothing, and the clipboard's old text stays home.
+    // Another program's selection while the field is in front stays home.
     TranslationManager::shutdown();
+    QProcess other;
+    other.start(QStringLiteral("xclip"), {"-quiet", "-selection", "primary", "-i"});
+    other.write("another program's text");
+    other.closeWriteChannel();
+    ASSERT_TRUE(test::wait_until(
+        [] { return QGuiApplication::clipboard()->text(QClipboard::Selection) == "another program's text"; }));
     field.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
-    field.deselect();
     controller.probe_selection();
     popup = shown_popup();
     ASSERT_TRUE(popup);
     EXPECT_TRUE(popup->source_edit->toPlainText().isEmpty());
     EXPECT_EQ(standin.requests("deepl").size(), 1);
+    other.kill();
+    other.waitForFinished(5000);
 }
 
 TEST_F(SelectionDesktop, APasswordManagersCopyNeverLeaves)
@@ -111,11 +125,12 @@ TEST_F(SelectionDesktop, APasswordManagersCopyNeverLeaves)
     field.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
     field.selectAll();
+    ASSERT_TRUE(test::wait_until([] { return QGuiApplication::clipboard()->text(QClipboard::Selection) == "hunter2"; }))
+        << "the field holds the selection";
     controller.probe_selection();
     TranslationPopup* popup = shown_popup();
     ASSERT_TRUE(popup);
     EXPECT_TRUE(popup->source_edit->toPlainText().isEmpty());
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "hunter2") << "the copy did happen";
     EXPECT_EQ(standin.requests("deepl").size(), 0);
 }
 

@@ -1,6 +1,7 @@
 // Selected-text translation over a scripted copier: which copies are trusted, what the popup
 // then shows, the keys still held by the hotkey, clipboard-history items, repeated hotkeys and
-// text handed in directly.
+// text handed in directly; and where the system keeps the selection, which selections are
+// trusted without a keystroke.
 #include "platform/fake/fake_integration.h"
 #include "tests/support/wait_until.h"
 #include "tests/translation_ui/test_settings.h"
@@ -94,6 +95,35 @@ TEST_F(Selection, OnlyAProvenCopyIsTranslated)
         c.arrange(*this);
         controller.probe_selection();
         EXPECT_EQ(popup_source(), c.shown);
+        TranslationManager::shutdown();
+    }
+}
+
+TEST_F(Selection, AKeptSelectionIsTrustedOnlyFromTheWindowInFrontAndNoKeysAreSent)
+{
+    constexpr platform::NativeWindow kFrontWindow = 0x4400001;
+    struct Case {
+        const char* name;
+        std::optional<platform::SelectedText> selection;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"held by the window in front", platform::SelectedText{" Hello world ", kFrontWindow, false}, "Hello world"},
+        {"held by another window", platform::SelectedText{"Hello world", kFrontWindow + 1, false}, ""},
+        {"holder unknown", platform::SelectedText{"Hello world", 0, false}, ""},
+        {"marked secret", platform::SelectedText{"hunter2", kFrontWindow, true}, ""},
+        {"white space only", platform::SelectedText{" \n ", kFrontWindow, false}, ""},
+        {"nothing selected", std::nullopt, ""},
+    };
+    fake.selection_copy_service->keeps = true;
+    fake.windows->active = kFrontWindow;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fake.selection_copy_service->selection = c.selection;
+        controller.probe_selection();
+        EXPECT_EQ(popup_source(), c.shown);
+        EXPECT_EQ(fake.selection_copy_service->copies_sent, 0);
         TranslationManager::shutdown();
     }
 }

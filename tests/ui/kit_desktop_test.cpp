@@ -516,6 +516,7 @@ TEST_F(Buttons, FallBackIsForGoodAndKeepsACallersSheetOnce)
     EXPECT_TRUE(own.styleSheet().contains("min-height"));
 
     PushButton menu_button("Menu");
+    menu_button.show(); // a hidden button restyles when it is next shown
     QMenu menu;
     menu_button.setMenu(&menu);
     EXPECT_TRUE(menu_button.native_look());
@@ -607,7 +608,11 @@ TEST_F(Buttons, IconsAreTintedExceptWhiteGlyphsAndReadyIcons)
     EXPECT_EQ(button_icon(ready).cacheKey(), ready.cacheKey());
     EXPECT_TRUE(button_icon(IconArg{}).isNull());
 
+    // A hidden button takes the new theme when it is shown.
     UIThemeManager::instance()->set_mode("dark", false);
+    EXPECT_EQ(tinted.icon().cacheKey(),
+              tinted_icon(fluent_icon_path(FluentIcon::Save), UIThemeTokens::light().text_primary).cacheKey());
+    tinted.show();
     EXPECT_EQ(tinted.icon().cacheKey(),
               tinted_icon(fluent_icon_path(FluentIcon::Save), UIThemeTokens::dark().text_primary).cacheKey());
     UIThemeManager::instance()->set_mode("light", false);

@@ -171,6 +171,20 @@ QImage render_menu()
     return menu.grab().toImage();
 }
 
+// A menu of Qt's own, which only the application's sheet styles; made once and shown in every
+// theme, as a menu kept across a theme switch is.
+QImage render_plain_menu(QMenu& menu)
+{
+    if (menu.actions().isEmpty()) {
+        menu.addAction("Open");
+        menu.addSeparator();
+        menu.addAction("Close")->setEnabled(false);
+    }
+    menu.ensurePolished();
+    menu.resize(menu.sizeHint());
+    return menu.grab().toImage();
+}
+
 } // namespace
 } // namespace velqa
 
@@ -182,6 +196,7 @@ int main(int argc, char** argv)
     velqa::test::MemoryKitSettings settings;
     velqa::UIThemeManager::instance()->init(&settings, &app);
     velqa::DialogScaleManager::instance()->init(nullptr);
+    QMenu plain_menu;
     for (const char* theme : {"light", "dark"}) {
         velqa::UIThemeManager::instance()->set_mode(theme, false);
         for (int percent : {100, 150}) {
@@ -199,6 +214,9 @@ int main(int argc, char** argv)
         const QString menu_file = QStringLiteral("%1/menu_%2.png").arg(folder, QString::fromLatin1(theme));
         velqa::render_menu().save(menu_file);
         std::printf("%s\n", qPrintable(menu_file));
+        const QString plain_file = QStringLiteral("%1/plain_menu_%2.png").arg(folder, QString::fromLatin1(theme));
+        velqa::render_plain_menu(plain_menu).save(plain_file);
+        std::printf("%s\n", qPrintable(plain_file));
     }
     return 0;
 }

@@ -93,7 +93,7 @@ PushButton::PushButton(const QString& text, QWidget* parent, IconArg icon) : QPu
         update();
     });
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &PushButton::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
     if (!is_empty_icon(icon))
         setIcon(icon);
 }
@@ -396,7 +396,7 @@ QString ColorSwatchButton::apply_style() const
 TransparentToolButton::TransparentToolButton(IconArg icon, QWidget* parent) : QToolButton(parent)
 {
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &TransparentToolButton::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
     if (!is_empty_icon(icon)) {
         icon_ = std::move(icon);
         setIcon(button_icon(icon_));

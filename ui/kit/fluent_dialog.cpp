@@ -168,7 +168,7 @@ DialogPanel::DialogPanel(QWidget* parent) : QFrame(parent)
 {
     setProperty("fluentDialogCard", true);
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &DialogPanel::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
 }
 
 void DialogPanel::_apply_theme()

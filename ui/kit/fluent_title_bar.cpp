@@ -76,7 +76,7 @@ FluentTitleBar::FluentTitleBar(QWidget* window) : TitleBar(window)
     if (top)
         window_icon = top->windowIcon();
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &FluentTitleBar::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
     layout->insertWidget(0, icon_label);
     layout->insertWidget(1, title_label);
     if (top) {
@@ -166,7 +166,7 @@ TitleBarPinButton::TitleBarPinButton(QWidget* parent) : QAbstractButton(parent)
         icon = load_svg_icon(icon_path);
     }
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &TitleBarPinButton::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
 }
 
 void TitleBarPinButton::_apply_theme()

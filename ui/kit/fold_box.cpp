@@ -337,7 +337,7 @@ SettingExpander::SettingExpander(SettingCard* header, QWidget* parent) : QWidget
         update_body(true);
     });
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &SettingExpander::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
 }
 
 void SettingExpander::sync_header_corners()

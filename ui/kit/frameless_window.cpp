@@ -351,8 +351,10 @@ void TitleBar::mouseDoubleClickEvent(QMouseEvent* event)
     QWidget::mouseDoubleClickEvent(event);
 }
 
-FramelessWindow::FramelessWindow(QWidget* parent) : QWidget(parent)
+FramelessWindow::FramelessWindow(QWidget* parent, WindowSurface surface) : QWidget(parent)
 {
+    if (surface == WindowSurface::translucent)
+        setAttribute(Qt::WA_TranslucentBackground);
     frame.window = this;
     frame.install();
     setTitleBar(new TitleBar(this));
@@ -383,8 +385,10 @@ void FramelessWindow::resizeEvent(QResizeEvent* event)
     fit_title_bar(this, title_bar);
 }
 
-FramelessDialog::FramelessDialog(QWidget* parent) : QDialog(parent)
+FramelessDialog::FramelessDialog(QWidget* parent, WindowSurface surface) : QDialog(parent)
 {
+    if (surface == WindowSurface::translucent)
+        setAttribute(Qt::WA_TranslucentBackground);
     frame.window = this;
     frame.install();
     auto* bar = new TitleBar(this);
@@ -431,11 +435,10 @@ bool frosted_surfaces_available()
            platform::integration().window_system()->compositor_running();
 }
 
-FrostedFramelessDialog::FrostedFramelessDialog(QWidget* parent) : FramelessDialog(parent)
+FrostedFramelessDialog::FrostedFramelessDialog(QWidget* parent)
+    : FramelessDialog(parent, frosted_surfaces_available() ? WindowSurface::translucent : WindowSurface::opaque)
 {
     corner_radius = 8;
-    if (frosted_surfaces_available())
-        setAttribute(Qt::WA_TranslucentBackground);
     connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, qOverload<>(&QWidget::update));
 }
 

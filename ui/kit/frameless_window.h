@@ -124,10 +124,15 @@ class TitleBar : public QWidget {
 
 void toggle_maximized(QWidget* window);
 
+// Whether a window's surface is see-through where it paints nothing. It is fixed before the
+// window's native window is made: a native window made opaque and turned see-through later comes
+// back unpainted once it has been closed (which destroys it) and shown again.
+enum class WindowSurface { opaque, translucent };
+
 class FramelessWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit FramelessWindow(QWidget* parent = nullptr);
+    explicit FramelessWindow(QWidget* parent = nullptr, WindowSurface surface = WindowSurface::opaque);
     void setTitleBar(TitleBar* bar);
 
     QPointer<TitleBar> title_bar;
@@ -142,7 +147,7 @@ class FramelessWindow : public QWidget {
 class FramelessDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit FramelessDialog(QWidget* parent = nullptr);
+    explicit FramelessDialog(QWidget* parent = nullptr, WindowSurface surface = WindowSurface::opaque);
     void setTitleBar(TitleBar* bar);
     void set_stays_on_top();
 

@@ -127,7 +127,7 @@ LineEdit::LineEdit(QWidget* parent, bool themed) : QLineEdit(parent), themed_(th
     if (!themed_)
         return;
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &LineEdit::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
 }
 
 bool LineEdit::eligible() const
@@ -194,7 +194,7 @@ void LineEdit::contextMenuEvent(QContextMenuEvent* event)
 ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
 {
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &ComboBox::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
 }
 
 bool ComboBox::eligible() const
@@ -331,7 +331,7 @@ template <class Box> void set_up_spin_box(Box* box, QLineEdit* edit)
 SpinBox::SpinBox(QWidget* parent) : QSpinBox(parent)
 {
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &SpinBox::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
     set_up_spin_box(this, lineEdit());
 }
 
@@ -343,7 +343,7 @@ void SpinBox::_apply_theme()
 DoubleSpinBox::DoubleSpinBox(QWidget* parent) : QDoubleSpinBox(parent)
 {
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &DoubleSpinBox::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
     set_up_spin_box(this, lineEdit());
 }
 
@@ -369,7 +369,7 @@ ValueSlider::ValueSlider(QWidget* parent) : QWidget(parent)
     });
     value_label_->setText(QString::number(slider_->value()));
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &ValueSlider::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
 }
 
 void ValueSlider::setRange(int minimum, int maximum)

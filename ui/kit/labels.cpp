@@ -26,7 +26,7 @@ BodyLabel::BodyLabel(const QString& text, QWidget* parent) : QLabel(parent)
     setTextFormat(Qt::PlainText);
     setText(text);
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &BodyLabel::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
 }
 
 void BodyLabel::_apply_theme()
@@ -39,7 +39,7 @@ CaptionLabel::CaptionLabel(const QString& text, QWidget* parent) : QLabel(parent
     setTextFormat(Qt::PlainText);
     setText(text);
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &CaptionLabel::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
     setWordWrap(true);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }

@@ -94,7 +94,7 @@ NavigationInterface::NavigationInterface(QWidget* parent) : QWidget(parent)
     mainLayout->addWidget(scrollArea, 1);
     mainLayout->addLayout(bottomLayout, 0);
     set_class_style_sheet(this, QStringLiteral("background: transparent;"));
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &NavigationInterface::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
 }
 
 NavItemButton* NavigationInterface::scrollingRow(const QString& key) const

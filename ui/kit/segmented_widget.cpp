@@ -25,7 +25,7 @@ SegmentedWidget::SegmentedWidget(QWidget* parent) : QWidget(parent)
         update();
     });
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &SegmentedWidget::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
 }
 
 SegmentedWidget::Metrics SegmentedWidget::metrics() const

@@ -46,7 +46,7 @@ SettingCardGroup::SettingCardGroup(const QString& title, QWidget* parent, const 
     card_layout->setSpacing(dialog_px(4));
     main_layout->addLayout(card_layout, 0);
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &SettingCardGroup::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
 }
 
 void SettingCardGroup::_apply_theme()

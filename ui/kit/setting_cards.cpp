@@ -97,7 +97,7 @@ SettingCard::SettingCard(IconArg icon, const QString& title, const QString& cont
     controls_layout->setContentsMargins(0, 0, 0, 0);
     controls_layout->setSpacing(dialog_px(8));
     main_layout->addWidget(controls_container);
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &SettingCard::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
 }
 
 void SettingCard::_apply_theme()
@@ -217,7 +217,7 @@ SimpleCardWidget::SimpleCardWidget(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("RovedoDoriSimpleCard"));
     apply_own_style();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, [this] { apply_style(); });
+    follow_theme(this, [this] { apply_style(); });
 }
 
 void SimpleCardWidget::_apply_theme()

@@ -123,7 +123,7 @@ StandardDialog::StandardDialog(QWidget* parent, const QString& title, const QStr
     dialog_layout_->addWidget(button_row, 0);
     bar->raise();
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &StandardDialog::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
 }
 
 void StandardDialog::_apply_theme()

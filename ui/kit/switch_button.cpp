@@ -135,7 +135,7 @@ LabeledSwitch::LabeledSwitch(const QString& text, QWidget* parent) : QAbstractBu
     switch_button->setFocusPolicy(Qt::NoFocus);
     switch_button->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &QAbstractButton::toggled, switch_button, &SwitchButton::setChecked);
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &LabeledSwitch::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
     _apply_theme();
 }
 
@@ -212,7 +212,7 @@ CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, paren
     });
     connect(this, &QCheckBox::toggled, this, &CheckBox::animate_to);
     _apply_theme();
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &CheckBox::_apply_theme);
+    follow_theme(this, [this] { _apply_theme(); });
 }
 
 void CheckBox::animate_to(bool checked)

@@ -217,7 +217,7 @@ ProviderPicker::ProviderPicker(QWidget* parent) : QWidget(parent)
     layout_->setSpacing(0);
     group_ = new QButtonGroup(this);
     group_->setExclusive(true);
-    connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &ProviderPicker::apply_style);
+    follow_theme(this, [this] { apply_style(); });
 }
 
 void ProviderPicker::add_section(const QString& title, const std::vector<std::pair<QString, QString>>& items)
