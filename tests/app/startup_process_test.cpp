@@ -127,6 +127,30 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
     EXPECT_EQ(second.process.state(), QProcess::Running);
 }
 
+// The tests' network is loopback alone (./test.sh runs them in a network namespace of their
+// own): the automatic check a test asks for fails there, and the program records it and goes on.
+bool network_is_loopback_only()
+{
+    const QStringList interfaces = QDir(QStringLiteral("/sys/class/net")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return interfaces == QStringList{QStringLiteral("lo")};
+}
+
+TEST_F(StartupProcess, AutomaticUpdateCheckWithoutNetworkIsLoggedAndTheProgramStaysUp)
+{
+    if (!network_is_loopback_only())
+        GTEST_SKIP() << "the release host may be reachable from here: the test runs only where loopback is all";
+    qputenv("VELQA_TEST_AUTO_UPDATE_DELAY_MS", "0");
+    auto resident = start_resident();
+    qunsetenv("VELQA_TEST_AUTO_UPDATE_DELAY_MS");
+    EXPECT_TRUE(
+        wait_until([&] { return log_text().contains(QStringLiteral("Automatic update check failed: ")); }, 30000))
+        << log_text().toStdString();
+    ASSERT_EQ(resident->process.state(), QProcess::Running) << resident->process.readAll().toStdString();
+    // Still serving: it answers a termination request with its orderly exit.
+    ASSERT_EQ(::kill(pid_t(resident->process.processId()), SIGTERM), 0);
+    EXPECT_EQ(resident->finish(), 0) << resident->process.readAll().toStdString();
+}
+
 // Fifteen: from sixteen images on, the resident asks before it opens so many windows.
 TEST_F(StartupProcess, FifteenPinsOfOneStartArriveAsOneBatchAndOpenInTheResident)
 {
