@@ -68,6 +68,31 @@ TEST_F(StartupProcess, RejectedCommandLinesEndWithCodeTwoBeforeAnythingStarts)
     EXPECT_TRUE(log_text().isEmpty()) << "no application started, so nothing was logged";
 }
 
+TEST_F(StartupProcess, StartWithoutReachableDisplaySaysSoInOneLineAndFails)
+{
+    struct Case {
+        const char* display; // nullptr: DISPLAY unset
+        const char* named;
+    } const cases[] = {
+        {nullptr, "(DISPLAY is not set)"}, {":65533", "\":65533\""}, // no server listens there
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        if (c.display)
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
+        process.setProcessEnvironment(environment);
+        process.start(test::program(), {});
+        ASSERT_TRUE(process.waitForFinished(20000)) << c.named;
+        const QString error = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << error.toStdString();
+        EXPECT_NE(process.exitCode(), 0) << error.toStdString();
+        EXPECT_EQ(error, QStringLiteral("velqa: cannot open the X display %1: velqa needs an X11 session\n")
+                             .arg(QString::fromLatin1(c.named)));
+    }
+}
+
 TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
 {
     ProgramRun first({});
