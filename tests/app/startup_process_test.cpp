@@ -156,8 +156,18 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
 // own): the automatic check a test asks for fails there, and the program records it and goes on.
 bool network_is_loopback_only()
 {
-    const QStringList interfaces = QDir(QStringLiteral("/sys/class/net")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    return interfaces == QStringList{QStringLiteral("lo")};
+    // /proc/self/net shows the network namespace of this process (/sys/class/net that of the
+    // mount): its device table lists "lo" alone in a loopback-only namespace.
+    QFile table(QStringLiteral("/proc/self/net/dev"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    QStringList devices;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            devices << QString::fromLatin1(line.left(colon).trimmed());
+    }
+    return devices == QStringList{QStringLiteral("lo")};
 }
 
 TEST_F(StartupProcess, AutomaticUpdateCheckWithoutNetworkIsLoggedAndTheProgramStaysUp)
