@@ -6,6 +6,15 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
+# The processor time of each step, so that what a run costs can be read off its log.
+cpu_seconds() { awk -v tick="$(getconf CLK_TCK)" '{printf "%d", ($16 + $17) / tick}' "/proc/$$/stat"; }
+step_began=$(cpu_seconds)
+step_done() {
+    local now
+    now=$(cpu_seconds)
+    echo "velqa: $1 took $((now - step_began)) s of processor time" >&2
+    step_began=$now
+}
 velqa_setup
 # The tree follows .clang-format and the dependency order before anything is built, every
 # platform service goes through the integration, every interface text has its entry in all
@@ -18,17 +27,23 @@ tools/check_platform_services.py
 tools/tr_coverage.py
 tools/log_templates.py
 tools/check_plain_labels.py
+step_done "setting up and checking the tree"
 velqa_build
+step_done "the build"
 # The engines and the platform layer must parse with clang as well, so that they stay standard
 # C++ that more than one compiler accepts (syntax only; sources that passed are not parsed again).
 python3 tools/clang_syntax_check.py build clang++
+step_done "the clang syntax check"
 
-root=$PWD
-export VELQA_DESKTOP_DIR="$root/build/test-desktop"
-eval "$(tools/test_desktop.sh start)"
-trap '"$root/tools/test_desktop.sh" stop' EXIT
-
-export QT_QPA_PLATFORM=xcb
-cd build
-# Every test runs once: a test that fails is a fault to mend, never a reason to run it again.
-ctest --output-on-failure --parallel "${VELQA_TEST_JOBS:-$(nproc)}" "$@"
+# The tests run where only loopback exists (a network namespace of their own, the test desktop
+# inside it): a test that tries to reach beyond the machine fails instead of sending anything.
+# Making one needs root; elsewhere they run with the machine's network, and this says so.
+status=0
+if [ "$(id -u)" -eq 0 ] && unshare --net true 2>/dev/null; then
+    unshare --net -- tools/run_tests.sh --loopback-only "$@" || status=$?
+else
+    echo "velqa: no network namespace for the tests (it needs root and unshare); they run with this machine's network" >&2
+    tools/run_tests.sh "$@" || status=$?
+fi
+step_done "the tests"
+exit $status

@@ -10,6 +10,7 @@
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "platform/base/cpu_count.h"
+#include "platform/base/display_session.h"
 #include "platform/base/private_files.h"
 #include "platform/base/termination_requests.h"
 #include "platform/integration.h"
@@ -94,6 +95,23 @@ bool read_run_as_admin()
     return store && store->value(QStringLiteral("app/run_as_admin"), QVariant()).toBool();
 }
 
+// Qt aborts when its X11 plug-in cannot reach the display, and the crash handler would report
+// that as a fault: one line that says what is missing instead. Another platform plug-in chosen
+// through QT_QPA_PLATFORM (offscreen, for one) needs no display.
+bool display_missing()
+{
+    const QString plugin = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!plugin.isEmpty() && !plugin.startsWith(QLatin1String("xcb")))
+        return false;
+    const platform::DisplayProbe probe = platform::probe_display();
+    if (probe.reachable)
+        return false;
+    const QByteArray name =
+        probe.name.isEmpty() ? QByteArrayLiteral("(DISPLAY is not set)") : "\"" + probe.name.toLocal8Bit() + "\"";
+    std::fprintf(stderr, "velqa: cannot open the X display %s: velqa needs an X11 session\n", name.constData());
+    return true;
+}
+
 QStringList application_args(int argc, char** argv)
 {
     QStringList args;
@@ -151,6 +169,8 @@ int run(int argc, char** argv)
     if (routed.route != StartRoute::resident && routed.route != StartRoute::one_shot)
         return routed.exit_code;
 
+    if (display_missing())
+        return 1;
     // The channel's endpoint lives in the event loop of the application object MainApp takes over.
     core.reset();
     auto application = std::make_unique<QApplication>(argc, argv);

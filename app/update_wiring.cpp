@@ -1,6 +1,7 @@
 // The application's side of updates: the update controller over this host, the automatic
 // updater, their publication for the settings pages, and what the user is told.
 #include "app/main_app.h"
+#include "core/environment.h"
 #include "core/logger.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <optional>
+
 namespace velqa {
 
 namespace {
@@ -26,6 +29,20 @@ constexpr int UPDATED_NOTICE_DELAY_MS = 3000;
 constexpr int HANDOFF_RESULT_POLL_MS = 500;
 constexpr int HANDOFF_RESULT_POLLS = 40;
 constexpr char CONTROLLER_CONTEXT[] = "UpdateController";
+
+// A program that a test starts (under a test sandbox) checks for updates on its own only when
+// the test asks for it through VELQA_TEST_AUTO_UPDATE_DELAY_MS, after that many milliseconds:
+// otherwise each test's start would look up the public release host a minute later.
+std::optional<int> automatic_check_delay_ms(int usual)
+{
+    if (test_sandbox_variable().isEmpty())
+        return usual;
+    bool number = false;
+    const int asked = qEnvironmentVariable("VELQA_TEST_AUTO_UPDATE_DELAY_MS").toInt(&number);
+    if (!number || asked < 0)
+        return std::nullopt;
+    return asked;
+}
 
 } // namespace
 
@@ -58,7 +75,10 @@ void MainApp::start_auto_updater()
 {
     if (!auto_updater_)
         return;
-    auto_updater_->start();
+    if (const std::optional<int> delay = automatic_check_delay_ms(auto_updater_->start_delay_ms)) {
+        auto_updater_->start_delay_ms = *delay;
+        auto_updater_->start();
+    }
     if (!auto_updater_->updated_from_version().isEmpty())
         QTimer::singleShot(UPDATED_NOTICE_DELAY_MS, this, [this] { show_updated_notice(); });
     report_handoff_result(HANDOFF_RESULT_POLLS);

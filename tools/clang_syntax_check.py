@@ -9,6 +9,7 @@ import concurrent.futures
 import hashlib
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -36,6 +37,57 @@ def clang_arguments(entry, clang):
     return kept + ["-fsyntax-only", "-Wno-unknown-warning-option", entry["file"]]
 
 
+# Parsing Qt's module headers is most of the time of a Qt unit. The units of one set of flags share
+# one precompiled header of the Qt modules they see (clang reads only what a unit uses of it).
+QT_MODULES = ("QtCore", "QtGui", "QtDBus")
+# C headers that use Qt's keywords (signals, slots) as names: a unit that includes one is parsed
+# without the shared header, whose Qt macros would come before them.
+QT_KEYWORD_CLASH = re.compile(rb"^\s*#\s*include\s*<(gio|glib|dbus|pulse|gst)/", re.M)
+
+
+def qt_modules(arguments):
+    """The Qt modules whose include folder arguments name, in QT_MODULES order."""
+    return [m for m in QT_MODULES if any(a.rstrip("/").endswith("/qt6/" + m) for a in arguments)]
+
+
+def shared_header_key(arguments):
+    """What a shared header must agree on with a unit: every argument but the unit's own
+    include folders and the file itself."""
+    kept = []
+    skip = False
+    for word in arguments[1:-1]:
+        if skip:
+            skip = False
+            continue
+        if word == "-I":
+            skip = True
+            continue
+        if word.startswith("-I"):
+            continue
+        kept.append(word)
+    return tuple(kept)
+
+
+def make_shared_header(arguments, folder):
+    """The precompiled header of the Qt modules for the flags of arguments; None when clang
+    cannot make it (the units are then parsed on their own)."""
+    modules = qt_modules(arguments)
+    key = hashlib.sha256(" ".join(shared_header_key(arguments)).encode()).hexdigest()[:20]
+    pch = os.path.join(folder, key + ".pch")
+    if os.path.exists(pch):
+        return pch
+    header = os.path.join(folder, key + ".h")
+    with open(header, "w") as f:
+        f.write("".join(f"#include <{m}/{m}>\n" for m in modules))
+    words = [w for w in arguments[:-1] if w != "-fsyntax-only"]
+    part = f"{pch}.part{os.getpid()}"
+    run = subprocess.run(words + ["-x", "c++-header", header, "-o", part], capture_output=True)
+    if run.returncode != 0:
+        return None
+    os.replace(part, pch)
+    return pch
+
+
 def headers_digest(root):
     """One digest over every header of the checked folders: a changed header checks all again."""
     digest = hashlib.sha256()
@@ -48,13 +100,30 @@ def headers_digest(root):
     return digest.hexdigest()
 
 
-def check(entry, clang, stamps, headers):
+def stamp_of(entry, clang, stamps, headers):
     arguments = clang_arguments(entry, clang)
     with open(entry["file"], "rb") as f:
         key = hashlib.sha256(" ".join(arguments).encode() + headers.encode() + f.read()).hexdigest()
-    stamp = os.path.join(stamps, key)
-    if os.path.exists(stamp):
-        return entry["file"], 0, ""
+    return os.path.join(stamps, key)
+
+
+def uses_shared_header(entry):
+    if not qt_modules(clang_arguments(entry, "clang++")):
+        return False
+    with open(entry["file"], "rb") as f:
+        return not QT_KEYWORD_CLASH.search(f.read())
+
+
+def check(entry, clang, stamp, pch):
+    arguments = clang_arguments(entry, clang)
+    if pch:
+        run = subprocess.run(arguments[:1] + ["-include-pch", pch] + arguments[1:], cwd=entry["directory"],
+                             capture_output=True, text=True)
+        if run.returncode == 0:
+            open(stamp, "w").close()
+            return entry["file"], 0, ""
+        # A unit that the shared header does not suit (macros of its own before a Qt header)
+        # is judged on its own.
     run = subprocess.run(arguments, cwd=entry["directory"], capture_output=True, text=True)
     if run.returncode == 0:
         open(stamp, "w").close()
@@ -79,9 +148,25 @@ def main():
     os.makedirs(stamps, exist_ok=True)
     headers = headers_digest(root)
     jobs = int(os.environ.get("VELQA_JOBS", os.cpu_count() or 2))
+    pending = [(e, stamp_of(e, clang, stamps, headers)) for e in chosen]
+    pending = [(e, stamp) for e, stamp in pending if not os.path.exists(stamp)]
+    shared = os.path.join(stamps, "qt-pch")
+    os.makedirs(shared, exist_ok=True)
+    groups = {}
+    for e, _ in pending:
+        if uses_shared_header(e):
+            arguments = clang_arguments(e, clang)
+            groups.setdefault(shared_header_key(arguments), arguments)
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        for file, code, messages in pool.map(lambda e: check(e, clang, stamps, headers), chosen):
+        made = dict(zip(groups, pool.map(lambda a: make_shared_header(a, shared), groups.values())))
+
+        def one(item):
+            e, stamp = item
+            pch = made.get(shared_header_key(clang_arguments(e, clang))) if uses_shared_header(e) else None
+            return check(e, clang, stamp, pch)
+
+        for file, code, messages in pool.map(one, pending):
             if code != 0:
                 failed += 1
                 print(f"clang rejects {os.path.relpath(file, root)}:\n{messages}", file=sys.stderr)

@@ -61,6 +61,8 @@ velqa_fetch_third_party() {
     velqa_fetch_npm "$OCR_MODELS" "$OCR_MODELS_SHA256" "$VELQA_CACHE/ocr-models"
     velqa_fetch_npm "$S3RVER" "$S3RVER_SHA256" "$VELQA_CACHE/s3rver"
     velqa_npm_dependencies "$VELQA_CACHE/s3rver"
+    velqa_fetch_npm "$OPENAI_CLIENT" "$OPENAI_CLIENT_SHA256" "$VELQA_CACHE/openai"
+    velqa_npm_dependencies "$VELQA_CACHE/openai"
 }
 
 # The run-time dependencies of an unpacked npm program (no install scripts run). Only tests use

@@ -68,6 +68,31 @@ TEST_F(StartupProcess, RejectedCommandLinesEndWithCodeTwoBeforeAnythingStarts)
     EXPECT_TRUE(log_text().isEmpty()) << "no application started, so nothing was logged";
 }
 
+TEST_F(StartupProcess, StartWithoutReachableDisplaySaysSoInOneLineAndFails)
+{
+    struct Case {
+        const char* display; // nullptr: DISPLAY unset
+        const char* named;
+    } const cases[] = {
+        {nullptr, "(DISPLAY is not set)"}, {":65533", "\":65533\""}, // no server listens there
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        if (c.display)
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
+        process.setProcessEnvironment(environment);
+        process.start(test::program(), {});
+        ASSERT_TRUE(process.waitForFinished(20000)) << c.named;
+        const QString error = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << error.toStdString();
+        EXPECT_NE(process.exitCode(), 0) << error.toStdString();
+        EXPECT_EQ(error, QStringLiteral("velqa: cannot open the X display %1: velqa needs an X11 session\n")
+                             .arg(QString::fromLatin1(c.named)));
+    }
+}
+
 TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
 {
     ProgramRun first({});
@@ -125,6 +150,40 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
     ProgramRun second({});
     EXPECT_TRUE(first.process.waitForFinished(15000)) << "a plain start replaces the running instance";
     EXPECT_EQ(second.process.state(), QProcess::Running);
+}
+
+// The tests' network is loopback alone (./test.sh runs them in a network namespace of their
+// own): the automatic check a test asks for fails there, and the program records it and goes on.
+bool network_is_loopback_only()
+{
+    // /proc/self/net shows the network namespace of this process (/sys/class/net that of the
+    // mount): its device table lists "lo" alone in a loopback-only namespace.
+    QFile table(QStringLiteral("/proc/self/net/dev"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    QStringList devices;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            devices << QString::fromLatin1(line.left(colon).trimmed());
+    }
+    return devices == QStringList{QStringLiteral("lo")};
+}
+
+TEST_F(StartupProcess, AutomaticUpdateCheckWithoutNetworkIsLoggedAndTheProgramStaysUp)
+{
+    if (!network_is_loopback_only())
+        GTEST_SKIP() << "the release host may be reachable from here: the test runs only where loopback is all";
+    qputenv("VELQA_TEST_AUTO_UPDATE_DELAY_MS", "0");
+    auto resident = start_resident();
+    qunsetenv("VELQA_TEST_AUTO_UPDATE_DELAY_MS");
+    EXPECT_TRUE(
+        wait_until([&] { return log_text().contains(QStringLiteral("Automatic update check failed: ")); }, 30000))
+        << log_text().toStdString();
+    ASSERT_EQ(resident->process.state(), QProcess::Running) << resident->process.readAll().toStdString();
+    // Still serving: it answers a termination request with its orderly exit.
+    ASSERT_EQ(::kill(pid_t(resident->process.processId()), SIGTERM), 0);
+    EXPECT_EQ(resident->finish(), 0) << resident->process.readAll().toStdString();
 }
 
 // Fifteen: from sixteen images on, the resident asks before it opens so many windows.

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QUrlQuery>
@@ -296,14 +297,16 @@ TEST_F(ProvidersTest, CustomEndpointSettingsAreValidatedNotThrown)
 // chat-completion stand-in's replies (so the stand-in speaks the real protocol).
 TEST_F(ProvidersTest, TheOpenAIClientAcceptsTheChatStandInsReplies)
 {
+    // The client comes with the set-up (tools/setup.sh), never from the registry during a test.
+    const QString package = qEnvironmentVariable("VELQA_THIRD_PARTY_DIR") + "/openai";
+    if (!QFile::exists(package + "/package.json") || !QFileInfo(package + "/node_modules").isDir())
+        GTEST_SKIP() << "the set-up did not install the openai package";
     const QString dir = qEnvironmentVariable("VELQA_BINARY_DIR") + "/npm-openai";
-    if (!QFile::exists(dir + "/node_modules/openai/package.json")) {
-        QDir().mkpath(dir);
-        QProcess npm;
-        npm.start("npm", {"install", "--prefix", dir, "--no-save", "--no-audit", "--no-fund", "openai@4"});
-        if (!npm.waitForFinished(300000) || npm.exitCode() != 0) {
-            GTEST_SKIP() << "npm could not install the openai package";
-        }
+    const QString linked = dir + "/node_modules/openai";
+    if (!QFileInfo(linked).exists()) {
+        QDir().mkpath(dir + "/node_modules");
+        QFile::remove(linked);
+        ASSERT_TRUE(QFile::link(package, linked));
     }
     const QString script = dir + "/openai_client_check.mjs";
     QFile::remove(script);
