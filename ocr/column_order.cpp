@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace velqa {
@@ -11,6 +12,35 @@ namespace {
 bool reads_before(const QRectF& a, const QRectF& b)
 {
     return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+}
+
+double median_height(const QList<QRectF>& boxes)
+{
+    QList<double> heights;
+    for (const QRectF& r : boxes)
+        heights.push_back(std::max(1.0, r.height()));
+    std::sort(heights.begin(), heights.end());
+    return heights[heights.size() / 2];
+}
+
+template <typename ColumnOf, typename SpansGutter>
+bool has_narrow_column(const QList<QRectF>& boxes, const QList<double>& gutters, const ColumnOf& column_of,
+                       const SpansGutter& spans_gutter, double min_heights)
+{
+    QList<double> lefts(gutters.size() + 1, std::numeric_limits<double>::infinity());
+    QList<double> rights(gutters.size() + 1, -std::numeric_limits<double>::infinity());
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        if (spans_gutter(i))
+            continue;
+        const auto c = column_of(i);
+        lefts[c] = std::min(lefts[c], boxes[i].left());
+        rights[c] = std::max(rights[c], boxes[i].right());
+    }
+    const double least = min_heights * median_height(boxes);
+    for (qsizetype c = 0; c < lefts.size(); ++c)
+        if (rights[c] > lefts[c] && rights[c] - lefts[c] < least)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -59,7 +89,7 @@ QList<double> column_gutters(const QList<QRectF>& boxes)
     return gutters;
 }
 
-QList<QList<qsizetype>> column_sections(const QList<QRectF>& boxes)
+QList<QList<qsizetype>> column_sections(const QList<QRectF>& boxes, double min_column_heights)
 {
     QList<qsizetype> order(boxes.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
@@ -79,6 +109,8 @@ QList<QList<qsizetype>> column_sections(const QList<QRectF>& boxes)
         const double centre = boxes[i].center().x();
         return std::count_if(gutters.begin(), gutters.end(), [&](double c) { return c < centre; });
     };
+    if (min_column_heights > 0 && has_narrow_column(boxes, gutters, column_of, spans_gutter, min_column_heights))
+        return {order};
     QList<QList<qsizetype>> sections;
     for (qsizetype at = 0; at < order.size();) {
         if (spans_gutter(order[at])) {

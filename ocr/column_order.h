@@ -16,6 +16,8 @@ QList<double> column_gutters(const QList<QRectF>& boxes);
 // The boxes (their indexes) in reading order, as sections: each holds the boxes of one column
 // between two boxes that cross a gutter, or one crossing box alone. Without gutters: one
 // section, top to bottom and left to right. Inside a section: top to bottom, then left to right.
-QList<QList<qsizetype>> column_sections(const QList<QRectF>& boxes);
+// min_column_heights: when a column's boxes span less than this many median box heights across,
+// the page is read as having no columns (a table's narrow columns are read row by row).
+QList<QList<qsizetype>> column_sections(const QList<QRectF>& boxes, double min_column_heights = 0);
 
 } // namespace velqa

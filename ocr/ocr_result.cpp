@@ -15,6 +15,9 @@ namespace {
 
 // Rows gather segments whose vertical centres lie within this share of the mean height.
 constexpr double ROW_TOLERANCE_SHARE = 0.8;
+// A column of text is at least this many line heights wide; narrower columns are a table's or a
+// form's, whose rows read across.
+constexpr double MIN_COLUMN_HEIGHTS = 8;
 
 double centre_of(const OcrTextLine& segment)
 {
@@ -151,7 +154,7 @@ QList<OcrTextLine> ocr_text_lines(const OcrResult& result)
     QList<QRectF> boxes;
     for (const OcrTextLine& s : segments)
         boxes.append(QRectF(QPointF(s.left, s.top), QPointF(s.right, s.bottom)));
-    const QList<QList<qsizetype>> sections = column_sections(boxes);
+    const QList<QList<qsizetype>> sections = column_sections(boxes, MIN_COLUMN_HEIGHTS);
     if (sections.size() == 1)
         return rows_of(std::move(segments), tolerance);
     QList<OcrTextLine> rows;

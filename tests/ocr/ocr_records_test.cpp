@@ -140,6 +140,13 @@ TEST(OcrTextLines, TwoColumnsAreReadColumnByColumnAroundAHeadingAcrossThem)
     const auto rows = ocr_text_lines(result_of(single));
     ASSERT_EQ(rows.size(), 8);
     EXPECT_EQ(rows[0].text, "row 0 apart");
+
+    // A table's columns of short cells are too narrow for text columns: its rows read across.
+    QList<OcrLine> table;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            table.append(line(QString("c%1%2").arg(r).arg(c), box(20 + c * 260, 30 + r * 70, 90, 30)));
+    EXPECT_EQ(texts(ocr_text_lines(result_of(table))), (QStringList{"c00 c01 c02", "c10 c11 c12", "c20 c21 c22"}));
 }
 
 TEST(OcrDeskew, UsesTheUpperMedianOfQualifyingAngles)
