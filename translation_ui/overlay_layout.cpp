@@ -465,7 +465,12 @@ QStringList wrap_text_lines(const QString& text, const QFont& font, const QList<
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(widths[std::min<qsizetype>(out.size(), widths.size() - 1)]);
-            out << part.mid(line.textStart(), line.textLength());
+            // The space a line breaks at is not drawn: kept, it would count towards the line's
+            // width and turn down a size at which the text fits.
+            QString text = part.mid(line.textStart(), line.textLength());
+            while (!text.isEmpty() && text.back().isSpace())
+                text.chop(1);
+            out << text;
         }
         layout.endLayout();
     }
