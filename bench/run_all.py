@@ -30,6 +30,8 @@ BENCHMARKS = {
     "gifrecorder": [str(ROOT / "bench/gifrecorder/run.sh"), str(BUILD)],
     "smart_erase": [str(ROOT / "bench/smart_erase/run.sh"), str(BUILD), "photo in window 1080p", "astronaut 1080p"],
     "ocr": [str(ROOT / "bench/ocr/run.sh")],
+    "ocr_columns": [str(ROOT / "bench/ocr_columns/run.sh"), str(BUILD)],
+    "in_place_translation": [str(BUILD / "bench/in_place_translation_bench")],
 }
 
 
@@ -180,6 +182,22 @@ def ocr(out):
     return shown, "ocr-node", "-", all(r <= 0.2 for r in [ratio] + [r for _, r in masked])
 
 
+def overlay_flush(out):
+    # The row of 200 paragraphs: flush ms, interval ms, layer fill ms, plain drawing ms.
+    match = re.search(r"^200\s+([0-9.]+)\s+([0-9]+)\s+([0-9.]+)\s+([0-9.]+)", out, re.MULTILINE)
+    if not match:
+        return "-", "-", "-", None
+    flush, interval, _, plain = (float(v) for v in match.groups())
+    return ms(flush), "plain QPainter " + ms(plain), "-", flush <= interval
+
+
+def ocr_columns(out):
+    velqa = number(r"^\s*velqa\s+([0-9.]+)", out)
+    peer = number(r"^\s*tesseract\s+([0-9.]+)", out)
+    shown = lambda v: "-" if v is None else "CER %.3f" % v
+    return shown(velqa), "tesseract " + shown(peer), "-", None if velqa is None else velqa <= 0.05
+
+
 # figure, benchmark, target, parser
 FIGURES = [
     ("Ctrl+1 to the editor on screen", "editor", "median under 60 ms", editor_hotkey),
@@ -193,6 +211,9 @@ FIGURES = [
     ("smart erase 1000x400 on 1080p", "smart_erase", "<= Telea's time", smart_erase),
     ("save all 50 pins", "pin", "<= the floor", save_all_pins),
     ("OCR of a 3840x2160 document", "ocr", "<= 0.2x ocr-node", ocr),
+    ("OCR reading order, two-column page", "ocr_columns", "CER <= 0.05", ocr_columns),
+    ("in-place translation flush, 200 paragraphs", "in_place_translation", "within the 33 ms interval",
+     overlay_flush),
 ]
 
 

@@ -159,6 +159,43 @@ TEST(OverlayPlan, ParagraphsWithRoomAreSetAtTheSizeOfTheirSource)
     }
 }
 
+TEST(OverlayPlan, ACacheKeptAcrossPlansGivesThePlansMadeWithoutIt)
+{
+    // Two columns of three paragraphs, planned in order with one cache, then again after the
+    // first translation changed (as a flush does): every plan is the one made afresh.
+    const QStringList lines = {"The members met on Sunday to plan", "the new beds along the north wall",
+                               "of the garden."};
+    QList<OverlayTextBlock> blocks;
+    QList<QRectF> boxes;
+    for (int p = 0; p < 6; ++p) {
+        blocks.push_back(paragraph(lines, QPointF(p < 3 ? 30 : 520, 30 + (p % 3) * 110), 420, 28,
+                                   QStringLiteral("Paragraphe %1 traduit, un peu plus long que l'original").arg(p)));
+        boxes += blocks.back().line_rects;
+    }
+    const QImage image = page(boxes, QSize(980, 380));
+    OverlayPlanCache cache;
+    for (const QString& first :
+         {QStringLiteral("Court"), QStringLiteral("Un autre texte, bien plus long que le premier, sur trois lignes")}) {
+        blocks[0].translation = first;
+        QList<QRectF> taken_fresh, taken_cached;
+        for (int i = 0; i < blocks.size(); ++i) {
+            const auto fresh = plan_overlay_block(image, blocks, i, "fr", taken_fresh);
+            const auto cached = plan_overlay_block(image, blocks, i, "fr", taken_cached, &cache);
+            ASSERT_TRUE(fresh && cached) << i;
+            EXPECT_EQ(cached->cover_region, fresh->cover_region) << i;
+            EXPECT_EQ(cached->background, fresh->background) << i;
+            EXPECT_EQ(cached->text_color, fresh->text_color) << i;
+            EXPECT_EQ(cached->font, fresh->font) << i;
+            EXPECT_EQ(cached->lines, fresh->lines) << i;
+            EXPECT_EQ(cached->baselines, fresh->baselines) << i;
+            EXPECT_EQ(cached->rect, fresh->rect) << i;
+            taken_fresh << painted_block_rects(*fresh);
+            taken_cached << painted_block_rects(*cached);
+        }
+    }
+    EXPECT_EQ(cache.surroundings.size(), blocks.size());
+}
+
 TEST(OverlayPlan, ALineBreakInAOneLineBlockIsPlacedOnlyByWrapping)
 {
     const QRectF box(100, 100, 400, 60);
