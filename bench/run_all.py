@@ -33,6 +33,8 @@ BENCHMARKS = {
     "ocr": [str(ROOT / "bench/ocr/run.sh")],
     "scan_code": [str(ROOT / "bench/scan_code/run.sh"), str(BUILD)],
     "theme_switch": [str(BUILD / "bench/theme_switch_bench")],
+    "ocr_columns": [str(ROOT / "bench/ocr_columns/run.sh"), str(BUILD)],
+    "in_place_translation": [str(BUILD / "bench/in_place_translation_bench")],
 }
 
 
@@ -214,6 +216,20 @@ def scan_code(out):
     decode = row("velqa decode_barcodes alone")
     peer = "ZXingReader %s, zbarimg %s" % (ms(zxing), ms(zbar))
     return ms(velqa), peer, "decode " + ms(decode), None if velqa is None or zxing is None else velqa <= 1.5 * zxing
+def overlay_flush(out):
+    # The row of 200 paragraphs: flush ms, interval ms, layer fill ms, plain drawing ms.
+    match = re.search(r"^200\s+([0-9.]+)\s+([0-9]+)\s+([0-9.]+)\s+([0-9.]+)", out, re.MULTILINE)
+    if not match:
+        return "-", "-", "-", None
+    flush, interval, _, plain = (float(v) for v in match.groups())
+    return ms(flush), "plain QPainter " + ms(plain), "-", flush <= interval
+
+
+def ocr_columns(out):
+    velqa = number(r"^\s*velqa\s+([0-9.]+)", out)
+    peer = number(r"^\s*tesseract\s+([0-9.]+)", out)
+    shown = lambda v: "-" if v is None else "CER %.3f" % v
+    return shown(velqa), "tesseract " + shown(peer), "-", None if velqa is None else velqa <= 0.05
 
 
 # figure, benchmark, target, parser
@@ -232,6 +248,9 @@ FIGURES = [
     ("OCR of a 3840x2160 document", "ocr", "<= 0.2x ocr-node", ocr),
     ("scan code of six codes, request to window", "scan_code", "<= 1.5x ZXingReader's process", scan_code),
     ("theme switch, dark to light, to first frame", "theme_switch", "under 500 ms", theme_switch),
+    ("OCR reading order, two-column page", "ocr_columns", "CER <= 0.05", ocr_columns),
+    ("in-place translation flush, 200 paragraphs", "in_place_translation", "within the 33 ms interval",
+     overlay_flush),
 ]
 
 

@@ -1,5 +1,6 @@
 #include "ocr/ocr_result.h"
 
+#include "ocr/column_order.h"
 #include "ocr/text_line_geometry.h"
 
 #include <QPolygonF>
@@ -14,10 +15,35 @@ namespace {
 
 // Rows gather segments whose vertical centres lie within this share of the mean height.
 constexpr double ROW_TOLERANCE_SHARE = 0.8;
+// A column of text is at least this many line heights wide; narrower columns are a table's or a
+// form's, whose rows read across.
+constexpr double MIN_COLUMN_HEIGHTS = 8;
 
 double centre_of(const OcrTextLine& segment)
 {
     return (segment.top + segment.bottom) / 2;
+}
+
+// The segments gathered into rows by their vertical centres, top to bottom.
+QList<OcrTextLine> rows_of(QList<OcrTextLine> segments, double tolerance)
+{
+    std::stable_sort(segments.begin(), segments.end(),
+                     [](const OcrTextLine& a, const OcrTextLine& b) { return centre_of(a) < centre_of(b); });
+    QList<OcrTextLine> rows;
+    QList<OcrTextLine> current{segments.front()};
+    double reference = centre_of(segments.front());
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        const double centre = centre_of(segments[i]);
+        if (std::abs(centre - reference) <= tolerance) {
+            current.append(segments[i]);
+            continue;
+        }
+        rows.append(merge_ocr_row(std::move(current)));
+        current = {segments[i]};
+        reference = centre;
+    }
+    rows.append(merge_ocr_row(std::move(current)));
+    return rows;
 }
 
 } // namespace
@@ -123,23 +149,21 @@ QList<OcrTextLine> ocr_text_lines(const OcrResult& result)
     for (const OcrTextLine& s : segments)
         height_sum += s.bottom - s.top;
     const double tolerance = ROW_TOLERANCE_SHARE * (height_sum / double(segments.size()));
-    std::stable_sort(segments.begin(), segments.end(),
-                     [](const OcrTextLine& a, const OcrTextLine& b) { return centre_of(a) < centre_of(b); });
 
+    // Rows are gathered inside each column, so that two columns are not read across as one.
+    QList<QRectF> boxes;
+    for (const OcrTextLine& s : segments)
+        boxes.append(QRectF(QPointF(s.left, s.top), QPointF(s.right, s.bottom)));
+    const QList<QList<qsizetype>> sections = column_sections(boxes, MIN_COLUMN_HEIGHTS);
+    if (sections.size() == 1)
+        return rows_of(std::move(segments), tolerance);
     QList<OcrTextLine> rows;
-    QList<OcrTextLine> current{segments.front()};
-    double reference = centre_of(segments.front());
-    for (qsizetype i = 1; i < segments.size(); ++i) {
-        const double centre = centre_of(segments[i]);
-        if (std::abs(centre - reference) <= tolerance) {
-            current.append(segments[i]);
-            continue;
-        }
-        rows.append(merge_ocr_row(std::move(current)));
-        current = {segments[i]};
-        reference = centre;
+    for (const QList<qsizetype>& section : sections) {
+        QList<OcrTextLine> members;
+        for (const qsizetype i : section)
+            members.append(segments[i]);
+        rows += rows_of(std::move(members), tolerance);
     }
-    rows.append(merge_ocr_row(std::move(current)));
     return rows;
 }
 

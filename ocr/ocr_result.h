@@ -77,6 +77,8 @@ struct OcrTextLine {
 QTransform ocr_deskew_transform(const QList<OcrLine>& lines);
 // Closes one row: its segments left to right, joined by single spaces.
 OcrTextLine merge_ocr_row(QList<OcrTextLine> segments);
+// The rows in reading order: on a page with column gutters, the rows of each column before the
+// next column's, a row across the gutters between them where it stands.
 QList<OcrTextLine> ocr_text_lines(const OcrResult& result);
 QString ocr_result_text(const OcrResult& result, const QString& separator);
 

@@ -10,6 +10,7 @@
 #include "ui/kit/plain_label.h"
 #include "ui/kit/reorderable_rows.h"
 #include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -214,7 +215,8 @@ void TranslationPanel::apply_style()
     drawer_content_->layout()->setContentsMargins(0, 0, ui_px(10), 0);
     drawer_content_->layout()->setSpacing(ui_px(10));
     view_toggle->update_font();
-    to_label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(panel_icon_color()).arg(ui_px(12)));
+    to_label->setStyleSheet(
+        QStringLiteral("color: %1; font-size: %2px;").arg(theme_tokens().text_secondary).arg(ui_px(12)));
     fit_combo_width(target_combo, language_names(), QWIDGETSIZE_MAX);
     fit_provider_combo();
     expand_button->setFixedSize(ui_px(28), ui_px(28));

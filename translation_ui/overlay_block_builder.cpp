@@ -1,5 +1,6 @@
 #include "translation_ui/overlay_block_builder.h"
 
+#include "ocr/column_order.h"
 #include "ocr/text_line_geometry.h"
 #include "translation_ui/paragraph_grouping.h"
 
@@ -41,48 +42,6 @@ QRectF bounding_rect(const QList<QPointF>& polygon)
     return QPolygonF(polygon).boundingRect();
 }
 
-// The gutters between columns: runs of horizontal bins that at most a quarter of the paragraphs
-// cover, wide enough and away from both edges. The bins are span / bins pixels wide, so content
-// of any width keeps its gutters (the bin count is capped).
-QList<double> column_gutters(const QList<LineRecord>& records)
-{
-    double left = records[0].rect.x(), right = records[0].rect.right();
-    QList<double> heights;
-    for (const LineRecord& r : records) {
-        left = std::min(left, r.rect.x());
-        right = std::max(right, r.rect.x() + r.rect.width());
-        heights.push_back(std::max(1.0, r.rect.height()));
-    }
-    const long span = std::lround(right - left);
-    if (span < 40)
-        return {};
-    std::sort(heights.begin(), heights.end());
-    const double min_gap = std::max(1.6 * heights[heights.size() / 2], 12.0);
-    const long bins = std::clamp(span / 2, 16L, 4096L);
-    const double bin_width = double(span) / double(bins);
-    QList<int> cover(bins, 0);
-    const auto bin_of = [&](double x) { return std::clamp(long(std::trunc((x - left) / bin_width)), 0L, bins - 1); };
-    for (const LineRecord& r : records)
-        for (long b = bin_of(r.rect.x()); b <= bin_of(r.rect.x() + r.rect.width()); ++b)
-            ++cover[b];
-    const int open_limit = std::max(1, int(std::ceil(0.25 * double(records.size()))));
-    QList<double> gutters;
-    for (long s = 0; s < bins;) {
-        if (cover[s] > open_limit) {
-            ++s;
-            continue;
-        }
-        long e = s;
-        while (e < bins && cover[e] <= open_limit)
-            ++e;
-        const double c = left + bin_width * double(s + e) / 2;
-        if (bin_width * double(e - s) >= min_gap && c - left >= min_gap && right - c >= min_gap)
-            gutters.push_back(c);
-        s = e;
-    }
-    return gutters;
-}
-
 } // namespace
 
 std::optional<OrientedTextGeometry> oriented_geometry_of_line(const OcrLine& line)
@@ -111,41 +70,13 @@ std::optional<OrientedTextGeometry> oriented_geometry_of_line(const OcrLine& lin
 
 void order_paragraphs(QList<LineRecord>& records)
 {
-    std::stable_sort(records.begin(), records.end(), [](const LineRecord& a, const LineRecord& b) {
-        return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
-    });
-    if (records.size() < 4)
-        return;
-    const QList<double> gutters = column_gutters(records);
-    if (gutters.isEmpty())
-        return;
-    const auto spans_gutter = [&](const LineRecord& r) {
-        return std::any_of(gutters.begin(), gutters.end(),
-                           [&](double c) { return r.rect.x() < c && c < r.rect.x() + r.rect.width(); });
-    };
-    const auto column_of = [&](const LineRecord& r) {
-        const double centre = r.rect.center().x();
-        return std::count_if(gutters.begin(), gutters.end(), [&](double c) { return c < centre; });
-    };
+    QList<QRectF> boxes;
+    for (const LineRecord& r : records)
+        boxes.push_back(r.rect);
     QList<LineRecord> ordered;
-    for (qsizetype at = 0; at < records.size();) {
-        if (spans_gutter(records[at])) {
-            ordered.push_back(records[at++]); // a heading or figure across the columns stays in place
-            continue;
-        }
-        qsizetype end = at;
-        while (end < records.size() && !spans_gutter(records[end]))
-            ++end;
-        QList<LineRecord> run(records.begin() + at, records.begin() + end);
-        std::stable_sort(run.begin(), run.end(), [&](const LineRecord& a, const LineRecord& b) {
-            const auto ca = column_of(a), cb = column_of(b);
-            if (ca != cb)
-                return ca < cb;
-            return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
-        });
-        ordered.append(run);
-        at = end;
-    }
+    for (const QList<qsizetype>& section : column_sections(boxes))
+        for (const qsizetype i : section)
+            ordered.push_back(records[i]);
     records = ordered;
 }
 

@@ -60,8 +60,8 @@ bool is_short_text(const QString& text)
 class Layout {
   public:
     Layout(OverlayPaintedBlock& painted, const OverlayTextBlock& block, const QString& family,
-           const QList<QRect>& obstacles, const Growth& growth)
-        : painted_(painted), block_(block), family_(family), obstacles_(obstacles), growth_(growth)
+           const QList<QRect>& obstacles, const Growth& growth, TextMeasures* measures)
+        : painted_(painted), block_(block), family_(family), obstacles_(obstacles), growth_(growth), measures_(measures)
     {
     }
 
@@ -272,15 +272,12 @@ class Layout {
         if (one_line_ && !wrap_ && (text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar(0x2028))))
             return std::nullopt;
         const QFont font = overlay_font(family_, px);
-        const QFontMetricsF metrics(font);
         QList<double> widths;
         for (const QRectF& s : band_slots)
             widths.push_back(s.width());
         QStringList lines;
-        if (boxes_.size() >= 2)
-            lines = wrap_text_lines(text, font, widths, true);
-        else if (wrap_)
-            lines = wrap_text_lines(text, font, widths, false);
+        if (boxes_.size() >= 2 || wrap_)
+            lines = wrapped(text, font, widths, boxes_.size() >= 2);
         else
             lines = {text};
         if (lines.isEmpty() || lines.size() > band_slots.size())
@@ -289,9 +286,9 @@ class Layout {
         QList<QPointF> baselines;
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QRectF& s = band_slots[i];
-            const QRectF b = metrics.boundingRect(lines[i]);
-            const double extent =
-                std::max(b.x() + b.width(), metrics.horizontalAdvance(lines[i])) - std::min(b.x(), 0.0);
+            const TextMeasures::Extent measured = extent_of(font, lines[i]);
+            const QRectF b = measured.bounds;
+            const double extent = std::max(b.x() + b.width(), measured.advance) - std::min(b.x(), 0.0);
             const double free = s.width() - extent;
             if (s.width() <= 0 || s.height() <= 0 || free < 0 || b.height() > s.height())
                 return std::nullopt;
@@ -310,6 +307,20 @@ class Layout {
         if (growth_.accept && !growth_.accept(font, lines, baselines))
             return std::nullopt;
         return Candidate{font, lines, band_slots.mid(0, lines.size()), baselines};
+    }
+
+    QStringList wrapped(const QString& text, const QFont& font, const QList<double>& widths, bool anywhere) const
+    {
+        return measures_ ? measures_->wrapped(text, font, widths, anywhere)
+                         : wrap_text_lines(text, font, widths, anywhere);
+    }
+
+    TextMeasures::Extent extent_of(const QFont& font, const QString& line) const
+    {
+        if (measures_)
+            return measures_->extent(font, line);
+        const QFontMetricsF metrics(font);
+        return {metrics.boundingRect(line), metrics.horizontalAdvance(line)};
     }
 
     QList<QRectF> stack_bands(const QRectF& r, int px) const
@@ -340,6 +351,7 @@ class Layout {
     const QString& family_;
     const QList<QRect>& obstacles_;
     const Growth& growth_;
+    TextMeasures* measures_;
     QList<QRectF> boxes_;
     QList<QRectF> own_slots_;
     QRegion blocked_;
@@ -355,9 +367,55 @@ class Layout {
 } // namespace
 
 bool lay_out(OverlayPaintedBlock& painted, const OverlayTextBlock& block, const QString& family,
-             const QList<QRect>& obstacles, const Growth& growth)
+             const QList<QRect>& obstacles, const Growth& growth, TextMeasures* measures)
 {
-    return Layout(painted, block, family, obstacles, growth).run();
+    return Layout(painted, block, family, obstacles, growth, measures).run();
+}
+
+namespace {
+
+// Enough for the sizes tried on a few hundred paragraphs; past it the measures start afresh.
+constexpr qsizetype MEASURES_KEPT = 50000;
+
+QString font_key(const QFont& font)
+{
+    return font.family() + QChar(0x1F) + QString::number(font.pixelSize());
+}
+
+} // namespace
+
+QStringList TextMeasures::wrapped(const QString& text, const QFont& font, const QList<double>& widths, bool anywhere)
+{
+    QString key = font_key(font) + QChar(0x1F) + (anywhere ? u'a' : u'w');
+    for (const double w : widths)
+        key += QChar(0x1F) + QString::number(w, 'g', 17);
+    key += QChar(0x1E) + text;
+    if (const auto found = wraps_.constFind(key); found != wraps_.cend())
+        return *found;
+    if (wraps_.size() >= MEASURES_KEPT)
+        wraps_.clear();
+    const QStringList lines = wrap_text_lines(text, font, widths, anywhere);
+    wraps_.insert(key, lines);
+    return lines;
+}
+
+TextMeasures::Extent TextMeasures::extent(const QFont& font, const QString& line)
+{
+    const QString key = font_key(font) + QChar(0x1E) + line;
+    if (const auto found = extents_.constFind(key); found != extents_.cend())
+        return *found;
+    if (extents_.size() >= MEASURES_KEPT)
+        extents_.clear();
+    const QFontMetricsF metrics(font);
+    const Extent measured{metrics.boundingRect(line), metrics.horizontalAdvance(line)};
+    extents_.insert(key, measured);
+    return measured;
+}
+
+void TextMeasures::clear()
+{
+    wraps_.clear();
+    extents_.clear();
 }
 
 double estimate_pixel_size(const OverlayTextBlock& block)
@@ -465,7 +523,12 @@ QStringList wrap_text_lines(const QString& text, const QFont& font, const QList<
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(widths[std::min<qsizetype>(out.size(), widths.size() - 1)]);
-            out << part.mid(line.textStart(), line.textLength());
+            // The space a line breaks at is not drawn: kept, it would count towards the line's
+            // width and turn down a size at which the text fits.
+            QString text = part.mid(line.textStart(), line.textLength());
+            while (!text.isEmpty() && text.back().isSpace())
+                text.chop(1);
+            out << text;
         }
         layout.endLayout();
     }
@@ -501,11 +564,30 @@ QList<QRect> other_block_rects(const QList<OverlayTextBlock>& blocks, int index)
     return others;
 }
 
+// The colours under a block and the cover they allow: the image and the other blocks alone
+// decide them.
+OverlayPlanCache::Surroundings surroundings_of(const QImage& image, const QRect& pixel_area, const QList<QRect>& others,
+                                               int steps)
+{
+    const PixelSampler sampler{image, QTransform(), QRegion()};
+    OverlayPlanCache::Surroundings around;
+    around.background = sample_background_color(sampler, pixel_area, others);
+    around.text_color = pick_text_color(sampler, pixel_area, around.background);
+    around.cover = grow_cover_rect(image, pixel_area, around.background, around.text_color, others, steps);
+    return around;
+}
+
 } // namespace
+
+void OverlayPlanCache::clear()
+{
+    surroundings.clear();
+    measures.clear();
+}
 
 std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const QList<OverlayTextBlock>& blocks,
                                                       int index, const QString& target_language,
-                                                      const QList<QRectF>& taken)
+                                                      const QList<QRectF>& taken, OverlayPlanCache* cache)
 {
     if (image.isNull() || index < 0 || index >= blocks.size())
         return std::nullopt;
@@ -541,11 +623,15 @@ std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const
 
     OverlayPaintedBlock painted;
     painted.rect = area;
-    const PixelSampler sampler{image, QTransform(), QRegion()};
-    painted.background = sample_background_color(sampler, pixel_area, others);
-    painted.text_color = pick_text_color(sampler, pixel_area, painted.background);
-    painted.cover = grow_cover_rect(image, pixel_area, painted.background, painted.text_color, others,
-                                    std::max(1, int(std::lround(0.25 * lh))));
+    const OverlayPlanCache::Surroundings around =
+        cache && cache->surroundings.contains(index)
+            ? cache->surroundings.value(index)
+            : surroundings_of(image, pixel_area, others, std::max(1, int(std::lround(0.25 * lh))));
+    if (cache)
+        cache->surroundings.insert(index, around);
+    painted.background = around.background;
+    painted.text_color = around.text_color;
+    painted.cover = around.cover;
     if (painted.cover.left() > painted.cover.right() || painted.cover.top() > painted.cover.bottom())
         return std::nullopt;
     painted.text = translation;
@@ -586,7 +672,7 @@ std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const
                 m = std::min(m, cover.top() - r.bottom() - 1 - gap);
         return std::max(m, 0);
     };
-    if (!overlay_layout::lay_out(painted, block, family, obstacles, growth)) {
+    if (!overlay_layout::lay_out(painted, block, family, obstacles, growth, cache ? &cache->measures : nullptr)) {
         log_no_room(index);
         return std::nullopt;
     }

@@ -2,10 +2,11 @@
 // Planning one translated paragraph over its source text: the pixels it covers, the font family
 // and pixel size, the line breaks and baselines, and how far it may grow into free space when the
 // translation is longer than the source. Pure computation over the source image, on the caller's
-// thread; nothing is kept between calls.
+// thread; what may be kept between calls lives in a cache the caller owns.
 
 #include "translation_ui/overlay_block.h"
 
+#include <QHash>
 #include <QImage>
 
 #include <functional>
@@ -13,11 +14,47 @@
 
 namespace velqa {
 
+namespace overlay_layout {
+
+// Text measurements: pure results of the text, the font and the widths, kept so that a block
+// planned again with its text unchanged is shaped once.
+class TextMeasures {
+  public:
+    struct Extent {
+        QRectF bounds;
+        double advance = 0;
+    };
+    QStringList wrapped(const QString& text, const QFont& font, const QList<double>& widths, bool anywhere);
+    Extent extent(const QFont& font, const QString& line);
+    void clear();
+
+  private:
+    QHash<QString, QStringList> wraps_;
+    QHash<QString, Extent> extents_;
+};
+
+} // namespace overlay_layout
+
+// What planning keeps between the plans of one image and one block list: each block's colours and
+// cover, which depend on nothing else, and the text measurements. Cleared by its owner whenever
+// the image or the blocks change.
+struct OverlayPlanCache {
+    struct Surroundings {
+        QColor background;
+        QColor text_color;
+        QRect cover;
+    };
+    QHash<int, Surroundings> surroundings; // by block index
+    overlay_layout::TextMeasures measures;
+    void clear();
+};
+
 // Plans block `index`; `taken` are image rectangles it must keep clear of (the text of blocks
-// planned before it). Empty: nothing is painted and the source text stays visible.
+// planned before it). Empty: nothing is painted and the source text stays visible. With a cache
+// the plan is the same, only sooner.
 std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const QList<OverlayTextBlock>& blocks,
                                                       int index, const QString& target_language,
-                                                      const QList<QRectF>& taken);
+                                                      const QList<QRectF>& taken, OverlayPlanCache* cache = nullptr);
 
 namespace overlay_layout {
 
@@ -34,8 +71,9 @@ struct Growth {
 // Sets the painted block's font, lines, slots and baselines, growing its rect and cover where the
 // callbacks allow; false when the translation fits nowhere. The painted block comes in with rect,
 // cover, text and colours set.
+// measures may be null: every text is shaped afresh.
 bool lay_out(OverlayPaintedBlock& painted, const OverlayTextBlock& block, const QString& family,
-             const QList<QRect>& obstacles, const Growth& growth);
+             const QList<QRect>& obstacles, const Growth& growth, TextMeasures* measures = nullptr);
 
 double estimate_pixel_size(const OverlayTextBlock& block);
 // The first installed family for the language's script, then the Latin ones; empty for the

@@ -165,7 +165,7 @@ bool OverlayTranslationSession::restore(const QRectF& selection, const QList<Ove
     for (int i = 0; i < blocks.size(); ++i) {
         if (blocks[i].translation.isEmpty())
             continue;
-        painted[i] = plan_overlay_block(source, blocks, i, target_language, taken);
+        painted[i] = plan_overlay_block(source, blocks, i, target_language, taken, &plan_cache);
         if (painted[i])
             taken << painted_block_rects(*painted[i]);
     }
@@ -374,7 +374,7 @@ void OverlayTranslationSession::flush_pending()
     for (int i = std::max(first, 0); i < end; ++i) {
         std::optional<OverlayPaintedBlock> plan;
         if (!blocks[i].translation.isEmpty())
-            plan = plan_overlay_block(source, blocks, i, target_language, taken);
+            plan = plan_overlay_block(source, blocks, i, target_language, taken, &plan_cache);
         if (plan)
             taken << painted_block_rects(*plan);
         const std::optional<OverlayPaintedBlock>& old = painted[i];
@@ -507,6 +507,7 @@ void OverlayTranslationSession::on_retired_worker_finished(int generation)
 void OverlayTranslationSession::clear_painted()
 {
     painted = QList<std::optional<OverlayPaintedBlock>>(blocks.size());
+    plan_cache.clear();
 }
 
 void OverlayTranslationSession::reset_translations()

@@ -3,14 +3,16 @@
 // the text blocks (through the worker, or the owner's own recognizer), has them translated in
 // parallel batches and paints each translation over its source block on a transparent layer
 // that the background item shows over the image. Translations arriving together are painted
-// in one repaint per interval, re-planned from the lowest changed block and repainted only where
-// a plan changed. Translations are remembered per service and language for the session's life,
-// so a repeated run sends only what is not known yet. The capture editor keeps one per capture,
+// in one repaint per interval, re-planned from the lowest changed block (with the colours and
+// text measurements of the blocks kept) and repainted only where a plan changed. Translations
+// are remembered per service and language for the session's life, so a repeated run sends only
+// what is not known yet. The capture editor keeps one per capture,
 // a pin one for its image. GUI thread; the worker's signals arrive queued.
 
 #include "screenshot/in_place_translation.h"
 #include "translation/translation_service.h"
 #include "translation_ui/overlay_block.h"
+#include "translation_ui/overlay_layout.h"
 #include "translation_ui/translation_sweep.h"
 
 #include <QHash>
@@ -103,6 +105,9 @@ class OverlayTranslationSession : public InPlaceTranslation {
     bool dark_background = false;
     QList<OverlayTextBlock> blocks;
     QList<std::optional<OverlayPaintedBlock>> painted;
+    // Kept for one source image and block list: a flush re-plans the blocks after a changed one
+    // without sampling their colours or shaping their unchanged texts again.
+    OverlayPlanCache plan_cache;
     QList<int> pending;
     QString target_language;
     QTimer repaint_timer;

@@ -1,6 +1,7 @@
 // in_place_translation: the cost of the in-place translation's repaint steps.
 //   1. one flush after the first block's translation changed, for 50, 200 and 500 paragraphs,
-//      beside the 33 ms repaint interval and one QPainter fill of the whole layer;
+//      beside the 33 ms repaint interval, one QPainter fill of the whole layer and a plain
+//      QPainter drawing of the same painted texts;
 //   2. one sweep frame over a view beside a repaint of the whole viewport (processor time).
 #include "canvas/canvas_scene.h"
 #include "settings/tool_settings_manager.h"
@@ -80,6 +81,29 @@ double layer_fill_ms(QSize size)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// The floor of painting the translations: a plain QPainter drawing every painted line of the
+// session's blocks, in their fonts at their baselines, on a layer of the page's size cleared
+// beforehand (the clearing is the layer fill's figure).
+double plain_drawing_ms(const OverlayTranslationSession& session, QSize size)
+{
+    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QElapsedTimer timer;
+    timer.start();
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(Qt::black);
+    for (const auto& block : session.painted_blocks()) {
+        if (!block)
+            continue;
+        painter.setFont(block->font);
+        for (qsizetype i = 0; i < std::min(block->lines.size(), block->baselines.size()); ++i)
+            painter.drawText(block->baselines[i], block->lines[i]);
+    }
+    painter.end();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 double cpu_ms(const std::function<void()>& work)
 {
     const std::clock_t start = std::clock();
@@ -97,7 +121,8 @@ int main(int argc, char** argv)
     ToolSettingsManager* settings = ToolSettingsManager::instance(&store);
 
     std::printf("In-place translation, one flush re-planning from the first block (median of 9)\n");
-    std::printf("%-12s %12s %12s %14s\n", "paragraphs", "flush ms", "interval ms", "layer fill ms");
+    std::printf("%-12s %12s %12s %14s %16s\n", "paragraphs", "flush ms", "interval ms", "layer fill ms",
+                "plain draw ms");
     for (const int count : {50, 200, 500}) {
         QSize size;
         const QList<OverlayTextBlock> blocks = page_blocks(count, size);
@@ -109,12 +134,14 @@ int main(int argc, char** argv)
         session.restore(QRectF(QPointF(0, 0), size), blocks, false);
         std::vector<double> flushes;
         std::vector<double> fills;
+        std::vector<double> draws;
         for (int run = 0; run < 9; ++run) {
             flushes.push_back(flush_ms(session, run));
             fills.push_back(layer_fill_ms(size));
+            draws.push_back(plain_drawing_ms(session, size));
         }
-        std::printf("%-12d %12.2f %12d %14.2f\n", int(blocks.size()), median(flushes),
-                    OverlayTranslationSession::REPAINT_MS, median(fills));
+        std::printf("%-12d %12.2f %12d %14.2f %16.2f\n", int(blocks.size()), median(flushes),
+                    OverlayTranslationSession::REPAINT_MS, median(fills), median(draws));
     }
 
     QGraphicsScene view_scene(0, 0, 1600, 900);

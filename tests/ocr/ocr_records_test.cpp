@@ -117,6 +117,38 @@ TEST(OcrTextLines, RotatedPageIsDeskewedIntoItsRows)
     EXPECT_NEAR(rows[1].bottom - rows[1].top, 20, 1e-6);
 }
 
+TEST(OcrTextLines, TwoColumnsAreReadColumnByColumnAroundAHeadingAcrossThem)
+{
+    // A heading across both columns, three rows a column, then a footer across them: the rows of
+    // the two columns lie at the same heights and would otherwise be joined across the gutter.
+    QList<OcrLine> lines{line("Heading", box(0, 0, 560, 20))};
+    for (int i = 0; i < 3; ++i) {
+        lines.append(line(QString("left %1").arg(i), box(0, 40 + i * 30, 250, 20)));
+        lines.append(line(QString("right %1").arg(i), box(310, 40 + i * 30, 250, 20)));
+    }
+    lines.append(line("Footer", box(0, 140, 560, 20)));
+    lines.append(line("after", box(0, 170, 250, 20)));
+    EXPECT_EQ(texts(ocr_text_lines(result_of(lines))), (QStringList{"Heading", "left 0", "left 1", "left 2", "right 0",
+                                                                    "right 1", "right 2", "Footer", "after"}));
+
+    // One column with a word set apart on some rows: fewer than a quarter of the rows leave the gap
+    // open, so it is no gutter and the rows keep their words.
+    QList<OcrLine> single;
+    for (int i = 0; i < 8; ++i)
+        single.append(line(QString("row %1").arg(i), box(0, i * 30, i % 4 == 0 ? 250 : 560, 20)));
+    single.append(line("apart", box(310, 0, 250, 20)));
+    const auto rows = ocr_text_lines(result_of(single));
+    ASSERT_EQ(rows.size(), 8);
+    EXPECT_EQ(rows[0].text, "row 0 apart");
+
+    // A table's columns of short cells are too narrow for text columns: its rows read across.
+    QList<OcrLine> table;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            table.append(line(QString("c%1%2").arg(r).arg(c), box(20 + c * 260, 30 + r * 70, 90, 30)));
+    EXPECT_EQ(texts(ocr_text_lines(result_of(table))), (QStringList{"c00 c01 c02", "c10 c11 c12", "c20 c21 c22"}));
+}
+
 TEST(OcrDeskew, UsesTheUpperMedianOfQualifyingAngles)
 {
     const double a = 0.1, b = 0.2;

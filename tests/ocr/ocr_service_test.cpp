@@ -1,10 +1,11 @@
 // The OCR service over the real engine library, ONNX Runtime and PP-OCR models: recognition
-// beside tesseract, reading order on a turned page, the failure without models, engine choice
-// and fallback, idle release with the memory it gives back, and parallel callers.
+// beside tesseract, reading order on a turned page and on two columns, the failure without
+// models, engine choice and fallback, idle release with the memory it gives back, and parallel callers.
 #include "ocr/model_locations.h"
 #include "ocr/ocr_manager.h"
 #include "platform/base/process_memory.h"
 #include "tests/ocr/ocr_test_support.h"
+#include "tests/ocr/two_column_page.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -77,6 +78,14 @@ TEST_F(OcrService, DocumentLinesComeInReadingOrderAlsoWhenTurned)
     const auto rows = ocr_text_lines(turned);
     for (qsizetype i = 1; i < rows.size(); ++i)
         EXPECT_GT(rows[i].top, rows[i - 1].bottom - 1) << "row " << i << " overlaps the one above";
+}
+
+TEST_F(OcrService, TwoColumnPageIsReadColumnByColumn)
+{
+    const velqa::test::ColumnPage page = velqa::test::render_two_column_page();
+    velqa::test::TestService service;
+    EXPECT_EQ(velqa::test::without_spaces(row_texts(service->run_recognition(page.image, nullptr))),
+              velqa::test::without_spaces(page.truth));
 }
 
 TEST_F(OcrService, WithoutModelsTheFailureNamesTheMissingModel)

@@ -3,6 +3,7 @@
 // the font families by language.
 
 #include "translation_ui/overlay_layout.h"
+#include "translation_ui/overlay_painting.h"
 
 #include "tests/support/log_capture.h"
 
@@ -106,6 +107,93 @@ TEST(OverlayPlan, FontSizesStayWithinTheirBoundsAndShortLabelsNeverGrowDown)
     EXPECT_EQ(small->lines.size(), 1);
     EXPECT_LE(small->rect.bottom(), label.bottom() + 0.01);
     EXPECT_LE(small->font.pixelSize(), 16);
+}
+
+OverlayTextBlock paragraph(const QStringList& lines, QPointF at, double width, double pitch, const QString& translation)
+{
+    OverlayTextBlock b;
+    b.source_lines = lines;
+    b.text = lines.join(u' ');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRectF box(at.x(), at.y() + double(i) * pitch, i + 1 == lines.size() ? width / 2 : width, 20);
+        b.line_rects.push_back(box);
+        b.rect = b.rect.isNull() ? box : b.rect.united(box);
+    }
+    b.line_count = int(lines.size());
+    b.line_height = 20;
+    b.translation = translation;
+    return b;
+}
+
+TEST(OverlayPlan, ParagraphsWithRoomAreSetAtTheSizeOfTheirSource)
+{
+    // Three paragraphs of three lines one below the other, planned in order as the overlay does,
+    // each later one keeping clear of the text of those before it. Each translation is about as
+    // long as its source and fills two of its three lines at the source's size, so none may
+    // come out much smaller: a wrapped line's breaking space used to count towards its width
+    // and turn down sizes at which the text fits.
+    const QStringList lines = {"The members met on Sunday to plan", "the new beds along the north wall",
+                               "of the garden."};
+    const QStringList translations = {
+        "Die Mitglieder trafen sich am Sonntag, um die neuen Beete an der Nordwand des Gartens zu planen.",
+        "Les membres se sont réunis dimanche pour prévoir les nouveaux parterres du mur nord.",
+        "I soci si sono riuniti domenica per progettare le nuove aiuole lungo il muro nord.",
+    };
+    QList<OverlayTextBlock> blocks;
+    QList<QRectF> boxes;
+    for (int p = 0; p < 3; ++p) {
+        blocks.push_back(paragraph(lines, QPointF(40, 30 + p * 110), 420, 28, translations[p]));
+        boxes += blocks.back().line_rects;
+    }
+    const QImage image = page(boxes, QSize(600, 380));
+    QList<QRectF> taken;
+    for (int i = 0; i < blocks.size(); ++i) {
+        const auto planned = plan_overlay_block(image, blocks, i, "de", taken);
+        ASSERT_TRUE(planned) << i;
+        const int source_size = int(estimate_pixel_size(blocks[i]));
+        EXPECT_GE(planned->font.pixelSize(), source_size - 1) << i << ": " << planned->lines.join(u'|').toStdString();
+        EXPECT_LE(planned->lines.size(), 3);
+        for (const QString& line : planned->lines)
+            EXPECT_FALSE(line.endsWith(u' ')) << i;
+        taken << painted_block_rects(*planned);
+    }
+}
+
+TEST(OverlayPlan, ACacheKeptAcrossPlansGivesThePlansMadeWithoutIt)
+{
+    // Two columns of three paragraphs, planned in order with one cache, then again after the
+    // first translation changed (as a flush does): every plan is the one made afresh.
+    const QStringList lines = {"The members met on Sunday to plan", "the new beds along the north wall",
+                               "of the garden."};
+    QList<OverlayTextBlock> blocks;
+    QList<QRectF> boxes;
+    for (int p = 0; p < 6; ++p) {
+        blocks.push_back(paragraph(lines, QPointF(p < 3 ? 30 : 520, 30 + (p % 3) * 110), 420, 28,
+                                   QStringLiteral("Paragraphe %1 traduit, un peu plus long que l'original").arg(p)));
+        boxes += blocks.back().line_rects;
+    }
+    const QImage image = page(boxes, QSize(980, 380));
+    OverlayPlanCache cache;
+    for (const QString& first :
+         {QStringLiteral("Court"), QStringLiteral("Un autre texte, bien plus long que le premier, sur trois lignes")}) {
+        blocks[0].translation = first;
+        QList<QRectF> taken_fresh, taken_cached;
+        for (int i = 0; i < blocks.size(); ++i) {
+            const auto fresh = plan_overlay_block(image, blocks, i, "fr", taken_fresh);
+            const auto cached = plan_overlay_block(image, blocks, i, "fr", taken_cached, &cache);
+            ASSERT_TRUE(fresh && cached) << i;
+            EXPECT_EQ(cached->cover_region, fresh->cover_region) << i;
+            EXPECT_EQ(cached->background, fresh->background) << i;
+            EXPECT_EQ(cached->text_color, fresh->text_color) << i;
+            EXPECT_EQ(cached->font, fresh->font) << i;
+            EXPECT_EQ(cached->lines, fresh->lines) << i;
+            EXPECT_EQ(cached->baselines, fresh->baselines) << i;
+            EXPECT_EQ(cached->rect, fresh->rect) << i;
+            taken_fresh << painted_block_rects(*fresh);
+            taken_cached << painted_block_rects(*cached);
+        }
+    }
+    EXPECT_EQ(cache.surroundings.size(), blocks.size());
 }
 
 TEST(OverlayPlan, ALineBreakInAOneLineBlockIsPlacedOnlyByWrapping)

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace velqa {
 namespace {
 
@@ -173,6 +175,43 @@ TEST_F(Panel, TheChevronStandsOutOnTheToolbarOfEitherTheme)
                 strongest = std::max(strongest, std::abs(QColor(chevron.pixel(x, y)).lightness() - ground));
         // Its stroke differs from the card at least as much as half of black from white.
         EXPECT_GE(strongest, 128);
+    }
+    UIThemeManager::instance()->set_mode(QStringLiteral("light"), false);
+}
+
+// The contrast ratio (relative luminance, as for readable text) of the pixel of a part that
+// stands out most from the part's own first pixel, its background.
+double strongest_contrast(const QImage& part)
+{
+    const auto luminance = [](QColor c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double ground = luminance(QColor(part.pixel(0, 0)));
+    double best = 1;
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x) {
+            const double l = luminance(QColor(part.pixel(x, y)));
+            best = std::max(best, (std::max(l, ground) + 0.05) / (std::min(l, ground) + 0.05));
+        }
+    return best;
+}
+
+TEST_F(Panel, TheUnselectedHalfOfTheSwitchAndTheToLabelReadOnEitherTheme)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        UIThemeManager::instance()->set_mode(dark ? QStringLiteral("dark") : QStringLiteral("light"), false);
+        OnToolbar shown(dark);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.host));
+        SegmentedToggle* toggle = shown.panel->view_toggle;
+        ASSERT_EQ(toggle->current, 0);
+        // Inside the segment's rounded ends, so the first pixel is the track behind the text.
+        const QRect original = toggle->segment_rect(1).adjusted(toggle->height() / 2, 2, -toggle->height() / 2, -2);
+        const QImage unselected = shown.grab(original.translated(toggle->mapTo(&shown.host, QPoint(0, 0))));
+        EXPECT_GE(strongest_contrast(unselected), 4.5) << "the unselected half";
+        const QImage label = shown.grab(shown.panel->to_label->geometry());
+        EXPECT_GE(strongest_contrast(label), 4.5) << "the \"To\" label";
     }
     UIThemeManager::instance()->set_mode(QStringLiteral("light"), false);
 }

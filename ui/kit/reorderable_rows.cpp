@@ -272,7 +272,12 @@ void SegmentedToggle::mousePressEvent(QMouseEvent* event)
 
 void SegmentedToggle::paintEvent(QPaintEvent*)
 {
-    const QColor track(15, 23, 42, 15);
+    // The theme's text colours on a track and pill of either theme: the unselected half must
+    // read as clearly as any secondary text of the window around it.
+    const UIThemeTokens& tokens = theme_tokens();
+    const bool dark = tokens.mode == 2;
+    const QColor track = dark ? QColor(255, 255, 255, 22) : QColor(15, 23, 42, 15);
+    const QColor pill = dark ? QColor(255, 255, 255, 46) : QColor(Qt::white);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -283,9 +288,9 @@ void SegmentedToggle::paintEvent(QPaintEvent*)
         const double radius = r.height() / 2;
         painter.setPen(Qt::NoPen);
         if (i == current) {
-            painter.setBrush(QColor(0, 0, 0, 18));
+            painter.setBrush(QColor(0, 0, 0, dark ? 40 : 18));
             painter.drawRoundedRect(r.translated(0, 0.8), radius, radius);
-            painter.setBrush(Qt::white);
+            painter.setBrush(pill);
             painter.drawRoundedRect(r, radius, radius);
         } else if (i == hovered) {
             painter.setBrush(track);
@@ -294,7 +299,7 @@ void SegmentedToggle::paintEvent(QPaintEvent*)
         QFont f = font();
         f.setWeight(i == current ? QFont::DemiBold : QFont::Normal);
         painter.setFont(f);
-        painter.setPen(QColor(i == current || i == hovered ? QStringLiteral("#2a3243") : QStringLiteral("#6a7387")));
+        painter.setPen(parse_color(i == current || i == hovered ? tokens.text_primary : tokens.text_secondary));
         painter.drawText(r, Qt::AlignCenter, items[i]);
         painter.setPen(Qt::NoPen);
     }
