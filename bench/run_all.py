@@ -30,6 +30,8 @@ BENCHMARKS = {
     "gifrecorder": [str(ROOT / "bench/gifrecorder/run.sh"), str(BUILD)],
     "smart_erase": [str(ROOT / "bench/smart_erase/run.sh"), str(BUILD), "photo in window 1080p", "astronaut 1080p"],
     "ocr": [str(ROOT / "bench/ocr/run.sh")],
+    "startup": [str(ROOT / "bench/startup/run.sh"), str(BUILD)],
+    "manage_dialog": [str(BUILD / "bench/manage_dialog_bench")],
 }
 
 
@@ -180,6 +182,33 @@ def ocr(out):
     return shown, "ocr-node", "-", all(r <= 0.2 for r in [ratio] + [r for _, r in masked])
 
 
+def idle_rss(out):
+    # A row: the program, first and later start to the tray (ms), runs, RSS after the first and the later start.
+    def later_rss(name):
+        return number(r"^" + re.escape(name) + r"\s+[0-9.]+\s+[0-9.]+\s+\d+/\d+\s+[0-9.-]+\s+([0-9.-]+)", out)
+
+    velqa, copyq, flameshot = later_rss("velqa"), later_rss("copyq"), later_rss("flameshot")
+    bare = later_rss("velqa-ocr0")
+    mb = lambda v: "-" if v is None else "%.1f MB" % v
+    peer = "copyq %s, flameshot %s" % (mb(copyq), mb(flameshot))
+    floor = "no OCR preload " + mb(bare)
+    return mb(velqa), peer, floor, None if velqa is None or copyq is None else velqa <= 1.5 * copyq
+
+
+def manage_open(out):
+    # A row: items, dialog ms, floor ms, ratio, store read, rows made.
+    def row(items):
+        match = re.search(r"^%d\s+([0-9.]+)\s+([0-9.]+)\s+" % items, out, re.MULTILINE)
+        return (float(match.group(1)), float(match.group(2))) if match else (None, None)
+
+    small, large = row(10000), row(100000)
+    if small[0] is None or large[0] is None:
+        return "-", "-", "-", None
+    velqa = "%s (10k), %s (100k)" % (ms(small[0]), ms(large[0]))
+    floor = "QListWidget %s, %s" % (ms(small[1]), ms(large[1]))
+    return velqa, "-", floor, small[0] <= 2 * small[1] and large[0] <= 2 * large[1]
+
+
 # figure, benchmark, target, parser
 FIGURES = [
     ("Ctrl+1 to the editor on screen", "editor", "median under 60 ms", editor_hotkey),
@@ -193,6 +222,8 @@ FIGURES = [
     ("smart erase 1000x400 on 1080p", "smart_erase", "<= Telea's time", smart_erase),
     ("save all 50 pins", "pin", "<= the floor", save_all_pins),
     ("OCR of a 3840x2160 document", "ocr", "<= 0.2x ocr-node", ocr),
+    ("idle RSS after a later start", "startup", "<= 1.5x copyq", idle_rss),
+    ("manage dialog opens a group", "manage_dialog", "within 2x the floor", manage_open),
 ]
 
 
