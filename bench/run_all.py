@@ -32,6 +32,7 @@ BENCHMARKS = {
     "ocr": [str(ROOT / "bench/ocr/run.sh")],
     "startup": [str(ROOT / "bench/startup/run.sh"), str(BUILD)],
     "manage_dialog": [str(BUILD / "bench/manage_dialog_bench")],
+    "pin_batch": [str(BUILD / "bench/pin_batch_bench")],
 }
 
 
@@ -209,6 +210,12 @@ def manage_open(out):
     return velqa, "-", floor, small[0] <= 2 * small[1] and large[0] <= 2 * large[1]
 
 
+def pin_batch(out):
+    velqa = number(r"^velqa pin batch\s+([0-9.]+) ms", out)
+    floor = number(r"^QLabel windows \(floor\)\s+([0-9.]+) ms", out)
+    return ms(velqa), "-", "QLabel windows " + ms(floor), None if velqa is None else velqa < 16.0
+
+
 # figure, benchmark, target, parser
 FIGURES = [
     ("Ctrl+1 to the editor on screen", "editor", "median under 60 ms", editor_hotkey),
@@ -224,6 +231,7 @@ FIGURES = [
     ("OCR of a 3840x2160 document", "ocr", "<= 0.2x ocr-node", ocr),
     ("idle RSS after a later start", "startup", "<= 1.5x copyq", idle_rss),
     ("manage dialog opens a group", "manage_dialog", "within 2x the floor", manage_open),
+    ("longest GUI gap, 15 image pins", "pin_batch", "under 16 ms", pin_batch),
 ]
 
 
