@@ -18,7 +18,7 @@ const QString TAG = QStringLiteral("OCR");
 
 bool carries_onnx_runtime()
 {
-    return embedded_onnx_runtime().first != 0;
+    return embedded_onnx_runtime_size() != 0;
 }
 
 void apply_ocr_settings(const ToolSettingsManager& settings)

@@ -35,6 +35,9 @@ BENCHMARKS = {
     "theme_switch": [str(BUILD / "bench/theme_switch_bench")],
     "ocr_columns": [str(ROOT / "bench/ocr_columns/run.sh"), str(BUILD)],
     "in_place_translation": [str(BUILD / "bench/in_place_translation_bench")],
+    "startup": [str(ROOT / "bench/startup/run.sh"), str(BUILD)],
+    "manage_dialog": [str(BUILD / "bench/manage_dialog_bench")],
+    "pin_batch": [str(BUILD / "bench/pin_batch_bench")],
 }
 
 
@@ -60,6 +63,7 @@ def median_of(label):
 
 
 # Each parser takes the benchmark's output and gives (velqa, peer, floor, met).
+
 
 def editor_hotkey(out):
     velqa = number(median_of("velqa (ctrl+1, XTest)"), out)
@@ -216,6 +220,8 @@ def scan_code(out):
     decode = row("velqa decode_barcodes alone")
     peer = "ZXingReader %s, zbarimg %s" % (ms(zxing), ms(zbar))
     return ms(velqa), peer, "decode " + ms(decode), None if velqa is None or zxing is None else velqa <= 1.5 * zxing
+
+
 def overlay_flush(out):
     # The row of 200 paragraphs: flush ms, interval ms, layer fill ms, plain drawing ms.
     match = re.search(r"^200\s+([0-9.]+)\s+([0-9]+)\s+([0-9.]+)\s+([0-9.]+)", out, re.MULTILINE)
@@ -230,6 +236,39 @@ def ocr_columns(out):
     peer = number(r"^\s*tesseract\s+([0-9.]+)", out)
     shown = lambda v: "-" if v is None else "CER %.3f" % v
     return shown(velqa), "tesseract " + shown(peer), "-", None if velqa is None else velqa <= 0.05
+
+
+def idle_rss(out):
+    # A row: the program, first and later start to the tray (ms), runs, RSS after the first and the later start.
+    def later_rss(name):
+        return number(r"^" + re.escape(name) + r"\s+[0-9.]+\s+[0-9.]+\s+\d+/\d+\s+[0-9.-]+\s+([0-9.-]+)", out)
+
+    velqa, copyq, flameshot = later_rss("velqa"), later_rss("copyq"), later_rss("flameshot")
+    bare = later_rss("velqa-ocr0")
+    mb = lambda v: "-" if v is None else "%.1f MB" % v
+    peer = "copyq %s, flameshot %s" % (mb(copyq), mb(flameshot))
+    floor = "no OCR preload " + mb(bare)
+    return mb(velqa), peer, floor, None if velqa is None or copyq is None else velqa <= 1.5 * copyq
+
+
+def manage_open(out):
+    # A row: items, dialog ms, floor ms, ratio, store read, rows made.
+    def row(items):
+        match = re.search(r"^%d\s+([0-9.]+)\s+([0-9.]+)\s+" % items, out, re.MULTILINE)
+        return (float(match.group(1)), float(match.group(2))) if match else (None, None)
+
+    small, large = row(10000), row(100000)
+    if small[0] is None or large[0] is None:
+        return "-", "-", "-", None
+    velqa = "%s (10k), %s (100k)" % (ms(small[0]), ms(large[0]))
+    floor = "QListWidget %s, %s" % (ms(small[1]), ms(large[1]))
+    return velqa, "-", floor, small[0] <= 2 * small[1] and large[0] <= 2 * large[1]
+
+
+def pin_batch(out):
+    velqa = number(r"^velqa pin batch\s+([0-9.]+) ms", out)
+    floor = number(r"^QLabel windows \(floor\)\s+([0-9.]+) ms", out)
+    return ms(velqa), "-", "QLabel windows " + ms(floor), None if velqa is None else velqa < 16.0
 
 
 # figure, benchmark, target, parser
@@ -251,6 +290,9 @@ FIGURES = [
     ("OCR reading order, two-column page", "ocr_columns", "CER <= 0.05", ocr_columns),
     ("in-place translation flush, 200 paragraphs", "in_place_translation", "within the 33 ms interval",
      overlay_flush),
+    ("idle RSS after a later start", "startup", "<= 1.5x copyq", idle_rss),
+    ("manage dialog opens a group", "manage_dialog", "within 2x the floor", manage_open),
+    ("longest GUI gap, 15 image pins", "pin_batch", "under 16 ms", pin_batch),
 ]
 
 

@@ -45,6 +45,12 @@ namespace velqa::clipboard {
 namespace {
 
 const IconArg kSearchIcon = FluentIcon::Search;
+
+bool row_matches(const QListWidgetItem& entry, const QString& needle)
+{
+    const QString haystack = entry.text() + QLatin1Char(' ') + entry.data(kContentTextRole).toString();
+    return haystack.indexOf(needle, 0, Qt::CaseInsensitive) >= 0;
+}
 const IconArg kSyncIcon = FluentIcon::Sync;
 
 QPointer<ManageDialog>& single_dialog()
@@ -582,9 +588,8 @@ void ManageDialog::apply_search_filter(const QString& text)
     }
     int visible = 0;
     for (int row = 0; row < rows; ++row) {
-        const QListWidgetItem* entry = content_list_->item(row);
-        const QString haystack = entry->text() + QLatin1Char(' ') + entry->data(kContentTextRole).toString();
-        const bool shown = needle.isEmpty() || haystack.indexOf(needle, 0, Qt::CaseInsensitive) >= 0;
+        // Without a needle every row shows, and a row's title and text are not worked out for it.
+        const bool shown = needle.isEmpty() || row_matches(*content_list_->item(row), needle);
         // Only rows whose state changes: setRowHidden relays the whole list out each time.
         if (content_list_->isRowHidden(row) == shown)
             content_list_->setRowHidden(row, !shown);

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <memory>
+#include <algorithm>
 
 namespace velqa {
 
@@ -25,28 +25,33 @@ QString bundled_runtime_file()
     return configured.isEmpty() ? QString::fromUtf8(VELQA_BUNDLED_ONNX_RUNTIME) : configured;
 }
 
-struct MappedRuntime {
-    std::unique_ptr<QFile> file;
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-};
-
-const MappedRuntime& mapped_runtime()
-{
-    static const MappedRuntime mapped = [] {
-        MappedRuntime m;
+// The carried file mapped while the view lives: the placement reads every page of it once, and a
+// mapping kept for the whole run would keep those pages in the resident set.
+class MappedRuntime {
+  public:
+    MappedRuntime()
+    {
         const QString path = bundled_runtime_file();
         if (path.isEmpty())
-            return m;
-        m.file = std::make_unique<QFile>(path);
-        if (!m.file->open(QIODevice::ReadOnly) || m.file->size() == 0)
-            return m;
-        m.data = m.file->map(0, m.file->size());
-        m.size = m.data ? std::size_t(m.file->size()) : 0;
-        return m;
-    }();
-    return mapped;
-}
+            return;
+        file_.setFileName(path);
+        if (!file_.open(QIODevice::ReadOnly) || file_.size() == 0)
+            return;
+        data_ = file_.map(0, file_.size());
+        size_ = data_ ? std::size_t(file_.size()) : 0;
+    }
+    MappedRuntime(const MappedRuntime&) = delete;
+    MappedRuntime& operator=(const MappedRuntime&) = delete;
+
+    // A view of the mapped bytes; the mapping goes with the file when this object does.
+    QByteArray bytes() const { return QByteArray::fromRawData(reinterpret_cast<const char*>(data_), qsizetype(size_)); }
+    std::size_t size() const { return size_; }
+
+  private:
+    QFile file_;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 bool usable_copy(const QString& path)
 {
@@ -81,10 +86,10 @@ QString write_copy(const QByteArray& bytes, const QString& path)
 
 } // namespace
 
-std::pair<std::size_t, const std::uint8_t*> embedded_onnx_runtime()
+std::size_t embedded_onnx_runtime_size()
 {
-    const MappedRuntime& m = mapped_runtime();
-    return {m.size, m.data};
+    const QString path = bundled_runtime_file();
+    return path.isEmpty() ? 0 : std::size_t(std::max<qint64>(QFileInfo(path).size(), 0));
 }
 
 int place_onnx_runtime_bytes(const QByteArray& bytes, const QString& models_copy, const QString& user_copy,
@@ -111,13 +116,11 @@ int place_onnx_runtime_bytes(const QByteArray& bytes, const QString& models_copy
 
 int place_embedded_onnx_runtime(QString* placed_path, QString* error)
 {
-    const auto [size, data] = embedded_onnx_runtime();
-    if (size == 0)
+    const MappedRuntime mapped;
+    if (mapped.size() == 0)
         return RUNTIME_NOTHING_TO_DO;
-    // The bytes stay in the mapping; the array only views them.
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    return place_onnx_runtime_bytes(bytes, QDir(models_dir()).filePath(ONNX_RUNTIME_FILE_NAME), user_runtime_path(),
-                                    placed_path, error);
+    return place_onnx_runtime_bytes(mapped.bytes(), QDir(models_dir()).filePath(ONNX_RUNTIME_FILE_NAME),
+                                    user_runtime_path(), placed_path, error);
 }
 
 } // namespace velqa

@@ -1,5 +1,6 @@
 // The emoji images and search, the preview decode and a pin batch's cost to the event loop,
 // each beside its plain counterpart. Prints one table.
+#include "bench/support/loop_watch.h"
 #include "clipboard/clipboard_pins.h"
 #include "clipboard/emoji_catalogue.h"
 #include "clipboard/emoji_images.h"
@@ -28,35 +29,8 @@ using namespace velqa::clipboard;
 
 namespace {
 
-// The longest gap between two turns of a 1 ms timer while work runs, in milliseconds.
-class LoopWatch {
-  public:
-    LoopWatch()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-        clock_.start();
-        timer_.start(1);
-    }
-    double longest_ms() const { return longest_ / 1e6; }
-
-  private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
-
-void run_until(const std::function<bool()>& done, int limit_ms = 120000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limit_ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using velqa::bench::LoopWatch;
+using velqa::bench::run_until;
 
 void row(const char* what, double ours, const char* peer_name, double peer)
 {

@@ -316,5 +316,23 @@ TEST(ClipboardContentList, RowCarriesTheDelegatesRoles)
     EXPECT_EQ(text_row->data(261).toString(), QStringLiteral(" two\nlines"));
 }
 
+// A row works its roles out from the item when asked; what is set on it afterwards (an edited
+// title) wins, and a copy of the row, as a list makes one when it copies rows, answers the same.
+TEST(ClipboardContentList, RowSetRoleWinsOverTheItemAndCopiesKeepBoth)
+{
+    ClipboardItem text = item_of(QStringLiteral("text"), QStringLiteral("body"));
+    text.id = 7;
+    const std::unique_ptr<QListWidgetItem> row(make_content_list_item(text));
+    row->setText(QStringLiteral("renamed"));
+    const std::unique_ptr<QListWidgetItem> copy(row->clone());
+    for (const QListWidgetItem* r : {row.get(), copy.get()}) {
+        EXPECT_EQ(r->text(), QStringLiteral("renamed"));
+        EXPECT_EQ(r->data(Qt::EditRole).toString(), QStringLiteral("renamed"));
+        EXPECT_EQ(r->data(Qt::UserRole).toLongLong(), 7);
+        EXPECT_EQ(r->data(261).toString(), QStringLiteral("body"));
+        EXPECT_FALSE(r->data(Qt::ToolTipRole).isValid());
+    }
+}
+
 } // namespace
 } // namespace velqa::clipboard

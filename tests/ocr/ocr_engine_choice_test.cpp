@@ -197,5 +197,27 @@ TEST(RuntimePlacement, LandsInTheFirstWritablePlaceOrReportsBothFailures)
     EXPECT_EQ(place_onnx_runtime_bytes({}, blocked, also_blocked, &placed, &error), RUNTIME_NOTHING_TO_DO);
 
     // The program carries the runtime the set-up installed.
-    EXPECT_GT(embedded_onnx_runtime().first, 0u);
+    EXPECT_GT(embedded_onnx_runtime_size(), 0u);
+}
+
+// Placing reads every page of the carried file; a mapping left behind would hold them resident for
+// the rest of the run. Into an empty models folder, so that the placement writes a copy.
+TEST(RuntimePlacement, LeavesNoMappingOfTheCarriedFileBehind)
+{
+    velqa::test::Sandbox sandbox;
+    QTemporaryDir models;
+    set_models_dir_override(models.path());
+    QString placed, error;
+    EXPECT_EQ(place_embedded_onnx_runtime(&placed, &error), RUNTIME_PLACED) << error.toStdString();
+    set_models_dir_override({});
+    EXPECT_TRUE(QFile::exists(placed));
+
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // A loaded library maps privately ("p"); only the carried file's own view was shared.
+        if (fields.size() >= 6 && fields[5].contains("libonnxruntime"))
+            EXPECT_FALSE(fields[1].endsWith('s')) << line.toStdString();
+    }
 }
