@@ -4,7 +4,7 @@
 // the window. Owned by the screenshot window; GUI thread.
 
 #include "screenshot/export_service.h"
-#include "screenshot/in_place_translation.h"
+#include "screenshot/hand_offs/in_place_translation.h"
 
 #include <QPointer>
 #include <QRectF>

@@ -8,7 +8,7 @@
 #include "core/logger.h"
 #include "screenshot/action_tools.h"
 #include "screenshot/capture_hand_over.h"
-#include "screenshot/in_place_translation.h"
+#include "screenshot/hand_offs/in_place_translation.h"
 #include "screenshot/screenshot_shortcut_handler.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"

@@ -6,9 +6,12 @@ of, and link the libraries of, its own folder and the folders before it (a folde
 just by the folders named there). Tests, benchmarks and developer tools may use anything;
 nothing of the program uses them. Two kinds of use are checked:
   - every #include "..." of a program source that names a file of this tree (a bare name is
-    looked up beside the file, then among the engines' flat headers);
+    looked up beside the file, then among the engines' flat headers), and every #include <...>
+    that spells a path of this tree ("<screenshot/...>");
   - every library a program CMakeLists.txt links (target_link_libraries, and the DEPENDS and
-    PRIVATE_DEPENDS of velqa_add_library), each target standing for the folder it is built from.
+    PRIVATE_DEPENDS of velqa_add_library), each target standing for the folder it is built from;
+    a ${VARIABLE} there stands for what set() and list(APPEND) put in it, in that file or in
+    the CMakeLists.txt of a folder above it.
 A top-level folder of program code that the table does not list is a fault of its own.
 
   tools/check_layering.py              check the tree, print each use against the order
@@ -25,7 +28,9 @@ TABLE = "cmake/layers.txt"
 FREE = {"tests", "bench", "tools"}
 NOT_CODE = {"cmake", "build", "resources", "docs"}
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".c", ".inc")
-INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"([^"]+)"', re.MULTILINE)
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+(?:"([^"]+)"|<([^>]+)>)', re.MULTILINE)
+CMAKE_SET = re.compile(r"\b(set\s*\(|list\s*\(\s*APPEND\s)\s*([A-Za-z0-9_]+)([^)]*)\)")
+VARIABLE = re.compile(r"^\$\{([A-Za-z0-9_]+)\}$")
 CMAKE_COMMAND = re.compile(r"\b(velqa_add_library|add_library|add_executable|target_link_libraries)\s*\(([^)]*)\)")
 VELQA_ADD_LIBRARY_KEYS = {"SOURCES", "FOLDERS", "EXCEPT", "PRIVATE_FOLDERS", "DEPENDS", "PRIVATE_DEPENDS"}
 LINK_SCOPES = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES"}
@@ -115,10 +120,12 @@ def engine_headers(tree, files):
     return {name: paths[0] for name, paths in by_name.items() if len(paths) == 1}
 
 
-def resolve_include(tree, source, included, flat):
+def resolve_include(tree, source, included, flat, angled=False):
     """The tree file an include names, or None when it names none of this tree."""
     if "/" in included and tree.exists(included):
         return included
+    if angled:
+        return None  # <name.h> is the system's or a package's; only a tree path counts
     beside = os.path.normpath(os.path.join(os.path.dirname(source), included)).replace(os.sep, "/")
     if tree.exists(beside):
         return beside
@@ -138,34 +145,68 @@ def check_includes(tree, order, files, faults):
             continue
         text = tree.read(rel)
         for match in INCLUDE.finditer(text):
-            target = resolve_include(tree, rel, match.group(1), flat)
+            included = match.group(1) or match.group(2)
+            target = resolve_include(tree, rel, included, flat, angled=match.group(1) is None)
             if target is None:
                 continue
             used = order.module_of(target)
             line = text.count("\n", 0, match.start()) + 1
             if used == "":
                 if target.split("/", 1)[0] in FREE:
-                    faults.append(f"{rel}:{line}: {user} includes {match.group(1)}, which only tests and tools may")
+                    faults.append(f"{rel}:{line}: {user} includes {included}, which only tests and tools may")
                 continue
             if used is not None and not order.may_use(user, used):
-                faults.append(f"{rel}:{line}: {user} includes {match.group(1)} ({used})")
+                faults.append(f"{rel}:{line}: {user} includes {included} ({used})")
 
 
-def cmake_words(arguments):
-    return [w for w in arguments.split() if not w.startswith("$")]
+def cmake_variables(text):
+    """Name -> the words set() and list(APPEND) put in it, in the order the text gives them."""
+    found = {}
+    for match in CMAKE_SET.finditer(text):
+        appended, name, words = not match.group(1).startswith("set"), match.group(2), match.group(3).split()
+        found[name] = (found.get(name, []) if appended else []) + words
+    return found
+
+
+def cmake_words(arguments, variables, depth=0):
+    """The words of a command, each ${VARIABLE} replaced by what it holds; unknown ones dropped."""
+    words = []
+    for word in arguments.split():
+        named = VARIABLE.match(word)
+        if named and named.group(1) in variables and depth < 8:
+            words += cmake_words(" ".join(variables[named.group(1)]), variables, depth + 1)
+        elif not word.startswith("$"):
+            words.append(word)
+    return words
+
+
+def visible_variables(rel, texts):
+    """The variables a CMake file sees: those of the CMakeLists.txt above it, then its own."""
+    chain = []
+    folder = os.path.dirname(rel)
+    while folder:
+        folder = os.path.dirname(folder)
+        above = (folder + "/" if folder else "") + "CMakeLists.txt"
+        if above in texts:
+            chain.append(above)
+    variables = {}
+    for above in reversed(chain):
+        variables.update(cmake_variables(texts[above]))
+    variables.update(cmake_variables(texts[rel]))
+    return variables
 
 
 def read_cmake(tree, order, files):
     """The targets the CMake files define (name -> folder) and the links they make."""
     targets = {}
     links = []  # (file, line, target, dependency)
-    for rel in files:
-        if not (rel.endswith("/CMakeLists.txt") or rel == "CMakeLists.txt" or rel.endswith(".cmake")):
-            continue
-        text = re.sub(r"#[^\n]*", "", tree.read(rel))
+    texts = {rel: re.sub(r"#[^\n]*", "", tree.read(rel)) for rel in files
+             if rel.endswith("/CMakeLists.txt") or rel == "CMakeLists.txt" or rel.endswith(".cmake")}
+    for rel, text in texts.items():
         folder = os.path.dirname(rel)
+        variables = visible_variables(rel, texts)
         for match in CMAKE_COMMAND.finditer(text):
-            command, words = match.group(1), cmake_words(match.group(2))
+            command, words = match.group(1), cmake_words(match.group(2), variables)
             if not words:
                 continue
             line = text.count("\n", 0, match.start()) + 1
@@ -239,6 +280,9 @@ def self_test_cases(tree):
          "which only tests and tools may"),
         ("a bare include of a higher engine's header", source("engines/common/src/planted.cpp", "ppocr.h"),
          "engines/common includes ppocr.h (engines/ocr)"),
+        ("an angle-bracket include of a higher folder",
+         {"canvas/planted.cpp": "#include <QObject>\n#include <screenshot/capture_hand_over.h>\n"},
+         "canvas/planted.cpp:2: canvas includes screenshot/capture_hand_over.h (screenshot)"),
         ("a program folder the table does not list", {"newfolder/planted.cpp": "int planted;\n"},
          "the folder newfolder/ has no row"),
         ("a link that closes a cycle (canvas, pin, canvas)",
@@ -250,6 +294,15 @@ def self_test_cases(tree):
         ("an engine linking a library above the engines",
          appended("engines/smart_erase/CMakeLists.txt", "target_link_libraries(velqa_smart_erase PRIVATE velqa_core)"),
          "velqa_smart_erase (engines/smart_erase) links velqa_core (core)"),
+        ("a link through a variable that holds a higher library",
+         appended("canvas/CMakeLists.txt",
+                  "set(planted_libs velqa_ui)\nlist(APPEND planted_libs velqa_pin)\n"
+                  "target_link_libraries(velqa_canvas PRIVATE ${planted_libs})"),
+         "velqa_canvas (canvas) links velqa_pin (pin)"),
+        ("a DEPENDS through a variable set in the folder above",
+         {**appended("CMakeLists.txt", "set(planted_deps velqa_clipboard)"),
+          "core/CMakeLists.txt": core.replace("DEPENDS velqa_platform", "DEPENDS ${planted_deps} velqa_platform", 1)},
+         "velqa_core (core) links velqa_clipboard (clipboard)"),
         ("a link to a test library",
          appended("ui/CMakeLists.txt", "target_link_libraries(velqa_ui PRIVATE velqa_test_support)"),
          "velqa_ui (ui) links velqa_test_support"),
@@ -257,7 +310,9 @@ def self_test_cases(tree):
          {**source("app/planted.cpp", "core/logger.h", "annotation/screen_annotation.h"),
           **source("tests/planted.cpp", "app/main_app.h"),
           **source("engines/gifrecorder/src/planted.cpp", "hdrcapture.h"),
-          **source("platform/linux/planted.cpp", "platform/linux/x11/connection.h")},
+          **source("platform/linux/planted.cpp", "platform/linux/x11/connection.h"),
+          "pin/planted_angled.cpp": "#include <canvas/canvas_scene.h>\n#include <zstd.h>\n#include <QObject>\n",
+          **appended("pin/CMakeLists.txt", "set(planted_libs velqa_canvas)\ntarget_link_libraries(velqa_pin PRIVATE ${planted_libs})")},
          None),
     ]
 

@@ -9,7 +9,7 @@
 // what is not known yet. The capture editor keeps one per capture,
 // a pin one for its image. GUI thread; the worker's signals arrive queued.
 
-#include "screenshot/in_place_translation.h"
+#include "screenshot/hand_offs/in_place_translation.h"
 #include "translation/translation_service.h"
 #include "translation_ui/overlay_block.h"
 #include "translation_ui/overlay_layout.h"

@@ -6,6 +6,7 @@
 #include "clipboard_mime.h"
 #include "engine_json.hpp"
 #include "html_fragment.h"
+#include "platform/base/plain_files.h"
 #include "store_schema.h"
 #include "text_kind.h"
 
@@ -13,9 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <thread>
-#include <unistd.h>
 
 namespace velqa::clipboard_store {
 namespace {
@@ -158,19 +157,11 @@ void write_image_once(const std::filesystem::path& file, const std::vector<std::
     if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::not_found) {
         return;
     }
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        return;
+    velqa::platform::base::FileError ignored;
+    auto out = velqa::platform::base::PlainFile::create_new(file.string(), 0600, ignored);
+    if (out.is_open()) {
+        out.write_all(png.data(), png.size());
     }
-    std::size_t written = 0;
-    while (written < png.size()) {
-        const ssize_t n = ::write(fd, png.data() + written, png.size() - written);
-        if (n <= 0) {
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
 }
 
 std::optional<ItemRecord> image_item(const DecodedImage& image, const std::filesystem::path& images)

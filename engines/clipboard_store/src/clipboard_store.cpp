@@ -20,8 +20,7 @@
 #include "system_clipboard.h"
 #include "text_kind.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/base/plain_files.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -139,15 +138,9 @@ void create_private_file(const std::string& path)
     if (path.empty() || path == ":memory:") {
         return;
     }
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (probe) {
-        std::fclose(probe);
-        return;
-    }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-    }
+    // An existing file (or any other entry of that name) is left as it is: the creation fails.
+    velqa::platform::base::FileError ignored;
+    velqa::platform::base::PlainFile::create_new(path, 0600, ignored);
 }
 
 VqClipboard* open_store(const char* path_arg)

@@ -1,6 +1,6 @@
 #include "image_files.h"
 
-#include <sys/stat.h>
+#include "platform/base/plain_files.h"
 
 #include <cerrno>
 #include <system_error>
@@ -22,8 +22,8 @@ void create_private_folders(const fs::path& folder)
     if (!parent.empty() && parent != folder) {
         create_private_folders(parent);
     }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw std::system_error(errno, std::generic_category());
+    if (const auto error = velqa::platform::base::make_folder(folder.string(), 0700); error && error.number != EEXIST) {
+        throw std::system_error(error.number, std::generic_category());
     }
     if (!fs::is_directory(folder, ec)) {
         throw std::system_error(std::make_error_code(std::errc::not_a_directory));

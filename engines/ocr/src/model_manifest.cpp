@@ -3,6 +3,7 @@
 #include "engine_json.hpp"
 #include "model_catalog.h"
 #include "ocr_error.h"
+#include "platform/base/plain_files.h"
 #include "strict_json.hpp"
 #include "utf8.h"
 
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace velqa::ocr {
 
@@ -40,12 +40,23 @@ std::optional<std::string> read_whole_file(const fs::path& path)
     return text.str();
 }
 
-std::optional<struct stat> lstat_of(const fs::path& path)
+namespace base = velqa::platform::base;
+
+// The entry itself, links not followed; nothing when it is missing or cannot be read.
+std::optional<base::FileStatus> lstat_of(const fs::path& path)
 {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
+    base::FileStatus st;
+    if (base::file_status(path.string(), st) || st.kind == base::FileKind::missing)
         return std::nullopt;
     return st;
+}
+
+// Whether the path, links followed, names something other than a folder.
+bool exists_and_not_folder(const fs::path& path)
+{
+    std::error_code error;
+    const fs::file_status st = fs::status(path, error);
+    return fs::exists(st) && !fs::is_directory(st);
 }
 
 void write_json_string_field(std::string& out, std::string_view key, std::string_view value, bool last)
@@ -60,11 +71,7 @@ void write_json_string_field(std::string& out, std::string_view key, std::string
 std::optional<InstalledModel> loose_default_model(const fs::path& models_dir)
 {
     const fs::path det = models_dir / kLooseDet, rec = models_dir / kLooseRec;
-    const auto usable = [](const fs::path& p) {
-        struct stat st {};
-        return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-    };
-    if (!usable(det) || !usable(rec))
+    if (!exists_and_not_folder(det) || !exists_and_not_folder(rec))
         return std::nullopt;
     const CatalogModel* def = ppocr_model_catalog().default_model();
     InstalledModel m;
@@ -80,13 +87,13 @@ std::optional<InstalledModel> loose_default_model(const fs::path& models_dir)
 bool is_plain_file(const fs::path& path)
 {
     const auto st = lstat_of(path);
-    return st && S_ISREG(st->st_mode);
+    return st && st->kind == base::FileKind::file;
 }
 
 bool is_plain_directory(const fs::path& path)
 {
     const auto st = lstat_of(path);
-    return st && S_ISDIR(st->st_mode);
+    return st && st->kind == base::FileKind::folder;
 }
 
 bool path_exists(const fs::path& path)
@@ -183,8 +190,7 @@ std::optional<InstalledModel> ppocr_read_model_folder(const fs::path& models_dir
         if (!ppocr_is_valid_file_name(file))
             return std::nullopt;
         const fs::path path = folder / file;
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        if (!exists_and_not_folder(path))
             return std::nullopt;
         return path;
     };

@@ -1,12 +1,12 @@
 #include "ort_runtime.h"
 
 #include "ocr_error.h"
+#include "platform/base/plain_files.h"
 #include "platform/base/shared_library.h"
 #include "utf8.h"
 
 #include <cstdio>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace velqa::ocr {
 
@@ -117,8 +117,8 @@ void OrtRuntime::load(const std::string& path)
         return;
     if (path.empty() || path.front() != '/')
         throw OcrError("ONNX Runtime 路径不是绝对路径: " + path);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    platform::base::FileStatus st;
+    if (platform::base::file_status(path, st) || st.kind != platform::base::FileKind::file)
         throw OcrError("找不到 ONNX Runtime: " + path);
 
     const auto fail = [](const std::string& why) { return OcrError("加载 ONNX Runtime 失败: " + why); };
