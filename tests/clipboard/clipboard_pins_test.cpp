@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
@@ -144,6 +145,14 @@ QString server_geometry(const QWidget* window)
     return QString::fromLocal8Bit(query.readAllStandardOutput()).simplified();
 }
 
+// The window's top left on the root window as the X server has it; (-1, -1) without an answer.
+QPoint server_position(const QWidget* window)
+{
+    static const QRegularExpression position(QStringLiteral("Position: (-?\\d+),(-?\\d+)"));
+    const QRegularExpressionMatch match = position.match(server_geometry(window));
+    return match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt()) : QPoint(-1, -1);
+}
+
 TEST_F(ClipboardPins, SixteenImagesAskAndFifteenPinInListOrderTwentyFourApart)
 {
     QStringList paths;
@@ -167,13 +176,13 @@ TEST_F(ClipboardPins, SixteenImagesAskAndFifteenPinInListOrderTwentyFourApart)
         SCOPED_TRACE(i);
         EXPECT_EQ(QColor(pins[i]->current_image().pixel(0, 0)).red(), 10 * i) << "list order";
         if (i > 1) {
-            // Where the window manager put a pin reaches Qt a moment after the pin was shown.
+            // Where the pins stand on the screen, as the X server has them: on a busy machine Qt's
+            // own belief of a new window's place can stay at (0, 0) while the server has the
+            // window exactly where it was asked to stand.
             EXPECT_TRUE(wait_until(
-                [&] { return pins[i]->geometry().topLeft() - pins[i - 1]->geometry().topLeft() == QPoint(24, 24); },
-                5000))
-                << pins[i]->geometry().x() << "," << pins[i]->geometry().y() << " after " << pins[i - 1]->geometry().x()
-                << "," << pins[i - 1]->geometry().y() << "; the X server has it at "
-                << server_geometry(pins[i]).toStdString();
+                [&] { return server_position(pins[i]) - server_position(pins[i - 1]) == QPoint(24, 24); }, 5000))
+                << server_geometry(pins[i]).toStdString() << " after " << server_geometry(pins[i - 1]).toStdString()
+                << "; Qt has " << pins[i]->geometry().x() << "," << pins[i]->geometry().y();
         }
     }
 }
