@@ -85,6 +85,15 @@ void X11Driver::sync()
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
+xcb_window_t X11Driver::input_focus()
+{
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+    const xcb_window_t focus = reply != nullptr ? reply->focus : XCB_NONE;
+    std::free(reply);
+    return focus;
+}
+
 bool X11Driver::grab_key(std::uint32_t keysym, std::uint16_t x_modifiers)
 {
     xcb_void_cookie_t c = xcb_grab_key_checked(connection_, 0, root_, x_modifiers, keycode(keysym), XCB_GRAB_MODE_ASYNC,

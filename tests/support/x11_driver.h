@@ -29,6 +29,8 @@ class X11Driver {
     void button(int x_button, bool press);
     void move_to(int x, int y);
     void sync(); // the server has processed every request so far
+    // The window the server sends key presses to: XTest keys reach a window only once it is this.
+    xcb_window_t input_focus();
 
     // Another client's passive grab of a chord on the root window (modifiers: X masks).
     bool grab_key(std::uint32_t keysym, std::uint16_t x_modifiers);

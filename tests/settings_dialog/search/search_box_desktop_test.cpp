@@ -65,6 +65,9 @@ class SearchBoxDesktop : public ::testing::Test {
         ASSERT_TRUE(wait_until([&] { return host->isActiveWindow(); }));
         edit()->setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(wait_until([&] { return edit()->hasFocus(); }));
+        // Qt can call the window active before the window manager has moved the server's input
+        // focus to it; keys typed in between go to the window that had it.
+        ASSERT_TRUE(wait_until([&] { return driver.input_focus() == host->winId(); }));
     }
 
     void add_entries(int count, bool described)
