@@ -126,6 +126,10 @@ def full_hd(loader):
 FULL_HD = [("photo in window 1080p", lambda: cv2.resize(photo_window(), (1920, 1080), interpolation=cv2.INTER_AREA)),
            ("astronaut 1080p", lambda: full_hd(data.astronaut))]
 
+# Uniform noise, where no candidate patch is much better than another and the search's early exits
+# help least: the slowest kind of picture for its size.
+NOISE = [("noise 1080p", lambda: rng_for("noise").integers(0, 256, (1080, 1920, 3), dtype=np.uint8))]
+
 
 # ---- masks -----------------------------------------------------------------------------------
 
@@ -214,7 +218,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="smart-erase-bench-") as workdir:
         images = [(name, make(), True, MASKS) for name, make in SCREENS] + \
                  [(name, photo_image(load), False, MASKS) for name, load in PHOTOS] + \
-                 [(name, make(), False, [m for m in MASKS if m[0] in SPEED_TARGETS_MS]) for name, make in FULL_HD]
+                 [(name, make(), False, [m for m in MASKS if m[0] in SPEED_TARGETS_MS]) for name, make in FULL_HD] + \
+                 [(name, make(), False, [m for m in MASKS if m[0] == "200x200"]) for name, make in NOISE]
         images = [image for image in images if not ONLY or image[0] in ONLY]
         for image_name, img, screenshot_like, masks in images:
             for mask_name, make_mask in masks:
