@@ -6,7 +6,22 @@
 #   new     always one started here, in $VELQA_DESKTOP_DIR when set
 #   own     always one started here in a fresh folder: for a benchmark that resizes the screen,
 #           which must neither reuse nor stop a desktop other benchmarks run on
-# A desktop started here is stopped when the script exits.
+# A desktop started here is stopped when the script exits; a script that sets its own EXIT trap
+# calls bench_desktop_cleanup in it.
+bench_desktop_started=
+bench_desktop_folder=
+
+bench_desktop_cleanup() {
+    if [ -n "$bench_desktop_started" ]; then
+        tools/test_desktop.sh stop >/dev/null 2>&1 || true
+        bench_desktop_started=
+    fi
+    if [ -n "$bench_desktop_folder" ]; then
+        rm -rf "$bench_desktop_folder"
+        bench_desktop_folder=
+    fi
+}
+
 bench_desktop() {
     local mode=${1:-}
     case "$mode" in
@@ -23,6 +38,7 @@ bench_desktop() {
         ;;
     esac
     export VELQA_DESKTOP_DIR="${VELQA_DESKTOP_DIR:-${XDG_RUNTIME_DIR:-$HOME/.cache}/velqa-bench-desktop}"
+    bench_desktop_started=1
+    trap bench_desktop_cleanup EXIT
     eval "$(tools/test_desktop.sh start)"
-    trap 'tools/test_desktop.sh stop >/dev/null 2>&1 || true; [ -z "${bench_desktop_folder:-}" ] || rm -rf "$bench_desktop_folder"' EXIT
 }
