@@ -22,6 +22,7 @@
 #include "video/video_recorder_worker.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -29,6 +30,7 @@
 #include <QThreadPool>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -110,6 +112,27 @@ bool display_missing()
         probe.name.isEmpty() ? QByteArrayLiteral("(DISPLAY is not set)") : "\"" + probe.name.toLocal8Bit() + "\"";
     std::fprintf(stderr, "velqa: cannot open the X display %s: velqa needs an X11 session\n", name.constData());
     return true;
+}
+
+// A one-shot start that has done its job ends at once: what is left is taking MainApp, the
+// application object, the platform services and their threads down, memory and connections the
+// system reclaims anyway, and on a full-screen save that took a tenth of the process's time. Its
+// services were shut down in order when the event loop ended; the settings are written, the
+// inbox closed and the standard streams flushed before it goes. A clipboard the process still
+// owns is handed to the clipboard manager by the application object's teardown, so then the
+// orderly end runs.
+bool may_end_one_shot_now()
+{
+    return !QGuiApplication::clipboard()->ownsClipboard();
+}
+
+[[noreturn]] void end_one_shot_now(std::optional<InstanceInbox>& inbox, int exit_code)
+{
+    ToolSettingsManager::instance()->sync();
+    if (inbox)
+        inbox->close();
+    std::fflush(nullptr);
+    std::_Exit(exit_code);
 }
 
 QStringList application_args(int argc, char** argv)
@@ -205,6 +228,8 @@ int run(int argc, char** argv)
             app.close_everything();
         });
         exit_code = app.exec();
+        if (one_shot && may_end_one_shot_now())
+            end_one_shot_now(inbox, exit_code);
     }
     if (inbox)
         inbox->close();

@@ -9,8 +9,8 @@ build="$(cd "${1:-$root/build}" && pwd)"
 logs="$build/bench/run-all"
 cd "$root"
 export VELQA_DESKTOP_DIR="${VELQA_DESKTOP_DIR:-$build/bench-desktop}"
-eval "$(tools/test_desktop.sh start)"
-trap 'tools/test_desktop.sh stop >/dev/null 2>&1 || true' EXIT
+source bench/support/desktop.sh
+bench_desktop new
 export QT_QPA_PLATFORM=xcb
 # Debian's interpreter carries python3-opencv and python3-skimage, which the benchmarks' helpers use.
 /usr/bin/python3 "$root/bench/run_all.py" "$build" "$logs" "${@:2}"

@@ -1,7 +1,10 @@
 #pragma once
 // The process-wide input hub narrowed to the quick-capture gestures: its gesture, move and
 // failure signals forwarded as they come (on the hub's thread), and the few hub operations quick
-// capture needs. Inert once stopped.
+// capture needs. Inert once stopped. The hub is reached once gestures are first configured: the
+// process-wide one starts the input hooks' thread and its display connection, which a process
+// that never binds a gesture (a one-shot capture) has no use for; until then nothing is bound,
+// and the operations answer so.
 
 #include "input/hub/input_hub.h"
 
@@ -40,7 +43,13 @@ class QuickCaptureInput : public QObject {
     void failure(const QString& message);
 
   private:
+    // The hub once attached (made and connected on the first call), else null.
+    InputHub* attach();
+    InputHub* attached() const { return attached_ ? hub_.data() : nullptr; }
+
     QPointer<InputHub> hub_; // the hub may be shut down before its last user
+    bool attached_ = false;
+    bool blocked_ = false; // asked before the hub was attached
     bool stopped_ = false;
     QList<QMetaObject::Connection> connections_;
 };

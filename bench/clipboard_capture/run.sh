@@ -3,7 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${VELQA_BUILD_DIR:-build}
-export VELQA_DESKTOP_DIR=${VELQA_DESKTOP_DIR:-$(mktemp -d)/desk}
-eval "$(tools/test_desktop.sh start)"
-trap 'tools/test_desktop.sh stop >/dev/null 2>&1 || true' EXIT
+source bench/support/desktop.sh
+bench_desktop own
 "$build/bench/clipboard_capture_bench" "$@"

@@ -4,9 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
-if [ -z "${DISPLAY:-}" ]; then
-    export VELQA_DESKTOP_DIR="${VELQA_DESKTOP_DIR:-${XDG_RUNTIME_DIR:-$HOME/.cache}/velqa-bench-desktop}"
-    eval "$(tools/test_desktop.sh start)"
-    trap 'tools/test_desktop.sh stop' EXIT
-fi
+source bench/support/desktop.sh
+bench_desktop
 "$build/bench/editor_bench" "$build/velqa" "$build/bench/editor_memory_probe"

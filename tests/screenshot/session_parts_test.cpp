@@ -7,10 +7,12 @@
 #include "canvas/selection_model.h"
 #include "canvas/smart_selection_animator.h"
 #include "capture/capture_service.h"
+#include "input/hub/input_hub.h"
 #include "platform/fake/fake_integration.h"
 #include "platform/window_system.h"
 #include "screenshot/display_change_watcher.h"
 #include "screenshot/magnifier_widget.h"
+#include "screenshot/quick_capture_input.h"
 #include "screenshot/quick_capture_overlay.h"
 #include "screenshot/screenshot_countdown.h"
 #include "screenshot/selection_info_panel.h"
@@ -620,6 +622,29 @@ TEST(QuickCaptureOverlayDisplay, ShowsTheDragAndHidesThePanelWhenAsked)
         EXPECT_TRUE(overlay.model()->rect().isEmpty());
     }
     settings->set_value(QStringLiteral("screenshot_info_hide_on_drag"), false);
+}
+
+// The process-wide input hub starts the input hooks' thread: a process that never binds a
+// gesture (a one-shot capture) never makes it, whatever it asks before.
+TEST(QuickCaptureGestureInput, ReachesTheInputHubOnlyOnceGesturesAreConfigured)
+{
+    platform::FakeIntegration platform;
+    ASSERT_EQ(InputHub::existing(), nullptr);
+    {
+        QuickCaptureInput input(nullptr);
+        input.set_blocked(true);
+        input.cancel_gesture();
+        EXPECT_FALSE(input.accepts(1));
+        EXPECT_FALSE(input.take_position(1));
+        EXPECT_FALSE(input.gesture_binding(1));
+        EXPECT_EQ(InputHub::existing(), nullptr);
+        EXPECT_EQ(platform.hook_state->input_hook_installs, 0);
+
+        input.configure_gestures({{{QStringLiteral("ctrl")}, QStringLiteral("left")}}, true);
+        EXPECT_NE(InputHub::existing(), nullptr);
+        input.stop();
+    }
+    InputHub::shutdown();
 }
 
 } // namespace

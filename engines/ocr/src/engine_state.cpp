@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 namespace velqa::ocr {
@@ -113,6 +114,35 @@ DetectionShare detection_share(unsigned usable_cpus)
     return {lanes, std::max(cpus / lanes, 1u)};
 }
 
+void add_detection_lanes(EngineState& engine, std::size_t tiles)
+{
+    const std::size_t wanted = std::min<std::size_t>(engine.det_share.lanes, tiles);
+    if (engine.det.size() >= wanted)
+        return;
+    OrtSession& first = *engine.det.front();
+    // One thread each: a session's load is mostly one thread's work, so the lanes take about as
+    // long together as one of them.
+    std::vector<std::future<std::unique_ptr<OrtSession>>> loads;
+    for (std::size_t i = engine.det.size(); i < wanted; ++i)
+        loads.push_back(std::async(std::launch::async, [&] {
+            return OrtSession::load(first.runtime(), engine.det_path, "det", engine.det_share.threads_each);
+        }));
+    // Every load is waited for before a failure is passed on: none may outlive the engine.
+    std::vector<std::unique_ptr<OrtSession>> made;
+    std::exception_ptr failure;
+    for (auto& load : loads) {
+        try {
+            made.push_back(load.get());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    for (auto& lane : made)
+        engine.det.push_back(std::move(lane));
+}
+
 EngineState ppocr_create_engine(const std::string& det_path, const std::string& rec_path,
                                 const std::optional<std::string>& dict_path)
 {
@@ -120,9 +150,9 @@ EngineState ppocr_create_engine(const std::string& det_path, const std::string& 
     if (!rt)
         throw OcrError("ONNX Runtime 尚未加载");
     EngineState state;
-    const DetectionShare share = detection_share(platform::base::usable_cpu_count());
-    for (unsigned i = 0; i < share.lanes; ++i)
-        state.det.push_back(OrtSession::load(*rt, det_path, "det", share.threads_each));
+    state.det_path = det_path;
+    state.det_share = detection_share(platform::base::usable_cpu_count());
+    state.det.push_back(OrtSession::load(*rt, det_path, "det", state.det_share.threads_each));
     // Lines are short runs: side by side on the engine pool, each on its own thread.
     state.rec = OrtSession::load(*rt, rec_path, "rec", 1);
     const std::string text = dict_path ? read_dictionary(*dict_path) : state.rec->metadata("character").value_or("");

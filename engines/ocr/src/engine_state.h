@@ -14,27 +14,35 @@
 
 namespace velqa::ocr {
 
-struct EngineState {
-    // Detection lanes: sessions of one model that read tiles side by side, one tile each, so that
-    // the cores are shared out between whole runs (a run of this model gains little from more
-    // threads of its own). The first one also serves single runs such as load checks.
-    std::vector<std::unique_ptr<OrtSession>> det;
-    std::unique_ptr<OrtSession> rec;
-    std::vector<std::string> classes; // 0 is the CTC blank
-    uint32_t rec_height = 48;
-};
-
 // How the detection sessions share the processors the process may use.
 struct DetectionShare {
     unsigned lanes = 1;
     unsigned threads_each = 1;
+};
+
+struct EngineState {
+    // Detection lanes: sessions of one model that read tiles side by side, one tile each, so that
+    // the cores are shared out between whole runs (a run of this model gains little from more
+    // threads of its own). The first one also serves single runs such as load checks. Only it is
+    // made with the engine: each further lane holds the model once more, so an engine loaded
+    // ahead of its first use holds one, and the first detection with tiles for more adds them.
+    std::vector<std::unique_ptr<OrtSession>> det;
+    std::string det_path;
+    DetectionShare det_share;
+    std::unique_ptr<OrtSession> rec;
+    std::vector<std::string> classes; // 0 is the CTC blank
+    uint32_t rec_height = 48;
 };
 // One lane per four usable processors, at least two and at most four, one lane below two
 // processors; the processors are shared out evenly between the lanes. A lane never gets 0
 // threads, which ONNX Runtime would read as "every core of the machine".
 DetectionShare detection_share(unsigned usable_cpus);
 
-// Throws OcrError with the set-up messages.
+// Makes the lanes of engine's share that a detection of tiles tiles can use and the engine does
+// not hold yet, side by side. Throws OcrError "加载 det 模型失败: …" when one does not load.
+void add_detection_lanes(EngineState& engine, std::size_t tiles);
+
+// Throws OcrError with the set-up messages; the engine holds one detection lane.
 EngineState ppocr_create_engine(const std::string& det_path, const std::string& rec_path,
                                 const std::optional<std::string>& dict_path);
 // Makes an engine of these files and runs each model once; throws OcrError when they do not load

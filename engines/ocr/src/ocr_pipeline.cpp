@@ -395,7 +395,8 @@ std::vector<Box> boxes_from_map(std::span<const float> prob, std::size_t w, std:
 }
 
 std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, const RgbImage& image,
-                                                   const CancelCheck& cancel)
+                                                   const CancelCheck& cancel,
+                                                   const std::function<void(std::size_t tiles)>& add_lanes)
 {
     const std::size_t w = image.width, h = image.height;
     const std::size_t cw = canvas_side(w), ch = canvas_side(h);
@@ -426,6 +427,8 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, co
             tiles.push_back(tile);
     if (tiles.empty())
         return std::vector<Box>{};
+    if (add_lanes)
+        add_lanes(tiles.size());
     // Zeroed side by side: on one thread, zeroing the map and faulting its pages in took longer
     // than blending a tile into it.
     const auto prob_values = std::make_unique_for_overwrite<float[]>(w * h);
@@ -487,7 +490,8 @@ std::optional<std::vector<RecognizedLine>> ppocr_detect_and_recognize(EngineStat
     if (width == 0 || height == 0)
         return std::vector<RecognizedLine>{};
     const RgbImage image{pixels, width, height, stride};
-    auto boxes = ppocr_detect_boxes(engine.det, image, cancel);
+    auto boxes = ppocr_detect_boxes(engine.det, image, cancel,
+                                    [&engine](std::size_t tiles) { add_detection_lanes(engine, tiles); });
     if (!boxes)
         return std::nullopt;
     return recognize_boxes(engine, image, *boxes, cancel);

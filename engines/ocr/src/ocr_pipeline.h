@@ -34,9 +34,12 @@ std::optional<std::vector<RecognizedLine>> recognize_boxes(EngineState& engine, 
 void release_arena_memory(EngineState& engine);
 // The boxes of an image in reading order, or none when cancelled. The tiles that meet a kept cell
 // of the texture mask are read a wave at a time, one tile of a wave on each detection session.
+// add_lanes, when given, is told how many tiles will be read before the first one is, so that it
+// can add lanes to det for them.
 using DetectionLanes = std::vector<std::unique_ptr<OrtSession>>;
 std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, const RgbImage& image,
-                                                   const CancelCheck& cancel);
+                                                   const CancelCheck& cancel,
+                                                   const std::function<void(std::size_t tiles)>& add_lanes = {});
 
 // Throws "图像数据不足: …" when the buffer cannot hold the image; sizes are overflow-checked.
 void check_image_buffer(std::size_t byte_len, std::size_t width, std::size_t height, std::size_t stride);

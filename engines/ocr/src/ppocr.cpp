@@ -177,6 +177,9 @@ PpocrEngine* ppocr_engine_new(const char* det_model_path, const char* rec_model_
         const auto dict = optional_dict(dict_path);
         auto engine = std::make_unique<PpocrEngine>();
         engine->state = ppocr_create_engine(det, rec, dict);
+        // The load's own model runs leave their buffers in the arena, which a first recognition
+        // outgrows anyway: an engine loaded ahead of its first use holds only the models.
+        release_arena_memory(*engine->state);
         PpocrEngine* raw = engine.get();
         engine->trim = std::make_unique<IdleTrim>(kIdleTrimDelay, [raw] { trim_when_idle(*raw); });
         return engine.release();
