@@ -31,7 +31,7 @@ namespace {
 
 const char* const TAG = "Translate";
 
-int rounded(double value)
+int translation_rounded(double value)
 {
     return static_cast<int>(round_half_even(value));
 }
@@ -142,9 +142,10 @@ void PinWindow::refresh_translation_for_scale()
         return;
     const double sx = shown->width() / double(base_size_.width());
     const double sy = shown->height() / double(base_size_.height());
-    const QSize target(std::max(1, rounded(layer.width() * sx)), std::max(1, rounded(layer.height() * sy)));
+    const QSize target(std::max(1, translation_rounded(layer.width() * sx)),
+                       std::max(1, translation_rounded(layer.height() * sy)));
     const QPoint corner = overlay_translation_->translation_session()->current_image_rect().topLeft();
-    const QPoint scaled_corner(rounded(corner.x() * sx), rounded(corner.y() * sy));
+    const QPoint scaled_corner(translation_rounded(corner.x() * sx), translation_rounded(corner.y() * sy));
     const quint64 generation = ++overlay_generation_;
     if (!overlay_scaler_)
         overlay_scaler_ = std::make_shared<PinDisplayScaler>();

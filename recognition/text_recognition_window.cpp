@@ -49,7 +49,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "TextRecognitionWindow";
+const char* const kTextContext = "TextRecognitionWindow";
 const QString kTextPage = QStringLiteral("text");
 const QString kTablePage = QStringLiteral("table");
 constexpr int kCopyFeedbackMs = 1500;
@@ -60,7 +60,7 @@ constexpr int kWindowHeight = 580;
 
 QString tr_window(const char* text)
 {
-    return tr(text, kContext);
+    return tr(text, kTextContext);
 }
 
 ToolSettingsManager* settings()
