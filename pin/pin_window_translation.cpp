@@ -29,7 +29,7 @@ namespace velqa {
 
 namespace {
 
-const char* const TAG = "Translate";
+const char* const TRANSLATION_TAG = "Translate";
 
 int translation_rounded(double value)
 {
@@ -84,10 +84,10 @@ void PinWindow::start_ocr_for_translation()
             translator->deliver_ocr_result(ok, text);
     });
     if (accepted) {
-        log_info("OCR 识别中，翻译将在识别完成后自动执行", TAG);
+        log_info("OCR 识别中，翻译将在识别完成后自动执行", TRANSLATION_TAG);
         return;
     }
-    log_warning("无法启动钉图 OCR 识别", TAG);
+    log_warning("无法启动钉图 OCR 识别", TRANSLATION_TAG);
     translator->deliver_ocr_result(false, velqa::tr("OCR recognition could not be started", "PinWindow"));
 }
 

@@ -19,7 +19,7 @@ const QString kVolcengineInvalid = QStringLiteral("Invalid Volcengine MT respons
 const QString kQuery = QStringLiteral("Action=TranslateText&Version=2020-06-01");
 const QString kVolcengineSignedHeaders = QStringLiteral("content-type;host;x-content-sha256;x-date");
 
-bool any_blank(const QList<QString>& texts)
+bool volcengine_any_blank(const QList<QString>& texts)
 {
     return texts.isEmpty() ||
            std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.trimmed().isEmpty(); });
@@ -139,7 +139,7 @@ TranslationResult VolcengineTranslateProvider::translate(const TranslationReques
 BatchTranslationResult VolcengineTranslateProvider::translate_batch(const QList<QString>& texts,
                                                                     const TranslationRequest& request)
 {
-    if (any_blank(texts)) {
+    if (volcengine_any_blank(texts)) {
         return BatchTranslationResult::failure(TranslationErrorKind::InvalidRequest, "Text is empty");
     }
     if (!is_configured()) {
