@@ -32,7 +32,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kTag = "Annotation";
+const char* const kScreenTag = "Annotation";
 const char* const kContext = "ScreenAnnotation";
 constexpr int kTrimDelayMs = 1500;
 
@@ -101,11 +101,11 @@ void ScreenAnnotation::start()
         return;
     if (!desktop_->compositor_running()) {
         // A translucent window without a compositor is an opaque black one over the desktop.
-        log_warning("屏幕标注不可用: 没有运行中的合成管理器", kTag);
+        log_warning("屏幕标注不可用: 没有运行中的合成管理器", kScreenTag);
         emit unavailable(tr("Screen annotation needs a compositing window manager, and none is running.", kContext));
         return;
     }
-    log_info("屏幕标注开始", kTag);
+    log_info("屏幕标注开始", kScreenTag);
     toolbar_ = new AnnotationToolbar(this);
     connect_toolbar();
 
@@ -189,7 +189,7 @@ void ScreenAnnotation::stop()
     mode_ = Inactive;
     key_grab_->set_active(false);
     emit mode_changed(Inactive);
-    log_info("屏幕标注结束", kTag);
+    log_info("屏幕标注结束", kScreenTag);
     schedule_working_set_trim(kTrimDelayMs);
 }
 
@@ -264,7 +264,7 @@ void ScreenAnnotation::enter_drawing_mode(const QString& tool_id)
     set_mode(Drawing, false, false);
     sync_toolbar_style();
     raise_toolbar();
-    log_debug({"屏幕标注工具: {tool_id}", {{"tool_id", tool_id}}}, kTag);
+    log_debug({"屏幕标注工具: {tool_id}", {{"tool_id", tool_id}}}, kScreenTag);
 }
 
 void ScreenAnnotation::enter_pointer_mode(bool restore_focus)
@@ -341,7 +341,7 @@ void ScreenAnnotation::clear_drawings()
     const int count = int(leases.size());
     view_->canvas_scene()->undo_stack()->push(
         new BatchRemoveCommand(view_->canvas_scene(), std::move(leases), QStringLiteral("Clear Drawings")));
-    log_debug({"屏幕标注已清空: {count} 个标注", {{"count", count}}}, kTag);
+    log_debug({"屏幕标注已清空: {count} 个标注", {{"count", count}}}, kScreenTag);
 }
 
 void ScreenAnnotation::toggle_board()
@@ -461,7 +461,7 @@ void ScreenAnnotation::update_layer_geometry()
         const QRect g = view_->geometry();
         log_debug({"屏幕标注图层: {geometry}",
                    {{"geometry", QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())}}},
-                  kTag);
+                  kScreenTag);
     }
     if (toolbar_ && toolbar_->isVisible())
         toolbar_->keep_on_screen();

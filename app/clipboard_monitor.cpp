@@ -10,7 +10,7 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("Clipboard");
+const QString kClipboardMonitorTag = QStringLiteral("Clipboard");
 
 // The starter groups are named in the history window's language.
 QString starter_group_text(const char* source)
@@ -50,7 +50,7 @@ bool ClipboardMonitor::switch_on()
         if (!manager_)
             manager_ = &clipboard::ClipboardManager::instance();
         if (!manager_->is_available()) {
-            log_warning(LogMessage("剪贴板管理器不可用（pyclipboard 未安装）"), kTag);
+            log_warning(LogMessage("剪贴板管理器不可用（pyclipboard 未安装）"), kClipboardMonitorTag);
             return false;
         }
         if (manager_->is_monitoring())
@@ -61,10 +61,10 @@ bool ClipboardMonitor::switch_on()
         clipboard::seed_starter_groups(*manager_, *ToolSettingsManager::instance(), &starter_group_text);
         manager_->start_monitoring(receiver_);
         if (manager_->is_monitoring()) {
-            log_info(LogMessage("剪贴板监听已按设置启动"), kTag);
+            log_info(LogMessage("剪贴板监听已按设置启动"), kClipboardMonitorTag);
             return true;
         }
-        log_warning(LogMessage("剪贴板监听启动失败"), kTag);
+        log_warning(LogMessage("剪贴板监听启动失败"), kClipboardMonitorTag);
     } catch (const std::exception& e) {
         log_exception(e, LogMessage("启动剪贴板监听"), true);
     }
@@ -74,11 +74,11 @@ bool ClipboardMonitor::switch_on()
 bool ClipboardMonitor::switch_off()
 {
     if (!manager_) {
-        log_debug(LogMessage("剪贴板监听已禁用，未创建管理器"), kTag);
+        log_debug(LogMessage("剪贴板监听已禁用，未创建管理器"), kClipboardMonitorTag);
         return true;
     }
     if (!manager_->is_available()) {
-        log_warning(LogMessage("剪贴板管理器不可用，无法停止监听"), kTag);
+        log_warning(LogMessage("剪贴板管理器不可用，无法停止监听"), kClipboardMonitorTag);
         return false;
     }
     if (!manager_->is_monitoring())
@@ -86,7 +86,7 @@ bool ClipboardMonitor::switch_off()
     manager_->stop_monitoring();
     if (manager_->is_monitoring())
         return false;
-    log_info(LogMessage("剪贴板监听已按设置关闭"), kTag);
+    log_info(LogMessage("剪贴板监听已按设置关闭"), kClipboardMonitorTag);
     return true;
 }
 

@@ -19,7 +19,7 @@ namespace velqa {
 
 namespace {
 
-const QString LOG_TAG = QStringLiteral("Elevation");
+const QString ELEVATION_LOG_TAG = QStringLiteral("Elevation");
 constexpr int CAPTURED_TIMEOUT_MS = 15000;
 constexpr int ELEVATED_TIMEOUT_MS = 30000;
 
@@ -253,12 +253,12 @@ bool AdminTask::create()
         run_schtasks({"/Create", "/TN", name(), "/XML", QDir::toNativeSeparators(path), "/F"});
     QFile::remove(path);
     if (result.exit_code == 0) {
-        log_info("已创建管理员计划任务", LOG_TAG);
+        log_info("已创建管理员计划任务", ELEVATION_LOG_TAG);
         return true;
     }
     log_warning({"创建管理员计划任务失败（退出码 {code}）：{output}",
                  {{"code", result.exit_code}, {"output", decode_tool_output(result.output)}}},
-                LOG_TAG);
+                ELEVATION_LOG_TAG);
     return false;
 }
 
@@ -268,12 +268,12 @@ bool AdminTask::remove()
         return true;
     const SchtasksResult result = run_schtasks({"/Delete", "/TN", name(), "/F"});
     if (result.exit_code == 0) {
-        log_info("已删除管理员计划任务", LOG_TAG);
+        log_info("已删除管理员计划任务", ELEVATION_LOG_TAG);
         return true;
     }
     log_warning({"删除管理员计划任务失败（退出码 {code}）：{output}",
                  {{"code", result.exit_code}, {"output", decode_tool_output(result.output)}}},
-                LOG_TAG);
+                ELEVATION_LOG_TAG);
     return false;
 }
 
@@ -283,7 +283,7 @@ bool AdminTask::repair()
         return false;
     if (!is_stale(query()))
         return false;
-    log_info("管理员计划任务指向的程序已不存在，改为指向当前程序", LOG_TAG);
+    log_info("管理员计划任务指向的程序已不存在，改为指向当前程序", ELEVATION_LOG_TAG);
     return create();
 }
 
@@ -313,13 +313,13 @@ bool AdminTask::hand_over_to_elevated_instance(int poll_ms, int limit_ms, const 
     const InstanceRecord before = read_instance_record(record_path);
 
     if (stale) {
-        log_info("管理员计划任务指向的程序已不存在，以管理员身份重新启动并修复", LOG_TAG);
+        log_info("管理员计划任务指向的程序已不存在，以管理员身份重新启动并修复", ELEVATION_LOG_TAG);
         if (!relaunch_elevated()) {
-            log_warning("无法以管理员身份重新启动，以普通权限启动", LOG_TAG);
+            log_warning("无法以管理员身份重新启动，以普通权限启动", ELEVATION_LOG_TAG);
             return false;
         }
     } else if (!run()) {
-        log_warning("运行管理员计划任务失败，以普通权限启动", LOG_TAG);
+        log_warning("运行管理员计划任务失败，以普通权限启动", ELEVATION_LOG_TAG);
         return false;
     }
 
@@ -329,11 +329,11 @@ bool AdminTask::hand_over_to_elevated_instance(int poll_ms, int limit_ms, const 
         QThread::msleep(poll_ms);
         const InstanceRecord now = read_instance_record(record_path);
         if (now.valid && !same_instance(now, before) && now.pid != own_pid) {
-            log_info({"已交给管理员实例 (PID {pid})", {{"pid", now.pid}}}, LOG_TAG);
+            log_info({"已交给管理员实例 (PID {pid})", {{"pid", now.pid}}}, ELEVATION_LOG_TAG);
             return true;
         }
     }
-    log_warning("等待管理员实例超时，以普通权限启动", LOG_TAG);
+    log_warning("等待管理员实例超时，以普通权限启动", ELEVATION_LOG_TAG);
     return false;
 }
 

@@ -13,7 +13,7 @@ namespace velqa {
 
 namespace {
 
-const QString LOG_TAG = QStringLiteral("ExplorerMenu");
+const QString EXPLORER_MENU_LOG_TAG = QStringLiteral("ExplorerMenu");
 
 bool has_suffix(const QString& suffix, bool text)
 {
@@ -122,12 +122,13 @@ bool apply_explorer_menu(const ExplorerMenuConfig& config)
     if (change == platform::VerbChange::failed) {
         log_warning(
             {"无法写入资源管理器右键菜单项: {ext}", {{"ext", suffixes_of(config.mode).join(QStringLiteral(", "))}}},
-            LOG_TAG);
+            EXPLORER_MENU_LOG_TAG);
         return false;
     }
     if (change == platform::VerbChange::unchanged)
         return false;
-    log_info({"资源管理器右键菜单已更新 (模式 {mode})", {{"mode", explorer_menu_mode_name(config.mode)}}}, LOG_TAG);
+    log_info({"资源管理器右键菜单已更新 (模式 {mode})", {{"mode", explorer_menu_mode_name(config.mode)}}},
+             EXPLORER_MENU_LOG_TAG);
     return true;
 }
 

@@ -19,7 +19,7 @@ namespace velqa {
 
 namespace {
 
-const QString LOG_TAG = QStringLiteral("SingleInstance");
+const QString INSTANCE_RECORD_LOG_TAG = QStringLiteral("SingleInstance");
 constexpr int TAKE_OVER_LOCK_WAIT_MS = 3000;
 
 QString executable_file_name()
@@ -139,11 +139,12 @@ void end_recorded_instance(const ProcessControl& control, const QString& given_p
         const QVariant old_pid = record.pid;
         if (record_names_other_instance(record, own_pid, own_file_name, control)) {
             if (control.terminate && control.terminate(record.pid))
-                log_info({"已终止旧实例 (PID {old_pid})", {{"old_pid", old_pid}}}, LOG_TAG);
+                log_info({"已终止旧实例 (PID {old_pid})", {{"old_pid", old_pid}}}, INSTANCE_RECORD_LOG_TAG);
             else
-                log_warning({"旧实例 (PID {old_pid}) 终止失败", {{"old_pid", old_pid}}}, LOG_TAG);
+                log_warning({"旧实例 (PID {old_pid}) 终止失败", {{"old_pid", old_pid}}}, INSTANCE_RECORD_LOG_TAG);
         } else {
-            log_debug({"实例记录 (PID {old_pid}) 未通过身份校验，不终止", {{"old_pid", old_pid}}}, LOG_TAG);
+            log_debug({"实例记录 (PID {old_pid}) 未通过身份校验，不终止", {{"old_pid", old_pid}}},
+                      INSTANCE_RECORD_LOG_TAG);
         }
     }
 }
@@ -188,7 +189,7 @@ bool InstanceLock::take_over(const ProcessControl& control)
     if (!try_acquire(0)) {
         end_recorded_instance(control);
         if (!try_acquire(TAKE_OVER_LOCK_WAIT_MS)) {
-            log_warning("另一个实例持有主实例锁，本进程不作为常驻实例运行", LOG_TAG);
+            log_warning("另一个实例持有主实例锁，本进程不作为常驻实例运行", INSTANCE_RECORD_LOG_TAG);
             return false;
         }
     }

@@ -12,7 +12,7 @@ namespace velqa {
 
 namespace {
 
-const QString TAG = QStringLiteral("OCR");
+const QString OCR_STARTUP_TAG = QStringLiteral("OCR");
 
 } // namespace
 
@@ -36,10 +36,10 @@ void place_carried_runtime_job()
     QString path, error;
     switch (place_embedded_onnx_runtime(&path, &error)) {
     case RUNTIME_PLACED:
-        log_info({"已把内置的 ONNX Runtime 放到 {path}", {{"path", QDir::toNativeSeparators(path)}}}, TAG);
+        log_info({"已把内置的 ONNX Runtime 放到 {path}", {{"path", QDir::toNativeSeparators(path)}}}, OCR_STARTUP_TAG);
         break;
     case RUNTIME_PLACE_FAILED:
-        log_warning({"无法放置内置的 ONNX Runtime: {error}", {{"error", error}}}, TAG);
+        log_warning({"无法放置内置的 ONNX Runtime: {error}", {{"error", error}}}, OCR_STARTUP_TAG);
         break;
     default:
         break;
@@ -50,15 +50,15 @@ void preload_ocr_job()
 {
     try {
         if (!OCRManager::engine_available()) {
-            log_debug("OCR 模块不可用（无OCR版本）", TAG);
+            log_debug("OCR 模块不可用（无OCR版本）", OCR_STARTUP_TAG);
             return;
         }
         if (warm_up_ocr({}))
-            log_info("OCR 预加载成功", TAG);
+            log_info("OCR 预加载成功", OCR_STARTUP_TAG);
         else
-            log_warning("OCR 引擎预加载失败", TAG);
+            log_warning("OCR 引擎预加载失败", OCR_STARTUP_TAG);
     } catch (const std::exception& e) {
-        log_warning({"OCR 预加载失败: {e}", {{"e", exception_text(e)}}}, TAG);
+        log_warning({"OCR 预加载失败: {e}", {{"e", exception_text(e)}}}, OCR_STARTUP_TAG);
     }
 }
 

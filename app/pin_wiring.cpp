@@ -34,7 +34,7 @@ namespace velqa {
 
 namespace {
 
-const char* const TAG = "PinManager";
+const char* const PIN_WIRING_TAG = "PinManager";
 const char* const TRAY_CONTEXT = "SystemTray";
 constexpr int SAVE_ALL_BAR_DELAY_MS = 400;
 

@@ -23,14 +23,14 @@ namespace velqa {
 
 namespace {
 
-const char* const MAIN_APP_CONTEXT = "MainApp";
-const QString TRAY_ICON_RESOURCE = QStringLiteral("svg/托盘.svg");
-constexpr int ICON_SIZE = 64;
-constexpr int TRAY_MESSAGE_MS = 10000;
+const char* const TRAY_ICON_MAIN_APP_CONTEXT = "MainApp";
+const QString TRAY_ICON_RESOURCE_PATH = QStringLiteral("svg/托盘.svg");
+constexpr int TRAY_ICON_ICON_SIZE = 64;
+constexpr int TRAY_BALLOON_MS = 10000;
 
 QIcon placeholder_icon()
 {
-    QPixmap pixmap(ICON_SIZE, ICON_SIZE);
+    QPixmap pixmap(TRAY_ICON_ICON_SIZE, TRAY_ICON_ICON_SIZE);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -68,16 +68,16 @@ TrayMenuActions tray_actions(MainApp& app)
 
 QIcon app_icon()
 {
-    const QString path = resource_path(TRAY_ICON_RESOURCE);
+    const QString path = resource_path(TRAY_ICON_RESOURCE_PATH);
     if (QFile::exists(path)) {
         QSvgRenderer renderer(path);
         if (renderer.isValid()) {
-            QPixmap pixmap(ICON_SIZE, ICON_SIZE);
+            QPixmap pixmap(TRAY_ICON_ICON_SIZE, TRAY_ICON_ICON_SIZE);
             pixmap.fill(Qt::transparent);
             QPainter painter(&pixmap);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            renderer.render(&painter, QRectF(0, 0, ICON_SIZE, ICON_SIZE));
+            renderer.render(&painter, QRectF(0, 0, TRAY_ICON_ICON_SIZE, TRAY_ICON_ICON_SIZE));
             painter.end();
             return QIcon(pixmap);
         }
@@ -115,13 +115,13 @@ void MainApp::create_tray_icon()
         log_warning("系统托盘不可用", "Tray");
         // Shown from the next turn so that a missing tray host never holds up the start.
         QTimer::singleShot(0, this, [] {
-            StandardDialog::showMessage(nullptr, tr("Error", MAIN_APP_CONTEXT),
-                                        tr("System tray not available", MAIN_APP_CONTEXT));
+            StandardDialog::showMessage(nullptr, tr("Error", TRAY_ICON_MAIN_APP_CONTEXT),
+                                        tr("System tray not available", TRAY_ICON_MAIN_APP_CONTEXT));
         });
     }
     tray_icon_ = new QSystemTrayIcon(this);
     tray_icon_->setIcon(icon_);
-    tray_icon_->setToolTip(tr("velqa - Click to screenshot", MAIN_APP_CONTEXT));
+    tray_icon_->setToolTip(tr("velqa - Click to screenshot", TRAY_ICON_MAIN_APP_CONTEXT));
     connect(tray_icon_, &QSystemTrayIcon::activated, this, &MainApp::on_tray_activated);
     connect(tray_icon_, &QSystemTrayIcon::messageClicked, this, &MainApp::on_tray_message_clicked);
     tray_icon_->show();
@@ -135,7 +135,7 @@ void MainApp::refresh_tray()
 {
     if (!tray_icon_)
         return;
-    tray_icon_->setToolTip(tr("velqa - Click to screenshot", MAIN_APP_CONTEXT));
+    tray_icon_->setToolTip(tr("velqa - Click to screenshot", TRAY_ICON_MAIN_APP_CONTEXT));
     QMenu* old_menu = tray_icon_->contextMenu();
     tray_icon_->setContextMenu(create_tray_menu(tray_menu_state(), tray_actions(*this)));
     if (old_menu)
@@ -160,8 +160,8 @@ void MainApp::show_tray_message(const QString& text, std::function<void()> on_cl
     if (!tray_icon_)
         return;
     tray_message_action_ = std::move(on_click);
-    if (!show_tray_balloon(text, TRAY_MESSAGE_MS))
-        tray_icon_->showMessage(QString(), text, QSystemTrayIcon::NoIcon, TRAY_MESSAGE_MS);
+    if (!show_tray_balloon(text, TRAY_BALLOON_MS))
+        tray_icon_->showMessage(QString(), text, QSystemTrayIcon::NoIcon, TRAY_BALLOON_MS);
 }
 
 void MainApp::show_tray_notice(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
@@ -170,12 +170,12 @@ void MainApp::show_tray_notice(const QString& title, const QString& text, QSyste
     if (!tray_icon_)
         return;
     tray_message_action_ = std::move(on_click);
-    tray_icon_->showMessage(title, text, icon, TRAY_MESSAGE_MS);
+    tray_icon_->showMessage(title, text, icon, TRAY_BALLOON_MS);
 }
 
 void MainApp::show_updated_notice()
 {
-    show_tray_message(tr("Updated to %1", MAIN_APP_CONTEXT).arg(APP_VERSION), {});
+    show_tray_message(tr("Updated to %1", TRAY_ICON_MAIN_APP_CONTEXT).arg(APP_VERSION), {});
 }
 
 } // namespace velqa

@@ -11,7 +11,7 @@ namespace velqa {
 
 namespace {
 
-const char* const TRAY_CONTEXT = "SystemTray";
+const char* const TRAY_MENU_CONTEXT = "SystemTray";
 const QString MENU_FONT_FAMILY = QStringLiteral("\"Microsoft YaHei UI\", \"Segoe UI\", sans-serif");
 
 enum class RowKind { plain, checkable, separator, pins };
@@ -64,7 +64,7 @@ void add_row(CustomTrayMenu& menu, const TrayRow& row, const TrayMenuState& stat
         add_pins_submenu(menu, state, actions);
         return;
     }
-    const QString label = tr(row.label, TRAY_CONTEXT);
+    const QString label = tr(row.label, TRAY_MENU_CONTEXT);
     QAction* action = menu.addAction(row.hotkey_function ? tray_action_text(state, label, row.hotkey_function) : label);
     if (row.kind == RowKind::checkable) {
         action->setCheckable(true);
@@ -86,26 +86,26 @@ void connect_call(QAction* action, const std::function<void()>& call)
 
 void add_pins_submenu(QMenu& menu, const TrayMenuState& state, const TrayMenuActions& actions)
 {
-    auto* pins = new QMenu(tr("Current pinned windows: {count}", TRAY_CONTEXT)
+    auto* pins = new QMenu(tr("Current pinned windows: {count}", TRAY_MENU_CONTEXT)
                                .replace(QStringLiteral("{count}"), QString::number(state.pin_count)),
                            &menu);
     pins->setStyleSheet(state.style_sheet);
     pins->setEnabled(state.pin_count > 0);
-    connect_call(pins->addAction(tr("Move all pins to center", TRAY_CONTEXT)), actions.center_pins);
+    connect_call(pins->addAction(tr("Move all pins to center", TRAY_MENU_CONTEXT)), actions.center_pins);
     if (actions.thumbnail_pins) {
-        connect_call(pins->addAction(tr("Thumbnail all pins", TRAY_CONTEXT)),
+        connect_call(pins->addAction(tr("Thumbnail all pins", TRAY_MENU_CONTEXT)),
                      [call = actions.thumbnail_pins] { call(true); });
-        connect_call(pins->addAction(tr("Restore all pin thumbnails", TRAY_CONTEXT)),
+        connect_call(pins->addAction(tr("Restore all pin thumbnails", TRAY_MENU_CONTEXT)),
                      [call = actions.thumbnail_pins] { call(false); });
     }
-    QAction* hide = pins->addAction(tr("Hide all pins", TRAY_CONTEXT));
+    QAction* hide = pins->addAction(tr("Hide all pins", TRAY_MENU_CONTEXT));
     hide->setCheckable(true);
     hide->setChecked(state.pins_hidden);
     if (actions.hide_pins)
         QObject::connect(hide, &QAction::triggered, hide, [call = actions.hide_pins](bool on) { call(on); });
     pins->addSeparator();
-    connect_call(pins->addAction(tr("Close all pins", TRAY_CONTEXT)), actions.close_pins);
-    connect_call(pins->addAction(tr("Save all pins as...", TRAY_CONTEXT)), actions.save_pins);
+    connect_call(pins->addAction(tr("Close all pins", TRAY_MENU_CONTEXT)), actions.close_pins);
+    connect_call(pins->addAction(tr("Save all pins as...", TRAY_MENU_CONTEXT)), actions.save_pins);
     menu.addMenu(pins);
 }
 

@@ -21,7 +21,7 @@ namespace velqa {
 
 namespace {
 
-constexpr char MAIN_APP_CONTEXT[] = "MainApp";
+constexpr char UPDATE_WIRING_MAIN_APP_CONTEXT[] = "MainApp";
 constexpr int UPDATE_READY_RETRY_MS = 30000;
 constexpr int UPDATED_NOTICE_DELAY_MS = 3000;
 // The worker starts the program again before it writes its result: the result is looked for a
@@ -122,9 +122,9 @@ void MainApp::notify_update_ready(const ReleaseInfo& release)
     }
     if (update_ready_retry_)
         update_ready_retry_->stop();
-    show_tray_message(
-        tr("Version %1 downloaded, installs at the next start", MAIN_APP_CONTEXT).arg(version_text(ready.tag_name)),
-        [this, ready] { update_controller_->show_release(ready); });
+    show_tray_message(tr("Version %1 downloaded, installs at the next start", UPDATE_WIRING_MAIN_APP_CONTEXT)
+                          .arg(version_text(ready.tag_name)),
+                      [this, ready] { update_controller_->show_release(ready); });
 }
 
 } // namespace velqa

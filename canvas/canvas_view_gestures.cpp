@@ -27,7 +27,7 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("CanvasView");
+const QString kViewGesturesTag = QStringLiteral("CanvasView");
 
 // A click that wanders farther than this between press and release is a drag.
 constexpr int kClickSlop = 5;
@@ -100,7 +100,7 @@ void CanvasView::end_text_edit(QGraphicsTextItem* text)
 {
     if (!text)
         return;
-    log_debug({"结束文本编辑"}, kTag);
+    log_debug({"结束文本编辑"}, kViewGesturesTag);
     text->clearFocus();
     if (auto found = text_documents_.find(text); found != text_documents_.end()) {
         disconnect(found->second);
@@ -121,7 +121,7 @@ void CanvasView::on_editing_cleanup()
     if (QGraphicsTextItem* text = editing_text_item())
         end_text_edit(text);
     if (smart_edit_ && smart_edit_->selected_item()) {
-        log_debug({"取消智能编辑选择"}, kTag);
+        log_debug({"取消智能编辑选择"}, kViewGesturesTag);
         smart_edit_->clear_selection(true);
     }
 }
@@ -232,7 +232,7 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     if (smart_edit_->press_on_handle(p, event->button(), event->modifiers())) {
         pending_press_.reset();
-        log_debug({"双击→控制点点击被处理"}, kTag);
+        log_debug({"双击→控制点点击被处理"}, kViewGesturesTag);
         LayerEditor* editor = smart_edit_->layer_editor();
         if (editor && editor->hovered())
             set_view_cursor(editor->cursor_at(p));

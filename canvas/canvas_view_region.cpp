@@ -18,7 +18,7 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("SmartSelect");
+const QString kViewRegionTag = QStringLiteral("SmartSelect");
 
 QRectF to_rectf(const IntRect& r)
 {
@@ -85,7 +85,7 @@ void CanvasView::configure_smart_selection(const QString& requested)
     has_last_candidate_ = false;
     has_last_cursor_pos_ = false;
     if (!smart_selection_enabled_) {
-        log_debug({"已禁用"}, kTag);
+        log_debug({"已禁用"}, kViewRegionTag);
         animator_->stop();
         if (window_list_)
             window_list_->clear();
@@ -94,7 +94,8 @@ void CanvasView::configure_smart_selection(const QString& requested)
     if (!window_list_)
         window_list_ = std::make_unique<TopLevelWindowList>(window_enumerator_);
     window_list_->refresh();
-    log_debug({"已启用，找到 {window_count} 个窗口", {{"window_count", int(window_list_->entries().size())}}}, kTag);
+    log_debug({"已启用，找到 {window_count} 个窗口", {{"window_count", int(window_list_->entries().size())}}},
+              kViewRegionTag);
     if (element_mode_) {
         last_cursor_pos_ = QCursor::pos();
         has_last_cursor_pos_ = true;

@@ -24,7 +24,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kTag = "GIF";
+const char* const kGifDrawingTag = "GIF";
 
 QStringList shortcut_ids()
 {
@@ -142,13 +142,13 @@ void GifDrawingView::set_passthrough(bool on)
     apply_input_region();
     if (on) {
         emit passthrough_changed(true);
-        log_debug(LogMessage("绘制层穿透=开"), kTag);
+        log_debug(LogMessage("绘制层穿透=开"), kGifDrawingTag);
         return;
     }
     activateWindow();
     raise();
     emit passthrough_changed(false);
-    log_debug(LogMessage("绘制层穿透=关"), kTag);
+    log_debug(LogMessage("绘制层穿透=关"), kGifDrawingTag);
 }
 
 void GifDrawingView::set_tool(const QString& tool_id)

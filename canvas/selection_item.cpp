@@ -21,7 +21,7 @@ namespace {
 
 constexpr double BOUNDS_MARGIN = 20;
 
-bool valid(const QRectF& r)
+bool selection_item_valid(const QRectF& r)
 {
     return r.width() > 0 && r.height() > 0;
 }
@@ -94,7 +94,7 @@ SelectionItem::~SelectionItem()
 QRectF SelectionItem::boundingRect() const
 {
     const QRectF r = model_->rect();
-    if (!valid(r))
+    if (!selection_item_valid(r))
         return QRectF(0, 0, 0, 0);
     return r.adjusted(-BOUNDS_MARGIN, -BOUNDS_MARGIN, BOUNDS_MARGIN, BOUNDS_MARGIN);
 }
@@ -139,7 +139,7 @@ void SelectionItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
         event->ignore();
         return;
     }
-    if (!valid(model_->rect())) {
+    if (!selection_item_valid(model_->rect())) {
         QGraphicsObject::hoverMoveEvent(event);
         return;
     }
@@ -217,7 +217,7 @@ void SelectionItem::paint_selection(QPainter* painter) const
     if (render_hook_ && render_hook_(painter))
         return;
     const QRectF r = model_->rect();
-    if (!valid(r))
+    if (!selection_item_valid(r))
         return;
     const AppearanceSettings& look = AppearanceSettings::instance();
     painter->setRenderHint(QPainter::Antialiasing, false);
@@ -232,7 +232,7 @@ bool SelectionItem::handles_fit() const
 {
     const QRectF r = model_->rect();
     const AppearanceSettings& look = AppearanceSettings::instance();
-    if (!valid(r) || model_->is_dragging() || !model_->is_confirmed() ||
+    if (!selection_item_valid(r) || model_->is_dragging() || !model_->is_confirmed() ||
         look.selection_handle_style == QLatin1String("none"))
         return false;
     const double factor = look.selection_handle_style == QLatin1String("all") ? 2 : 1;
@@ -268,7 +268,7 @@ void SelectionItem::draw_handles(QPainter* painter, const QRectF& rect, bool ski
 QRectF SelectionItem::visual_rect() const
 {
     const QRectF r = model_->rect();
-    if (!valid(r))
+    if (!selection_item_valid(r))
         return QRectF();
     const AppearanceSettings& look = AppearanceSettings::instance();
     const double g =

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::size_t kErrorBufferSize = 512;
 constexpr std::int64_t kPrefetchTimeoutMs = 250;
-const char* const kTag = "CaptureService";
+const char* const kHdrSessionTag = "CaptureService";
 const char* const kUnavailable = "HDR capture session unavailable";
 
 using ErrorBuffer = std::array<char, kErrorBufferSize>;
@@ -54,7 +54,7 @@ void HdrFrame::log_tone_mapping() const
             log_debug({"HDR 自适应色调映射: 显示器 {index} 峰值 {peak} 倍 SDR 白",
                        {{"index", QVariant::fromValue<qulonglong>(entry.index)},
                         {"peak", QString::number(static_cast<double>(entry.percentile_peak), 'f', 2)}}},
-                      kTag);
+                      kHdrSessionTag);
         }
     }
 }
@@ -66,7 +66,8 @@ bool any_display_hdr_on()
     ErrorBuffer err{};
     install_engine_screen_source();
     if (!hdrcapture_list_monitors(list.data(), list.size(), &count, err.data(), err.size())) {
-        log_warning({"查询显示器 HDR 状态失败，按未开启处理: {error}", {{"error", engine_message(err)}}}, kTag);
+        log_warning({"查询显示器 HDR 状态失败，按未开启处理: {error}", {{"error", engine_message(err)}}},
+                    kHdrSessionTag);
         return false;
     }
     if (count > list.size()) {
@@ -127,7 +128,7 @@ bool HdrSession::ensure_open(bool remember_failure)
         log_exception_text(engine_message(err), "建立 HDR 捕获会话失败", true);
         return false;
     }
-    log_debug("HDR 捕获会话已建立", kTag);
+    log_debug("HDR 捕获会话已建立", kHdrSessionTag);
     return true;
 }
 
@@ -148,7 +149,7 @@ void HdrSession::open_and_prefetch()
         if (status == HDRCAPTURE_OK) {
             hdrcapture_frame_free(&frame);
         } else {
-            log_debug({"HDR 会话预取首帧未完成: {error}", {{"error", engine_message(err)}}}, kTag);
+            log_debug({"HDR 会话预取首帧未完成: {error}", {{"error", engine_message(err)}}}, kHdrSessionTag);
         }
     }
 }

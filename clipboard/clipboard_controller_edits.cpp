@@ -18,7 +18,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-const QString kTag = QStringLiteral("Clipboard");
+const QString kControllerEditsTag = QStringLiteral("Clipboard");
 constexpr qint64 kHiddenGroupType = 2;
 // The reordering inside a group sees this many of its first items.
 constexpr qint64 kGroupWindow = 1000;
@@ -137,7 +137,7 @@ bool ClipboardController::move_items_to_group(const QList<qint64>& ids, std::opt
         return false;
     log_info(LogMessage("已移动到分组 {group_id}",
                         {{QStringLiteral("group_id"), group_id ? QVariant(*group_id) : QVariant()}}),
-             kTag);
+             kControllerEditsTag);
     bool leave = false;
     if (follows_history_order()) {
         const bool stays = !group_id || current_group_.has_value();

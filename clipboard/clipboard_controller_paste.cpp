@@ -32,7 +32,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-const QString kTag = QStringLiteral("Clipboard");
+const QString kControllerPasteTag = QStringLiteral("Clipboard");
 const QString kText = QStringLiteral("text");
 const QString kImage = QStringLiteral("image");
 const QString kFile = QStringLiteral("file");
@@ -121,7 +121,7 @@ bool ClipboardController::paste_item(qint64 id, const AfterPaste& on_done, bool 
                         {{QStringLiteral("item_id"), id},
                          {QStringLiteral("with_html"), paste_with_html_},
                          {QStringLiteral("move_to_top"), move_to_top}}),
-             kTag);
+             kControllerPasteTag);
     if (move_to_top)
         move_loaded_item_to_top(id);
     return finish_paste(on_done, force);
@@ -131,7 +131,7 @@ bool ClipboardController::paste_item_as_file(qint64 id, const AfterPaste& on_don
 {
     if (!manager_->paste_as_file(id))
         return false;
-    log_info(item_line("作为文件粘贴项 {item_id}", id), kTag);
+    log_info(item_line("作为文件粘贴项 {item_id}", id), kControllerPasteTag);
     return finish_paste(on_done, force);
 }
 
@@ -156,7 +156,7 @@ bool ClipboardController::paste_color_format(qint64 id, int format_index, const 
         return false;
     if (!write_text(renderings[format_index], "设置剪贴板颜色文本失败"))
         return false;
-    log_info(item_line("按颜色格式粘贴项 {item_id}", id), kTag);
+    log_info(item_line("按颜色格式粘贴项 {item_id}", id), kControllerPasteTag);
     return finish_paste(on_done, force);
 }
 
@@ -165,19 +165,19 @@ bool ClipboardController::special_paste_text(qint64 id, const QString& key, cons
     if (key == QLatin1String("special_paste_in_order")) {
         if (!manager_->paste_item(id, paste_with_html_, false))
             return false;
-        log_info(item_line("保持顺序粘贴项 {item_id}", id), kTag);
+        log_info(item_line("保持顺序粘贴项 {item_id}", id), kControllerPasteTag);
         return finish_paste(on_done, force);
     }
     if (key != QLatin1String("special_paste_plain_text"))
         return paste_transformed_text(id, key, on_done, force);
     const std::optional<ClipboardItem> item = manager_->item(id);
     if (!item || item->content_type != kText) {
-        log_error(item_line("项 {item_id} 不是文本类型，无法粘贴纯文本", id), kTag);
+        log_error(item_line("项 {item_id} 不是文本类型，无法粘贴纯文本", id), kControllerPasteTag);
         return false;
     }
     if (!write_text(item->content, "设置剪贴板纯文本失败"))
         return false;
-    log_info(item_line("粘贴纯文本项 {item_id}", id), kTag);
+    log_info(item_line("粘贴纯文本项 {item_id}", id), kControllerPasteTag);
     return finish_paste(on_done, force);
 }
 
@@ -186,12 +186,13 @@ bool ClipboardController::paste_transformed_text(qint64 id, const QString& key, 
     const auto& registry = TRANSFORM_REGISTRY();
     const auto transform = registry.find(key);
     if (transform == registry.end()) {
-        log_error(LogMessage("未知转换键: {transform_key}", {{QStringLiteral("transform_key"), key}}), kTag);
+        log_error(LogMessage("未知转换键: {transform_key}", {{QStringLiteral("transform_key"), key}}),
+                  kControllerPasteTag);
         return false;
     }
     const std::optional<ClipboardItem> item = manager_->item(id);
     if (!item || item->content_type != kText) {
-        log_error(item_line("项 {item_id} 不是文本类型，无法特殊粘贴", id), kTag);
+        log_error(item_line("项 {item_id} 不是文本类型，无法特殊粘贴", id), kControllerPasteTag);
         return false;
     }
     QString text;
@@ -207,7 +208,7 @@ bool ClipboardController::paste_transformed_text(qint64 id, const QString& key, 
         return false;
     log_info(LogMessage("特殊粘贴项 {item_id} ({transform_key})",
                         {{QStringLiteral("item_id"), id}, {QStringLiteral("transform_key"), key}}),
-             kTag);
+             kControllerPasteTag);
     return finish_paste(on_done, force);
 }
 
@@ -215,14 +216,14 @@ bool ClipboardController::special_paste_file(qint64 id, const QString& key, cons
 {
     const std::optional<ClipboardItem> item = manager_->item(id);
     if (!item || item->content_type != kFile) {
-        log_error(item_line("项 {item_id} 不是文件类型，无法特殊粘贴", id), kTag);
+        log_error(item_line("项 {item_id} 不是文件类型，无法特殊粘贴", id), kControllerPasteTag);
         return false;
     }
     const std::optional<QStringList> paths = file_paths_of(item->content);
     if (!paths)
         return false;
     if (paths->isEmpty()) {
-        log_error(item_line("文件项 {item_id} 没有可粘贴的文件路径", id), kTag);
+        log_error(item_line("文件项 {item_id} 没有可粘贴的文件路径", id), kControllerPasteTag);
         return false;
     }
     QStringList chosen;
@@ -232,14 +233,15 @@ bool ClipboardController::special_paste_file(qint64 id, const QString& key, cons
     } else if (key == QLatin1String("file_paste_links")) {
         chosen = *paths;
     } else {
-        log_error(LogMessage("未知文件粘贴键: {transform_key}", {{QStringLiteral("transform_key"), key}}), kTag);
+        log_error(LogMessage("未知文件粘贴键: {transform_key}", {{QStringLiteral("transform_key"), key}}),
+                  kControllerPasteTag);
         return false;
     }
     if (!write_text(chosen.join(QLatin1Char('\n')), "设置剪贴板文件文本失败"))
         return false;
     log_info(LogMessage("文件特殊粘贴项 {item_id} ({transform_key})",
                         {{QStringLiteral("item_id"), id}, {QStringLiteral("transform_key"), key}}),
-             kTag);
+             kControllerPasteTag);
     return finish_paste(on_done, force);
 }
 
@@ -316,7 +318,7 @@ bool ClipboardController::paste_items(const QList<qint64>& ids, const AfterPaste
             manager_->paste_merged(ordered, rich, move_to_top, separator, as_plain_text, direction, keep_merged);
         if (result.isEmpty())
             return false;
-        log_info(LogMessage("已合并粘贴 {count} 项", {{QStringLiteral("count"), result.size()}}), kTag);
+        log_info(LogMessage("已合并粘贴 {count} 项", {{QStringLiteral("count"), result.size()}}), kControllerPasteTag);
         if (move_to_top)
             move_pasted_items_to_top(result);
         return finish_paste(on_done, force);
@@ -347,10 +349,10 @@ bool ClipboardController::paste_items(const QList<qint64>& ids, const AfterPaste
 void ClipboardController::finish_merged_paste(const QList<qint64>& result, bool move_to_top, bool force)
 {
     if (result.isEmpty()) {
-        log_error(LogMessage("合并粘贴没有写入任何内容"), kTag);
+        log_error(LogMessage("合并粘贴没有写入任何内容"), kControllerPasteTag);
         return;
     }
-    log_info(LogMessage("已合并粘贴 {count} 项", {{QStringLiteral("count"), result.size()}}), kTag);
+    log_info(LogMessage("已合并粘贴 {count} 项", {{QStringLiteral("count"), result.size()}}), kControllerPasteTag);
     // The view may have changed while the worker ran.
     if (move_to_top && follows_history_order())
         move_pasted_items_to_top(result);

@@ -15,7 +15,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-const QString kTag = QStringLiteral("Clipboard");
+const QString kDatabaseLocationTag = QStringLiteral("Clipboard");
 
 } // namespace
 
@@ -51,7 +51,7 @@ void ClipboardManager::apply_settings()
     const ToolSettingsManager* settings = ToolSettingsManager::instance();
     const int limit = settings->clipboard_history_limit();
     pyclipboard_set_history_limit(store.get(), limit);
-    log_info(LogMessage("历史限制设置为: {limit}", {{QStringLiteral("limit"), limit}}), kTag);
+    log_info(LogMessage("历史限制设置为: {limit}", {{QStringLiteral("limit"), limit}}), kDatabaseLocationTag);
     pyclipboard_set_record_private(store.get(), settings->clipboard_record_private() ? 1 : 0);
 }
 
@@ -110,10 +110,11 @@ bool ClipboardManager::set_storage_mode(bool single_file)
         return false;
     std::array<char, store_call::kErrorBufferSize> err{};
     if (pyclipboard_set_single_file_mode(store.get(), single_file, err.data(), err.size()) != VQ_CLIPBOARD_OK) {
-        log_error(LogMessage(store_call::error_text(err.data(), err.size()), {}, false), kTag);
+        log_error(LogMessage(store_call::error_text(err.data(), err.size()), {}, false), kDatabaseLocationTag);
         return false;
     }
-    log_info(LogMessage("存储方式已切换: single_file={on}", {{QStringLiteral("on"), single_file}}), kTag);
+    log_info(LogMessage("存储方式已切换: single_file={on}", {{QStringLiteral("on"), single_file}}),
+             kDatabaseLocationTag);
     return true;
 }
 

@@ -20,7 +20,7 @@ using store_call::Utf8Argument;
 
 namespace {
 
-const QString kTag = QStringLiteral("Clipboard");
+const QString kManagerTag = QStringLiteral("Clipboard");
 
 const std::int64_t* pointer_to(const std::optional<qint64>& value)
 {
@@ -68,11 +68,11 @@ ClipboardManager::ClipboardManager()
     QString error;
     std::shared_ptr<VqClipboard> opened = open_backend(resolve_database_path({}), &error);
     if (!opened) {
-        log_error(LogMessage("初始化失败: {e}", {{QStringLiteral("e"), error}}), kTag);
+        log_error(LogMessage("初始化失败: {e}", {{QStringLiteral("e"), error}}), kManagerTag);
         return;
     }
     set_backend(std::move(opened));
-    log_info(LogMessage("管理器初始化成功"), kTag);
+    log_info(LogMessage("管理器初始化成功"), kManagerTag);
     apply_settings();
 }
 
@@ -97,7 +97,7 @@ std::optional<qint64> ClipboardManager::add_item(const QString& content, const Q
                                         len);
         }))
         return std::nullopt;
-    log_info(LogMessage("添加内容成功: ID={item_id}", {{QStringLiteral("item_id"), qint64(id)}}), kTag);
+    log_info(LogMessage("添加内容成功: ID={item_id}", {{QStringLiteral("item_id"), qint64(id)}}), kManagerTag);
     return id;
 }
 
@@ -269,7 +269,7 @@ bool ClipboardManager::clear_history(bool keep_grouped)
         return false;
     log_info(LogMessage("🗑️ 历史已清空 (keep_grouped={keep_grouped})",
                         {{QStringLiteral("keep_grouped"), keep_grouped}}),
-             kTag);
+             kManagerTag);
     return true;
 }
 
@@ -279,7 +279,7 @@ bool ClipboardManager::clear_unpinned_ungrouped(bool compact)
             return pyclipboard_clear_unpinned_ungrouped(store, compact, err, len);
         }))
         return false;
-    log_info(LogMessage("🗑️ 已清理未置顶且未分组的历史"), kTag);
+    log_info(LogMessage("🗑️ 已清理未置顶且未分组的历史"), kManagerTag);
     return true;
 }
 

@@ -14,7 +14,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-const QString kTag = QStringLiteral("Clipboard");
+const QString kMonitoringTag = QStringLiteral("Clipboard");
 
 // "a → b (rx)" when the stored bytes differ from the uncompressed ones, else the one size. The
 // engine packs the uncompressed total into the high 32 bits of "char_count" and the stored total
@@ -45,7 +45,7 @@ void ClipboardManager::start_monitoring(ItemCallback receiver)
 {
     const std::shared_ptr<VqClipboard> store = backend();
     if (!store) {
-        log_error(LogMessage("管理器不可用"), kTag);
+        log_error(LogMessage("管理器不可用"), kMonitoringTag);
         return;
     }
     ItemCallback previous;
@@ -56,11 +56,11 @@ void ClipboardManager::start_monitoring(ItemCallback receiver)
     std::array<char, store_call::kErrorBufferSize> err{};
     if (pyclipboard_start_listener(store.get(), &ClipboardManager::on_native_item, this, err.data(), err.size()) ==
         VQ_CLIPBOARD_OK) {
-        log_info(LogMessage("开始监听剪贴板"), kTag);
+        log_info(LogMessage("开始监听剪贴板"), kMonitoringTag);
         return;
     }
     log_error(LogMessage("启动监听失败: {e}", {{QStringLiteral("e"), store_call::error_text(err.data(), err.size())}}),
-              kTag);
+              kMonitoringTag);
 }
 
 void ClipboardManager::stop_monitoring()
@@ -69,7 +69,7 @@ void ClipboardManager::stop_monitoring()
     if (!store)
         return;
     pyclipboard_stop_listener(store.get());
-    log_info(LogMessage("🛑 停止监听"), kTag);
+    log_info(LogMessage("🛑 停止监听"), kMonitoringTag);
 }
 
 bool ClipboardManager::is_monitoring() const
@@ -111,13 +111,13 @@ void ClipboardManager::dispatch_native_item(const ClipboardItem& item, qint64 pa
     if (packed_sizes < 1) {
         log_debug(LogMessage("新内容: ID={item_id} {kind}",
                              {{QStringLiteral("item_id"), item.id}, {QStringLiteral("kind"), item.content_type}}),
-                  kTag);
+                  kMonitoringTag);
     } else {
         log_debug(LogMessage("新内容: ID={item_id} {kind}  [{size_info}]",
                              {{QStringLiteral("item_id"), item.id},
                               {QStringLiteral("kind"), item.content_type},
                               {QStringLiteral("size_info"), size_text(packed_sizes)}}),
-                  kTag);
+                  kMonitoringTag);
     }
     const ItemCallback receiver = item_callback();
     if (receiver)

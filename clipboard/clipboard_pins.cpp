@@ -32,7 +32,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-const QString kTag = QStringLiteral("Clipboard");
+const QString kPinsTag = QStringLiteral("Clipboard");
 
 QString last_suffix(const QString& path)
 {
@@ -162,7 +162,7 @@ bool create_pin_from_clipboard_item(qint64 item_id, ClipboardManager* store, QWi
     const std::optional<ClipboardItem> item = store ? store->item(item_id) : std::nullopt;
     const LogMessage not_image{"无法创建钉图：item_id={item_id} 不是图片", {{"item_id", QString::number(item_id)}}};
     if (!item) {
-        log_error(not_image, kTag);
+        log_error(not_image, kPinsTag);
         return false;
     }
     if (item->content_type == QLatin1String("file") || item->sub_kind == QLatin1String("path"))
@@ -170,28 +170,28 @@ bool create_pin_from_clipboard_item(qint64 item_id, ClipboardManager* store, QWi
     if (item->content_type == QLatin1String("text"))
         return create_pin_from_text(item->content, item->html_content.value_or(QString()), parent, position);
     if (item->content_type != QLatin1String("image")) {
-        log_error(not_image, kTag);
+        log_error(not_image, kPinsTag);
         return false;
     }
     const QString image_id = item->image_id.value_or(QString());
     if (image_id.isEmpty()) {
-        log_error("无法创建钉图：图片 ID 为空", kTag);
+        log_error("无法创建钉图：图片 ID 为空", kPinsTag);
         return false;
     }
     std::optional<QByteArray> bytes = store->image_bytes(image_id);
     if (!bytes || bytes->isEmpty()) {
-        log_error({"无法创建钉图：图片数据加载失败 (image_id={image_id})", {{"image_id", image_id}}}, kTag);
+        log_error({"无法创建钉图：图片数据加载失败 (image_id={image_id})", {{"image_id", image_id}}}, kPinsTag);
         return false;
     }
     const QImage image = QImage::fromData(*bytes);
     bytes.reset();
     if (image.isNull()) {
-        log_error("无法创建钉图：图片解码失败", kTag);
+        log_error("无法创建钉图：图片解码失败", kPinsTag);
         return false;
     }
     if (!pin_image(image, parent, position))
         return false;
-    log_debug({"从剪贴板创建钉图窗口成功 (item_id={item_id})", {{"item_id", QString::number(item_id)}}}, kTag);
+    log_debug({"从剪贴板创建钉图窗口成功 (item_id={item_id})", {{"item_id", QString::number(item_id)}}}, kPinsTag);
     return true;
 }
 
@@ -267,7 +267,7 @@ bool pin_clipboard_files(const QStringList& paths, bool images_allowed, bool car
     }
     if (!start_pin_batch(card_files, pieces, card_allowed, anchor, nullptr, {}))
         return false;
-    log_debug({"已钉住剪贴板中的 {count} 个文件", {{"count", QString::number(paths.size())}}}, kTag);
+    log_debug({"已钉住剪贴板中的 {count} 个文件", {{"count", QString::number(paths.size())}}}, kPinsTag);
     return true;
 }
 
@@ -300,7 +300,7 @@ bool pin_system_clipboard(std::optional<QPoint> position)
         const QImage image = system_clipboard_image();
         if (!image.isNull()) {
             pin_image(image, nullptr, position);
-            log_debug("已钉住系统剪贴板中的图片", kTag);
+            log_debug("已钉住系统剪贴板中的图片", kPinsTag);
             return true;
         }
     }
@@ -313,7 +313,7 @@ bool pin_system_clipboard(std::optional<QPoint> position)
     if (text_allowed && mime && mime->hasText()) {
         const QString html = mime->hasHtml() ? mime->html() : QString();
         if (create_pin_from_text(mime->text(), html, nullptr, position)) {
-            log_debug("已钉住系统剪贴板中的文字", kTag);
+            log_debug("已钉住系统剪贴板中的文字", kPinsTag);
             return true;
         }
     }
@@ -321,7 +321,7 @@ bool pin_system_clipboard(std::optional<QPoint> position)
         ClipboardManager* store = &ClipboardManager::instance();
         if (const std::optional<ClipboardItem> latest = latest_history_image(store))
             return create_pin_from_clipboard_item(latest->id, store, nullptr, position);
-        log_debug("剪贴板和历史中都没有图片，钉图已跳过", kTag);
+        log_debug("剪贴板和历史中都没有图片，钉图已跳过", kPinsTag);
         return false;
     }
     return false;
@@ -355,7 +355,7 @@ bool pin_explorer_files(const QStringList& paths, QPoint anchor, int max_text_by
         show_toast(empty);
         return false;
     }
-    log_debug({"已钉住资源管理器传来的 {count} 个文件", {{"count", QString::number(pieces.size())}}}, kTag);
+    log_debug({"已钉住资源管理器传来的 {count} 个文件", {{"count", QString::number(pieces.size())}}}, kPinsTag);
     return start_pin_batch({}, pieces, false, anchor, nullptr, empty);
 }
 

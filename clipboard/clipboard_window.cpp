@@ -50,7 +50,7 @@ namespace velqa::clipboard {
 namespace {
 
 const char* const kContext = "ClipboardWindow";
-const QString kTag = QStringLiteral("Clipboard");
+const QString kClipboardWindowTag = QStringLiteral("Clipboard");
 constexpr int kDefaultHeight = 600;
 constexpr int kHideDelayMs = 100;
 constexpr int kFillBudget = 3;
@@ -349,7 +349,7 @@ void ClipboardWindow::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] { setWindowOpacity(1.0); });
     log_debug(LogMessage("⏱️ 打开窗口耗时: {elapsed_ms:.1f} ms",
                          {{QStringLiteral("elapsed_ms"), static_cast<double>(elapsed.nsecsElapsed()) / 1e6}}),
-              kTag);
+              kClipboardWindowTag);
 }
 
 void ClipboardWindow::hideEvent(QHideEvent* event)
@@ -505,7 +505,7 @@ void ClipboardWindow::refresh_if_visible(const QString& reason)
     log_debug(
         LogMessage("{reason_text} 当前窗口不可见，跳过刷新界面",
                    {{QStringLiteral("reason_text"), reason.isEmpty() ? QStringLiteral("Clipboard data") : reason}}),
-        kTag);
+        kClipboardWindowTag);
 }
 
 void ClipboardWindow::reload_appearance_settings()

@@ -36,8 +36,8 @@ namespace velqa::clipboard {
 
 namespace {
 
-const char* const kContext = "ClipboardWindow";
-const QString kTag = QStringLiteral("Clipboard");
+const char* const kActionsContext = "ClipboardWindow";
+const QString kActionsTag = QStringLiteral("Clipboard");
 constexpr int kQuickEditHideCheckMs = 100;
 
 // The item's first path in native form; none when a file item's content is no JSON (logged
@@ -48,7 +48,7 @@ std::optional<QString> first_native_path(const ClipboardItem& item, const char* 
         QJsonParseError error;
         QJsonDocument::fromJson(item.content.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError) {
-            log_warning(LogMessage(failure_text, {{QStringLiteral("e"), error.errorString()}}), kTag);
+            log_warning(LogMessage(failure_text, {{QStringLiteral("e"), error.errorString()}}), kActionsTag);
             return std::nullopt;
         }
     }
@@ -103,9 +103,9 @@ void ClipboardWindow::save_item_as(qint64 id)
         return;
     PreviewPopup::instance()->hide_preview();
     const QString proposed = QDir(last_save_folder()).filePath(item_export_file_name(*item));
-    QString chosen =
-        get_save_file_name(this, velqa::tr("Save as", kContext), proposed, velqa::tr("Text Files (*.txt)", kContext))
-            .first;
+    QString chosen = get_save_file_name(this, velqa::tr("Save as", kActionsContext), proposed,
+                                        velqa::tr("Text Files (*.txt)", kActionsContext))
+                         .first;
     if (chosen.isEmpty())
         return;
     if (QFileInfo(chosen).suffix().isEmpty())
@@ -117,9 +117,9 @@ void ClipboardWindow::save_item_as(qint64 id)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         log_error(LogMessage("保存文本失败: {path}: {e}", {{QStringLiteral("path"), QDir::toNativeSeparators(chosen)},
                                                            {QStringLiteral("e"), file.errorString()}}),
-                  kTag);
-        StandardDialog::showMessage(this, velqa::tr("Save Failed", kContext),
-                                    velqa::tr("Failed to save the file.", kContext));
+                  kActionsTag);
+        StandardDialog::showMessage(this, velqa::tr("Save Failed", kActionsContext),
+                                    velqa::tr("Failed to save the file.", kActionsContext));
     }
 }
 
@@ -129,7 +129,7 @@ bool ClipboardWindow::save_items_to_folder(const QList<ClipboardItem>& items)
         return false;
     PreviewPopup::instance()->hide_preview();
     const QString chosen =
-        get_existing_directory(this, velqa::tr("Choose a Folder to Save To", kContext), last_save_folder());
+        get_existing_directory(this, velqa::tr("Choose a Folder to Save To", kActionsContext), last_save_folder());
     if (chosen.isEmpty())
         return false;
     const QString folder = QDir::toNativeSeparators(chosen);
@@ -139,21 +139,21 @@ bool ClipboardWindow::save_items_to_folder(const QList<ClipboardItem>& items)
     const QStringList files = data->file_paths();
     log_info(LogMessage("另存 {count} 项到文件夹: {folder}",
                         {{QStringLiteral("count"), files.size()}, {QStringLiteral("folder"), folder}}),
-             kTag);
+             kActionsTag);
     QPointer<ClipboardWindow> window(this);
     copy_into_folder(files, folder, [window, data, total = files.size()](bool, const QStringList& missing) {
         if (missing.isEmpty())
             return;
         log_warning(LogMessage("另存时跳过已不存在的文件: {paths}",
                                {{QStringLiteral("paths"), missing.join(QStringLiteral("; "))}}),
-                    kTag);
+                    kActionsTag);
         const QString text =
             missing.size() >= total
-                ? velqa::tr("These files are no longer where they were, so there is nothing to save.", kContext)
-                : velqa::tr_n("%n file(s) are no longer where they were and were skipped.", kContext,
+                ? velqa::tr("These files are no longer where they were, so there is nothing to save.", kActionsContext)
+                : velqa::tr_n("%n file(s) are no longer where they were and were skipped.", kActionsContext,
                               int(missing.size()));
         QWidget* parent = window && window->isVisible() ? window.data() : nullptr;
-        StandardDialog::showMessage(parent, velqa::tr("Save as", kContext), text);
+        StandardDialog::showMessage(parent, velqa::tr("Save as", kActionsContext), text);
     });
     return true;
 }

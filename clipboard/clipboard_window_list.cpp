@@ -23,9 +23,9 @@ namespace velqa::clipboard {
 
 namespace {
 
-const QString kTag = QStringLiteral("Clipboard");
-const char* const kContext = "ClipboardWindow";
-constexpr int kFillBudget = 3;
+const QString kListTag = QStringLiteral("Clipboard");
+const char* const kListContext = "ClipboardWindow";
+constexpr int kListFillBudget = 3;
 
 QListWidgetItem* make_row(const ClipboardItem& item)
 {
@@ -70,7 +70,7 @@ void ClipboardWindow::set_item_data(QListWidgetItem* row, const ClipboardItem& i
 void ClipboardWindow::append_items(const QList<ClipboardItem>& items)
 {
     log_debug(LogMessage("📝 _append_items 被调用，准备追加 {count} 条数据", {{QStringLiteral("count"), items.size()}}),
-              kTag);
+              kListTag);
     list_->setUpdatesEnabled(false);
     for (const ClipboardItem& item : items)
         list_->addItem(make_row(item));
@@ -112,7 +112,7 @@ void ClipboardWindow::on_data_loaded(const QList<ClipboardItem>& items, bool fre
         append_items(items);
         return;
     }
-    fill_budget_ = kFillBudget;
+    fill_budget_ = kListFillBudget;
     if (!items.isEmpty() || !controller_->items().isEmpty()) {
         rebuild_list();
     } else {
@@ -258,8 +258,8 @@ bool ClipboardWindow::paste_marked_items(const QList<qint64>& ids, bool plain_te
         return item && item->content_type == QLatin1String("image");
     });
     if (stitch && !controller_->merged_image_within_limit(ids, direction)) {
-        StandardDialog::showMessage(this, tr("Images Too Large", kContext),
-                                    tr("The stitched image would be too large. Select fewer images.", kContext));
+        StandardDialog::showMessage(this, tr("Images Too Large", kListContext),
+                                    tr("The stitched image would be too large. Select fewer images.", kListContext));
         return false;
     }
     const bool written = controller_->paste_items(

@@ -26,7 +26,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-const char* const kContext = "ClipboardWindow";
+const char* const kMenusContext = "ClipboardWindow";
 
 // The decimal rest of id after prefix; none when id has another start or the rest is no number.
 std::optional<qint64> id_suffix(const QString& id, const QString& prefix)
@@ -58,7 +58,7 @@ QList<MenuAction> bound_actions(const QList<MenuAction>& actions, const ContextM
 // The panel's own labels, in the window's context.
 QString panel_text(const char* text)
 {
-    return velqa::tr(text, kContext);
+    return velqa::tr(text, kMenusContext);
 }
 
 QList<int> int_options(const QVariant& value)
@@ -85,7 +85,7 @@ QVariantList as_variants(const QList<int>& numbers)
 
 QString ClipboardWindow::translate_menu_text(const QString& label)
 {
-    return velqa::tr(label, kContext);
+    return velqa::tr(label, kMenusContext);
 }
 
 void ClipboardWindow::run_menu(const QList<MenuAction>& actions, MenuHandlers handlers,
@@ -149,8 +149,8 @@ ClipboardWindow::MenuHandlers ClipboardWindow::item_context_menu_handlers(qint64
         {QStringLiteral("move_item_down"), move_in_group(1)},
         {QStringLiteral("delete_item"),
          [this, id] {
-             if (StandardDialog::askYesNo(this, velqa::tr("Confirm Delete", kContext),
-                                          velqa::tr("Are you sure you want to delete this item?", kContext)))
+             if (StandardDialog::askYesNo(this, velqa::tr("Confirm Delete", kMenusContext),
+                                          velqa::tr("Are you sure you want to delete this item?", kMenusContext)))
                  controller_->delete_item(id);
          }},
     };
@@ -226,8 +226,8 @@ ClipboardWindow::MenuHandler ClipboardWindow::resolve_marked_context_menu_handle
 void ClipboardWindow::delete_marked_items(const QList<qint64>& ids)
 {
     const QString text =
-        velqa::tr_n("Are you sure you want to delete the %n selected item(s)?", kContext, int(ids.size()));
-    if (!StandardDialog::askYesNo(this, velqa::tr("Confirm Delete", kContext), text))
+        velqa::tr_n("Are you sure you want to delete the %n selected item(s)?", kMenusContext, int(ids.size()));
+    if (!StandardDialog::askYesNo(this, velqa::tr("Confirm Delete", kMenusContext), text))
         return;
     selection_->clear_marks();
     controller_->delete_items(ids);

@@ -21,7 +21,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-const char* const kContext = "ClipboardWindow";
+const char* const kSearchContext = "ClipboardWindow";
 
 void mark_error(QDateEdit* edit, bool error)
 {
@@ -98,17 +98,17 @@ void ClipboardWindow::update_search_mode()
     // list's) and the filter toggle shows or hides the page's category strip instead.
     const bool emoji = parts_ && parts_->emoji_mode();
     filter_row_->setVisible(!emoji && filters_open_);
-    search_edit_->setPlaceholderText(tr(emoji ? "Search emoji" : "Search", kContext));
+    search_edit_->setPlaceholderText(tr(emoji ? "Search emoji" : "Search", kSearchContext));
     selection_->search_keys_enabled = !emoji;
     if (parts_)
         parts_->emoji_toggle()->setChecked(emoji);
     if (emoji) {
         const bool strip_open = ToolSettingsManager::instance()->clipboard_emoji_strip_open();
         filter_toggle_->setChecked(strip_open);
-        filter_toggle_->setToolTip(tr(strip_open ? "Hide categories" : "Show categories", kContext));
+        filter_toggle_->setToolTip(tr(strip_open ? "Hide categories" : "Show categories", kSearchContext));
     } else {
         filter_toggle_->setChecked(filters_open_);
-        filter_toggle_->setToolTip(tr(filters_open_ ? "Close filters" : "Open filters", kContext));
+        filter_toggle_->setToolTip(tr(filters_open_ ? "Close filters" : "Open filters", kSearchContext));
     }
     apply_toggle_icons();
 }

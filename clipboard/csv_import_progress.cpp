@@ -13,11 +13,11 @@ namespace velqa::clipboard {
 
 namespace {
 
-constexpr char kContext[] = "ManageDialog";
+constexpr char kCsvImportContext[] = "ManageDialog";
 
 QString text(const char* source)
 {
-    return velqa::tr(source, kContext);
+    return velqa::tr(source, kCsvImportContext);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-const QString kText = QStringLiteral("text");
+const QString kCsvTransferText = QStringLiteral("text");
 
 } // namespace
 
@@ -22,7 +22,7 @@ QList<QStringList> collect_export_rows(ClipboardManager& manager, int page_size)
         for (qint64 offset = 0;; offset += page_size) {
             const QList<ClipboardItem> page = manager.group_items(group.id, offset, page_size);
             for (const ClipboardItem& item : page)
-                if (item.content_type == kText && !item.content.isEmpty())
+                if (item.content_type == kCsvTransferText && !item.content.isEmpty())
                     rows.append({group.name, item.content, item.title.value_or(QString())});
             if (page.size() < page_size)
                 break;

@@ -15,7 +15,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-int rounded(double value)
+int emoji_images_rounded(double value)
 {
     return static_cast<int>(std::lround(value));
 }
@@ -46,8 +46,8 @@ class EmojiLoader : public QRunnable {
                 owner_->queue_.remove(0, take);
                 generation = owner_->generation_;
                 ratio = owner_->ratio_;
-                glyph = rounded(owner_->glyph_size_ * ratio);
-                side = rounded(owner_->image_size_ * ratio);
+                glyph = emoji_images_rounded(owner_->glyph_size_ * ratio);
+                side = emoji_images_rounded(owner_->image_size_ * ratio);
             }
             EmojiImages::Rendered rendered;
             rendered.reserve(batch.size());

@@ -19,7 +19,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-constexpr const char* kContext = "EmojiPage";
+constexpr const char* kEmojiContext = "EmojiPage";
 const QString kRecent = QStringLiteral("recent");
 
 // The labels' sources, so that the translation files carry them.
@@ -98,9 +98,9 @@ EmojiPage::EmojiPage(const Theme& theme, QWidget* parent) : QWidget(parent), the
 QString EmojiPage::category_label(const QString& key) const
 {
     if (key == kRecent)
-        return velqa::tr("Recently Used", kContext);
+        return velqa::tr("Recently Used", kEmojiContext);
     if (groups_.contains(key) || categories_.contains(key))
-        return velqa::tr(key, kContext);
+        return velqa::tr(key, kEmojiContext);
     return key;
 }
 
@@ -127,10 +127,10 @@ void EmojiPage::rebuild_sections()
             tables << &emoji_name_table(QStringLiteral("en"));
         const QStringList results = filter_emoji(catalogue_emoji(), search_text_, tables);
         if (!results.isEmpty())
-            sections << EmojiSection{QStringLiteral("search"), velqa::tr("Search Results", kContext), results};
+            sections << EmojiSection{QStringLiteral("search"), velqa::tr("Search Results", kEmojiContext), results};
     } else {
         if (!recent_.isEmpty())
-            sections << EmojiSection{kRecent, velqa::tr("Recently Used", kContext), recent_};
+            sections << EmojiSection{kRecent, velqa::tr("Recently Used", kEmojiContext), recent_};
         for (qsizetype i = 1; i < categories_.size(); ++i)
             sections << EmojiSection{categories_[i], category_label(categories_[i]), groups_.value(categories_[i])};
     }
@@ -253,7 +253,7 @@ void EmojiPage::retranslate()
         labels << category_label(key);
     }
     strip_->set_tabs(icons, labels);
-    grid_->set_empty_text(velqa::tr("No emoji found", kContext));
+    grid_->set_empty_text(velqa::tr("No emoji found", kEmojiContext));
     rebuild_sections();
 }
 

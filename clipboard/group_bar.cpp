@@ -23,7 +23,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-constexpr const char* kContext = "GroupBar";
+constexpr const char* kGroupBarContext = "GroupBar";
 constexpr int kThickness = 42;
 const QString kFolderIcon = QStringLiteral("📁");
 
@@ -64,12 +64,12 @@ QString overflow_button_style(const Theme& theme)
 // The bar's menu labels and the controller's confirmation texts are translated here.
 QString translated(const QString& text)
 {
-    return velqa::tr(text, kContext);
+    return velqa::tr(text, kGroupBarContext);
 }
 
 QString translated_text(const char* text)
 {
-    return velqa::tr(text, kContext);
+    return velqa::tr(text, kGroupBarContext);
 }
 
 [[maybe_unused]] constexpr const char* kConfirmationTexts[] = {
@@ -128,15 +128,15 @@ GroupBar::GroupBar(ClipboardController* controller, const Theme& theme, const QS
     setObjectName(QStringLiteral("clipboardBar"));
     setAttribute(Qt::WA_StyledBackground);
     close_button_ = dress(new QPushButton(this));
-    close_button_->setToolTip(velqa::tr("Close", kContext));
+    close_button_->setToolTip(velqa::tr("Close", kGroupBarContext));
     connect(close_button_, &QPushButton::clicked, this, &GroupBar::close_requested);
     history_button_ = dress(new GroupButton(QStringLiteral("📋"), this));
-    history_button_->setToolTip(velqa::tr("Clipboard History", kContext));
+    history_button_->setToolTip(velqa::tr("Clipboard History", kGroupBarContext));
     history_button_->setCheckable(true);
     history_button_->setChecked(true);
     connect(history_button_, &QPushButton::clicked, this, [this] { emit group_switched(std::nullopt); });
     new_group_button_ = dress(new QPushButton(this));
-    new_group_button_->setToolTip(velqa::tr("New Group", kContext));
+    new_group_button_->setToolTip(velqa::tr("New Group", kGroupBarContext));
     connect(new_group_button_, &QPushButton::clicked, this, &GroupBar::manage_groups_requested);
     groups_container_ = new QWidget(this);
     set_class_style_sheet(groups_container_, QStringLiteral("background: transparent;"));
@@ -332,8 +332,8 @@ void GroupBar::refresh()
     groups_layout_->addSpacing(ui_px(8));
     if (!overflow_.isEmpty()) {
         overflow_button_ = dress(new QPushButton(QStringLiteral("\u00B7\u00B7\u00B7"), groups_container_));
-        overflow_button_->setToolTip(
-            velqa::tr("More groups ({n})", kContext).replace(QLatin1String("{n}"), QString::number(overflow_.size())));
+        overflow_button_->setToolTip(velqa::tr("More groups ({n})", kGroupBarContext)
+                                         .replace(QLatin1String("{n}"), QString::number(overflow_.size())));
         overflow_button_->setFixedSize(ui_px(34), ui_px(28));
         overflow_button_->setStyleSheet(overflow_button_style(theme_));
         connect(overflow_button_, &QPushButton::clicked, this, &GroupBar::show_overflow_menu);

@@ -25,7 +25,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-const char* const kContext = "ManageDialog";
+const char* const kGroupIconContext = "ManageDialog";
 constexpr int kCellsPerBatch = 12;
 constexpr qint64 kBatchMilliseconds = 4;
 
@@ -130,9 +130,9 @@ class EmojiGridLayout : public QLayout {
     int total_;
 };
 
-class EmojiGrid : public QWidget {
+class PickerEmojiGrid : public QWidget {
   public:
-    EmojiGrid(GroupIconPicker* owner, QScrollArea* area, QStringList emoji)
+    PickerEmojiGrid(GroupIconPicker* owner, QScrollArea* area, QStringList emoji)
         : owner_(owner), area_(area), emoji_(std::move(emoji)), layout_(new EmojiGridLayout(int(emoji_.size()))),
           cell_style_(cell_style())
     {
@@ -240,7 +240,7 @@ GroupIconPicker::GroupIconPicker(const QString& initial_icon, IconPreview* previ
     card->setSpacing(px(6));
 
     icon_field_ = new LineEdit(this);
-    icon_field_->setPlaceholderText(velqa::tr("Enter or paste emoji...", kContext));
+    icon_field_->setPlaceholderText(velqa::tr("Enter or paste emoji...", kGroupIconContext));
     icon_field_->setText(initial_icon);
     icon_field_->setFixedWidth(px(150));
     connect(icon_field_, &QLineEdit::textChanged, this, &GroupIconPicker::on_icon_text_changed);
@@ -309,7 +309,7 @@ void GroupIconPicker::select_emoji_category(int index)
     }
     const QStringList emoji =
         index >= 0 && index < category_names_.size() ? emoji_by_category_.value(category_names_[index]) : QStringList();
-    auto* grid = new EmojiGrid(this, grid_area_, emoji);
+    auto* grid = new PickerEmojiGrid(this, grid_area_, emoji);
     grid_area_->setWidget(grid); // the previous grid, and its filling, end here
     grid->start_filling();
 }

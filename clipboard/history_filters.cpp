@@ -10,7 +10,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-const char* const kContext = "ClipboardWindow";
+const char* const kHistoryFiltersContext = "ClipboardWindow";
 
 struct FilterType {
     const char* id; // null: no kind filter
@@ -48,7 +48,7 @@ std::optional<QString> filter_type_id(int index)
 
 QString filter_type_label(int index)
 {
-    return tr(kFilterTypes[in_menu(index) ? index : 0].label, kContext);
+    return tr(kFilterTypes[in_menu(index) ? index : 0].label, kHistoryFiltersContext);
 }
 
 EffectiveFilterType effective_filter_type(const std::optional<FilterRule>& group_rule, int chosen)
@@ -64,7 +64,7 @@ EffectiveFilterType effective_filter_type(const std::optional<FilterRule>& group
 
 QString filter_type_tool_tip(bool fixed)
 {
-    return fixed ? tr("Fixed by this filter group", kContext) : tr("Filter Type", kContext);
+    return fixed ? tr("Fixed by this filter group", kHistoryFiltersContext) : tr("Filter Type", kHistoryFiltersContext);
 }
 
 QString date_range_text(QDate start, QDate end)

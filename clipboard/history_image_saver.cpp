@@ -15,11 +15,11 @@ namespace velqa::clipboard {
 
 namespace {
 
-const char* const kContext = "ClipboardWindow";
+const char* const kHistoryImageContext = "ClipboardWindow";
 
 QString text(const char* source)
 {
-    return velqa::tr(source, kContext);
+    return velqa::tr(source, kHistoryImageContext);
 }
 
 void show_failure(QWidget* parent, const char* message)

@@ -25,7 +25,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-constexpr const char* kContext = "ClipboardWindow";
+constexpr const char* kHistoryPartsContext = "ClipboardWindow";
 
 int window_opacity()
 {
@@ -224,7 +224,7 @@ void HistoryWindowParts::apply_theme(const Theme& theme)
 
 void HistoryWindowParts::retranslate()
 {
-    emoji_toggle_->setToolTip(velqa::tr("Emoji", kContext));
+    emoji_toggle_->setToolTip(velqa::tr("Emoji", kHistoryPartsContext));
     selection_bar_->retranslate();
     if (emoji_page_)
         emoji_page_->retranslate();

@@ -27,7 +27,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-constexpr int kFilterGroupType = 3;
+constexpr int kManageListsFilterGroupType = 3;
 // Named through the caller's translator, in the history window's context.
 const char* const kFavoritesName = QT_TRANSLATE_NOOP("ClipboardWindow", "Favorites");
 const char* const kImageName = QT_TRANSLATE_NOOP("ClipboardWindow", "Image");
@@ -57,7 +57,7 @@ QListWidgetItem* make_group_row(const ClipboardGroup& group)
     return row;
 }
 
-QString group_label(const ClipboardGroup& group)
+QString manage_lists_group_label(const ClipboardGroup& group)
 {
     return effective_group_icon(group) + QStringLiteral("  ") + group.name;
 }
@@ -77,7 +77,7 @@ void seed_starter_groups(ClipboardManager& manager, ToolSettingsManager& setting
     if (manager.groups().isEmpty()) {
         if (!manager.create_group(translate(kFavoritesName), std::nullopt, QStringLiteral("⭐"), 0, std::nullopt))
             return; // the next switch-on tries again
-        manager.create_group(translate(kImageName), std::nullopt, std::nullopt, kFilterGroupType,
+        manager.create_group(translate(kImageName), std::nullopt, std::nullopt, kManageListsFilterGroupType,
                              FilterRule{QStringLiteral("image"), std::nullopt});
     }
     settings.set_value(QStringLiteral("clipboard_starter_groups_seeded"), true);
@@ -113,7 +113,7 @@ void ManageDialog::refresh_groups()
 
 void ManageDialog::update_content_controls(const std::optional<ClipboardGroup>& group)
 {
-    const bool filter = group && group->group_type == kFilterGroupType;
+    const bool filter = group && group->group_type == kManageListsFilterGroupType;
     edit_button_->setVisible(group.has_value());
     add_content_button_->setVisible(!filter);
     add_content_button_->setEnabled(group && !filter);
@@ -138,8 +138,8 @@ void ManageDialog::refresh_contents()
         show_content_empty_state(tr_text("Create a group on the left first"));
         return;
     }
-    content_title_label_->setText(group_label(*group));
-    if (group->group_type == kFilterGroupType) {
+    content_title_label_->setText(manage_lists_group_label(*group));
+    if (group->group_type == kManageListsFilterGroupType) {
         count_label_->clear();
         item_kinds_.clear();
         show_content_empty_state(tr_text("Filter groups store no content; they show the clipboard history that "
@@ -232,7 +232,7 @@ void ManageDialog::show_item_menu(const QPoint& position)
     for (const ClipboardGroup& group : store_->groups()) {
         if (group.id == current_group_)
             continue;
-        QAction* entry = groups_menu->addAction(group_label(group));
+        QAction* entry = groups_menu->addAction(manage_lists_group_label(group));
         entry->setEnabled(can_move_item_to_group(item_id, group.id));
         const qint64 group_id = group.id;
         connect(entry, &QAction::triggered, this, [this, item_id, group_id] { move_item_to_group(item_id, group_id); });

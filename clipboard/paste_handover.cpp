@@ -15,7 +15,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-const QString kTag = QStringLiteral("Clipboard");
+const QString kPasteHandoverTag = QStringLiteral("Clipboard");
 const QString kWatcher = QStringLiteral("clipboard");
 constexpr int kMaxActivationAttempts = 10;
 constexpr int kActivationRetryMs = 20;
@@ -81,7 +81,7 @@ bool ForegroundWindowTracker::update_target(WindowHandle window)
     target_ = window;
     log_debug({"粘贴目标更新为 {hwnd} ({cls})",
                {{"hwnd", QVariant::fromValue<quint64>(window)}, {"cls", window_class_name(window)}}},
-              kTag);
+              kPasteHandoverTag);
     return true;
 }
 
@@ -157,10 +157,10 @@ void activate_and_paste(WindowHandle target, int attempt)
     }
     const QVariant hwnd = QVariant::fromValue<quint64>(target);
     if (foreground_is_own_process()) {
-        log_debug({"目标窗口 {hwnd} 未切到前台，放弃本次补按键", {{"hwnd", hwnd}}}, kTag);
+        log_debug({"目标窗口 {hwnd} 未切到前台，放弃本次补按键", {{"hwnd", hwnd}}}, kPasteHandoverTag);
         return;
     }
-    log_debug({"目标窗口 {hwnd} 未切到前台，按当前焦点粘贴", {{"hwnd", hwnd}}}, kTag);
+    log_debug({"目标窗口 {hwnd} 未切到前台，按当前焦点粘贴", {{"hwnd", hwnd}}}, kPasteHandoverTag);
     send_paste_keys();
 }
 

@@ -16,7 +16,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-QString size_text(QSize size)
+QString preview_image_size_text(QSize size)
 {
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
@@ -172,7 +172,7 @@ QImage PreviewImageLoader::load_file(quint64 serial, const PreviewImageRequest& 
                             .arg(request.file_path)
                             .arg(info.lastModified().toMSecsSinceEpoch())
                             .arg(info.size())
-                            .arg(size_text(request.bounds));
+                            .arg(preview_image_size_text(request.bounds));
     if (QImage cached = cache_.find(key); !cached.isNull())
         return cached;
     if (stale(serial))
@@ -188,7 +188,7 @@ QImage PreviewImageLoader::load_file(quint64 serial, const PreviewImageRequest& 
 
 QImage PreviewImageLoader::load_stored(quint64 serial, const PreviewImageRequest& request)
 {
-    const QString key = QStringLiteral("image:%1|%2").arg(request.image_id, size_text(request.bounds));
+    const QString key = QStringLiteral("image:%1|%2").arg(request.image_id, preview_image_size_text(request.bounds));
     if (QImage cached = cache_.find(key); !cached.isNull())
         return cached;
     // Only a placeholder of a file kept elsewhere is skipped: a store on a network folder is read.

@@ -27,7 +27,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-constexpr const char* kContext = "ClipboardPreview";
+constexpr const char* kPreviewPopupContext = "ClipboardPreview";
 constexpr qsizetype kTextLimit = 2000;
 
 QPixmap swatch_pixmap(const QColor& color)
@@ -293,7 +293,7 @@ bool PreviewPopup::show_image(const QImage& image)
 void PreviewPopup::show_text(const ClipboardItem& item)
 {
     QString title = item.created_at.isValid() ? item.created_at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                              : velqa::tr("📝 文本", kContext);
+                                              : velqa::tr("📝 文本", kPreviewPopupContext);
     const QString source = source_app_display_name(item.source_app.value_or(QString()));
     if (!source.isEmpty())
         title += QStringLiteral(" · ") + source;
@@ -406,7 +406,8 @@ void PreviewPopup::show_file_list(const ClipboardItem& item)
     QStringList paths;
     for (const QJsonValue& value : document.object().value(QStringLiteral("files")).toArray())
         paths << visible_control_characters(value.toString());
-    show_plain(paths.isEmpty() ? velqa::tr("无文件信息", kContext) : file_list_lines(paths).join(QLatin1Char('\n')));
+    show_plain(paths.isEmpty() ? velqa::tr("无文件信息", kPreviewPopupContext)
+                               : file_list_lines(paths).join(QLatin1Char('\n')));
 }
 
 } // namespace velqa::clipboard

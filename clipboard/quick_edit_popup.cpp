@@ -20,7 +20,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-constexpr const char* kContext = "ClipboardQuickEdit";
+constexpr const char* kQuickEditContext = "ClipboardQuickEdit";
 
 QPushButton* make_button(QWidget* parent)
 {
@@ -93,14 +93,14 @@ void QuickEditPopup::set_texts(const ClipboardItem& item)
     const auto tool_tip = [this](const QString& id) {
         return read_shortcut_ ? inapp_shortcut_display_text(read_shortcut_(id)) : QString();
     };
-    save_button_->setText(velqa::tr("Save", kContext));
-    paste_button_->setText(velqa::tr("Paste", kContext));
-    save_paste_button_->setText(velqa::tr("Save and Paste", kContext));
+    save_button_->setText(velqa::tr("Save", kQuickEditContext));
+    paste_button_->setText(velqa::tr("Paste", kQuickEditContext));
+    save_paste_button_->setText(velqa::tr("Save and Paste", kQuickEditContext));
     save_button_->setToolTip(tool_tip(INAPP_CLIPBOARD_EDIT_SAVE));
     paste_button_->setToolTip(tool_tip(INAPP_CLIPBOARD_EDIT_PASTE));
     save_paste_button_->setToolTip(tool_tip(INAPP_CLIPBOARD_EDIT_SAVE_PASTE));
     const bool has_html = item.html_content && !item.html_content->isEmpty();
-    hint_->setText(has_html ? velqa::tr("Formatting will be removed", kContext) : QString());
+    hint_->setText(has_html ? velqa::tr("Formatting will be removed", kQuickEditContext) : QString());
     hint_->setVisible(!hint_->text().isEmpty());
 }
 

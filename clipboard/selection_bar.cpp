@@ -14,10 +14,10 @@ namespace velqa::clipboard {
 
 namespace {
 
-constexpr const char* kContext = "ClipboardWindow";
+constexpr const char* kSelectionBarContext = "ClipboardWindow";
 
 // Clicking leaves the focus where it was (the list or the search box keeps the keys).
-template <typename Button> Button* dress(Button* button)
+template <typename Button> Button* selection_bar_dress(Button* button)
 {
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
@@ -49,18 +49,18 @@ SelectionBar::SelectionBar(QWidget* parent) : QWidget(parent)
     auto* layout = new QHBoxLayout(this);
     count_label_ = new PlainLabel(this);
     layout->addWidget(count_label_, 1);
-    paste_button_ = dress(new QPushButton(this));
+    paste_button_ = selection_bar_dress(new QPushButton(this));
     paste_button_->setObjectName(QStringLiteral("selection_paste"));
     connect(paste_button_, &QPushButton::clicked, this, &SelectionBar::paste_requested);
     layout->addWidget(paste_button_);
-    save_button_ = dress(new QPushButton(this));
+    save_button_ = selection_bar_dress(new QPushButton(this));
     save_button_->setObjectName(QStringLiteral("selection_save"));
     connect(save_button_, &QPushButton::clicked, this, &SelectionBar::save_requested);
     layout->addWidget(save_button_);
-    more_button_ = dress(new QToolButton(this));
+    more_button_ = selection_bar_dress(new QToolButton(this));
     more_button_->setText(QStringLiteral("\u00B7\u00B7\u00B7"));
     connect(more_button_, &QToolButton::clicked, this, &SelectionBar::more_requested);
-    exit_button_ = dress(new QToolButton(this));
+    exit_button_ = selection_bar_dress(new QToolButton(this));
     connect(exit_button_, &QToolButton::clicked, this, &SelectionBar::exit_requested);
     layout->addWidget(more_button_);
     layout->addWidget(exit_button_);
@@ -80,17 +80,17 @@ void SelectionBar::set_count(int count)
 void SelectionBar::update_count_text()
 {
     count_label_->setText(
-        velqa::tr("{count} selected", kContext).replace(QLatin1String("{count}"), QString::number(count_)));
+        velqa::tr("{count} selected", kSelectionBarContext).replace(QLatin1String("{count}"), QString::number(count_)));
 }
 
 void SelectionBar::retranslate()
 {
     update_count_text();
-    count_label_->setToolTip(velqa::tr("Enter pastes them together, Esc clears the selection", kContext));
-    paste_button_->setText(velqa::tr("Paste", kContext));
-    save_button_->setText(velqa::tr("Save", kContext));
-    more_button_->setToolTip(velqa::tr("More actions", kContext));
-    exit_button_->setToolTip(velqa::tr("Exit multi-select", kContext));
+    count_label_->setToolTip(velqa::tr("Enter pastes them together, Esc clears the selection", kSelectionBarContext));
+    paste_button_->setText(velqa::tr("Paste", kSelectionBarContext));
+    save_button_->setText(velqa::tr("Save", kSelectionBarContext));
+    more_button_->setToolTip(velqa::tr("More actions", kSelectionBarContext));
+    exit_button_->setToolTip(velqa::tr("Exit multi-select", kSelectionBarContext));
     setVisible(count_ > 0);
 }
 

@@ -13,7 +13,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-const QString kTag = QStringLiteral("Clipboard");
+const QString kSelectionManagerTag = QStringLiteral("Clipboard");
 
 } // namespace
 
@@ -95,7 +95,7 @@ void SelectionManager::activate_current()
     const std::optional<qint64> id = current_item_id();
     if (!id || *id == 0)
         return;
-    log_debug({"✅ 激活项: {item_id}", {{"item_id", *id}}}, kTag);
+    log_debug({"✅ 激活项: {item_id}", {{"item_id", *id}}}, kSelectionManagerTag);
     emit item_activated(*id);
 }
 
@@ -201,7 +201,7 @@ void SelectionManager::reset()
     clear_marks();
     set_cursor_row(-1);
     hide_preview();
-    log_debug("🔄 SelectionManager 已重置", kTag);
+    log_debug("🔄 SelectionManager 已重置", kSelectionManagerTag);
 }
 
 void SelectionManager::on_row_inserted(int row)

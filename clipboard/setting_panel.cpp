@@ -49,7 +49,7 @@ QFrame* make_frame(const char* name, QWidget* parent)
     return frame;
 }
 
-template <typename Button> Button* dress(Button* button)
+template <typename Button> Button* setting_panel_dress(Button* button)
 {
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
@@ -158,7 +158,7 @@ QWidget* SettingPanel::build_theme_row()
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
     for (const ThemePreset& preset : theme_presets()) {
-        auto* chip = dress(new ThemeChip(preset.id, QColor(preset.first), QColor(preset.second), row));
+        auto* chip = setting_panel_dress(new ThemeChip(preset.id, QColor(preset.first), QColor(preset.second), row));
         chip->setCheckable(true);
         chip->setAttribute(Qt::WA_Hover);
         chip->setAccessibleName(preset.id);
@@ -192,7 +192,7 @@ QWidget* SettingPanel::build_font_row()
     QFrame* well = add_well(0);
     auto* layout = static_cast<QHBoxLayout*>(well->layout());
     const auto step_button = [this, well](int pixel_size, const char* tip) {
-        auto* button = dress(new QPushButton(QStringLiteral("A"), well));
+        auto* button = setting_panel_dress(new QPushButton(QStringLiteral("A"), well));
         button->setObjectName(QStringLiteral("panelStep"));
         button->setFixedSize(ui_px(48), ui_px(24));
         QFont f = button->font();
@@ -231,7 +231,7 @@ QWidget* SettingPanel::build_transparency_row()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(ui_px(10));
     const QList<int> options = option_ints(options_.transparency_options);
-    slider_ = dress(new QSlider(Qt::Horizontal, row));
+    slider_ = setting_panel_dress(new QSlider(Qt::Horizontal, row));
     slider_->setFixedHeight(ui_px(18));
     slider_->setRange(0, options.size() < 2 ? 0 : int(options.size()) - 1);
     slider_->setPageStep(1);
@@ -257,7 +257,7 @@ QWidget* SettingPanel::add_segmented(const QStringList& labels, int current, QBu
     *group = new QButtonGroup(this);
     (*group)->setExclusive(true);
     for (int i = 0; i < labels.size(); ++i) {
-        auto* button = dress(new QPushButton(labels[i], well));
+        auto* button = setting_panel_dress(new QPushButton(labels[i], well));
         button->setObjectName(QStringLiteral("panelSegment"));
         button->setCheckable(true);
         button->setChecked(i == current);
@@ -290,7 +290,7 @@ void SettingPanel::add_switch_row(QVBoxLayout* layout, const char* label_text, b
     auto* label = new PlainLabel(text(label_text), row);
     label->setObjectName(QStringLiteral("panelSwitchLabel"));
     labels_ << label;
-    auto* toggle = dress(new PanelSwitch(row));
+    auto* toggle = setting_panel_dress(new PanelSwitch(row));
     toggle->setChecked(value);
     toggle->setAccessibleName(label->text());
     row_layout->addWidget(label, 1);

@@ -21,7 +21,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-const char* const kContext = "SpecialPasteDialog";
+const char* const kSpecialPasteContext = "SpecialPasteDialog";
 const QString kTextKind = QStringLiteral("text");
 const QString kFileKind = QStringLiteral("file");
 
@@ -55,10 +55,10 @@ class PasteOptionRow : public DraggableRow {
 
 SpecialPasteDialog::SpecialPasteDialog(const SpecialPasteList& options, QWidget* parent) : FluentDialog(parent)
 {
-    setWindowTitle(velqa::tr("Manage Special Paste", kContext));
+    setWindowTitle(velqa::tr("Manage Special Paste", kSpecialPasteContext));
     segments_ = new SegmentedWidget(body);
-    segments_->addItem(kTextKind, velqa::tr("Text", kContext));
-    segments_->addItem(kFileKind, velqa::tr("Files", kContext));
+    segments_->addItem(kTextKind, velqa::tr("Text", kSpecialPasteContext));
+    segments_->addItem(kFileKind, velqa::tr("Files", kSpecialPasteContext));
     pages_ = new QStackedWidget(body);
     for (const QString& kind : {kTextKind, kFileKind}) {
         auto* list = new ReorderableRowList(this);
@@ -78,14 +78,14 @@ SpecialPasteDialog::SpecialPasteDialog(const SpecialPasteList& options, QWidget*
     body_layout->addWidget(createHeaderRow(body, velqa::tr("Check the items to show in the menu. Drag the handle to "
                                                            "reorder them. Uncheck all items to hide Special Paste "
                                                            "for that type.",
-                                                           kContext)));
+                                                           kSpecialPasteContext)));
 
-    restore_button_ = new TransparentPushButton(velqa::tr("Restore defaults", kContext), this);
+    restore_button_ = new TransparentPushButton(velqa::tr("Restore defaults", kSpecialPasteContext), this);
     connect(restore_button_, &QPushButton::clicked, this, [this] { set_options(default_special_paste_options()); });
-    auto* ok = new PrimaryPushButton(velqa::tr("OK", kContext), this);
+    auto* ok = new PrimaryPushButton(velqa::tr("OK", kSpecialPasteContext), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto* cancel = new PushButton(velqa::tr("Cancel", kContext), this);
+    auto* cancel = new PushButton(velqa::tr("Cancel", kSpecialPasteContext), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setFooterButtons({restore_button_}, {ok, cancel});
 

@@ -21,7 +21,7 @@ namespace {
 
 const LogMessage kAutostartContext{"设置开机自启"};
 
-QString native(const QString& path)
+QString environment_native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
@@ -29,7 +29,7 @@ QString native(const QString& path)
 // Windows compares these paths ignoring case; here two names that differ in case are two files.
 bool same_path(const QString& a, const QString& b)
 {
-    return native(a).compare(native(b), Qt::CaseSensitive) == 0;
+    return environment_native(a).compare(environment_native(b), Qt::CaseSensitive) == 0;
 }
 
 // Font families are compared through their installed counterparts, so that a family the font
@@ -73,7 +73,7 @@ void set_startup_entry(bool enable)
         return;
     QString error;
     if (enable) {
-        const QString program = native(QCoreApplication::applicationFilePath());
+        const QString program = environment_native(QCoreApplication::applicationFilePath());
         if (platform::write_autostart_entry(APP_NAME, program, &error) != platform::EntryResult::done) {
             log_exception_text(QStringLiteral("writing the autostart entry failed: %1").arg(error), kAutostartContext,
                                true);
@@ -123,7 +123,7 @@ void ensure_start_menu_shortcut(const QString& folder, const QString& name, cons
     }
     dir.mkpath(QStringLiteral("."));
     if (!create_shortcut(path, target, app_id))
-        log_warning({"无法创建开始菜单快捷方式: {path}", {{"path", native(path)}}}, "Platform");
+        log_warning({"无法创建开始菜单快捷方式: {path}", {{"path", environment_native(path)}}}, "Platform");
 }
 
 ShortcutInfo read_shortcut(const QString& path)
@@ -134,7 +134,7 @@ ShortcutInfo read_shortcut(const QString& path)
 
 bool create_shortcut(const QString& path, const QString& target, const QString& app_id)
 {
-    return platform::write_shortcut_file(path, native(target), app_id);
+    return platform::write_shortcut_file(path, environment_native(target), app_id);
 }
 
 QString start_menu_programs_dir()

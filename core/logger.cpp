@@ -33,12 +33,12 @@ constexpr LevelRow kLevels[] = {
     {LOG_LEVEL_ERROR, "ERROR"}, {LOG_LEVEL_SILENT, "SILENT"},
 };
 
-QString native(const QString& path)
+QString native_log_path(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
 
-QString now_text(const char* format)
+QString logger_now_text(const char* format)
 {
     return QDateTime::currentDateTime().toString(QString::fromLatin1(format));
 }
@@ -271,7 +271,7 @@ QString Logger::log_dir() const
 QString Logger::open_file_path() const
 {
     QMutexLocker lock(&mutex_);
-    return file_.isOpen() ? native(file_.fileName()) : QString();
+    return file_.isOpen() ? native_log_path(file_.fileName()) : QString();
 }
 
 void Logger::fail_init(const QString& reason)
@@ -297,7 +297,7 @@ void Logger::init(bool enabled, const QString& dir)
         log_dir_ = folder;
     }
     if (!QDir().mkpath(folder)) {
-        fail_init(native(folder));
+        fail_init(native_log_path(folder));
         return;
     }
     {
@@ -331,8 +331,8 @@ void Logger::write_banner()
                             "{log_dir}\n日志级别: {file_level} (文件) / "
                             "{console_level} (控制台)\n{sep}\n",
                             {{"sep", QString(80, '=')},
-                             {"start_time", now_text("yyyy-MM-dd HH:mm:ss")},
-                             {"log_dir", native(log_dir_)},
+                             {"start_time", logger_now_text("yyyy-MM-dd HH:mm:ss")},
+                             {"log_dir", native_log_path(log_dir_)},
                              {"file_level", level_name(file_level())},
                              {"console_level", level_name(console_level())}}};
     file_.write(render_log_message(banner).toUtf8());
@@ -432,7 +432,7 @@ void Logger::write(int level, const LogMessage& msg, const QString& tag)
     if (!is_enabled() || level < file_level())
         return;
     const QString text = render_log_message(msg);
-    const QString time = now_text("HH:mm:ss");
+    const QString time = logger_now_text("HH:mm:ss");
     const QString line = tag.isEmpty() ? QStringLiteral("[%1] [%2] %3").arg(time, level_name(level), text)
                                        : QStringLiteral("[%1] [%2] [%3] %4").arg(time, level_name(level), tag, text);
     append(line + '\n', true);
@@ -450,7 +450,7 @@ void Logger::write_exception(const QString& description, const LogMessage& conte
     {
         QMutexLocker lock(&mutex_);
         if (silent && file_.isOpen() && initialised_.load()) {
-            append(QStringLiteral("[%1] [SILENT] %2\n").arg(now_text("yyyy-MM-dd HH:mm:ss"), failure), true);
+            append(QStringLiteral("[%1] [SILENT] %2\n").arg(logger_now_text("yyyy-MM-dd HH:mm:ss"), failure), true);
             return;
         }
     }

@@ -21,13 +21,13 @@ int round_half_up(double v)
     return int(std::floor(v + 0.5));
 }
 
-QColor with_alpha(QColor colour, int alpha)
+QColor cursor_sprites_with_alpha(QColor colour, int alpha)
 {
     colour.setAlpha(alpha);
     return colour;
 }
 
-QPointF along(QPointF centre, double angle_degrees, double distance)
+QPointF cursor_sprites_along(QPointF centre, double angle_degrees, double distance)
 {
     const double a = angle_degrees * std::numbers::pi / 180.0;
     return centre + QPointF(distance * std::cos(a), distance * std::sin(a));
@@ -56,14 +56,14 @@ QImage click_sprite(const SpriteSizes& s, int button, int phase, const QColor& c
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre(s.click_canvas / 2, s.click_canvas / 2);
-    const QColor tint = with_alpha(colour, click_alpha(phase));
+    const QColor tint = cursor_sprites_with_alpha(colour, click_alpha(phase));
     painter.setPen(Qt::NoPen);
     painter.setBrush(tint);
     painter.drawEllipse(centre, s.dot_radius, s.dot_radius);
     painter.setPen(QPen(tint, s.pen_width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (const double angle : click_ray_angles(button))
-        painter.drawLine(along(centre, angle, s.dot_radius + 3),
-                         along(centre, angle, s.ray_base + s.ray_step * (phase - 1)));
+        painter.drawLine(cursor_sprites_along(centre, angle, s.dot_radius + 3),
+                         cursor_sprites_along(centre, angle, s.ray_base + s.ray_step * (phase - 1)));
     return image;
 }
 
@@ -76,7 +76,7 @@ QImage wheel_sprite(const SpriteSizes& s, bool up, const QColor& colour)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < 3; ++i) {
-        painter.setBrush(with_alpha(colour, chevron_alpha(i, up)));
+        painter.setBrush(cursor_sprites_with_alpha(colour, chevron_alpha(i, up)));
         const int yc = height / 2 + (s.chevron_height + s.chevron_gap) * (i - 1);
         const int xc = width / 2;
         const int half = s.chevron_width / 2;

@@ -22,7 +22,7 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("GIF");
+const QString kComposerTag = QStringLiteral("GIF");
 constexpr QSize kBarSize(260, 14);
 
 void remove_logged(const QString& path, const char* context)
@@ -85,7 +85,7 @@ void ComposeWorker::run()
         const ComposeResult result = compose();
         emit finished(!cancelled_, result, false);
     } catch (const std::exception& e) {
-        log_error(LogMessage("GIF 合成失败: {e}", {{"e", QString::fromUtf8(e.what())}}), kTag);
+        log_error(LogMessage("GIF 合成失败: {e}", {{"e", QString::fromUtf8(e.what())}}), kComposerTag);
         emit finished(false, ComposeResult{}, false);
     }
 }
@@ -131,7 +131,7 @@ bool ComposeWorker::do_compose(const QString& path)
     const QSize size = compose_output_size(request_.width, request_.store->width(), request_.store->height());
     log_info(LogMessage("使用 gifrecorder export_gif: {gif_width}x{gif_height}",
                         {{"gif_width", size.width()}, {"gif_height", size.height()}}),
-             kTag);
+             kComposerTag);
     const bool cursor = request_.cursor_sprites && request_.cursor_track && !request_.cursor_track->empty();
     const gifrecorder::FrameStore::Progress progress = [this](std::uint64_t done, std::uint64_t total) {
         emit this->progress(int(done), int(total));
@@ -144,13 +144,13 @@ bool ComposeWorker::do_compose(const QString& path)
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what());
         if (!text.contains(QLatin1String("cancelled")))
-            log_error(LogMessage("export_gif 失败: {e}", {{"e", text}}), kTag);
+            log_error(LogMessage("export_gif 失败: {e}", {{"e", text}}), kComposerTag);
         return false;
     }
     const QFileInfo written(path);
     const double size_kb = written.exists() ? written.size() / 1024.0 : 0.0;
     log_info(LogMessage("GIF 导出完成: {out_path} ({size_kb:.1f} KB)", {{"out_path", path}, {"size_kb", size_kb}}),
-             kTag);
+             kComposerTag);
     return true;
 }
 

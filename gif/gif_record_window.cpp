@@ -34,7 +34,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kTag = "GIF";
+const char* const kRecordTag = "GIF";
 
 QString window_text(const char* source)
 {
@@ -64,7 +64,7 @@ GifRecordWindow::GifRecordWindow(const QRect& capture_rect, QObject* parent)
 {
     log_info(
         LogMessage("GifRecordWindow 初始化, 区域={capture_rect}", {{"capture_rect", rect_to_log_text(capture_rect)}}),
-        kTag);
+        kRecordTag);
     frame_recorder_ = new FrameRecorder(this);
     video_recorder_ = new VideoRecorder(this);
     connect_video_recorder();
@@ -121,7 +121,7 @@ GifRecordWindow::GifRecordWindow(const QRect& capture_rect, QObject* parent)
     // A GIF recording starts without delay; an MP4 one needs no GIF capture session.
     if (toolbar_->mode() == QLatin1String("gif"))
         frame_recorder_->prepare();
-    log_debug(LogMessage("GifRecordWindow 初始化完成"), kTag);
+    log_debug(LogMessage("GifRecordWindow 初始化完成"), kRecordTag);
 }
 
 GifRecordWindow::~GifRecordWindow()
@@ -135,14 +135,14 @@ GifRecordWindow::~GifRecordWindow()
 void GifRecordWindow::connect_drawing()
 {
     connect(toolbar_, &RecordToolbar::tool_selected, this, [this](const QString& tool_id) {
-        log_debug(LogMessage("绘制工具: {tool_id}", {{"tool_id", tool_id}}), kTag);
+        log_debug(LogMessage("绘制工具: {tool_id}", {{"tool_id", tool_id}}), kRecordTag);
         if (!drawing_view_)
             return;
         drawing_view_->set_tool(tool_id);
         toolbar_->apply_drawing_style(drawing_view_->drawing_style());
     });
     connect(toolbar_, &RecordToolbar::deactivate_requested, this, [this] {
-        log_debug(LogMessage("退出绘制模式"), kTag);
+        log_debug(LogMessage("退出绘制模式"), kRecordTag);
         if (drawing_view_)
             drawing_view_->set_tool(QStringLiteral("cursor"));
         toolbar_->set_current_tool(std::nullopt);
@@ -264,14 +264,14 @@ void GifRecordWindow::start_gif_recording()
         return;
     const int fps = toolbar_->current_fps();
     log_info(LogMessage("开始录制, fps={fps}, 区域={rect}", {{"fps", fps}, {"rect", rect_to_log_text(capture_rect_)}}),
-             kTag);
+             kRecordTag);
     frame_recorder_->set_fps(fps);
     frame_recorder_->region = capture_rect_;
     frame_recorder_->start();
     if (frame_recorder_->state() != FrameRecorder::RECORDING) {
         // The store or the capture session could not be made: say so and offer the start again
         // instead of a red frame over a timer that never moves.
-        log_warning(LogMessage("录制未能开始"), kTag);
+        log_warning(LogMessage("录制未能开始"), kRecordTag);
         return_to_record_mode();
         frame_recorder_->prepare();
         StandardDialog::showNonModal(nullptr, tr("Recording error", "GifRecorder"),
@@ -281,7 +281,7 @@ void GifRecordWindow::start_gif_recording()
     overlay_->set_state_colour(true, false);
     overlay_->set_interactive(false);
     if (!frame_recorder_->composing() && toolbar_->frameGeometry().intersects(capture_rect_))
-        log_warning(LogMessage("没有合成器, 录制工具栏在录制区域内, 会被录进画面"), kTag);
+        log_warning(LogMessage("没有合成器, 录制工具栏在录制区域内, 会被录进画面"), kRecordTag);
 }
 
 void GifRecordWindow::on_frame_captured(int count)
@@ -301,10 +301,10 @@ void GifRecordWindow::on_pause_toggled(bool paused)
     if (!frame_recorder_)
         return;
     if (paused) {
-        log_debug(LogMessage("录制暂停"), kTag);
+        log_debug(LogMessage("录制暂停"), kRecordTag);
         frame_recorder_->pause();
     } else {
-        log_debug(LogMessage("录制恢复"), kTag);
+        log_debug(LogMessage("录制恢复"), kRecordTag);
         frame_recorder_->resume();
     }
     overlay_->set_state_colour(true, frame_recorder_->state() == FrameRecorder::PAUSED);
@@ -312,7 +312,7 @@ void GifRecordWindow::on_pause_toggled(bool paused)
 
 void GifRecordWindow::on_fps_changed(int fps)
 {
-    log_debug(LogMessage("FPS 切换: {fps}", {{"fps", fps}}), kTag);
+    log_debug(LogMessage("FPS 切换: {fps}", {{"fps", fps}}), kRecordTag);
     if (frame_recorder_)
         frame_recorder_->set_fps(fps);
 }
@@ -374,22 +374,22 @@ void GifRecordWindow::on_stop_finished()
     const std::vector<FrameData>& frames = frame_recorder_->frames();
     const int n = int(frames.size());
     if (frame_recorder_->store()) {
-        log_info(LogMessage("停止录制, 共 {frame_count} 帧, store=有", {{"frame_count", n}}), kTag);
+        log_info(LogMessage("停止录制, 共 {frame_count} 帧, store=有", {{"frame_count", n}}), kRecordTag);
         if (frame_recorder_->store()->frame_count() == 0) {
-            log_warning(LogMessage("FrameStore 为空"), kTag);
+            log_warning(LogMessage("FrameStore 为空"), kRecordTag);
             StandardDialog::showNonModal(nullptr, tr("Recording error", "GifRecorder"),
                                          tr("The recording is empty. Please record again.", "GifRecorder"), false);
             show_idle_look();
             return;
         }
     } else {
-        log_info(LogMessage("停止录制, 共 {frame_count} 帧, store=无", {{"frame_count", n}}), kTag);
+        log_info(LogMessage("停止录制, 共 {frame_count} 帧, store=无", {{"frame_count", n}}), kRecordTag);
     }
     if (n > 0) {
         switch_to_playback(frames);
         return;
     }
-    log_warning(LogMessage("录制帧为空，不进入回放"), kTag);
+    log_warning(LogMessage("录制帧为空，不进入回放"), kRecordTag);
     show_idle_look();
 }
 
@@ -408,7 +408,7 @@ void GifRecordWindow::switch_to_playback(const std::vector<FrameData>& frames)
 
 void GifRecordWindow::on_playback_rerecord()
 {
-    log_info(LogMessage("重新录制"), kTag);
+    log_info(LogMessage("重新录制"), kRecordTag);
     frame_recorder_->reset();
     toolbar_->reset_idle();
     if (drawing_view_) {
@@ -550,7 +550,7 @@ void GifRecordWindow::close_window()
         video_recorder_->stop();
         return;
     }
-    log_info(LogMessage("关闭 GIF 窗口"), kTag);
+    log_info(LogMessage("关闭 GIF 窗口"), kRecordTag);
     disconnect(frame_recorder_, &FrameRecorder::frame_captured, nullptr, nullptr);
     disconnect(frame_recorder_, &FrameRecorder::limit_reached, nullptr, nullptr);
     for (QWidget* window :
@@ -576,7 +576,7 @@ void GifRecordWindow::close_window()
     recorder->discard();
     if (instance_slot() == this) {
         instance_slot() = nullptr;
-        log_debug(LogMessage("清除 app._gif_window"), kTag);
+        log_debug(LogMessage("清除 app._gif_window"), kRecordTag);
     }
     for (QObject* object :
          {static_cast<QObject*>(engine), static_cast<QObject*>(overlay), static_cast<QObject*>(drawing_view),
@@ -601,9 +601,9 @@ bool open_gif_recorder(const QRect& rect)
     log_debug(
         LogMessage("GifRecordWindow已创建, overlay visible={visible}",
                    {{"visible", window->is_overlay_visible() ? QStringLiteral("True") : QStringLiteral("False")}}),
-        kTag);
+        kRecordTag);
     slot = window;
-    log_info(LogMessage("GIF录制窗口已启动"), kTag);
+    log_info(LogMessage("GIF录制窗口已启动"), kRecordTag);
     return true;
 }
 

@@ -28,7 +28,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kTag = "GIF";
+const char* const kPlaybackControllerTag = "GIF";
 constexpr int kGifFileKind = 3;
 
 QString rect_text(const QRect& r)
@@ -69,7 +69,8 @@ const std::vector<FrameData>& PlaybackController::frames() const
 void PlaybackController::load(const std::vector<FrameData>& frames)
 {
     frames_ = &frames;
-    log_info(LogMessage("切换到回放模式, {frame_count} 帧", {{"frame_count", int(frames.size())}}), kTag);
+    log_info(LogMessage("切换到回放模式, {frame_count} 帧", {{"frame_count", int(frames.size())}}),
+             kPlaybackControllerTag);
     preview_ = new PlainLabel();
     preview_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     preview_->setAttribute(Qt::WA_TranslucentBackground, false);
@@ -77,7 +78,8 @@ void PlaybackController::load(const std::vector<FrameData>& frames)
     preview_->setAlignment(Qt::AlignCenter);
     preview_->setGeometry(region);
     preview_->show();
-    log_debug(LogMessage("预览层创建, geometry={geometry}", {{"geometry", rect_text(preview_->geometry())}}), kTag);
+    log_debug(LogMessage("预览层创建, geometry={geometry}", {{"geometry", rect_text(preview_->geometry())}}),
+              kPlaybackControllerTag);
 
     cursor_overlay_ = new CursorOverlay();
     cursor_overlay_->setGeometry(region);
@@ -105,7 +107,7 @@ void PlaybackController::connect_toolbar()
 {
     connect(toolbar_, &PlaybackToolbar::play_pause, this, &PlaybackController::on_play_pause);
     connect(toolbar_, &PlaybackToolbar::speed_changed, this, [this](double speed) {
-        log_debug(LogMessage("回放速度: {speed}", {{"speed", speed}}), kTag);
+        log_debug(LogMessage("回放速度: {speed}", {{"speed", speed}}), kPlaybackControllerTag);
         speed_ = speed;
         if (engine_)
             engine_->set_speed(speed);
@@ -151,17 +153,17 @@ void PlaybackController::on_play_pause()
     if (!engine_)
         return;
     if (engine_->state() == PlaybackEngine::playing) {
-        log_debug(LogMessage("回放暂停"), kTag);
+        log_debug(LogMessage("回放暂停"), kPlaybackControllerTag);
         engine_->pause();
         return;
     }
-    log_debug(LogMessage("回放开始"), kTag);
+    log_debug(LogMessage("回放开始"), kPlaybackControllerTag);
     engine_->play();
 }
 
 void PlaybackController::on_seek(int index)
 {
-    log_debug(LogMessage("跳转帧: {index}", {{"index", index}}), kTag);
+    log_debug(LogMessage("跳转帧: {index}", {{"index", index}}), kPlaybackControllerTag);
     if (!engine_)
         return;
     engine_->seek(index);
@@ -171,7 +173,7 @@ void PlaybackController::on_seek(int index)
 
 void PlaybackController::on_playback_finished()
 {
-    log_debug(LogMessage("回放结束"), kTag);
+    log_debug(LogMessage("回放结束"), kPlaybackControllerTag);
     if (!engine_)
         return;
     const int start = engine_->trim_start();
@@ -195,7 +197,7 @@ void PlaybackController::render_frame(int index)
         update_cursor_overlay(index);
     } catch (const std::exception& e) {
         log_error(LogMessage("帧渲染失败 index={index}: {e}", {{"index", index}, {"e", QString::fromUtf8(e.what())}}),
-                  kTag);
+                  kPlaybackControllerTag);
     }
 }
 
@@ -238,7 +240,7 @@ QString PlaybackController::default_export_path() const
 void PlaybackController::on_copy()
 {
     const QString path = default_export_path();
-    log_info(LogMessage("复制 GIF → {out}", {{"out", path}}), kTag);
+    log_info(LogMessage("复制 GIF → {out}", {{"out", path}}), kPlaybackControllerTag);
     export_gif(path, true);
 }
 
@@ -253,10 +255,10 @@ void PlaybackController::on_save()
                                   tr("GIF animation (*.gif)", "GifRecorder"))
                    .first;
     if (path.isEmpty()) {
-        log_debug(LogMessage("保存取消"), kTag);
+        log_debug(LogMessage("保存取消"), kPlaybackControllerTag);
         return;
     }
-    log_info(LogMessage("保存 GIF: {path}", {{"path", path}}), kTag);
+    log_info(LogMessage("保存 GIF: {path}", {{"path", path}}), kPlaybackControllerTag);
     export_gif(path, false);
 }
 
@@ -269,9 +271,9 @@ bool PlaybackController::export_gif(const QString& path, bool copy_to_clipboard)
                               : "开始导出 GIF: frames={frame_count}, copy={copy_to_clipboard}, store=无",
                         {{"frame_count", n},
                          {"copy_to_clipboard", copy_to_clipboard ? QStringLiteral("True") : QStringLiteral("False")}}),
-             kTag);
+             kPlaybackControllerTag);
     if (n == 0) {
-        log_warning(LogMessage("帧列表为空，中止导出"), kTag);
+        log_warning(LogMessage("帧列表为空，中止导出"), kPlaybackControllerTag);
         return false;
     }
     int start = toolbar_ ? toolbar_->slider()->trim_start : 0;
@@ -280,7 +282,7 @@ bool PlaybackController::export_gif(const QString& path, bool copy_to_clipboard)
     end = std::max(std::min(end, n - 1), start);
     log_info(LogMessage("导出裁剪范围: [{trim_start}, {trim_end}]，共 {frame_count} 帧",
                         {{"trim_start", start}, {"trim_end", end}, {"frame_count", end - start + 1}}),
-             kTag);
+             kPlaybackControllerTag);
     ComposeRequest request;
     request.output_path = path;
     request.store = store;
@@ -308,7 +310,7 @@ bool PlaybackController::export_gif(const QString& path, bool copy_to_clipboard)
         request.cursor_track = std::move(track);
         log_info(LogMessage("鼠标导出: {n_active}/{frame_count} 帧有光标",
                             {{"n_active", active}, {"frame_count", end - start + 1}}),
-                 kTag);
+                 kPlaybackControllerTag);
     }
     // The export runs a local event loop: the toolbar is disabled meanwhile, and the controller
     // may be gone when it returns (its window closed by the application), so nothing here is
@@ -326,13 +328,13 @@ bool PlaybackController::export_gif(const QString& path, bool copy_to_clipboard)
     if (bar)
         bar->setEnabled(true);
     if (std::holds_alternative<std::monostate>(result)) {
-        log_warning(LogMessage("GIF 导出取消或失败"), kTag);
+        log_warning(LogMessage("GIF 导出取消或失败"), kPlaybackControllerTag);
         return false;
     }
     const QString written = std::holds_alternative<QString>(result)
                                 ? std::get<QString>(result)
                                 : QStringLiteral("<%1 bytes>").arg(std::get<QByteArray>(result).size());
-    log_info(LogMessage("GIF 导出完成: {result}", {{"result", written}}), kTag);
+    log_info(LogMessage("GIF 导出完成: {result}", {{"result", written}}), kPlaybackControllerTag);
     if (copy_to_clipboard)
         copy_file_to_clipboard(path, QStringLiteral("image/gif"));
     emit close_requested();
@@ -341,7 +343,7 @@ bool PlaybackController::export_gif(const QString& path, bool copy_to_clipboard)
 
 void PlaybackController::on_rerecord()
 {
-    log_info(LogMessage("重新录制（回放控制器）"), kTag);
+    log_info(LogMessage("重新录制（回放控制器）"), kPlaybackControllerTag);
     if (engine_) {
         disconnect(engine_, nullptr, this, nullptr);
         engine_->shutdown();
@@ -396,7 +398,7 @@ void PlaybackController::destroy_preview()
         preview_->hide();
         preview_->deleteLater();
         preview_ = nullptr;
-        log_debug(LogMessage("预览层销毁"), kTag);
+        log_debug(LogMessage("预览层销毁"), kPlaybackControllerTag);
     }
 }
 

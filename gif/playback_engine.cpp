@@ -6,7 +6,7 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("PlaybackEngine");
+const QString kPlaybackEngineTag = QStringLiteral("PlaybackEngine");
 constexpr int kQueueCapacity = 6;
 constexpr int kLeastInterval = 10;
 
@@ -147,7 +147,7 @@ void PlaybackEngine::tick()
     else
         log_warning(LogMessage("播放帧大小不符 {w}x{h}: {len} 字节",
                                {{"w", decode_width_}, {"h", decode_height_}, {"len", qint64(frame->length)}}),
-                    kTag);
+                    kPlaybackEngineTag);
     emit frame_changed(current_);
     if (current_ + 1 > trim_end_)
         finish();
@@ -172,7 +172,7 @@ QImage PlaybackEngine::frame_image(int index, int width, int height) const
     } catch (const std::exception& e) {
         log_error(
             LogMessage("get_frame_image 失败 idx={index}: {e}", {{"index", index}, {"e", QString::fromUtf8(e.what())}}),
-            kTag);
+            kPlaybackEngineTag);
         return {};
     }
 }
@@ -183,7 +183,7 @@ void PlaybackEngine::shutdown()
     frames_ = nullptr;
     store_.reset();
     state_ = stopped;
-    log_debug(LogMessage("PlaybackEngine cleanup 完成"), kTag);
+    log_debug(LogMessage("PlaybackEngine cleanup 完成"), kPlaybackEngineTag);
 }
 
 } // namespace velqa

@@ -17,7 +17,7 @@ int margin()
     return ui_px(10);
 }
 
-QPoint rounded(QPointF p)
+QPoint range_slider_rounded(QPointF p)
 {
     return {int(std::round(p.x())), int(std::round(p.y()))};
 }
@@ -55,7 +55,7 @@ QRect RangeSlider::handle_rect(int index) const
 
 void RangeSlider::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint p = rounded(event->position());
+    const QPoint p = range_slider_rounded(event->position());
     const int pad = ui_px(4);
     if (handle_rect(trim_start).adjusted(-pad, -pad, pad, pad).contains(p))
         dragging_ = QStringLiteral("start");
@@ -69,7 +69,7 @@ void RangeSlider::mousePressEvent(QMouseEvent* event)
 void RangeSlider::mouseMoveEvent(QMouseEvent* event)
 {
     if (!dragging_.isEmpty()) {
-        const int i = index_at(rounded(event->position()).x());
+        const int i = index_at(range_slider_rounded(event->position()).x());
         if (dragging_ == QLatin1String("start"))
             trim_start = std::max(std::min(i, trim_end - 1), 0);
         else

@@ -48,13 +48,13 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "GifRecordToolbar";
-const char* const kTag = "GIF";
+const char* const kRecordToolbarContext = "GifRecordToolbar";
+const char* const kRecordToolbarTag = "GIF";
 const char* const kCaptureExcluded = "capture_excluded";
 
-QString text(const char* source)
+QString record_toolbar_text(const char* source)
 {
-    return tr(source, kContext);
+    return tr(source, kRecordToolbarContext);
 }
 
 struct ToolRow {
@@ -91,7 +91,7 @@ std::vector<MenuOption> video_fps_options(int current)
     std::vector<MenuOption> options;
     for (const int rate : rates)
         options.emplace_back(QStringLiteral("%1 fps").arg(rate), rate);
-    options.emplace_back(text("自定义帧率…"), QVariant());
+    options.emplace_back(record_toolbar_text("自定义帧率…"), QVariant());
     return options;
 }
 
@@ -180,7 +180,7 @@ QPushButton* RecordToolbar::add_icon_button(const QString& icon, const char* too
     auto* button = new QPushButton(main_row_);
     button->setFocusPolicy(Qt::NoFocus);
     if (tooltip)
-        button->setToolTip(text(tooltip));
+        button->setToolTip(record_toolbar_text(tooltip));
     set_button_icon(button, icon);
     main_row_->layout()->addWidget(button);
     return button;
@@ -209,7 +209,7 @@ void RecordToolbar::build_main_row()
 
     time_button_ = new QPushButton(QStringLiteral("00:00"), main_row_);
     time_button_->setFocusPolicy(Qt::NoFocus);
-    time_button_->setToolTip(text("录制延迟") + QStringLiteral(": ") + delay_text(delay_));
+    time_button_->setToolTip(record_toolbar_text("录制延迟") + QStringLiteral(": ") + delay_text(delay_));
     connect(time_button_, &QPushButton::clicked, this, &RecordToolbar::show_delay_menu);
     row->addWidget(time_button_);
 
@@ -217,7 +217,7 @@ void RecordToolbar::build_main_row()
         {{QStringLiteral("GIF"), QStringLiteral("gif")}, {QStringLiteral("MP4"), QStringLiteral("mp4")}},
         mode_ == QLatin1String("mp4") ? 1 : 0, main_row_);
     format_button_->setFocusPolicy(Qt::NoFocus);
-    format_button_->setToolTip(text("录制格式"));
+    format_button_->setToolTip(record_toolbar_text("录制格式"));
     connect(format_button_, &ClickMenuButton::option_selected, this, &RecordToolbar::on_format_chosen);
     row->addWidget(format_button_);
 
@@ -236,13 +236,13 @@ void RecordToolbar::build_main_row()
     pause_button_->setEnabled(false);
     connect(pause_button_, &QPushButton::clicked, this, &RecordToolbar::on_pause_clicked);
     audio_button_ = add_icon_button(QStringLiteral("录制声音.svg"), nullptr);
-    audio_button_->setToolTip(text("录制系统声音"));
+    audio_button_->setToolTip(record_toolbar_text("录制系统声音"));
     // Checked while sound is recorded, like the cursor button: the state shows as the button's
     // fill, not only in the icon's few strokes. The check follows the setting, never the click.
     audio_button_->setCheckable(true);
     connect(audio_button_, &QPushButton::clicked, this, &RecordToolbar::show_audio_menu);
     cursor_button_ = add_icon_button(QStringLiteral("鼠标指针.svg"), nullptr);
-    cursor_button_->setToolTip(text("录制鼠标指针"));
+    cursor_button_->setToolTip(record_toolbar_text("录制鼠标指针"));
     cursor_button_->setCheckable(true);
     connect(cursor_button_, &QPushButton::clicked, this, [this](bool checked) {
         VideoSettings video = video_;
@@ -250,7 +250,7 @@ void RecordToolbar::build_main_row()
         set_video(video);
     });
     video_button_ = add_icon_button(QStringLiteral("录制设置.svg"), nullptr);
-    video_button_->setToolTip(text("视频设置"));
+    video_button_->setToolTip(record_toolbar_text("视频设置"));
     connect(video_button_, &QPushButton::clicked, this, &RecordToolbar::show_video_dialog);
 
     separators_.push_back(make_separator(main_row_));
@@ -288,7 +288,7 @@ void RecordToolbar::build_saved_row()
     saved_row_ = new QWidget(this);
     auto* row = new QHBoxLayout(saved_row_);
     layout()->addWidget(saved_row_);
-    saved_label_ = new PlainLabel(text("视频已保存"), saved_row_);
+    saved_label_ = new PlainLabel(record_toolbar_text("视频已保存"), saved_row_);
     row->addWidget(saved_label_);
     struct SavedAction {
         const char* label;
@@ -301,7 +301,7 @@ void RecordToolbar::build_saved_row()
         {QT_TRANSLATE_NOOP("GifRecordToolbar", "重新录制"), &RecordToolbar::video_rerecord_requested},
     };
     for (const SavedAction& action : actions) {
-        auto* button = new QPushButton(text(action.label), saved_row_);
+        auto* button = new QPushButton(record_toolbar_text(action.label), saved_row_);
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, action.signal);
         row->addWidget(button);
@@ -309,7 +309,7 @@ void RecordToolbar::build_saved_row()
     }
     auto* close = new QPushButton(saved_row_);
     close->setFocusPolicy(Qt::NoFocus);
-    close->setToolTip(text("关闭"));
+    close->setToolTip(record_toolbar_text("关闭"));
     set_button_icon(close, QStringLiteral("结束截图.svg"));
     connect(close, &QPushButton::clicked, this, &RecordToolbar::close_requested);
     row->addWidget(close);
@@ -331,7 +331,8 @@ void RecordToolbar::refresh_format_controls()
         button->setVisible(mp4);
     cursor_button_->setChecked(video_.record_cursor);
     audio_button_->setChecked(video_.system_audio);
-    audio_button_->setToolTip(video_.system_audio ? text("录制系统声音：开") : text("录制系统声音：关"));
+    audio_button_->setToolTip(video_.system_audio ? record_toolbar_text("录制系统声音：开")
+                                                  : record_toolbar_text("录制系统声音：关"));
     set_button_icon(audio_button_,
                     video_.system_audio ? QStringLiteral("录制声音.svg") : QStringLiteral("录制静音.svg"));
     adjustSize();
@@ -368,7 +369,7 @@ void RecordToolbar::show_audio_menu()
     if (!audio_button_->isEnabled() || mode_ != QLatin1String("mp4"))
         return;
     auto* menu = new QMenu(this);
-    QAction* audio = menu->addAction(text("录制系统声音"));
+    QAction* audio = menu->addAction(record_toolbar_text("录制系统声音"));
     audio->setCheckable(true);
     audio->setChecked(video_.system_audio);
     connect(audio, &QAction::triggered, this, [this](bool checked) {
@@ -377,7 +378,7 @@ void RecordToolbar::show_audio_menu()
         set_video(video);
     });
     menu->addSeparator();
-    menu->addAction(text("系统声音不包含麦克风"))->setEnabled(false);
+    menu->addAction(record_toolbar_text("系统声音不包含麦克风"))->setEnabled(false);
     track_window(menu);
     show_menu(menu, audio_button_);
 }
@@ -389,8 +390,8 @@ void RecordToolbar::show_custom_fps_dialog()
         return;
     }
     auto* dialog = new QInputDialog(this);
-    dialog->setWindowTitle(text("自定义帧率"));
-    dialog->setLabelText(text("帧率（1–60）"));
+    dialog->setWindowTitle(record_toolbar_text("自定义帧率"));
+    dialog->setLabelText(record_toolbar_text("帧率（1–60）"));
     dialog->setInputMode(QInputDialog::IntInput);
     dialog->setIntRange(1, 60);
     dialog->setIntValue(video_.fps);
@@ -413,17 +414,17 @@ void RecordToolbar::show_video_dialog()
         return;
     }
     auto* dialog = new QDialog(this);
-    dialog->setWindowTitle(text("视频设置"));
+    dialog->setWindowTitle(record_toolbar_text("视频设置"));
     auto* form = new QFormLayout(dialog);
     auto* fps = new QSpinBox(dialog);
     fps->setRange(1, 60);
     fps->setValue(video_.fps);
     fps->setSuffix(QStringLiteral(" fps"));
-    form->addRow(text("帧率"), fps);
+    form->addRow(record_toolbar_text("帧率"), fps);
     auto* presets = new QComboBox(dialog);
     for (const double mbps : kBitratePresetsMbps)
         presets->addItem(QStringLiteral("%1 Mbps").arg(mbps), mbps);
-    presets->addItem(text("自定义"));
+    presets->addItem(record_toolbar_text("自定义"));
     auto* mbps = new QDoubleSpinBox(dialog);
     mbps->setRange(0.5, 50.0);
     mbps->setSingleStep(0.5);
@@ -444,19 +445,20 @@ void RecordToolbar::show_video_dialog()
     auto* bitrate_row = new QHBoxLayout;
     bitrate_row->addWidget(presets);
     bitrate_row->addWidget(mbps);
-    form->addRow(text("视频码率"), bitrate_row);
-    auto* audio = new QCheckBox(text("录制系统声音"), dialog);
+    form->addRow(record_toolbar_text("视频码率"), bitrate_row);
+    auto* audio = new QCheckBox(record_toolbar_text("录制系统声音"), dialog);
     audio->setChecked(video_.system_audio);
-    auto* hardware = new QCheckBox(text("优先使用硬件编码（不可用时使用系统软件编码）"), dialog);
+    auto* hardware = new QCheckBox(record_toolbar_text("优先使用硬件编码（不可用时使用系统软件编码）"), dialog);
     hardware->setChecked(video_.hardware_encoding);
     // A machine without a hardware encoder records in software whatever the choice says.
     hardware->setVisible(VideoRecorder::hardware_encoder_available());
-    auto* cursor = new QCheckBox(text("录制鼠标指针"), dialog);
+    auto* cursor = new QCheckBox(record_toolbar_text("录制鼠标指针"), dialog);
     cursor->setChecked(video_.record_cursor);
     for (QCheckBox* box : {audio, hardware, cursor})
         form->addRow(box);
     auto* note = new PlainLabel(
-        text("码率是目标值，实际大小随画面变化。较低码率减少文件大小和细节。系统声音不包含麦克风。"), dialog);
+        record_toolbar_text("码率是目标值，实际大小随画面变化。较低码率减少文件大小和细节。系统声音不包含麦克风。"),
+        dialog);
     note->setWordWrap(true);
     form->addRow(note);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
@@ -505,9 +507,9 @@ void RecordToolbar::place_outside_region(QWidget* dialog) const
 void RecordToolbar::show_video_saved(const QString& path)
 {
     hide_popups();
-    saved_label_->setText(text("视频已保存"));
+    saved_label_->setText(record_toolbar_text("视频已保存"));
     saved_label_->setToolTip(plain_tool_tip(path));
-    saved_buttons_[2]->setText(text("复制文件"));
+    saved_buttons_[2]->setText(record_toolbar_text("复制文件"));
     main_row_->hide();
     saved_row_->show();
     adjustSize();
@@ -515,7 +517,7 @@ void RecordToolbar::show_video_saved(const QString& path)
 
 void RecordToolbar::show_copied()
 {
-    saved_buttons_[2]->setText(text("已复制"));
+    saved_buttons_[2]->setText(record_toolbar_text("已复制"));
 }
 
 void RecordToolbar::build_panels()
@@ -653,8 +655,8 @@ void RecordToolbar::paintEvent(QPaintEvent*)
 QString RecordToolbar::delay_text(int seconds)
 {
     if (seconds == 0)
-        return text("无延迟");
-    return text("{seconds} 秒").replace(QStringLiteral("{seconds}"), QString::number(seconds));
+        return record_toolbar_text("无延迟");
+    return record_toolbar_text("{seconds} 秒").replace(QStringLiteral("{seconds}"), QString::number(seconds));
 }
 
 void RecordToolbar::set_delay(int seconds)
@@ -664,7 +666,7 @@ void RecordToolbar::set_delay(int seconds)
         const QString path = QStringLiteral("app/recording_delay");
         settings_->store_for_path(path)->setValue(path, seconds);
     }
-    time_button_->setToolTip(text("录制延迟") + QStringLiteral(": ") + delay_text(seconds));
+    time_button_->setToolTip(record_toolbar_text("录制延迟") + QStringLiteral(": ") + delay_text(seconds));
 }
 
 void RecordToolbar::show_delay_menu()
@@ -672,7 +674,7 @@ void RecordToolbar::show_delay_menu()
     if (!time_button_->isEnabled())
         return;
     auto* menu = new QMenu(this);
-    menu->addSection(text("录制延迟"));
+    menu->addSection(record_toolbar_text("录制延迟"));
     for (const int seconds : kDelays) {
         QAction* action = menu->addAction(delay_text(seconds));
         action->setCheckable(true);
@@ -751,7 +753,7 @@ void RecordToolbar::set_controls_enabled(bool on)
     time_button_->setEnabled(on);
     drag_handle_->setEnabled(on);
     drag_handle_->setCursor(on ? Qt::SizeAllCursor : Qt::ArrowCursor);
-    drag_handle_->setToolTip(on ? QString() : text("录制中无法移动"));
+    drag_handle_->setToolTip(on ? QString() : record_toolbar_text("录制中无法移动"));
 }
 
 void RecordToolbar::on_record_clicked()
@@ -760,10 +762,10 @@ void RecordToolbar::on_record_clicked()
     if (!recording_) {
         recording_ = true;
         set_button_icon(record_button_, QStringLiteral("结束录制.svg"));
-        record_button_->setToolTip(text("停止录制"));
+        record_button_->setToolTip(record_toolbar_text("停止录制"));
         pause_button_->setEnabled(true);
         set_button_icon(pause_button_, QStringLiteral("暂停录制.svg"));
-        pause_button_->setToolTip(text("暂停录制"));
+        pause_button_->setToolTip(record_toolbar_text("暂停录制"));
         set_controls_enabled(false);
         emit record_start();
         return;
@@ -771,10 +773,10 @@ void RecordToolbar::on_record_clicked()
     recording_ = false;
     paused_ = false;
     set_button_icon(record_button_, QStringLiteral("开始录制.svg"));
-    record_button_->setToolTip(text("开始录制"));
+    record_button_->setToolTip(record_toolbar_text("开始录制"));
     pause_button_->setEnabled(false);
     set_button_icon(pause_button_, QStringLiteral("暂停不可.svg"));
-    pause_button_->setToolTip(text("暂停录制"));
+    pause_button_->setToolTip(record_toolbar_text("暂停录制"));
     set_controls_enabled(true);
     emit record_stop();
 }
@@ -788,7 +790,7 @@ void RecordToolbar::on_pause_clicked()
     }
     paused_ = !paused_;
     set_button_icon(pause_button_, paused_ ? QStringLiteral("重开录制.svg") : QStringLiteral("暂停录制.svg"));
-    pause_button_->setToolTip(paused_ ? text("恢复录制") : text("暂停录制"));
+    pause_button_->setToolTip(paused_ ? record_toolbar_text("恢复录制") : record_toolbar_text("暂停录制"));
     emit pause_toggled(paused_);
 }
 
@@ -819,7 +821,7 @@ void RecordToolbar::show_recording()
     pause_button_->setEnabled(true);
     set_button_icon(pause_button_, QStringLiteral("暂停录制.svg"));
     set_button_icon(record_button_, QStringLiteral("结束录制.svg"));
-    record_button_->setToolTip(text("停止录制"));
+    record_button_->setToolTip(record_toolbar_text("停止录制"));
     time_button_->setText(QStringLiteral("00:00"));
 }
 
@@ -829,7 +831,7 @@ void RecordToolbar::set_paused(bool paused)
     record_button_->setEnabled(true);
     pause_button_->setEnabled(true);
     set_button_icon(pause_button_, paused ? QStringLiteral("重开录制.svg") : QStringLiteral("暂停录制.svg"));
-    pause_button_->setToolTip(paused ? text("恢复录制") : text("暂停录制"));
+    pause_button_->setToolTip(paused ? record_toolbar_text("恢复录制") : record_toolbar_text("暂停录制"));
 }
 
 void RecordToolbar::reset_idle()
@@ -842,11 +844,11 @@ void RecordToolbar::reset_idle()
     saved_row_->hide();
     main_row_->show();
     set_button_icon(record_button_, QStringLiteral("开始录制.svg"));
-    record_button_->setToolTip(text("开始录制"));
+    record_button_->setToolTip(record_toolbar_text("开始录制"));
     record_button_->setEnabled(true);
     pause_button_->setEnabled(false);
     set_button_icon(pause_button_, QStringLiteral("暂停不可.svg"));
-    pause_button_->setToolTip(text("暂停录制"));
+    pause_button_->setToolTip(record_toolbar_text("暂停录制"));
     set_controls_enabled(true);
     time_button_->setText(QStringLiteral("00:00"));
     apply_style();
@@ -1031,7 +1033,8 @@ void RecordToolbar::update_capture_exclusion(QWidget* window)
     if (wanted == window->property(kCaptureExcluded).toBool())
         return;
     if (!set_window_excluded_from_capture(window->winId(), wanted)) {
-        log_debug({"录制工具栏未能排除出截图: {error_code}", {{"error_code", QString::number(last_error())}}}, kTag);
+        log_debug({"录制工具栏未能排除出截图: {error_code}", {{"error_code", QString::number(last_error())}}},
+                  kRecordToolbarTag);
         return;
     }
     window->setProperty(kCaptureExcluded, wanted);

@@ -16,7 +16,7 @@
 namespace velqa {
 namespace {
 
-constexpr int kNoKey = 0x1FFFFFF;
+constexpr int kShortcutMatchingNoKey = 0x1FFFFFF;
 
 QStringList ids_or_all(const QStringList& ids)
 {
@@ -56,7 +56,7 @@ int event_key(const QEvent* event)
 {
     if (event && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
         return static_cast<const QKeyEvent*>(event)->key();
-    return kNoKey;
+    return kShortcutMatchingNoKey;
 }
 
 bool event_is_auto_repeat(const QEvent* event)

@@ -37,8 +37,8 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("LongStitch");
-constexpr const char* kContext = "ScrollCaptureWindow";
+const QString kScrollCaptureTag = QStringLiteral("LongStitch");
+constexpr const char* kScrollCaptureContext = "ScrollCaptureWindow";
 constexpr const char* kWindowProperty = "_scroll_window";
 constexpr int kPreviewWidth = 190;
 constexpr int kFirstFrameDelayMs = 100;
@@ -53,7 +53,7 @@ constexpr int kShiftWheelStep = 120;
 
 QString tw(const char* text)
 {
-    return tr(text, kContext);
+    return tr(text, kScrollCaptureContext);
 }
 
 QRect virtual_desktop()
@@ -112,13 +112,13 @@ void load_stitch_settings(ToolSettingsManager* settings)
                 ->setValue(QStringLiteral("app/long_stitch_engine"), engine);
             log_debug(LogMessage("📖 检测到长截图引擎旧值 {raw_engine}，已自动转换为 {engine}",
                                  {{"raw_engine", raw}, {"engine", engine}}),
-                      kTag);
+                      kScrollCaptureTag);
         }
         ignore_top = settings->long_stitch_ignore_top_pixels();
     }
     log_debug(LogMessage("📖 从配置加载长截图参数: 引擎={engine}, 顶部忽略={ignore_top_pixels}px",
                          {{"engine", engine}, {"ignore_top_pixels", ignore_top}}),
-              kTag);
+              kScrollCaptureTag);
     configure_stitching(engine, false, std::nullopt, ignore_top);
 }
 
@@ -235,7 +235,7 @@ std::optional<CapturedFrame> ScrollCaptureWindow::grab_frame(const QRect& rect)
         grabber_->flush_before_grab();
         QImage image = grabber_->grab(rect);
         if (image.isNull()) {
-            log_info(LogMessage("[ERROR] 截图失败"), kTag);
+            log_info(LogMessage("[ERROR] 截图失败"), kScrollCaptureTag);
             return std::nullopt;
         }
         if (image.format() != QImage::Format_RGB32)
@@ -249,7 +249,7 @@ std::optional<CapturedFrame> ScrollCaptureWindow::grab_frame(const QRect& rect)
             std::memcpy(frame.pixels.data() + y * stride, image.constScanLine(y), static_cast<std::size_t>(stride));
         return frame;
     } catch (const std::exception& e) {
-        log_info(LogMessage("[ERROR] 截图时出错: {e}", {{"e", QString::fromUtf8(e.what())}}), kTag);
+        log_info(LogMessage("[ERROR] 截图时出错: {e}", {{"e", QString::fromUtf8(e.what())}}), kScrollCaptureTag);
         return std::nullopt;
     }
 }
@@ -293,9 +293,9 @@ std::optional<int> ScrollCaptureWindow::capture_now()
 
 void ScrollCaptureWindow::take_first_frame()
 {
-    log_debug(LogMessage("🎬 截取初始截图（第1张）..."), kTag);
+    log_debug(LogMessage("🎬 截取初始截图（第1张）..."), kScrollCaptureTag);
     capture_now();
-    log_debug(LogMessage("   初始截图完成，当前共 {count} 张", {{"count", frame_count_}}), kTag);
+    log_debug(LogMessage("   初始截图完成，当前共 {count} 张", {{"count", frame_count_}}), kScrollCaptureTag);
     if (watch_ != nullptr)
         watch_->start();
 }
@@ -377,14 +377,14 @@ void ScrollCaptureWindow::on_frame_done(const FrameResult& result)
             toolbar_->set_size_text(result.output_size->first, result.output_size->second);
         log_debug(LogMessage("📸 第 {screenshot_count} 张 → 拼接结果: {w}x{h}",
                              {{"screenshot_count", result.id}, {"w", result.width}, {"h", result.height}}),
-                  kTag);
+                  kScrollCaptureTag);
         last_stitch_failed_ = false;
         if (result.id > hint_keep_until_)
             clear_hint();
     } else if (result.error) {
         log_info(LogMessage("[WARN] 第 {screenshot_count} 张拼接出错: {e}",
                             {{"screenshot_count", result.id}, {"e", *result.error}}),
-                 kTag);
+                 kScrollCaptureTag);
         last_stitch_failed_ = true;
         frame_count_ = std::max(0, frame_count_ - 1);
         show_hint(tw("Stitching failed"));
@@ -392,7 +392,7 @@ void ScrollCaptureWindow::on_frame_done(const FrameResult& result)
         if (!last_stitch_failed_)
             log_debug(LogMessage("[WARN] 第 {screenshot_count} 张拼接失败，未找到重叠区域",
                                  {{"screenshot_count", result.id}}),
-                      kTag);
+                      kScrollCaptureTag);
         last_stitch_failed_ = true;
         frame_count_ = std::max(0, frame_count_ - 1);
         const QString hint = tw("Couldn't join. Scroll back a little.");
@@ -413,12 +413,13 @@ void ScrollCaptureWindow::on_crop_done(const FrameResult& result)
     if (stitcher_ == nullptr || result.revision != revision_)
         return;
     if (!result.ok) {
-        log_info(LogMessage("[WARN] 裁剪出错: {e}", {{"e", result.error.value_or(QStringLiteral("None"))}}), kTag);
+        log_info(LogMessage("[WARN] 裁剪出错: {e}", {{"e", result.error.value_or(QStringLiteral("None"))}}),
+                 kScrollCaptureTag);
         return;
     }
     can_extend_start_ = result.at_top;
     can_extend_end_ = result.at_bottom;
-    log_debug(LogMessage("✂️ 裁剪后: {w}x{h}", {{"w", result.width}, {"h", result.height}}), kTag);
+    log_debug(LogMessage("✂️ 裁剪后: {w}x{h}", {{"w", result.width}, {"h", result.height}}), kScrollCaptureTag);
     if (result.output_size)
         toolbar_->set_size_text(result.output_size->first, result.output_size->second);
     take_preview(result);
@@ -484,12 +485,12 @@ void ScrollCaptureWindow::on_direction_changed()
     direction_ = direction_ == QLatin1String("horizontal") ? QStringLiteral("vertical") : QStringLiteral("horizontal");
     toolbar_->set_direction(direction_);
     const bool horizontal = direction_ == QLatin1String("horizontal");
-    log_debug(LogMessage(horizontal ? "🔄 切换到横向截图模式" : "🔄 切换到竖向截图模式"), kTag);
+    log_debug(LogMessage(horizontal ? "🔄 切换到横向截图模式" : "🔄 切换到竖向截图模式"), kScrollCaptureTag);
     const StitchConfig config = stitch_config();
     configure_stitching(config.engine, true, std::nullopt, config.ignore_top_pixels);
     log_debug(LogMessage(horizontal ? "[OK] 拼接引擎已重新配置: 横向截图（图片旋转90度+竖向拼接）"
                                     : "[OK] 拼接引擎已重新配置: 竖向截图（竖向拼接）"),
-              kTag);
+              kScrollCaptureTag);
     stitcher_->restart();
     scroller_->reset_direction();
     frame_count_ = 0;
@@ -523,7 +524,7 @@ void ScrollCaptureWindow::on_auto_scroll_clicked()
     scroller_->start(centre, direction_ == QLatin1String("horizontal"));
     toolbar_->set_auto_scroll_active(true);
     update();
-    log_debug(LogMessage("▶️ 开始自动滚动"), kTag);
+    log_debug(LogMessage("▶️ 开始自动滚动"), kScrollCaptureTag);
 }
 
 void ScrollCaptureWindow::on_auto_scroll_stopped(const QString& reason)
@@ -533,7 +534,7 @@ void ScrollCaptureWindow::on_auto_scroll_stopped(const QString& reason)
     if (toolbar_ != nullptr)
         toolbar_->set_auto_scroll_active(false);
     update();
-    log_debug(LogMessage("⏹️ 自动滚动已停止: {reason}", {{"reason", reason}}), kTag);
+    log_debug(LogMessage("⏹️ 自动滚动已停止: {reason}", {{"reason", reason}}), kScrollCaptureTag);
 }
 
 void ScrollCaptureWindow::on_crop_requested(const QString& side)
@@ -561,19 +562,20 @@ QImage ScrollCaptureWindow::export_result()
         return {};
     QImage converted = result_image_.convertToFormat(QImage::Format_RGB888);
     if (converted.isNull())
-        log_debug(LogMessage("[ERROR] 复制到剪贴板失败: {e}", {{"e", QStringLiteral("MemoryError")}}), kTag);
+        log_debug(LogMessage("[ERROR] 复制到剪贴板失败: {e}", {{"e", QStringLiteral("MemoryError")}}),
+                  kScrollCaptureTag);
     return converted;
 }
 
 void ScrollCaptureWindow::finish()
 {
-    log_info(LogMessage("[OK] 完成长截图，共 {count} 张图片", {{"count", frame_count_}}), kTag);
+    log_info(LogMessage("[OK] 完成长截图，共 {count} 张图片", {{"count", frame_count_}}), kScrollCaptureTag);
     stop_and_capture();
     const QImage image = export_result();
     teardown();
     hide();
     if (image.isNull())
-        log_debug(LogMessage("[WARN] 没有拼接结果，跳过保存"), kTag);
+        log_debug(LogMessage("[WARN] 没有拼接结果，跳过保存"), kScrollCaptureTag);
     else
         QGuiApplication::clipboard()->setImage(image);
     emit finished();
@@ -585,7 +587,7 @@ void ScrollCaptureWindow::save_with_dialog()
     stop_and_capture();
     const QImage image = export_result();
     if (image.isNull()) {
-        log_debug(LogMessage("[WARN] 没有拼接结果，跳过保存"), kTag);
+        log_debug(LogMessage("[WARN] 没有拼接结果，跳过保存"), kScrollCaptureTag);
         return;
     }
     ToolSettingsManager* settings = settings_ ? settings_ : ToolSettingsManager::instance();
@@ -605,7 +607,7 @@ void ScrollCaptureWindow::recognize_text()
     stop_and_capture();
     const QImage image = export_result();
     if (image.isNull()) {
-        log_debug(LogMessage("[WARN] 没有拼接结果，无法识别文字"), kTag);
+        log_debug(LogMessage("[WARN] 没有拼接结果，无法识别文字"), kScrollCaptureTag);
         return;
     }
     teardown();
@@ -620,7 +622,7 @@ void ScrollCaptureWindow::recognize_text()
 
 void ScrollCaptureWindow::cancel()
 {
-    log_info(LogMessage("[ERROR] 取消长截图"), kTag);
+    log_info(LogMessage("[ERROR] 取消长截图"), kScrollCaptureTag);
     frame_count_ = 0;
     teardown();
     emit cancelled();
@@ -650,11 +652,11 @@ void ScrollCaptureWindow::teardown()
     set_own_windows_excluded(false);
     if (toolbar_ != nullptr) {
         toolbar_->close();
-        log_debug(LogMessage("[OK] 浮动工具栏已关闭"), kTag);
+        log_debug(LogMessage("[OK] 浮动工具栏已关闭"), kScrollCaptureTag);
     }
     if (preview_) {
         preview_->close();
-        log_debug(LogMessage("[OK] 预览面板已关闭"), kTag);
+        log_debug(LogMessage("[OK] 预览面板已关闭"), kScrollCaptureTag);
         preview_ = nullptr;
     }
     settle_timer_.stop();
@@ -714,7 +716,7 @@ void ScrollCaptureWindow::apply_input_region()
         return;
     if (platform::integration().window_system()->set_input_region(winId(), platform::border_rects(size(), kBorder)) ==
         platform::kErrorSuccess)
-        log_debug(LogMessage("[OK] 窗口已设置为鼠标穿透模式"), kTag);
+        log_debug(LogMessage("[OK] 窗口已设置为鼠标穿透模式"), kScrollCaptureTag);
 }
 
 void ScrollCaptureWindow::set_own_windows_excluded(bool excluded)
@@ -755,14 +757,14 @@ void ScrollCaptureWindow::place_preview()
 void ScrollCaptureWindow::on_placement_timer()
 {
     if (!isVisible()) {
-        log_debug(LogMessage("[WARN] 检测到窗口不可见，强制显示"), kTag);
+        log_debug(LogMessage("[WARN] 检测到窗口不可见，强制显示"), kScrollCaptureTag);
         show();
         raise();
         activateWindow();
     }
     for (const QScreen* s : QGuiApplication::screens())
         if (s->geometry().intersects(geometry())) {
-            log_debug(LogMessage("[OK] 窗口位置验证通过"), kTag);
+            log_debug(LogMessage("[OK] 窗口位置验证通过"), kScrollCaptureTag);
             return;
         }
     const QScreen* target = QGuiApplication::screenAt(capture_rect_.center());
@@ -774,7 +776,7 @@ void ScrollCaptureWindow::on_placement_timer()
     const QPoint at(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
     log_debug(LogMessage("[FIX] 强制移动窗口到显示器 {target_screen} 中央: x={new_x}, y={new_y}",
                          {{"target_screen", target->name()}, {"new_x", at.x()}, {"new_y", at.y()}}),
-              kTag);
+              kScrollCaptureTag);
     move(at);
     raise();
     activateWindow();
@@ -800,34 +802,37 @@ void ScrollCaptureWindow::verify_placement()
     const QRect range = shown_on != nullptr ? shown_on->geometry() : QRect();
     const QPoint capture_centre = capture_rect_.center();
     const QScreen* expected = QGuiApplication::screenAt(capture_centre);
-    log_debug(LogMessage("窗口位置验证:"), kTag);
-    log_debug(LogMessage("   窗口位置: x={window_x}, y={window_y}", {{"window_x", w.x()}, {"window_y", w.y()}}), kTag);
-    log_debug(LogMessage("   窗口中心: x={cx}, y={cy}", {{"cx", centre.x()}, {"cy", centre.y()}}), kTag);
-    log_debug(LogMessage("   所在显示器: {current_screen}", {{"current_screen", screen_name(current)}}), kTag);
+    log_debug(LogMessage("窗口位置验证:"), kScrollCaptureTag);
+    log_debug(LogMessage("   窗口位置: x={window_x}, y={window_y}", {{"window_x", w.x()}, {"window_y", w.y()}}),
+              kScrollCaptureTag);
+    log_debug(LogMessage("   窗口中心: x={cx}, y={cy}", {{"cx", centre.x()}, {"cy", centre.y()}}), kScrollCaptureTag);
+    log_debug(LogMessage("   所在显示器: {current_screen}", {{"current_screen", screen_name(current)}}),
+              kScrollCaptureTag);
     log_debug(LogMessage("   显示器范围: x={x_min}-{x_max}, y={y_min}-{y_max}", {{"x_min", range.left()},
                                                                                  {"x_max", range.right() + 1},
                                                                                  {"y_min", range.top()},
                                                                                  {"y_max", range.bottom() + 1}}),
-              kTag);
+              kScrollCaptureTag);
     log_debug(LogMessage("   截图区域中心: x={capture_center_x}, y={capture_center_y}",
                          {{"capture_center_x", capture_centre.x()}, {"capture_center_y", capture_centre.y()}}),
-              kTag);
-    log_debug(LogMessage("   期望显示器: {expected_screen}", {{"expected_screen", screen_name(expected)}}), kTag);
+              kScrollCaptureTag);
+    log_debug(LogMessage("   期望显示器: {expected_screen}", {{"expected_screen", screen_name(expected)}}),
+              kScrollCaptureTag);
     if (expected == nullptr || expected == current) {
-        log_debug(LogMessage("[OK] 窗口位置正确"), kTag);
+        log_debug(LogMessage("[OK] 窗口位置正确"), kScrollCaptureTag);
         return;
     }
     log_debug(LogMessage("[WARN] 警告: 窗口显示在显示器 {screen_name}，但截图区域在不同的显示器",
                          {{"screen_name", screen_name(current)}}),
-              kTag);
+              kScrollCaptureTag);
     const QPoint target(capture_rect_.left() - kBorder, capture_rect_.top() - kBorder);
     if (!expected->geometry().contains(QRect(target, w.size()))) {
-        log_debug(LogMessage("[WARN] 无法移动窗口到目标位置，可能会超出显示器边界"), kTag);
+        log_debug(LogMessage("[WARN] 无法移动窗口到目标位置，可能会超出显示器边界"), kScrollCaptureTag);
         return;
     }
     log_debug(LogMessage("[FIX] 尝试移动窗口到正确位置: x={relative_x}, y={relative_y}",
                          {{"relative_x", target.x()}, {"relative_y", target.y()}}),
-              kTag);
+              kScrollCaptureTag);
     move(target);
     raise();
     activateWindow();
@@ -846,7 +851,7 @@ void ScrollCaptureWindow::connect_input_hub()
                                            &ScrollCaptureWindow::on_mouse_captured, Qt::QueuedConnection));
         qApp->installEventFilter(this);
     } catch (const std::exception& e) {
-        log_info(LogMessage("[ERROR] 接入全局按键失败: {e}", {{"e", QString::fromUtf8(e.what())}}), kTag);
+        log_info(LogMessage("[ERROR] 接入全局按键失败: {e}", {{"e", QString::fromUtf8(e.what())}}), kScrollCaptureTag);
     }
 }
 
@@ -956,7 +961,7 @@ void ScrollCaptureWindow::start_key_watch()
         return;
     shift_down_ = false;
     input_hub_->watch_keys(kKeyWatcher, {kLeftShift, kRightShift});
-    log_debug(LogMessage("[OK] 键盘监听器已启动（横向模式，按Shift触发）"), kTag);
+    log_debug(LogMessage("[OK] 键盘监听器已启动（横向模式，按Shift触发）"), kScrollCaptureTag);
 }
 
 void ScrollCaptureWindow::stop_key_watch()
@@ -964,7 +969,7 @@ void ScrollCaptureWindow::stop_key_watch()
     if (!input_hub_)
         return;
     input_hub_->unwatch_keys(kKeyWatcher);
-    log_debug(LogMessage("[OK] 键盘监听器已停止"), kTag);
+    log_debug(LogMessage("[OK] 键盘监听器已停止"), kScrollCaptureTag);
 }
 
 // In horizontal mode each Shift press scrolls the page one notch to the right; the change watch
@@ -982,9 +987,9 @@ void ScrollCaptureWindow::on_key(const QString& watcher, int vk, bool pressed)
     if (shift_down_)
         return;
     shift_down_ = true;
-    log_debug(LogMessage("⌨️ 检测到Shift按下，往右滚一格"), kTag);
+    log_debug(LogMessage("⌨️ 检测到Shift按下，往右滚一格"), kScrollCaptureTag);
     send_wheel(kShiftWheelStep, true);
-    log_debug(LogMessage("[OK] 发送横向滚动指令: 向右滚动 {amount} 格", {{"amount", 1}}), kTag);
+    log_debug(LogMessage("[OK] 发送横向滚动指令: 向右滚动 {amount} 格", {{"amount", 1}}), kScrollCaptureTag);
 }
 
 // ---- extending the captured rectangle by an edge ------------------------------------------------

@@ -17,10 +17,10 @@ namespace velqa {
 
 namespace {
 
-constexpr std::size_t ERROR_BUFFER_SIZE = 512;
+constexpr std::size_t MANAGER_PPOCR_ERROR_BUFFER_SIZE = 512;
 constexpr int MINIMUM_RUNTIME_MINOR = 24;
 
-using ErrorBuffer = std::array<char, ERROR_BUFFER_SIZE>;
+using ErrorBuffer = std::array<char, MANAGER_PPOCR_ERROR_BUFFER_SIZE>;
 
 std::runtime_error library_error(const ErrorBuffer& error)
 {

@@ -18,7 +18,7 @@ namespace velqa {
 
 namespace {
 
-const char* const LOG_TAG = "PinWindow";
+const char* const ANIMATION_SOURCE_LOG_TAG = "PinWindow";
 const char* const COPIES_FOLDER = "velqa_pins";
 
 // The copy of the file's bytes in a new private folder, or empty (with nothing left behind).
@@ -77,7 +77,8 @@ AnimationSource load_animation_source(const QString& path, const QByteArray& byt
         return source;
     const QString copy = copy_privately(path, bytes);
     if (copy.isEmpty()) {
-        log_warning({"动图复制失败: {file_path}", {{"file_path", QDir::toNativeSeparators(path)}}}, LOG_TAG);
+        log_warning({"动图复制失败: {file_path}", {{"file_path", QDir::toNativeSeparators(path)}}},
+                    ANIMATION_SOURCE_LOG_TAG);
         source.animated = false;
         return source;
     }

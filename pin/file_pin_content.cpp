@@ -17,7 +17,7 @@ namespace velqa {
 
 namespace {
 
-const char* const CONTEXT = "PinWindow";
+const char* const FILE_CONTENT_CONTEXT = "PinWindow";
 constexpr int kIndicatorMs = 2000;
 
 } // namespace
@@ -147,7 +147,7 @@ bool FilePinContent::copy_own_text()
     if (paths.isEmpty())
         paths = card_->paths;
     copy_file_paths_to_clipboard(paths);
-    window_.show_indicator(velqa::tr("Text copied", CONTEXT));
+    window_.show_indicator(velqa::tr("Text copied", FILE_CONTENT_CONTEXT));
     return true;
 }
 
@@ -155,10 +155,10 @@ void FilePinContent::report_folder_drop(bool move, bool ok, const QStringList& m
 {
     if (window_.is_closing() || (ok && missing.isEmpty()))
         return;
-    QString text = move ? velqa::tr("Some items could not be moved", CONTEXT)
-                        : velqa::tr("Some items could not be copied", CONTEXT);
+    QString text = move ? velqa::tr("Some items could not be moved", FILE_CONTENT_CONTEXT)
+                        : velqa::tr("Some items could not be copied", FILE_CONTENT_CONTEXT);
     if (!missing.isEmpty())
-        text += QStringLiteral(" (%1)").arg(velqa::tr("%1 no longer exist", CONTEXT).arg(missing.size()));
+        text += QStringLiteral(" (%1)").arg(velqa::tr("%1 no longer exist", FILE_CONTENT_CONTEXT).arg(missing.size()));
     window_.show_indicator(text, kIndicatorMs);
 }
 

@@ -23,7 +23,7 @@ namespace velqa {
 
 namespace {
 
-const char* const CONTEXT = "PinClickThroughBar";
+const char* const CLICK_THROUGH_CONTEXT = "PinClickThroughBar";
 
 const QString SLIDER_STYLE = QStringLiteral(R"(
             QSlider::groove:horizontal {
@@ -51,7 +51,7 @@ PinClickThroughMoveHandle::PinClickThroughMoveHandle(PinWindow* window) : window
     setCursor(Qt::SizeAllCursor);
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
-    setToolTip(velqa::tr("Drag to move", CONTEXT));
+    setToolTip(velqa::tr("Drag to move", CLICK_THROUGH_CONTEXT));
 }
 
 void PinClickThroughMoveHandle::mousePressEvent(QMouseEvent* event)
@@ -82,7 +82,7 @@ PinClickThroughBar::PinClickThroughBar(PinWindow* window) : QWidget(nullptr), wi
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QHBoxLayout(this);
     move_handle_ = new PinClickThroughMoveHandle(window);
-    opacity_label_ = new PlainLabel(velqa::tr("Opacity", CONTEXT));
+    opacity_label_ = new PlainLabel(velqa::tr("Opacity", CLICK_THROUGH_CONTEXT));
     opacity_slider_ = new QSlider(Qt::Horizontal);
     opacity_slider_->setRange(15, 100);
     opacity_slider_->setFocusPolicy(Qt::NoFocus);
@@ -90,7 +90,7 @@ PinClickThroughBar::PinClickThroughBar(PinWindow* window) : QWidget(nullptr), wi
     value_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     close_button_ = new QPushButton;
     close_button_->setIcon(load_svg_icon(resource_path(QStringLiteral("svg/fluent_icons/Close.svg"))));
-    close_button_->setToolTip(velqa::tr("Exit click-through", CONTEXT));
+    close_button_->setToolTip(velqa::tr("Exit click-through", CLICK_THROUGH_CONTEXT));
     close_button_->setFocusPolicy(Qt::NoFocus);
     close_button_->setCursor(Qt::PointingHandCursor);
     for (QWidget* part :

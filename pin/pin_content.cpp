@@ -15,7 +15,7 @@ namespace velqa {
 
 namespace {
 
-const char* const LOG_TAG = "PinWindow";
+const char* const CONTENT_LOG_TAG = "PinWindow";
 
 } // namespace
 
@@ -75,9 +75,9 @@ void log_pin_save(bool ok, const QString& path)
 {
     const QString file_path = QDir::toNativeSeparators(path);
     if (ok)
-        log_info({"保存成功: {file_path}", {{"file_path", file_path}}}, LOG_TAG);
+        log_info({"保存成功: {file_path}", {{"file_path", file_path}}}, CONTENT_LOG_TAG);
     else
-        log_error({"保存失败: {file_path}", {{"file_path", file_path}}}, LOG_TAG);
+        log_error({"保存失败: {file_path}", {{"file_path", file_path}}}, CONTENT_LOG_TAG);
 }
 
 } // namespace velqa

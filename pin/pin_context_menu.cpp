@@ -24,7 +24,7 @@ namespace velqa {
 
 namespace {
 
-const char* const CONTEXT = "PinWindow";
+const char* const CONTEXT_MENU_CONTEXT = "PinWindow";
 
 QString label_with_shortcut(const QString& label, const QString& shortcut_id)
 {
@@ -133,7 +133,9 @@ const MenuRow MENU_ROWS[] = {
     {nullptr, nullptr, animated, nullptr},
     {QT_TRANSLATE_NOOP("PinWindow", "Pause"), nullptr, animated,
      [](PinWindow* w, const PinMenuState& s) { w->animation()->set_paused(!s.paused); }, nullptr,
-     [](const PinMenuState& s) { return s.paused ? velqa::tr("Play", CONTEXT) : velqa::tr("Pause", CONTEXT); }},
+     [](const PinMenuState& s) {
+         return s.paused ? velqa::tr("Play", CONTEXT_MENU_CONTEXT) : velqa::tr("Pause", CONTEXT_MENU_CONTEXT);
+     }},
     {QT_TRANSLATE_NOOP("PinWindow", "Next frame"), nullptr, animated,
      [](PinWindow* w, const PinMenuState&) { w->animation()->step_frames(1); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Previous frame"), nullptr, animated,
@@ -150,7 +152,9 @@ const MenuRow MENU_ROWS[] = {
      animated,
      nullptr,
      nullptr,
-     [](const PinMenuState& s) { return velqa::tr("Speed: %1", CONTEXT).arg(animation_speed_text(s.speed)); },
+     [](const PinMenuState& s) {
+         return velqa::tr("Speed: %1", CONTEXT_MENU_CONTEXT).arg(animation_speed_text(s.speed));
+     },
      nullptr,
      {},
      true},
@@ -160,7 +164,7 @@ const MenuRow MENU_ROWS[] = {
      nullptr,
      nullptr,
      [](const PinMenuState& s) {
-         return velqa::tr("Frame: %1", CONTEXT).arg(animation_frame_text(s.frame_number, s.frame_count));
+         return velqa::tr("Frame: %1", CONTEXT_MENU_CONTEXT).arg(animation_frame_text(s.frame_number, s.frame_count));
      },
      nullptr,
      {},
@@ -169,14 +173,15 @@ const MenuRow MENU_ROWS[] = {
      [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0 && !s.translation_active; },
      [](PinWindow* w, const PinMenuState&) { w->translate(); }, nullptr,
      [](const PinMenuState& s) {
-         return s.text_pin ? velqa::tr("Translate", CONTEXT) : velqa::tr("Translate (Text Recognition)", CONTEXT);
+         return s.text_pin ? velqa::tr("Translate", CONTEXT_MENU_CONTEXT)
+                           : velqa::tr("Translate (Text Recognition)", CONTEXT_MENU_CONTEXT);
      }},
     {QT_TRANSLATE_NOOP("PinWindow", "Show original image"), nullptr,
      [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0 && s.translation_active; },
      [](PinWindow* w, const PinMenuState&) { w->toggle_translation_view(); }, nullptr,
      [](const PinMenuState& s) {
-         return s.showing_untranslated ? velqa::tr("Show translation", CONTEXT)
-                                       : velqa::tr("Show original image", CONTEXT);
+         return s.showing_untranslated ? velqa::tr("Show translation", CONTEXT_MENU_CONTEXT)
+                                       : velqa::tr("Show original image", CONTEXT_MENU_CONTEXT);
      }},
     {QT_TRANSLATE_NOOP("PinWindow", "Stop translating"), nullptr,
      [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0 && s.translation_active && s.translation_busy; },
@@ -224,7 +229,7 @@ const MenuRow MENU_ROWS[] = {
     {QT_TRANSLATE_NOOP("PinWindow", "Close"), nullptr, always,
      [](PinWindow* w, const PinMenuState&) { w->close_pin(); }, nullptr,
      [](const PinMenuState& s) {
-         const QString close = velqa::tr("Close", CONTEXT);
+         const QString close = velqa::tr("Close", CONTEXT_MENU_CONTEXT);
          return s.esc_closes ? close + QStringLiteral(" (ESC)") : close;
      }},
 };
@@ -238,7 +243,7 @@ void add_rows(QMenu* menu, std::span<const MenuRow> rows, PinWindow* window, con
             menu->addSeparator();
             continue;
         }
-        QString text = row.text_of ? row.text_of(state) : velqa::tr(row.text, CONTEXT);
+        QString text = row.text_of ? row.text_of(state) : velqa::tr(row.text, CONTEXT_MENU_CONTEXT);
         if (row.shortcut && (!row.shortcut_shown || row.shortcut_shown(state)))
             text = label_with_shortcut(text, QString::fromLatin1(row.shortcut));
         if (!row.children.empty()) {

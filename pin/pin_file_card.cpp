@@ -26,7 +26,7 @@ namespace velqa {
 
 namespace {
 
-const char* const CONTEXT = "PinWindow";
+const char* const FILE_CARD_CONTEXT = "PinWindow";
 constexpr int kIconMaxWidth = 96;
 constexpr int kIconLeft = 6;
 constexpr int kIconTop = 5;
@@ -51,7 +51,7 @@ QString card_name(const QString& path)
 QString detail_line(const QString& path, bool is_dir)
 {
     if (is_dir)
-        return velqa::tr("Folder", CONTEXT);
+        return velqa::tr("Folder", FILE_CARD_CONTEXT);
     const QFileInfo info(path);
     return info.exists() ? PinFileCard::format_file_size(info.size()) : QString();
 }
@@ -122,7 +122,7 @@ QImage PinFileCard::render(QSize size, double scale)
             painter.setFont(card_font(13, true));
             painter.setPen(AppearanceSettings::instance().theme_color);
             painter.drawText(cell_rect(visible_count), Qt::AlignCenter,
-                             velqa::tr("...%1 items in all", CONTEXT).arg(paths.size()));
+                             velqa::tr("...%1 items in all", FILE_CARD_CONTEXT).arg(paths.size()));
         }
     }
     image.setDevicePixelRatio(scale);
@@ -215,8 +215,8 @@ QList<QString> wrap_two_lines(const QString& text, const QFont& font, int width)
 void open_files_with_confirmation(const QList<QString>& paths, QWidget* parent)
 {
     if (paths.size() > kAskAbove &&
-        !StandardDialog::askYesNo(parent, velqa::tr("Open Many Files", CONTEXT),
-                                  velqa::tr("Open %1 files at once?", CONTEXT).arg(paths.size())))
+        !StandardDialog::askYesNo(parent, velqa::tr("Open Many Files", FILE_CARD_CONTEXT),
+                                  velqa::tr("Open %1 files at once?", FILE_CARD_CONTEXT).arg(paths.size())))
         return;
     for (const QString& path : paths)
         open_file(path);

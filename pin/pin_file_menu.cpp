@@ -16,7 +16,7 @@ namespace velqa {
 
 namespace {
 
-const char* const CONTEXT = "PinWindow";
+const char* const FILE_MENU_CONTEXT = "PinWindow";
 
 void add_row(QMenu* menu, const QString& label, std::function<void()> call)
 {
@@ -31,25 +31,28 @@ void add_card_rows(QMenu* menu, PinWindow* window, const QList<QString>& files, 
         return on_selected_file ? pin_menu_label(label, QString::fromLatin1(id)) : label;
     };
     QPointer<PinWindow> parent(window);
-    add_row(menu, velqa::tr("Open", CONTEXT), [files, parent] { open_files_with_confirmation(files, parent); });
+    add_row(menu, velqa::tr("Open", FILE_MENU_CONTEXT),
+            [files, parent] { open_files_with_confirmation(files, parent); });
     add_row(menu,
-            shortcut_label(one ? velqa::tr("Copy this file", CONTEXT) : velqa::tr("Copy selected files", CONTEXT),
+            shortcut_label(one ? velqa::tr("Copy this file", FILE_MENU_CONTEXT)
+                               : velqa::tr("Copy selected files", FILE_MENU_CONTEXT),
                            "inapp_copy_pin"),
             [files] { copy_files_to_clipboard(files); });
     add_row(menu,
-            shortcut_label(one ? velqa::tr("Copy this file's path", CONTEXT)
-                               : velqa::tr("Copy selected file paths", CONTEXT),
+            shortcut_label(one ? velqa::tr("Copy this file's path", FILE_MENU_CONTEXT)
+                               : velqa::tr("Copy selected file paths", FILE_MENU_CONTEXT),
                            "inapp_copy_pin_text"),
             [files] { copy_file_paths_to_clipboard(files); });
-    add_row(menu, velqa::tr("Show in Explorer", CONTEXT), [files] { PinFileCard::reveal(files); });
+    add_row(menu, velqa::tr("Show in Explorer", FILE_MENU_CONTEXT), [files] { PinFileCard::reveal(files); });
 }
 
 void add_all_rows(QMenu* menu, const QList<QString>& files)
 {
-    add_row(menu, velqa::tr("Copy all files", CONTEXT), [files] { copy_files_to_clipboard(files); });
-    add_row(menu, pin_menu_label(velqa::tr("Copy all file paths", CONTEXT), QStringLiteral("inapp_copy_pin_text")),
+    add_row(menu, velqa::tr("Copy all files", FILE_MENU_CONTEXT), [files] { copy_files_to_clipboard(files); });
+    add_row(menu,
+            pin_menu_label(velqa::tr("Copy all file paths", FILE_MENU_CONTEXT), QStringLiteral("inapp_copy_pin_text")),
             [files] { copy_file_paths_to_clipboard(files); });
-    add_row(menu, velqa::tr("Show in Explorer", CONTEXT), [files] { PinFileCard::reveal(files); });
+    add_row(menu, velqa::tr("Show in Explorer", FILE_MENU_CONTEXT), [files] { PinFileCard::reveal(files); });
 }
 
 } // namespace

@@ -28,7 +28,7 @@ namespace velqa {
 
 namespace {
 
-const char* const LOG_TAG = "PinManager";
+const char* const MANAGER_LOG_TAG = "PinManager";
 constexpr int TRIM_DELAY_MS = 1500;
 
 PinManager* manager_instance = nullptr;
@@ -64,7 +64,7 @@ QString pin_save_file_name(const QString& prefix, int number)
 
 PinManager::PinManager()
 {
-    log_info("钉图管理器已初始化", LOG_TAG);
+    log_info("钉图管理器已初始化", MANAGER_LOG_TAG);
 }
 
 PinManager* PinManager::instance()
@@ -98,7 +98,7 @@ PinWindow* PinManager::create_pin(const QImage& image, QPoint position, ToolSett
     else
         pin->activateWindow();
     emit pin_created(pin);
-    log_debug({"钉图已创建 (共 {count} 个)", {{"count", pins_.size()}}}, LOG_TAG);
+    log_debug({"钉图已创建 (共 {count} 个)", {{"count", pins_.size()}}}, MANAGER_LOG_TAG);
     return pin;
 }
 
@@ -146,7 +146,7 @@ PinWindow* PinManager::create_file_image_pin(const QString& path, ToolSettingsMa
             image = reader.read();
     }
     if (image.isNull()) {
-        log_error({"无法读取图片: {path}", {{"path", QDir::toNativeSeparators(path)}}}, LOG_TAG);
+        log_error({"无法读取图片: {path}", {{"path", QDir::toNativeSeparators(path)}}}, MANAGER_LOG_TAG);
         return nullptr;
     }
     if (PinWindow* existing = find_image_pin(image)) {
@@ -206,7 +206,7 @@ bool PinManager::point_out_pin(PinWindow* pin)
     pin->raise();
     pin->activateWindow();
     pin->point_out();
-    log_debug("内容已在钉图中，提示已有钉图", LOG_TAG);
+    log_debug("内容已在钉图中，提示已有钉图", MANAGER_LOG_TAG);
     return true;
 }
 
@@ -218,32 +218,32 @@ void PinManager::on_pin_closed(PinWindow* pin)
         return;
     emit pin_closed(pin);
     schedule_working_set_trim(TRIM_DELAY_MS);
-    log_debug({"钉图已关闭 (剩余 {count} 个)", {{"count", pins_.size()}}}, LOG_TAG);
+    log_debug({"钉图已关闭 (剩余 {count} 个)", {{"count", pins_.size()}}}, MANAGER_LOG_TAG);
     if (!pins_.isEmpty())
         return;
     all_hidden_ = false;
     hidden_order_.clear();
     emit all_pins_closed();
-    log_debug("所有钉图已关闭", LOG_TAG);
+    log_debug("所有钉图已关闭", MANAGER_LOG_TAG);
 }
 
 void PinManager::close_all()
 {
     if (pins_.isEmpty()) {
-        log_debug("没有钉图窗口需要关闭", LOG_TAG);
+        log_debug("没有钉图窗口需要关闭", MANAGER_LOG_TAG);
         return;
     }
-    log_debug({"开始关闭 {count} 个钉图窗口...", {{"count", pins_.size()}}}, LOG_TAG);
+    log_debug({"开始关闭 {count} 个钉图窗口...", {{"count", pins_.size()}}}, MANAGER_LOG_TAG);
     for (PinWindow* pin : live_pins()) {
         try {
             pin->close_pin();
         } catch (const std::exception& e) {
-            log_error({"关闭钉图窗口失败: {e}", {{"e", QString::fromUtf8(e.what())}}}, LOG_TAG);
+            log_error({"关闭钉图窗口失败: {e}", {{"e", QString::fromUtf8(e.what())}}}, MANAGER_LOG_TAG);
         }
     }
     const bool left = !pins_.isEmpty();
     pins_.clear();
-    log_debug("所有钉图窗口已关闭", LOG_TAG);
+    log_debug("所有钉图窗口已关闭", MANAGER_LOG_TAG);
     if (left)
         emit all_pins_closed();
 }
@@ -266,7 +266,7 @@ void PinManager::set_all_hidden(bool hide)
             pin->hide();
         }
         all_hidden_ = true;
-        log_debug({"隐藏了 {count} 个钉图窗口", {{"count", live.size()}}}, LOG_TAG);
+        log_debug({"隐藏了 {count} 个钉图窗口", {{"count", live.size()}}}, MANAGER_LOG_TAG);
         emit all_hidden_changed(true);
         return;
     }
@@ -285,7 +285,7 @@ void PinManager::set_all_hidden(bool hide)
         previous = pin.data();
     }
     hidden_order_.clear();
-    log_debug({"显示了 {count} 个钉图窗口", {{"count", live.size()}}}, LOG_TAG);
+    log_debug({"显示了 {count} 个钉图窗口", {{"count", live.size()}}}, MANAGER_LOG_TAG);
     emit all_hidden_changed(false);
 }
 
@@ -303,7 +303,7 @@ void PinManager::center_all_on_screen()
         const QRect avail = screen->availableGeometry();
         pin->move(avail.left() + (avail.width() - g.width()) / 2, avail.top() + (avail.height() - g.height()) / 2);
     }
-    log_debug({"已移动 {count} 个钉图到屏幕中心", {{"count", live.size()}}}, LOG_TAG);
+    log_debug({"已移动 {count} 个钉图到屏幕中心", {{"count", live.size()}}}, MANAGER_LOG_TAG);
 }
 
 void PinManager::set_all_thumbnail(bool on)
@@ -316,9 +316,9 @@ void PinManager::set_all_thumbnail(bool on)
         changed += pin->in_thumbnail_mode() == on;
     }
     if (on)
-        log_debug({"{changed} 个钉图已进入缩略图模式", {{"changed", changed}}}, LOG_TAG);
+        log_debug({"{changed} 个钉图已进入缩略图模式", {{"changed", changed}}}, MANAGER_LOG_TAG);
     else
-        log_debug({"{changed} 个钉图已退出缩略图模式", {{"changed", changed}}}, LOG_TAG);
+        log_debug({"{changed} 个钉图已退出缩略图模式", {{"changed", changed}}}, MANAGER_LOG_TAG);
 }
 
 void PinManager::refresh_all_appearance()
@@ -327,7 +327,7 @@ void PinManager::refresh_all_appearance()
         try {
             pin->apply_settings();
         } catch (const std::exception& e) {
-            log_error({"刷新钉图外观失败: {e}", {{"e", QString::fromUtf8(e.what())}}}, LOG_TAG);
+            log_error({"刷新钉图外观失败: {e}", {{"e", QString::fromUtf8(e.what())}}}, MANAGER_LOG_TAG);
         }
     }
 }
@@ -348,7 +348,8 @@ namespace {
 
 void log_save_all(int saved, int failed)
 {
-    log_info({"批量保存钉图完成: 成功 {saved}, 失败 {failed}", {{"saved", saved}, {"failed", failed}}}, LOG_TAG);
+    log_info({"批量保存钉图完成: 成功 {saved}, 失败 {failed}", {{"saved", saved}, {"failed", failed}}},
+             MANAGER_LOG_TAG);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace velqa {
 namespace {
 
 const char* const TAG = "OCR";
-const char* const CONTEXT = "PinWindow";
+const char* const OCR_MANAGER_CONTEXT = "PinWindow";
 
 } // namespace
 
@@ -94,12 +94,12 @@ void PinOCRManager::load_result(const QList<OcrTextLine>& lines, const QString& 
     }
     if (status == RECOGNITION_UNAVAILABLE || status == RECOGNITION_NO_MODEL || status == RECOGNITION_NO_RUNTIME) {
         log_warning("无法启动钉图 OCR 识别", TAG);
-        finish_pending(false, velqa::tr("OCR recognition could not be started", CONTEXT));
+        finish_pending(false, velqa::tr("OCR recognition could not be started", OCR_MANAGER_CONTEXT));
         return;
     }
     if (!pending_.empty()) {
         log_warning("OCR 未识别到文字", TAG);
-        finish_pending(false, velqa::tr("No text was recognized", CONTEXT));
+        finish_pending(false, velqa::tr("No text was recognized", OCR_MANAGER_CONTEXT));
     }
 }
 

@@ -20,7 +20,7 @@ namespace velqa {
 
 namespace {
 
-const char* const LOG_TAG = "PinManager";
+const char* const SAVE_ALL_LOG_TAG = "PinManager";
 
 // Rendered images wait for an encoder: a few per thread keep every thread busy without holding
 // every pin's image at once.
@@ -28,7 +28,7 @@ constexpr int IMAGES_PER_THREAD = 2;
 
 void log_failure(const QString& path)
 {
-    log_error({"保存钉图失败: {file_path}", {{"file_path", QDir::toNativeSeparators(path)}}}, LOG_TAG);
+    log_error({"保存钉图失败: {file_path}", {{"file_path", QDir::toNativeSeparators(path)}}}, SAVE_ALL_LOG_TAG);
 }
 
 } // namespace

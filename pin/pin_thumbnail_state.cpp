@@ -15,7 +15,7 @@ namespace velqa {
 
 namespace {
 
-const char* const LOG_TAG = "PinWindow";
+const char* const THUMBNAIL_STATE_LOG_TAG = "PinWindow";
 constexpr int MIN_SIDE = 3;
 
 int rounded_away(double value)
@@ -68,7 +68,7 @@ void PinThumbnailState::enter(std::optional<QRectF> region)
     window_.set_text_view_active(false);
     log_debug({"进入缩略图模式，场景中心: ({scene_x:.1f}, {scene_y:.1f})",
                {{"scene_x", scene_center_.x()}, {"scene_y", scene_center_.y()}}},
-              LOG_TAG);
+              THUMBNAIL_STATE_LOG_TAG);
 }
 
 void PinThumbnailState::enter_region(const QRectF& scene_rect)
@@ -95,7 +95,7 @@ void PinThumbnailState::exit()
     window_.setGeometry(QRect(saved_geometry_.topLeft() + moved, saved_geometry_.size()));
     window_.update_view_transform();
     window_.set_text_view_active(true);
-    log_debug("退出缩略图模式", LOG_TAG);
+    log_debug("退出缩略图模式", THUMBNAIL_STATE_LOG_TAG);
 }
 
 void PinThumbnailState::toggle()

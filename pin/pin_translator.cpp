@@ -17,11 +17,11 @@ namespace velqa {
 
 namespace {
 
-const char* const TAG = "Translate";
+const char* const TRANSLATOR_TAG = "Translate";
 
 void log_start_failure(const std::exception& e)
 {
-    log_error({"翻译启动失败: {e}", {{"e", QString::fromUtf8(e.what())}}}, TAG);
+    log_error({"翻译启动失败: {e}", {{"e", QString::fromUtf8(e.what())}}}, TRANSLATOR_TAG);
 }
 
 } // namespace
@@ -41,7 +41,7 @@ bool PinTranslator::translate_layout(const OcrTextLayout& layout)
 {
     try {
         if (layout.blocks.empty()) {
-            log_warning("没有可翻译的文字", TAG);
+            log_warning("没有可翻译的文字", TRANSLATOR_TAG);
             return false;
         }
         return translate_text(layout.full_text(QStringLiteral("\n")));
@@ -55,10 +55,10 @@ bool PinTranslator::translate_text(const QString& text)
 {
     try {
         if (text.isEmpty()) {
-            log_warning("OCR 文字为空", TAG);
+            log_warning("OCR 文字为空", TRANSLATOR_TAG);
             return false;
         }
-        log_info({"准备翻译 {count} 个字符", {{"count", code_point_count(text)}}}, TAG);
+        log_info({"准备翻译 {count} 个字符", {{"count", code_point_count(text)}}}, TRANSLATOR_TAG);
         TranslationManager::instance()->translate_text(text, popup_position(), translation_options());
         return true;
     } catch (const std::exception& e) {

@@ -56,8 +56,8 @@ namespace velqa {
 
 namespace {
 
-const char* const LOG_TAG = "PinWindow";
-const char* const CONTEXT = "PinWindow";
+const char* const PIN_WINDOW_LOG_TAG = "PinWindow";
+const char* const PIN_WINDOW_CONTEXT = "PinWindow";
 constexpr int WHEEL_STEP = 120;
 
 const QString INDICATOR_STYLE = QStringLiteral(".QLabel {  color: #2EC4B6;  background: rgba(0, 0, 0, 160);  "
@@ -223,9 +223,9 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     place_control_buttons();
     log_info({"创建成功: {width}x{height}, 位置: ({x}, {y})",
               {{"width", image.width()}, {"height", image.height()}, {"x", position.x()}, {"y", position.y()}}},
-             LOG_TAG);
+             PIN_WINDOW_LOG_TAG);
     if (!items.isEmpty())
-        log_debug({"继承了 {count} 个绘制项目（向量数据）", {{"count", items.size()}}}, LOG_TAG);
+        log_debug({"继承了 {count} 个绘制项目（向量数据）", {{"count", items.size()}}}, PIN_WINDOW_LOG_TAG);
 }
 
 PinWindow::~PinWindow()
@@ -273,7 +273,7 @@ void PinWindow::close_pin()
 {
     if (closing_)
         return;
-    log_debug("开始关闭", LOG_TAG);
+    log_debug("开始关闭", PIN_WINDOW_LOG_TAG);
     closing_ = true;
     cleanup();
     emit closed();
@@ -301,7 +301,7 @@ void PinWindow::closeEvent(QCloseEvent* event)
 
 void PinWindow::cleanup()
 {
-    log_debug("清理资源...", LOG_TAG);
+    log_debug("清理资源...", PIN_WINDOW_LOG_TAG);
     overlay_translation_.reset();
     content_->shutdown();
     if (toolbar_autoshow_)
@@ -333,7 +333,7 @@ void PinWindow::cleanup()
         canvas_->teardown();
         canvas_ = nullptr;
     }
-    log_info("资源清理完成", LOG_TAG);
+    log_info("资源清理完成", PIN_WINDOW_LOG_TAG);
 }
 
 void PinWindow::point_out()
@@ -533,20 +533,20 @@ void PinWindow::copy_all_text()
             return;
         const QString formatted = ok && self->ocr_manager_->has_text() ? self->recognised_text() : text;
         if (!ok || formatted.isEmpty()) {
-            self->show_indicator(velqa::tr("No text was recognized", CONTEXT));
+            self->show_indicator(velqa::tr("No text was recognized", PIN_WINDOW_CONTEXT));
             return;
         }
         QGuiApplication::clipboard()->setText(formatted);
         // The length only: what a user copies stays out of the log.
-        log_info({"已复制钉图文字: {count} 字符", {{"count", formatted.size()}}}, LOG_TAG);
-        self->show_indicator(velqa::tr("Text copied", CONTEXT));
+        log_info({"已复制钉图文字: {count} 字符", {{"count", formatted.size()}}}, PIN_WINDOW_LOG_TAG);
+        self->show_indicator(velqa::tr("Text copied", PIN_WINDOW_CONTEXT));
     };
     if (ocr_manager_->has_text()) {
         copy_text(true, recognised_text());
         return;
     }
     if (!ocr_manager_->request_text(copy_text))
-        show_indicator(velqa::tr("OCR recognition could not be started", CONTEXT));
+        show_indicator(velqa::tr("OCR recognition could not be started", PIN_WINDOW_CONTEXT));
 }
 
 // ---- geometry ----------------------------------------------------------------------------------
@@ -702,7 +702,7 @@ bool PinWindow::lock_blocks(const QString& action) const
 void PinWindow::show_lock_hint()
 {
     if (setting(QStringLiteral("pin_lock_hint")).toBool())
-        show_indicator(velqa::tr("Locked, right-click to unlock", CONTEXT));
+        show_indicator(velqa::tr("Locked, right-click to unlock", PIN_WINDOW_CONTEXT));
 }
 
 void PinWindow::set_locked(bool on)
@@ -714,7 +714,8 @@ void PinWindow::set_locked(bool on)
     resizing_ = false;
     update_border_overlay();
     if (setting(QStringLiteral("pin_lock_hint")).toBool())
-        show_indicator(on ? velqa::tr("Locked, right-click to unlock", CONTEXT) : velqa::tr("Unlocked", CONTEXT));
+        show_indicator(on ? velqa::tr("Locked, right-click to unlock", PIN_WINDOW_CONTEXT)
+                          : velqa::tr("Unlocked", PIN_WINDOW_CONTEXT));
 }
 
 void PinWindow::set_click_through(bool on)
@@ -740,7 +741,8 @@ void PinWindow::set_click_through(bool on)
     }
     set_window_click_through(winId(), on);
     update_control_buttons();
-    show_indicator(on ? velqa::tr("Click-through on", CONTEXT) : velqa::tr("Click-through off", CONTEXT));
+    show_indicator(on ? velqa::tr("Click-through on", PIN_WINDOW_CONTEXT)
+                      : velqa::tr("Click-through off", PIN_WINDOW_CONTEXT));
 }
 
 void PinWindow::set_click_through_opacity(double value)
@@ -763,11 +765,12 @@ void PinWindow::leave_annotation_mode()
 
 void PinWindow::setup_control_buttons()
 {
-    close_button_ = make_control_button(this, QStringLiteral("pin/svg/关闭.svg"), velqa::tr("Close (ESC)", CONTEXT),
-                                        QStringLiteral("231, 76, 60"));
+    close_button_ = make_control_button(this, QStringLiteral("pin/svg/关闭.svg"),
+                                        velqa::tr("Close (ESC)", PIN_WINDOW_CONTEXT), QStringLiteral("231, 76, 60"));
     connect(close_button_, &QPushButton::clicked, this, [this] { request_close(QStringLiteral("click_close")); });
-    toolbar_button_ = make_control_button(this, QStringLiteral("pin/svg/工具栏.svg"),
-                                          velqa::tr("Show toolbar", CONTEXT), QStringLiteral("52, 152, 219"));
+    toolbar_button_ =
+        make_control_button(this, QStringLiteral("pin/svg/工具栏.svg"), velqa::tr("Show toolbar", PIN_WINDOW_CONTEXT),
+                            QStringLiteral("52, 152, 219"));
     connect(toolbar_button_, &QPushButton::clicked, this, [this] { toggle_toolbar(); });
 }
 

@@ -13,7 +13,7 @@ namespace velqa {
 
 namespace {
 
-const char* const CONTEXT = "PinWindow";
+const char* const ANNOTATIONS_CONTEXT = "PinWindow";
 
 } // namespace
 
@@ -33,8 +33,8 @@ void PinWindow::toggle_annotations_hidden()
     if (closing_ || !canvas_)
         return;
     set_annotations_hidden(!annotations_hidden_);
-    show_indicator(annotations_hidden_ ? velqa::tr("Annotations hidden", CONTEXT)
-                                       : velqa::tr("Annotations shown", CONTEXT));
+    show_indicator(annotations_hidden_ ? velqa::tr("Annotations hidden", ANNOTATIONS_CONTEXT)
+                                       : velqa::tr("Annotations shown", ANNOTATIONS_CONTEXT));
 }
 
 } // namespace velqa

@@ -20,8 +20,8 @@ namespace velqa {
 
 namespace {
 
-const char* const LOG_TAG = "PinWindow";
-const char* const CONTEXT = "PinWindow";
+const char* const OUTPUT_LOG_TAG = "PinWindow";
+const char* const OUTPUT_CONTEXT = "PinWindow";
 
 } // namespace
 
@@ -37,7 +37,7 @@ void PinWindow::copy_content()
 void PinWindow::copy_text_to_clipboard(const QString& text, const QString& html)
 {
     if (text.isEmpty()) {
-        show_indicator(velqa::tr("No text was recognized", CONTEXT));
+        show_indicator(velqa::tr("No text was recognized", OUTPUT_CONTEXT));
         return;
     }
     if (html.isEmpty()) {
@@ -49,8 +49,8 @@ void PinWindow::copy_text_to_clipboard(const QString& text, const QString& html)
         QGuiApplication::clipboard()->setMimeData(data);
     }
     // The length only: what a user copies stays out of the log.
-    log_info({"已复制钉图文字: {count} 字符", {{"count", qint64(text.toUcs4().size())}}}, LOG_TAG);
-    show_indicator(velqa::tr("Text copied", CONTEXT));
+    log_info({"已复制钉图文字: {count} 字符", {{"count", qint64(text.toUcs4().size())}}}, OUTPUT_LOG_TAG);
+    show_indicator(velqa::tr("Text copied", OUTPUT_CONTEXT));
 }
 
 void PinWindow::save_image()
@@ -63,7 +63,7 @@ void PinWindow::save_image()
     QImage image;
     with_drawing_suspended([&] { image = current_image(); });
     const QString name = capture_file_name(*settings, FileNameKind::Pinned, QString());
-    save_image_with_dialog(this, image, name, settings, velqa::tr("Save Pin Image", CONTEXT));
+    save_image_with_dialog(this, image, name, settings, velqa::tr("Save Pin Image", OUTPUT_CONTEXT));
 }
 
 void PinWindow::quick_save_image()
@@ -80,7 +80,7 @@ void PinWindow::quick_save_image()
         with_drawing_suspended(
             [&] { result = velqa::quick_save_image(current_image(), *settings, QStringLiteral("pinned")); });
     log_pin_save(result.written, result.path);
-    report_quick_save(result, this, CONTEXT);
+    report_quick_save(result, this, OUTPUT_CONTEXT);
 }
 
 void PinWindow::upload_image()

@@ -14,7 +14,7 @@ namespace velqa {
 
 namespace {
 
-const char* const CONTEXT = "PinWindow";
+const char* const SELECTION_CONTEXT = "PinWindow";
 
 } // namespace
 
@@ -43,7 +43,8 @@ void PinWindow::toggle_text_selection()
     if (closing_ || !ocr_manager_ || !content_->selects_recognised_text())
         return;
     const bool on = ocr_manager_->toggle_text_enabled();
-    show_indicator(on ? velqa::tr("Text selection on", CONTEXT) : velqa::tr("Text selection off", CONTEXT));
+    show_indicator(on ? velqa::tr("Text selection on", SELECTION_CONTEXT)
+                      : velqa::tr("Text selection off", SELECTION_CONTEXT));
 }
 
 void PinWindow::set_text_view_active(bool on)

@@ -21,7 +21,7 @@ namespace velqa {
 
 namespace {
 
-const char* const CONTEXT = "PinWindow";
+const char* const TEXT_CONTEXT = "PinWindow";
 
 // Runs a call once, when its window is first exposed, and goes.
 class ExposeWatcher : public QObject {
@@ -82,11 +82,11 @@ void PinWindow::pin_as_text()
             self->open_text_pin();
     });
     if (accepted) {
-        show_indicator(velqa::tr("Recognizing...", CONTEXT));
+        show_indicator(velqa::tr("Recognizing...", TEXT_CONTEXT));
         return;
     }
     text_request_pending_ = false;
-    show_indicator(velqa::tr("OCR recognition could not be started", CONTEXT));
+    show_indicator(velqa::tr("OCR recognition could not be started", TEXT_CONTEXT));
 }
 
 QString PinWindow::recognised_text() const
@@ -101,7 +101,7 @@ void PinWindow::open_text_pin()
 {
     const QString text = ocr_manager_ && ocr_manager_->has_text() ? recognised_text() : QString();
     if (text.isEmpty()) {
-        show_indicator(velqa::tr("No text was recognized", CONTEXT));
+        show_indicator(velqa::tr("No text was recognized", TEXT_CONTEXT));
         return;
     }
     PinManager* manager = PinManager::instance();

@@ -29,9 +29,9 @@ namespace velqa {
 
 namespace {
 
-const char* const TAG = "Translate";
+const char* const TRANSLATION_TAG = "Translate";
 
-int rounded(double value)
+int translation_rounded(double value)
 {
     return static_cast<int>(round_half_even(value));
 }
@@ -84,10 +84,10 @@ void PinWindow::start_ocr_for_translation()
             translator->deliver_ocr_result(ok, text);
     });
     if (accepted) {
-        log_info("OCR 识别中，翻译将在识别完成后自动执行", TAG);
+        log_info("OCR 识别中，翻译将在识别完成后自动执行", TRANSLATION_TAG);
         return;
     }
-    log_warning("无法启动钉图 OCR 识别", TAG);
+    log_warning("无法启动钉图 OCR 识别", TRANSLATION_TAG);
     translator->deliver_ocr_result(false, velqa::tr("OCR recognition could not be started", "PinWindow"));
 }
 
@@ -142,9 +142,10 @@ void PinWindow::refresh_translation_for_scale()
         return;
     const double sx = shown->width() / double(base_size_.width());
     const double sy = shown->height() / double(base_size_.height());
-    const QSize target(std::max(1, rounded(layer.width() * sx)), std::max(1, rounded(layer.height() * sy)));
+    const QSize target(std::max(1, translation_rounded(layer.width() * sx)),
+                       std::max(1, translation_rounded(layer.height() * sy)));
     const QPoint corner = overlay_translation_->translation_session()->current_image_rect().topLeft();
-    const QPoint scaled_corner(rounded(corner.x() * sx), rounded(corner.y() * sy));
+    const QPoint scaled_corner(translation_rounded(corner.x() * sx), translation_rounded(corner.y() * sy));
     const quint64 generation = ++overlay_generation_;
     if (!overlay_scaler_)
         overlay_scaler_ = std::make_shared<PinDisplayScaler>();

@@ -30,7 +30,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "TextRecognitionWindow";
+const char* const kOriginalImageContext = "TextRecognitionWindow";
 const QColor kHighlight(100, 150, 255, 60);
 constexpr double kWheelZoomBase = 1.15;
 constexpr double kButtonZoomOut = 0.8;
@@ -38,7 +38,7 @@ constexpr double kButtonZoomIn = 1.25;
 
 QString tr_view(const char* text)
 {
-    return tr(text, kContext);
+    return tr(text, kOriginalImageContext);
 }
 
 int round_away(double value)

@@ -15,11 +15,11 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "TextRecognitionWindow";
+const char* const kToastContext = "TextRecognitionWindow";
 
 QString tr_toast(const char* text)
 {
-    return tr(text, kContext);
+    return tr(text, kToastContext);
 }
 
 } // namespace

@@ -14,8 +14,8 @@ namespace velqa {
 
 namespace {
 
-constexpr int WORKING_SET_TRIM_DELAY_MS = 1500;
-const QString TAG = QStringLiteral("OCR");
+constexpr int RECOGNIZE_TRIM_DELAY_MS = 1500;
+const QString RECOGNIZE_THREAD_TAG = QStringLiteral("OCR");
 
 // Never destroyed: a thread that outlives the exit wait may still read them.
 QMutex& service_mutex()
@@ -91,11 +91,11 @@ RecognizeThread* RecognizeThread::launch(const QImage& image, QObject* context, 
     QObject::connect(thread, &QThread::finished, thread, [thread] {
         live_threads().remove(thread);
         thread->deleteLater();
-        schedule_working_set_trim(WORKING_SET_TRIM_DELAY_MS);
+        schedule_working_set_trim(RECOGNIZE_TRIM_DELAY_MS);
     });
     live_threads().insert(thread);
     thread->start(QThread::InheritPriority);
-    log_debug("文字识别线程已启动", TAG);
+    log_debug("文字识别线程已启动", RECOGNIZE_THREAD_TAG);
     return thread;
 }
 
@@ -129,7 +129,7 @@ void RecognizeThread::run()
             }
         }
     } catch (const std::exception& e) {
-        log_error({"文字识别失败: {e}", {{"e", exception_text(e)}}}, TAG);
+        log_error({"文字识别失败: {e}", {{"e", exception_text(e)}}}, RECOGNIZE_THREAD_TAG);
     }
     image = QImage(); // the pixels go before the (possibly slow) delivery
     if (!cancelled.load())
@@ -144,7 +144,7 @@ void RecognizeThread::stop_all(int timeout_ms)
         if (!thread->isRunning())
             continue;
         if (!thread->wait(QDeadlineTimer(std::max(timeout_ms, 0), Qt::CoarseTimer)))
-            log_warning("退出时文字识别线程未在期限内结束", TAG);
+            log_warning("退出时文字识别线程未在期限内结束", RECOGNIZE_THREAD_TAG);
     }
 }
 

@@ -28,11 +28,11 @@ namespace {
 using text_table::Cell;
 using text_table::Table;
 
-const char* const kContext = "TextRecognitionWindow";
+const char* const kRecognizedTableContext = "TextRecognitionWindow";
 
 QString tr_table(const char* text)
 {
-    return tr(text, kContext);
+    return tr(text, kRecognizedTableContext);
 }
 
 bool same_structure(const Table& a, const Table& b)
@@ -593,7 +593,7 @@ QString RecognizedTableView::selection_summary() const
     const QString suffix = stats.all_percent ? QStringLiteral("%") : QString();
     QStringList parts;
     const auto part = [](const char* templ, const QString& value) {
-        return tr(templ, kContext).replace(QLatin1String("%1"), value);
+        return tr(templ, kRecognizedTableContext).replace(QLatin1String("%1"), value);
     };
     if (stats.numeric > 0)
         parts << part(QT_TRANSLATE_NOOP("TextRecognitionWindow", "Average: %1"),

@@ -11,7 +11,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "TextRecognitionWindow";
+const char* const kRecognizedTextContext = "TextRecognitionWindow";
 
 struct StatusText {
     const char* status;
@@ -75,13 +75,13 @@ text_table::Table styled_table(const text_table::Table& table)
 
 QString selected_characters_text(const QString& selection)
 {
-    return tr("Selected %1 characters", kContext)
+    return tr("Selected %1 characters", kRecognizedTextContext)
         .replace(QLatin1String("%1"), QString::number(code_point_count(selection)));
 }
 
 QString table_size_text(const char* english, const text_table::Table& table)
 {
-    return tr(english, kContext)
+    return tr(english, kRecognizedTextContext)
         .replace(QLatin1String("%1"), QString::number(table.rows))
         .replace(QLatin1String("%2"), QString::number(table.cols));
 }
@@ -90,9 +90,9 @@ QString recognition_error_text(const QString& status)
 {
     for (const StatusText& row : kStatusTexts) {
         if (status == QLatin1String(row.status))
-            return tr(row.text, kContext);
+            return tr(row.text, kRecognizedTextContext);
     }
-    return tr("Text recognition failed.", kContext);
+    return tr("Text recognition failed.", kRecognizedTextContext);
 }
 
 } // namespace velqa

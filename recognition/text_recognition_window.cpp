@@ -49,7 +49,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "TextRecognitionWindow";
+const char* const kTextContext = "TextRecognitionWindow";
 const QString kTextPage = QStringLiteral("text");
 const QString kTablePage = QStringLiteral("table");
 constexpr int kCopyFeedbackMs = 1500;
@@ -58,9 +58,9 @@ constexpr int kPagesWidth = 598;
 constexpr int kTextOnlyWidth = 718;
 constexpr int kWindowHeight = 580;
 
-QString tr_window(const char* text)
+QString text_tr_window(const char* text)
 {
-    return tr(text, kContext);
+    return tr(text, kTextContext);
 }
 
 ToolSettingsManager* settings()
@@ -87,7 +87,7 @@ TextRecognitionWindow::TextRecognitionWindow(const QImage& image, QWidget* paren
     scale_dialog_font(this);
     setAttribute(Qt::WA_DeleteOnClose);
     build_title_bar();
-    status_label_ = new CaptionLabel(tr_window("Recognizing..."), this);
+    status_label_ = new CaptionLabel(text_tr_window("Recognizing..."), this);
     apply_dialog_scale(status_label_);
     status_icon_ = new RecognitionStatusIcon(this);
     build_editor();
@@ -142,7 +142,7 @@ void TextRecognitionWindow::build_title_bar()
     apply_dialog_scale(bar);
     bar->apply_scale();
     setTitleBar(bar);
-    setWindowTitle(tr_window("Text recognition"));
+    setWindowTitle(text_tr_window("Text recognition"));
 
     pin_button_ = new TitleBarPinButton(bar);
     apply_dialog_scale(pin_button_);
@@ -154,8 +154,8 @@ void TextRecognitionWindow::build_title_bar()
     page_switch_ = new SegmentedWidget(bar);
     page_switch_->setBackgroundVisible(true);
     page_switch_->setItemPadding(true, 12);
-    page_switch_->addItem(kTextPage, tr_window("Text"));
-    page_switch_->addItem(kTablePage, tr_window("Table"));
+    page_switch_->addItem(kTextPage, text_tr_window("Text"));
+    page_switch_->addItem(kTablePage, text_tr_window("Table"));
     page_switch_->setCurrentItem(kTextPage);
     apply_dialog_scale(page_switch_);
     page_switch_->hide();
@@ -205,15 +205,16 @@ void TextRecognitionWindow::build_table_page()
 
 QWidget* TextRecognitionWindow::build_toolbar(bool with_image)
 {
-    layout_button_ = new RecognitionCommandButton(tr_window("Layout"), FluentIcon::Font, true, this);
+    layout_button_ = new RecognitionCommandButton(text_tr_window("Layout"), FluentIcon::Font, true, this);
     layout_button_->setEnabled(false);
     connect(layout_button_, &QPushButton::clicked, this, &TextRecognitionWindow::show_layout_menu);
-    copy_button_ = new RecognitionCommandButton(tr_window("Copy"), svg_path(QStringLiteral("copy.svg")), false, this);
+    copy_button_ =
+        new RecognitionCommandButton(text_tr_window("Copy"), svg_path(QStringLiteral("copy.svg")), false, this);
     const QFontMetrics metrics(copy_button_->font());
     // The button keeps its width while it says "Copied".
-    copy_button_->setMinimumWidth(
-        copy_button_->sizeHint().width() +
-        std::max(0, metrics.horizontalAdvance(tr_window("Copied")) - metrics.horizontalAdvance(tr_window("Copy"))));
+    copy_button_->setMinimumWidth(copy_button_->sizeHint().width() +
+                                  std::max(0, metrics.horizontalAdvance(text_tr_window("Copied")) -
+                                                  metrics.horizontalAdvance(text_tr_window("Copy"))));
     copy_button_->setEnabled(false);
     connect(copy_button_, &QPushButton::clicked, this, &TextRecognitionWindow::copy_result);
     copy_feedback_timer_ = new QTimer(copy_button_);
@@ -228,7 +229,7 @@ QWidget* TextRecognitionWindow::build_toolbar(bool with_image)
     row->addWidget(layout_button_);
     if (with_image) {
         row->addSpacing(dialog_px(10));
-        original_switch_ = new LabeledSwitch(tr_window("Original image"), this);
+        original_switch_ = new LabeledSwitch(text_tr_window("Original image"), this);
         original_switch_->setChecked(settings()->ocr_show_original());
         apply_dialog_scale(original_switch_);
         original_switch_->setMinimumWidth(original_switch_->sizeHint().width());
@@ -245,11 +246,11 @@ QWidget* TextRecognitionWindow::build_toolbar(bool with_image)
 
 QWidget* TextRecognitionWindow::build_footer()
 {
-    copy_directly_switch_ = new LabeledSwitch(tr_window("Copy directly next time"), this);
+    copy_directly_switch_ = new LabeledSwitch(text_tr_window("Copy directly next time"), this);
     copy_directly_switch_->setChecked(settings()->ocr_copy_directly());
     connect(copy_directly_switch_, &QAbstractButton::toggled, this,
             [](bool on) { write_setting("app/ocr_copy_directly", on); });
-    close_after_copy_switch_ = new LabeledSwitch(tr_window("Close after copying"), this);
+    close_after_copy_switch_ = new LabeledSwitch(text_tr_window("Close after copying"), this);
     close_after_copy_switch_->setChecked(settings()->ocr_close_after_copy());
     connect(close_after_copy_switch_, &QAbstractButton::toggled, this,
             [](bool on) { write_setting("app/ocr_close_after_copy", on); });
@@ -406,7 +407,7 @@ void TextRecognitionWindow::update_status()
         const QTextCursor cursor = editor_->textCursor();
         text = cursor.hasSelection()
                    ? selected_characters_text(cursor.selection().toPlainText())
-                   : tr_window("Recognized %1 characters")
+                   : text_tr_window("Recognized %1 characters")
                          .replace(QLatin1String("%1"), QString::number(code_point_count(editor_->toPlainText())));
         zoom = editor_zoom_->percent();
     }
@@ -464,7 +465,7 @@ QMenu* TextRecognitionWindow::build_layout_menu()
     auto* menu = new QMenu(this);
     const bool on_table = table_page_current();
     const auto layout_item = [&](const char* label, const char* mode) {
-        QAction* action = menu->addAction(tr_window(label));
+        QAction* action = menu->addAction(text_tr_window(label));
         action->setCheckable(true);
         action->setChecked(settings()->ocr_layout_mode() == QLatin1String(mode));
         action->setEnabled(!on_table);
@@ -477,21 +478,21 @@ QMenu* TextRecognitionWindow::build_layout_menu()
     layout_item(QT_TRANSLATE_NOOP("TextRecognitionWindow", "Remove line breaks"), "single_line");
     layout_item(QT_TRANSLATE_NOOP("TextRecognitionWindow", "Keep every line"), "multiline");
     menu->addSeparator();
-    QAction* spaces = menu->addAction(tr_window("Remove spaces"));
+    QAction* spaces = menu->addAction(text_tr_window("Remove spaces"));
     spaces->setCheckable(true);
     spaces->setChecked(settings()->ocr_remove_spaces());
     connect(spaces, &QAction::triggered, this, [this](bool on) {
         write_setting("app/ocr_remove_spaces", on);
         refresh_text();
     });
-    QAction* copy_on_close = menu->addAction(tr_window("Copy text when closing"));
+    QAction* copy_on_close = menu->addAction(text_tr_window("Copy text when closing"));
     copy_on_close->setCheckable(true);
     copy_on_close->setChecked(settings()->ocr_copy_on_close());
     connect(copy_on_close, &QAction::triggered, this, [](bool on) { write_setting("app/ocr_copy_on_close", on); });
     menu->addSeparator();
-    QMenu* punctuation = menu->addMenu(tr_window("Punctuation"));
+    QMenu* punctuation = menu->addMenu(text_tr_window("Punctuation"));
     const auto punctuation_item = [&](const char* label, const char* mode) {
-        QAction* action = punctuation->addAction(tr_window(label));
+        QAction* action = punctuation->addAction(text_tr_window(label));
         action->setCheckable(true);
         action->setChecked(settings()->ocr_punctuation() == QLatin1String(mode));
         connect(action, &QAction::triggered, this, [this, mode] {
@@ -536,14 +537,14 @@ void TextRecognitionWindow::copy_result()
         close();
         return;
     }
-    copy_button_->setText(tr_window("Copied"));
+    copy_button_->setText(text_tr_window("Copied"));
     copy_button_->setIcon(fluent_icon_path(FluentIcon::CheckWhite));
     copy_feedback_timer_->start();
 }
 
 void TextRecognitionWindow::reset_copy_button()
 {
-    copy_button_->setText(tr_window("Copy"));
+    copy_button_->setText(text_tr_window("Copy"));
     copy_button_->setIcon(svg_path(QStringLiteral("copy.svg")));
 }
 
@@ -556,8 +557,8 @@ void TextRecognitionWindow::set_always_on_top(bool checked)
 
 void TextRecognitionWindow::update_pin_tooltip()
 {
-    pin_button_->setToolTip(pin_button_->isChecked() ? tr_window("Always on top: ON")
-                                                     : tr_window("Always on top: OFF"));
+    pin_button_->setToolTip(pin_button_->isChecked() ? text_tr_window("Always on top: ON")
+                                                     : text_tr_window("Always on top: OFF"));
 }
 
 void TextRecognitionWindow::showEvent(QShowEvent* event)

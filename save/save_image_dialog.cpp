@@ -46,12 +46,12 @@ namespace velqa {
 
 namespace {
 
-constexpr const char* kContext = "SaveImageDialog";
+constexpr const char* kImageContext = "SaveImageDialog";
 constexpr int kPanelWidth = 330;
 
 QString tr_save(const char* text)
 {
-    return tr(text, kContext);
+    return tr(text, kImageContext);
 }
 
 int nearest(double value)
@@ -627,7 +627,7 @@ void SaveImageDialog::validate()
     QString error = validate_save_file_name(name_field_->text());
     if (error.isEmpty() && !is_absolute_save_path(folder_field_->text().trimmed()))
         error = QStringLiteral("Choose a full folder path.");
-    name_warning_->setText(error.isEmpty() ? QString() : velqa::tr(error, kContext));
+    name_warning_->setText(error.isEmpty() ? QString() : velqa::tr(error, kImageContext));
     name_warning_->setVisible(!error.isEmpty());
     save_button_->setEnabled(error.isEmpty() && !save_pending_ && !estimate_failed());
 }

@@ -16,7 +16,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "ColorFormatDialog";
+const char* const kColorFormatContext = "ColorFormatDialog";
 const QColor kSampleColor(230, 153, 60);
 
 } // namespace
@@ -44,18 +44,18 @@ FormatRow::FormatRow(const ColorFormat& format_, QWidget* parent) : DraggableRow
 ColorFormatDialog::ColorFormatDialog(const QList<ColorFormat>& formats, QWidget* parent)
     : FluentDialog(parent), row_list_(new ReorderableRowList(body))
 {
-    setWindowTitle(velqa::tr("Manage Color Formats", kContext));
+    setWindowTitle(velqa::tr("Manage Color Formats", kColorFormatContext));
     body_layout->addWidget(row_list_, 1);
     body_layout->setSpacing(dialog_px(8));
     body_layout->addWidget(createHeaderRow(
         body,
         velqa::tr("The magnifier shows one checked format at a time — Shift cycles between them, C copies whichever "
                   "is shown. Drag one to the top to make it the default.",
-                  kContext)));
-    auto* restore = new TransparentPushButton(velqa::tr("Restore defaults", kContext), this);
-    auto* ok = new PrimaryPushButton(velqa::tr("OK", kContext), this);
+                  kColorFormatContext)));
+    auto* restore = new TransparentPushButton(velqa::tr("Restore defaults", kColorFormatContext), this);
+    auto* ok = new PrimaryPushButton(velqa::tr("OK", kColorFormatContext), this);
     ok->setDefault(true);
-    auto* cancel = new PushButton(velqa::tr("Cancel", kContext), this);
+    auto* cancel = new PushButton(velqa::tr("Cancel", kColorFormatContext), this);
     setFooterButtons({restore}, {ok, cancel});
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

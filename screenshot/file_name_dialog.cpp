@@ -26,7 +26,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "FileNameDialog";
+const char* const kFileNameContext = "FileNameDialog";
 
 // Kinds in the order their cards appear.
 constexpr std::array<int, kFileNameKindCount> kDisplayOrder = {Screenshot, OriginalSuffix, Pinned, LongScreenshot,
@@ -76,7 +76,7 @@ FileNameDialog::FileNameDialog(const QStringList& rules, QWidget* parent, const 
     : FluentDialog(parent)
 {
     setObjectName(QStringLiteral("file_name_dialog"));
-    setWindowTitle(velqa::tr("File Name Settings", kContext));
+    setWindowTitle(velqa::tr("File Name Settings", kFileNameContext));
     extension_ = image_format_extension(image_format);
     preview_time_ = QDateTime::currentDateTime();
 
@@ -102,7 +102,7 @@ FileNameDialog::FileNameDialog(const QStringList& rules, QWidget* parent, const 
         titles_.append(QString());
     }
     for (const int kind : kDisplayOrder) {
-        titles_[kind] = velqa::tr(kind_title(kind), kContext);
+        titles_[kind] = velqa::tr(kind_title(kind), kFileNameContext);
         auto* card = new DialogCard(titles_[kind], content);
         auto* preview = new FileNamePreview(card);
         preview->setObjectName(QStringLiteral("filename_preview_%1").arg(kind));
@@ -126,17 +126,17 @@ FileNameDialog::FileNameDialog(const QStringList& rules, QWidget* parent, const 
         velqa::tr("Edit ordinary text directly, such as the name of a long screenshot. Use {time} for date "
                   "and time, {ms} for milliseconds, and {direction} for long screenshot direction. "
                   "Extensions are added automatically.",
-                  kContext)));
+                  kFileNameContext)));
     message_stack_->addWidget(make_error_row());
     body_layout->setSpacing(dialog_px(8));
     body_layout->addWidget(message_stack_);
 
-    auto* restore = new TransparentPushButton(velqa::tr("Restore defaults", kContext), this);
+    auto* restore = new TransparentPushButton(velqa::tr("Restore defaults", kFileNameContext), this);
     restore->setAutoDefault(false);
-    ok_button_ = new PrimaryPushButton(velqa::tr("OK", kContext), this);
+    ok_button_ = new PrimaryPushButton(velqa::tr("OK", kFileNameContext), this);
     ok_button_->setObjectName(QStringLiteral("filename_ok"));
     ok_button_->setDefault(true);
-    auto* cancel = new PushButton(velqa::tr("Cancel", kContext), this);
+    auto* cancel = new PushButton(velqa::tr("Cancel", kFileNameContext), this);
     cancel->setAutoDefault(false);
     setFooterButtons({restore}, {ok_button_, cancel});
     connect(ok_button_, &QPushButton::clicked, this, &FileNameDialog::accept);
@@ -186,7 +186,7 @@ void FileNameDialog::refresh()
     for (const int kind : kDisplayOrder) {
         LineEdit* edit = rule_edits_[kind];
         const QString error = validate_file_name_rule(edit->text(), kind);
-        const QString shown = error.isEmpty() ? QString() : velqa::tr(error, kContext);
+        const QString shown = error.isEmpty() ? QString() : velqa::tr(error, kFileNameContext);
         edit->setToolTip(shown);
         edit->setAccessibleDescription(shown);
         if (message.isEmpty() && !shown.isEmpty())
@@ -197,7 +197,7 @@ void FileNameDialog::refresh()
                    edit->text() + extension_;
         else
             name = render_file_name_rule(edit->text(), prefix, preview_time_) + kind_extension(kind, extension_);
-        const QString preview_text = velqa::tr("Preview: %1", kContext).arg(name);
+        const QString preview_text = velqa::tr("Preview: %1", kFileNameContext).arg(name);
         previews_[kind]->set_full_text(preview_text);
         previews_[kind]->setToolTip(plain_tool_tip(preview_text));
     }

@@ -10,10 +10,10 @@ namespace velqa {
 
 namespace {
 
-const char* const TAG = "LockRatio";
+const char* const LOCK_RATIO_TAG = "LockRatio";
 
 // Half away from zero.
-double round_away(double value)
+double lock_ratio_round_away(double value)
 {
     return std::round(value);
 }
@@ -48,12 +48,12 @@ void LockRatioLogic::set_enabled(bool on, std::optional<QRectF> selection)
     enabled_ = on;
     if (on && selection && selection->height() > 0) {
         ratio_ = selection->width() / selection->height();
-        log_debug({"锁定纵横比: ON  ratio={ratio:.4f}", {{"ratio", *ratio_}}}, TAG);
+        log_debug({"锁定纵横比: ON  ratio={ratio:.4f}", {{"ratio", *ratio_}}}, LOCK_RATIO_TAG);
         return;
     }
     ratio_.reset();
     if (!on)
-        log_debug("锁定纵横比: OFF", TAG);
+        log_debug("锁定纵横比: OFF", LOCK_RATIO_TAG);
 }
 
 QRectF LockRatioLogic::constrain(const QRectF& proposed, int handle) const
@@ -65,26 +65,26 @@ QRectF LockRatioLogic::constrain(const QRectF& proposed, int handle) const
     switch (handle) {
     case SelectionHandle::TopLeft:
     case SelectionHandle::TopRight: {
-        const double derived = round_away(w / ratio);
+        const double derived = lock_ratio_round_away(w / ratio);
         y = y + h - derived;
         h = derived;
         break;
     }
     case SelectionHandle::BottomLeft:
     case SelectionHandle::BottomRight:
-        h = round_away(w / ratio);
+        h = lock_ratio_round_away(w / ratio);
         break;
     case SelectionHandle::Top:
     case SelectionHandle::Bottom: {
-        const double derived = round_away(ratio * h);
-        x = round_away(x + w * 0.5 - derived * 0.5);
+        const double derived = lock_ratio_round_away(ratio * h);
+        x = lock_ratio_round_away(x + w * 0.5 - derived * 0.5);
         w = derived;
         break;
     }
     case SelectionHandle::Left:
     case SelectionHandle::Right: {
-        const double derived = round_away(w / ratio);
-        y = round_away(y + h * 0.5 - derived * 0.5);
+        const double derived = lock_ratio_round_away(w / ratio);
+        y = lock_ratio_round_away(y + h * 0.5 - derived * 0.5);
         h = derived;
         break;
     }

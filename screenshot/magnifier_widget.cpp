@@ -29,7 +29,7 @@ namespace velqa {
 namespace {
 
 const char* const kTag = "Magnifier";
-const char* const kContext = "MagnifierOverlay";
+const char* const kMagnifierContext = "MagnifierOverlay";
 constexpr double kEpsilon = 1e-9;
 constexpr double kStep = 0.25;
 
@@ -193,8 +193,8 @@ QStringList MagnifierWidget::hint_texts() const
     if (!hint_)
         return hints;
     if (formats_.size() > 1)
-        hints.append(velqa::tr("Shift: Switch color format", kContext));
-    hints.append(velqa::tr("C: Copy color value", kContext));
+        hints.append(velqa::tr("Shift: Switch color format", kMagnifierContext));
+    hints.append(velqa::tr("C: Copy color value", kMagnifierContext));
     return hints;
 }
 
@@ -415,8 +415,8 @@ void MagnifierWidget::ensure_fonts()
         white_texts.append(format.format_color(Qt::white));
     const QFont colour_font = fitted_font(widest(white_texts), width - 2 * a - g - s, start);
     info_font_ = colour_font.pointSize() < coordinate_font.pointSize() ? colour_font : coordinate_font;
-    const QString hint =
-        widest({velqa::tr("Shift: Switch color format", kContext), velqa::tr("C: Copy color value", kContext)});
+    const QString hint = widest({velqa::tr("Shift: Switch color format", kMagnifierContext),
+                                 velqa::tr("C: Copy color value", kMagnifierContext)});
     hint_font_ = fitted_font(hint, width - 2 * a, std::max(5, half_even(9 * ui_scale_factor())));
 }
 

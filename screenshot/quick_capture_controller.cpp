@@ -31,7 +31,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kTag = "QuickCapture";
+const char* const kQuickCaptureTag = "QuickCapture";
 constexpr int kTrimDelayMs = 1500;
 
 bool is_editor_action(const QString& action)
@@ -168,7 +168,7 @@ void QuickCaptureController::apply_bindings()
     log_debug(LogMessage(QStringLiteral("Quick capture bindings applied: [%1], enabled=%2")
                              .arg(descriptions.join(QStringLiteral(", ")), enabled_ ? "True" : "False"),
                          {}, false),
-              kTag);
+              kQuickCaptureTag);
 }
 
 void QuickCaptureController::disable()
@@ -225,7 +225,7 @@ void QuickCaptureController::on_gesture(const QString& phase, int gesture_id, in
             log_debug(
                 LogMessage(QStringLiteral("Quick capture ignored: disabled, busy, or a capture/modal window is active"),
                            {}, false),
-                kTag);
+                kQuickCaptureTag);
             input_->cancel_gesture();
             return;
         }
@@ -286,7 +286,7 @@ bool QuickCaptureController::capture_area(const QRect& region, const QString& ac
     if (dragging_ || worker_ || is_busy()) {
         log_debug(
             LogMessage(QStringLiteral("Area capture ignored: busy, or a capture/modal window is active"), {}, false),
-            kTag);
+            kQuickCaptureTag);
         return false;
     }
     action_ = action;
@@ -309,13 +309,13 @@ bool QuickCaptureController::start_capture(const QRect& region, platform::Native
     if (is_code_scan(action_)) {
         reader = hand_off_accepted(HandOff::CodeScan) ? capture_hand_offs()->code_reader() : CodeReader();
         if (!reader) {
-            log_warning(LogMessage(QStringLiteral("Quick capture: nothing reads codes"), {}, false), kTag);
+            log_warning(LogMessage(QStringLiteral("Quick capture: nothing reads codes"), {}, false), kQuickCaptureTag);
             update_blocking();
             return false;
         }
     }
     if (is_recognition(action_) && !hand_off_accepted(HandOff::TextRecognition)) {
-        log_warning(LogMessage(QStringLiteral("Quick capture: nothing recognises text"), {}, false), kTag);
+        log_warning(LogMessage(QStringLiteral("Quick capture: nothing recognises text"), {}, false), kQuickCaptureTag);
         update_blocking();
         return false;
     }
@@ -424,7 +424,7 @@ void QuickCaptureController::quick_save(const QImage& image)
 
 void QuickCaptureController::on_failure(const QString& message)
 {
-    log_error(LogMessage(QStringLiteral("Quick capture failed: ") + message, {}, false), kTag);
+    log_error(LogMessage(QStringLiteral("Quick capture failed: ") + message, {}, false), kQuickCaptureTag);
     end_drag();
     if (!stopped_)
         host_->show_tray_warning(velqa::tr("Global Mouse Shortcuts", "SettingsDialog"),

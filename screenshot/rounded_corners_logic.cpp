@@ -23,7 +23,7 @@ namespace velqa {
 
 namespace {
 
-const char* const TAG = "RoundedCorners";
+const char* const ROUNDED_CORNERS_TAG = "RoundedCorners";
 const QString ENABLED_PATH = QStringLiteral("app/screenshot_rounded_enabled");
 const QString RADIUS_PATH = QStringLiteral("app/screenshot_rounded_radius");
 
@@ -128,7 +128,7 @@ void RoundedCornersLogic::set_enabled(bool on)
     enabled_ = on;
     log_debug({"圆角截图: {state}  r={radius}",
                {{"state", on ? QStringLiteral("ON") : QStringLiteral("OFF")}, {"radius", radius_}}},
-              TAG);
+              ROUNDED_CORNERS_TAG);
     store(ENABLED_PATH, on);
     if (popup_) {
         if (on) {
@@ -144,7 +144,7 @@ void RoundedCornersLogic::set_enabled(bool on)
 void RoundedCornersLogic::on_radius_changed(int value)
 {
     radius_ = value;
-    log_debug({"圆角半径: {value}", {{"value", value}}}, TAG);
+    log_debug({"圆角半径: {value}", {{"value", value}}}, ROUNDED_CORNERS_TAG);
     store(RADIUS_PATH, value);
     repaint_selection();
 }
@@ -218,7 +218,7 @@ QImage RoundedCornersLogic::cut_corners(const QImage& image) const
     painter.setClipPath(clip);
     painter.drawImage(0, 0, image);
     painter.end();
-    log_debug({"圆角裁剪完成: r={r}", {{"r", r}}}, TAG);
+    log_debug({"圆角裁剪完成: r={r}", {{"r", r}}}, ROUNDED_CORNERS_TAG);
     return out;
 }
 

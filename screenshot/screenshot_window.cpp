@@ -45,7 +45,7 @@ namespace velqa {
 
 namespace {
 
-const char* const TAG = "ScreenshotWindow";
+const char* const SCREENSHOT_WINDOW_TAG = "ScreenshotWindow";
 constexpr int REACTIVATE_MS = 50;
 constexpr int REACTIVATE_MAX_STEP_MS = 400;
 constexpr int REACTIVATE_LIMIT_MS = 3000;
@@ -123,8 +123,9 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
     log_debug(
         {"虚拟桌面: {width}x{height} at ({x}, {y})",
          {{"width", geometry_.width()}, {"height", geometry_.height()}, {"x", geometry_.x()}, {"y", geometry_.y()}}},
-        TAG);
-    log_debug({"图像尺寸: {width}x{height}", {{"width", screenshot_.width()}, {"height", screenshot_.height()}}}, TAG);
+        SCREENSHOT_WINDOW_TAG);
+    log_debug({"图像尺寸: {width}x{height}", {{"width", screenshot_.width()}, {"height", screenshot_.height()}}},
+              SCREENSHOT_WINDOW_TAG);
 
     // The monitors may have changed since the last session: the surface follows the desktop.
     surface_->attach(this, QRect(static_cast<int>(geometry_.x()), static_cast<int>(geometry_.y()),
@@ -155,7 +156,7 @@ ScreenshotWindow::ScreenshotWindow(ToolSettingsManager* settings, const QImage& 
     timer.mark(QStringLiteral("Action+Mask"));
     mark_opening(QStringLiteral("overlays"));
     timer.total();
-    log_debug({"[计时] 初始化完成 | {parts}", {{"parts", timer.text()}}}, TAG);
+    log_debug({"[计时] 初始化完成 | {parts}", {{"parts", timer.text()}}}, SCREENSHOT_WINDOW_TAG);
 
     connect_scene();
     if (on_screen_)
@@ -220,9 +221,10 @@ void ScreenshotWindow::set_excluded_from_capture(bool exclude)
 {
     const char* mode = exclude ? "EXCLUDE" : "NONE";
     if (set_window_excluded_from_capture(native_window()->winId(), exclude))
-        log_debug({"SetWindowDisplayAffinity({mode}) 成功", {{"mode", mode}}}, TAG);
+        log_debug({"SetWindowDisplayAffinity({mode}) 成功", {{"mode", mode}}}, SCREENSHOT_WINDOW_TAG);
     else
-        log_debug({"SetWindowDisplayAffinity 失败, GetLastError={error_code}", {{"error_code", last_error()}}}, TAG);
+        log_debug({"SetWindowDisplayAffinity 失败, GetLastError={error_code}", {{"error_code", last_error()}}},
+                  SCREENSHOT_WINDOW_TAG);
 }
 
 void ScreenshotWindow::replace_background_image(const QImage& image)
@@ -353,7 +355,7 @@ void ScreenshotWindow::initial_smart_selection()
                 {"y", pos.y()},
                 {"rect",
                  QStringLiteral("(%1, %2, %3, %4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())}}},
-              TAG);
+              SCREENSHOT_WINDOW_TAG);
 }
 
 void ScreenshotWindow::resizeEvent(QResizeEvent* event)
@@ -514,7 +516,7 @@ void ScreenshotWindow::release_resources()
     }
     // The log tells the user's sessions apart; a session only painted offscreen is none.
     if (on_screen_)
-        log_info("截图会话资源释放完成", TAG);
+        log_info("截图会话资源释放完成", SCREENSHOT_WINDOW_TAG);
 }
 
 } // namespace velqa

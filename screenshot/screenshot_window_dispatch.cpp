@@ -26,7 +26,7 @@ namespace velqa {
 
 namespace {
 
-const char* const TAG = "ScreenshotWindow";
+const char* const DISPATCH_TAG = "ScreenshotWindow";
 const char* const LONG_TAG = "LongScreenshot";
 
 bool plain_editing(const QString& action)
@@ -99,34 +99,35 @@ bool ScreenshotWindow::warn_without_selection()
 {
     if (scene_ && scene_->selection_model()->is_confirmed())
         return false;
-    StandardDialog::showNonModal(this, tr("Warning", TAG), tr("Please select a valid capture area first.", TAG), false);
+    StandardDialog::showNonModal(this, tr("Warning", DISPATCH_TAG),
+                                 tr("Please select a valid capture area first.", DISPATCH_TAG), false);
     return true;
 }
 
 void ScreenshotWindow::start_gif_recording()
 {
-    log_info("启动GIF录制模式", TAG);
+    log_info("启动GIF录制模式", DISPATCH_TAG);
     if (warn_without_selection())
         return;
     if (!hand_off_accepted(HandOff::GifRecording)) {
-        log_warning("该功能尚不可用，截图窗口保持打开", TAG);
+        log_warning("该功能尚不可用，截图窗口保持打开", DISPATCH_TAG);
         return;
     }
     const QRect region = truncated(scene_->selection_model()->rect());
     log_debug({"GIF录制区域: x={x}, y={y}, w={w}, h={h}",
                {{"x", region.x()}, {"y", region.y()}, {"w", region.width()}, {"h", region.height()}}},
-              TAG);
+              DISPATCH_TAG);
     capture_hand_offs()->record_gif(region);
     close_session();
 }
 
 void ScreenshotWindow::start_long_screenshot()
 {
-    log_info("启动长截图模式", TAG);
+    log_info("启动长截图模式", DISPATCH_TAG);
     if (warn_without_selection())
         return;
     if (!hand_off_accepted(HandOff::ScrollCapture)) {
-        log_warning("该功能尚不可用，截图窗口保持打开", TAG);
+        log_warning("该功能尚不可用，截图窗口保持打开", DISPATCH_TAG);
         return;
     }
     const QRectF selection = scene_->selection_model()->rect();

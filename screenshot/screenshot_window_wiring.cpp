@@ -28,7 +28,7 @@ namespace velqa {
 
 namespace {
 
-const char* const TAG = "ScreenshotWindow";
+const char* const WIRING_TAG = "ScreenshotWindow";
 constexpr int PANEL_GAP = 5;
 
 QStringList withheld_hand_off_buttons()

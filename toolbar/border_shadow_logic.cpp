@@ -20,7 +20,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kTag = "BorderShadow";
+const char* const kBorderShadowTag = "BorderShadow";
 const char* const kEnabledPath = "app/screenshot_border_enabled";
 const char* const kPersistPath = "app/screenshot_border_persist";
 const char* const kModePath = "app/screenshot_border_mode";
@@ -129,7 +129,7 @@ void BorderShadowLogic::set_enabled(bool on)
     enabled_ = on;
     log_debug({"描边/阴影: {state}  mode={mode} size={size}",
                {{"state", on ? QStringLiteral("ON") : QStringLiteral("OFF")}, {"mode", mode_}, {"size", size_}}},
-              kTag);
+              kBorderShadowTag);
     store(kEnabledPath, on);
     if (!popup_)
         return;
@@ -166,7 +166,7 @@ void BorderShadowLogic::on_popup_visibility_changed(bool visible)
 void BorderShadowLogic::on_mode_changed(const QString& mode)
 {
     mode_ = mode;
-    log_debug({"模式切换: {mode}", {{"mode", mode}}}, kTag);
+    log_debug({"模式切换: {mode}", {{"mode", mode}}}, kBorderShadowTag);
     store(kModePath, mode);
     if (preview_)
         repaint_overlay();

@@ -23,7 +23,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "BorderShadowPopup";
+const char* const kBorderShadowContext = "BorderShadowPopup";
 
 QString label_sheet(const char* color)
 {
@@ -72,8 +72,8 @@ BorderShadowGroup* BorderShadowPopup::make_group(const QString& group_mode, Colo
     button = make_color_button(QColor(shadow ? shadow_color : border_color), true, ui_px(18), group);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(velqa::tr(shadow ? "Select shadow color" : "Select border color", kContext));
-    label = new PlainLabel(velqa::tr(shadow ? "Shadow" : "Border", kContext), group);
+    button->setToolTip(velqa::tr(shadow ? "Select shadow color" : "Select border color", kBorderShadowContext));
+    label = new PlainLabel(velqa::tr(shadow ? "Shadow" : "Border", kBorderShadowContext), group);
     auto* row = new QHBoxLayout(group);
     row->addWidget(button);
     row->addWidget(label);
@@ -114,7 +114,7 @@ void BorderShadowPopup::init_ui()
     layout->addLayout(modes);
 
     auto* size_row = new QHBoxLayout;
-    size_label_ = new PlainLabel(velqa::tr("Size", kContext), this);
+    size_label_ = new PlainLabel(velqa::tr("Size", kBorderShadowContext), this);
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setRange(1, 50);
     slider_->setValue(21);
@@ -126,7 +126,7 @@ void BorderShadowPopup::init_ui()
     size_row->addWidget(value_label_);
     layout->addLayout(size_row);
 
-    persist_ = new QCheckBox(velqa::tr("Keep enabled for every screenshot", kContext), this);
+    persist_ = new QCheckBox(velqa::tr("Keep enabled for every screenshot", kBorderShadowContext), this);
     persist_->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(persist_);
     apply_style();

@@ -34,14 +34,14 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "ColorPickerDialog";
+const char* const kColorPickerContext = "ColorPickerDialog";
 
 // The format last chosen, for the next dialog of this process.
 int remembered_format = 0;
 
 QString t(const char* text)
 {
-    return velqa::tr(text, kContext);
+    return velqa::tr(text, kColorPickerContext);
 }
 
 // The format chooser: painted in the theme's control look.

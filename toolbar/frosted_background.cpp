@@ -52,7 +52,7 @@ const CardColors& card_colors()
     return panel_theme_dark() ? dark : light;
 }
 
-QString shortest(double value)
+QString frosted_background_shortest(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
@@ -75,7 +75,7 @@ QString frosted_background_key(int width, int height, double dpr)
     return QStringLiteral("%1|%2|%3|%4|%5")
         .arg(width)
         .arg(height)
-        .arg(shortest(dpr), shortest(ui_scale_factor()))
+        .arg(frosted_background_shortest(dpr), frosted_background_shortest(ui_scale_factor()))
         .arg(panel_theme_dark() ? 2 : 1);
 }
 

@@ -23,7 +23,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "ArrowSettingsPanel";
+const char* const kMosaicSettingsContext = "ArrowSettingsPanel";
 
 struct StyleSpec {
     const char* id;
@@ -56,7 +56,7 @@ const char* const kSizeTip = "Brush Size";
 
 QString translated(const char* source)
 {
-    return velqa::tr(source, kContext);
+    return velqa::tr(source, kMosaicSettingsContext);
 }
 
 QPushButton* make_icon_button(QWidget* parent, const char* icon)

@@ -31,7 +31,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "TextSettingsPanel";
+const char* const kTextEffectContext = "TextSettingsPanel";
 
 const std::pair<const char*, const char*> kPopupPresets[] = {
     {"#FFFFFF", "White"}, {"#000000", "Black"}, {"#FFFF00", "Yellow"}};
@@ -169,11 +169,11 @@ TextSettingsPanel::build_effect_popup(QPushButton* button, const char* tooltip,
     auto* column = new QVBoxLayout(popup);
     popup_layouts_.append(column);
     auto* colour_button = make_color_button(QColor(Qt::white), false, 28);
-    colour_button->setToolTip(velqa::tr(tooltip, kContext));
+    colour_button->setToolTip(velqa::tr(tooltip, kTextEffectContext));
     auto* row =
         new ColorRow(colour_button, popup_preset_colors(), [on_color](const QString& text) { on_color(QColor(text)); });
     for (int i = 0; i < row->swatches().size(); ++i)
-        row->swatches()[i]->setToolTip(velqa::tr(kPopupPresets[i].second, kContext));
+        row->swatches()[i]->setToolTip(velqa::tr(kPopupPresets[i].second, kTextEffectContext));
     connect(colour_button, &ColorPickerButton::color_changed, this, on_color);
     auto* colours = new QHBoxLayout;
     colours->addStretch();
@@ -199,7 +199,7 @@ std::pair<QSlider*, QLabel*> TextSettingsPanel::build_opacity_row(HoverPopup* po
     auto* row = new QHBoxLayout;
     auto* slider = new QSlider(Qt::Horizontal, popup);
     slider->setRange(0, 255);
-    slider->setToolTip(velqa::tr(tooltip, kContext));
+    slider->setToolTip(velqa::tr(tooltip, kTextEffectContext));
     slider->setFocusPolicy(Qt::NoFocus);
     auto* label = new PlainLabel(popup);
     row->addWidget(slider, 1);
@@ -220,7 +220,7 @@ FourStepSlider* TextSettingsPanel::build_outline_width_row(HoverPopup* popup)
     for (const auto& [width, tooltip] : samples) {
         auto* label = new PlainLabel(popup);
         label->setAlignment(Qt::AlignCenter);
-        label->setToolTip(velqa::tr(tooltip, kContext));
+        label->setToolTip(velqa::tr(tooltip, kTextEffectContext));
         labels.append(label);
         outline_step_labels_.append(label);
     }
@@ -339,7 +339,7 @@ void TextSettingsPanel::set_shadow_state(bool enabled, const QColor& color)
 void TextSettingsPanel::update_outline_tooltip(std::optional<int> position)
 {
     const int at = position.value_or(outline_width_slider_->value());
-    outline_width_slider_->setToolTip(velqa::tr(outline_width_steps().value(at).second, kContext));
+    outline_width_slider_->setToolTip(velqa::tr(outline_width_steps().value(at).second, kTextEffectContext));
 }
 
 void TextSettingsPanel::scale_effect_popups()

@@ -26,11 +26,11 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "TextSettingsPanel";
+const char* const kTextSettingsContext = "TextSettingsPanel";
 
 QString t(const char* text)
 {
-    return velqa::tr(text, kContext);
+    return velqa::tr(text, kTextSettingsContext);
 }
 
 QPushButton* make_toggle(const QString& text, const char* tooltip)

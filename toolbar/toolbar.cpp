@@ -28,7 +28,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "Toolbar";
+const char* const kToolbarContext = "Toolbar";
 
 ToolSettingsManager* g_settings = nullptr;
 
@@ -126,7 +126,7 @@ void Toolbar::init_ui()
 
     drag_handle_ = new ToolbarDragHandle(this);
     drag_handle_->setCursor(Qt::SizeAllCursor);
-    drag_handle_->setToolTip(velqa::tr("Drag to move", kContext));
+    drag_handle_->setToolTip(velqa::tr("Drag to move", kToolbarContext));
     drag_handle_->installEventFilter(this);
     connect(drag_handle_, &ToolbarDragHandle::reset_requested, this, &Toolbar::reset_position);
     tooltip_sources_.emplace_back(drag_handle_, QStringLiteral("Drag to move"));
@@ -176,7 +176,7 @@ QPushButton* Toolbar::add_button(const QString& id, const QString& icon_path, co
                                  std::function<void()> on_click, bool checkable)
 {
     auto* button = new QPushButton(this);
-    button->setToolTip(velqa::tr(tooltip, kContext));
+    button->setToolTip(velqa::tr(tooltip, kToolbarContext));
     button->setCheckable(checkable);
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QPushButton::clicked, this, [this] { hide_more_popup(); });
@@ -244,7 +244,7 @@ void Toolbar::retranslate()
 {
     for (const auto& [widget, source] : tooltip_sources_) {
         if (widget)
-            widget->setToolTip(velqa::tr(source, kContext));
+            widget->setToolTip(velqa::tr(source, kToolbarContext));
     }
     if (text_panel_ != nullptr)
         text_panel_->retranslate();
@@ -253,7 +253,7 @@ void Toolbar::retranslate()
     if (watermark_panel_ != nullptr)
         watermark_panel_->retranslate();
     if (more_popup_)
-        more_popup_->adjust_button()->setText(velqa::tr("Adjust", kContext));
+        more_popup_->adjust_button()->setText(velqa::tr("Adjust", kToolbarContext));
 }
 
 void Toolbar::set_current_tool(const QString& tool_id, bool toggle)

@@ -22,7 +22,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "ToolbarLayoutDialog";
+const char* const kLayoutContext = "ToolbarLayoutDialog";
 
 const std::pair<const char*, const char*> kButtonLabels[] = {
     {"long_screenshot", "Long screenshot"},
@@ -95,11 +95,11 @@ ToolbarLayoutRow::ToolbarLayoutRow(const QString& id, const QIcon& icon, QWidget
     set_class_style_sheet(icon_label, QStringLiteral("background: #FFFFFF; border-radius: %1px;").arg(dialog_px(6)));
 
     for (const QString& mode : toolbar_layout_modes())
-        combo_->addItem(velqa::tr(toolbar_layout_mode_label(mode), kContext), mode);
+        combo_->addItem(velqa::tr(toolbar_layout_mode_label(mode), kLayoutContext), mode);
     apply_dialog_scale(combo_);
 
     const char* source = label_source(id);
-    auto* text = new BodyLabel(source != nullptr ? velqa::tr(source, kContext) : QString(), this);
+    auto* text = new BodyLabel(source != nullptr ? velqa::tr(source, kLayoutContext) : QString(), this);
     apply_dialog_scale(text);
     label_ = text;
 
@@ -121,7 +121,7 @@ ToolbarLayoutDialog::ToolbarLayoutDialog(const QJsonArray& layout, const QMap<QS
                                          const ToolbarLayoutDefinition& definition)
     : FluentDialog(parent), definition_(definition), row_list_(new ReorderableRowList(body))
 {
-    setWindowTitle(velqa::tr("Customize Toolbar", kContext));
+    setWindowTitle(velqa::tr("Customize Toolbar", kLayoutContext));
     set_stays_on_top();
     for (const QString& id : definition.ids) {
         if (!definition.fixed.contains(id))
@@ -130,12 +130,12 @@ ToolbarLayoutDialog::ToolbarLayoutDialog(const QJsonArray& layout, const QMap<QS
     body_layout->addWidget(row_list_, 1);
     body_layout->addSpacing(dialog_px(8));
     body_layout->addWidget(createHeaderRow(
-        body, velqa::tr("Drag the handle to reorder. Use the drop-down to change visibility.", kContext)));
+        body, velqa::tr("Drag the handle to reorder. Use the drop-down to change visibility.", kLayoutContext)));
 
-    restore_button_ = new TransparentPushButton(velqa::tr("Restore defaults", kContext), this);
-    ok_button_ = new PrimaryPushButton(velqa::tr("OK", kContext), this);
+    restore_button_ = new TransparentPushButton(velqa::tr("Restore defaults", kLayoutContext), this);
+    ok_button_ = new PrimaryPushButton(velqa::tr("OK", kLayoutContext), this);
     ok_button_->setDefault(true);
-    cancel_button_ = new PushButton(velqa::tr("Cancel", kContext), this);
+    cancel_button_ = new PushButton(velqa::tr("Cancel", kLayoutContext), this);
     setFooterButtons({restore_button_}, {ok_button_, cancel_button_});
     connect(ok_button_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);

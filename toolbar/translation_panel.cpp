@@ -27,12 +27,12 @@ namespace velqa {
 
 namespace {
 
-constexpr const char* kContext = "TranslationPanel";
+constexpr const char* kTranslationPanelContext = "TranslationPanel";
 const QString kExpandedPath = QStringLiteral("app/translation_panel_expanded");
 
 QString t(const char* text)
 {
-    return velqa::tr(text, kContext);
+    return velqa::tr(text, kTranslationPanelContext);
 }
 
 QStringList language_names()

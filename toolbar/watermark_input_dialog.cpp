@@ -28,12 +28,12 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "WatermarkInputDialog";
+const char* const kWatermarkInputContext = "WatermarkInputDialog";
 const char* const kTimeFormatPath = "app/screenshot_watermark_time_format";
 
 QString translated(const char* source)
 {
-    return velqa::tr(source, kContext);
+    return velqa::tr(source, kWatermarkInputContext);
 }
 
 const WatermarkTimeFormat* find_format(const QString& format)

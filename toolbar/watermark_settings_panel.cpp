@@ -23,12 +23,12 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "WatermarkPanel";
+const char* const kWatermarkSettingsContext = "WatermarkPanel";
 const char* const kPlaceholder = "Input watermark";
 
-QString translated(const char* source)
+QString watermark_settings_translated(const char* source)
 {
-    return velqa::tr(source, kContext);
+    return velqa::tr(source, kWatermarkSettingsContext);
 }
 
 const std::pair<const char*, const char*> kLayoutLabels[] = {
@@ -56,7 +56,7 @@ QString watermark_layout_label(const QString& id)
 {
     for (const auto& [key, label] : kLayoutLabels) {
         if (id == QLatin1String(key))
-            return translated(label);
+            return watermark_settings_translated(label);
     }
     return {};
 }
@@ -81,7 +81,7 @@ void WatermarkTextField::set_text(const QString& text, const QDateTime& time)
 
 void WatermarkTextField::refresh_tooltip()
 {
-    setToolTip(display_text_.isEmpty() ? translated(kPlaceholder) : display_text_);
+    setToolTip(display_text_.isEmpty() ? watermark_settings_translated(kPlaceholder) : display_text_);
 }
 
 QRectF WatermarkTextField::clear_button_rect() const
@@ -134,7 +134,7 @@ void WatermarkTextField::paintEvent(QPaintEvent*)
     shown.replace(QLatin1Char('\n'), QStringLiteral("  "));
     const bool placeholder = shown.isEmpty();
     if (placeholder)
-        shown = translated(kPlaceholder);
+        shown = watermark_settings_translated(kPlaceholder);
     painter.setPen(QColor(placeholder ? panel_icon_color() : panel_text_color()));
     painter.setFont(font());
     const QString elided = painter.fontMetrics().elidedText(shown, Qt::ElideRight, int(area.width()));
@@ -169,7 +169,7 @@ WatermarkSettingsPanel::WatermarkSettingsPanel(QWidget* parent) : QWidget(parent
     position_combo_ = new PillComboBox(this, Qt::AlignCenter);
     for (const QString& id : watermark_layouts())
         position_combo_->addItem(watermark_layout_label(id), id);
-    position_combo_->setToolTip(translated("Position"));
+    position_combo_->setToolTip(watermark_settings_translated("Position"));
     connect(position_combo_, &QComboBox::currentIndexChanged, this, [this] {
         QString id = position_combo_->currentData().toString();
         if (id.isEmpty())
@@ -180,14 +180,14 @@ WatermarkSettingsPanel::WatermarkSettingsPanel(QWidget* parent) : QWidget(parent
 
     style_button_ = new QPushButton(this);
     style_button_->setIcon(panel_svg_icon(svg_path(QStringLiteral("颜色设置.svg"))));
-    style_button_->setToolTip(translated("Watermark Style"));
+    style_button_->setToolTip(watermark_settings_translated("Watermark Style"));
     style_button_->setFocusPolicy(Qt::NoFocus);
     style_button_->setAttribute(Qt::WA_Hover);
     style_button_->installEventFilter(this);
     row->addWidget(style_button_);
 
     font_combo_ = new PillComboBox(this, Qt::AlignLeft);
-    font_combo_->setToolTip(translated("Font"));
+    font_combo_->setToolTip(watermark_settings_translated("Font"));
     font_combo_->setMaxVisibleItems(12);
     populate_fonts();
     connect(font_combo_, &QComboBox::currentIndexChanged, this,
@@ -260,7 +260,7 @@ void WatermarkSettingsPanel::populate_fonts()
 {
     const QSignalBlocker blocker(font_combo_);
     font_combo_->clear();
-    font_combo_->addItem(translated("Default Font"), QString());
+    font_combo_->addItem(watermark_settings_translated("Default Font"), QString());
     font_combo_->setItemData(0, default_font_family(), Qt::ToolTipRole);
     for (const QString& family : font_family_candidates())
         font_combo_->addItem(family, family);
@@ -285,9 +285,9 @@ void WatermarkSettingsPanel::retranslate()
     const QStringList& layouts = watermark_layouts();
     for (int i = 0; i < layouts.size() && i < position_combo_->count(); ++i)
         position_combo_->setItemText(i, watermark_layout_label(layouts[i]));
-    position_combo_->setToolTip(translated("Position"));
-    style_button_->setToolTip(translated("Watermark Style"));
-    font_combo_->setToolTip(translated("Font"));
+    position_combo_->setToolTip(watermark_settings_translated("Position"));
+    style_button_->setToolTip(watermark_settings_translated("Watermark Style"));
+    font_combo_->setToolTip(watermark_settings_translated("Font"));
     fit_position_combo();
     const QString family = style_.font_family;
     populate_fonts();

@@ -22,13 +22,13 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "WatermarkPanel";
+const char* const kWatermarkStyleContext = "WatermarkPanel";
 const char* const kAngleTip = "Angle applies to tiled and diamond watermarks";
 const char* const kGridTip = "Grid lines apply to diamond watermarks";
 
-QString translated(const char* source)
+QString watermark_style_translated(const char* source)
 {
-    return velqa::tr(source, kContext);
+    return velqa::tr(source, kWatermarkStyleContext);
 }
 
 const std::pair<const char*, const char*> kLineStyleLabels[] = {
@@ -95,7 +95,7 @@ const std::vector<WatermarkSliderSpec>& watermark_slider_specs()
 QString watermark_line_style_label(const QString& id)
 {
     const char* source = line_style_source(id);
-    return source != nullptr ? translated(source) : QString();
+    return source != nullptr ? watermark_style_translated(source) : QString();
 }
 
 WatermarkStylePopup::WatermarkStylePopup(QWidget* panel) : HoverPopup(panel)
@@ -107,7 +107,7 @@ WatermarkStylePopup::WatermarkStylePopup(QWidget* panel) : HoverPopup(panel)
     auto* layout = new QVBoxLayout(this);
     for (const WatermarkSliderSpec& spec : watermark_slider_specs()) {
         const QString key = QString::fromLatin1(spec.key);
-        auto* name = new PlainLabel(translated(spec.label), this);
+        auto* name = new PlainLabel(watermark_style_translated(spec.label), this);
         auto* slider = new QSlider(Qt::Horizontal, this);
         slider->setRange(spec.minimum, spec.maximum);
         slider->setFocusPolicy(Qt::NoFocus);
@@ -125,7 +125,7 @@ WatermarkStylePopup::WatermarkStylePopup(QWidget* panel) : HoverPopup(panel)
     }
 
     auto* grid_row = new QHBoxLayout;
-    grid_label_ = new PlainLabel(translated("Grid Lines"), this);
+    grid_label_ = new PlainLabel(watermark_style_translated("Grid Lines"), this);
     grid_row->addWidget(grid_label_);
     grid_group_ = new QButtonGroup(this);
     grid_group_->setExclusive(true);
@@ -143,7 +143,7 @@ WatermarkStylePopup::WatermarkStylePopup(QWidget* panel) : HoverPopup(panel)
 
     color_button_ = make_color_button(QColor(QStringLiteral("#808080")), false, 28, this);
     color_button_->setFlat(true);
-    color_button_->setToolTip(translated("Custom Color"));
+    color_button_->setToolTip(watermark_style_translated("Custom Color"));
     connect(color_button_, &ColorPickerButton::color_changed, this,
             [this](const QColor& c) { emit changed(QStringLiteral("color"), c.name()); });
     color_row_ = new ColorRow(color_button_, preset_colors(), [this](const QString& text) {
@@ -237,10 +237,10 @@ void WatermarkStylePopup::load_style(const WatermarkStyle& style)
     for (QWidget* widget :
          std::initializer_list<QWidget*>{sliders_.value(angle), value_labels_.value(angle), name_labels_.value(angle)})
         widget->setEnabled(angle_on);
-    sliders_.value(angle)->setToolTip(angle_on ? QString() : translated(kAngleTip));
+    sliders_.value(angle)->setToolTip(angle_on ? QString() : watermark_style_translated(kAngleTip));
 
     const bool grid_on = is_diamond(style.layout);
-    const QString grid_tip = grid_on ? QString() : translated(kGridTip);
+    const QString grid_tip = grid_on ? QString() : watermark_style_translated(kGridTip);
     grid_label_->setEnabled(grid_on);
     grid_label_->setToolTip(grid_tip);
     // An exclusive group keeps one button checked; a style without a known line style shows none.
@@ -270,11 +270,11 @@ void WatermarkStylePopup::on_slider_changed(const QString& key, int value)
 void WatermarkStylePopup::retranslate()
 {
     for (const WatermarkSliderSpec& spec : watermark_slider_specs())
-        name_labels_.value(QString::fromLatin1(spec.key))->setText(translated(spec.label));
-    grid_label_->setText(translated("Grid Lines"));
+        name_labels_.value(QString::fromLatin1(spec.key))->setText(watermark_style_translated(spec.label));
+    grid_label_->setText(watermark_style_translated("Grid Lines"));
     for (auto it = grid_buttons_.constBegin(); it != grid_buttons_.constEnd(); ++it)
         it.value()->setText(watermark_line_style_label(it.key()));
-    color_button_->setToolTip(translated("Custom Color"));
+    color_button_->setToolTip(watermark_style_translated("Custom Color"));
 }
 
 } // namespace velqa

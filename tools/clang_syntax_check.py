@@ -2,6 +2,9 @@
 """Parses the engines' and the platform layer's sources with clang, syntax only, using the
 flags the build recorded in compile_commands.json, so that they stay standard C++ that more
 than one compiler accepts. Prints each failing file with clang's messages; exit code 1 then.
+Where the build compiles sources in batches (a unity unit that includes several), clang parses
+the batch the build compiles, which reads the headers they share once; a batch that also holds
+sources of other folders has its engine and platform sources parsed one by one instead.
 
     tools/clang_syntax_check.py <build folder> [clang++]
 """
@@ -35,6 +38,42 @@ def clang_arguments(entry, clang):
             continue
         kept.append(word)
     return kept + ["-fsyntax-only", "-Wno-unknown-warning-option", entry["file"]]
+
+
+UNITY_INCLUDE = re.compile(r'^#include "([^"]+)"$', re.M)
+
+
+def unity_sources(path):
+    """The sources a unity unit that CMake made includes; None for an ordinary source."""
+    if not re.search(r"/Unity/unity_[^/]*\.(cxx|c)$", path):
+        return None
+    with open(path) as f:
+        return UNITY_INCLUDE.findall(f.read())
+
+
+def checked(path, root):
+    rel = os.path.relpath(path, root)
+    return rel.startswith(FOLDERS) and "/tests/" not in rel
+
+
+def units(entries, root):
+    """The units to parse: compile entries whose "file" is one source or a unity unit of checked
+    sources only, each with the list of its sources. Every checked source lands in one unit."""
+    chosen = []
+    seen = set()
+    for entry in entries:
+        sources = unity_sources(entry["file"])
+        if sources is None:
+            sources = [entry["file"]]
+        wanted = [s for s in sources if checked(s, root) and os.path.relpath(s, root) not in seen]
+        if not wanted:
+            continue
+        seen.update(os.path.relpath(s, root) for s in wanted)
+        if len(wanted) == len(sources):
+            chosen.append((entry, sources))
+        else:
+            chosen.extend(({**entry, "file": s}, [s]) for s in wanted)
+    return chosen
 
 
 # Parsing Qt's module headers is most of the time of a Qt unit. The units of one set of flags share
@@ -100,34 +139,41 @@ def headers_digest(root):
     return digest.hexdigest()
 
 
-def stamp_of(entry, clang, stamps, headers):
-    arguments = clang_arguments(entry, clang)
-    with open(entry["file"], "rb") as f:
-        key = hashlib.sha256(" ".join(arguments).encode() + headers.encode() + f.read()).hexdigest()
-    return os.path.join(stamps, key)
+def stamp_of(unit, clang, stamps, headers):
+    entry, sources = unit
+    digest = hashlib.sha256(" ".join(clang_arguments(entry, clang)).encode() + headers.encode())
+    for source in sources:
+        with open(source, "rb") as f:
+            digest.update(source.encode() + f.read())
+    return os.path.join(stamps, digest.hexdigest())
 
 
-def uses_shared_header(entry):
+def uses_shared_header(unit):
+    entry, sources = unit
     if not qt_modules(clang_arguments(entry, "clang++")):
         return False
-    with open(entry["file"], "rb") as f:
-        return not QT_KEYWORD_CLASH.search(f.read())
+    for source in sources:
+        with open(source, "rb") as f:
+            if QT_KEYWORD_CLASH.search(f.read()):
+                return False
+    return True
 
 
-def check(entry, clang, stamp, pch):
+def check(unit, clang, stamp, pch):
+    entry, sources = unit
     arguments = clang_arguments(entry, clang)
     if pch:
         run = subprocess.run(arguments[:1] + ["-include-pch", pch] + arguments[1:], cwd=entry["directory"],
                              capture_output=True, text=True)
         if run.returncode == 0:
             open(stamp, "w").close()
-            return entry["file"], 0, ""
+            return sources, 0, ""
         # A unit that the shared header does not suit (macros of its own before a Qt header)
         # is judged on its own.
     run = subprocess.run(arguments, cwd=entry["directory"], capture_output=True, text=True)
     if run.returncode == 0:
         open(stamp, "w").close()
-    return entry["file"], run.returncode, run.stderr
+    return sources, run.returncode, run.stderr
 
 
 def main():
@@ -136,41 +182,37 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
-    chosen = []
-    seen = set()
-    for entry in entries:
-        rel = os.path.relpath(entry["file"], root)
-        if rel.startswith(FOLDERS) and "/tests/" not in rel and rel not in seen:
-            seen.add(rel)
-            chosen.append(entry)
+    chosen = units(entries, root)
     # A source that passed with the same flags and headers is not parsed again.
     stamps = os.path.join(build, "clang-syntax-ok")
     os.makedirs(stamps, exist_ok=True)
     headers = headers_digest(root)
     jobs = int(os.environ.get("VELQA_JOBS", os.cpu_count() or 2))
-    pending = [(e, stamp_of(e, clang, stamps, headers)) for e in chosen]
-    pending = [(e, stamp) for e, stamp in pending if not os.path.exists(stamp)]
+    pending = [(u, stamp_of(u, clang, stamps, headers)) for u in chosen]
+    pending = [(u, stamp) for u, stamp in pending if not os.path.exists(stamp)]
     shared = os.path.join(stamps, "qt-pch")
     os.makedirs(shared, exist_ok=True)
     groups = {}
-    for e, _ in pending:
-        if uses_shared_header(e):
-            arguments = clang_arguments(e, clang)
+    for u, _ in pending:
+        if uses_shared_header(u):
+            arguments = clang_arguments(u[0], clang)
             groups.setdefault(shared_header_key(arguments), arguments)
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         made = dict(zip(groups, pool.map(lambda a: make_shared_header(a, shared), groups.values())))
 
         def one(item):
-            e, stamp = item
-            pch = made.get(shared_header_key(clang_arguments(e, clang))) if uses_shared_header(e) else None
-            return check(e, clang, stamp, pch)
+            u, stamp = item
+            pch = made.get(shared_header_key(clang_arguments(u[0], clang))) if uses_shared_header(u) else None
+            return check(u, clang, stamp, pch)
 
-        for file, code, messages in pool.map(one, pending):
+        for sources, code, messages in pool.map(one, pending):
             if code != 0:
-                failed += 1
-                print(f"clang rejects {os.path.relpath(file, root)}:\n{messages}", file=sys.stderr)
-    print(f"clang syntax check: {len(chosen) - failed} of {len(chosen)} engine and platform sources accepted")
+                failed += len(sources)
+                names = ", ".join(os.path.relpath(s, root) for s in sources)
+                print(f"clang rejects {names}:\n{messages}", file=sys.stderr)
+    total = sum(len(sources) for _, sources in chosen)
+    print(f"clang syntax check: {total - failed} of {total} engine and platform sources accepted")
     return 1 if failed else 0
 
 

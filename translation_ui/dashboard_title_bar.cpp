@@ -13,7 +13,7 @@ namespace velqa {
 
 namespace {
 
-constexpr const char* kContext = "TranslationDialog";
+constexpr const char* kDashboardTitleContext = "TranslationDialog";
 
 }
 
@@ -40,7 +40,7 @@ DashboardTitleBar::DashboardTitleBar(QWidget* window)
     apply_scale();
     logo_label = icon_label;
     logo_label->setObjectName(QStringLiteral("appLogo"));
-    logo_label->setAccessibleName(velqa::tr("Translation", kContext));
+    logo_label->setAccessibleName(velqa::tr("Translation", kDashboardTitleContext));
     build_logo();
     name_label = title_label;
     name_label->setText(QStringLiteral("velqa"));
@@ -57,7 +57,7 @@ void DashboardTitleBar::build_logo()
     const QIcon icon = load_svg_icon(svg_path(QStringLiteral("翻译.svg")));
     if (icon.isNull()) {
         setIcon(QIcon());
-        logo_label->setText(velqa::tr("Translation", kContext));
+        logo_label->setText(velqa::tr("Translation", kDashboardTitleContext));
         return;
     }
     QPixmap badge(64, 64);
@@ -96,12 +96,12 @@ void DashboardTitleBar::apply_scale()
 
 void DashboardTitleBar::retranslate()
 {
-    pin_button->setAccessibleName(velqa::tr("Toggle always on top", kContext));
+    pin_button->setAccessibleName(velqa::tr("Toggle always on top", kDashboardTitleContext));
     const std::pair<TitleBarButton*, const char*> names[] = {
         {minimize_button, "Minimize"}, {maximize_button, "Maximize"}, {close_button, "Close"}};
     for (const auto& [button, name] : names) {
         button->setToolTip(QString());
-        button->setAccessibleName(velqa::tr(name, kContext));
+        button->setAccessibleName(velqa::tr(name, kDashboardTitleContext));
     }
 }
 

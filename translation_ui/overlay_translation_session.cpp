@@ -20,7 +20,7 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "OverlayTranslation";
+const char* const kOverlayTranslationContext = "OverlayTranslation";
 // The providers' names are translated where the translation windows list them.
 const char* const kProviderContext = "TranslationDialog";
 
@@ -307,7 +307,8 @@ void OverlayTranslationSession::on_recognized(const QList<OverlayTextBlock>& rec
         return;
     }
     update_busy();
-    emit failed(error.isEmpty() ? velqa::tr("No text was recognized in the selection.", kContext) : error);
+    emit failed(error.isEmpty() ? velqa::tr("No text was recognized in the selection.", kOverlayTranslationContext)
+                                : error);
 }
 
 void OverlayTranslationSession::start_worker()

@@ -17,8 +17,8 @@ namespace velqa {
 
 namespace {
 
-const char* const kContext = "OverlayTranslation";
-const char* const TAG = "OverlayTranslation";
+const char* const kOverlayWorkerContext = "OverlayTranslation";
+const char* const OVERLAY_TRANSLATION_TAG = "OverlayTranslation";
 
 void register_block_list_type()
 {
@@ -83,8 +83,9 @@ QString OverlayTranslationWorker::partial_failure_message() const
 {
     if (failed_count <= 0)
         return {};
-    QString notice = velqa::tr("%1 paragraphs could not be translated and were left as they are.", kContext)
-                         .replace(QStringLiteral("%1"), QString::number(failed_count));
+    QString notice =
+        velqa::tr("%1 paragraphs could not be translated and were left as they are.", kOverlayWorkerContext)
+            .replace(QStringLiteral("%1"), QString::number(failed_count));
     if (!failure_reason.isEmpty())
         notice += QLatin1Char('\n') + failure_reason;
     return notice;
@@ -94,7 +95,7 @@ void OverlayTranslationWorker::fail(const QString& reason)
 {
     error_message = reason;
     succeeded = false;
-    log_warning({"覆盖翻译失败: {reason}", {{"reason", reason}}}, TAG);
+    log_warning({"覆盖翻译失败: {reason}", {{"reason", reason}}}, OVERLAY_TRANSLATION_TAG);
     emit finished_signal(false);
 }
 
@@ -102,10 +103,11 @@ void OverlayTranslationWorker::run()
 {
     try {
         if (providers.empty())
-            return fail(provider_error.isEmpty() ? velqa::tr("No translation service is selected.", kContext)
-                                                 : provider_error);
+            return fail(provider_error.isEmpty()
+                            ? velqa::tr("No translation service is selected.", kOverlayWorkerContext)
+                            : provider_error);
         if (!providers.front()->is_configured())
-            return fail(velqa::tr("The translation service is not configured yet.", kContext));
+            return fail(velqa::tr("The translation service is not configured yet.", kOverlayWorkerContext));
         if (quota_failure)
             return fail(quota_failure->error);
         emit progress_changed(0, 0);
@@ -145,15 +147,15 @@ bool OverlayTranslationWorker::recognise()
     if (cancelled.load())
         return false;
     if (result.code != OcrResult::CODE_OK) {
-        fail(result.message.isEmpty() ? velqa::tr("Text recognition failed.", kContext) : result.message);
+        fail(result.message.isEmpty() ? velqa::tr("Text recognition failed.", kOverlayWorkerContext) : result.message);
         return false;
     }
     blocks = build_overlay_blocks(result);
     if (blocks.isEmpty()) {
-        fail(velqa::tr("No text was recognized in the selection.", kContext));
+        fail(velqa::tr("No text was recognized in the selection.", kOverlayWorkerContext));
         return false;
     }
-    log_info({"覆盖翻译: 识别到 {total} 个段落", {{"total", blocks.size()}}}, TAG);
+    log_info({"覆盖翻译: 识别到 {total} 个段落", {{"total", blocks.size()}}}, OVERLAY_TRANSLATION_TAG);
     emit recognized(blocks);
     return true;
 }
@@ -192,10 +194,11 @@ bool OverlayTranslationWorker::translate(const QList<int>& pending, const QStrin
         if (failed_count >= 1)
             log_warning(
                 {"覆盖翻译: {count} 个段落未译出: {reason}", {{"count", failed_count}, {"reason", failure_reason}}},
-                TAG);
+                OVERLAY_TRANSLATION_TAG);
         return true;
     }
-    fail(outcome.error.isEmpty() ? velqa::tr("The translation service returned no text.", kContext) : outcome.error);
+    fail(outcome.error.isEmpty() ? velqa::tr("The translation service returned no text.", kOverlayWorkerContext)
+                                 : outcome.error);
     return false;
 }
 

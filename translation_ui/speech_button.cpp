@@ -10,7 +10,7 @@ namespace velqa {
 
 namespace {
 
-constexpr const char* kContext = "TranslationDialog";
+constexpr const char* kSpeechButtonContext = "TranslationDialog";
 
 }
 
@@ -43,20 +43,21 @@ void SpeechButton::set_texts(bool enabled, const QString& icon, const QString& t
 void SpeechButton::refresh()
 {
     if (service_ && service_->is_active(request_id_)) {
-        set_texts(true, QStringLiteral("stop"), velqa::tr("Stop Reading", kContext));
+        set_texts(true, QStringLiteral("stop"), velqa::tr("Stop Reading", kSpeechButtonContext));
         return;
     }
     const QString text = text_source_ ? text_source_() : QString();
     if (text.trimmed().isEmpty()) {
-        set_texts(false, QStringLiteral("speak"), velqa::tr("Read Aloud", kContext));
+        set_texts(false, QStringLiteral("speak"), velqa::tr("Read Aloud", kSpeechButtonContext));
         return;
     }
     const QString language = language_source_ ? language_source_() : QString();
     if (ensure_service()->can_speak(language))
-        set_texts(true, QStringLiteral("speak"), velqa::tr("Read Aloud", kContext));
+        set_texts(true, QStringLiteral("speak"), velqa::tr("Read Aloud", kSpeechButtonContext));
     else
         set_texts(false, QStringLiteral("speak"),
-                  velqa::tr("No voice installed for this language. Install an espeak-ng voice for it.", kContext));
+                  velqa::tr("No voice installed for this language. Install an espeak-ng voice for it.",
+                            kSpeechButtonContext));
 }
 
 void SpeechButton::stop()

@@ -14,7 +14,7 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("Speech");
+const QString kSpeechServiceTag = QStringLiteral("Speech");
 constexpr double kRefreshAfterSeconds = 5.0;
 constexpr double kStallSeconds = 10.0;
 
@@ -116,7 +116,7 @@ std::shared_ptr<SpeechBackend> SpeechService::ensure_backend()
     backend_ = make_backend(error);
     if (!backend_) {
         engine_failed_ = true;
-        log_warning(plain("Speech engine unavailable: " + error), kTag);
+        log_warning(plain("Speech engine unavailable: " + error), kSpeechServiceTag);
     }
     return backend_;
 }
@@ -133,7 +133,7 @@ void SpeechService::refresh_voices()
     QString error;
     std::vector<VoiceInfo> listed;
     if (!backend_->voices(listed, error)) {
-        log_warning(plain("Speech voice enumeration failed: " + error), kTag);
+        log_warning(plain("Speech voice enumeration failed: " + error), kSpeechServiceTag);
         return;
     }
     voices_ = std::move(listed);
@@ -142,7 +142,7 @@ void SpeechService::refresh_voices()
         voices_by_language_[quint16(voice.locale.language())].push_back(voice);
         names << voice.name;
     }
-    log_debug(plain("Speech voices: " + names.join(", ")), kTag);
+    log_debug(plain("Speech voices: " + names.join(", ")), kSpeechServiceTag);
 }
 
 std::optional<VoiceInfo> SpeechService::voice_for_language(const QString& language)
@@ -273,7 +273,7 @@ bool SpeechService::start_speaking(quint64 id, const std::optional<VoiceInfo>& v
         emit state_changed();
         return true;
     }
-    log_warning(plain(QStringLiteral("Speech failed to start with %1: %2").arg(voice->name, error)), kTag);
+    log_warning(plain(QStringLiteral("Speech failed to start with %1: %2").arg(voice->name, error)), kSpeechServiceTag);
     stop_backend();
     poll_timer_.stop();
     if (active_request_ != 0) {
@@ -287,7 +287,7 @@ void SpeechService::stop_backend()
 {
     QString error;
     if (backend_ && !backend_->stop(error))
-        log_warning(plain("Speech failed to stop: " + error), kTag);
+        log_warning(plain("Speech failed to stop: " + error), kSpeechServiceTag);
 }
 
 void SpeechService::stop(quint64 id)
@@ -323,7 +323,7 @@ void SpeechService::poll()
     SpeechStatus status;
     QString error;
     if (!backend_->poll_status(status, error)) {
-        log_warning(plain("Speech status unavailable: " + error), kTag);
+        log_warning(plain("Speech status unavailable: " + error), kSpeechServiceTag);
         stop_backend();
         finish();
         return;
@@ -332,7 +332,7 @@ void SpeechService::poll()
         if (status.last_result < 0)
             log_warning(plain(QStringLiteral("Speech ended with HRESULT 0x%1")
                                   .arg(quint32(status.last_result), 8, 16, QLatin1Char('0'))),
-                        kTag);
+                        kSpeechServiceTag);
         finish();
         return;
     }
@@ -342,7 +342,7 @@ void SpeechService::poll()
         return;
     }
     if (now_seconds() - last_progress_time_ >= kStallSeconds) {
-        log_warning(plain("Speech made no progress, giving up"), kTag);
+        log_warning(plain("Speech made no progress, giving up"), kSpeechServiceTag);
         stop_backend();
         finish();
     }
@@ -367,7 +367,7 @@ void SpeechService::shutdown()
         return;
     QString error;
     if (!backend->close(error))
-        log_debug(plain("Speech engine close failed: " + error), kTag);
+        log_debug(plain("Speech engine close failed: " + error), kSpeechServiceTag);
 }
 
 QString SpeechService::language_key(const QString& code)

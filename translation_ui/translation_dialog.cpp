@@ -34,18 +34,18 @@ namespace velqa {
 
 namespace {
 
-constexpr const char* kContext = "TranslationDialog";
-const QString kTag = QStringLiteral("Translation");
+constexpr const char* kTranslationContext = "TranslationDialog";
+const QString kTranslationTag = QStringLiteral("Translation");
 constexpr int kMinWidth = 860, kMinHeight = 560, kWidth = 1000, kHeight = 700;
 
 QString t(const char* text)
 {
-    return velqa::tr(text, kContext);
+    return velqa::tr(text, kTranslationContext);
 }
 
 void plain_debug(const QString& text)
 {
-    log_debug(LogMessage(text, {}, false), kTag);
+    log_debug(LogMessage(text, {}, false), kTranslationTag);
 }
 
 void repolish(QWidget* widget)
@@ -500,7 +500,7 @@ void TranslationDialog::copy_text(const QString& text, const char* log_line) con
     if (text.isEmpty())
         return;
     QApplication::clipboard()->setText(text);
-    log_info(LogMessage(QString::fromLatin1(log_line), {}, false), kTag);
+    log_info(LogMessage(QString::fromLatin1(log_line), {}, false), kTranslationTag);
 }
 
 void TranslationDialog::apply_theme(const QString& mode)

@@ -21,8 +21,8 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("Translation");
-constexpr const char* kContext = "TranslationDialog";
+const QString kTranslationManagerTag = QStringLiteral("Translation");
+constexpr const char* kTranslationManagerContext = "TranslationDialog";
 constexpr int kRequestTimeoutSeconds = 10;
 TranslationManager* g_manager = nullptr;
 
@@ -36,9 +36,9 @@ TranslationManager* g_manager = nullptr;
     QT_TRANSLATE_NOOP("TranslationDialog", "Custom LLM-2"), QT_TRANSLATE_NOOP("TranslationDialog", "Custom LLM-3"),
 };
 
-QString t(const char* text)
+QString translation_manager_t(const char* text)
 {
-    return velqa::tr(text, kContext);
+    return velqa::tr(text, kTranslationManagerContext);
 }
 
 } // namespace
@@ -62,14 +62,14 @@ void TranslationManager::shutdown()
     g_manager->cleanup(std::nullopt, 3000);
     delete g_manager;
     g_manager = nullptr;
-    log_debug("TranslationManager 已清理", kTag);
+    log_debug("TranslationManager 已清理", kTranslationManagerTag);
 }
 
 TranslationManager::TranslationManager(std::shared_ptr<TranslationService> service, QObject* parent)
     : QObject(parent), service_(service ? std::move(service) : make_translation_service())
 {
     connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &TranslationManager::on_theme_changed);
-    log_debug("TranslationManager 已初始化", kTag);
+    log_debug("TranslationManager 已初始化", kTranslationManagerTag);
 }
 
 TranslationManager::~TranslationManager()
@@ -135,10 +135,10 @@ ProviderConfig TranslationManager::provider_overrides() const
 QString TranslationManager::backend_name() const
 {
     try {
-        return service_->provider_label([](const QString& name) { return velqa::tr(name, kContext); }, {},
-                                        provider_overrides());
+        return service_->provider_label([](const QString& name) { return velqa::tr(name, kTranslationManagerContext); },
+                                        {}, provider_overrides());
     } catch (const std::invalid_argument&) {
-        return t("Engine not configured");
+        return translation_manager_t("Engine not configured");
     }
 }
 
@@ -154,7 +154,7 @@ void TranslationManager::start_translation(const QString& text, const QString& t
               {{"provider_name", backend_name()},
                {"target_lang", target_lang},
                {"preserve_formatting", preserve_formatting_}}},
-             kTag);
+             kTranslationManagerTag);
     const int id = ++request_seq_;
     request_modes_.insert(id, mode);
     const TranslationRequest request =
@@ -173,7 +173,7 @@ void TranslationManager::on_worker_result(TranslationWorker* worker, int id, con
 {
     if (id != request_seq_ || worker != current_worker_) {
         request_modes_.remove(id);
-        log_debug("忽略已被新请求替代的翻译结果", kTag);
+        log_debug("忽略已被新请求替代的翻译结果", kTranslationManagerTag);
         return;
     }
     const QString mode = request_modes_.contains(id) ? request_modes_.take(id) : window_mode_;
@@ -185,12 +185,12 @@ void TranslationManager::deliver_result(bool success, const QString& text, const
 {
     log_debug({"翻译完成: success={success}, detected_lang={detected_lang}",
                {{"success", success}, {"detected_lang", detected}}},
-              kTag);
+              kTranslationManagerTag);
     if (mode == QLatin1String("compact") && popup_) {
         if (success)
             popup_->show_translation(text, detected);
         else
-            popup_->show_error(error.isEmpty() ? t("Translation failed") : error);
+            popup_->show_error(error.isEmpty() ? translation_manager_t("Translation failed") : error);
     } else if (mode == QLatin1String("dialog") && dialog_) {
         dialog_->apply_result(success, text, error, detected);
     }
@@ -222,7 +222,7 @@ void TranslationManager::show_dialog(const QString& text, std::optional<QPoint> 
 {
     const QString source = source_lang.isEmpty() ? QStringLiteral("auto") : source_lang;
     if (dialog_) {
-        log_debug("复用现有翻译窗口", kTag);
+        log_debug("复用现有翻译窗口", kTranslationManagerTag);
         dialog_->set_source(text, {}, source);
         if (!text.trimmed().isEmpty())
             dialog_->start_loading();
@@ -230,7 +230,7 @@ void TranslationManager::show_dialog(const QString& text, std::optional<QPoint> 
         present_dialog();
         return;
     }
-    log_debug("创建新翻译窗口", kTag);
+    log_debug("创建新翻译窗口", kTranslationManagerTag);
     dialog_ = new TranslationLoadingDialog(text, nullptr, anchor, source, target_lang);
     dialog_->apply_theme(theme_mode());
     connect(dialog_, &QObject::destroyed, this, &TranslationManager::on_dialog_destroyed);
@@ -257,13 +257,13 @@ void TranslationManager::translate_text(const QString& text, std::optional<QPoin
     const bool configured = is_backend_configured();
     if (!text.trimmed().isEmpty()) {
         if (!configured) {
-            log_error("翻译引擎未配置", kTag);
+            log_error("翻译引擎未配置", kTranslationManagerTag);
             if (dialog_)
-                dialog_->show_error(t("API key not configured"));
+                dialog_->show_error(translation_manager_t("API key not configured"));
             return;
         }
         // Lengths only: the text may be anything the user selected.
-        log_info({"开始翻译: {char_count} 个字符", {{"char_count", code_point_count(text)}}}, kTag);
+        log_info({"开始翻译: {char_count} 个字符", {{"char_count", code_point_count(text)}}}, kTranslationManagerTag);
         emit translation_started(text);
         if (dialog_ && !dialog_->target_language().isEmpty())
             target = dialog_->target_language();
@@ -271,13 +271,13 @@ void TranslationManager::translate_text(const QString& text, std::optional<QPoin
                           QStringLiteral("dialog"));
         return;
     }
-    log_info("打开翻译窗口（待用户输入）", kTag);
+    log_info("打开翻译窗口（待用户输入）", kTranslationManagerTag);
     if (!dialog_)
         return;
     if (configured)
         dialog_->target_edit->clear();
     else
-        dialog_->show_error(t("API key not configured"));
+        dialog_->show_error(translation_manager_t("API key not configured"));
     present_dialog();
     QPointer<TranslationDialog> window = dialog_;
     QTimer::singleShot(0, this, [window] {
@@ -300,11 +300,12 @@ void TranslationManager::translate_in_popup(const QString& text, std::optional<Q
     set_window_mode(QStringLiteral("compact"));
     show_popup(trimmed, anchor, false);
     if (!is_backend_configured()) {
-        popup_->show_error(t("API key not configured"));
+        popup_->show_error(translation_manager_t("API key not configured"));
         return;
     }
     // Lengths only: the selection may hold anything.
-    log_info({"开始划词翻译: {char_count} 个字符", {{"char_count", code_point_count(trimmed)}}}, kTag);
+    log_info({"开始划词翻译: {char_count} 个字符", {{"char_count", code_point_count(trimmed)}}},
+             kTranslationManagerTag);
     emit translation_started(trimmed);
     start_translation(trimmed, current_target_lang_, source.isEmpty() ? std::nullopt : std::optional(source),
                       QStringLiteral("compact"));
@@ -317,7 +318,7 @@ void TranslationManager::open_popup_for_input(std::optional<QPoint> anchor, cons
     set_window_mode(QStringLiteral("compact"));
     show_popup(QString(), anchor, true);
     if (!is_backend_configured())
-        popup_->show_error(t("API key not configured"));
+        popup_->show_error(translation_manager_t("API key not configured"));
 }
 
 void TranslationManager::show_popup(const QString& text, std::optional<QPoint> anchor, bool activate)
@@ -351,10 +352,11 @@ void TranslationManager::on_popup_translate(const QString& text)
     set_window_mode(QStringLiteral("compact"));
     if (!is_backend_configured()) {
         if (popup_)
-            popup_->show_error(t("API key not configured"));
+            popup_->show_error(translation_manager_t("API key not configured"));
         return;
     }
-    log_info({"开始小窗输入翻译: {char_count} 个字符", {{"char_count", code_point_count(trimmed)}}}, kTag);
+    log_info({"开始小窗输入翻译: {char_count} 个字符", {{"char_count", code_point_count(trimmed)}}},
+             kTranslationManagerTag);
     emit translation_started(trimmed);
     start_translation(trimmed, popup_ ? popup_->target_lang() : current_target_lang_, QStringLiteral("auto"),
                       QStringLiteral("compact"));
@@ -371,7 +373,7 @@ void TranslationManager::on_popup_target_changed(const QString& language)
     current_target_lang_ = language;
     const QString path = QStringLiteral("app/translation_target_lang");
     ToolSettingsManager::instance()->store_for_path(path)->setValue(path, language);
-    log_debug({"小窗目标语言已更新: {new_lang}", {{"new_lang", language}}}, kTag);
+    log_debug({"小窗目标语言已更新: {new_lang}", {{"new_lang", language}}}, kTranslationManagerTag);
 }
 
 void TranslationManager::on_open_full(const QString& text, const QString& translation, const QString& error)
@@ -409,21 +411,21 @@ void TranslationManager::on_dialog_translate(const QString& text, const QString&
 {
     set_window_mode(QStringLiteral("dialog"));
     if (!is_backend_configured()) {
-        dialog_->show_error(t("API key not configured"));
+        dialog_->show_error(translation_manager_t("API key not configured"));
         return;
     }
     if (text.trimmed().isEmpty()) {
-        dialog_->show_error(t("Please enter text to translate"));
+        dialog_->show_error(translation_manager_t("Please enter text to translate"));
         return;
     }
-    log_debug({"翻译请求: -> {target_lang}", {{"target_lang", target_lang}}}, kTag);
+    log_debug({"翻译请求: -> {target_lang}", {{"target_lang", target_lang}}}, kTranslationManagerTag);
     cancel_current();
     start_translation(text, target_lang, source_lang, QStringLiteral("dialog"));
 }
 
 void TranslationManager::on_dialog_destroyed()
 {
-    log_debug("翻译窗口已关闭，清理资源", kTag);
+    log_debug("翻译窗口已关闭，清理资源", kTranslationManagerTag);
     dialog_ = nullptr;
     if (window_mode_ == QLatin1String("dialog"))
         cancel_current();
@@ -443,7 +445,7 @@ void TranslationManager::open_for_ocr(std::optional<QPoint> anchor, const QVaria
     ocr_target_lang_ = options.value("target_lang", QStringLiteral("ZH")).toString();
     cancel_current();
     set_window_mode(QStringLiteral("dialog"));
-    log_info("OCR 翻译模式：显示窗口并等待识别结果", kTag);
+    log_info("OCR 翻译模式：显示窗口并等待识别结果", kTranslationManagerTag);
     show_dialog(QString(), anchor, QStringLiteral("auto"), ocr_target_lang_);
     if (dialog_) {
         dialog_->source_edit->setPlainText(velqa::tr("Recognizing...", "TranslationLoadingDialog"));
@@ -454,12 +456,12 @@ void TranslationManager::open_for_ocr(std::optional<QPoint> anchor, const QVaria
 void TranslationManager::start_ocr(const QPixmap& pixmap)
 {
     if (pixmap.isNull()) {
-        log_debug("传入 pixmap 为空，跳过OCR", kTag);
+        log_debug("传入 pixmap 为空，跳过OCR", kTranslationManagerTag);
         return;
     }
     QImage image = pixmap.toImage().copy();
     if (image.isNull()) {
-        log_debug("QImage 转换失败，跳过OCR", kTag);
+        log_debug("QImage 转换失败，跳过OCR", kTranslationManagerTag);
         return;
     }
     if (ocr_thread_ && ocr_thread_->isRunning()) {
@@ -472,39 +474,40 @@ void TranslationManager::start_ocr(const QPixmap& pixmap)
         // A signal already queued when the older thread was disconnected still arrives: only
         // the newest screenshot's text is shown and translated.
         if (thread != ocr_thread_) {
-            log_debug("忽略过期的 OCR 结果", kTag);
+            log_debug("忽略过期的 OCR 结果", kTranslationManagerTag);
             return;
         }
         on_ocr_finished(success, text);
     });
     ocr_thread_ = thread;
     thread->start();
-    log_debug("OCR线程已启动", kTag);
+    log_debug("OCR线程已启动", kTranslationManagerTag);
 }
 
 void TranslationManager::on_ocr_finished(bool success, const QString& text)
 {
     log_debug({"OCR完成: success={success}, result_len={result_len}",
                {{"success", success}, {"result_len", code_point_count(text)}}},
-              kTag);
+              kTranslationManagerTag);
     pending_pixmap_ = QPixmap();
     schedule_working_set_trim(1500);
     if (!dialog_) {
-        log_debug("翻译窗口已关闭，忽略OCR结果", kTag);
+        log_debug("翻译窗口已关闭，忽略OCR结果", kTranslationManagerTag);
         return;
     }
     dialog_->source_edit->setEnabled(true);
     if (success && !text.isEmpty()) {
         dialog_->source_edit->setPlainText(text);
-        log_info({"OCR识别成功: {result_len} 个字符", {{"result_len", code_point_count(text)}}}, kTag);
+        log_info({"OCR识别成功: {result_len} 个字符", {{"result_len", code_point_count(text)}}},
+                 kTranslationManagerTag);
         const QString chosen = dialog_->target_language();
         start_translation(text, chosen.isEmpty() ? ocr_target_lang_ : chosen, QStringLiteral("auto"),
                           QStringLiteral("dialog"));
         return;
     }
     dialog_->source_edit->clear();
-    dialog_->source_edit->setPlaceholderText(text.isEmpty() ? t("Recognition failed") : text);
-    log_error({"OCR识别失败: {result}", {{"result", text}}}, kTag);
+    dialog_->source_edit->setPlaceholderText(text.isEmpty() ? translation_manager_t("Recognition failed") : text);
+    log_error({"OCR识别失败: {result}", {{"result", text}}}, kTranslationManagerTag);
 }
 
 void TranslationManager::set_target_lang(const QString& language)
@@ -564,13 +567,13 @@ void TranslationManager::cleanup(std::optional<int> worker_wait_ms, int recognit
         if (remaining > 0)
             thread->wait(QDeadlineTimer(remaining));
         if (thread->isRunning())
-            log_warning("退出时翻译网络线程未在期限内结束", kTag);
+            log_warning("退出时翻译网络线程未在期限内结束", kTranslationManagerTag);
     }
     if (ocr_thread_ && ocr_thread_->isRunning()) {
         ocr_thread_->cancelled.store(true);
         ocr_thread_->wait(QDeadlineTimer(std::max(0, recognition_wait_ms)));
         if (ocr_thread_->isRunning())
-            log_warning("退出时 OCR 线程未在期限内结束", kTag);
+            log_warning("退出时 OCR 线程未在期限内结束", kTranslationManagerTag);
     }
 }
 

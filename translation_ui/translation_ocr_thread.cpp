@@ -10,7 +10,7 @@ namespace velqa {
 
 namespace {
 
-constexpr const char* kContext = "TranslationDialog";
+constexpr const char* kTranslationOcrContext = "TranslationDialog";
 
 // What the window shows for a recognition that failed: the service's reason in the interface
 // language when it names one (no model, no runtime, a broken model), else its own message.
@@ -20,7 +20,7 @@ QString failure_text(const OcrResult& result, const char* fallback)
                                       QStringLiteral("no_runtime"), QStringLiteral("model_broken")};
     if (named.contains(result.error_code))
         return recognition_error_text(result.error_code);
-    return result.message.isEmpty() ? velqa::tr(fallback, kContext) : result.message;
+    return result.message.isEmpty() ? velqa::tr(fallback, kTranslationOcrContext) : result.message;
 }
 
 } // namespace
@@ -66,13 +66,14 @@ void TranslationOcrThread::recognise()
             if (!text.trimmed().isEmpty())
                 emit finished_signal(true, text);
             else
-                emit finished_signal(false, velqa::tr("No text recognized", kContext));
+                emit finished_signal(false, velqa::tr("No text recognized", kTranslationOcrContext));
             return;
         }
         // A missing model or runtime is not an empty image: its own message says what to do.
         emit finished_signal(false, failure_text(result, QT_TRANSLATE_NOOP("TranslationDialog", "No text recognized")));
     } catch (const std::exception& e) {
-        emit finished_signal(false, velqa::tr("OCR failed:", kContext) + ' ' + QString::fromUtf8(e.what()));
+        emit finished_signal(false,
+                             velqa::tr("OCR failed:", kTranslationOcrContext) + ' ' + QString::fromUtf8(e.what()));
     }
 }
 

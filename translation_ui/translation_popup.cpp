@@ -40,16 +40,16 @@ namespace velqa {
 
 namespace {
 
-constexpr const char* kContext = "TranslationDialog";
+constexpr const char* kTranslationPopupContext = "TranslationDialog";
 const QString kWatcher = QStringLiteral("translation_popup");
-constexpr int kWidth = 420, kMinHeight = 132, kMaxHeight = 520, kDragStrip = 42, kEdge = 8;
+constexpr int kPopupWidth = 420, kPopupMinHeight = 132, kMaxHeight = 520, kDragStrip = 42, kEdge = 8;
 
-QString t(const char* text)
+QString translation_popup_t(const char* text)
 {
-    return velqa::tr(text, kContext);
+    return velqa::tr(text, kTranslationPopupContext);
 }
 
-void repolish(QWidget* widget)
+void translation_popup_repolish(QWidget* widget)
 {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
@@ -134,8 +134,8 @@ TranslationPopup::TranslationPopup(QWidget* parent)
     QFont font(QStringLiteral("Microsoft YaHei UI"));
     font.setPointSizeF(dialog_pxf(10));
     setFont(font);
-    setFixedWidth(dialog_px(kWidth));
-    setMinimumHeight(dialog_px(kMinHeight));
+    setFixedWidth(dialog_px(kPopupWidth));
+    setMinimumHeight(dialog_px(kPopupMinHeight));
     build_ui();
     apply_theme(QStringLiteral("dark"));
     ellipsis_ = new EllipsisAnimator(this, [this](const QString& frame) { result_edit->setPlainText(frame); });
@@ -148,7 +148,8 @@ TranslationPopup::TranslationPopup(QWidget* parent)
     chip_reset_ = new QTimer(this);
     chip_reset_->setSingleShot(true);
     chip_reset_->setInterval(900);
-    connect(chip_reset_, &QTimer::timeout, this, [this] { copy_chip->setText(t("Copy Translation")); });
+    connect(chip_reset_, &QTimer::timeout, this,
+            [this] { copy_chip->setText(translation_popup_t("Copy Translation")); });
     fade_ = new QPropertyAnimation(this, "windowOpacity", this);
     show_idle();
 }
@@ -194,12 +195,12 @@ QLayout* TranslationPopup::build_header()
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(dialog_px(8));
-    badge = new PlainLabel(t("Engine not configured"), this);
+    badge = new PlainLabel(translation_popup_t("Engine not configured"), this);
     badge->setObjectName(QStringLiteral("popupBadge"));
     badge->setFixedHeight(dialog_px(21));
     close_button = make_button(this, QStringLiteral("×"), "popupClose");
     close_button->setFixedSize(dialog_px(28), dialog_px(26));
-    close_button->setAccessibleName(t("Close"));
+    close_button->setAccessibleName(translation_popup_t("Close"));
     connect(close_button, &QPushButton::clicked, this, &TranslationPopup::close_popup);
     header->addWidget(badge);
     header->addStretch(1);
@@ -212,9 +213,9 @@ QLayout* TranslationPopup::build_source_row()
     auto* row = new QHBoxLayout;
     row->setSpacing(dialog_px(4));
     source_edit = make_box(this, "popupSource", 120);
-    source_edit->setPlaceholderText(t("Enter text to translate..."));
+    source_edit->setPlaceholderText(translation_popup_t("Enter text to translate..."));
     connect(source_edit, &QTextEdit::textChanged, this, &TranslationPopup::on_source_edited);
-    speak_source_button = new VectorToolButton(QStringLiteral("speak"), t("Read Aloud"), this);
+    speak_source_button = new VectorToolButton(QStringLiteral("speak"), translation_popup_t("Read Aloud"), this);
     row->addWidget(source_edit, 1);
     row->addWidget(speak_source_button, 0, Qt::AlignTop);
     return row;
@@ -227,7 +228,7 @@ QLayout* TranslationPopup::build_result_row()
     result_edit = make_box(this, "popupResult", 208);
     result_edit->setReadOnly(true);
     result_edit->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    speak_result_button = new VectorToolButton(QStringLiteral("speak"), t("Read Aloud"), this);
+    speak_result_button = new VectorToolButton(QStringLiteral("speak"), translation_popup_t("Read Aloud"), this);
     row->addWidget(result_edit, 1);
     row->addWidget(speak_result_button, 0, Qt::AlignTop);
     return row;
@@ -238,14 +239,14 @@ QLayout* TranslationPopup::build_footer()
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(0, dialog_px(1), 0, 0);
     footer->setSpacing(dialog_px(7));
-    auto* label = new PlainLabel(t("Target") + QStringLiteral(": "), this);
+    auto* label = new PlainLabel(translation_popup_t("Target") + QStringLiteral(": "), this);
     label->setObjectName(QStringLiteral("popupLangLabel"));
     lang_button = make_button(this, language_name(target_lang_), "popupLangButton");
-    lang_button->setToolTip(t("Switch target language"));
+    lang_button->setToolTip(translation_popup_t("Switch target language"));
     connect(lang_button, &QPushButton::clicked, this, &TranslationPopup::choose_target_language);
-    copy_chip = make_button(this, t("Copy Translation"), "popupChip");
+    copy_chip = make_button(this, translation_popup_t("Copy Translation"), "popupChip");
     connect(copy_chip, &QPushButton::clicked, this, &TranslationPopup::copy_translation);
-    open_full_button = make_button(this, t("Open full window"), "popupPrimary");
+    open_full_button = make_button(this, translation_popup_t("Open full window"), "popupPrimary");
     connect(open_full_button, &QPushButton::clicked, this, &TranslationPopup::open_full_window);
     footer->addWidget(label);
     footer->addWidget(lang_button);
@@ -281,8 +282,8 @@ void TranslationPopup::set_backend(const QString& name, bool ready)
 {
     ready_ = ready;
     badge->setProperty("ready", ready);
-    repolish(badge);
-    set_elided_badge_text(badge, ready ? name : t("Engine not configured"), 8);
+    translation_popup_repolish(badge);
+    set_elided_badge_text(badge, ready ? name : translation_popup_t("Engine not configured"), 8);
 }
 
 void TranslationPopup::show_at(const QString& text, std::optional<QPoint> position, bool activate)
@@ -358,7 +359,7 @@ void TranslationPopup::show_idle()
     ellipsis_->stop();
     result_edit->clear();
     result_edit->setProperty("error", false);
-    repolish(result_edit);
+    translation_popup_repolish(result_edit);
     divider->hide();
     result_edit->hide();
     copy_chip->hide();
@@ -368,7 +369,7 @@ void TranslationPopup::show_idle()
 
 void TranslationPopup::show_loading()
 {
-    show_result_text(t("Translating..."), false, false);
+    show_result_text(translation_popup_t("Translating..."), false, false);
     ellipsis_->start();
     refresh_speech();
 }
@@ -383,7 +384,7 @@ void TranslationPopup::show_result_text(const QString& text, bool error, bool ch
     copy_chip->setEnabled(chip);
     result_edit->setProperty("error", error);
     result_edit->setPlainText(text);
-    repolish(result_edit);
+    translation_popup_repolish(result_edit);
     refresh_speech();
 }
 
@@ -395,7 +396,7 @@ void TranslationPopup::show_translation(const QString& translation, const QStrin
         detected_source_lang_ = detected;
         detected_for_text_ = source_edit->toPlainText();
     }
-    const QString none = t("No translation result");
+    const QString none = translation_popup_t("No translation result");
     error_text_ = translation.isEmpty() ? none : QString();
     show_result_text(translation.isEmpty() ? none : translation, false, !translation.isEmpty());
     adjust_height();
@@ -432,7 +433,7 @@ void TranslationPopup::on_source_edited()
         // Each keystroke restarts the wait: a request leaves once the user pauses.
         debounce_->start();
     } else {
-        error_text_ = t("API key not configured");
+        error_text_ = translation_popup_t("API key not configured");
         show_result_text(error_text_, true, false);
     }
     adjust_height();
@@ -479,7 +480,7 @@ void TranslationPopup::copy_translation()
     if (translation_.isEmpty())
         return;
     QApplication::clipboard()->setText(translation_);
-    copy_chip->setText(t("Copied"));
+    copy_chip->setText(translation_popup_t("Copied"));
     chip_reset_->start();
 }
 
@@ -507,7 +508,7 @@ void TranslationPopup::adjust_height()
     if (!result_edit->isHidden())
         fit(result_edit, 44, 208);
     layout()->activate();
-    setFixedHeight(std::clamp(sizeHint().height(), dialog_px(kMinHeight), dialog_px(kMaxHeight)));
+    setFixedHeight(std::clamp(sizeHint().height(), dialog_px(kPopupMinHeight), dialog_px(kMaxHeight)));
 }
 
 void TranslationPopup::set_outside_click_watch(bool on)

@@ -18,11 +18,12 @@ namespace velqa {
 
 namespace {
 
-constexpr char CONTEXT[] = "UpdateDialog";
+constexpr char UPDATE_DIALOG_CONTEXT[] = "UpdateDialog";
 
 QString release_text(const ReleaseInfo& release)
 {
-    const QString notes = release.notes.isEmpty() ? tr("No release notes provided.", CONTEXT) : release.notes;
+    const QString notes =
+        release.notes.isEmpty() ? tr("No release notes provided.", UPDATE_DIALOG_CONTEXT) : release.notes;
     return release.tag_name + QStringLiteral("\n\n") + notes;
 }
 
@@ -30,7 +31,7 @@ QString release_text(const ReleaseInfo& release)
 
 UpdateDialog::UpdateDialog(const ReleaseInfo& release) : StandardDialog(nullptr, QString(), QString())
 {
-    setWindowTitle(tr("Update Available", CONTEXT));
+    setWindowTitle(tr("Update Available", UPDATE_DIALOG_CONTEXT));
     setWindowIcon(svg_icon(QStringLiteral("托盘.svg"), 0));
     resize(dialog_px(660), dialog_px(480));
     frame.resizable = true;
@@ -42,16 +43,17 @@ UpdateDialog::UpdateDialog(const ReleaseInfo& release) : StandardDialog(nullptr,
     content_layout->insertWidget(content_layout->indexOf(text_label), notes_view, 1);
 
     status_label = text_label;
-    status_label->setText(tr("The application will restart after the download finishes.", CONTEXT));
+    status_label->setText(tr("The application will restart after the download finishes.", UPDATE_DIALOG_CONTEXT));
 
     progress_bar = new QProgressBar(content);
     progress_bar->setRange(0, 100);
     progress_bar->setValue(0);
     content_layout->addWidget(progress_bar);
 
-    update_button = button_row->add_button(tr("Update and Restart", CONTEXT), QDialogButtonBox::ActionRole);
+    update_button =
+        button_row->add_button(tr("Update and Restart", UPDATE_DIALOG_CONTEXT), QDialogButtonBox::ActionRole);
     connect(update_button, &QAbstractButton::clicked, this, &UpdateDialog::update_requested);
-    cancel_button = button_row->add_button(tr("Cancel", CONTEXT), QDialogButtonBox::RejectRole);
+    cancel_button = button_row->add_button(tr("Cancel", UPDATE_DIALOG_CONTEXT), QDialogButtonBox::RejectRole);
     connect(cancel_button, &QAbstractButton::clicked, this, &QWidget::close);
 }
 

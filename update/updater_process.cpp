@@ -13,8 +13,8 @@ namespace {
 
 constexpr qsizetype ERROR_TAIL_BYTES = 8192;
 constexpr int STOP_WAIT_MS = 3000;
-constexpr int KILL_WAIT_MS = 1000;
-const QString LOG_TAG = QStringLiteral("Update");
+constexpr int UPDATER_PROCESS_KILL_WAIT_MS = 1000;
+const QString UPDATER_PROCESS_LOG_TAG = QStringLiteral("Update");
 
 // The events after which a run has said all it had to say.
 bool is_final_event(const QString& event)
@@ -56,7 +56,7 @@ UpdaterProcess::~UpdaterProcess()
     time_limit_.stop();
     if (process_.state() != QProcess::NotRunning) {
         process_.kill();
-        process_.waitForFinished(KILL_WAIT_MS);
+        process_.waitForFinished(UPDATER_PROCESS_KILL_WAIT_MS);
     }
     remove_helper_copy(helper_path_);
 }
@@ -121,7 +121,7 @@ void UpdaterProcess::stop()
         return;
     if (!process_.waitForFinished(STOP_WAIT_MS)) {
         process_.kill();
-        process_.waitForFinished(KILL_WAIT_MS);
+        process_.waitForFinished(UPDATER_PROCESS_KILL_WAIT_MS);
     }
 }
 
@@ -130,7 +130,7 @@ QString UpdaterProcess::error_message(const QJsonObject& data)
     const QString code = data.value(QStringLiteral("code")).toString();
     log_warning({"更新器报错 {code}: {message}",
                  {{"code", code}, {"message", data.value(QStringLiteral("message")).toString()}}},
-                LOG_TAG);
+                UPDATER_PROCESS_LOG_TAG);
     return updater_error_text(code);
 }
 

@@ -8,7 +8,7 @@ namespace velqa {
 
 namespace {
 
-constexpr char CONTEXT[] = "UpdaterProcess";
+constexpr char UPDATER_PROTOCOL_CONTEXT[] = "UpdaterProcess";
 
 struct CodeText {
     std::string_view code;
@@ -46,9 +46,9 @@ QString updater_error_text(const QString& code)
     const QByteArray key = code.toUtf8();
     for (const CodeText& entry : CODE_TEXTS) {
         if (entry.code == std::string_view(key.constData(), size_t(key.size())))
-            return tr(entry.text, CONTEXT);
+            return tr(entry.text, UPDATER_PROTOCOL_CONTEXT);
     }
-    return tr("The updater stopped with an error (%1).", CONTEXT)
+    return tr("The updater stopped with an error (%1).", UPDATER_PROTOCOL_CONTEXT)
         .arg(code.isEmpty() ? QStringLiteral("unknown") : code);
 }
 

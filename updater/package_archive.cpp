@@ -13,10 +13,10 @@ namespace base = platform::base;
 
 namespace {
 
-struct ArchiveCloser {
+struct PackageArchiveCloser {
     void operator()(archive* reader) const { archive_read_free(reader); }
 };
-using ArchiveReader = std::unique_ptr<archive, ArchiveCloser>;
+using PackageReader = std::unique_ptr<archive, PackageArchiveCloser>;
 
 Failure archive_failure(archive* reader)
 {
@@ -98,7 +98,7 @@ Result<ExtractedFile> scan(archive* reader, const std::string& member, const std
 Result<ExtractedFile> extract_root_member(const std::string& package, const std::string& member,
                                           const std::string& target)
 {
-    ArchiveReader reader(archive_read_new());
+    PackageReader reader(archive_read_new());
     if (!reader)
         return Failure{"archive", "ZIP 读取失败"};
     // The seekable reader takes the entries from the central directory, as a ZIP is meant to be read.

@@ -6,7 +6,7 @@ namespace velqa::updater {
 
 namespace {
 
-bool is_digit(char c)
+bool version_is_digit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -21,12 +21,12 @@ Failure invalid_version()
 Result<Version> parse_version(std::string_view text)
 {
     std::size_t at = 0;
-    while (at < text.size() && !is_digit(text[at]))
+    while (at < text.size() && !version_is_digit(text[at]))
         ++at;
     if (at == text.size())
         return invalid_version();
     std::size_t end = at;
-    while (end < text.size() && (is_digit(text[end]) || text[end] == '.'))
+    while (end < text.size() && (version_is_digit(text[end]) || text[end] == '.'))
         ++end;
     const std::string_view run = text.substr(at, end - at);
 

@@ -20,14 +20,14 @@ namespace {
 
 constexpr std::size_t kMaxRequestBytes = 4 * 1048576;
 constexpr auto kGoLimit = std::chrono::seconds(70);
-constexpr auto kPoll = std::chrono::milliseconds(25);
+constexpr auto kWorkerCommandPoll = std::chrono::milliseconds(25);
 
 Failure cancelled()
 {
     return {"cancelled", "更新已取消"};
 }
 
-Result<WorkerRequest> read_request(const WorkerFolder& worker)
+Result<WorkerRequest> worker_command_read_request(const WorkerFolder& worker)
 {
     std::string text;
     if (base::FileError error = base::read_small_file(worker.file("request.json"), kMaxRequestBytes, text))
@@ -64,7 +64,7 @@ Status wait_for_go(const WorkerFolder& worker, const ProcessWatch& launcher)
             return cancelled();
         if (worker.exists("go.json"))
             return worker.write_flag("accepted.json", "accepted");
-        std::this_thread::sleep_for(kPoll);
+        std::this_thread::sleep_for(kWorkerCommandPoll);
     }
 }
 
@@ -85,7 +85,7 @@ Status install(const InstallJournal& journal, const WorkerRequest& request, cons
 
 Status work(UpdaterJob& job, const WorkerFolder& worker)
 {
-    Result<WorkerRequest> request = read_request(worker);
+    Result<WorkerRequest> request = worker_command_read_request(worker);
     if (!request.ok())
         return request.failure();
     Result<std::string> install_exe = canonical_install_exe(request.value().executable);

@@ -15,7 +15,7 @@ Failure invalid_request()
     return {"protocol", "更新请求无效"};
 }
 
-bool take_string(const Json& json, const char* key, std::string& into)
+bool worker_request_take_string(const Json& json, const char* key, std::string& into)
 {
     const auto found = json.find(key);
     if (found == json.end() || !found->is_string())
@@ -65,10 +65,12 @@ Result<WorkerRequest> parse_worker_request(std::string_view text)
         return invalid_request();
     WorkerRequest request;
     std::string variant;
-    if (!take_string(json, "executable", request.executable) ||
-        !take_string(json, "transaction_folder", request.transaction_folder) ||
-        !take_string(json, "staged", request.staged) || !take_string(json, "staged_hash", request.staged_hash) ||
-        !take_string(json, "variant", variant) || !json.contains("release") || !json.contains("launcher"))
+    if (!worker_request_take_string(json, "executable", request.executable) ||
+        !worker_request_take_string(json, "transaction_folder", request.transaction_folder) ||
+        !worker_request_take_string(json, "staged", request.staged) ||
+        !worker_request_take_string(json, "staged_hash", request.staged_hash) ||
+        !worker_request_take_string(json, "variant", variant) || !json.contains("release") ||
+        !json.contains("launcher"))
         return invalid_request();
     Result<Variant> parsed_variant = parse_variant(variant);
     if (!parsed_variant.ok())
@@ -86,7 +88,7 @@ Result<WorkerRequest> parse_worker_request(std::string_view text)
     request.launcher = launcher.value();
     if (json.contains("failure_message")) {
         std::string message;
-        if (!take_string(json, "failure_message", message))
+        if (!worker_request_take_string(json, "failure_message", message))
             return invalid_request();
         request.failure_message = message;
     }

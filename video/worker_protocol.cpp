@@ -18,7 +18,7 @@ bool is_ascii_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-std::string trimmed(std::string_view text)
+std::string worker_protocol_trimmed(std::string_view text)
 {
     while (!text.empty() && is_ascii_space(text.front()))
         text.remove_prefix(1);
@@ -76,7 +76,7 @@ std::vector<std::pair<std::string, std::string>> scan_top_level_fields(std::stri
             value_start = i + 1;
         } else if ((c == ',' || c == '}' || c == ']') && depth == 1) {
             if (value_start != std::string_view::npos)
-                fields.emplace_back(pending_key, trimmed(line.substr(value_start, i - value_start)));
+                fields.emplace_back(pending_key, worker_protocol_trimmed(line.substr(value_start, i - value_start)));
             have_key = false;
             value_start = std::string_view::npos;
             if (c != ',')

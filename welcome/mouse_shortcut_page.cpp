@@ -19,7 +19,7 @@
 namespace velqa {
 namespace {
 
-const char kContext[] = "SettingsDialog";
+const char kMouseShortcutContext[] = "SettingsDialog";
 
 // The quick-capture action labels as the settings table names them.
 [[maybe_unused]] const char* const kActionLabels[] = {
@@ -33,17 +33,17 @@ const char kContext[] = "SettingsDialog";
     QT_TRANSLATE_NOOP("SettingsDialog", "Long Screenshot"),
 };
 
-QString hint_text()
+QString mouse_shortcut_hint_text()
 {
     return welcome_tr("截图、钉图和剪贴板窗口里的鼠标操作，可以在设置的「鼠标快捷键」页调整。");
 }
 
-QString title_text()
+QString mouse_shortcut_title_text()
 {
     return welcome_tr("鼠标快捷键");
 }
 
-QString subtitle_text()
+QString mouse_shortcut_subtitle_text()
 {
     return welcome_tr("按住修饰键拖动鼠标框选，松开就直接完成动作，不用先按截图快捷键。");
 }
@@ -68,7 +68,7 @@ QString GestureIllus::caption_text() const
 }
 
 MouseShortcutPage::MouseShortcutPage(ToolSettingsManager& settings, QWidget* parent)
-    : BasePage(title_text(), subtitle_text(), parent), settings_(settings)
+    : BasePage(mouse_shortcut_title_text(), mouse_shortcut_subtitle_text(), parent), settings_(settings)
 {
     build_body();
 }
@@ -89,7 +89,7 @@ void MouseShortcutPage::build_controls(QVBoxLayout* layout)
     const std::vector<MouseActionSpec>& rows = quick_capture_action_specs().rows;
     for (int u = 0; u < int(rows.size()); ++u) {
         const MouseActionSpec& spec = rows[u];
-        auto* label = new PlainLabel(velqa::tr(spec.label, kContext));
+        auto* label = new PlainLabel(velqa::tr(spec.label, kMouseShortcutContext));
         label->setWordWrap(true);
         set_welcome_text_style(label, QStringLiteral("primary"), 13, 600);
         auto* editor = new MouseBindingEditor(QStringLiteral("global"));
@@ -120,7 +120,7 @@ void MouseShortcutPage::build_controls(QVBoxLayout* layout)
     set_welcome_text_style(error_label, QStringLiteral("primary"), 12, 400, QStringLiteral("color: #D9534F;"));
     layout->addWidget(error_label);
     layout->addSpacing(dialog_px(4));
-    hint_ = new PlainLabel(hint_text());
+    hint_ = new PlainLabel(mouse_shortcut_hint_text());
     hint_->setWordWrap(true);
     set_welcome_text_style(hint_, QStringLiteral("muted"), 12, 400);
     layout->addWidget(hint_);
@@ -151,7 +151,7 @@ void MouseShortcutPage::validate()
     QStringList names;
     for (int i = 0; i < entries.size(); ++i)
         if (conflicts.contains(entries[i].first))
-            names << velqa::tr(labels_[i].second, kContext);
+            names << velqa::tr(labels_[i].second, kMouseShortcutContext);
     if (names.isEmpty()) {
         error_label->clear();
         error_label->hide();
@@ -172,13 +172,13 @@ void MouseShortcutPage::save()
 void MouseShortcutPage::retranslate()
 {
     if (title_label)
-        title_label->setText(title_text());
+        title_label->setText(mouse_shortcut_title_text());
     if (subtitle_label)
-        subtitle_label->setText(subtitle_text());
+        subtitle_label->setText(mouse_shortcut_subtitle_text());
     for (const auto& [label, source] : labels_)
-        label->setText(velqa::tr(source, kContext));
+        label->setText(velqa::tr(source, kMouseShortcutContext));
     if (hint_)
-        hint_->setText(hint_text());
+        hint_->setText(mouse_shortcut_hint_text());
     validate();
     if (illustration)
         illustration->update_caption();

@@ -24,14 +24,14 @@
 namespace velqa {
 namespace {
 
-const char kContext[] = "SettingsDialog";
+const char kStorageContext[] = "SettingsDialog";
 
-QString title_text()
+QString storage_title_text()
 {
     return welcome_tr("存储位置");
 }
 
-QString subtitle_text()
+QString storage_subtitle_text()
 {
     return welcome_tr("截图、剪贴板记录和设置各自存在哪里，之后也可以在设置里改。");
 }
@@ -55,7 +55,7 @@ void show_path(LineEdit* field, const QString& path)
 
 PushButton* make_change_button()
 {
-    auto* button = new PushButton(velqa::tr("Change", kContext), nullptr, FluentIcon::Folder);
+    auto* button = new PushButton(velqa::tr("Change", kStorageContext), nullptr, FluentIcon::Folder);
     button->setFixedHeight(dialog_px(30));
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -98,7 +98,7 @@ void StorageIllus::build_content()
 }
 
 StoragePage::StoragePage(ToolSettingsManager& settings, QWidget* parent)
-    : BasePage(title_text(), subtitle_text(), parent), settings_(settings)
+    : BasePage(storage_title_text(), storage_subtitle_text(), parent), settings_(settings)
 {
     build_body();
 }
@@ -110,10 +110,10 @@ IllustrationArea* StoragePage::create_illustration()
 
 QString StoragePage::location_description() const
 {
-    QString text =
-        velqa::tr("Keep the settings in the program's folder; copy the whole folder to take them along.", kContext);
+    QString text = velqa::tr("Keep the settings in the program's folder; copy the whole folder to take them along.",
+                             kStorageContext);
     if (!location_switch_available)
-        text += QStringLiteral("\n") + velqa::tr("The program's folder cannot be written to.", kContext);
+        text += QStringLiteral("\n") + velqa::tr("The program's folder cannot be written to.", kStorageContext);
     return text;
 }
 
@@ -150,7 +150,8 @@ void StoragePage::build_controls(QVBoxLayout* layout)
     location_switch = new WelcomeToggleSwitch;
     location_switch->setChecked(location.in_program_folder);
     location_switch->setEnabled(location_switch_available);
-    SettingRow green = make_setting_row(velqa::tr("Green Mode", kContext), location_switch, location_description());
+    SettingRow green =
+        make_setting_row(velqa::tr("Green Mode", kStorageContext), location_switch, location_description());
     location_row = green.row;
     location_title_ = green.title;
     location_description_ = green.description;
@@ -200,8 +201,8 @@ void StoragePage::switch_location(bool to_program_folder)
             const QSignalBlocker blocker(location_switch);
             location_switch->setChecked(!to_program_folder);
         }
-        StandardDialog::showMessage(this, velqa::tr("Error", kContext),
-                                    velqa::tr("Could not move the settings file: %1", kContext).arg(error));
+        StandardDialog::showMessage(this, velqa::tr("Error", kStorageContext),
+                                    velqa::tr("Could not move the settings file: %1", kStorageContext).arg(error));
         return;
     }
     show_path(settings_path_edit, QDir::toNativeSeparators(settings_file_path(data_location())));
@@ -223,16 +224,16 @@ void StoragePage::save()
 void StoragePage::retranslate()
 {
     if (title_label)
-        title_label->setText(title_text());
+        title_label->setText(storage_title_text());
     if (subtitle_label)
-        subtitle_label->setText(subtitle_text());
+        subtitle_label->setText(storage_subtitle_text());
     save_title_->setText(welcome_tr("自动保存截图"));
     save_description_->setText(welcome_tr("关闭时截图只复制到剪贴板，不落盘。"));
-    save_folder_button->setText(velqa::tr("Change", kContext));
+    save_folder_button->setText(velqa::tr("Change", kStorageContext));
     clipboard_title_->setText(welcome_tr("剪贴板数据"));
     clipboard_description_->setText(welcome_tr("剪贴板历史的数据库和图片都放在这个文件夹。"));
-    clipboard_folder_button->setText(velqa::tr("Change", kContext));
-    location_title_->setText(velqa::tr("Green Mode", kContext));
+    clipboard_folder_button->setText(velqa::tr("Change", kStorageContext));
+    location_title_->setText(velqa::tr("Green Mode", kStorageContext));
     location_description_->setText(location_description());
 }
 

@@ -19,12 +19,12 @@
 namespace velqa {
 namespace {
 
-QString title_text()
+QString welcome_page_title_text()
 {
     return normalize_product_name(welcome_tr("欢迎使用Velqa 👋")).remove(QStringLiteral("👋"));
 }
 
-QString subtitle_text()
+QString welcome_page_subtitle_text()
 {
     return welcome_tr("截图、文字识别、钉图、录屏、屏幕标注、剪贴板和翻译，一站搞定");
 }
@@ -80,7 +80,7 @@ void WelcomeIllus::resizeEvent(QResizeEvent* event)
 }
 
 WelcomePage::WelcomePage(ToolSettingsManager& settings, WelcomeWizard* wizard, QWidget* parent)
-    : BasePage(title_text(), subtitle_text(), parent), settings_(settings), wizard_(wizard),
+    : BasePage(welcome_page_title_text(), welcome_page_subtitle_text(), parent), settings_(settings), wizard_(wizard),
       language_code_(current_language_code())
 {
     build_body();
@@ -153,9 +153,9 @@ void WelcomePage::on_theme_chosen()
 void WelcomePage::retranslate()
 {
     if (title_label)
-        title_label->setText(title_text());
+        title_label->setText(welcome_page_title_text());
     if (subtitle_label)
-        subtitle_label->setText(subtitle_text());
+        subtitle_label->setText(welcome_page_subtitle_text());
     if (language_label_)
         language_label_->setText(language_label_text());
     if (theme_label_)

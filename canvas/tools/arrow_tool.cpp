@@ -12,7 +12,7 @@
 namespace velqa {
 
 namespace {
-const QString kTag = QStringLiteral("ArrowTool");
+const QString kArrowToolTag = QStringLiteral("ArrowTool");
 }
 
 bool ArrowTool::on_press(QPointF scene_pos, Qt::MouseButton button, ToolContext& ctx)
@@ -29,7 +29,7 @@ bool ArrowTool::on_press(QPointF scene_pos, Qt::MouseButton button, ToolContext&
     item = new ArrowItem(scene_pos, scene_pos, pen, arrow_style);
     ctx.scene->addItem(item);
     log_debug({"开始绘制: {pos}, 样式: {arrow_style}", {{"pos", debug_text(scene_pos)}, {"arrow_style", arrow_style}}},
-              kTag);
+              kArrowToolTag);
     return true;
 }
 
@@ -46,7 +46,7 @@ void ArrowTool::on_release(QPointF scene_pos, ToolContext& ctx)
     drawing = false;
     ArrowItem* arrow = std::exchange(item, nullptr);
     if (!arrow) {
-        log_debug({"完成绘制"}, kTag);
+        log_debug({"完成绘制"}, kArrowToolTag);
         return;
     }
     const double length = QLineF(start, scene_pos).length();
@@ -54,12 +54,13 @@ void ArrowTool::on_release(QPointF scene_pos, ToolContext& ctx)
         arrow->scene()->removeItem(arrow);
     if (length < 10) {
         delete arrow;
-        log_debug({"绘制取消：长度过短 ({length:.1f} < {min_length})", {{"length", length}, {"min_length", 10}}}, kTag);
+        log_debug({"绘制取消：长度过短 ({length:.1f} < {min_length})", {{"length", length}, {"min_length", 10}}},
+                  kArrowToolTag);
         return;
     }
     ctx.undo_stack->push(new AddItemCommand(ctx.scene, make_item_lease(arrow), "Add Item"));
     emit ctx.scene->item_auto_select_requested(arrow);
-    log_debug({"完成绘制"}, kTag);
+    log_debug({"完成绘制"}, kArrowToolTag);
 }
 
 void ArrowTool::deactivate(ToolContext& ctx)

@@ -15,7 +15,7 @@
 namespace velqa {
 
 namespace {
-const QString kTag = QStringLiteral("Eraser");
+const QString kEraserToolTag = QStringLiteral("Eraser");
 }
 
 bool is_erasable(const QGraphicsItem* item)
@@ -27,7 +27,7 @@ bool is_erasable(const QGraphicsItem* item)
 void EraserTool::activate(ToolContext& ctx)
 {
     Tool::activate(ctx);
-    log_debug({"已激活"}, kTag);
+    log_debug({"已激活"}, kEraserToolTag);
 }
 
 void EraserTool::deactivate(ToolContext& ctx)
@@ -36,7 +36,7 @@ void EraserTool::deactivate(ToolContext& ctx)
     if (!erased.empty())
         push_batch(ctx, QStringLiteral("Remove Items"));
     reset_gesture();
-    log_debug({"已停用"}, kTag);
+    log_debug({"已停用"}, kEraserToolTag);
 }
 
 void EraserTool::erase_along(const QPainterPath& path, ToolContext& ctx)
@@ -102,7 +102,7 @@ void EraserTool::on_release(QPointF scene_pos, ToolContext& ctx)
     if (!erased.empty()) {
         const int count = static_cast<int>(erased.size());
         push_batch(ctx, QStringLiteral("Erase %1 items").arg(count));
-        log_info({"删除了 {count} 个图元", {{"count", count}}}, kTag);
+        log_info({"删除了 {count} 个图元", {{"count", count}}}, kEraserToolTag);
     }
     reset_gesture();
 }

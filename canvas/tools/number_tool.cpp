@@ -14,7 +14,7 @@
 namespace velqa {
 
 namespace {
-const QString kTag = QStringLiteral("NumberTool");
+const QString kNumberToolTag = QStringLiteral("NumberTool");
 }
 
 bool NumberTool::on_press(QPointF scene_pos, Qt::MouseButton button, ToolContext& ctx)
@@ -25,14 +25,15 @@ bool NumberTool::on_press(QPointF scene_pos, Qt::MouseButton button, ToolContext
     const double size = clamp_setting_number(ctx.width, 6, 72);
     log_debug(
         {"创建前场景中序号数量: {prev_count}, 将创建序号: {number}", {{"prev_count", number - 1}, {"number", number}}},
-        kTag);
+        kNumberToolTag);
     auto* marker =
         new NumberItem(number, scene_pos, 2 * size, color_with_opacity(ctx.color, ctx.opacity), number_tool_style(ctx));
     marker->apply_style_state(number_tool_label_defaults(ctx));
     assign_number_order(ctx.scene, marker);
     ctx.undo_stack->push(new AddNumberCommand(ctx.scene, make_item_lease(marker), number, std::nullopt, "Add Number"));
     emit ctx.scene->item_auto_select_requested(marker);
-    log_debug({"创建后场景中序号数量: {count_after}", {{"count_after", count_number_items(ctx.scene)}}}, kTag);
+    log_debug({"创建后场景中序号数量: {count_after}", {{"count_after", count_number_items(ctx.scene)}}},
+              kNumberToolTag);
     return true;
 }
 

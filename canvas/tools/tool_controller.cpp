@@ -7,12 +7,12 @@
 namespace velqa {
 
 namespace {
-const QString kTag = QStringLiteral("ToolController");
+const QString kToolControllerTag = QStringLiteral("ToolController");
 }
 
 ToolController::ToolController(ToolContext context) : ToolContext(std::move(context))
 {
-    log_debug({"初始化"}, kTag);
+    log_debug({"初始化"}, kToolControllerTag);
 }
 
 void ToolController::register_tool(std::unique_ptr<Tool> tool)
@@ -39,7 +39,7 @@ void ToolController::set_current_tool(const QString& tool_id)
 {
     Tool* next = tool(tool_id);
     if (!next) {
-        log_warning({"工具不存在: {tool_id}", {{"tool_id", tool_id}}}, kTag);
+        log_warning({"工具不存在: {tool_id}", {{"tool_id", tool_id}}}, kToolControllerTag);
         return;
     }
     if (current_) {
@@ -55,7 +55,7 @@ void ToolController::set_current_tool(const QString& tool_id)
                 throw std::bad_function_call();
             listener(tool_id);
         } catch (const std::exception& e) {
-            log_error({"工具切换回调错误: {e}", {{"e", QString::fromUtf8(e.what())}}}, kTag);
+            log_error({"工具切换回调错误: {e}", {{"e", QString::fromUtf8(e.what())}}}, kToolControllerTag);
         }
     }
 }

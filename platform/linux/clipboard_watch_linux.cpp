@@ -18,7 +18,7 @@
 namespace velqa::platform {
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using ClipboardWatchClock = std::chrono::steady_clock;
 }
 
 class LinuxClipboardWatch::Impl {
@@ -88,7 +88,7 @@ class LinuxClipboardWatch::Impl {
         return ClipboardOwnWrites::instance().sequence();
     }
 
-    std::vector<std::string> targets(Clock::time_point deadline)
+    std::vector<std::string> targets(ClipboardWatchClock::time_point deadline)
     {
         std::vector<std::string> names;
         const auto bytes = read_atom(targets_, 1 << 16, deadline);
@@ -106,7 +106,7 @@ class LinuxClipboardWatch::Impl {
     }
 
     std::optional<std::vector<std::uint8_t>> read(const std::string& target, std::size_t limit,
-                                                  Clock::time_point deadline)
+                                                  ClipboardWatchClock::time_point deadline)
     {
         return read_atom(x11::intern_atom(connection_.get(), target), limit, deadline);
     }
@@ -172,9 +172,10 @@ class LinuxClipboardWatch::Impl {
         pending_.clear();
     }
 
-    static Clock::time_point bounded(Clock::duration wait, Clock::time_point deadline)
+    static ClipboardWatchClock::time_point bounded(ClipboardWatchClock::duration wait,
+                                                   ClipboardWatchClock::time_point deadline)
     {
-        return std::min(Clock::now() + wait, deadline);
+        return std::min(ClipboardWatchClock::now() + wait, deadline);
     }
 
     void handle(xcb_generic_event_t* event)
@@ -207,7 +208,8 @@ class LinuxClipboardWatch::Impl {
 
     // The next queued or arriving selection or property event that matches, until the deadline.
     template <class Match>
-    std::unique_ptr<xcb_generic_event_t, void (*)(void*)> wait_for(Match&& match, Clock::time_point deadline)
+    std::unique_ptr<xcb_generic_event_t, void (*)(void*)> wait_for(Match&& match,
+                                                                   ClipboardWatchClock::time_point deadline)
     {
         xcb_connection_t* c = connection_.get();
         while (true) {
@@ -220,7 +222,8 @@ class LinuxClipboardWatch::Impl {
                 }
             }
             pending_.clear();
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ClipboardWatchClock::now()).count();
             if (left <= 0 || stopped_ || xcb_connection_has_error(c)) {
                 return {nullptr, std::free};
             }
@@ -241,7 +244,8 @@ class LinuxClipboardWatch::Impl {
             c, xcb_get_property(c, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, units), nullptr));
     }
 
-    std::optional<std::vector<std::uint8_t>> read_atom(xcb_atom_t target, std::size_t limit, Clock::time_point deadline)
+    std::optional<std::vector<std::uint8_t>> read_atom(xcb_atom_t target, std::size_t limit,
+                                                       ClipboardWatchClock::time_point deadline)
     {
         xcb_connection_t* c = connection_.get();
         replace_abandoned_window();
@@ -278,7 +282,7 @@ class LinuxClipboardWatch::Impl {
         return read_incr(limit, deadline);
     }
 
-    std::optional<std::vector<std::uint8_t>> read_incr(std::size_t limit, Clock::time_point deadline)
+    std::optional<std::vector<std::uint8_t>> read_incr(std::size_t limit, ClipboardWatchClock::time_point deadline)
     {
         std::vector<std::uint8_t> bytes;
         xcb_flush(connection_.get());

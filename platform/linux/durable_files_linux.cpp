@@ -67,7 +67,7 @@ QByteArray temporary_sibling(const QString& path)
     return QFile::encodeName(info.dir().filePath(name));
 }
 
-bool write_all(int fd, const QByteArray& bytes, const DurableWriteFault& fault)
+bool durable_files_write_all(int fd, const QByteArray& bytes, const DurableWriteFault& fault)
 {
     const char* data = bytes.constData();
     qint64 left = bytes.size();
@@ -150,7 +150,7 @@ bool write_file_durably(const QString& path, const QByteArray& bytes, NameRule r
     if (rule == NameRule::replace && ::stat(QFile::encodeName(path).constData(), &existing) == 0 &&
         S_ISREG(existing.st_mode))
         ::fchmod(fd.get(), existing.st_mode & 07777);
-    if (!write_all(fd.get(), bytes, fault))
+    if (!durable_files_write_all(fd.get(), bytes, fault))
         code = errno;
     else if (fault.fail_sync)
         code = EIO;

@@ -18,8 +18,8 @@ namespace velqa::platform {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.FileManager1");
-const QString kPath = QStringLiteral("/org/freedesktop/FileManager1");
+const QString kFileShellService = QStringLiteral("org.freedesktop.FileManager1");
+const QString kFileShellPath = QStringLiteral("/org/freedesktop/FileManager1");
 
 void open_folder(const QString& folder)
 {
@@ -41,7 +41,8 @@ void show_items(const QString& folder, const QStringList& files)
         open_folder(folder);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("ShowItems"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kFileShellService, kFileShellPath, kFileShellService,
+                                                       QStringLiteral("ShowItems"));
     call << uris << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* done) {

@@ -13,7 +13,7 @@ namespace velqa::platform {
 
 namespace {
 
-bool fail(QString* error, const QString& reason)
+bool outside_files_fail(QString* error, const QString& reason)
 {
     if (error)
         *error = reason;
@@ -39,14 +39,14 @@ bool read_to_end(int fd, qint64 max_bytes, QByteArray* bytes, QString* error)
             continue;
         }
         if (n < 0)
-            return fail(error, system_reason(errno));
+            return outside_files_fail(error, system_reason(errno));
         data.resize(before + n);
         if (n == 0) {
             *bytes = std::move(data);
             return true;
         }
     }
-    return fail(error, QStringLiteral("File too large"));
+    return outside_files_fail(error, QStringLiteral("File too large"));
 }
 
 } // namespace
@@ -56,15 +56,15 @@ bool read_regular_file(const QString& path, qint64 max_bytes, QByteArray* bytes,
     // O_NONBLOCK: opening a FIFO with no writer, or a device, returns at once instead of waiting.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return fail(error, system_reason(errno));
+        return outside_files_fail(error, system_reason(errno));
     struct stat st {};
     bool ok = false;
     if (::fstat(fd, &st) != 0)
-        fail(error, system_reason(errno));
+        outside_files_fail(error, system_reason(errno));
     else if (!S_ISREG(st.st_mode))
-        fail(error, QStringLiteral("Not a regular file"));
+        outside_files_fail(error, QStringLiteral("Not a regular file"));
     else if (st.st_size > max_bytes)
-        fail(error, QStringLiteral("File too large"));
+        outside_files_fail(error, QStringLiteral("File too large"));
     else
         ok = read_to_end(fd, max_bytes, bytes, error);
     ::close(fd);

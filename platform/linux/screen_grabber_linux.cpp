@@ -33,7 +33,7 @@
 namespace velqa::platform {
 namespace {
 
-template <class T> auto take(T* raw)
+template <class T> auto screen_grabber_take(T* raw)
 {
     return x11::take_reply(raw);
 }
@@ -49,8 +49,8 @@ void copy_opaque_rows(const std::uint8_t* src, std::size_t src_stride, QImage& d
 // The name of a RandR output, or empty.
 QString output_name(xcb_connection_t* conn, xcb_randr_output_t output)
 {
-    auto r =
-        take(xcb_randr_get_output_info_reply(conn, xcb_randr_get_output_info(conn, output, XCB_CURRENT_TIME), nullptr));
+    auto r = screen_grabber_take(
+        xcb_randr_get_output_info_reply(conn, xcb_randr_get_output_info(conn, output, XCB_CURRENT_TIME), nullptr));
     if (!r) {
         return {};
     }
@@ -217,8 +217,8 @@ class LinuxScreenGrabber final : public ScreenGrabber {
             return;
         }
         const auto w = static_cast<xcb_window_t>(window);
-        auto origin =
-            take(xcb_translate_coordinates_reply(conn_, xcb_translate_coordinates(conn_, w, root_, 0, 0), nullptr));
+        auto origin = screen_grabber_take(
+            xcb_translate_coordinates_reply(conn_, xcb_translate_coordinates(conn_, w, root_, 0, 0), nullptr));
         const QRect shown = area.intersected(root_rect());
         if (!origin || shown.isEmpty()) {
             return;
@@ -245,7 +245,8 @@ class LinuxScreenGrabber final : public ScreenGrabber {
             throw std::runtime_error("cannot open the X display");
         }
         std::vector<ScreenDisplay> displays;
-        auto monitors = take(xcb_randr_get_monitors_reply(conn_, xcb_randr_get_monitors(conn_, root_, 1), nullptr));
+        auto monitors =
+            screen_grabber_take(xcb_randr_get_monitors_reply(conn_, xcb_randr_get_monitors(conn_, root_, 1), nullptr));
         if (monitors) {
             for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
                  xcb_randr_monitor_info_next(&it)) {
@@ -407,15 +408,16 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         {
             xcb_connection_t* c = grabber_.conn_;
             const xcb_window_t frame = x11::top_level_of(c, window);
-            auto attributes = take(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, frame), nullptr));
+            auto attributes =
+                screen_grabber_take(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, frame), nullptr));
             if (!frame || !attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
                 return {};
             }
-            auto geometry = take(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
+            auto geometry = screen_grabber_take(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
             if (!geometry) {
                 return {};
             }
-            auto current = take(xcb_get_property_reply(
+            auto current = screen_grabber_take(xcb_get_property_reply(
                 c, xcb_get_property(c, 0, frame, grabber_.opacity_atom_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
             Hidden h{frame, false, 0};
             if (current && xcb_get_property_value_length(current.get()) == 4) {
@@ -435,7 +437,7 @@ class LinuxScreenGrabber final : public ScreenGrabber {
 
     QRect root_rect()
     {
-        auto g = take(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, root_), nullptr));
+        auto g = screen_grabber_take(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, root_), nullptr));
         return g ? QRect(0, 0, g->width, g->height) : QRect();
     }
 
@@ -444,7 +446,8 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         if (!is_available()) {
             throw std::runtime_error("no X display to capture");
         }
-        auto monitors = take(xcb_randr_get_monitors_reply(conn_, xcb_randr_get_monitors(conn_, root_, 1), nullptr));
+        auto monitors =
+            screen_grabber_take(xcb_randr_get_monitors_reply(conn_, xcb_randr_get_monitors(conn_, root_, 1), nullptr));
         QRect united;
         if (monitors) {
             for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;

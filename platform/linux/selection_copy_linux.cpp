@@ -17,7 +17,7 @@ namespace velqa::platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SelectionCopyClock = std::chrono::steady_clock;
 constexpr std::size_t kTextLimit = 4 << 20;
 const std::string kSecretTarget = "x-kde-passwordManagerHint";
 
@@ -72,7 +72,7 @@ class LinuxSelectionCopy final : public SelectionCopy {
         const xcb_window_t owner = primary.owner_window();
         if (!primary.ok() || owner == XCB_WINDOW_NONE)
             return std::nullopt;
-        const auto deadline = Clock::now() + timeout;
+        const auto deadline = SelectionCopyClock::now() + timeout;
         const std::vector<std::string> targets = primary.targets(deadline);
         const auto offers = [&](const std::string& t) {
             return std::find(targets.begin(), targets.end(), t) != targets.end();

@@ -29,7 +29,7 @@ namespace {
 
 constexpr char FRAME_MAGIC[4] = {'V', 'Q', 'P', 'R'};
 constexpr int HEADER_BYTES = 8;
-constexpr int LOCK_POLL_MS = 10;
+constexpr int SINGLE_INSTANCE_LOCK_POLL_MS = 10;
 constexpr int PEER_TIMEOUT_MS = 5000; // a peer that stalls mid-message is dropped
 
 // Titles become file names through a digest, so any key gives a short, plain socket path.
@@ -114,7 +114,7 @@ bool InstanceMutex::try_lock(int timeout_ms)
             return false;
         if (deadline.hasExpired())
             return false;
-        QThread::msleep(std::min<qint64>(LOCK_POLL_MS, std::max<qint64>(deadline.remainingTime(), 1)));
+        QThread::msleep(std::min<qint64>(SINGLE_INSTANCE_LOCK_POLL_MS, std::max<qint64>(deadline.remainingTime(), 1)));
     }
 }
 

@@ -23,7 +23,7 @@ void on_signal(int signal)
     errno = saved;
 }
 
-const char* signal_name(int signal)
+const char* termination_requests_signal_name(int signal)
 {
     switch (signal) {
     case SIGTERM:
@@ -67,7 +67,7 @@ class TerminationWatch final : public QObject {
         unsigned char bytes[16];
         const ssize_t n = ::read(read_end_, bytes, sizeof bytes);
         for (ssize_t i = 0; i < n; ++i)
-            on_request_(signal_name(bytes[i]));
+            on_request_(termination_requests_signal_name(bytes[i]));
     }
 
     int read_end_;

@@ -26,7 +26,7 @@ QString in_sandbox_or(const QString& sandbox_sub, QStandardPaths::StandardLocati
     return QStandardPaths::writableLocation(location);
 }
 
-void set_error(QString* error, const QString& text)
+void user_folders_set_error(QString* error, const QString& text)
 {
     if (error)
         *error = text;
@@ -65,25 +65,25 @@ bool ensure_private_dir(const QString& path, QString* error)
     const QByteArray native = QFile::encodeName(path);
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        set_error(error,
-                  QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        user_folders_set_error(
+            error, QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0) {
-        set_error(error, QStringLiteral("cannot inspect %1").arg(path));
+        user_folders_set_error(error, QStringLiteral("cannot inspect %1").arg(path));
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
-        set_error(error, QStringLiteral("%1 is not a real folder").arg(path));
+        user_folders_set_error(error, QStringLiteral("%1 is not a real folder").arg(path));
         return false;
     }
     if (st.st_uid != ::geteuid()) {
-        set_error(error, QStringLiteral("%1 belongs to another user").arg(path));
+        user_folders_set_error(error, QStringLiteral("%1 belongs to another user").arg(path));
         return false;
     }
     if ((st.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0) {
-        set_error(error, QStringLiteral("%1 is open to other users").arg(path));
+        user_folders_set_error(error, QStringLiteral("%1 is open to other users").arg(path));
         return false;
     }
     return true;

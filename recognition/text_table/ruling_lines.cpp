@@ -13,11 +13,11 @@ namespace {
 constexpr int EDGE_STEP = 8;
 constexpr double MERGE_DISTANCE = 3.5;
 
-struct Segment {
+struct RulingLinesSegment {
     double pos = 0;
     int start = 0;
     int end = 0;
-    auto operator<=>(const Segment&) const = default;
+    auto operator<=>(const RulingLinesSegment&) const = default;
 };
 
 void gray_from(Builder& b)
@@ -60,7 +60,7 @@ std::vector<std::uint8_t> text_mask(const Builder& b)
 
 // Runs of one scan line: edge and masked flags per position.
 void scan_runs(const std::vector<std::uint8_t>& edge, const std::vector<std::uint8_t>& masked, double min_length,
-               double pos, std::vector<Segment>& out)
+               double pos, std::vector<RulingLinesSegment>& out)
 {
     const int n = int(edge.size());
     int i = 0;
@@ -82,11 +82,11 @@ void scan_runs(const std::vector<std::uint8_t>& edge, const std::vector<std::uin
             ++i;
         }
         if (edges > 0 && last - first + 1 >= min_length && edges >= 0.5 * (last - first + 1))
-            out.push_back(Segment{pos, first, last + 1});
+            out.push_back(RulingLinesSegment{pos, first, last + 1});
     }
 }
 
-std::vector<Rule> merged_rules(std::vector<Segment> segments)
+std::vector<Rule> merged_rules(std::vector<RulingLinesSegment> segments)
 {
     std::sort(segments.begin(), segments.end());
     struct Cluster {
@@ -97,7 +97,7 @@ std::vector<Rule> merged_rules(std::vector<Segment> segments)
         int count;
     };
     std::vector<Cluster> clusters;
-    for (const Segment& s : segments) {
+    for (const RulingLinesSegment& s : segments) {
         bool taken = false;
         for (auto it = clusters.rbegin(); it != clusters.rend() && s.pos - it->latest <= MERGE_DISTANCE; ++it) {
             if (it->end + 2 >= s.start && s.end >= it->start - 2) {
@@ -132,7 +132,7 @@ void detect_rules(Builder& b)
     const int h = b.gray_height;
     const std::uint8_t* g = b.gray.data();
     const std::uint8_t* m = mask.data();
-    std::vector<Segment> segments;
+    std::vector<RulingLinesSegment> segments;
     std::vector<std::uint8_t> edge(static_cast<std::size_t>(w));
     std::vector<std::uint8_t> masked(static_cast<std::size_t>(w));
     const double h_min = std::max(24.0, 2 * b.median_height);
@@ -162,7 +162,7 @@ void detect_rules(Builder& b)
     auto close = [&](int x) {
         Open& r = runs[std::size_t(x)];
         if (r.edges > 0 && r.last - r.first + 1 >= v_min && r.edges >= 0.5 * (r.last - r.first + 1))
-            segments.push_back(Segment{x + 0.5, r.first, r.last + 1});
+            segments.push_back(RulingLinesSegment{x + 0.5, r.first, r.last + 1});
         r = Open();
     };
     for (int y = 0; y < h; ++y) {

@@ -21,7 +21,7 @@ namespace velqa::upload {
 
 namespace {
 
-const char* const kContext = "CloudUpload";
+const char* const kUploadFlowContext = "CloudUpload";
 const QString kUploadTag = QStringLiteral("Upload");
 
 using Work = std::function<Finished()>;
@@ -88,10 +88,10 @@ void finish_upload(const Finished& finished, const QPointer<Toast>& toast, LinkF
         if (toast)
             toast->show_text(failure_text(finished.status, finished.http_status, finished.error_code));
         if (!callback)
-            StandardDialog::showNonModal(nullptr, tr("Upload", kContext), report.message, true);
+            StandardDialog::showNonModal(nullptr, tr("Upload", kUploadFlowContext), report.message, true);
     } else {
         report.link = link_text(finished.url, link_format);
-        report.message = tr("Uploaded, link copied", kContext);
+        report.message = tr("Uploaded, link copied", kUploadFlowContext);
         QGuiApplication::clipboard()->setText(report.link);
         if (toast)
             toast->show_text(report.message);
@@ -114,7 +114,7 @@ bool store_targets(ToolSettingsManager& settings, const QList<Target>& targets)
 
 void toast_no_target()
 {
-    show_toast(tr("Add an upload target in Settings first", kContext));
+    show_toast(tr("Add an upload target in Settings first", kUploadFlowContext));
 }
 
 bool start_upload(const QImage& image, const ToolSettingsManager& settings, Source source, ReportCallback callback)
@@ -127,7 +127,7 @@ bool start_upload(const QImage& image, const ToolSettingsManager& settings, Sour
     const LinkFormat link_format = parse_link_format(settings.upload_link_format());
     const QString suffix = random_suffix();
     const QDateTime time = QDateTime::currentDateTime();
-    const QPointer<Toast> toast = new Toast(tr("Uploading...", kContext));
+    const QPointer<Toast> toast = new Toast(tr("Uploading...", kUploadFlowContext));
     run_background(
         nullptr,
         [target = *target, image, options, base_name, suffix, time] {
@@ -155,8 +155,8 @@ void upload_test_image(const Target& target, QObject* context, ReportCallback ca
             if (!callback)
                 return;
             Report report{finished.status, finished.http_status, finished.error_code, finished.url, {}};
-            report.message =
-                finished.status == UploadStatus::Ok ? tr("Test upload succeeded", kContext) : message_of(finished);
+            report.message = finished.status == UploadStatus::Ok ? tr("Test upload succeeded", kUploadFlowContext)
+                                                                 : message_of(finished);
             callback(report);
         });
 }

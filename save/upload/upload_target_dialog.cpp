@@ -26,11 +26,11 @@ namespace velqa {
 
 namespace {
 
-constexpr const char* kContext = "UploadTargetDialog";
+constexpr const char* kUploadTargetContext = "UploadTargetDialog";
 
 QString tr_target(const char* text)
 {
-    return tr(text, kContext);
+    return tr(text, kUploadTargetContext);
 }
 
 QString small_text_style(const QString& color)
@@ -308,7 +308,7 @@ bool UploadTargetDialog::validate_fields()
         QLabel* label = error_labels_.value(error.field);
         if (!label || !label->text().isEmpty())
             continue;
-        label->setText(velqa::tr(error.message, kContext));
+        label->setText(velqa::tr(error.message, kUploadTargetContext));
         label->show();
     }
     if (errors.isEmpty())

@@ -12,7 +12,7 @@ namespace {
 
 using clipboard::ClipboardManager;
 
-QString text(const char* source)
+QString clipboard_storage_text(const char* source)
 {
     return velqa::tr(source, "SettingsDialog");
 }
@@ -44,9 +44,10 @@ void on_single_file_toggled(SettingsDialog* dialog, bool checked)
         return;
     // The engine's own reason is in the log; the user is told what usually causes it.
     sync_single_file_toggle(dialog);
-    StandardDialog::showMessage(dialog, text("Error"),
-                                text("Cannot switch the storage mode: the clipboard database is open in another "
-                                     "program. Close it and try again."));
+    StandardDialog::showMessage(
+        dialog, clipboard_storage_text("Error"),
+        clipboard_storage_text("Cannot switch the storage mode: the clipboard database is open in another "
+                               "program. Close it and try again."));
 }
 
 bool clear_clipboard_history(bool include_pinned_and_grouped)
@@ -60,16 +61,18 @@ bool clear_clipboard_history(bool include_pinned_and_grouped)
 void clear_clipboard_history_confirmed(QWidget* dialog, const std::function<void(int delay_ms)>& refresh_size)
 {
     const auto [accepted, everything] = StandardDialog::askYesNoWithCheck(
-        dialog, text("Confirm Clear"),
-        text("Are you sure you want to clear all clipboard history?\nThis action cannot be undone."),
-        text("Also delete pinned and grouped content"), false);
+        dialog, clipboard_storage_text("Confirm Clear"),
+        clipboard_storage_text("Are you sure you want to clear all clipboard history?\nThis action cannot be undone."),
+        clipboard_storage_text("Also delete pinned and grouped content"), false);
     if (!accepted)
         return;
     if (!clear_clipboard_history(everything)) {
-        StandardDialog::showMessage(dialog, text("Error"), text("Failed to clear clipboard history"));
+        StandardDialog::showMessage(dialog, clipboard_storage_text("Error"),
+                                    clipboard_storage_text("Failed to clear clipboard history"));
         return;
     }
-    StandardDialog::showMessage(dialog, text("Success"), text("Clipboard history cleared successfully"));
+    StandardDialog::showMessage(dialog, clipboard_storage_text("Success"),
+                                clipboard_storage_text("Clipboard history cleared successfully"));
     if (refresh_size)
         refresh_size(kSizeRefreshDelayMs);
 }

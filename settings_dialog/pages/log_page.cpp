@@ -26,7 +26,7 @@ namespace velqa {
 
 namespace {
 
-const QString kNeutral = QStringLiteral("neutral");
+const QString kLogNeutral = QStringLiteral("neutral");
 const QStringList kLevels{QStringLiteral("DEBUG"), QStringLiteral("INFO"), QStringLiteral("WARNING"),
                           QStringLiteral("ERROR")};
 constexpr int kRetentionDays[] = {3, 7, 14, 28, 48};
@@ -41,7 +41,7 @@ SettingCard* add_plain_card(SettingCardGroup* group, FluentIcon icon, const char
 void add_general_group(SettingsDialog* dialog, PageFrame& frame)
 {
     ToolSettingsManager* store = dialog->settings;
-    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "General"), kNeutral);
+    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "General"), kLogNeutral);
     add_named_switch_card(dialog, group, FluentIcon::History, QT_TRANSLATE_NOOP("SettingsDialog", "Save Logs"),
                           QT_TRANSLATE_NOOP("SettingsDialog", "Saves app activity logs to file."),
                           QStringLiteral("log_toggle"), store->log_enabled());
@@ -85,7 +85,7 @@ void choose_log_folder(SettingsDialog* dialog)
 
 void add_storage_group(SettingsDialog* dialog, PageFrame& frame)
 {
-    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Storage"), kNeutral);
+    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Storage"), kLogNeutral);
     auto* folder_card = add_plain_card(group, FluentIcon::Folder, QT_TRANSLATE_NOOP("SettingsDialog", "Log Folder"),
                                        dialog->settings->log_dir());
     dialog->register_named_control(QStringLiteral("path_lbl"), folder_card->content_label);

@@ -31,7 +31,7 @@ namespace velqa {
 
 namespace {
 
-const QString kNeutral = QStringLiteral("neutral");
+const QString kMiscNeutral = QStringLiteral("neutral");
 
 QString startup_description(bool turned_off_by_desktop)
 {
@@ -79,7 +79,7 @@ void add_run_as_admin_card(SettingsDialog* dialog, SettingsCardGroup* group, Swi
 
 void add_startup_group(SettingsDialog* dialog, PageFrame& frame)
 {
-    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Startup"), kNeutral);
+    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Startup"), kMiscNeutral);
     auto* startup = add_named_switch_card(dialog, group, FluentIcon::PowerButton,
                                           QT_TRANSLATE_NOOP("SettingsDialog", "Launch on Startup"), nullptr,
                                           QStringLiteral("autostart_toggle"), dialog->settings->autostart_enabled());
@@ -105,7 +105,7 @@ void add_startup_group(SettingsDialog* dialog, PageFrame& frame)
 
 void add_updates_group(SettingsDialog* dialog, PageFrame& frame)
 {
-    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Updates"), kNeutral);
+    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Updates"), kMiscNeutral);
     add_named_switch_card(
         dialog, group, FluentIcon::Sync, QT_TRANSLATE_NOOP("SettingsDialog", "Automatic Updates"),
         QT_TRANSLATE_NOOP(
@@ -162,7 +162,7 @@ SwitchSettingCard* add_green_mode_card(SettingsDialog* dialog, SettingsCardGroup
 
 void add_backup_group(SettingsDialog* dialog, PageFrame& frame)
 {
-    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Backup"), kNeutral);
+    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Backup"), kMiscNeutral);
     auto* file_card =
         new SettingCard(FluentIcon::Folder, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Settings File")),
                         settings_file_description(), group);

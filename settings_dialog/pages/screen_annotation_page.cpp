@@ -26,10 +26,10 @@ namespace {
 
 const QString kCaptureCategory = QStringLiteral("capture");
 
-using Choice = std::pair<const char*, const char*>;
+using ScreenAnnotationChoice = std::pair<const char*, const char*>;
 
 void add_choice_card(SettingsDialog* dialog, SettingsCardGroup* group, const IconArg& icon, const char* title,
-                     const char* hint, const QString& key, std::initializer_list<Choice> choices)
+                     const char* hint, const QString& key, std::initializer_list<ScreenAnnotationChoice> choices)
 {
     auto* card = new SettingCard(resolve_icon(icon), settings_tr(title), settings_tr(hint), group);
     std::vector<ComboItem> items;

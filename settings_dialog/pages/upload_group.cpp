@@ -20,7 +20,7 @@ namespace velqa {
 
 namespace {
 
-const QString kGroupName = QStringLiteral("upload_group");
+const QString kUploadGroupGroupName = QStringLiteral("upload_group");
 const QString kDefaultKey = QStringLiteral("upload_default_target");
 const QString kFormatKey = QStringLiteral("upload_link_format");
 constexpr const char* kTargetsJson = "targets_json";
@@ -84,7 +84,7 @@ SettingsCardGroup* build_upload_group(SettingsDialog* dialog, QWidget* parent)
     const QList<upload::Target> targets = stored_targets(dialog);
     auto* group = new SettingsCardGroup(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Upload")), parent,
                                         QStringLiteral("capture"));
-    dialog->register_named_control(kGroupName, group);
+    dialog->register_named_control(kUploadGroupGroupName, group);
     group->setProperty(kTargetsJson, dialog->settings->upload_targets());
 
     SettingCard* default_card =
@@ -207,7 +207,7 @@ void schedule_upload_group_rebuild(SettingsDialog* dialog)
 
 void rebuild_upload_group(SettingsDialog* dialog)
 {
-    auto* old_group = qobject_cast<SettingsCardGroup*>(dialog->named_control(kGroupName));
+    auto* old_group = qobject_cast<SettingsCardGroup*>(dialog->named_control(kUploadGroupGroupName));
     if (!old_group || !old_group->parentWidget())
         return;
     auto* layout = qobject_cast<QVBoxLayout*>(old_group->parentWidget()->layout());
@@ -231,7 +231,7 @@ void rebuild_upload_group(SettingsDialog* dialog)
 
 void refresh_upload_group(SettingsDialog* dialog)
 {
-    auto* group = qobject_cast<SettingsCardGroup*>(dialog->named_control(kGroupName));
+    auto* group = qobject_cast<SettingsCardGroup*>(dialog->named_control(kUploadGroupGroupName));
     if (group && group->property(kTargetsJson).toString() != dialog->settings->upload_targets())
         rebuild_upload_group(dialog);
 }

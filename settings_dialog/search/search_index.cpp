@@ -17,7 +17,7 @@ namespace velqa {
 
 namespace {
 
-constexpr auto kPathSeparator = " / ";
+constexpr auto kSearchIndexPathSeparator = " / ";
 
 struct FieldScores {
     int exact;
@@ -184,7 +184,7 @@ QString join_search_path(const QString& page_title, const QString& section_title
         if (!part->isEmpty())
             parts.append(*part);
     }
-    return parts.join(QLatin1String(kPathSeparator));
+    return parts.join(QLatin1String(kSearchIndexPathSeparator));
 }
 
 QStringList combo_item_texts(const QWidget* widget)

@@ -11,7 +11,7 @@
 namespace velqa::test {
 
 // The Debian interpreter, whose packages (trustme, botocore) the stand-ins use.
-const QString kPython = QStringLiteral("/usr/bin/python3");
+const QString kStandinPython = QStringLiteral("/usr/bin/python3");
 // The stand-in's log of a long test run is its largest answer.
 constexpr qint64 kControlReplyLimit = 64 << 20;
 
@@ -65,7 +65,7 @@ StandIn::StandIn()
 {
     const QString script = qEnvironmentVariable("VELQA_SOURCE_DIR") + "/tests/translation/standin/standin_server.py";
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(kPython, {script, dir_.path()});
+    process_.start(kStandinPython, {script, dir_.path()});
     const QDeadlineTimer deadline(30000);
     QByteArray line;
     while (!line.contains('\n') && !deadline.hasExpired() && process_.state() != QProcess::NotRunning) {

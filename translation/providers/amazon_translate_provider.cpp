@@ -13,7 +13,7 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("AmazonTranslate");
+const QString kAmazonTag = QStringLiteral("AmazonTranslate");
 const QString kService = QStringLiteral("Amazon Translate");
 const QString kTarget = QStringLiteral("AWSShineFrontendService_20170701.TranslateText");
 
@@ -107,7 +107,7 @@ TranslationResult AmazonTranslateProvider::translate(const TranslationRequest& r
     }
     const HttpResponse response = post_to_service(signed_request.url, headers, body, request.timeout_seconds);
     const JsonReply read = read_json_reply(response, request.timeout_seconds,
-                                           {kService, kTag, "Failed to parse Amazon Translate response"},
+                                           {kService, kAmazonTag, "Failed to parse Amazon Translate response"},
                                            [this](const HttpResponse& r) { return error_result(r); });
     if (!read.value) {
         return read.failure;
@@ -134,7 +134,7 @@ TranslationResult AmazonTranslateProvider::error_result(const HttpResponse& resp
         first_json_text({root.value("message"), root.value("Message"), QJsonValue(response.message)},
                         QStringLiteral("HTTP %1").arg(response.status_code));
     log_final_error(
-        kTag,
+        kAmazonTag,
         QStringLiteral("Amazon Translate HTTP %1: %2").arg(response.status_code).arg(code.isEmpty() ? message : code));
     return TranslationResult::failure(amazon_error_kind(code, response.status_code), message);
 }

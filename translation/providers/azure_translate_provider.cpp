@@ -13,8 +13,8 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("AzureTranslate");
-const QString kService = QStringLiteral("Azure Translate");
+const QString kAzureTag = QStringLiteral("AzureTranslate");
+const QString kAzureService = QStringLiteral("Azure Translate");
 const QString kInvalid = QStringLiteral("Invalid Azure Translator response");
 const QString kUnparsed = QStringLiteral("Failed to parse Azure Translator response");
 const QString kNotConfigured = QStringLiteral("Azure Translator API key is not configured");
@@ -104,7 +104,7 @@ TranslationResult AzureTranslateProvider::translate(const TranslationRequest& re
         return TranslationResult::failure(TranslationErrorKind::NotConfigured, kNotConfigured);
     }
     const HttpResponse response = send({request.text}, request);
-    const JsonReply read = read_json_reply(response, request.timeout_seconds, {kService, kTag, kUnparsed},
+    const JsonReply read = read_json_reply(response, request.timeout_seconds, {kAzureService, kAzureTag, kUnparsed},
                                            [this](const HttpResponse& r) { return error_result(r); });
     if (!read.value) {
         return read.failure;
@@ -134,7 +134,7 @@ BatchTranslationResult AzureTranslateProvider::translate_batch(const QList<QStri
     if (response.outcome == HttpOutcome::HttpError) {
         return to_batch_failure(error_result(response));
     }
-    if (auto failure = transport_failure(response, request.timeout_seconds, kService, kTag, false)) {
+    if (auto failure = transport_failure(response, request.timeout_seconds, kAzureService, kAzureTag, false)) {
         return to_batch_failure(*failure);
     }
     const auto reply = parse_json_reply(response.body);
@@ -165,7 +165,7 @@ TranslationResult AzureTranslateProvider::error_result(const HttpResponse& respo
     const QString message = first_json_text({error.value("message"), QJsonValue(response.message)},
                                             QStringLiteral("HTTP %1").arg(response.status_code));
     log_final_error(
-        kTag,
+        kAzureTag,
         QStringLiteral("Azure Translate HTTP %1: %2").arg(response.status_code).arg(code.isEmpty() ? message : code));
     return TranslationResult::failure(azure_error_kind(code, response.status_code), message);
 }

@@ -12,10 +12,10 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("BaiduTranslate");
-const QString kService = QStringLiteral("Baidu Translate");
-const QString kInvalid = QStringLiteral("Invalid Baidu Translate response");
-const QString kNotConfigured = QStringLiteral("Baidu Translate APPID/Secret Key is not configured");
+const QString kBaiduTag = QStringLiteral("BaiduTranslate");
+const QString kBaiduService = QStringLiteral("Baidu Translate");
+const QString kBaiduInvalid = QStringLiteral("Invalid Baidu Translate response");
+const QString kBaiduNotConfigured = QStringLiteral("Baidu Translate APPID/Secret Key is not configured");
 
 } // namespace
 
@@ -125,7 +125,7 @@ TranslationResult BaiduTranslateProvider::translate(const TranslationRequest& re
         return TranslationResult::failure(TranslationErrorKind::InvalidRequest, "Text is empty");
     }
     if (!is_configured()) {
-        return TranslationResult::failure(TranslationErrorKind::NotConfigured, kNotConfigured);
+        return TranslationResult::failure(TranslationErrorKind::NotConfigured, kBaiduNotConfigured);
     }
     return request_translation(request.text, request, nullptr);
 }
@@ -137,7 +137,7 @@ BatchTranslationResult BaiduTranslateProvider::translate_batch(const QList<QStri
         return BatchTranslationResult::failure(TranslationErrorKind::InvalidRequest, "Text is empty");
     }
     if (!is_configured()) {
-        return BatchTranslationResult::failure(TranslationErrorKind::NotConfigured, kNotConfigured);
+        return BatchTranslationResult::failure(TranslationErrorKind::NotConfigured, kBaiduNotConfigured);
     }
     QList<int> counts;
     const auto lines = split_batch_lines(texts, counts);
@@ -151,7 +151,7 @@ BatchTranslationResult BaiduTranslateProvider::translate_batch(const QList<QStri
     }
     const auto joined = join_batch_lines(translated, counts);
     if (!joined) {
-        return BatchTranslationResult::failure(TranslationErrorKind::Other, kInvalid);
+        return BatchTranslationResult::failure(TranslationErrorKind::Other, kBaiduInvalid);
     }
     return BatchTranslationResult::succeeded(*joined, result.detected_lang);
 }
@@ -163,9 +163,9 @@ TranslationResult BaiduTranslateProvider::request_translation(const QString& que
     const HttpResponse response =
         post_to_service(baidu_translate_endpoint(), {{"Content-Type", "application/json"}},
                         compact_json(request_body(query, request, salt)), request.timeout_seconds);
-    const JsonReply read =
-        read_json_reply(response, request.timeout_seconds, {kService, kTag, "Failed to parse Baidu Translate response"},
-                        [this](const HttpResponse& r) { return error_result(r); });
+    const JsonReply read = read_json_reply(response, request.timeout_seconds,
+                                           {kBaiduService, kBaiduTag, "Failed to parse Baidu Translate response"},
+                                           [this](const HttpResponse& r) { return error_result(r); });
     if (!read.value) {
         return read.failure;
     }
@@ -182,14 +182,14 @@ TranslationResult BaiduTranslateProvider::error_result(const HttpResponse& respo
         }
     }
     const QString message = reason_or_status(response);
-    log_final_error(kTag, QStringLiteral("Baidu Translate HTTP %1: %2").arg(response.status_code).arg(message));
+    log_final_error(kBaiduTag, QStringLiteral("Baidu Translate HTTP %1: %2").arg(response.status_code).arg(message));
     return TranslationResult::failure(kind_by_status(response.status_code), message);
 }
 
 TranslationResult BaiduTranslateProvider::reply_result(const QJsonValue& reply, QList<QString>* lines) const
 {
     if (!reply.isObject()) {
-        return TranslationResult::failure(TranslationErrorKind::Other, kInvalid);
+        return TranslationResult::failure(TranslationErrorKind::Other, kBaiduInvalid);
     }
     const QJsonObject object = reply.toObject();
     const QJsonValue code_value = object.value("error_code");
@@ -198,12 +198,12 @@ TranslationResult BaiduTranslateProvider::reply_result(const QJsonValue& reply, 
         const QString message = json_value_truthy(object.value("error_msg"))
                                     ? json_value_text(object.value("error_msg"))
                                     : "error_code=" + first_json_text({code_value}, QString());
-        log_final_error(kTag, QStringLiteral("Baidu Translate API error %1: %2").arg(code).arg(message));
+        log_final_error(kBaiduTag, QStringLiteral("Baidu Translate API error %1: %2").arg(code).arg(message));
         return TranslationResult::failure(baidu_error_kind(code), message);
     }
     const QJsonArray results = object.value("trans_result").toArray();
     if (results.isEmpty()) {
-        return TranslationResult::failure(TranslationErrorKind::Other, kInvalid);
+        return TranslationResult::failure(TranslationErrorKind::Other, kBaiduInvalid);
     }
     QStringList translated;
     for (const QJsonValue& element : results) {
@@ -211,7 +211,7 @@ TranslationResult BaiduTranslateProvider::reply_result(const QJsonValue& reply, 
     }
     const QString text = translated.join('\n');
     if (text.isEmpty()) {
-        return TranslationResult::failure(TranslationErrorKind::Other, kInvalid);
+        return TranslationResult::failure(TranslationErrorKind::Other, kBaiduInvalid);
     }
     if (lines) {
         *lines = translated;

@@ -14,7 +14,7 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("DeepL");
+const QString kDeeplTag = QStringLiteral("DeepL");
 
 struct PreparedRequest {
     QString endpoint;
@@ -147,26 +147,26 @@ DeepLBatchReply deepl_translate_texts(const QString& key, const QString& endpoin
     }
     log_debug(LogMessage("发送翻译请求: {char_count} 字符 -> {target_lang}",
                          {{"char_count", char_count}, {"target_lang", target}}),
-              kTag);
+              kDeeplTag);
     const HttpResponse response = post_to_service(
         endpoint, {{"Content-Type", "application/x-www-form-urlencoded"}, {"Authorization", "DeepL-Auth-Key " + key}},
         form_url_encode(form).toUtf8(), timeout_seconds);
     if (response.outcome == HttpOutcome::HttpError) {
         const QString message = deepl_status_message(response.status_code, response.message);
-        log_error(LogMessage("HTTP 错误: {error_msg}", {{"error_msg", message}}), kTag);
+        log_error(LogMessage("HTTP 错误: {error_msg}", {{"error_msg", message}}), kDeeplTag);
         return failed(message);
     }
     if (response.outcome == HttpOutcome::Timeout) {
-        log_error(LogMessage("请求超时（{seconds} 秒）", {{"seconds", timeout_seconds}}), kTag);
+        log_error(LogMessage("请求超时（{seconds} 秒）", {{"seconds", timeout_seconds}}), kDeeplTag);
         return failed(QStringLiteral("Request timed out after %1s").arg(timeout_seconds));
     }
     if (response.outcome == HttpOutcome::NetworkError) {
-        log_error(LogMessage("网络错误: {reason}", {{"reason", response.message}}), kTag);
+        log_error(LogMessage("网络错误: {reason}", {{"reason", response.message}}), kDeeplTag);
         return failed("Network error: " + response.message);
     }
     const auto reply = parse_json_reply(response.body);
     if (!reply) {
-        log_error(LogMessage("JSON 解析失败: {e}", {{"e", QStringLiteral("invalid JSON")}}), kTag);
+        log_error(LogMessage("JSON 解析失败: {e}", {{"e", QStringLiteral("invalid JSON")}}), kDeeplTag);
         return failed("Failed to parse API response");
     }
     const QJsonArray translations = reply->toObject().value("translations").toArray();
@@ -182,7 +182,7 @@ DeepLBatchReply deepl_translate_texts(const QString& key, const QString& endpoin
     // The translated text is never logged, only the direction.
     log_info(LogMessage("翻译成功: {detected_lang} -> {target_lang}",
                         {{"detected_lang", ok.detected_source_language}, {"target_lang", target}}),
-             kTag);
+             kDeeplTag);
     return ok;
 }
 

@@ -13,11 +13,11 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("GoogleTranslate");
-const QString kService = QStringLiteral("Google Translate");
-const QString kInvalid = QStringLiteral("Invalid Google Cloud Translation response");
-const QString kUnparsed = QStringLiteral("Failed to parse Google Cloud Translation response");
-const QString kNotConfigured = QStringLiteral("Google Cloud Translation API key is not configured");
+const QString kGoogleTag = QStringLiteral("GoogleTranslate");
+const QString kGoogleService = QStringLiteral("Google Translate");
+const QString kGoogleInvalid = QStringLiteral("Invalid Google Cloud Translation response");
+const QString kGoogleUnparsed = QStringLiteral("Failed to parse Google Cloud Translation response");
+const QString kGoogleNotConfigured = QStringLiteral("Google Cloud Translation API key is not configured");
 
 QJsonObject body_object(const QJsonValue& q, const TranslationRequest& request)
 {
@@ -28,7 +28,7 @@ QJsonObject body_object(const QJsonValue& q, const TranslationRequest& request)
     return body;
 }
 
-QString detected_of(const QJsonValue& element)
+QString google_detected_of(const QJsonValue& element)
 {
     return normalize_language_code(element.toObject().value("detectedSourceLanguage").toString()).value_or(QString());
 }
@@ -71,25 +71,26 @@ TranslationResult GoogleTranslateProvider::translate(const TranslationRequest& r
         return TranslationResult::failure(TranslationErrorKind::InvalidRequest, "Text is empty");
     }
     if (!is_configured()) {
-        return TranslationResult::failure(TranslationErrorKind::NotConfigured, kNotConfigured);
+        return TranslationResult::failure(TranslationErrorKind::NotConfigured, kGoogleNotConfigured);
     }
     const HttpResponse response = send(compact_json(body_object(request.text, request)), request.timeout_seconds);
-    const JsonReply read = read_json_reply(response, request.timeout_seconds, {kService, kTag, kUnparsed},
-                                           [this](const HttpResponse& r) { return error_result(r); });
+    const JsonReply read =
+        read_json_reply(response, request.timeout_seconds, {kGoogleService, kGoogleTag, kGoogleUnparsed},
+                        [this](const HttpResponse& r) { return error_result(r); });
     if (!read.value) {
         return read.failure;
     }
     const auto& reply = read.value;
     const QJsonArray translations = reply->toObject().value("data").toObject().value("translations").toArray();
     if (translations.isEmpty()) {
-        return TranslationResult::failure(TranslationErrorKind::Other, kInvalid);
+        return TranslationResult::failure(TranslationErrorKind::Other, kGoogleInvalid);
     }
     const QJsonValue first = translations.first();
     const QString text = decode_html_entities(json_value_text(first.toObject().value("translatedText")));
     if (text.isEmpty()) {
-        return TranslationResult::failure(TranslationErrorKind::Other, kInvalid);
+        return TranslationResult::failure(TranslationErrorKind::Other, kGoogleInvalid);
     }
-    return TranslationResult::succeeded(text, detected_of(first));
+    return TranslationResult::succeeded(text, google_detected_of(first));
 }
 
 BatchTranslationResult GoogleTranslateProvider::translate_batch(const QList<QString>& texts,
@@ -101,18 +102,18 @@ BatchTranslationResult GoogleTranslateProvider::translate_batch(const QList<QStr
         return BatchTranslationResult::failure(TranslationErrorKind::InvalidRequest, "Text is empty");
     }
     if (!is_configured()) {
-        return BatchTranslationResult::failure(TranslationErrorKind::NotConfigured, kNotConfigured);
+        return BatchTranslationResult::failure(TranslationErrorKind::NotConfigured, kGoogleNotConfigured);
     }
     const HttpResponse response = send(google_batch_body(texts, request), request.timeout_seconds);
     if (response.outcome == HttpOutcome::HttpError) {
         return to_batch_failure(error_result(response));
     }
-    if (auto failure = transport_failure(response, request.timeout_seconds, kService, kTag, false)) {
+    if (auto failure = transport_failure(response, request.timeout_seconds, kGoogleService, kGoogleTag, false)) {
         return to_batch_failure(*failure);
     }
     const auto reply = parse_json_reply(response.body);
     if (!reply) {
-        return BatchTranslationResult::failure(TranslationErrorKind::Other, kUnparsed);
+        return BatchTranslationResult::failure(TranslationErrorKind::Other, kGoogleUnparsed);
     }
     return google_batch_result(*reply, static_cast<int>(texts.size()));
 }
@@ -121,13 +122,14 @@ BatchTranslationResult google_batch_result(const QJsonValue& reply, int expected
 {
     const QJsonArray translations = reply.toObject().value("data").toObject().value("translations").toArray();
     if (translations.size() != expected) {
-        return BatchTranslationResult::failure(TranslationErrorKind::Other, kInvalid);
+        return BatchTranslationResult::failure(TranslationErrorKind::Other, kGoogleInvalid);
     }
     QList<QString> texts;
     for (const QJsonValue& element : translations) {
         texts << decode_html_entities(json_value_text(element.toObject().value("translatedText")));
     }
-    return BatchTranslationResult::succeeded(texts, translations.isEmpty() ? QString() : detected_of(translations[0]));
+    return BatchTranslationResult::succeeded(texts,
+                                             translations.isEmpty() ? QString() : google_detected_of(translations[0]));
 }
 
 TranslationResult GoogleTranslateProvider::error_result(const HttpResponse& response) const
@@ -144,9 +146,9 @@ TranslationResult GoogleTranslateProvider::error_result(const HttpResponse& resp
                                                            QStringLiteral("HTTP %1").arg(response.status_code)),
                                            api_key_);
     const TranslationErrorKind kind = google_error_kind(status, message, response.status_code);
-    log_final_error(kTag, QStringLiteral("Google Translate HTTP %1: %2")
-                              .arg(response.status_code)
-                              .arg(status.isEmpty() ? message : status));
+    log_final_error(kGoogleTag, QStringLiteral("Google Translate HTTP %1: %2")
+                                    .arg(response.status_code)
+                                    .arg(status.isEmpty() ? message : status));
     return TranslationResult::failure(kind, message);
 }
 

@@ -13,9 +13,9 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("TencentTranslate");
-const QString kService = QStringLiteral("Tencent MT");
-const QString kInvalid = QStringLiteral("Invalid Tencent MT response");
+const QString kTencentTag = QStringLiteral("TencentTranslate");
+const QString kTencentService = QStringLiteral("Tencent MT");
+const QString kTencentInvalid = QStringLiteral("Invalid Tencent MT response");
 const QString kContentType = QStringLiteral("application/json; charset=utf-8");
 const QString kSignedHeaders = QStringLiteral("content-type;host;x-tc-action");
 const QSet<QString> tencent_unsupported_targets = {"nl", "pl", "uk"};
@@ -108,9 +108,9 @@ TranslationResult TencentTranslateProvider::translate(const TranslationRequest& 
 
 TranslationResult TencentTranslateProvider::response_result(const HttpResponse& response, int timeout_seconds) const
 {
-    const JsonReply read =
-        read_json_reply(response, timeout_seconds, {kService, kTag, "Failed to parse Tencent MT response"},
-                        [this](const HttpResponse& r) { return error_result(r); });
+    const JsonReply read = read_json_reply(response, timeout_seconds,
+                                           {kTencentService, kTencentTag, "Failed to parse Tencent MT response"},
+                                           [this](const HttpResponse& r) { return error_result(r); });
     if (!read.value) {
         return read.failure;
     }
@@ -122,7 +122,7 @@ TranslationResult TencentTranslateProvider::reply_result(const QJsonValue& reply
 {
     const QJsonValue response = reply.toObject().value("Response");
     if (!reply.isObject() || !response.isObject()) {
-        return TranslationResult::failure(TranslationErrorKind::Other, kInvalid);
+        return TranslationResult::failure(TranslationErrorKind::Other, kTencentInvalid);
     }
     const QJsonObject object = response.toObject();
     if (const QJsonValue error = object.value("Error"); error.isObject()) {
@@ -132,7 +132,7 @@ TranslationResult TencentTranslateProvider::reply_result(const QJsonValue& reply
     }
     const QString text = first_json_text({object.value("TargetText")}, QString());
     if (text.isEmpty()) {
-        return TranslationResult::failure(TranslationErrorKind::Other, kInvalid);
+        return TranslationResult::failure(TranslationErrorKind::Other, kTencentInvalid);
     }
     return TranslationResult::succeeded(text, tencent_reply_language(first_json_text({object.value("Source")}, {})));
 }
@@ -146,7 +146,7 @@ TranslationResult TencentTranslateProvider::error_result(const HttpResponse& res
         }
     }
     const QString message = reason_or_status(response);
-    log_final_error(kTag, QStringLiteral("Tencent MT HTTP %1: %2").arg(response.status_code).arg(message));
+    log_final_error(kTencentTag, QStringLiteral("Tencent MT HTTP %1: %2").arg(response.status_code).arg(message));
     return TranslationResult::failure(kind_by_status(response.status_code), message);
 }
 

@@ -13,13 +13,13 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("VolcengineTranslate");
-const QString kService = QStringLiteral("Volcengine MT");
-const QString kInvalid = QStringLiteral("Invalid Volcengine MT response");
+const QString kVolcengineTag = QStringLiteral("VolcengineTranslate");
+const QString kVolcengineService = QStringLiteral("Volcengine MT");
+const QString kVolcengineInvalid = QStringLiteral("Invalid Volcengine MT response");
 const QString kQuery = QStringLiteral("Action=TranslateText&Version=2020-06-01");
-const QString kSignedHeaders = QStringLiteral("content-type;host;x-content-sha256;x-date");
+const QString kVolcengineSignedHeaders = QStringLiteral("content-type;host;x-content-sha256;x-date");
 
-bool any_blank(const QList<QString>& texts)
+bool volcengine_any_blank(const QList<QString>& texts)
 {
     return texts.isEmpty() ||
            std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.trimmed().isEmpty(); });
@@ -95,7 +95,7 @@ HttpHeaders VolcengineTranslateProvider::sign_request(const QByteArray& body, co
     const QString canonical_headers = "content-type:application/json\nhost:" + volcengine_host() +
                                       "\nx-content-sha256:" + payload_hash + "\nx-date:" + x_date + "\n";
     const QString canonical_request =
-        QStringList{"POST", "/", kQuery, canonical_headers, kSignedHeaders, payload_hash}.join('\n');
+        QStringList{"POST", "/", kQuery, canonical_headers, kVolcengineSignedHeaders, payload_hash}.join('\n');
     const QString scope = short_date + "/cn-north-1/translate/request";
     const QString to_sign =
         QStringList{"HMAC-SHA256", x_date, scope, sha256_hex(canonical_request.toUtf8())}.join('\n');
@@ -104,7 +104,7 @@ HttpHeaders VolcengineTranslateProvider::sign_request(const QByteArray& body, co
         hmac_sha256(hmac_sha256(hmac_sha256(date_key, "cn-north-1"), "translate"), "request");
     const QString signature = hex_lower(hmac_sha256(signing_key, to_sign.toUtf8()));
     const QString authorization = "HMAC-SHA256 Credential=" + access_key_id_ + "/" + scope +
-                                  ", SignedHeaders=" + kSignedHeaders + ", Signature=" + signature;
+                                  ", SignedHeaders=" + kVolcengineSignedHeaders + ", Signature=" + signature;
     return {{"Authorization", authorization},
             {"Content-Type", "application/json"},
             {"Host", volcengine_host()},
@@ -139,7 +139,7 @@ TranslationResult VolcengineTranslateProvider::translate(const TranslationReques
 BatchTranslationResult VolcengineTranslateProvider::translate_batch(const QList<QString>& texts,
                                                                     const TranslationRequest& request)
 {
-    if (any_blank(texts)) {
+    if (volcengine_any_blank(texts)) {
         return BatchTranslationResult::failure(TranslationErrorKind::InvalidRequest, "Text is empty");
     }
     if (!is_configured()) {
@@ -159,9 +159,9 @@ BatchTranslationResult VolcengineTranslateProvider::translate_batch(const QList<
 
 TranslationResult VolcengineTranslateProvider::response_result(const HttpResponse& response, int timeout) const
 {
-    const JsonReply read =
-        read_json_reply(response, timeout, {kService, kTag, "Failed to parse Volcengine MT response"},
-                        [this](const HttpResponse& r) { return error_result(r); });
+    const JsonReply read = read_json_reply(
+        response, timeout, {kVolcengineService, kVolcengineTag, "Failed to parse Volcengine MT response"},
+        [this](const HttpResponse& r) { return error_result(r); });
     if (!read.value) {
         return read.failure;
     }
@@ -172,7 +172,7 @@ TranslationResult VolcengineTranslateProvider::response_result(const HttpRespons
 TranslationResult VolcengineTranslateProvider::reply_result(const QJsonValue& reply) const
 {
     if (!reply.isObject()) {
-        return TranslationResult::failure(TranslationErrorKind::Other, kInvalid);
+        return TranslationResult::failure(TranslationErrorKind::Other, kVolcengineInvalid);
     }
     if (const QJsonValue error = metadata_error(reply); json_value_truthy(error)) {
         const QString message = first_json_text({error.toObject().value("Message")}, "Volcengine MT API error");
@@ -181,7 +181,7 @@ TranslationResult VolcengineTranslateProvider::reply_result(const QJsonValue& re
     }
     const QJsonArray list = reply.toObject().value("TranslationList").toArray();
     if (list.isEmpty()) {
-        return TranslationResult::failure(TranslationErrorKind::Other, kInvalid);
+        return TranslationResult::failure(TranslationErrorKind::Other, kVolcengineInvalid);
     }
     QStringList texts;
     for (const QJsonValue& element : list) {
@@ -191,7 +191,7 @@ TranslationResult VolcengineTranslateProvider::reply_result(const QJsonValue& re
     }
     const QString text = texts.join('\n');
     if (text.isEmpty()) {
-        return TranslationResult::failure(TranslationErrorKind::Other, kInvalid);
+        return TranslationResult::failure(TranslationErrorKind::Other, kVolcengineInvalid);
     }
     const QJsonValue first = list.first();
     const QString detected =
@@ -207,7 +207,7 @@ BatchTranslationResult VolcengineTranslateProvider::batch_reply_result(const QJs
     }
     const QJsonArray list = reply.toObject().value("TranslationList").toArray();
     if (list.size() != count) {
-        return BatchTranslationResult::failure(TranslationErrorKind::Other, kInvalid);
+        return BatchTranslationResult::failure(TranslationErrorKind::Other, kVolcengineInvalid);
     }
     QList<QString> texts;
     for (const QJsonValue& element : list) {
@@ -225,7 +225,7 @@ TranslationResult VolcengineTranslateProvider::error_result(const HttpResponse& 
         }
     }
     const QString message = reason_or_status(response);
-    log_final_error(kTag, QStringLiteral("Volcengine MT HTTP %1: %2").arg(response.status_code).arg(message));
+    log_final_error(kVolcengineTag, QStringLiteral("Volcengine MT HTTP %1: %2").arg(response.status_code).arg(message));
     return TranslationResult::failure(kind_by_status(response.status_code), message);
 }
 

@@ -16,9 +16,9 @@ namespace velqa {
 
 namespace {
 
-const QString kTag = QStringLiteral("YoudaoTranslate");
-const QString kService = QStringLiteral("Youdao Translate");
-const QString kInvalid = QStringLiteral("Invalid Youdao Translate response");
+const QString kYoudaoTag = QStringLiteral("YoudaoTranslate");
+const QString kYoudaoService = QStringLiteral("Youdao Translate");
+const QString kYoudaoInvalid = QStringLiteral("Invalid Youdao Translate response");
 const QString kFormContentType = QStringLiteral("application/x-www-form-urlencoded; charset=UTF-8");
 
 struct YoudaoError {
@@ -200,15 +200,16 @@ YoudaoTranslateProvider::Attempt YoudaoTranslateProvider::read_reply(const HttpR
 {
     if (response.outcome == HttpOutcome::HttpError) {
         const QString detail = reason_or_status(response);
-        log_final_error(kTag, QStringLiteral("Youdao Translate HTTP %1: %2").arg(response.status_code).arg(detail));
+        log_final_error(kYoudaoTag,
+                        QStringLiteral("Youdao Translate HTTP %1: %2").arg(response.status_code).arg(detail));
         return {TranslationResult::failure(kind_by_status(response.status_code), detail), {}};
     }
-    if (auto failure = transport_failure(response, timeout, kService, kTag)) {
+    if (auto failure = transport_failure(response, timeout, kYoudaoService, kYoudaoTag)) {
         return {*failure, {}};
     }
     const auto reply = parse_json_reply(response.body);
     if (!reply) {
-        log_final_error(kTag, "Youdao Translate response error: invalid JSON");
+        log_final_error(kYoudaoTag, "Youdao Translate response error: invalid JSON");
         return {TranslationResult::failure(TranslationErrorKind::Other, "Failed to parse Youdao Translate response"),
                 {}};
     }
@@ -219,7 +220,7 @@ YoudaoTranslateProvider::Attempt YoudaoTranslateProvider::read_reply(const HttpR
 TranslationResult YoudaoTranslateProvider::parse_reply(const QJsonValue& reply) const
 {
     if (!reply.isObject()) {
-        return TranslationResult::failure(TranslationErrorKind::Other, kInvalid);
+        return TranslationResult::failure(TranslationErrorKind::Other, kYoudaoInvalid);
     }
     const QJsonObject object = reply.toObject();
     const QString code = json_value_text(object.value("errorCode"));
@@ -228,7 +229,7 @@ TranslationResult YoudaoTranslateProvider::parse_reply(const QJsonValue& reply) 
         const auto found = table.constFind(code);
         const QString message =
             found != table.constEnd() ? found->message : "Youdao error " + (code.isEmpty() ? "unknown" : code);
-        log_final_error(kTag, QStringLiteral("Youdao Translate API error %1: %2").arg(code).arg(message));
+        log_final_error(kYoudaoTag, QStringLiteral("Youdao Translate API error %1: %2").arg(code).arg(message));
         return TranslationResult::failure(youdao_error_kind(code), message);
     }
     QStringList parts;
@@ -237,7 +238,7 @@ TranslationResult YoudaoTranslateProvider::parse_reply(const QJsonValue& reply) 
     }
     const QString text = parts.join('\n').trimmed();
     if (text.isEmpty()) {
-        return TranslationResult::failure(TranslationErrorKind::Other, kInvalid);
+        return TranslationResult::failure(TranslationErrorKind::Other, kYoudaoInvalid);
     }
     const QString direction = json_value_text(object.value("l"));
     return TranslationResult::succeeded(text, youdao_detected_language(direction.section('2', 0, 0)));

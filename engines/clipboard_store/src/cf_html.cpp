@@ -54,7 +54,7 @@ bool on_boundary(std::string_view text, std::uint64_t offset)
     return offset >= text.size() || (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
 }
 
-std::string ascii_lower(std::string_view text)
+std::string cf_html_ascii_lower(std::string_view text)
 {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(),
@@ -64,7 +64,7 @@ std::string ascii_lower(std::string_view text)
 
 std::optional<std::pair<std::size_t, std::size_t>> bounds_from_tags(std::string_view text)
 {
-    const std::string lower = ascii_lower(text);
+    const std::string lower = cf_html_ascii_lower(text);
     const std::size_t start = lower.find("<html");
     if (start == std::string::npos) {
         return std::nullopt;

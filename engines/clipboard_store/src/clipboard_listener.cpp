@@ -16,7 +16,7 @@
 namespace velqa::clipboard_store {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ClipboardListenerClock = std::chrono::steady_clock;
 
 struct ItemCallback {
     VqClipboardItemCallback function;
@@ -28,7 +28,7 @@ struct ListenerState {
     std::mutex callback_lock;
     std::shared_ptr<ItemCallback> callback;
     std::mutex reported_lock;
-    std::optional<std::pair<std::int64_t, Clock::time_point>> last_reported;
+    std::optional<std::pair<std::int64_t, ClipboardListenerClock::time_point>> last_reported;
     std::mutex watcher_lock;
     std::shared_ptr<ClipboardWatcher> watcher;
     std::mutex thread_lock;
@@ -48,7 +48,7 @@ bool throttled(std::int64_t id)
 {
     ListenerState& s = state();
     std::lock_guard lock(s.reported_lock);
-    const auto now = Clock::now();
+    const auto now = ClipboardListenerClock::now();
     if (s.last_reported && s.last_reported->first == id &&
         now - s.last_reported->second < std::chrono::milliseconds(350)) {
         return true;

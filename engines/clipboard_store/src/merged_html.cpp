@@ -21,15 +21,15 @@ bool is_ascii_space(char c)
     return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
 
-char lower(char c)
+char css_lower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
-bool equals_ignore_case(std::string_view a, std::string_view b)
+bool css_equals_ignore_case(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return css_lower(x) == css_lower(y); });
 }
 
 // Index just past a quoted string that starts at text[pos].
@@ -168,7 +168,7 @@ std::string rewrite_classes(std::string_view html, const std::unordered_map<std:
             continue;
         }
         for (const HtmlAttribute& attribute : html_tag_attributes(text)) {
-            if (!attribute.has_value || !equals_ignore_case(attribute.name, "class")) {
+            if (!attribute.has_value || !css_equals_ignore_case(attribute.name, "class")) {
                 continue;
             }
             const std::string_view value =
@@ -429,7 +429,7 @@ std::string compose_merged_html(const std::vector<HtmlFragmentParts>& parts, std
     for (const HtmlFragmentParts& part : parts) {
         for (const std::string& attribute : part.xmlns_attributes) {
             const bool seen = std::any_of(namespaces.begin(), namespaces.end(), [&](const std::string& kept) {
-                return equals_ignore_case(attribute_name(kept), attribute_name(attribute));
+                return css_equals_ignore_case(attribute_name(kept), attribute_name(attribute));
             });
             if (!seen) {
                 namespaces.push_back(attribute);

@@ -8,7 +8,7 @@
 namespace velqa::clipboard_store {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SystemClipboardClock = std::chrono::steady_clock;
 
 struct Registration {
     std::mutex lock;
@@ -77,22 +77,23 @@ std::uint32_t ClipboardWatcher::own_write_sequence()
     return watch_ ? functions_.own_write_sequence(watch_) : 0;
 }
 
-void ClipboardWatcher::begin_capture(Clock::duration budget)
+void ClipboardWatcher::begin_capture(SystemClipboardClock::duration budget)
 {
-    capture_deadline_ = Clock::now() + budget;
+    capture_deadline_ = SystemClipboardClock::now() + budget;
 }
 
 bool ClipboardWatcher::capture_expired() const
 {
-    return Clock::now() >= capture_deadline_;
+    return SystemClipboardClock::now() >= capture_deadline_;
 }
 
 std::int64_t ClipboardWatcher::time_left_ms() const
 {
-    if (capture_deadline_ == Clock::time_point::max()) {
+    if (capture_deadline_ == SystemClipboardClock::time_point::max()) {
         return std::numeric_limits<std::int64_t>::max();
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(capture_deadline_ - Clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(capture_deadline_ - SystemClipboardClock::now()).count();
     return std::max<std::int64_t>(left, 0);
 }
 

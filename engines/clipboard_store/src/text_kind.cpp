@@ -37,7 +37,7 @@ const std::vector<FileKindRow>& file_kind_table()
     return table;
 }
 
-std::string ascii_lower(std::string_view text)
+std::string text_kind_ascii_lower(std::string_view text)
 {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(),
@@ -261,7 +261,7 @@ std::optional<Rgba> parse_hsl_args(std::string_view args)
     return Rgba{to_byte((rgb[0] + m) * 255), to_byte((rgb[1] + m) * 255), to_byte((rgb[2] + m) * 255), *alpha};
 }
 
-int hex_value(char c)
+int text_kind_hex_value(char c)
 {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -304,15 +304,16 @@ std::optional<Rgba> parse_hex_color(std::string_view digits)
 {
     const std::size_t n = digits.size();
     if ((n != 3 && n != 4 && n != 6 && n != 8) ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return hex_value(c) >= 0; })) {
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return text_kind_hex_value(c) >= 0; })) {
         return std::nullopt;
     }
     Rgba rgba{0, 0, 0, 255};
     const bool short_form = n <= 4;
     const std::size_t channels = short_form ? n : n / 2;
     for (std::size_t k = 0; k < channels; ++k) {
-        rgba[k] = short_form ? static_cast<std::uint8_t>(hex_value(digits[k]) * 17)
-                             : static_cast<std::uint8_t>(hex_value(digits[2 * k]) * 16 + hex_value(digits[2 * k + 1]));
+        rgba[k] = short_form ? static_cast<std::uint8_t>(text_kind_hex_value(digits[k]) * 17)
+                             : static_cast<std::uint8_t>(text_kind_hex_value(digits[2 * k]) * 16 +
+                                                         text_kind_hex_value(digits[2 * k + 1]));
     }
     return rgba;
 }
@@ -323,7 +324,7 @@ std::optional<Rgba> parse_css_color(std::string_view text)
     if (open == std::string_view::npos || open + 1 == text.size() || text.back() != ')') {
         return std::nullopt;
     }
-    const std::string name = ascii_lower(trim_white_space(text.substr(0, open)));
+    const std::string name = text_kind_ascii_lower(trim_white_space(text.substr(0, open)));
     const std::string_view args = text.substr(open + 1, text.size() - open - 2);
     if (name == "rgb" || name == "rgba") {
         return parse_rgb_args(args);
@@ -427,7 +428,7 @@ std::string text_sub_kind(std::string_view text, bool colour_hint)
     if (trimmed.empty() || trimmed.size() > kLongestClassifiedText) {
         return "";
     }
-    if (!contains_white_space(trimmed) && is_link(ascii_lower(trimmed))) {
+    if (!contains_white_space(trimmed) && is_link(text_kind_ascii_lower(trimmed))) {
         return "url";
     }
     if (is_colour(trimmed)) {
@@ -470,7 +471,7 @@ std::string file_kind(std::string_view path)
     if (extension.size() >= kLongestExtension) {
         return "";
     }
-    const std::string lower = ascii_lower(extension);
+    const std::string lower = text_kind_ascii_lower(extension);
     for (const FileKindRow& row : file_kind_table()) {
         if (std::find(row.extensions.begin(), row.extensions.end(), lower) != row.extensions.end()) {
             return row.kind;

@@ -18,7 +18,7 @@ using engine::parallel_for;
 
 namespace {
 
-constexpr std::uint32_t kBlockDifference = 96;
+constexpr std::uint32_t kMatchedBlockDifference = 96;
 constexpr std::int64_t kNearRows = 2;
 constexpr std::size_t kOffsetGrain = 8;
 
@@ -387,7 +387,7 @@ class Matcher {
             const BlockValue* before = previous.row(r);
             for (std::size_t k = 0; k < profile.profiles.blocks; ++k) {
                 const std::uint32_t d = f[k] > before[k] ? f[k] - before[k] : before[k] - f[k];
-                mask[k] = d > kBlockDifference ? 1 : 0;
+                mask[k] = d > kMatchedBlockDifference ? 1 : 0;
             }
         }
         return masks;
@@ -521,7 +521,7 @@ class Matcher {
             const std::uint32_t median = profile.median(r);
             for (std::size_t k = 0; k < masks[r].size(); ++k) {
                 const std::uint32_t d = f[k] > median ? f[k] - median : median - f[k];
-                changed += masks[r][k] != 0 && d > kBlockDifference ? 1 : 0;
+                changed += masks[r][k] != 0 && d > kMatchedBlockDifference ? 1 : 0;
             }
         }
         return changed;

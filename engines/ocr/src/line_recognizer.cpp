@@ -13,7 +13,7 @@ constexpr float kTurnRatio = 1.5f;
 constexpr std::size_t kMinCropSide = 3;
 constexpr uint32_t kMinInputWidth = 16;
 
-float distance(Point a, Point b)
+float corner_distance(Point a, Point b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
@@ -56,8 +56,8 @@ struct CropSize {
 CropSize crop_size(const std::array<Point, 4>& box)
 {
     const auto [p0, p1, p2, p3] = box;
-    const std::size_t cw = side(std::max(distance(p0, p1), distance(p3, p2)));
-    const std::size_t ch = side(std::max(distance(p0, p3), distance(p1, p2)));
+    const std::size_t cw = side(std::max(corner_distance(p0, p1), corner_distance(p3, p2)));
+    const std::size_t ch = side(std::max(corner_distance(p0, p3), corner_distance(p1, p2)));
     return {cw, ch, kTurnRatio * static_cast<float>(cw) <= static_cast<float>(ch)};
 }
 

@@ -76,7 +76,7 @@ std::size_t to_index(float v)
     return v <= 0 ? 0 : static_cast<std::size_t>(v);
 }
 
-float distance(Point a, Point b)
+float point_distance(Point a, Point b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
@@ -111,7 +111,7 @@ std::optional<Box> box_of_component(const std::vector<std::pair<uint32_t, uint32
     if (count == 0 || sum / static_cast<double>(count) < kMinBoxScore)
         return std::nullopt;
     PointList box = ppocr_min_area_rect(ppocr_convex_hull(ppocr_expand_box(rect)));
-    if (std::min(distance(box[0], box[1]), distance(box[1], box[2])) < kMinBoxSide)
+    if (std::min(point_distance(box[0], box[1]), point_distance(box[1], box[2])) < kMinBoxSide)
         return std::nullopt;
     for (Point& p : box) {
         p.x = std::clamp(p.x, 0.0f, static_cast<float>(w - 1));

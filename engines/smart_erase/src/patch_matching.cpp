@@ -20,12 +20,12 @@ constexpr std::size_t kVoteBlock = 4096; // hole cells per task of a vote pass
 constexpr std::size_t kBoxRows = 16;     // of the work box per worker in its fills
 // Hole cells per worker in the set-up passes (initial matches, window records): small holes stay on one thread.
 constexpr std::size_t kSetupUnit = 16384;
-constexpr std::size_t kInitialBlock = 65536;     // hole cells between two cancel polls of the initial matching
-constexpr std::size_t kInitialBlockCells = 4096; // hole cells per task there
-constexpr std::size_t kConversionUnit = 4096;    // coarse cells per worker in the conversion of their colours
-constexpr std::size_t kRecordUnit = 16384;       // cells per task or worker in the building of the candidate records
-constexpr std::size_t kUsageUnit = 16384;        // hole cells or centres per worker in the counting of matches
-constexpr int kMaxRadius = 3;                    // of a patch window
+constexpr std::size_t kInitialBlock = 65536;        // hole cells between two cancel polls of the initial matching
+constexpr std::size_t kInitialBlockCells = 4096;    // hole cells per task there
+constexpr std::size_t kCoarseConversionUnit = 4096; // coarse cells per worker in the conversion of their colours
+constexpr std::size_t kRecordUnit = 16384;          // cells per task or worker in the building of the candidate records
+constexpr std::size_t kUsageUnit = 16384;           // hole cells or centres per worker in the counting of matches
+constexpr int kMaxRadius = 3;                       // of a patch window
 // Of a row's search waiting on the row before it: spins, then yields while that row's worker is
 // likely to be running, then it sleeps.
 constexpr int kWaitSpins = 64;
@@ -270,7 +270,7 @@ class PatchMatcher {
     void convert_coarse_colours(const LevelResult& coarse)
     {
         coarse_lab_ = CellArray<Lab>(coarse.box.size());
-        parallel_ranges(coarse.box.size(), kConversionUnit, [&](std::size_t first, std::size_t count) {
+        parallel_ranges(coarse.box.size(), kCoarseConversionUnit, [&](std::size_t first, std::size_t count) {
             for (std::size_t b = first; b < first + count; ++b) {
                 if (coarse.match[b] != kNoCell)
                     coarse_lab_[b] = srgb_to_lab(coarse.colours[b]);

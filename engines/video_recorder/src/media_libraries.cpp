@@ -14,8 +14,8 @@ constexpr char kMissingPrefix[] = "DLL load failed while importing video_recorde
 #define VELQA_MAJOR_TEXT(value) VELQA_TEXT(value)
 
 template <class F>
-bool bind(const platform::base::NativeLibrary& library, const std::string& file, const char* name, F& slot,
-          std::string& error)
+bool bind_entry(const platform::base::NativeLibrary& library, const std::string& file, const char* name, F& slot,
+                std::string& error)
 {
     if (library.resolve_into(name, slot))
         return true;
@@ -61,7 +61,7 @@ bool load_media_libraries(const MediaLibraryNames& names, MediaLibraries& e, std
         return library.has_value();
     };
     // Each library's entries are bound right after it loaded; the first failure ends the chain.
-#define VELQA_BIND(name) &&bind(*library, file, #name, e.name, error)
+#define VELQA_BIND(name) &&bind_entry(*library, file, #name, e.name, error)
     return open(names.avutil) VELQA_AVUTIL_ENTRIES(VELQA_BIND) &&
            open(names.avcodec) VELQA_AVCODEC_ENTRIES(VELQA_BIND) &&
            open(names.avformat) VELQA_AVFORMAT_ENTRIES(VELQA_BIND) &&

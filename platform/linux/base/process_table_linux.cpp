@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint64_t kUnixEpochIn100ns = 116444736000000000ULL;
 constexpr std::string_view kDeleted = " (deleted)";
 
-FileError error_of(int number)
+FileError process_error_of(int number)
 {
     return FileError{number, std::strerror(number)};
 }
@@ -126,12 +126,12 @@ ProcessRead read_process_identity(std::uint32_t pid, ProcessIdentity& identity)
 ProcessWatch ProcessWatch::open(std::uint32_t pid, FileError& error)
 {
     if (pid == 0 || pid > INT_MAX) {
-        error = error_of(ESRCH);
+        error = process_error_of(ESRCH);
         return ProcessWatch();
     }
     const long fd = ::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0);
     if (fd < 0) {
-        error = error_of(errno);
+        error = process_error_of(errno);
         return ProcessWatch();
     }
     ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);

@@ -35,7 +35,7 @@ namespace velqa {
 
 namespace {
 
-const QString kCategory = QStringLiteral("translate");
+const QString kTranslationCategory = QStringLiteral("translate");
 const QString kSeparator = QStringLiteral(" \u00B7 ");
 
 const ProviderMetadata* find_provider(const TranslationPage& page, const QString& id)
@@ -258,8 +258,8 @@ PageBuild create_translation_page(SettingsDialog* dialog)
 PageBuild build_api_group(std::shared_ptr<TranslationPage> page, QWidget* parent, QString current_id)
 {
     SettingsDialog* dialog = page->dialog;
-    auto* group =
-        new SettingsCardGroup(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "API Services")), parent, kCategory);
+    auto* group = new SettingsCardGroup(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "API Services")), parent,
+                                        kTranslationCategory);
     page->api_group = group;
     dialog->register_named_control(QStringLiteral("translation_api_group"), group);
     auto* picker = new ProviderPicker(group);
@@ -307,7 +307,8 @@ QWidget* build_options_group(const std::shared_ptr<TranslationPage>& page, QWidg
 {
     SettingsDialog* dialog = page->dialog;
     ToolSettingsManager* store = dialog->settings;
-    auto* group = new SettingsCardGroup(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "General")), parent, kCategory);
+    auto* group = new SettingsCardGroup(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "General")), parent,
+                                        kTranslationCategory);
     page->options_group = group;
     dialog->register_named_control(QStringLiteral("translation_options_group"), group);
     add_engine_card(page, group, current_id);

@@ -16,8 +16,8 @@ namespace {
 
 using test::wait_until;
 
-constexpr int kWidth = 96;
-constexpr int kHeight = 64;
+constexpr int kFrameWidth = 96;
+constexpr int kFrameHeight = 64;
 constexpr int kFrames = 13;
 
 // Frames that differ everywhere and from each other: a swapped or repeated frame shows.
@@ -37,9 +37,9 @@ std::vector<std::uint8_t> moving_frame(int width, int height, int n)
 
 std::shared_ptr<FrameStore> recording()
 {
-    auto store = std::make_shared<FrameStore>(StoreShape{kWidth, kHeight, 10, 90, 0, 0});
+    auto store = std::make_shared<FrameStore>(StoreShape{kFrameWidth, kFrameHeight, 10, 90, 0, 0});
     for (int n = 0; n < kFrames; ++n) {
-        const auto pixels = moving_frame(kWidth, kHeight, n);
+        const auto pixels = moving_frame(kFrameWidth, kFrameHeight, n);
         store->push_frame(pixels.data(), pixels.size(), std::uint32_t(n * 100));
     }
     return store;
@@ -50,7 +50,7 @@ std::shared_ptr<FrameStore> recording()
 std::vector<DecodedFrame> one_by_one(const FrameStore& store, std::uint64_t start, std::uint32_t width,
                                      std::uint32_t height)
 {
-    const bool resize = width != 0 && height != 0 && (width != kWidth || height != kHeight);
+    const bool resize = width != 0 && height != 0 && (width != kFrameWidth || height != kFrameHeight);
     std::vector<DecodedFrame> frames;
     for (std::uint64_t i = start; i < store.frame_count(); ++i) {
         const auto stored = store.stored_frame_copy(i);
@@ -85,14 +85,14 @@ TEST(PlaybackDecoder, ShowsTheSamePixelsInOrderAsDecodingOneFrameAfterAnother)
         std::uint64_t capacity, start;
     };
     const Case cases[] = {
-        {0, 0, 6, 0},             // the stored size, no resize
-        {kWidth, kHeight, 6, 4},  // the stored size asked for
-        {80, 53, 6, 0},           // a mild shrink (1080p to 1600x900)
-        {40, 24, 6, 2},           // at most half: the DCT scales first
-        {150, 100, 2, 0},         // an enlargement
-        {30, 20, 1, 0},           // one frame ahead
-        {48, 32, 0, kFrames - 1}, // capacity 0 as 1, the last frame alone
-        {48, 32, 6, kFrames + 3}, // a start beyond the end is clamped: nothing to show
+        {0, 0, 6, 0},                      // the stored size, no resize
+        {kFrameWidth, kFrameHeight, 6, 4}, // the stored size asked for
+        {80, 53, 6, 0},                    // a mild shrink (1080p to 1600x900)
+        {40, 24, 6, 2},                    // at most half: the DCT scales first
+        {150, 100, 2, 0},                  // an enlargement
+        {30, 20, 1, 0},                    // one frame ahead
+        {48, 32, 0, kFrames - 1},          // capacity 0 as 1, the last frame alone
+        {48, 32, 6, kFrames + 3},          // a start beyond the end is clamped: nothing to show
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " capacity " +
@@ -112,7 +112,7 @@ TEST(PlaybackDecoder, SkipsAnUndecodableFrameAndKeepsTheOthersInOrder)
 {
     const auto store = recording();
     store->append_stored({{0xFF, 0xD8, 0x00}, 1300});
-    const auto pixels = moving_frame(kWidth, kHeight, 20);
+    const auto pixels = moving_frame(kFrameWidth, kFrameHeight, 20);
     store->push_frame(pixels.data(), pixels.size(), 1400);
     PlaybackDecoder decoder(store, 48, 32, 6, 10);
     const auto shown = drain(decoder);
@@ -148,7 +148,7 @@ TEST(PlaybackDecoder, EveryReaderRefusesAFrameOfAnotherSizeThanTheRecordings)
     const std::string refused = "jpeg format: a frame of 192x128 in a recording of 96x64";
     for (const auto& [width, height] : {std::pair{192, 128}, std::pair{96, 65}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        auto store = std::make_shared<FrameStore>(StoreShape{kWidth, kHeight, 10, 90, 0, 0});
+        auto store = std::make_shared<FrameStore>(StoreShape{kFrameWidth, kFrameHeight, 10, 90, 0, 0});
         store->append_stored({foreign_jpeg(width, height), 0});
         const auto read = store->read_frame(0, 0, 0);
         ASSERT_TRUE(std::holds_alternative<Failure>(read));
@@ -158,13 +158,13 @@ TEST(PlaybackDecoder, EveryReaderRefusesAFrameOfAnotherSizeThanTheRecordings)
             EXPECT_EQ(std::get<Failure>(read).text, refused);
         }
         EXPECT_TRUE(std::holds_alternative<Failure>(store->read_frame(0, 48, 32)));
-        EXPECT_TRUE(std::holds_alternative<Failure>(load_frame_rgba(*store, 0, kWidth, kHeight, false, {})));
+        EXPECT_TRUE(std::holds_alternative<Failure>(load_frame_rgba(*store, 0, kFrameWidth, kFrameHeight, false, {})));
         PlaybackDecoder decoder(store, 48, 32, 6, 0);
         EXPECT_TRUE(drain(decoder).empty());
     }
     // A frame of the recording's own size still reads.
-    FrameStore store({kWidth, kHeight, 10, 90, 0, 0});
-    store.append_stored({foreign_jpeg(kWidth, kHeight), 0});
+    FrameStore store({kFrameWidth, kFrameHeight, 10, 90, 0, 0});
+    store.append_stored({foreign_jpeg(kFrameWidth, kFrameHeight), 0});
     EXPECT_TRUE(std::holds_alternative<RgbImage>(store.read_frame(0, 0, 0)));
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 struct InterfaceFixture : testing::Test {
     std::shared_ptr<test::FakeState> state = std::make_shared<test::FakeState>();
-    HdrCaptureSession* session = nullptr;
+    ::HdrCaptureSession* session = nullptr;
 
     void SetUp() override
     {

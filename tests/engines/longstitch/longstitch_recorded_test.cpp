@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr std::uint32_t kWidth = 640;
-constexpr std::uint32_t kFrameRows = 360;
-constexpr std::size_t kStride = std::size_t{kWidth} * 4;
+constexpr std::uint32_t kRecordedWidth = 640;
+constexpr std::uint32_t kRecordedRows = 360;
+constexpr std::size_t kRecordedStride = std::size_t{kRecordedWidth} * 4;
 
 enum class Content { Ordinary, Blank, Periodic };
 
@@ -35,12 +35,12 @@ struct Digest {
 // repeating every `period` rows.
 std::vector<std::uint8_t> page_of(std::size_t rows, Content content, int period, unsigned seed)
 {
-    std::vector<std::uint8_t> page(rows * kStride);
+    std::vector<std::uint8_t> page(rows * kRecordedStride);
     std::mt19937 random(seed);
     for (std::size_t r = 0; r < rows; ++r) {
         const bool head = r < 500;
-        for (std::size_t x = 0; x < kWidth; ++x) {
-            std::uint8_t* px = page.data() + r * kStride + x * 4;
+        for (std::size_t x = 0; x < kRecordedWidth; ++x) {
+            std::uint8_t* px = page.data() + r * kRecordedStride + x * 4;
             if (content == Content::Blank && !head) {
                 px[0] = px[1] = px[2] = 245;
             } else if (content == Content::Periodic && !head) {
@@ -67,25 +67,26 @@ struct Step {
 std::uint64_t run_steps(const std::vector<std::vector<std::uint8_t>>& pages, const std::vector<Step>& steps)
 {
     char error[256];
-    VqStitchSession* session = longstitch_create(kWidth, kFrameRows, 20, 0, 0.01f, error, sizeof error);
+    VqStitchSession* session = longstitch_create(kRecordedWidth, kRecordedRows, 20, 0, 0.01f, error, sizeof error);
     EXPECT_NE(session, nullptr) << error;
     Digest digest;
-    std::vector<std::uint8_t> frame(kFrameRows * kStride);
-    const std::vector<std::uint8_t> side_panel = page_of(kFrameRows, Content::Ordinary, 1, 99);
+    std::vector<std::uint8_t> frame(kRecordedRows * kRecordedStride);
+    const std::vector<std::uint8_t> side_panel = page_of(kRecordedRows, Content::Ordinary, 1, 99);
     for (std::size_t k = 0; k < steps.size(); ++k) {
         // Each frame as a screen shows it again: its colours off by a step the exact row hashes
         // see, and a solid box (a caret, a hover) somewhere in it, so that alignment falls back
         // to the coarse hashes and the pixel scores.
-        std::copy_n(pages[steps[k].page].data() + steps[k].top * kStride, frame.size(), frame.data());
-        for (std::size_t r = 0; r < kFrameRows; ++r)
-            std::copy_n(side_panel.data() + r * kStride, steps[k].fixed_left * 4, frame.data() + r * kStride);
+        std::copy_n(pages[steps[k].page].data() + steps[k].top * kRecordedStride, frame.size(), frame.data());
+        for (std::size_t r = 0; r < kRecordedRows; ++r)
+            std::copy_n(side_panel.data() + r * kRecordedStride, steps[k].fixed_left * 4,
+                        frame.data() + r * kRecordedStride);
         for (std::size_t b = 0; b < frame.size(); b += 4)
             frame[b] = static_cast<std::uint8_t>(frame[b] ^ (k % 3));
-        const std::size_t box_top = (k * 53) % (kFrameRows - 40);
-        const std::size_t box_left = (k * 97) % (kWidth - 60);
+        const std::size_t box_top = (k * 53) % (kRecordedRows - 40);
+        const std::size_t box_left = (k * 97) % (kRecordedWidth - 60);
         for (std::size_t r = box_top; r < box_top + 40; ++r)
             for (std::size_t x = box_left; x < box_left + 60; ++x)
-                std::copy_n("\x20\xd0\x40\xff", 4, frame.data() + r * kStride + x * 4);
+                std::copy_n("\x20\xd0\x40\xff", 4, frame.data() + r * kRecordedStride + x * 4);
         VqStitchResult result{};
         const std::int32_t status = longstitch_submit_frame(session, frame.data(), frame.size(), -1, 0.15f, 0.0f, 0,
                                                             &result, error, sizeof error);
@@ -94,7 +95,7 @@ std::uint64_t run_steps(const std::vector<std::vector<std::uint8_t>>& pages, con
                                           result.height, result.frame_top})
             digest.add(field);
     }
-    std::vector<std::uint8_t> image(longstitch_height(session) * kStride);
+    std::vector<std::uint8_t> image(longstitch_height(session) * kRecordedStride);
     EXPECT_TRUE(longstitch_export(session, image.data(), image.size()));
     for (std::size_t k = 0; k < image.size(); k += 8) {
         std::uint64_t word = 0;
