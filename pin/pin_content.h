@@ -40,6 +40,9 @@ class PinContent : public QObject {
     virtual bool pixels_packed() const { return false; }
     // Draws the background for the window's display size, unless it shows that size already.
     virtual void refresh_background() = 0;
+    // A copy of the picture at the size the window first shows, made off the GUI thread: shown
+    // in place of a scaling of its own when it has that size (see pin_first_copy).
+    virtual void show_first_copy(QImage) {}
     void invalidate_background() { background_valid_ = false; }
     // The content at a scale, for an output that draws the annotations over it.
     virtual QPixmap render_pixmap(double scale) const;

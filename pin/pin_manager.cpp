@@ -102,6 +102,16 @@ PinWindow* PinManager::create_pin(const QImage& image, QPoint position, ToolSett
     return pin;
 }
 
+PinWindow* PinManager::create_image_pin(const QImage& image, const QImage& first_copy, QPoint position,
+                                        ToolSettingsManager* settings)
+{
+    PinWindow* pin = create_pin(image, position, settings);
+    // Before the window's first paint, which comes with its first expose.
+    if (!first_copy.isNull())
+        pin->content().show_first_copy(first_copy);
+    return pin;
+}
+
 PinWindow* PinManager::create_animation_pin(AnimationSource source, QPoint position, ToolSettingsManager* settings)
 {
     const QImage first = source.first_frame;

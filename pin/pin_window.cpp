@@ -14,6 +14,7 @@
 #include "pin/pin_border_overlay.h"
 #include "pin/pin_click_through_bar.h"
 #include "pin/pin_context_menu.h"
+#include "pin/pin_first_copy.h"
 #include "pin/pin_geometry.h"
 #include "pin/pin_mouse_bindings.h"
 #include "pin/pin_ocr_manager.h"
@@ -26,7 +27,6 @@
 #include "pin/pin_translator.h"
 #include "save/image_delivery.h"
 #include "settings/appearance_settings.h"
-#include "settings/setting_keys.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/plain_label.h"
@@ -63,14 +63,6 @@ constexpr int WHEEL_STEP = 120;
 const QString INDICATOR_STYLE = QStringLiteral(".QLabel {  color: #2EC4B6;  background: rgba(0, 0, 0, 160);  "
                                                "border-radius: 4px;  padding: 2px 6px;  font-size: 12px;  "
                                                "font-weight: bold;}");
-
-QVariant stored_default(const QString& key)
-{
-    for (const SettingKeyRow& row : setting_key_rows())
-        if (key == QLatin1String(row.key.data(), static_cast<qsizetype>(row.key.size())))
-            return key_default_value(row);
-    return {};
-}
 
 // The key of an in-app shortcut, exactly with its modifiers.
 bool matches_inapp_key(const QKeyEvent* event, const ToolSettingsManager* settings, const QString& id)
@@ -208,9 +200,10 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
         if (closing_)
             return;
+        // Only the frame's colour follows the focus: repainting every pin's picture on each
+        // activation made a batch of pins repaint each other over and over.
         if (border_overlay_)
             border_overlay_->set_color(border_color());
-        update();
         content_->focus_changed();
     });
     thumbnail_ = std::make_unique<PinThumbnailState>(*this);
@@ -239,9 +232,7 @@ PinWindow::~PinWindow()
 
 QVariant PinWindow::setting(const QString& key) const
 {
-    if (settings_)
-        return settings_->value(key, QVariant());
-    return stored_default(key);
+    return pin_setting(settings_, key);
 }
 
 void PinWindow::apply_settings()
@@ -553,14 +544,8 @@ void PinWindow::copy_all_text()
 
 QRect PinWindow::initial_geometry(QPoint position, QSize image)
 {
-    const QScreen* screen = QGuiApplication::screenAt(position);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    std::optional<QRect> screen_rect;
-    if (screen)
-        screen_rect = screen->geometry();
-    const InitialPinGeometry first =
-        initial_pin_geometry(position, image, screen_rect, setting(QStringLiteral("pin_auto_shrink")).toBool());
+    const PinFirstView view = pin_first_view(position, settings_);
+    const InitialPinGeometry first = initial_pin_geometry(position, image, view.screen, view.auto_shrink);
     zoom_scale_ = first.zoom;
     return first.rect;
 }

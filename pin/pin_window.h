@@ -89,6 +89,7 @@ class PinWindow : public QWidget, public CanvasHost {
     double zoom_scale() const { return zoom_scale_; }
     double pin_opacity() const { return opacity_; }
     QSize base_size() const { return base_size_; }
+    PinContent& content() const { return *content_; }
     QPixmap base_pixmap() const { return content_->pixmap(); }
     QSize base_pixmap_size() const { return content_->pixmap_size(); }
     QImage compared_image() const { return content_->compared_image(); }
