@@ -1,6 +1,7 @@
 #include "pin/pin_context_menu.h"
 
 #include "input/inapp_binding_text.h"
+#include "pin/animation_pin_content.h"
 #include "pin/pin_animation.h"
 #include "pin/pin_file_menu.h"
 #include "pin/pin_file_selection.h"
@@ -8,6 +9,7 @@
 #include "pin/pin_overlay_translation.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
+#include "pin/text_pin_content.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -108,15 +110,15 @@ const MenuRow MENU_ROWS[] = {
     {QT_TRANSLATE_NOOP("PinWindow", "Copy text"), "inapp_copy_pin", text_pin,
      [](PinWindow* w, const PinMenuState&) { w->copy_content(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy plain text"), nullptr, text_pin,
-     [](PinWindow* w, const PinMenuState&) { w->copy_plain_text(); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().text_page()->copy_plain_text(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy image"), nullptr, text_pin,
      [](PinWindow* w, const PinMenuState&) { w->copy_image(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy animation"), "inapp_copy_pin",
      [](const PinMenuState& s) { return !s.text_pin && s.kind == 1; },
-     [](PinWindow* w, const PinMenuState&) { w->copy_animation(); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().animation_content()->copy_animation(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy current frame"), nullptr,
      [](const PinMenuState& s) { return !s.text_pin && s.kind == 1; },
-     [](PinWindow* w, const PinMenuState&) { w->copy_current_frame(); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().animation_content()->copy_current_frame(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy image"), "inapp_copy_pin", [](const PinMenuState& s) { return s.kind == 2; },
      [](PinWindow* w, const PinMenuState&) { w->copy_image(); }, nullptr, nullptr,
      [](const PinMenuState& s) { return !s.has_selection; }},
@@ -132,19 +134,19 @@ const MenuRow MENU_ROWS[] = {
      [](PinWindow* w, const PinMenuState&) { w->upload_image(); }},
     {nullptr, nullptr, animated, nullptr},
     {QT_TRANSLATE_NOOP("PinWindow", "Pause"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState& s) { w->animation()->set_paused(!s.paused); }, nullptr,
+     [](PinWindow* w, const PinMenuState& s) { w->content().animation()->set_paused(!s.paused); }, nullptr,
      [](const PinMenuState& s) { return s.paused ? velqa::tr("Play", CONTEXT) : velqa::tr("Pause", CONTEXT); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Next frame"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState&) { w->animation()->step_frames(1); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().animation()->step_frames(1); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Previous frame"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState&) { w->animation()->step_frames(-1); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().animation()->step_frames(-1); }},
     {nullptr, nullptr, animated, nullptr},
     {QT_TRANSLATE_NOOP("PinWindow", "Faster"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState&) { w->animation()->change_speed(1); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().animation()->change_speed(1); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Slower"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState&) { w->animation()->change_speed(-1); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().animation()->change_speed(-1); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Normal speed"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState&) { w->animation()->change_speed(0); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().animation()->change_speed(0); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Speed: %1"),
      nullptr,
      animated,
@@ -215,7 +217,7 @@ const MenuRow MENU_ROWS[] = {
      [](const PinMenuState& s) { return s.text_selection; }},
     {QT_TRANSLATE_NOOP("PinWindow", "Keep text formatting"), nullptr,
      [](const PinMenuState& s) { return !s.thumbnail && s.has_rich_text; },
-     [](PinWindow* w, const PinMenuState&) { w->toggle_text_formatting(); },
+     [](PinWindow* w, const PinMenuState&) { w->content().text_page()->toggle_formatting(); },
      [](const PinMenuState& s) { return s.keep_formatting; }},
     {QT_TRANSLATE_NOOP("PinWindow", "Thumbnail mode"), "inapp_thumbnail", always,
      [](PinWindow* w, const PinMenuState&) { w->toggle_thumbnail(); },
@@ -283,19 +285,20 @@ PinMenuState pin_menu_state(const PinWindow& window)
     state.locked = window.is_locked();
     state.esc_closes =
         !window.drawing_active() && !window.lock_blocks(QStringLiteral("key_close")) && !window.is_click_through();
-    const PinTextContent* text = window.text_content();
+    const PinTextContent* text = window.content().text();
     state.text_pin = text != nullptr;
     state.has_rich_text = text && !text->rich_text.isEmpty();
     state.keep_formatting = text && text->is_rich;
-    if (const PinAnimation* animation = window.animation()) {
+    if (const PinAnimation* animation = window.content().animation()) {
         state.kind = 1;
         state.paused = animation->paused();
         state.speed = animation->speed();
         state.frame_number = animation->current_index() + 1;
         state.frame_count = animation->known_frames();
-    } else if (window.file_card()) {
+    } else if (window.content().file_card()) {
         state.kind = 2;
-        state.has_selection = window.file_selection() && !window.file_selection()->selected_paths().isEmpty();
+        state.has_selection =
+            window.content().file_selection() && !window.content().file_selection()->selected_paths().isEmpty();
     }
     state.thumbnail = window.in_thumbnail_mode();
     state.border = window.border_on();

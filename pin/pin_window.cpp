@@ -490,7 +490,7 @@ QImage PinWindow::current_image() const
         image.setDevicePixelRatio(dpr);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(QRect(QPoint(0, 0), size()), base_pixmap());
+        painter.drawPixmap(QRect(QPoint(0, 0), size()), content_->pixmap());
         return image;
     }
     BackgroundItem* background = canvas_->scene() ? canvas_->scene()->background_item() : nullptr;
@@ -498,7 +498,7 @@ QImage PinWindow::current_image() const
         return canvas_->render(base_size_, dpr);
     // The full-resolution image for the export, the shown pixels back afterwards.
     const BackgroundItem::Display shown = background->display();
-    background->set_display_pixmap(render_content_pixmap(dpr), QTransform());
+    background->set_display_pixmap(content_->render_pixmap(dpr), QTransform());
     QImage image = canvas_->render(base_size_, dpr);
     background->restore_display(shown);
     return image_transform_.transform_image(image);
@@ -511,7 +511,7 @@ void PinWindow::copy_image()
 
 QImage PinWindow::ocr_image() const
 {
-    return image_transform_.transform_image(base_pixmap().toImage()).convertToFormat(QImage::Format_RGB32);
+    return image_transform_.transform_image(content_->pixmap().toImage()).convertToFormat(QImage::Format_RGB32);
 }
 
 void PinWindow::copy_all_text()
@@ -895,7 +895,7 @@ bool PinWindow::handle_key(QKeyEvent* event)
         copy_content();
         return true;
     }
-    if (!is_text_pin() && matches_inapp_key(event, settings_, QStringLiteral("inapp_pin_text_mode"))) {
+    if (!content_->text() && matches_inapp_key(event, settings_, QStringLiteral("inapp_pin_text_mode"))) {
         pin_as_text();
         return true;
     }
@@ -1161,7 +1161,7 @@ bool PinWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
         if (filter_border_resize(event) || filter_text_selection(event) ||
-            (!on_file_card(static_cast<QMouseEvent*>(event)) &&
+            (!content_->takes_press(static_cast<QMouseEvent*>(event)) &&
              mouse_bindings_->dispatch(static_cast<QMouseEvent*>(event))) ||
             filter_viewing_mouse(event))
             return true;

@@ -89,12 +89,6 @@ class PinWindow : public QWidget, public CanvasHost {
     double zoom_scale() const { return zoom_scale_; }
     double pin_opacity() const { return opacity_; }
     QSize base_size() const { return base_size_; }
-    PinContent& content() const { return *content_; }
-    QPixmap base_pixmap() const { return content_->pixmap(); }
-    QSize base_pixmap_size() const { return content_->pixmap_size(); }
-    QImage compared_image() const { return content_->compared_image(); }
-    // Whether the pin holds its pixels packed only (a pin left alone); see PinPixels.
-    bool pixels_packed() const { return content_->pixels_packed(); }
     QString indicator_text() const;
     bool indicator_visible() const;
 
@@ -149,30 +143,16 @@ class PinWindow : public QWidget, public CanvasHost {
     // The window part of ImageTransform::apply_to_window: size about the centre, view, background.
     void apply_transform_geometry();
 
-    // The calls that name one kind of content reach the window's content of that kind, and do
-    // nothing (or answer none) for another kind.
-    // Text pins: a page of text that stays text. pin_as_text pins an image pin's recognised text
-    // beside it; set_text_content is called once by PinManager::create_text_pin.
+    // The one content the pin shows, and another in place of it (PinManager, once, right after
+    // the pin was made from the content's first picture); its kind's own calls are the content's.
+    PinContent& content() const { return *content_; }
+    void set_content(std::unique_ptr<PinContent> content);
+    // Text pins: pin_as_text pins an image pin's recognised text beside it.
     void pin_as_text();
-    void set_text_content(std::unique_ptr<PinTextContent> content);
-    void toggle_text_formatting();
-    const PinTextContent* text_content() const;
-    bool is_text_pin() const { return text_content() != nullptr; }
-    bool text_relayout_running() const;
-    // The pin's content at a scale for output: a text pin's page rendered afresh, else the image.
-    QPixmap render_content_pixmap(double scale) const;
-    // Animated pins: called once, right after the pin was made from the first frame.
-    void open_animation(AnimationSource source);
-    PinAnimation* animation() const;
-    void on_animation_seek_progress(int done, int target);
-    void place_wait_bar();
-    WaitBar* wait_bar() const;
 
     // Output by kind of pin: the copy action, the animation's frame and file, saving through a
     // dialog, quick saving into the save folder and uploading to the default target.
     void copy_content();
-    // A text pin's plain text alone; text (with its HTML when given) on the clipboard with feedback.
-    void copy_plain_text();
     // Copies the selected recognised text; false when nothing of it is selected.
     bool copy_text_selection();
     // The recognised text selected on the pin; empty when none is.
@@ -180,11 +160,9 @@ class PinWindow : public QWidget, public CanvasHost {
     // The recognised-text switch of image and text pins, and its pause while a thumbnail.
     void toggle_text_selection();
     void set_text_view_active(bool on);
+    // Text (with its HTML when given) on the clipboard, with feedback.
     void copy_text_to_clipboard(const QString& text, const QString& html);
-    void copy_current_frame();
-    void copy_animation();
     void save_image();
-    void save_animation();
     void quick_save_image();
     void upload_image();
     ToolSettingsManager* settings_store() const { return settings_; }
@@ -213,17 +191,10 @@ class PinWindow : public QWidget, public CanvasHost {
     void set_control_buttons(bool close_shown, bool toolbar_shown);
     QPushButton* close_button() const { return close_button_; }
     QPushButton* toolbar_button() const { return toolbar_button_; }
-    // File pins: the card page with its selection and folder drops.
-    void open_files(const PinFileCard& card);
-    const PinFileCard* file_card() const;
-    PinFileSelection* file_selection() const;
-    int file_card_index_at(QPoint global) const;
-    bool open_file_at(QPoint global);
 
     // Text selection over the recognised text: the view's input goes to the OCR manager's
     // selection while the canvas is not annotating.
     bool filter_text_selection(QEvent* event);
-    bool on_file_card(const QMouseEvent* event) const;
     bool handle_text_selection_key(QKeyEvent* event);
 
     // What the content asks of its window: the scale from scene to window pixels, and a new image

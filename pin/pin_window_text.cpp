@@ -64,7 +64,7 @@ void when_exposed(QWidget* widget, std::function<void()> call)
 
 void PinWindow::pin_as_text()
 {
-    if (closing_ || is_text_pin() || !ocr_manager_)
+    if (closing_ || content_->text() || !ocr_manager_)
         return;
     if (ocr_manager_->has_text()) {
         open_text_pin();

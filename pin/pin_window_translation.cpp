@@ -52,7 +52,8 @@ void PinWindow::translate()
 {
     if (!translator_ || !content_ || content_->files() || content_->animation_content())
         return;
-    const bool text_pin = is_text_pin();
+    const PinTextContent* text_page = content_->text();
+    const bool text_pin = text_page != nullptr;
     const QString mode = text_pin || !settings_ ? QStringLiteral("compare") : settings_->screenshot_translate_mode();
     if (mode != QLatin1String("compare")) {
         if (PinOverlayTranslation* overlay = ensure_overlay_translation())
@@ -60,7 +61,7 @@ void PinWindow::translate()
         return;
     }
     if (text_pin) {
-        translator_->translate_text(text_content()->plain_text);
+        translator_->translate_text(text_page->plain_text);
         return;
     }
     if (ocr_manager_ && ocr_manager_->has_text()) {

@@ -116,7 +116,7 @@ TEST_F(PinContents, EachKindOffersItsOwnActionsAndCopiesItsOwnData)
         SCOPED_TRACE(c.kind);
         PinWindow* pin = c.make(*this);
         ASSERT_NE(pin, nullptr);
-        EXPECT_EQ(pin->base_pixmap().isNull(), !c.full_size_picture);
+        EXPECT_EQ(pin->content().pixmap().isNull(), !c.full_size_picture);
 
         pin->show_toolbar();
         EXPECT_EQ(pin->toolbar_visible(), c.toolbar);
@@ -134,8 +134,8 @@ TEST_F(PinContents, EachKindOffersItsOwnActionsAndCopiesItsOwnData)
         QPointer<PinWindow> closing(pin);
         pin->close_pin();
         ASSERT_TRUE(closing);
-        EXPECT_TRUE(pin->base_pixmap().isNull()) << "a closed pin keeps no picture";
-        EXPECT_EQ(pin->file_selection(), nullptr);
+        EXPECT_TRUE(pin->content().pixmap().isNull()) << "a closed pin keeps no picture";
+        EXPECT_EQ(pin->content().file_selection(), nullptr);
         ASSERT_TRUE(wait_until([&] { return closing.isNull(); }));
     }
 }

@@ -112,9 +112,9 @@ TEST_F(PinText, PinAsTextWaitsForTheTextThenPinsItBesideThePinOnce)
     ASSERT_TRUE(wait_until([] { return PinManager::instance()->count() == 2; }, 60000));
     PinWindow* text = other_pin(pin);
     ASSERT_NE(text, nullptr);
-    ASSERT_TRUE(text->is_text_pin());
-    EXPECT_EQ(text->text_content()->plain_text, pin->ocr_manager()->text());
-    EXPECT_FALSE(text->text_content()->is_rich);
+    ASSERT_TRUE((text->content().text() != nullptr));
+    EXPECT_EQ(text->content().text()->plain_text, pin->ocr_manager()->text());
+    EXPECT_FALSE(text->content().text()->is_rich);
     EXPECT_EQ(text->frameGeometry().left(), pin->frameGeometry().right() + 13);
     EXPECT_EQ(text->frameGeometry().top(), pin->frameGeometry().top());
     // The 16-pixel page text is zoomed to the size of the recognised text.
