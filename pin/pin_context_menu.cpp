@@ -9,6 +9,7 @@
 #include "pin/pin_overlay_translation.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
+#include "pin/pin_window_translation.h"
 #include "pin/text_pin_content.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
@@ -169,20 +170,20 @@ const MenuRow MENU_ROWS[] = {
      true},
     {QT_TRANSLATE_NOOP("PinWindow", "Translate (Text Recognition)"), nullptr,
      [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0 && !s.translation_active; },
-     [](PinWindow* w, const PinMenuState&) { w->translate(); }, nullptr,
+     [](PinWindow* w, const PinMenuState&) { w->translation().translate(); }, nullptr,
      [](const PinMenuState& s) {
          return s.text_pin ? velqa::tr("Translate", CONTEXT) : velqa::tr("Translate (Text Recognition)", CONTEXT);
      }},
     {QT_TRANSLATE_NOOP("PinWindow", "Show original image"), nullptr,
      [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0 && s.translation_active; },
-     [](PinWindow* w, const PinMenuState&) { w->toggle_translation_view(); }, nullptr,
+     [](PinWindow* w, const PinMenuState&) { w->translation().toggle_translation_view(); }, nullptr,
      [](const PinMenuState& s) {
          return s.showing_untranslated ? velqa::tr("Show translation", CONTEXT)
                                        : velqa::tr("Show original image", CONTEXT);
      }},
     {QT_TRANSLATE_NOOP("PinWindow", "Stop translating"), nullptr,
      [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0 && s.translation_active && s.translation_busy; },
-     [](PinWindow* w, const PinMenuState&) { w->stop_overlay_translation(); }},
+     [](PinWindow* w, const PinMenuState&) { w->translation().stop_overlay_translation(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Pin as text"), "inapp_pin_text_mode", image_pin,
      [](PinWindow* w, const PinMenuState&) { w->pin_as_text(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Reset size"), "inapp_pin_reset_size", not_thumbnail,
@@ -274,7 +275,7 @@ QString pin_menu_label(const QString& label, const QString& shortcut_id)
 PinMenuState pin_menu_state(const PinWindow& window)
 {
     PinMenuState state;
-    if (const PinOverlayTranslation* overlay = window.overlay_translation()) {
+    if (const PinOverlayTranslation* overlay = window.translation().overlay_translation()) {
         state.translation_active = overlay->is_shown();
         state.translation_busy = overlay->is_busy();
         state.showing_untranslated = overlay->shows_original();

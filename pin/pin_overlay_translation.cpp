@@ -5,6 +5,7 @@
 #include "canvas/tools/tool_controller.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_window.h"
+#include "pin/pin_window_translation.h"
 #include "platform/integration.h"
 #include "platform/window_system.h"
 #include "settings/tool_settings_manager.h"
@@ -144,7 +145,7 @@ void PinOverlayTranslation::restore(const QList<OverlayTextBlock>& blocks, bool 
     session->set_show_original(show_original);
     sync_toolbar();
     refresh_text_layer();
-    pin->refresh_translation_for_scale();
+    pin->translation().refresh_for_scale();
 }
 
 void PinOverlayTranslation::set_show_original(bool original)
@@ -196,7 +197,7 @@ void PinOverlayTranslation::on_busy_changed(bool busy)
     update_busy_state();
     refresh_text_layer();
     if (!busy)
-        pin->refresh_translation_for_scale();
+        pin->translation().refresh_for_scale();
 }
 
 void PinOverlayTranslation::update_busy_state()

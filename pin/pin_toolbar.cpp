@@ -7,6 +7,7 @@
 #include "core/logger.h"
 #include "pin/pin_toolbar_auto_show.h"
 #include "pin/pin_window.h"
+#include "pin/pin_window_translation.h"
 #include "toolbar/toolbar_layouts.h"
 #include "toolbar/toolbar_style_wiring.h"
 
@@ -59,7 +60,7 @@ void PinToolbar::connect_canvas()
             window->canvas()->scene()->apply_style(std::nullopt, std::nullopt, alpha / 255.0);
     });
     connect(this, &Toolbar::copy_clicked, window, [window] { window->copy_image(); });
-    connect(this, &Toolbar::screenshot_translate_clicked, window, [window] { window->translate(); });
+    connect(this, &Toolbar::screenshot_translate_clicked, window, [window] { window->translation().translate(); });
     connect(this, &Toolbar::save_clicked, window, [window] { window->save_image(); });
     connect(this, &Toolbar::quick_save_clicked, window, [window] { window->quick_save_image(); });
     connect(this, &Toolbar::upload_clicked, window, [window] { window->upload_image(); });

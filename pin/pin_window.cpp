@@ -24,7 +24,7 @@
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_toolbar.h"
 #include "pin/pin_toolbar_auto_show.h"
-#include "pin/pin_translator.h"
+#include "pin/pin_window_translation.h"
 #include "save/image_delivery.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
@@ -190,7 +190,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
         QMetaObject::invokeMethod(this, &PinWindow::refresh_background_for_scale, Qt::QueuedConnection);
 
     ocr_manager_ = std::make_unique<PinOCRManager>(this, settings_);
-    translator_ = std::make_unique<PinTranslator>(this, settings_);
+    translation_ = std::make_unique<PinWindowTranslation>(*this);
     // The window is the timer's context: a pin gone within the delay never starts it.
     QTimer::singleShot(300, this, [this] {
         if (!closing_ && ocr_manager_ && content_->recognises_on_open())
@@ -293,7 +293,7 @@ void PinWindow::closeEvent(QCloseEvent* event)
 void PinWindow::cleanup()
 {
     log_debug("清理资源...", LOG_TAG);
-    overlay_translation_.reset();
+    translation_->shutdown();
     content_->shutdown();
     if (toolbar_autoshow_)
         toolbar_autoshow_->rule().stop_timers();
@@ -419,8 +419,7 @@ void PinWindow::show_toolbar()
         return;
     if (!toolbar_) {
         toolbar_ = new PinToolbar(this);
-        if (overlay_translation_)
-            overlay_translation_->attach_toolbar(toolbar_);
+        translation_->attach_toolbar(toolbar_);
     }
     toolbar_->setVisible(true);
 }
@@ -641,7 +640,7 @@ void PinWindow::refresh_background_for_scale()
     if (closing_ || !canvas_ || !canvas_->scene() || !content_)
         return;
     content_->refresh_background();
-    refresh_translation_for_scale();
+    translation_->refresh_for_scale();
 }
 
 void PinWindow::set_window_opacity_value(double value)
@@ -734,6 +733,15 @@ void PinWindow::set_click_through_opacity(double value)
         return;
     click_through_opacity_ = clamp_pin_opacity(value);
     set_window_opacity_value(click_through_opacity_);
+}
+
+void PinWindow::clear_current_tool()
+{
+    // The toolbar's cursor reaches the canvas through its tool signal; without one, directly.
+    if (toolbar_)
+        toolbar_->set_current_tool(QStringLiteral("cursor"), false);
+    else
+        leave_annotation_mode();
 }
 
 void PinWindow::leave_annotation_mode()

@@ -34,15 +34,12 @@ class PinFileSelection;
 class PinCanvas;
 class PinClickThroughBar;
 class PinMouseBindings;
-class PinDisplayScaler;
 class PinOCRManager;
-class PinOverlayTranslation;
-class PinTranslator;
-struct OverlayTextBlock;
 class PinTextContent;
 class PinThumbnailState;
 class PinToolbar;
 class PinToolbarAutoShow;
+class PinWindowTranslation;
 class ToolSettingsManager;
 class PinAnimation;
 class WaitBar;
@@ -202,22 +199,8 @@ class PinWindow : public QWidget, public CanvasHost {
     QSizeF display_scale() const { return {display_scale_x_, display_scale_y_}; }
     void replace_base_image(const QImage& image);
 
-    // Translation: in the translation window beside the pin ("compare") or painted over the
-    // pin's image, as the settings choose; text pins always use the window.
-    void translate();
-    // In place, whatever the setting (the scrolling screenshot's pin); false when the pin has none.
-    bool show_overlay_translation();
-    // The capture editor's translation shown over the pinned selection, taken over as it was.
-    void adopt_overlay_translation(const QList<OverlayTextBlock>& blocks, bool showing_untranslated, bool busy);
-    void stop_overlay_translation();
-    void toggle_translation_view();
-    // Re-renders the translation layer for the size the pin shows, keeping it sharp when zoomed.
-    void refresh_translation_for_scale();
-    // Made on first use; none for text, file and animated pins, a closing pin or one without canvas.
-    PinOverlayTranslation* ensure_overlay_translation();
-    PinOverlayTranslation* overlay_translation() const { return overlay_translation_.get(); }
-    // How many re-rendered layers reached the scene, for tests.
-    int overlay_renders() const { return overlay_renders_; }
+    // Translation: in the translation window or painted over the pin's image.
+    PinWindowTranslation& translation() const { return *translation_; }
     // The cursor in place of the current drawing tool.
     void clear_current_tool();
 
@@ -322,13 +305,7 @@ class PinWindow : public QWidget, public CanvasHost {
     QPushButton* toolbar_button_ = nullptr;
     std::unique_ptr<PinToolbarAutoShow> toolbar_autoshow_;
 
-    // Translation.
-    void start_ocr_for_translation();
-    std::unique_ptr<PinTranslator> translator_;
-    std::unique_ptr<PinOverlayTranslation> overlay_translation_;
-    std::shared_ptr<PinDisplayScaler> overlay_scaler_;
-    quint64 overlay_generation_ = 0;
-    int overlay_renders_ = 0;
+    std::unique_ptr<PinWindowTranslation> translation_;
 };
 
 } // namespace velqa
