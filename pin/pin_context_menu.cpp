@@ -7,6 +7,7 @@
 #include "pin/pin_file_selection.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_overlay_translation.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "pin/pin_window_translation.h"
@@ -185,7 +186,7 @@ const MenuRow MENU_ROWS[] = {
      [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0 && s.translation_active && s.translation_busy; },
      [](PinWindow* w, const PinMenuState&) { w->translation().stop_overlay_translation(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Pin as text"), "inapp_pin_text_mode", image_pin,
-     [](PinWindow* w, const PinMenuState&) { w->pin_as_text(); }},
+     [](PinWindow* w, const PinMenuState&) { w->recognition().pin_as_text(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Reset size"), "inapp_pin_reset_size", not_thumbnail,
      [](PinWindow* w, const PinMenuState&) { w->reset_size(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Image transform"), nullptr, image_pin, nullptr, nullptr, nullptr, nullptr,
@@ -214,7 +215,7 @@ const MenuRow MENU_ROWS[] = {
      [](PinWindow* w, const PinMenuState&) { w->toggle_border(); }, [](const PinMenuState& s) { return s.border; }},
     {QT_TRANSLATE_NOOP("PinWindow", "Text selection"), "inapp_pin_text_selection",
      [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0; },
-     [](PinWindow* w, const PinMenuState&) { w->toggle_text_selection(); },
+     [](PinWindow* w, const PinMenuState&) { w->recognition().toggle_selection(); },
      [](const PinMenuState& s) { return s.text_selection; }},
     {QT_TRANSLATE_NOOP("PinWindow", "Keep text formatting"), nullptr,
      [](const PinMenuState& s) { return !s.thumbnail && s.has_rich_text; },
@@ -304,7 +305,7 @@ PinMenuState pin_menu_state(const PinWindow& window)
     state.thumbnail = window.in_thumbnail_mode();
     state.border = window.border_on();
     state.annotations_hidden = window.annotations_hidden();
-    state.text_selection = window.ocr_manager() && window.ocr_manager()->text_enabled();
+    state.text_selection = window.recognition().ocr_manager() && window.recognition().ocr_manager()->text_enabled();
     return state;
 }
 

@@ -7,6 +7,7 @@
 #include "pin/pin_file_card.h"
 #include "pin/pin_file_selection.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "recognition/pin_text_selection.h"
@@ -112,7 +113,7 @@ void add_animation(DragOutContent& content, const PinAnimation& animation, const
 std::optional<QRectF> add_selected_text(DragOutContent& content, const PinWindow& window, QPoint press_global,
                                         const QString& base)
 {
-    const PinOCRManager* ocr = window.ocr_manager();
+    const PinOCRManager* ocr = window.recognition().ocr_manager();
     const PinTextSelection* selection = ocr ? ocr->selection() : nullptr;
     if (!selection || !selection->selection_contains(press_global))
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "canvas/pin_canvas.h"
 #include "canvas/tools/tool_controller.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_window.h"
 #include "pin/pin_window_translation.h"
 #include "platform/integration.h"
@@ -60,7 +61,7 @@ PinOverlayTranslation::PinOverlayTranslation(PinWindow* pin_window, ToolSettings
     connect(session, &InPlaceTranslation::failed, this, &PinOverlayTranslation::on_failed);
     connect(session, &InPlaceTranslation::partly_failed, this, &PinOverlayTranslation::show_error);
     connect(session, &InPlaceTranslation::nothing_to_translate, this, &PinOverlayTranslation::on_nothing_to_translate);
-    if (PinOCRManager* ocr = pin->ocr_manager())
+    if (PinOCRManager* ocr = pin->recognition().ocr_manager())
         ocr->result_hook = [this] { refresh_text_layer(); };
     pin->installEventFilter(this);
     if (pin->toolbar())
@@ -69,7 +70,7 @@ PinOverlayTranslation::PinOverlayTranslation(PinWindow* pin_window, ToolSettings
 
 PinOverlayTranslation::~PinOverlayTranslation()
 {
-    if (PinOCRManager* ocr = pin->ocr_manager()) {
+    if (PinOCRManager* ocr = pin->recognition().ocr_manager()) {
         ocr->result_hook = nullptr;
         ocr->set_busy(false);
     }
@@ -95,7 +96,7 @@ void PinOverlayTranslation::attach_toolbar(Toolbar* bar)
 
 void PinOverlayTranslation::recognize(const OverlayTranslationSession::RecognizedCallback& done)
 {
-    PinOCRManager* ocr = pin->ocr_manager();
+    PinOCRManager* ocr = pin->recognition().ocr_manager();
     if (!ocr) {
         done({}, {});
         return;
@@ -108,7 +109,7 @@ void PinOverlayTranslation::recognize(const OverlayTranslationSession::Recognize
     const bool started = ocr->request_text([self, done](bool ok, const QString& text) {
         if (!self)
             return;
-        PinOCRManager* manager = self->pin->ocr_manager();
+        PinOCRManager* manager = self->pin->recognition().ocr_manager();
         if (ok && manager && manager->last_result())
             done(build_overlay_blocks(*manager->last_result()), {});
         else
@@ -212,7 +213,7 @@ void PinOverlayTranslation::update_busy_state()
         if (current == QLatin1String("mosaic"))
             pin->clear_current_tool();
     }
-    if (PinOCRManager* ocr = pin->ocr_manager())
+    if (PinOCRManager* ocr = pin->recognition().ocr_manager())
         ocr->set_busy(busy);
 }
 
@@ -239,7 +240,7 @@ void PinOverlayTranslation::on_nothing_to_translate()
 
 void PinOverlayTranslation::refresh_text_layer()
 {
-    PinOCRManager* ocr = pin->ocr_manager();
+    PinOCRManager* ocr = pin->recognition().ocr_manager();
     if (!ocr || session->is_busy() || !ocr->last_layout())
         return;
     if (!session->is_shown() || session->shows_original()) {

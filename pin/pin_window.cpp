@@ -20,6 +20,7 @@
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_overlay_translation.h"
 #include "pin/pin_pixels.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_shortcut_controller.h"
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_toolbar.h"
@@ -158,8 +159,8 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
         if (drawing)
             set_annotations_hidden(false);
         update_control_buttons();
-        if (ocr_manager_)
-            ocr_manager_->set_annotating(drawing);
+        if (recognition_)
+            recognition_->ocr_manager()->set_annotating(drawing);
     };
     std::shared_ptr<PinPixels> pixels;
     if (BackgroundItem* background = canvas_->scene()->background_item()) {
@@ -189,12 +190,12 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     if (std::abs(zoom_scale_ - 1.0) > 1e-9)
         QMetaObject::invokeMethod(this, &PinWindow::refresh_background_for_scale, Qt::QueuedConnection);
 
-    ocr_manager_ = std::make_unique<PinOCRManager>(this, settings_);
+    recognition_ = std::make_unique<PinRecognisedText>(*this);
     translation_ = std::make_unique<PinWindowTranslation>(*this);
     // The window is the timer's context: a pin gone within the delay never starts it.
     QTimer::singleShot(300, this, [this] {
-        if (!closing_ && ocr_manager_ && content_->recognises_on_open())
-            ocr_manager_->request_recognition(false);
+        if (!closing_ && content_->recognises_on_open())
+            recognition_->ocr_manager()->request_recognition(false);
     });
 
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
@@ -311,8 +312,8 @@ void PinWindow::cleanup()
         toolbar_->deleteLater();
         toolbar_ = nullptr;
     }
-    if (ocr_manager_)
-        ocr_manager_->shutdown();
+    if (recognition_)
+        recognition_->shutdown();
     if (canvas_view_) {
         canvas_view_->viewport()->removeEventFilter(this);
         canvas_view_->removeEventFilter(this);
@@ -506,37 +507,6 @@ QImage PinWindow::current_image() const
 void PinWindow::copy_image()
 {
     with_drawing_suspended([this] { deliver_image_async(current_image(), true); });
-}
-
-QImage PinWindow::ocr_image() const
-{
-    return image_transform_.transform_image(content_->pixmap().toImage()).convertToFormat(QImage::Format_RGB32);
-}
-
-void PinWindow::copy_all_text()
-{
-    if (closing_ || content_->copy_own_text() || !ocr_manager_)
-        return;
-    QPointer<PinWindow> self(this);
-    const auto copy_text = [self](bool ok, const QString& text) {
-        if (!self || self->closing_)
-            return;
-        const QString formatted = ok && self->ocr_manager_->has_text() ? self->recognised_text() : text;
-        if (!ok || formatted.isEmpty()) {
-            self->show_indicator(velqa::tr("No text was recognized", CONTEXT));
-            return;
-        }
-        QGuiApplication::clipboard()->setText(formatted);
-        // The length only: what a user copies stays out of the log.
-        log_info({"已复制钉图文字: {count} 字符", {{"count", formatted.size()}}}, LOG_TAG);
-        self->show_indicator(velqa::tr("Text copied", CONTEXT));
-    };
-    if (ocr_manager_->has_text()) {
-        copy_text(true, recognised_text());
-        return;
-    }
-    if (!ocr_manager_->request_text(copy_text))
-        show_indicator(velqa::tr("OCR recognition could not be started", CONTEXT));
 }
 
 // ---- geometry ----------------------------------------------------------------------------------
@@ -871,7 +841,7 @@ bool PinWindow::handle_key(QKeyEvent* event)
 {
     if (closing_)
         return false;
-    if (handle_text_selection_key(event))
+    if (recognition_->handle_selection_key(event))
         return true;
     if (event->key() == Qt::Key_Escape) {
         if (drawing_active_) {
@@ -896,7 +866,7 @@ bool PinWindow::handle_key(QKeyEvent* event)
         return true;
     }
     if (matches_inapp_key(event, settings_, QStringLiteral("inapp_copy_pin_text"))) {
-        copy_all_text();
+        recognition_->copy_all_text();
         return true;
     }
     if (event->matches(QKeySequence::Copy)) {
@@ -904,7 +874,7 @@ bool PinWindow::handle_key(QKeyEvent* event)
         return true;
     }
     if (!content_->text() && matches_inapp_key(event, settings_, QStringLiteral("inapp_pin_text_mode"))) {
-        pin_as_text();
+        recognition_->pin_as_text();
         return true;
     }
     if (handle_output_key(event))
@@ -1168,7 +1138,7 @@ bool PinWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-        if (filter_border_resize(event) || filter_text_selection(event) ||
+        if (filter_border_resize(event) || (recognition_ && recognition_->filter_selection(event)) ||
             (!content_->takes_press(static_cast<QMouseEvent*>(event)) &&
              mouse_bindings_->dispatch(static_cast<QMouseEvent*>(event))) ||
             filter_viewing_mouse(event))

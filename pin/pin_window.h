@@ -35,6 +35,7 @@ class PinCanvas;
 class PinClickThroughBar;
 class PinMouseBindings;
 class PinOCRManager;
+class PinRecognisedText;
 class PinTextContent;
 class PinThumbnailState;
 class PinToolbar;
@@ -66,11 +67,8 @@ class PinWindow : public QWidget, public CanvasHost {
     QImage current_image() const;
     void with_drawing_suspended(const std::function<void()>& work);
     void copy_image();
-    // Recognised text: the image recognised, and the whole text copied (recognised first when
-    // nothing is loaded yet).
-    QImage ocr_image() const;
-    void copy_all_text();
-    PinOCRManager* ocr_manager() const { return ocr_manager_.get(); }
+    // The recognised text, its selection, its copy and its text pin.
+    PinRecognisedText& recognition() const { return *recognition_; }
 
     // Geometry.
     void apply_wheel_action(const QString& action, int direction);
@@ -144,19 +142,10 @@ class PinWindow : public QWidget, public CanvasHost {
     // the pin was made from the content's first picture); its kind's own calls are the content's.
     PinContent& content() const { return *content_; }
     void set_content(std::unique_ptr<PinContent> content);
-    // Text pins: pin_as_text pins an image pin's recognised text beside it.
-    void pin_as_text();
 
     // Output by kind of pin: the copy action, the animation's frame and file, saving through a
     // dialog, quick saving into the save folder and uploading to the default target.
     void copy_content();
-    // Copies the selected recognised text; false when nothing of it is selected.
-    bool copy_text_selection();
-    // The recognised text selected on the pin; empty when none is.
-    QString selected_text() const;
-    // The recognised-text switch of image and text pins, and its pause while a thumbnail.
-    void toggle_text_selection();
-    void set_text_view_active(bool on);
     // Text (with its HTML when given) on the clipboard, with feedback.
     void copy_text_to_clipboard(const QString& text, const QString& html);
     void save_image();
@@ -188,11 +177,6 @@ class PinWindow : public QWidget, public CanvasHost {
     void set_control_buttons(bool close_shown, bool toolbar_shown);
     QPushButton* close_button() const { return close_button_; }
     QPushButton* toolbar_button() const { return toolbar_button_; }
-
-    // Text selection over the recognised text: the view's input goes to the OCR manager's
-    // selection while the canvas is not annotating.
-    bool filter_text_selection(QEvent* event);
-    bool handle_text_selection_key(QKeyEvent* event);
 
     // What the content asks of its window: the scale from scene to window pixels, and a new image
     // of another size in place of the pinned one at the same zoom and corner.
@@ -272,7 +256,7 @@ class PinWindow : public QWidget, public CanvasHost {
     PinToolbar* toolbar_ = nullptr;
     // Lets a hidden toolbar go once the pin is left alone (see release_hidden_toolbar).
     QTimer* toolbar_release_ = nullptr;
-    std::unique_ptr<PinOCRManager> ocr_manager_;
+    std::unique_ptr<PinRecognisedText> recognition_;
     QPointer<QPropertyAnimation> attention_animation_;
 
     // Modes and input.
@@ -292,11 +276,6 @@ class PinWindow : public QWidget, public CanvasHost {
     // Image transform.
     ImageTransform image_transform_;
 
-    // Pin as text.
-    void open_text_pin();
-    // The recognised text as the recognition window shows it (layout, spaces, punctuation).
-    QString recognised_text() const;
-    bool text_request_pending_ = false;
     std::unique_ptr<PinThumbnailState> thumbnail_;
     std::unique_ptr<PinMouseBindings> mouse_bindings_;
     bool auto_border_ = true;

@@ -8,6 +8,7 @@
 #include "pin/pin_display_scaler.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_overlay_translation.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_translator.h"
 #include "pin/pin_window.h"
@@ -72,7 +73,7 @@ void PinWindowTranslation::translate()
         translator_->translate_text(text_page->plain_text);
         return;
     }
-    PinOCRManager* ocr = window_.ocr_manager();
+    PinOCRManager* ocr = window_.recognition().ocr_manager();
     if (ocr && ocr->has_text()) {
         if (const OcrTextLayout* layout = ocr->layout())
             translator_->translate_layout(*layout);
@@ -89,7 +90,7 @@ void PinWindowTranslation::start_ocr_for_translation()
         return;
     PinTranslator* translator = translator_.get();
     const QPointer<PinWindow> alive(&window_);
-    PinOCRManager* ocr = window_.ocr_manager();
+    PinOCRManager* ocr = window_.recognition().ocr_manager();
     const bool accepted = ocr && ocr->request_text([alive, translator](bool ok, const QString& text) {
         if (alive)
             translator->deliver_ocr_result(ok, text);

@@ -3,6 +3,7 @@
 // on the clipboard, and that a closed pin lets go of its picture and its file selection.
 #include "pin/pin_file_card.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "pin/text_pin_jobs.h"
@@ -123,7 +124,7 @@ TEST_F(PinContents, EachKindOffersItsOwnActionsAndCopiesItsOwnData)
         pin->hide_toolbar();
 
         pin->show_indicator(QStringLiteral("before"));
-        pin->toggle_text_selection();
+        pin->recognition().toggle_selection();
         EXPECT_EQ(pin->indicator_text().startsWith(QLatin1String("Text selection")), c.text_switch)
             << pin->indicator_text().toStdString();
 

@@ -10,6 +10,7 @@
 #include "pin/pin_geometry.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
@@ -160,8 +161,8 @@ TEST_F(Pins, TheFocusMovingBetweenTwoPinsRepaintsNoThirdPin)
     // Shown, and their recognition on opening (which draws its text layer) come and gone.
     for (PinWindow* shown : {first, second, third})
         ASSERT_TRUE(wait_until([&] {
-            return shown->windowHandle() && shown->windowHandle()->isExposed() && shown->ocr_manager()->selection() &&
-                   !shown->ocr_manager()->is_running();
+            return shown->windowHandle() && shown->windowHandle()->isExposed() &&
+                   shown->recognition().ocr_manager()->selection() && !shown->recognition().ocr_manager()->is_running();
         }));
     first->activateWindow();
     ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == first; }));

@@ -8,6 +8,7 @@
 #include "pin/pin_file_menu.h"
 #include "pin/pin_file_selection.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
@@ -249,7 +250,7 @@ TEST_F(FilePins, SelectAllTakesHiddenPathsTooAndCopyPutsThemOnTheClipboard)
     ASSERT_EQ(copied->urls().size(), 20);
     EXPECT_EQ(copied->urls().last().toLocalFile(), paths.last());
 
-    p->copy_all_text();
+    p->recognition().copy_all_text();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringList(paths).join(u'\n'));
 }
 

@@ -12,6 +12,7 @@
 #include "pin/pin_manager.h"
 #include "pin/pin_mouse_bindings.h"
 #include "pin/pin_pixels.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_shortcut_controller.h"
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_toolbar_auto_show.h"
@@ -489,7 +490,7 @@ TEST_F(PinModes, APinLeftAlonePacksItsPixelsAndEveryUseUnpacksThemExactly)
     ASSERT_TRUE(rest());
     EXPECT_EQ(p->current_image().convertToFormat(QImage::Format_RGB32), picture);
     ASSERT_TRUE(rest());
-    EXPECT_EQ(p->ocr_image(), picture);
+    EXPECT_EQ(p->recognition().ocr_image(), picture);
     ASSERT_TRUE(rest());
     EXPECT_EQ(PinManager::instance()->find_image_pin(picture), p);
     EXPECT_TRUE(p->content().pixels_packed()) << "a comparison keeps nothing unpacked";

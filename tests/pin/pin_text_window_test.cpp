@@ -7,6 +7,7 @@
 #include "pin/pin_context_menu.h"
 #include "pin/pin_drag_out.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "pin/text_pin_content.h"
@@ -96,7 +97,7 @@ TEST_F(TextPins, CopyingGivesThePlainTextAndTheRichCopyCarriesItsHtml)
     PinWindow* plain = text_pin(QStringLiteral("copy me"));
     ASSERT_NE(plain, nullptr);
     QGuiApplication::clipboard()->clear();
-    plain->copy_all_text();
+    plain->recognition().copy_all_text();
     ASSERT_TRUE(wait_until([] { return QGuiApplication::clipboard()->text() == QLatin1String("copy me"); }));
     EXPECT_EQ(plain->indicator_text(), QStringLiteral("Text copied"));
 
@@ -222,7 +223,7 @@ TEST_F(TextPins, AnEmptyTextMakesAPinWithNothingToSelect)
     ASSERT_NE(pin, nullptr);
     EXPECT_TRUE(pin->content().text()->text_layout.blocks.empty());
     EXPECT_EQ(pin->size().width(), 32);
-    pin->copy_all_text();
+    pin->recognition().copy_all_text();
     EXPECT_EQ(pin->indicator_text(), QStringLiteral("No text was recognized"));
 }
 
