@@ -6,6 +6,7 @@
 #include "pin/pin_file_menu.h"
 #include "pin/pin_file_selection.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_output.h"
 #include "pin/pin_overlay_translation.h"
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
@@ -110,11 +111,11 @@ const MenuRow TRANSFORM_ROWS[] = {
 // The rows in the order the menu shows them (the file rows come first, from pin_file_menu).
 const MenuRow MENU_ROWS[] = {
     {QT_TRANSLATE_NOOP("PinWindow", "Copy text"), "inapp_copy_pin", text_pin,
-     [](PinWindow* w, const PinMenuState&) { w->copy_content(); }},
+     [](PinWindow* w, const PinMenuState&) { w->output().copy_content(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy plain text"), nullptr, text_pin,
      [](PinWindow* w, const PinMenuState&) { w->content().text_page()->copy_plain_text(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy image"), nullptr, text_pin,
-     [](PinWindow* w, const PinMenuState&) { w->copy_image(); }},
+     [](PinWindow* w, const PinMenuState&) { w->output().copy_image(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy animation"), "inapp_copy_pin",
      [](const PinMenuState& s) { return !s.text_pin && s.kind == 1; },
      [](PinWindow* w, const PinMenuState&) { w->content().animation_content()->copy_animation(); }},
@@ -122,18 +123,18 @@ const MenuRow MENU_ROWS[] = {
      [](const PinMenuState& s) { return !s.text_pin && s.kind == 1; },
      [](PinWindow* w, const PinMenuState&) { w->content().animation_content()->copy_current_frame(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy image"), "inapp_copy_pin", [](const PinMenuState& s) { return s.kind == 2; },
-     [](PinWindow* w, const PinMenuState&) { w->copy_image(); }, nullptr, nullptr,
+     [](PinWindow* w, const PinMenuState&) { w->output().copy_image(); }, nullptr, nullptr,
      [](const PinMenuState& s) { return !s.has_selection; }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy"), "inapp_copy_pin",
      [](const PinMenuState& s) { return !s.text_pin && s.kind == 0; },
-     [](PinWindow* w, const PinMenuState&) { w->copy_content(); }},
+     [](PinWindow* w, const PinMenuState&) { w->output().copy_content(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Save as"), "inapp_save", always,
-     [](PinWindow* w, const PinMenuState&) { w->save_image(); }},
+     [](PinWindow* w, const PinMenuState&) { w->output().save(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Quick save"), "inapp_quick_save", not_thumbnail,
-     [](PinWindow* w, const PinMenuState&) { w->quick_save_image(); }},
+     [](PinWindow* w, const PinMenuState&) { w->output().quick_save(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Upload"), "inapp_upload",
      [](const PinMenuState& s) { return s.kind != 2 && !s.thumbnail; },
-     [](PinWindow* w, const PinMenuState&) { w->upload_image(); }},
+     [](PinWindow* w, const PinMenuState&) { w->output().upload(); }},
     {nullptr, nullptr, animated, nullptr},
     {QT_TRANSLATE_NOOP("PinWindow", "Pause"), nullptr, animated,
      [](PinWindow* w, const PinMenuState& s) { w->content().animation()->set_paused(!s.paused); }, nullptr,

@@ -10,6 +10,7 @@
 #include "input/shortcut_manager.h"
 #include "input/shortcut_matching.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_output.h"
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_window.h"
 #include "settings/action_tables.h"
@@ -104,7 +105,7 @@ bool PinHandlerBase::handle_common_key(PinWindow& pin, QInputEvent* event)
 {
     if (matches(event, QStringLiteral("inapp_copy_pin"))) {
         if (!pin.recognition().copy_selection())
-            pin.copy_content();
+            pin.output().copy_content();
         return true;
     }
     if (matches(event, QStringLiteral("inapp_copy_pin_text"))) {

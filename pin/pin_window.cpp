@@ -8,7 +8,6 @@
 #include "canvas/tools/tool_controller.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
-#include "input/inapp_binding_text.h"
 #include "input/shortcut_matching.h"
 #include "pin/image_pin_content.h"
 #include "pin/pin_border_overlay.h"
@@ -16,8 +15,10 @@
 #include "pin/pin_context_menu.h"
 #include "pin/pin_first_copy.h"
 #include "pin/pin_geometry.h"
+#include "pin/pin_inapp_key.h"
 #include "pin/pin_mouse_bindings.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_output.h"
 #include "pin/pin_overlay_translation.h"
 #include "pin/pin_pixels.h"
 #include "pin/pin_recognised_text.h"
@@ -26,7 +27,6 @@
 #include "pin/pin_toolbar.h"
 #include "pin/pin_toolbar_auto_show.h"
 #include "pin/pin_window_translation.h"
-#include "save/image_delivery.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -36,12 +36,10 @@
 #include "ui/widget_helpers.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -64,18 +62,6 @@ constexpr int WHEEL_STEP = 120;
 const QString INDICATOR_STYLE = QStringLiteral(".QLabel {  color: #2EC4B6;  background: rgba(0, 0, 0, 160);  "
                                                "border-radius: 4px;  padding: 2px 6px;  font-size: 12px;  "
                                                "font-weight: bold;}");
-
-// The key of an in-app shortcut, exactly with its modifiers.
-bool matches_inapp_key(const QKeyEvent* event, const ToolSettingsManager* settings, const QString& id)
-{
-    const QString binding = settings ? settings->inapp_shortcut(id) : QString();
-    const std::optional<InAppKeyBinding> key = parse_inapp_key(binding);
-    if (!key)
-        return false;
-    const int modifiers = static_cast<int>(
-        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier));
-    return key->key == event->key() && key->modifiers == modifiers;
-}
 
 QPoint rounded(QPointF point)
 {
@@ -191,6 +177,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
         QMetaObject::invokeMethod(this, &PinWindow::refresh_background_for_scale, Qt::QueuedConnection);
 
     recognition_ = std::make_unique<PinRecognisedText>(*this);
+    output_ = std::make_unique<PinOutput>(*this);
     translation_ = std::make_unique<PinWindowTranslation>(*this);
     // The window is the timer's context: a pin gone within the delay never starts it.
     QTimer::singleShot(300, this, [this] {
@@ -502,11 +489,6 @@ QImage PinWindow::current_image() const
     QImage image = canvas_->render(base_size_, dpr);
     background->restore_display(shown);
     return image_transform_.transform_image(image);
-}
-
-void PinWindow::copy_image()
-{
-    with_drawing_suspended([this] { deliver_image_async(current_image(), true); });
 }
 
 // ---- geometry ----------------------------------------------------------------------------------
@@ -870,33 +852,16 @@ bool PinWindow::handle_key(QKeyEvent* event)
         return true;
     }
     if (event->matches(QKeySequence::Copy)) {
-        copy_content();
+        output_->copy_content();
         return true;
     }
     if (!content_->text() && matches_inapp_key(event, settings_, QStringLiteral("inapp_pin_text_mode"))) {
         recognition_->pin_as_text();
         return true;
     }
-    if (handle_output_key(event))
+    if (output_->handle_key(event))
         return true;
     return handle_zoom_key(event);
-}
-
-// The in-app keys of saving, quick saving and uploading the pin.
-bool PinWindow::handle_output_key(QKeyEvent* event)
-{
-    const std::pair<const char*, void (PinWindow::*)()> keys[] = {
-        {"inapp_save", &PinWindow::save_image},
-        {"inapp_quick_save", &PinWindow::quick_save_image},
-        {"inapp_upload", &PinWindow::upload_image},
-    };
-    for (const auto& [id, run] : keys) {
-        if (matches_inapp_key(event, settings_, QString::fromLatin1(id))) {
-            (this->*run)();
-            return true;
-        }
-    }
-    return false;
 }
 
 void PinWindow::keyPressEvent(QKeyEvent* event)

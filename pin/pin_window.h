@@ -35,6 +35,7 @@ class PinCanvas;
 class PinClickThroughBar;
 class PinMouseBindings;
 class PinOCRManager;
+class PinOutput;
 class PinRecognisedText;
 class PinTextContent;
 class PinThumbnailState;
@@ -66,7 +67,6 @@ class PinWindow : public QWidget, public CanvasHost {
     // Output: the pin's image with its annotations, at base size and the window's pixel ratio.
     QImage current_image() const;
     void with_drawing_suspended(const std::function<void()>& work);
-    void copy_image();
     // The recognised text, its selection, its copy and its text pin.
     PinRecognisedText& recognition() const { return *recognition_; }
 
@@ -143,14 +143,8 @@ class PinWindow : public QWidget, public CanvasHost {
     PinContent& content() const { return *content_; }
     void set_content(std::unique_ptr<PinContent> content);
 
-    // Output by kind of pin: the copy action, the animation's frame and file, saving through a
-    // dialog, quick saving into the save folder and uploading to the default target.
-    void copy_content();
-    // Text (with its HTML when given) on the clipboard, with feedback.
-    void copy_text_to_clipboard(const QString& text, const QString& html);
-    void save_image();
-    void quick_save_image();
-    void upload_image();
+    // Copying, saving and uploading the pin.
+    PinOutput& output() const { return *output_; }
     ToolSettingsManager* settings_store() const { return settings_; }
 
     // Thumbnail mode and the mouse bindings that reach it.
@@ -225,7 +219,6 @@ class PinWindow : public QWidget, public CanvasHost {
     void update_border_cursor(QPoint window_pos);
     std::optional<QString> wheel_action_for(QInputEvent* event) const;
     bool filter_viewing_mouse(QEvent* event);
-    bool handle_output_key(QKeyEvent* event);
 
     // Creation inputs.
     ToolSettingsManager* settings_ = nullptr;
@@ -257,6 +250,7 @@ class PinWindow : public QWidget, public CanvasHost {
     // Lets a hidden toolbar go once the pin is left alone (see release_hidden_toolbar).
     QTimer* toolbar_release_ = nullptr;
     std::unique_ptr<PinRecognisedText> recognition_;
+    std::unique_ptr<PinOutput> output_;
     QPointer<QPropertyAnimation> attention_animation_;
 
     // Modes and input.

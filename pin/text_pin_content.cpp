@@ -2,6 +2,7 @@
 
 #include "canvas/items/background_item.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_output.h"
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
@@ -103,7 +104,7 @@ bool TextPinContent::copy()
 {
     if (window_.recognition().copy_selection())
         return true;
-    window_.copy_text_to_clipboard(page_->plain_text, page_->is_rich ? page_->html() : QString());
+    window_.output().copy_text_to_clipboard(page_->plain_text, page_->is_rich ? page_->html() : QString());
     return true;
 }
 
@@ -116,7 +117,7 @@ bool TextPinContent::copy_own_text()
 void TextPinContent::copy_plain_text()
 {
     if (!window_.is_closing())
-        window_.copy_text_to_clipboard(page_->plain_text, QString());
+        window_.output().copy_text_to_clipboard(page_->plain_text, QString());
 }
 
 } // namespace velqa

@@ -8,6 +8,7 @@
 #include "pin/pin_context_menu.h"
 #include "pin/pin_drag_out.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_output.h"
 #include "pin/pin_window.h"
 #include "platform/base/user_folders.h"
 #include "settings/tool_settings_manager.h"
@@ -274,7 +275,7 @@ TEST_F(AnimatedPins, CopyingTheAnimationPutsAFreshLinkAndTheBytesOnTheClipboard)
     PinWindow* pin = pin_file(gif);
     ASSERT_TRUE(pin && pin->content().animation());
     pin->content().animation_content()->copy_animation();
-    pin->copy_content();
+    pin->output().copy_content();
     const QStringList folders = QDir(clipboard_link_dir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(folders.size(), 1);
     const QString link = QDir(clipboard_link_dir()).filePath(folders.first() + QStringLiteral("/ten frames.gif"));
@@ -291,7 +292,7 @@ TEST_F(AnimatedPins, AQuickSaveWritesByteIdenticalCopiesUnderThePinRule)
     settings->set_save_path_override(saves.path());
     PinWindow* pin = pin_file(gif);
     ASSERT_TRUE(pin && pin->content().animation());
-    pin->quick_save_image();
+    pin->output().quick_save();
     // The second by the pin's key, as the user presses it.
     QKeyEvent key(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::sendEvent(pin, &key);
@@ -316,13 +317,13 @@ TEST_F(AnimatedPins, AZoomedStillPinIsCopiedAndQuickSavedAtItsBaseSize)
     const QSize expected = image.size() * pin->devicePixelRatioF();
 
     QGuiApplication::clipboard()->clear();
-    pin->copy_content();
+    pin->output().copy_content();
     QImage copied;
     ASSERT_TRUE(wait_until([&] { return !(copied = read_clipboard_png()).isNull(); }));
     EXPECT_EQ(copied.size(), expected);
     EXPECT_EQ(copied.pixel(10, 10), image.pixel(10, 10));
 
-    pin->quick_save_image();
+    pin->output().quick_save();
     const QStringList names = QDir(saves.path()).entryList(QDir::Files);
     ASSERT_EQ(names.size(), 1);
     EXPECT_TRUE(names.first().startsWith("pinned_")) << names.first().toStdString();

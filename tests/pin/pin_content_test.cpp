@@ -3,6 +3,7 @@
 // on the clipboard, and that a closed pin lets go of its picture and its file selection.
 #include "pin/pin_file_card.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_output.h"
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
@@ -129,7 +130,7 @@ TEST_F(PinContents, EachKindOffersItsOwnActionsAndCopiesItsOwnData)
             << pin->indicator_text().toStdString();
 
         QGuiApplication::clipboard()->clear();
-        pin->copy_content();
+        pin->output().copy_content();
         EXPECT_TRUE(copied_as(c.copied));
 
         QPointer<PinWindow> closing(pin);

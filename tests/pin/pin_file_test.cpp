@@ -8,6 +8,7 @@
 #include "pin/pin_file_menu.h"
 #include "pin/pin_file_selection.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_output.h"
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_window.h"
 #include "settings/tool_settings_manager.h"
@@ -244,7 +245,7 @@ TEST_F(FilePins, SelectAllTakesHiddenPathsTooAndCopyPutsThemOnTheClipboard)
     EXPECT_EQ(p->content().file_selection()->selection_rect(), QRectF(0, 0, 500, 116))
         << "the overflow cell is selected";
 
-    p->copy_content();
+    p->output().copy_content();
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);
     ASSERT_EQ(copied->urls().size(), 20);

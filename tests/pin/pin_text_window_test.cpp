@@ -7,6 +7,7 @@
 #include "pin/pin_context_menu.h"
 #include "pin/pin_drag_out.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_output.h"
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
@@ -105,7 +106,7 @@ TEST_F(TextPins, CopyingGivesThePlainTextAndTheRichCopyCarriesItsHtml)
     ASSERT_NE(rich, nullptr);
     // The copy action copies a rich pin's text with its HTML; the plain copy drops the HTML, and
     // the image copy carries the page's pixels alone.
-    rich->copy_content();
+    rich->output().copy_content();
     ASSERT_TRUE(wait_until([] {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         return data && data->hasHtml() && data->text() == QLatin1String("Big and small words");
@@ -117,7 +118,7 @@ TEST_F(TextPins, CopyingGivesThePlainTextAndTheRichCopyCarriesItsHtml)
         wait_until([] { return QGuiApplication::clipboard()->text() == QLatin1String("Big and small words"); }));
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasHtml());
     QGuiApplication::clipboard()->clear();
-    rich->copy_image();
+    rich->output().copy_image();
     ASSERT_TRUE(wait_until([] { return !read_clipboard_png().isNull(); }));
 }
 
