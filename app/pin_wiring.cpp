@@ -10,6 +10,7 @@
 #include "pin/pin_manager.h"
 #include "pin/pin_save_all.h"
 #include "pin/pin_window.h"
+#include "pin/pin_window_translation.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/screenshot_window.h"
 #include "translation_ui/overlay_block.h"
@@ -105,10 +106,10 @@ void MainApp::install_pin_wiring()
         PinWindow* made = PinManager::instance()->create_pin(pin.image, pin.position, settings_, pin.items,
                                                              pin.position, pin.next_number);
         if (made && pin.translation_blocks.isValid())
-            made->adopt_overlay_translation(pin.translation_blocks.value<QList<OverlayTextBlock>>(),
-                                            pin.translation_shows_original, pin.translation_busy);
+            made->translation().adopt_overlay_translation(pin.translation_blocks.value<QList<OverlayTextBlock>>(),
+                                                          pin.translation_shows_original, pin.translation_busy);
         if (made && pin.translate_in_place)
-            made->show_overlay_translation();
+            made->translation().show_overlay_translation();
     });
     PinManager* pins = PinManager::instance();
     // The tray shows the number of pins and whether they are hidden: built anew when that changes.

@@ -112,10 +112,10 @@ QPoint pin_top_left(QSize size, const QWidget* parent, std::optional<QPoint> pos
     return {x, y};
 }
 
-void pin_image_at(const QImage& image, QWidget* parent, std::optional<QPoint> position)
+void pin_image_at(const QImage& image, QWidget* parent, std::optional<QPoint> position, const QImage& first_copy)
 {
-    PinManager::instance()->create_pin(image, pin_top_left(image.size(), parent, position),
-                                       ToolSettingsManager::instance());
+    PinManager::instance()->create_image_pin(image, first_copy, pin_top_left(image.size(), parent, position),
+                                             ToolSettingsManager::instance());
     schedule_working_set_trim(1500);
 }
 

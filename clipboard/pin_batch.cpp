@@ -53,7 +53,8 @@ PinOpened open_image_file(const QString& path)
 PinBatch::PinBatch(const QStringList& card_files, const QList<PinPiece>& pieces, bool collect_failed_files,
                    QSize card_max_size, QPoint origin, bool quiet, const QString& empty_message, QObject* parent)
     : QObject(parent), pieces_(pieces), has_card_(!card_files.isEmpty()), collect_failed_files_(collect_failed_files),
-      card_max_size_(card_max_size), origin_(origin), quiet_(quiet), empty_message_(empty_message)
+      card_max_size_(card_max_size), origin_(origin),
+      first_view_(pin_first_view(origin, ToolSettingsManager::instance())), quiet_(quiet), empty_message_(empty_message)
 {
     pool_.setThreadPriority(QThread::LowPriority);
     pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
@@ -116,12 +117,13 @@ void PinBatch::open_piece(int slot, const PinPiece& piece, bool formatting)
         return;
     }
     PinBatch* self = this;
-    pool_.start([self, slot, piece] {
+    pool_.start([self, slot, piece, view = first_view_] {
         auto opened = std::make_shared<PinOpened>();
         if (piece.kind == PinPiece::StoredImage)
             opened->image = decode_stored(piece.value);
         else
             *opened = open_image_file(piece.value);
+        opened->first_copy = pin_first_copy(opened->image, view);
         // The destructor waits for running jobs, so the batch is alive when this is posted; a
         // call posted to a batch deleted since is dropped by Qt.
         QMetaObject::invokeMethod(
@@ -205,7 +207,7 @@ void PinBatch::deliver()
             QFileInfo::exists(pieces_[piece].value))
             failed_files_ << pieces_[piece].value;
     } else if (size_passes(rounded_size(opened.image.deviceIndependentSize()))) {
-        pin_image_at(opened.image, nullptr, at);
+        pin_image_at(opened.image, nullptr, at, opened.first_copy);
         ++created_;
     }
     if (next_slot_ < static_cast<int>(slots_.size())) {

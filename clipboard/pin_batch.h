@@ -9,6 +9,7 @@
 #include "clipboard/clipboard_pins.h"
 #include "pin/animation_source.h"
 #include "pin/pin_file_card.h"
+#include "pin/pin_first_copy.h"
 #include "pin/pin_text_content.h"
 
 #include <QObject>
@@ -27,6 +28,8 @@ struct PinOpened {
     std::optional<AnimationSource> animation;
     std::unique_ptr<PinTextContent> text;
     QImage image;
+    // The image at the size its pin first shows, made with it on the pool.
+    QImage first_copy;
 };
 
 class PinBatch : public QObject {
@@ -56,6 +59,7 @@ class PinBatch : public QObject {
     bool collect_failed_files_ = false;
     QSize card_max_size_;
     QPoint origin_;
+    PinFirstView first_view_;
     bool quiet_ = false;
     QString empty_message_;
     int next_slot_ = 0;

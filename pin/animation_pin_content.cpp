@@ -31,8 +31,8 @@ namespace velqa {
 
 namespace {
 
-const char* const LOG_TAG = "PinWindow";
-const char* const CONTEXT = "PinWindow";
+const char* const ANIMATION_CONTENT_LOG_TAG = "PinWindow";
+const char* const ANIMATION_CONTENT_CONTEXT = "PinWindow";
 constexpr int WAIT_BAR_DELAY_MS = 150;
 // Larger animations go to the clipboard as a file only.
 constexpr qint64 CLIPBOARD_BYTES_LIMIT = 0x2000000;
@@ -137,7 +137,7 @@ void AnimationPinContent::copy_animation()
     if (in.size() <= CLIPBOARD_BYTES_LIMIT && in.open(QIODevice::ReadOnly))
         mime->setData(QStringLiteral("image/") + QString::fromLatin1(source.format), in.readAll());
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
-    log_info({"已复制动图: {file_path}", {{"file_path", QDir::toNativeSeparators(file)}}}, LOG_TAG);
+    log_info({"已复制动图: {file_path}", {{"file_path", QDir::toNativeSeparators(file)}}}, ANIMATION_CONTENT_LOG_TAG);
 }
 
 void AnimationPinContent::save_animation()
@@ -155,7 +155,7 @@ void AnimationPinContent::save_animation()
         name = capture_file_name(*settings, FileNameKind::Pinned, QString()) + QLatin1Char('.') + extension;
     const QString filter = QStringLiteral("%1 (*.%2)").arg(extension.toUpper(), extension);
     QPointer<PinWindow> self(&window_);
-    const auto [chosen, selected] = get_save_file_name(&window_, velqa::tr("Save Animation", CONTEXT),
+    const auto [chosen, selected] = get_save_file_name(&window_, velqa::tr("Save Animation", ANIMATION_CONTENT_CONTEXT),
                                                        ensure_save_directory(*settings, name), filter);
     if (chosen.isEmpty())
         return;
@@ -163,7 +163,8 @@ void AnimationPinContent::save_animation()
     const bool ok = copy_file_replacing(source.file->path(), path);
     log_pin_save(ok, path);
     if (!ok)
-        StandardDialog::showMessage(self, velqa::tr("Save Failed", CONTEXT), QDir::toNativeSeparators(path));
+        StandardDialog::showMessage(self, velqa::tr("Save Failed", ANIMATION_CONTENT_CONTEXT),
+                                    QDir::toNativeSeparators(path));
 }
 
 std::optional<QuickSaveResult> AnimationPinContent::quick_save(ToolSettingsManager& settings)

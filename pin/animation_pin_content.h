@@ -16,7 +16,7 @@ class AnimationPinContent : public ImagePinContent {
     AnimationPinContent(PinWindow& window, AnimationSource source, QPixmap first);
     ~AnimationPinContent() override;
 
-    PinAnimation* animation() const { return animation_; }
+    PinAnimation* animation() const override { return animation_; }
     WaitBar* wait_bar() const { return wait_bar_; }
     void on_seek_progress(int done, int target);
     void place_wait_bar();

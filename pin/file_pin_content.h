@@ -18,8 +18,8 @@ class FilePinContent : public PinContent {
     FilePinContent(PinWindow& window, const PinFileCard& card, QPixmap first);
     ~FilePinContent() override;
 
-    const PinFileCard* card() const { return card_.get(); }
-    PinFileSelection* selection() const { return selection_.get(); }
+    const PinFileCard* file_card() const override { return card_.get(); }
+    PinFileSelection* file_selection() const override { return selection_.get(); }
     // The card under a screen point, or -1.
     int index_at(QPoint global) const;
     bool open_at(QPoint global);

@@ -12,6 +12,17 @@
 
 namespace velqa {
 
+namespace {
+
+// Larger than the image, the view scales the image itself while painting (smoothly): an enlarged
+// copy would hold up to 16 times the image's pixels for no better picture.
+bool shows_full_size(QSize target, QSize picture, QSize base)
+{
+    return picture == target || (target.width() >= base.width() && target.height() >= base.height());
+}
+
+} // namespace
+
 void show_pin_pixels(BackgroundItem& background, const std::shared_ptr<PinPixels>& pixels, const QTransform& transform)
 {
     // The provider holds the pixels: the item may outlive the content that made them.
@@ -79,32 +90,45 @@ void ImagePinContent::show_full_size()
         show_pin_pixels(*shown, pixels_, QTransform());
 }
 
+void ImagePinContent::show_scaled(const QPixmap& scaled, QSize size)
+{
+    BackgroundItem* item = background();
+    if (!item)
+        return;
+    const QSize base = window_.base_size();
+    const QTransform transform =
+        QTransform::fromScale(base.width() / double(size.width()), base.height() / double(size.height()));
+    scaled_ = scaled_pixels(scaled, size);
+    show_pin_pixels(*item, scaled_, transform);
+}
+
 void ImagePinContent::refresh_background()
 {
     const std::optional<QSize> wanted = pixels_ ? shown_image_size() : std::nullopt;
     if (!wanted || shows_size(*wanted))
         return;
     const QSize target = *wanted;
-    const QSize base = window_.base_size();
     const quint64 generation = ++generation_;
-    const QTransform transform =
-        QTransform::fromScale(base.width() / double(target.width()), base.height() / double(target.height()));
-    // Larger than the image, the view scales the image itself while painting (smoothly): an
-    // enlarged copy would hold up to 16 times the image's pixels for no better picture.
-    if (pixels_->size() == target || (target.width() >= base.width() && target.height() >= base.height())) {
+    if (shows_full_size(target, pixels_->size(), window_.base_size())) {
         show_full_size();
         return;
     }
     QPointer<ImagePinContent> self(this);
-    scaler_->request(pixmap().toImage(), target, &window_,
-                     [self, generation, transform, target](const QPixmap& scaled) {
-                         if (!self || self->window_.is_closing() || self->generation_ != generation)
-                             return;
-                         if (BackgroundItem* item = self->background()) {
-                             self->scaled_ = self->scaled_pixels(scaled, target);
-                             show_pin_pixels(*item, self->scaled_, transform);
-                         }
-                     });
+    scaler_->request(pixmap().toImage(), target, &window_, [self, generation, target](const QPixmap& scaled) {
+        if (self && !self->window_.is_closing() && self->generation_ == generation)
+            self->show_scaled(scaled, target);
+    });
+}
+
+void ImagePinContent::show_first_copy(QImage copy)
+{
+    const std::optional<QSize> wanted = pixels_ ? shown_image_size() : std::nullopt;
+    if (!wanted || copy.size() != *wanted || shows_full_size(*wanted, pixels_->size(), window_.base_size()) ||
+        shows_size(*wanted))
+        return;
+    // A scaling asked for before is no longer wanted.
+    ++generation_;
+    show_scaled(QPixmap::fromImage(std::move(copy)), *wanted);
 }
 
 void ImagePinContent::shutdown()

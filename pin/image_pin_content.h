@@ -26,6 +26,7 @@ class ImagePinContent : public PinContent {
     QPixmap render_pixmap(double scale) const override;
     bool pixels_packed() const override;
     void refresh_background() override;
+    void show_first_copy(QImage copy) override;
     void shutdown() override;
     bool recognises_on_open() const override { return true; }
 
@@ -37,6 +38,7 @@ class ImagePinContent : public PinContent {
 
   private:
     void show_full_size();
+    void show_scaled(const QPixmap& scaled, QSize size);
     std::shared_ptr<PinPixels> scaled_pixels(const QPixmap& scaled, QSize size) const;
 
     quint64 generation_ = 0;

@@ -19,6 +19,10 @@ namespace velqa {
 class AnimationPinContent;
 class BackgroundItem;
 class FilePinContent;
+class PinAnimation;
+class PinFileCard;
+class PinFileSelection;
+class PinTextContent;
 class PinWindow;
 class TextPinContent;
 class ToolSettingsManager;
@@ -40,6 +44,9 @@ class PinContent : public QObject {
     virtual bool pixels_packed() const { return false; }
     // Draws the background for the window's display size, unless it shows that size already.
     virtual void refresh_background() = 0;
+    // A copy of the picture at the size the window first shows, made off the GUI thread: shown
+    // in place of a scaling of its own when it has that size (see pin_first_copy).
+    virtual void show_first_copy(QImage) {}
     void invalidate_background() { background_valid_ = false; }
     // The content at a scale, for an output that draws the annotations over it.
     virtual QPixmap render_pixmap(double scale) const;
@@ -67,10 +74,15 @@ class PinContent : public QObject {
     virtual void focus_changed() {}
     virtual void window_resized() {}
 
-    // The kinds, for the callers that act on one of them.
+    // The kinds, for the callers that act on one of them: none for another kind.
     virtual AnimationPinContent* animation_content() { return nullptr; }
     virtual TextPinContent* text_page() { return nullptr; }
     virtual FilePinContent* files() { return nullptr; }
+    // What the callers of one kind read most: the playback, the page, the cards and their selection.
+    virtual PinAnimation* animation() const { return nullptr; }
+    virtual const PinTextContent* text() const { return nullptr; }
+    virtual const PinFileCard* file_card() const { return nullptr; }
+    virtual PinFileSelection* file_selection() const { return nullptr; }
 
     // The pixel size the background was last drawn for; none before the first.
     std::optional<QSize> drawn_background_size() const

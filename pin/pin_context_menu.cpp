@@ -1,13 +1,18 @@
 #include "pin/pin_context_menu.h"
 
 #include "input/inapp_binding_text.h"
+#include "pin/animation_pin_content.h"
 #include "pin/pin_animation.h"
 #include "pin/pin_file_menu.h"
 #include "pin/pin_file_selection.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_output.h"
 #include "pin/pin_overlay_translation.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
+#include "pin/pin_window_translation.h"
+#include "pin/text_pin_content.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -106,47 +111,47 @@ const MenuRow TRANSFORM_ROWS[] = {
 // The rows in the order the menu shows them (the file rows come first, from pin_file_menu).
 const MenuRow MENU_ROWS[] = {
     {QT_TRANSLATE_NOOP("PinWindow", "Copy text"), "inapp_copy_pin", text_pin,
-     [](PinWindow* w, const PinMenuState&) { w->copy_content(); }},
+     [](PinWindow* w, const PinMenuState&) { w->output().copy_content(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy plain text"), nullptr, text_pin,
-     [](PinWindow* w, const PinMenuState&) { w->copy_plain_text(); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().text_page()->copy_plain_text(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy image"), nullptr, text_pin,
-     [](PinWindow* w, const PinMenuState&) { w->copy_image(); }},
+     [](PinWindow* w, const PinMenuState&) { w->output().copy_image(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy animation"), "inapp_copy_pin",
      [](const PinMenuState& s) { return !s.text_pin && s.kind == 1; },
-     [](PinWindow* w, const PinMenuState&) { w->copy_animation(); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().animation_content()->copy_animation(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy current frame"), nullptr,
      [](const PinMenuState& s) { return !s.text_pin && s.kind == 1; },
-     [](PinWindow* w, const PinMenuState&) { w->copy_current_frame(); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().animation_content()->copy_current_frame(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy image"), "inapp_copy_pin", [](const PinMenuState& s) { return s.kind == 2; },
-     [](PinWindow* w, const PinMenuState&) { w->copy_image(); }, nullptr, nullptr,
+     [](PinWindow* w, const PinMenuState&) { w->output().copy_image(); }, nullptr, nullptr,
      [](const PinMenuState& s) { return !s.has_selection; }},
     {QT_TRANSLATE_NOOP("PinWindow", "Copy"), "inapp_copy_pin",
      [](const PinMenuState& s) { return !s.text_pin && s.kind == 0; },
-     [](PinWindow* w, const PinMenuState&) { w->copy_content(); }},
+     [](PinWindow* w, const PinMenuState&) { w->output().copy_content(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Save as"), "inapp_save", always,
-     [](PinWindow* w, const PinMenuState&) { w->save_image(); }},
+     [](PinWindow* w, const PinMenuState&) { w->output().save(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Quick save"), "inapp_quick_save", not_thumbnail,
-     [](PinWindow* w, const PinMenuState&) { w->quick_save_image(); }},
+     [](PinWindow* w, const PinMenuState&) { w->output().quick_save(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Upload"), "inapp_upload",
      [](const PinMenuState& s) { return s.kind != 2 && !s.thumbnail; },
-     [](PinWindow* w, const PinMenuState&) { w->upload_image(); }},
+     [](PinWindow* w, const PinMenuState&) { w->output().upload(); }},
     {nullptr, nullptr, animated, nullptr},
     {QT_TRANSLATE_NOOP("PinWindow", "Pause"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState& s) { w->animation()->set_paused(!s.paused); }, nullptr,
+     [](PinWindow* w, const PinMenuState& s) { w->content().animation()->set_paused(!s.paused); }, nullptr,
      [](const PinMenuState& s) {
          return s.paused ? velqa::tr("Play", CONTEXT_MENU_CONTEXT) : velqa::tr("Pause", CONTEXT_MENU_CONTEXT);
      }},
     {QT_TRANSLATE_NOOP("PinWindow", "Next frame"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState&) { w->animation()->step_frames(1); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().animation()->step_frames(1); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Previous frame"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState&) { w->animation()->step_frames(-1); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().animation()->step_frames(-1); }},
     {nullptr, nullptr, animated, nullptr},
     {QT_TRANSLATE_NOOP("PinWindow", "Faster"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState&) { w->animation()->change_speed(1); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().animation()->change_speed(1); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Slower"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState&) { w->animation()->change_speed(-1); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().animation()->change_speed(-1); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Normal speed"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState&) { w->animation()->change_speed(0); }},
+     [](PinWindow* w, const PinMenuState&) { w->content().animation()->change_speed(0); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Speed: %1"),
      nullptr,
      animated,
@@ -171,23 +176,23 @@ const MenuRow MENU_ROWS[] = {
      true},
     {QT_TRANSLATE_NOOP("PinWindow", "Translate (Text Recognition)"), nullptr,
      [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0 && !s.translation_active; },
-     [](PinWindow* w, const PinMenuState&) { w->translate(); }, nullptr,
+     [](PinWindow* w, const PinMenuState&) { w->translation().translate(); }, nullptr,
      [](const PinMenuState& s) {
          return s.text_pin ? velqa::tr("Translate", CONTEXT_MENU_CONTEXT)
                            : velqa::tr("Translate (Text Recognition)", CONTEXT_MENU_CONTEXT);
      }},
     {QT_TRANSLATE_NOOP("PinWindow", "Show original image"), nullptr,
      [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0 && s.translation_active; },
-     [](PinWindow* w, const PinMenuState&) { w->toggle_translation_view(); }, nullptr,
+     [](PinWindow* w, const PinMenuState&) { w->translation().toggle_translation_view(); }, nullptr,
      [](const PinMenuState& s) {
          return s.showing_untranslated ? velqa::tr("Show translation", CONTEXT_MENU_CONTEXT)
                                        : velqa::tr("Show original image", CONTEXT_MENU_CONTEXT);
      }},
     {QT_TRANSLATE_NOOP("PinWindow", "Stop translating"), nullptr,
      [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0 && s.translation_active && s.translation_busy; },
-     [](PinWindow* w, const PinMenuState&) { w->stop_overlay_translation(); }},
+     [](PinWindow* w, const PinMenuState&) { w->translation().stop_overlay_translation(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Pin as text"), "inapp_pin_text_mode", image_pin,
-     [](PinWindow* w, const PinMenuState&) { w->pin_as_text(); }},
+     [](PinWindow* w, const PinMenuState&) { w->recognition().pin_as_text(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Reset size"), "inapp_pin_reset_size", not_thumbnail,
      [](PinWindow* w, const PinMenuState&) { w->reset_size(); }},
     {QT_TRANSLATE_NOOP("PinWindow", "Image transform"), nullptr, image_pin, nullptr, nullptr, nullptr, nullptr,
@@ -216,11 +221,11 @@ const MenuRow MENU_ROWS[] = {
      [](PinWindow* w, const PinMenuState&) { w->toggle_border(); }, [](const PinMenuState& s) { return s.border; }},
     {QT_TRANSLATE_NOOP("PinWindow", "Text selection"), "inapp_pin_text_selection",
      [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0; },
-     [](PinWindow* w, const PinMenuState&) { w->toggle_text_selection(); },
+     [](PinWindow* w, const PinMenuState&) { w->recognition().toggle_selection(); },
      [](const PinMenuState& s) { return s.text_selection; }},
     {QT_TRANSLATE_NOOP("PinWindow", "Keep text formatting"), nullptr,
      [](const PinMenuState& s) { return !s.thumbnail && s.has_rich_text; },
-     [](PinWindow* w, const PinMenuState&) { w->toggle_text_formatting(); },
+     [](PinWindow* w, const PinMenuState&) { w->content().text_page()->toggle_formatting(); },
      [](const PinMenuState& s) { return s.keep_formatting; }},
     {QT_TRANSLATE_NOOP("PinWindow", "Thumbnail mode"), "inapp_thumbnail", always,
      [](PinWindow* w, const PinMenuState&) { w->toggle_thumbnail(); },
@@ -277,7 +282,7 @@ QString pin_menu_label(const QString& label, const QString& shortcut_id)
 PinMenuState pin_menu_state(const PinWindow& window)
 {
     PinMenuState state;
-    if (const PinOverlayTranslation* overlay = window.overlay_translation()) {
+    if (const PinOverlayTranslation* overlay = window.translation().overlay_translation()) {
         state.translation_active = overlay->is_shown();
         state.translation_busy = overlay->is_busy();
         state.showing_untranslated = overlay->shows_original();
@@ -288,24 +293,25 @@ PinMenuState pin_menu_state(const PinWindow& window)
     state.locked = window.is_locked();
     state.esc_closes =
         !window.drawing_active() && !window.lock_blocks(QStringLiteral("key_close")) && !window.is_click_through();
-    const PinTextContent* text = window.text_content();
+    const PinTextContent* text = window.content().text();
     state.text_pin = text != nullptr;
     state.has_rich_text = text && !text->rich_text.isEmpty();
     state.keep_formatting = text && text->is_rich;
-    if (const PinAnimation* animation = window.animation()) {
+    if (const PinAnimation* animation = window.content().animation()) {
         state.kind = 1;
         state.paused = animation->paused();
         state.speed = animation->speed();
         state.frame_number = animation->current_index() + 1;
         state.frame_count = animation->known_frames();
-    } else if (window.file_card()) {
+    } else if (window.content().file_card()) {
         state.kind = 2;
-        state.has_selection = window.file_selection() && !window.file_selection()->selected_paths().isEmpty();
+        state.has_selection =
+            window.content().file_selection() && !window.content().file_selection()->selected_paths().isEmpty();
     }
     state.thumbnail = window.in_thumbnail_mode();
     state.border = window.border_on();
     state.annotations_hidden = window.annotations_hidden();
-    state.text_selection = window.ocr_manager() && window.ocr_manager()->text_enabled();
+    state.text_selection = window.recognition().ocr_manager() && window.recognition().ocr_manager()->text_enabled();
     return state;
 }
 

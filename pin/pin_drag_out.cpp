@@ -2,10 +2,12 @@
 
 #include "canvas/canvas_view.h"
 #include "pin/animation_file_output.h"
+#include "pin/file_pin_content.h"
 #include "pin/pin_animation.h"
 #include "pin/pin_file_card.h"
 #include "pin/pin_file_selection.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "recognition/pin_text_selection.h"
@@ -78,9 +80,9 @@ void set_drag_text(DragOutContent& content, const QString& text, const QString& 
 // The files of the card under the press (with the selection it belongs to), else all of them.
 QRectF add_files(DragOutContent& content, const PinWindow& window, QPoint press_global)
 {
-    const PinFileCard& card = *window.file_card();
-    const PinFileSelection* selection = window.file_selection();
-    const int index = window.file_card_index_at(press_global);
+    const PinFileCard& card = *window.content().file_card();
+    const PinFileSelection* selection = window.content().file_selection();
+    const int index = window.content().files()->index_at(press_global);
     if (index < 0 || !selection) {
         content.files = QStringList(card.paths.begin(), card.paths.end());
         return {};
@@ -111,7 +113,7 @@ void add_animation(DragOutContent& content, const PinAnimation& animation, const
 std::optional<QRectF> add_selected_text(DragOutContent& content, const PinWindow& window, QPoint press_global,
                                         const QString& base)
 {
-    const PinOCRManager* ocr = window.ocr_manager();
+    const PinOCRManager* ocr = window.recognition().ocr_manager();
     const PinTextSelection* selection = ocr ? ocr->selection() : nullptr;
     if (!selection || !selection->selection_contains(press_global))
         return std::nullopt;
@@ -122,14 +124,14 @@ std::optional<QRectF> add_selected_text(DragOutContent& content, const PinWindow
 
 void add_text_pin(DragOutContent& content, PinWindow& window, const QString& base)
 {
-    const PinTextContent& text = *window.text_content();
+    const PinTextContent& text = *window.content().text();
     set_drag_text(content, text.plain_text, base + QStringLiteral(".txt"));
     if (!text.is_rich)
         return;
     // Asked for inside the drop, on the thread that asks: the pin may be gone by then.
     QPointer<PinWindow> pin(&window);
     content.html = std::async(std::launch::deferred, [pin] {
-                       const PinTextContent* shown = pin ? pin->text_content() : nullptr;
+                       const PinTextContent* shown = pin ? pin->content().text() : nullptr;
                        return shown ? shown->html() : QString();
                    }).share();
 }
@@ -214,13 +216,13 @@ PinDragOut prepare_pin_drag_out(PinWindow& window, QPoint press_global)
     const ToolSettingsManager* settings = window.settings_store();
     const QString base = settings ? capture_file_name(*settings, PIN_NAME_KIND, QString()) : QStringLiteral("pinned");
     QRectF pressed;
-    if (window.file_card()) {
+    if (window.content().file_card()) {
         pressed = add_files(drag.content, window, press_global);
-    } else if (const PinAnimation* animation = window.animation()) {
+    } else if (const PinAnimation* animation = window.content().animation()) {
         add_animation(drag.content, *animation, base);
     } else if (const std::optional<QRectF> text = add_selected_text(drag.content, window, press_global, base)) {
         pressed = *text;
-    } else if (window.text_content()) {
+    } else if (window.content().text()) {
         add_text_pin(drag.content, window, base);
     } else {
         add_image(drag.content, window, base);

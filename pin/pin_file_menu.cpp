@@ -1,5 +1,6 @@
 #include "pin/pin_file_menu.h"
 
+#include "pin/file_pin_content.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_file_card.h"
 #include "pin/pin_file_selection.h"
@@ -59,11 +60,11 @@ void add_all_rows(QMenu* menu, const QList<QString>& files)
 
 void add_file_menu_items(QMenu* menu, PinWindow* window, QPoint global)
 {
-    const PinFileCard* card = window ? window->file_card() : nullptr;
-    PinFileSelection* selection = window ? window->file_selection() : nullptr;
+    const PinFileCard* card = window ? window->content().file_card() : nullptr;
+    PinFileSelection* selection = window ? window->content().file_selection() : nullptr;
     if (!card || !selection)
         return;
-    const int index = window->file_card_index_at(global);
+    const int index = window->content().files()->index_at(global);
     if (index < 0) {
         selection->clear();
         add_all_rows(menu, card->paths);

@@ -2,6 +2,7 @@
 
 #include "core/logger.h"
 #include "core/window_helpers.h"
+#include "pin/animation_pin_content.h"
 #include "pin/animation_probe.h"
 #include "pin/animation_source.h"
 #include "pin/pin_animation.h"
@@ -9,6 +10,7 @@
 #include "pin/pin_stacking.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
+#include "pin/text_pin_content.h"
 #include "platform/integration.h"
 #include "platform/window_system.h"
 #include "save/image_format.h"
@@ -102,11 +104,22 @@ PinWindow* PinManager::create_pin(const QImage& image, QPoint position, ToolSett
     return pin;
 }
 
+PinWindow* PinManager::create_image_pin(const QImage& image, const QImage& first_copy, QPoint position,
+                                        ToolSettingsManager* settings)
+{
+    PinWindow* pin = create_pin(image, position, settings);
+    // Before the window's first paint, which comes with its first expose.
+    if (!first_copy.isNull())
+        pin->content().show_first_copy(first_copy);
+    return pin;
+}
+
 PinWindow* PinManager::create_animation_pin(AnimationSource source, QPoint position, ToolSettingsManager* settings)
 {
     const QImage first = source.first_frame;
     PinWindow* pin = create_pin(first, position, settings);
-    pin->open_animation(std::move(source));
+    if (source.animated)
+        pin->set_content(std::make_unique<AnimationPinContent>(*pin, std::move(source), pin->content().pixmap()));
     return pin;
 }
 
@@ -116,7 +129,8 @@ PinWindow* PinManager::find_animation_pin(const QString& path) const
         return nullptr;
     const QFileInfo wanted(path);
     for (PinWindow* pin : live_pins())
-        if (!pin->is_closing() && pin->animation() && QFileInfo(pin->animation()->source().path) == wanted)
+        if (!pin->is_closing() && pin->content().animation() &&
+            QFileInfo(pin->content().animation()->source().path) == wanted)
             return pin;
     return nullptr;
 }
@@ -164,7 +178,9 @@ PinWindow* PinManager::create_text_pin(std::unique_ptr<PinTextContent> content, 
     const QImage page = std::move(content->page_image);
     content->page_image = QImage();
     PinWindow* pin = create_pin(page, position, settings);
-    pin->set_text_content(std::move(content));
+    // A text pin renders its page for the size it shows; it keeps no full-size pixmap.
+    pin->set_content(std::make_unique<TextPinContent>(*pin, std::move(content)));
+    pin->refresh_background_for_scale();
     return pin;
 }
 
@@ -173,7 +189,7 @@ PinWindow* PinManager::find_text_pin(const QString& plain_text) const
     if (!point_out_repeats())
         return nullptr;
     for (PinWindow* pin : live_pins())
-        if (!pin->is_closing() && pin->text_content() && pin->text_content()->plain_text == plain_text)
+        if (!pin->is_closing() && pin->content().text() && pin->content().text()->plain_text == plain_text)
             return pin;
     return nullptr;
 }
@@ -189,9 +205,10 @@ PinWindow* PinManager::find_image_pin(const QImage& image) const
     if (image.isNull() || !point_out_repeats())
         return nullptr;
     for (PinWindow* pin : live_pins()) {
-        if (pin->is_closing() || pin->animation() || pin->file_card() || pin->base_pixmap_size() != image.size())
+        if (pin->is_closing() || pin->content().animation() || pin->content().file_card() ||
+            pin->content().pixmap_size() != image.size())
             continue;
-        if (same_pixels(pin->compared_image(), image))
+        if (same_pixels(pin->content().compared_image(), image))
             return pin;
     }
     return nullptr;

@@ -42,6 +42,9 @@ class PinManager : public QObject {
     PinWindow* create_pin(const QImage& image, QPoint position, ToolSettingsManager* settings,
                           const QList<QGraphicsItem*>& items = {}, std::optional<QPoint> items_origin = {},
                           std::optional<int> next_number = {});
+    // An image decoded off the GUI thread with the copy it first shows (see pin/pin_first_copy.h).
+    PinWindow* create_image_pin(const QImage& image, const QImage& first_copy, QPoint position,
+                                ToolSettingsManager* settings);
     // A file's image pinned at the pointer's screen; null when the file is no readable image.
     PinWindow* create_file_image_pin(const QString& path, ToolSettingsManager* settings);
 

@@ -1,4 +1,5 @@
 // The pin manager's file pins.
+#include "pin/file_pin_content.h"
 #include "pin/pin_file_card.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
@@ -11,8 +12,10 @@ PinWindow* PinManager::create_file_pin(const PinFileCard& card, QPoint position,
     PinFileCard page = card;
     const QImage first = image.isNull() ? page.render(page.page_size(), 1.0) : image;
     PinWindow* pin = create_pin(first, position, settings);
-    if (pin)
-        pin->open_files(page);
+    if (pin) {
+        pin->set_content(std::make_unique<FilePinContent>(*pin, page, pin->content().pixmap()));
+        pin->refresh_background_for_scale();
+    }
     return pin;
 }
 
@@ -21,7 +24,7 @@ PinWindow* PinManager::find_file_pin(const QList<QString>& paths) const
     if (paths.isEmpty() || !point_out_repeats())
         return nullptr;
     for (PinWindow* pin : live_pins())
-        if (!pin->is_closing() && pin->file_card() && pin->file_card()->paths == paths)
+        if (!pin->is_closing() && pin->content().file_card() && pin->content().file_card()->paths == paths)
             return pin;
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "canvas/canvas_view.h"
 #include "core/logger.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_window.h"
 #include "recognition/pin_text_selection.h"
 #include "recognition/recognize_thread.h"
@@ -41,7 +42,7 @@ bool PinOCRManager::request_recognition(bool explicit_request)
         return false;
     if (!explicit_request && !text_enabled_)
         return false;
-    const QImage image = window_->ocr_image();
+    const QImage image = window_->recognition().ocr_image();
     if (image.isNull())
         return false;
     // A start, automatic or asked for, switches the pin's text on.

@@ -4,7 +4,9 @@
 #include "canvas/pin_canvas.h"
 #include "canvas/tools/tool_controller.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_window.h"
+#include "pin/pin_window_translation.h"
 #include "platform/integration.h"
 #include "platform/window_system.h"
 #include "settings/tool_settings_manager.h"
@@ -59,7 +61,7 @@ PinOverlayTranslation::PinOverlayTranslation(PinWindow* pin_window, ToolSettings
     connect(session, &InPlaceTranslation::failed, this, &PinOverlayTranslation::on_failed);
     connect(session, &InPlaceTranslation::partly_failed, this, &PinOverlayTranslation::show_error);
     connect(session, &InPlaceTranslation::nothing_to_translate, this, &PinOverlayTranslation::on_nothing_to_translate);
-    if (PinOCRManager* ocr = pin->ocr_manager())
+    if (PinOCRManager* ocr = pin->recognition().ocr_manager())
         ocr->result_hook = [this] { refresh_text_layer(); };
     pin->installEventFilter(this);
     if (pin->toolbar())
@@ -68,7 +70,7 @@ PinOverlayTranslation::PinOverlayTranslation(PinWindow* pin_window, ToolSettings
 
 PinOverlayTranslation::~PinOverlayTranslation()
 {
-    if (PinOCRManager* ocr = pin->ocr_manager()) {
+    if (PinOCRManager* ocr = pin->recognition().ocr_manager()) {
         ocr->result_hook = nullptr;
         ocr->set_busy(false);
     }
@@ -94,7 +96,7 @@ void PinOverlayTranslation::attach_toolbar(Toolbar* bar)
 
 void PinOverlayTranslation::recognize(const OverlayTranslationSession::RecognizedCallback& done)
 {
-    PinOCRManager* ocr = pin->ocr_manager();
+    PinOCRManager* ocr = pin->recognition().ocr_manager();
     if (!ocr) {
         done({}, {});
         return;
@@ -107,7 +109,7 @@ void PinOverlayTranslation::recognize(const OverlayTranslationSession::Recognize
     const bool started = ocr->request_text([self, done](bool ok, const QString& text) {
         if (!self)
             return;
-        PinOCRManager* manager = self->pin->ocr_manager();
+        PinOCRManager* manager = self->pin->recognition().ocr_manager();
         if (ok && manager && manager->last_result())
             done(build_overlay_blocks(*manager->last_result()), {});
         else
@@ -144,7 +146,7 @@ void PinOverlayTranslation::restore(const QList<OverlayTextBlock>& blocks, bool 
     session->set_show_original(show_original);
     sync_toolbar();
     refresh_text_layer();
-    pin->refresh_translation_for_scale();
+    pin->translation().refresh_for_scale();
 }
 
 void PinOverlayTranslation::set_show_original(bool original)
@@ -196,7 +198,7 @@ void PinOverlayTranslation::on_busy_changed(bool busy)
     update_busy_state();
     refresh_text_layer();
     if (!busy)
-        pin->refresh_translation_for_scale();
+        pin->translation().refresh_for_scale();
 }
 
 void PinOverlayTranslation::update_busy_state()
@@ -211,7 +213,7 @@ void PinOverlayTranslation::update_busy_state()
         if (current == QLatin1String("mosaic"))
             pin->clear_current_tool();
     }
-    if (PinOCRManager* ocr = pin->ocr_manager())
+    if (PinOCRManager* ocr = pin->recognition().ocr_manager())
         ocr->set_busy(busy);
 }
 
@@ -238,7 +240,7 @@ void PinOverlayTranslation::on_nothing_to_translate()
 
 void PinOverlayTranslation::refresh_text_layer()
 {
-    PinOCRManager* ocr = pin->ocr_manager();
+    PinOCRManager* ocr = pin->recognition().ocr_manager();
     if (!ocr || session->is_busy() || !ocr->last_layout())
         return;
     if (!session->is_shown() || session->shows_original()) {

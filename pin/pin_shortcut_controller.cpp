@@ -10,6 +10,8 @@
 #include "input/shortcut_manager.h"
 #include "input/shortcut_matching.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_output.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_window.h"
 #include "settings/action_tables.h"
 #include "toolbar/toolbar.h"
@@ -60,7 +62,7 @@ bool PinHandlerBase::handle_hotkey(int, const std::function<void()>& action)
     if (!hotkey || !hotkey->translator)
         return false;
     PinWindow* pin = controller_.target_pin(nullptr);
-    const QString text = pin ? pin->selected_text() : QString();
+    const QString text = pin ? pin->recognition().selected_text() : QString();
     if (text.isEmpty())
         return false;
     try {
@@ -102,12 +104,12 @@ bool PinHandlerBase::blocked_by_modal_or_popup(QInputEvent* event)
 bool PinHandlerBase::handle_common_key(PinWindow& pin, QInputEvent* event)
 {
     if (matches(event, QStringLiteral("inapp_copy_pin"))) {
-        if (!pin.copy_text_selection())
-            pin.copy_content();
+        if (!pin.recognition().copy_selection())
+            pin.output().copy_content();
         return true;
     }
     if (matches(event, QStringLiteral("inapp_copy_pin_text"))) {
-        pin.copy_all_text();
+        pin.recognition().copy_all_text();
         return true;
     }
     if (matches(event, QStringLiteral("inapp_toggle_toolbar"))) {
@@ -115,7 +117,7 @@ bool PinHandlerBase::handle_common_key(PinWindow& pin, QInputEvent* event)
         return true;
     }
     if (matches(event, QStringLiteral("inapp_pin_text_selection"))) {
-        pin.toggle_text_selection();
+        pin.recognition().toggle_selection();
         return true;
     }
     if (matches(event, QStringLiteral("inapp_pin_hide_annotations"))) {

@@ -4,6 +4,7 @@
 #include "canvas/canvas_view.h"
 #include "canvas/pin_canvas.h"
 #include "core/logger.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_window.h"
 
 #include <QCursor>
@@ -65,7 +66,7 @@ void PinThumbnailState::enter(std::optional<QRectF> region)
     update_view();
     window_.leave_annotation_mode();
     window_.hide_toolbar();
-    window_.set_text_view_active(false);
+    window_.recognition().set_view_active(false);
     log_debug({"进入缩略图模式，场景中心: ({scene_x:.1f}, {scene_y:.1f})",
                {{"scene_x", scene_center_.x()}, {"scene_y", scene_center_.y()}}},
               THUMBNAIL_STATE_LOG_TAG);
@@ -94,7 +95,7 @@ void PinThumbnailState::exit()
     has_region_ = false;
     window_.setGeometry(QRect(saved_geometry_.topLeft() + moved, saved_geometry_.size()));
     window_.update_view_transform();
-    window_.set_text_view_active(true);
+    window_.recognition().set_view_active(true);
     log_debug("退出缩略图模式", THUMBNAIL_STATE_LOG_TAG);
 }
 

@@ -5,8 +5,10 @@
 #include "canvas/commands/command_undo_stack.h"
 #include "canvas/pin_canvas.h"
 #include "core/logger.h"
+#include "pin/pin_output.h"
 #include "pin/pin_toolbar_auto_show.h"
 #include "pin/pin_window.h"
+#include "pin/pin_window_translation.h"
 #include "toolbar/toolbar_layouts.h"
 #include "toolbar/toolbar_style_wiring.h"
 
@@ -58,11 +60,11 @@ void PinToolbar::connect_canvas()
         if (window->canvas() && window->canvas()->scene())
             window->canvas()->scene()->apply_style(std::nullopt, std::nullopt, alpha / 255.0);
     });
-    connect(this, &Toolbar::copy_clicked, window, [window] { window->copy_image(); });
-    connect(this, &Toolbar::screenshot_translate_clicked, window, [window] { window->translate(); });
-    connect(this, &Toolbar::save_clicked, window, [window] { window->save_image(); });
-    connect(this, &Toolbar::quick_save_clicked, window, [window] { window->quick_save_image(); });
-    connect(this, &Toolbar::upload_clicked, window, [window] { window->upload_image(); });
+    connect(this, &Toolbar::copy_clicked, window, [window] { window->output().copy_image(); });
+    connect(this, &Toolbar::screenshot_translate_clicked, window, [window] { window->translation().translate(); });
+    connect(this, &Toolbar::save_clicked, window, [window] { window->output().save(); });
+    connect(this, &Toolbar::quick_save_clicked, window, [window] { window->output().quick_save(); });
+    connect(this, &Toolbar::upload_clicked, window, [window] { window->output().upload(); });
     connect_toolbar_styles(this, window,
                            {[window] { return window->canvas_view(); },
                             [window] { return window->canvas() ? window->canvas()->scene() : nullptr; }});

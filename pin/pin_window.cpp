@@ -8,25 +8,26 @@
 #include "canvas/tools/tool_controller.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
-#include "input/inapp_binding_text.h"
 #include "input/shortcut_matching.h"
 #include "pin/image_pin_content.h"
 #include "pin/pin_border_overlay.h"
 #include "pin/pin_click_through_bar.h"
 #include "pin/pin_context_menu.h"
+#include "pin/pin_first_copy.h"
 #include "pin/pin_geometry.h"
+#include "pin/pin_inapp_key.h"
 #include "pin/pin_mouse_bindings.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_output.h"
 #include "pin/pin_overlay_translation.h"
 #include "pin/pin_pixels.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_shortcut_controller.h"
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_toolbar.h"
 #include "pin/pin_toolbar_auto_show.h"
-#include "pin/pin_translator.h"
-#include "save/image_delivery.h"
+#include "pin/pin_window_translation.h"
 #include "settings/appearance_settings.h"
-#include "settings/setting_keys.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/plain_label.h"
@@ -35,12 +36,10 @@
 #include "ui/widget_helpers.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -63,26 +62,6 @@ constexpr int WHEEL_STEP = 120;
 const QString INDICATOR_STYLE = QStringLiteral(".QLabel {  color: #2EC4B6;  background: rgba(0, 0, 0, 160);  "
                                                "border-radius: 4px;  padding: 2px 6px;  font-size: 12px;  "
                                                "font-weight: bold;}");
-
-QVariant stored_default(const QString& key)
-{
-    for (const SettingKeyRow& row : setting_key_rows())
-        if (key == QLatin1String(row.key.data(), static_cast<qsizetype>(row.key.size())))
-            return key_default_value(row);
-    return {};
-}
-
-// The key of an in-app shortcut, exactly with its modifiers.
-bool matches_inapp_key(const QKeyEvent* event, const ToolSettingsManager* settings, const QString& id)
-{
-    const QString binding = settings ? settings->inapp_shortcut(id) : QString();
-    const std::optional<InAppKeyBinding> key = parse_inapp_key(binding);
-    if (!key)
-        return false;
-    const int modifiers = static_cast<int>(
-        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier));
-    return key->key == event->key() && key->modifiers == modifiers;
-}
 
 QPoint rounded(QPointF point)
 {
@@ -166,8 +145,8 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
         if (drawing)
             set_annotations_hidden(false);
         update_control_buttons();
-        if (ocr_manager_)
-            ocr_manager_->set_annotating(drawing);
+        if (recognition_)
+            recognition_->ocr_manager()->set_annotating(drawing);
     };
     std::shared_ptr<PinPixels> pixels;
     if (BackgroundItem* background = canvas_->scene()->background_item()) {
@@ -197,20 +176,22 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     if (std::abs(zoom_scale_ - 1.0) > 1e-9)
         QMetaObject::invokeMethod(this, &PinWindow::refresh_background_for_scale, Qt::QueuedConnection);
 
-    ocr_manager_ = std::make_unique<PinOCRManager>(this, settings_);
-    translator_ = std::make_unique<PinTranslator>(this, settings_);
+    recognition_ = std::make_unique<PinRecognisedText>(*this);
+    output_ = std::make_unique<PinOutput>(*this);
+    translation_ = std::make_unique<PinWindowTranslation>(*this);
     // The window is the timer's context: a pin gone within the delay never starts it.
     QTimer::singleShot(300, this, [this] {
-        if (!closing_ && ocr_manager_ && content_->recognises_on_open())
-            ocr_manager_->request_recognition(false);
+        if (!closing_ && content_->recognises_on_open())
+            recognition_->ocr_manager()->request_recognition(false);
     });
 
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
         if (closing_)
             return;
+        // Only the frame's colour follows the focus: repainting every pin's picture on each
+        // activation made a batch of pins repaint each other over and over.
         if (border_overlay_)
             border_overlay_->set_color(border_color());
-        update();
         content_->focus_changed();
     });
     thumbnail_ = std::make_unique<PinThumbnailState>(*this);
@@ -239,9 +220,7 @@ PinWindow::~PinWindow()
 
 QVariant PinWindow::setting(const QString& key) const
 {
-    if (settings_)
-        return settings_->value(key, QVariant());
-    return stored_default(key);
+    return pin_setting(settings_, key);
 }
 
 void PinWindow::apply_settings()
@@ -302,7 +281,7 @@ void PinWindow::closeEvent(QCloseEvent* event)
 void PinWindow::cleanup()
 {
     log_debug("清理资源...", PIN_WINDOW_LOG_TAG);
-    overlay_translation_.reset();
+    translation_->shutdown();
     content_->shutdown();
     if (toolbar_autoshow_)
         toolbar_autoshow_->rule().stop_timers();
@@ -320,8 +299,8 @@ void PinWindow::cleanup()
         toolbar_->deleteLater();
         toolbar_ = nullptr;
     }
-    if (ocr_manager_)
-        ocr_manager_->shutdown();
+    if (recognition_)
+        recognition_->shutdown();
     if (canvas_view_) {
         canvas_view_->viewport()->removeEventFilter(this);
         canvas_view_->removeEventFilter(this);
@@ -428,8 +407,7 @@ void PinWindow::show_toolbar()
         return;
     if (!toolbar_) {
         toolbar_ = new PinToolbar(this);
-        if (overlay_translation_)
-            overlay_translation_->attach_toolbar(toolbar_);
+        translation_->attach_toolbar(toolbar_);
     }
     toolbar_->setVisible(true);
 }
@@ -499,7 +477,7 @@ QImage PinWindow::current_image() const
         image.setDevicePixelRatio(dpr);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(QRect(QPoint(0, 0), size()), base_pixmap());
+        painter.drawPixmap(QRect(QPoint(0, 0), size()), content_->pixmap());
         return image;
     }
     BackgroundItem* background = canvas_->scene() ? canvas_->scene()->background_item() : nullptr;
@@ -507,60 +485,18 @@ QImage PinWindow::current_image() const
         return canvas_->render(base_size_, dpr);
     // The full-resolution image for the export, the shown pixels back afterwards.
     const BackgroundItem::Display shown = background->display();
-    background->set_display_pixmap(render_content_pixmap(dpr), QTransform());
+    background->set_display_pixmap(content_->render_pixmap(dpr), QTransform());
     QImage image = canvas_->render(base_size_, dpr);
     background->restore_display(shown);
     return image_transform_.transform_image(image);
-}
-
-void PinWindow::copy_image()
-{
-    with_drawing_suspended([this] { deliver_image_async(current_image(), true); });
-}
-
-QImage PinWindow::ocr_image() const
-{
-    return image_transform_.transform_image(base_pixmap().toImage()).convertToFormat(QImage::Format_RGB32);
-}
-
-void PinWindow::copy_all_text()
-{
-    if (closing_ || content_->copy_own_text() || !ocr_manager_)
-        return;
-    QPointer<PinWindow> self(this);
-    const auto copy_text = [self](bool ok, const QString& text) {
-        if (!self || self->closing_)
-            return;
-        const QString formatted = ok && self->ocr_manager_->has_text() ? self->recognised_text() : text;
-        if (!ok || formatted.isEmpty()) {
-            self->show_indicator(velqa::tr("No text was recognized", PIN_WINDOW_CONTEXT));
-            return;
-        }
-        QGuiApplication::clipboard()->setText(formatted);
-        // The length only: what a user copies stays out of the log.
-        log_info({"已复制钉图文字: {count} 字符", {{"count", formatted.size()}}}, PIN_WINDOW_LOG_TAG);
-        self->show_indicator(velqa::tr("Text copied", PIN_WINDOW_CONTEXT));
-    };
-    if (ocr_manager_->has_text()) {
-        copy_text(true, recognised_text());
-        return;
-    }
-    if (!ocr_manager_->request_text(copy_text))
-        show_indicator(velqa::tr("OCR recognition could not be started", PIN_WINDOW_CONTEXT));
 }
 
 // ---- geometry ----------------------------------------------------------------------------------
 
 QRect PinWindow::initial_geometry(QPoint position, QSize image)
 {
-    const QScreen* screen = QGuiApplication::screenAt(position);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    std::optional<QRect> screen_rect;
-    if (screen)
-        screen_rect = screen->geometry();
-    const InitialPinGeometry first =
-        initial_pin_geometry(position, image, screen_rect, setting(QStringLiteral("pin_auto_shrink")).toBool());
+    const PinFirstView view = pin_first_view(position, settings_);
+    const InitialPinGeometry first = initial_pin_geometry(position, image, view.screen, view.auto_shrink);
     zoom_scale_ = first.zoom;
     return first.rect;
 }
@@ -656,7 +592,7 @@ void PinWindow::refresh_background_for_scale()
     if (closing_ || !canvas_ || !canvas_->scene() || !content_)
         return;
     content_->refresh_background();
-    refresh_translation_for_scale();
+    translation_->refresh_for_scale();
 }
 
 void PinWindow::set_window_opacity_value(double value)
@@ -751,6 +687,15 @@ void PinWindow::set_click_through_opacity(double value)
         return;
     click_through_opacity_ = clamp_pin_opacity(value);
     set_window_opacity_value(click_through_opacity_);
+}
+
+void PinWindow::clear_current_tool()
+{
+    // The toolbar's cursor reaches the canvas through its tool signal; without one, directly.
+    if (toolbar_)
+        toolbar_->set_current_tool(QStringLiteral("cursor"), false);
+    else
+        leave_annotation_mode();
 }
 
 void PinWindow::leave_annotation_mode()
@@ -881,7 +826,7 @@ bool PinWindow::handle_key(QKeyEvent* event)
 {
     if (closing_)
         return false;
-    if (handle_text_selection_key(event))
+    if (recognition_->handle_selection_key(event))
         return true;
     if (event->key() == Qt::Key_Escape) {
         if (drawing_active_) {
@@ -906,37 +851,20 @@ bool PinWindow::handle_key(QKeyEvent* event)
         return true;
     }
     if (matches_inapp_key(event, settings_, QStringLiteral("inapp_copy_pin_text"))) {
-        copy_all_text();
+        recognition_->copy_all_text();
         return true;
     }
     if (event->matches(QKeySequence::Copy)) {
-        copy_content();
+        output_->copy_content();
         return true;
     }
-    if (!is_text_pin() && matches_inapp_key(event, settings_, QStringLiteral("inapp_pin_text_mode"))) {
-        pin_as_text();
+    if (!content_->text() && matches_inapp_key(event, settings_, QStringLiteral("inapp_pin_text_mode"))) {
+        recognition_->pin_as_text();
         return true;
     }
-    if (handle_output_key(event))
+    if (output_->handle_key(event))
         return true;
     return handle_zoom_key(event);
-}
-
-// The in-app keys of saving, quick saving and uploading the pin.
-bool PinWindow::handle_output_key(QKeyEvent* event)
-{
-    const std::pair<const char*, void (PinWindow::*)()> keys[] = {
-        {"inapp_save", &PinWindow::save_image},
-        {"inapp_quick_save", &PinWindow::quick_save_image},
-        {"inapp_upload", &PinWindow::upload_image},
-    };
-    for (const auto& [id, run] : keys) {
-        if (matches_inapp_key(event, settings_, QString::fromLatin1(id))) {
-            (this->*run)();
-            return true;
-        }
-    }
-    return false;
 }
 
 void PinWindow::keyPressEvent(QKeyEvent* event)
@@ -1178,8 +1106,8 @@ bool PinWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-        if (filter_border_resize(event) || filter_text_selection(event) ||
-            (!on_file_card(static_cast<QMouseEvent*>(event)) &&
+        if (filter_border_resize(event) || (recognition_ && recognition_->filter_selection(event)) ||
+            (!content_->takes_press(static_cast<QMouseEvent*>(event)) &&
              mouse_bindings_->dispatch(static_cast<QMouseEvent*>(event))) ||
             filter_viewing_mouse(event))
             return true;

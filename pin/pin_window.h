@@ -34,15 +34,14 @@ class PinFileSelection;
 class PinCanvas;
 class PinClickThroughBar;
 class PinMouseBindings;
-class PinDisplayScaler;
 class PinOCRManager;
-class PinOverlayTranslation;
-class PinTranslator;
-struct OverlayTextBlock;
+class PinOutput;
+class PinRecognisedText;
 class PinTextContent;
 class PinThumbnailState;
 class PinToolbar;
 class PinToolbarAutoShow;
+class PinWindowTranslation;
 class ToolSettingsManager;
 class PinAnimation;
 class WaitBar;
@@ -68,12 +67,8 @@ class PinWindow : public QWidget, public CanvasHost {
     // Output: the pin's image with its annotations, at base size and the window's pixel ratio.
     QImage current_image() const;
     void with_drawing_suspended(const std::function<void()>& work);
-    void copy_image();
-    // Recognised text: the image recognised, and the whole text copied (recognised first when
-    // nothing is loaded yet).
-    QImage ocr_image() const;
-    void copy_all_text();
-    PinOCRManager* ocr_manager() const { return ocr_manager_.get(); }
+    // The recognised text, its selection, its copy and its text pin.
+    PinRecognisedText& recognition() const { return *recognition_; }
 
     // Geometry.
     void apply_wheel_action(const QString& action, int direction);
@@ -89,11 +84,6 @@ class PinWindow : public QWidget, public CanvasHost {
     double zoom_scale() const { return zoom_scale_; }
     double pin_opacity() const { return opacity_; }
     QSize base_size() const { return base_size_; }
-    QPixmap base_pixmap() const { return content_->pixmap(); }
-    QSize base_pixmap_size() const { return content_->pixmap_size(); }
-    QImage compared_image() const { return content_->compared_image(); }
-    // Whether the pin holds its pixels packed only (a pin left alone); see PinPixels.
-    bool pixels_packed() const { return content_->pixels_packed(); }
     QString indicator_text() const;
     bool indicator_visible() const;
 
@@ -148,44 +138,13 @@ class PinWindow : public QWidget, public CanvasHost {
     // The window part of ImageTransform::apply_to_window: size about the centre, view, background.
     void apply_transform_geometry();
 
-    // The calls that name one kind of content reach the window's content of that kind, and do
-    // nothing (or answer none) for another kind.
-    // Text pins: a page of text that stays text. pin_as_text pins an image pin's recognised text
-    // beside it; set_text_content is called once by PinManager::create_text_pin.
-    void pin_as_text();
-    void set_text_content(std::unique_ptr<PinTextContent> content);
-    void toggle_text_formatting();
-    const PinTextContent* text_content() const;
-    bool is_text_pin() const { return text_content() != nullptr; }
-    bool text_relayout_running() const;
-    // The pin's content at a scale for output: a text pin's page rendered afresh, else the image.
-    QPixmap render_content_pixmap(double scale) const;
-    // Animated pins: called once, right after the pin was made from the first frame.
-    void open_animation(AnimationSource source);
-    PinAnimation* animation() const;
-    void on_animation_seek_progress(int done, int target);
-    void place_wait_bar();
-    WaitBar* wait_bar() const;
+    // The one content the pin shows, and another in place of it (PinManager, once, right after
+    // the pin was made from the content's first picture); its kind's own calls are the content's.
+    PinContent& content() const { return *content_; }
+    void set_content(std::unique_ptr<PinContent> content);
 
-    // Output by kind of pin: the copy action, the animation's frame and file, saving through a
-    // dialog, quick saving into the save folder and uploading to the default target.
-    void copy_content();
-    // A text pin's plain text alone; text (with its HTML when given) on the clipboard with feedback.
-    void copy_plain_text();
-    // Copies the selected recognised text; false when nothing of it is selected.
-    bool copy_text_selection();
-    // The recognised text selected on the pin; empty when none is.
-    QString selected_text() const;
-    // The recognised-text switch of image and text pins, and its pause while a thumbnail.
-    void toggle_text_selection();
-    void set_text_view_active(bool on);
-    void copy_text_to_clipboard(const QString& text, const QString& html);
-    void copy_current_frame();
-    void copy_animation();
-    void save_image();
-    void save_animation();
-    void quick_save_image();
-    void upload_image();
+    // Copying, saving and uploading the pin.
+    PinOutput& output() const { return *output_; }
     ToolSettingsManager* settings_store() const { return settings_; }
 
     // Thumbnail mode and the mouse bindings that reach it.
@@ -212,40 +171,14 @@ class PinWindow : public QWidget, public CanvasHost {
     void set_control_buttons(bool close_shown, bool toolbar_shown);
     QPushButton* close_button() const { return close_button_; }
     QPushButton* toolbar_button() const { return toolbar_button_; }
-    // File pins: the card page with its selection and folder drops.
-    void open_files(const PinFileCard& card);
-    const PinFileCard* file_card() const;
-    PinFileSelection* file_selection() const;
-    int file_card_index_at(QPoint global) const;
-    bool open_file_at(QPoint global);
-
-    // Text selection over the recognised text: the view's input goes to the OCR manager's
-    // selection while the canvas is not annotating.
-    bool filter_text_selection(QEvent* event);
-    bool on_file_card(const QMouseEvent* event) const;
-    bool handle_text_selection_key(QKeyEvent* event);
 
     // What the content asks of its window: the scale from scene to window pixels, and a new image
     // of another size in place of the pinned one at the same zoom and corner.
     QSizeF display_scale() const { return {display_scale_x_, display_scale_y_}; }
     void replace_base_image(const QImage& image);
 
-    // Translation: in the translation window beside the pin ("compare") or painted over the
-    // pin's image, as the settings choose; text pins always use the window.
-    void translate();
-    // In place, whatever the setting (the scrolling screenshot's pin); false when the pin has none.
-    bool show_overlay_translation();
-    // The capture editor's translation shown over the pinned selection, taken over as it was.
-    void adopt_overlay_translation(const QList<OverlayTextBlock>& blocks, bool showing_untranslated, bool busy);
-    void stop_overlay_translation();
-    void toggle_translation_view();
-    // Re-renders the translation layer for the size the pin shows, keeping it sharp when zoomed.
-    void refresh_translation_for_scale();
-    // Made on first use; none for text, file and animated pins, a closing pin or one without canvas.
-    PinOverlayTranslation* ensure_overlay_translation();
-    PinOverlayTranslation* overlay_translation() const { return overlay_translation_.get(); }
-    // How many re-rendered layers reached the scene, for tests.
-    int overlay_renders() const { return overlay_renders_; }
+    // Translation: in the translation window or painted over the pin's image.
+    PinWindowTranslation& translation() const { return *translation_; }
     // The cursor in place of the current drawing tool.
     void clear_current_tool();
 
@@ -286,7 +219,6 @@ class PinWindow : public QWidget, public CanvasHost {
     void update_border_cursor(QPoint window_pos);
     std::optional<QString> wheel_action_for(QInputEvent* event) const;
     bool filter_viewing_mouse(QEvent* event);
-    bool handle_output_key(QKeyEvent* event);
 
     // Creation inputs.
     ToolSettingsManager* settings_ = nullptr;
@@ -317,7 +249,8 @@ class PinWindow : public QWidget, public CanvasHost {
     PinToolbar* toolbar_ = nullptr;
     // Lets a hidden toolbar go once the pin is left alone (see release_hidden_toolbar).
     QTimer* toolbar_release_ = nullptr;
-    std::unique_ptr<PinOCRManager> ocr_manager_;
+    std::unique_ptr<PinRecognisedText> recognition_;
+    std::unique_ptr<PinOutput> output_;
     QPointer<QPropertyAnimation> attention_animation_;
 
     // Modes and input.
@@ -337,11 +270,6 @@ class PinWindow : public QWidget, public CanvasHost {
     // Image transform.
     ImageTransform image_transform_;
 
-    // Pin as text.
-    void open_text_pin();
-    // The recognised text as the recognition window shows it (layout, spaces, punctuation).
-    QString recognised_text() const;
-    bool text_request_pending_ = false;
     std::unique_ptr<PinThumbnailState> thumbnail_;
     std::unique_ptr<PinMouseBindings> mouse_bindings_;
     bool auto_border_ = true;
@@ -350,13 +278,7 @@ class PinWindow : public QWidget, public CanvasHost {
     QPushButton* toolbar_button_ = nullptr;
     std::unique_ptr<PinToolbarAutoShow> toolbar_autoshow_;
 
-    // Translation.
-    void start_ocr_for_translation();
-    std::unique_ptr<PinTranslator> translator_;
-    std::unique_ptr<PinOverlayTranslation> overlay_translation_;
-    std::shared_ptr<PinDisplayScaler> overlay_scaler_;
-    quint64 overlay_generation_ = 0;
-    int overlay_renders_ = 0;
+    std::unique_ptr<PinWindowTranslation> translation_;
 };
 
 } // namespace velqa

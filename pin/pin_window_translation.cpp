@@ -1,27 +1,22 @@
-// A pin's translation: the translate command and its choice of the translation window or the
-// layer painted over the image, the hand-over from the capture editor, and the layer re-rendered
-// for the size the pin shows.
+#include "pin/pin_window_translation.h"
 
 #include "canvas/canvas_scene.h"
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
-#include "canvas/tools/tool_controller.h"
 #include "core/logger.h"
 #include "pin/pin_content.h"
 #include "pin/pin_display_scaler.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_overlay_translation.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
-#include "pin/pin_toolbar.h"
 #include "pin/pin_translator.h"
 #include "pin/pin_window.h"
 #include "recognition/pin_text_selection.h"
 #include "settings/tool_settings_manager.h"
-#include "toolbar/toolbar.h"
 #include "ui/i18n.h"
 #include "ui/ui_scale_manager.h"
 
-#include <QAbstractButton>
 #include <QPointer>
 #include <QTimer>
 
@@ -36,51 +31,68 @@ int translation_rounded(double value)
     return static_cast<int>(round_half_even(value));
 }
 
-} // namespace
-
-PinOverlayTranslation* PinWindow::ensure_overlay_translation()
+BackgroundItem* background_of(const PinWindow& window)
 {
-    if (closing_ || !canvas_ || !content_ || content_->text_page() || content_->files() ||
-        content_->animation_content())
-        return nullptr;
-    if (!overlay_translation_)
-        overlay_translation_ = std::make_unique<PinOverlayTranslation>(this, settings_);
-    return overlay_translation_.get();
+    PinCanvas* canvas = window.canvas();
+    return canvas && canvas->scene() ? canvas->scene()->background_item() : nullptr;
 }
 
-void PinWindow::translate()
+} // namespace
+
+PinWindowTranslation::PinWindowTranslation(PinWindow& window)
+    : window_(window), translator_(std::make_unique<PinTranslator>(&window, window.settings_store()))
 {
-    if (!translator_ || !content_ || content_->files() || content_->animation_content())
+}
+
+PinWindowTranslation::~PinWindowTranslation() = default;
+
+PinOverlayTranslation* PinWindowTranslation::ensure_overlay_translation()
+{
+    const PinContent& content = window_.content();
+    if (window_.is_closing() || !window_.canvas() || content.text() || content.file_card() || content.animation())
+        return nullptr;
+    if (!overlay_)
+        overlay_ = std::make_unique<PinOverlayTranslation>(&window_, window_.settings_store());
+    return overlay_.get();
+}
+
+void PinWindowTranslation::translate()
+{
+    const PinContent& content = window_.content();
+    if (content.file_card() || content.animation())
         return;
-    const bool text_pin = is_text_pin();
-    const QString mode = text_pin || !settings_ ? QStringLiteral("compare") : settings_->screenshot_translate_mode();
+    const PinTextContent* text_page = content.text();
+    ToolSettingsManager* settings = window_.settings_store();
+    const QString mode = text_page || !settings ? QStringLiteral("compare") : settings->screenshot_translate_mode();
     if (mode != QLatin1String("compare")) {
         if (PinOverlayTranslation* overlay = ensure_overlay_translation())
             overlay->toggle();
         return;
     }
-    if (text_pin) {
-        translator_->translate_text(text_content()->plain_text);
+    if (text_page) {
+        translator_->translate_text(text_page->plain_text);
         return;
     }
-    if (ocr_manager_ && ocr_manager_->has_text()) {
-        if (const OcrTextLayout* layout = ocr_manager_->layout())
+    PinOCRManager* ocr = window_.recognition().ocr_manager();
+    if (ocr && ocr->has_text()) {
+        if (const OcrTextLayout* layout = ocr->layout())
             translator_->translate_layout(*layout);
         return;
     }
     // The waiting window shows before recognition begins.
     if (translator_->open_recognizing())
-        QTimer::singleShot(0, this, &PinWindow::start_ocr_for_translation);
+        QTimer::singleShot(0, &window_, [this] { start_ocr_for_translation(); });
 }
 
-void PinWindow::start_ocr_for_translation()
+void PinWindowTranslation::start_ocr_for_translation()
 {
-    if (closing_)
+    if (window_.is_closing())
         return;
     PinTranslator* translator = translator_.get();
-    const QPointer<PinWindow> self(this);
-    const bool accepted = ocr_manager_ && ocr_manager_->request_text([self, translator](bool ok, const QString& text) {
-        if (self && self->translator_.get() == translator)
+    const QPointer<PinWindow> alive(&window_);
+    PinOCRManager* ocr = window_.recognition().ocr_manager();
+    const bool accepted = ocr && ocr->request_text([alive, translator](bool ok, const QString& text) {
+        if (alive)
             translator->deliver_ocr_result(ok, text);
     });
     if (accepted) {
@@ -91,7 +103,7 @@ void PinWindow::start_ocr_for_translation()
     translator->deliver_ocr_result(false, velqa::tr("OCR recognition could not be started", "PinWindow"));
 }
 
-bool PinWindow::show_overlay_translation()
+bool PinWindowTranslation::show_overlay_translation()
 {
     PinOverlayTranslation* overlay = ensure_overlay_translation();
     if (!overlay)
@@ -100,7 +112,8 @@ bool PinWindow::show_overlay_translation()
     return true;
 }
 
-void PinWindow::adopt_overlay_translation(const QList<OverlayTextBlock>& blocks, bool showing_untranslated, bool busy)
+void PinWindowTranslation::adopt_overlay_translation(const QList<OverlayTextBlock>& blocks, bool showing_untranslated,
+                                                     bool busy)
 {
     if (blocks.isEmpty())
         return;
@@ -108,58 +121,62 @@ void PinWindow::adopt_overlay_translation(const QList<OverlayTextBlock>& blocks,
         overlay->restore(blocks, showing_untranslated, busy);
 }
 
-void PinWindow::stop_overlay_translation()
+void PinWindowTranslation::stop_overlay_translation()
 {
-    if (overlay_translation_)
-        overlay_translation_->cancel();
+    if (overlay_)
+        overlay_->cancel();
 }
 
-void PinWindow::toggle_translation_view()
+void PinWindowTranslation::toggle_translation_view()
 {
-    if (overlay_translation_ && overlay_translation_->is_shown())
-        overlay_translation_->set_show_original(!overlay_translation_->shows_original());
+    if (overlay_ && overlay_->is_shown())
+        overlay_->set_show_original(!overlay_->shows_original());
 }
 
-void PinWindow::clear_current_tool()
+void PinWindowTranslation::attach_toolbar(Toolbar* toolbar)
 {
-    // The toolbar's cursor reaches the canvas through its tool signal; without one, directly.
-    if (toolbar_)
-        toolbar_->set_current_tool(QStringLiteral("cursor"), false);
-    else
-        leave_annotation_mode();
+    if (overlay_)
+        overlay_->attach_toolbar(toolbar);
 }
 
-void PinWindow::refresh_translation_for_scale()
+void PinWindowTranslation::shutdown()
 {
-    if (closing_ || !canvas_ || !canvas_->scene() || !overlay_translation_ || !content_)
+    overlay_.reset();
+}
+
+void PinWindowTranslation::refresh_for_scale()
+{
+    BackgroundItem* background = background_of(window_);
+    if (window_.is_closing() || !overlay_ || !background)
         return;
-    BackgroundItem* background = canvas_->scene()->background_item();
-    const std::optional<QSize> shown = content_->drawn_background_size();
-    if (!background || !shown || base_size_.width() < 1 || base_size_.height() < 1)
+    const std::optional<QSize> shown = window_.content().drawn_background_size();
+    const QSize base = window_.base_size();
+    if (!shown || base.width() < 1 || base.height() < 1)
         return;
     const QImage layer = background->overlay();
-    if (layer.isNull() || *shown == base_size_ || overlay_translation_->is_busy())
+    if (layer.isNull() || *shown == base || overlay_->is_busy())
         return;
-    const double sx = shown->width() / double(base_size_.width());
-    const double sy = shown->height() / double(base_size_.height());
+    const double sx = shown->width() / double(base.width());
+    const double sy = shown->height() / double(base.height());
     const QSize target(std::max(1, translation_rounded(layer.width() * sx)),
                        std::max(1, translation_rounded(layer.height() * sy)));
-    const QPoint corner = overlay_translation_->translation_session()->current_image_rect().topLeft();
+    const QPoint corner = overlay_->translation_session()->current_image_rect().topLeft();
     const QPoint scaled_corner(translation_rounded(corner.x() * sx), translation_rounded(corner.y() * sy));
-    const quint64 generation = ++overlay_generation_;
-    if (!overlay_scaler_)
-        overlay_scaler_ = std::make_shared<PinDisplayScaler>();
+    const quint64 generation = ++generation_;
+    if (!scaler_)
+        scaler_ = std::make_shared<PinDisplayScaler>();
     const QSize drawn_for = *shown;
-    const QPointer<PinWindow> self(this);
-    overlay_scaler_->request(layer, target, this, [self, generation, scaled_corner, drawn_for](const QPixmap& scaled) {
-        if (!self || self->closing_ || self->overlay_generation_ != generation || !self->canvas_ ||
-            !self->canvas_->scene())
-            return;
-        if (BackgroundItem* item = self->canvas_->scene()->background_item()) {
-            item->set_overlay_cache(scaled, scaled_corner, drawn_for);
-            ++self->overlay_renders_;
-        }
-    });
+    const QPointer<PinWindow> alive(&window_);
+    scaler_->request(layer, target, &window_,
+                     [this, alive, generation, scaled_corner, drawn_for](const QPixmap& scaled) {
+                         // The part lives as long as its window.
+                         if (!alive || alive->is_closing() || generation_ != generation)
+                             return;
+                         if (BackgroundItem* item = background_of(*alive)) {
+                             item->set_overlay_cache(scaled, scaled_corner, drawn_for);
+                             ++renders_;
+                         }
+                     });
 }
 
 } // namespace velqa

@@ -2,6 +2,8 @@
 
 #include "canvas/items/background_item.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_output.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "pin/text_pin_jobs.h"
@@ -28,7 +30,7 @@ TextPinContent::~TextPinContent()
 // full-size page is drawn when a painter asks for it.
 void TextPinContent::show_page_lines()
 {
-    if (PinOCRManager* ocr = window_.ocr_manager())
+    if (PinOCRManager* ocr = window_.recognition().ocr_manager())
         ocr->set_layout(page_->text_layout);
     if (BackgroundItem* shown = background())
         shown->set_image_provider([this] { return page_->render_page(window_.base_size(), 1.0); });
@@ -100,9 +102,9 @@ void TextPinContent::relay_out()
 
 bool TextPinContent::copy()
 {
-    if (window_.copy_text_selection())
+    if (window_.recognition().copy_selection())
         return true;
-    window_.copy_text_to_clipboard(page_->plain_text, page_->is_rich ? page_->html() : QString());
+    window_.output().copy_text_to_clipboard(page_->plain_text, page_->is_rich ? page_->html() : QString());
     return true;
 }
 
@@ -115,7 +117,7 @@ bool TextPinContent::copy_own_text()
 void TextPinContent::copy_plain_text()
 {
     if (!window_.is_closing())
-        window_.copy_text_to_clipboard(page_->plain_text, QString());
+        window_.output().copy_text_to_clipboard(page_->plain_text, QString());
 }
 
 } // namespace velqa

@@ -16,7 +16,7 @@ class TextPinContent : public PinContent {
     TextPinContent(PinWindow& window, std::unique_ptr<PinTextContent> page);
     ~TextPinContent() override;
 
-    const PinTextContent* page() const { return page_.get(); }
+    const PinTextContent* text() const override { return page_.get(); }
     bool relayout_running() const { return relayout_running_; }
     void toggle_formatting();
     void copy_plain_text();

@@ -162,7 +162,9 @@ double surface_floor_mib(QSize size, int count, bool with_images = false)
 bool wait_packed(const QList<PinWindow*>& pins)
 {
     return wait_for(
-        [&] { return std::all_of(pins.begin(), pins.end(), [](PinWindow* pin) { return pin->pixels_packed(); }); },
+        [&] {
+            return std::all_of(pins.begin(), pins.end(), [](PinWindow* pin) { return pin->content().pixels_packed(); });
+        },
         60000);
 }
 

@@ -1,6 +1,7 @@
 // Renders an animated pin part way through its file, the same pin while a seek skips ahead (its
 // wait bar), and its context menu with the playback rows, over a light and a dark desktop at
 // 100 % and 150 % interface scale, for review: pin_animation_gallery <folder>.
+#include "pin/animation_pin_content.h"
 #include "pin/animation_source.h"
 #include "pin/pin_animation.h"
 #include "pin/pin_context_menu.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
             velqa::UIThemeManager::instance()->set_mode(theme, false);
             velqa::PinWindow* pin = velqa::PinManager::instance()->create_animation_pin(
                 velqa::load_animation_source(gif), QPoint(200, 200), nullptr);
-            velqa::PinAnimation* animation = pin->animation();
+            velqa::PinAnimation* animation = pin->content().animation();
             if (!animation)
                 return 1;
             // Paused on the fifth frame, as a user stepping through would see it.
@@ -69,8 +70,11 @@ int main(int argc, char** argv)
             velqa::test::wait_until([&] { return animation->current_index() == 4; });
             const QImage still = pin->grab().toImage();
             const QImage menu = menu_shot(pin);
-            pin->on_animation_seek_progress(6, 10);
-            velqa::test::wait_until([&] { return pin->wait_bar() && pin->wait_bar()->isVisible(); });
+            pin->content().animation_content()->on_seek_progress(6, 10);
+            velqa::test::wait_until([&] {
+                return pin->content().animation_content()->wait_bar() &&
+                       pin->content().animation_content()->wait_bar()->isVisible();
+            });
             const QImage seeking = pin->grab().toImage();
             const QString file =
                 QStringLiteral("%1/pin_animation_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);

@@ -2,11 +2,13 @@
 // place), playback by the file's delays and loop count, stepping both ways and the labels of the
 // menu, and what leaves the pin as a file (clipboard link, quick save, atomic replacement).
 #include "pin/animation_file_output.h"
+#include "pin/animation_pin_content.h"
 #include "pin/animation_source.h"
 #include "pin/pin_animation.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_drag_out.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_output.h"
 #include "pin/pin_window.h"
 #include "platform/base/user_folders.h"
 #include "settings/tool_settings_manager.h"
@@ -185,7 +187,7 @@ TEST_F(AnimatedPins, ALinkPlantedInPlaceOfTheCopiesFolderIsRefusedAndNothingIsWr
     // The pin falls back to the still first frame.
     PinWindow* pin = pin_file(gif);
     ASSERT_TRUE(pin);
-    EXPECT_EQ(pin->animation(), nullptr);
+    EXPECT_EQ(pin->content().animation(), nullptr);
     EXPECT_TRUE(QFileInfo(copies_dir).isSymLink());
 
     ASSERT_TRUE(QFile::remove(copies_dir));
@@ -195,8 +197,8 @@ TEST_F(AnimatedPins, ALinkPlantedInPlaceOfTheCopiesFolderIsRefusedAndNothingIsWr
 TEST_F(AnimatedPins, TenFramesWithoutDelaysOrLoopsPlayAtATenthOfASecondAndStopOnTheLast)
 {
     PinWindow* pin = pin_file(gif);
-    ASSERT_TRUE(pin && pin->animation());
-    PinAnimation* animation = pin->animation();
+    ASSERT_TRUE(pin && pin->content().animation());
+    PinAnimation* animation = pin->content().animation();
     EXPECT_EQ(animation->current_interval(), 100);
     QList<int> shown;
     QList<int> intervals;
@@ -209,7 +211,7 @@ TEST_F(AnimatedPins, TenFramesWithoutDelaysOrLoopsPlayAtATenthOfASecondAndStopOn
     EXPECT_EQ(shown, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(intervals, QList<int>(9, 100));
     EXPECT_EQ(animation->current_index(), 9);
-    EXPECT_EQ(pin->base_pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+    EXPECT_EQ(pin->content().pixmap().toImage().convertToFormat(QImage::Format_RGB32),
               animation->current_frame().convertToFormat(QImage::Format_RGB32));
 
     const QStringList texts = menu_texts(pin);
@@ -228,8 +230,8 @@ TEST_F(AnimatedPins, TenFramesWithoutDelaysOrLoopsPlayAtATenthOfASecondAndStopOn
 TEST_F(AnimatedPins, SteppingWrapsBackwardsAndSkipsForwardAsFramesArrive)
 {
     PinWindow* pin = pin_file(gif);
-    ASSERT_TRUE(pin && pin->animation());
-    PinAnimation* animation = pin->animation();
+    ASSERT_TRUE(pin && pin->content().animation());
+    PinAnimation* animation = pin->content().animation();
     ASSERT_EQ(animation->current_index(), 0);
 
     animation->step_frames(-1);
@@ -261,19 +263,19 @@ TEST_F(AnimatedPins, SteppingWrapsBackwardsAndSkipsForwardAsFramesArrive)
 TEST_F(AnimatedPins, TheSameFilePinnedTwiceIsPointedOutAndIsNoImageDuplicate)
 {
     PinWindow* first = pin_file(gif);
-    ASSERT_TRUE(first && first->animation());
+    ASSERT_TRUE(first && first->content().animation());
     EXPECT_EQ(PinManager::instance()->find_animation_pin(gif), first);
     EXPECT_EQ(pin_file(gif), first);
     EXPECT_EQ(PinManager::instance()->count(), 1);
-    EXPECT_EQ(PinManager::instance()->find_image_pin(first->animation()->source().first_frame), nullptr);
+    EXPECT_EQ(PinManager::instance()->find_image_pin(first->content().animation()->source().first_frame), nullptr);
 }
 
 TEST_F(AnimatedPins, CopyingTheAnimationPutsAFreshLinkAndTheBytesOnTheClipboard)
 {
     PinWindow* pin = pin_file(gif);
-    ASSERT_TRUE(pin && pin->animation());
-    pin->copy_animation();
-    pin->copy_content();
+    ASSERT_TRUE(pin && pin->content().animation());
+    pin->content().animation_content()->copy_animation();
+    pin->output().copy_content();
     const QStringList folders = QDir(clipboard_link_dir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(folders.size(), 1);
     const QString link = QDir(clipboard_link_dir()).filePath(folders.first() + QStringLiteral("/ten frames.gif"));
@@ -289,8 +291,8 @@ TEST_F(AnimatedPins, AQuickSaveWritesByteIdenticalCopiesUnderThePinRule)
     QTemporaryDir saves;
     settings->set_save_path_override(saves.path());
     PinWindow* pin = pin_file(gif);
-    ASSERT_TRUE(pin && pin->animation());
-    pin->quick_save_image();
+    ASSERT_TRUE(pin && pin->content().animation());
+    pin->output().quick_save();
     // The second by the pin's key, as the user presses it.
     QKeyEvent key(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::sendEvent(pin, &key);
@@ -315,13 +317,13 @@ TEST_F(AnimatedPins, AZoomedStillPinIsCopiedAndQuickSavedAtItsBaseSize)
     const QSize expected = image.size() * pin->devicePixelRatioF();
 
     QGuiApplication::clipboard()->clear();
-    pin->copy_content();
+    pin->output().copy_content();
     QImage copied;
     ASSERT_TRUE(wait_until([&] { return !(copied = read_clipboard_png()).isNull(); }));
     EXPECT_EQ(copied.size(), expected);
     EXPECT_EQ(copied.pixel(10, 10), image.pixel(10, 10));
 
-    pin->quick_save_image();
+    pin->output().quick_save();
     const QStringList names = QDir(saves.path()).entryList(QDir::Files);
     ASSERT_EQ(names.size(), 1);
     EXPECT_TRUE(names.first().startsWith("pinned_")) << names.first().toStdString();
@@ -394,7 +396,7 @@ TEST(AnimationFileOutput, AFailedCopyLeavesTheEarlierFileAsItWas)
 TEST_F(AnimatedPins, DraggingOutOffersTheFileUnderItsOwnNameAndItsBytes)
 {
     PinWindow* pin = PinManager::instance()->create_animation_pin(load_animation_source(gif), {300, 300}, settings);
-    ASSERT_NE(pin->animation(), nullptr);
+    ASSERT_NE(pin->content().animation(), nullptr);
     PinDragOut drag = prepare_pin_drag_out(*pin, pin->geometry().center());
     EXPECT_FALSE(drag.content.image.valid());
     ASSERT_EQ(drag.content.file_producers.size(), 1u);

@@ -144,7 +144,7 @@ class PinClickThrough : public ::testing::Test {
             return;
         ASSERT_TRUE(wait_until([] { return PinManager::instance()->live_pins().size() == 2; }, 60000));
         PinWindow* text = PinManager::instance()->live_pins().back();
-        ASSERT_TRUE(text->is_text_pin());
+        ASSERT_TRUE((text->content().text() != nullptr));
         ASSERT_TRUE(wait_until([&] { return text->windowHandle() && text->windowHandle()->isExposed(); }));
     }
 

@@ -2,10 +2,15 @@
 // wheel zoom and opacity with their indicator, the background rendered for the shown size,
 // closing once, duplicates, hiding and showing, and saving all pins.
 #include "canvas/canvas_scene.h"
+#include "canvas/canvas_view.h"
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
+#include "pin/pin_border_overlay.h"
+#include "pin/pin_first_copy.h"
 #include "pin/pin_geometry.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_ocr_manager.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
@@ -15,11 +20,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +100,85 @@ TEST_F(Pins, AnOversizedImageOpensShrunkAndCentredAndOneWheelStepGoesToTheNextGr
     EXPECT_TRUE(wait_until([&] { return shown_background(p) == QSize(1800, 1200); }));
     // The indicator goes after its second.
     EXPECT_TRUE(wait_until([&] { return !p->indicator_visible(); }, 5000));
+}
+
+// An image decoded with the copy it first shows (a batch of dropped files): the window's first
+// paint copies that copy's pixels instead of scaling the whole picture on the GUI thread, and they
+// are the pixels the pin's own scaling gives, for each format a decoder hands over.
+TEST_F(Pins, AShrunkImageDecodedWithItsFirstCopyShowsItAtOnceWithThePixelsOfItsOwnScaling)
+{
+    QImage translucent = gradient({3000, 2000}).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < translucent.height(); y += 3)
+        for (int x = 0; x < translucent.width(); x += 2)
+            translucent.setPixel(x, y, qRgba(x % 256, 90, y % 256, (x + y) % 256));
+    const struct {
+        const char* name;
+        QImage image;
+    } cases[] = {
+        {"opaque", gradient({3000, 2000})},
+        {"alpha", translucent},
+        {"premultiplied alpha", translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage copy = pin_first_copy(c.image, pin_first_view({100, 100}, settings));
+        ASSERT_EQ(copy.size(), QSize(1539, 1026));
+        PinWindow* decoded = PinManager::instance()->create_image_pin(c.image, copy, {100, 100}, settings);
+        // Before any event: the copy is what the first paint draws.
+        EXPECT_EQ(shown_background(decoded), QSize(1539, 1026));
+        const QImage first = decoded->canvas()->scene()->background_item()->shown_pixmap().toImage();
+        decoded->close_pin();
+        PinWindow* plain = pin({3000, 2000}, {100, 100}, c.image);
+        ASSERT_TRUE(wait_until([&] { return shown_background(plain) == QSize(1539, 1026); }));
+        EXPECT_TRUE(first == plain->canvas()->scene()->background_item()->shown_pixmap().toImage());
+        plain->close_pin();
+    }
+    // A picture that fits its screen is shown as it is: no copy is made.
+    EXPECT_TRUE(pin_first_copy(gradient({800, 600}), pin_first_view({100, 100}, settings)).isNull());
+}
+
+// The paints that reach a widget, by the area they cover.
+class PaintLog : public QObject {
+  public:
+    explicit PaintLog(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+    QList<QRegion> regions;
+};
+
+// The focus going from one pin to another repaints no third pin: a batch of pins activating one
+// after another repainted every earlier picture each time.
+TEST_F(Pins, TheFocusMovingBetweenTwoPinsRepaintsNoThirdPin)
+{
+    settings->set_value(QStringLiteral("pin_auto_border"), true);
+    PinWindow* first = pin({300, 200}, {100, 100});
+    PinWindow* second = pin({300, 200}, {500, 100});
+    PinWindow* third = pin({300, 200}, {900, 100});
+    // Shown, and their recognition on opening (which draws its text layer) come and gone.
+    for (PinWindow* shown : {first, second, third})
+        ASSERT_TRUE(wait_until([&] {
+            return shown->windowHandle() && shown->windowHandle()->isExposed() &&
+                   shown->recognition().ocr_manager()->selection() && !shown->recognition().ocr_manager()->is_running();
+        }));
+    first->activateWindow();
+    ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == first; }));
+    ASSERT_TRUE(first->border_overlay());
+    // What came before is painted now: what is painted below comes from the focus change.
+    for (PinWindow* shown : {first, second, third})
+        shown->repaint();
+    const QColor active = first->border_color();
+    PaintLog frame(first->border_overlay());
+    PaintLog picture(third->canvas_view()->viewport());
+    second->activateWindow();
+    ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == second; }));
+    ASSERT_NE(first->border_color(), active);
+    // The first pin's frame takes its new colour in the same pass that would repaint the third.
+    ASSERT_TRUE(wait_until([&] { return !frame.regions.isEmpty(); }));
+    EXPECT_TRUE(picture.regions.isEmpty()) << picture.regions.size();
 }
 
 TEST_F(Pins, ZoomStopsAtThirtyPixelsAndFourTimesAndTheLockRefusesIt)

@@ -51,7 +51,7 @@ QList<QString> sample_files(const QString& root)
 
 QPoint card_centre(velqa::PinWindow* pin, int index)
 {
-    const QPointF scene = QRectF(pin->file_card()->cell_rect(index)).center();
+    const QPointF scene = QRectF(pin->content().file_card()->cell_rect(index)).center();
     return pin->canvas_view()->viewport()->mapToGlobal(pin->canvas_view()->mapFromScene(scene));
 }
 
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     QDeadlineTimer active(3000);
     while (!pin->isActiveWindow() && !active.hasExpired())
         app.processEvents(QEventLoop::AllEvents, 20);
-    velqa::PinFileSelection* selection = pin->file_selection();
+    velqa::PinFileSelection* selection = pin->content().file_selection();
     selection->click(2, Qt::ControlModifier);
     selection->click(3, Qt::ControlModifier);
     selection->set_drop_hover(0);

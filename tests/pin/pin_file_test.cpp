@@ -8,6 +8,8 @@
 #include "pin/pin_file_menu.h"
 #include "pin/pin_file_selection.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_output.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
@@ -171,7 +173,7 @@ class FilePins : public ::testing::Test {
     // The global point of a card's centre.
     static QPoint card_centre(PinWindow* p, int index)
     {
-        const QPointF scene = QRectF(p->file_card()->cell_rect(index)).center();
+        const QPointF scene = QRectF(p->content().file_card()->cell_rect(index)).center();
         return p->canvas_view()->viewport()->mapToGlobal(p->canvas_view()->mapFromScene(scene));
     }
     static void click(PinWindow* p, int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -195,9 +197,9 @@ TEST_F(FilePins, TwentyFilesShowThreeCardsAndTheCountAndThePageIsDrawnForTheShow
     const QList<QString> paths = files(20);
     PinWindow* p = pin(paths);
     EXPECT_EQ(p->base_size(), QSize(500, 116));
-    EXPECT_EQ(p->file_card()->visible_count, 3);
+    EXPECT_EQ(p->content().file_card()->visible_count, 3);
 
-    PinFileCard card = *p->file_card();
+    PinFileCard card = *p->content().file_card();
     const QImage page = card.render({500, 116}, 1.0);
     EXPECT_TRUE(has_ink(page, QRect(250, 58, 250, 58))) << "the overflow cell says how many";
     EXPECT_TRUE(has_ink(page, QRect(62, 4, 182, 20))) << "a card shows its name";
@@ -217,7 +219,7 @@ TEST_F(FilePins, CtrlTogglesShiftExtendsFromTheLastCtrlCardAndAPlainClickClears)
 {
     const QList<QString> paths = files(4);
     PinWindow* p = pin(paths, {1000, 58});
-    PinFileSelection* selection = p->file_selection();
+    PinFileSelection* selection = p->content().file_selection();
     click(p, 1, Qt::ControlModifier);
     EXPECT_EQ(selection->selected_paths(), (QList<QString>{paths[1]}));
     click(p, 3, Qt::ShiftModifier);
@@ -239,16 +241,17 @@ TEST_F(FilePins, SelectAllTakesHiddenPathsTooAndCopyPutsThemOnTheClipboard)
     const QList<QString> paths = files(20);
     PinWindow* p = pin(paths);
     key(p, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(p->file_selection()->selected_paths(), paths);
-    EXPECT_EQ(p->file_selection()->selection_rect(), QRectF(0, 0, 500, 116)) << "the overflow cell is selected";
+    EXPECT_EQ(p->content().file_selection()->selected_paths(), paths);
+    EXPECT_EQ(p->content().file_selection()->selection_rect(), QRectF(0, 0, 500, 116))
+        << "the overflow cell is selected";
 
-    p->copy_content();
+    p->output().copy_content();
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);
     ASSERT_EQ(copied->urls().size(), 20);
     EXPECT_EQ(copied->urls().last().toLocalFile(), paths.last());
 
-    p->copy_all_text();
+    p->recognition().copy_all_text();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringList(paths).join(u'\n'));
 }
 
@@ -311,7 +314,7 @@ TEST_F(FilePins, TheMenuOffersTheCardUnderThePointerOrAllFiles)
 
     const QPoint below = p->canvas_view()->viewport()->mapToGlobal(QPoint(5, p->height() + 20));
     EXPECT_TRUE(menu_rows(p, below).first() == QLatin1String("Copy all files"));
-    EXPECT_TRUE(p->file_selection()->selected_paths().isEmpty()) << "empty space clears the selection";
+    EXPECT_TRUE(p->content().file_selection()->selected_paths().isEmpty()) << "empty space clears the selection";
     EXPECT_TRUE(menu_rows(nullptr, below).isEmpty());
 }
 
@@ -321,7 +324,7 @@ TEST_F(FilePins, TheSamePathsPointOutTheirPinAndAFilePinIsNoImagePin)
     PinWindow* p = pin(paths);
     EXPECT_EQ(PinManager::instance()->find_file_pin(paths), p);
     EXPECT_EQ(PinManager::instance()->find_file_pin({paths[1], paths[0]}), nullptr);
-    EXPECT_EQ(PinManager::instance()->find_image_pin(p->base_pixmap().toImage()), nullptr);
+    EXPECT_EQ(PinManager::instance()->find_image_pin(p->content().pixmap().toImage()), nullptr);
 }
 
 // Sends a drag of paths to the pin's view at a card and returns whether it would be taken.
@@ -376,14 +379,14 @@ TEST_F(FilePins, OnlyAFolderCardTakesADropAndNeverOneOfTheDraggedFolders)
     const QString outside = make_file("elsewhere/shot.png");
 
     EXPECT_TRUE(drags.hover({outside}, card_centre(p, 0)));
-    EXPECT_EQ(p->file_selection()->drop_hover(), 0);
+    EXPECT_EQ(p->content().file_selection()->drop_hover(), 0);
     EXPECT_FALSE(drags.hover({outside}, card_centre(p, 2))) << "a file card takes nothing";
-    EXPECT_EQ(p->file_selection()->drop_hover(), -1);
+    EXPECT_EQ(p->content().file_selection()->drop_hover(), -1);
     drags.leave();
 
     EXPECT_FALSE(drags.hover({folder}, card_centre(p, 0))) << "a folder onto itself";
     EXPECT_FALSE(drags.hover({folder}, card_centre(p, 1))) << "a folder into its own subfolder";
-    EXPECT_EQ(p->file_selection()->drop_hover(), -1);
+    EXPECT_EQ(p->content().file_selection()->drop_hover(), -1);
     EXPECT_FALSE(drags.drop({folder}, card_centre(p, 1)));
     EXPECT_FALSE(QFileInfo::exists(QDir(inner).filePath("album")));
 }
@@ -400,7 +403,7 @@ TEST_F(FilePins, ADropCopiesIntoTheFolderAndShiftMovesWithTakenNamesKept)
     ASSERT_TRUE(drags.drop({shot}, card_centre(p, 0)));
     EXPECT_TRUE(wait_until([&] { return QFileInfo::exists(QDir(folder).filePath("shot (2).png")); }));
     EXPECT_TRUE(QFileInfo::exists(shot)) << "a copy keeps the original";
-    EXPECT_EQ(p->file_selection()->drop_hover(), -1) << "the frame goes with the drop";
+    EXPECT_EQ(p->content().file_selection()->drop_hover(), -1) << "the frame goes with the drop";
 
     ASSERT_TRUE(drags.drop({QFileInfo(album).path()}, card_centre(p, 0), Qt::ShiftModifier));
     EXPECT_TRUE(wait_until([&] { return QFileInfo::exists(QDir(folder).filePath("album/one.png")); }));

@@ -12,6 +12,7 @@
 #include "pin/pin_manager.h"
 #include "pin/pin_mouse_bindings.h"
 #include "pin/pin_pixels.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_shortcut_controller.h"
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_toolbar_auto_show.h"
@@ -467,11 +468,11 @@ TEST_F(PinModes, APinLeftAlonePacksItsPixelsAndEveryUseUnpacksThemExactly)
     PinWindow* p = PinManager::instance()->create_pin(picture, {300, 300}, settings);
     ASSERT_TRUE(wait_until([&] { return p->isVisible() && p->geometry() == QRect(QPoint(300, 300), picture.size()); }));
     BackgroundItem* background = p->canvas()->scene()->background_item();
-    const auto rest = [&] { return wait_until([&] { return p->pixels_packed(); }); };
+    const auto rest = [&] { return wait_until([&] { return p->content().pixels_packed(); }); };
 
     // In use, the tools, the view and the outputs share one buffer of the pin's pixels.
-    EXPECT_EQ(background->image().constBits(), p->base_pixmap().toImage().constBits());
-    EXPECT_EQ(background->shown_pixmap().cacheKey(), p->base_pixmap().cacheKey());
+    EXPECT_EQ(background->image().constBits(), p->content().pixmap().toImage().constBits());
+    EXPECT_EQ(background->shown_pixmap().cacheKey(), p->content().pixmap().cacheKey());
     ASSERT_TRUE(wait_until([&] { return on_screen(p) == picture; }));
 
     // A repaint after the rest draws the same pixels, and so does a new exposure of the window.
@@ -489,10 +490,10 @@ TEST_F(PinModes, APinLeftAlonePacksItsPixelsAndEveryUseUnpacksThemExactly)
     ASSERT_TRUE(rest());
     EXPECT_EQ(p->current_image().convertToFormat(QImage::Format_RGB32), picture);
     ASSERT_TRUE(rest());
-    EXPECT_EQ(p->ocr_image(), picture);
+    EXPECT_EQ(p->recognition().ocr_image(), picture);
     ASSERT_TRUE(rest());
     EXPECT_EQ(PinManager::instance()->find_image_pin(picture), p);
-    EXPECT_TRUE(p->pixels_packed()) << "a comparison keeps nothing unpacked";
+    EXPECT_TRUE(p->content().pixels_packed()) << "a comparison keeps nothing unpacked";
 
     // Shrunk, the view shows a scaled copy, which rests packed and comes back the same.
     p->zoom_to(0.5, 0, 0);
@@ -551,7 +552,7 @@ TEST_F(PinModes, APinLeftAloneLetsItsHiddenToolbarGoAndMakesItAgainWhenShown)
     BackgroundItem* background = p->canvas()->scene()->background_item();
     for (int i = 0; i < 2; ++i) {
         background->image();
-        ASSERT_TRUE(wait_until([&] { return p->pixels_packed(); }));
+        ASSERT_TRUE(wait_until([&] { return p->content().pixels_packed(); }));
     }
     EXPECT_FALSE(moved.isNull());
     EXPECT_EQ(p->toolbar(), moved.data());

@@ -2,6 +2,7 @@
 // across two lines) over a light and a dark desktop at 100 % and 150 % interface scale, for
 // review: pin_selection_gallery <folder>.
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_window.h"
 #include "recognition/ocr_text_layout.h"
 #include "recognition/pin_text_selection.h"
@@ -99,15 +100,15 @@ int main(int argc, char** argv)
             auto* pin = new velqa::PinWindow(page.image, QPoint(200, 200), nullptr);
             pin->show();
             app.processEvents();
-            pin->ocr_manager()->set_layout(velqa::build_ocr_text_layout(page.result, QTransform()));
-            velqa::OcrTextLayout layout = pin->ocr_manager()->selection()->layout();
+            pin->recognition().ocr_manager()->set_layout(velqa::build_ocr_text_layout(page.result, QTransform()));
+            velqa::OcrTextLayout layout = pin->recognition().ocr_manager()->selection()->layout();
             // From inside "notes" on the first line to inside "smaller" on the second.
             const auto& first = layout.blocks[0];
             const auto& second = layout.blocks[1];
             const QPointF from = first.frame.to_image().map(QPointF(first.char_center[9], first.frame.height / 2));
             const QPointF to = second.frame.to_image().map(QPointF(second.char_center[22], second.frame.height / 2));
             layout.select_range(from, to, 5);
-            pin->ocr_manager()->selection()->set_layout(layout);
+            pin->recognition().ocr_manager()->selection()->set_layout(layout);
             app.processEvents();
             shots.append(pin->grab());
             pins.append(pin);

@@ -6,6 +6,7 @@
 #include "ocr/model_locations.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_shortcut_controller.h"
 #include "pin/pin_window.h"
 #include "recognition/pin_text_selection.h"
@@ -45,8 +46,9 @@ class PinSelection : public ::testing::Test {
                                       {}});
         const QImage page = render_page({QStringLiteral("Hello World"), QStringLiteral("今天天气很好")}, 520, 170, 40);
         pin = PinManager::instance()->create_pin(page, QPoint(300, 300), settings_store());
-        ASSERT_TRUE(wait_until([&] { return pin->ocr_manager()->has_text() && pin->isVisible(); }, 60000));
-        selection = pin->ocr_manager()->selection();
+        ASSERT_TRUE(
+            wait_until([&] { return pin->recognition().ocr_manager()->has_text() && pin->isVisible(); }, 60000));
+        selection = pin->recognition().ocr_manager()->selection();
         ASSERT_NE(selection, nullptr);
         pin->canvas_view()->viewport()->installEventFilter(&releases);
     }
@@ -230,22 +232,22 @@ TEST_F(PinSelection, TheTextSwitchAndAThumbnailTakeTheSelectionOffAndOnAgain)
     ASSERT_GE(block, 0);
     const struct {
         const char* step;
-        void (PinWindow::*toggle)();
+        void (*toggle)(PinWindow*);
         const char* indicator; // null: no word
         bool selects;
     } steps[] = {
-        {"text selection off", &PinWindow::toggle_text_selection, "Text selection off", false},
-        {"text selection on", &PinWindow::toggle_text_selection, "Text selection on", true},
-        {"thumbnail", &PinWindow::toggle_thumbnail, nullptr, false},
-        {"thumbnail left", &PinWindow::toggle_thumbnail, nullptr, true},
+        {"text selection off", [](PinWindow* p) { p->recognition().toggle_selection(); }, "Text selection off", false},
+        {"text selection on", [](PinWindow* p) { p->recognition().toggle_selection(); }, "Text selection on", true},
+        {"thumbnail", [](PinWindow* p) { p->toggle_thumbnail(); }, nullptr, false},
+        {"thumbnail left", [](PinWindow* p) { p->toggle_thumbnail(); }, nullptr, true},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);
-        (pin->*step.toggle)();
+        step.toggle(pin);
         if (step.indicator) {
             EXPECT_EQ(pin->indicator_text(), QString::fromLatin1(step.indicator));
         }
-        EXPECT_EQ(pin->ocr_manager()->selection_allowed(), step.selects);
+        EXPECT_EQ(pin->recognition().ocr_manager()->selection_allowed(), step.selects);
         EXPECT_EQ(selection->is_enabled(), step.selects);
     }
 }

@@ -7,8 +7,11 @@
 #include "pin/pin_context_menu.h"
 #include "pin/pin_drag_out.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_output.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
+#include "pin/text_pin_content.h"
 #include "pin/text_pin_jobs.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
@@ -71,11 +74,11 @@ TEST_F(TextPins, APageIsShownAtItsSizeAndRenderedAfreshForEachDisplaySize)
 {
     PinWindow* pin = text_pin(QStringLiteral("A page of text\nwith two lines"));
     ASSERT_NE(pin, nullptr);
-    const QSize page = pin->text_content()->page_size;
+    const QSize page = pin->content().text()->page_size;
     EXPECT_EQ(pin->size(), page);
     EXPECT_EQ(pin->base_size(), page);
-    EXPECT_TRUE(pin->base_pixmap().isNull()); // no full-size pixmap is kept
-    EXPECT_TRUE(pin->text_content()->page_image.isNull());
+    EXPECT_TRUE(pin->content().pixmap().isNull()); // no full-size pixmap is kept
+    EXPECT_TRUE(pin->content().text()->page_image.isNull());
     // A reader of the background gets the whole page at scale 1.
     EXPECT_EQ(pin->canvas()->scene()->background_item()->image().size(), page);
 
@@ -95,7 +98,7 @@ TEST_F(TextPins, CopyingGivesThePlainTextAndTheRichCopyCarriesItsHtml)
     PinWindow* plain = text_pin(QStringLiteral("copy me"));
     ASSERT_NE(plain, nullptr);
     QGuiApplication::clipboard()->clear();
-    plain->copy_all_text();
+    plain->recognition().copy_all_text();
     ASSERT_TRUE(wait_until([] { return QGuiApplication::clipboard()->text() == QLatin1String("copy me"); }));
     EXPECT_EQ(plain->indicator_text(), QStringLiteral("Text copied"));
 
@@ -103,19 +106,19 @@ TEST_F(TextPins, CopyingGivesThePlainTextAndTheRichCopyCarriesItsHtml)
     ASSERT_NE(rich, nullptr);
     // The copy action copies a rich pin's text with its HTML; the plain copy drops the HTML, and
     // the image copy carries the page's pixels alone.
-    rich->copy_content();
+    rich->output().copy_content();
     ASSERT_TRUE(wait_until([] {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         return data && data->hasHtml() && data->text() == QLatin1String("Big and small words");
     }));
     EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->html().contains(QLatin1String("Big")));
     QGuiApplication::clipboard()->clear();
-    rich->copy_plain_text();
+    rich->content().text_page()->copy_plain_text();
     ASSERT_TRUE(
         wait_until([] { return QGuiApplication::clipboard()->text() == QLatin1String("Big and small words"); }));
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasHtml());
     QGuiApplication::clipboard()->clear();
-    rich->copy_image();
+    rich->output().copy_image();
     ASSERT_TRUE(wait_until([] { return !read_clipboard_png().isNull(); }));
 }
 
@@ -123,29 +126,29 @@ TEST_F(TextPins, TheFormattingToggleEndsInTheLastAskedModeWithOneJobAtATime)
 {
     PinWindow* pin = text_pin(QStringLiteral("Big and small words"), kRich, true);
     ASSERT_NE(pin, nullptr);
-    const QSize rich_page = pin->text_content()->page_size;
+    const QSize rich_page = pin->content().text()->page_size;
 
-    pin->toggle_text_formatting();
-    EXPECT_TRUE(pin->text_relayout_running());
-    ASSERT_TRUE(wait_until([&] { return !pin->text_relayout_running(); }));
-    EXPECT_FALSE(pin->text_content()->is_rich);
-    EXPECT_EQ(pin->text_content()->rich_text, kRich); // can be switched back
-    const QSize plain_page = pin->text_content()->page_size;
+    pin->content().text_page()->toggle_formatting();
+    EXPECT_TRUE(pin->content().text_page()->relayout_running());
+    ASSERT_TRUE(wait_until([&] { return !pin->content().text_page()->relayout_running(); }));
+    EXPECT_FALSE(pin->content().text()->is_rich);
+    EXPECT_EQ(pin->content().text()->rich_text, kRich); // can be switched back
+    const QSize plain_page = pin->content().text()->page_size;
     EXPECT_NE(plain_page, rich_page); // the 30-pixel word is gone
     EXPECT_EQ(pin->base_size(), plain_page);
     EXPECT_EQ(pin->size(), plain_page);
 
     // Two quick toggles: the second only changes the wish of the running job.
-    pin->toggle_text_formatting();
-    pin->toggle_text_formatting();
-    EXPECT_TRUE(pin->text_relayout_running());
-    ASSERT_TRUE(wait_until([&] { return !pin->text_relayout_running(); }));
-    EXPECT_FALSE(pin->text_content()->is_rich);
+    pin->content().text_page()->toggle_formatting();
+    pin->content().text_page()->toggle_formatting();
+    EXPECT_TRUE(pin->content().text_page()->relayout_running());
+    ASSERT_TRUE(wait_until([&] { return !pin->content().text_page()->relayout_running(); }));
+    EXPECT_FALSE(pin->content().text()->is_rich);
     EXPECT_EQ(pin->size(), plain_page);
 
-    pin->toggle_text_formatting();
-    ASSERT_TRUE(wait_until([&] { return !pin->text_relayout_running(); }));
-    EXPECT_TRUE(pin->text_content()->is_rich);
+    pin->content().text_page()->toggle_formatting();
+    ASSERT_TRUE(wait_until([&] { return !pin->content().text_page()->relayout_running(); }));
+    EXPECT_TRUE(pin->content().text()->is_rich);
     EXPECT_EQ(pin->size(), rich_page);
 }
 
@@ -210,18 +213,18 @@ TEST_F(TextPins, TheMenuOffersFormattingToRichTextPinsAndTransformsToImagePins)
             EXPECT_TRUE(action->isChecked());
             action->trigger();
         }
-    EXPECT_TRUE(rich->text_relayout_running());
-    ASSERT_TRUE(wait_until([&] { return !rich->text_relayout_running(); }));
-    EXPECT_FALSE(rich->text_content()->is_rich);
+    EXPECT_TRUE(rich->content().text_page()->relayout_running());
+    ASSERT_TRUE(wait_until([&] { return !rich->content().text_page()->relayout_running(); }));
+    EXPECT_FALSE(rich->content().text()->is_rich);
 }
 
 TEST_F(TextPins, AnEmptyTextMakesAPinWithNothingToSelect)
 {
     PinWindow* pin = text_pin(QString());
     ASSERT_NE(pin, nullptr);
-    EXPECT_TRUE(pin->text_content()->text_layout.blocks.empty());
+    EXPECT_TRUE(pin->content().text()->text_layout.blocks.empty());
     EXPECT_EQ(pin->size().width(), 32);
-    pin->copy_all_text();
+    pin->recognition().copy_all_text();
     EXPECT_EQ(pin->indicator_text(), QStringLiteral("No text was recognized"));
 }
 

@@ -7,6 +7,7 @@
 #include "canvas/pin_canvas.h"
 #include "pin/image_transform.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_output.h"
 #include "pin/pin_window.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/support/clipboard_reader.h"
@@ -208,7 +209,7 @@ TEST_F(TurnedPins, CopyDeliversTheTurnedImageAtFullResolution)
     p->zoom_to(0.5, 0.5, 0.5);
     p->rotate_left();
     QGuiApplication::clipboard()->clear();
-    p->copy_image();
+    p->output().copy_image();
     // The image goes to the clipboard on the delivery's background task.
     QImage copied;
     ASSERT_TRUE(wait_until([&] { return !(copied = read_clipboard_png()).isNull(); }));

@@ -1,0 +1,135 @@
+#include "pin/pin_output.h"
+
+#include "core/logger.h"
+#include "pin/pin_content.h"
+#include "pin/pin_inapp_key.h"
+#include "pin/pin_window.h"
+#include "save/file_naming.h"
+#include "save/file_reservation.h"
+#include "save/image_delivery.h"
+#include "save/quick_save.h"
+#include "save/save_image_with_dialog.h"
+#include "save/upload/upload_flow.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace velqa {
+
+namespace {
+
+const char* const OUTPUT_LOG_TAG = "PinWindow";
+const char* const OUTPUT_CONTEXT = "PinWindow";
+
+} // namespace
+
+// The pin's copy action: the content's own copy (the selected files, the animation file, a text
+// pin's text), else the image.
+PinOutput::PinOutput(PinWindow& window) : window_(window) {}
+
+void PinOutput::copy_content()
+{
+    if (window_.is_closing() || window_.content().copy())
+        return;
+    copy_image();
+}
+
+void PinOutput::copy_text_to_clipboard(const QString& text, const QString& html)
+{
+    if (text.isEmpty()) {
+        window_.show_indicator(velqa::tr("No text was recognized", OUTPUT_CONTEXT));
+        return;
+    }
+    if (html.isEmpty()) {
+        QGuiApplication::clipboard()->setText(text);
+    } else {
+        auto* data = new QMimeData;
+        data->setText(text);
+        data->setHtml(html);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+    // The length only: what a user copies stays out of the log.
+    log_info({"已复制钉图文字: {count} 字符", {{"count", qint64(text.toUcs4().size())}}}, OUTPUT_LOG_TAG);
+    window_.show_indicator(velqa::tr("Text copied", OUTPUT_CONTEXT));
+}
+
+void PinOutput::save()
+{
+    if (window_.is_closing() || window_.content().save())
+        return;
+    ToolSettingsManager* settings = settings_store();
+    if (!settings)
+        return;
+    QImage image;
+    window_.with_drawing_suspended([&] { image = window_.current_image(); });
+    const QString name = capture_file_name(*settings, FileNameKind::Pinned, QString());
+    save_image_with_dialog(&window_, image, name, settings, velqa::tr("Save Pin Image", OUTPUT_CONTEXT));
+}
+
+void PinOutput::quick_save()
+{
+    if (window_.is_closing())
+        return;
+    ToolSettingsManager* settings = settings_store();
+    if (!settings)
+        return;
+    QuickSaveResult result;
+    if (std::optional<QuickSaveResult> own = window_.content().quick_save(*settings))
+        result = *own;
+    else
+        window_.with_drawing_suspended(
+            [&] { result = velqa::quick_save_image(window_.current_image(), *settings, QStringLiteral("pinned")); });
+    log_pin_save(result.written, result.path);
+    report_quick_save(result, &window_, OUTPUT_CONTEXT);
+}
+
+void PinOutput::upload()
+{
+    if (window_.is_closing())
+        return;
+    ToolSettingsManager* settings = settings_store();
+    if (!settings)
+        return;
+    if (!upload::default_target(*settings)) {
+        upload::toast_no_target();
+        return;
+    }
+    QImage image;
+    if (std::optional<QImage> frame = window_.content().upload_frame())
+        image = *frame;
+    else
+        window_.with_drawing_suspended([&] { image = window_.current_image(); });
+    upload::start_upload(image, *settings, upload::Source::Pin, {});
+}
+
+void PinOutput::copy_image()
+{
+    window_.with_drawing_suspended([this] { deliver_image_async(window_.current_image(), true); });
+}
+
+ToolSettingsManager* PinOutput::settings_store() const
+{
+    ToolSettingsManager* own = window_.settings_store();
+    return own ? own : ToolSettingsManager::instance();
+}
+
+bool PinOutput::handle_key(QKeyEvent* event)
+{
+    const std::pair<const char*, void (PinOutput::*)()> keys[] = {
+        {"inapp_save", &PinOutput::save},
+        {"inapp_quick_save", &PinOutput::quick_save},
+        {"inapp_upload", &PinOutput::upload},
+    };
+    for (const auto& [id, run] : keys) {
+        if (matches_inapp_key(event, window_.settings_store(), QString::fromLatin1(id))) {
+            (this->*run)();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace velqa
