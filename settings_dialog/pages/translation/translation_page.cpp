@@ -3,7 +3,7 @@
 #include "core/target_languages.h"
 #include "settings/enumerated_settings.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/external_refresh.h"
+#include "settings_dialog/page_refresh.h"
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/pages/translation/provider_actions.h"
 #include "settings_dialog/pages/translation/provider_card.h"
@@ -196,16 +196,16 @@ void register_refreshes(const std::shared_ptr<TranslationPage>& page)
     add_speech_refresh(dialog);
     const QSettings* file = dialog->settings->store();
     const std::weak_ptr<TranslationPage> weak = page;
-    add_external_refresh(dialog, make_monthly_usage_loader(file->fileName(), file->format(), page->providers),
-                         [guard = QPointer<SettingsDialog>(dialog), weak](const MonthlyUsage& usage) {
-                             if (!guard)
-                                 return;
-                             guard->monthly_usage = usage;
-                             if (const auto held = weak.lock()) {
-                                 refresh_all_marks(*held);
-                                 refresh_engine_summary(*held);
-                             }
-                         });
+    add_page_refresh(dialog, make_monthly_usage_loader(file->fileName(), file->format(), page->providers),
+                     [guard = QPointer<SettingsDialog>(dialog), weak](const MonthlyUsage& usage) {
+                         if (!guard)
+                             return;
+                         guard->monthly_usage = usage;
+                         if (const auto held = weak.lock()) {
+                             refresh_all_marks(*held);
+                             refresh_engine_summary(*held);
+                         }
+                     });
 }
 
 } // namespace
