@@ -44,15 +44,10 @@ const std::vector<LoadRow>& load_rows()
     static const std::vector<LoadRow> rows{
         {"capture_engine_combo", ControlAdapter::combo_position,
          [](const ToolSettingsManager& s) { return position_in(CAPTURE_ENGINES, s.capture_engine()); }},
-        {"ocr_copy_directly_toggle", ControlAdapter::toggle, VELQA_TYPED(ocr_copy_directly)},
-        {"barcode_copy_single_toggle", ControlAdapter::toggle, VELQA_TYPED(barcode_copy_single)},
-        {"cross_tool_selection_toggle", ControlAdapter::toggle, VELQA_TYPED(cross_tool_selection)},
         {"shift_line_angle_combo", ControlAdapter::combo_position,
          [](const ToolSettingsManager& s) { return position_in(SHIFT_LINE_ANGLES, s.shift_line_angle()); }},
-        {"text_always_on_top_toggle", ControlAdapter::toggle, VELQA_TYPED(text_always_on_top)},
         {"save_path_lbl", ControlAdapter::text, VELQA_TYPED(screenshot_save_path)},
         {"ocr_enable_toggle", ControlAdapter::toggle, VELQA_TYPED(ocr_enabled)},
-        {"ocr_result_position_combo", ControlAdapter::combo_data, VELQA_TYPED(ocr_result_position)},
         {"translation_provider_combo", ControlAdapter::combo_data, VELQA_TYPED(translation_provider)},
         // The stored text itself: an empty one must not become the interface language.
         {"translation_target_combo", ControlAdapter::combo_data,
@@ -60,7 +55,6 @@ const std::vector<LoadRow>& load_rows()
         {"screenshot_translate_mode_combo", ControlAdapter::combo_data, VELQA_TYPED(screenshot_translate_mode)},
         {"split_sentences_toggle", ControlAdapter::toggle, VELQA_TYPED(translation_split_sentences)},
         {"preserve_formatting_toggle", ControlAdapter::toggle, VELQA_TYPED(translation_preserve_formatting)},
-        {"translation_auto_close_toggle", ControlAdapter::toggle, VELQA_TYPED(translation_popup_auto_close)},
         {"autostart_toggle", ControlAdapter::toggle, VELQA_TYPED(autostart_enabled)},
         {"run_as_admin_toggle", ControlAdapter::toggle, VELQA_TYPED(run_as_admin)},
         // An absent language is the running one, so nothing switches when it is picked.

@@ -221,7 +221,6 @@ void SettingsDialog::reset_capture_page()
         magnifier_color_formats = default_color_formats();
     if (refresh_ocr_engine_combo)
         refresh_ocr_engine_combo(to.def("ocr_engine").toString(), to.def("ppocr_model").toString());
-    to.combo_data("ocr_result_position_combo", "ocr_result_position");
 }
 
 void SettingsDialog::reset_capture_tool_options()
@@ -231,10 +230,6 @@ void SettingsDialog::reset_capture_tool_options()
         keys.insert(QStringLiteral("auto_select_") + QString::fromLatin1(tool));
     load_bound_controls(true, QString(), keys);
     const ResetTo to{this};
-    to.toggle("ocr_copy_directly_toggle", "ocr_copy_directly");
-    to.toggle("barcode_copy_single_toggle", "barcode_copy_single");
-    to.toggle("cross_tool_selection_toggle", "cross_tool_selection");
-    to.toggle("text_always_on_top_toggle", "text_always_on_top");
     to.combo_position("shift_line_angle_combo",
                       static_cast<int>(SHIFT_LINE_ANGLES.indexOf(to.def("shift_line_angle").toInt())));
 }
@@ -282,7 +277,6 @@ void SettingsDialog::reset_translation_page()
     to.combo_data("screenshot_translate_mode_combo", "screenshot_translate_mode");
     to.toggle("split_sentences_toggle", "translation_split_sentences");
     to.toggle("preserve_formatting_toggle", "translation_preserve_formatting");
-    to.toggle("translation_auto_close_toggle", "translation_popup_auto_close");
     if (has_named_control(QStringLiteral("speech_group")))
         reset_voice_selection(this);
     load_bound_controls(true, QString(), key_set({"speech_rate", "speech_volume"}));

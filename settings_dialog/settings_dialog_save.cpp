@@ -22,16 +22,8 @@ namespace velqa {
 // Snapshot rows: controls whose checked state is their value.
 const QStringList& settings_toggle_names()
 {
-    static const QStringList names{"ocr_copy_directly_toggle",
-                                   "barcode_copy_single_toggle",
-                                   "cross_tool_selection_toggle",
-                                   "text_always_on_top_toggle",
-                                   "ocr_enable_toggle",
-                                   "split_sentences_toggle",
-                                   "preserve_formatting_toggle",
-                                   "translation_auto_close_toggle",
-                                   "autostart_toggle",
-                                   "run_as_admin_toggle"};
+    static const QStringList names{"ocr_enable_toggle", "split_sentences_toggle", "preserve_formatting_toggle",
+                                   "autostart_toggle", "run_as_admin_toggle"};
     return names;
 }
 
@@ -39,7 +31,6 @@ const QStringList& settings_toggle_names()
 const QStringList& settings_combo_names()
 {
     static const QStringList names{"shift_line_angle_combo",
-                                   "ocr_result_position_combo",
                                    "translation_provider_combo",
                                    "translation_target_combo",
                                    "screenshot_translate_mode_combo",

@@ -97,11 +97,7 @@ bool control_fits(QWidget* control, SaveFrom from)
 const std::vector<SaveRow>& early_rows()
 {
     static const std::vector<SaveRow> rows{
-        {"ocr_copy_directly_toggle", SaveFrom::toggle, VELQA_SET(set_ocr_copy_directly, toBool)},
-        {"barcode_copy_single_toggle", SaveFrom::toggle, VELQA_SET(set_barcode_copy_single, toBool)},
-        {"cross_tool_selection_toggle", SaveFrom::toggle, VELQA_SET(set_cross_tool_selection, toBool)},
         {"shift_line_angle_combo", SaveFrom::combo_int, VELQA_SET(set_shift_line_angle, toInt)},
-        {"text_always_on_top_toggle", SaveFrom::toggle, VELQA_SET(set_text_always_on_top, toBool)},
     };
     return rows;
 }
@@ -122,14 +118,6 @@ const std::vector<SaveRow>& recognition_rows()
     return rows;
 }
 
-const std::vector<SaveRow>& recognition_tail_rows()
-{
-    static const std::vector<SaveRow> rows{
-        {"ocr_result_position_combo", SaveFrom::combo_text, VELQA_SET(set_ocr_result_position, toString)},
-    };
-    return rows;
-}
-
 const std::vector<SaveRow>& translation_rows()
 {
     static const std::vector<SaveRow> rows{
@@ -138,7 +126,6 @@ const std::vector<SaveRow>& translation_rows()
         {"screenshot_translate_mode_combo", SaveFrom::combo_text, VELQA_SET(set_screenshot_translate_mode, toString)},
         {"split_sentences_toggle", SaveFrom::toggle, VELQA_SET(set_translation_split_sentences, toBool)},
         {"preserve_formatting_toggle", SaveFrom::toggle, VELQA_SET(set_translation_preserve_formatting, toBool)},
-        {"translation_auto_close_toggle", SaveFrom::toggle, VELQA_SET(set_translation_popup_auto_close, toBool)},
     };
     return rows;
 }
@@ -203,7 +190,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     run_rows(recognition_rows());
     save_setting_step(SaveStep::recognition, changed);
     save_ocr_engine(changed);
-    run_rows(recognition_tail_rows());
     save_setting_step(SaveStep::recognition_result, changed);
     // Its bound control was written by key above; the running service follows the stored value.
     if (changed.contains(QStringLiteral("ocr_release_when_idle")))

@@ -326,14 +326,14 @@ QWidget* build_options_group(const std::shared_ptr<TranslationPage>& page, QWidg
     mode->setCurrentIndex(
         static_cast<int>(screenshot_translate_mode_options.indexOf(store->screenshot_translate_mode())));
 
-    auto* close = new SwitchSettingCard(
-        FluentIcon::Hide, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Close When Clicking Outside")),
-        settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "The translation popup opened by the shortcut closes when you "
-                                                        "click outside it or switch windows")),
-        group);
-    close->setChecked(store->translation_popup_auto_close());
-    dialog->register_named_control(QStringLiteral("translation_auto_close_toggle"), close);
-    group->addSettingCard(close);
+    add_setting_switch_card(
+        dialog, group, FluentIcon::Hide, QT_TRANSLATE_NOOP("SettingsDialog", "Close When Clicking Outside"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "The translation popup opened by the shortcut closes when you "
+                                            "click outside it or switch windows"),
+        typed_binding<&ToolSettingsManager::translation_popup_auto_close, bool,
+                      &ToolSettingsManager::set_translation_popup_auto_close>(
+            QStringLiteral("translation_auto_close_toggle"), QStringLiteral("translation_popup_auto_close"),
+            ControlAdapter::toggle, SaveStep::translation));
     return group;
 }
 
