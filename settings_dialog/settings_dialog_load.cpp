@@ -48,13 +48,9 @@ const std::vector<LoadRow>& load_rows()
          [](const ToolSettingsManager& s) { return position_in(SHIFT_LINE_ANGLES, s.shift_line_angle()); }},
         {"save_path_lbl", ControlAdapter::text, VELQA_TYPED(screenshot_save_path)},
         {"ocr_enable_toggle", ControlAdapter::toggle, VELQA_TYPED(ocr_enabled)},
-        {"translation_provider_combo", ControlAdapter::combo_data, VELQA_TYPED(translation_provider)},
         // The stored text itself: an empty one must not become the interface language.
         {"translation_target_combo", ControlAdapter::combo_data,
          [](const ToolSettingsManager& s) -> QVariant { return s.raw_translation_target_lang().toString(); }},
-        {"screenshot_translate_mode_combo", ControlAdapter::combo_data, VELQA_TYPED(screenshot_translate_mode)},
-        {"split_sentences_toggle", ControlAdapter::toggle, VELQA_TYPED(translation_split_sentences)},
-        {"preserve_formatting_toggle", ControlAdapter::toggle, VELQA_TYPED(translation_preserve_formatting)},
         {"autostart_toggle", ControlAdapter::toggle, VELQA_TYPED(autostart_enabled)},
         {"run_as_admin_toggle", ControlAdapter::toggle, VELQA_TYPED(run_as_admin)},
         // An absent language is the running one, so nothing switches when it is picked.

@@ -268,15 +268,11 @@ void SettingsDialog::reset_appearance_page()
 void SettingsDialog::reset_translation_page()
 {
     const ResetTo to{this};
-    to.combo_data("translation_provider_combo", "translation_provider");
     // Provider editors whose key has a default take it; the others keep what they show.
     if (provider_field_controls && provider_registry)
         provider_fields::apply_values(settings->defaults(), provider_fields::all_fields(*provider_registry),
                                       *provider_field_controls);
     to.combo_data("translation_target_combo", "translation_target_lang");
-    to.combo_data("screenshot_translate_mode_combo", "screenshot_translate_mode");
-    to.toggle("split_sentences_toggle", "translation_split_sentences");
-    to.toggle("preserve_formatting_toggle", "translation_preserve_formatting");
     if (has_named_control(QStringLiteral("speech_group")))
         reset_voice_selection(this);
     load_bound_controls(true, QString(), key_set({"speech_rate", "speech_volume"}));

@@ -22,27 +22,19 @@ namespace velqa {
 // Snapshot rows: controls whose checked state is their value.
 const QStringList& settings_toggle_names()
 {
-    static const QStringList names{"ocr_enable_toggle", "split_sentences_toggle", "preserve_formatting_toggle",
-                                   "autostart_toggle", "run_as_admin_toggle"};
+    static const QStringList names{"ocr_enable_toggle", "split_sentences_toggle", "autostart_toggle",
+                                   "run_as_admin_toggle"};
     return names;
 }
 
 // Snapshot rows: combos compared by position, so a page refilling a combo is no change.
 const QStringList& settings_combo_names()
 {
-    static const QStringList names{"shift_line_angle_combo",
-                                   "translation_provider_combo",
-                                   "translation_target_combo",
-                                   "screenshot_translate_mode_combo",
-                                   "language_combo",
-                                   "_ui_theme_combo",
-                                   "_ui_scale_combo",
-                                   "_dialog_scale_combo",
-                                   "_selection_border_combo",
-                                   "_selection_handle_combo",
-                                   "_selection_handle_size_combo",
-                                   "_color_picker_style_combo",
-                                   "capture_engine_combo"};
+    static const QStringList names{
+        "shift_line_angle_combo",    "translation_target_combo", "language_combo",
+        "_ui_theme_combo",           "_ui_scale_combo",          "_dialog_scale_combo",
+        "_selection_border_combo",   "_selection_handle_combo",  "_selection_handle_size_combo",
+        "_color_picker_style_combo", "capture_engine_combo"};
     return names;
 }
 

@@ -121,11 +121,7 @@ const std::vector<SaveRow>& recognition_rows()
 const std::vector<SaveRow>& translation_rows()
 {
     static const std::vector<SaveRow> rows{
-        {"translation_provider_combo", SaveFrom::combo_text, VELQA_SET(set_translation_provider, toString)},
         {"translation_target_combo", SaveFrom::combo_text, VELQA_SET(set_translation_target_lang, toString)},
-        {"screenshot_translate_mode_combo", SaveFrom::combo_text, VELQA_SET(set_screenshot_translate_mode, toString)},
-        {"split_sentences_toggle", SaveFrom::toggle, VELQA_SET(set_translation_split_sentences, toBool)},
-        {"preserve_formatting_toggle", SaveFrom::toggle, VELQA_SET(set_translation_preserve_formatting, toBool)},
     };
     return rows;
 }

@@ -154,7 +154,11 @@ void add_engine_card(const std::shared_ptr<TranslationPage>& page, SettingsCardG
     for (const ComboItem& item : provider_items(*page))
         combo->addItem(item.label, item.data);
     combo->setCurrentIndex(std::max(0, combo->findData(current_id, Qt::UserRole, Qt::MatchFixedString)));
-    dialog->register_named_control(QStringLiteral("translation_provider_combo"), combo);
+    dialog->bind_setting(typed_binding<&ToolSettingsManager::translation_provider, QString,
+                                       &ToolSettingsManager::set_translation_provider>(
+                             QStringLiteral("translation_provider_combo"), QStringLiteral("translation_provider"),
+                             ControlAdapter::combo_data, SaveStep::translation),
+                         combo);
     page->provider_combo = combo;
     card->addWidget(combo);
 
@@ -318,11 +322,15 @@ QWidget* build_options_group(const std::shared_ptr<TranslationPage>& page, QWidg
     const int stored_target = target->findData(store->raw_translation_target_lang().toString());
     target->setCurrentIndex(std::max(0, stored_target));
 
-    auto* mode = dialog->add_combo_card(
-        group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Screenshot Translation"),
+    auto* mode = add_setting_combo_card(
+        dialog, group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Screenshot Translation"),
         QT_TRANSLATE_NOOP("SettingsDialog",
                           "What the translate button on the capture and long screenshot toolbars does"),
-        QStringLiteral("screenshot_translate_mode_combo"), screenshot_mode_items(), QVariant());
+        screenshot_mode_items(),
+        typed_binding<&ToolSettingsManager::screenshot_translate_mode, QString,
+                      &ToolSettingsManager::set_screenshot_translate_mode>(
+            QStringLiteral("screenshot_translate_mode_combo"), QStringLiteral("screenshot_translate_mode"),
+            ControlAdapter::combo_data, SaveStep::translation));
     mode->setCurrentIndex(
         static_cast<int>(screenshot_translate_mode_options.indexOf(store->screenshot_translate_mode())));
 
