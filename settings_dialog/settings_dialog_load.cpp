@@ -42,8 +42,6 @@ template <typename List, typename Value> QVariant position_in(const List& list, 
 const std::vector<LoadRow>& load_rows()
 {
     static const std::vector<LoadRow> rows{
-        {"capture_engine_combo", ControlAdapter::combo_position,
-         [](const ToolSettingsManager& s) { return position_in(CAPTURE_ENGINES, s.capture_engine()); }},
         {"shift_line_angle_combo", ControlAdapter::combo_position,
          [](const ToolSettingsManager& s) { return position_in(SHIFT_LINE_ANGLES, s.shift_line_angle()); }},
         {"save_path_lbl", ControlAdapter::text, VELQA_TYPED(screenshot_save_path)},
@@ -58,7 +56,6 @@ const std::vector<LoadRow>& load_rows()
          [](const ToolSettingsManager& s) -> QVariant { return s.stored_language(current_language_code()); }},
         {"_clip_font_combo", ControlAdapter::combo_data, VELQA_TYPED(clipboard_font_size)},
         {"_clip_opacity_combo", ControlAdapter::combo_data, VELQA_TYPED(clipboard_window_opacity)},
-        {"_color_picker_style_combo", ControlAdapter::combo_data, VELQA_TYPED(color_picker_style)},
     };
     return rows;
 }

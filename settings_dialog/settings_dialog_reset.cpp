@@ -203,8 +203,6 @@ void SettingsDialog::reset_capture_page()
     const ResetTo to{this};
     load_bound_controls(true, QString(),
                         key_set({"recording_hide_toolbar_in_captures", "upload_link_format", "ocr_release_when_idle"}));
-    to.combo_position("capture_engine_combo",
-                      static_cast<int>(CAPTURE_ENGINES.indexOf(to.def("capture_engine").toString())));
     if (mask_color) {
         mask_color =
             QColor(to.def("mask_color_r").toInt(), to.def("mask_color_g").toInt(), to.def("mask_color_b").toInt(), 255);
@@ -262,7 +260,6 @@ void SettingsDialog::reset_appearance_page()
         if (QWidget* button = to.widget("_theme_color_btn"))
             show_color_swatch(button, *theme_color);
     }
-    to.combo_data("_color_picker_style_combo", "color_picker_style");
 }
 
 void SettingsDialog::reset_translation_page()

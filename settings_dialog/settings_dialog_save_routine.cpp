@@ -126,14 +126,6 @@ const std::vector<SaveRow>& translation_rows()
     return rows;
 }
 
-const std::vector<SaveRow>& tail_rows()
-{
-    static const std::vector<SaveRow> rows{
-        {"capture_engine_combo", SaveFrom::combo_text, VELQA_SET(set_capture_engine, toString)},
-    };
-    return rows;
-}
-
 #undef VELQA_SET
 #undef VELQA_STORE_AT
 
@@ -217,7 +209,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     if (shown_multi_paste_separator && changed.contains(QStringLiteral("clipboard_separator")))
         settings->store_value(QStringLiteral("clipboard/multi_paste_separator"), shown_multi_paste_separator());
     save_inapp_shortcuts(changed);
-    run_rows(tail_rows());
     save_setting_step(SaveStep::tail, changed);
     if (contains_any(changed, {QStringLiteral("_clip_theme_name"), QStringLiteral("_clip_font_combo"),
                                QStringLiteral("_clip_opacity_combo")}))
@@ -240,8 +231,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         look.set_selection_handle_style(combo->currentData(Qt::UserRole).toString());
     if (auto* combo = qobject_cast<QComboBox*>(changed_control("_selection_handle_size_combo")))
         look.set_selection_handle_size(combo->currentData(Qt::UserRole).toString());
-    if (auto* combo = qobject_cast<QComboBox*>(changed_control("_color_picker_style_combo")))
-        settings->store_value(QStringLiteral("app/color_picker_style"), combo->currentData(Qt::UserRole).toString());
     save_setting_step(SaveStep::appearance, changed);
 
     applied_keys = changed;

@@ -42,16 +42,26 @@ std::vector<ComboItem> items(std::initializer_list<std::pair<const char*, const 
 
 void add_capture_group(SettingsDialog* dialog, PageFrame& frame)
 {
-    ToolSettingsManager* store = dialog->settings;
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "General"), kCapture);
     std::vector<ComboItem> engines = items({{QT_TRANSLATE_NOOP("SettingsDialog", "Auto (Recommended)"), "auto"},
                                             {QT_TRANSLATE_NOOP("SettingsDialog", "Standard"), "mss"}},
                                            true);
     engines.push_back({QStringLiteral("HDR"), QStringLiteral("hdr")});
-    dialog->add_combo_card(
-        group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Capture Engine"),
-        QT_TRANSLATE_NOOP("SettingsDialog", "Auto uses the HDR engine when a display has HDR turned on."),
-        QStringLiteral("capture_engine_combo"), engines, store->capture_engine());
+    // Shown by position in the engine list; a default the list does not hold shows nothing.
+    SettingBinding engine = key_binding(QStringLiteral("capture_engine_combo"), QStringLiteral("capture_engine"),
+                                        ControlAdapter::combo_position, SaveStep::tail);
+    engine.read = [](const ToolSettingsManager& settings) -> QVariant {
+        return std::max<int>(0, static_cast<int>(CAPTURE_ENGINES.indexOf(settings.capture_engine())));
+    };
+    engine.reset = [](const ToolSettingsManager& settings) -> QVariant {
+        return static_cast<int>(
+            CAPTURE_ENGINES.indexOf(settings.defaults().value(QStringLiteral("capture_engine")).toString()));
+    };
+    engine.write = typed_write<QString, &ToolSettingsManager::set_capture_engine>();
+    add_setting_combo_card(
+        dialog, group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Capture Engine"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "Auto uses the HDR engine when a display has HDR turned on."), engines,
+        std::move(engine));
     dialog->add_switch_card(
         group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Include Mouse Pointer"),
         QT_TRANSLATE_NOOP("SettingsDialog",
@@ -79,7 +89,6 @@ void configure_file_names(SettingsDialog* dialog)
 
 void add_auto_save_cards(SettingsDialog* dialog, SettingsCardGroup* group)
 {
-    ToolSettingsManager* store = dialog->settings;
     group->addSettingCard(new SettingCard(
         resolve_icon(FluentIcon::Save), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Auto-save")),
         settings_tr(QT_TRANSLATE_NOOP(
@@ -128,7 +137,6 @@ void add_save_folder_card(SettingsDialog* dialog, SettingsCardGroup* group)
 
 void add_format_cards(SettingsDialog* dialog, SettingsCardGroup* group)
 {
-    ToolSettingsManager* store = dialog->settings;
     add_setting_combo_card(
         dialog, group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "Save Format"),
         QT_TRANSLATE_NOOP("SettingsDialog", "File format for auto-saved screenshots."),
@@ -211,7 +219,6 @@ void add_file_cards(SettingsDialog* dialog, SettingsCardGroup* group)
 
 void add_smart_selection_group(SettingsDialog* dialog, PageFrame& frame)
 {
-    ToolSettingsManager* store = dialog->settings;
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Smart Selection"), kCapture);
     add_setting_combo_card(
         dialog, group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Detection Precision"),
