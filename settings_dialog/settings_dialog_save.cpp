@@ -22,8 +22,7 @@ namespace velqa {
 // Snapshot rows: controls whose checked state is their value.
 const QStringList& settings_toggle_names()
 {
-    static const QStringList names{"ocr_enable_toggle", "split_sentences_toggle", "autostart_toggle",
-                                   "run_as_admin_toggle"};
+    static const QStringList names{"ocr_enable_toggle", "autostart_toggle", "run_as_admin_toggle"};
     return names;
 }
 
@@ -31,10 +30,9 @@ const QStringList& settings_toggle_names()
 const QStringList& settings_combo_names()
 {
     static const QStringList names{
-        "shift_line_angle_combo",    "translation_target_combo", "language_combo",
-        "_ui_theme_combo",           "_ui_scale_combo",          "_dialog_scale_combo",
-        "_selection_border_combo",   "_selection_handle_combo",  "_selection_handle_size_combo",
-        "_color_picker_style_combo", "capture_engine_combo"};
+        "shift_line_angle_combo",  "translation_target_combo", "language_combo",
+        "_ui_theme_combo",         "_ui_scale_combo",          "_dialog_scale_combo",
+        "_selection_border_combo", "_selection_handle_combo",  "_selection_handle_size_combo"};
     return names;
 }
 
