@@ -11,6 +11,7 @@
 #include "settings_dialog/provider_fields.h"
 #include "settings_dialog/search/search_index.h"
 #include "settings_dialog/setting_binding.h"
+#include "settings_dialog/settings_page.h"
 #include "settings_dialog/settings_page_table.h"
 #include "ui/kit/frameless_window.h"
 
@@ -145,6 +146,8 @@ class SettingsDialog : public FrostedFramelessDialog {
     // Binds a setting to the control its page just built, registers the control under the
     // binding's name and shows the stored value in it.
     void bind_setting(SettingBinding binding, QWidget* control);
+    // Takes a page's part whose state is more than one control's value.
+    void adopt_settings_page(std::unique_ptr<SettingsPage> part);
     void bind_control(const QString& key, QWidget* control);
     void add_inapp_editor(const QString& id, QLineEdit* editor);
 
@@ -244,6 +247,7 @@ class SettingsDialog : public FrostedFramelessDialog {
     QStackedWidget* pages = nullptr;
     std::vector<Binding> bindings;
     std::vector<SettingBinding> setting_bindings;
+    std::vector<std::unique_ptr<SettingsPage>> page_parts;
     std::vector<InAppEditor> inapp_editors;
     QMap<QString, QPointer<QWidget>> named_controls;
     std::vector<std::function<void()>> refresh_hooks;
@@ -302,15 +306,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     ClipboardLookHooks clipboard_look;
     // The general page's engine list, rebuilt for an engine and a model.
     std::function<void(const QString& engine, const QString& model)> refresh_ocr_engine_combo;
-    // The other pages' parts of their resets.
-    std::function<void(const QString& separator)> load_multi_paste_separator;
-    // The clipboard page's multi-paste separator as its card holds it, for the snapshot and save.
-    std::function<QString()> shown_multi_paste_separator;
-    std::function<void()> reset_special_paste;
-    // The clipboard page's edited special-paste list as stored text, for the snapshot, and its
-    // write; both installed once that page is built.
-    std::function<QString()> pending_special_paste_text;
-    std::function<void()> save_special_paste;
     std::function<void(QWidget* button, const QString& theme)> show_clipboard_theme_swatch;
     std::function<void()> refresh_upload_targets;
     // The import reader's temporary store, and its error for a failed apply step.

@@ -25,11 +25,21 @@ void SettingsDialog::bind_setting(SettingBinding binding, QWidget* control)
     setting_bindings.push_back(std::move(binding));
 }
 
+void SettingsDialog::adopt_settings_page(std::unique_ptr<SettingsPage> part)
+{
+    part->load(*settings);
+    page_parts.push_back(std::move(part));
+}
+
 void SettingsDialog::load_setting_bindings()
 {
     for (const SettingBinding& binding : setting_bindings) {
         if (binding.control)
             show_setting(binding.adapter, binding.control, loaded_value(binding, *settings), binding.fallback);
+    }
+    for (const std::unique_ptr<SettingsPage>& part : page_parts) {
+        if (part->anchor())
+            part->load(*settings);
     }
 }
 
@@ -38,6 +48,10 @@ void SettingsDialog::snapshot_setting_bindings(QVariantMap& values) const
     for (const SettingBinding& binding : setting_bindings) {
         if (binding.control)
             values.insert(binding.name, snapshot_of(binding.adapter, binding.control));
+    }
+    for (const std::unique_ptr<SettingsPage>& part : page_parts) {
+        if (part->anchor())
+            part->snapshot(values);
     }
 }
 
@@ -53,6 +67,10 @@ void SettingsDialog::save_setting_step(SaveStep step, const QSet<QString>& chang
         else
             settings->set_value(binding.key, value);
     }
+    for (const std::unique_ptr<SettingsPage>& part : page_parts) {
+        if (part->step() == step && part->anchor())
+            part->apply(*settings, changed);
+    }
 }
 
 void SettingsDialog::reset_setting_bindings(const QWidget* page)
@@ -62,6 +80,10 @@ void SettingsDialog::reset_setting_bindings(const QWidget* page)
             continue;
         const QVariant value = binding.reset ? binding.reset(*settings) : settings->defaults().value(binding.key);
         show_setting(binding.adapter, binding.control, value, binding.fallback);
+    }
+    for (const std::unique_ptr<SettingsPage>& part : page_parts) {
+        if (page && part->anchor() && page->isAncestorOf(part->anchor()))
+            part->reset(*settings);
     }
 }
 

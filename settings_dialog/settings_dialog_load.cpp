@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStackedWidget>
 
 namespace velqa {
 
@@ -143,8 +144,11 @@ void SettingsDialog::load_settings()
 
 void SettingsDialog::load_clipboard_page()
 {
-    if (load_multi_paste_separator && has_named_control(QStringLiteral("clipboard_separator_combo")))
-        load_multi_paste_separator(settings->clipboard_multi_paste_separator());
+    const QWidget* page = pages->widget(kClipboardPage);
+    for (const std::unique_ptr<SettingsPage>& part : page_parts) {
+        if (page && part->anchor() && page->isAncestorOf(part->anchor()))
+            part->load(*settings);
+    }
     QWidget* theme_button = qobject_cast<QWidget*>(named_control(QStringLiteral("_clip_theme_btn")));
     if (!theme_button)
         return;

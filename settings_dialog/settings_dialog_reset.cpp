@@ -236,10 +236,6 @@ void SettingsDialog::reset_clipboard_page()
 {
     const ResetTo to{this};
     load_bound_controls(true, QString(), clipboard_reset_keys());
-    if (load_multi_paste_separator)
-        load_multi_paste_separator(to.def("clipboard_multi_paste_separator").toString());
-    if (reset_special_paste)
-        reset_special_paste();
     if (clip_theme_name) {
         clip_theme_name = to.def("clipboard_theme").toString();
         if (QWidget* button = to.widget("_clip_theme_btn"); button && show_clipboard_theme_swatch)

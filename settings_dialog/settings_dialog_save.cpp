@@ -126,10 +126,6 @@ QVariantMap SettingsDialog::collect_values() const
         if (QComboBox* combo = combo_control(name))
             values.insert(name, combo->currentData(Qt::UserRole));
     }
-    if (pending_special_paste_text)
-        values.insert(QStringLiteral("clipboard_special_paste_entries"), pending_special_paste_text());
-    if (shown_multi_paste_separator && has_named_control(QStringLiteral("clipboard_separator_combo")))
-        values.insert(QStringLiteral("clipboard_separator"), shown_multi_paste_separator());
     if (provider_field_controls && provider_registry) {
         for (const ProviderField& field : provider_fields::all_fields(*provider_registry)) {
             if (const QWidget* control = provider_field_controls->value(field.key))

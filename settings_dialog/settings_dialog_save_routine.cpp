@@ -204,10 +204,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
 
     save_setting_step(SaveStep::language, changed);
     save_setting_step(SaveStep::clipboard, changed);
-    if (save_special_paste && changed.contains(QStringLiteral("clipboard_special_paste_entries")))
-        save_special_paste();
-    if (shown_multi_paste_separator && changed.contains(QStringLiteral("clipboard_separator")))
-        settings->store_value(QStringLiteral("clipboard/multi_paste_separator"), shown_multi_paste_separator());
     save_inapp_shortcuts(changed);
     save_setting_step(SaveStep::tail, changed);
     if (contains_any(changed, {QStringLiteral("_clip_theme_name"), QStringLiteral("_clip_font_combo"),

@@ -316,16 +316,38 @@ void build_multi_paste_group(SettingsDialog* dialog, SettingsCardGroup* group)
     add_bound_cards(dialog, group, multi_paste_cards());
 }
 
-// The special-paste arrangement the Manage dialog edits; written by the dialog's next save.
+// The special-paste arrangement the Manage dialog edits, compared as its stored text; written by
+// the dialog's next save. Loaded once, when the page is built.
+class SpecialPastePart : public SettingsPage {
+  public:
+    SpecialPastePart(std::shared_ptr<clipboard::SpecialPasteList> pending, QWidget* anchor)
+        : pending_(std::move(pending)), anchor_(anchor)
+    {
+    }
+    const QWidget* anchor() const override { return anchor_; }
+    SaveStep step() const override { return SaveStep::clipboard; }
+    void load(const ToolSettingsManager&) override {}
+    void snapshot(QVariantMap& values) const override
+    {
+        values.insert(kEntriesName, clipboard::serialize_special_paste_options(*pending_));
+    }
+    void apply(ToolSettingsManager& store, const QSet<QString>& changed) override
+    {
+        if (changed.contains(kEntriesName))
+            clipboard::save_special_paste_options(&store, *pending_);
+    }
+    void reset(const ToolSettingsManager&) override { *pending_ = clipboard::default_special_paste_options(); }
+
+  private:
+    inline static const QString kEntriesName = QStringLiteral("clipboard_special_paste_entries");
+    std::shared_ptr<clipboard::SpecialPasteList> pending_;
+    QPointer<QWidget> anchor_;
+};
+
 void build_special_paste_group(SettingsDialog* dialog, SettingsCardGroup* group)
 {
     using clipboard::SpecialPasteList;
     auto pending = std::make_shared<SpecialPasteList>(clipboard::load_special_paste_options(dialog->settings));
-    dialog->pending_special_paste_text = [pending] { return clipboard::serialize_special_paste_options(*pending); };
-    dialog->save_special_paste = [dialog, pending] {
-        clipboard::save_special_paste_options(dialog->settings, *pending);
-    };
-    dialog->reset_special_paste = [pending] { *pending = clipboard::default_special_paste_options(); };
 
     auto* card = new SettingCard(
         resolve_icon(FluentIcon::Paste), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Special Paste Menu")),
@@ -333,6 +355,7 @@ void build_special_paste_group(SettingsDialog* dialog, SettingsCardGroup* group)
         group);
     PushButton* manage = add_button(card, QT_TRANSLATE_NOOP("SettingsDialog", "Manage"));
     dialog->register_named_control(QStringLiteral("special_paste_manage_btn"), manage);
+    dialog->adopt_settings_page(std::make_unique<SpecialPastePart>(pending, manage));
     QObject::connect(manage, &QPushButton::clicked, dialog, [dialog, pending] {
         if (std::optional<SpecialPasteList> edited = clipboard::edit_special_paste_options(dialog, *pending)) {
             *pending = *edited;
