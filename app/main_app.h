@@ -178,6 +178,8 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     // After a language or dialog-scale change: a visible manage dialog is made anew and shown.
     void reshow_manage_dialog();
     void apply_saved_settings(SettingsDialog* dialog);
+    // Installs the live clipboard look and subscribes the saves' effects (app/settings_effects.cpp).
+    void connect_settings_effects(SettingsDialog* dialog);
     void on_admin_mode_enabled();
     SettingsDialog* settings_window() const;
 

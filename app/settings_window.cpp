@@ -1,26 +1,17 @@
 // MainApp's settings window: made once (at start when the user wants it warm, or on first use),
 // opened from the tray and the clipboard window, rebuilt for a new language or dialog scale at
-// the page the user had, and the receiver of its saves, which pushes each changed setting to
-// the part of the program that keeps it live.
+// the page the user had; its saves go to the effects of app/settings_effects.cpp.
 #include "app/elevation.h"
 #include "app/main_app.h"
 #include "app/start_at_sign_in.h"
-#include "capture/capture_service.h"
-#include "clipboard/clipboard_controller.h"
-#include "clipboard/clipboard_manager.h"
-#include "clipboard/clipboard_window.h"
 #include "core/logger.h"
 #include "ocr/download/model_downloads.h"
 #include "ocr/ui/ppocr_model_dialog.h"
-#include "pin/pin_manager.h"
 #include "platform/integration.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/pages/ocr_group.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/settings_dialog.h"
-#include "translation_ui/translation_manager.h"
-
-#include <QTimer>
 
 namespace velqa {
 
@@ -70,7 +61,7 @@ void MainApp::preload_settings_window()
     };
     dialog->elevation_state = [this] { return AdminTask(*platform_.elevation()).elevation_state(); };
     settings_window_ = dialog;
-    connect(dialog, &SettingsDialog::settings_applied, this, [this, dialog] { apply_saved_settings(dialog); });
+    connect_settings_effects(dialog);
     connect(dialog, &SettingsDialog::admin_mode_enabled, this, &MainApp::on_admin_mode_enabled);
     connect(dialog, &SettingsDialog::wizard_requested, this, &MainApp::run_welcome_wizard);
     log_debug("设置窗口预加载完成", kPreloadTag);
@@ -116,38 +107,6 @@ void MainApp::rebuild_settings_window(std::optional<bool> reopen)
         settings_window_->restore_view_state(state);
         show_settings_window();
     }
-}
-
-void MainApp::apply_saved_settings(SettingsDialog* dialog)
-{
-    const QSet<QString>& changed = dialog->applied_keys;
-    if (changed.contains(QStringLiteral("clipboard_enabled_toggle")))
-        set_clipboard_monitoring_enabled(settings_->clipboard_enabled());
-    // The open store keeps the limit and the private-content choice it was opened with.
-    if (changed.contains(QStringLiteral("clipboard_history_limit_spin")) ||
-        changed.contains(QStringLiteral("clipboard_record_private")))
-        clipboard::ClipboardManager::instance().apply_settings();
-    if (dialog->hotkeys_changed())
-        update_hotkey(true);
-    if (changed.contains(QStringLiteral("capture_engine_combo")))
-        CaptureService::apply_engine(settings_->capture_engine());
-    if (changed.contains(QStringLiteral("explorer_context_menu")))
-        refresh_explorer_verbs();
-    if (changed.contains(QStringLiteral("translation_target_combo")) && TranslationManager::has_instance())
-        TranslationManager::instance()->set_target_lang(settings_->translation_target_lang());
-    // The open history window keeps what it read when it was built: it takes the saved paste
-    // choices and shows the changed list settings now.
-    if (clipboard_window_) {
-        clipboard_window_->controller()->apply_settings();
-        clipboard_window_->on_settings_changed(changed);
-    }
-    PinManager::instance()->refresh_all_appearance();
-    // The slot runs inside the dialog's own signal: the rebuild waits for the next turn.
-    if (dialog->dialog_scale_changed || dialog->language_changed)
-        QTimer::singleShot(0, this, [this] { rebuild_settings_window(std::nullopt); });
-    // A language switch rebuilds the manage dialog through language_changed already.
-    if (dialog->dialog_scale_changed && !dialog->language_changed)
-        QTimer::singleShot(0, this, [this] { reshow_manage_dialog(); });
 }
 
 void MainApp::on_admin_mode_enabled()

@@ -10,6 +10,8 @@
 #include "settings_dialog/page_build.h"
 #include "settings_dialog/provider_fields.h"
 #include "settings_dialog/search/search_index.h"
+#include "settings_dialog/setting_binding.h"
+#include "settings_dialog/settings_page.h"
 #include "settings_dialog/settings_page_table.h"
 #include "ui/kit/frameless_window.h"
 
@@ -141,6 +143,11 @@ class SettingsDialog : public FrostedFramelessDialog {
     SwitchSettingCard* add_switch_card(SettingCardGroup* group, const IconArg& icon, const char* title,
                                        const char* content, const QString& key);
     void register_named_control(const QString& name, QWidget* control);
+    // Binds a setting to the control its page just built, registers the control under the
+    // binding's name and shows the stored value in it.
+    void bind_setting(SettingBinding binding, QWidget* control);
+    // Takes a page's part whose state is more than one control's value.
+    void adopt_settings_page(std::unique_ptr<SettingsPage> part);
     void bind_control(const QString& key, QWidget* control);
     void add_inapp_editor(const QString& id, QLineEdit* editor);
 
@@ -154,6 +161,10 @@ class SettingsDialog : public FrostedFramelessDialog {
     QLineEdit* inapp_editor(const QString& id) const;
     QStringList inapp_bindings() const;
     bool hotkeys_changed() const;
+    bool inapp_shortcuts_changed() const;
+    // The last save's applied names, a bound setting's name given as its settings key: what the
+    // effects of a save subscribe to.
+    QSet<QString> applied_settings() const;
 
     static bool toggle_state(const QWidget* widget);
     static void set_toggle_checked(QWidget* widget, bool checked);
@@ -201,12 +212,12 @@ class SettingsDialog : public FrostedFramelessDialog {
     void put_back_shortcut_edits(const std::vector<std::pair<QString, QString>>& mouse_edits,
                                  const std::vector<std::pair<QString, QString>>& inapp_edits, bool stored);
     void check_shortcut_conflicts(QSet<QString>& changed);
-    void pick_log_folder();
     void pick_save_folder();
-    void open_log_folder();
     void open_save_folder();
 
     // Outside state and derived texts.
+    // Makes the page's refresh of outside state (page_refresh.h), runs it once and again at every
+    // refresh_external_state; returns its run.
     template <typename Loader, typename Applier>
     std::function<void()> add_external_refresh(Loader loader, Applier applier);
     void schedule_clipboard_size_refresh(int delay_ms);
@@ -235,6 +246,8 @@ class SettingsDialog : public FrostedFramelessDialog {
     QString initial_hotkey;
     QStackedWidget* pages = nullptr;
     std::vector<Binding> bindings;
+    std::vector<SettingBinding> setting_bindings;
+    std::vector<std::unique_ptr<SettingsPage>> page_parts;
     std::vector<InAppEditor> inapp_editors;
     QMap<QString, QPointer<QWidget>> named_controls;
     std::vector<std::function<void()>> refresh_hooks;
@@ -293,15 +306,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     ClipboardLookHooks clipboard_look;
     // The general page's engine list, rebuilt for an engine and a model.
     std::function<void(const QString& engine, const QString& model)> refresh_ocr_engine_combo;
-    // The other pages' parts of their resets.
-    std::function<void(const QString& separator)> load_multi_paste_separator;
-    // The clipboard page's multi-paste separator as its card holds it, for the snapshot and save.
-    std::function<QString()> shown_multi_paste_separator;
-    std::function<void()> reset_special_paste;
-    // The clipboard page's edited special-paste list as stored text, for the snapshot, and its
-    // write; both installed once that page is built.
-    std::function<QString()> pending_special_paste_text;
-    std::function<void()> save_special_paste;
     std::function<void(QWidget* button, const QString& theme)> show_clipboard_theme_swatch;
     std::function<void()> refresh_upload_targets;
     // The import reader's temporary store, and its error for a failed apply step.
@@ -355,6 +359,10 @@ class SettingsDialog : public FrostedFramelessDialog {
     void add_new_values_to_baseline();
     void drop_replaceable_requests();
     void load_settings();
+    void load_setting_bindings();
+    void snapshot_setting_bindings(QVariantMap& values) const;
+    void save_setting_step(SaveStep step, const QSet<QString>& changed);
+    void reset_setting_bindings(const QWidget* page);
     void note_failed_build(int page, const std::exception& error);
     void save_global_hotkeys(QSet<QString>& changed);
     void save_inapp_shortcuts(QSet<QString>& changed);
@@ -365,9 +373,7 @@ class SettingsDialog : public FrostedFramelessDialog {
     void reset_clipboard_page();
     void reset_appearance_page();
     void reset_translation_page();
-    void reset_log_page();
     void reset_other_page();
-    void reset_developer_page();
     void reset_pin_page();
     void load_translation_page();
     void save_translation_page(const QSet<QString>& changed);
@@ -406,11 +412,9 @@ QString stored_mouse_binding(const ToolSettingsManager* settings, const QString&
 // The live value of an appearance setting; invalid for any other key.
 QVariant current_appearance_value(const QString& key);
 void show_color_swatch(QWidget* widget, const QColor& color);
-// The first item whose user data equals value, or -1.
-int index_of_data(const QComboBox* combo, const QVariant& value);
 // A binding text as the hotkey card shows it: each part capitalised, " + " between parts.
 QString hotkey_card_text(const QString& binding);
 
 } // namespace velqa
 
-#include "settings_dialog/external_refresh.h"
+#include "settings_dialog/page_refresh.h"

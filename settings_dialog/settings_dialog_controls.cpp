@@ -3,7 +3,7 @@
 // destroyed control is simply not found.
 #include "settings_dialog/settings_dialog.h"
 
-#include "settings_dialog/mouse_binding_editor.h"
+#include "input/editors/mouse_binding_editor.h"
 
 #include "input/editors/hotkey_editor.h"
 #include "input/inapp_binding_text.h"
@@ -36,15 +36,6 @@ void add_items(QComboBox* combo, const std::vector<ComboItem>& items)
 }
 
 } // namespace
-
-int index_of_data(const QComboBox* combo, const QVariant& value)
-{
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemData(i, Qt::UserRole) == value)
-            return i;
-    }
-    return -1;
-}
 
 QStringList hotkey_editor_names(const QString& base_name)
 {
@@ -223,40 +214,22 @@ bool SettingsDialog::hotkeys_changed() const
 
 bool SettingsDialog::toggle_state(const QWidget* widget)
 {
-    if (const auto* card = qobject_cast<const SwitchSettingCard*>(widget))
-        return card->isChecked();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-        return button->isChecked();
-    return false;
+    return setting_of(ControlAdapter::toggle, widget).toBool();
 }
 
 void SettingsDialog::set_toggle_checked(QWidget* widget, bool checked)
 {
-    if (auto* card = qobject_cast<SwitchSettingCard*>(widget))
-        card->setChecked(checked);
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        button->setChecked(checked);
+    show_setting(ControlAdapter::toggle, widget, checked);
 }
 
 QString SettingsDialog::control_text(const QWidget* widget)
 {
-    if (const auto* hotkey = qobject_cast<const HotkeyEdit*>(widget))
-        return hotkey->text();
-    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
-        return edit->text();
-    if (const auto* label = qobject_cast<const QLabel*>(widget))
-        return label->text();
-    return {};
+    return setting_of(ControlAdapter::text, widget).toString();
 }
 
 void SettingsDialog::set_control_text(QWidget* widget, const QString& text)
 {
-    if (auto* hotkey = qobject_cast<HotkeyEdit*>(widget))
-        hotkey->setText(text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        edit->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(widget))
-        label->setText(text);
+    show_setting(ControlAdapter::text, widget, text);
 }
 
 QVariant SettingsDialog::control_value(const QWidget* widget)

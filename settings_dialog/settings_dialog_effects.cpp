@@ -4,9 +4,9 @@
 #include "settings_dialog/settings_dialog.h"
 
 #include "input/editors/hotkey_editor.h"
+#include "input/editors/mouse_binding_editor.h"
 #include "input/inapp_binding_text.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/mouse_binding_editor.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/kit/standard_dialog.h"
 
@@ -213,16 +213,6 @@ void SettingsDialog::check_shortcut_conflicts(QSet<QString>& changed)
         box->setAttribute(Qt::WA_DeleteOnClose);
 }
 
-void SettingsDialog::pick_log_folder()
-{
-    const QString folder = get_existing_directory(
-        this, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Select Log Save Folder")), settings->log_dir());
-    if (folder.isEmpty())
-        return;
-    if (auto* label = qobject_cast<QWidget*>(named_control(QStringLiteral("path_lbl"))))
-        set_control_text(label, QDir::toNativeSeparators(folder));
-}
-
 void SettingsDialog::pick_save_folder()
 {
     const QString folder =
@@ -247,11 +237,6 @@ void open_folder(const QString& folder)
 }
 
 } // namespace
-
-void SettingsDialog::open_log_folder()
-{
-    open_folder(settings->log_dir());
-}
 
 void SettingsDialog::open_save_folder()
 {

@@ -1,9 +1,10 @@
-// Loading the controls from the settings store: the bound controls, the named controls of
-// every built page in one ordered table, the hotkey and in-app key editors, and the appearance
-// controls from a value reader. Loading writes nothing and blocks no signals.
+// Loading the controls from the settings store: the controls bound by key, the hotkey and in-app
+// key editors, the named controls not yet bound by their page in one ordered table, the settings
+// the pages bound, and the appearance controls from a value reader. Loading writes nothing and
+// blocks no signals.
 #include "settings_dialog/settings_dialog.h"
 
-#include "settings_dialog/mouse_binding_editor.h"
+#include "input/editors/mouse_binding_editor.h"
 
 #include "core/global_constants.h"
 #include "input/editors/hotkey_editor.h"
@@ -17,19 +18,17 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStackedWidget>
 
 namespace velqa {
 
 namespace {
 
-// How a named control takes its value.
-enum class LoadAs { toggle, combo_data, combo_text, combo_position, spin, slider, text };
-
 using Reader = QVariant (*)(const ToolSettingsManager&);
 
 struct LoadRow {
     const char* name;
-    LoadAs kind;
+    ControlAdapter kind;
     Reader read;
 };
 
@@ -38,104 +37,31 @@ template <typename List, typename Value> QVariant position_in(const List& list, 
     return std::max<int>(0, static_cast<int>(list.indexOf(value)));
 }
 
-QVariant by_key(const ToolSettingsManager& s, const char* key)
-{
-    return s.value(QString::fromLatin1(key)).toBool();
-}
-
 #define VELQA_TYPED(getter) [](const ToolSettingsManager& s) -> QVariant { return QVariant::fromValue(s.getter()); }
-#define VELQA_BY_KEY(key) [](const ToolSettingsManager& s) -> QVariant { return by_key(s, key); }
 
 // The named controls in load order. Rows whose control is not built are skipped.
 const std::vector<LoadRow>& load_rows()
 {
     static const std::vector<LoadRow> rows{
-        {"cursor_move_combo", LoadAs::combo_data, VELQA_TYPED(inapp_cursor_move_mode)},
-        {"clipboard_pick_combo", LoadAs::combo_data, VELQA_TYPED(inapp_clipboard_pick_mode)},
-        {"capture_engine_combo", LoadAs::combo_position,
-         [](const ToolSettingsManager& s) { return position_in(CAPTURE_ENGINES, s.capture_engine()); }},
-        {"engine_combo", LoadAs::combo_data, VELQA_TYPED(long_stitch_engine)},
-        {"ignore_top_pixels_spinbox", LoadAs::spin, VELQA_TYPED(long_stitch_ignore_top_pixels)},
-        {"smart_mode_combo", LoadAs::combo_position,
-         [](const ToolSettingsManager& s) { return position_in(SMART_SELECTION_MODES, s.smart_selection_mode()); }},
-        {"smart_animation_toggle", LoadAs::toggle, VELQA_TYPED(smart_selection_animation)},
-        {"ocr_copy_directly_toggle", LoadAs::toggle, VELQA_TYPED(ocr_copy_directly)},
-        {"barcode_copy_single_toggle", LoadAs::toggle, VELQA_TYPED(barcode_copy_single)},
-        {"cross_tool_selection_toggle", LoadAs::toggle, VELQA_TYPED(cross_tool_selection)},
-        {"shift_line_angle_combo", LoadAs::combo_position,
+        {"shift_line_angle_combo", ControlAdapter::combo_position,
          [](const ToolSettingsManager& s) { return position_in(SHIFT_LINE_ANGLES, s.shift_line_angle()); }},
-        {"text_always_on_top_toggle", LoadAs::toggle, VELQA_TYPED(text_always_on_top)},
-        {"save_toggle", LoadAs::toggle, VELQA_TYPED(screenshot_save_enabled)},
-        {"screenshot_pin_save_toggle", LoadAs::toggle, VELQA_TYPED(screenshot_pin_save_enabled)},
-        {"screenshot_save_original_toggle", LoadAs::toggle, VELQA_TYPED(screenshot_save_original_enabled)},
-        {"clipboard_file_reference_toggle", LoadAs::toggle, VELQA_TYPED(clipboard_file_reference_enabled)},
-        {"watermark_auto_toggle", LoadAs::toggle, VELQA_TYPED(screenshot_watermark_auto)},
-        {"save_path_lbl", LoadAs::text, VELQA_TYPED(screenshot_save_path)},
-        {"screenshot_format_combo", LoadAs::combo_position,
-         [](const ToolSettingsManager& s) {
-             const QStringList formats{QStringLiteral("PNG"), QStringLiteral("JPG"), QStringLiteral("BMP"),
-                                       QStringLiteral("WEBP"), QStringLiteral("PDF")};
-             return position_in(formats, s.screenshot_format().toUpper());
-         }},
-        {"save_dialog_style_combo", LoadAs::combo_data, VELQA_TYPED(save_dialog_style)},
-        {"screenshot_quality_slider", LoadAs::slider,
-         [](const ToolSettingsManager& s) -> QVariant { return std::clamp(s.screenshot_quality(), 1, 100); }},
-        {"png_compression_combo", LoadAs::combo_data, VELQA_TYPED(png_compression)},
-        {"pdf_page_size_combo", LoadAs::combo_data, VELQA_TYPED(pdf_page_size)},
-        {"magnifier_enabled_toggle", LoadAs::toggle, VELQA_BY_KEY("magnifier_enabled")},
-        {"magnifier_grid_toggle", LoadAs::toggle, VELQA_BY_KEY("magnifier_grid")},
-        {"magnifier_selection_toggle", LoadAs::toggle, VELQA_BY_KEY("magnifier_selection")},
-        {"magnifier_hint_toggle", LoadAs::toggle, VELQA_BY_KEY("magnifier_hint")},
-        {"ocr_enable_toggle", LoadAs::toggle, VELQA_TYPED(ocr_enabled)},
-        {"ocr_result_position_combo", LoadAs::combo_data, VELQA_TYPED(ocr_result_position)},
-        {"translation_provider_combo", LoadAs::combo_data, VELQA_TYPED(translation_provider)},
+        {"save_path_lbl", ControlAdapter::text, VELQA_TYPED(screenshot_save_path)},
+        {"ocr_enable_toggle", ControlAdapter::toggle, VELQA_TYPED(ocr_enabled)},
         // The stored text itself: an empty one must not become the interface language.
-        {"translation_target_combo", LoadAs::combo_data,
+        {"translation_target_combo", ControlAdapter::combo_data,
          [](const ToolSettingsManager& s) -> QVariant { return s.raw_translation_target_lang().toString(); }},
-        {"screenshot_translate_mode_combo", LoadAs::combo_data, VELQA_TYPED(screenshot_translate_mode)},
-        {"split_sentences_toggle", LoadAs::toggle, VELQA_TYPED(translation_split_sentences)},
-        {"preserve_formatting_toggle", LoadAs::toggle, VELQA_TYPED(translation_preserve_formatting)},
-        {"translation_auto_close_toggle", LoadAs::toggle, VELQA_TYPED(translation_popup_auto_close)},
-        {"log_toggle", LoadAs::toggle, VELQA_TYPED(log_enabled)},
-        {"log_level_combo", LoadAs::combo_text, VELQA_TYPED(log_level)},
-        {"log_retention_combo", LoadAs::combo_data, VELQA_TYPED(log_retention_days)},
-        {"path_lbl", LoadAs::text, VELQA_TYPED(log_dir)},
-        {"clipboard_enabled_toggle", LoadAs::toggle, VELQA_TYPED(clipboard_enabled)},
-        {"clipboard_history_limit_spin", LoadAs::spin, VELQA_TYPED(clipboard_history_limit)},
-        {"autostart_toggle", LoadAs::toggle, VELQA_TYPED(autostart_enabled)},
-        {"run_as_admin_toggle", LoadAs::toggle, VELQA_TYPED(run_as_admin)},
-        {"show_main_window_toggle", LoadAs::toggle, VELQA_TYPED(show_main_window)},
-        {"auto_update_toggle", LoadAs::toggle, VELQA_TYPED(auto_update)},
-        {"pin_auto_toolbar_toggle", LoadAs::toggle, VELQA_TYPED(pin_auto_toolbar)},
+        {"autostart_toggle", ControlAdapter::toggle, VELQA_TYPED(autostart_enabled)},
+        {"run_as_admin_toggle", ControlAdapter::toggle, VELQA_TYPED(run_as_admin)},
         // An absent language is the running one, so nothing switches when it is picked.
-        {"language_combo", LoadAs::combo_data,
+        {"language_combo", ControlAdapter::combo_data,
          [](const ToolSettingsManager& s) -> QVariant { return s.stored_language(current_language_code()); }},
-        {"preload_screenshot_toggle", LoadAs::toggle, VELQA_BY_KEY("preload_screenshot")},
-        {"preload_toolbar_toggle", LoadAs::toggle, VELQA_BY_KEY("preload_toolbar")},
-        {"preload_ocr_toggle", LoadAs::toggle, VELQA_BY_KEY("preload_ocr")},
-        {"preload_settings_toggle", LoadAs::toggle, VELQA_BY_KEY("preload_settings")},
-        {"preload_clipboard_toggle", LoadAs::toggle, VELQA_BY_KEY("preload_clipboard")},
-        {"info_hide_on_drag_toggle", LoadAs::toggle, VELQA_TYPED(screenshot_info_hide_on_drag)},
-        {"_clip_font_combo", LoadAs::combo_data, VELQA_TYPED(clipboard_font_size)},
-        {"_clip_opacity_combo", LoadAs::combo_data, VELQA_TYPED(clipboard_window_opacity)},
-        {"_color_picker_style_combo", LoadAs::combo_data, VELQA_TYPED(color_picker_style)},
+        {"_clip_font_combo", ControlAdapter::combo_data, VELQA_TYPED(clipboard_font_size)},
+        {"_clip_opacity_combo", ControlAdapter::combo_data, VELQA_TYPED(clipboard_window_opacity)},
     };
     return rows;
 }
 
 #undef VELQA_TYPED
-#undef VELQA_BY_KEY
-
-constexpr int kRetentionFallbackDays = 7;
-
-void select_by_data(QComboBox* combo, const QVariant& value, const char* name)
-{
-    int index = index_of_data(combo, value);
-    if (index < 0 && qstrcmp(name, "log_retention_combo") == 0)
-        index = index_of_data(combo, kRetentionFallbackDays);
-    if (index >= 0)
-        combo->setCurrentIndex(index);
-}
 
 // The truth of a stored value: a text is false when empty, "0" or "false" in any case.
 bool truth_of(const QVariant& value)
@@ -196,37 +122,10 @@ void SettingsDialog::load_settings()
         // A live sign-in start switch shows the system's own state in the toggle.
         if (startup_task_switch && qstrcmp(row.name, "autostart_toggle") == 0)
             continue;
-        const QVariant value = row.read(*settings);
-        auto* combo = qobject_cast<QComboBox*>(control);
-        switch (row.kind) {
-        case LoadAs::toggle:
-            set_toggle_checked(control, value.toBool());
-            break;
-        case LoadAs::combo_data:
-            if (combo)
-                select_by_data(combo, value, row.name);
-            break;
-        case LoadAs::combo_text:
-            if (combo)
-                combo->setCurrentText(value.toString());
-            break;
-        case LoadAs::combo_position:
-            if (combo)
-                combo->setCurrentIndex(value.toInt());
-            break;
-        case LoadAs::spin:
-            if (auto* spin = qobject_cast<QSpinBox*>(control))
-                spin->setValue(value.toInt());
-            break;
-        case LoadAs::slider:
-            if (auto* slider = qobject_cast<ValueSlider*>(control))
-                slider->slider()->setValue(value.toInt());
-            break;
-        case LoadAs::text:
-            set_control_text(control, value.toString());
-            break;
-        }
+        show_setting(row.kind, control, row.read(*settings));
     }
+
+    load_setting_bindings();
 
     if (refresh_ocr_engine_combo && has_named_control(QStringLiteral("ocr_engine_combo")))
         refresh_ocr_engine_combo(settings->ocr_engine(), settings->ppocr_model());
@@ -245,8 +144,11 @@ void SettingsDialog::load_settings()
 
 void SettingsDialog::load_clipboard_page()
 {
-    if (load_multi_paste_separator && has_named_control(QStringLiteral("clipboard_separator_combo")))
-        load_multi_paste_separator(settings->clipboard_multi_paste_separator());
+    const QWidget* page = pages->widget(kClipboardPage);
+    for (const std::unique_ptr<SettingsPage>& part : page_parts) {
+        if (page && part->anchor() && page->isAncestorOf(part->anchor()))
+            part->load(*settings);
+    }
     QWidget* theme_button = qobject_cast<QWidget*>(named_control(QStringLiteral("_clip_theme_btn")));
     if (!theme_button)
         return;

@@ -93,6 +93,7 @@ void SettingsDialog::reset_current_page()
         int& depth;
         ~Lower() { --depth; }
     } lower{loading_depth};
+    reset_setting_bindings(pages->currentWidget());
     switch (pages->currentIndex()) {
     case 0:
         reset_shortcuts_page();
@@ -110,14 +111,8 @@ void SettingsDialog::reset_current_page()
     case 4:
         reset_translation_page();
         break;
-    case 5:
-        reset_log_page();
-        break;
     case 6:
         reset_other_page();
-        break;
-    case kDeveloperPage:
-        reset_developer_page();
         break;
     case 10:
         load_bound_controls(true, QStringLiteral("mouse_"), std::nullopt);
@@ -170,11 +165,6 @@ struct ResetTo {
         if (QWidget* control = widget(name))
             SettingsDialog::set_control_text(control, def(key).toString());
     }
-    void spin(const char* name, const char* key) const
-    {
-        if (QSpinBox* box = dialog->spin_control(QString::fromLatin1(name)))
-            box->setValue(def(key).toInt());
-    }
     QVariant def_or(const char* key, const QVariant& fallback) const
     {
         return dialog->settings->defaults().value(QString::fromLatin1(key), fallback);
@@ -206,9 +196,6 @@ void SettingsDialog::reset_shortcuts_page()
                                   ? QString()
                                   : defaults.value(entry.id, QString()).toString());
     }
-    const ResetTo to{this};
-    to.combo_data("cursor_move_combo", "inapp_cursor_move_mode");
-    to.combo_data("clipboard_pick_combo", "inapp_clipboard_pick_mode");
 }
 
 void SettingsDialog::reset_capture_page()
@@ -216,25 +203,6 @@ void SettingsDialog::reset_capture_page()
     const ResetTo to{this};
     load_bound_controls(true, QString(),
                         key_set({"recording_hide_toolbar_in_captures", "upload_link_format", "ocr_release_when_idle"}));
-    to.combo_position("capture_engine_combo",
-                      static_cast<int>(CAPTURE_ENGINES.indexOf(to.def("capture_engine").toString())));
-    const QString mode =
-        to.def("smart_selection").toBool() ? to.def("smart_selection_mode").toString() : QStringLiteral("off");
-    to.combo_position("smart_mode_combo", static_cast<int>(SMART_SELECTION_MODES.indexOf(mode)));
-    static const std::pair<const char*, const char*> toggles[] = {
-        {"smart_animation_toggle", "smart_selection_animation"},
-        {"save_toggle", "screenshot_save_enabled"},
-        {"screenshot_pin_save_toggle", "screenshot_pin_save_enabled"},
-        {"screenshot_save_original_toggle", "screenshot_save_original_enabled"},
-        {"clipboard_file_reference_toggle", "clipboard_file_reference_enabled"},
-        {"watermark_auto_toggle", "screenshot_watermark_auto"},
-        {"magnifier_enabled_toggle", "magnifier_enabled"},
-        {"magnifier_grid_toggle", "magnifier_grid"},
-        {"magnifier_selection_toggle", "magnifier_selection"},
-        {"magnifier_hint_toggle", "magnifier_hint"},
-    };
-    for (const auto& [name, key] : toggles)
-        to.toggle(name, key);
     if (mask_color) {
         mask_color =
             QColor(to.def("mask_color_r").toInt(), to.def("mask_color_g").toInt(), to.def("mask_color_b").toInt(), 255);
@@ -245,23 +213,12 @@ void SettingsDialog::reset_capture_page()
     to.combo_data("_selection_handle_combo", "selection_handle_style");
     to.combo_data("_selection_handle_size_combo", "selection_handle_size");
     to.text("save_path_lbl", "screenshot_save_path");
-    static const QStringList formats{QStringLiteral("PNG"), QStringLiteral("JPG"), QStringLiteral("BMP"),
-                                     QStringLiteral("WEBP"), QStringLiteral("PDF")};
-    to.combo_position(
-        "screenshot_format_combo",
-        std::max<int>(0, static_cast<int>(formats.indexOf(to.def("screenshot_format").toString().toUpper()))));
-    to.combo_data("save_dialog_style_combo", "save_dialog_style");
-    if (ValueSlider* slider = slider_control(QStringLiteral("screenshot_quality_slider")))
-        slider->slider()->setValue(to.def("screenshot_quality").toInt());
-    to.combo_data("png_compression_combo", "png_compression");
-    to.combo_data("pdf_page_size_combo", "pdf_page_size");
     if (save_filename_patterns)
         save_filename_patterns = default_file_name_rules();
     if (magnifier_color_formats)
         magnifier_color_formats = default_color_formats();
     if (refresh_ocr_engine_combo)
         refresh_ocr_engine_combo(to.def("ocr_engine").toString(), to.def("ppocr_model").toString());
-    to.combo_data("ocr_result_position_combo", "ocr_result_position");
 }
 
 void SettingsDialog::reset_capture_tool_options()
@@ -271,10 +228,6 @@ void SettingsDialog::reset_capture_tool_options()
         keys.insert(QStringLiteral("auto_select_") + QString::fromLatin1(tool));
     load_bound_controls(true, QString(), keys);
     const ResetTo to{this};
-    to.toggle("ocr_copy_directly_toggle", "ocr_copy_directly");
-    to.toggle("barcode_copy_single_toggle", "barcode_copy_single");
-    to.toggle("cross_tool_selection_toggle", "cross_tool_selection");
-    to.toggle("text_always_on_top_toggle", "text_always_on_top");
     to.combo_position("shift_line_angle_combo",
                       static_cast<int>(SHIFT_LINE_ANGLES.indexOf(to.def("shift_line_angle").toInt())));
 }
@@ -282,13 +235,7 @@ void SettingsDialog::reset_capture_tool_options()
 void SettingsDialog::reset_clipboard_page()
 {
     const ResetTo to{this};
-    to.toggle("clipboard_enabled_toggle", "clipboard_enabled");
-    to.spin("clipboard_history_limit_spin", "clipboard_history_limit");
     load_bound_controls(true, QString(), clipboard_reset_keys());
-    if (load_multi_paste_separator)
-        load_multi_paste_separator(to.def("clipboard_multi_paste_separator").toString());
-    if (reset_special_paste)
-        reset_special_paste();
     if (clip_theme_name) {
         clip_theme_name = to.def("clipboard_theme").toString();
         if (QWidget* button = to.widget("_clip_theme_btn"); button && show_clipboard_theme_swatch)
@@ -309,41 +256,19 @@ void SettingsDialog::reset_appearance_page()
         if (QWidget* button = to.widget("_theme_color_btn"))
             show_color_swatch(button, *theme_color);
     }
-    to.combo_data("_color_picker_style_combo", "color_picker_style");
 }
 
 void SettingsDialog::reset_translation_page()
 {
     const ResetTo to{this};
-    to.combo_data("translation_provider_combo", "translation_provider");
     // Provider editors whose key has a default take it; the others keep what they show.
     if (provider_field_controls && provider_registry)
         provider_fields::apply_values(settings->defaults(), provider_fields::all_fields(*provider_registry),
                                       *provider_field_controls);
     to.combo_data("translation_target_combo", "translation_target_lang");
-    to.combo_data("screenshot_translate_mode_combo", "screenshot_translate_mode");
-    to.toggle("split_sentences_toggle", "translation_split_sentences");
-    to.toggle("preserve_formatting_toggle", "translation_preserve_formatting");
-    to.toggle("translation_auto_close_toggle", "translation_popup_auto_close");
     if (has_named_control(QStringLiteral("speech_group")))
         reset_voice_selection(this);
     load_bound_controls(true, QString(), key_set({"speech_rate", "speech_volume"}));
-}
-
-void SettingsDialog::reset_log_page()
-{
-    const ResetTo to{this};
-    to.toggle("log_toggle", "log_enabled");
-    if (QComboBox* combo = combo_control(QStringLiteral("log_level_combo")))
-        combo->setCurrentText(to.def("log_level").toString());
-    if (QComboBox* combo = combo_control(QStringLiteral("log_retention_combo"))) {
-        int index = index_of_data(combo, to.def("log_retention_days"));
-        if (index < 0)
-            index = index_of_data(combo, 7);
-        if (index >= 0)
-            combo->setCurrentIndex(index);
-    }
-    to.text("path_lbl", "log_dir");
 }
 
 void SettingsDialog::reset_other_page()
@@ -351,28 +276,12 @@ void SettingsDialog::reset_other_page()
     const ResetTo to{this};
     to.toggle("autostart_toggle", "autostart_enabled");
     to.toggle("run_as_admin_toggle", "run_as_admin");
-    to.toggle("show_main_window_toggle", "show_main_window");
-    to.toggle("auto_update_toggle", "auto_update");
-}
-
-void SettingsDialog::reset_developer_page()
-{
-    const ResetTo to{this};
-    to.combo_data("engine_combo", "long_stitch_engine");
-    to.spin("ignore_top_pixels_spinbox", "long_stitch_ignore_top_pixels");
-    for (const char* key :
-         {"preload_screenshot", "preload_toolbar", "preload_ocr", "preload_settings", "preload_clipboard"}) {
-        const QByteArray name = QByteArray(key) + "_toggle";
-        to.toggle(name.constData(), key);
-    }
-    to.toggle("info_hide_on_drag_toggle", "screenshot_info_hide_on_drag");
 }
 
 void SettingsDialog::reset_pin_page()
 {
     load_bound_controls(true, QString(), pin_reset_keys());
     const ResetTo to{this};
-    to.toggle("pin_auto_toolbar_toggle", "pin_auto_toolbar");
     if (QWidget* toggle = to.widget("ocr_enable_toggle"); toggle && toggle->isEnabled())
         set_toggle_checked(toggle, to.def("ocr_enabled").toBool());
 }

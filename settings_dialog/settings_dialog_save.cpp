@@ -22,67 +22,17 @@ namespace velqa {
 // Snapshot rows: controls whose checked state is their value.
 const QStringList& settings_toggle_names()
 {
-    static const QStringList names{"ocr_copy_directly_toggle",
-                                   "barcode_copy_single_toggle",
-                                   "cross_tool_selection_toggle",
-                                   "text_always_on_top_toggle",
-                                   "smart_animation_toggle",
-                                   "save_toggle",
-                                   "screenshot_pin_save_toggle",
-                                   "clipboard_file_reference_toggle",
-                                   "screenshot_save_original_toggle",
-                                   "watermark_auto_toggle",
-                                   "magnifier_enabled_toggle",
-                                   "magnifier_grid_toggle",
-                                   "magnifier_selection_toggle",
-                                   "magnifier_hint_toggle",
-                                   "ocr_enable_toggle",
-                                   "split_sentences_toggle",
-                                   "preserve_formatting_toggle",
-                                   "translation_auto_close_toggle",
-                                   "log_toggle",
-                                   "clipboard_enabled_toggle",
-                                   "autostart_toggle",
-                                   "run_as_admin_toggle",
-                                   "show_main_window_toggle",
-                                   "auto_update_toggle",
-                                   "pin_auto_toolbar_toggle",
-                                   "info_hide_on_drag_toggle",
-                                   "preload_screenshot_toggle",
-                                   "preload_toolbar_toggle",
-                                   "preload_ocr_toggle",
-                                   "preload_settings_toggle",
-                                   "preload_clipboard_toggle"};
+    static const QStringList names{"ocr_enable_toggle", "autostart_toggle", "run_as_admin_toggle"};
     return names;
 }
 
 // Snapshot rows: combos compared by position, so a page refilling a combo is no change.
 const QStringList& settings_combo_names()
 {
-    static const QStringList names{"screenshot_format_combo",
-                                   "png_compression_combo",
-                                   "pdf_page_size_combo",
-                                   "save_dialog_style_combo",
-                                   "shift_line_angle_combo",
-                                   "ocr_result_position_combo",
-                                   "translation_provider_combo",
-                                   "translation_target_combo",
-                                   "screenshot_translate_mode_combo",
-                                   "log_level_combo",
-                                   "language_combo",
-                                   "engine_combo",
-                                   "cursor_move_combo",
-                                   "clipboard_pick_combo",
-                                   "log_retention_combo",
-                                   "_ui_theme_combo",
-                                   "_ui_scale_combo",
-                                   "_dialog_scale_combo",
-                                   "_selection_border_combo",
-                                   "_selection_handle_combo",
-                                   "_selection_handle_size_combo",
-                                   "_color_picker_style_combo",
-                                   "smart_mode_combo",
-                                   "capture_engine_combo"};
+    static const QStringList names{
+        "shift_line_angle_combo",  "translation_target_combo", "language_combo",
+        "_ui_theme_combo",         "_ui_scale_combo",          "_dialog_scale_combo",
+        "_selection_border_combo", "_selection_handle_combo",  "_selection_handle_size_combo"};
     return names;
 }
 
@@ -143,7 +93,8 @@ QVariantMap SettingsDialog::collect_values() const
             values.insert(binding.key, control_value(binding.control));
     }
     const auto named_widget = [this](const QString& name) { return qobject_cast<QWidget*>(named_control(name)); };
-    QStringList text_names{QStringLiteral("save_path_lbl"), QStringLiteral("path_lbl")};
+    snapshot_setting_bindings(values);
+    QStringList text_names{QStringLiteral("save_path_lbl")};
     text_names += GLOBAL_HOTKEY_EDIT_NAMES;
     for (const QString& name : text_names) {
         if (QWidget* control = named_widget(name))
@@ -157,13 +108,6 @@ QVariantMap SettingsDialog::collect_values() const
         if (QComboBox* combo = combo_control(name))
             values.insert(name, combo->currentIndex());
     }
-    for (const QString& name :
-         {QStringLiteral("clipboard_history_limit_spin"), QStringLiteral("ignore_top_pixels_spinbox")}) {
-        if (QSpinBox* spin = spin_control(name))
-            values.insert(name, spin->value());
-    }
-    if (ValueSlider* slider = slider_control(QStringLiteral("screenshot_quality_slider")))
-        values.insert(QStringLiteral("screenshot_quality_slider"), slider->slider()->value());
     for (const InAppEditor& entry : inapp_editors)
         values.insert(QStringLiteral("inapp_") + entry.id, entry.editor ? entry.editor->text() : QString());
     if (theme_color)
@@ -182,10 +126,6 @@ QVariantMap SettingsDialog::collect_values() const
         if (QComboBox* combo = combo_control(name))
             values.insert(name, combo->currentData(Qt::UserRole));
     }
-    if (pending_special_paste_text)
-        values.insert(QStringLiteral("clipboard_special_paste_entries"), pending_special_paste_text());
-    if (shown_multi_paste_separator && has_named_control(QStringLiteral("clipboard_separator_combo")))
-        values.insert(QStringLiteral("clipboard_separator"), shown_multi_paste_separator());
     if (provider_field_controls && provider_registry) {
         for (const ProviderField& field : provider_fields::all_fields(*provider_registry)) {
             if (const QWidget* control = provider_field_controls->value(field.key))

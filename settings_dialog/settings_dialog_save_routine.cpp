@@ -1,27 +1,23 @@
-// The save routine: writes back exactly the changed names of one commit, reaches the live
-// services a change concerns, and records what it acted on for the receiver of settings_applied.
+// The save routine: writes back exactly the changed names of one commit in the fixed order of
+// its steps (the pages' bound settings join it at their step), and records what it acted on for
+// the effects that subscribe to settings_applied.
 #include "settings_dialog/settings_dialog.h"
 
 #include "core/global_constants.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "input/editors/hotkey_editor.h"
+#include "input/editors/mouse_binding_editor.h"
 #include "input/inapp_binding_text.h"
 #include "ocr/ocr_manager.h"
-#include "pin/pin_shortcut_controller.h"
 #include "settings/appearance_settings.h"
 #include "settings/color_formats.h"
 #include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/mouse_binding_editor.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
-#include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
-#include "update/auto_updater.h"
-
-#include <QApplication>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -95,28 +91,13 @@ bool control_fits(QWidget* control, SaveFrom from)
 
 #define VELQA_SET(setter, convert) [](ToolSettingsManager& s, const QVariant& v) { s.setter(v.convert()); }
 #define VELQA_STORE_AT(path) [](ToolSettingsManager& s, const QVariant& v) { s.store_value(QStringLiteral(path), v); }
-#define VELQA_BY_KEY(key) [](ToolSettingsManager& s, const QVariant& v) { s.set_value(QStringLiteral(key), v); }
 
 // The plain named rows, in the routine's order; the rows with effects beyond one write are
 // handled by their own steps around this table.
 const std::vector<SaveRow>& early_rows()
 {
     static const std::vector<SaveRow> rows{
-        {"ocr_copy_directly_toggle", SaveFrom::toggle, VELQA_SET(set_ocr_copy_directly, toBool)},
-        {"barcode_copy_single_toggle", SaveFrom::toggle, VELQA_SET(set_barcode_copy_single, toBool)},
-        {"cross_tool_selection_toggle", SaveFrom::toggle, VELQA_SET(set_cross_tool_selection, toBool)},
         {"shift_line_angle_combo", SaveFrom::combo_int, VELQA_SET(set_shift_line_angle, toInt)},
-        {"text_always_on_top_toggle", SaveFrom::toggle, VELQA_SET(set_text_always_on_top, toBool)},
-        {"smart_mode_combo", SaveFrom::combo_text, VELQA_SET(set_smart_selection_mode, toString)},
-        {"smart_animation_toggle", SaveFrom::toggle, VELQA_SET(set_smart_selection_animation, toBool)},
-    };
-    return rows;
-}
-
-const std::vector<SaveRow>& middle_rows()
-{
-    static const std::vector<SaveRow> rows{
-        {"log_retention_combo", SaveFrom::combo_int, VELQA_SET(set_log_retention_days, toInt)},
     };
     return rows;
 }
@@ -124,21 +105,7 @@ const std::vector<SaveRow>& middle_rows()
 const std::vector<SaveRow>& late_rows()
 {
     static const std::vector<SaveRow> rows{
-        {"save_toggle", SaveFrom::toggle, VELQA_SET(set_screenshot_save_enabled, toBool)},
-        {"screenshot_pin_save_toggle", SaveFrom::toggle, VELQA_SET(set_screenshot_pin_save_enabled, toBool)},
-        {"screenshot_save_original_toggle", SaveFrom::toggle, VELQA_SET(set_screenshot_save_original_enabled, toBool)},
-        {"clipboard_file_reference_toggle", SaveFrom::toggle, VELQA_SET(set_clipboard_file_reference_enabled, toBool)},
-        {"watermark_auto_toggle", SaveFrom::toggle, VELQA_SET(set_screenshot_watermark_auto, toBool)},
         {"save_path_lbl", SaveFrom::text, VELQA_SET(set_screenshot_save_path, toString)},
-        {"screenshot_format_combo", SaveFrom::combo_text, VELQA_SET(set_screenshot_format, toString)},
-        {"save_dialog_style_combo", SaveFrom::combo_text, VELQA_SET(set_save_dialog_style, toString)},
-        {"screenshot_quality_slider", SaveFrom::slider, VELQA_SET(set_screenshot_quality, toInt)},
-        {"png_compression_combo", SaveFrom::combo_text, VELQA_SET(set_png_compression, toString)},
-        {"pdf_page_size_combo", SaveFrom::combo_text, VELQA_SET(set_pdf_page_size, toString)},
-        {"magnifier_enabled_toggle", SaveFrom::toggle, VELQA_BY_KEY("magnifier_enabled")},
-        {"magnifier_grid_toggle", SaveFrom::toggle, VELQA_BY_KEY("magnifier_grid")},
-        {"magnifier_selection_toggle", SaveFrom::toggle, VELQA_BY_KEY("magnifier_selection")},
-        {"magnifier_hint_toggle", SaveFrom::toggle, VELQA_BY_KEY("magnifier_hint")},
     };
     return rows;
 }
@@ -151,85 +118,16 @@ const std::vector<SaveRow>& recognition_rows()
     return rows;
 }
 
-const std::vector<SaveRow>& recognition_tail_rows()
-{
-    static const std::vector<SaveRow> rows{
-        {"ocr_result_position_combo", SaveFrom::combo_text, VELQA_SET(set_ocr_result_position, toString)},
-    };
-    return rows;
-}
-
 const std::vector<SaveRow>& translation_rows()
 {
     static const std::vector<SaveRow> rows{
-        {"translation_provider_combo", SaveFrom::combo_text, VELQA_SET(set_translation_provider, toString)},
         {"translation_target_combo", SaveFrom::combo_text, VELQA_SET(set_translation_target_lang, toString)},
-        {"screenshot_translate_mode_combo", SaveFrom::combo_text, VELQA_SET(set_screenshot_translate_mode, toString)},
-        {"split_sentences_toggle", SaveFrom::toggle, VELQA_SET(set_translation_split_sentences, toBool)},
-        {"preserve_formatting_toggle", SaveFrom::toggle, VELQA_SET(set_translation_preserve_formatting, toBool)},
-        {"translation_auto_close_toggle", SaveFrom::toggle, VELQA_SET(set_translation_popup_auto_close, toBool)},
-    };
-    return rows;
-}
-
-const std::vector<SaveRow>& other_rows()
-{
-    static const std::vector<SaveRow> rows{
-        {"show_main_window_toggle", SaveFrom::toggle, VELQA_STORE_AT("app/show_main_window")},
-        // The running updater follows at once; the setting is what it reads at the next start.
-        {"auto_update_toggle", SaveFrom::toggle,
-         [](ToolSettingsManager& s, const QVariant& v) {
-             s.store_value(QStringLiteral("app/auto_update"), v);
-             if (auto* updater = qobject_cast<AutoUpdater*>(qApp->property("_auto_updater").value<QObject*>()))
-                 updater->set_enabled(v.toBool());
-         }},
-        {"pin_auto_toolbar_toggle", SaveFrom::toggle, VELQA_STORE_AT("pin/auto_toolbar")},
-    };
-    return rows;
-}
-
-const std::vector<SaveRow>& clipboard_rows()
-{
-    static const std::vector<SaveRow> rows{
-        {"clipboard_enabled_toggle", SaveFrom::toggle, VELQA_STORE_AT("clipboard/enabled")},
-        {"clipboard_history_limit_spin", SaveFrom::spin,
-         [](ToolSettingsManager& s, const QVariant& v) {
-             s.store_value(QStringLiteral("clipboard/history_limit"), v.toInt() < 1 ? 0 : v.toInt());
-         }},
-    };
-    return rows;
-}
-
-const std::vector<SaveRow>& tail_rows()
-{
-    static const std::vector<SaveRow> rows{
-        {"cursor_move_combo", SaveFrom::combo_text, VELQA_STORE_AT("inapp/inapp_cursor_move_mode")},
-        {"clipboard_pick_combo", SaveFrom::combo_text, VELQA_STORE_AT("inapp/inapp_clipboard_pick_mode")},
-        {"capture_engine_combo", SaveFrom::combo_text, VELQA_SET(set_capture_engine, toString)},
-        {"engine_combo", SaveFrom::combo_text, VELQA_STORE_AT("app/long_stitch_engine")},
-        {"ignore_top_pixels_spinbox", SaveFrom::spin, VELQA_STORE_AT("screenshot/long_stitch_ignore_top_pixels")},
-        {"preload_screenshot_toggle", SaveFrom::toggle, VELQA_BY_KEY("preload_screenshot")},
-        {"preload_toolbar_toggle", SaveFrom::toggle, VELQA_BY_KEY("preload_toolbar")},
-        {"preload_ocr_toggle", SaveFrom::toggle, VELQA_BY_KEY("preload_ocr")},
-        {"preload_settings_toggle", SaveFrom::toggle, VELQA_BY_KEY("preload_settings")},
-        {"preload_clipboard_toggle", SaveFrom::toggle, VELQA_BY_KEY("preload_clipboard")},
-        {"info_hide_on_drag_toggle", SaveFrom::toggle, VELQA_STORE_AT("app/screenshot_info_hide_on_drag")},
     };
     return rows;
 }
 
 #undef VELQA_SET
 #undef VELQA_STORE_AT
-#undef VELQA_BY_KEY
-
-const QHash<QString, int>& log_levels()
-{
-    static const QHash<QString, int> levels{{QStringLiteral("DEBUG"), 10},
-                                            {QStringLiteral("INFO"), 20},
-                                            {QStringLiteral("WARNING"), 30},
-                                            {QStringLiteral("ERROR"), 40}};
-    return levels;
-}
 
 } // namespace
 
@@ -267,48 +165,30 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     }
 
     run_rows(early_rows());
-
-    if (QWidget* toggle = changed_control("log_toggle")) {
-        settings->set_log_enabled(toggle_state(toggle));
-        Logger::instance().set_enabled(toggle_state(toggle));
-    }
-    if (auto* combo = qobject_cast<QComboBox*>(changed_control("log_level_combo"))) {
-        const QString level = combo->currentText();
-        settings->set_log_level(level);
-        if (log_levels().contains(level)) {
-            Logger::instance().set_level(log_levels().value(level));
-            Logger::instance().set_console_level(log_levels().value(level));
-        }
-    }
-    run_rows(middle_rows());
-    if (QWidget* label = changed_control("path_lbl")) {
-        const QString old_dir = settings->log_dir();
-        const QString new_dir = control_text(label);
-        settings->set_log_dir(new_dir);
-        if (new_dir != old_dir) {
-            Logger::instance().set_log_dir(new_dir);
-            StandardDialog::showMessage(this, settings_tr("Log"),
-                                        settings_tr("Log save location changed.") + QLatin1Char('\n') +
-                                            settings_tr("*Changes will fully take effect after restart."));
-        }
-    }
+    save_setting_step(SaveStep::capture_tools, changed);
+    save_setting_step(SaveStep::logging, changed);
+    save_setting_step(SaveStep::log_retention, changed);
+    save_setting_step(SaveStep::log_folder, changed);
+    save_setting_step(SaveStep::saving, changed);
     run_rows(late_rows());
     if (save_filename_patterns && changed.contains(QStringLiteral("save_filename_patterns")))
         settings->store_value(QStringLiteral("app/save_filename_patterns"), *save_filename_patterns);
     if (magnifier_color_formats && changed.contains(QStringLiteral("magnifier_color_formats")))
         save_color_formats(settings, *magnifier_color_formats);
     run_rows(recognition_rows());
+    save_setting_step(SaveStep::recognition, changed);
     save_ocr_engine(changed);
-    run_rows(recognition_tail_rows());
+    save_setting_step(SaveStep::recognition_result, changed);
     // Its bound control was written by key above; the running service follows the stored value.
     if (changed.contains(QStringLiteral("ocr_release_when_idle")))
         OCRManager::instance().set_release_when_idle(settings->ocr_release_when_idle() ? kOcrIdleRelease
                                                                                        : std::chrono::milliseconds(0));
     run_rows(translation_rows());
+    save_setting_step(SaveStep::translation, changed);
     if (contains_any(changed, {QStringLiteral("autostart_toggle"), QStringLiteral("run_as_admin_toggle")}) &&
         has_named_control(QStringLiteral("autostart_toggle")))
         apply_startup_options();
-    run_rows(other_rows());
+    save_setting_step(SaveStep::other, changed);
     save_translation_page(changed);
 
     if (auto* combo = qobject_cast<QComboBox*>(changed_control("language_combo"))) {
@@ -322,13 +202,10 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         }
     }
 
-    run_rows(clipboard_rows());
-    if (save_special_paste && changed.contains(QStringLiteral("clipboard_special_paste_entries")))
-        save_special_paste();
-    if (shown_multi_paste_separator && changed.contains(QStringLiteral("clipboard_separator")))
-        settings->store_value(QStringLiteral("clipboard/multi_paste_separator"), shown_multi_paste_separator());
+    save_setting_step(SaveStep::language, changed);
+    save_setting_step(SaveStep::clipboard, changed);
     save_inapp_shortcuts(changed);
-    run_rows(tail_rows());
+    save_setting_step(SaveStep::tail, changed);
     if (contains_any(changed, {QStringLiteral("_clip_theme_name"), QStringLiteral("_clip_font_combo"),
                                QStringLiteral("_clip_opacity_combo")}))
         apply_clipboard_look();
@@ -350,8 +227,7 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         look.set_selection_handle_style(combo->currentData(Qt::UserRole).toString());
     if (auto* combo = qobject_cast<QComboBox*>(changed_control("_selection_handle_size_combo")))
         look.set_selection_handle_size(combo->currentData(Qt::UserRole).toString());
-    if (auto* combo = qobject_cast<QComboBox*>(changed_control("_color_picker_style_combo")))
-        settings->store_value(QStringLiteral("app/color_picker_style"), combo->currentData(Qt::UserRole).toString());
+    save_setting_step(SaveStep::appearance, changed);
 
     applied_keys = changed;
     if (!changed.isEmpty()) {
@@ -434,19 +310,11 @@ void SettingsDialog::save_inapp_shortcuts(QSet<QString>& changed)
             continue;
         settings->set_inapp_shortcut(entry.id, is_escape_key_text(text) ? QString() : text);
     }
+    // Nothing really changed: no name is left for the effects (open pins reading their bindings
+    // again) to act on.
     if (inapp_bindings() == before) {
         for (const InAppEditor& entry : inapp_editors)
             changed.remove(QStringLiteral("inapp_") + entry.id);
-        return;
-    }
-    // Open pins read their bindings again; none open yet means none to tell.
-    if (PinShortcutController* pins = PinShortcutController::current()) {
-        try {
-            ToolSettingsManager* store = settings;
-            pins->reload_bindings([store](const QString& id) { return store->inapp_shortcut(id); });
-        } catch (const std::exception& error) {
-            log_exception(error, "重载 Pin 快捷键绑定", true);
-        }
     }
 }
 

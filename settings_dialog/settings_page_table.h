@@ -17,6 +17,7 @@ namespace velqa {
 class SettingsDialog;
 
 inline constexpr int kSettingsPageCount = 13;
+inline constexpr int kClipboardPage = 2;
 inline constexpr int kAboutPage = 8;
 inline constexpr int kDeveloperPage = 7;
 

@@ -1,8 +1,8 @@
 #include "welcome/mouse_shortcut_page.h"
 
+#include "input/editors/mouse_binding_editor.h"
 #include "settings/action_tables.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/mouse_binding_editor.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_label.h"

@@ -1,10 +1,10 @@
 #include "welcome/storage_page.h"
 
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/storage/clipboard_data_location.h"
 #include "settings/data_location.h"
 #include "settings/enumerated_settings.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/clipboard_storage/clipboard_data_location.h"
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"

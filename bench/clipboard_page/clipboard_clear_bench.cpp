@@ -5,9 +5,9 @@
 #include "bench/clipboard_page/bench_scale.h"
 
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/storage/clipboard_storage_actions.h"
+#include "clipboard/storage/storage_paths.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/clipboard_storage/clipboard_storage_actions.h"
-#include "settings_dialog/clipboard_storage/storage_paths.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "bench/clipboard_page/bench_scale.h"
 
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/storage/storage_paths.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/clipboard_storage/storage_paths.h"
-#include "settings_dialog/external_refresh.h"
+#include "settings_dialog/page_refresh.h"
 #include "settings_dialog/pages/clipboard_page.h"
 
 #include <QApplication>
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     });
     bool applied = false;
     QObject owner;
-    auto* refresh = new velqa::ExternalRefresh<QString>(
+    auto* refresh = new velqa::PageRefresh<QString>(
         velqa::compute_clipboard_storage_size, [&](const QString&) { applied = true; }, &owner);
     beat.start();
     heartbeat.start();

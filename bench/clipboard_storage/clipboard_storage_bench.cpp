@@ -3,7 +3,7 @@
 // then moves it with the mover and copies it with "cp -a" followed by "sync", on the same disk,
 // and prints both times, their ratio against the 1.5x target and the progress reports per MiB;
 // the removal of the copy ("rm -rf" and "sync") is timed too, since a move deletes the old tree.
-#include "settings_dialog/clipboard_storage/clipboard_storage_mover.h"
+#include "clipboard/storage/clipboard_storage_mover.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,9 +11,9 @@
 // Runs on the offscreen platform unless another is chosen: settings_pages_bench [models folder].
 #include "input/editors/hotkey_editor.h"
 #include "input/editors/inapp_key_editor.h"
+#include "input/editors/mouse_binding_editor.h"
 #include "ocr/model_locations.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/mouse_binding_editor.h"
 #include "settings_dialog/pages/ocr_group.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/settings_dialog.h"

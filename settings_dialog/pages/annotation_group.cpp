@@ -162,16 +162,20 @@ void add_annotation_group(SettingsDialog* dialog, QWidget* parent, QVBoxLayout* 
     auto* group = new SettingsCardGroup(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Annotation")), parent,
                                         QStringLiteral("capture"));
     add_auto_select_card(dialog, group);
-    add_named_switch_card(
+    add_setting_switch_card(
         dialog, group, FluentIcon::Edit, QT_TRANSLATE_NOOP("SettingsDialog", "Enable Ctrl Cross-Tool Selection"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Hold Ctrl and click any editable annotation to adjust it "
                                             "without switching tools."),
-        QStringLiteral("cross_tool_selection_toggle"), dialog->settings->cross_tool_selection());
+        typed_binding<&ToolSettingsManager::cross_tool_selection, bool, &ToolSettingsManager::set_cross_tool_selection>(
+            QStringLiteral("cross_tool_selection_toggle"), QStringLiteral("cross_tool_selection"),
+            ControlAdapter::toggle, SaveStep::capture_tools));
     add_shift_angle_card(dialog, group);
-    add_named_switch_card(
+    add_setting_switch_card(
         dialog, group, FluentIcon::Font, QT_TRANSLATE_NOOP("SettingsDialog", "Keep Text Annotations on Top"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Keep text above other annotations, including ones drawn later."),
-        QStringLiteral("text_always_on_top_toggle"), dialog->settings->text_always_on_top());
+        typed_binding<&ToolSettingsManager::text_always_on_top, bool, &ToolSettingsManager::set_text_always_on_top>(
+            QStringLiteral("text_always_on_top_toggle"), QStringLiteral("text_always_on_top"), ControlAdapter::toggle,
+            SaveStep::capture_tools));
     layout->addWidget(group);
 }
 

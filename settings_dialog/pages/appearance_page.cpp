@@ -69,13 +69,19 @@ void add_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group)
     dialog->add_combo_card(group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Window Scale"),
                            QT_TRANSLATE_NOOP("SettingsDialog", "Font and size of application windows."),
                            QStringLiteral("_dialog_scale_combo"), scales, DialogScaleManager::instance()->percent());
-    dialog->add_combo_card(
-        group, FluentIcon::Palette, QT_TRANSLATE_NOOP("SettingsDialog", "Color Picker"),
+    SettingBinding picker =
+        key_binding(QStringLiteral("_color_picker_style_combo"), QStringLiteral("color_picker_style"),
+                    ControlAdapter::combo_data, SaveStep::appearance);
+    picker.read = &typed_read<&ToolSettingsManager::color_picker_style>;
+    picker.write = [](const SaveContext& context, const QVariant& value) {
+        context.store.store_value(QStringLiteral("app/color_picker_style"), value.toString());
+    };
+    add_setting_combo_card(
+        dialog, group, FluentIcon::Palette, QT_TRANSLATE_NOOP("SettingsDialog", "Color Picker"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Used when choosing a custom color."),
-        QStringLiteral("_color_picker_style_combo"),
         {{settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Modern")), QStringLiteral("modern")},
          {settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Classic (system dialog)")), QStringLiteral("system")}},
-        store->color_picker_style());
+        std::move(picker));
 }
 
 } // namespace

@@ -7,15 +7,16 @@
 #include "settings_dialog/pages/clipboard_appearance.h"
 #include "settings_dialog/pages/multi_paste_separator.h"
 #include "settings_dialog/pages/page_scaffold.h"
+#include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/pages/settings_pages.h"
 
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/special_paste_dialog.h"
 #include "clipboard/special_paste_options.h"
+#include "clipboard/storage/clipboard_data_location.h"
+#include "clipboard/storage/clipboard_storage_actions.h"
+#include "clipboard/storage/storage_paths.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/clipboard_storage/clipboard_data_location.h"
-#include "settings_dialog/clipboard_storage/clipboard_storage_actions.h"
-#include "settings_dialog/clipboard_storage/storage_paths.h"
 #include "settings_dialog/settings_dialog.h"
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
@@ -201,10 +202,9 @@ void add_bound_cards(SettingsDialog* dialog, SettingCardGroup* group, const std:
 
 void build_general_group(SettingsDialog* dialog, SettingsCardGroup* group)
 {
-    add_named_switch_card(dialog, group, FluentIcon::Paste,
-                          QT_TRANSLATE_NOOP("SettingsDialog", "Enable Clipboard Manager"),
-                          QT_TRANSLATE_NOOP("SettingsDialog", "Monitor and manage clipboard history"),
-                          QStringLiteral("clipboard_enabled_toggle"), dialog->settings->clipboard_enabled());
+    add_setting_switch_card(
+        dialog, group, FluentIcon::Paste, QT_TRANSLATE_NOOP("SettingsDialog", "Enable Clipboard Manager"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "Monitor and manage clipboard history"), clipboard_enabled_setting());
     add_bound_cards(dialog, group, general_cards());
 }
 
@@ -243,9 +243,9 @@ void add_single_file_card(SettingsDialog* dialog, SettingCardGroup* group)
                                       "database stays one complete file. Saving is slightly slower.")),
         group);
     dialog->register_named_control(QString::fromLatin1(kSingleFileToggleName), card);
-    sync_single_file_toggle(dialog);
+    sync_single_file_switch(card);
     QObject::connect(card, &SwitchSettingCard::checkedChanged, dialog,
-                     [dialog](bool checked) { on_single_file_toggled(dialog, checked); });
+                     [card](bool checked) { on_single_file_toggled(card, checked); });
     group->addSettingCard(card);
 }
 
@@ -257,8 +257,7 @@ void add_history_limit_card(SettingsDialog* dialog, SettingCardGroup* group)
     auto* spin = new SpinBox(card);
     spin->setRange(0, kHistoryLimitMax);
     spin->setSingleStep(1);
-    spin->setValue(dialog->settings->clipboard_history_limit());
-    dialog->register_named_control(QStringLiteral("clipboard_history_limit_spin"), spin);
+    dialog->bind_setting(clipboard_history_limit_setting(), spin);
     card->addWidget(spin);
     group->addSettingCard(card);
 }
@@ -276,7 +275,7 @@ void add_clear_card(SettingsDialog* dialog, SettingCardGroup* group)
     dialog->register_named_control(kSizeLabelName, size);
     QPointer<QLabel> guarded = size;
     dialog->clipboard_size_refresh =
-        add_external_refresh(dialog, compute_clipboard_storage_size, [guarded](const QString& text) {
+        add_page_refresh(dialog, compute_clipboard_storage_size, [guarded](const QString& text) {
             if (guarded)
                 show_clipboard_size_text(guarded, text);
         });
@@ -317,16 +316,38 @@ void build_multi_paste_group(SettingsDialog* dialog, SettingsCardGroup* group)
     add_bound_cards(dialog, group, multi_paste_cards());
 }
 
-// The special-paste arrangement the Manage dialog edits; written by the dialog's next save.
+// The special-paste arrangement the Manage dialog edits, compared as its stored text; written by
+// the dialog's next save. Loaded once, when the page is built.
+class SpecialPastePart : public SettingsPage {
+  public:
+    SpecialPastePart(std::shared_ptr<clipboard::SpecialPasteList> pending, QWidget* anchor)
+        : pending_(std::move(pending)), anchor_(anchor)
+    {
+    }
+    const QWidget* anchor() const override { return anchor_; }
+    SaveStep step() const override { return SaveStep::clipboard; }
+    void load(const ToolSettingsManager&) override {}
+    void snapshot(QVariantMap& values) const override
+    {
+        values.insert(kEntriesName, clipboard::serialize_special_paste_options(*pending_));
+    }
+    void apply(ToolSettingsManager& store, const QSet<QString>& changed) override
+    {
+        if (changed.contains(kEntriesName))
+            clipboard::save_special_paste_options(&store, *pending_);
+    }
+    void reset(const ToolSettingsManager&) override { *pending_ = clipboard::default_special_paste_options(); }
+
+  private:
+    inline static const QString kEntriesName = QStringLiteral("clipboard_special_paste_entries");
+    std::shared_ptr<clipboard::SpecialPasteList> pending_;
+    QPointer<QWidget> anchor_;
+};
+
 void build_special_paste_group(SettingsDialog* dialog, SettingsCardGroup* group)
 {
     using clipboard::SpecialPasteList;
     auto pending = std::make_shared<SpecialPasteList>(clipboard::load_special_paste_options(dialog->settings));
-    dialog->pending_special_paste_text = [pending] { return clipboard::serialize_special_paste_options(*pending); };
-    dialog->save_special_paste = [dialog, pending] {
-        clipboard::save_special_paste_options(dialog->settings, *pending);
-    };
-    dialog->reset_special_paste = [pending] { *pending = clipboard::default_special_paste_options(); };
 
     auto* card = new SettingCard(
         resolve_icon(FluentIcon::Paste), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Special Paste Menu")),
@@ -334,6 +355,7 @@ void build_special_paste_group(SettingsDialog* dialog, SettingsCardGroup* group)
         group);
     PushButton* manage = add_button(card, QT_TRANSLATE_NOOP("SettingsDialog", "Manage"));
     dialog->register_named_control(QStringLiteral("special_paste_manage_btn"), manage);
+    dialog->adopt_settings_page(std::make_unique<SpecialPastePart>(pending, manage));
     QObject::connect(manage, &QPushButton::clicked, dialog, [dialog, pending] {
         if (std::optional<SpecialPasteList> edited = clipboard::edit_special_paste_options(dialog, *pending)) {
             *pending = *edited;
@@ -355,6 +377,27 @@ constexpr CardGroupStep kSteps[] = {
 };
 
 } // namespace
+
+SettingBinding clipboard_enabled_setting()
+{
+    SettingBinding binding =
+        key_binding("clipboard_enabled_toggle", "clipboard_enabled", ControlAdapter::toggle, SaveStep::clipboard);
+    binding.read = &typed_read<&ToolSettingsManager::clipboard_enabled>;
+    binding.write = store_at("clipboard/enabled");
+    return binding;
+}
+
+SettingBinding clipboard_history_limit_setting()
+{
+    SettingBinding binding = key_binding("clipboard_history_limit_spin", "clipboard_history_limit",
+                                         ControlAdapter::spin, SaveStep::clipboard);
+    binding.read = &typed_read<&ToolSettingsManager::clipboard_history_limit>;
+    // Anything below one is no limit.
+    binding.write = [](const SaveContext& context, const QVariant& value) {
+        context.store.store_value(QStringLiteral("clipboard/history_limit"), value.toInt() < 1 ? 0 : value.toInt());
+    };
+    return binding;
+}
 
 qint64 measure_clipboard_storage(const QString& db_path, const QString& images_dir)
 {
@@ -406,7 +449,7 @@ void show_clipboard_location(SettingsDialog* dialog, const QString& text)
 void on_clipboard_location_changed(SettingsDialog* dialog, const QString& db_path)
 {
     show_clipboard_location(dialog, db_path);
-    sync_single_file_toggle(dialog);
+    sync_single_file_switch(dialog->named_control(QString::fromLatin1(kSingleFileToggleName)));
     dialog->schedule_clipboard_size_refresh(0);
 }
 

@@ -1,7 +1,7 @@
 // The Developer Options page, reached from the dialog's context menu and its search only: the
 // scrolling screenshot's stitching engine and ignored top rows, the wizard again, the start-up
-// warm-ups and the selection information panel while dragging. The dialog's save writes the
-// named controls; the warm-ups take effect at the next start.
+// warm-ups and the selection information panel while dragging. Each setting is bound where its
+// control is built; the warm-ups take effect at the next start.
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/pages/settings_pages.h"
 
@@ -50,7 +50,11 @@ void add_long_screenshot_group(SettingsDialog* dialog, PageFrame& frame)
     // The one engine there is, whatever the file says.
     engines->addItem(QStringLiteral("Row Hash"), store->defaults().value(QStringLiteral("long_stitch_engine")));
     engines->setCurrentIndex(0);
-    dialog->register_named_control(QStringLiteral("engine_combo"), engines);
+    SettingBinding engine =
+        key_binding("engine_combo", "long_stitch_engine", ControlAdapter::combo_data, SaveStep::tail);
+    engine.read = &typed_read<&ToolSettingsManager::long_stitch_engine>;
+    engine.write = store_at("app/long_stitch_engine");
+    dialog->bind_setting(std::move(engine), engines);
     engine_card->addWidget(engines);
     group->addSettingCard(engine_card);
 
@@ -62,8 +66,11 @@ void add_long_screenshot_group(SettingsDialog* dialog, PageFrame& frame)
     auto* pixels = new SpinBox(pixels_card);
     pixels->setRange(0, kMaxIgnoredTopPixels);
     pixels->setSingleStep(1);
-    pixels->setValue(store->long_stitch_ignore_top_pixels());
-    dialog->register_named_control(QStringLiteral("ignore_top_pixels_spinbox"), pixels);
+    SettingBinding ignored =
+        key_binding("ignore_top_pixels_spinbox", "long_stitch_ignore_top_pixels", ControlAdapter::spin, SaveStep::tail);
+    ignored.read = &typed_read<&ToolSettingsManager::long_stitch_ignore_top_pixels>;
+    ignored.write = store_at("screenshot/long_stitch_ignore_top_pixels");
+    dialog->bind_setting(std::move(ignored), pixels);
     pixels_card->addWidget(pixels);
     group->addSettingCard(pixels_card);
     frame.layout->addWidget(group);
@@ -86,8 +93,8 @@ void add_warm_up_group(SettingsDialog* dialog, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Startup Preload"), kNeutral);
     for (const WarmUpRow& row : kWarmUps)
-        add_named_switch_card(dialog, group, row.icon, row.title, row.content, QString::fromLatin1(row.name),
-                              dialog->settings->value(QString::fromLatin1(row.key)).toBool());
+        add_setting_switch_card(dialog, group, row.icon, row.title, row.content,
+                                key_binding(row.name, row.key, ControlAdapter::toggle, SaveStep::tail));
     frame.layout->addWidget(group);
     frame.layout->addWidget(make_hint_row(
         frame.scroll.content,
@@ -98,9 +105,13 @@ void add_warm_up_group(SettingsDialog* dialog, PageFrame& frame)
 void add_info_panel_group(SettingsDialog* dialog, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Info Panel"), kNeutral);
-    add_named_switch_card(dialog, group, FluentIcon::Hide, QT_TRANSLATE_NOOP("SettingsDialog", "Hide Panel on Drag"),
-                          QT_TRANSLATE_NOOP("SettingsDialog", "Hide the info panel while dragging the selection area"),
-                          QStringLiteral("info_hide_on_drag_toggle"), dialog->settings->screenshot_info_hide_on_drag());
+    SettingBinding hide =
+        key_binding("info_hide_on_drag_toggle", "screenshot_info_hide_on_drag", ControlAdapter::toggle, SaveStep::tail);
+    hide.read = &typed_read<&ToolSettingsManager::screenshot_info_hide_on_drag>;
+    hide.write = store_at("app/screenshot_info_hide_on_drag");
+    add_setting_switch_card(
+        dialog, group, FluentIcon::Hide, QT_TRANSLATE_NOOP("SettingsDialog", "Hide Panel on Drag"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "Hide the info panel while dragging the selection area"), std::move(hide));
     frame.layout->addWidget(group);
 }
 

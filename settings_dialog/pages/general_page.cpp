@@ -3,9 +3,11 @@
 #include "settings_dialog/pages/annotation_group.h"
 #include "settings_dialog/pages/ocr_group.h"
 #include "settings_dialog/pages/page_scaffold.h"
+#include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/pages/upload_group.h"
 
+#include "core/global_constants.h"
 #include "save/file_naming.h"
 #include "screenshot/color_format_dialog.h"
 #include "screenshot/file_name_dialog.h"
@@ -40,16 +42,26 @@ std::vector<ComboItem> items(std::initializer_list<std::pair<const char*, const 
 
 void add_capture_group(SettingsDialog* dialog, PageFrame& frame)
 {
-    ToolSettingsManager* store = dialog->settings;
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "General"), kCapture);
     std::vector<ComboItem> engines = items({{QT_TRANSLATE_NOOP("SettingsDialog", "Auto (Recommended)"), "auto"},
                                             {QT_TRANSLATE_NOOP("SettingsDialog", "Standard"), "mss"}},
                                            true);
     engines.push_back({QStringLiteral("HDR"), QStringLiteral("hdr")});
-    dialog->add_combo_card(
-        group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Capture Engine"),
-        QT_TRANSLATE_NOOP("SettingsDialog", "Auto uses the HDR engine when a display has HDR turned on."),
-        QStringLiteral("capture_engine_combo"), engines, store->capture_engine());
+    // Shown by position in the engine list; a default the list does not hold shows nothing.
+    SettingBinding engine = key_binding(QStringLiteral("capture_engine_combo"), QStringLiteral("capture_engine"),
+                                        ControlAdapter::combo_position, SaveStep::tail);
+    engine.read = [](const ToolSettingsManager& settings) -> QVariant {
+        return std::max<int>(0, static_cast<int>(CAPTURE_ENGINES.indexOf(settings.capture_engine())));
+    };
+    engine.reset = [](const ToolSettingsManager& settings) -> QVariant {
+        return static_cast<int>(
+            CAPTURE_ENGINES.indexOf(settings.defaults().value(QStringLiteral("capture_engine")).toString()));
+    };
+    engine.write = typed_write<QString, &ToolSettingsManager::set_capture_engine>();
+    add_setting_combo_card(
+        dialog, group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Capture Engine"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "Auto uses the HDR engine when a display has HDR turned on."), engines,
+        std::move(engine));
     dialog->add_switch_card(
         group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Include Mouse Pointer"),
         QT_TRANSLATE_NOOP("SettingsDialog",
@@ -77,7 +89,6 @@ void configure_file_names(SettingsDialog* dialog)
 
 void add_auto_save_cards(SettingsDialog* dialog, SettingsCardGroup* group)
 {
-    ToolSettingsManager* store = dialog->settings;
     group->addSettingCard(new SettingCard(
         resolve_icon(FluentIcon::Save), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Auto-save")),
         settings_tr(QT_TRANSLATE_NOOP(
@@ -86,23 +97,25 @@ void add_auto_save_cards(SettingsDialog* dialog, SettingsCardGroup* group)
     struct SubRow {
         const char* title;
         const char* content;
-        const char* name;
-        bool checked;
+        SettingBinding binding;
     };
     const SubRow rows[] = {
         {QT_TRANSLATE_NOOP("SettingsDialog", "When a Screenshot Is Done"),
          QT_TRANSLATE_NOOP("SettingsDialog", "Saves when a screenshot is finished, including confirming a screenshot, "
                                              "long screenshots, global mouse shortcut screenshots, and more."),
-         "save_toggle", store->screenshot_save_enabled()},
+         typed_binding<&ToolSettingsManager::screenshot_save_enabled, bool,
+                       &ToolSettingsManager::set_screenshot_save_enabled>("save_toggle", "screenshot_save_enabled",
+                                                                          ControlAdapter::toggle, SaveStep::saving)},
         {QT_TRANSLATE_NOOP("SettingsDialog", "When a Pinned Image Is Created"),
          QT_TRANSLATE_NOOP("SettingsDialog", "Saves when a selected region becomes a pinned image, including regular "
                                              "pins, global mouse shortcut pins, long screenshot pins, and more."),
-         "screenshot_pin_save_toggle", store->screenshot_pin_save_enabled()},
+         typed_binding<&ToolSettingsManager::screenshot_pin_save_enabled, bool,
+                       &ToolSettingsManager::set_screenshot_pin_save_enabled>(
+             "screenshot_pin_save_toggle", "screenshot_pin_save_enabled", ControlAdapter::toggle, SaveStep::saving)},
     };
     for (const SubRow& row : rows) {
         auto* card = new SubSwitchSettingCard(settings_tr(row.title), settings_tr(row.content), group);
-        card->setChecked(row.checked);
-        dialog->register_named_control(QString::fromLatin1(row.name), card);
+        dialog->bind_setting(row.binding, card);
         group->addSettingCard(card);
     }
 }
@@ -124,13 +137,11 @@ void add_save_folder_card(SettingsDialog* dialog, SettingsCardGroup* group)
 
 void add_format_cards(SettingsDialog* dialog, SettingsCardGroup* group)
 {
-    ToolSettingsManager* store = dialog->settings;
-    dialog->add_combo_card(
-        group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "Save Format"),
+    add_setting_combo_card(
+        dialog, group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "Save Format"),
         QT_TRANSLATE_NOOP("SettingsDialog", "File format for auto-saved screenshots."),
-        QStringLiteral("screenshot_format_combo"),
         items({{"PNG", "PNG"}, {"JPG", "JPG"}, {"BMP", "BMP"}, {"WebP", "WEBP"}, {"PDF", "PDF"}}, false),
-        store->screenshot_format().toUpper());
+        screenshot_format_setting());
 
     auto* quality_card = new SettingCard(
         resolve_icon(FluentIcon::Filter), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Image Quality")),
@@ -139,30 +150,29 @@ void add_format_cards(SettingsDialog* dialog, SettingsCardGroup* group)
         group);
     auto* slider = new ValueSlider(quality_card);
     slider->setRange(1, 100);
-    slider->slider()->setValue(std::clamp(store->screenshot_quality(), 1, 100));
     quality_card->addWidget(slider);
     group->addSettingCard(quality_card);
-    dialog->register_named_control(QStringLiteral("screenshot_quality_slider"), slider);
+    dialog->bind_setting(screenshot_quality_setting(), slider);
 
-    dialog->add_combo_card(
-        group, FluentIcon::StopWatch, QT_TRANSLATE_NOOP("SettingsDialog", "PNG Compression"),
+    add_setting_combo_card(
+        dialog, group, FluentIcon::StopWatch, QT_TRANSLATE_NOOP("SettingsDialog", "PNG Compression"),
         QT_TRANSLATE_NOOP("SettingsDialog", "A higher level makes smaller PNG files and saves more slowly."),
-        QStringLiteral("png_compression_combo"),
         items({{QT_TRANSLATE_NOOP("SettingsDialog", "Low (Faster)"), "low"},
                {QT_TRANSLATE_NOOP("SettingsDialog", "Medium"), "medium"},
                {QT_TRANSLATE_NOOP("SettingsDialog", "High (Smaller)"), "high"}},
               true),
-        store->png_compression());
-    dialog->add_combo_card(
-        group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "PDF Page Size"),
+        typed_binding<&ToolSettingsManager::png_compression, QString, &ToolSettingsManager::set_png_compression>(
+            "png_compression_combo", "png_compression", ControlAdapter::combo_data, SaveStep::saving));
+    add_setting_combo_card(
+        dialog, group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "PDF Page Size"),
         QT_TRANSLATE_NOOP("SettingsDialog",
                           "A4 shrinks a wide image to fit and splits a long screenshot over several pages."),
-        QStringLiteral("pdf_page_size_combo"),
         items({{QT_TRANSLATE_NOOP("SettingsDialog", "Image Size"), "image"},
                {QT_TRANSLATE_NOOP("SettingsDialog", "A4 Portrait"), "a4_portrait"},
                {QT_TRANSLATE_NOOP("SettingsDialog", "A4 Landscape"), "a4_landscape"}},
               true),
-        store->pdf_page_size());
+        typed_binding<&ToolSettingsManager::pdf_page_size, QString, &ToolSettingsManager::set_pdf_page_size>(
+            "pdf_page_size_combo", "pdf_page_size", ControlAdapter::combo_data, SaveStep::saving));
 }
 
 void add_file_cards(SettingsDialog* dialog, SettingsCardGroup* group)
@@ -180,46 +190,52 @@ void add_file_cards(SettingsDialog* dialog, SettingsCardGroup* group)
     group->addSettingCard(names_card);
     dialog->register_named_control(QStringLiteral("filename_settings_button"), configure);
 
-    add_named_switch_card(
+    add_setting_switch_card(
         dialog, group, FluentIcon::History, QT_TRANSLATE_NOOP("SettingsDialog", "Also Save the Original"),
         QT_TRANSLATE_NOOP("SettingsDialog", "When a screenshot with annotations (including mosaic) or a watermark is "
                                             "saved to the save folder, a copy without them is saved too."),
-        QStringLiteral("screenshot_save_original_toggle"), store->screenshot_save_original_enabled());
-    add_named_switch_card(
+        typed_binding<&ToolSettingsManager::screenshot_save_original_enabled, bool,
+                      &ToolSettingsManager::set_screenshot_save_original_enabled>(
+            "screenshot_save_original_toggle", "screenshot_save_original_enabled", ControlAdapter::toggle,
+            SaveStep::saving));
+    add_setting_switch_card(
         dialog, group, FluentIcon::CommandPrompt, QT_TRANSLATE_NOOP("SettingsDialog", "Write File Path to Clipboard"),
         QT_TRANSLATE_NOOP("SettingsDialog",
                           "Lets tools that only recognize a file path (e.g. some terminal apps) paste "
                           "the screenshot too. Only takes effect when the screenshot is auto-saved."),
-        QStringLiteral("clipboard_file_reference_toggle"), store->clipboard_file_reference_enabled());
-    dialog->add_combo_card(
-        group, FluentIcon::Save, QT_TRANSLATE_NOOP("SettingsDialog", "Save Dialog"),
+        typed_binding<&ToolSettingsManager::clipboard_file_reference_enabled, bool,
+                      &ToolSettingsManager::set_clipboard_file_reference_enabled>(
+            "clipboard_file_reference_toggle", "clipboard_file_reference_enabled", ControlAdapter::toggle,
+            SaveStep::saving));
+    add_setting_combo_card(
+        dialog, group, FluentIcon::Save, QT_TRANSLATE_NOOP("SettingsDialog", "Save Dialog"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Used when saving a screenshot, a pin or a clipboard image."),
-        QStringLiteral("save_dialog_style_combo"),
         items({{QT_TRANSLATE_NOOP("SettingsDialog", "Modern (with preview)"), "modern"},
                {QT_TRANSLATE_NOOP("SettingsDialog", "Classic (system dialog)"), "classic"}},
               true),
-        store->save_dialog_style());
+        typed_binding<&ToolSettingsManager::save_dialog_style, QString, &ToolSettingsManager::set_save_dialog_style>(
+            "save_dialog_style_combo", "save_dialog_style", ControlAdapter::combo_data, SaveStep::saving));
 }
 
 void add_smart_selection_group(SettingsDialog* dialog, PageFrame& frame)
 {
-    ToolSettingsManager* store = dialog->settings;
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Smart Selection"), kCapture);
-    dialog->add_combo_card(
-        group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Detection Precision"),
+    add_setting_combo_card(
+        dialog, group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Detection Precision"),
         QT_TRANSLATE_NOOP("SettingsDialog",
                           "Snap the selection to the window or control under the cursor. Control "
                           "detection reads the accessibility tree and takes longer on large windows."),
-        QStringLiteral("smart_mode_combo"),
         items({{QT_TRANSLATE_NOOP("SettingsDialog", "Off"), "off"},
                {QT_TRANSLATE_NOOP("SettingsDialog", "Window"), "window"},
                {QT_TRANSLATE_NOOP("SettingsDialog", "Control"), "element"}},
               true),
-        store->smart_selection_mode());
-    add_named_switch_card(
+        smart_selection_mode_setting());
+    add_setting_switch_card(
         dialog, group, FluentIcon::Sync, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Switch Animation"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Slide the selection when it moves from one window or control to another."),
-        QStringLiteral("smart_animation_toggle"), store->smart_selection_animation());
+        typed_binding<&ToolSettingsManager::smart_selection_animation, bool,
+                      &ToolSettingsManager::set_smart_selection_animation>(
+            "smart_animation_toggle", "smart_selection_animation", ControlAdapter::toggle, SaveStep::capture_tools));
     frame.layout->addWidget(group);
 }
 
@@ -278,28 +294,29 @@ void add_magnifier_group(SettingsDialog* dialog, PageFrame& frame)
         const char* title;
         const char* content;
         const char* name;
-        bool checked;
+        const char* key;
     };
     const SwitchRow rows[] = {
         {FluentIcon::Search, QT_TRANSLATE_NOOP("SettingsDialog", "Show Magnifier"),
          QT_TRANSLATE_NOOP("SettingsDialog", "Follows the cursor while selecting, and picks the color under it."),
-         "magnifier_enabled_toggle", store->magnifier_enabled()},
+         "magnifier_enabled_toggle", "magnifier_enabled"},
         {FluentIcon::Layout, QT_TRANSLATE_NOOP("SettingsDialog", "Pixel Grid"),
          QT_TRANSLATE_NOOP("SettingsDialog", "Outline each pixel in the magnified view. Hidden at low zoom, where the "
                                              "lines would cover the pixels."),
-         "magnifier_grid_toggle", store->magnifier_grid()},
+         "magnifier_grid_toggle", "magnifier_grid"},
         {FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Show Selection"),
          QT_TRANSLATE_NOOP("SettingsDialog", "Dim what lies outside the selection and draw its edge in the magnified "
                                              "view, to line the edge up pixel by pixel."),
-         "magnifier_selection_toggle", store->magnifier_selection()},
+         "magnifier_selection_toggle", "magnifier_selection"},
         {FluentIcon::Info, QT_TRANSLATE_NOOP("SettingsDialog", "Shortcut Hint"),
          QT_TRANSLATE_NOOP("SettingsDialog", "Show the switch-format and copy-color shortcuts under the readings. Off "
                                              "makes the magnifier shorter."),
-         "magnifier_hint_toggle", store->magnifier_hint()},
+         "magnifier_hint_toggle", "magnifier_hint"},
     };
     for (const SwitchRow& row : rows)
-        add_named_switch_card(dialog, group, row.icon, row.title, row.content, QString::fromLatin1(row.name),
-                              row.checked);
+        add_setting_switch_card(dialog, group, row.icon, row.title, row.content,
+                                key_binding(QString::fromLatin1(row.name), QString::fromLatin1(row.key),
+                                            ControlAdapter::toggle, SaveStep::saving));
     auto* card = new SettingCard(
         resolve_icon(FluentIcon::Palette), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Color Formats")),
         settings_tr(
@@ -330,18 +347,66 @@ void add_recording_group(SettingsDialog* dialog, PageFrame& frame)
 void add_watermark_group(SettingsDialog* dialog, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Watermark"), kCapture);
-    add_named_switch_card(
+    add_setting_switch_card(
         dialog, group, FluentIcon::SparkleWhite,
         QT_TRANSLATE_NOOP("SettingsDialog", "Add the Last Watermark Automatically"),
         QT_TRANSLATE_NOOP("SettingsDialog",
                           "If the last screenshot ended with a watermark, the next one gets the same "
                           "watermark with the time updated; otherwise none is added. Screenshots taken "
                           "with mouse shortcuts follow the same rule."),
-        QStringLiteral("watermark_auto_toggle"), dialog->settings->screenshot_watermark_auto());
+        typed_binding<&ToolSettingsManager::screenshot_watermark_auto, bool,
+                      &ToolSettingsManager::set_screenshot_watermark_auto>(
+            "watermark_auto_toggle", "screenshot_watermark_auto", ControlAdapter::toggle, SaveStep::saving));
     frame.layout->addWidget(group);
 }
 
 } // namespace
+
+SettingBinding smart_selection_mode_setting()
+{
+    SettingBinding binding = key_binding(QStringLiteral("smart_mode_combo"), QStringLiteral("smart_selection_mode"),
+                                         ControlAdapter::combo_position, SaveStep::capture_tools);
+    binding.read = [](const ToolSettingsManager& store) -> QVariant {
+        return std::max<int>(0, static_cast<int>(SMART_SELECTION_MODES.indexOf(store.smart_selection_mode())));
+    };
+    binding.write = typed_write<QString, &ToolSettingsManager::set_smart_selection_mode>();
+    // Smart selection switched off by default shows as the "off" mode.
+    binding.reset = [](const ToolSettingsManager& store) -> QVariant {
+        const QVariantMap& defaults = store.defaults();
+        const QString off = QStringLiteral("off");
+        const QString shown = defaults.value(QStringLiteral("smart_selection")).toBool()
+                                  ? defaults.value(QStringLiteral("smart_selection_mode")).toString()
+                                  : off;
+        return static_cast<int>(SMART_SELECTION_MODES.indexOf(shown));
+    };
+    return binding;
+}
+
+SettingBinding screenshot_format_setting()
+{
+    SettingBinding binding = key_binding(QStringLiteral("screenshot_format_combo"), QStringLiteral("screenshot_format"),
+                                         ControlAdapter::combo_data, SaveStep::saving);
+    // Shown in upper case; a format the combo does not offer shows the first.
+    binding.read = [](const ToolSettingsManager& store) -> QVariant { return store.screenshot_format().toUpper(); };
+    binding.reset = [](const ToolSettingsManager& store) -> QVariant {
+        return store.defaults().value(QStringLiteral("screenshot_format")).toString().toUpper();
+    };
+    binding.fallback = QStringLiteral("PNG");
+    binding.write = typed_write<QString, &ToolSettingsManager::set_screenshot_format>();
+    return binding;
+}
+
+SettingBinding screenshot_quality_setting()
+{
+    SettingBinding binding =
+        key_binding(QStringLiteral("screenshot_quality_slider"), QStringLiteral("screenshot_quality"),
+                    ControlAdapter::slider, SaveStep::saving);
+    binding.read = [](const ToolSettingsManager& store) -> QVariant {
+        return std::clamp(store.screenshot_quality(), 1, 100);
+    };
+    binding.write = typed_write<int, &ToolSettingsManager::set_screenshot_quality>();
+    return binding;
+}
 
 PageBuild create_general_page(SettingsDialog* dialog)
 {

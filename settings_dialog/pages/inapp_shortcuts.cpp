@@ -164,16 +164,18 @@ SettingsCardGroup* add_inapp_key_group(SettingsDialog* dialog, PageFrame& frame,
     return group;
 }
 
-QComboBox* make_key_set_combo(SettingsDialog* dialog, const QString& name, const std::vector<ComboItem>& items,
-                              const QString& current)
+// A key-set choice, stored at path as its item's value.
+template <auto getter>
+QComboBox* make_key_set_combo(SettingsDialog* dialog, const QString& name, const char* key, const char* path,
+                              const std::vector<ComboItem>& items)
 {
     auto* combo = new ComboBox;
     for (const ComboItem& item : items)
         combo->addItem(item.label, item.data);
-    const int index = combo->findData(current, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0)
-        combo->setCurrentIndex(index);
-    dialog->register_named_control(name, combo);
+    SettingBinding binding = key_binding(name, QString::fromLatin1(key), ControlAdapter::combo_data, SaveStep::tail);
+    binding.read = &typed_read<getter>;
+    binding.write = store_at(path);
+    dialog->bind_setting(std::move(binding), combo);
     return combo;
 }
 
@@ -393,13 +395,12 @@ void on_pick_mode_changed(SettingsDialog* dialog)
 
 void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame)
 {
-    ToolSettingsManager* store = dialog->settings;
     dialog->inapp_editors.clear();
-    QComboBox* nudge = make_key_set_combo(dialog, kNudgeCombo,
-                                          {{QStringLiteral("WASD+↑↓←→"), QStringLiteral("both")},
-                                           {QStringLiteral("↑↓←→"), QStringLiteral("arrows")},
-                                           {QStringLiteral("WASD"), QStringLiteral("wasd")}},
-                                          store->inapp_cursor_move_mode());
+    QComboBox* nudge = make_key_set_combo<&ToolSettingsManager::inapp_cursor_move_mode>(
+        dialog, kNudgeCombo, "inapp_cursor_move_mode", "inapp/inapp_cursor_move_mode",
+        {{QStringLiteral("WASD+↑↓←→"), QStringLiteral("both")},
+         {QStringLiteral("↑↓←→"), QStringLiteral("arrows")},
+         {QStringLiteral("WASD"), QStringLiteral("wasd")}});
     const ExtraRow nudge_row = [nudge](SettingCardGroup* group) {
         return make_key_row_card(group, QStringLiteral("移动窗口.svg"),
                                  settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Mouse Nudge Keys")), nudge);
@@ -429,12 +430,11 @@ void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame)
                          {},
                          QStringLiteral("inapp_pin_group")});
 
-    QComboBox* pick = make_key_set_combo(
-        dialog, kPickCombo,
+    QComboBox* pick = make_key_set_combo<&ToolSettingsManager::inapp_clipboard_pick_mode>(
+        dialog, kPickCombo, "inapp_clipboard_pick_mode", "inapp/inapp_clipboard_pick_mode",
         {{settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Digits + Letters")), QStringLiteral("both")},
          {settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Letters")), QStringLiteral("letters")},
-         {settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Digits")), QStringLiteral("digits")}},
-        store->inapp_clipboard_pick_mode());
+         {settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Digits")), QStringLiteral("digits")}});
     const ExtraRow pick_row = [pick](SettingCardGroup* group) {
         return make_key_row_card(group, FluentIcon::Paste,
                                  settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Direct Pick Keys")), pick);

@@ -1,8 +1,9 @@
 // The Log page: whether logs are written, the lowest level and how long files stay, the log
-// folder with its change and open buttons, and the newest log file. The dialog's save writes the
-// values from the named controls; the logger takes them up.
+// folder with its change and open buttons, and the newest log file. Each setting is bound where
+// its control is built; its write hands the value to the running logger as well.
 #include "settings_dialog/pages/log_page.h"
 #include "settings_dialog/pages/page_scaffold.h"
+#include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/pages/settings_pages.h"
 
 #include "core/logger.h"
@@ -12,6 +13,8 @@
 #include "ui/kit/inputs.h"
 #include "ui/kit/labels.h"
 #include "ui/kit/standard_dialog.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -30,6 +33,17 @@ const QString kLogNeutral = QStringLiteral("neutral");
 const QStringList kLevels{QStringLiteral("DEBUG"), QStringLiteral("INFO"), QStringLiteral("WARNING"),
                           QStringLiteral("ERROR")};
 constexpr int kRetentionDays[] = {3, 7, 14, 28, 48};
+// What the retention combo shows for a stored period it does not offer.
+constexpr int kFallbackRetentionDays = 7;
+
+const QHash<QString, int>& logger_levels()
+{
+    static const QHash<QString, int> levels{{QStringLiteral("DEBUG"), 10},
+                                            {QStringLiteral("INFO"), 20},
+                                            {QStringLiteral("WARNING"), 30},
+                                            {QStringLiteral("ERROR"), 40}};
+    return levels;
+}
 
 SettingCard* add_plain_card(SettingCardGroup* group, FluentIcon icon, const char* title, const QString& content)
 {
@@ -42,9 +56,9 @@ void add_general_group(SettingsDialog* dialog, PageFrame& frame)
 {
     ToolSettingsManager* store = dialog->settings;
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "General"), kLogNeutral);
-    add_named_switch_card(dialog, group, FluentIcon::History, QT_TRANSLATE_NOOP("SettingsDialog", "Save Logs"),
-                          QT_TRANSLATE_NOOP("SettingsDialog", "Saves app activity logs to file."),
-                          QStringLiteral("log_toggle"), store->log_enabled());
+    add_setting_switch_card(dialog, group, FluentIcon::History, QT_TRANSLATE_NOOP("SettingsDialog", "Save Logs"),
+                            QT_TRANSLATE_NOOP("SettingsDialog", "Saves app activity logs to file."),
+                            log_enabled_setting());
 
     auto* level_card = add_plain_card(group, FluentIcon::Filter, QT_TRANSLATE_NOOP("SettingsDialog", "Log Level"),
                                       settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Minimum log level to record")));
@@ -54,7 +68,7 @@ void add_general_group(SettingsDialog* dialog, PageFrame& frame)
     // Only the exact upper-case names are levels; anything else shows the logger's own default.
     const qsizetype stored_level = kLevels.indexOf(store->log_level());
     levels->setCurrentIndex(stored_level >= 0 ? int(stored_level) : int(kLevels.indexOf(QStringLiteral("WARNING"))));
-    dialog->register_named_control(QStringLiteral("log_level_combo"), levels);
+    dialog->bind_setting(log_level_setting(), levels);
     level_card->addWidget(levels);
 
     auto* retention_card = add_plain_card(
@@ -64,23 +78,17 @@ void add_general_group(SettingsDialog* dialog, PageFrame& frame)
     for (int days : kRetentionDays)
         retention->addItem(
             QStringLiteral("%1 %2").arg(days).arg(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "days"))), days);
-    int retention_index = retention->findData(store->log_retention_days());
-    if (retention_index < 0)
-        retention_index = retention->findData(7);
-    retention->setCurrentIndex(std::max(0, retention_index));
-    dialog->register_named_control(QStringLiteral("log_retention_combo"), retention);
+    dialog->bind_setting(log_retention_setting(), retention);
     retention_card->addWidget(retention);
     frame.layout->addWidget(group);
 }
 
-void choose_log_folder(SettingsDialog* dialog)
+void choose_log_folder(SettingsDialog* dialog, QLabel* label)
 {
-    auto* label = qobject_cast<QWidget*>(dialog->named_control(QStringLiteral("path_lbl")));
-    const QString start = label ? SettingsDialog::control_text(label) : dialog->settings->log_dir();
     const QString folder = get_existing_directory(
-        dialog, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Select Log Save Folder")), start);
-    if (!folder.isEmpty() && label)
-        SettingsDialog::set_control_text(label, QDir::toNativeSeparators(folder));
+        dialog, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Select Log Save Folder")), label->text());
+    if (!folder.isEmpty())
+        label->setText(QDir::toNativeSeparators(folder));
 }
 
 void add_storage_group(SettingsDialog* dialog, PageFrame& frame)
@@ -88,12 +96,14 @@ void add_storage_group(SettingsDialog* dialog, PageFrame& frame)
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Storage"), kLogNeutral);
     auto* folder_card = add_plain_card(group, FluentIcon::Folder, QT_TRANSLATE_NOOP("SettingsDialog", "Log Folder"),
                                        dialog->settings->log_dir());
-    dialog->register_named_control(QStringLiteral("path_lbl"), folder_card->content_label);
+    QLabel* folder_label = folder_card->content_label;
+    dialog->bind_setting(log_folder_setting(), folder_label);
     auto* change = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Change")), folder_card);
     auto* open_folder = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Open")), folder_card);
     folder_card->addWidget(change);
     folder_card->addWidget(open_folder);
-    QObject::connect(change, &QPushButton::clicked, dialog, [dialog] { choose_log_folder(dialog); });
+    QObject::connect(change, &QPushButton::clicked, dialog,
+                     [dialog, folder_label] { choose_log_folder(dialog, folder_label); });
     QObject::connect(open_folder, &QPushButton::clicked, dialog, [dialog] { open_log_folder(dialog); });
 
     auto* latest_card =
@@ -107,6 +117,60 @@ void add_storage_group(SettingsDialog* dialog, PageFrame& frame)
 }
 
 } // namespace
+
+SettingBinding log_enabled_setting()
+{
+    SettingBinding binding = key_binding("log_toggle", "log_enabled", ControlAdapter::toggle, SaveStep::logging);
+    binding.read = &typed_read<&ToolSettingsManager::log_enabled>;
+    binding.write = [](const SaveContext& context, const QVariant& value) {
+        context.store.set_log_enabled(value.toBool());
+        Logger::instance().set_enabled(value.toBool());
+    };
+    return binding;
+}
+
+SettingBinding log_level_setting()
+{
+    SettingBinding binding = key_binding("log_level_combo", "log_level", ControlAdapter::combo_text, SaveStep::logging);
+    binding.read = &typed_read<&ToolSettingsManager::log_level>;
+    binding.write = [](const SaveContext& context, const QVariant& value) {
+        const QString level = value.toString();
+        context.store.set_log_level(level);
+        if (const auto it = logger_levels().constFind(level); it != logger_levels().cend()) {
+            Logger::instance().set_level(*it);
+            Logger::instance().set_console_level(*it);
+        }
+    };
+    return binding;
+}
+
+SettingBinding log_retention_setting()
+{
+    SettingBinding binding =
+        typed_binding<&ToolSettingsManager::log_retention_days, int, &ToolSettingsManager::set_log_retention_days>(
+            "log_retention_combo", "log_retention_days", ControlAdapter::combo_data, SaveStep::log_retention);
+    binding.fallback = kFallbackRetentionDays;
+    return binding;
+}
+
+SettingBinding log_folder_setting()
+{
+    SettingBinding binding = key_binding("path_lbl", "log_dir", ControlAdapter::text, SaveStep::log_folder);
+    binding.read = &typed_read<&ToolSettingsManager::log_dir>;
+    binding.write = [](const SaveContext& context, const QVariant& value) {
+        const QString old_dir = context.store.log_dir();
+        const QString new_dir = value.toString();
+        context.store.set_log_dir(new_dir);
+        if (new_dir == old_dir)
+            return;
+        Logger::instance().set_log_dir(new_dir);
+        StandardDialog::showMessage(
+            context.window, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Log")),
+            settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Log save location changed.")) + QLatin1Char('\n') +
+                settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "*Changes will fully take effect after restart.")));
+    };
+    return binding;
+}
 
 void refresh_latest_log_label(SettingsDialog* dialog)
 {

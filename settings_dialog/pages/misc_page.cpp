@@ -2,8 +2,9 @@
 // window at start, automatic updates, where the settings file lives (moved at once when Green
 // Mode changes), and the import of a settings file. The switches that are settings are written
 // by the dialog's save; the start-up entry's state is read back from the desktop in the background.
-#include "settings_dialog/pages/page_refresh.h"
+#include "settings_dialog/page_refresh.h"
 #include "settings_dialog/pages/page_scaffold.h"
+#include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/pages/settings_pages.h"
 
@@ -86,7 +87,7 @@ void add_startup_group(SettingsDialog* dialog, PageFrame& frame)
     startup->setContent(startup_description(false));
     QPointer<SwitchSettingCard> card = startup;
     QPointer<SettingsCardGroup> guarded_group = group;
-    add_page_refresh<bool>(
+    add_page_refresh(
         dialog, [] { return is_startup_entry_disabled(); },
         [card, guarded_group](const bool& turned_off) {
             if (!card)
@@ -96,22 +97,21 @@ void add_startup_group(SettingsDialog* dialog, PageFrame& frame)
                 guarded_group->adjust_height();
         });
     add_run_as_admin_card(dialog, group, startup);
-    add_named_switch_card(dialog, group, FluentIcon::Application,
-                          QT_TRANSLATE_NOOP("SettingsDialog", "Show Main Window on Startup"),
-                          QT_TRANSLATE_NOOP("SettingsDialog", "If off, starts in background."),
-                          QStringLiteral("show_main_window_toggle"), dialog->settings->show_main_window());
+    add_setting_switch_card(
+        dialog, group, FluentIcon::Application, QT_TRANSLATE_NOOP("SettingsDialog", "Show Main Window on Startup"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "If off, starts in background."), show_main_window_setting());
     frame.layout->addWidget(group);
 }
 
 void add_updates_group(SettingsDialog* dialog, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Updates"), kMiscNeutral);
-    add_named_switch_card(
+    add_setting_switch_card(
         dialog, group, FluentIcon::Sync, QT_TRANSLATE_NOOP("SettingsDialog", "Automatic Updates"),
         QT_TRANSLATE_NOOP(
             "SettingsDialog",
             "Downloads new versions in the background and installs them the next time the program starts."),
-        QStringLiteral("auto_update_toggle"), dialog->settings->auto_update());
+        auto_update_setting());
     frame.layout->addWidget(group);
 }
 
@@ -198,6 +198,23 @@ void add_backup_group(SettingsDialog* dialog, PageFrame& frame)
 }
 
 } // namespace
+
+SettingBinding show_main_window_setting()
+{
+    SettingBinding binding =
+        key_binding("show_main_window_toggle", "show_main_window", ControlAdapter::toggle, SaveStep::other);
+    binding.read = &typed_read<&ToolSettingsManager::show_main_window>;
+    binding.write = store_at("app/show_main_window");
+    return binding;
+}
+
+SettingBinding auto_update_setting()
+{
+    SettingBinding binding = key_binding("auto_update_toggle", "auto_update", ControlAdapter::toggle, SaveStep::other);
+    binding.read = &typed_read<&ToolSettingsManager::auto_update>;
+    binding.write = store_at("app/auto_update");
+    return binding;
+}
 
 PageBuild create_misc_page(SettingsDialog* dialog)
 {

@@ -1,10 +1,10 @@
 #include "settings_dialog/pages/mouse_conflicts.h"
 
 #include "input/editors/key_chip_line_edit.h"
+#include "input/editors/mouse_binding_editor.h"
 #include "input/inapp_binding_text.h"
 #include "settings/action_tables.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/mouse_binding_editor.h"
 #include "settings_dialog/pages/inapp_shortcuts.h"
 #include "settings_dialog/settings_dialog.h"
 #include "ui/kit/standard_dialog.h"

@@ -5,9 +5,9 @@
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/pages/settings_pages.h"
 
+#include "input/editors/mouse_binding_editor.h"
 #include "settings/action_tables.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/mouse_binding_editor.h"
 #include "settings_dialog/settings_dialog.h"
 #include "ui/i18n.h"
 #include "ui/ui_scale_manager.h"

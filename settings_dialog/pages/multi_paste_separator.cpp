@@ -118,6 +118,37 @@ QString separator_from_controls(const SettingsDialog* dialog)
     return controls.combo->currentData(Qt::UserRole).toString();
 }
 
+namespace {
+
+// The separator as the preset combo and the custom edit show it together.
+class SeparatorPart : public SettingsPage {
+  public:
+    SeparatorPart(SettingsDialog* dialog, QWidget* anchor) : dialog_(dialog), anchor_(anchor) {}
+    const QWidget* anchor() const override { return anchor_; }
+    SaveStep step() const override { return SaveStep::clipboard; }
+    void load(const ToolSettingsManager& store) override
+    {
+        show_separator(dialog_, store.clipboard_multi_paste_separator());
+    }
+    void snapshot(QVariantMap& values) const override { values.insert(kName, separator_from_controls(dialog_)); }
+    void apply(ToolSettingsManager& store, const QSet<QString>& changed) override
+    {
+        if (changed.contains(kName))
+            store.store_value(QStringLiteral("clipboard/multi_paste_separator"), separator_from_controls(dialog_));
+    }
+    void reset(const ToolSettingsManager& store) override
+    {
+        show_separator(dialog_, store.defaults().value(QStringLiteral("clipboard_multi_paste_separator")).toString());
+    }
+
+  private:
+    inline static const QString kName = QStringLiteral("clipboard_separator");
+    SettingsDialog* dialog_;
+    QPointer<QWidget> anchor_;
+};
+
+} // namespace
+
 void build_separator_card(SettingsDialog* dialog, SettingCardGroup* group)
 {
     auto* card = new SettingCard(
@@ -145,9 +176,7 @@ void build_separator_card(SettingsDialog* dialog, SettingCardGroup* group)
     card->main_layout->insertWidget(card->main_layout->count() - 1, edit);
     card->addWidget(combo);
 
-    dialog->load_multi_paste_separator = [dialog](const QString& separator) { show_separator(dialog, separator); };
-    dialog->shown_multi_paste_separator = [dialog] { return separator_from_controls(dialog); };
-    show_separator(dialog, dialog->settings->clipboard_multi_paste_separator());
+    dialog->adopt_settings_page(std::make_unique<SeparatorPart>(dialog, combo));
     group->addSettingCard(card);
 }
 

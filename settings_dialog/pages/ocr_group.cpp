@@ -276,19 +276,27 @@ void add_ocr_group(SettingsDialog* dialog, QWidget* content, QVBoxLayout* layout
              {QT_TRANSLATE_NOOP("SettingsDialog", "Near cursor"), "near_cursor"},
              {QT_TRANSLATE_NOOP("SettingsDialog", "Last position"), "last_position"}})
         positions.push_back({settings_tr(label), QString::fromLatin1(value)});
-    dialog->add_combo_card(group, FluentIcon::Layout, QT_TRANSLATE_NOOP("SettingsDialog", "OCR Result Window Position"),
-                           QT_TRANSLATE_NOOP("SettingsDialog", "Where the text recognition result window appears."),
-                           QStringLiteral("ocr_result_position_combo"), positions, store->ocr_result_position());
-    add_named_switch_card(dialog, group, FluentIcon::Document,
-                          QT_TRANSLATE_NOOP("SettingsDialog", "Copy Recognized Text Directly"),
-                          QT_TRANSLATE_NOOP("SettingsDialog", "Copy the recognized text straight to the clipboard "
-                                                              "instead of opening the result window."),
-                          QStringLiteral("ocr_copy_directly_toggle"), store->ocr_copy_directly());
-    add_named_switch_card(
+    add_setting_combo_card(
+        dialog, group, FluentIcon::Layout, QT_TRANSLATE_NOOP("SettingsDialog", "OCR Result Window Position"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "Where the text recognition result window appears."), positions,
+        typed_binding<&ToolSettingsManager::ocr_result_position, QString,
+                      &ToolSettingsManager::set_ocr_result_position>(
+            QStringLiteral("ocr_result_position_combo"), QStringLiteral("ocr_result_position"),
+            ControlAdapter::combo_data, SaveStep::recognition_result));
+    add_setting_switch_card(
+        dialog, group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "Copy Recognized Text Directly"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "Copy the recognized text straight to the clipboard "
+                                            "instead of opening the result window."),
+        typed_binding<&ToolSettingsManager::ocr_copy_directly, bool, &ToolSettingsManager::set_ocr_copy_directly>(
+            QStringLiteral("ocr_copy_directly_toggle"), QStringLiteral("ocr_copy_directly"), ControlAdapter::toggle,
+            SaveStep::capture_tools));
+    add_setting_switch_card(
         dialog, group, FluentIcon::Search, QT_TRANSLATE_NOOP("SettingsDialog", "Copy a Single Code Directly"),
         QT_TRANSLATE_NOOP("SettingsDialog", "When only one QR code or barcode is found, copy its content instead of "
                                             "opening the result window. Multiple codes still open it."),
-        QStringLiteral("barcode_copy_single_toggle"), store->barcode_copy_single());
+        typed_binding<&ToolSettingsManager::barcode_copy_single, bool, &ToolSettingsManager::set_barcode_copy_single>(
+            QStringLiteral("barcode_copy_single_toggle"), QStringLiteral("barcode_copy_single"), ControlAdapter::toggle,
+            SaveStep::capture_tools));
     auto* unavailable = new SettingCard(
         resolve_icon(FluentIcon::Info),
         settings_tr(QT_TRANSLATE_NOOP(

@@ -3,6 +3,8 @@
 #include "settings_dialog/settings_dialog.h"
 #include "toolbar/color_chooser.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/setting_cards.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QHBoxLayout>
@@ -49,6 +51,31 @@ SwitchSettingCard* add_named_switch_card(SettingsDialog* dialog, SettingCardGrou
     dialog->register_named_control(name, card);
     group->addSettingCard(card);
     return card;
+}
+
+SwitchSettingCard* add_setting_switch_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
+                                           const char* title, const char* content, SettingBinding binding)
+{
+    auto* card = new SwitchSettingCard(resolve_icon(icon), settings_tr(title),
+                                       content ? settings_tr(content) : QString(), group);
+    dialog->bind_setting(std::move(binding), card);
+    group->addSettingCard(card);
+    return card;
+}
+
+QComboBox* add_setting_combo_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
+                                  const char* title, const char* content, const std::vector<ComboItem>& items,
+                                  SettingBinding binding)
+{
+    auto* card =
+        new SettingCard(resolve_icon(icon), settings_tr(title), content ? settings_tr(content) : QString(), group);
+    auto* combo = new ComboBox(card);
+    for (const ComboItem& item : items)
+        combo->addItem(item.label, item.data);
+    dialog->bind_setting(std::move(binding), combo);
+    card->addWidget(combo);
+    group->addSettingCard(card);
+    return combo;
 }
 
 ColorSwatchButton* add_color_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,

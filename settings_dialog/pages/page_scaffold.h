@@ -4,19 +4,23 @@
 // register their control under a name, and the lookup of a group another page made.
 // GUI thread only.
 
+#include "settings_dialog/setting_binding.h"
 #include "settings_dialog/settings_page_kit.h"
 
 #include <QColor>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
+class QComboBox;
 class QHBoxLayout;
 class QVBoxLayout;
 
 namespace velqa {
 
 class ColorSwatchButton;
+struct ComboItem;
 class SettingsDialog;
 class SwitchSettingCard;
 
@@ -44,6 +48,14 @@ void add_card_group_step(SettingsDialog* dialog, PageFrame& frame, const CardGro
 // A switch card registered under name, on when checked.
 SwitchSettingCard* add_named_switch_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
                                          const char* title, const char* content, const QString& name, bool checked);
+
+// A switch card showing the bound setting.
+SwitchSettingCard* add_setting_switch_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
+                                           const char* title, const char* content, SettingBinding binding);
+// A combo card of items showing the bound setting.
+QComboBox* add_setting_combo_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
+                                  const char* title, const char* content, const std::vector<ComboItem>& items,
+                                  SettingBinding binding);
 
 // A card with a colour swatch registered under name. The slot takes the initial colour and every
 // colour picked later; nothing is written here, the dialog's save reads the slot.

@@ -2,8 +2,8 @@
 // "Pin Clipboard Image" hotkey takes from the clipboard, the file manager entry and the ways into
 // the pin keys and mouse actions. One card group per builder step; bound controls are loaded,
 // saved and reset by key through the dialog.
+#include "settings_dialog/page_refresh.h"
 #include "settings_dialog/pages/page_jumps.h"
-#include "settings_dialog/pages/page_refresh.h"
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/pages/settings_pages.h"
 
@@ -79,7 +79,11 @@ void build_pin_general_group(SettingsDialog* dialog, SettingsCardGroup* group)
             QLatin1Char('\n') +
             settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Off: Show via right-click toolbar button.")),
         store->pin_auto_toolbar());
-    dialog->register_named_control(QStringLiteral("pin_auto_toolbar_toggle"), toolbar);
+    SettingBinding auto_toolbar =
+        key_binding("pin_auto_toolbar_toggle", "pin_auto_toolbar", ControlAdapter::toggle, SaveStep::other);
+    auto_toolbar.read = &typed_read<&ToolSettingsManager::pin_auto_toolbar>;
+    auto_toolbar.write = store_at("pin/auto_toolbar");
+    dialog->bind_setting(std::move(auto_toolbar), toolbar);
 
     auto* ocr = add_getter_switch(
         group, FluentIcon::Font, QT_TRANSLATE_NOOP("SettingsDialog", "Automatically recognize text after pinning"),
@@ -91,7 +95,7 @@ void build_pin_general_group(SettingsDialog* dialog, SettingsCardGroup* group)
     dialog->register_named_control(QStringLiteral("ocr_enable_toggle"), ocr);
     QPointer<SwitchSettingCard> guarded_ocr = ocr;
     // Only while some engine can run does the switch mean anything.
-    add_page_refresh<bool>(
+    add_page_refresh(
         dialog, [] { return OCRManager::engine_available(); },
         [guarded_ocr](const bool& available) {
             if (guarded_ocr)

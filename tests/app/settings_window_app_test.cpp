@@ -10,6 +10,7 @@
 #include "app/main_app.h"
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_item_delegate.h"
+#include "clipboard/clipboard_theme.h"
 #include "clipboard/clipboard_window.h"
 #include "core/global_constants.h"
 #include "platform/integration.h"
@@ -253,21 +254,41 @@ TEST(SettingsWindowApp, AnImportedScreenshotHotkeyCapturesAtOnce)
 }
 
 // The history window built before the save shows the saved list and paste choices at once.
-TEST(SettingsWindowApp, ASaveReachesTheOpenClipboardWindow)
+// The history window opened from the tray and the settings window at its clipboard page; null
+// members when either does not come up.
+struct HistoryAndSettings {
+    clipboard::ClipboardWindow* history = nullptr;
+    SettingsDialog* dialog = nullptr;
+};
+
+HistoryAndSettings open_history_and_clipboard_page()
 {
     MainApp& app = *the_app;
     app.toggle_clipboard_window();
-    clipboard::ClipboardWindow* history = nullptr;
-    ASSERT_TRUE(wait_until([&] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<clipboard::ClipboardWindow*>(window); found && found->isVisible())
-                history = found;
-        return history != nullptr;
-    }));
+    HistoryAndSettings opened;
+    if (!wait_until([&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<clipboard::ClipboardWindow*>(window); found && found->isVisible())
+                    opened.history = found;
+            return opened.history != nullptr;
+        }))
+        return {};
     app.show_settings_window();
     SettingsDialog* dialog = app.settings_window();
-    ASSERT_TRUE(wait_until([&] { return exposed(dialog); }));
+    if (!wait_until([&] { return exposed(dialog); }))
+        return {};
     dialog->build_page(2);
+    opened.dialog = dialog;
+    return opened;
+}
+
+TEST(SettingsWindowApp, ASaveReachesTheOpenClipboardWindow)
+{
+    const HistoryAndSettings opened = open_history_and_clipboard_page();
+    clipboard::ClipboardWindow* history = opened.history;
+    SettingsDialog* dialog = opened.dialog;
+    ASSERT_NE(history, nullptr);
+    ASSERT_NE(dialog, nullptr);
     auto* paste_html =
         qobject_cast<SwitchSettingCard*>(dialog->bound_widget(QStringLiteral("clipboard_paste_with_html")));
     auto* show_time = qobject_cast<SwitchSettingCard*>(dialog->bound_widget(QStringLiteral("clipboard_show_metadata")));
@@ -284,6 +305,34 @@ TEST(SettingsWindowApp, ASaveReachesTheOpenClipboardWindow)
             return history->controller()->paste_with_html() == !html && history->delegate()->show_metadata == !time;
         }));
     }
+    dialog->hide();
+    history->close();
+}
+
+// The clipboard page's look reaches the open history window: the theme and the font size saved
+// in the settings window restyle it.
+TEST(SettingsWindowApp, AClipboardLookSavedInTheWindowRestylesTheOpenHistory)
+{
+    const HistoryAndSettings opened = open_history_and_clipboard_page();
+    clipboard::ClipboardWindow* history = opened.history;
+    SettingsDialog* dialog = opened.dialog;
+    ASSERT_NE(history, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    QComboBox* font = dialog->combo_control(QStringLiteral("_clip_font_combo"));
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(dialog->clip_theme_name.has_value());
+    QString other;
+    for (const auto& [id, theme] : clipboard::builtin_themes())
+        if (id != history->theme().name && other.isEmpty())
+            other = id;
+    ASSERT_FALSE(other.isEmpty());
+    dialog->clip_theme_name = other;
+    font->setCurrentIndex((font->currentIndex() + 1) % font->count());
+    const int size = font->currentData().toInt();
+    ASSERT_NE(size, history->delegate()->font_size);
+    dialog->flush_pending_save();
+    EXPECT_TRUE(wait_until([&] { return history->theme().name == other; }));
+    EXPECT_TRUE(wait_until([&] { return history->delegate()->font_size == size; }));
     dialog->hide();
     history->close();
 }

@@ -1,6 +1,8 @@
 #include "tests/settings_dialog/dialog_fixture.h"
 
 #include "input/editors/hotkey_editor.h"
+#include "settings_dialog/pages/page_scaffold.h"
+#include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -78,12 +80,12 @@ PageBuild create_general_page(SettingsDialog* dialog)
     std::vector<ComboItem> formats;
     for (const char* format : {"PNG", "JPG", "BMP", "WEBP", "PDF"})
         formats.push_back({QString::fromLatin1(format), QString::fromLatin1(format)});
-    dialog->add_combo_card(group, FluentIcon::Camera, "Image Format", nullptr,
-                           QStringLiteral("screenshot_format_combo"), formats, QStringLiteral("PNG"));
+    add_setting_combo_card(dialog, group, FluentIcon::Camera, "Image Format", nullptr, formats,
+                           screenshot_format_setting());
     auto* slider = new ValueSlider(group);
     slider->setRange(1, 100);
     group->addSettingCard(slider);
-    dialog->register_named_control(QStringLiteral("screenshot_quality_slider"), slider);
+    dialog->bind_setting(screenshot_quality_setting(), slider);
     dialog->add_switch_card(group, FluentIcon::Camera, "Magnifier Grid", nullptr, QStringLiteral("magnifier_grid"));
     layout->addWidget(group);
     co_return finish(page, layout);
@@ -139,11 +141,12 @@ PageBuild create_log_page(SettingsDialog* dialog)
     PageScroll page = make_page_scroll(dialog);
     QVBoxLayout* layout = page_layout(page);
     auto* group = new SettingsCardGroup(QStringLiteral("Log"), page.content);
-    dialog->add_combo_card(group, FluentIcon::History, "Log Retention", nullptr, QStringLiteral("log_retention_combo"),
-                           {{QStringLiteral("3"), 3}, {QStringLiteral("7"), 7}, {QStringLiteral("30"), 30}}, 7);
+    add_setting_combo_card(dialog, group, FluentIcon::History, "Log Retention", nullptr,
+                           {{QStringLiteral("3"), 3}, {QStringLiteral("7"), 7}, {QStringLiteral("30"), 30}},
+                           log_retention_setting());
     auto* toggle = new ToggleSwitch(group);
     group->addSettingCard(toggle);
-    dialog->register_named_control(QStringLiteral("log_toggle"), toggle);
+    dialog->bind_setting(log_enabled_setting(), toggle);
     layout->addWidget(group);
     co_await NextSection{};
     // Enough rows that the page scrolls.
@@ -167,15 +170,18 @@ PageBuild create_misc_page(SettingsDialog* dialog)
                             {QStringLiteral("日本語"), QStringLiteral("ja")},
                             {QStringLiteral("简体中文"), QStringLiteral("zh")}},
                            QStringLiteral("en"));
-    for (const char* name : {"autostart_toggle", "show_main_window_toggle", "auto_update_toggle"}) {
+    auto* autostart = new ToggleSwitch(group);
+    group->addSettingCard(autostart);
+    dialog->register_named_control(QStringLiteral("autostart_toggle"), autostart);
+    for (SettingBinding binding : {show_main_window_setting(), auto_update_setting()}) {
         auto* toggle = new ToggleSwitch(group);
         group->addSettingCard(toggle);
-        dialog->register_named_control(QString::fromLatin1(name), toggle);
+        dialog->bind_setting(std::move(binding), toggle);
     }
     auto* limit = new QSpinBox(group);
     limit->setRange(0, 100000);
     group->addSettingCard(limit);
-    dialog->register_named_control(QStringLiteral("clipboard_history_limit_spin"), limit);
+    dialog->bind_setting(clipboard_history_limit_setting(), limit);
     layout->addWidget(group);
     co_return finish(page, layout);
 }

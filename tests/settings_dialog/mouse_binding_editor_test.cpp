@@ -1,6 +1,6 @@
 // The mouse binding editor: binding texts shown as selections and read back, per kind, and the
 // global editor's rule that a modifier and an action come together.
-#include "settings_dialog/mouse_binding_editor.h"
+#include "input/editors/mouse_binding_editor.h"
 
 #include "ui/kit/inputs.h"
 

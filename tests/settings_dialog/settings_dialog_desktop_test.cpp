@@ -1,5 +1,6 @@
 // The settings window on the test desktop: its size and place, the navigation and the lazy
 // pages while it is shown, and the save cycle as a second reader of settings.ini sees it.
+#include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "tests/settings_dialog/dialog_fixture.h"
@@ -366,7 +367,7 @@ TEST_F(SettingsDialogDesktop, ANewLogFolderIsAnnouncedOnce)
 {
     SettingsDialog& d = shown_dialog();
     auto* folder = new QLabel(&d);
-    d.register_named_control(QStringLiteral("path_lbl"), folder);
+    d.bind_setting(log_folder_setting(), folder);
     folder->setText(settings->log_dir());
     d.baseline = d.collect_values();
     int notices = 0;

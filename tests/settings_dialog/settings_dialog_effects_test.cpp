@@ -2,7 +2,7 @@
 // the conflict check that refuses a new mouse-shortcut clash, outside state refreshed on worker
 // threads, the derived hotkey card text, "Reset This Page", the search jumps and an imported
 // file applied through the ordinary save.
-#include "settings_dialog/external_refresh.h"
+#include "settings_dialog/page_refresh.h"
 #include "settings_dialog/pages/ocr_group.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
@@ -11,11 +11,11 @@
 
 #include "app/start_at_sign_in.h"
 #include "input/editors/hotkey_editor.h"
+#include "input/editors/mouse_binding_editor.h"
 #include "platform/fake/fake_elevation.h"
 #include "platform/fake/fake_integration.h"
 #include "platform/integration.h"
 #include "save/upload/upload_target.h"
-#include "settings_dialog/mouse_binding_editor.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/labels.h"
 #include "ui/kit/navigation_panel.h"

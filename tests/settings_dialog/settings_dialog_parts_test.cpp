@@ -1,6 +1,7 @@
 // The settings dialog's building blocks, registries, page table and loaders, driven directly on
 // a dialog that is never shown: what each control shows for a stored value, which controls a
 // lookup finds, and how pages are built and installed.
+#include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 
@@ -232,9 +233,17 @@ TEST_F(SettingsDialogParts, LoadSelectsByPositionTextAndRawStoredValue)
         d.register_named_control(QString::fromLatin1(name), combo);
         return combo;
     };
-    QComboBox* smart = combo_of("smart_mode_combo", {"off", "window", "element"});
+    // The settings a page binds, on stand-in combos.
+    const auto bound_combo_of = [&d](SettingBinding binding, const QList<QVariant>& data) {
+        auto* combo = new QComboBox(&d);
+        for (const QVariant& item : data)
+            combo->addItem(item.toString(), item);
+        d.bind_setting(std::move(binding), combo);
+        return combo;
+    };
+    QComboBox* smart = bound_combo_of(smart_selection_mode_setting(), {"off", "window", "element"});
     QComboBox* target = combo_of("translation_target_combo", {"en", "", "ja"});
-    QComboBox* level = combo_of("log_level_combo", {"DEBUG", "INFO", "WARNING", "ERROR"});
+    QComboBox* level = bound_combo_of(log_level_setting(), {"DEBUG", "INFO", "WARNING", "ERROR"});
     auto* slot2 = new HotkeyEdit(&d);
     d.register_named_control(QStringLiteral("clipboard_hotkey_edit_2"), slot2);
 

@@ -3,7 +3,7 @@
 // settings file refused by the import) in the light and the dark theme,
 // at 100 % and 150 %, in English and Simplified Chinese: settings_messages_gallery <folder>.
 #include "../ui/memory_kit_settings.h"
-#include "settings_dialog/mouse_binding_editor.h"
+#include "input/editors/mouse_binding_editor.h"
 #include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/settings_page_kit.h"

@@ -12,11 +12,11 @@
 
 #include "input/editors/hotkey_editor.h"
 #include "input/editors/inapp_key_editor.h"
+#include "input/editors/mouse_binding_editor.h"
 #include "save/upload/upload_target.h"
 #include "save/upload/upload_target_dialog.h"
 #include "settings/appearance_settings.h"
 #include "settings/input_constants.h"
-#include "settings_dialog/mouse_binding_editor.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"

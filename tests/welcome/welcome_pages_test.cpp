@@ -3,8 +3,8 @@
 #include "tests/welcome/wizard_fixture.h"
 
 #include "input/editors/hotkey_editor.h"
+#include "input/editors/mouse_binding_editor.h"
 #include "settings/data_location.h"
-#include "settings_dialog/mouse_binding_editor.h"
 #include "tests/support/desktop_entry_check.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"

@@ -429,6 +429,22 @@ std::pair<QWidget*, SwitchButton*> build_switch_row(QWidget* parent, const QStri
     return {row, toggle};
 }
 
+SettingBinding split_sentences_binding()
+{
+    return typed_binding<&ToolSettingsManager::translation_split_sentences, bool,
+                         &ToolSettingsManager::set_translation_split_sentences>(
+        QStringLiteral("split_sentences_toggle"), QStringLiteral("translation_split_sentences"), ControlAdapter::toggle,
+        SaveStep::translation);
+}
+
+SettingBinding preserve_formatting_binding()
+{
+    return typed_binding<&ToolSettingsManager::translation_preserve_formatting, bool,
+                         &ToolSettingsManager::set_translation_preserve_formatting>(
+        QStringLiteral("preserve_formatting_toggle"), QStringLiteral("translation_preserve_formatting"),
+        ControlAdapter::toggle, SaveStep::translation);
+}
+
 void add_split_option(const std::shared_ptr<TranslationPage>& page, QBoxLayout* layout, QWidget* parent,
                       const QString& option_name)
 {
@@ -437,15 +453,15 @@ void add_split_option(const std::shared_ptr<TranslationPage>& page, QBoxLayout* 
         const char* title;
         const char* description;
         bool (ToolSettingsManager::*read)() const;
-        const char* registered;
+        SettingBinding (*binding)();
     };
     static const Option options[] = {
         {"split_sentences", QT_TRANSLATE_NOOP("SettingsDialog", "Ignore Line Breaks"),
          QT_TRANSLATE_NOOP("SettingsDialog", "Merge multi-line text for better translation"),
-         &ToolSettingsManager::translation_split_sentences, "split_sentences_toggle"},
+         &ToolSettingsManager::translation_split_sentences, &split_sentences_binding},
         {"preserve_formatting", QT_TRANSLATE_NOOP("SettingsDialog", "Preserve Formatting"),
          QT_TRANSLATE_NOOP("SettingsDialog", "Keep original text formatting"),
-         &ToolSettingsManager::translation_preserve_formatting, "preserve_formatting_toggle"},
+         &ToolSettingsManager::translation_preserve_formatting, &preserve_formatting_binding},
     };
     const auto it = std::find_if(std::begin(options), std::end(options), [&option_name](const Option& each) {
         return option_name == QLatin1String(each.name);
@@ -459,7 +475,7 @@ void add_split_option(const std::shared_ptr<TranslationPage>& page, QBoxLayout* 
     QList<QPointer<SwitchButton>>& switches = page->option_switches[option_name];
     // The first card that shows the option provides the control the dialog saves.
     if (switches.isEmpty())
-        dialog->register_named_control(QString::fromLatin1(it->registered), toggle);
+        dialog->bind_setting(it->binding(), toggle);
     switches.append(toggle);
     QObject::connect(toggle, &SwitchButton::checkedChanged, toggle,
                      [weak = std::weak_ptr<TranslationPage>(page), option_name, source = toggle](bool checked) {

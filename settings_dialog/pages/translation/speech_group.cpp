@@ -2,7 +2,7 @@
 
 #include "core/target_languages.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/external_refresh.h"
+#include "settings_dialog/page_refresh.h"
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/voice_selection.h"
@@ -251,7 +251,7 @@ QWidget* rebuild_speech_group(SettingsDialog* dialog, std::vector<VoiceInfo> voi
 void add_speech_refresh(SettingsDialog* dialog)
 {
     const QStringList roots = SpeechService::voice_registry_roots();
-    add_external_refresh(
+    add_page_refresh(
         dialog, [roots] { return SpeechService::list_installed_voices(roots); },
         [guard = QPointer<SettingsDialog>(dialog)](const std::vector<VoiceInfo>& voices) {
             if (!guard)

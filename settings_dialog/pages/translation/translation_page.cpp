@@ -3,7 +3,7 @@
 #include "core/target_languages.h"
 #include "settings/enumerated_settings.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/external_refresh.h"
+#include "settings_dialog/page_refresh.h"
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/pages/translation/provider_actions.h"
 #include "settings_dialog/pages/translation/provider_card.h"
@@ -154,7 +154,11 @@ void add_engine_card(const std::shared_ptr<TranslationPage>& page, SettingsCardG
     for (const ComboItem& item : provider_items(*page))
         combo->addItem(item.label, item.data);
     combo->setCurrentIndex(std::max(0, combo->findData(current_id, Qt::UserRole, Qt::MatchFixedString)));
-    dialog->register_named_control(QStringLiteral("translation_provider_combo"), combo);
+    dialog->bind_setting(typed_binding<&ToolSettingsManager::translation_provider, QString,
+                                       &ToolSettingsManager::set_translation_provider>(
+                             QStringLiteral("translation_provider_combo"), QStringLiteral("translation_provider"),
+                             ControlAdapter::combo_data, SaveStep::translation),
+                         combo);
     page->provider_combo = combo;
     card->addWidget(combo);
 
@@ -196,16 +200,16 @@ void register_refreshes(const std::shared_ptr<TranslationPage>& page)
     add_speech_refresh(dialog);
     const QSettings* file = dialog->settings->store();
     const std::weak_ptr<TranslationPage> weak = page;
-    add_external_refresh(dialog, make_monthly_usage_loader(file->fileName(), file->format(), page->providers),
-                         [guard = QPointer<SettingsDialog>(dialog), weak](const MonthlyUsage& usage) {
-                             if (!guard)
-                                 return;
-                             guard->monthly_usage = usage;
-                             if (const auto held = weak.lock()) {
-                                 refresh_all_marks(*held);
-                                 refresh_engine_summary(*held);
-                             }
-                         });
+    add_page_refresh(dialog, make_monthly_usage_loader(file->fileName(), file->format(), page->providers),
+                     [guard = QPointer<SettingsDialog>(dialog), weak](const MonthlyUsage& usage) {
+                         if (!guard)
+                             return;
+                         guard->monthly_usage = usage;
+                         if (const auto held = weak.lock()) {
+                             refresh_all_marks(*held);
+                             refresh_engine_summary(*held);
+                         }
+                     });
 }
 
 } // namespace
@@ -319,22 +323,26 @@ QWidget* build_options_group(const std::shared_ptr<TranslationPage>& page, QWidg
     const int stored_target = target->findData(store->raw_translation_target_lang().toString());
     target->setCurrentIndex(std::max(0, stored_target));
 
-    auto* mode = dialog->add_combo_card(
-        group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Screenshot Translation"),
+    auto* mode = add_setting_combo_card(
+        dialog, group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Screenshot Translation"),
         QT_TRANSLATE_NOOP("SettingsDialog",
                           "What the translate button on the capture and long screenshot toolbars does"),
-        QStringLiteral("screenshot_translate_mode_combo"), screenshot_mode_items(), QVariant());
+        screenshot_mode_items(),
+        typed_binding<&ToolSettingsManager::screenshot_translate_mode, QString,
+                      &ToolSettingsManager::set_screenshot_translate_mode>(
+            QStringLiteral("screenshot_translate_mode_combo"), QStringLiteral("screenshot_translate_mode"),
+            ControlAdapter::combo_data, SaveStep::translation));
     mode->setCurrentIndex(
         static_cast<int>(screenshot_translate_mode_options.indexOf(store->screenshot_translate_mode())));
 
-    auto* close = new SwitchSettingCard(
-        FluentIcon::Hide, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Close When Clicking Outside")),
-        settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "The translation popup opened by the shortcut closes when you "
-                                                        "click outside it or switch windows")),
-        group);
-    close->setChecked(store->translation_popup_auto_close());
-    dialog->register_named_control(QStringLiteral("translation_auto_close_toggle"), close);
-    group->addSettingCard(close);
+    add_setting_switch_card(
+        dialog, group, FluentIcon::Hide, QT_TRANSLATE_NOOP("SettingsDialog", "Close When Clicking Outside"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "The translation popup opened by the shortcut closes when you "
+                                            "click outside it or switch windows"),
+        typed_binding<&ToolSettingsManager::translation_popup_auto_close, bool,
+                      &ToolSettingsManager::set_translation_popup_auto_close>(
+            QStringLiteral("translation_auto_close_toggle"), QStringLiteral("translation_popup_auto_close"),
+            ControlAdapter::toggle, SaveStep::translation));
     return group;
 }
 

@@ -3,11 +3,11 @@
 // switch always shows the mode the store really has.
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/storage/clipboard_data_location.h"
+#include "clipboard/storage/clipboard_storage_actions.h"
 #include "clipboard/system_clipboard_link.h"
 #include "manager_fixture.h"
 #include "platform/integration.h"
-#include "settings_dialog/clipboard_storage/clipboard_data_location.h"
-#include "settings_dialog/clipboard_storage/clipboard_storage_actions.h"
 #include "test_files.h"
 #include "wait_until.h"
 

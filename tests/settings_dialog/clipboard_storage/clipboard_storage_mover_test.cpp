@@ -1,7 +1,7 @@
 // The clipboard data mover over real folders: what lands in the target, what is left of the old
 // data and of the target's own after every kind of failure, and the path helpers behind it.
-#include "settings_dialog/clipboard_storage/clipboard_storage_mover.h"
-#include "settings_dialog/clipboard_storage/storage_paths.h"
+#include "clipboard/storage/clipboard_storage_mover.h"
+#include "clipboard/storage/storage_paths.h"
 #include "test_files.h"
 
 #include <QBuffer>

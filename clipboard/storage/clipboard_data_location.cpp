@@ -1,10 +1,10 @@
-#include "settings_dialog/clipboard_storage/clipboard_data_location.h"
+#include "clipboard/storage/clipboard_data_location.h"
 
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/storage/clipboard_storage_mover.h"
+#include "clipboard/storage/storage_paths.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/clipboard_storage/clipboard_storage_mover.h"
-#include "settings_dialog/clipboard_storage/storage_paths.h"
 #include "ui/i18n.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"

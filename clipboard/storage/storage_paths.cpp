@@ -1,4 +1,4 @@
-#include "settings_dialog/clipboard_storage/storage_paths.h"
+#include "clipboard/storage/storage_paths.h"
 
 #include <QDir>
 #include <QFile>

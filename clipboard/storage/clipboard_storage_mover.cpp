@@ -1,7 +1,7 @@
-#include "settings_dialog/clipboard_storage/clipboard_storage_mover.h"
+#include "clipboard/storage/clipboard_storage_mover.h"
 
+#include "clipboard/storage/storage_paths.h"
 #include "platform/base/plain_files.h"
-#include "settings_dialog/clipboard_storage/storage_paths.h"
 
 #include <QDateTime>
 #include <QDir>

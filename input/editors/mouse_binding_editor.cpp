@@ -1,10 +1,10 @@
-#include "settings_dialog/mouse_binding_editor.h"
+#include "input/editors/mouse_binding_editor.h"
 
 #include "settings/input_constants.h"
-#include "settings_dialog/settings_dialog.h"
-#include "settings_dialog/settings_page_kit.h"
+#include "ui/i18n.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_label.h"
+#include "ui/kit/themed_text_styles.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QHBoxLayout>
@@ -13,6 +13,12 @@
 namespace velqa {
 
 namespace {
+
+// The editor's texts belong to the settings window's translations.
+QString text(const char* source)
+{
+    return velqa::tr(source, "SettingsDialog");
+}
 
 const QStringList& modifier_order()
 {
@@ -88,15 +94,14 @@ MouseBindingEditor::MouseBindingEditor(const QString& kind, QWidget* parent) : Q
     for (const QString& modifiers : is_global ? GLOBAL_MOUSE_MODIFIER_CHOICES : INAPP_MOUSE_MODIFIER_CHOICES) {
         QString shown = modifier_display_text(modifiers);
         if (modifiers.isEmpty())
-            shown =
-                is_global ? QStringLiteral("\u2014") : settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "No Modifier"));
+            shown = is_global ? QStringLiteral("\u2014") : text(QT_TRANSLATE_NOOP("SettingsDialog", "No Modifier"));
         modifier_combo->addItem(shown, modifiers);
     }
     layout->addWidget(modifier_combo, 1);
     action_combo = new ComboBox(this);
-    action_combo->addItem(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "No Action")), QString());
+    action_combo->addItem(text(QT_TRANSLATE_NOOP("SettingsDialog", "No Action")), QString());
     for (const MouseActionOption& option : mouse_actions_by_kind().at(kind))
-        action_combo->addItem(settings_tr(option.label), option.token);
+        action_combo->addItem(text(option.label), option.token);
     auto* plus = new PlainLabel(QStringLiteral("+"), this);
     plus->setAlignment(Qt::AlignCenter);
     apply_text_style(plus, 14, false, QString(), true);

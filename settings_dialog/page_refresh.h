@@ -1,8 +1,10 @@
 #pragma once
-// Slow outside state a page shows (installed OCR engines and models, speech voices, disk use):
-// the loader runs on a worker thread of its own and the applier shows its value on the GUI
-// thread. Requests while a run is scheduled make no second run; a request during a run makes
-// exactly one further run, whose result alone is shown. A child of the dialog, GUI thread only.
+// A page's own refresh of slow outside state it shows (installed OCR engines and models, speech
+// voices, disk use, whether the desktop turned the start-up entry off): the loader runs on a
+// worker thread of its own and the applier shows its value on the GUI thread. Requests while a
+// run is scheduled make no second run; a request during a run makes exactly one further run,
+// whose result alone is shown. A child of the dialog, run again at every refresh of the dialog's
+// outside state. GUI thread only.
 
 #include "core/logger.h"
 #include "settings_dialog/settings_dialog.h"
@@ -19,9 +21,9 @@
 
 namespace velqa {
 
-template <typename T> class ExternalRefresh : public QObject {
+template <typename T> class PageRefresh : public QObject {
   public:
-    ExternalRefresh(std::function<T()> loader, std::function<void(const T&)> applier, QObject* parent)
+    PageRefresh(std::function<T()> loader, std::function<void(const T&)> applier, QObject* parent)
         : QObject(parent), loader_(std::move(loader)), applier_(std::move(applier))
     {
     }
@@ -96,9 +98,9 @@ template <typename Loader, typename Applier>
 std::function<void()> SettingsDialog::add_external_refresh(Loader loader, Applier applier)
 {
     using T = std::decay_t<std::invoke_result_t<Loader&>>;
-    auto* refresh = new ExternalRefresh<T>(std::function<T()>(std::move(loader)),
-                                           std::function<void(const T&)>(std::move(applier)), this);
-    QPointer<ExternalRefresh<T>> guard(refresh);
+    auto* refresh = new PageRefresh<T>(std::function<T()>(std::move(loader)),
+                                       std::function<void(const T&)>(std::move(applier)), this);
+    QPointer<PageRefresh<T>> guard(refresh);
     std::function<void()> run = [guard] {
         if (guard)
             guard->request();
@@ -110,7 +112,7 @@ std::function<void()> SettingsDialog::add_external_refresh(Loader loader, Applie
 
 // The same for a page that holds the dialog by pointer.
 template <typename Loader, typename Applier>
-std::function<void()> add_external_refresh(SettingsDialog* dialog, Loader loader, Applier applier)
+std::function<void()> add_page_refresh(SettingsDialog* dialog, Loader loader, Applier applier)
 {
     return dialog->add_external_refresh(std::move(loader), std::move(applier));
 }

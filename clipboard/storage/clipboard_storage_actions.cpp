@@ -1,7 +1,6 @@
-#include "settings_dialog/clipboard_storage/clipboard_storage_actions.h"
+#include "clipboard/storage/clipboard_storage_actions.h"
 
 #include "clipboard/clipboard_manager.h"
-#include "settings_dialog/settings_dialog.h"
 #include "ui/i18n.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/kit/standard_dialog.h"
@@ -33,19 +32,14 @@ void sync_single_file_switch(QObject* control)
     toggle->blockSignals(was_blocked);
 }
 
-void sync_single_file_toggle(SettingsDialog* dialog)
-{
-    sync_single_file_switch(dialog->named_control(QString::fromLatin1(kSingleFileToggleName)));
-}
-
-void on_single_file_toggled(SettingsDialog* dialog, bool checked)
+void on_single_file_toggled(QWidget* toggle, bool checked)
 {
     if (ClipboardManager::instance().set_storage_mode(checked))
         return;
     // The engine's own reason is in the log; the user is told what usually causes it.
-    sync_single_file_toggle(dialog);
+    sync_single_file_switch(toggle);
     StandardDialog::showMessage(
-        dialog, clipboard_storage_text("Error"),
+        toggle->window(), clipboard_storage_text("Error"),
         clipboard_storage_text("Cannot switch the storage mode: the clipboard database is open in another "
                                "program. Close it and try again."));
 }

@@ -12,13 +12,12 @@ class QWidget;
 
 namespace velqa {
 
-class SettingsDialog;
-
 // The switch card's registered name; the dialog's save routine does not read it.
 inline constexpr const char* kSingleFileToggleName = "_clipboard_single_file_toggle";
 
-void on_single_file_toggled(SettingsDialog* dialog, bool checked);
-void sync_single_file_toggle(SettingsDialog* dialog);
+// The switch was flipped: the open store changes its mode, or the switch goes back and a message
+// over its window says why.
+void on_single_file_toggled(QWidget* toggle, bool checked);
 // The switch (a SwitchSettingCard; anything else is left alone) set to the store's mode without
 // a change signal, enabled only while a store is open.
 void sync_single_file_switch(QObject* control);

@@ -1,0 +1,25 @@
+#pragma once
+// The settings of the pages that a page binds where it builds their controls, named so that
+// whatever builds a stand-in for that control binds the same setting. GUI thread only.
+
+#include "settings_dialog/setting_binding.h"
+
+namespace velqa {
+
+// The General page.
+SettingBinding smart_selection_mode_setting();
+SettingBinding screenshot_format_setting();
+SettingBinding screenshot_quality_setting();
+// The Clipboard page.
+SettingBinding clipboard_enabled_setting();
+SettingBinding clipboard_history_limit_setting();
+// The Log page.
+SettingBinding log_enabled_setting();
+SettingBinding log_level_setting();
+SettingBinding log_retention_setting();
+SettingBinding log_folder_setting();
+// The Other page.
+SettingBinding show_main_window_setting();
+SettingBinding auto_update_setting();
+
+} // namespace velqa

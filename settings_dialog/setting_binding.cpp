@@ -1,0 +1,171 @@
+#include "settings_dialog/setting_binding.h"
+
+#include "input/editors/hotkey_editor.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/setting_cards.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+
+namespace velqa {
+
+namespace {
+
+bool checked(const QWidget* widget)
+{
+    if (const auto* card = qobject_cast<const SwitchSettingCard*>(widget))
+        return card->isChecked();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->isChecked();
+    return false;
+}
+
+void set_checked(QWidget* widget, bool on)
+{
+    if (auto* card = qobject_cast<SwitchSettingCard*>(widget))
+        card->setChecked(on);
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setChecked(on);
+}
+
+QString text_of(const QWidget* widget)
+{
+    if (const auto* hotkey = qobject_cast<const HotkeyEdit*>(widget))
+        return hotkey->text();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text();
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    return {};
+}
+
+void set_text(QWidget* widget, const QString& text)
+{
+    if (auto* hotkey = qobject_cast<HotkeyEdit*>(widget))
+        hotkey->setText(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(text);
+}
+
+} // namespace
+
+int index_of_data(const QComboBox* combo, const QVariant& value)
+{
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i, Qt::UserRole) == value)
+            return i;
+    }
+    return -1;
+}
+
+void show_setting(ControlAdapter adapter, QWidget* control, const QVariant& value, const QVariant& fallback)
+{
+    if (!control)
+        return;
+    auto* combo = qobject_cast<QComboBox*>(control);
+    switch (adapter) {
+    case ControlAdapter::toggle:
+        set_checked(control, value.toBool());
+        return;
+    case ControlAdapter::combo_data:
+        if (combo) {
+            int index = index_of_data(combo, value);
+            if (index < 0 && fallback.isValid())
+                index = index_of_data(combo, fallback);
+            if (index >= 0)
+                combo->setCurrentIndex(index);
+        }
+        return;
+    case ControlAdapter::combo_text:
+        if (combo)
+            combo->setCurrentText(value.toString());
+        return;
+    case ControlAdapter::combo_position:
+        if (combo)
+            combo->setCurrentIndex(value.toInt());
+        return;
+    case ControlAdapter::spin:
+        if (auto* spin = qobject_cast<QSpinBox*>(control))
+            spin->setValue(value.toInt());
+        return;
+    case ControlAdapter::slider:
+        if (auto* slider = qobject_cast<ValueSlider*>(control))
+            slider->slider()->setValue(value.toInt());
+        return;
+    case ControlAdapter::text:
+        set_text(control, value.toString());
+        return;
+    }
+}
+
+QVariant setting_of(ControlAdapter adapter, const QWidget* control)
+{
+    if (!control)
+        return {};
+    const auto* combo = qobject_cast<const QComboBox*>(control);
+    switch (adapter) {
+    case ControlAdapter::toggle:
+        return checked(control);
+    case ControlAdapter::combo_data:
+    case ControlAdapter::combo_position:
+        return combo ? combo->currentData(Qt::UserRole) : QVariant();
+    case ControlAdapter::combo_text:
+        return combo ? QVariant(combo->currentText()) : QVariant();
+    case ControlAdapter::spin:
+        if (const auto* spin = qobject_cast<const QSpinBox*>(control))
+            return spin->value();
+        return {};
+    case ControlAdapter::slider:
+        if (const auto* slider = qobject_cast<const ValueSlider*>(control))
+            return slider->slider()->value();
+        return {};
+    case ControlAdapter::text:
+        return text_of(control);
+    }
+    return {};
+}
+
+QVariant snapshot_of(ControlAdapter adapter, const QWidget* control)
+{
+    switch (adapter) {
+    case ControlAdapter::combo_data:
+    case ControlAdapter::combo_text:
+    case ControlAdapter::combo_position:
+        if (const auto* combo = qobject_cast<const QComboBox*>(control))
+            return combo->currentIndex();
+        return {};
+    default:
+        return setting_of(adapter, control);
+    }
+}
+
+SettingBinding::Write store_at(const char* path)
+{
+    const QString where = QString::fromLatin1(path);
+    return [where](const SaveContext& context, const QVariant& value) { context.store.store_value(where, value); };
+}
+
+SettingBinding::Write write_by_key(const char* key)
+{
+    const QString name = QString::fromLatin1(key);
+    return [name](const SaveContext& context, const QVariant& value) { context.store.set_value(name, value); };
+}
+
+SettingBinding key_binding(const QString& name, const QString& key, ControlAdapter adapter, SaveStep step)
+{
+    SettingBinding binding;
+    binding.name = name;
+    binding.key = key;
+    binding.adapter = adapter;
+    binding.step = step;
+    return binding;
+}
+
+} // namespace velqa

@@ -1,0 +1,121 @@
+#pragma once
+// One setting shown by one control, bound where its page builds the control: the control's name
+// (the name the save cycle compares and reports), its settings key, how the control shows and
+// gives a value, how the value is read from and written to the store, what a page reset puts in
+// and the step of the save routine its write belongs to. The dialog's load, snapshot, save and
+// reset each walk the bindings once, so a new setting is its key row and one line of its page.
+// GUI thread only.
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+
+namespace velqa {
+
+class ToolSettingsManager;
+
+// How a control shows a value and gives it back. The one place that tells control kinds apart.
+enum class ControlAdapter {
+    toggle,         // a switch card, a switch button or a checkable button: its checked state
+    combo_data,     // a combo box: the item whose data is the value
+    combo_text,     // a combo box: the item whose text is the value
+    combo_position, // a combo box: the value is the item's position; it gives the item's data
+    spin,           // a spin box
+    slider,         // a ValueSlider
+    text,           // a label, line edit or hotkey editor: its text
+};
+
+// The steps of the save routine a binding's write joins, in the routine's order. Between them
+// the routine runs its own steps: the global hotkeys and key bindings before the first, the file
+// name rules and colour formats after saving, the OCR engine after recognition, the start at
+// sign-in after translation, the pages' own parts and the in-app shortcuts before tail, the
+// clipboard window's look before appearance.
+enum class SaveStep {
+    capture_tools,
+    logging,
+    log_retention,
+    log_folder,
+    saving,
+    recognition,
+    recognition_result,
+    translation,
+    other,
+    language,
+    clipboard,
+    tail,
+    appearance,
+};
+
+// What a write may reach besides the store: the window for its messages and the two flags the
+// application reads after the save.
+struct SaveContext {
+    ToolSettingsManager& store;
+    QWidget* window;
+    bool& language_changed;
+    bool& dialog_scale_changed;
+};
+
+struct SettingBinding {
+    using Read = std::function<QVariant(const ToolSettingsManager&)>;
+    using Write = std::function<void(const SaveContext&, const QVariant&)>;
+
+    QString name;
+    QString key;
+    ControlAdapter adapter = ControlAdapter::toggle;
+    SaveStep step = SaveStep::tail;
+    // The value the control shows after a load; empty: the value at key.
+    Read read;
+    // The write of a changed value; empty: written by key.
+    Write write;
+    // The value a page reset shows; empty: the default of key. No reset when resettable is false.
+    Read reset;
+    bool resettable = true;
+    // A combo by data shows the item of this value when the value names none.
+    QVariant fallback;
+    QPointer<QWidget> control;
+};
+
+// The first item whose user data equals value, or -1.
+int index_of_data(const QComboBox* combo, const QVariant& value);
+
+// The adapter's side of a control. Each does nothing for an absent control or one of another kind.
+void show_setting(ControlAdapter adapter, QWidget* control, const QVariant& value, const QVariant& fallback = {});
+// The value the save writes.
+QVariant setting_of(ControlAdapter adapter, const QWidget* control);
+// The value the snapshot compares: combos by position, so refilling a combo is no change.
+QVariant snapshot_of(ControlAdapter adapter, const QWidget* control);
+
+// Builders of the common reads and writes.
+template <auto getter> QVariant typed_read(const ToolSettingsManager& store)
+{
+    return QVariant::fromValue((store.*getter)());
+}
+SettingBinding::Write store_at(const char* path);
+SettingBinding::Write write_by_key(const char* key);
+template <typename T, auto setter> SettingBinding::Write typed_write()
+{
+    return [](const SaveContext& context, const QVariant& value) { (context.store.*setter)(value.value<T>()); };
+}
+
+// The setting's row of a page, at its typed accessors.
+template <auto getter, typename T, auto setter>
+SettingBinding typed_binding(const QString& name, const QString& key, ControlAdapter adapter, SaveStep step)
+{
+    SettingBinding binding;
+    binding.name = name;
+    binding.key = key;
+    binding.adapter = adapter;
+    binding.step = step;
+    binding.read = &typed_read<getter>;
+    binding.write = typed_write<T, setter>();
+    return binding;
+}
+// The setting's row of a page, read and written by key.
+SettingBinding key_binding(const QString& name, const QString& key, ControlAdapter adapter, SaveStep step);
+
+} // namespace velqa

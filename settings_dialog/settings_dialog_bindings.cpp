@@ -1,0 +1,108 @@
+// The settings the pages bound where they built their controls: the dialog loads, snapshots,
+// saves and resets them by walking the one list, each through its control adapter.
+#include "settings_dialog/settings_dialog.h"
+
+#include "settings/tool_settings_manager.h"
+
+#include <QStackedWidget>
+
+namespace velqa {
+
+namespace {
+
+QVariant loaded_value(const SettingBinding& binding, const ToolSettingsManager& store)
+{
+    return binding.read ? binding.read(store) : store.value(binding.key, store.defaults().value(binding.key));
+}
+
+} // namespace
+
+void SettingsDialog::bind_setting(SettingBinding binding, QWidget* control)
+{
+    binding.control = control;
+    register_named_control(binding.name, control);
+    show_setting(binding.adapter, control, loaded_value(binding, *settings), binding.fallback);
+    setting_bindings.push_back(std::move(binding));
+}
+
+void SettingsDialog::adopt_settings_page(std::unique_ptr<SettingsPage> part)
+{
+    part->load(*settings);
+    page_parts.push_back(std::move(part));
+}
+
+void SettingsDialog::load_setting_bindings()
+{
+    for (const SettingBinding& binding : setting_bindings) {
+        if (binding.control)
+            show_setting(binding.adapter, binding.control, loaded_value(binding, *settings), binding.fallback);
+    }
+    for (const std::unique_ptr<SettingsPage>& part : page_parts) {
+        if (part->anchor())
+            part->load(*settings);
+    }
+}
+
+void SettingsDialog::snapshot_setting_bindings(QVariantMap& values) const
+{
+    for (const SettingBinding& binding : setting_bindings) {
+        if (binding.control)
+            values.insert(binding.name, snapshot_of(binding.adapter, binding.control));
+    }
+    for (const std::unique_ptr<SettingsPage>& part : page_parts) {
+        if (part->anchor())
+            part->snapshot(values);
+    }
+}
+
+void SettingsDialog::save_setting_step(SaveStep step, const QSet<QString>& changed)
+{
+    const SaveContext context{*settings, this, language_changed, dialog_scale_changed};
+    for (const SettingBinding& binding : setting_bindings) {
+        if (binding.step != step || !binding.control || !changed.contains(binding.name))
+            continue;
+        const QVariant value = setting_of(binding.adapter, binding.control);
+        if (binding.write)
+            binding.write(context, value);
+        else
+            settings->set_value(binding.key, value);
+    }
+    for (const std::unique_ptr<SettingsPage>& part : page_parts) {
+        if (part->step() == step && part->anchor())
+            part->apply(*settings, changed);
+    }
+}
+
+void SettingsDialog::reset_setting_bindings(const QWidget* page)
+{
+    for (const SettingBinding& binding : setting_bindings) {
+        if (!binding.resettable || !binding.control || !page || !page->isAncestorOf(binding.control))
+            continue;
+        const QVariant value = binding.reset ? binding.reset(*settings) : settings->defaults().value(binding.key);
+        show_setting(binding.adapter, binding.control, value, binding.fallback);
+    }
+    for (const std::unique_ptr<SettingsPage>& part : page_parts) {
+        if (page && part->anchor() && page->isAncestorOf(part->anchor()))
+            part->reset(*settings);
+    }
+}
+
+QSet<QString> SettingsDialog::applied_settings() const
+{
+    QSet<QString> keys;
+    for (const QString& name : applied_keys) {
+        const auto bound = std::find_if(setting_bindings.begin(), setting_bindings.end(),
+                                        [&name](const SettingBinding& binding) { return binding.name == name; });
+        keys.insert(bound != setting_bindings.end() ? bound->key : name);
+    }
+    return keys;
+}
+
+bool SettingsDialog::inapp_shortcuts_changed() const
+{
+    return std::any_of(inapp_editors.begin(), inapp_editors.end(), [this](const InAppEditor& entry) {
+        return applied_keys.contains(QStringLiteral("inapp_") + entry.id);
+    });
+}
+
+} // namespace velqa

@@ -1,0 +1,37 @@
+#pragma once
+// The part of a page whose state is more than one control's value (an edited list, a pair of
+// controls that make one value): the page builds it with its controls and hands it to the dialog,
+// which loads, snapshots, saves and resets it beside the bound settings. It takes part while its
+// anchor, a control of its page, lives; a page reset resets it when that page is shown. GUI
+// thread only.
+
+#include "settings_dialog/setting_binding.h"
+
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+class QWidget;
+
+namespace velqa {
+
+class ToolSettingsManager;
+
+class SettingsPage {
+  public:
+    virtual ~SettingsPage() = default;
+
+    virtual const QWidget* anchor() const = 0;
+    // The save routine's step its apply joins, after that step's bound settings.
+    virtual SaveStep step() const = 0;
+    // Shows the stored state; every load of the dialog runs it.
+    virtual void load(const ToolSettingsManager& store) = 0;
+    // Adds its names and values, compared with the baseline the dialog keeps.
+    virtual void snapshot(QVariantMap& values) const = 0;
+    // Writes what it holds for the changed names among its own.
+    virtual void apply(ToolSettingsManager& store, const QSet<QString>& changed) = 0;
+    // Shows the defaults; the save that follows writes what now differs.
+    virtual void reset(const ToolSettingsManager& store) = 0;
+};
+
+} // namespace velqa
