@@ -1,6 +1,7 @@
 #include "clipboard/clipboard_controller.h"
 
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/item_display.h"
 #include "clipboard/paste_handover.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
@@ -62,9 +63,10 @@ QList<ClipboardItem> ClipboardController::page(qint64 offset, qint64 limit) cons
     if (!rule.kind && kind_filter_)
         rule.kind = kind_filter_;
     if (current_group_ && !group_rule)
-        return manager_->search_group_items(*current_group_, offset, limit, search_text_, rule, from, to);
+        return manager_->search_group_items(*current_group_, offset, limit, search_text_, rule, from, to,
+                                            kRowTextLength);
     const bool hide_grouped = !current_group_ && ToolSettingsManager::instance()->clipboard_hide_grouped_in_history();
-    return manager_->history_page(offset, limit, search_text_, rule, from, to, hide_grouped);
+    return manager_->history_page(offset, limit, search_text_, rule, from, to, hide_grouped, kRowTextLength);
 }
 
 void ClipboardController::load_more()
@@ -188,16 +190,17 @@ void ClipboardController::handle_new_item(bool window_visible, const std::option
     reload();
 }
 
-bool ClipboardController::insert_new_item(const ClipboardItem& item)
+bool ClipboardController::insert_new_item(const ClipboardItem& captured)
 {
-    if (loading_ || current_group_ || search_text_ || kind_filter_ || date_range_ || loaded_item(item.id))
+    if (loading_ || current_group_ || search_text_ || kind_filter_ || date_range_ || loaded_record(captured.id))
         return false;
     if (ToolSettingsManager::instance()->clipboard_hide_grouped_in_history()) {
-        const std::optional<ClipboardItem> stored = manager_->item(item.id);
+        const std::optional<ClipboardItem> stored = manager_->item(captured.id);
         if (stored && stored->group_id)
             return true;
     }
     const int row = first_unpinned_row();
+    const ClipboardItem item = shown_row(captured);
     items_.insert(row, item);
     offset_ += 1;
     emit item_inserted(item, row);
@@ -213,13 +216,21 @@ int ClipboardController::first_unpinned_row() const
     return int(items_.size());
 }
 
-std::optional<ClipboardItem> ClipboardController::loaded_item(qint64 id) const
+std::optional<ClipboardItem> ClipboardController::loaded_record(qint64 id) const
 {
     for (const ClipboardItem& item : items_) {
         if (item.id == id)
             return item;
     }
     return std::nullopt;
+}
+
+std::optional<ClipboardItem> ClipboardController::loaded_item(qint64 id) const
+{
+    std::optional<ClipboardItem> row = loaded_record(id);
+    if (row && row->content_cut)
+        return manager_->item(id);
+    return row;
 }
 
 std::optional<ClipboardItem> ClipboardController::get_item(qint64 id) const

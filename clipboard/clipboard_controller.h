@@ -52,8 +52,11 @@ class ClipboardController : public QObject {
 
     // Each item the capture reports; the view reloads when the item cannot simply go in.
     void handle_new_item(bool window_visible, const std::optional<ClipboardItem>& item);
-    bool insert_new_item(const ClipboardItem& item);
+    bool insert_new_item(const ClipboardItem& captured);
 
+    // The row the list holds: its text may be cut to what the row shows (content_cut).
+    std::optional<ClipboardItem> loaded_record(qint64 id) const;
+    // The whole item of a loaded row, read from the store when the row holds only part of it.
     std::optional<ClipboardItem> loaded_item(qint64 id) const;
     std::optional<ClipboardItem> get_item(qint64 id) const;
 
