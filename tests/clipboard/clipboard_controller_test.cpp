@@ -282,3 +282,47 @@ TEST_F(Controller, ALongTextIsHeldByWhatItsRowShowsAndReadWholeWhenAskedFor)
 }
 
 } // namespace
+
+namespace {
+
+QList<qint64> ids_of(const QList<ClipboardItem>& items)
+{
+    QList<qint64> ids;
+    for (const ClipboardItem& item : items)
+        ids << item.id;
+    return ids;
+}
+
+// The next page is read ahead on a worker once a page is in. It is taken only while it is still
+// the page the list asks for: after a change of search, a row deleted or a row captured the list
+// goes on exactly where the store's order says, no row twice and none left out.
+TEST_F(Controller, APageReadAheadIsTakenOnlyWhileItIsStillTheNextPage)
+{
+    add(120, "row");
+    const QList<qint64> history =
+        ids_of(manager().history_page(0, 1000, std::nullopt, {}, std::nullopt, std::nullopt, false));
+    controller.reload();
+    while (controller.has_more())
+        controller.load_more();
+    EXPECT_EQ(ids_of(controller.items()), history);
+
+    controller.reload();
+    ASSERT_TRUE(controller.delete_item(controller.items().front().id));
+    controller.load_more();
+    EXPECT_EQ(ids_of(controller.items()), history.mid(1, 2 * ClipboardController::kPageSize - 1));
+
+    controller.reload();
+    const auto fresh = manager().add_item("row fresh", "text", std::nullopt);
+    ASSERT_TRUE(fresh);
+    controller.handle_new_item(true, manager().item(*fresh));
+    controller.load_more();
+    EXPECT_EQ(ids_of(controller.items()), QList<qint64>{*fresh} + history.mid(1, 2 * ClipboardController::kPageSize));
+
+    controller.set_search_text(QStringLiteral("row 11"));
+    controller.load_more();
+    const QList<qint64> found =
+        ids_of(manager().history_page(0, 1000, QStringLiteral("row 11"), {}, std::nullopt, std::nullopt, false));
+    EXPECT_EQ(ids_of(controller.items()), found);
+}
+
+} // namespace
