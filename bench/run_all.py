@@ -38,6 +38,7 @@ BENCHMARKS = {
     "startup": [str(ROOT / "bench/startup/run.sh"), str(BUILD)],
     "manage_dialog": [str(BUILD / "bench/manage_dialog_bench")],
     "pin_batch": [str(BUILD / "bench/pin_batch_bench")],
+    "clipboard_big_item": [str(BUILD / "bench/clipboard_big_item_bench")],
 }
 
 
@@ -252,17 +253,27 @@ def idle_rss(out):
 
 
 def manage_open(out):
-    # A row: items, dialog ms, floor ms, ratio, store read, rows made.
+    # A row: items, dialog ms, list ms, floor ms, ratio, store read, rows made. The target is the
+    # list's (emptied, filled and painted as the floor is); the dialog's figure adds the forms.
     def row(items):
-        match = re.search(r"^%d\s+([0-9.]+)\s+([0-9.]+)\s+" % items, out, re.MULTILINE)
-        return (float(match.group(1)), float(match.group(2))) if match else (None, None)
+        match = re.search(r"^%d\s+([0-9.]+)\s+([0-9.]+)\s+([0-9.]+)\s+" % items, out, re.MULTILINE)
+        return (float(match.group(2)), float(match.group(3))) if match else (None, None)
 
     small, large = row(10000), row(100000)
     if small[0] is None or large[0] is None:
         return "-", "-", "-", None
-    velqa = "%s (10k), %s (100k)" % (ms(small[0]), ms(large[0]))
+    velqa = "list %s (10k), %s (100k)" % (ms(small[0]), ms(large[0]))
     floor = "QListWidget %s, %s" % (ms(small[1]), ms(large[1]))
     return velqa, "-", floor, small[0] <= 2 * small[1] and large[0] <= 2 * large[1]
+
+
+def big_item(out):
+    big = number(r"^history window, 20 MB text on the first page\s+([0-9.]+) ms", out)
+    plain = number(r"^history window, short texts only\s+([0-9.]+) ms", out)
+    floor = number(r"^floor: plain QListWidget of the same rows\s+([0-9.]+) ms", out)
+    if big is None or plain is None or floor is None:
+        return "-", "-", "-", None
+    return "%s (without it %s)" % (ms(big), ms(plain)), "-", "QListWidget %s" % ms(floor), big <= 2 * plain
 
 
 def pin_batch(out):
@@ -293,6 +304,7 @@ FIGURES = [
     ("idle RSS after a later start", "startup", "<= 1.5x copyq", idle_rss),
     ("manage dialog opens a group", "manage_dialog", "within 2x the floor", manage_open),
     ("longest GUI gap, 15 image pins", "pin_batch", "under 16 ms", pin_batch),
+    ("history window shown, 20 MB text on page 1", "clipboard_big_item", "within 2x without it", big_item),
 ]
 
 

@@ -1,11 +1,13 @@
 #include "clipboard/clipboard_controller.h"
 
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/item_display.h"
 #include "clipboard/paste_handover.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
 
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace velqa::clipboard {
 
@@ -50,21 +52,49 @@ bool ClipboardController::follows_history_order() const
     return !current_group_ || current_filter_rule().has_value();
 }
 
-QList<ClipboardItem> ClipboardController::page(qint64 offset, qint64 limit) const
+PageQuery ClipboardController::page_query(qint64 offset, qint64 limit) const
 {
-    std::optional<qint64> from, to;
+    PageQuery query;
+    query.offset = offset;
+    query.limit = limit;
+    query.search = search_text_;
     if (date_range_) {
-        from = date_range_->start.toSecsSinceEpoch();
-        to = date_range_->end.toSecsSinceEpoch();
+        query.from = date_range_->start.toSecsSinceEpoch();
+        query.to = date_range_->end.toSecsSinceEpoch();
     }
     const std::optional<FilterRule> group_rule = current_filter_rule();
-    FilterRule rule = group_rule.value_or(FilterRule{});
-    if (!rule.kind && kind_filter_)
-        rule.kind = kind_filter_;
+    query.rule = group_rule.value_or(FilterRule{});
+    if (!query.rule.kind && kind_filter_)
+        query.rule.kind = kind_filter_;
     if (current_group_ && !group_rule)
-        return manager_->search_group_items(*current_group_, offset, limit, search_text_, rule, from, to);
-    const bool hide_grouped = !current_group_ && ToolSettingsManager::instance()->clipboard_hide_grouped_in_history();
-    return manager_->history_page(offset, limit, search_text_, rule, from, to, hide_grouped);
+        query.group = current_group_;
+    else
+        query.hide_grouped = !current_group_ && ToolSettingsManager::instance()->clipboard_hide_grouped_in_history();
+    return query;
+}
+
+QList<ClipboardItem> ClipboardController::next_page()
+{
+    const PageQuery query = page_query(offset_, kPageSize);
+    // The page read ahead is taken only when it is the one asked for now: a changed filter, or a
+    // row the list gained or lost since (which moves the offset), reads it afresh.
+    std::optional<PageAhead> ahead = std::exchange(ahead_, std::nullopt);
+    if (ahead && ahead->query == query)
+        return ahead->rows.result();
+    return read_page(*manager_, query);
+}
+
+void ClipboardController::read_ahead()
+{
+    ahead_.reset();
+    if (!has_more_)
+        return;
+    // Read on a worker while the user looks at the rows, so scrolling to the end of the list
+    // appends a page already read instead of waiting for the store's query on the frame.
+    PageAhead ahead{page_query(offset_, kPageSize), {}};
+    ClipboardManager* manager = manager_;
+    ahead.rows = QtConcurrent::run([manager, query = ahead.query] { return read_page(*manager, query); });
+    ahead_ = std::move(ahead);
 }
 
 void ClipboardController::load_more()
@@ -74,7 +104,7 @@ void ClipboardController::load_more()
     loading_ = true;
     emit loading_state_changed(true);
     const bool first_page = offset_ == 0;
-    const QList<ClipboardItem> rows = page(offset_, kPageSize);
+    const QList<ClipboardItem> rows = next_page();
     offset_ += rows.size();
     log_info(LogMessage("加载完成 - 获取到 {count} 条记录", {{QStringLiteral("count"), rows.size()}}), kTag);
     if (rows.size() < kPageSize)
@@ -87,6 +117,8 @@ void ClipboardController::load_more()
     if (reload_pending_) {
         reload_pending_ = false;
         QTimer::singleShot(0, this, &ClipboardController::reload);
+    } else {
+        read_ahead();
     }
 }
 
@@ -99,6 +131,7 @@ void ClipboardController::reload()
     }
     offset_ = 0;
     has_more_ = true;
+    ahead_.reset();
     items_.clear();
     reload_pending_ = false;
     last_scroll_value_ = 0;
@@ -188,16 +221,17 @@ void ClipboardController::handle_new_item(bool window_visible, const std::option
     reload();
 }
 
-bool ClipboardController::insert_new_item(const ClipboardItem& item)
+bool ClipboardController::insert_new_item(const ClipboardItem& captured)
 {
-    if (loading_ || current_group_ || search_text_ || kind_filter_ || date_range_ || loaded_item(item.id))
+    if (loading_ || current_group_ || search_text_ || kind_filter_ || date_range_ || loaded_record(captured.id))
         return false;
     if (ToolSettingsManager::instance()->clipboard_hide_grouped_in_history()) {
-        const std::optional<ClipboardItem> stored = manager_->item(item.id);
+        const std::optional<ClipboardItem> stored = manager_->item(captured.id);
         if (stored && stored->group_id)
             return true;
     }
     const int row = first_unpinned_row();
+    const ClipboardItem item = shown_row(captured);
     items_.insert(row, item);
     offset_ += 1;
     emit item_inserted(item, row);
@@ -213,13 +247,21 @@ int ClipboardController::first_unpinned_row() const
     return int(items_.size());
 }
 
-std::optional<ClipboardItem> ClipboardController::loaded_item(qint64 id) const
+std::optional<ClipboardItem> ClipboardController::loaded_record(qint64 id) const
 {
     for (const ClipboardItem& item : items_) {
         if (item.id == id)
             return item;
     }
     return std::nullopt;
+}
+
+std::optional<ClipboardItem> ClipboardController::loaded_item(qint64 id) const
+{
+    std::optional<ClipboardItem> row = loaded_record(id);
+    if (row && row->content_cut)
+        return manager_->item(id);
+    return row;
 }
 
 std::optional<ClipboardItem> ClipboardController::get_item(qint64 id) const

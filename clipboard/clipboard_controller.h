@@ -3,13 +3,16 @@
 // history, a group, or a filter group's selection), loaded page by page from the store facade,
 // narrowed by a search text, a kind and a date range, and kept in step with newly captured items.
 //
-// Threads: the GUI thread only; store calls are synchronous. loading_ and reload_pending_ keep a
+// Threads: the GUI thread, but for the next page, which is read ahead on a worker once a page is
+// in (and taken only while it is still the page asked for). loading_ and reload_pending_ keep a
 // signal handler from starting a second query while one runs.
 
 #include "clipboard/clipboard_item.h"
 #include "clipboard/date_range.h"
 #include "clipboard/menu_action.h"
+#include "clipboard/page_query.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 
@@ -52,8 +55,11 @@ class ClipboardController : public QObject {
 
     // Each item the capture reports; the view reloads when the item cannot simply go in.
     void handle_new_item(bool window_visible, const std::optional<ClipboardItem>& item);
-    bool insert_new_item(const ClipboardItem& item);
+    bool insert_new_item(const ClipboardItem& captured);
 
+    // The row the list holds: its text may be cut to what the row shows (content_cut).
+    std::optional<ClipboardItem> loaded_record(qint64 id) const;
+    // The whole item of a loaded row, read from the store when the row holds only part of it.
     std::optional<ClipboardItem> loaded_item(qint64 id) const;
     std::optional<ClipboardItem> get_item(qint64 id) const;
 
@@ -148,7 +154,10 @@ class ClipboardController : public QObject {
     void item_updated(int row, const velqa::clipboard::ClipboardItem& item);
 
   private:
-    QList<ClipboardItem> page(qint64 offset, qint64 limit) const;
+    PageQuery page_query(qint64 offset, qint64 limit) const;
+    // The page at offset_, the one read ahead when it still is that page.
+    QList<ClipboardItem> next_page();
+    void read_ahead();
     int first_unpinned_row() const;
     int loaded_row(qint64 id) const;
     bool finish_paste(const AfterPaste& on_done, bool force);
@@ -165,6 +174,11 @@ class ClipboardController : public QObject {
     bool auto_paste_ = true;
     bool paste_with_html_ = true;
     qint64 offset_ = 0;
+    struct PageAhead {
+        PageQuery query;
+        QFuture<QList<ClipboardItem>> rows;
+    };
+    std::optional<PageAhead> ahead_;
     bool loading_ = false;
     bool has_more_ = true;
     int last_scroll_value_ = 0;

@@ -4,6 +4,7 @@
 #include "clipboard/clipboard_controller.h"
 
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/item_display.h"
 #include "clipboard/manage_dialog.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
@@ -268,8 +269,8 @@ bool ClipboardController::update_item(qint64 id, const QString& content)
     if (row < 0)
         return true;
     if (const std::optional<ClipboardItem> fresh = manager_->item(id)) {
-        items_[row] = *fresh;
-        emit item_updated(row, *fresh);
+        items_[row] = shown_row(*fresh);
+        emit item_updated(row, items_[row]);
     }
     return true;
 }

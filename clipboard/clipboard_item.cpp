@@ -104,6 +104,7 @@ ClipboardItem item_from_json(const QJsonObject& record)
     item.created_at = time_field(record, QLatin1StringView("created_at"));
     item.updated_at = time_field(record, QLatin1StringView("updated_at"));
     item.group_id = group_field(record);
+    item.content_cut = flag_field(record, QLatin1StringView("content_cut"));
     return item;
 }
 

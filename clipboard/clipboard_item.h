@@ -28,6 +28,9 @@ struct ClipboardItem {
     std::optional<qint64> group_id;
     QDateTime created_at; // local time; null when the store has none
     QDateTime updated_at;
+    // content (and html_content) hold only what a list row shows; the whole item comes from
+    // ClipboardManager::item.
+    bool content_cut = false;
 };
 
 // What a filter group collects: a content kind (a key of the kind table) and a source application.

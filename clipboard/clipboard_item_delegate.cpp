@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kMinFontSize = 10;
 constexpr int kFallbackFontSize = 15;
-constexpr int kMaxLaidOutChars = 4096;
 constexpr int kFallbackWidth = 300;
 const QString kLabelCharacters = QStringLiteral("123456789abcdefghijklmnopqrstuvwxyz");
 
@@ -200,9 +199,9 @@ QStringList ClipboardItemDelegate::text_lines(const ClipboardItem& item, int fir
         text = item.content;
     else
         text = item_display_title(item);
-    const bool cut = text.size() > kMaxLaidOutChars;
+    const bool cut = text.size() > kShownTextUnits;
     if (cut)
-        text.truncate(kMaxLaidOutChars);
+        text.truncate(kShownTextUnits);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList paragraphs = text.split(QLatin1Char('\n'));

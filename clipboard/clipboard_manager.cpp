@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -130,14 +131,14 @@ QList<ClipboardItem> ClipboardManager::group_items(std::optional<qint64> group_i
 QList<ClipboardItem> ClipboardManager::search_group_items(qint64 group_id, qint64 offset, qint64 limit,
                                                           const std::optional<QString>& search,
                                                           const FilterRule& filter, std::optional<qint64> from,
-                                                          std::optional<qint64> to)
+                                                          std::optional<qint64> to, qint64 shown_text)
 {
     char* json = nullptr;
     const Utf8Argument search_arg(search), kind_arg(filter.kind), app_arg(filter.app);
     if (!run(backend(), "按分组查询失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
-            return pyclipboard_search_items_by_group(store, group_id, offset, limit, search_arg.pointer(),
-                                                     kind_arg.pointer(), app_arg.pointer(), pointer_to(from),
-                                                     pointer_to(to), &json, err, len);
+            return pyclipboard_search_group_rows(store, group_id, offset, limit, search_arg.pointer(),
+                                                 kind_arg.pointer(), app_arg.pointer(), pointer_to(from),
+                                                 pointer_to(to), shown_text, &json, err, len);
         }))
         return {};
     return items_of(take_text(json));
@@ -145,14 +146,42 @@ QList<ClipboardItem> ClipboardManager::search_group_items(qint64 group_id, qint6
 
 QList<ClipboardItem> ClipboardManager::history_page(qint64 offset, qint64 limit, const std::optional<QString>& search,
                                                     const FilterRule& filter, std::optional<qint64> from,
-                                                    std::optional<qint64> to, bool ungrouped_only)
+                                                    std::optional<qint64> to, bool ungrouped_only, qint64 shown_text)
 {
     char* json = nullptr;
     const Utf8Argument search_arg(search), kind_arg(filter.kind), app_arg(filter.app);
     if (!run(backend(), "获取历史失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
-            return pyclipboard_get_history(store, offset, limit, search_arg.pointer(), kind_arg.pointer(),
-                                           app_arg.pointer(), pointer_to(from), pointer_to(to), ungrouped_only, &json,
-                                           err, len);
+            return pyclipboard_get_history_rows(store, offset, limit, search_arg.pointer(), kind_arg.pointer(),
+                                                app_arg.pointer(), pointer_to(from), pointer_to(to), ungrouped_only,
+                                                shown_text, &json, err, len);
+        }))
+        return {};
+    return items_of(take_text(json));
+}
+
+QList<qint64> ClipboardManager::group_item_ids(std::optional<qint64> group_id, qint64 limit)
+{
+    QList<qint64> ids(std::max<qint64>(limit, 0));
+    std::size_t count = 0;
+    static_assert(sizeof(qint64) == sizeof(std::int64_t));
+    if (!run(backend(), "按分组查询失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+            return pyclipboard_get_group_item_ids(store, pointer_to(group_id),
+                                                  reinterpret_cast<std::int64_t*>(ids.data()), std::size_t(ids.size()),
+                                                  &count, err, len);
+        }))
+        return {};
+    ids.resize(qsizetype(count));
+    return ids;
+}
+
+QList<ClipboardItem> ClipboardManager::item_rows(const QList<qint64>& ids, qint64 shown_text)
+{
+    if (ids.isEmpty())
+        return {};
+    char* json = nullptr;
+    const std::vector<std::int64_t> wanted(ids.begin(), ids.end());
+    if (!run(backend(), "获取项失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+            return pyclipboard_get_item_rows(store, wanted.data(), wanted.size(), shown_text, &json, err, len);
         }))
         return {};
     return items_of(take_text(json));

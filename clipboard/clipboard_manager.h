@@ -49,16 +49,23 @@ class ClipboardManager {
     bool is_available() const;
 
     // Items and pages. Time bounds are seconds since 1970-01-01 UTC, the lower one inclusive.
+    // A shown_text above 0 reads the items as list rows: a text's content cut to its first
+    // shown_text code points, the item marked content_cut (see kRowTextLength).
     std::optional<qint64> add_item(const QString& content, const QString& content_type,
                                    const std::optional<QString>& title);
     std::optional<ClipboardItem> item(qint64 id);
     QList<ClipboardItem> group_items(std::optional<qint64> group_id, qint64 offset, qint64 limit);
     QList<ClipboardItem> search_group_items(qint64 group_id, qint64 offset, qint64 limit,
                                             const std::optional<QString>& search, const FilterRule& filter,
-                                            std::optional<qint64> from, std::optional<qint64> to);
+                                            std::optional<qint64> from, std::optional<qint64> to,
+                                            qint64 shown_text = 0);
     QList<ClipboardItem> history_page(qint64 offset, qint64 limit, const std::optional<QString>& search,
                                       const FilterRule& filter, std::optional<qint64> from, std::optional<qint64> to,
-                                      bool ungrouped_only);
+                                      bool ungrouped_only, qint64 shown_text = 0);
+    // The ids of group_items(group_id, 0, limit), in its order, without reading the items.
+    QList<qint64> group_item_ids(std::optional<qint64> group_id, qint64 limit);
+    // The items of these ids in the order given (an id no item has left out), as list rows.
+    QList<ClipboardItem> item_rows(const QList<qint64>& ids, qint64 shown_text);
 
     // Groups.
     QList<ClipboardGroup> groups();

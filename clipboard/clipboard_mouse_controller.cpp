@@ -70,7 +70,7 @@ void ClipboardMouseController::cancel_pending_click()
 
 bool ClipboardMouseController::action_applies(const QString& action, qint64 id) const
 {
-    const std::optional<ClipboardItem> item = window_->controller()->loaded_item(id);
+    const std::optional<ClipboardItem> item = window_->controller()->loaded_record(id);
     if (!item)
         return false;
     if (action == QLatin1String("quick_edit"))

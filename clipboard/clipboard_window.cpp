@@ -480,9 +480,15 @@ void ClipboardWindow::show_hover_preview(const QPoint& global_position, const QP
     hovered_row_ = index.row();
     selection_->set_cursor_row(index.row());
     const QVariant data = index.data(Qt::UserRole + 1);
-    if (changed && data.canConvert<ClipboardItem>())
-        PreviewPopup::instance()->show_preview(data.value<ClipboardItem>(), global_position, kHoverPreviewDelayMs,
-                                               QStringLiteral("auto"), std::nullopt);
+    if (!changed || !data.canConvert<ClipboardItem>())
+        return;
+    // The preview shows the whole text, which a row cut short does not hold.
+    std::optional<ClipboardItem> item = data.value<ClipboardItem>();
+    if (item->content_cut)
+        item = controller_->loaded_item(item->id);
+    if (item)
+        PreviewPopup::instance()->show_preview(*item, global_position, kHoverPreviewDelayMs, QStringLiteral("auto"),
+                                               std::nullopt);
 }
 
 void ClipboardWindow::load_more_if_unfilled()

@@ -254,7 +254,7 @@ bool ClipboardWindow::paste_marked_items(const QList<qint64>& ids, bool plain_te
         return false;
     }
     const bool stitch = !plain_text && std::all_of(ids.begin(), ids.end(), [this](qint64 id) {
-        const std::optional<ClipboardItem> item = controller_->loaded_item(id);
+        const std::optional<ClipboardItem> item = controller_->loaded_record(id);
         return item && item->content_type == QLatin1String("image");
     });
     if (stitch && !controller_->merged_image_within_limit(ids, direction)) {

@@ -38,13 +38,13 @@ bool ClipboardWindow::in_file_group() const
 
 bool ClipboardWindow::is_file_like_item(qint64 id) const
 {
-    const std::optional<ClipboardItem> item = controller_->loaded_item(id);
+    const std::optional<ClipboardItem> item = controller_->loaded_record(id);
     return item && group_type_accepts(kFileGroupType, item->content_type, item->sub_kind);
 }
 
 void ClipboardWindow::open_item(qint64 id)
 {
-    const std::optional<ClipboardItem> item = controller_->loaded_item(id);
+    const std::optional<ClipboardItem> item = controller_->loaded_record(id);
     if (item && item->content_type == QLatin1String("text") && item->sub_kind == QLatin1String("url"))
         open_url(id);
     else

@@ -1,11 +1,16 @@
 #include "clipboard/content_list_item.h"
 
 #include "clipboard/file_content_json.h"
+#include "clipboard/group_row_cache.h"
 #include "clipboard/item_display.h"
+
+#include <QListWidget>
 
 namespace velqa::clipboard {
 
-ContentListItem::ContentListItem(ClipboardItem item) : item_(std::move(item)) {}
+ContentListItem::ContentListItem(ClipboardItem item) : id_(item.id), item_(std::move(item)) {}
+
+ContentListItem::ContentListItem(qint64 id, std::shared_ptr<GroupRowCache> rows) : id_(id), rows_(std::move(rows)) {}
 
 QVariant ContentListItem::data(int role) const
 {
@@ -20,20 +25,44 @@ QListWidgetItem* ContentListItem::clone() const
 
 QVariant ContentListItem::derived(int role) const
 {
+    if (role == kContentIdRole)
+        return QVariant::fromValue<qint64>(id_);
+    if (item_)
+        return derived_from(*item_, role);
+    if (!rows_)
+        return {};
+    const qsizetype position = listWidget() ? listWidget()->row(this) : -1;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return item_display_title(item_);
-    case kContentIdRole:
-        return QVariant::fromValue<qint64>(item_.id);
     case kContentIconRole:
-        return item_type_icon(item_);
     case kContentThumbnailRole:
-        return item_.thumbnail.value_or(QString());
     case kContentTimeRole:
-        return format_item_time(item_.created_at);
+        if (const ClipboardItem* row = rows_->row(id_, position))
+            return derived_from(*row, role);
+        return {};
     case kContentTextRole:
-        return item_.content_type == u"file" ? first_file_path(item_.content) : item_.content;
+        // The search matches the whole text, which a row cut short does not hold.
+        return rows_->search_text(id_, position);
+    default:
+        return {};
+    }
+}
+
+QVariant ContentListItem::derived_from(const ClipboardItem& item, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return item_display_title(item);
+    case kContentIconRole:
+        return item_type_icon(item);
+    case kContentThumbnailRole:
+        return item.thumbnail.value_or(QString());
+    case kContentTimeRole:
+        return format_item_time(item.created_at);
+    case kContentTextRole:
+        return item.content_type == u"file" ? first_file_path(item.content) : item.content;
     default:
         return {};
     }
@@ -42,6 +71,11 @@ QVariant ContentListItem::derived(int role) const
 QListWidgetItem* make_content_list_item(const ClipboardItem& item)
 {
     return new ContentListItem(item);
+}
+
+QListWidgetItem* make_content_list_item(qint64 id, const std::shared_ptr<GroupRowCache>& rows)
+{
+    return new ContentListItem(id, rows);
 }
 
 } // namespace velqa::clipboard

@@ -2,13 +2,16 @@
 // A row of the manage dialog's content list: the item's one-line title and the data roles from
 // which the list's delegate paints it. GUI thread.
 //
-// A group holds up to 100 000 items and the list shows a screenful, so a row keeps the item and
-// works its title, icon, time and text out when they are first asked for (by the painter, the
-// search or a test) instead of when the list is filled.
+// A group holds up to 100 000 items and the list shows a screenful, so a row keeps only its id
+// and reads its record from the group's row cache when its title, icon, time or text is first
+// asked for (by the painter, the search or a test); a row may instead hold its item itself.
 
 #include "clipboard/clipboard_item.h"
 
 #include <QListWidgetItem>
+
+#include <memory>
+#include <optional>
 
 namespace velqa::clipboard {
 
@@ -20,9 +23,12 @@ enum ContentListRole : int {
     kContentTextRole = 261, // the first path of a file item, else the content
 };
 
+class GroupRowCache;
+
 class ContentListItem : public QListWidgetItem {
   public:
     explicit ContentListItem(ClipboardItem item);
+    ContentListItem(qint64 id, std::shared_ptr<GroupRowCache> rows);
 
     // A role set on the row wins; the roles above and the title otherwise come from the item.
     QVariant data(int role) const override;
@@ -30,11 +36,15 @@ class ContentListItem : public QListWidgetItem {
 
   private:
     QVariant derived(int role) const;
+    static QVariant derived_from(const ClipboardItem& item, int role);
 
-    ClipboardItem item_;
+    qint64 id_;
+    std::optional<ClipboardItem> item_;
+    std::shared_ptr<GroupRowCache> rows_;
 };
 
 // New and unparented; the caller inserts it into its list.
 QListWidgetItem* make_content_list_item(const ClipboardItem& item);
+QListWidgetItem* make_content_list_item(qint64 id, const std::shared_ptr<GroupRowCache>& rows);
 
 } // namespace velqa::clipboard

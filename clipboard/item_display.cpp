@@ -32,13 +32,24 @@ QString file_title_failure(const QString& reason)
     return file_fallback_title();
 }
 
-QString text_title(const QString& content)
+// A row's content cut short goes on past what it holds, whatever the kept part's length.
+QString text_title(const QString& content, bool goes_on)
 {
     QString flat = content;
     flat.replace(u'\n', u' ');
     flat = flat.trimmed();
     const QString cut = left_code_points(flat, kTextTitleLength);
-    return cut.size() < flat.size() ? cut + QStringLiteral("...") : cut;
+    return cut.size() < flat.size() || goes_on ? cut + QStringLiteral("...") : cut;
+}
+
+// True when the text was longer than n code points.
+bool cut_code_points(QString& text, qsizetype n)
+{
+    const QString kept = left_code_points(text, n);
+    if (kept.size() == text.size())
+        return false;
+    text = kept;
+    return true;
 }
 
 // An image item holds its pixel size in square brackets; the title is the bare size.
@@ -141,7 +152,11 @@ QString item_display_title(const ClipboardItem& item)
         return *item.title;
     }
     if (item.content_type == u"text") {
-        return text_title(item.content);
+        // A row cut short holds exactly kRowTextLength code points of its text (its HTML may be
+        // what was cut instead).
+        return text_title(item.content,
+                          item.content_cut && item.content.size() >= kRowTextLength &&
+                              left_code_points(item.content, kRowTextLength - 1).size() < item.content.size());
     }
     if (item.content_type == u"image") {
         return image_title(item.content);
@@ -150,6 +165,16 @@ QString item_display_title(const ClipboardItem& item)
         return file_title(item.content);
     }
     return left_code_points(item.content, kOtherTitleLength);
+}
+
+ClipboardItem shown_row(ClipboardItem item)
+{
+    if (item.content_type != u"text")
+        return item;
+    const bool content = cut_code_points(item.content, kRowTextLength);
+    const bool html = item.html_content && cut_code_points(*item.html_content, kRowTextLength);
+    item.content_cut = item.content_cut || content || html;
+    return item;
 }
 
 QString item_type_icon(const ClipboardItem& item)

@@ -11,10 +11,19 @@
 
 namespace velqa::clipboard {
 
+// A list row lays out at most this many UTF-16 units of a text; a longer one ends in "…".
+inline constexpr qsizetype kShownTextUnits = 4096;
+// So a row reads one code point more than that of a text from the store: that many code points
+// are at least kShownTextUnits + 1 units, which tells the row the text goes on.
+inline constexpr qint64 kRowTextLength = kShownTextUnits + 1;
+
 // The first n code points; a surrogate pair counts once. A short text comes back shared.
 QString left_code_points(const QString& text, qsizetype n);
 
 QString item_display_title(const ClipboardItem& item);
+// The item as a list row holds it: a text's content and HTML cut to their first kRowTextLength
+// code points, as the store reads rows, and then marked content_cut.
+ClipboardItem shown_row(ClipboardItem item);
 QString item_type_icon(const ClipboardItem& item);
 // "HH:mm" today, "MM-dd" this year, "yyyy-MM-dd" before; empty for an invalid time.
 QString format_item_time(const QDateTime& time);

@@ -4,6 +4,7 @@
 #include "clipboard/clipboard_pins.h"
 #include "clipboard/content_list_item.h"
 #include "clipboard/group_icon_picker.h"
+#include "clipboard/group_row_cache.h"
 #include "clipboard/item_predicates.h"
 #include "clipboard/item_row_assets.h"
 #include "clipboard/manage_dialog_sizing.h"
@@ -586,14 +587,23 @@ void ManageDialog::apply_search_filter(const QString& text)
         show_content_empty_state(tr_text("No content in this group yet"));
         return;
     }
-    int visible = 0;
-    for (int row = 0; row < rows; ++row) {
-        // Without a needle every row shows, and a row's title and text are not worked out for it.
-        const bool shown = needle.isEmpty() || row_matches(*content_list_->item(row), needle);
-        // Only rows whose state changes: setRowHidden relays the whole list out each time.
-        if (content_list_->isRowHidden(row) == shown)
-            content_list_->setRowHidden(row, !shown);
-        visible += shown ? 1 : 0;
+    // A search matches every row's title and text: their records come in one read, not a
+    // stretch at a time.
+    if (!needle.isEmpty() && content_rows_)
+        content_rows_->load_all();
+    // Without a needle every row shows; a list with no hidden row (one just filled) needs no pass.
+    int visible = rows;
+    if (!needle.isEmpty() || rows_hidden_) {
+        visible = 0;
+        for (int row = 0; row < rows; ++row) {
+            // Without a needle a row's title and text are not worked out for it.
+            const bool shown = needle.isEmpty() || row_matches(*content_list_->item(row), needle);
+            // Only rows whose state changes: setRowHidden relays the whole list out each time.
+            if (content_list_->isRowHidden(row) == shown)
+                content_list_->setRowHidden(row, !shown);
+            visible += shown ? 1 : 0;
+        }
+        rows_hidden_ = visible < rows;
     }
     if (needle.isEmpty()) {
         count_label_->setText(velqa::tr_n("%n item(s)", "ManageDialog", rows));
@@ -748,7 +758,7 @@ void ManageDialog::release_caches()
         const QSignalBlocker blocker(content_list_);
         content_list_->clear();
     }
-    item_kinds_.clear();
+    content_rows_.reset();
     clear_thumbnail_cache();
     released_ = true;
     schedule_working_set_trim(1500);

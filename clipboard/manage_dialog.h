@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -54,6 +55,7 @@ struct ClipboardGroup;
 struct ClipboardItem;
 struct FilterRule;
 class GroupIconPicker;
+class GroupRowCache;
 class OptionCard;
 class ReorderListWidget;
 
@@ -317,7 +319,10 @@ class ManageDialog : public FrostedFramelessDialog {
 
     int form_generation_ = 0;
     QHash<qint64, int> group_types_;
-    QHash<qint64, QPair<QString, QString>> item_kinds_;
+    // The records of the content list's rows, read as they are shown; null while it is empty.
+    std::shared_ptr<GroupRowCache> content_rows_;
+    // Some row of the content list is hidden by the search (a list refilled has none).
+    bool rows_hidden_ = false;
     bool released_ = false;
     QSize last_automatic_size_;
     bool automatic_size_recorded_ = false;

@@ -4,6 +4,7 @@
 #include "clipboard/clipboard_pins.h"
 #include "clipboard/content_list_item.h"
 #include "clipboard/group_icons.h"
+#include "clipboard/group_row_cache.h"
 #include "clipboard/item_predicates.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/manage_row_delegates.h"
@@ -132,6 +133,8 @@ void ManageDialog::refresh_contents()
     update_content_controls(group);
     QSignalBlocker blocker(content_list_);
     content_list_->clear();
+    content_rows_.reset();
+    rows_hidden_ = false;
     if (!group) {
         content_title_label_->setText(tr_text("No Group"));
         count_label_->clear();
@@ -141,18 +144,22 @@ void ManageDialog::refresh_contents()
     content_title_label_->setText(manage_lists_group_label(*group));
     if (group->group_type == kManageListsFilterGroupType) {
         count_label_->clear();
-        item_kinds_.clear();
+        content_rows_.reset();
         show_content_empty_state(tr_text("Filter groups store no content; they show the clipboard history that "
                                          "matches the chosen type and source app"));
         return;
     }
-    const QList<ClipboardItem> items = store_->group_items(group->id, 0, kGroupItemLimit);
-    count_label_->setText(velqa::tr_n("%n item(s)", "ManageDialog", int(items.size())));
-    item_kinds_.clear();
-    for (const ClipboardItem& item : items) {
-        item_kinds_.insert(item.id, {item.content_type, item.sub_kind});
-        content_list_->addItem(make_content_list_item(item));
+    // Ids only: each row reads its record when it is first shown.
+    content_rows_ = std::make_shared<GroupRowCache>(store_, store_->group_item_ids(group->id, kGroupItemLimit));
+    count_label_->setText(velqa::tr_n("%n item(s)", "ManageDialog", int(content_rows_->ids().size())));
+    {
+        // Added one by one, each row would have the view lay its rows out again; unheard, they
+        // are all laid out once by the reset below.
+        const QSignalBlocker quiet(content_list_->model());
+        for (const qint64 id : content_rows_->ids())
+            content_list_->addItem(make_content_list_item(id, content_rows_));
     }
+    content_list_->reset();
     if (const int row = content_list_->row_of_id(detail_item_); row >= 0)
         content_list_->setCurrentRow(row);
     blocker.unblock();
@@ -163,8 +170,9 @@ bool ManageDialog::can_move_item_to_group(qint64 item_id, std::optional<qint64> 
 {
     if (!group_id || group_id == current_group_)
         return false;
-    const QPair<QString, QString> kind = item_kinds_.value(item_id, {QStringLiteral("text"), QString()});
-    return group_type_accepts(group_types_.value(*group_id, 0), kind.first, kind.second);
+    const ClipboardItem* row = content_rows_ ? content_rows_->row(item_id) : nullptr;
+    return group_type_accepts(group_types_.value(*group_id, 0), row ? row->content_type : QStringLiteral("text"),
+                              row ? row->sub_kind : QString());
 }
 
 void ManageDialog::move_item_to_group(qint64 item_id, qint64 group_id)

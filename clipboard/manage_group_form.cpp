@@ -156,7 +156,7 @@ void ManageDialog::show_new_group_hint()
         const QSignalBlocker blocker(content_list_);
         content_list_->clear();
     }
-    item_kinds_.clear();
+    content_rows_.reset();
     count_label_->clear();
     content_title_label_->setText(tr_text("New Group"));
     show_content_empty_state(tr_text("Save the new group first, then add content to it"));

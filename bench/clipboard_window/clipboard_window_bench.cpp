@@ -5,6 +5,7 @@
 //   clipboard_window_bench scroll <db>         one viewport a frame with page loads, beside an
 //                                              empty list
 // Prints one table per mode.
+#include "bench/support/spin_until.h"
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_window.h"
@@ -30,6 +31,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using velqa::bench::spin_until;
+
 double ms_since(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -39,16 +42,6 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? -1 : values[values.size() / 2];
-}
-
-// Turns the event loop until done holds or ten seconds passed.
-bool spin_until(const std::function<bool()>& done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
 }
 
 // Show to exposed: the window server mapped the window and Qt may paint it.

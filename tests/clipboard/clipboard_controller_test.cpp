@@ -3,6 +3,7 @@
 // items put below the pinned ones.
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/date_range.h"
+#include "clipboard/item_display.h"
 #include "manager_fixture.h"
 #include "wait_until.h"
 
@@ -232,6 +233,96 @@ TEST_F(Controller, FilterGroupsShowTheHistoryTheirRuleSelects)
     EXPECT_FALSE(controller.follows_history_order());
     EXPECT_FALSE(controller.current_filter_rule());
     EXPECT_TRUE(controller.items().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+using velqa::clipboard::kRowTextLength;
+
+// A long text is held by its list row only as far as a row shows it, whether it came with a
+// page, a search or a capture; the whole text is read back for what needs it.
+TEST_F(Controller, ALongTextIsHeldByWhatItsRowShowsAndReadWholeWhenAskedFor)
+{
+    const QString whole = QString(3 * kRowTextLength, QLatin1Char('x')) + QStringLiteral(" needle at the end");
+    const auto id = manager().add_item(whole, "text", std::nullopt);
+    ASSERT_TRUE(id);
+    add(2, "short");
+    const auto check_rows = [&] {
+        ASSERT_FALSE(controller.items().isEmpty());
+        for (const ClipboardItem& row : controller.items()) {
+            const bool is_long = row.id == *id;
+            EXPECT_EQ(row.content_cut, is_long) << row.id;
+            if (is_long)
+                EXPECT_EQ(row.content, whole.left(kRowTextLength));
+        }
+        const std::optional<ClipboardItem> read = controller.loaded_item(*id);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->content, whole);
+        EXPECT_FALSE(read->content_cut);
+        EXPECT_EQ(controller.loaded_record(*id)->content.size(), kRowTextLength);
+    };
+    controller.reload();
+    check_rows();
+    controller.set_search_text(QStringLiteral("needle at the end"));
+    ASSERT_EQ(controller.items().size(), 1);
+    check_rows();
+
+    controller.set_search_text(QString());
+    ASSERT_TRUE(manager().delete_item(*id));
+    controller.reload();
+    const auto again = manager().add_item(whole, "text", std::nullopt);
+    ASSERT_TRUE(again);
+    controller.handle_new_item(true, manager().item(*again));
+    ASSERT_EQ(controller.items().front().id, *again);
+    EXPECT_TRUE(controller.items().front().content_cut);
+    EXPECT_EQ(controller.items().front().content.size(), kRowTextLength);
+    EXPECT_EQ(controller.loaded_item(*again)->content, whole);
+}
+
+} // namespace
+
+namespace {
+
+QList<qint64> ids_of(const QList<ClipboardItem>& items)
+{
+    QList<qint64> ids;
+    for (const ClipboardItem& item : items)
+        ids << item.id;
+    return ids;
+}
+
+// The next page is read ahead on a worker once a page is in. It is taken only while it is still
+// the page the list asks for: after a change of search, a row deleted or a row captured the list
+// goes on exactly where the store's order says, no row twice and none left out.
+TEST_F(Controller, APageReadAheadIsTakenOnlyWhileItIsStillTheNextPage)
+{
+    add(120, "row");
+    const QList<qint64> history =
+        ids_of(manager().history_page(0, 1000, std::nullopt, {}, std::nullopt, std::nullopt, false));
+    controller.reload();
+    while (controller.has_more())
+        controller.load_more();
+    EXPECT_EQ(ids_of(controller.items()), history);
+
+    controller.reload();
+    ASSERT_TRUE(controller.delete_item(controller.items().front().id));
+    controller.load_more();
+    EXPECT_EQ(ids_of(controller.items()), history.mid(1, 2 * ClipboardController::kPageSize - 1));
+
+    controller.reload();
+    const auto fresh = manager().add_item("row fresh", "text", std::nullopt);
+    ASSERT_TRUE(fresh);
+    controller.handle_new_item(true, manager().item(*fresh));
+    controller.load_more();
+    EXPECT_EQ(ids_of(controller.items()), QList<qint64>{*fresh} + history.mid(1, 2 * ClipboardController::kPageSize));
+
+    controller.set_search_text(QStringLiteral("row 11"));
+    controller.load_more();
+    const QList<qint64> found =
+        ids_of(manager().history_page(0, 1000, QStringLiteral("row 11"), {}, std::nullopt, std::nullopt, false));
+    EXPECT_EQ(ids_of(controller.items()), found);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // lines and height, and the painted card, plus a picture of every row kind in every theme.
 #include "clipboard/clipboard_item_delegate.h"
 #include "clipboard/clipboard_theme.h"
+#include "clipboard/item_display.h"
 #include "clipboard/item_row_assets.h"
 #include "tests/support/gallery_page.h"
 #include "ui/svg_icons.h"
@@ -381,4 +382,44 @@ TEST_F(DelegateTest, GalleryOfRowsInEveryTheme)
             QStringLiteral("%1/clipboard_rows_%2.png").arg(QString::fromLocal8Bit(folder)).arg(percent);
         EXPECT_TRUE(page.save(file_name));
     }
+}
+
+// A row holds a long text only as far as it shows it (the store reads rows so); its title,
+// lines and painted pixels are those of the whole item.
+TEST_F(DelegateTest, ARowCutToWhatItShowsLooksLikeTheWholeItem)
+{
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    QString faces;
+    for (int k = 0; k < 6000; ++k)
+        faces += face;
+    QString lines;
+    for (int k = 0; k < 2000; ++k)
+        lines += QStringLiteral("line %1 of a long log\n").arg(k);
+    const QString long_line = QString(9000, QLatin1Char('w'));
+    const QString wide = QString(5000, QLatin1Char('y')) + QStringLiteral("\nsecond");
+    ClipboardItem html = text_item(5, QStringLiteral("short text, long HTML"));
+    html.html_content = QStringLiteral("<p>") + QString(9000, QLatin1Char('h')) + QStringLiteral("</p>");
+    const QList<ClipboardItem> items = {text_item(1, faces), text_item(2, lines), text_item(3, long_line),
+                                        text_item(4, wide), html};
+    for (const ClipboardItem& whole : items) {
+        SCOPED_TRACE(whole.id);
+        const ClipboardItem row = shown_row(whole);
+        EXPECT_TRUE(row.content_cut);
+        EXPECT_LE(row.content.size(), 2 * kRowTextLength);
+        EXPECT_EQ(item_display_title(row), item_display_title(whole));
+        for (const int display_lines : {1, 3, 5}) {
+            ClipboardItemDelegate delegate(&list, theme_named("light"), 15, true, true, QString(), display_lines);
+            for (const int width : {80, 300, 100000})
+                EXPECT_EQ(delegate.text_lines(row, width, width), delegate.text_lines(whole, width, width))
+                    << display_lines << " lines, " << width << " px";
+        }
+    }
+    ClipboardItemDelegate delegate(&list, theme_named("dark"), 15, true, true, QString(), 3);
+    fill(items);
+    const QImage wholes = paint_rows(delegate, list, 360);
+    QList<ClipboardItem> rows;
+    for (const ClipboardItem& whole : items)
+        rows << shown_row(whole);
+    fill(rows);
+    EXPECT_EQ(paint_rows(delegate, list, 360), wholes);
 }

@@ -5,6 +5,7 @@
 #include "clipboard/clipboard_pins.h"
 #include "clipboard/file_content_json.h"
 #include "clipboard/image_drop_zone.h"
+#include "clipboard/item_display.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/reorder_list_widget.h"
 #include "manager_fixture.h"
@@ -84,6 +85,13 @@ class ManageDialogTest : public velqa::test::ManagerTest {
         const qint64 id = add(content, type);
         EXPECT_TRUE(manager().move_item_to_group(id, group_id));
         return id;
+    }
+    QList<qint64> stored_ids_all(qint64 group_id)
+    {
+        QList<qint64> ids;
+        for (const auto& item : manager().group_items(group_id, 0, 100000))
+            ids << item.id;
+        return ids;
     }
     QList<qint64> stored_ids(qint64 group_id)
     {
@@ -1259,6 +1267,57 @@ TEST(DeleteGroupQuestion, TranslatesEachSentenceOnItsOwn)
         [](const char* source) { return QStringLiteral("<%1>").arg(QString::fromUtf8(source)); });
     EXPECT_EQ(text, "<Are you sure you want to delete this group?>\n"
                     "<Items in the group will be moved back to clipboard history.>");
+}
+
+} // namespace
+
+namespace {
+
+// The content list is filled with ids and each row reads its record when asked for: every row
+// still shows its own title, far down the list too; the search finds a word past the part of a
+// long text a row holds; a row's kind still decides where it may be moved; and a row whose item
+// went away meanwhile shows nothing instead of another's.
+TEST_F(ManageDialogTest, RowsReadAsTheyAreShownStillShowSearchAndMoveAsTheirItems)
+{
+    const qint64 work = group("Work");
+    const qint64 launch = group("Launch", 1);
+    QList<qint64> ids;
+    for (int k = 0; k < 700; ++k)
+        ids << add_to(work, QStringLiteral("row number %1").arg(k));
+    const QString long_text = QString(3 * velqa::clipboard::kRowTextLength, QLatin1Char('z')) + " hidden word";
+    const qint64 long_id = add_to(work, long_text);
+    const qint64 link = add_to(work, "https://example.org/a");
+    ManageDialog* dialog = open();
+    ReorderListWidget* list = dialog->content_list();
+    ASSERT_EQ(list->count(), 702);
+    EXPECT_EQ(row_ids(list), stored_ids_all(work));
+    for (const int row : {0, 255, 256, 500, 699, 700, 701}) {
+        const qint64 id = list->id_at_row(row).value_or(-1);
+        const std::optional<velqa::clipboard::ClipboardItem> item = manager().item(id);
+        ASSERT_TRUE(item) << row;
+        EXPECT_EQ(list->item(row)->text(), velqa::clipboard::item_display_title(*item)) << row;
+    }
+
+    dialog->search_edit()->setText("HIDDEN word");
+    EXPECT_EQ(dialog->count_label()->text(), "1 of 702 items");
+    EXPECT_FALSE(list->isRowHidden(list->row_of_id(long_id)));
+    dialog->search_edit()->setText("row number 69");
+    EXPECT_EQ(dialog->count_label()->text(), "11 of 702 items");
+    dialog->search_edit()->clear();
+    EXPECT_EQ(dialog->count_label()->text(), "702 items");
+    for (int row = 0; row < list->count(); ++row)
+        ASSERT_FALSE(list->isRowHidden(row)) << row;
+
+    EXPECT_TRUE(dialog->can_move_item_to_group(link, launch));
+    EXPECT_FALSE(dialog->can_move_item_to_group(ids.front(), launch));
+
+    // Gone from the store after the list was filled, before its row was first read.
+    dialog->refresh_contents();
+    const qint64 gone = list->id_at_row(650).value_or(-1);
+    ASSERT_TRUE(manager().delete_item(gone));
+    EXPECT_EQ(list->item(650)->text(), QString());
+    EXPECT_EQ(list->item(649)->text(), "row number 649");
+    EXPECT_EQ(list->item(651)->text(), "row number 651");
 }
 
 } // namespace

@@ -86,6 +86,26 @@ int32_t pyclipboard_search_items_by_group(VqClipboard* store, int64_t group_id, 
 int32_t pyclipboard_get_items_by_group(VqClipboard* store, const int64_t* group_id, int64_t offset, int64_t limit,
                                        char** out_json, char* err, size_t err_len);
 
+/* The same pages as rows of a list: with content_limit above 0, a text item's content and HTML
+ * are cut to their first content_limit code points and a record so cut has the member
+ * "content_cut": true (the whole item comes from pyclipboard_get_item). */
+int32_t pyclipboard_get_history_rows(VqClipboard* store, int64_t offset, int64_t limit, const char* search,
+                                     const char* kind, const char* app, const int64_t* created_from,
+                                     const int64_t* created_before, bool hide_grouped, int64_t content_limit,
+                                     char** out_json, char* err, size_t err_len);
+int32_t pyclipboard_search_group_rows(VqClipboard* store, int64_t group_id, int64_t offset, int64_t limit,
+                                      const char* search, const char* kind, const char* app,
+                                      const int64_t* created_from, const int64_t* created_before, int64_t content_limit,
+                                      char** out_json, char* err, size_t err_len);
+/* The ids of pyclipboard_get_items_by_group's items from offset 0, in its order, into the caller's
+ * out_ids of capacity slots; out_count: how many were written (at most capacity). */
+int32_t pyclipboard_get_group_item_ids(VqClipboard* store, const int64_t* group_id, int64_t* out_ids, size_t capacity,
+                                       size_t* out_count, char* err, size_t err_len);
+/* The items of these ids as rows (content_limit as above), in the order given, an id no item has
+ * left out. */
+int32_t pyclipboard_get_item_rows(VqClipboard* store, const int64_t* ids, size_t id_count, int64_t content_limit,
+                                  char** out_json, char* err, size_t err_len);
+
 int32_t pyclipboard_get_groups(VqClipboard* store, char** out_json, char* err, size_t err_len);
 /* [{"app":…,"count":…}, …] by count descending. */
 int32_t pyclipboard_get_source_apps(VqClipboard* store, char** out_json, char* err, size_t err_len);

@@ -172,6 +172,14 @@ std::string page_json(const std::vector<cs::ItemRecord>& items)
     return engine::clipboard_items_json(items);
 }
 
+// A call that reads items under the handle's lock and hands them out as a JSON array.
+template <class Read> int32_t rows_call(VqClipboard* store, char** out_json, char* err, size_t err_len, Read&& read)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] { hand_out(out_json, page_json(locked(store, read))); });
+    });
+}
+
 cs::PageRequest page_request(std::int64_t offset, std::int64_t limit, const char* search, const char* kind,
                              const char* app, const std::int64_t* lower, const std::int64_t* upper)
 {
@@ -407,18 +415,35 @@ int32_t pyclipboard_get_image(VqClipboard* store, const char* image_id, uint8_t*
     });
 }
 
+int32_t pyclipboard_get_history_rows(VqClipboard* store, int64_t offset, int64_t limit, const char* search,
+                                     const char* kind, const char* app, const int64_t* created_from,
+                                     const int64_t* created_before, bool hide_grouped, int64_t content_limit,
+                                     char** out_json, char* err, size_t err_len)
+{
+    return rows_call(store, out_json, err, err_len, [&](cs::Connection& db) {
+        cs::PageRequest request = page_request(offset, limit, search, kind, app, created_from, created_before);
+        request.shown_text = content_limit;
+        return cs::history_page(db, request, hide_grouped);
+    });
+}
+
 int32_t pyclipboard_get_history(VqClipboard* store, int64_t offset, int64_t limit, const char* search, const char* kind,
                                 const char* app, const int64_t* created_from, const int64_t* created_before,
                                 bool hide_grouped, char** out_json, char* err, size_t err_len)
 {
-    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
-        return status_of(err, err_len, [&] {
-            const cs::PageRequest request =
-                page_request(offset, limit, search, kind, app, created_from, created_before);
-            const auto items =
-                locked(store, [&](cs::Connection& db) { return cs::history_page(db, request, hide_grouped); });
-            hand_out(out_json, page_json(items));
-        });
+    return pyclipboard_get_history_rows(store, offset, limit, search, kind, app, created_from, created_before,
+                                        hide_grouped, 0, out_json, err, err_len);
+}
+
+int32_t pyclipboard_search_group_rows(VqClipboard* store, int64_t group_id, int64_t offset, int64_t limit,
+                                      const char* search, const char* kind, const char* app,
+                                      const int64_t* created_from, const int64_t* created_before, int64_t content_limit,
+                                      char** out_json, char* err, size_t err_len)
+{
+    return rows_call(store, out_json, err, err_len, [&](cs::Connection& db) {
+        cs::PageRequest request = page_request(offset, limit, search, kind, app, created_from, created_before);
+        request.shown_text = content_limit;
+        return cs::group_search_page(db, group_id, request);
     });
 }
 
@@ -427,12 +452,40 @@ int32_t pyclipboard_search_items_by_group(VqClipboard* store, int64_t group_id, 
                                           const int64_t* created_from, const int64_t* created_before, char** out_json,
                                           char* err, size_t err_len)
 {
+    return pyclipboard_search_group_rows(store, group_id, offset, limit, search, kind, app, created_from,
+                                         created_before, 0, out_json, err, err_len);
+}
+
+int32_t pyclipboard_get_group_item_ids(VqClipboard* store, const int64_t* group_id, int64_t* out_ids, size_t capacity,
+                                       size_t* out_count, char* err, size_t err_len)
+{
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
-            const cs::PageRequest request =
-                page_request(offset, limit, search, kind, app, created_from, created_before);
-            const auto items =
-                locked(store, [&](cs::Connection& db) { return cs::group_search_page(db, group_id, request); });
+            if (capacity > 0 && !out_ids) {
+                invalid_argument();
+            }
+            const auto ids = locked(store, [&](cs::Connection& db) {
+                return cs::group_item_ids(db, id_arg(group_id), static_cast<std::int64_t>(capacity));
+            });
+            std::copy(ids.begin(), ids.end(), out_ids);
+            if (out_count) {
+                *out_count = ids.size();
+            }
+        });
+    });
+}
+
+int32_t pyclipboard_get_item_rows(VqClipboard* store, const int64_t* ids, size_t id_count, int64_t content_limit,
+                                  char** out_json, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (id_count > 0 && !ids) {
+                invalid_argument();
+            }
+            const auto items = locked(store, [&](cs::Connection& db) {
+                return cs::items_by_ids(db, std::span<const std::int64_t>(ids, id_count), content_limit);
+            });
             hand_out(out_json, page_json(items));
         });
     });

@@ -6,6 +6,7 @@
 #include "item_store.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,9 @@ struct PageRequest {
     FilterRule rule;
     std::optional<std::int64_t> lower;
     std::optional<std::int64_t> upper;
+    // Above 0: the items are read as list rows, a text's content and HTML only by their first
+    // shown_text code points (the rest never leaves the file), a record so cut marked content_cut.
+    std::int64_t shown_text = 0;
 };
 
 // The whole history (or only the ungrouped part), pinned first, then newest first.
@@ -28,6 +32,12 @@ std::vector<ItemRecord> group_search_page(Connection& db, std::int64_t group_id,
 // A group's items (or, without a group, the ungrouped ones oldest first) without narrowing.
 std::vector<ItemRecord> group_page(Connection& db, std::optional<std::int64_t> group_id, std::int64_t offset,
                                    std::int64_t limit);
+
+// The ids of group_page's items, in its order, at most limit.
+std::vector<std::int64_t> group_item_ids(Connection& db, std::optional<std::int64_t> group_id, std::int64_t limit);
+// The items of these ids in the order given, as rows when shown_text is above 0 (as a page's);
+// an id no item has is left out.
+std::vector<ItemRecord> items_by_ids(Connection& db, std::span<const std::int64_t> ids, std::int64_t shown_text);
 
 // (application, item count), by count descending; the program's own processes as "velqa".
 std::vector<std::pair<std::string, std::int64_t>> source_apps(Connection& db);

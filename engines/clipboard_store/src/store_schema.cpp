@@ -83,6 +83,11 @@ constexpr int kSchemaVersion = 2;
 constexpr std::string_view kOrderKeyIndex =
     "CREATE INDEX IF NOT EXISTS idx_clipboard_item_order ON clipboard(item_order)";
 
+// A group's rows in their shown order, holding what the order needs: the ids of a group of
+// 100 000 come straight off the index instead of from a walk of the whole history.
+constexpr std::string_view kGroupOrderIndex =
+    "CREATE INDEX IF NOT EXISTS idx_clipboard_group_order ON clipboard(group_id, is_pinned DESC, group_order)";
+
 // The number of ungrouped items, kept by the database for every connection that writes it, so a
 // save at the history limit need not count the whole history. Counted afresh on every open.
 constexpr std::string_view kUngroupedCount =
@@ -107,6 +112,7 @@ constexpr std::string_view kPlannerHints =
     " ('clipboard', 'idx_clipboard_order', '100000 50000 1'),"
     " ('clipboard', 'idx_clipboard_item_order', '100000 1'),"
     " ('clipboard', 'idx_clipboard_group', '100000 50000'),"
+    " ('clipboard', 'idx_clipboard_group_order', '100000 50000 25000 1'),"
     " ('clipboard', 'idx_clipboard_image_id', '100000 2'),"
     " ('clipboard', 'idx_clipboard_kind_order', '100000 30000 20000 1'),"
     " ('clipboard', 'idx_clipboard_sub_kind_order', '100000 30000 10000 5000 1'),"
@@ -251,6 +257,11 @@ std::unique_ptr<Connection> open_history_database(const std::string& path)
         db->execute(kOrderKeyIndex, "");
     } catch (const StoreError&) {
         // Without it each new order key costs a scan; nothing else changes.
+    }
+    try {
+        db->execute(kGroupOrderIndex, "");
+    } catch (const StoreError&) {
+        // Without it a group's rows are sorted at each read; nothing else changes.
     }
     try {
         db->execute(kUngroupedCount, "");

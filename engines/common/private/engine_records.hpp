@@ -27,11 +27,13 @@ struct ClipboardItemRecord {
     std::int64_t created_at = 0;
     std::int64_t updated_at = 0;
     std::optional<std::int64_t> group_id;
+    // The content (and its HTML) is only the part a list row shows, not the whole item.
+    bool content_cut = false;
 };
 
 inline JsonWriter& write_clipboard_item(JsonWriter& json, const ClipboardItemRecord& item)
 {
-    return json.begin_object()
+    json.begin_object()
         .key("id")
         .value(item.id)
         .key("title")
@@ -61,8 +63,12 @@ inline JsonWriter& write_clipboard_item(JsonWriter& json, const ClipboardItemRec
         .key("updated_at")
         .value(item.updated_at)
         .key("group_id")
-        .value(item.group_id)
-        .end_object();
+        .value(item.group_id);
+    // Written only when set, so a whole record reads as it always has.
+    if (item.content_cut) {
+        json.key("content_cut").value(true);
+    }
+    return json.end_object();
 }
 
 // One item, or "null" when there is none.
