@@ -35,7 +35,7 @@ bool produce_image_file(const QString& stored_png, const ClipboardItem& item, co
     return bytes && write_all(target, *bytes);
 }
 
-QImage load_item_image(const QString& stored_png, const ClipboardItem& item, const ImageBytesReader& read_bytes)
+QImage load_dragged_image(const QString& stored_png, const ClipboardItem& item, const ImageBytesReader& read_bytes)
 {
     if (!stored_png.isEmpty() && QFileInfo::exists(stored_png))
         return QImage(stored_png);
@@ -114,7 +114,7 @@ DragOutContent ItemDragMimeData::content(const QList<ClipboardItem>& items, cons
         out.html = html.get_future().share();
     }
     if (images.size() == 1) {
-        out.image = std::async(std::launch::async, load_item_image, item_image_path(*images[0], images_folder),
+        out.image = std::async(std::launch::async, load_dragged_image, item_image_path(*images[0], images_folder),
                                *images[0], read_bytes)
                         .share();
     }
