@@ -259,7 +259,7 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
         });
     connect(this, &MainApp::clipboard_item_received, this, &MainApp::forward_clipboard_item);
     connect(this, &MainApp::clipboard_item_received, smart_translation_, [this](const clipboard::ClipboardItem& item) {
-        smart_translation_->on_clipboard_item(item.content_type, item.content);
+        smart_translation_->on_clipboard_item(clipboard::stored_content_type(item), item.content);
     });
 
     PreloadHost& host = *this;

@@ -33,8 +33,8 @@ class ControllerMenuSource : public ItemMenuSource {
         QList<SpecialPasteChoice> choices;
         for (const SpecialPasteEntry& entry : load_special_paste_options(ToolSettingsManager::instance())) {
             const SpecialPasteOption& option = special_paste_catalog_by_id().at(entry.id);
-            choices << SpecialPasteChoice{option.id, QString::fromUtf8(option.label), option.kind, option.group,
-                                          entry.enabled};
+            choices << SpecialPasteChoice{option.id, QString::fromUtf8(option.label),
+                                          content_kind_from_name(option.kind), option.group, entry.enabled};
         }
         return choices;
     }

@@ -33,9 +33,6 @@ namespace velqa::clipboard {
 namespace {
 
 const QString kControllerPasteTag = QStringLiteral("Clipboard");
-const QString kText = QStringLiteral("text");
-const QString kImage = QStringLiteral("image");
-const QString kFile = QStringLiteral("file");
 
 LogMessage item_line(const char* text, qint64 id)
 {
@@ -171,7 +168,7 @@ bool ClipboardController::special_paste_text(qint64 id, const QString& key, cons
     if (key != QLatin1String("special_paste_plain_text"))
         return paste_transformed_text(id, key, on_done, force);
     const std::optional<ClipboardItem> item = manager_->item(id);
-    if (!item || item->content_type != kText) {
+    if (!item || item->content_type != ContentKind::Text) {
         log_error(item_line("项 {item_id} 不是文本类型，无法粘贴纯文本", id), kControllerPasteTag);
         return false;
     }
@@ -191,7 +188,7 @@ bool ClipboardController::paste_transformed_text(qint64 id, const QString& key, 
         return false;
     }
     const std::optional<ClipboardItem> item = manager_->item(id);
-    if (!item || item->content_type != kText) {
+    if (!item || item->content_type != ContentKind::Text) {
         log_error(item_line("项 {item_id} 不是文本类型，无法特殊粘贴", id), kControllerPasteTag);
         return false;
     }
@@ -215,7 +212,7 @@ bool ClipboardController::paste_transformed_text(qint64 id, const QString& key, 
 bool ClipboardController::special_paste_file(qint64 id, const QString& key, const AfterPaste& on_done, bool force)
 {
     const std::optional<ClipboardItem> item = manager_->item(id);
-    if (!item || item->content_type != kFile) {
+    if (!item || item->content_type != ContentKind::File) {
         log_error(item_line("项 {item_id} 不是文件类型，无法特殊粘贴", id), kControllerPasteTag);
         return false;
     }
@@ -292,11 +289,11 @@ bool ClipboardController::runs_merge_on_worker(const QList<qint64>& ids, bool as
         const int row = loaded_row(id);
         if (row < 0)
             return false;
-        const QString& type = items_[row].content_type;
-        if (type != kText && type != kImage)
+        const ContentKind type = items_[row].content_type;
+        if (type != ContentKind::Text && type != ContentKind::Image)
             return false;
-        any_text = any_text || type == kText;
-        any_image = any_image || type == kImage;
+        any_text = any_text || type == ContentKind::Text;
+        any_image = any_image || type == ContentKind::Image;
     }
     return !any_text || (any_image && paste_with_html_);
 }

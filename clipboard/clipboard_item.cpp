@@ -91,7 +91,7 @@ ClipboardItem item_from_json(const QJsonObject& record)
     ClipboardItem item;
     item.id = integer_field(record, QLatin1StringView("id"));
     item.content = string_field(record, QLatin1StringView("content"));
-    item.content_type = string_field(record, QLatin1StringView("content_type"));
+    set_stored_content_type(item, string_field(record, QLatin1StringView("content_type")));
     item.title = optional_string(record, QLatin1StringView("title"));
     item.html_content = optional_string(record, QLatin1StringView("html_content"));
     item.image_id = optional_string(record, QLatin1StringView("image_id"));
@@ -130,9 +130,25 @@ ClipboardGroup group_from_json(const QJsonObject& record)
     return group;
 }
 
+QString stored_content_type(const ClipboardItem& item)
+{
+    return item.content_type == ContentKind::Other ? item.other_content_type : content_kind_name(item.content_type);
+}
+
+void set_stored_content_type(ClipboardItem& item, const QString& name)
+{
+    item.content_type = content_kind_from_name(name);
+    item.other_content_type = item.content_type == ContentKind::Other ? name : QString();
+}
+
 bool group_type_accepts(qint64 group_type, const QString& content_type, const QString& sub_kind)
 {
     return pyclipboard_group_type_accepts(group_type, content_type.toUtf8().constData(), sub_kind.toUtf8().constData());
+}
+
+bool group_type_accepts(qint64 group_type, const ClipboardItem& item)
+{
+    return group_type_accepts(group_type, stored_content_type(item), item.sub_kind);
 }
 
 QString text_sub_kind(const QString& text)

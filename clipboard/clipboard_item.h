@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "clipboard/kind_info.h"
+
 #include <optional>
 
 namespace velqa::clipboard {
@@ -15,7 +17,10 @@ namespace velqa::clipboard {
 struct ClipboardItem {
     qint64 id = 0;
     QString content;
-    QString content_type; // "text", "image" or "file"
+    ContentKind content_type = ContentKind::Other;
+    // The stored name of a kind this code does not know (or empty), kept so that logs and
+    // hand-overs name it as the store does; empty for the known kinds.
+    QString other_content_type;
     std::optional<QString> title;
     std::optional<QString> html_content;
     std::optional<QString> image_id;
@@ -56,9 +61,14 @@ ClipboardGroup group_from_json(const QJsonObject& record);
 // A rule only when the value is a JSON object.
 std::optional<FilterRule> filter_rule_from_json(const QJsonValue& value);
 
+// The name the store keeps for the item's content type, and the way back from it.
+QString stored_content_type(const ClipboardItem& item);
+void set_stored_content_type(ClipboardItem& item, const QString& name);
+
 // Whether an item of this content type and sub kind may go into a group of this type, as the
 // store engine decides it.
 bool group_type_accepts(qint64 group_type, const QString& content_type, const QString& sub_kind);
+bool group_type_accepts(qint64 group_type, const ClipboardItem& item);
 // The sub-kind the store gives a text item holding text: "url", "path", "color" or empty.
 QString text_sub_kind(const QString& text);
 

@@ -160,7 +160,7 @@ ClipboardItemDelegate::RowLayout ClipboardItemDelegate::compute_layout(const Cli
     int icon_width = 0;
     if (item_has_thumbnail(item))
         icon_width = nearest(thumbnail_height(height) * 1.6);
-    else if (item.color || item.content_type == u"file")
+    else if (item.color || item.content_type == ContentKind::File)
         icon_width = icon_size_;
     else if (item_type_icon(item.content_type, item.sub_kind) != u"clipboard_text.svg")
         icon_width = icon_size_;
@@ -189,13 +189,13 @@ ClipboardItemDelegate::RowLayout ClipboardItemDelegate::compute_layout(const Cli
 
 QStringList ClipboardItemDelegate::text_lines(const ClipboardItem& item, int first_width, int other_width) const
 {
-    if (display_lines == 1 || item.content_type == u"image")
+    if (display_lines == 1 || item.content_type == ContentKind::Image)
         return {main_metrics_.elidedText(item_display_title(item), Qt::ElideRight, first_width)};
 
     QString text;
     if (item.title && !item.title->isEmpty())
         text = *item.title;
-    else if (item.content_type == u"text")
+    else if (item.content_type == ContentKind::Text)
         text = item.content;
     else
         text = item_display_title(item);
@@ -360,7 +360,7 @@ void ClipboardItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QStringList lines = text_lines(*item, layout.first_line_width, layout.other_line_width);
     const int line_h = line_height();
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const bool image = item->content_type == u"image";
+    const bool image = item->content_type == ContentKind::Image;
     const qreal band = image ? rect.height() : band_margin(display_lines) + line_h;
     const qreal cy = rect.top() + band / 2;
 
@@ -417,7 +417,7 @@ QSize ClipboardItemDelegate::sizeHint(const QStyleOptionViewItem& option, const 
         return {width, line_h + margin};
     if (item_has_thumbnail(*item))
         return {width, margin + line_h * image_size_mode};
-    if (item->content_type != u"image" && display_lines > 1) {
+    if (item->content_type != ContentKind::Image && display_lines > 1) {
         int text_width = option.rect.width();
         if (const auto* list = qobject_cast<const QListWidget*>(parent()))
             text_width = list->viewport()->width();

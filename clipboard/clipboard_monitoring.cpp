@@ -109,13 +109,13 @@ void ClipboardManager::dispatch_native_item(const ClipboardItem& item, qint64 pa
 {
     // The content itself stays out of the log: only what identifies the item and its size.
     if (packed_sizes < 1) {
-        log_debug(LogMessage("新内容: ID={item_id} {kind}",
-                             {{QStringLiteral("item_id"), item.id}, {QStringLiteral("kind"), item.content_type}}),
+        log_debug(LogMessage("新内容: ID={item_id} {kind}", {{QStringLiteral("item_id"), item.id},
+                                                             {QStringLiteral("kind"), stored_content_type(item)}}),
                   kMonitoringTag);
     } else {
         log_debug(LogMessage("新内容: ID={item_id} {kind}  [{size_info}]",
                              {{QStringLiteral("item_id"), item.id},
-                              {QStringLiteral("kind"), item.content_type},
+                              {QStringLiteral("kind"), stored_content_type(item)},
                               {QStringLiteral("size_info"), size_text(packed_sizes)}}),
                   kMonitoringTag);
     }

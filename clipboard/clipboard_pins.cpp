@@ -165,11 +165,11 @@ bool create_pin_from_clipboard_item(qint64 item_id, ClipboardManager* store, QWi
         log_error(not_image, kPinsTag);
         return false;
     }
-    if (item->content_type == QLatin1String("file") || item->sub_kind == QLatin1String("path"))
+    if (item->content_type == ContentKind::File || item->sub_kind == QStringView(kSubKindPath))
         return pin_items({*item}, parent, position);
-    if (item->content_type == QLatin1String("text"))
+    if (item->content_type == ContentKind::Text)
         return create_pin_from_text(item->content, item->html_content.value_or(QString()), parent, position);
-    if (item->content_type != QLatin1String("image")) {
+    if (item->content_type != ContentKind::Image) {
         log_error(not_image, kPinsTag);
         return false;
     }
@@ -200,7 +200,7 @@ bool pin_items(const QList<ClipboardItem>& items, QWidget* parent, std::optional
     QList<PinPiece> pieces;
     QStringList card_files;
     for (const ClipboardItem& item : items) {
-        if (item.content_type == QLatin1String("image") && item.image_id && !item.image_id->isEmpty()) {
+        if (item.content_type == ContentKind::Image && item.image_id && !item.image_id->isEmpty()) {
             pieces << PinPiece{PinPiece::StoredImage, *item.image_id, {}};
         } else if (is_file_item(item)) {
             for (const QString& path : item_file_paths(item)) {
@@ -209,7 +209,7 @@ bool pin_items(const QList<ClipboardItem>& items, QWidget* parent, std::optional
                 else
                     card_files << path;
             }
-        } else if (item.content_type == QLatin1String("text") && !item.content.trimmed().isEmpty()) {
+        } else if (item.content_type == ContentKind::Text && !item.content.trimmed().isEmpty()) {
             pieces << PinPiece{PinPiece::Text, item.content, item.html_content.value_or(QString())};
         }
     }
@@ -240,7 +240,7 @@ std::optional<ClipboardItem> latest_history_image(ClipboardManager* store)
     if (!store || !ToolSettingsManager::instance()->clipboard_enabled() || !store->is_available())
         return std::nullopt;
     FilterRule images;
-    images.kind = QStringLiteral("image");
+    images.kind = content_kind_name(ContentKind::Image);
     std::optional<ClipboardItem> latest;
     std::optional<ClipboardItem> first;
     for (const ClipboardItem& item :

@@ -44,7 +44,7 @@ constexpr int kQuickEditHideCheckMs = 100;
 // with failure_text) or the item names no path.
 std::optional<QString> first_native_path(const ClipboardItem& item, const char* failure_text)
 {
-    if (item.content_type == QLatin1String("file")) {
+    if (item.content_type == ContentKind::File) {
         QJsonParseError error;
         QJsonDocument::fromJson(item.content.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError) {
@@ -95,11 +95,11 @@ void ClipboardWindow::save_item_as(qint64 id)
     const std::optional<ClipboardItem> item = controller_->loaded_item(id);
     if (!item)
         return;
-    if (item->content_type == QLatin1String("file")) {
+    if (item->content_type == ContentKind::File) {
         save_items_to_folder({*item});
         return;
     }
-    if (item->content_type != QLatin1String("text"))
+    if (item->content_type != ContentKind::Text)
         return;
     PreviewPopup::instance()->hide_preview();
     const QString proposed = QDir(last_save_folder()).filePath(item_export_file_name(*item));

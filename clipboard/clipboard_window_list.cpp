@@ -255,7 +255,7 @@ bool ClipboardWindow::paste_marked_items(const QList<qint64>& ids, bool plain_te
     }
     const bool stitch = !plain_text && std::all_of(ids.begin(), ids.end(), [this](qint64 id) {
         const std::optional<ClipboardItem> item = controller_->loaded_record(id);
-        return item && item->content_type == QLatin1String("image");
+        return item && item->content_type == ContentKind::Image;
     });
     if (stitch && !controller_->merged_image_within_limit(ids, direction)) {
         StandardDialog::showMessage(this, tr("Images Too Large", kListContext),
@@ -290,9 +290,9 @@ bool ClipboardWindow::paste_item_plain(qint64 id)
         return false;
     selection_->clear_marks();
     const auto after = [this] { close_after_paste(); };
-    if (item->content_type == QLatin1String("text"))
+    if (item->content_type == ContentKind::Text)
         return controller_->special_paste_text(id, QStringLiteral("special_paste_plain_text"), after);
-    if (item->content_type == QLatin1String("file"))
+    if (item->content_type == ContentKind::File)
         return controller_->special_paste_file(id, QStringLiteral("file_paste_links"), after);
     return paste_item(id);
 }

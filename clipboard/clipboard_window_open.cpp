@@ -39,13 +39,13 @@ bool ClipboardWindow::in_file_group() const
 bool ClipboardWindow::is_file_like_item(qint64 id) const
 {
     const std::optional<ClipboardItem> item = controller_->loaded_record(id);
-    return item && group_type_accepts(kFileGroupType, item->content_type, item->sub_kind);
+    return item && group_type_accepts(kFileGroupType, *item);
 }
 
 void ClipboardWindow::open_item(qint64 id)
 {
     const std::optional<ClipboardItem> item = controller_->loaded_record(id);
-    if (item && item->content_type == QLatin1String("text") && item->sub_kind == QLatin1String("url"))
+    if (item && item->content_type == ContentKind::Text && item->sub_kind == QLatin1String("url"))
         open_url(id);
     else
         open_file(id);
@@ -62,7 +62,7 @@ void ClipboardWindow::open_file(qint64 id)
     const std::optional<ClipboardItem> item = store_->item(id);
     if (!item)
         return;
-    if (item->content_type == QLatin1String("file")) {
+    if (item->content_type == ContentKind::File) {
         QJsonParseError error;
         QJsonDocument::fromJson(item->content.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError) {

@@ -62,7 +62,7 @@ QVariant ContentListItem::derived_from(const ClipboardItem& item, int role)
     case kContentTimeRole:
         return format_item_time(item.created_at);
     case kContentTextRole:
-        return item.content_type == u"file" ? first_file_path(item.content) : item.content;
+        return item.content_type == ContentKind::File ? first_file_path(item.content) : item.content;
     default:
         return {};
     }

@@ -9,12 +9,6 @@
 
 namespace velqa::clipboard {
 
-namespace {
-
-const QString kCsvTransferText = QStringLiteral("text");
-
-} // namespace
-
 QList<QStringList> collect_export_rows(ClipboardManager& manager, int page_size)
 {
     QList<QStringList> rows;
@@ -22,7 +16,7 @@ QList<QStringList> collect_export_rows(ClipboardManager& manager, int page_size)
         for (qint64 offset = 0;; offset += page_size) {
             const QList<ClipboardItem> page = manager.group_items(group.id, offset, page_size);
             for (const ClipboardItem& item : page)
-                if (item.content_type == kCsvTransferText && !item.content.isEmpty())
+                if (item.content_type == ContentKind::Text && !item.content.isEmpty())
                     rows.append({group.name, item.content, item.title.value_or(QString())});
             if (page.size() < page_size)
                 break;

@@ -1,5 +1,5 @@
 #pragma once
-// The content text of a "file" item: a JSON object whose member "files" lists the paths the item
+// The content text of a file item: a JSON object whose member "files" lists the paths the item
 // stands for. The manage dialog writes it for one path and reads the first path back; both sides
 // normalise a path the same way, so what is written reads back unchanged. Pure functions.
 

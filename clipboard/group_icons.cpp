@@ -15,7 +15,7 @@ QString kind_icon(const QString& key)
 {
     if (const KindInfo* info = find_kind_info(key))
         return info->icon;
-    const KindInfo* text = find_kind_info(QStringLiteral("text"));
+    const KindInfo* text = find_kind_info(content_kind_name(ContentKind::Text));
     return text ? text->icon : kOrdinaryIcon;
 }
 
@@ -33,7 +33,7 @@ QString default_group_icon(qint64 group_type, const std::optional<FilterRule>& r
             return kind_icon(*rule->kind);
         if (rule && rule->app)
             return kAppFilterIcon;
-        return kind_icon(QStringLiteral("text"));
+        return kind_icon(content_kind_name(ContentKind::Text));
     default:
         return kOrdinaryIcon;
     }

@@ -55,7 +55,7 @@ QString GroupRowCache::search_text(qint64 id, qsizetype position)
     if (held->content_cut)
         whole = store_->item(id);
     const ClipboardItem& item = whole ? *whole : *held;
-    return item.content_type == u"file" ? first_file_path(item.content) : item.content;
+    return item.content_type == ContentKind::File ? first_file_path(item.content) : item.content;
 }
 
 void GroupRowCache::load_all()

@@ -1,5 +1,6 @@
 #include "clipboard/history_filters.h"
 
+#include "clipboard/kind_info.h"
 #include "ui/i18n.h"
 
 #include <QtGlobal>
@@ -13,18 +14,18 @@ namespace {
 const char* const kHistoryFiltersContext = "ClipboardWindow";
 
 struct FilterType {
-    const char* id; // null: no kind filter
+    QStringView id; // a key of the kind table; empty: no kind filter
     const char* label;
 };
 
 constexpr std::array<FilterType, 7> kFilterTypes = {{
-    {nullptr, QT_TRANSLATE_NOOP("ClipboardWindow", "All")},
-    {"text", QT_TRANSLATE_NOOP("ClipboardWindow", "Text")},
-    {"url", QT_TRANSLATE_NOOP("ClipboardWindow", "Link")},
-    {"color", QT_TRANSLATE_NOOP("ClipboardWindow", "Color")},
-    {"path", QT_TRANSLATE_NOOP("ClipboardWindow", "Path")},
-    {"image", QT_TRANSLATE_NOOP("ClipboardWindow", "Image")},
-    {"file", QT_TRANSLATE_NOOP("ClipboardWindow", "File")},
+    {QStringView(), QT_TRANSLATE_NOOP("ClipboardWindow", "All")},
+    {content_kind_key(ContentKind::Text), QT_TRANSLATE_NOOP("ClipboardWindow", "Text")},
+    {kSubKindUrl, QT_TRANSLATE_NOOP("ClipboardWindow", "Link")},
+    {kSubKindColor, QT_TRANSLATE_NOOP("ClipboardWindow", "Color")},
+    {kSubKindPath, QT_TRANSLATE_NOOP("ClipboardWindow", "Path")},
+    {content_kind_key(ContentKind::Image), QT_TRANSLATE_NOOP("ClipboardWindow", "Image")},
+    {content_kind_key(ContentKind::File), QT_TRANSLATE_NOOP("ClipboardWindow", "File")},
 }};
 
 bool in_menu(int index)
@@ -41,9 +42,9 @@ int filter_type_count()
 
 std::optional<QString> filter_type_id(int index)
 {
-    if (!in_menu(index) || !kFilterTypes[index].id)
+    if (!in_menu(index) || kFilterTypes[index].id.isEmpty())
         return std::nullopt;
-    return QString::fromLatin1(kFilterTypes[index].id);
+    return kFilterTypes[index].id.toString();
 }
 
 QString filter_type_label(int index)
@@ -56,7 +57,7 @@ EffectiveFilterType effective_filter_type(const std::optional<FilterRule>& group
     if (!group_rule || !group_rule->kind)
         return {in_menu(chosen) ? chosen : 0, false};
     for (int index = 1; index < filter_type_count(); ++index) {
-        if (*group_rule->kind == QLatin1String(kFilterTypes[index].id))
+        if (*group_rule->kind == kFilterTypes[index].id)
             return {index, true};
     }
     return {0, true};

@@ -29,7 +29,7 @@ void show_failure(QWidget* parent, const char* message)
 
 bool is_image_item(const std::optional<ClipboardItem>& item)
 {
-    return item && item->content_type == QLatin1String("image") && item->image_id && !item->image_id->isEmpty();
+    return item && item->content_type == ContentKind::Image && item->image_id && !item->image_id->isEmpty();
 }
 
 } // namespace

@@ -151,17 +151,17 @@ QString item_display_title(const ClipboardItem& item)
     if (item.title && !item.title->isEmpty()) {
         return *item.title;
     }
-    if (item.content_type == u"text") {
+    if (item.content_type == ContentKind::Text) {
         // A row cut short holds exactly kRowTextLength code points of its text (its HTML may be
         // what was cut instead).
         return text_title(item.content,
                           item.content_cut && item.content.size() >= kRowTextLength &&
                               left_code_points(item.content, kRowTextLength - 1).size() < item.content.size());
     }
-    if (item.content_type == u"image") {
+    if (item.content_type == ContentKind::Image) {
         return image_title(item.content);
     }
-    if (item.content_type == u"file") {
+    if (item.content_type == ContentKind::File) {
         return file_title(item.content);
     }
     return left_code_points(item.content, kOtherTitleLength);
@@ -169,7 +169,7 @@ QString item_display_title(const ClipboardItem& item)
 
 ClipboardItem shown_row(ClipboardItem item)
 {
-    if (item.content_type != u"text")
+    if (item.content_type != ContentKind::Text)
         return item;
     const bool content = cut_code_points(item.content, kRowTextLength);
     const bool html = item.html_content && cut_code_points(*item.html_content, kRowTextLength);
@@ -179,10 +179,10 @@ ClipboardItem shown_row(ClipboardItem item)
 
 QString item_type_icon(const ClipboardItem& item)
 {
-    if (item.content_type == u"file") {
+    if (item.content_type == ContentKind::File) {
         return QStringLiteral("\U0001F4C1");
     }
-    if (item.content_type == u"image") {
+    if (item.content_type == ContentKind::Image) {
         return QStringLiteral("\U0001F4F7");
     }
     return {};
@@ -206,7 +206,7 @@ QString format_item_time(const QDateTime& time)
 
 QStringList item_file_paths(const ClipboardItem& item)
 {
-    if (item.content_type == u"file") {
+    if (item.content_type == ContentKind::File) {
         return paths_of_file_item(item.content);
     }
     if (item.sub_kind == QStringView(kSubKindPath)) {

@@ -49,9 +49,9 @@ QString item_export_file_name(const ClipboardItem& item)
 {
     const QString time =
         item.created_at.isValid() ? item.created_at.toString(QStringLiteral("yyyyMMdd_HHmmss_")) : QString();
-    const QString extension =
-        item.content_type == QLatin1String("image") ? QStringLiteral("png") : QStringLiteral("txt");
-    return QStringLiteral("clipboard_%1_%2%3.%4").arg(item.content_type, time, QString::number(item.id), extension);
+    const QString extension = item.content_type == ContentKind::Image ? QStringLiteral("png") : QStringLiteral("txt");
+    return QStringLiteral("clipboard_%1_%2%3.%4")
+        .arg(stored_content_type(item), time, QString::number(item.id), extension);
 }
 
 QString item_image_path(const ClipboardItem& item, const QString& images_folder)
@@ -73,13 +73,13 @@ std::optional<QByteArray> item_image_bytes(const ClipboardItem& item, const Imag
 
 bool item_can_drag_out(const ClipboardItem& item, const QString& images_folder, const ImageBytesReader& read_bytes)
 {
-    if (item.content_type == QLatin1String("text"))
+    if (item.content_type == ContentKind::Text)
         return !item.content.isEmpty();
-    if (item.content_type == QLatin1String("image")) {
+    if (item.content_type == ContentKind::Image) {
         const QString stored = item_image_path(item, images_folder);
         return (!stored.isEmpty() && QFileInfo::exists(stored)) || item_image_bytes(item, read_bytes).has_value();
     }
-    if (item.content_type == QLatin1String("file"))
+    if (item.content_type == ContentKind::File)
         return !item_file_paths(item).isEmpty();
     return false;
 }
@@ -91,23 +91,23 @@ DragOutContent ItemDragMimeData::content(const QList<ClipboardItem>& items, cons
     QStringList texts;
     QList<const ClipboardItem*> images;
     for (const ClipboardItem& item : items) {
-        if (item.content_type == QLatin1String("text")) {
+        if (item.content_type == ContentKind::Text) {
             texts << item.content;
             out.file_producers.emplace_back(item_export_file_name(item), [text = item.content](const QString& path) {
                 return write_all(path, text.toUtf8());
             });
-        } else if (item.content_type == QLatin1String("image")) {
+        } else if (item.content_type == ContentKind::Image) {
             images << &item;
             out.file_producers.emplace_back(item_export_file_name(item), [stored = item_image_path(item, images_folder),
                                                                           item, read_bytes](const QString& path) {
                 return produce_image_file(stored, item, read_bytes, path);
             });
-        } else if (item.content_type == QLatin1String("file")) {
+        } else if (item.content_type == ContentKind::File) {
             out.files << item_file_paths(item);
         }
     }
     out.text = texts.join(QLatin1Char('\n'));
-    if (items.size() == 1 && items[0].content_type == QLatin1String("text") && items[0].html_content &&
+    if (items.size() == 1 && items[0].content_type == ContentKind::Text && items[0].html_content &&
         !items[0].html_content->isEmpty()) {
         std::promise<QString> html;
         html.set_value(*items[0].html_content);

@@ -11,13 +11,13 @@ namespace {
 
 using State = ItemMenuState;
 
-bool type_is(const State& s, const char* type)
+bool type_is(const State& s, ContentKind type)
 {
-    return s.item.content_type == QLatin1String(type);
+    return s.item.content_type == type;
 }
 bool text_or_file(const State& s)
 {
-    return type_is(s, "text") || type_is(s, "file");
+    return type_is(s, ContentKind::Text) || type_is(s, ContentKind::File);
 }
 bool in_group(const State& s)
 {
@@ -63,16 +63,17 @@ QList<ItemMenuSpec> build_item_specs()
     specs << row("start_marking", QT_TRANSLATE_NOOP("ClipboardWindow", "Multi-select"));
     specs << separator_row("sep_after_paste");
     ItemMenuSpec pin = row("pin_image", QT_TRANSLATE_NOOP("ClipboardWindow", "Pin to Screen"),
-                           [](const State& s) { return type_is(s, "image") || text_or_file(s); });
+                           [](const State& s) { return type_is(s, ContentKind::Image) || text_or_file(s); });
     pin.enabled = [](const State& s) { return can_pin_item(s.item); };
     specs << pin;
     specs << row("save_image_as", QT_TRANSLATE_NOOP("ClipboardWindow", "Save as"),
-                 [](const State& s) { return type_is(s, "image"); });
+                 [](const State& s) { return type_is(s, ContentKind::Image); });
     specs << row("save_item_as", QT_TRANSLATE_NOOP("ClipboardWindow", "Save as"), text_or_file);
     specs << row("open_file_location", QT_TRANSLATE_NOOP("ClipboardWindow", "Open File Location"),
-                 [](const State& s) { return type_is(s, "file") || is_path_text_item(s.item); });
-    specs << row("open_link", QT_TRANSLATE_NOOP("ClipboardWindow", "Open in Browser"),
-                 [](const State& s) { return type_is(s, "text") && s.item.sub_kind == QLatin1String("url"); });
+                 [](const State& s) { return type_is(s, ContentKind::File) || is_path_text_item(s.item); });
+    specs << row("open_link", QT_TRANSLATE_NOOP("ClipboardWindow", "Open in Browser"), [](const State& s) {
+        return type_is(s, ContentKind::Text) && s.item.sub_kind == QStringView(kSubKindUrl);
+    });
     specs << separator_row("sep_before_groups");
     ItemMenuSpec toggle_pin = row("toggle_pin", "");
     toggle_pin.label_for = [](const State& s) {
@@ -86,7 +87,7 @@ QList<ItemMenuSpec> build_item_specs()
     specs << move;
     specs << separator_row("sep_before_order");
     specs << row("quick_edit_item", QT_TRANSLATE_NOOP("ClipboardWindow", "Quick Edit"),
-                 [](const State& s) { return type_is(s, "text"); });
+                 [](const State& s) { return type_is(s, ContentKind::Text); });
     specs << row("edit_item", QT_TRANSLATE_NOOP("ClipboardWindow", "Edit"), in_group);
     ItemMenuSpec up = row("move_item_up", QT_TRANSLATE_NOOP("ClipboardWindow", "Move Up"), in_group);
     up.enabled = [](const State& s) { return s.can_move_up; };
@@ -224,7 +225,7 @@ QList<ClipboardGroup> ItemMenuBuilder::accepting_groups(const QList<ClipboardIte
         if (group.group_type == 2)
             continue;
         const bool accepts_all = std::all_of(items.begin(), items.end(), [&group](const ClipboardItem& item) {
-            return group_type_accepts(group.group_type, item.content_type, item.sub_kind);
+            return group_type_accepts(group.group_type, item);
         });
         if (accepts_all)
             out << group;
@@ -277,11 +278,11 @@ std::optional<ItemContextMenu> ItemMenuBuilder::marked_menu(const QList<qint64>&
             found << *item;
     if (found.isEmpty())
         return std::nullopt;
-    QSet<QString> types;
+    QSet<ContentKind> types;
     for (const ClipboardItem& item : found)
         types.insert(item.content_type);
     QList<MenuAction> actions;
-    if (types == QSet<QString>{QStringLiteral("image")}) {
+    if (types == QSet<ContentKind>{ContentKind::Image}) {
         actions << entry(QStringLiteral(QT_TRANSLATE_NOOP("ClipboardWindow", "Stitch Vertically and Paste")),
                          QStringLiteral("paste_marked_vertical"));
         actions << entry(QStringLiteral(QT_TRANSLATE_NOOP("ClipboardWindow", "Stitch Horizontally and Paste")),
@@ -289,7 +290,7 @@ std::optional<ItemContextMenu> ItemMenuBuilder::marked_menu(const QList<qint64>&
     } else {
         actions << entry(QStringLiteral(QT_TRANSLATE_NOOP("ClipboardWindow", "Paste Selected")),
                          QStringLiteral("paste_marked"));
-        if (types.contains(QStringLiteral("text")) || types.contains(QStringLiteral("file")))
+        if (types.contains(ContentKind::Text) || types.contains(ContentKind::File))
             actions << entry(QStringLiteral(QT_TRANSLATE_NOOP("ClipboardWindow", "Paste Selected as Plain Text")),
                              QStringLiteral("paste_marked_plain"));
     }

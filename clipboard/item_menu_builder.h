@@ -20,7 +20,7 @@ namespace velqa::clipboard {
 struct SpecialPasteChoice {
     QString key;
     QString label;
-    QString content_type; // "text" or "file"
+    ContentKind content_type; // Text or File
     QString group;
     bool enabled = true;
 };

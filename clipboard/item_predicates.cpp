@@ -8,12 +8,12 @@ namespace velqa::clipboard {
 
 bool is_text_item(const ClipboardItem& item)
 {
-    return item.content_type == QLatin1String("text");
+    return item.content_type == ContentKind::Text;
 }
 
 bool is_file_item(const ClipboardItem& item)
 {
-    return item.content_type == QLatin1String("file");
+    return item.content_type == ContentKind::File;
 }
 
 bool is_path_text_item(const ClipboardItem& item)
@@ -36,7 +36,7 @@ bool can_pin_item(const ClipboardItem& item)
 {
     if (is_file_item(item))
         return has_available_file(item);
-    return is_text_item(item) || item.content_type == QLatin1String("image");
+    return is_text_item(item) || item.content_type == ContentKind::Image;
 }
 
 bool item_refers_to_files(const ClipboardItem& item)

@@ -10,28 +10,28 @@ namespace velqa::clipboard {
 namespace {
 
 struct TypeIconRow {
-    const char16_t* content_type;
+    ContentKind content_type;
     const char16_t* sub_kind; // empty: any sub kind without a row of its own
     const char* icon;
 };
 
 constexpr std::array<TypeIconRow, 16> kTypeIcons = {{
-    {u"text", u"", "clipboard_text.svg"},
-    {u"text", u"url", "clipboard_link.svg"},
-    {u"text", u"path", "clipboard_folder.svg"},
-    {u"image", u"", "clipboard_image.svg"},
-    {u"file", u"", "clipboard_file.svg"},
-    {u"file", u"folder", "clipboard_folder.svg"},
-    {u"file", u"image", "clipboard_file_image.svg"},
-    {u"file", u"spreadsheet", "clipboard_file_spreadsheet.svg"},
-    {u"file", u"document", "clipboard_file_document.svg"},
-    {u"file", u"presentation", "clipboard_file_presentation.svg"},
-    {u"file", u"pdf", "clipboard_file_pdf.svg"},
-    {u"file", u"markdown", "clipboard_file_markdown.svg"},
-    {u"file", u"text", "clipboard_file_text.svg"},
-    {u"file", u"archive", "clipboard_file_archive.svg"},
-    {u"file", u"audio", "clipboard_file_audio.svg"},
-    {u"file", u"video", "clipboard_file_video.svg"},
+    {ContentKind::Text, u"", "clipboard_text.svg"},
+    {ContentKind::Text, u"url", "clipboard_link.svg"},
+    {ContentKind::Text, u"path", "clipboard_folder.svg"},
+    {ContentKind::Image, u"", "clipboard_image.svg"},
+    {ContentKind::File, u"", "clipboard_file.svg"},
+    {ContentKind::File, u"folder", "clipboard_folder.svg"},
+    {ContentKind::File, u"image", "clipboard_file_image.svg"},
+    {ContentKind::File, u"spreadsheet", "clipboard_file_spreadsheet.svg"},
+    {ContentKind::File, u"document", "clipboard_file_document.svg"},
+    {ContentKind::File, u"presentation", "clipboard_file_presentation.svg"},
+    {ContentKind::File, u"pdf", "clipboard_file_pdf.svg"},
+    {ContentKind::File, u"markdown", "clipboard_file_markdown.svg"},
+    {ContentKind::File, u"text", "clipboard_file_text.svg"},
+    {ContentKind::File, u"archive", "clipboard_file_archive.svg"},
+    {ContentKind::File, u"audio", "clipboard_file_audio.svg"},
+    {ContentKind::File, u"video", "clipboard_file_video.svg"},
 }};
 
 constexpr int kThumbnailCacheSize = 256;
@@ -75,14 +75,14 @@ int image_size_mode(const QString& name)
 
 bool item_has_thumbnail(const ClipboardItem& item)
 {
-    return item.content_type == u"image" && item.thumbnail && !item.thumbnail->isEmpty();
+    return item.content_type == ContentKind::Image && item.thumbnail && !item.thumbnail->isEmpty();
 }
 
-QString item_type_icon(const QString& content_type, const QString& sub_kind)
+QString item_type_icon(ContentKind content_type, const QString& sub_kind)
 {
     const char* fallback = "clipboard_text.svg";
     for (const TypeIconRow& row : kTypeIcons) {
-        if (content_type != QStringView(row.content_type))
+        if (content_type != row.content_type)
             continue;
         const QStringView row_kind(row.sub_kind);
         if (row_kind == sub_kind)

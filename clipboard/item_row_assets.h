@@ -17,9 +17,8 @@ namespace velqa::clipboard {
 // Height of a thumbnail row in line heights: "medium" 2, "large" 3, any other name 1.
 int image_size_mode(const QString& name);
 bool item_has_thumbnail(const ClipboardItem& item);
-// The SVG file name under "svg/" for a content type and sub kind; unknown types get the text
-// icon.
-QString item_type_icon(const QString& content_type, const QString& sub_kind);
+// The SVG file name under "svg/" for a content type and sub kind; Other gets the text icon.
+QString item_type_icon(ContentKind content_type, const QString& sub_kind);
 // The decoded "data:image…" thumbnail, kept among the 256 most recently used; a text that is not
 // a usable data URL is remembered as empty. The pixmap may be null when the payload is no image.
 std::optional<QPixmap> thumbnail_pixmap(const QString& thumbnail);

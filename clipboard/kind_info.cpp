@@ -2,15 +2,25 @@
 
 namespace velqa::clipboard {
 
+ContentKind content_kind_from_name(QStringView name)
+{
+    for (const ContentKind kind : {ContentKind::Text, ContentKind::Image, ContentKind::File}) {
+        if (content_kind_key(kind) == name) {
+            return kind;
+        }
+    }
+    return ContentKind::Other;
+}
+
 const QList<KindInfo>& kind_infos()
 {
     static const QList<KindInfo> table = {
-        {QStringLiteral("text"), "Text", QStringLiteral("\U0001F4DD")},
+        {content_kind_name(ContentKind::Text), "Text", QStringLiteral("\U0001F4DD")},
         {QString::fromUtf16(kSubKindUrl), "Link", QStringLiteral("\U0001F517")},
         {QString::fromUtf16(kSubKindColor), "Color", QStringLiteral("\U0001F3A8")},
         {QString::fromUtf16(kSubKindPath), "Path", QStringLiteral("\U0001F4C2")},
-        {QStringLiteral("image"), "Image", QStringLiteral("\U0001F5BC\uFE0F")},
-        {QStringLiteral("file"), "File", QStringLiteral("\U0001F4C4")},
+        {content_kind_name(ContentKind::Image), "Image", QStringLiteral("\U0001F5BC\uFE0F")},
+        {content_kind_name(ContentKind::File), "File", QStringLiteral("\U0001F4C4")},
         {QStringLiteral("file:image"), nullptr, QStringLiteral("\U0001F5BC\uFE0F")},
         {QStringLiteral("file:spreadsheet"), nullptr, QStringLiteral("\U0001F4CA")},
         {QStringLiteral("file:document"), nullptr, QStringLiteral("\U0001F4C4")},

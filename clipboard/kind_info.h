@@ -5,8 +5,36 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 namespace velqa::clipboard {
+
+// What an item holds, as the code compares it. The store keeps it as the name below; the listener
+// may name other kinds, which read as Other.
+enum class ContentKind { Text, Image, File, Other };
+
+// The name the store and the export files keep for a kind; empty for Other. These names are
+// stored: changing one orphans every item kept under it.
+constexpr QStringView content_kind_key(ContentKind kind)
+{
+    switch (kind) {
+    case ContentKind::Text:
+        return u"text";
+    case ContentKind::Image:
+        return u"image";
+    case ContentKind::File:
+        return u"file";
+    case ContentKind::Other:
+        break;
+    }
+    return {};
+}
+inline QString content_kind_name(ContentKind kind)
+{
+    return content_kind_key(kind).toString();
+}
+// The kind a stored name names, exactly and case-sensitively; Other for any other name.
+ContentKind content_kind_from_name(QStringView name);
 
 // The sub kinds of text items that the clipboard code compares against.
 inline constexpr char16_t kSubKindUrl[] = u"url";

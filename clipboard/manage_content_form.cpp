@@ -7,6 +7,8 @@
 #include "clipboard/hint_label.h"
 #include "clipboard/item_predicates.h"
 #include "clipboard/manage_dialog.h"
+
+#include "clipboard/kind_info.h"
 #include "clipboard/manage_saves.h"
 #include "clipboard/reorder_list_widget.h"
 #include "ui/kit/buttons.h"
@@ -32,16 +34,20 @@ namespace {
 
 constexpr int kLaunchType = 1;
 
+// The form's own key for a launch link: a text item, offered apart from files in a launch group.
+constexpr QStringView kManageLinkKind = u"link";
+
 struct KindSegment {
-    const char* key;
+    QStringView key; // a stored kind name, or the link key
     const char* label;
 };
 
-const KindSegment kOrdinaryKinds[] = {{"text", QT_TRANSLATE_NOOP("ManageDialog", "Text")},
-                                      {"image", QT_TRANSLATE_NOOP("ManageDialog", "Image")},
-                                      {"file", QT_TRANSLATE_NOOP("ManageDialog", "File")}};
-const KindSegment kLaunchKinds[] = {{"link", QT_TRANSLATE_NOOP("ManageDialog", "Link")},
-                                    {"file", QT_TRANSLATE_NOOP("ManageDialog", "File")}};
+const KindSegment kOrdinaryKinds[] = {
+    {content_kind_key(ContentKind::Text), QT_TRANSLATE_NOOP("ManageDialog", "Text")},
+    {content_kind_key(ContentKind::Image), QT_TRANSLATE_NOOP("ManageDialog", "Image")},
+    {content_kind_key(ContentKind::File), QT_TRANSLATE_NOOP("ManageDialog", "File")}};
+const KindSegment kLaunchKinds[] = {{kManageLinkKind, QT_TRANSLATE_NOOP("ManageDialog", "Link")},
+                                    {content_kind_key(ContentKind::File), QT_TRANSLATE_NOOP("ManageDialog", "File")}};
 
 } // namespace
 
@@ -74,14 +80,14 @@ void ManageDialog::show_add_content_form()
     detail_note_label_->show();
     const bool launch = group->group_type == kLaunchType;
     // The kind outlives the form, corrected to what this group takes.
-    if (launch && content_kind_ != u"link")
-        content_kind_ = QStringLiteral("file");
-    else if (!launch && content_kind_ == u"link")
-        content_kind_ = QStringLiteral("text");
+    if (launch && content_kind_ != kManageLinkKind)
+        content_kind_ = content_kind_name(ContentKind::File);
+    else if (!launch && content_kind_ == kManageLinkKind)
+        content_kind_ = content_kind_name(ContentKind::Text);
     build_kind_selector(launch);
-    if (content_kind_ == u"file") {
+    if (content_kind_ == content_kind_key(ContentKind::File)) {
         build_file_content_form(true);
-    } else if (content_kind_ == u"image") {
+    } else if (content_kind_ == content_kind_key(ContentKind::Image)) {
         set_chosen_image(QImage());
         build_new_image_form(store_->is_monitoring());
     } else {
@@ -171,7 +177,7 @@ void ManageDialog::build_kind_selector(bool launch)
     auto* selector = new SegmentedWidget(detail_content_);
     for (const KindSegment& segment :
          launch ? std::span<const KindSegment>(kLaunchKinds) : std::span<const KindSegment>(kOrdinaryKinds))
-        selector->addItem(QString::fromLatin1(segment.key), tr_text(segment.label));
+        selector->addItem(segment.key.toString(), tr_text(segment.label));
     selector->setCurrentItem(content_kind_);
     // Queued: the change rebuilds the pane that holds the selector.
     connect(selector, &SegmentedWidget::currentItemChanged, this, &ManageDialog::on_kind_changed, Qt::QueuedConnection);
@@ -210,8 +216,8 @@ void ManageDialog::show_edit_content_form(qint64 item_id)
     detail_title_label_->setText(tr_text("Edit Content"));
     detail_note_label_->clear();
     detail_note_label_->hide();
-    const bool file = item->content_type == u"file";
-    const bool image = item->content_type == u"image";
+    const bool file = item->content_type == ContentKind::File;
+    const bool image = item->content_type == ContentKind::Image;
     set_footer_buttons(tr_text("Save"), true);
     pin_button_->setVisible(can_pin_item(*item));
     detail_item_ = item_id;
@@ -249,9 +255,9 @@ void ManageDialog::save_content()
     }
     if (detail_item_) {
         if (const std::optional<ClipboardItem> item = store_->item(*detail_item_)) {
-            if (item->content_type == u"image")
+            if (item->content_type == ContentKind::Image)
                 save_image_edit(*item);
-            else if (item->content_type == u"file")
+            else if (item->content_type == ContentKind::File)
                 save_file_content();
             else
                 save_text_content();
@@ -261,13 +267,13 @@ void ManageDialog::save_content()
     }
     const std::optional<ClipboardGroup> group = current_group_info();
     const bool launch = group && group->group_type == kLaunchType;
-    if (content_kind_ == u"image" && group && !launch)
+    if (content_kind_ == content_kind_key(ContentKind::Image) && group && !launch)
         start_image_save();
     else if (!group)
         save_text_content();
     else if (launch)
-        content_kind_ == u"link" ? save_text_content() : save_file_content();
-    else if (content_kind_ == u"file")
+        content_kind_ == kManageLinkKind ? save_text_content() : save_file_content();
+    else if (content_kind_ == content_kind_key(ContentKind::File))
         save_file_content();
     else
         save_text_content();

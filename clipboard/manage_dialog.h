@@ -10,6 +10,7 @@
 #include "clipboard/file_drop_zone.h"
 #include "clipboard/group_icon_picker.h"
 #include "clipboard/image_drop_zone.h"
+#include "clipboard/kind_info.h"
 #include "clipboard/option_card.h"
 #include "ui/kit/fluent_icon.h"
 #include "ui/kit/frameless_window.h"
@@ -296,7 +297,7 @@ class ManageDialog : public FrostedFramelessDialog {
     // Widgets of the form shown now, owned by the detail pane.
     QPointer<LineEdit> title_edit_;
     QPointer<TextEdit> content_edit_;
-    QString content_kind_ = QStringLiteral("text");
+    QString content_kind_ = content_kind_name(ContentKind::Text); // the add form's segment key
     QPointer<LineEdit> group_name_edit_;
     QPointer<GroupIconPicker> icon_picker_;
     QPointer<OptionCard> type_cards_[4];

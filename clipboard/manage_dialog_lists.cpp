@@ -79,7 +79,7 @@ void seed_starter_groups(ClipboardManager& manager, ToolSettingsManager& setting
         if (!manager.create_group(translate(kFavoritesName), std::nullopt, QStringLiteral("⭐"), 0, std::nullopt))
             return; // the next switch-on tries again
         manager.create_group(translate(kImageName), std::nullopt, std::nullopt, kManageListsFilterGroupType,
-                             FilterRule{QStringLiteral("image"), std::nullopt});
+                             FilterRule{content_kind_name(ContentKind::Image), std::nullopt});
     }
     settings.set_value(QStringLiteral("clipboard_starter_groups_seeded"), true);
 }
@@ -171,7 +171,8 @@ bool ManageDialog::can_move_item_to_group(qint64 item_id, std::optional<qint64> 
     if (!group_id || group_id == current_group_)
         return false;
     const ClipboardItem* row = content_rows_ ? content_rows_->row(item_id) : nullptr;
-    return group_type_accepts(group_types_.value(*group_id, 0), row ? row->content_type : QStringLiteral("text"),
+    return group_type_accepts(group_types_.value(*group_id, 0),
+                              row ? stored_content_type(*row) : content_kind_name(ContentKind::Text),
                               row ? row->sub_kind : QString());
 }
 

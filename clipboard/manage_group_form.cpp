@@ -194,7 +194,7 @@ void ManageDialog::build_group_fields(const QString& name, const QString& icon, 
     auto* picker = new GroupIconPicker(icon, preview, detail_content_);
     picker->hide();
     icon_picker_ = picker;
-    build_filter_section(rule ? *rule : FilterRule{QStringLiteral("text"), std::nullopt}, generation);
+    build_filter_section(rule ? *rule : FilterRule{content_kind_name(ContentKind::Text), std::nullopt}, generation);
     for (const TypeCard& row : kTypeCards) {
         connect(type_cards_[row.type], &QAbstractButton::toggled, this,
                 [this, generation](bool on) { on_group_type_changed(on, generation); });

@@ -164,7 +164,7 @@ std::optional<ClipboardItem> ManageDialog::current_image_item()
     if (!detail_item_)
         return std::nullopt;
     std::optional<ClipboardItem> item = store_->item(*detail_item_);
-    if (!item || item->content_type != u"image")
+    if (!item || item->content_type != ContentKind::Image)
         return std::nullopt;
     return item;
 }
@@ -244,7 +244,7 @@ void ManageDialog::poll_pending_image()
 
 std::optional<ClipboardItem> ManageDialog::find_recorded_image(const PendingImageSave& pending)
 {
-    const FilterRule images{QStringLiteral("image"), std::nullopt};
+    const FilterRule images{content_kind_name(ContentKind::Image), std::nullopt};
     for (const ClipboardItem& item :
          store_->history_page(0, 30, pending.content_key, images, std::nullopt, std::nullopt, false)) {
         if (item.content == pending.content_key && recorded_since(item.updated_at, pending.request_time))
@@ -296,7 +296,7 @@ void ManageDialog::finish_image_save(const ClipboardItem& item, const PendingIma
     refresh_contents();
     if (const int row = content_list_->row_of_id(item.id); row >= 0)
         content_list_->scrollToItem(content_list_->item(row), QAbstractItemView::EnsureVisible);
-    if (detail_mode_ == u"content" && !detail_item_ && content_kind_ == u"image") {
+    if (detail_mode_ == u"content" && !detail_item_ && content_kind_ == content_kind_key(ContentKind::Image)) {
         set_chosen_image(QImage());
         if (title_edit_)
             title_edit_->clear();

@@ -10,7 +10,7 @@
 namespace velqa::clipboard {
 
 SaveResult save_content_item(ClipboardManager& manager, std::optional<qint64> item_id, qint64 group_id,
-                             const QString& content, const QString& content_type, const std::optional<QString>& title)
+                             const QString& content, ContentKind content_type, const std::optional<QString>& title)
 {
     const QString created = QStringLiteral("created");
     if (item_id) {
@@ -18,7 +18,7 @@ SaveResult save_content_item(ClipboardManager& manager, std::optional<qint64> it
             return {true, QStringLiteral("updated"), QString(), item_id};
         return {false, QStringLiteral("updated"), QStringLiteral("update_content_failed"), item_id};
     }
-    const std::optional<qint64> new_id = manager.add_item(content, content_type, title);
+    const std::optional<qint64> new_id = manager.add_item(content, content_kind_name(content_type), title);
     if (!new_id)
         return {false, created, QStringLiteral("add_content_failed"), std::nullopt};
     if (!manager.move_item_to_group(*new_id, group_id))
@@ -29,13 +29,13 @@ SaveResult save_content_item(ClipboardManager& manager, std::optional<qint64> it
 SaveResult save_text_item(ClipboardManager& manager, std::optional<qint64> item_id, qint64 group_id,
                           const QString& content, const std::optional<QString>& title)
 {
-    return save_content_item(manager, item_id, group_id, content, QStringLiteral("text"), title);
+    return save_content_item(manager, item_id, group_id, content, ContentKind::Text, title);
 }
 
 SaveResult save_file_item(ClipboardManager& manager, std::optional<qint64> item_id, qint64 group_id,
                           const QString& path, const std::optional<QString>& title)
 {
-    return save_content_item(manager, item_id, group_id, file_content_json(path), QStringLiteral("file"), title);
+    return save_content_item(manager, item_id, group_id, file_content_json(path), ContentKind::File, title);
 }
 
 SaveResult save_group(ClipboardManager& manager, std::optional<qint64> group_id, const QString& name,

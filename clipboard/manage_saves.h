@@ -23,7 +23,7 @@ struct SaveResult {
 // With an item id the item's content and title are rewritten; without, a new item is added and
 // moved into group_id (a failed move leaves it in the history outside every group, id set).
 SaveResult save_content_item(ClipboardManager& manager, std::optional<qint64> item_id, qint64 group_id,
-                             const QString& content, const QString& content_type, const std::optional<QString>& title);
+                             const QString& content, ContentKind content_type, const std::optional<QString>& title);
 SaveResult save_text_item(ClipboardManager& manager, std::optional<qint64> item_id, qint64 group_id,
                           const QString& content, const std::optional<QString>& title);
 // The content is the file-item JSON of the path.

@@ -229,14 +229,14 @@ void PreviewPopup::on_loaded(quint64 request_id, const QImage& image)
 std::optional<PreviewImageRequest> PreviewPopup::image_request_for(const ClipboardItem& item)
 {
     const QSize bounds(ui_px(400), ui_px(300));
-    if (item.content_type == QLatin1String("image")) {
+    if (item.content_type == ContentKind::Image) {
         const QString image_id = item.image_id.value_or(QString());
         const QString thumbnail = item.thumbnail.value_or(QString());
         if (image_id.isEmpty() && thumbnail.isEmpty())
             return std::nullopt;
         return PreviewImageRequest{image_id, QString(), thumbnail, bounds};
     }
-    if (item.content_type == QLatin1String("file")) {
+    if (item.content_type == ContentKind::File) {
         const QStringList paths = item_file_paths(item);
         if (paths.size() == 1)
             return PreviewImageRequest{QString(), paths.first(), QString(), bounds};
@@ -256,13 +256,13 @@ void PreviewPopup::show_pending()
     shown_id_ = item.id;
     swatch_->hide();
     const QImage image = loaded_.value_or(QImage());
-    if (item.content_type == QLatin1String("image")) {
+    if (item.content_type == ContentKind::Image) {
         if (!show_image(image))
             show_text(item);
-    } else if (item.content_type == QLatin1String("file")) {
+    } else if (item.content_type == ContentKind::File) {
         if (!show_image(image))
             show_file_list(item);
-    } else if (item.content_type == QLatin1String("text")) {
+    } else if (item.content_type == ContentKind::Text) {
         show_text(item);
     } else {
         return;

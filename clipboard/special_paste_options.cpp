@@ -1,5 +1,6 @@
 #include "clipboard/special_paste_options.h"
 
+#include "clipboard/kind_info.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 
@@ -20,12 +21,12 @@ const char* const kHintContext = "SpecialPasteDialog";
 SpecialPasteOption text_option(const char* id, const char* label, const char* hint, const char* group,
                                bool enabled = true)
 {
-    return {QLatin1String(id), label, hint, QStringLiteral("text"), QLatin1String(group), enabled};
+    return {QLatin1String(id), label, hint, content_kind_name(ContentKind::Text), QLatin1String(group), enabled};
 }
 
 SpecialPasteOption file_option(const char* id, const char* label, const char* hint)
 {
-    return {QLatin1String(id), label, hint, QStringLiteral("file"), QStringLiteral("text"), true};
+    return {QLatin1String(id), label, hint, content_kind_name(ContentKind::File), QStringLiteral("text"), true};
 }
 
 QList<SpecialPasteOption> build_catalog()

@@ -20,7 +20,7 @@ struct SpecialPasteOption {
     QString id;        // the action key the history window performs it under
     const char* label; // English source text, translated in the "ClipboardWindow" context
     const char* hint;  // English source text, translated in the "SpecialPasteDialog" context
-    QString kind;      // "text" or "file"
+    QString kind;      // the stored name of the text or the file kind
     QString group;     // the menu draws a separator between shown options of different groups
     bool enabled_by_default;
 };

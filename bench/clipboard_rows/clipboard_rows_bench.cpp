@@ -41,11 +41,11 @@ ClipboardItem row_item(int i, const QString& thumbnail, const QString& huge)
 {
     ClipboardItem item;
     item.id = i + 1;
-    item.content_type = QStringLiteral("text");
+    item.content_type = ContentKind::Text;
     item.created_at = QDateTime::currentDateTime().addSecs(-i * 60);
     switch (i % 10) {
     case 0:
-        item.content_type = QStringLiteral("image");
+        item.content_type = ContentKind::Image;
         item.content = QStringLiteral("[Image 96x64]");
         item.thumbnail = thumbnail;
         break;
@@ -55,7 +55,7 @@ ClipboardItem row_item(int i, const QString& thumbnail, const QString& huge)
         item.color = QColor(0x3A, 0x86, 0xFF);
         break;
     case 2:
-        item.content_type = QStringLiteral("file");
+        item.content_type = ContentKind::File;
         item.sub_kind = QStringLiteral("pdf");
         item.content = QStringLiteral(R"({"files":["/home/user/report_%1.pdf"]})").arg(i);
         break;

@@ -30,7 +30,7 @@ ClipboardItem text_item(qint64 id, const QString& content, const QString& sub_ki
     ClipboardItem item;
     item.id = id;
     item.content = content;
-    item.content_type = QStringLiteral("text");
+    item.content_type = ContentKind::Text;
     item.sub_kind = sub_kind;
     return item;
 }
@@ -51,7 +51,7 @@ ClipboardItem image_item(qint64 id, const QString& thumbnail)
     ClipboardItem item;
     item.id = id;
     item.content = QStringLiteral("[Image 640x480]");
-    item.content_type = QStringLiteral("image");
+    item.content_type = ContentKind::Image;
     item.thumbnail = thumbnail;
     return item;
 }
@@ -108,7 +108,8 @@ TEST(ItemRowAssets, TypeIconTableFallsBackPerContentType)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + "/" + c.kind);
-        EXPECT_EQ(item_type_icon(QLatin1String(c.type), QLatin1String(c.kind)), QLatin1String(c.icon));
+        EXPECT_EQ(item_type_icon(content_kind_from_name(QString::fromLatin1(c.type)), QLatin1String(c.kind)),
+                  QLatin1String(c.icon));
     }
 }
 
@@ -117,7 +118,7 @@ TEST(ItemRowAssets, EveryTableIconIsShipped)
     for (const char* type : {"text", "image", "file"})
         for (const char* kind : {"", "url", "path", "folder", "image", "spreadsheet", "document", "presentation", "pdf",
                                  "markdown", "text", "archive", "audio", "video"}) {
-            const QString icon = item_type_icon(QLatin1String(type), QLatin1String(kind));
+            const QString icon = item_type_icon(content_kind_from_name(QString::fromLatin1(type)), QLatin1String(kind));
             SCOPED_TRACE(icon.toStdString());
             EXPECT_FALSE(velqa::load_svg_icon(velqa::svg_path(icon), 24).isNull());
         }
@@ -216,7 +217,7 @@ TEST_F(DelegateTest, IconColumnTimeAndPinShapeTheFirstLine)
     ClipboardItem colour = text_item(3, QStringLiteral("#FF0000"), QStringLiteral("color"));
     colour.color = QColor(Qt::red);
     ClipboardItem other;
-    other.content_type = QStringLiteral("emoji");
+    set_stored_content_type(other, QStringLiteral("emoji"));
     EXPECT_EQ(delegate.compute_layout(plain, 0, 400, 39).icon_width, 0);
     EXPECT_EQ(delegate.compute_layout(other, 0, 400, 39).icon_width, 0);
     EXPECT_EQ(delegate.compute_layout(link, 0, 400, 39).icon_width, 16);
@@ -348,7 +349,7 @@ TEST_F(DelegateTest, GalleryOfRowsInEveryTheme)
     colour.color = QColor(0x3A, 0x86, 0xFF);
     ClipboardItem file;
     file.id = 4;
-    file.content_type = QStringLiteral("file");
+    file.content_type = ContentKind::File;
     file.sub_kind = QStringLiteral("pdf");
     file.content = QStringLiteral(R"({"files":["/home/user/report.pdf"]})");
     file.created_at = QDateTime(QDate::currentDate().addDays(-3), QTime(8, 0));

@@ -86,7 +86,7 @@ TEST_F(FacadeOnAStore, ItemsComeBackTypedAndMissingOnesSilently)
     const auto item = m.item(*plain);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->content, "second");
-    EXPECT_EQ(item->content_type, "text");
+    EXPECT_EQ(stored_content_type(*item), "text");
     EXPECT_FALSE(m.item(*plain + 1000));
     EXPECT_FALSE(log.text().contains("Failed to get item"));
 

@@ -230,7 +230,7 @@ TEST_F(ClipboardPins, AHistoryImageFileThatNoLongerDecodesFollowsAsAFileCard)
         quoted << '"' + path + '"';
     ClipboardItem files;
     files.id = 7;
-    files.content_type = QStringLiteral("file");
+    files.content_type = ContentKind::File;
     files.content = QStringLiteral("{\"files\": [%1]}").arg(quoted.join(QStringLiteral(", ")));
 
     EXPECT_TRUE(pin_items({files}, nullptr, anchor));

@@ -27,7 +27,7 @@ class OneImageSource : public ItemMenuSource {
     {
         ClipboardItem item;
         item.id = id;
-        item.content_type = QStringLiteral("image");
+        item.content_type = ContentKind::Image;
         return item;
     }
     std::optional<ClipboardItem> loaded_item(qint64 id) const override { return find_item(id); }

@@ -102,7 +102,7 @@ class HistoryImageSaver : public velqa::test::ManagerTest {
         EXPECT_TRUE(image.save(QDir(folder.value_or(QString())).filePath(image_id + ".png")));
         ClipboardItem item;
         item.id = 7;
-        item.content_type = "image";
+        item.content_type = ContentKind::Image;
         item.image_id = image_id;
         return item;
     }
@@ -159,7 +159,7 @@ TEST_F(HistoryImageSaver, LoadsOnlyStoredImagesOfImageItems)
     EXPECT_EQ(load_item_image(manager(), item).size(), QSize(5, 3));
     EXPECT_TRUE(load_item_image(manager(), std::nullopt).isNull());
     ClipboardItem text = item;
-    text.content_type = "text";
+    text.content_type = ContentKind::Text;
     EXPECT_TRUE(load_item_image(manager(), text).isNull());
     ClipboardItem missing = item;
     missing.image_id = "nothing_stored";

@@ -25,7 +25,7 @@ ClipboardItem text_item(qint64 id, const QString& text, const std::optional<QStr
     ClipboardItem item;
     item.id = id;
     item.content = text;
-    item.content_type = QStringLiteral("text");
+    item.content_type = ContentKind::Text;
     item.html_content = html;
     item.created_at = kCreated;
     return item;
@@ -36,7 +36,7 @@ ClipboardItem image_item(qint64 id, const QString& image_id)
     ClipboardItem item;
     item.id = id;
     item.content = QStringLiteral("[image]");
-    item.content_type = QStringLiteral("image");
+    item.content_type = ContentKind::Image;
     item.image_id = image_id;
     item.created_at = kCreated;
     return item;
@@ -46,7 +46,7 @@ ClipboardItem file_item(qint64 id, const QStringList& paths)
 {
     ClipboardItem item;
     item.id = id;
-    item.content_type = QStringLiteral("file");
+    item.content_type = ContentKind::File;
     item.content = QStringLiteral("{\"files\":[\"%1\"]}").arg(paths.join(QStringLiteral("\",\"")));
     item.created_at = kCreated;
     return item;
@@ -126,7 +126,7 @@ TEST_F(ItemDragTest, ExportFileNames)
 TEST_F(ItemDragTest, OnlyItemsWithSomethingToHandOutTakePart)
 {
     ClipboardItem other = text_item(9, QStringLiteral("x"));
-    other.content_type = QStringLiteral("emoji");
+    set_stored_content_type(other, QStringLiteral("emoji"));
     const struct {
         const char* what;
         ClipboardItem item;

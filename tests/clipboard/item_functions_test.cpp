@@ -29,7 +29,7 @@ QJsonObject record(const char* json)
 ClipboardItem item_of(const QString& content_type, const QString& content, const QString& sub_kind = {})
 {
     ClipboardItem item;
-    item.content_type = content_type;
+    set_stored_content_type(item, content_type);
     item.content = content;
     item.sub_kind = sub_kind;
     return item;
@@ -44,7 +44,7 @@ TEST(ClipboardItemRecords, ItemFieldsFollowTheJsonValueRules)
         "created_at": 1700000000, "updated_at": 0, "group_id": 5, "char_count": 7})"));
     EXPECT_EQ(item.id, 42);
     EXPECT_EQ(item.content, QStringLiteral("#ff8000"));
-    EXPECT_EQ(item.content_type, QStringLiteral("text"));
+    EXPECT_EQ(stored_content_type(item), QStringLiteral("text"));
     EXPECT_FALSE(item.title.has_value());
     EXPECT_EQ(item.html_content, QStringLiteral("<b>x</b>"));
     EXPECT_FALSE(item.image_id.has_value()) << "a number is no string";
@@ -67,7 +67,7 @@ TEST(ClipboardItemRecords, MalformedValuesGiveDefaults)
         "paste_count": "4", "sub_kind": "color", "created_at": "today"})"));
     EXPECT_EQ(item.id, 0);
     EXPECT_EQ(item.content, QString());
-    EXPECT_EQ(item.content_type, QString());
+    EXPECT_EQ(stored_content_type(item), QString());
     EXPECT_FALSE(item.is_pinned);
     EXPECT_EQ(item.paste_count, 0);
     EXPECT_FALSE(item.color.has_value()) << "an empty content is no colour";
@@ -88,6 +88,30 @@ TEST(ClipboardItemRecords, MalformedValuesGiveDefaults)
     }
     EXPECT_FALSE(item_from_json(record(R"({"sub_kind": "color", "content": "not a colour"})")).color);
     EXPECT_FALSE(item_from_json(record(R"({"sub_kind": "text", "content": "#ff8000"})")).color);
+}
+
+TEST(ClipboardItemRecords, ContentTypesReadAsKindsAndKeepTheirStoredNames)
+{
+    const struct {
+        const char* stored;
+        ContentKind kind;
+    } cases[] = {
+        {"text", ContentKind::Text},  {"image", ContentKind::Image}, {"file", ContentKind::File},
+        {"Text", ContentKind::Other}, {"emoji", ContentKind::Other}, {"", ContentKind::Other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QString json = QStringLiteral(R"({"id":1,"content":"x","content_type":"%1"})").arg(c.stored);
+        const ClipboardItem item = item_from_json(record(json.toUtf8().constData()));
+        EXPECT_EQ(item.content_type, c.kind);
+        EXPECT_EQ(stored_content_type(item), QString::fromUtf8(c.stored)) << "the store's name comes back unchanged";
+        if (c.kind != ContentKind::Other)
+            EXPECT_EQ(content_kind_name(c.kind), QString::fromUtf8(c.stored));
+    }
+    ClipboardItem retyped = item_from_json(record(R"({"content_type":"emoji"})"));
+    set_stored_content_type(retyped, QStringLiteral("image"));
+    EXPECT_EQ(stored_content_type(retyped), QStringLiteral("image")) << "a known kind drops the other name";
+    EXPECT_EQ(content_kind_name(ContentKind::Other), QString());
 }
 
 TEST(ClipboardItemRecords, GroupsAndFilterRules)

@@ -46,7 +46,7 @@ ClipboardItem make_item(qint64 id, const char* type, const char* sub_kind = "", 
 {
     ClipboardItem item;
     item.id = id;
-    item.content_type = QLatin1String(type);
+    set_stored_content_type(item, QLatin1String(type));
     item.sub_kind = QLatin1String(sub_kind);
     item.content = content;
     return item;
@@ -146,12 +146,12 @@ TEST(ItemMenu, SpecialPasteOptionsByTypeAndGroup)
     source.store.insert(2, make_item(2, "file", "", R"({"files":["/nowhere/a.txt"]})"));
     source.variants = {"rgb(255, 128, 0)", "hsl(30, 100%, 50%)"};
     source.choices = {
-        {"special_paste_plain", "Plain Text", "text", "plain", true},
-        {"transform_trim", "Trim", "text", "plain", true},
-        {"transform_upper", "Upper Case", "text", "case", true},
-        {"transform_lower", "Lower Case", "text", "case", false},
-        {"file_paste_names", "File Names", "file", "names", true},
-        {"transform_sql_in", "SQL List", "text", "order", true},
+        {"special_paste_plain", "Plain Text", ContentKind::Text, "plain", true},
+        {"transform_trim", "Trim", ContentKind::Text, "plain", true},
+        {"transform_upper", "Upper Case", ContentKind::Text, "case", true},
+        {"transform_lower", "Lower Case", ContentKind::Text, "case", false},
+        {"file_paste_names", "File Names", ContentKind::File, "names", true},
+        {"transform_sql_in", "SQL List", ContentKind::Text, "order", true},
     };
     const QList<MenuAction> color_menu = item_menu(source, 1);
     const MenuAction* special = find(color_menu, "special_paste_menu");

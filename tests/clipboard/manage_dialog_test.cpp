@@ -798,7 +798,7 @@ TEST_F(ManageDialogTest, TheFileFormTakesTheFirstLocalFileDroppedAndSavesIt)
     ASSERT_EQ(stored_ids(home).size(), 1);
     const qint64 id = stored_ids(home).first();
     const auto stored = manager().item(id);
-    EXPECT_EQ(stored->content_type, "file");
+    EXPECT_EQ(stored_content_type(*stored), "file");
     EXPECT_EQ(velqa::clipboard::first_file_path(stored->content), "/tmp/docs/report.pdf");
     EXPECT_EQ(stored->title.value_or(QString()), "Report");
     EXPECT_TRUE(dialog->path_edit()->text().isEmpty()) << "a created item clears the form";

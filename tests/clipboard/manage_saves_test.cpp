@@ -30,7 +30,7 @@ TEST_F(ManageSaves, ANewItemGoesIntoTheGroupAndAnUpdateRewritesIt)
 
     const SaveResult file = save_file_item(manager(), std::nullopt, group, "/tmp/report.pdf", std::nullopt);
     ASSERT_TRUE(file.ok);
-    EXPECT_EQ(manager().item(*file.id)->content_type, "file");
+    EXPECT_EQ(stored_content_type(*manager().item(*file.id)), "file");
     EXPECT_EQ(first_file_path(manager().item(*file.id)->content), normalize_file_path("/tmp/report.pdf"));
 }
 

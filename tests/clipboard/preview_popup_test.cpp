@@ -42,7 +42,7 @@ ClipboardItem make_item(qint64 id, const char* type, const QString& content)
 {
     ClipboardItem item;
     item.id = id;
-    item.content_type = QLatin1String(type);
+    set_stored_content_type(item, QLatin1String(type));
     item.content = content;
     return item;
 }
@@ -241,9 +241,9 @@ TEST_F(PreviewTest, Gallery)
                  {"text", text}, {"colour", colour}, {"files", files}, {"image", image}, {"markup name", marked}}) {
             popup->hide_preview();
             ask(item, 0);
-            if (item.content_type == QLatin1String("image") || item.content_type == QLatin1String("file")) {
+            if (item.content_type == ContentKind::Image || item.content_type == ContentKind::File) {
                 QImage picture = filled(QSize(velqa::ui_px(160), velqa::ui_px(100)), QColor(0xE0, 0x70, 0x40));
-                source.deliver(source.last_id, item.content_type == QLatin1String("image") ? picture : QImage());
+                source.deliver(source.last_id, item.content_type == ContentKind::Image ? picture : QImage());
             }
             ASSERT_TRUE(opens()) << name;
             QTest::qWait(0);

@@ -32,7 +32,7 @@ ClipboardItem text_item(qint64 id, const QString& text)
     ClipboardItem item;
     item.id = id;
     item.content = text;
-    item.content_type = QStringLiteral("text");
+    item.content_type = ContentKind::Text;
     return item;
 }
 

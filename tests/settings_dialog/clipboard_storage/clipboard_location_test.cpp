@@ -127,7 +127,7 @@ class CaptureRecorder {
         std::lock_guard guard(lock_);
         QList<ClipboardItem> found;
         for (const ClipboardItem& item : captured_)
-            if (item.content_type == QLatin1String("image"))
+            if (item.content_type == clipboard::ContentKind::Image)
                 found.append(item);
         return found;
     }
