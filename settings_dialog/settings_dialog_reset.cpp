@@ -241,8 +241,6 @@ void SettingsDialog::reset_clipboard_page()
         if (QWidget* button = to.widget("_clip_theme_btn"); button && show_clipboard_theme_swatch)
             show_clipboard_theme_swatch(button, *clip_theme_name);
     }
-    to.combo_data("_clip_font_combo", "clipboard_font_size");
-    to.combo_data("_clip_opacity_combo", "clipboard_window_opacity");
 }
 
 void SettingsDialog::reset_appearance_page()
@@ -281,9 +279,6 @@ void SettingsDialog::reset_other_page()
 void SettingsDialog::reset_pin_page()
 {
     load_bound_controls(true, QString(), pin_reset_keys());
-    const ResetTo to{this};
-    if (QWidget* toggle = to.widget("ocr_enable_toggle"); toggle && toggle->isEnabled())
-        set_toggle_checked(toggle, to.def("ocr_enabled").toBool());
 }
 
 } // namespace velqa

@@ -90,7 +90,6 @@ bool control_fits(QWidget* control, SaveFrom from)
 }
 
 #define VELQA_SET(setter, convert) [](ToolSettingsManager& s, const QVariant& v) { s.setter(v.convert()); }
-#define VELQA_STORE_AT(path) [](ToolSettingsManager& s, const QVariant& v) { s.store_value(QStringLiteral(path), v); }
 
 // The plain named rows, in the routine's order; the rows with effects beyond one write are
 // handled by their own steps around this table.
@@ -110,14 +109,6 @@ const std::vector<SaveRow>& late_rows()
     return rows;
 }
 
-const std::vector<SaveRow>& recognition_rows()
-{
-    static const std::vector<SaveRow> rows{
-        {"ocr_enable_toggle", SaveFrom::toggle, VELQA_STORE_AT("app/ocr_enabled")},
-    };
-    return rows;
-}
-
 const std::vector<SaveRow>& translation_rows()
 {
     static const std::vector<SaveRow> rows{
@@ -127,7 +118,6 @@ const std::vector<SaveRow>& translation_rows()
 }
 
 #undef VELQA_SET
-#undef VELQA_STORE_AT
 
 } // namespace
 
@@ -175,7 +165,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         settings->store_value(QStringLiteral("app/save_filename_patterns"), *save_filename_patterns);
     if (magnifier_color_formats && changed.contains(QStringLiteral("magnifier_color_formats")))
         save_color_formats(settings, *magnifier_color_formats);
-    run_rows(recognition_rows());
     save_setting_step(SaveStep::recognition, changed);
     save_ocr_engine(changed);
     save_setting_step(SaveStep::recognition_result, changed);
@@ -191,24 +180,14 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     save_setting_step(SaveStep::other, changed);
     save_translation_page(changed);
 
-    if (auto* combo = qobject_cast<QComboBox*>(changed_control("language_combo"))) {
-        const QString code = combo->currentData(Qt::UserRole).toString();
-        // Nothing stored means the running language, so picking it is no switch.
-        const QString old_code = settings->stored_language(current_language_code());
-        settings->store_value(QStringLiteral("app/language"), code);
-        if (code != old_code) {
-            language_changed = true;
-            set_language(code);
-        }
-    }
-
     save_setting_step(SaveStep::language, changed);
     save_setting_step(SaveStep::clipboard, changed);
     save_inapp_shortcuts(changed);
     save_setting_step(SaveStep::tail, changed);
-    if (contains_any(changed, {QStringLiteral("_clip_theme_name"), QStringLiteral("_clip_font_combo"),
-                               QStringLiteral("_clip_opacity_combo")}))
+    // The theme goes first: a changed number of the look re-sends the theme as it always has.
+    if (changed.contains(QStringLiteral("_clip_theme_name")) || setting_step_changed(SaveStep::clipboard_look, changed))
         apply_clipboard_look();
+    save_setting_step(SaveStep::clipboard_look, changed);
 
     if (auto* combo = qobject_cast<QComboBox*>(changed_control("_ui_theme_combo")))
         UIThemeManager::instance()->set_mode(combo->currentData(Qt::UserRole), true);
