@@ -29,8 +29,8 @@ const QStringList& settings_toggle_names()
 // Snapshot rows: combos compared by position, so a page refilling a combo is no change.
 const QStringList& settings_combo_names()
 {
-    static const QStringList names{"shift_line_angle_combo",  "translation_target_combo",    "_ui_theme_combo",
-                                   "_ui_scale_combo",         "_dialog_scale_combo",         "_selection_border_combo",
+    static const QStringList names{"_ui_theme_combo",         "_ui_scale_combo",
+                                   "_dialog_scale_combo",     "_selection_border_combo",
                                    "_selection_handle_combo", "_selection_handle_size_combo"};
     return names;
 }
@@ -93,9 +93,7 @@ QVariantMap SettingsDialog::collect_values() const
     }
     const auto named_widget = [this](const QString& name) { return qobject_cast<QWidget*>(named_control(name)); };
     snapshot_setting_bindings(values);
-    QStringList text_names{QStringLiteral("save_path_lbl")};
-    text_names += GLOBAL_HOTKEY_EDIT_NAMES;
-    for (const QString& name : text_names) {
+    for (const QString& name : GLOBAL_HOTKEY_EDIT_NAMES) {
         if (QWidget* control = named_widget(name))
             values.insert(name, control_text(control));
     }

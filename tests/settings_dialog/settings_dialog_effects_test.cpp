@@ -511,14 +511,14 @@ TEST_F(PageReset, ScreenshotDefaultsMapOntoTheirItems)
     EXPECT_EQ(dialog->mask_color->alpha(), 255);
 }
 
-// The angle list is the capture editor's, which the frame resets by position whatever page holds it.
+// The angle list is the capture editor's, which a reset of its page selects by position.
 TEST_F(PageReset, ShiftLineAngleSelectsItsPositionOrNothing)
 {
     dialog_on(kScreenshot);
-    auto* angles = new QComboBox(dialog.get());
+    auto* angles = new QComboBox(dialog->pages->widget(kScreenshot));
     for (int angle : {90, 45, 30, 15, 0})
         angles->addItem(QString::number(angle), angle);
-    dialog->register_named_control(QStringLiteral("shift_line_angle_combo"), angles);
+    dialog->bind_setting(shift_line_angle_setting(), angles);
     const std::pair<int, int> cases[] = {{60, -1}, {15, 3}, {90, 0}};
     for (const auto& [angle, index] : cases) {
         DefaultOverride guard(*settings, "shift_line_angle", angle);
