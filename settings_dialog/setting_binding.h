@@ -34,7 +34,7 @@ enum class ControlAdapter {
 // the routine runs its own steps: the global hotkeys and key bindings before the first, the file
 // name rules and colour formats after saving, the OCR engine after recognition, the start at
 // sign-in after translation, the pages' own parts and the in-app shortcuts before tail, the
-// clipboard window's look before appearance.
+// clipboard window's theme before clipboard_look.
 enum class SaveStep {
     capture_tools,
     logging,
@@ -48,6 +48,7 @@ enum class SaveStep {
     language,
     clipboard,
     tail,
+    clipboard_look,
     appearance,
 };
 

@@ -362,6 +362,8 @@ class SettingsDialog : public FrostedFramelessDialog {
     void load_setting_bindings();
     void snapshot_setting_bindings(QVariantMap& values) const;
     void save_setting_step(SaveStep step, const QSet<QString>& changed);
+    // Whether a changed name is a live binding of step.
+    bool setting_step_changed(SaveStep step, const QSet<QString>& changed) const;
     void reset_setting_bindings(const QWidget* page);
     void note_failed_build(int page, const std::exception& error);
     void save_global_hotkeys(QSet<QString>& changed);

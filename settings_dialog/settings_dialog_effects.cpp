@@ -75,29 +75,6 @@ void SettingsDialog::apply_clipboard_look()
         if (*clip_theme_name != current && clipboard_look.set_theme)
             clipboard_look.set_theme(*clip_theme_name);
     }
-    struct Row {
-        const char* name;
-        int (ToolSettingsManager::*stored)() const;
-        const char* path;
-        std::function<void(int)> ClipboardLookHooks::*notify;
-    };
-    const Row rows[] = {
-        {"_clip_font_combo", &ToolSettingsManager::clipboard_font_size, "clipboard/font_size",
-         &ClipboardLookHooks::font_size_changed},
-        {"_clip_opacity_combo", &ToolSettingsManager::clipboard_window_opacity, "clipboard/window_opacity",
-         &ClipboardLookHooks::opacity_changed},
-    };
-    for (const Row& row : rows) {
-        QComboBox* combo = combo_control(QString::fromLatin1(row.name));
-        if (!combo || !combo->currentData(Qt::UserRole).isValid())
-            continue;
-        const int n = combo->currentData(Qt::UserRole).toInt();
-        if (n == (settings->*row.stored)())
-            continue;
-        store_at(settings, row.path, n);
-        if (clipboard_look.*row.notify)
-            (clipboard_look.*row.notify)(n);
-    }
 }
 
 void SettingsDialog::apply_startup_options()

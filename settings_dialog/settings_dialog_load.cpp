@@ -32,31 +32,14 @@ struct LoadRow {
     Reader read;
 };
 
-template <typename List, typename Value> QVariant position_in(const List& list, const Value& value)
-{
-    return std::max<int>(0, static_cast<int>(list.indexOf(value)));
-}
-
 #define VELQA_TYPED(getter) [](const ToolSettingsManager& s) -> QVariant { return QVariant::fromValue(s.getter()); }
 
 // The named controls in load order. Rows whose control is not built are skipped.
 const std::vector<LoadRow>& load_rows()
 {
     static const std::vector<LoadRow> rows{
-        {"shift_line_angle_combo", ControlAdapter::combo_position,
-         [](const ToolSettingsManager& s) { return position_in(SHIFT_LINE_ANGLES, s.shift_line_angle()); }},
-        {"save_path_lbl", ControlAdapter::text, VELQA_TYPED(screenshot_save_path)},
-        {"ocr_enable_toggle", ControlAdapter::toggle, VELQA_TYPED(ocr_enabled)},
-        // The stored text itself: an empty one must not become the interface language.
-        {"translation_target_combo", ControlAdapter::combo_data,
-         [](const ToolSettingsManager& s) -> QVariant { return s.raw_translation_target_lang().toString(); }},
         {"autostart_toggle", ControlAdapter::toggle, VELQA_TYPED(autostart_enabled)},
         {"run_as_admin_toggle", ControlAdapter::toggle, VELQA_TYPED(run_as_admin)},
-        // An absent language is the running one, so nothing switches when it is picked.
-        {"language_combo", ControlAdapter::combo_data,
-         [](const ToolSettingsManager& s) -> QVariant { return s.stored_language(current_language_code()); }},
-        {"_clip_font_combo", ControlAdapter::combo_data, VELQA_TYPED(clipboard_font_size)},
-        {"_clip_opacity_combo", ControlAdapter::combo_data, VELQA_TYPED(clipboard_window_opacity)},
     };
     return rows;
 }

@@ -212,7 +212,6 @@ void SettingsDialog::reset_capture_page()
     to.combo_data("_selection_border_combo", "selection_border_width");
     to.combo_data("_selection_handle_combo", "selection_handle_style");
     to.combo_data("_selection_handle_size_combo", "selection_handle_size");
-    to.text("save_path_lbl", "screenshot_save_path");
     if (save_filename_patterns)
         save_filename_patterns = default_file_name_rules();
     if (magnifier_color_formats)
@@ -227,9 +226,6 @@ void SettingsDialog::reset_capture_tool_options()
     for (const char* tool : auto_select_tools())
         keys.insert(QStringLiteral("auto_select_") + QString::fromLatin1(tool));
     load_bound_controls(true, QString(), keys);
-    const ResetTo to{this};
-    to.combo_position("shift_line_angle_combo",
-                      static_cast<int>(SHIFT_LINE_ANGLES.indexOf(to.def("shift_line_angle").toInt())));
 }
 
 void SettingsDialog::reset_clipboard_page()
@@ -241,8 +237,6 @@ void SettingsDialog::reset_clipboard_page()
         if (QWidget* button = to.widget("_clip_theme_btn"); button && show_clipboard_theme_swatch)
             show_clipboard_theme_swatch(button, *clip_theme_name);
     }
-    to.combo_data("_clip_font_combo", "clipboard_font_size");
-    to.combo_data("_clip_opacity_combo", "clipboard_window_opacity");
 }
 
 void SettingsDialog::reset_appearance_page()
@@ -260,12 +254,10 @@ void SettingsDialog::reset_appearance_page()
 
 void SettingsDialog::reset_translation_page()
 {
-    const ResetTo to{this};
     // Provider editors whose key has a default take it; the others keep what they show.
     if (provider_field_controls && provider_registry)
         provider_fields::apply_values(settings->defaults(), provider_fields::all_fields(*provider_registry),
                                       *provider_field_controls);
-    to.combo_data("translation_target_combo", "translation_target_lang");
     if (has_named_control(QStringLiteral("speech_group")))
         reset_voice_selection(this);
     load_bound_controls(true, QString(), key_set({"speech_rate", "speech_volume"}));
@@ -281,9 +273,6 @@ void SettingsDialog::reset_other_page()
 void SettingsDialog::reset_pin_page()
 {
     load_bound_controls(true, QString(), pin_reset_keys());
-    const ResetTo to{this};
-    if (QWidget* toggle = to.widget("ocr_enable_toggle"); toggle && toggle->isEnabled())
-        set_toggle_checked(toggle, to.def("ocr_enabled").toBool());
 }
 
 } // namespace velqa

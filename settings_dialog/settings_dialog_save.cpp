@@ -22,17 +22,16 @@ namespace velqa {
 // Snapshot rows: controls whose checked state is their value.
 const QStringList& settings_toggle_names()
 {
-    static const QStringList names{"ocr_enable_toggle", "autostart_toggle", "run_as_admin_toggle"};
+    static const QStringList names{"autostart_toggle", "run_as_admin_toggle"};
     return names;
 }
 
 // Snapshot rows: combos compared by position, so a page refilling a combo is no change.
 const QStringList& settings_combo_names()
 {
-    static const QStringList names{
-        "shift_line_angle_combo",  "translation_target_combo", "language_combo",
-        "_ui_theme_combo",         "_ui_scale_combo",          "_dialog_scale_combo",
-        "_selection_border_combo", "_selection_handle_combo",  "_selection_handle_size_combo"};
+    static const QStringList names{"_ui_theme_combo",         "_ui_scale_combo",
+                                   "_dialog_scale_combo",     "_selection_border_combo",
+                                   "_selection_handle_combo", "_selection_handle_size_combo"};
     return names;
 }
 
@@ -94,9 +93,7 @@ QVariantMap SettingsDialog::collect_values() const
     }
     const auto named_widget = [this](const QString& name) { return qobject_cast<QWidget*>(named_control(name)); };
     snapshot_setting_bindings(values);
-    QStringList text_names{QStringLiteral("save_path_lbl")};
-    text_names += GLOBAL_HOTKEY_EDIT_NAMES;
-    for (const QString& name : text_names) {
+    for (const QString& name : GLOBAL_HOTKEY_EDIT_NAMES) {
         if (QWidget* control = named_widget(name))
             values.insert(name, control_text(control));
     }
@@ -122,10 +119,6 @@ QVariantMap SettingsDialog::collect_values() const
         values.insert(QStringLiteral("ocr_engine_combo"), ocr_engine_combo_value(combo));
     if (clip_theme_name)
         values.insert(QStringLiteral("_clip_theme_name"), *clip_theme_name);
-    for (const QString& name : {QStringLiteral("_clip_font_combo"), QStringLiteral("_clip_opacity_combo")}) {
-        if (QComboBox* combo = combo_control(name))
-            values.insert(name, combo->currentData(Qt::UserRole));
-    }
     if (provider_field_controls && provider_registry) {
         for (const ProviderField& field : provider_fields::all_fields(*provider_registry)) {
             if (const QWidget* control = provider_field_controls->value(field.key))

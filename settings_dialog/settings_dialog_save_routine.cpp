@@ -36,99 +36,6 @@ constexpr std::chrono::milliseconds kOcrIdleRelease{1'800'000};
 // The engine switch frees the old engine; the working set is trimmed once that has settled.
 constexpr int kOcrEngineTrimDelayMs = 1500;
 
-// What a named control gives its writer.
-enum class SaveFrom { toggle, combo_text, combo_int, combo_item_text, text, slider, spin };
-
-using Writer = void (*)(ToolSettingsManager&, const QVariant&);
-
-struct SaveRow {
-    const char* name;
-    SaveFrom from;
-    Writer write;
-};
-
-QVariant read_control(QWidget* control, SaveFrom from)
-{
-    auto* combo = qobject_cast<QComboBox*>(control);
-    switch (from) {
-    case SaveFrom::toggle:
-        return SettingsDialog::toggle_state(control);
-    case SaveFrom::combo_text:
-        return combo ? QVariant(combo->currentData(Qt::UserRole).toString()) : QVariant();
-    case SaveFrom::combo_int:
-        return combo ? QVariant(combo->currentData(Qt::UserRole).toInt()) : QVariant();
-    case SaveFrom::combo_item_text:
-        return combo ? QVariant(combo->currentText()) : QVariant();
-    case SaveFrom::text:
-        return SettingsDialog::control_text(control);
-    case SaveFrom::slider:
-        if (auto* slider = qobject_cast<ValueSlider*>(control))
-            return slider->slider()->value();
-        return {};
-    case SaveFrom::spin:
-        if (auto* spin = qobject_cast<QSpinBox*>(control))
-            return spin->value();
-        return {};
-    }
-    return {};
-}
-
-bool control_fits(QWidget* control, SaveFrom from)
-{
-    switch (from) {
-    case SaveFrom::combo_text:
-    case SaveFrom::combo_int:
-    case SaveFrom::combo_item_text:
-        return qobject_cast<QComboBox*>(control) != nullptr;
-    case SaveFrom::slider:
-        return qobject_cast<ValueSlider*>(control) != nullptr;
-    case SaveFrom::spin:
-        return qobject_cast<QSpinBox*>(control) != nullptr;
-    default:
-        return true;
-    }
-}
-
-#define VELQA_SET(setter, convert) [](ToolSettingsManager& s, const QVariant& v) { s.setter(v.convert()); }
-#define VELQA_STORE_AT(path) [](ToolSettingsManager& s, const QVariant& v) { s.store_value(QStringLiteral(path), v); }
-
-// The plain named rows, in the routine's order; the rows with effects beyond one write are
-// handled by their own steps around this table.
-const std::vector<SaveRow>& early_rows()
-{
-    static const std::vector<SaveRow> rows{
-        {"shift_line_angle_combo", SaveFrom::combo_int, VELQA_SET(set_shift_line_angle, toInt)},
-    };
-    return rows;
-}
-
-const std::vector<SaveRow>& late_rows()
-{
-    static const std::vector<SaveRow> rows{
-        {"save_path_lbl", SaveFrom::text, VELQA_SET(set_screenshot_save_path, toString)},
-    };
-    return rows;
-}
-
-const std::vector<SaveRow>& recognition_rows()
-{
-    static const std::vector<SaveRow> rows{
-        {"ocr_enable_toggle", SaveFrom::toggle, VELQA_STORE_AT("app/ocr_enabled")},
-    };
-    return rows;
-}
-
-const std::vector<SaveRow>& translation_rows()
-{
-    static const std::vector<SaveRow> rows{
-        {"translation_target_combo", SaveFrom::combo_text, VELQA_SET(set_translation_target_lang, toString)},
-    };
-    return rows;
-}
-
-#undef VELQA_SET
-#undef VELQA_STORE_AT
-
 } // namespace
 
 void SettingsDialog::save_all(QSet<QString>& changed)
@@ -138,15 +45,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
 
     const auto named_widget = [this](const char* name) {
         return qobject_cast<QWidget*>(named_control(QString::fromLatin1(name)));
-    };
-    // A row runs when its name changed and its control is alive and of the kind it reads.
-    const auto run_rows = [&](const std::vector<SaveRow>& rows) {
-        for (const SaveRow& row : rows) {
-            QWidget* control = named_widget(row.name);
-            if (!control || !changed.contains(QString::fromLatin1(row.name)) || !control_fits(control, row.from))
-                continue;
-            row.write(*settings, read_control(control, row.from));
-        }
     };
     const auto changed_control = [&](const char* name) -> QWidget* {
         return changed.contains(QString::fromLatin1(name)) ? named_widget(name) : nullptr;
@@ -164,18 +62,15 @@ void SettingsDialog::save_all(QSet<QString>& changed)
             settings->set_double_click_copy_close(editor->binding() == QLatin1String("doubleleft"));
     }
 
-    run_rows(early_rows());
     save_setting_step(SaveStep::capture_tools, changed);
     save_setting_step(SaveStep::logging, changed);
     save_setting_step(SaveStep::log_retention, changed);
     save_setting_step(SaveStep::log_folder, changed);
     save_setting_step(SaveStep::saving, changed);
-    run_rows(late_rows());
     if (save_filename_patterns && changed.contains(QStringLiteral("save_filename_patterns")))
         settings->store_value(QStringLiteral("app/save_filename_patterns"), *save_filename_patterns);
     if (magnifier_color_formats && changed.contains(QStringLiteral("magnifier_color_formats")))
         save_color_formats(settings, *magnifier_color_formats);
-    run_rows(recognition_rows());
     save_setting_step(SaveStep::recognition, changed);
     save_ocr_engine(changed);
     save_setting_step(SaveStep::recognition_result, changed);
@@ -183,7 +78,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     if (changed.contains(QStringLiteral("ocr_release_when_idle")))
         OCRManager::instance().set_release_when_idle(settings->ocr_release_when_idle() ? kOcrIdleRelease
                                                                                        : std::chrono::milliseconds(0));
-    run_rows(translation_rows());
     save_setting_step(SaveStep::translation, changed);
     if (contains_any(changed, {QStringLiteral("autostart_toggle"), QStringLiteral("run_as_admin_toggle")}) &&
         has_named_control(QStringLiteral("autostart_toggle")))
@@ -191,24 +85,14 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     save_setting_step(SaveStep::other, changed);
     save_translation_page(changed);
 
-    if (auto* combo = qobject_cast<QComboBox*>(changed_control("language_combo"))) {
-        const QString code = combo->currentData(Qt::UserRole).toString();
-        // Nothing stored means the running language, so picking it is no switch.
-        const QString old_code = settings->stored_language(current_language_code());
-        settings->store_value(QStringLiteral("app/language"), code);
-        if (code != old_code) {
-            language_changed = true;
-            set_language(code);
-        }
-    }
-
     save_setting_step(SaveStep::language, changed);
     save_setting_step(SaveStep::clipboard, changed);
     save_inapp_shortcuts(changed);
     save_setting_step(SaveStep::tail, changed);
-    if (contains_any(changed, {QStringLiteral("_clip_theme_name"), QStringLiteral("_clip_font_combo"),
-                               QStringLiteral("_clip_opacity_combo")}))
+    // The theme goes first: a changed number of the look re-sends the theme as it always has.
+    if (changed.contains(QStringLiteral("_clip_theme_name")) || setting_step_changed(SaveStep::clipboard_look, changed))
         apply_clipboard_look();
+    save_setting_step(SaveStep::clipboard_look, changed);
 
     if (auto* combo = qobject_cast<QComboBox*>(changed_control("_ui_theme_combo")))
         UIThemeManager::instance()->set_mode(combo->currentData(Qt::UserRole), true);

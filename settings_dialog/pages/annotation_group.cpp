@@ -1,5 +1,6 @@
 #include "settings_dialog/pages/annotation_group.h"
 #include "settings_dialog/pages/page_scaffold.h"
+#include "settings_dialog/pages/page_settings.h"
 
 #include "core/global_constants.h"
 #include "settings/tool_settings_manager.h"
@@ -149,13 +150,29 @@ void add_shift_angle_card(SettingsDialog* dialog, SettingsCardGroup* group)
     auto* angles = new ComboBox(card);
     for (int i = 0; i < SHIFT_LINE_ANGLES.size(); ++i)
         angles->addItem(settings_tr(kShiftAngleLabels[i]), SHIFT_LINE_ANGLES[i]);
-    angles->setCurrentIndex(std::max(0, int(SHIFT_LINE_ANGLES.indexOf(dialog->settings->shift_line_angle()))));
-    dialog->register_named_control(QStringLiteral("shift_line_angle_combo"), angles);
+    dialog->bind_setting(shift_line_angle_setting(), angles);
     card->addWidget(angles);
     group->addSettingCard(card);
 }
 
 } // namespace
+
+SettingBinding shift_line_angle_setting()
+{
+    SettingBinding binding = key_binding(QStringLiteral("shift_line_angle_combo"), QStringLiteral("shift_line_angle"),
+                                         ControlAdapter::combo_position, SaveStep::capture_tools);
+    // The list is the capture editor's; an angle it does not hold shows its first item.
+    binding.read = [](const ToolSettingsManager& store) -> QVariant {
+        return std::max(0, static_cast<int>(SHIFT_LINE_ANGLES.indexOf(store.shift_line_angle())));
+    };
+    binding.write = typed_write<int, &ToolSettingsManager::set_shift_line_angle>();
+    // A default the list does not hold selects nothing.
+    binding.reset = [](const ToolSettingsManager& store) -> QVariant {
+        return static_cast<int>(
+            SHIFT_LINE_ANGLES.indexOf(store.defaults().value(QStringLiteral("shift_line_angle")).toInt()));
+    };
+    return binding;
+}
 
 void add_annotation_group(SettingsDialog* dialog, QWidget* parent, QVBoxLayout* layout)
 {

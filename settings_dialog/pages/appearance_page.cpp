@@ -1,8 +1,10 @@
 // The appearance page: language, theme, theme colour, the two scales and the colour picker, in
 // one group; the dialog's save applies each when it has changed.
 #include "settings_dialog/pages/page_scaffold.h"
+#include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/pages/settings_pages.h"
 
+#include "core/global_constants.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/settings_dialog.h"
@@ -10,14 +12,11 @@
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace velqa {
 
 namespace {
-
-const QString kLanguageKey = QStringLiteral("app/language");
 
 // The interface languages in the order the page offers them, each shown by its own name.
 std::vector<ComboItem> language_items()
@@ -30,12 +29,6 @@ std::vector<ComboItem> language_items()
     return out;
 }
 
-QString stored_language(const ToolSettingsManager* store)
-{
-    const QSettings* file = store->store_for_path(kLanguageKey);
-    return file ? file->value(kLanguageKey, QStringLiteral("ja")).toString() : QStringLiteral("ja");
-}
-
 std::vector<ComboItem> scale_items()
 {
     std::vector<ComboItem> out;
@@ -46,11 +39,10 @@ std::vector<ComboItem> scale_items()
 
 void add_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group)
 {
-    ToolSettingsManager* store = dialog->settings;
-    dialog->add_combo_card(
-        group, FluentIcon::Language, QT_TRANSLATE_NOOP("SettingsDialog", "Display Language"),
+    add_setting_combo_card(
+        dialog, group, FluentIcon::Language, QT_TRANSLATE_NOOP("SettingsDialog", "Display Language"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Select display language. Restart required after change."),
-        QStringLiteral("language_combo"), language_items(), stored_language(store));
+        language_items(), language_setting());
     dialog->add_combo_card(group, FluentIcon::Application, QT_TRANSLATE_NOOP("SettingsDialog", "Interface Theme"),
                            QT_TRANSLATE_NOOP("SettingsDialog", "Choose a display mode."),
                            QStringLiteral("_ui_theme_combo"),
@@ -85,6 +77,28 @@ void add_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group)
 }
 
 } // namespace
+
+SettingBinding language_setting()
+{
+    SettingBinding binding = key_binding(QStringLiteral("language_combo"), QStringLiteral("language"),
+                                         ControlAdapter::combo_data, SaveStep::language);
+    // An absent language is the running one, so nothing switches when it is picked.
+    binding.read = [](const ToolSettingsManager& store) -> QVariant {
+        return store.stored_language(current_language_code());
+    };
+    binding.write = [](const SaveContext& context, const QVariant& value) {
+        const QString code = value.toString();
+        const QString old_code = context.store.stored_language(current_language_code());
+        context.store.store_value(QStringLiteral("app/language"), code);
+        if (code != old_code) {
+            context.language_changed = true;
+            set_language(code);
+        }
+    };
+    // The page's reset keeps the language: a switch rebuilds every window.
+    binding.resettable = false;
+    return binding;
+}
 
 PageBuild create_appearance_page(SettingsDialog* dialog)
 {

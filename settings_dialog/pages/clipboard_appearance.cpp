@@ -3,6 +3,8 @@
 #include "clipboard/clipboard_theme.h"
 #include "clipboard/theme_manager.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/pages/page_scaffold.h"
+#include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/buttons.h"
@@ -52,6 +54,30 @@ ClipboardLookHooks theme_manager_hooks()
         [](int size) { emit ThemeManager::instance()->font_size_changed(size); },
         [](int percent) { emit ThemeManager::instance()->opacity_changed(percent); },
     };
+}
+
+// One number of the clipboard window's look: written where the window reads it, and the window
+// told, only when it differs from what is stored.
+SettingBinding clipboard_look_number(SettingsDialog* dialog, const char* name, const char* key,
+                                     int (ToolSettingsManager::*stored)() const, const char* path,
+                                     std::function<void(int)> ClipboardLookHooks::*notify)
+{
+    SettingBinding binding = key_binding(QString::fromLatin1(name), QString::fromLatin1(key),
+                                         ControlAdapter::combo_data, SaveStep::clipboard_look);
+    binding.read = [stored](const ToolSettingsManager& store) -> QVariant { return (store.*stored)(); };
+    ClipboardLookHooks* look = &dialog->clipboard_look;
+    const QString where = QString::fromLatin1(path);
+    binding.write = [look, stored, where, notify](const SaveContext& context, const QVariant& value) {
+        if (!value.isValid())
+            return;
+        const int n = value.toInt();
+        if (n == (context.store.*stored)())
+            return;
+        context.store.store_value(where, n);
+        if (look->*notify)
+            (look->*notify)(n);
+    };
+    return binding;
 }
 
 void add_theme_card(SettingsDialog* dialog, SettingCardGroup* group)
@@ -135,16 +161,28 @@ void build_clipboard_appearance_cards(SettingsDialog* dialog, SettingCardGroup* 
     dialog->clipboard_look = theme_manager_hooks();
     dialog->show_clipboard_theme_swatch = [](QWidget* button, const QString& id) { update_theme_swatch(button, id); };
     add_theme_card(dialog, group);
-    ToolSettingsManager* store = dialog->settings;
-    dialog->add_combo_card(group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Font Size"), nullptr,
-                           QStringLiteral("_clip_font_combo"),
-                           option_items(dialog, "clipboard_font_size_options", QStringLiteral("%1px")),
-                           store->clipboard_font_size());
-    dialog->add_combo_card(group, FluentIcon::Transparent, QT_TRANSLATE_NOOP("SettingsDialog", "Opacity"), nullptr,
-                           QStringLiteral("_clip_opacity_combo"),
+    add_setting_combo_card(dialog, group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Font Size"),
+                           nullptr, option_items(dialog, "clipboard_font_size_options", QStringLiteral("%1px")),
+                           clipboard_font_size_setting(dialog));
+    add_setting_combo_card(dialog, group, FluentIcon::Transparent, QT_TRANSLATE_NOOP("SettingsDialog", "Opacity"),
+                           nullptr,
                            option_items(dialog, "clipboard_window_opacity_options", QStringLiteral("%1%"),
                                         settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Opaque"))),
-                           store->clipboard_window_opacity());
+                           clipboard_window_opacity_setting(dialog));
+}
+
+SettingBinding clipboard_font_size_setting(SettingsDialog* dialog)
+{
+    return clipboard_look_number(dialog, "_clip_font_combo", "clipboard_font_size",
+                                 &ToolSettingsManager::clipboard_font_size, "clipboard/font_size",
+                                 &ClipboardLookHooks::font_size_changed);
+}
+
+SettingBinding clipboard_window_opacity_setting(SettingsDialog* dialog)
+{
+    return clipboard_look_number(dialog, "_clip_opacity_combo", "clipboard_window_opacity",
+                                 &ToolSettingsManager::clipboard_window_opacity, "clipboard/window_opacity",
+                                 &ClipboardLookHooks::opacity_changed);
 }
 
 } // namespace velqa

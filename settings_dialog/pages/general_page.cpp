@@ -125,7 +125,11 @@ void add_save_folder_card(SettingsDialog* dialog, SettingsCardGroup* group)
     auto* card = new SettingCard(resolve_icon(FluentIcon::Folder),
                                  settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Save Folder")),
                                  QDir::toNativeSeparators(dialog->settings->screenshot_save_path()), group);
-    dialog->register_named_control(QStringLiteral("save_path_lbl"), card->content_label);
+    dialog->bind_setting(typed_binding<&ToolSettingsManager::screenshot_save_path, QString,
+                                       &ToolSettingsManager::set_screenshot_save_path>(
+                             QStringLiteral("save_path_lbl"), QStringLiteral("screenshot_save_path"),
+                             ControlAdapter::text, SaveStep::saving),
+                         card->content_label);
     auto* change = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Change")), card);
     auto* open = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Open")), card);
     QObject::connect(change, &QPushButton::clicked, dialog, &SettingsDialog::pick_save_folder);

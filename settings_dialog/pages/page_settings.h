@@ -6,13 +6,24 @@
 
 namespace velqa {
 
+class SettingsDialog;
+
 // The General page.
 SettingBinding smart_selection_mode_setting();
 SettingBinding screenshot_format_setting();
 SettingBinding screenshot_quality_setting();
+SettingBinding shift_line_angle_setting();
 // The Clipboard page.
 SettingBinding clipboard_enabled_setting();
 SettingBinding clipboard_history_limit_setting();
+// The clipboard window's font size and opacity; a changed one is also told to dialog's
+// clipboard_look.
+SettingBinding clipboard_font_size_setting(SettingsDialog* dialog);
+SettingBinding clipboard_window_opacity_setting(SettingsDialog* dialog);
+// The Appearance page.
+SettingBinding language_setting();
+// The Translation page.
+SettingBinding translation_target_setting();
 // The Log page.
 SettingBinding log_enabled_setting();
 SettingBinding log_level_setting();

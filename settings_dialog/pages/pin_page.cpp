@@ -92,8 +92,18 @@ void build_pin_general_group(SettingsDialog* dialog, SettingsCardGroup* group)
                                       "stutter. Turn off automatic recognition if needed.")),
         store->ocr_enabled());
     ocr->setEnabled(false);
-    dialog->register_named_control(QStringLiteral("ocr_enable_toggle"), ocr);
     QPointer<SwitchSettingCard> guarded_ocr = ocr;
+    SettingBinding recognize =
+        key_binding("ocr_enable_toggle", "ocr_enabled", ControlAdapter::toggle, SaveStep::recognition);
+    recognize.read = &typed_read<&ToolSettingsManager::ocr_enabled>;
+    recognize.write = store_at("app/ocr_enabled");
+    // A switch no engine can serve keeps what it shows through a reset.
+    recognize.reset = [guarded_ocr](const ToolSettingsManager& s) -> QVariant {
+        if (guarded_ocr && !guarded_ocr->isEnabled())
+            return guarded_ocr->isChecked();
+        return s.defaults().value(QStringLiteral("ocr_enabled")).toBool();
+    };
+    dialog->bind_setting(std::move(recognize), ocr);
     // Only while some engine can run does the switch mean anything.
     add_page_refresh(
         dialog, [] { return OCRManager::engine_available(); },

@@ -165,11 +165,11 @@ PageBuild create_misc_page(SettingsDialog* dialog)
     PageScroll page = make_page_scroll(dialog);
     QVBoxLayout* layout = page_layout(page);
     auto* group = new SettingsCardGroup(QStringLiteral("Language"), page.content);
-    dialog->add_combo_card(group, FluentIcon::Language, "Language", nullptr, QStringLiteral("language_combo"),
+    add_setting_combo_card(dialog, group, FluentIcon::Language, "Language", nullptr,
                            {{QStringLiteral("English"), QStringLiteral("en")},
                             {QStringLiteral("日本語"), QStringLiteral("ja")},
                             {QStringLiteral("简体中文"), QStringLiteral("zh")}},
-                           QStringLiteral("en"));
+                           language_setting());
     auto* autostart = new ToggleSwitch(group);
     group->addSettingCard(autostart);
     dialog->register_named_control(QStringLiteral("autostart_toggle"), autostart);

@@ -4,6 +4,7 @@
 // file applied through the ordinary save.
 #include "settings_dialog/page_refresh.h"
 #include "settings_dialog/pages/ocr_group.h"
+#include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/question_answerer.h"
@@ -178,24 +179,31 @@ TEST_F(SettingsEffects, ClipboardLookWritesAndTellsOnlyWhatChanged)
     dialog->clipboard_look.set_theme = [&](const QString& name) { told << QStringLiteral("theme=") + name; };
     dialog->clipboard_look.font_size_changed = [&](int n) { told << QStringLiteral("font=%1").arg(n); };
     dialog->clipboard_look.opacity_changed = [&](int n) { told << QStringLiteral("opacity=%1").arg(n); };
-    const auto add_combo = [&](const char* name, std::initializer_list<int> values) {
+    const auto add_combo = [&](SettingBinding binding, std::initializer_list<int> values) {
         auto* combo = new QComboBox(dialog.get());
         for (int value : values)
             combo->addItem(QString::number(value), value);
-        dialog->register_named_control(QString::fromLatin1(name), combo);
+        dialog->bind_setting(std::move(binding), combo);
         return combo;
     };
-    QComboBox* font = add_combo("_clip_font_combo", {settings->clipboard_font_size(), 24});
-    QComboBox* opacity = add_combo("_clip_opacity_combo", {settings->clipboard_window_opacity(), 50});
+    QComboBox* font = add_combo(clipboard_font_size_setting(dialog.get()), {settings->clipboard_font_size(), 24});
+    QComboBox* opacity =
+        add_combo(clipboard_window_opacity_setting(dialog.get()), {settings->clipboard_window_opacity(), 50});
+    // The save of the clipboard page's look, as a commit that found all three names changed.
+    const auto save_look = [&] {
+        QSet<QString> changed{QStringLiteral("_clip_theme_name"), QStringLiteral("_clip_font_combo"),
+                              QStringLiteral("_clip_opacity_combo")};
+        dialog->save_all(changed);
+    };
     dialog->clip_theme_name = QStringLiteral("light");
-    dialog->apply_clipboard_look();
+    save_look();
     EXPECT_TRUE(told.isEmpty()) << told.join(',').toStdString();
     EXPECT_FALSE(stored(QStringLiteral("clipboard/font_size")).isValid());
 
     font->setCurrentIndex(1);
     opacity->setCurrentIndex(1);
     dialog->clip_theme_name = QStringLiteral("dark");
-    dialog->apply_clipboard_look();
+    save_look();
     EXPECT_EQ(told, (QStringList{"theme=dark", "font=24", "opacity=50"}));
     EXPECT_EQ(stored(QStringLiteral("clipboard/theme")).toString(), QStringLiteral("dark"));
     EXPECT_EQ(stored(QStringLiteral("clipboard/font_size")).toInt(), 24);
@@ -503,14 +511,14 @@ TEST_F(PageReset, ScreenshotDefaultsMapOntoTheirItems)
     EXPECT_EQ(dialog->mask_color->alpha(), 255);
 }
 
-// The angle list is the capture editor's, which the frame resets by position whatever page holds it.
+// The angle list is the capture editor's, which a reset of its page selects by position.
 TEST_F(PageReset, ShiftLineAngleSelectsItsPositionOrNothing)
 {
     dialog_on(kScreenshot);
-    auto* angles = new QComboBox(dialog.get());
+    auto* angles = new QComboBox(dialog->pages->widget(kScreenshot));
     for (int angle : {90, 45, 30, 15, 0})
         angles->addItem(QString::number(angle), angle);
-    dialog->register_named_control(QStringLiteral("shift_line_angle_combo"), angles);
+    dialog->bind_setting(shift_line_angle_setting(), angles);
     const std::pair<int, int> cases[] = {{60, -1}, {15, 3}, {90, 0}};
     for (const auto& [angle, index] : cases) {
         DefaultOverride guard(*settings, "shift_line_angle", angle);

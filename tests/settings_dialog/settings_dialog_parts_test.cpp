@@ -242,7 +242,7 @@ TEST_F(SettingsDialogParts, LoadSelectsByPositionTextAndRawStoredValue)
         return combo;
     };
     QComboBox* smart = bound_combo_of(smart_selection_mode_setting(), {"off", "window", "element"});
-    QComboBox* target = combo_of("translation_target_combo", {"en", "", "ja"});
+    QComboBox* target = bound_combo_of(translation_target_setting(), {"en", "", "ja"});
     QComboBox* level = bound_combo_of(log_level_setting(), {"DEBUG", "INFO", "WARNING", "ERROR"});
     auto* slot2 = new HotkeyEdit(&d);
     d.register_named_control(QStringLiteral("clipboard_hotkey_edit_2"), slot2);

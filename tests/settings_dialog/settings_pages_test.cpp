@@ -10,6 +10,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 
+#include "core/global_constants.h"
 #include "input/editors/hotkey_editor.h"
 #include "input/editors/inapp_key_editor.h"
 #include "input/editors/mouse_binding_editor.h"
@@ -386,6 +387,22 @@ TEST_F(SettingsPages, NoQuestionForTheStoredBindingOrWhileLoading)
     hotkey("pin_clipboard_hotkey_edit_2")->setText(QStringLiteral("alt+f10"));
     EXPECT_TRUE(answerer.seen.text.contains(QStringLiteral("\"Clipboard (3)\""))) << answerer.seen.text.toStdString();
     EXPECT_EQ(hotkey("clipboard_hotkey_edit_3")->text(), QString());
+}
+
+// With no language stored the running one is the choice, also on a page built after the load.
+TEST_F(SettingsPages, AppearancePageBuiltAfterTheLoadShowsTheRunningLanguage)
+{
+    struct Running {
+        QString code = current_language_code();
+        ~Running() { set_current_language_code(code); }
+    } running;
+    set_current_language_code(QStringLiteral("en"));
+    store->remove(QStringLiteral("app/language"));
+    SettingsDialog& d = make_dialog();
+    d.show();
+    d.hide();
+    d.build_page(kAppearance);
+    EXPECT_EQ(combo("language_combo")->currentData().toString(), QStringLiteral("en"));
 }
 
 TEST_F(SettingsPages, AppearancePageShowsAndSavesItsChoices)

@@ -5,6 +5,7 @@
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/page_refresh.h"
 #include "settings_dialog/pages/page_scaffold.h"
+#include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/pages/translation/provider_actions.h"
 #include "settings_dialog/pages/translation/provider_card.h"
 #include "settings_dialog/pages/translation/provider_picker.h"
@@ -307,6 +308,19 @@ PageBuild build_api_group(std::shared_ptr<TranslationPage> page, QWidget* parent
     co_return group;
 }
 
+SettingBinding translation_target_setting()
+{
+    SettingBinding binding =
+        key_binding(QStringLiteral("translation_target_combo"), QStringLiteral("translation_target_lang"),
+                    ControlAdapter::combo_data, SaveStep::translation);
+    binding.write = typed_write<QString, &ToolSettingsManager::set_translation_target_lang>();
+    // The stored text itself: an empty one must not become the interface language.
+    binding.read = [](const ToolSettingsManager& store) -> QVariant {
+        return store.raw_translation_target_lang().toString();
+    };
+    return binding;
+}
+
 QWidget* build_options_group(const std::shared_ptr<TranslationPage>& page, QWidget* parent, const QString& current_id)
 {
     SettingsDialog* dialog = page->dialog;
@@ -317,11 +331,8 @@ QWidget* build_options_group(const std::shared_ptr<TranslationPage>& page, QWidg
     dialog->register_named_control(QStringLiteral("translation_options_group"), group);
     add_engine_card(page, group, current_id);
 
-    auto* target =
-        dialog->add_combo_card(group, FluentIcon::Language, QT_TRANSLATE_NOOP("SettingsDialog", "Target Language"),
-                               nullptr, QStringLiteral("translation_target_combo"), target_items(), QVariant());
-    const int stored_target = target->findData(store->raw_translation_target_lang().toString());
-    target->setCurrentIndex(std::max(0, stored_target));
+    add_setting_combo_card(dialog, group, FluentIcon::Language, QT_TRANSLATE_NOOP("SettingsDialog", "Target Language"),
+                           nullptr, target_items(), translation_target_setting());
 
     auto* mode = add_setting_combo_card(
         dialog, group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Screenshot Translation"),

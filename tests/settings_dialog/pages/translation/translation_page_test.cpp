@@ -372,6 +372,21 @@ TEST_F(TranslationPageTest, TextOptionsAgreeAcrossCardsAndSaveOnce)
     EXPECT_EQ(settings->translation_split_sentences(), !start);
 }
 
+// The running translator follows a new target only when the save reports it by its settings key.
+TEST_F(TranslationPageTest, ANewTargetLanguageIsStoredAndReportedByItsKey)
+{
+    page();
+    QComboBox* target = dialog->combo_control(QStringLiteral("translation_target_combo"));
+    ASSERT_NE(target, nullptr);
+    const int japanese = target->findData(QStringLiteral("JA"));
+    ASSERT_GE(japanese, 0);
+    ASSERT_NE(target->currentIndex(), japanese);
+    target->setCurrentIndex(japanese);
+    dialog->flush_pending_save();
+    EXPECT_EQ(settings->raw_translation_target_lang().toString(), QStringLiteral("JA"));
+    EXPECT_TRUE(dialog->applied_settings().contains(QStringLiteral("translation_target_lang")));
+}
+
 TEST_F(TranslationPageTest, DescriptionsKeepAddressesWholeAndLinkTheConsole)
 {
     EXPECT_EQ(keep_urls_whole(QStringLiteral("see http://a.b/c now")),
