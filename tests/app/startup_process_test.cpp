@@ -228,6 +228,12 @@ TEST_F(StartupProcess, TheToolbarPreloadFollowsItsSwitch)
 TEST_F(StartupProcess, OneShotCopyOfARegionServesTheClipboardAfterTheCapture)
 {
     ProgramRun run({"--capture=copy", "--region", "5,7,3,2"});
+    // What the clipboard holds before the program's copy is whatever an earlier program left
+    // there (xclip serving an image in the background after its test ended, for one): it is read
+    // once the program says it has published, when the owner can only be the program.
+    ASSERT_TRUE(
+        wait_until([&] { return log_text().contains(QStringLiteral("Copied to the clipboard (PNG + DIBV5)")); }, 20000))
+        << run.process.readAll().toStdString() << log_text().toStdString();
     // The program grabs the desktop itself; the region's pixels come back as a 3 x 2 image.
     QImage copied;
     ASSERT_TRUE(wait_until(
