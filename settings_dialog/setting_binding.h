@@ -103,20 +103,17 @@ template <typename T, auto setter> SettingBinding::Write typed_write()
     return [](const SaveContext& context, const QVariant& value) { (context.store.*setter)(value.value<T>()); };
 }
 
+// The setting's row of a page, read and written by key.
+SettingBinding key_binding(const QString& name, const QString& key, ControlAdapter adapter, SaveStep step);
+
 // The setting's row of a page, at its typed accessors.
 template <auto getter, typename T, auto setter>
 SettingBinding typed_binding(const QString& name, const QString& key, ControlAdapter adapter, SaveStep step)
 {
-    SettingBinding binding;
-    binding.name = name;
-    binding.key = key;
-    binding.adapter = adapter;
-    binding.step = step;
+    SettingBinding binding = key_binding(name, key, adapter, step);
     binding.read = &typed_read<getter>;
     binding.write = typed_write<T, setter>();
     return binding;
 }
-// The setting's row of a page, read and written by key.
-SettingBinding key_binding(const QString& name, const QString& key, ControlAdapter adapter, SaveStep step);
 
 } // namespace velqa
