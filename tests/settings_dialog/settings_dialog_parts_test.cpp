@@ -226,13 +226,6 @@ TEST_F(SettingsDialogParts, LoadShowsStoredValuesThroughTheirControls)
 TEST_F(SettingsDialogParts, LoadSelectsByPositionTextAndRawStoredValue)
 {
     SettingsDialog& d = make_dialog();
-    const auto combo_of = [&d](const char* name, const QList<QVariant>& data) {
-        auto* combo = new QComboBox(&d);
-        for (const QVariant& item : data)
-            combo->addItem(item.toString(), item);
-        d.register_named_control(QString::fromLatin1(name), combo);
-        return combo;
-    };
     // The settings a page binds, on stand-in combos.
     const auto bound_combo_of = [&d](SettingBinding binding, const QList<QVariant>& data) {
         auto* combo = new QComboBox(&d);
