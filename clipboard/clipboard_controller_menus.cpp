@@ -3,7 +3,7 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/item_menu_builder.h"
-#include "clipboard/special_paste_options.h"
+#include "clipboard/paste_options.h"
 #include "settings/tool_settings_manager.h"
 
 namespace velqa::clipboard {

@@ -13,8 +13,8 @@
 #include "tests/settings_dialog/dialog_fixture.h"
 
 #include "clipboard/clipboard_theme.h"
-#include "clipboard/special_paste_dialog.h"
-#include "clipboard/special_paste_options.h"
+#include "clipboard/paste_options.h"
+#include "clipboard/paste_options_dialog.h"
 #include "clipboard/storage/clipboard_storage_actions.h"
 #include "clipboard/storage/storage_paths.h"
 #include "clipboard/theme_manager.h"

@@ -1,6 +1,6 @@
 // The special-paste catalogue and the user's list: normalising, parsing, the stored text, and a
 // save and load through the settings store.
-#include "clipboard/special_paste_options.h"
+#include "clipboard/paste_options.h"
 #include "settings/tool_settings_manager.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The special paste dialog on the test desktop: the two tabs and their rows, dragging and
 // unchecking, restoring the defaults, its size, and (with VELQA_PICTURE_DIR) its pictures.
-#include "clipboard/special_paste_dialog.h"
+#include "clipboard/paste_options_dialog.h"
 #include "gallery_page.h"
 #include "memory_kit_settings.h"
 #include "ui/kit/buttons.h"

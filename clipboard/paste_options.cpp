@@ -1,4 +1,4 @@
-#include "clipboard/special_paste_options.h"
+#include "clipboard/paste_options.h"
 
 #include "clipboard/kind_info.h"
 #include "settings/tool_settings_manager.h"

@@ -1,4 +1,4 @@
-#include "clipboard/special_paste_dialog.h"
+#include "clipboard/paste_options_dialog.h"
 
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"

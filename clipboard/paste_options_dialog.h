@@ -3,7 +3,7 @@
 // tab per item kind ("Text", "Files"), each a list of rows with a drag grip and a check box. It
 // edits a list value only; the caller stores what an accepted dialog returns. GUI thread only.
 
-#include "clipboard/special_paste_options.h"
+#include "clipboard/paste_options.h"
 #include "ui/kit/fluent_dialog.h"
 
 #include <QMap>
