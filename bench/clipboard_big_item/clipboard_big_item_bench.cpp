@@ -1,6 +1,7 @@
 // The history window shown until its first page is painted, over a store of 1000 short texts,
 // with and without a 20 MB text as its newest item, beside a plain QListWidget showing the same
 // first rows (the floor: no store, no row painter). Median of several showings each.
+#include "bench/support/bench_process.h"
 #include "bench/support/spin_until.h"
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_window.h"
@@ -27,6 +28,8 @@ using namespace velqa;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+using bench::median;
 
 using velqa::bench::spin_until;
 
@@ -62,12 +65,6 @@ double show_to_painted(QWidget& window, QListWidget& list)
     window.hide();
     spin_until([&] { return !window.windowHandle()->isExposed(); });
     return ms;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double window_median(const QString& path)
