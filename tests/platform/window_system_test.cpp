@@ -253,12 +253,16 @@ TEST_F(WindowSystemTest, FullScreenWindowOfAnotherProcessIsSeenButOwnIsNot)
     QProcess other;
     other.start(QStringLiteral("xmessage"), {"-name", "velqa-other-process", "front"});
     ASSERT_TRUE(other.waitForStarted(10000));
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {"search", "--sync", "--onlyvisible", "--classname", "velqa-other-process"});
-    ASSERT_TRUE(search.waitForFinished(10000));
-    const xcb_window_t front = search.readAllStandardOutput().split('\n').value(0).trimmed().toUInt();
-    ASSERT_NE(front, 0u);
+    // A search walks every window, and one that goes away meanwhile ends xdotool with an X error
+    // and no answer: look again until the window shows or the deadline passes.
+    xcb_window_t front = 0;
+    ASSERT_TRUE(wait_until([&] {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--classname", "velqa-other-process"});
+        search.waitForFinished(10000);
+        front = search.readAllStandardOutput().split('\n').value(0).trimmed().toUInt();
+        return front != 0;
+    })) << "the other process's window never showed";
     QProcess::execute(QStringLiteral("xdotool"), {"windowactivate", "--sync", QString::number(front)});
     ASSERT_TRUE(wait_until([&] { return observer.active_window() == front; }));
     EXPECT_FALSE(backend->is_full_screen_app_in_front()) << "a normal window is no game";
