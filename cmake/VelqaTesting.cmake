@@ -3,8 +3,8 @@
 #   GUI: the test's main makes a QApplication (needs the test desktop); otherwise a QCoreApplication.
 #   OWN_MAIN: the test's sources hold main, for a test whose subject takes over the application
 #   object itself.
-#   Label "desktop": anything that opens the X server; needs the test desktop (test.sh starts it)
-#   and takes turns with the other desktop tests.
+#   Label "desktop": anything that opens the X server; needs a test desktop (tools/run_tests.sh
+#   starts several) and has the one ctest gives it to itself.
 #   XTEST: drives the desktop's one keyboard and pointer (XTest, xdotool): a desktop test that runs
 #   alone, with no unit test beside it either, so a busy machine cannot delay its input.
 #   A source of SOURCES that velqa_add_test_support compiles into a library is not compiled again:
@@ -76,10 +76,13 @@ function(velqa_add_test name)
         target_link_libraries(${name} PRIVATE velqa_engine_private)
     endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     if(T_LABEL STREQUAL "desktop")
-        # One X server, one pointer, one keyboard focus: desktop tests take turns.
-        set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK test_desktop)
+        # One X server, one pointer, one keyboard focus: a desktop test has a desktop to itself.
+        # ctest hands out the desktops tools/run_tests.sh started; the wrapper attaches the test.
+        add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tools/on_test_desktop.sh $<TARGET_FILE:${name}> --gtest_brief=1)
+        set_property(TEST ${name} PROPERTY RESOURCE_GROUPS desktops:1)
+    else()
+        add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     endif()
     if(T_XTEST)
         set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)

@@ -3,7 +3,9 @@
 # a tray host, a D-Bus session with the accessibility bus and a PulseAudio daemon with a null sink.
 #   tools/test_desktop.sh start   starts it, prints shell exports for it (eval them)
 #   tools/test_desktop.sh stop    stops exactly what start started
-# State lives in $VELQA_DESKTOP_DIR (default: build/test-desktop).
+# State lives in $VELQA_DESKTOP_DIR (default: build/test-desktop). The display number is the first free
+# one of $VELQA_DISPLAY_RANGE ("first last", default "71 140"), so that desktops started side by side
+# with ranges of their own never race for one number.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,7 +24,9 @@ wait_for() {  # wait_for <tries of 50 ms> <command...>
 }
 
 free_display() {
-    for n in $(seq 71 140); do
+    local range
+    read -r -a range <<< "${VELQA_DISPLAY_RANGE:-71 140}"
+    for n in $(seq "${range[0]}" "${range[1]}"); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { echo "$n"; return 0; }
     done
     return 1
