@@ -1,7 +1,7 @@
 # Debug information and optimisation where they are read.
 #   The program's code has line tables and function names (-g1), what its crash backtraces and
 #   a debugger's breakpoints and stepping read, written to a .dwo file beside each object (split
-#   DWARF): linking a few hundred test executables then neither copies nor compresses it, and gdb
+#   DWARF): linking the test executables then neither copies nor compresses it, and gdb
 #   reads the .dwo files from the build folder. Full debug information (variables, types) costs
 #   a sixth more compile time over the tree and a third more in each test executable; a build for
 #   a debugging session sets -DVELQA_PROGRAM_DEBUG_FLAGS=-g. The tests' own code (tests/) is

@@ -20,7 +20,7 @@ namespace {
 
 using test::wait_until;
 
-constexpr std::uint32_t kControlL = 0xffe3;
+constexpr std::uint32_t kControlLAnnotationEntry = 0xffe3;
 constexpr std::uint32_t kKey5 = 0x35;
 const char* const kLayerTitle = "velqa screen annotation";
 
@@ -86,9 +86,9 @@ TEST(AnnotationEntryProcess, TheHotkeySwitchesTheLayerOnAndOff)
         << day_log(sandbox.path()).toStdString();
 
     const auto press = [&] {
-        driver.key(kControlL, true);
+        driver.key(kControlLAnnotationEntry, true);
         driver.tap(kKey5);
-        driver.key(kControlL, false);
+        driver.key(kControlLAnnotationEntry, false);
         driver.sync();
     };
     xcb_connection_t* c = driver.connection();

@@ -27,7 +27,7 @@ namespace {
 
 using test::wait_until;
 
-constexpr std::uint32_t kControlL = 0xffe3;
+constexpr std::uint32_t kControlLClipboardEntry = 0xffe3;
 constexpr std::uint32_t kKey2 = 0x32;
 constexpr std::uint32_t kKeyA = 0x61;
 constexpr std::uint32_t kReturn = 0xff0d;
@@ -129,9 +129,9 @@ class ClipboardEntryProcess : public ::testing::Test {
 
     void press_hotkey()
     {
-        driver.key(kControlL, true);
+        driver.key(kControlLClipboardEntry, true);
         driver.tap(hotkey_digit);
-        driver.key(kControlL, false);
+        driver.key(kControlLClipboardEntry, false);
         driver.sync();
     }
 
@@ -346,9 +346,9 @@ TEST_F(ClipboardEntryProcess, TheTranslationHotkeyTakesTheSelectionWithoutACopy)
     ASSERT_TRUE(wait_until([&] { return active_window() == peer_window; }, kLimitMs));
     type(QStringLiteral("hello world"));
     ASSERT_TRUE(wait_until([&] { return peer.wait_for_line(QStringLiteral("text "), 0) == "hello world"; }, kLimitMs));
-    driver.key(kControlL, true);
+    driver.key(kControlLClipboardEntry, true);
     driver.tap(kKeyA);
-    driver.key(kControlL, false);
+    driver.key(kControlLClipboardEntry, false);
     driver.sync();
 
     // The selection is read where X keeps it: no copy keys, so the history records nothing.

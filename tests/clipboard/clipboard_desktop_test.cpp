@@ -10,7 +10,9 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -362,7 +364,8 @@ TEST_F(ClipboardDesktop, CopiesBecomeItemsAndComeBackByteForByte)
     const std::string recorded = item_with("\"content\":\"recorded\"");
     EXPECT_EQ(count(), before + 1);
     // The owner's process, found through its connection: this test program.
-    EXPECT_NE(recorded.find("\"source_app\":\"clipboard_desktop_test\""), std::string::npos) << recorded;
+    const std::string program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    EXPECT_NE(recorded.find("\"source_app\":\"" + program + "\""), std::string::npos) << recorded;
 }
 
 TEST_F(ClipboardDesktop, LargePicturesTravelInPieces)

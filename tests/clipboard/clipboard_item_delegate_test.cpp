@@ -20,12 +20,12 @@ using namespace velqa::clipboard;
 
 namespace {
 
-Theme theme_named(const char* id)
+Theme delegate_theme_named(const char* id)
 {
     return find_theme(QLatin1String(id)).value_or(Theme{});
 }
 
-ClipboardItem text_item(qint64 id, const QString& content, const QString& sub_kind = {})
+ClipboardItem delegate_text_item(qint64 id, const QString& content, const QString& sub_kind = {})
 {
     ClipboardItem item;
     item.id = id;
@@ -163,20 +163,20 @@ TEST(ItemRowAssets, ThumbnailsDecodeOnceAndBadOnesStayEmpty)
 
 TEST_F(DelegateTest, RowHeightsFollowLinesAndImageSize)
 {
-    ClipboardItemDelegate one(&list, theme_named("light"), 17, true, true, QStringLiteral("medium"), 1);
-    EXPECT_EQ(height_of(one, text_item(1, QStringLiteral("one line"))), 39);
+    ClipboardItemDelegate one(&list, delegate_theme_named("light"), 17, true, true, QStringLiteral("medium"), 1);
+    EXPECT_EQ(height_of(one, delegate_text_item(1, QStringLiteral("one line"))), 39);
     EXPECT_EQ(height_of(one, image_item(2, png_data_url(QSize(40, 30), Qt::blue))), 62);
     EXPECT_EQ(height_of(one, image_item(3, QString())), 39);
 
-    ClipboardItemDelegate three(&list, theme_named("light"), 17, true, true, QStringLiteral("large"), 3);
-    EXPECT_EQ(height_of(three, text_item(4, QStringLiteral("first\nsecond"))), 70);
-    EXPECT_EQ(height_of(three, text_item(5, QStringLiteral("1\n2\n3\n4\n5"))), 24 + 3 * 23);
+    ClipboardItemDelegate three(&list, delegate_theme_named("light"), 17, true, true, QStringLiteral("large"), 3);
+    EXPECT_EQ(height_of(three, delegate_text_item(4, QStringLiteral("first\nsecond"))), 70);
+    EXPECT_EQ(height_of(three, delegate_text_item(5, QStringLiteral("1\n2\n3\n4\n5"))), 24 + 3 * 23);
     EXPECT_EQ(height_of(three, image_item(6, png_data_url(QSize(40, 30), Qt::blue))), 24 + 3 * 23);
 
-    ClipboardItemDelegate small(&list, theme_named("light"), 9, true, true, QString(), 1);
-    ClipboardItemDelegate fifteen(&list, theme_named("light"), 15, true, true, QString(), 1);
-    EXPECT_EQ(height_of(small, text_item(7, QStringLiteral("x"))),
-              height_of(fifteen, text_item(7, QStringLiteral("x"))));
+    ClipboardItemDelegate small(&list, delegate_theme_named("light"), 9, true, true, QString(), 1);
+    ClipboardItemDelegate fifteen(&list, delegate_theme_named("light"), 15, true, true, QString(), 1);
+    EXPECT_EQ(height_of(small, delegate_text_item(7, QStringLiteral("x"))),
+              height_of(fifteen, delegate_text_item(7, QStringLiteral("x"))));
 
     // A row without an item record keeps one line's height; an empty rectangle gives width 300.
     list.clear();
@@ -187,8 +187,8 @@ TEST_F(DelegateTest, RowHeightsFollowLinesAndImageSize)
 
 TEST_F(DelegateTest, LabelsGiveWayToCirclesOnceAnItemIsMarked)
 {
-    ClipboardItemDelegate delegate(&list, theme_named("light"), 17, false, true, QString(), 1);
-    const ClipboardItem item = text_item(1, QStringLiteral("plain"));
+    ClipboardItemDelegate delegate(&list, delegate_theme_named("light"), 17, false, true, QString(), 1);
+    const ClipboardItem item = delegate_text_item(1, QStringLiteral("plain"));
     for (int row : {0, 8, 9, 34}) {
         const auto layout = delegate.compute_layout(item, row, 400, 39);
         EXPECT_EQ(layout.label_text, delegate.labels()[row]);
@@ -211,10 +211,10 @@ TEST_F(DelegateTest, LabelsGiveWayToCirclesOnceAnItemIsMarked)
 
 TEST_F(DelegateTest, IconColumnTimeAndPinShapeTheFirstLine)
 {
-    ClipboardItemDelegate delegate(&list, theme_named("light"), 17, true, false, QString(), 1);
-    ClipboardItem plain = text_item(1, QStringLiteral("plain"));
-    ClipboardItem link = text_item(2, QStringLiteral("https://example.org"), QStringLiteral("url"));
-    ClipboardItem colour = text_item(3, QStringLiteral("#FF0000"), QStringLiteral("color"));
+    ClipboardItemDelegate delegate(&list, delegate_theme_named("light"), 17, true, false, QString(), 1);
+    ClipboardItem plain = delegate_text_item(1, QStringLiteral("plain"));
+    ClipboardItem link = delegate_text_item(2, QStringLiteral("https://example.org"), QStringLiteral("url"));
+    ClipboardItem colour = delegate_text_item(3, QStringLiteral("#FF0000"), QStringLiteral("color"));
     colour.color = QColor(Qt::red);
     ClipboardItem other;
     set_stored_content_type(other, QStringLiteral("emoji"));
@@ -250,7 +250,7 @@ TEST_F(DelegateTest, IconColumnTimeAndPinShapeTheFirstLine)
 
 TEST_F(DelegateTest, TextLinesStopAtTheDisplayLinesWithAnEllipsis)
 {
-    ClipboardItemDelegate delegate(&list, theme_named("light"), 17, false, true, QString(), 3);
+    ClipboardItemDelegate delegate(&list, delegate_theme_named("light"), 17, false, true, QString(), 3);
     const struct {
         QString text;
         QStringList lines;
@@ -262,22 +262,22 @@ TEST_F(DelegateTest, TextLinesStopAtTheDisplayLinesWithAnEllipsis)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(delegate.text_lines(text_item(1, c.text), 300, 300), c.lines);
+        EXPECT_EQ(delegate.text_lines(delegate_text_item(1, c.text), 300, 300), c.lines);
     }
 
     // Cut at 4096 characters: an ellipsis even when the kept text ends on the last line.
     const QString cut = QStringLiteral("a\nb\n") + QString(5000, QLatin1Char('c'));
-    const QStringList wide = delegate.text_lines(text_item(2, cut), 100000, 100000);
+    const QStringList wide = delegate.text_lines(delegate_text_item(2, cut), 100000, 100000);
     ASSERT_EQ(wide.size(), 3);
     EXPECT_TRUE(wide[2].endsWith(QStringLiteral("…")));
     const QString short_kept = QString(5000, QLatin1Char('d'));
-    ClipboardItemDelegate five(&list, theme_named("light"), 17, false, true, QString(), 5);
-    const QStringList few = five.text_lines(text_item(3, short_kept), 1000000, 1000000);
+    ClipboardItemDelegate five(&list, delegate_theme_named("light"), 17, false, true, QString(), 5);
+    const QStringList few = five.text_lines(delegate_text_item(3, short_kept), 1000000, 1000000);
     EXPECT_FALSE(few.isEmpty());
     EXPECT_FALSE(few.last().endsWith(QStringLiteral("…")));
 
     // A long line wraps and the first line leaves room for the time.
-    const QStringList wrapped = delegate.text_lines(text_item(4, QString(200, QLatin1Char('w'))), 60, 200);
+    const QStringList wrapped = delegate.text_lines(delegate_text_item(4, QString(200, QLatin1Char('w'))), 60, 200);
     ASSERT_EQ(wrapped.size(), 3);
     EXPECT_LT(wrapped[0].size(), wrapped[1].size());
     EXPECT_TRUE(wrapped[2].endsWith(QStringLiteral("…")));
@@ -314,11 +314,11 @@ QImage paint_rows(ClipboardItemDelegate& delegate, QListWidget& list, int width,
 
 TEST_F(DelegateTest, CursorMarksAndSwatchArePainted)
 {
-    const Theme light = theme_named("light");
+    const Theme light = delegate_theme_named("light");
     ClipboardItemDelegate delegate(&list, light, 17, false, true, QString(), 1);
-    ClipboardItem colour = text_item(1, QStringLiteral("#00FF00"), QStringLiteral("color"));
+    ClipboardItem colour = delegate_text_item(1, QStringLiteral("#00FF00"), QStringLiteral("color"));
     colour.color = QColor(0, 255, 0);
-    fill({colour, text_item(2, QStringLiteral("second")), text_item(3, QStringLiteral("third"))});
+    fill({colour, delegate_text_item(2, QStringLiteral("second")), delegate_text_item(3, QStringLiteral("third"))});
     delegate.cursor_id = 2;
     QImage image = paint_rows(delegate, list, 300);
     // The swatch's middle is the item's colour; the cursor row carries the accent bar.
@@ -342,10 +342,10 @@ TEST_F(DelegateTest, GalleryOfRowsInEveryTheme)
     if (folder.isEmpty())
         GTEST_SKIP() << "set VELQA_PICTURE_DIR to write the picture";
     QDir().mkpath(QString::fromLocal8Bit(folder));
-    ClipboardItem pinned = text_item(2, QStringLiteral("Pinned note with a time"));
+    ClipboardItem pinned = delegate_text_item(2, QStringLiteral("Pinned note with a time"));
     pinned.is_pinned = true;
     pinned.created_at = QDateTime::currentDateTime();
-    ClipboardItem colour = text_item(3, QStringLiteral("#3A86FF"), QStringLiteral("color"));
+    ClipboardItem colour = delegate_text_item(3, QStringLiteral("#3A86FF"), QStringLiteral("color"));
     colour.color = QColor(0x3A, 0x86, 0xFF);
     ClipboardItem file;
     file.id = 4;
@@ -354,11 +354,11 @@ TEST_F(DelegateTest, GalleryOfRowsInEveryTheme)
     file.content = QStringLiteral(R"({"files":["/home/user/report.pdf"]})");
     file.created_at = QDateTime(QDate::currentDate().addDays(-3), QTime(8, 0));
     const QList<ClipboardItem> items = {
-        text_item(1, QStringLiteral("First line of a note\nsecond line\nthird line\nfourth line")),
+        delegate_text_item(1, QStringLiteral("First line of a note\nsecond line\nthird line\nfourth line")),
         pinned,
         colour,
         file,
-        text_item(5, QStringLiteral("https://example.org/page"), QStringLiteral("url")),
+        delegate_text_item(5, QStringLiteral("https://example.org/page"), QStringLiteral("url")),
         image_item(6, png_data_url(QSize(64, 40), QColor(0xE0, 0x70, 0x40))),
         image_item(7, QString()),
     };
@@ -398,10 +398,10 @@ TEST_F(DelegateTest, ARowCutToWhatItShowsLooksLikeTheWholeItem)
         lines += QStringLiteral("line %1 of a long log\n").arg(k);
     const QString long_line = QString(9000, QLatin1Char('w'));
     const QString wide = QString(5000, QLatin1Char('y')) + QStringLiteral("\nsecond");
-    ClipboardItem html = text_item(5, QStringLiteral("short text, long HTML"));
+    ClipboardItem html = delegate_text_item(5, QStringLiteral("short text, long HTML"));
     html.html_content = QStringLiteral("<p>") + QString(9000, QLatin1Char('h')) + QStringLiteral("</p>");
-    const QList<ClipboardItem> items = {text_item(1, faces), text_item(2, lines), text_item(3, long_line),
-                                        text_item(4, wide), html};
+    const QList<ClipboardItem> items = {delegate_text_item(1, faces), delegate_text_item(2, lines),
+                                        delegate_text_item(3, long_line), delegate_text_item(4, wide), html};
     for (const ClipboardItem& whole : items) {
         SCOPED_TRACE(whole.id);
         const ClipboardItem row = shown_row(whole);
@@ -409,13 +409,14 @@ TEST_F(DelegateTest, ARowCutToWhatItShowsLooksLikeTheWholeItem)
         EXPECT_LE(row.content.size(), 2 * kRowTextLength);
         EXPECT_EQ(item_display_title(row), item_display_title(whole));
         for (const int display_lines : {1, 3, 5}) {
-            ClipboardItemDelegate delegate(&list, theme_named("light"), 15, true, true, QString(), display_lines);
+            ClipboardItemDelegate delegate(&list, delegate_theme_named("light"), 15, true, true, QString(),
+                                           display_lines);
             for (const int width : {80, 300, 100000})
                 EXPECT_EQ(delegate.text_lines(row, width, width), delegate.text_lines(whole, width, width))
                     << display_lines << " lines, " << width << " px";
         }
     }
-    ClipboardItemDelegate delegate(&list, theme_named("dark"), 15, true, true, QString(), 3);
+    ClipboardItemDelegate delegate(&list, delegate_theme_named("dark"), 15, true, true, QString(), 3);
     fill(items);
     const QImage wholes = paint_rows(delegate, list, 360);
     QList<ClipboardItem> rows;

@@ -16,7 +16,7 @@ using namespace velqa::clipboard;
 
 namespace {
 
-Theme theme_named(const char* id)
+Theme style_sheets_theme_named(const char* id)
 {
     auto theme = find_theme(QLatin1String(id));
     EXPECT_TRUE(theme.has_value()) << id;
@@ -88,7 +88,7 @@ TEST(ClipboardStyleSheets, TransparencyOptionsGiveTheirAlphaTexts)
         {0, "1", 255},    {20, "0.8", 204},      {30, "0.701961", 179},
         {40, "0.6", 153}, {50, "0.501961", 128}, {60, "0.4", 102},
     };
-    const Theme light = theme_named("light");
+    const Theme light = style_sheets_theme_named("light");
     for (const auto& c : cases) {
         EXPECT_EQ(window_alpha_text(c.transparency), QLatin1String(c.alpha)) << c.transparency;
         EXPECT_EQ(translucent_background(light, c.transparency).alpha(), c.alpha_255) << c.transparency;
@@ -97,12 +97,12 @@ TEST(ClipboardStyleSheets, TransparencyOptionsGiveTheirAlphaTexts)
 
 TEST(ClipboardStyleSheets, FrameAndListCarryTheThemeBackgroundAtTheWindowAlpha)
 {
-    const Theme light = theme_named("light");
+    const Theme light = style_sheets_theme_named("light");
     const QString frame = main_container_style(light, 20);
     EXPECT_TRUE(frame.startsWith("QFrame#mainContainer {\n    background: rgba(255, 255, 255, 0.8);\n"))
         << frame.toStdString();
     EXPECT_TRUE(main_container_style(light, 50).contains("rgba(255, 255, 255, 0.501961);"));
-    const Theme dark = theme_named("dark");
+    const Theme dark = style_sheets_theme_named("dark");
     const QString list = history_list_style(dark, 30);
     EXPECT_TRUE(list.contains("background: rgba(" + rgb_triplet(dark.colors.background) + ", 0.701961);"));
     EXPECT_TRUE(list.contains(scroll_bar_style(dark))) << "the list sheet ends with the scroll-bar sheet";
@@ -117,26 +117,26 @@ TEST(ClipboardStyleSheets, LengthsFollowTheInterfaceScale)
         ScaleGuard scale(150);
         EXPECT_EQ(px(13), "20px") << "19.5 rounds half to even";
         EXPECT_EQ(px(6), "9px");
-        EXPECT_TRUE(menu_style(theme_named("light")).contains("padding: 12px 30px;"));
-        EXPECT_TRUE(date_edit_style(theme_named("light"), {}).contains("width: 14px;\n    height: 9px;"));
+        EXPECT_TRUE(menu_style(style_sheets_theme_named("light")).contains("padding: 12px 30px;"));
+        EXPECT_TRUE(date_edit_style(style_sheets_theme_named("light"), {}).contains("width: 14px;\n    height: 9px;"));
     }
     EXPECT_EQ(px(10), "10px");
 }
 
 TEST(ClipboardStyleSheets, DarkPillUsesItsOwnMutedAccent)
 {
-    const QString dark = pill_button_style(theme_named("dark"));
+    const QString dark = pill_button_style(style_sheets_theme_named("dark"));
     EXPECT_TRUE(dark.contains("background: #4E6578;"));
     EXPECT_TRUE(dark.contains("border: 1px solid #4E6578;"));
     EXPECT_TRUE(dark.contains("background: #5C7488;"));
-    EXPECT_FALSE(dark.contains(theme_named("dark").colors.accent));
-    const Theme blue = theme_named("blue");
+    EXPECT_FALSE(dark.contains(style_sheets_theme_named("dark").colors.accent));
+    const Theme blue = style_sheets_theme_named("blue");
     EXPECT_TRUE(pill_button_style(blue).contains("background: " + blue.colors.accent + ";"));
 }
 
 TEST(ClipboardStyleSheets, SearchBoxTintsOnlyWhileItHoldsText)
 {
-    const Theme light = theme_named("light");
+    const Theme light = style_sheets_theme_named("light");
     EXPECT_TRUE(search_box_style(light, true).contains("background: " + light.colors.hover + ";"));
     EXPECT_TRUE(search_box_style(light, false).contains("background: rgba(51, 51, 51, 0.07);"));
 }
@@ -144,7 +144,7 @@ TEST(ClipboardStyleSheets, SearchBoxTintsOnlyWhileItHoldsText)
 // A value is filled once: a chevron path holding "%1" is not filled again with a theme colour.
 TEST(ClipboardStyleSheets, ChevronPathIsWrittenAsGiven)
 {
-    const Theme light = theme_named("light");
+    const Theme light = style_sheets_theme_named("light");
     EXPECT_TRUE(date_edit_style(light, "/tmp/a%1b/chevron.svg").contains("    image: url(/tmp/a%1b/chevron.svg);\n"));
     EXPECT_TRUE(date_edit_style(light, {}).contains("    image: none;\n"));
 }

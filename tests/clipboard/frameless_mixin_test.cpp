@@ -12,9 +12,9 @@ using namespace velqa::clipboard;
 
 namespace {
 
-class FramelessWindow : public QWidget, public FramelessMixin {
+class MixinFramelessWindow : public QWidget, public FramelessMixin {
   public:
-    FramelessWindow()
+    MixinFramelessWindow()
     {
         setWindowFlags(Qt::FramelessWindowHint);
         setMinimumSize(200, 150);
@@ -37,7 +37,7 @@ class FramelessWindow : public QWidget, public FramelessMixin {
 };
 
 // Sends a mouse event at a point given in window coordinates, as Qt delivers it to target.
-bool send(FramelessWindow& window, QWidget* target, QEvent::Type type, QPoint window_pos,
+bool send(MixinFramelessWindow& window, QWidget* target, QEvent::Type type, QPoint window_pos,
           Qt::MouseButton button = Qt::LeftButton)
 {
     const QPoint global = window.mapToGlobal(window_pos);
@@ -53,7 +53,7 @@ bool send(FramelessWindow& window, QWidget* target, QEvent::Type type, QPoint wi
 
 TEST(FramelessMixin, EdgesWithinTheMargin)
 {
-    FramelessWindow window; // 400 × 300
+    MixinFramelessWindow window; // 400 × 300
     const struct {
         QPoint pos;
         const char* edge;
@@ -69,7 +69,7 @@ TEST(FramelessMixin, EdgesWithinTheMargin)
 
 TEST(FramelessMixin, HoverShowsTheEdgeCursor)
 {
-    FramelessWindow window;
+    MixinFramelessWindow window;
     const struct {
         QPoint pos;
         Qt::CursorShape shape;
@@ -102,7 +102,7 @@ TEST(FramelessMixin, ResizeFromEdgesStopsAtTheMinimum)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FramelessWindow window;
+        MixinFramelessWindow window;
         ASSERT_TRUE(send(window, &window, QEvent::MouseButtonPress, c.press));
         EXPECT_FALSE(window.resize_edge().isEmpty());
         // Positions of the move are relative to the window as it was at the press.
@@ -118,7 +118,7 @@ TEST(FramelessMixin, ResizeFromEdgesStopsAtTheMinimum)
 
 TEST(FramelessMixin, DragsOnlyWhereTheWindowAllows)
 {
-    FramelessWindow window;
+    MixinFramelessWindow window;
     EXPECT_FALSE(send(window, window.header, QEvent::MouseButtonPress, {100, 20}))
         << "by default no drag: the press goes on to the widget";
     EXPECT_FALSE(window.is_dragging());
@@ -145,7 +145,7 @@ TEST(FramelessMixin, DragsOnlyWhereTheWindowAllows)
 // A press in the margin belongs to the resize, so a button lying there never sees it.
 TEST(FramelessMixin, PressOnAnEdgeNeverReachesTheWidgetThere)
 {
-    FramelessWindow window;
+    MixinFramelessWindow window;
     int clicks = 0;
     QObject::connect(window.button, &QPushButton::clicked, [&] { ++clicks; });
     const QPoint at(3, 110);

@@ -868,7 +868,7 @@ void answer_file_dialog(const QString& path)
     timer->start(10);
 }
 
-QImage filled(QSize size, QColor colour, QImage::Format format = QImage::Format_RGB32)
+QImage manage_dialog_filled(QSize size, QColor colour, QImage::Format format = QImage::Format_RGB32)
 {
     QImage image(size, format);
     image.fill(colour);
@@ -918,7 +918,7 @@ TEST(ImageFormParts, DraggedDataGivesItsImageDataFirstThenTheFirstLocalImageFile
 {
     QTemporaryDir dir;
     const QString shot = dir.filePath("shot.PNG");
-    ASSERT_TRUE(filled(QSize(7, 5), Qt::red).save(shot, "PNG"));
+    ASSERT_TRUE(manage_dialog_filled(QSize(7, 5), Qt::red).save(shot, "PNG"));
     const QString fake = dir.filePath("fake.png");
     {
         QFile file(fake);
@@ -926,7 +926,7 @@ TEST(ImageFormParts, DraggedDataGivesItsImageDataFirstThenTheFirstLocalImageFile
         file.write("not an image");
     }
     const QString plain = dir.filePath("picture");
-    ASSERT_TRUE(filled(QSize(9, 9), Qt::blue).save(plain, "PNG"));
+    ASSERT_TRUE(manage_dialog_filled(QSize(9, 9), Qt::blue).save(plain, "PNG"));
     struct Case {
         const char* name;
         std::optional<QImage> image_data;
@@ -934,7 +934,10 @@ TEST(ImageFormParts, DraggedDataGivesItsImageDataFirstThenTheFirstLocalImageFile
         QSize expected; // 0 × 0: no image
     };
     const Case cases[] = {
-        {"image data wins over a url", filled(QSize(3, 2), Qt::green), {QUrl::fromLocalFile(shot)}, QSize(3, 2)},
+        {"image data wins over a url",
+         manage_dialog_filled(QSize(3, 2), Qt::green),
+         {QUrl::fromLocalFile(shot)},
+         QSize(3, 2)},
         {"a suffix in capitals", std::nullopt, {QUrl::fromLocalFile(shot)}, QSize(7, 5)},
         {"an image suffix that is no image moves on",
          std::nullopt,
@@ -983,7 +986,7 @@ TEST(ImageFormParts, APreviewNeverEnlargesAndKeepsTheAspectWithinItsCap)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImagePreview preview(filled(c.image, Qt::red), nullptr, c.max_height);
+        ImagePreview preview(manage_dialog_filled(c.image, Qt::red), nullptr, c.max_height);
         preview.resize(420, preview.height_for_width(420));
         EXPECT_EQ(preview.height_for_width(420), 2 * pad + c.target.height());
         EXPECT_LE(preview.height_for_width(420), 2 * pad + velqa::dialog_px(c.max_height));
@@ -995,7 +998,7 @@ TEST(ImageFormParts, APreviewNeverEnlargesAndKeepsTheAspectWithinItsCap)
 
 TEST(ImageFormParts, APreviewScalesItsPictureAgainOnlyWhenItsTargetChanges)
 {
-    ImagePreview preview(filled(QSize(800, 400), Qt::red), nullptr, 340);
+    ImagePreview preview(manage_dialog_filled(QSize(800, 400), Qt::red), nullptr, 340);
     preview.resize(420, preview.height_for_width(420));
     EXPECT_FALSE(preview.cache_valid) << "nothing is scaled before the first paint";
     preview.grab();
@@ -1013,7 +1016,7 @@ TEST(ImageFormParts, APreviewScalesItsPictureAgainOnlyWhenItsTargetChanges)
 
 TEST(ImageFormParts, OnlyALeftDoubleClickOnAPreviewAsksForItsPin)
 {
-    ImagePreview preview(filled(QSize(40, 20), Qt::red), nullptr, 340);
+    ImagePreview preview(manage_dialog_filled(QSize(40, 20), Qt::red), nullptr, 340);
     preview.resize(420, preview.height_for_width(420));
     QSignalSpy asked(&preview, &ImagePreview::double_clicked);
     QTest::mouseDClick(&preview, Qt::RightButton);
@@ -1036,7 +1039,7 @@ TEST(ImageFormParts, ATransparentImageShowsTheCheckerboardOfTheTheme)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         theme->set_mode(c.mode, false);
-        ImagePreview clear(filled(QSize(64, 64), Qt::transparent, QImage::Format_ARGB32), nullptr, 340);
+        ImagePreview clear(manage_dialog_filled(QSize(64, 64), Qt::transparent, QImage::Format_ARGB32), nullptr, 340);
         clear.resize(420, clear.height_for_width(420));
         const QImage picture = clear.grab().toImage();
         const QPoint corner = clear.target_rect().topLeft();
@@ -1044,7 +1047,7 @@ TEST(ImageFormParts, ATransparentImageShowsTheCheckerboardOfTheTheme)
         EXPECT_EQ(QColor(picture.pixel(corner + QPoint(side + 1, 1))), c.second);
         EXPECT_EQ(QColor(picture.pixel(corner + QPoint(side + 1, side + 1))), c.first);
 
-        ImagePreview opaque(filled(QSize(64, 64), QColor(200, 10, 10)), nullptr, 340);
+        ImagePreview opaque(manage_dialog_filled(QSize(64, 64), QColor(200, 10, 10)), nullptr, 340);
         opaque.resize(420, opaque.height_for_width(420));
         const QImage solid = opaque.grab().toImage();
         EXPECT_EQ(QColor(solid.pixel(opaque.target_rect().topLeft() + QPoint(side + 1, 1))), QColor(200, 10, 10));
@@ -1076,10 +1079,10 @@ TEST_F(ManageDialogTest, WithoutClipboardHistoryTheImageFormSaysSoAndNothingIsRe
     EXPECT_EQ(answer->seen.title + " / " + answer->seen.text, "Hint / There is no image on the clipboard");
     EXPECT_FALSE(dialog->chosen_image());
     // Another program's image, and one this program copied, which comes back as encoded data only.
-    QGuiApplication::clipboard()->setImage(filled(QSize(5, 4), Qt::green));
+    QGuiApplication::clipboard()->setImage(manage_dialog_filled(QSize(5, 4), Qt::green));
     dialog->paste_image_from_clipboard();
     EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(5, 4));
-    velqa::copy_image_to_clipboard(filled(QSize(6, 4), Qt::green));
+    velqa::copy_image_to_clipboard(manage_dialog_filled(QSize(6, 4), Qt::green));
     dialog->paste_image_from_clipboard();
     EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(6, 4));
 
@@ -1096,7 +1099,7 @@ TEST_F(ManageDialogTest, WithoutClipboardHistoryTheImageFormSaysSoAndNothingIsRe
     EXPECT_EQ(answer->seen.title + " / " + answer->seen.text, "Hint / This file could not be opened as an image");
     EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(6, 4)) << "a refused file keeps the image";
     const QString real = dir.filePath("real.bmp");
-    ASSERT_TRUE(filled(QSize(11, 3), Qt::blue).save(real, "BMP"));
+    ASSERT_TRUE(manage_dialog_filled(QSize(11, 3), Qt::blue).save(real, "BMP"));
     answer_file_dialog(real);
     dialog->choose_image_file();
     EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(11, 3));
@@ -1138,7 +1141,7 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
     // Drops: what is refused changes nothing, a second image replaces the first.
     QTemporaryDir dir;
     const QString text_file = dir.filePath("notes.txt");
-    ASSERT_TRUE(filled(QSize(2, 2), Qt::red).save(text_file, "PNG"));
+    ASSERT_TRUE(manage_dialog_filled(QSize(2, 2), Qt::red).save(text_file, "PNG"));
     QMimeData refused;
     refused.setUrls({QUrl::fromLocalFile(text_file)});
     const ImageDrop no = drag_image_over(zone, &refused);
@@ -1148,7 +1151,7 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
     QPointer<ImagePreview> first;
     for (const QSize size : {QSize(20, 10), QSize(31, 17)}) {
         QMimeData data;
-        data.setImageData(filled(size, Qt::darkCyan));
+        data.setImageData(manage_dialog_filled(size, Qt::darkCyan));
         const ImageDrop yes = drag_image_over(zone, &data);
         EXPECT_TRUE(yes.entered && yes.active && yes.dropped);
         EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), size);
@@ -1210,7 +1213,7 @@ TEST_F(ManageDialogTest, AnImageAlreadyInAnotherGroupMovesOnlyWhenTheUserSaysSo)
     velqa::test::RecordedImages history(manager());
     const qint64 home = group("Home");
     const qint64 work = group("Work");
-    const QImage image = filled(QSize(23, 19), Qt::magenta);
+    const QImage image = manage_dialog_filled(QSize(23, 19), Qt::magenta);
     const qint64 id = history.record(image);
     ASSERT_NE(id, 0);
     ASSERT_TRUE(manager().move_item_to_group(id, home));
@@ -1273,7 +1276,7 @@ TEST(DeleteGroupQuestion, TranslatesEachSentenceOnItsOwn)
 
 namespace {
 
-// The content list is filled with ids and each row reads its record when asked for: every row
+// The content list is manage_dialog_filled with ids and each row reads its record when asked for: every row
 // still shows its own title, far down the list too; the search finds a word past the part of a
 // long text a row holds; a row's kind still decides where it may be moved; and a row whose item
 // went away meanwhile shows nothing instead of another's.
@@ -1311,7 +1314,7 @@ TEST_F(ManageDialogTest, RowsReadAsTheyAreShownStillShowSearchAndMoveAsTheirItem
     EXPECT_TRUE(dialog->can_move_item_to_group(link, launch));
     EXPECT_FALSE(dialog->can_move_item_to_group(ids.front(), launch));
 
-    // Gone from the store after the list was filled, before its row was first read.
+    // Gone from the store after the list was manage_dialog_filled, before its row was first read.
     dialog->refresh_contents();
     const qint64 gone = list->id_at_row(650).value_or(-1);
     ASSERT_TRUE(manager().delete_item(gone));

@@ -77,7 +77,7 @@ class PreviewTest : public ::testing::Test {
     FakeImageSource source;
 };
 
-QImage filled(QSize size, QColor color)
+QImage preview_popup_filled(QSize size, QColor color)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(color);
@@ -127,9 +127,9 @@ TEST_F(PreviewTest, ImageWaitsForItsRequestAndIgnoresStaleOnes)
     EXPECT_EQ(source.requests[0].image_id, "img3");
     EXPECT_EQ(source.requests[0].bounds, QSize(400, 300));
     EXPECT_FALSE(popup->isVisible()) << "the delay passed but the image has not come";
-    source.deliver(source.last_id + 7, filled({10, 10}, Qt::red));
+    source.deliver(source.last_id + 7, preview_popup_filled({10, 10}, Qt::red));
     EXPECT_FALSE(popup->isVisible()) << "a stale result is ignored";
-    source.deliver(source.last_id, filled({64, 40}, Qt::blue));
+    source.deliver(source.last_id, preview_popup_filled({64, 40}, Qt::blue));
     ASSERT_TRUE(popup->isVisible());
     EXPECT_TRUE(image_label()->isVisibleTo(popup));
     EXPECT_EQ(image_label()->size(), QSize(64, 40));
@@ -242,7 +242,8 @@ TEST_F(PreviewTest, Gallery)
             popup->hide_preview();
             ask(item, 0);
             if (item.content_type == ContentKind::Image || item.content_type == ContentKind::File) {
-                QImage picture = filled(QSize(velqa::ui_px(160), velqa::ui_px(100)), QColor(0xE0, 0x70, 0x40));
+                QImage picture =
+                    preview_popup_filled(QSize(velqa::ui_px(160), velqa::ui_px(100)), QColor(0xE0, 0x70, 0x40));
                 source.deliver(source.last_id, item.content_type == ContentKind::Image ? picture : QImage());
             }
             ASSERT_TRUE(opens()) << name;

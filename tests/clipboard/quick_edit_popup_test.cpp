@@ -27,7 +27,7 @@ using velqa::test::wait_until;
 
 namespace {
 
-ClipboardItem text_item(qint64 id, const QString& text)
+ClipboardItem quick_edit_text_item(qint64 id, const QString& text)
 {
     ClipboardItem item;
     item.id = id;
@@ -121,7 +121,7 @@ TEST_F(QuickEditTest, EachEndingReportsItsResultOnceAndHides)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         results_.clear();
-        open(text_item(7, QStringLiteral("note")));
+        open(quick_edit_text_item(7, QStringLiteral("note")));
         ASSERT_TRUE(popup_->isVisible());
         QTest::keyClicks(editor(), QStringLiteral(" edited"));
         c.end(*this);
@@ -138,7 +138,7 @@ TEST_F(QuickEditTest, EachEndingReportsItsResultOnceAndHides)
 TEST_F(QuickEditTest, ShortcutsAreTheBindingsReadAtOpen)
 {
     bindings_[velqa::INAPP_CLIPBOARD_EDIT_SAVE] = QStringLiteral("ctrl+s");
-    open(text_item(3, QStringLiteral("a")));
+    open(quick_edit_text_item(3, QStringLiteral("a")));
     QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(results_.isEmpty()) << "the old binding reaches the editor";
     EXPECT_TRUE(popup_->is_editing());
@@ -154,9 +154,9 @@ TEST_F(QuickEditTest, ShortcutsAreTheBindingsReadAtOpen)
 // the window can keep what was typed into it.
 TEST_F(QuickEditTest, SecondOpenEndsTheFirstEditAsDismissed)
 {
-    open(text_item(1, QStringLiteral("first")));
+    open(quick_edit_text_item(1, QStringLiteral("first")));
     QTest::keyClicks(editor(), QStringLiteral(" typed"));
-    open(text_item(2, QStringLiteral("second")));
+    open(quick_edit_text_item(2, QStringLiteral("second")));
     ASSERT_EQ(results_.size(), 1);
     expect_result(results_[0], 1, {QStringLiteral("first typed"), false, true, true});
     EXPECT_TRUE(popup_->is_editing());
@@ -168,7 +168,7 @@ TEST_F(QuickEditTest, SecondOpenEndsTheFirstEditAsDismissed)
 
 TEST_F(QuickEditTest, HintSizeAndPlaceBesideTheWindow)
 {
-    ClipboardItem rich = text_item(4, QStringLiteral("bold"));
+    ClipboardItem rich = quick_edit_text_item(4, QStringLiteral("bold"));
     rich.html_content = QStringLiteral("<b>bold</b>");
     open(rich);
     auto* hint = popup_->findChild<QLabel*>();
@@ -178,11 +178,11 @@ TEST_F(QuickEditTest, HintSizeAndPlaceBesideTheWindow)
     EXPECT_LE(popup_->geometry().right(), window_.frameGeometry().left()) << "opens left of the window";
     EXPECT_EQ(editor()->textCursor().position(), 4) << "the cursor waits at the end";
     popup_->commit();
-    open(text_item(5, QStringLiteral("plain")));
+    open(quick_edit_text_item(5, QStringLiteral("plain")));
     EXPECT_TRUE(hint->isHidden());
     popup_->commit();
     velqa::UIScaleManager::instance()->set_percent(150);
-    open(text_item(5, QStringLiteral("plain")));
+    open(quick_edit_text_item(5, QStringLiteral("plain")));
     EXPECT_EQ(popup_->size(), QSize(630, 360));
     velqa::UIScaleManager::instance()->set_percent(100);
 }
@@ -192,7 +192,7 @@ TEST_F(QuickEditTest, HintSizeAndPlaceBesideTheWindow)
 TEST_F(QuickEditTest, FocusLossEndsTheEditUnlessAPopupTookIt)
 {
     window_.show();
-    open(text_item(9, QStringLiteral("kept")));
+    open(quick_edit_text_item(9, QStringLiteral("kept")));
     ASSERT_TRUE(wait_until([&] { return editor()->hasFocus(); })) << "the popup never got the focus";
     QFocusEvent popup_focus(QEvent::FocusOut, Qt::PopupFocusReason);
     QApplication::sendEvent(editor(), &popup_focus);
@@ -218,7 +218,8 @@ TEST_F(QuickEditTest, GalleryInLightAndDark)
     if (folder.isEmpty())
         GTEST_SKIP() << "set VELQA_PICTURE_DIR to write the picture";
     QDir().mkpath(QString::fromLocal8Bit(folder));
-    ClipboardItem rich = text_item(4, QStringLiteral("Meeting notes\n- agenda: budget review\n- owner: Lin"));
+    ClipboardItem rich =
+        quick_edit_text_item(4, QStringLiteral("Meeting notes\n- agenda: budget review\n- owner: Lin"));
     rich.html_content = QStringLiteral("<p>Meeting notes</p>");
     for (const char* language : {"en", "zh"}) {
         ASSERT_TRUE(velqa::set_language(QLatin1String(language)));

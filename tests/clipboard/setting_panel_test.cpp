@@ -48,7 +48,7 @@ SettingPanelOptions base_options()
     return o;
 }
 
-Theme theme_named(const char* id)
+Theme setting_panel_theme_named(const char* id)
 {
     return find_theme(QLatin1String(id)).value_or(Theme{});
 }
@@ -111,7 +111,7 @@ TEST(SettingPanel, FontStepperSkipsToTheNextOptionEitherWay)
         o.font_size = c.start;
         int reported = 0;
         o.on_font_size_changed = [&](int size) { reported = size; };
-        SettingPanel panel(nullptr, o, theme_named("light"));
+        SettingPanel panel(nullptr, o, setting_panel_theme_named("light"));
         QPushButton* smaller = button_with_tip(&panel, "Smaller Text");
         QPushButton* larger = button_with_tip(&panel, "Larger Text");
         ASSERT_TRUE(smaller && larger);
@@ -135,7 +135,7 @@ TEST(SettingPanel, SliderStartsOnTheNearestOptionAndReportsItsValue)
         o.transparency = c.transparency;
         QList<int> reported;
         o.on_transparency_changed = [&](int v) { reported << v; };
-        SettingPanel panel(nullptr, o, theme_named("light"));
+        SettingPanel panel(nullptr, o, setting_panel_theme_named("light"));
         auto* slider = panel.findChild<QSlider*>();
         EXPECT_EQ(slider->value(), c.index) << c.transparency;
         EXPECT_EQ(slider->maximum(), 4);
@@ -146,7 +146,7 @@ TEST(SettingPanel, SliderStartsOnTheNearestOptionAndReportsItsValue)
     }
     SettingPanelOptions one = base_options();
     one.transparency_options = ints({40});
-    SettingPanel panel(nullptr, one, theme_named("light"));
+    SettingPanel panel(nullptr, one, setting_panel_theme_named("light"));
     EXPECT_EQ(panel.findChild<QSlider*>()->maximum(), 0);
 }
 
@@ -155,7 +155,7 @@ TEST(SettingPanel, TransparencyRowOnlyWithTranslucentWindows)
 {
     SettingPanelOptions o = base_options();
     o.show_transparency = false;
-    SettingPanel panel(nullptr, o, theme_named("light"));
+    SettingPanel panel(nullptr, o, setting_panel_theme_named("light"));
     EXPECT_FALSE(panel.findChild<QSlider*>());
     QStringList label_texts;
     for (auto* label : panel.findChildren<QLabel*>())
@@ -181,7 +181,7 @@ TEST(SettingPanel, SegmentsStartClampedAndReportTheirValue)
         QString image;
         o.on_display_lines_changed = [&](int v) { lines = v; };
         o.on_image_size_changed = [&](const QString& v) { image = v; };
-        SettingPanel panel(nullptr, o, theme_named("light"));
+        SettingPanel panel(nullptr, o, setting_panel_theme_named("light"));
         const auto line_buttons = segments(&panel, 1);
         const auto image_buttons = segments(&panel, 2);
         ASSERT_EQ(line_buttons.size(), 5);
@@ -205,7 +205,7 @@ TEST(SettingPanel, SwitchesChipsAndTextsReport)
     o.on_close_after_paste_toggled = [&](bool v) { close_states << v; };
     o.on_paste_with_format_toggled = [&](bool v) { format_states << v; };
     o.on_theme_selected = [&](const QString& id) { chosen = id; };
-    SettingPanel panel(nullptr, o, theme_named("light"));
+    SettingPanel panel(nullptr, o, setting_panel_theme_named("light"));
     const auto switches = panel.findChildren<PanelSwitch*>();
     ASSERT_EQ(switches.size(), 2);
     EXPECT_TRUE(switches[0]->isChecked());
@@ -221,7 +221,8 @@ TEST(SettingPanel, SwitchesChipsAndTextsReport)
     EXPECT_TRUE(chips[0]->isChecked());
     chips[1]->click();
     EXPECT_EQ(chosen, "dark");
-    EXPECT_TRUE(panel.styleSheet().contains(QColor(theme_named("dark").colors.background).name(QColor::HexArgb)))
+    EXPECT_TRUE(
+        panel.styleSheet().contains(QColor(setting_panel_theme_named("dark").colors.background).name(QColor::HexArgb)))
         << "the panel takes the chosen theme at once";
     EXPECT_FALSE(chips[0]->isChecked());
 
@@ -233,7 +234,7 @@ TEST(SettingPanel, SwitchesChipsAndTextsReport)
 
     SettingPanelOptions marked = base_options();
     marked.translate = [](const char* s) { return QStringLiteral("<%1>").arg(QLatin1String(s)); };
-    SettingPanel translated(nullptr, marked, theme_named("light"));
+    SettingPanel translated(nullptr, marked, setting_panel_theme_named("light"));
     EXPECT_TRUE(action(&translated, "<Clear History>"));
     EXPECT_EQ(segments(&translated, 2).value(0)->text(), "<Small>");
     EXPECT_EQ(segments(&translated, 1).value(0)->text(), "1") << "line counts are not translated";
@@ -249,7 +250,7 @@ TEST(SettingPanel, ActionRowClosesThePanelBeforeItsCallback)
         closed_before_callback = closed;
         ++runs;
     };
-    QPointer<SettingPanel> panel = new SettingPanel(nullptr, o, theme_named("light"));
+    QPointer<SettingPanel> panel = new SettingPanel(nullptr, o, setting_panel_theme_named("light"));
     QObject::connect(panel, &SettingPanel::closed, [&] { closed = true; });
     panel->show_at(QRect(600, 600, 30, 30));
     ASSERT_TRUE(wait_until([&] { return panel->isVisible(); }));
@@ -279,11 +280,11 @@ TEST(SettingPanel, OpensAboveTheButtonElseBelowAndStaysInside)
 
 TEST(SettingPanelLook, PaletteAndSheetPerTheme)
 {
-    const PanelPalette light = panel_palette(theme_named("light"));
-    EXPECT_EQ(light.picked, QColor(theme_named("light").colors.text_accent));
-    EXPECT_EQ(light.well, QColor(theme_named("light").colors.background_tertiary));
+    const PanelPalette light = panel_palette(setting_panel_theme_named("light"));
+    EXPECT_EQ(light.picked, QColor(setting_panel_theme_named("light").colors.text_accent));
+    EXPECT_EQ(light.well, QColor(setting_panel_theme_named("light").colors.background_tertiary));
     EXPECT_EQ(light.knob_fill, QColor(Qt::white));
-    const Theme dark_theme = theme_named("dark");
+    const Theme dark_theme = setting_panel_theme_named("dark");
     const PanelPalette dark = panel_palette(dark_theme);
     EXPECT_EQ(dark.picked, QColor(Qt::white));
     EXPECT_EQ(dark.raised, QColor(dark_theme.colors.hover));
@@ -313,7 +314,7 @@ TEST(SettingPanelLook, PaletteAndSheetPerTheme)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 
     velqa::UIScaleManager::instance()->set_percent(150);
-    const QString scaled = panel_style_sheet(theme_named("light"));
+    const QString scaled = panel_style_sheet(setting_panel_theme_named("light"));
     velqa::UIScaleManager::instance()->set_percent(100);
     EXPECT_TRUE(scaled.contains("width: 24px; height: 24px; margin: -9px 0; border-radius: 12px;"))
         << "knob 16 and groove 4 at 150 %";
@@ -323,7 +324,7 @@ TEST(SettingPanelLook, PaletteAndSheetPerTheme)
 // The ring: solid on the checked chip, faint on a chip only under the mouse, none otherwise.
 TEST(SettingPanelLook, ChipRingShowsCheckAndHover)
 {
-    const Theme light = theme_named("light");
+    const Theme light = setting_panel_theme_named("light");
     const auto ring_pixel = [&](bool checked, bool under_mouse) {
         ThemeChip chip(QStringLiteral("dark"), QColor("#1D1F20"), QColor("#FFFFFF"));
         chip.setCheckable(true);

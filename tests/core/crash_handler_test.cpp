@@ -6,6 +6,7 @@
 #include "tests/engines/common/engine_fault_probe.h"
 #include "tests/support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,7 @@
 namespace velqa {
 namespace {
 
-QString read_text(const QString& path)
+QString crash_handler_read_text(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -30,11 +31,11 @@ QString read_text(const QString& path)
 
 QString crash_log()
 {
-    return read_text(QDir(default_log_dir()).filePath(CRASH_LOG_FILE_NAME));
+    return crash_handler_read_text(QDir(default_log_dir()).filePath(CRASH_LOG_FILE_NAME));
 }
 QString fault_log()
 {
-    return read_text(QDir(default_log_dir()).filePath(FAULT_LOG_FILE_NAME));
+    return crash_handler_read_text(QDir(default_log_dir()).filePath(FAULT_LOG_FILE_NAME));
 }
 
 int count_of(const QString& text, const QRegularExpression& pattern)
@@ -47,6 +48,12 @@ int count_of(const QString& text, const QRegularExpression& pattern)
 
 const QRegularExpression kFrameLine(QStringLiteral("^  0x[0-9a-f]+.*$"), QRegularExpression::MultilineOption);
 const QString kSeparator(60, QLatin1Char('='));
+
+// A native stack names each frame after its module: "<file name of the program>+0x<offset>".
+QString own_module_frame()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral("+0x");
+}
 
 // The child of a death test: no core file, then the handlers as the application installs them.
 void install_in_child()
@@ -103,7 +110,7 @@ TEST_F(CrashHandlerDeathTest, AccessViolationLeavesFaultReportWithNativeStack)
     EXPECT_LE(frames, 64);
     // The innermost frame is the faulting instruction, named after this test's module.
     const QString first_frame = log.mid(stack).section(QLatin1Char('\n'), 1, 1);
-    EXPECT_TRUE(first_frame.contains(QStringLiteral(" core_crash_handler_test+0x"))) << first_frame.toStdString();
+    EXPECT_TRUE(first_frame.contains(QLatin1Char(' ') + own_module_frame())) << first_frame.toStdString();
 }
 
 TEST_F(CrashHandlerDeathTest, StackOverflowOnWorkerThreadIsStillReported)
@@ -196,8 +203,8 @@ TEST_F(CrashHandlerTest, ReportWhileLoggerRunsAlsoMakesTaggedLogEntry)
     ::testing::internal::GetCapturedStderr();
     logger().shutdown();
 
-    const QString daily =
-        read_text(QDir(log_dir).filePath(LOG_FILE_PREFIX + QDate::currentDate().toString("yyyyMMdd") + ".log"));
+    const QString daily = crash_handler_read_text(
+        QDir(log_dir).filePath(LOG_FILE_PREFIX + QDate::currentDate().toString("yyyyMMdd") + ".log"));
     EXPECT_TRUE(daily.contains(QStringLiteral("CRASH")) && daily.contains(QStringLiteral("标题:\n细节")))
         << daily.toStdString();
     // The crash file stays in the default folder, whatever folder the logger writes to.
@@ -214,7 +221,7 @@ TEST_F(CrashHandlerTest, NativeStackOfContext)
     const int frames = count_of(stack, kFrameLine);
     EXPECT_GE(frames, 2);
     EXPECT_LE(frames, 64);
-    EXPECT_TRUE(stack.contains(QStringLiteral("core_crash_handler_test+0x"))) << stack.toStdString();
+    EXPECT_TRUE(stack.contains(own_module_frame())) << stack.toStdString();
 }
 
 TEST_F(CrashHandlerDeathTest, EveryStartKeepsTheFaultLogWithinItsLimit)

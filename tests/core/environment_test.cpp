@@ -26,7 +26,7 @@ void write_text(const QString& path, const QByteArray& text)
     file.write(text);
 }
 
-QString read_text(const QString& path)
+QString environment_read_text(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -84,7 +84,7 @@ TEST_F(Autostart, EntryIsWrittenReadTurnedOffAndRemoved)
     EXPECT_FALSE(is_startup_entry_disabled());
 
     ASSERT_EQ(platform::set_autostart_entry_turned_off(APP_NAME, true), platform::EntryResult::done);
-    EXPECT_TRUE(read_text(entry_path()).contains("\nHidden=true\n"));
+    EXPECT_TRUE(environment_read_text(entry_path()).contains("\nHidden=true\n"));
     EXPECT_EQ(test::desktop_entry_errors(entry_path()), QString());
     EXPECT_TRUE(is_startup_entry_disabled());
     EXPECT_EQ(read_startup_entry(), program); // turned off is still an entry
@@ -199,7 +199,7 @@ TEST_F(StartMenuShortcut, IsCreatedReadBackAndValid)
     EXPECT_EQ(info.target, target);
     EXPECT_EQ(info.app_id, app_id);
     EXPECT_EQ(test::desktop_entry_errors(link("Velqa")), QString());
-    EXPECT_TRUE(read_text(link("Velqa")).contains("\nPath=/opt/velqa/bin\n"));
+    EXPECT_TRUE(environment_read_text(link("Velqa")).contains("\nPath=/opt/velqa/bin\n"));
 }
 
 TEST_F(StartMenuShortcut, KeepsOthersShortcutsAndRefreshesItsOwn)
@@ -215,9 +215,9 @@ TEST_F(StartMenuShortcut, KeepsOthersShortcutsAndRefreshesItsOwn)
     EXPECT_EQ(read_shortcut(link("Velqa")).target, target);
 
     // Ours with the right target is not written again.
-    write_text(link("Velqa"), read_text(link("Velqa")).toUtf8() + "X-Marker=kept\n");
+    write_text(link("Velqa"), environment_read_text(link("Velqa")).toUtf8() + "X-Marker=kept\n");
     ensure_start_menu_shortcut(folder, "Velqa", {}, target, app_id);
-    EXPECT_TRUE(read_text(link("Velqa")).contains("X-Marker=kept"));
+    EXPECT_TRUE(environment_read_text(link("Velqa")).contains("X-Marker=kept"));
 }
 
 TEST_F(StartMenuShortcut, RemovesOnlyItsOwnLegacyNames)

@@ -25,7 +25,7 @@
 namespace velqa {
 namespace {
 
-QString read_text(const QString& path)
+QString logger_read_text(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -242,7 +242,7 @@ TEST_F(LoggerFile, RunOpensTheDailyFileWithItsBanner)
     log.shutdown();
     EXPECT_FALSE(log.is_initialised());
 
-    const QString text = read_text(daily_path());
+    const QString text = logger_read_text(daily_path());
     ASSERT_TRUE(text.startsWith("earlier run\n\n" + QString(80, '=') + "\nVelqa 截图工具 - 运行日志\n"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("日志目录: " + QDir::toNativeSeparators(dir.path()) + "\n"));
@@ -267,7 +267,7 @@ TEST_F(LoggerFile, DaysFileStaysWithinItsLimitWhileTheRunLogs)
     for (int i = 0; i < 4000; ++i)
         log.write(LOG_LEVEL_INFO, LogMessage(QStringLiteral("line %1 %2").arg(i).arg(filler), {}, false), "T");
     log.write(LOG_LEVEL_INFO, LogMessage(QStringLiteral("the last line"), {}, false), "T");
-    const QString text = read_text(daily_path());
+    const QString text = logger_read_text(daily_path());
     // At most what is written between two looks at the size passes the limit.
     EXPECT_LE(QFileInfo(daily_path()).size(), LIMIT + LIMIT / 16 + 512);
     EXPECT_TRUE(text.startsWith(QStringLiteral("[日志截断: 文件超过 64 KB 上限，已保留末尾内容]")));
@@ -280,7 +280,7 @@ TEST_F(LoggerFile, BannerIsTranslatedOutsideChinese)
     const LanguageScope en("en");
     log.init(true, dir.path());
     log.shutdown();
-    EXPECT_TRUE(read_text(daily_path()).contains("\nVelqa Screenshot Tool - Runtime Log\nStarted: "));
+    EXPECT_TRUE(logger_read_text(daily_path()).contains("\nVelqa Screenshot Tool - Runtime Log\nStarted: "));
 }
 
 TEST_F(LoggerFile, EmptyFolderMeansTheDefaultLogFolder)
@@ -344,7 +344,7 @@ TEST_F(LoggerFile, SecondInitKeepsTheFirstFileAndFolderIsFixed)
     EXPECT_EQ(log.log_dir(), dir.path());
     EXPECT_EQ(log.open_file_path(), QDir::toNativeSeparators(daily_path()));
     log.shutdown();
-    const QString text = read_text(daily_path());
+    const QString text = logger_read_text(daily_path());
     EXPECT_TRUE(text.contains("[WARN] [Logger] 日志系统已经初始化\n"));
     EXPECT_TRUE(text.contains("[WARNING] [Logger] 日志系统已初始化，无法更改日志目录\n"));
     EXPECT_TRUE(QDir(other.path()).isEmpty());
@@ -360,7 +360,7 @@ TEST_F(LoggerFile, FailuresAreSilentInTheFileOrErrorsOtherwise)
     log.write_exception("dropped", {"上传"}, true);
     log.set_enabled(true);
     log.shutdown();
-    const QString text = read_text(daily_path());
+    const QString text = logger_read_text(daily_path());
     EXPECT_TRUE(
         QRegularExpression(
             "\\n\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] \\[SILENT\\] \\[静默异常\\] disk full: 保存 a.png\\n")
@@ -377,7 +377,7 @@ TEST_F(LoggerFile, PercentSignsInTextAreNotReplacedAgain)
     log.init(true, dir.path());
     log.write(LOG_LEVEL_ERROR, {"进度 %1 {v}", {{"v", "%2"}}}, "T%1");
     log.shutdown();
-    EXPECT_TRUE(read_text(daily_path()).contains("[ERROR] [T%1] 进度 %1 %2\n"));
+    EXPECT_TRUE(logger_read_text(daily_path()).contains("[ERROR] [T%1] 进度 %1 %2\n"));
 }
 
 TEST_F(LoggerFile, ConcurrentLinesNeverInterleave)
@@ -397,7 +397,7 @@ TEST_F(LoggerFile, ConcurrentLinesNeverInterleave)
     log.shutdown();
     static const QRegularExpression line("^\\[\\d\\d:\\d\\d:\\d\\d\\] \\[ERROR\\] \\[Thread\\] 线程 \\d 第 \\d+ 行$");
     int count = 0;
-    for (const QString& l : read_text(daily_path()).split('\n')) {
+    for (const QString& l : logger_read_text(daily_path()).split('\n')) {
         if (!l.contains("[Thread]"))
             continue;
         EXPECT_TRUE(line.match(l).hasMatch()) << l.toStdString();
@@ -417,7 +417,7 @@ TEST(LoggerInstance, CapturesQtMessagesWhileInitialised)
     qWarning("Qt 自己的警告");
     log.shutdown();
     qWarning("after shutdown");
-    const QString text = read_text(QDir(dir.path()).filePath(daily_name(QDate::currentDate())));
+    const QString text = logger_read_text(QDir(dir.path()).filePath(daily_name(QDate::currentDate())));
     EXPECT_TRUE(text.contains("\nQt 自己的警告\n"));
     EXPECT_FALSE(text.contains("after shutdown"));
 }
@@ -437,7 +437,7 @@ TEST(LoggerInstance, FileAndConsoleGetTheLevelsTheBannerNames)
     const QString echoed = console.text();
     logger().set_level(LOG_LEVEL_WARNING);
 
-    const QString text = read_text(QDir(dir.path()).filePath(daily_name(QDate::currentDate())));
+    const QString text = logger_read_text(QDir(dir.path()).filePath(daily_name(QDate::currentDate())));
     EXPECT_TRUE(text.contains("日志级别: INFO (文件) / WARNING (控制台)\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("日志系统启动成功")) << "the start line is written at the file's level";
     EXPECT_TRUE(text.contains("[INFO] [Echo] 只进文件的信息\n")) << text.toStdString();

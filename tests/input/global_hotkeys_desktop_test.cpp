@@ -15,8 +15,8 @@ namespace {
 
 using test::wait_until;
 
-constexpr std::uint32_t kControlL = 0xffe3;
-constexpr std::uint32_t kShiftL = 0xffe1;
+constexpr std::uint32_t kControlLGlobalHotkeys = 0xffe3;
+constexpr std::uint32_t kShiftLGlobalHotkeys = 0xffe1;
 
 class GlobalHotkeysDesktop : public ::testing::Test {
   protected:
@@ -25,7 +25,7 @@ class GlobalHotkeysDesktop : public ::testing::Test {
         ASSERT_TRUE(driver.ok());
         manager = std::make_unique<ShortcutManager>(platform::make_global_hotkeys(), test::no_input_hub());
     }
-    void press_chord(std::uint32_t key) { driver.chord({kControlL, kShiftL}, key); }
+    void press_chord(std::uint32_t key) { driver.chord({kControlLGlobalHotkeys, kShiftLGlobalHotkeys}, key); }
     test::X11Driver driver;
     std::unique_ptr<ShortcutManager> manager;
 };

@@ -16,8 +16,8 @@ namespace {
 
 using test::wait_until;
 
-constexpr std::uint32_t kControlL = 0xffe3;
-constexpr std::uint32_t kShiftL = 0xffe1;
+constexpr std::uint32_t kControlLInputHub = 0xffe3;
+constexpr std::uint32_t kShiftLInputHub = 0xffe1;
 constexpr std::uint32_t kEscape = 0xff1b;
 
 // Records the hub's signals on the GUI thread as short texts.
@@ -78,11 +78,11 @@ TEST_F(InputHubDesktop, HookHotkeyFiresOnceAndIsSwallowed)
     test::ProbeWindow probe(100, 100, 200, 200);
     ASSERT_TRUE(hub->bind_hotkey("hotkey-1", {"ctrl+shift"}, 0x43));
     wait_hooks();
-    driver.key(kControlL, true);
-    driver.key(kShiftL, true);
+    driver.key(kControlLInputHub, true);
+    driver.key(kShiftLInputHub, true);
     driver.tap('c');
-    driver.key(kShiftL, false);
-    driver.key(kControlL, false);
+    driver.key(kShiftLInputHub, false);
+    driver.key(kControlLInputHub, false);
     driver.tap('a');
     driver.sync();
     ASSERT_TRUE(wait_until([this] { return recorder->has("hotkey hotkey-1"); }));
@@ -100,7 +100,7 @@ TEST_F(InputHubDesktop, GestureStartsMovesFinishesAndEscapeCancels)
     ASSERT_TRUE(hub->configure_gestures({{{"ctrl"}, "left"}}, true));
     wait_hooks();
     driver.move_to(100, 100);
-    driver.key(kControlL, true);
+    driver.key(kControlLInputHub, true);
     driver.button(1, true);
     driver.sync();
     ASSERT_TRUE(wait_until([this] { return recorder->has("start1"); }));
@@ -109,13 +109,13 @@ TEST_F(InputHubDesktop, GestureStartsMovesFinishesAndEscapeCancels)
     driver.button(1, false);
     driver.sync();
     ASSERT_TRUE(wait_until([this] { return recorder->has("finish1"); })) << recorder->log.join(", ").toStdString();
-    driver.key(kControlL, false);
+    driver.key(kControlLInputHub, false);
     EXPECT_EQ(recorder->log.indexOf("start1"), recorder->log.indexOf("finish1") - 1);
     EXPECT_GE(recorder->moves[1], 1);
     const auto position = hub->take_position(1);
     ASSERT_TRUE(position.has_value() || recorder->moves[1] >= 1);
 
-    driver.key(kControlL, true);
+    driver.key(kControlLInputHub, true);
     driver.button(1, true);
     driver.move_to(220, 160);
     driver.sync();
@@ -123,7 +123,7 @@ TEST_F(InputHubDesktop, GestureStartsMovesFinishesAndEscapeCancels)
     probe.focus(); // the keys below must reach the probe unless the hub swallows them
     driver.tap(kEscape);
     driver.button(1, false);
-    driver.key(kControlL, false);
+    driver.key(kControlLInputHub, false);
     driver.tap('a');
     driver.sync();
     ASSERT_TRUE(wait_until([this] { return recorder->has("cancel2"); }));

@@ -17,7 +17,7 @@ using namespace velqa;
 
 namespace {
 
-const QByteArray KEY = "0123456789abcdef0123456789ABCDEF";
+const QByteArray KEY_ENGINE_CHOICE = "0123456789abcdef0123456789ABCDEF";
 
 class EngineChoice : public ::testing::Test {
   protected:
@@ -52,7 +52,7 @@ class EngineChoice : public ::testing::Test {
             ++oneocr_created;
             if (oneocr_fails)
                 throw std::runtime_error("DLL initialization failed");
-            return std::make_unique<OneOcrEngine>(location, *loader, temp.filePath("cache"), KEY);
+            return std::make_unique<OneOcrEngine>(location, *loader, temp.filePath("cache"), KEY_ENGINE_CHOICE);
         };
         return setup;
     }

@@ -22,8 +22,6 @@ using velqa::test::row_texts;
 
 namespace {
 
-const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-
 const QStringList DOCUMENT = {
     "Quarterly report for the sales team",
     "Revenue grew by twelve percent",

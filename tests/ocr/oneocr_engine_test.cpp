@@ -17,7 +17,7 @@ using namespace velqa;
 
 namespace {
 
-const QByteArray KEY = "0123456789abcdef0123456789ABCDEF";
+const QByteArray KEY_ONEOCR_ENGINE = "0123456789abcdef0123456789ABCDEF";
 
 void write(const QString& path, const QByteArray& bytes)
 {
@@ -121,7 +121,7 @@ TEST_F(OneOcrFixture, RecognisesWithWordsAndCharacterPositions)
 {
     auto loader = platform::make_shared_library_loader();
     const auto package = install("Full_1.0.0.0_x64__id");
-    OneOcrEngine engine(location_of(package), *loader, cache, KEY);
+    OneOcrEngine engine(location_of(package), *loader, cache, KEY_ONEOCR_ENGINE);
     EXPECT_EQ(loader->search_folder(), QString()); // set only while the component loads
 
     QImage small(30, 20, QImage::Format_RGB32);
@@ -158,7 +158,8 @@ TEST_F(OneOcrFixture, RecognisesWithWordsAndCharacterPositions)
 TEST_F(OneOcrFixture, ComponentWithoutWordTextsStillGivesLineBoxes)
 {
     auto loader = platform::make_shared_library_loader();
-    OneOcrEngine engine(location_of(install("NoWords_1.0.0.0_x64__id", FAKE_ONEOCR_NO_WORDS)), *loader, cache, KEY);
+    OneOcrEngine engine(location_of(install("NoWords_1.0.0.0_x64__id", FAKE_ONEOCR_NO_WORDS)), *loader, cache,
+                        KEY_ONEOCR_ENGINE);
     const QList<OcrLine> lines = engine.recognize(QImage(80, 60, QImage::Format_RGB32));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines[0].polygon.size(), 4);
@@ -178,9 +179,11 @@ TEST_F(OneOcrFixture, FailedCreationReleasesWhatItMadeAndNamesTheCause)
         std::string message;
     };
     const Case cases[] = {
-        {"Missing_1.0", FAKE_ONEOCR_NO_RUN, KEY, "DLL initialization failed: Missing DLL function: RunOcrPipeline"},
+        {"Missing_1.0", FAKE_ONEOCR_NO_RUN, KEY_ONEOCR_ENGINE,
+         "DLL initialization failed: Missing DLL function: RunOcrPipeline"},
         {"NoKey_1.0", FAKE_ONEOCR_FULL, "", "Pipeline creation failed: no model key is configured"},
-        {"ShortKey_1.0", FAKE_ONEOCR_FULL, KEY.left(31), "Pipeline creation failed: no model key is configured"},
+        {"ShortKey_1.0", FAKE_ONEOCR_FULL, KEY_ONEOCR_ENGINE.left(31),
+         "Pipeline creation failed: no model key is configured"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -195,7 +198,8 @@ TEST_F(OneOcrFixture, FailedCreationReleasesWhatItMadeAndNamesTheCause)
     }
 
     platform::FakeSharedLibraryLoader nothing_loads;
-    EXPECT_THROW(OneOcrEngine(location_of(install("Unloadable_1.0")), nothing_loads, cache, KEY), std::runtime_error);
+    EXPECT_THROW(OneOcrEngine(location_of(install("Unloadable_1.0")), nothing_loads, cache, KEY_ONEOCR_ENGINE),
+                 std::runtime_error);
     ASSERT_EQ(nothing_loads.loaded.size(), 1);
     EXPECT_EQ(nothing_loads.loaded[0], cache + "/Unloadable_1.0/oneocr.dll");
     EXPECT_EQ(nothing_loads.search_folders, (QStringList{QDir::toNativeSeparators(cache + "/Unloadable_1.0"), ""}));

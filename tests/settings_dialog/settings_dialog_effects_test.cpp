@@ -51,7 +51,7 @@ namespace {
 
 constexpr int kShortcuts = 0;
 constexpr int kScreenshot = 1;
-constexpr int kMouse = 10;
+constexpr int kMouseDialogEffects = 10;
 
 class SettingsEffects : public ::testing::Test, public DialogFixture {
   protected:
@@ -222,7 +222,7 @@ TEST_F(ConflictCheck, MiddleClickKeyMeetingAMouseBindingOfItsWindowIsRefused)
     settings->set_value(QStringLiteral("mouse_pin_close"), QStringLiteral("ctrl+middle"));
     make_dialog();
     dialog->build_page(kShortcuts);
-    dialog->build_page(kMouse);
+    dialog->build_page(kMouseDialogEffects);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     QLineEdit* key = dialog->inapp_editor(QStringLiteral("inapp_copy_pin_text"));
@@ -255,7 +255,7 @@ TEST_F(ConflictCheck, AnEditThatRemovesAConflictOrKeysOnlyAreNotExamined)
     settings->set_value(QStringLiteral("mouse_clipboard_quick_edit"), QStringLiteral("middle"));
     make_dialog();
     dialog->build_page(kShortcuts);
-    dialog->build_page(kMouse);
+    dialog->build_page(kMouseDialogEffects);
     int collected = 0;
     const auto collect = dialog->collect_shortcut_conflicts;
     dialog->collect_shortcut_conflicts = [&] {
@@ -301,7 +301,7 @@ TEST_F(ConflictCheck, MouseEditsOfOneSaveAreKeptOrDroppedTogether)
             settings->set_value(QStringLiteral("mouse_pin_close"), c.stored_close);
         make_dialog();
         dialog->build_page(kShortcuts);
-        dialog->build_page(kMouse);
+        dialog->build_page(kMouseDialogEffects);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         auto* close = qobject_cast<MouseBindingEditor*>(dialog->bound_widget(QStringLiteral("mouse_pin_close")));
@@ -549,10 +549,10 @@ TEST_F(SearchJumps, EntriesAreTheNavigationPlusTheBuiltPagesControls)
         }));
     EXPECT_EQ(navigation, static_cast<int>(settings_navigation_entries().size()));
     EXPECT_GT(on_page(entries, kShortcuts), 0) << "the shortcuts page is built";
-    EXPECT_EQ(on_page(entries, kMouse), 0) << "the mouse page is not built yet";
-    dialog->build_page(kMouse);
+    EXPECT_EQ(on_page(entries, kMouseDialogEffects), 0) << "the mouse page is not built yet";
+    dialog->build_page(kMouseDialogEffects);
     entries = dialog->search_entries();
-    EXPECT_GT(on_page(entries, kMouse), 0);
+    EXPECT_GT(on_page(entries, kMouseDialogEffects), 0);
     EXPECT_EQ(entries.front().page_key, QStringLiteral("shortcuts"));
     EXPECT_EQ(entries.front().title, QStringLiteral("Shortcuts"));
     // A target gone since the search shows its page and nothing more.
@@ -567,7 +567,7 @@ TEST_F(SearchJumps, PagesWithoutBuildersAreNeitherListedNorOpened)
 {
     install_settings_pages();
     PageBuilderTable& table = settings_page_builders();
-    const QSet<int> kept{kShortcuts, 1, 3, kMouse};
+    const QSet<int> kept{kShortcuts, 1, 3, kMouseDialogEffects};
     for (int page = 0; page < int(table.size()); ++page)
         if (!kept.contains(page))
             table[page] = PageBuilder();
@@ -600,7 +600,7 @@ TEST_F(SearchJumps, TheAnnotationLinkScrollsTheEditorInWithItsMargin)
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
             return area->verticalScrollBar()->value() > 200;
         }));
-        dialog->show_page(kMouse, QStringLiteral("mouse"));
+        dialog->show_page(kMouseDialogEffects, QStringLiteral("mouse"));
         dialog->show_shortcut_control(QStringLiteral("screen_annotation_hotkey_edit"));
         const int margin = percent == 100 ? 80 : 120;
         const auto y_in_view = [&] {
@@ -619,7 +619,7 @@ TEST_F(SearchJumps, ThePinMouseLinkBuildsTheMousePageAndReachesItsPinGroup)
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     dialog->show_pin_shortcut_group(true);
-    EXPECT_EQ(dialog->pages->currentIndex(), kMouse);
+    EXPECT_EQ(dialog->pages->currentIndex(), kMouseDialogEffects);
     auto* area = qobject_cast<QScrollArea*>(dialog->pages->currentWidget());
     ASSERT_NE(area, nullptr);
     QPointer<QWidget> group = qobject_cast<QWidget*>(control("mouse_pin_group"));

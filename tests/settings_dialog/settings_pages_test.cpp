@@ -49,7 +49,7 @@ namespace {
 constexpr int kHotkeys = 0;
 constexpr int kGeneral = 1;
 constexpr int kAppearance = 3;
-constexpr int kMouse = 10;
+constexpr int kMouseSettingsPages = 10;
 
 class SettingsPages : public ::testing::Test, public DialogFixture {
   protected:
@@ -703,7 +703,7 @@ TEST_F(UploadTargets, DeletingTheDefaultClearsItAndTheLastLeavesNoList)
 // row per step.
 TEST_F(SettingsPages, BuildersTakeTheirSteps)
 {
-    const std::pair<int, int> cases[] = {{kHotkeys, 1}, {kGeneral, 12}, {kAppearance, 2}, {kMouse, 37}};
+    const std::pair<int, int> cases[] = {{kHotkeys, 1}, {kGeneral, 12}, {kAppearance, 2}, {kMouseSettingsPages, 37}};
     for (const auto& [page, steps] : cases) {
         SCOPED_TRACE(page);
         SettingsDialog& d = make_dialog();
@@ -729,7 +729,7 @@ class MousePage : public SettingsPages {
 
 TEST_F(MousePage, RowsShowTheirDefaultsAndRoundTrip)
 {
-    dialog_on(kMouse);
+    dialog_on(kMouseSettingsPages);
     const std::pair<const char*, const char*> defaults[] = {
         {"quick_capture_pin", "win+dragleft"},   {"quick_capture_copy", ""},
         {"mouse_capture_close", "right"},        {"mouse_long_close", ""},
@@ -754,7 +754,7 @@ TEST_F(MousePage, RowsShowTheirDefaultsAndRoundTrip)
     for (const auto& [key, binding] : changes)
         EXPECT_EQ(stored(QStringLiteral("app/") + QString::fromLatin1(key)).toString(), QString::fromLatin1(binding))
             << key;
-    dialog_on(kMouse);
+    dialog_on(kMouseSettingsPages);
     for (const auto& [key, binding] : changes)
         EXPECT_EQ(editor(key)->binding(), QString::fromLatin1(binding)) << key;
 }
@@ -772,7 +772,7 @@ TEST_F(MousePage, BindingTextsCompareAndReadAsTheyShow)
 // it changed; a conflict already stored does not stop an unrelated change.
 TEST_F(MousePage, SaveThatAddsAConflictIsRefused)
 {
-    dialog_on(kMouse).show();
+    dialog_on(kMouseSettingsPages).show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     editor("mouse_clipboard_quick_edit")->set_binding(QStringLiteral("middle"));
     editor("mouse_capture_save")->set_binding(QStringLiteral("ctrl+right"));
@@ -800,7 +800,7 @@ TEST_F(MousePage, SaveThatAddsAConflictIsRefused)
 
     // Stored already: an unrelated change goes through without a question.
     settings->set_value(QStringLiteral("mouse_clipboard_quick_edit"), QStringLiteral("middle"));
-    dialog_on(kMouse);
+    dialog_on(kMouseSettingsPages);
     editor("mouse_pin_close")->set_binding(QStringLiteral("doubleright"));
     {
         QuestionAnswerer answerer(QStringLiteral("OK"));
@@ -813,7 +813,7 @@ TEST_F(MousePage, SaveThatAddsAConflictIsRefused)
 TEST_F(MousePage, MiddleClickInAppKeysJoinTheirWindow)
 {
     dialog_on(kHotkeys);
-    dialog_on(kMouse);
+    dialog_on(kMouseSettingsPages);
     editor("mouse_capture_pin")->set_binding(QStringLiteral("middle"));
     const std::vector<MouseConflict> conflicts = find_mouse_conflicts(dialog.get());
     ASSERT_EQ(conflicts.size(), 1u);

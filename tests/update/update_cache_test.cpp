@@ -20,7 +20,7 @@
 namespace velqa::test {
 namespace {
 
-const QString kId = QStringLiteral("0123456789abcdef0123456789abcdef");
+const QString kIdUpdateCache = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString kOtherId = QStringLiteral("fedcba9876543210fedcba9876543210");
 
 QString error_of(const std::function<void()>& call)
@@ -135,7 +135,7 @@ TEST(UpdaterCacheLocks, CollectsOnlyWhenNoOtherSessionLives)
         SCOPED_TRACE(c.name);
         Sandbox sandbox;
         const QDir root(root_of(sandbox));
-        old_folder(root.filePath("helpers/" + kId), {"velqa_updater"}, 8);
+        old_folder(root.filePath("helpers/" + kIdUpdateCache), {"velqa_updater"}, 8);
         QProcess holder;
         const QString mark = QDir(sandbox.path()).filePath("held");
         if (!c.session.isEmpty())
@@ -146,7 +146,7 @@ TEST(UpdaterCacheLocks, CollectsOnlyWhenNoOtherSessionLives)
             ASSERT_TRUE(wait_until([&] { return QFile::exists(mark); }));
         }
         reserve_updater_cache();
-        EXPECT_EQ(!root.exists("helpers/" + kId), c.collected);
+        EXPECT_EQ(!root.exists("helpers/" + kIdUpdateCache), c.collected);
         if (!c.session.isEmpty()) {
             EXPECT_EQ(root.exists(c.session), !c.collected);
         }
@@ -165,24 +165,24 @@ TEST(UpdaterCacheCollection, RemovesOnlyOldPlainEntriesThatNoWorkerNeeds)
     const QString nested_id = QStringLiteral("22222222222222222222222222222222");
     const QString worker_id = QStringLiteral("33333333333333333333333333333333");
     const QString staged_id = QStringLiteral("44444444444444444444444444444444");
-    old_folder(root.filePath(kId), {"app.exe", "prepared.json"}, 8);           // old transaction
-    old_folder(root.filePath("helpers/" + fresh_id), {"velqa_updater"}, 6);    // not old enough
-    old_folder(root.filePath("helpers/" + nested_id + "/inner"), {"file"}, 8); // holds a folder
+    old_folder(root.filePath(kIdUpdateCache), {"app.exe", "prepared.json"}, 8); // old transaction
+    old_folder(root.filePath("helpers/" + fresh_id), {"velqa_updater"}, 6);     // not old enough
+    old_folder(root.filePath("helpers/" + nested_id + "/inner"), {"file"}, 8);  // holds a folder
     old_folder(root.filePath("helpers/" + nested_id), {}, 8);
     old_folder(root.filePath("not-an-identifier"), {"file"}, 8);
     old_folder(root.filePath(staged_id), {"app.exe"}, 8); // an unfinished worker installs from it
     write(root.filePath(worker_id + "/request.json"),
           QStringLiteral("{\"staged\": \"%1\"}").arg(root.filePath(staged_id + "/app.exe")).toUtf8());
     old_folder(root.filePath(worker_id), {}, 8);
-    write(root.filePath("requests/" + kId + ".json"));
-    age(root.filePath("requests/" + kId + ".json"), 8);
+    write(root.filePath("requests/" + kIdUpdateCache + ".json"));
+    age(root.filePath("requests/" + kIdUpdateCache + ".json"), 8);
     write(root.filePath("requests/notes.json"));
     age(root.filePath("requests/notes.json"), 8);
 
     reserve_updater_cache();
 
-    EXPECT_FALSE(root.exists(kId));
-    EXPECT_FALSE(root.exists("requests/" + kId + ".json"));
+    EXPECT_FALSE(root.exists(kIdUpdateCache));
+    EXPECT_FALSE(root.exists("requests/" + kIdUpdateCache + ".json"));
     for (const QString& kept :
          {"helpers/" + fresh_id, "helpers/" + nested_id + "/inner/file", QStringLiteral("not-an-identifier/file"),
           staged_id + "/app.exe", QStringLiteral("requests/notes.json")})
@@ -195,10 +195,10 @@ TEST(UpdaterCacheCollection, AnUnreadableWorkerRequestStopsTheWholeCollection)
         SCOPED_TRACE(request.toStdString());
         Sandbox sandbox;
         const QDir root(root_of(sandbox));
-        old_folder(root.filePath(kId), {"app.exe"}, 8);
+        old_folder(root.filePath(kIdUpdateCache), {"app.exe"}, 8);
         write(root.filePath(kOtherId + "/request.json"), request);
         reserve_updater_cache();
-        EXPECT_TRUE(root.exists(kId + "/app.exe"));
+        EXPECT_TRUE(root.exists(kIdUpdateCache + "/app.exe"));
     }
 }
 
@@ -206,41 +206,43 @@ TEST(UpdaterCacheRemoval, RemovesOnlyPlainCacheFolders)
 {
     Sandbox sandbox;
     const QDir root(updater_cache_root());
-    const QString outside = QDir(sandbox.path()).filePath(kId);
+    const QString outside = QDir(sandbox.path()).filePath(kIdUpdateCache);
     write(QDir(outside).filePath("file"));
-    write(root.filePath("requests/" + kId + "/file")); // a folder in the wrong place
+    write(root.filePath("requests/" + kIdUpdateCache + "/file")); // a folder in the wrong place
     write(root.filePath("helpers/" + kOtherId + "/inner/file"));
-    write(root.filePath("helpers/" + kId + "/velqa_updater"));
-    write(root.filePath("helpers/" + kId + "/log.txt"));
+    write(root.filePath("helpers/" + kIdUpdateCache + "/velqa_updater"));
+    write(root.filePath("helpers/" + kIdUpdateCache + "/log.txt"));
     QDir().mkpath(root.filePath("helpers"));
     ASSERT_TRUE(QFile::link(outside, root.filePath("helpers/abcdefabcdefabcdefabcdefabcdefab")));
 
     remove_cache_folder(outside);
-    remove_cache_folder(root.filePath("requests/" + kId));
+    remove_cache_folder(root.filePath("requests/" + kIdUpdateCache));
     remove_cache_folder(root.filePath("helpers/" + kOtherId));
     remove_cache_folder(root.filePath("helpers/abcdefabcdefabcdefabcdefabcdefab"));
-    remove_helper_copy(root.filePath("helpers/" + kId + "/velqa_updater"));
+    remove_helper_copy(root.filePath("helpers/" + kIdUpdateCache + "/velqa_updater"));
     remove_helper_copy({});
 
     EXPECT_TRUE(QFile::exists(QDir(outside).filePath("file")));
-    EXPECT_TRUE(root.exists("requests/" + kId + "/file"));
+    EXPECT_TRUE(root.exists("requests/" + kIdUpdateCache + "/file"));
     EXPECT_TRUE(root.exists("helpers/" + kOtherId + "/inner/file"));
     EXPECT_TRUE(QFileInfo(root.filePath("helpers/abcdefabcdefabcdefabcdefabcdefab")).isSymLink());
-    EXPECT_FALSE(root.exists("helpers/" + kId));
+    EXPECT_FALSE(root.exists("helpers/" + kIdUpdateCache));
 }
 
 TEST(UpdaterCacheRemoval, RemovesOnlyRequestFilesNamedByAnIdentifier)
 {
     Sandbox sandbox;
     const QDir root(updater_cache_root());
-    const QStringList kept{"requests/notes.json", "requests/" + kId + ".txt", kId + ".json"};
-    for (const QString& name : kept + QStringList{"requests/" + kId + ".json", "requests/" + kOtherId + ".JSON"})
+    const QStringList kept{"requests/notes.json", "requests/" + kIdUpdateCache + ".txt", kIdUpdateCache + ".json"};
+    for (const QString& name :
+         kept + QStringList{"requests/" + kIdUpdateCache + ".json", "requests/" + kOtherId + ".JSON"})
         write(root.filePath(name));
-    for (const QString& name : kept + QStringList{"requests/" + kId + ".json", "requests/" + kOtherId + ".JSON"})
+    for (const QString& name :
+         kept + QStringList{"requests/" + kIdUpdateCache + ".json", "requests/" + kOtherId + ".JSON"})
         remove_request_file(root.filePath(name));
     for (const QString& name : kept)
         EXPECT_TRUE(root.exists(name)) << name.toStdString();
-    EXPECT_FALSE(root.exists("requests/" + kId + ".json"));
+    EXPECT_FALSE(root.exists("requests/" + kIdUpdateCache + ".json"));
     EXPECT_FALSE(root.exists("requests/" + kOtherId + ".JSON"));
 }
 

@@ -16,7 +16,7 @@
 namespace velqa::test {
 namespace {
 
-const QString kId = QStringLiteral("0123456789abcdef0123456789abcdef");
+const QString kIdUpdaterProcess = QStringLiteral("0123456789abcdef0123456789abcdef");
 
 // An event line of the run's transaction, which the script takes from its last argument.
 QByteArray event(const char* name, const char* data = "{}")
@@ -137,11 +137,12 @@ TEST(UpdaterProcessRuns, KeepsOrDrawsTheTransaction)
     UpdaterProcess process;
     {
         HelperRun run(process);
-        ASSERT_TRUE(process.start("download", {"--release-file", "r.json", "--TRANSACTION", kId}, 30000));
+        ASSERT_TRUE(process.start("download", {"--release-file", "r.json", "--TRANSACTION", kIdUpdaterProcess}, 30000));
         EXPECT_FALSE(process.start("download", {}, 30000));
         ASSERT_TRUE(run.wait());
-        EXPECT_EQ(process.transaction(), kId);
-        EXPECT_EQ(helper.record(), "download\n--release-file\nr.json\n--TRANSACTION\n" + kId.toUtf8() + "\n");
+        EXPECT_EQ(process.transaction(), kIdUpdaterProcess);
+        EXPECT_EQ(helper.record(),
+                  "download\n--release-file\nr.json\n--TRANSACTION\n" + kIdUpdaterProcess.toUtf8() + "\n");
         EXPECT_EQ(run.failures.size(), 0);
     }
     {
@@ -149,7 +150,7 @@ TEST(UpdaterProcessRuns, KeepsOrDrawsTheTransaction)
         ASSERT_TRUE(process.start("check", {"--variant", "lite"}, 30000));
         ASSERT_TRUE(run.wait());
         EXPECT_TRUE(is_update_identifier(process.transaction()));
-        EXPECT_NE(process.transaction(), kId);
+        EXPECT_NE(process.transaction(), kIdUpdaterProcess);
         EXPECT_EQ(helper.record(), "check\n--variant\nlite\n--transaction\n" + process.transaction().toUtf8() + "\n");
         ASSERT_EQ(run.events.size(), 1);
         EXPECT_EQ(run.events.at(0).at(1).toString(), process.transaction());
@@ -186,7 +187,7 @@ TEST(UpdaterProcessControl, WritesControlLinesUntilTheHandOver)
     UpdaterProcess process;
     HelperRun run(process);
     EXPECT_FALSE(process.send_command("go"));
-    ASSERT_TRUE(process.start("apply", {"--transaction", kId}, 30000));
+    ASSERT_TRUE(process.start("apply", {"--transaction", kIdUpdaterProcess}, 30000));
     ASSERT_TRUE(wait_until([&] { return run.events.size() == 1; }));
     ASSERT_TRUE(process.send_command("go"));
     ASSERT_TRUE(wait_until([&] { return run.events.size() == 2; }));
@@ -194,7 +195,8 @@ TEST(UpdaterProcessControl, WritesControlLinesUntilTheHandOver)
     process.cancel(); // sends nothing and leaves the input open
     process.stop();   // the helper does not end by itself: it is killed
     ASSERT_TRUE(run.wait());
-    EXPECT_EQ(helper.record(), "{\"command\":\"go\",\"protocol\":1,\"transaction\":\"" + kId.toUtf8() + "\"}\n");
+    EXPECT_EQ(helper.record(),
+              "{\"command\":\"go\",\"protocol\":1,\"transaction\":\"" + kIdUpdaterProcess.toUtf8() + "\"}\n");
 }
 
 TEST(UpdaterProcessControl, CancelSendsCancelAndClosesTheInput)
@@ -205,11 +207,12 @@ TEST(UpdaterProcessControl, CancelSendsCancelAndClosesTheInput)
                           event("error", R"({"code":"cancelled","message":"控制通道已关闭"})") + "exit 1\n");
     UpdaterProcess process;
     HelperRun run(process);
-    ASSERT_TRUE(process.start("download", {"--transaction", kId}, 30000));
+    ASSERT_TRUE(process.start("download", {"--transaction", kIdUpdaterProcess}, 30000));
     ASSERT_TRUE(wait_until([&] { return run.events.size() == 1; }));
     process.cancel();
     ASSERT_TRUE(run.wait());
-    EXPECT_EQ(helper.record(), "{\"command\":\"cancel\",\"protocol\":1,\"transaction\":\"" + kId.toUtf8() + "\"}\n");
+    EXPECT_EQ(helper.record(),
+              "{\"command\":\"cancel\",\"protocol\":1,\"transaction\":\"" + kIdUpdaterProcess.toUtf8() + "\"}\n");
     EXPECT_EQ(run.reasons(), QStringList{"The update was cancelled."});
 }
 

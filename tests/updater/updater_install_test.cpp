@@ -17,7 +17,7 @@
 namespace velqa::test {
 namespace {
 
-const QString kTag = QStringLiteral("v2.3.0");
+const QString kTagUpdaterInstall = QStringLiteral("v2.3.0");
 
 struct FileState {
     QByteArray bytes;
@@ -58,7 +58,7 @@ class InstallHandOver : public UpdaterInstall {
 
 TEST_F(InstallHandOver, InstallsTheSignedReleaseAndStartsIt)
 {
-    const QString transaction = stage(kTag, new_program_, "2.2.5");
+    const QString transaction = stage(kTagUpdaterInstall, new_program_, "2.2.5");
     QProcess* asking = start_installed();
     RunningUpdater apply(apply_arguments(transaction, "2.2.5", asking->processId()), environment());
     const QString worker = until_ready(apply);
@@ -86,7 +86,7 @@ TEST_F(InstallHandOver, InstallsTheSignedReleaseAndStartsIt)
 
 TEST_F(InstallHandOver, RefusesAnotherCallerAndATransactionThatIsNotThisInstallations)
 {
-    const QString transaction = stage(kTag, new_program_, "2.2.5");
+    const QString transaction = stage(kTagUpdaterInstall, new_program_, "2.2.5");
     QProcess* asking = start_installed();
     QProcess other;
     other.start(qEnvironmentVariable("VELQA_BINARY_DIR") + "/tests/updater_version_2_3_0", {});
@@ -124,7 +124,7 @@ TEST_F(InstallHandOver, RefusesAnotherCallerAndATransactionThatIsNotThisInstalla
 
 TEST_F(InstallHandOver, GivesUpWhenTheProgramIsStartedAgainDuringTheWait)
 {
-    const QString transaction = stage(kTag, new_program_, "2.2.5");
+    const QString transaction = stage(kTagUpdaterInstall, new_program_, "2.2.5");
     QProcess* asking = start_installed();
     RunningUpdater apply(apply_arguments(transaction, "2.2.5", asking->processId()), environment());
     const QString worker = until_ready(apply);
@@ -141,7 +141,7 @@ TEST_F(InstallHandOver, GivesUpWhenTheProgramIsStartedAgainDuringTheWait)
 
 TEST_F(InstallHandOver, NoGoInTimeRollsBack)
 {
-    const QString transaction = stage(kTag, new_program_, "2.2.5");
+    const QString transaction = stage(kTagUpdaterInstall, new_program_, "2.2.5");
     QProcess* asking = start_installed();
     RunningUpdater apply(apply_arguments(transaction, "2.2.5", asking->processId()), environment());
     const QString worker = until_ready(apply);
@@ -187,7 +187,7 @@ TEST_F(InstallHandOver, AStagedOrCopiedFileSwappedAfterItsCheckIsRefused)
     };
     for (const Staged& row : staged) {
         SCOPED_TRACE(row.what);
-        const QString transaction = stage(kTag, new_program_, "2.2.5");
+        const QString transaction = stage(kTagUpdaterInstall, new_program_, "2.2.5");
         row.swap(transaction_folder(transaction));
         QProcess* asking = start_installed();
         const UpdaterRun run = run_updater(apply_arguments(transaction, "2.2.5", asking->processId()), environment());
@@ -207,7 +207,7 @@ TEST_F(InstallHandOver, AStagedOrCopiedFileSwappedAfterItsCheckIsRefused)
         },
     };
     for (const auto& swap : copied) {
-        const QString transaction = stage(kTag, new_program_, "2.2.5");
+        const QString transaction = stage(kTagUpdaterInstall, new_program_, "2.2.5");
         QProcess* asking = start_installed();
         RunningUpdater apply(apply_arguments(transaction, "2.2.5", asking->processId()), environment());
         const QString worker = until_ready(apply);
@@ -227,7 +227,7 @@ TEST_F(InstallHandOver, AStagedOrCopiedFileSwappedAfterItsCheckIsRefused)
 
 TEST_F(InstallHandOver, AProgramChangedByAnotherAfterPreparingKeepsItsBackup)
 {
-    const QString transaction = stage(kTag, new_program_, "2.2.5");
+    const QString transaction = stage(kTagUpdaterInstall, new_program_, "2.2.5");
     QProcess* asking = start_installed();
     RunningUpdater apply(apply_arguments(transaction, "2.2.5", asking->processId()), environment());
     const QString worker = until_ready(apply);
@@ -254,8 +254,8 @@ TEST_F(InstallHandOver, AProgramChangedByAnotherAfterPreparingKeepsItsBackup)
 
 TEST_F(InstallHandOver, ASecondInstallationWhileOneRunsIsBusy)
 {
-    const QString first = stage(kTag, new_program_, "2.2.5");
-    const QString second = stage(kTag, new_program_, "2.2.5");
+    const QString first = stage(kTagUpdaterInstall, new_program_, "2.2.5");
+    const QString second = stage(kTagUpdaterInstall, new_program_, "2.2.5");
     QProcess* asking = start_installed();
     RunningUpdater running(apply_arguments(first, "2.2.5", asking->processId()), environment());
     const QString worker = until_ready(running);

@@ -17,7 +17,7 @@
 namespace velqa::test {
 namespace {
 
-const QString kTag = QStringLiteral("v0.4.0");
+const QString kTagUpdaterProgram = QStringLiteral("v0.4.0");
 const QString kFeed = kFeedPath;
 
 class UpdaterProgram : public ::testing::Test {
@@ -50,8 +50,8 @@ class UpdaterProgram : public ::testing::Test {
         return environment;
     }
 
-    SignedRelease make_release(const QString& tag = kTag, const QByteArray& executable = fixture_program(),
-                               const QString& member = "velqa_lite")
+    SignedRelease make_release(const QString& tag = kTagUpdaterProgram,
+                               const QByteArray& executable = fixture_program(), const QString& member = "velqa_lite")
     {
         return make_signed_release(*source_, key_, tag, executable, member);
     }
@@ -173,18 +173,20 @@ TEST_F(UpdaterProgram, CheckOffersTheSignedReleaseOfItsVariantAndArchitecture)
     EXPECT_EQ(run.events.front()["event"].toString(), "started");
     const QJsonObject record = (*run.last("available"))["data"].toObject();
     EXPECT_EQ(record.keys().size(), 8);
-    EXPECT_EQ(record["tag_name"].toString(), kTag);
-    EXPECT_EQ(record["title"].toString(), "Velqa " + kTag);
-    EXPECT_EQ(record["url"].toString(), "https://github.com/velqa/velqa/releases/tag/" + kTag);
-    EXPECT_EQ(record["asset_name"].toString(), asset_name(kTag));
+    EXPECT_EQ(record["tag_name"].toString(), kTagUpdaterProgram);
+    EXPECT_EQ(record["title"].toString(), "Velqa " + kTagUpdaterProgram);
+    EXPECT_EQ(record["url"].toString(), "https://github.com/velqa/velqa/releases/tag/" + kTagUpdaterProgram);
+    EXPECT_EQ(record["asset_name"].toString(), asset_name(kTagUpdaterProgram));
     EXPECT_EQ(record["arch"].toString(), "x64");
-    EXPECT_EQ(record["artifact"]["urls"].toArray(), QJsonArray{"https://" + download_path(kTag, asset_name(kTag))});
+    EXPECT_EQ(record["artifact"]["urls"].toArray(),
+              QJsonArray{"https://" + download_path(kTagUpdaterProgram, asset_name(kTagUpdaterProgram))});
     EXPECT_EQ(record["artifact"]["size"].toInteger(), QFileInfo(release.package).size());
 
     const QJsonObject feed_request = source_->requests().at(0).toObject();
     EXPECT_EQ(feed_request["accept"].toString(), "application/vnd.github+json");
     EXPECT_EQ(feed_request["agent"].toString(), "velqa-updater");
-    EXPECT_EQ(source_->count_requests(download_path(kTag, release.name)), 0) << "check downloads no package";
+    EXPECT_EQ(source_->count_requests(download_path(kTagUpdaterProgram, release.name)), 0)
+        << "check downloads no package";
 
     const UpdaterRun current = check("0.4.0");
     EXPECT_EQ(current.exit_code, 0);
@@ -200,7 +202,7 @@ TEST_F(UpdaterProgram, CheckRefusesAFeedItCannotTrust)
         const char* code;
         const char* message; // empty: the client's own text
     };
-    const QString package_url = "https://" + download_path(kTag, release.name);
+    const QString package_url = "https://" + download_path(kTagUpdaterProgram, release.name);
     const Case cases[] = {
         {"pre-release", [](QJsonObject& feed, QJsonArray&, QJsonObject&) { feed["prerelease"] = true; }, "release",
          "只支持公开稳定版本"},
@@ -210,7 +212,7 @@ TEST_F(UpdaterProgram, CheckRefusesAFeedItCannotTrust)
         {"package over http",
          [&](QJsonObject&, QJsonArray& assets, QJsonObject&) {
              QJsonObject package = assets[1].toObject();
-             package["browser_download_url"] = "http://" + download_path(kTag, release.name);
+             package["browser_download_url"] = "http://" + download_path(kTagUpdaterProgram, release.name);
              assets[1] = package;
          },
          "source", "下载源必须使用 HTTPS"},
@@ -231,7 +233,7 @@ TEST_F(UpdaterProgram, CheckRefusesAFeedItCannotTrust)
          [&](QJsonObject&, QJsonArray&, QJsonObject& routes) {
              const QString other = source_->folder() + "/other.sig";
              write_bytes(other, source_->sign(release.manifest, other_key_));
-             routes[download_path(kTag, release.name + ".manifest.json.sig")] = route_file(other);
+             routes[download_path(kTagUpdaterProgram, release.name + ".manifest.json.sig")] = route_file(other);
          },
          "signature", "更新包签名无效"},
     };
@@ -254,7 +256,7 @@ TEST_F(UpdaterProgram, CheckRefusesAFeedItCannotTrust)
             EXPECT_EQ(run.error_message(), QString::fromUtf8(row.message));
         }
         EXPECT_EQ(run.last("available"), nullptr);
-        EXPECT_EQ(source_->count_requests(download_path(kTag, release.name)), 0);
+        EXPECT_EQ(source_->count_requests(download_path(kTagUpdaterProgram, release.name)), 0);
     }
     source_->set_routes([&] {
         QJsonObject feed = feed_of(release, assets_of(release));
@@ -319,7 +321,7 @@ TEST_F(UpdaterProgram, DownloadRefusesATransferThatIsNotTheSignedPackage)
 {
     const SignedRelease release = make_release();
     const QJsonObject record = offered(release);
-    const QString path = download_path(kTag, release.name);
+    const QString path = download_path(kTagUpdaterProgram, release.name);
     const qint64 size = QFileInfo(release.package).size();
     const QString longer = source_->folder() + "/longer.zip";
     write_bytes(longer, read_bytes(release.package) + QByteArray(100, 'x'));
@@ -375,7 +377,8 @@ TEST_F(UpdaterProgram, DownloadRetriesAnAddressOnceThenTakesTheNext)
     EXPECT_EQ(requests[0]["host"].toString() + requests[0]["path"].toString(), missing);
     EXPECT_EQ(requests[1]["host"].toString() + requests[1]["path"].toString(), missing);
     EXPECT_GE(requests[1]["at"].toDouble() - requests[0]["at"].toDouble(), 0.25);
-    EXPECT_EQ(requests[2]["path"].toString(), "/velqa/velqa/releases/download/" + kTag + "/" + release.name);
+    EXPECT_EQ(requests[2]["path"].toString(),
+              "/velqa/velqa/releases/download/" + kTagUpdaterProgram + "/" + release.name);
 
     QDir(transaction_folder()).removeRecursively();
     artifact["urls"] = QJsonArray{"https://" + missing};
@@ -386,7 +389,7 @@ TEST_F(UpdaterProgram, DownloadRetriesAnAddressOnceThenTakesTheNext)
     expect_nothing_staged();
 
     // Credentials in an address are refused, never sent.
-    artifact["urls"] = QJsonArray{"https://user:secret@" + download_path(kTag, release.name)};
+    artifact["urls"] = QJsonArray{"https://user:secret@" + download_path(kTagUpdaterProgram, release.name)};
     record["artifact"] = artifact;
     source_->set_routes(routes);
     const UpdaterRun credentials = download(record);
@@ -419,7 +422,8 @@ TEST_F(UpdaterProgram, AStalledTransferFailsAtTheStallLimitAndTheNextAddressIsTr
     const QJsonArray requests = source_->requests();
     ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(requests[1]["host"].toString() + requests[1]["path"].toString(), stalled);
-    EXPECT_EQ(requests[2]["path"].toString(), "/velqa/velqa/releases/download/" + kTag + "/" + release.name);
+    EXPECT_EQ(requests[2]["path"].toString(),
+              "/velqa/velqa/releases/download/" + kTagUpdaterProgram + "/" + release.name);
 
     const QString feed_file = source_->folder() + "/feed.json";
     routes[kFeed] = QJsonObject{{"mode", "drip"}, {"file", feed_file}, {"every", 3}};
@@ -434,7 +438,7 @@ TEST_F(UpdaterProgram, DownloadEndsAtTheFirstControlLine)
 {
     const SignedRelease release = make_release();
     const QJsonObject record = offered(release);
-    const QString path = download_path(kTag, release.name);
+    const QString path = download_path(kTagUpdaterProgram, release.name);
     QJsonObject routes = routes_of(release, feed_of(release, assets_of(release)));
     routes[path] = route_file(release.package, {{"mode", "hold"}, {"send", 100}});
     source_->set_routes(routes);
@@ -477,7 +481,7 @@ TEST_F(UpdaterProgram, DownloadRefusesAPackageWithoutTheRightExecutable)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        const SignedRelease release = make_release(kTag, row.executable, row.member);
+        const SignedRelease release = make_release(kTagUpdaterProgram, row.executable, row.member);
         const UpdaterRun run = download(offered(release));
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.error_code(), row.code);
@@ -523,7 +527,7 @@ TEST_F(UpdaterProgram, DownloadRefusesEveryTamperedRelease)
              flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x01);
              const QString file = source_->folder() + "/flipped.zip";
              write_bytes(file, flipped);
-             routes[download_path(kTag, release.name)] = route_file(file);
+             routes[download_path(kTagUpdaterProgram, release.name)] = route_file(file);
          }},
         {"a changed manifest field",
          [&](QJsonObject& record, QJsonObject&) {
@@ -545,7 +549,7 @@ TEST_F(UpdaterProgram, DownloadRefusesEveryTamperedRelease)
          [&](QJsonObject& record, QJsonObject&) { set_artifact(record, "size", package.size() + 1); }},
         {"a manifest that names another executable",
          [&](QJsonObject& record, QJsonObject&) {
-             const QByteArray manifest = manifest_of(kTag, release.name, package, fixture_program(183));
+             const QByteArray manifest = manifest_of(kTagUpdaterProgram, release.name, package, fixture_program(183));
              set_artifact(record, "manifest", base64(manifest));
              set_artifact(record, "signature", base64(source_->sign(manifest, key_)));
          }},

@@ -19,9 +19,6 @@
 namespace velqa::ocr {
 namespace {
 
-// Text rendering needs a platform plug-in but no display.
-const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-
 std::string third_party(const QString& relative)
 {
     return QDir(velqa::test::third_party_dir()).filePath(relative).toStdString();
