@@ -70,6 +70,20 @@ echo "velqa: ${#started[@]} test desktops" >&2
 # shellcheck disable=SC1090
 source "$VELQA_TEST_DESKTOPS_DIR/${started[0]}/env"
 export QT_QPA_PLATFORM=xcb
+
+# The tests' temporary files go to a folder of this run's own, which they must leave empty. It is
+# in /tmp, not in the tree: the sandboxes under it hold sockets, whose paths must stay short. Open
+# to every user as /tmp is: a test may go on in a sandbox as another user.
+TMPDIR=$(mktemp -d /tmp/velqa-run.XXXXXX)
+chmod 1777 "$TMPDIR"
+export TMPDIR
+
 cd build
+# ctest's failure must not skip the check below, which also removes the folder.
+set +e
 # Every test runs once: a test that fails is a fault to mend, never a reason to run it again.
 ctest --output-on-failure --parallel "$jobs" --resource-spec-file "$VELQA_TEST_DESKTOPS_DIR/resources.json" "$@"
+tests_status=$?
+# What a test left behind in the temporary folder fails the run.
+"$root/tools/check_test_temp.sh" "$TMPDIR" || tests_status=1
+exit $tests_status

@@ -14,9 +14,10 @@
 
 namespace velqa::test {
 
-// Created once: the facade is never destroyed, so everything it reads outlives every test.
+// Created once: the facade is never destroyed, so everything it reads outlives every test. Its
+// sandbox is the process's, so that the folder with the databases still goes at exit.
 struct ManagerWorld {
-    Sandbox sandbox;
+    Sandbox& sandbox = process_sandbox();
     QSettings store{sandbox.path() + "/settings.ini", QSettings::IniFormat};
     ToolSettingsManager* settings = ToolSettingsManager::instance(&store);
     clipboard::ClipboardManager& manager = clipboard::ClipboardManager::instance();

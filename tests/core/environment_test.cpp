@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace velqa {
 namespace {
 
@@ -56,6 +58,29 @@ TEST(EnvironmentFolders, FollowTheSandbox)
     EXPECT_EQ(default_log_dir(), local_app_data_dir() + "/Logs");
     EXPECT_FALSE(QFileInfo::exists(local_app_data_dir())); // not created by asking
     EXPECT_FALSE(is_packaged_app());
+}
+
+// A child that ends with std::exit skips its frames' destructors; its process sandbox, with what
+// was written into it, is still gone from the temporary folder afterwards.
+TEST(EnvironmentFolders, TheProcessSandboxGoesWhenTheProcessExits)
+{
+    const QTemporaryDir temp;
+    const QByteArray saved_temp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    EXPECT_EXIT(
+        {
+            const QString sandbox = test::process_sandbox().path();
+            QFile file(QDir(sandbox).filePath("settings.ini"));
+            const bool written = sandbox.startsWith(temp.path() + "/") && test_sandbox_variable() == sandbox &&
+                                 file.open(QIODevice::WriteOnly) && file.write("[app]\n") > 0 && file.flush();
+            std::exit(written ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    if (saved_temp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved_temp);
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST(ChoiceLists, NormaliseStoredValues)

@@ -32,17 +32,26 @@ void let_the_caller_finish()
         std::this_thread::yield();
 }
 
+// A set-up that went wrong ends the child at once, leaving its sandbox behind no more than an exit does.
+[[noreturn]] void abandon_ocr_exit_child(int code)
+{
+    QDir(velqa::test::process_sandbox().path()).removeRecursively();
+    std::_Exit(code);
+}
+
 // Starts a long recognition on the process service from a recognition thread and from a caller
 // without a cancel flag (as a pin window's OCR), waits until one holds the engine, then runs the
 // exit wait with the given time-out and ends the process as the application does.
 [[noreturn]] void exit_while_recognising(int wait_ms)
 {
+    // The process's sandbox, taken first: the exit, which skips this frame's destructors, removes
+    // its folder last, once the caller below has finished.
+    velqa::test::process_sandbox();
     std::atexit(let_the_caller_finish);
-    velqa::test::Sandbox sandbox;
     set_models_dir_override(QDir(velqa::test::binary_dir()).filePath("models"));
     set_ppocr_model("ppocr-v4-chinese");
     if (!set_ocr_engine("ppocr_rust") || !warm_up_ocr({}))
-        std::_Exit(3);
+        abandon_ocr_exit_child(3);
     QStringList lines;
     for (int i = 0; i < 40; ++i)
         lines.append(QString("Line %1 of a long page that keeps the engine busy for a while").arg(i));
@@ -56,7 +65,7 @@ void let_the_caller_finish()
         caller_done = true;
     }).detach();
     if (!QTest::qWaitFor([] { return OCRManager::instance().is_busy(); }, 20000))
-        std::_Exit(4);
+        abandon_ocr_exit_child(4);
     wait_for_recognition_threads(wait_ms);
     std::exit(delivered ? 5 : 0); // cancelled: nothing may be delivered
 }

@@ -40,4 +40,10 @@ Sandbox::~Sandbox()
         qunsetenv("VELQA_TEST_SANDBOX");
 }
 
+Sandbox& process_sandbox()
+{
+    static Sandbox sandbox;
+    return sandbox;
+}
+
 } // namespace velqa::test

@@ -24,4 +24,9 @@ class Sandbox {
     bool had_previous_ = false;
 };
 
+// The sandbox of a process that never destroys what works in it: a fixture kept to the end on
+// purpose, or a death test's child that ends with std::exit. Made on the first call; its folder goes
+// at exit, after whatever was made later (objects with static lifetime, std::atexit handlers).
+Sandbox& process_sandbox();
+
 } // namespace velqa::test

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Fails when a test run left anything in its own temporary folder (the TMPDIR its tests had):
+# each entry is something a test, or a program a test started, made and never removed, and its
+# name says which (Qt's temporary folders begin with the making program's name). The folder is
+# removed either way, so that no run fills the machine's temporary folder.
+#   tools/check_test_temp.sh <folder>
+set -euo pipefail
+folder=$1
+mapfile -t left < <(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
+rm -rf "$folder"
+[ "${#left[@]}" -eq 0 ] && exit 0
+echo "check_test_temp: the tests left these in their temporary folder:" >&2
+printf '  %s\n' "${left[@]}" >&2
+exit 1
