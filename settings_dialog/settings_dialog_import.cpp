@@ -49,7 +49,7 @@ void SettingsDialog::apply_imported_settings(const std::shared_ptr<const QVarian
                 }
             } restore{this, own, depth};
             load_settings();
-            load_appearance_controls(configured_appearance(temporary.manager.get()));
+            load_imported_bindings(*temporary.manager);
         }
         const auto copy_strings = [this, &imported](const auto& keys) {
             for (const char* key : keys) {

@@ -105,14 +105,8 @@ void SettingsDialog::reset_current_page()
     case 2:
         reset_clipboard_page();
         break;
-    case 3:
-        reset_appearance_page();
-        break;
     case 4:
         reset_translation_page();
-        break;
-    case 6:
-        reset_other_page();
         break;
     case 10:
         load_bound_controls(true, QStringLiteral("mouse_"), std::nullopt);
@@ -128,50 +122,6 @@ void SettingsDialog::reset_current_page()
         break;
     }
 }
-
-namespace {
-
-// The ways a default goes into a control; each skips a control that is absent or of another
-// kind.
-struct ResetTo {
-    SettingsDialog* dialog;
-
-    QVariant def(const char* key) const { return dialog->settings->defaults().value(QString::fromLatin1(key)); }
-    QWidget* widget(const char* name) const
-    {
-        return qobject_cast<QWidget*>(dialog->named_control(QString::fromLatin1(name)));
-    }
-    void toggle(const char* name, const char* key) const
-    {
-        if (QWidget* control = widget(name))
-            SettingsDialog::set_toggle_checked(control, def(key).toBool());
-    }
-    void combo_data(const char* name, const QVariant& value) const
-    {
-        if (QComboBox* combo = dialog->combo_control(QString::fromLatin1(name))) {
-            const int index = index_of_data(combo, value);
-            if (index >= 0)
-                combo->setCurrentIndex(index);
-        }
-    }
-    void combo_data(const char* name, const char* key) const { combo_data(name, def(key)); }
-    void combo_position(const char* name, int index) const
-    {
-        if (QComboBox* combo = dialog->combo_control(QString::fromLatin1(name)))
-            combo->setCurrentIndex(index);
-    }
-    void text(const char* name, const char* key) const
-    {
-        if (QWidget* control = widget(name))
-            SettingsDialog::set_control_text(control, def(key).toString());
-    }
-    QVariant def_or(const char* key, const QVariant& fallback) const
-    {
-        return dialog->settings->defaults().value(QString::fromLatin1(key), fallback);
-    }
-};
-
-} // namespace
 
 void SettingsDialog::reset_shortcuts_page()
 {
@@ -200,24 +150,12 @@ void SettingsDialog::reset_shortcuts_page()
 
 void SettingsDialog::reset_capture_page()
 {
-    const ResetTo to{this};
     load_bound_controls(true, QString(),
                         key_set({"recording_hide_toolbar_in_captures", "upload_link_format", "ocr_release_when_idle"}));
-    if (mask_color) {
-        mask_color =
-            QColor(to.def("mask_color_r").toInt(), to.def("mask_color_g").toInt(), to.def("mask_color_b").toInt(), 255);
-        if (QWidget* button = to.widget("_mask_color_btn"))
-            show_color_swatch(button, *mask_color);
-    }
-    to.combo_data("_selection_border_combo", "selection_border_width");
-    to.combo_data("_selection_handle_combo", "selection_handle_style");
-    to.combo_data("_selection_handle_size_combo", "selection_handle_size");
     if (save_filename_patterns)
         save_filename_patterns = default_file_name_rules();
     if (magnifier_color_formats)
         magnifier_color_formats = default_color_formats();
-    if (refresh_ocr_engine_combo)
-        refresh_ocr_engine_combo(to.def("ocr_engine").toString(), to.def("ppocr_model").toString());
 }
 
 void SettingsDialog::reset_capture_tool_options()
@@ -230,26 +168,7 @@ void SettingsDialog::reset_capture_tool_options()
 
 void SettingsDialog::reset_clipboard_page()
 {
-    const ResetTo to{this};
     load_bound_controls(true, QString(), clipboard_reset_keys());
-    if (clip_theme_name) {
-        clip_theme_name = to.def("clipboard_theme").toString();
-        if (QWidget* button = to.widget("_clip_theme_btn"); button && show_clipboard_theme_swatch)
-            show_clipboard_theme_swatch(button, *clip_theme_name);
-    }
-}
-
-void SettingsDialog::reset_appearance_page()
-{
-    const ResetTo to{this};
-    to.combo_data("_ui_theme_combo", to.def_or("ui_theme_mode", QStringLiteral("system")));
-    to.combo_data("_ui_scale_combo", to.def_or("ui_scale_percent", 100));
-    to.combo_data("_dialog_scale_combo", to.def_or("dialog_scale_percent", 100));
-    if (theme_color) {
-        theme_color = QColor(to.def("theme_color").toString());
-        if (QWidget* button = to.widget("_theme_color_btn"))
-            show_color_swatch(button, *theme_color);
-    }
 }
 
 void SettingsDialog::reset_translation_page()
@@ -261,13 +180,6 @@ void SettingsDialog::reset_translation_page()
     if (has_named_control(QStringLiteral("speech_group")))
         reset_voice_selection(this);
     load_bound_controls(true, QString(), key_set({"speech_rate", "speech_volume"}));
-}
-
-void SettingsDialog::reset_other_page()
-{
-    const ResetTo to{this};
-    to.toggle("autostart_toggle", "autostart_enabled");
-    to.toggle("run_as_admin_toggle", "run_as_admin");
 }
 
 void SettingsDialog::reset_pin_page()

@@ -3,9 +3,11 @@
 // threads, the derived hotkey card text, "Reset This Page", the search jumps and an imported
 // file applied through the ordinary save.
 #include "settings_dialog/page_refresh.h"
+#include "settings_dialog/pages/clipboard_appearance.h"
 #include "settings_dialog/pages/ocr_group.h"
 #include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/pages/settings_pages.h"
+#include "settings_dialog/pages/startup_options.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/question_answerer.h"
 #include "tests/support/wait_until.h"
@@ -18,6 +20,7 @@
 #include "platform/integration.h"
 #include "save/upload/upload_target.h"
 #include "settings_dialog/settings_page_kit.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/labels.h"
 #include "ui/kit/navigation_panel.h"
 #include "ui/kit/setting_cards.h"
@@ -73,6 +76,26 @@ class SettingsEffects : public ::testing::Test, public DialogFixture {
     }
 };
 
+// A page part whose load throws once broken.
+class BreakingLoad : public SettingsPage {
+  public:
+    explicit BreakingLoad(QWidget* anchor) : anchor_(anchor) {}
+    const QWidget* anchor() const override { return anchor_; }
+    SaveStep step() const override { return SaveStep::tail; }
+    void load(const ToolSettingsManager&) override
+    {
+        if (broken)
+            throw std::runtime_error("load broke");
+    }
+    void snapshot(QVariantMap&) const override {}
+    void apply(ToolSettingsManager&, const QSet<QString>&) override {}
+    void reset(const ToolSettingsManager&) override {}
+    bool broken = false;
+
+  private:
+    QPointer<QWidget> anchor_;
+};
+
 // ---- the start at sign-in --------------------------------------------------------------------
 
 struct StartCall {
@@ -111,12 +134,12 @@ TEST_F(SettingsEffects, StartAtSignInStoresWhatTheSystemReached)
         SettingsDialog::set_toggle_checked(autostart, c.autostart);
         SettingsDialog::set_toggle_checked(admin, c.admin_toggle);
         std::vector<StartCall> calls;
-        dialog->apply_startup_mode = [&](bool start, bool as_admin, bool before, bool assume) {
+        startup_hooks().apply_mode = [&](bool start, bool as_admin, bool before, bool assume) {
             calls.push_back({start, as_admin, before, assume});
             return c.system_result;
         };
         QuestionAnswerer answerer(QStringLiteral("OK"));
-        dialog->apply_startup_options();
+        StartupOptions(dialog.get(), autostart, admin).apply_to_system(*settings);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].as_admin, c.autostart && c.admin_toggle);
         EXPECT_TRUE(calls[0].assume_elevated);
@@ -137,18 +160,20 @@ TEST_F(SettingsEffects, AdministratorStartOnThisSystemIsNotTurnedOn)
 {
     platform::FakeElevation elevation;
     make_dialog();
-    SettingsDialog::set_toggle_checked(add_toggle("autostart_toggle"), true);
-    SettingsDialog::set_toggle_checked(add_toggle("run_as_admin_toggle"), true);
+    QWidget* autostart = add_toggle("autostart_toggle");
+    QWidget* admin = add_toggle("run_as_admin_toggle");
+    SettingsDialog::set_toggle_checked(autostart, true);
+    SettingsDialog::set_toggle_checked(admin, true);
     QStringList entries;
-    dialog->apply_startup_mode = [&](bool start, bool as_admin, bool before, bool assume) {
+    startup_hooks().apply_mode = [&](bool start, bool as_admin, bool before, bool assume) {
         AdminTask task(elevation);
         return velqa::apply_startup_mode(start, as_admin, before, assume, task,
                                          [&](bool on) { entries << (on ? "on" : "off"); });
     };
-    dialog->elevation_state = [&] { return AdminTask(elevation).elevation_state(); };
+    startup_hooks().elevation_state = [&] { return AdminTask(elevation).elevation_state(); };
     QSignalSpy handed_over(dialog.get(), &SettingsDialog::admin_mode_enabled);
     QuestionAnswerer answerer(QStringLiteral("OK"));
-    dialog->apply_startup_options();
+    StartupOptions(dialog.get(), autostart, admin).apply_to_system(*settings);
     EXPECT_EQ(answerer.seen.text, QStringLiteral("Run as administrator was not turned on."));
     EXPECT_FALSE(settings->run_as_admin());
     EXPECT_TRUE(entries.contains(QStringLiteral("on")));
@@ -159,12 +184,14 @@ TEST_F(SettingsEffects, AdministratorStartOnThisSystemIsNotTurnedOn)
 TEST_F(SettingsEffects, AdministratorStartTurnedOnAsksForElevationOnTheNextTurn)
 {
     make_dialog();
-    SettingsDialog::set_toggle_checked(add_toggle("autostart_toggle"), true);
-    SettingsDialog::set_toggle_checked(add_toggle("run_as_admin_toggle"), true);
-    dialog->apply_startup_mode = [](bool, bool, bool, bool) { return true; };
-    dialog->elevation_state = [] { return QStringLiteral("can_elevate"); };
+    QWidget* autostart = add_toggle("autostart_toggle");
+    QWidget* admin = add_toggle("run_as_admin_toggle");
+    SettingsDialog::set_toggle_checked(autostart, true);
+    SettingsDialog::set_toggle_checked(admin, true);
+    startup_hooks().apply_mode = [](bool, bool, bool, bool) { return true; };
+    startup_hooks().elevation_state = [] { return QStringLiteral("can_elevate"); };
     QSignalSpy handed_over(dialog.get(), &SettingsDialog::admin_mode_enabled);
-    dialog->apply_startup_options();
+    StartupOptions(dialog.get(), autostart, admin).apply_to_system(*settings);
     EXPECT_EQ(handed_over.count(), 0) << "not inside the save";
     EXPECT_TRUE(handed_over.wait(2000));
     EXPECT_TRUE(settings->run_as_admin());
@@ -189,20 +216,24 @@ TEST_F(SettingsEffects, ClipboardLookWritesAndTellsOnlyWhatChanged)
     QComboBox* font = add_combo(clipboard_font_size_setting(dialog.get()), {settings->clipboard_font_size(), 24});
     QComboBox* opacity =
         add_combo(clipboard_window_opacity_setting(dialog.get()), {settings->clipboard_window_opacity(), 50});
+    auto* theme_button = new ColorSwatchButton(dialog.get());
+    dialog->adopt_settings_page(std::make_unique<ClipboardThemeChoice>(dialog.get(), theme_button));
+    ClipboardThemeChoice* theme = dialog->page_part<ClipboardThemeChoice>();
+    ASSERT_NE(theme, nullptr);
     // The save of the clipboard page's look, as a commit that found all three names changed.
     const auto save_look = [&] {
         QSet<QString> changed{QStringLiteral("_clip_theme_name"), QStringLiteral("_clip_font_combo"),
                               QStringLiteral("_clip_opacity_combo")};
         dialog->save_all(changed);
     };
-    dialog->clip_theme_name = QStringLiteral("light");
+    theme->choose(QStringLiteral("light"));
     save_look();
     EXPECT_TRUE(told.isEmpty()) << told.join(',').toStdString();
     EXPECT_FALSE(stored(QStringLiteral("clipboard/font_size")).isValid());
 
     font->setCurrentIndex(1);
     opacity->setCurrentIndex(1);
-    dialog->clip_theme_name = QStringLiteral("dark");
+    theme->choose(QStringLiteral("dark"));
     save_look();
     EXPECT_EQ(told, (QStringList{"theme=dark", "font=24", "opacity=50"}));
     EXPECT_EQ(stored(QStringLiteral("clipboard/theme")).toString(), QStringLiteral("dark"));
@@ -505,10 +536,13 @@ TEST_F(PageReset, ScreenshotDefaultsMapOntoTheirItems)
         dialog->reset_current_page();
         EXPECT_EQ(dialog->combo_control(QString::fromLatin1(c.combo))->currentIndex(), c.expected_index);
     }
-    dialog->mask_color = QColor(1, 2, 3, 40);
+    QWidget* mask = control("_mask_color_btn");
+    ASSERT_NE(mask, nullptr);
+    show_setting(ControlAdapter::color, mask, QColor(1, 2, 3, 40));
     dialog->reset_current_page();
-    ASSERT_TRUE(dialog->mask_color);
-    EXPECT_EQ(dialog->mask_color->alpha(), 255);
+    const QColor reset = setting_of(ControlAdapter::color, mask).value<QColor>();
+    ASSERT_TRUE(reset.isValid());
+    EXPECT_EQ(reset.alpha(), 255);
 }
 
 // The angle list is the capture editor's, which a reset of its page selects by position.
@@ -643,9 +677,11 @@ class OcrGroup : public SettingsEffects {
                 {QStringLiteral("name"), QString::fromLatin1(name)},
                 {QStringLiteral("catalog_id"), QString::fromLatin1(catalog_id)}};
     }
+    OcrEngineSetting* engine_setting() { return dialog->page_part<OcrEngineSetting>(); }
     void show_state(bool oneocr, bool runtime, const QVariantList& installed)
     {
-        dialog->ocr_state = std::make_shared<QVariantMap>(
+        ASSERT_NE(engine_setting(), nullptr);
+        engine_setting()->state = std::make_shared<QVariantMap>(
             QVariantMap{{QStringLiteral("has_oneocr"), oneocr},
                         {QStringLiteral("runtime_ready"), runtime},
                         {QStringLiteral("installed_models"), installed},
@@ -706,13 +742,14 @@ TEST_F(OcrGroup, TheAdviceToInstallTheSystemComponentShowsOnlyWhereItCanBeInstal
     auto* advice = control("ocr_unavailable_card");
     ASSERT_NE(advice, nullptr);
     const QTemporaryDir no_models;
+    ASSERT_NE(engine_setting(), nullptr);
     const auto load = [&] {
-        dialog->ocr_state = std::make_shared<QVariantMap>(load_ocr_state(no_models.path(), QString()));
+        engine_setting()->state = std::make_shared<QVariantMap>(load_ocr_state(no_models.path(), QString()));
         apply_ocr_state(dialog.get());
     };
     // This system has no app packages: no engine is usable, and yet nothing can be installed.
     load();
-    EXPECT_FALSE(dialog->ocr_state->value(QStringLiteral("has_oneocr")).toBool());
+    EXPECT_FALSE(engine_setting()->state->value(QStringLiteral("has_oneocr")).toBool());
     EXPECT_TRUE(advice->isHidden());
 
     // A system with app packages, but not the one that carries the component.
@@ -750,8 +787,9 @@ TEST_F(OcrGroup, DeletingTheChosenModelFallsBackToAuto)
     make_dialog();
     dialog->build_page(kScreenshot);
     show_state(false, true, {model("f", "Fast", "fast")});
-    const auto refresh = dialog->ocr_refresh;
-    dialog->ocr_refresh = [&] {
+    ASSERT_NE(engine_setting(), nullptr);
+    const auto refresh = engine_setting()->refresh;
+    engine_setting()->refresh = [&] {
         ++refreshes;
         refresh();
     };
@@ -861,7 +899,12 @@ TEST_F(ImportApply, AFailingLoadRestoresTheDialogAndLeavesNoImportFile)
     dialog->flush_pending_save();
     settings->sync();
     const QByteArray before = file_bytes();
-    dialog->refresh_ocr_engine_combo = [](const QString&, const QString&) { throw std::runtime_error("load broke"); };
+    // A page part whose load breaks, as any control's load could while the import shows its values.
+    auto* anchor = new QWidget(dialog.get());
+    auto breaking = std::make_unique<BreakingLoad>(anchor);
+    BreakingLoad* broken = breaking.get();
+    dialog->adopt_settings_page(std::move(breaking));
+    broken->broken = true;
     ToolSettingsManager* own = dialog->settings;
     EXPECT_THROW(dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("f9")}})),
                  ImportError);
