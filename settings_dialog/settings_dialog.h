@@ -109,6 +109,8 @@ class SettingsDialog : public FrostedFramelessDialog {
     struct Binding {
         QString key;
         QPointer<QWidget> control;
+        // Whether "Reset This Page" puts the key's default in.
+        bool resettable = true;
     };
     struct InAppEditor {
         QString id;
@@ -136,7 +138,7 @@ class SettingsDialog : public FrostedFramelessDialog {
 
     // Page building blocks that register what they make.
     QComboBox* bind_combo_box(SettingCard* card, const QString& key, const std::vector<ComboItem>& items,
-                              const std::optional<QVariant>& value = std::nullopt);
+                              const std::optional<QVariant>& value = std::nullopt, bool resettable = true);
     SwitchSettingCard* add_switch_card(SettingCardGroup* group, const IconArg& icon, const char* title,
                                        const char* content, const QString& key);
     void register_named_control(const QString& name, QWidget* control);
@@ -154,7 +156,7 @@ class SettingsDialog : public FrostedFramelessDialog {
         }
         return nullptr;
     }
-    void bind_control(const QString& key, QWidget* control);
+    void bind_control(const QString& key, QWidget* control, bool resettable = true);
     void add_inapp_editor(const QString& id, QLineEdit* editor);
 
     // Registries.
@@ -207,6 +209,8 @@ class SettingsDialog : public FrostedFramelessDialog {
 
     // Loading.
     void load_bound_controls(bool reset, const QString& prefix, const std::optional<QSet<QString>>& keys);
+    // Shows a control bound by key its stored value, or its key's default for a reset.
+    void show_bound_value(const Binding& binding, bool reset);
     // Shows what an import read into imported, in the bound settings that read it apart.
     void load_imported_bindings(const ToolSettingsManager& imported);
 
@@ -352,11 +356,7 @@ class SettingsDialog : public FrostedFramelessDialog {
     void save_global_hotkeys(QSet<QString>& changed);
     void save_inapp_shortcuts(QSet<QString>& changed);
     void reset_shortcuts_page();
-    void reset_capture_page();
-    void reset_capture_tool_options();
-    void reset_clipboard_page();
     void reset_translation_page();
-    void reset_pin_page();
     void load_translation_page();
     void save_translation_page(const QSet<QString>& changed);
 };

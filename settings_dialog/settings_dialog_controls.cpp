@@ -87,7 +87,7 @@ bool inapp_binding_shown_elsewhere(const QString& id, const QString& stored_bind
 }
 
 QComboBox* SettingsDialog::bind_combo_box(SettingCard* card, const QString& key, const std::vector<ComboItem>& items,
-                                          const std::optional<QVariant>& value)
+                                          const std::optional<QVariant>& value, bool resettable)
 {
     auto* combo = new ComboBox(card);
     add_items(combo, items);
@@ -96,7 +96,7 @@ QComboBox* SettingsDialog::bind_combo_box(SettingCard* card, const QString& key,
     if (index < 0)
         index = index_of_data(combo, settings->defaults().value(key));
     combo->setCurrentIndex(std::max(0, index));
-    bind_control(key, combo);
+    bind_control(key, combo, resettable);
     card->addWidget(combo);
     return combo;
 }
@@ -117,9 +117,9 @@ void SettingsDialog::register_named_control(const QString& name, QWidget* contro
     named_controls[name] = control;
 }
 
-void SettingsDialog::bind_control(const QString& key, QWidget* control)
+void SettingsDialog::bind_control(const QString& key, QWidget* control, bool resettable)
 {
-    bindings.push_back({key, control});
+    bindings.push_back({key, control, resettable});
 }
 
 void SettingsDialog::add_inapp_editor(const QString& id, QLineEdit* editor)

@@ -91,29 +91,36 @@ void SettingsDialog::load_settings()
 void SettingsDialog::load_bound_controls(bool reset, const QString& prefix, const std::optional<QSet<QString>>& keys)
 {
     for (const Binding& binding : bindings) {
-        QWidget* control = binding.control.data();
-        if (!control)
+        if (!binding.control)
             continue;
         if (keys ? !keys->contains(binding.key) : !binding.key.startsWith(prefix))
             continue;
-        const QVariant fallback = settings->defaults().value(binding.key);
-        QVariant value;
-        if (reset)
-            value = fallback;
-        else if (is_mouse_binding_key(binding.key))
-            value = stored_mouse_binding(settings, binding.key);
-        else
-            value = settings->value(binding.key, fallback);
-        if (auto* mouse = qobject_cast<MouseBindingEditor*>(control)) {
-            mouse->set_binding(value.toString());
-        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-            int index = index_of_data(combo, value);
-            if (index < 0)
-                index = index_of_data(combo, fallback);
-            combo->setCurrentIndex(index);
-        } else {
-            set_toggle_checked(control, truth_of(value));
-        }
+        show_bound_value(binding, reset);
+    }
+}
+
+void SettingsDialog::show_bound_value(const Binding& binding, bool reset)
+{
+    QWidget* control = binding.control.data();
+    if (!control)
+        return;
+    const QVariant fallback = settings->defaults().value(binding.key);
+    QVariant value;
+    if (reset)
+        value = fallback;
+    else if (is_mouse_binding_key(binding.key))
+        value = stored_mouse_binding(settings, binding.key);
+    else
+        value = settings->value(binding.key, fallback);
+    if (auto* mouse = qobject_cast<MouseBindingEditor*>(control)) {
+        mouse->set_binding(value.toString());
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        int index = index_of_data(combo, value);
+        if (index < 0)
+            index = index_of_data(combo, fallback);
+        combo->setCurrentIndex(index);
+    } else {
+        set_toggle_checked(control, truth_of(value));
     }
 }
 

@@ -23,59 +23,6 @@
 
 namespace velqa {
 
-namespace {
-
-QSet<QString> key_set(std::initializer_list<const char*> keys)
-{
-    QSet<QString> set;
-    for (const char* key : keys)
-        set.insert(QString::fromLatin1(key));
-    return set;
-}
-
-const QSet<QString>& clipboard_reset_keys()
-{
-    static const QSet<QString> keys =
-        key_set({"clipboard_open_position", "clipboard_group_bar_position", "clipboard_preserve_search",
-                 "clipboard_show_metadata", "clipboard_display_lines", "clipboard_image_size",
-                 "clipboard_hide_grouped_in_history", "clipboard_group_add_position", "clipboard_auto_paste",
-                 "clipboard_close_after_paste", "clipboard_move_to_top_on_paste", "clipboard_paste_with_html",
-                 "clipboard_multi_paste_order", "clipboard_multi_paste_keep_merged", "clipboard_record_private"});
-    return keys;
-}
-
-const QSet<QString>& screen_annotation_reset_keys()
-{
-    static const QSet<QString> keys = key_set(
-        {"screen_annotation_start_tool", "screen_annotation_keep_drawings", "screen_annotation_toolbar_position",
-         "screen_annotation_cursor_highlight", "screen_annotation_highlight_size", "screen_annotation_click_ripples",
-         "screen_annotation_hide_toolbar_in_captures"});
-    return keys;
-}
-
-const QSet<QString>& pin_reset_keys()
-{
-    static const QSet<QString> keys =
-        key_set({"pin_default_opacity",        "pin_rounded_corners",       "pin_auto_border",
-                 "pin_hover_buttons",          "pin_click_through_opacity", "pin_zoom_step",
-                 "pin_fine_zoom_step",         "pin_opacity_step",          "pin_zoom_anchor",
-                 "pin_border_resize",          "pin_auto_shrink",           "pin_lock_block_move",
-                 "pin_lock_block_click_close", "pin_lock_block_key_close",  "pin_lock_hint",
-                 "pin_clipboard_image",        "pin_clipboard_text",        "pin_clipboard_file",
-                 "pin_text_formatting",        "pin_point_out_repeats",     "explorer_context_menu"});
-    return keys;
-}
-
-// The drawing tools whose auto-select is a setting of the Screenshot page.
-const std::vector<const char*>& auto_select_tools()
-{
-    static const std::vector<const char*> tools{"highlighter", "mosaic", "spotlight", "arrow",
-                                                "number",      "rect",   "ellipse"};
-    return tools;
-}
-
-} // namespace
-
 void SettingsDialog::confirm_reset_current_page()
 {
     if (!StandardDialog::askYesNo(
@@ -93,30 +40,24 @@ void SettingsDialog::reset_current_page()
         int& depth;
         ~Lower() { --depth; }
     } lower{loading_depth};
-    reset_setting_bindings(pages->currentWidget());
+    const QWidget* page = pages->currentWidget();
+    reset_setting_bindings(page);
+    for (const Binding& binding : bindings) {
+        if (binding.resettable && binding.control && page && page->isAncestorOf(binding.control))
+            show_bound_value(binding, true);
+    }
     switch (pages->currentIndex()) {
     case 0:
         reset_shortcuts_page();
         break;
     case 1:
-        reset_capture_page();
-        reset_capture_tool_options();
-        break;
-    case 2:
-        reset_clipboard_page();
+        if (save_filename_patterns)
+            save_filename_patterns = default_file_name_rules();
+        if (magnifier_color_formats)
+            magnifier_color_formats = default_color_formats();
         break;
     case 4:
         reset_translation_page();
-        break;
-    case 10:
-        load_bound_controls(true, QStringLiteral("mouse_"), std::nullopt);
-        load_bound_controls(true, QStringLiteral("quick_capture_"), std::nullopt);
-        break;
-    case 11:
-        reset_pin_page();
-        break;
-    case 12:
-        load_bound_controls(true, QString(), screen_annotation_reset_keys());
         break;
     default:
         break;
@@ -148,29 +89,6 @@ void SettingsDialog::reset_shortcuts_page()
     }
 }
 
-void SettingsDialog::reset_capture_page()
-{
-    load_bound_controls(true, QString(),
-                        key_set({"recording_hide_toolbar_in_captures", "upload_link_format", "ocr_release_when_idle"}));
-    if (save_filename_patterns)
-        save_filename_patterns = default_file_name_rules();
-    if (magnifier_color_formats)
-        magnifier_color_formats = default_color_formats();
-}
-
-void SettingsDialog::reset_capture_tool_options()
-{
-    QSet<QString> keys = key_set({"capture_fullscreen_crosshair", "capture_include_cursor"});
-    for (const char* tool : auto_select_tools())
-        keys.insert(QStringLiteral("auto_select_") + QString::fromLatin1(tool));
-    load_bound_controls(true, QString(), keys);
-}
-
-void SettingsDialog::reset_clipboard_page()
-{
-    load_bound_controls(true, QString(), clipboard_reset_keys());
-}
-
 void SettingsDialog::reset_translation_page()
 {
     // Provider editors whose key has a default take it; the others keep what they show.
@@ -179,12 +97,6 @@ void SettingsDialog::reset_translation_page()
                                       *provider_field_controls);
     if (has_named_control(QStringLiteral("speech_group")))
         reset_voice_selection(this);
-    load_bound_controls(true, QString(), key_set({"speech_rate", "speech_volume"}));
-}
-
-void SettingsDialog::reset_pin_page()
-{
-    load_bound_controls(true, QString(), pin_reset_keys());
 }
 
 } // namespace velqa

@@ -8,7 +8,6 @@
 #include "input/editors/hotkey_editor.h"
 #include "input/editors/mouse_binding_editor.h"
 #include "input/inapp_binding_text.h"
-#include "ocr/ocr_manager.h"
 #include "settings/color_formats.h"
 #include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
@@ -27,8 +26,6 @@ namespace velqa {
 namespace {
 
 const QString kTag = QStringLiteral("Settings");
-// How long the recognition models may sit unused before they are released.
-constexpr std::chrono::milliseconds kOcrIdleRelease{1'800'000};
 
 } // namespace
 
@@ -60,10 +57,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         save_color_formats(settings, *magnifier_color_formats);
     save_setting_step(SaveStep::recognition, changed);
     save_setting_step(SaveStep::recognition_result, changed);
-    // Its bound control was written by key above; the running service follows the stored value.
-    if (changed.contains(QStringLiteral("ocr_release_when_idle")))
-        OCRManager::instance().set_release_when_idle(settings->ocr_release_when_idle() ? kOcrIdleRelease
-                                                                                       : std::chrono::milliseconds(0));
     save_setting_step(SaveStep::translation, changed);
     save_setting_step(SaveStep::start_at_sign_in, changed);
     save_setting_step(SaveStep::other, changed);

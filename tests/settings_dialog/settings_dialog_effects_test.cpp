@@ -545,6 +545,35 @@ TEST_F(PageReset, ScreenshotDefaultsMapOntoTheirItems)
     EXPECT_EQ(reset.alpha(), 255);
 }
 
+// A reset puts every setting of the page back but the default upload target, which names one of
+// the user's own targets.
+TEST_F(PageReset, ScreenshotResetKeepsTheDefaultUploadTarget)
+{
+    upload::Target target;
+    target.id = QStringLiteral("t1");
+    target.name = QStringLiteral("Mine");
+    target.endpoint = QStringLiteral("https://s3.example.com");
+    target.region = QStringLiteral("r");
+    target.bucket = QStringLiteral("shots");
+    settings->set_value(QStringLiteral("upload_targets"), upload::targets_to_json({target}));
+    settings->set_value(QStringLiteral("upload_default_target"), QStringLiteral("t1"));
+    settings->set_value(QStringLiteral("upload_link_format"), QStringLiteral("markdown"));
+    const bool cursor_default = settings->defaults().value(QStringLiteral("capture_include_cursor")).toBool();
+    settings->set_value(QStringLiteral("capture_include_cursor"), !cursor_default);
+    dialog_on(kScreenshot);
+    const auto data = [this](const char* name) {
+        QComboBox* box = dialog->combo_control(QString::fromLatin1(name));
+        return box ? box->currentData().toString() : QStringLiteral("(none)");
+    };
+    ASSERT_TRUE(wait_until([&] { return data("upload_default_combo") == QLatin1String("t1"); }));
+    ASSERT_EQ(data("upload_format_combo"), QStringLiteral("markdown"));
+    dialog->reset_current_page();
+    EXPECT_EQ(data("upload_default_combo"), QStringLiteral("t1"));
+    EXPECT_EQ(data("upload_format_combo"), settings->defaults().value(QStringLiteral("upload_link_format")).toString());
+    EXPECT_EQ(SettingsDialog::toggle_state(dialog->bound_widget(QStringLiteral("capture_include_cursor"))),
+              cursor_default);
+}
+
 // The angle list is the capture editor's, which a reset of its page selects by position.
 TEST_F(PageReset, ShiftLineAngleSelectsItsPositionOrNothing)
 {
