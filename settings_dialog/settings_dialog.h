@@ -93,6 +93,17 @@ struct ImportedStore {
     ~ImportedStore();
 };
 
+// What an import needs from the code that reads the file: the temporary store the imported values
+// are loaded from, the error a failed step is reported as, and what shows the copied upload
+// targets. Each may be left empty.
+struct ImportSteps {
+    std::function<void(ImportedStore& record, ToolSettingsManager* current, const QVariantMap& imported,
+                       const QString& path)>
+        build_store;
+    std::function<std::exception_ptr(const std::string& what)> failure;
+    std::function<void()> show_copied_targets;
+};
+
 // An OCR engine choice: "auto", "oneocr", or "ppocr_rust:" followed by a model id.
 struct OcrEngineChoice {
     QString engine;
@@ -238,7 +249,7 @@ class SettingsDialog : public FrostedFramelessDialog {
     void show_pin_shortcut_group(bool mouse);
 
     // Import: shows the imported values in the controls and saves the differences.
-    void apply_imported_settings(const std::shared_ptr<const QVariantMap>& imported);
+    void apply_imported_settings(const std::shared_ptr<const QVariantMap>& imported, const ImportSteps& steps);
 
     // The save cycle.
     bool flush_pending_save();
@@ -296,12 +307,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     std::function<std::vector<ShortcutConflict>()> collect_shortcut_conflicts;
     std::function<QString(const std::vector<ShortcutConflict>&)> shortcut_conflict_message;
     ClipboardLookHooks clipboard_look;
-    std::function<void()> refresh_upload_targets;
-    // The import reader's temporary store, and its error for a failed apply step.
-    std::function<void(ImportedStore& record, ToolSettingsManager* current, const QVariantMap& imported,
-                       const QString& path)>
-        build_import_store;
-    std::function<std::exception_ptr(const std::string& what)> import_failure;
     // The translation page's providers: a fresh registry per build, the field controls by
     // settings key (engaged once the page is built, so the load, snapshot and save skip provider
     // fields before), the cards and footer status labels by provider id, and this month's usage.

@@ -128,8 +128,6 @@ SettingsCardGroup* build_upload_group(SettingsDialog* dialog, QWidget* parent)
 void add_upload_group(SettingsDialog* dialog, QWidget* parent, QVBoxLayout* layout)
 {
     layout->addWidget(build_upload_group(dialog, parent));
-    // An imported settings file may bring other targets: the group shows them once it has them.
-    dialog->refresh_upload_targets = [dialog] { refresh_upload_group(dialog); };
 }
 
 void edit_upload_target(SettingsDialog* dialog, const QString& id)

@@ -8,6 +8,7 @@
 #include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/pages/startup_options.h"
+#include "settings_dialog/pages/upload_group.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/question_answerer.h"
 #include "tests/support/wait_until.h"
@@ -846,17 +847,18 @@ class ImportApply : public SettingsEffects {
     SettingsDialog& importing_dialog()
     {
         make_dialog();
-        dialog->build_import_store = [this](ImportedStore& record, ToolSettingsManager*, const QVariantMap& values,
-                                            const QString& path) {
+        steps.build_store = [this](ImportedStore& record, ToolSettingsManager*, const QVariantMap& values,
+                                   const QString& path) {
             import_path = path;
             record.store = std::make_unique<QSettings>(path, QSettings::IniFormat);
             for (auto it = values.cbegin(); it != values.cend(); ++it)
                 record.store->setValue(it.key(), it.value());
             record.manager = std::make_unique<ToolSettingsManager>(record.store.get(), nullptr);
         };
-        dialog->import_failure = [](const std::string& what) {
+        steps.failure = [](const std::string& what) {
             return std::make_exception_ptr(ImportError("damaged: " + what));
         };
+        steps.show_copied_targets = [this] { refresh_upload_group(dialog.get()); };
         // Shown once, so every control shows the store and the baseline holds it.
         dialog->build_all_pages();
         dialog->show();
@@ -868,13 +870,14 @@ class ImportApply : public SettingsEffects {
         return std::make_shared<const QVariantMap>(values);
     }
     QString import_path;
+    ImportSteps steps;
 };
 
 TEST_F(ImportApply, AnEqualFileSavesNothingAndANewHotkeyIsApplied)
 {
     importing_dialog();
     QSignalSpy applied(dialog.get(), &SettingsDialog::settings_applied);
-    dialog->apply_imported_settings(file({}));
+    dialog->apply_imported_settings(file({}), steps);
     EXPECT_EQ(applied.count(), 0);
     EXPECT_FALSE(import_path.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(import_path));
@@ -882,7 +885,7 @@ TEST_F(ImportApply, AnEqualFileSavesNothingAndANewHotkeyIsApplied)
 
     bool hotkeys = false;
     QObject::connect(dialog.get(), &SettingsDialog::settings_applied, [&] { hotkeys = dialog->hotkeys_changed(); });
-    dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("ctrl+alt+f9")}}));
+    dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("ctrl+alt+f9")}}), steps);
     EXPECT_EQ(applied.count(), 1);
     EXPECT_TRUE(hotkeys);
     EXPECT_EQ(stored(QStringLiteral("app/hotkey")).toString(), QStringLiteral("ctrl+alt+f9"));
@@ -893,9 +896,9 @@ TEST_F(ImportApply, OnlyStringUploadTargetsAreCopied)
     const QString path = settings->storage_path(QStringLiteral("upload_targets"));
     settings->set_value(QStringLiteral("upload_targets"), QStringLiteral("[]"));
     importing_dialog();
-    dialog->apply_imported_settings(file({{path, 5}}));
+    dialog->apply_imported_settings(file({{path, 5}}), steps);
     EXPECT_EQ(settings->value(QStringLiteral("upload_targets")).toString(), QStringLiteral("[]"));
-    dialog->apply_imported_settings(file({{path, QStringLiteral("[{\"name\":\"a\"}]")}}));
+    dialog->apply_imported_settings(file({{path, QStringLiteral("[{\"name\":\"a\"}]")}}), steps);
     EXPECT_EQ(settings->value(QStringLiteral("upload_targets")).toString(), QStringLiteral("[{\"name\":\"a\"}]"));
 }
 
@@ -914,7 +917,7 @@ TEST_F(ImportApply, TheUploadGroupShowsTheImportedTargets)
     target.access_key_id = QStringLiteral("k");
     target.secret_access_key = QStringLiteral("s");
     dialog->apply_imported_settings(
-        file({{settings->storage_path(QStringLiteral("upload_targets")), upload::targets_to_json({target})}}));
+        file({{settings->storage_path(QStringLiteral("upload_targets")), upload::targets_to_json({target})}}), steps);
     EXPECT_TRUE(wait_until([&] {
         QComboBox* box = dialog->combo_control(QStringLiteral("upload_default_combo"));
         return box && box->count() == 2 && dialog->pages->findChild<SettingCard*>(QStringLiteral("upload_target_t1"));
@@ -935,7 +938,7 @@ TEST_F(ImportApply, AFailingLoadRestoresTheDialogAndLeavesNoImportFile)
     dialog->adopt_settings_page(std::move(breaking));
     broken->broken = true;
     ToolSettingsManager* own = dialog->settings;
-    EXPECT_THROW(dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("f9")}})),
+    EXPECT_THROW(dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("f9")}}), steps),
                  ImportError);
     EXPECT_EQ(dialog->settings, own);
     EXPECT_EQ(dialog->loading_depth, 0);
