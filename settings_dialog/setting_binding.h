@@ -47,6 +47,7 @@ enum class SaveStep {
     translation,
     start_at_sign_in,
     other,
+    reading_voice,
     language,
     clipboard,
     tail,

@@ -315,9 +315,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     QMap<QString, QPointer<QWidget>> provider_cards;
     QMap<QString, QPointer<QLabel>> provider_status_labels;
     QMap<QString, qint64> monthly_usage;
-    // The unsaved reading-voice choice and the voice combos of the speech group, by language.
-    QStringList voice_selection;
-    std::vector<std::pair<QString, QPointer<QComboBox>>> voice_combos;
 
   signals:
     void wizard_requested();

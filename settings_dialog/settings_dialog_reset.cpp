@@ -11,7 +11,6 @@
 #include "settings/hotkey_slots.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/provider_fields.h"
-#include "settings_dialog/voice_selection.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
 
@@ -95,8 +94,6 @@ void SettingsDialog::reset_translation_page()
     if (provider_field_controls && provider_registry)
         provider_fields::apply_values(settings->defaults(), provider_fields::all_fields(*provider_registry),
                                       *provider_field_controls);
-    if (has_named_control(QStringLiteral("speech_group")))
-        reset_voice_selection(this);
 }
 
 } // namespace velqa

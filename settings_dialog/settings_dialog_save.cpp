@@ -6,7 +6,6 @@
 #include "core/logger.h"
 #include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/voice_selection.h"
 #include "ui/kit/inputs.h"
 
 #include <QComboBox>
@@ -88,8 +87,6 @@ QVariantMap SettingsDialog::collect_values() const
                 values.insert(field.key, provider_fields::read_control_value(field, control));
         }
     }
-    if (has_named_control(QStringLiteral("speech_group")))
-        values.insert(QStringLiteral("speech_voice_combos"), selected_voices(this));
     return values;
 }
 
