@@ -238,7 +238,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     template <typename Loader, typename Applier>
     std::function<void()> add_external_refresh(Loader loader, Applier applier);
     void schedule_clipboard_size_refresh(int delay_ms);
-    void update_screen_annotation_hotkey_card();
 
     // Page resets.
     void confirm_reset_current_page();
@@ -389,8 +388,6 @@ bool is_mouse_binding_key(const QString& key);
 // The binding a mouse key holds as its window's accessor reads it, defaults and linked keys
 // applied.
 QString stored_mouse_binding(const ToolSettingsManager* settings, const QString& key);
-// A binding text as the hotkey card shows it: each part capitalised, " + " between parts.
-QString hotkey_card_text(const QString& binding);
 
 } // namespace velqa
 

@@ -56,16 +56,6 @@ QString ocr_engine_combo_value(const QComboBox* combo)
     return combo->currentData(Qt::UserRole).toString();
 }
 
-QString hotkey_card_text(const QString& binding)
-{
-    QStringList parts = binding.split(QLatin1Char('+'));
-    for (QString& part : parts) {
-        if (!part.isEmpty())
-            part[0] = part[0].toUpper();
-    }
-    return parts.join(QStringLiteral(" + "));
-}
-
 void SettingsDialog::put_back_shortcut_edits(const std::vector<std::pair<QString, QString>>& mouse_edits,
                                              const std::vector<std::pair<QString, QString>>& inapp_edits, bool stored)
 {
@@ -177,33 +167,6 @@ void SettingsDialog::schedule_clipboard_size_refresh(int delay_ms)
     }
     const Qt::TimerType type = delay_ms >= kCoarseTimerFromMs ? Qt::CoarseTimer : Qt::PreciseTimer;
     QTimer::singleShot(delay_ms, type, this, [this] { schedule_clipboard_size_refresh(0); });
-}
-
-void SettingsDialog::update_screen_annotation_hotkey_card()
-{
-    auto* card = qobject_cast<SettingCard*>(named_control(QStringLiteral("screen_annotation_hotkey_card")));
-    if (!card)
-        return;
-    QStringList texts;
-    bool any_editor = false;
-    for (const QString& name : hotkey_editor_names(QStringLiteral("screen_annotation_hotkey_edit"))) {
-        if (auto* editor = qobject_cast<HotkeyEdit*>(named_control(name))) {
-            any_editor = true;
-            texts << editor->text();
-        }
-    }
-    if (!any_editor)
-        texts = settings->global_hotkeys(QStringLiteral("screen_annotation"));
-    QStringList shown;
-    for (const QString& text : std::as_const(texts)) {
-        if (!text.isEmpty())
-            shown << hotkey_card_text(text);
-    }
-    card->setContent(shown.isEmpty()
-                         ? settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
-                                                         "Not set. Screen annotation also starts from the tray menu."))
-                         : settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Currently %1"))
-                               .arg(shown.join(QStringLiteral("  /  "))));
 }
 
 } // namespace velqa

@@ -77,8 +77,6 @@ void SettingsDialog::load_settings()
 
     load_setting_bindings();
 
-    update_screen_annotation_hotkey_card();
-
     // Only the copies a built page has taken are reloaded; the others stay unengaged.
     if (save_filename_patterns)
         save_filename_patterns = file_name_rules(*settings);

@@ -6,6 +6,7 @@
 #include "settings_dialog/pages/clipboard_appearance.h"
 #include "settings_dialog/pages/ocr_group.h"
 #include "settings_dialog/pages/page_settings.h"
+#include "settings_dialog/pages/screen_annotation_hotkey.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/pages/startup_options.h"
 #include "settings_dialog/pages/upload_group.h"
@@ -456,11 +457,11 @@ TEST_F(SettingsEffects, ScreenAnnotationCardListsItsBindings)
             editor->setText(c.editors[i]);
             dialog->register_named_control(names[i], editor);
         }
-        dialog->update_screen_annotation_hotkey_card();
+        refresh_annotation_hotkey_card(dialog.get());
         EXPECT_EQ(card->content_label->text(), QString::fromUtf8(c.expected));
         dialog.reset();
     }
-    EXPECT_EQ(hotkey_card_text(QStringLiteral("win+dragleft")), QStringLiteral("Win + Dragleft"));
+    EXPECT_EQ(hotkey_summary({QStringLiteral("win+dragleft")}), QStringLiteral("Win + Dragleft"));
 }
 
 // ---- page resets ----------------------------------------------------------------------------------
