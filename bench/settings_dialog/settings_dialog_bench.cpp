@@ -10,6 +10,7 @@
 #include "input/editors/hotkey_editor.h"
 #include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/frameless_window.h"
@@ -68,14 +69,8 @@ QWidget* make_combo(SettingsDialog* dialog, SettingsCardGroup* group, SettingBin
     else
         for (int i = 0; i < 4; ++i)
             items.push_back({QStringLiteral("Item %1").arg(i), i});
-    auto* card = new SettingCard(FluentIcon::Setting, QStringLiteral("Choice"), QStringLiteral("A combo box"), group);
-    auto* combo = new ComboBox(card);
-    for (const ComboItem& item : items)
-        combo->addItem(item.label, item.data);
-    dialog->bind_setting(std::move(binding), combo);
-    card->addWidget(combo);
-    group->addSettingCard(card);
-    return combo;
+    return add_setting_combo_card(dialog, group, FluentIcon::Setting, "Choice", "A combo box of the table", items,
+                                  std::move(binding));
 }
 
 // A choice of the table that shows the first item and writes nothing, like the look combos whose

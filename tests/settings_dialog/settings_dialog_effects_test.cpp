@@ -78,6 +78,18 @@ class SettingsEffects : public ::testing::Test, public DialogFixture {
     }
 };
 
+// An upload target "t1" of the given name, on a made-up endpoint.
+upload::Target upload_target(const char* name)
+{
+    upload::Target target;
+    target.id = QStringLiteral("t1");
+    target.name = QString::fromLatin1(name);
+    target.endpoint = QStringLiteral("https://s3.example.com");
+    target.region = QStringLiteral("r");
+    target.bucket = QStringLiteral("shots");
+    return target;
+}
+
 // A page part whose load throws once broken.
 class BreakingLoad : public SettingsPage {
   public:
@@ -551,13 +563,7 @@ TEST_F(PageReset, ScreenshotDefaultsMapOntoTheirItems)
 // the user's own targets.
 TEST_F(PageReset, ScreenshotResetKeepsTheDefaultUploadTarget)
 {
-    upload::Target target;
-    target.id = QStringLiteral("t1");
-    target.name = QStringLiteral("Mine");
-    target.endpoint = QStringLiteral("https://s3.example.com");
-    target.region = QStringLiteral("r");
-    target.bucket = QStringLiteral("shots");
-    settings->set_value(QStringLiteral("upload_targets"), upload::targets_to_json({target}));
+    settings->set_value(QStringLiteral("upload_targets"), upload::targets_to_json({upload_target("Mine")}));
     settings->set_value(QStringLiteral("upload_default_target"), QStringLiteral("t1"));
     settings->set_value(QStringLiteral("upload_link_format"), QStringLiteral("markdown"));
     const bool cursor_default = settings->defaults().value(QStringLiteral("capture_include_cursor")).toBool();
@@ -909,12 +915,7 @@ TEST_F(ImportApply, TheUploadGroupShowsTheImportedTargets)
     settings->set_value(QStringLiteral("upload_targets"), QString());
     importing_dialog();
     ASSERT_NE(dialog->combo_control(QStringLiteral("upload_default_combo")), nullptr);
-    upload::Target target;
-    target.id = QStringLiteral("t1");
-    target.name = QStringLiteral("Imported");
-    target.endpoint = QStringLiteral("https://s3.example.com");
-    target.region = QStringLiteral("r");
-    target.bucket = QStringLiteral("shots");
+    upload::Target target = upload_target("Imported");
     target.access_key_id = QStringLiteral("k");
     target.secret_access_key = QStringLiteral("s");
     dialog->apply_imported_settings(
