@@ -10,6 +10,7 @@ counts the methods, data members and std::function hooks of SettingsDialog.
     tools/settings_names.py            # the names in more than two files, then the figures
     tools/settings_names.py --all      # every name
     tools/settings_names.py --max 2    # exit 1 when a name is in more than two files
+    tools/settings_names.py --root DIR # another checkout
 """
 
 import argparse
@@ -18,6 +19,8 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
+if "--root" in sys.argv:
+    ROOT = pathlib.Path(sys.argv[sys.argv.index("--root") + 1]).resolve()
 SOURCE_DIRS = ["app", "settings_dialog", "settings", "input", "ui", "clipboard", "core", "pin", "editor"]
 SOURCE_SUFFIXES = {".cpp", ".h"}
 KEY_TABLE = "settings/setting_keys.def"
@@ -25,8 +28,8 @@ NAME = r"_?[a-z][a-z0-9]*(?:_[a-z0-9]+)*"
 LITERAL = re.compile(r'"(' + NAME + r')"')
 # Calls whose first name-like literal (or file constant) is a control name.
 REGISTERING = re.compile(
-    r"\b(register_named_control|key_binding|typed_binding\s*<[^;]*?>|add_named_switch_card|add_color_card|"
-    r"add_combo_card|bind_control|bind_combo_box|add_switch_card|bind_key_editor|bind_mouse_editor)\s*\(")
+    r"\b(register_named_control|\w*_binding|typed_binding\s*<[^;]*?>|add_named_switch_card|add_color_card|add_combo_card|"
+    r"bind_control|bind_combo_box|add_switch_card|clipboard_look_number)\s*\(")
 CONSTANT = re.compile(r"\b(k\w+)\s*(?:\[\])?\s*=\s*(?:QStringLiteral\(|QString::fromLatin1\()?\"(" + NAME + r")\"")
 TRANSLATED = re.compile(r"(QT_TRANSLATE_NOOP|settings_tr|tr)\s*\((?:[^()]|\([^()]*\))*\)")
 
@@ -137,6 +140,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--all", action="store_true", help="list every name, not only the ones in over two files")
     parser.add_argument("--max", type=int, help="fail when a name is spelled in more files than this")
+    parser.add_argument("--root", help="the tree to measure (default: this one)")
     args = parser.parse_args()
     spelled = spelling_files(registered_names())
     over = {name: files for name, files in spelled.items() if len(files) > 2}
