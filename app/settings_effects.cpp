@@ -9,6 +9,7 @@
 #include "clipboard/clipboard_window.h"
 #include "clipboard/theme_manager.h"
 #include "core/logger.h"
+#include "ocr/ocr_manager.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_shortcut_controller.h"
 #include "settings/tool_settings_manager.h"
@@ -41,6 +42,9 @@ void SettingsEffects::run(const QSet<QString>& applied) const
 }
 
 namespace {
+
+// How long the recognition models may sit unused before they are released.
+constexpr std::chrono::milliseconds kSettingsEffectsOcrIdleRelease{1'800'000};
 
 // The live clipboard look the clipboard page's save pushes to: the theme manager that every
 // clipboard window follows.
@@ -84,6 +88,10 @@ void MainApp::apply_saved_settings(SettingsDialog* dialog)
     effects.on({QStringLiteral("capture_engine")},
                [this] { CaptureService::apply_engine(settings_->capture_engine()); });
     effects.on({QStringLiteral("explorer_context_menu")}, [this] { refresh_explorer_verbs(); });
+    effects.on({QStringLiteral("ocr_release_when_idle")}, [this] {
+        OCRManager::instance().set_release_when_idle(settings_->ocr_release_when_idle() ? kSettingsEffectsOcrIdleRelease
+                                                                                        : std::chrono::milliseconds(0));
+    });
     effects.on({QStringLiteral("translation_target_lang")}, [this] {
         if (TranslationManager::has_instance())
             TranslationManager::instance()->set_target_lang(settings_->translation_target_lang());

@@ -11,6 +11,7 @@
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/pages/ocr_group.h"
 #include "settings_dialog/pages/settings_pages.h"
+#include "settings_dialog/pages/startup_options.h"
 #include "settings_dialog/settings_dialog.h"
 
 namespace velqa {
@@ -55,11 +56,12 @@ void MainApp::preload_settings_window()
     log_debug("预加载设置窗口...", kPreloadTag);
     install_settings_pages();
     install_ocr_model_hooks();
-    auto* dialog = new SettingsDialog(settings_, settings_->hotkey());
-    dialog->apply_startup_mode = [](bool start, bool as_admin, bool admin_before, bool assume_elevated) {
+    StartupHooks& startup = startup_hooks();
+    startup.apply_mode = [](bool start, bool as_admin, bool admin_before, bool assume_elevated) {
         return velqa::apply_startup_mode(start, as_admin, admin_before, assume_elevated);
     };
-    dialog->elevation_state = [this] { return AdminTask(*platform_.elevation()).elevation_state(); };
+    startup.elevation_state = [this] { return AdminTask(*platform_.elevation()).elevation_state(); };
+    auto* dialog = new SettingsDialog(settings_, settings_->hotkey());
     settings_window_ = dialog;
     connect_settings_effects(dialog);
     connect(dialog, &SettingsDialog::admin_mode_enabled, this, &MainApp::on_admin_mode_enabled);

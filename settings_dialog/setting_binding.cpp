@@ -2,10 +2,12 @@
 
 #include "input/editors/hotkey_editor.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/setting_cards.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,18 @@
 namespace velqa {
 
 namespace {
+
+// Where a swatch keeps the colour it shows: the swatch itself holds only its style.
+constexpr char kSettingBindingColorProperty[] = "setting_color";
+
+QColor color_of(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QColor)
+        return value.value<QColor>();
+    if (value.typeId() == QMetaType::QString)
+        return QColor(value.toString());
+    return QColor();
+}
 
 bool checked(const QWidget* widget)
 {
@@ -55,6 +69,12 @@ void set_text(QWidget* widget, const QString& text)
 }
 
 } // namespace
+
+void show_color_swatch(QWidget* widget, const QColor& color)
+{
+    if (auto* swatch = qobject_cast<ColorSwatchButton*>(widget))
+        swatch->setSwatch(QStringLiteral("rgb(%1, %2, %3)").arg(color.red()).arg(color.green()).arg(color.blue()));
+}
 
 int index_of_data(const QComboBox* combo, const QVariant& value)
 {
@@ -102,6 +122,13 @@ void show_setting(ControlAdapter adapter, QWidget* control, const QVariant& valu
     case ControlAdapter::text:
         set_text(control, value.toString());
         return;
+    case ControlAdapter::color:
+        if (qobject_cast<ColorSwatchButton*>(control)) {
+            const QColor color = color_of(value);
+            control->setProperty(kSettingBindingColorProperty, color);
+            show_color_swatch(control, color);
+        }
+        return;
     }
 }
 
@@ -128,6 +155,8 @@ QVariant setting_of(ControlAdapter adapter, const QWidget* control)
         return {};
     case ControlAdapter::text:
         return text_of(control);
+    case ControlAdapter::color:
+        return control->property(kSettingBindingColorProperty);
     }
     return {};
 }
@@ -140,6 +169,10 @@ QVariant snapshot_of(ControlAdapter adapter, const QWidget* control)
     case ControlAdapter::combo_position:
         if (const auto* combo = qobject_cast<const QComboBox*>(control))
             return combo->currentIndex();
+        return {};
+    case ControlAdapter::color:
+        if (control)
+            return color_of(setting_of(adapter, control)).name(QColor::HexRgb);
         return {};
     default:
         return setting_of(adapter, control);

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QColor;
 class QComboBox;
 
 namespace velqa {
@@ -28,13 +29,13 @@ enum class ControlAdapter {
     spin,           // a spin box
     slider,         // a ValueSlider
     text,           // a label, line edit or hotkey editor: its text
+    color,          // a colour swatch button: the colour it holds, compared by its #rrggbb name
 };
 
 // The steps of the save routine a binding's write joins, in the routine's order. Between them
 // the routine runs its own steps: the global hotkeys and key bindings before the first, the file
-// name rules and colour formats after saving, the OCR engine after recognition, the start at
-// sign-in after translation, the pages' own parts and the in-app shortcuts before tail, the
-// clipboard window's theme before clipboard_look.
+// name rules and colour formats after saving, the OCR engine after recognition, the pages' own
+// parts and the in-app shortcuts before tail.
 enum class SaveStep {
     capture_tools,
     logging,
@@ -44,11 +45,17 @@ enum class SaveStep {
     recognition,
     recognition_result,
     translation,
+    start_at_sign_in,
     other,
+    reading_voice,
     language,
     clipboard,
     tail,
+    clipboard_theme,
     clipboard_look,
+    interface_look,
+    look_colors,
+    selection_look,
     appearance,
 };
 
@@ -73,6 +80,8 @@ struct SettingBinding {
     Read read;
     // The write of a changed value; empty: written by key.
     Write write;
+    // The value an import shows, read from the imported store; empty: read.
+    Read imported;
     // The value a page reset shows; empty: the default of key. No reset when resettable is false.
     Read reset;
     bool resettable = true;
@@ -86,6 +95,8 @@ int index_of_data(const QComboBox* combo, const QVariant& value);
 
 // The adapter's side of a control. Each does nothing for an absent control or one of another kind.
 void show_setting(ControlAdapter adapter, QWidget* control, const QVariant& value, const QVariant& fallback = {});
+// A colour swatch button shows color; nothing for another control.
+void show_color_swatch(QWidget* widget, const QColor& color);
 // The value the save writes.
 QVariant setting_of(ControlAdapter adapter, const QWidget* control);
 // The value the snapshot compares: combos by position, so refilling a combo is no change.

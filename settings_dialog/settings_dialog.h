@@ -93,6 +93,17 @@ struct ImportedStore {
     ~ImportedStore();
 };
 
+// What an import needs from the code that reads the file: the temporary store the imported values
+// are loaded from, the error a failed step is reported as, and what shows the copied upload
+// targets. Each may be left empty.
+struct ImportSteps {
+    std::function<void(ImportedStore& record, ToolSettingsManager* current, const QVariantMap& imported,
+                       const QString& path)>
+        build_store;
+    std::function<std::exception_ptr(const std::string& what)> failure;
+    std::function<void()> show_copied_targets;
+};
+
 // An OCR engine choice: "auto", "oneocr", or "ppocr_rust:" followed by a model id.
 struct OcrEngineChoice {
     QString engine;
@@ -109,6 +120,8 @@ class SettingsDialog : public FrostedFramelessDialog {
     struct Binding {
         QString key;
         QPointer<QWidget> control;
+        // Whether "Reset This Page" puts the key's default in.
+        bool resettable = true;
     };
     struct InAppEditor {
         QString id;
@@ -124,7 +137,6 @@ class SettingsDialog : public FrostedFramelessDialog {
         int height = 0;
         bool set = false;
     };
-    using ValueReader = std::function<QVariant(const QString&)>;
 
     SettingsDialog(ToolSettingsManager* settings, const QString& hotkey, QWidget* parent = nullptr);
     ~SettingsDialog() override;
@@ -136,10 +148,8 @@ class SettingsDialog : public FrostedFramelessDialog {
     void restore_view_state(const SettingsViewState& state);
 
     // Page building blocks that register what they make.
-    QComboBox* add_combo_card(SettingCardGroup* group, const IconArg& icon, const char* title, const char* content,
-                              const QString& name, const std::vector<ComboItem>& items, const QVariant& current);
     QComboBox* bind_combo_box(SettingCard* card, const QString& key, const std::vector<ComboItem>& items,
-                              const std::optional<QVariant>& value = std::nullopt);
+                              const std::optional<QVariant>& value = std::nullopt, bool resettable = true);
     SwitchSettingCard* add_switch_card(SettingCardGroup* group, const IconArg& icon, const char* title,
                                        const char* content, const QString& key);
     void register_named_control(const QString& name, QWidget* control);
@@ -148,7 +158,16 @@ class SettingsDialog : public FrostedFramelessDialog {
     void bind_setting(SettingBinding binding, QWidget* control);
     // Takes a page's part whose state is more than one control's value.
     void adopt_settings_page(std::unique_ptr<SettingsPage> part);
-    void bind_control(const QString& key, QWidget* control);
+    // The live part of kind Part a built page handed over, or null.
+    template <typename Part> Part* page_part() const
+    {
+        for (const std::unique_ptr<SettingsPage>& part : page_parts) {
+            if (auto* found = dynamic_cast<Part*>(part.get()); found && found->anchor())
+                return found;
+        }
+        return nullptr;
+    }
+    void bind_control(const QString& key, QWidget* control, bool resettable = true);
     void add_inapp_editor(const QString& id, QLineEdit* editor);
 
     // Registries.
@@ -171,7 +190,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     static QString control_text(const QWidget* widget);
     static void set_control_text(QWidget* widget, const QString& text);
     static QVariant control_value(const QWidget* widget);
-    ValueReader configured_appearance(ToolSettingsManager* store) const;
 
     // Pages.
     void build_page(int page);
@@ -202,13 +220,12 @@ class SettingsDialog : public FrostedFramelessDialog {
 
     // Loading.
     void load_bound_controls(bool reset, const QString& prefix, const std::optional<QSet<QString>>& keys);
-    void load_appearance_controls(const ValueReader& reader);
-    // The clipboard page's separator and pending theme, from the store.
-    void load_clipboard_page();
+    // Shows a control bound by key its stored value, or its key's default for a reset.
+    void show_bound_value(const Binding& binding, bool reset);
+    // Shows what an import read into imported, in the bound settings that read it apart.
+    void load_imported_bindings(const ToolSettingsManager& imported);
 
     // Effects beyond the store.
-    void apply_clipboard_look();
-    void apply_startup_options();
     void put_back_shortcut_edits(const std::vector<std::pair<QString, QString>>& mouse_edits,
                                  const std::vector<std::pair<QString, QString>>& inapp_edits, bool stored);
     void check_shortcut_conflicts(QSet<QString>& changed);
@@ -221,7 +238,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     template <typename Loader, typename Applier>
     std::function<void()> add_external_refresh(Loader loader, Applier applier);
     void schedule_clipboard_size_refresh(int delay_ms);
-    void update_screen_annotation_hotkey_card();
 
     // Page resets.
     void confirm_reset_current_page();
@@ -232,7 +248,7 @@ class SettingsDialog : public FrostedFramelessDialog {
     void show_pin_shortcut_group(bool mouse);
 
     // Import: shows the imported values in the controls and saves the differences.
-    void apply_imported_settings(const std::shared_ptr<const QVariantMap>& imported);
+    void apply_imported_settings(const std::shared_ptr<const QVariantMap>& imported, const ImportSteps& steps);
 
     // The save cycle.
     bool flush_pending_save();
@@ -277,42 +293,19 @@ class SettingsDialog : public FrostedFramelessDialog {
     // The highlight of the last search result, removed at once when the next one is chosen.
     QPointer<RowFlash> flash;
     PushButton* reset_button = nullptr;
-    // Working copies of the appearance colours, engaged once their buttons have been loaded.
-    std::optional<QColor> theme_color;
-    std::optional<QColor> mask_color;
     // The Screenshot page's edited copies of the file-name rules and the magnifier's colour
     // formats; engaged by that page, reloaded and saved only while engaged.
     std::optional<QStringList> save_filename_patterns;
     std::optional<QList<ColorFormat>> magnifier_color_formats;
-    // The sign-in start switch of the Other page; while it lives it owns the autostart toggle.
-    QPointer<QObject> startup_task_switch;
-    // The clipboard theme picked on the clipboard page, engaged once that page has loaded it.
-    std::optional<QString> clip_theme_name;
     // The clipboard page's size refresher, run alone by schedule_clipboard_size_refresh.
     std::function<void()> clipboard_size_refresh;
-    // The general page's OCR state and its refresher.
-    std::shared_ptr<QVariantMap> ocr_state;
-    std::function<void()> ocr_refresh;
 
     // What the dialog calls in the parts of the program that own it. Each is installed by its
     // owner (a page, the application); one left empty is skipped.
     // The mouse page's conflict list of the bindings now shown, and its message.
     std::function<std::vector<ShortcutConflict>()> collect_shortcut_conflicts;
     std::function<QString(const std::vector<ShortcutConflict>&)> shortcut_conflict_message;
-    // Start at sign-in on the system: (start, as administrator, administrator before, assume
-    // elevated) -> whether it now starts as administrator; and the process's elevation.
-    std::function<bool(bool, bool, bool, bool)> apply_startup_mode;
-    std::function<QString()> elevation_state;
     ClipboardLookHooks clipboard_look;
-    // The general page's engine list, rebuilt for an engine and a model.
-    std::function<void(const QString& engine, const QString& model)> refresh_ocr_engine_combo;
-    std::function<void(QWidget* button, const QString& theme)> show_clipboard_theme_swatch;
-    std::function<void()> refresh_upload_targets;
-    // The import reader's temporary store, and its error for a failed apply step.
-    std::function<void(ImportedStore& record, ToolSettingsManager* current, const QVariantMap& imported,
-                       const QString& path)>
-        build_import_store;
-    std::function<std::exception_ptr(const std::string& what)> import_failure;
     // The translation page's providers: a fresh registry per build, the field controls by
     // settings key (engaged once the page is built, so the load, snapshot and save skip provider
     // fields before), the cards and footer status labels by provider id, and this month's usage.
@@ -321,9 +314,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     QMap<QString, QPointer<QWidget>> provider_cards;
     QMap<QString, QPointer<QLabel>> provider_status_labels;
     QMap<QString, qint64> monthly_usage;
-    // The unsaved reading-voice choice and the voice combos of the speech group, by language.
-    QStringList voice_selection;
-    std::vector<std::pair<QString, QPointer<QComboBox>>> voice_combos;
 
   signals:
     void wizard_requested();
@@ -362,21 +352,12 @@ class SettingsDialog : public FrostedFramelessDialog {
     void load_setting_bindings();
     void snapshot_setting_bindings(QVariantMap& values) const;
     void save_setting_step(SaveStep step, const QSet<QString>& changed);
-    // Whether a changed name is a live binding of step.
-    bool setting_step_changed(SaveStep step, const QSet<QString>& changed) const;
     void reset_setting_bindings(const QWidget* page);
     void note_failed_build(int page, const std::exception& error);
     void save_global_hotkeys(QSet<QString>& changed);
     void save_inapp_shortcuts(QSet<QString>& changed);
-    void save_ocr_engine(QSet<QString>& changed);
     void reset_shortcuts_page();
-    void reset_capture_page();
-    void reset_capture_tool_options();
-    void reset_clipboard_page();
-    void reset_appearance_page();
     void reset_translation_page();
-    void reset_other_page();
-    void reset_pin_page();
     void load_translation_page();
     void save_translation_page(const QSet<QString>& changed);
 };
@@ -395,10 +376,6 @@ struct GlobalHotkeyRow {
 };
 // The five global-hotkey functions with their editors' base names, in the hotkey page's order.
 const std::vector<GlobalHotkeyRow>& global_hotkey_rows();
-// The named toggles and combo boxes of the value snapshot, in snapshot order; a combo is
-// compared by its index.
-const QStringList& settings_toggle_names();
-const QStringList& settings_combo_names();
 // Whether an in-app editor shows nothing for a stored binding that lives elsewhere: the pin
 // window's reset bound to a middle click belongs to the mouse page's editor. The save and the
 // page reset leave such a binding unwritten while its key editor is empty.
@@ -411,11 +388,6 @@ bool is_mouse_binding_key(const QString& key);
 // The binding a mouse key holds as its window's accessor reads it, defaults and linked keys
 // applied.
 QString stored_mouse_binding(const ToolSettingsManager* settings, const QString& key);
-// The live value of an appearance setting; invalid for any other key.
-QVariant current_appearance_value(const QString& key);
-void show_color_swatch(QWidget* widget, const QColor& color);
-// A binding text as the hotkey card shows it: each part capitalised, " + " between parts.
-QString hotkey_card_text(const QString& binding);
 
 } // namespace velqa
 

@@ -73,13 +73,6 @@ void SettingsDialog::save_setting_step(SaveStep step, const QSet<QString>& chang
     }
 }
 
-bool SettingsDialog::setting_step_changed(SaveStep step, const QSet<QString>& changed) const
-{
-    return std::any_of(setting_bindings.begin(), setting_bindings.end(), [&](const SettingBinding& binding) {
-        return binding.step == step && binding.control && changed.contains(binding.name);
-    });
-}
-
 void SettingsDialog::reset_setting_bindings(const QWidget* page)
 {
     for (const SettingBinding& binding : setting_bindings) {

@@ -7,17 +7,13 @@
 
 #include "input/editors/hotkey_editor.h"
 #include "input/inapp_binding_text.h"
-#include "settings/appearance_settings.h"
 #include "settings/input_constants.h"
-#include "settings/setting_keys.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/kit/switch_button.h"
-#include "ui/ui_scale_manager.h"
-#include "ui/ui_theme_manager.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -90,29 +86,8 @@ bool inapp_binding_shown_elsewhere(const QString& id, const QString& stored_bind
     return id == QLatin1String("inapp_pin_reset_size") && is_middle_click_binding(stored_binding);
 }
 
-void show_color_swatch(QWidget* widget, const QColor& color)
-{
-    if (auto* swatch = qobject_cast<ColorSwatchButton*>(widget))
-        swatch->setSwatch(QStringLiteral("rgb(%1, %2, %3)").arg(color.red()).arg(color.green()).arg(color.blue()));
-}
-
-QComboBox* SettingsDialog::add_combo_card(SettingCardGroup* group, const IconArg& icon, const char* title,
-                                          const char* content, const QString& name, const std::vector<ComboItem>& items,
-                                          const QVariant& current)
-{
-    auto* card =
-        new SettingCard(resolve_icon(icon), settings_tr(title), content ? settings_tr(content) : QString(), group);
-    auto* combo = new ComboBox(card);
-    add_items(combo, items);
-    combo->setCurrentIndex(std::max(0, index_of_data(combo, current)));
-    register_named_control(name, combo);
-    card->addWidget(combo);
-    group->addSettingCard(card);
-    return combo;
-}
-
 QComboBox* SettingsDialog::bind_combo_box(SettingCard* card, const QString& key, const std::vector<ComboItem>& items,
-                                          const std::optional<QVariant>& value)
+                                          const std::optional<QVariant>& value, bool resettable)
 {
     auto* combo = new ComboBox(card);
     add_items(combo, items);
@@ -121,7 +96,7 @@ QComboBox* SettingsDialog::bind_combo_box(SettingCard* card, const QString& key,
     if (index < 0)
         index = index_of_data(combo, settings->defaults().value(key));
     combo->setCurrentIndex(std::max(0, index));
-    bind_control(key, combo);
+    bind_control(key, combo, resettable);
     card->addWidget(combo);
     return combo;
 }
@@ -142,9 +117,9 @@ void SettingsDialog::register_named_control(const QString& name, QWidget* contro
     named_controls[name] = control;
 }
 
-void SettingsDialog::bind_control(const QString& key, QWidget* control)
+void SettingsDialog::bind_control(const QString& key, QWidget* control, bool resettable)
 {
-    bindings.push_back({key, control});
+    bindings.push_back({key, control, resettable});
 }
 
 void SettingsDialog::add_inapp_editor(const QString& id, QLineEdit* editor)
@@ -239,55 +214,6 @@ QVariant SettingsDialog::control_value(const QWidget* widget)
     if (const auto* combo = qobject_cast<const QComboBox*>(widget))
         return combo->currentData(Qt::UserRole);
     return toggle_state(widget);
-}
-
-SettingsDialog::ValueReader SettingsDialog::configured_appearance(ToolSettingsManager* store) const
-{
-    return [store](const QString& key) -> QVariant {
-        if (key == QLatin1String("ui_theme_mode"))
-            return theme_mode_name(parse_theme_mode(store->value(key)));
-        if (key == QLatin1String("ui_scale_percent") || key == QLatin1String("dialog_scale_percent"))
-            return snap_scale_percent(store->value(key));
-        if (key == QLatin1String("theme_color")) {
-            const QColor color(store->value(key).toString());
-            return color.isValid() ? color : QColor(store->defaults().value(key).toString());
-        }
-        if (key == QLatin1String("mask_color")) {
-            const int r = store->value(QStringLiteral("mask_color_r")).toInt();
-            const int g = store->value(QStringLiteral("mask_color_g")).toInt();
-            const int b = store->value(QStringLiteral("mask_color_b")).toInt();
-            const auto in_range = [](int c) { return c >= 0 && c <= 255; };
-            if (!in_range(r) || !in_range(g) || !in_range(b))
-                return QColor();
-            return QColor(r, g, b);
-        }
-        // The stored value as it stands: a text that is no number must read as unreadable.
-        if (key == QLatin1String("selection_border_width"))
-            return AppearanceSettings::border_width_from(store->read_path(settings_storage_path(key), QVariant()));
-        return store->value(key);
-    };
-}
-
-QVariant current_appearance_value(const QString& key)
-{
-    const AppearanceSettings& look = AppearanceSettings::instance();
-    if (key == QLatin1String("ui_theme_mode"))
-        return theme_mode_name(UIThemeManager::instance()->configured_mode());
-    if (key == QLatin1String("ui_scale_percent"))
-        return UIScaleManager::instance()->percent();
-    if (key == QLatin1String("dialog_scale_percent"))
-        return DialogScaleManager::instance()->percent();
-    if (key == QLatin1String("theme_color"))
-        return look.theme_color;
-    if (key == QLatin1String("mask_color"))
-        return look.mask_color;
-    if (key == QLatin1String("selection_border_width"))
-        return look.selection_border_width;
-    if (key == QLatin1String("selection_handle_style"))
-        return look.selection_handle_style;
-    if (key == QLatin1String("selection_handle_size"))
-        return look.selection_handle_size;
-    return {};
 }
 
 } // namespace velqa

@@ -1,5 +1,4 @@
-// Settings whose save reaches beyond the store (the clipboard window's look, the start at
-// sign-in), the conflict check that refuses a new mouse-shortcut clash, the folder rows, and the
+// The conflict check that refuses a new mouse-shortcut clash, the folder rows, and the
 // small routines that re-read outside state or derive a card's text.
 #include "settings_dialog/settings_dialog.h"
 
@@ -55,69 +54,6 @@ QString ocr_engine_combo_value(const QComboBox* combo)
     if (combo->currentData(Qt::UserRole).toString() == QLatin1String("manage_models"))
         return combo->property("selected").toString();
     return combo->currentData(Qt::UserRole).toString();
-}
-
-QString hotkey_card_text(const QString& binding)
-{
-    QStringList parts = binding.split(QLatin1Char('+'));
-    for (QString& part : parts) {
-        if (!part.isEmpty())
-            part[0] = part[0].toUpper();
-    }
-    return parts.join(QStringLiteral(" + "));
-}
-
-void SettingsDialog::apply_clipboard_look()
-{
-    if (clip_theme_name) {
-        store_at(settings, "clipboard/theme", *clip_theme_name);
-        const QString current = clipboard_look.current_theme ? clipboard_look.current_theme() : QString();
-        if (*clip_theme_name != current && clipboard_look.set_theme)
-            clipboard_look.set_theme(*clip_theme_name);
-    }
-}
-
-void SettingsDialog::apply_startup_options()
-{
-    auto* autostart_toggle = qobject_cast<QWidget*>(named_control(QStringLiteral("autostart_toggle")));
-    const bool autostart = autostart_toggle && toggle_state(autostart_toggle);
-    if (startup_task_switch) {
-        QMetaObject::invokeMethod(startup_task_switch.data(), "set_enabled", Q_ARG(bool, autostart));
-        return;
-    }
-    const bool was_admin = settings->run_as_admin();
-    store_at(settings, "app/autostart_enabled", autostart);
-    auto* admin_toggle = qobject_cast<QWidget*>(named_control(QStringLiteral("run_as_admin_toggle")));
-    if (!admin_toggle) {
-        if (apply_startup_mode)
-            apply_startup_mode(autostart, was_admin, was_admin, false);
-        return;
-    }
-    const bool want_admin = autostart && toggle_state(admin_toggle);
-    // Without the system's start-up service nothing changed: the administrator start stays.
-    const bool result = apply_startup_mode ? apply_startup_mode(autostart, want_admin, was_admin, true) : was_admin;
-    if (result != want_admin) {
-        ++loading_depth;
-        set_toggle_checked(admin_toggle, result);
-        QString text;
-        if (result) {
-            if (autostart_toggle)
-                set_toggle_checked(autostart_toggle, true);
-            store_at(settings, "app/autostart_enabled", true);
-            text = settings_tr(QT_TRANSLATE_NOOP(
-                "SettingsDialog", "Run as administrator could not be turned off. It still starts as administrator at "
-                                  "sign-in."));
-        } else {
-            text = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Run as administrator was not turned on."));
-        }
-        --loading_depth;
-        StandardDialog::showMessage(this, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Run as Administrator")),
-                                    text);
-    }
-    store_at(settings, "app/run_as_admin", result);
-    const QString elevation = elevation_state ? elevation_state() : QStringLiteral("standard");
-    if (result && !was_admin && elevation != QLatin1String("elevated"))
-        QTimer::singleShot(0, this, [this] { emit admin_mode_enabled(); });
 }
 
 void SettingsDialog::put_back_shortcut_edits(const std::vector<std::pair<QString, QString>>& mouse_edits,
@@ -231,33 +167,6 @@ void SettingsDialog::schedule_clipboard_size_refresh(int delay_ms)
     }
     const Qt::TimerType type = delay_ms >= kCoarseTimerFromMs ? Qt::CoarseTimer : Qt::PreciseTimer;
     QTimer::singleShot(delay_ms, type, this, [this] { schedule_clipboard_size_refresh(0); });
-}
-
-void SettingsDialog::update_screen_annotation_hotkey_card()
-{
-    auto* card = qobject_cast<SettingCard*>(named_control(QStringLiteral("screen_annotation_hotkey_card")));
-    if (!card)
-        return;
-    QStringList texts;
-    bool any_editor = false;
-    for (const QString& name : hotkey_editor_names(QStringLiteral("screen_annotation_hotkey_edit"))) {
-        if (auto* editor = qobject_cast<HotkeyEdit*>(named_control(name))) {
-            any_editor = true;
-            texts << editor->text();
-        }
-    }
-    if (!any_editor)
-        texts = settings->global_hotkeys(QStringLiteral("screen_annotation"));
-    QStringList shown;
-    for (const QString& text : std::as_const(texts)) {
-        if (!text.isEmpty())
-            shown << hotkey_card_text(text);
-    }
-    card->setContent(shown.isEmpty()
-                         ? settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
-                                                         "Not set. Screen annotation also starts from the tray menu."))
-                         : settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Currently %1"))
-                               .arg(shown.join(QStringLiteral("  /  "))));
 }
 
 } // namespace velqa

@@ -20,7 +20,8 @@ const char* const kCopiedToolbarKeys[] = {"screenshot_toolbar_layout", "pin_tool
 
 } // namespace
 
-void SettingsDialog::apply_imported_settings(const std::shared_ptr<const QVariantMap>& imported_map)
+void SettingsDialog::apply_imported_settings(const std::shared_ptr<const QVariantMap>& imported_map,
+                                             const ImportSteps& steps)
 {
     const QVariantMap imported = imported_map ? *imported_map : QVariantMap();
     ToolSettingsManager* own = settings;
@@ -32,8 +33,8 @@ void SettingsDialog::apply_imported_settings(const std::shared_ptr<const QVarian
             QTemporaryDir folder;
             ImportedStore temporary;
             const QString path = folder.filePath(QStringLiteral("import.ini"));
-            if (build_import_store)
-                build_import_store(temporary, own, imported, path);
+            if (steps.build_store)
+                steps.build_store(temporary, own, imported, path);
             if (!temporary.manager)
                 throw std::runtime_error("no temporary store");
             settings = temporary.manager.get();
@@ -49,7 +50,7 @@ void SettingsDialog::apply_imported_settings(const std::shared_ptr<const QVarian
                 }
             } restore{this, own, depth};
             load_settings();
-            load_appearance_controls(configured_appearance(temporary.manager.get()));
+            load_imported_bindings(*temporary.manager);
         }
         const auto copy_strings = [this, &imported](const auto& keys) {
             for (const char* key : keys) {
@@ -59,8 +60,8 @@ void SettingsDialog::apply_imported_settings(const std::shared_ptr<const QVarian
             }
         };
         copy_strings(kCopiedUploadKeys);
-        if (has_named_control(QStringLiteral("upload_group")) && refresh_upload_targets)
-            refresh_upload_targets();
+        if (steps.show_copied_targets)
+            steps.show_copied_targets();
         copy_strings(kCopiedToolbarKeys);
         flush_pending_save();
     } catch (const std::exception& error) {
@@ -68,8 +69,8 @@ void SettingsDialog::apply_imported_settings(const std::shared_ptr<const QVarian
         loading_depth = depth;
         log_error({"导入设置失败: {error}", {{"error", QString::fromUtf8(error.what())}}}, QStringLiteral("Settings"));
         // The import action reports only the reader's error; any other would end the program.
-        if (import_failure)
-            std::rethrow_exception(import_failure(error.what()));
+        if (steps.failure)
+            std::rethrow_exception(steps.failure(error.what()));
         throw;
     }
 }

@@ -94,8 +94,6 @@ void SettingsDialog::show_page(int page, const QString& route)
     build_page(page);
     page_title->setText(settings_tr(entry->title));
     pages->setCurrentIndex(page);
-    if (entry->key == QLatin1String("screen_annotation"))
-        update_screen_annotation_hotkey_card();
     if (!route.isEmpty()) {
         navigation->setCurrentItem(route);
         current_route = route;

@@ -11,7 +11,6 @@
 #include "settings/hotkey_slots.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/provider_fields.h"
-#include "settings_dialog/voice_selection.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
 
@@ -22,59 +21,6 @@
 #include <QStackedWidget>
 
 namespace velqa {
-
-namespace {
-
-QSet<QString> key_set(std::initializer_list<const char*> keys)
-{
-    QSet<QString> set;
-    for (const char* key : keys)
-        set.insert(QString::fromLatin1(key));
-    return set;
-}
-
-const QSet<QString>& clipboard_reset_keys()
-{
-    static const QSet<QString> keys =
-        key_set({"clipboard_open_position", "clipboard_group_bar_position", "clipboard_preserve_search",
-                 "clipboard_show_metadata", "clipboard_display_lines", "clipboard_image_size",
-                 "clipboard_hide_grouped_in_history", "clipboard_group_add_position", "clipboard_auto_paste",
-                 "clipboard_close_after_paste", "clipboard_move_to_top_on_paste", "clipboard_paste_with_html",
-                 "clipboard_multi_paste_order", "clipboard_multi_paste_keep_merged", "clipboard_record_private"});
-    return keys;
-}
-
-const QSet<QString>& screen_annotation_reset_keys()
-{
-    static const QSet<QString> keys = key_set(
-        {"screen_annotation_start_tool", "screen_annotation_keep_drawings", "screen_annotation_toolbar_position",
-         "screen_annotation_cursor_highlight", "screen_annotation_highlight_size", "screen_annotation_click_ripples",
-         "screen_annotation_hide_toolbar_in_captures"});
-    return keys;
-}
-
-const QSet<QString>& pin_reset_keys()
-{
-    static const QSet<QString> keys =
-        key_set({"pin_default_opacity",        "pin_rounded_corners",       "pin_auto_border",
-                 "pin_hover_buttons",          "pin_click_through_opacity", "pin_zoom_step",
-                 "pin_fine_zoom_step",         "pin_opacity_step",          "pin_zoom_anchor",
-                 "pin_border_resize",          "pin_auto_shrink",           "pin_lock_block_move",
-                 "pin_lock_block_click_close", "pin_lock_block_key_close",  "pin_lock_hint",
-                 "pin_clipboard_image",        "pin_clipboard_text",        "pin_clipboard_file",
-                 "pin_text_formatting",        "pin_point_out_repeats",     "explorer_context_menu"});
-    return keys;
-}
-
-// The drawing tools whose auto-select is a setting of the Screenshot page.
-const std::vector<const char*>& auto_select_tools()
-{
-    static const std::vector<const char*> tools{"highlighter", "mosaic", "spotlight", "arrow",
-                                                "number",      "rect",   "ellipse"};
-    return tools;
-}
-
-} // namespace
 
 void SettingsDialog::confirm_reset_current_page()
 {
@@ -93,85 +39,29 @@ void SettingsDialog::reset_current_page()
         int& depth;
         ~Lower() { --depth; }
     } lower{loading_depth};
-    reset_setting_bindings(pages->currentWidget());
+    const QWidget* page = pages->currentWidget();
+    reset_setting_bindings(page);
+    for (const Binding& binding : bindings) {
+        if (binding.resettable && binding.control && page && page->isAncestorOf(binding.control))
+            show_bound_value(binding, true);
+    }
     switch (pages->currentIndex()) {
     case 0:
         reset_shortcuts_page();
         break;
     case 1:
-        reset_capture_page();
-        reset_capture_tool_options();
-        break;
-    case 2:
-        reset_clipboard_page();
-        break;
-    case 3:
-        reset_appearance_page();
+        if (save_filename_patterns)
+            save_filename_patterns = default_file_name_rules();
+        if (magnifier_color_formats)
+            magnifier_color_formats = default_color_formats();
         break;
     case 4:
         reset_translation_page();
-        break;
-    case 6:
-        reset_other_page();
-        break;
-    case 10:
-        load_bound_controls(true, QStringLiteral("mouse_"), std::nullopt);
-        load_bound_controls(true, QStringLiteral("quick_capture_"), std::nullopt);
-        break;
-    case 11:
-        reset_pin_page();
-        break;
-    case 12:
-        load_bound_controls(true, QString(), screen_annotation_reset_keys());
         break;
     default:
         break;
     }
 }
-
-namespace {
-
-// The ways a default goes into a control; each skips a control that is absent or of another
-// kind.
-struct ResetTo {
-    SettingsDialog* dialog;
-
-    QVariant def(const char* key) const { return dialog->settings->defaults().value(QString::fromLatin1(key)); }
-    QWidget* widget(const char* name) const
-    {
-        return qobject_cast<QWidget*>(dialog->named_control(QString::fromLatin1(name)));
-    }
-    void toggle(const char* name, const char* key) const
-    {
-        if (QWidget* control = widget(name))
-            SettingsDialog::set_toggle_checked(control, def(key).toBool());
-    }
-    void combo_data(const char* name, const QVariant& value) const
-    {
-        if (QComboBox* combo = dialog->combo_control(QString::fromLatin1(name))) {
-            const int index = index_of_data(combo, value);
-            if (index >= 0)
-                combo->setCurrentIndex(index);
-        }
-    }
-    void combo_data(const char* name, const char* key) const { combo_data(name, def(key)); }
-    void combo_position(const char* name, int index) const
-    {
-        if (QComboBox* combo = dialog->combo_control(QString::fromLatin1(name)))
-            combo->setCurrentIndex(index);
-    }
-    void text(const char* name, const char* key) const
-    {
-        if (QWidget* control = widget(name))
-            SettingsDialog::set_control_text(control, def(key).toString());
-    }
-    QVariant def_or(const char* key, const QVariant& fallback) const
-    {
-        return dialog->settings->defaults().value(QString::fromLatin1(key), fallback);
-    }
-};
-
-} // namespace
 
 void SettingsDialog::reset_shortcuts_page()
 {
@@ -198,81 +88,12 @@ void SettingsDialog::reset_shortcuts_page()
     }
 }
 
-void SettingsDialog::reset_capture_page()
-{
-    const ResetTo to{this};
-    load_bound_controls(true, QString(),
-                        key_set({"recording_hide_toolbar_in_captures", "upload_link_format", "ocr_release_when_idle"}));
-    if (mask_color) {
-        mask_color =
-            QColor(to.def("mask_color_r").toInt(), to.def("mask_color_g").toInt(), to.def("mask_color_b").toInt(), 255);
-        if (QWidget* button = to.widget("_mask_color_btn"))
-            show_color_swatch(button, *mask_color);
-    }
-    to.combo_data("_selection_border_combo", "selection_border_width");
-    to.combo_data("_selection_handle_combo", "selection_handle_style");
-    to.combo_data("_selection_handle_size_combo", "selection_handle_size");
-    if (save_filename_patterns)
-        save_filename_patterns = default_file_name_rules();
-    if (magnifier_color_formats)
-        magnifier_color_formats = default_color_formats();
-    if (refresh_ocr_engine_combo)
-        refresh_ocr_engine_combo(to.def("ocr_engine").toString(), to.def("ppocr_model").toString());
-}
-
-void SettingsDialog::reset_capture_tool_options()
-{
-    QSet<QString> keys = key_set({"capture_fullscreen_crosshair", "capture_include_cursor"});
-    for (const char* tool : auto_select_tools())
-        keys.insert(QStringLiteral("auto_select_") + QString::fromLatin1(tool));
-    load_bound_controls(true, QString(), keys);
-}
-
-void SettingsDialog::reset_clipboard_page()
-{
-    const ResetTo to{this};
-    load_bound_controls(true, QString(), clipboard_reset_keys());
-    if (clip_theme_name) {
-        clip_theme_name = to.def("clipboard_theme").toString();
-        if (QWidget* button = to.widget("_clip_theme_btn"); button && show_clipboard_theme_swatch)
-            show_clipboard_theme_swatch(button, *clip_theme_name);
-    }
-}
-
-void SettingsDialog::reset_appearance_page()
-{
-    const ResetTo to{this};
-    to.combo_data("_ui_theme_combo", to.def_or("ui_theme_mode", QStringLiteral("system")));
-    to.combo_data("_ui_scale_combo", to.def_or("ui_scale_percent", 100));
-    to.combo_data("_dialog_scale_combo", to.def_or("dialog_scale_percent", 100));
-    if (theme_color) {
-        theme_color = QColor(to.def("theme_color").toString());
-        if (QWidget* button = to.widget("_theme_color_btn"))
-            show_color_swatch(button, *theme_color);
-    }
-}
-
 void SettingsDialog::reset_translation_page()
 {
     // Provider editors whose key has a default take it; the others keep what they show.
     if (provider_field_controls && provider_registry)
         provider_fields::apply_values(settings->defaults(), provider_fields::all_fields(*provider_registry),
                                       *provider_field_controls);
-    if (has_named_control(QStringLiteral("speech_group")))
-        reset_voice_selection(this);
-    load_bound_controls(true, QString(), key_set({"speech_rate", "speech_volume"}));
-}
-
-void SettingsDialog::reset_other_page()
-{
-    const ResetTo to{this};
-    to.toggle("autostart_toggle", "autostart_enabled");
-    to.toggle("run_as_admin_toggle", "run_as_admin");
-}
-
-void SettingsDialog::reset_pin_page()
-{
-    load_bound_controls(true, QString(), pin_reset_keys());
 }
 
 } // namespace velqa

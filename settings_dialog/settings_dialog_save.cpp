@@ -6,7 +6,6 @@
 #include "core/logger.h"
 #include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/voice_selection.h"
 #include "ui/kit/inputs.h"
 
 #include <QComboBox>
@@ -19,28 +18,7 @@
 
 namespace velqa {
 
-// Snapshot rows: controls whose checked state is their value.
-const QStringList& settings_toggle_names()
-{
-    static const QStringList names{"autostart_toggle", "run_as_admin_toggle"};
-    return names;
-}
-
-// Snapshot rows: combos compared by position, so a page refilling a combo is no change.
-const QStringList& settings_combo_names()
-{
-    static const QStringList names{"_ui_theme_combo",         "_ui_scale_combo",
-                                   "_dialog_scale_combo",     "_selection_border_combo",
-                                   "_selection_handle_combo", "_selection_handle_size_combo"};
-    return names;
-}
-
 namespace {
-
-QString rgb_name(const QColor& color)
-{
-    return color.name(QColor::HexRgb);
-}
 
 // One map per format, so equal lists compare equal and any reorder or switch differs.
 QVariantList color_format_entries(const QList<ColorFormat>& formats)
@@ -97,36 +75,18 @@ QVariantMap SettingsDialog::collect_values() const
         if (QWidget* control = named_widget(name))
             values.insert(name, control_text(control));
     }
-    for (const QString& name : settings_toggle_names()) {
-        if (QWidget* control = named_widget(name))
-            values.insert(name, toggle_state(control));
-    }
-    for (const QString& name : settings_combo_names()) {
-        if (QComboBox* combo = combo_control(name))
-            values.insert(name, combo->currentIndex());
-    }
     for (const InAppEditor& entry : inapp_editors)
         values.insert(QStringLiteral("inapp_") + entry.id, entry.editor ? entry.editor->text() : QString());
-    if (theme_color)
-        values.insert(QStringLiteral("theme_color"), rgb_name(*theme_color));
-    if (mask_color)
-        values.insert(QStringLiteral("mask_color"), rgb_name(*mask_color));
     if (save_filename_patterns)
         values.insert(QStringLiteral("save_filename_patterns"), *save_filename_patterns);
     if (magnifier_color_formats)
         values.insert(QStringLiteral("magnifier_color_formats"), color_format_entries(*magnifier_color_formats));
-    if (QComboBox* combo = combo_control(QStringLiteral("ocr_engine_combo")))
-        values.insert(QStringLiteral("ocr_engine_combo"), ocr_engine_combo_value(combo));
-    if (clip_theme_name)
-        values.insert(QStringLiteral("_clip_theme_name"), *clip_theme_name);
     if (provider_field_controls && provider_registry) {
         for (const ProviderField& field : provider_fields::all_fields(*provider_registry)) {
             if (const QWidget* control = provider_field_controls->value(field.key))
                 values.insert(field.key, provider_fields::read_control_value(field, control));
         }
     }
-    if (has_named_control(QStringLiteral("speech_group")))
-        values.insert(QStringLiteral("speech_voice_combos"), selected_voices(this));
     return values;
 }
 

@@ -5,19 +5,14 @@
 
 #include "core/global_constants.h"
 #include "core/logger.h"
-#include "core/window_helpers.h"
 #include "input/editors/hotkey_editor.h"
 #include "input/editors/mouse_binding_editor.h"
 #include "input/inapp_binding_text.h"
-#include "ocr/ocr_manager.h"
-#include "settings/appearance_settings.h"
 #include "settings/color_formats.h"
 #include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
-#include "ui/ui_scale_manager.h"
-#include "ui/ui_theme_manager.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -31,10 +26,6 @@ namespace velqa {
 namespace {
 
 const QString kTag = QStringLiteral("Settings");
-// How long the recognition models may sit unused before they are released.
-constexpr std::chrono::milliseconds kOcrIdleRelease{1'800'000};
-// The engine switch frees the old engine; the working set is trimmed once that has settled.
-constexpr int kOcrEngineTrimDelayMs = 1500;
 
 } // namespace
 
@@ -42,13 +33,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
 {
     dialog_scale_changed = false;
     language_changed = false;
-
-    const auto named_widget = [this](const char* name) {
-        return qobject_cast<QWidget*>(named_control(QString::fromLatin1(name)));
-    };
-    const auto changed_control = [&](const char* name) -> QWidget* {
-        return changed.contains(QString::fromLatin1(name)) ? named_widget(name) : nullptr;
-    };
 
     check_shortcut_conflicts(changed);
     save_global_hotkeys(changed);
@@ -72,45 +56,23 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     if (magnifier_color_formats && changed.contains(QStringLiteral("magnifier_color_formats")))
         save_color_formats(settings, *magnifier_color_formats);
     save_setting_step(SaveStep::recognition, changed);
-    save_ocr_engine(changed);
     save_setting_step(SaveStep::recognition_result, changed);
-    // Its bound control was written by key above; the running service follows the stored value.
-    if (changed.contains(QStringLiteral("ocr_release_when_idle")))
-        OCRManager::instance().set_release_when_idle(settings->ocr_release_when_idle() ? kOcrIdleRelease
-                                                                                       : std::chrono::milliseconds(0));
     save_setting_step(SaveStep::translation, changed);
-    if (contains_any(changed, {QStringLiteral("autostart_toggle"), QStringLiteral("run_as_admin_toggle")}) &&
-        has_named_control(QStringLiteral("autostart_toggle")))
-        apply_startup_options();
+    save_setting_step(SaveStep::start_at_sign_in, changed);
     save_setting_step(SaveStep::other, changed);
     save_translation_page(changed);
+    save_setting_step(SaveStep::reading_voice, changed);
 
     save_setting_step(SaveStep::language, changed);
     save_setting_step(SaveStep::clipboard, changed);
     save_inapp_shortcuts(changed);
     save_setting_step(SaveStep::tail, changed);
     // The theme goes first: a changed number of the look re-sends the theme as it always has.
-    if (changed.contains(QStringLiteral("_clip_theme_name")) || setting_step_changed(SaveStep::clipboard_look, changed))
-        apply_clipboard_look();
+    save_setting_step(SaveStep::clipboard_theme, changed);
     save_setting_step(SaveStep::clipboard_look, changed);
-
-    if (auto* combo = qobject_cast<QComboBox*>(changed_control("_ui_theme_combo")))
-        UIThemeManager::instance()->set_mode(combo->currentData(Qt::UserRole), true);
-    if (auto* combo = qobject_cast<QComboBox*>(changed_control("_ui_scale_combo")))
-        UIScaleManager::instance()->set_percent(combo->currentData(Qt::UserRole));
-    if (auto* combo = qobject_cast<QComboBox*>(changed_control("_dialog_scale_combo")))
-        dialog_scale_changed = DialogScaleManager::instance()->set_percent(combo->currentData(Qt::UserRole));
-    AppearanceSettings& look = AppearanceSettings::instance();
-    if (theme_color && changed.contains(QStringLiteral("theme_color")))
-        look.set_theme_color(*theme_color);
-    if (mask_color && changed.contains(QStringLiteral("mask_color")))
-        look.set_mask_color(*mask_color);
-    if (auto* combo = qobject_cast<QComboBox*>(changed_control("_selection_border_combo")))
-        look.set_selection_border_width(combo->currentData(Qt::UserRole));
-    if (auto* combo = qobject_cast<QComboBox*>(changed_control("_selection_handle_combo")))
-        look.set_selection_handle_style(combo->currentData(Qt::UserRole).toString());
-    if (auto* combo = qobject_cast<QComboBox*>(changed_control("_selection_handle_size_combo")))
-        look.set_selection_handle_size(combo->currentData(Qt::UserRole).toString());
+    save_setting_step(SaveStep::interface_look, changed);
+    save_setting_step(SaveStep::look_colors, changed);
+    save_setting_step(SaveStep::selection_look, changed);
     save_setting_step(SaveStep::appearance, changed);
 
     applied_keys = changed;
@@ -118,23 +80,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         QStringList names(changed.begin(), changed.end());
         std::sort(names.begin(), names.end());
         log_info({"设置已保存: {keys}", {{"keys", names.join(QStringLiteral(", "))}}}, kTag);
-    }
-}
-
-void SettingsDialog::save_ocr_engine(QSet<QString>& changed)
-{
-    auto* combo = combo_control(QStringLiteral("ocr_engine_combo"));
-    if (!combo || !changed.contains(QStringLiteral("ocr_engine_combo")))
-        return;
-    const OcrEngineChoice choice = parse_ocr_engine_choice(ocr_engine_combo_value(combo));
-    if (choice.model && *choice.model != settings->ppocr_model()) {
-        settings->set_ppocr_model(*choice.model);
-        set_ppocr_model(*choice.model);
-    }
-    if (choice.engine != settings->ocr_engine()) {
-        settings->set_ocr_engine(choice.engine);
-        set_ocr_engine(choice.engine);
-        schedule_working_set_trim(kOcrEngineTrimDelayMs);
     }
 }
 

@@ -1,9 +1,8 @@
 // The translation page's own share of loading and saving: the provider fields, engaged only
-// once that page is built, and the reading-voice choice, while the speech group exists.
+// once that page is built.
 #include "settings_dialog/settings_dialog.h"
 
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/voice_selection.h"
 
 #include <algorithm>
 
@@ -14,8 +13,6 @@ void SettingsDialog::load_translation_page()
     if (provider_field_controls && provider_registry)
         provider_fields::load_controls(settings, provider_fields::all_fields(*provider_registry),
                                        *provider_field_controls);
-    if (has_named_control(QStringLiteral("speech_group")))
-        apply_voice_selection(this, settings->speech_voices());
 }
 
 void SettingsDialog::save_translation_page(const QSet<QString>& changed)
@@ -27,8 +24,6 @@ void SettingsDialog::save_translation_page(const QSet<QString>& changed)
         if (any)
             provider_fields::save_controls(settings, fields, *provider_field_controls);
     }
-    if (changed.contains(QStringLiteral("speech_voice_combos")) && has_named_control(QStringLiteral("speech_group")))
-        settings->store_value(QStringLiteral("speech/voices"), selected_voices(this));
 }
 
 } // namespace velqa

@@ -10,11 +10,13 @@
 #include "input/editors/hotkey_editor.h"
 #include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/frameless_window.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/navigation_panel.h"
+#include "ui/kit/setting_cards.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QApplication>
@@ -48,24 +50,38 @@ struct BenchControl {
     std::function<QWidget*(SettingsDialog*, SettingsCardGroup*)> make;
 };
 
-QWidget* make_toggle(SettingsDialog* dialog, SettingsCardGroup* group, const QString& name)
+// A switch card showing a bound switch setting.
+QWidget* make_toggle(SettingsDialog* dialog, SettingsCardGroup* group, SettingBinding binding)
 {
-    auto* card = new SwitchSettingCard(FluentIcon::Setting, name, QStringLiteral("A switch of the table"), group);
+    auto* card =
+        new SwitchSettingCard(FluentIcon::Setting, binding.name, QStringLiteral("A switch of the table"), group);
     group->addSettingCard(card);
-    dialog->register_named_control(name, card);
+    dialog->bind_setting(std::move(binding), card);
     return card;
 }
 
-QWidget* make_combo(SettingsDialog* dialog, SettingsCardGroup* group, const QString& name)
+// A combo card of four choices showing a bound setting, or of the log page's retention days.
+QWidget* make_combo(SettingsDialog* dialog, SettingsCardGroup* group, SettingBinding binding)
 {
     std::vector<ComboItem> items;
-    if (name == QLatin1String("log_retention_combo"))
+    if (binding.key == QLatin1String("log_retention_days"))
         items = {{QStringLiteral("3"), 3}, {QStringLiteral("7"), 7}, {QStringLiteral("30"), 30}};
     else
         for (int i = 0; i < 4; ++i)
             items.push_back({QStringLiteral("Item %1").arg(i), i});
-    return dialog->add_combo_card(group, FluentIcon::Setting, "Choice", "A combo box of the table", name, items,
-                                  items.front().data);
+    return add_setting_combo_card(dialog, group, FluentIcon::Setting, "Choice", "A combo box of the table", items,
+                                  std::move(binding));
+}
+
+// A choice of the table that shows the first item and writes nothing, like the look combos whose
+// managers the bench does not run.
+SettingBinding bench_choice(int index)
+{
+    SettingBinding binding = key_binding(QStringLiteral("bench_choice_%1").arg(index), QString(),
+                                         ControlAdapter::combo_data, SaveStep::appearance);
+    binding.read = [](const ToolSettingsManager&) -> QVariant { return 0; };
+    binding.write = [](const SaveContext&, const QVariant&) {};
+    return binding;
 }
 
 QWidget* make_registered(SettingsDialog* dialog, SettingsCardGroup* group, const QString& name, QWidget* control)
@@ -82,10 +98,20 @@ std::vector<BenchControl> table_controls()
         controls.push_back({name, [name](SettingsDialog* d, SettingsCardGroup* g) {
                                 return make_registered(d, g, name, new HotkeyEdit(g));
                             }});
-    for (const QString& name : settings_toggle_names())
-        controls.push_back({name, [name](SettingsDialog* d, SettingsCardGroup* g) { return make_toggle(d, g, name); }});
-    for (const QString& name : settings_combo_names())
-        controls.push_back({name, [name](SettingsDialog* d, SettingsCardGroup* g) { return make_combo(d, g, name); }});
+    for (const char* key : {"show_main_window", "auto_update"}) {
+        const SettingBinding binding = key_binding(QString::fromLatin1(key) + QStringLiteral("_toggle"),
+                                                   QString::fromLatin1(key), ControlAdapter::toggle, SaveStep::other);
+        controls.push_back(
+            {binding.name, [binding](SettingsDialog* d, SettingsCardGroup* g) { return make_toggle(d, g, binding); }});
+    }
+    std::vector<SettingBinding> choices{key_binding(QStringLiteral("log_retention_combo"),
+                                                    QStringLiteral("log_retention_days"), ControlAdapter::combo_data,
+                                                    SaveStep::log_retention)};
+    for (int i = 0; i < 5; ++i)
+        choices.push_back(bench_choice(i));
+    for (const SettingBinding& binding : choices)
+        controls.push_back(
+            {binding.name, [binding](SettingsDialog* d, SettingsCardGroup* g) { return make_combo(d, g, binding); }});
     for (const char* name : {"clipboard_history_limit_spin", "ignore_top_pixels_spinbox"}) {
         const QString id = QString::fromLatin1(name);
         controls.push_back({id, [id](SettingsDialog* d, SettingsCardGroup* g) {

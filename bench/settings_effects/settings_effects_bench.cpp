@@ -140,8 +140,9 @@ int main(int argc, char** argv)
         for (auto it = imported.cbegin(); it != imported.cend(); ++it)
             file.setValue(it.key(), it.value());
     }
-    dialog.build_import_store = [](ImportedStore& record, ToolSettingsManager*, const QVariantMap& values,
-                                   const QString& path) {
+    ImportSteps steps;
+    steps.build_store = [](ImportedStore& record, ToolSettingsManager*, const QVariantMap& values,
+                           const QString& path) {
         record.store = std::make_unique<QSettings>(path, QSettings::IniFormat);
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             record.store->setValue(it.key(), it.value());
@@ -154,7 +155,7 @@ int main(int argc, char** argv)
         dialog.flush_pending_save();
         QElapsedTimer clock;
         clock.start();
-        dialog.apply_imported_settings(shared);
+        dialog.apply_imported_settings(shared, steps);
         return clock.nsecsElapsed() / 1e6;
     });
     const double read_floor = median_ms(kRepeats, [&] {

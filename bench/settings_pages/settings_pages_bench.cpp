@@ -244,15 +244,16 @@ int main(int argc, char** argv)
         int rows = 0;
         open_from_navigation(*dialog, kPages[0], rows);
         // The scan the build asked for, and the first paint, end before the measured one starts.
-        wait_for([&] { return dialog->ocr_state != nullptr; });
+        OcrEngineSetting* engine = dialog->page_part<OcrEngineSetting>();
+        wait_for([&] { return engine->state != nullptr; });
         QCoreApplication::processEvents();
-        dialog->ocr_state.reset();
-        dialog->ocr_refresh();
+        engine->state.reset();
+        engine->refresh();
         QElapsedTimer scan;
         scan.start();
-        scans.push_back(longest_gap([&] { return dialog->ocr_state != nullptr; }));
+        scans.push_back(longest_gap([&] { return engine->state != nullptr; }));
         const qint64 took = std::max<qint64>(scan.elapsed(), 1);
-        last_runtime_ready = dialog->ocr_state->value(QStringLiteral("runtime_ready")).toBool();
+        last_runtime_ready = engine->state->value(QStringLiteral("runtime_ready")).toBool();
         durations.push_back(double(took));
         QElapsedTimer idle;
         idle.start();

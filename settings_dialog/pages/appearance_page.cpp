@@ -1,16 +1,13 @@
 // The appearance page: language, theme, theme colour, the two scales and the colour picker, in
-// one group; the dialog's save applies each when it has changed.
+// one group; each is a setting bound where its card is built (appearance_look.cpp).
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/pages/settings_pages.h"
 
 #include "core/global_constants.h"
-#include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/settings_dialog.h"
 #include "ui/i18n.h"
-#include "ui/ui_scale_manager.h"
-#include "ui/ui_theme_manager.h"
 
 #include <QVBoxLayout>
 
@@ -43,24 +40,23 @@ void add_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group)
         dialog, group, FluentIcon::Language, QT_TRANSLATE_NOOP("SettingsDialog", "Display Language"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Select display language. Restart required after change."),
         language_items(), language_setting());
-    dialog->add_combo_card(group, FluentIcon::Application, QT_TRANSLATE_NOOP("SettingsDialog", "Interface Theme"),
+    add_setting_combo_card(dialog, group, FluentIcon::Application,
+                           QT_TRANSLATE_NOOP("SettingsDialog", "Interface Theme"),
                            QT_TRANSLATE_NOOP("SettingsDialog", "Choose a display mode."),
-                           QStringLiteral("_ui_theme_combo"),
                            {{settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "System")), QStringLiteral("system")},
                             {settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Light")), QStringLiteral("light")},
                             {settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Dark")), QStringLiteral("dark")}},
-                           theme_mode_name(UIThemeManager::instance()->configured_mode()));
+                           ui_theme_setting());
     add_color_card(dialog, group, FluentIcon::Brush, QT_TRANSLATE_NOOP("SettingsDialog", "Theme Color"),
-                   QT_TRANSLATE_NOOP("SettingsDialog", "Select Theme Color"), dialog->theme_color,
-                   QStringLiteral("_theme_color_btn"), AppearanceSettings::instance().theme_color);
+                   QT_TRANSLATE_NOOP("SettingsDialog", "Select Theme Color"), theme_color_setting());
     const std::vector<ComboItem> scales = scale_items();
-    dialog->add_combo_card(
-        group, FluentIcon::Layout, QT_TRANSLATE_NOOP("SettingsDialog", "Toolbar & Panel Scale"),
-        QT_TRANSLATE_NOOP("SettingsDialog", "Size of toolbars, tool panels, popups and the clipboard window."),
-        QStringLiteral("_ui_scale_combo"), scales, UIScaleManager::instance()->percent());
-    dialog->add_combo_card(group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Window Scale"),
-                           QT_TRANSLATE_NOOP("SettingsDialog", "Font and size of application windows."),
-                           QStringLiteral("_dialog_scale_combo"), scales, DialogScaleManager::instance()->percent());
+    add_setting_combo_card(
+        dialog, group, FluentIcon::Layout, QT_TRANSLATE_NOOP("SettingsDialog", "Toolbar & Panel Scale"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "Size of toolbars, tool panels, popups and the clipboard window."), scales,
+        ui_scale_setting());
+    add_setting_combo_card(dialog, group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Window Scale"),
+                           QT_TRANSLATE_NOOP("SettingsDialog", "Font and size of application windows."), scales,
+                           dialog_scale_setting());
     SettingBinding picker =
         key_binding(QStringLiteral("_color_picker_style_combo"), QStringLiteral("color_picker_style"),
                     ControlAdapter::combo_data, SaveStep::appearance);

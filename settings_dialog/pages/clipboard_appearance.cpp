@@ -23,6 +23,9 @@ using clipboard::ThemeManager;
 
 constexpr int kMenuPadding = 4;
 constexpr int kSwatchIconSize = 14;
+const QString kClipboardAppearanceThemeName = QStringLiteral("_clip_theme_name");
+constexpr char kClipboardAppearanceFontName[] = "_clip_font_combo";
+constexpr char kClipboardAppearanceOpacityName[] = "_clip_opacity_combo";
 
 // The built-in choices of an option-list key, each labelled by format ("%1px", "%1%"); a 0 takes
 // zero_label when one is given. What the store holds at the key's path is never read.
@@ -39,8 +42,10 @@ std::vector<ComboItem> option_items(const SettingsDialog* dialog, const char* ke
 
 void on_theme_swatch_clicked(SettingsDialog* dialog, QWidget* theme_button, QMenu* menu, const QString& id)
 {
-    dialog->clip_theme_name = id;
-    update_theme_swatch(theme_button, id);
+    if (auto* choice = dialog->page_part<ClipboardThemeChoice>())
+        choice->choose(id);
+    else
+        update_theme_swatch(theme_button, id);
     menu->close();
     dialog->schedule_save();
 }
@@ -86,8 +91,7 @@ void add_theme_card(SettingsDialog* dialog, SettingCardGroup* group)
                                  settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Theme")), QString(), group);
     auto* button = new ColorSwatchButton(card);
     dialog->register_named_control(QStringLiteral("_clip_theme_btn"), button);
-    dialog->clip_theme_name = dialog->settings->clipboard_theme();
-    update_theme_swatch(button, *dialog->clip_theme_name);
+    dialog->adopt_settings_page(std::make_unique<ClipboardThemeChoice>(dialog, button));
     QPointer<ColorSwatchButton> guarded = button;
     QObject::connect(button, &QPushButton::clicked, dialog, [dialog, guarded] {
         if (guarded)
@@ -98,6 +102,56 @@ void add_theme_card(SettingsDialog* dialog, SettingCardGroup* group)
 }
 
 } // namespace
+
+ClipboardThemeChoice::ClipboardThemeChoice(SettingsDialog* dialog, QWidget* button) : dialog_(dialog), button_(button)
+{
+}
+
+void ClipboardThemeChoice::choose(const QString& id)
+{
+    theme_ = id;
+    update_theme_swatch(button_, id);
+}
+
+const QWidget* ClipboardThemeChoice::anchor() const
+{
+    return button_;
+}
+
+SaveStep ClipboardThemeChoice::step() const
+{
+    return SaveStep::clipboard_theme;
+}
+
+void ClipboardThemeChoice::load(const ToolSettingsManager& store)
+{
+    choose(store.clipboard_theme());
+}
+
+void ClipboardThemeChoice::snapshot(QVariantMap& values) const
+{
+    values.insert(kClipboardAppearanceThemeName, theme_);
+}
+
+void ClipboardThemeChoice::apply(ToolSettingsManager& store, const QSet<QString>& changed)
+{
+    if (!changed.contains(kClipboardAppearanceThemeName) &&
+        !changed.contains(QLatin1String(kClipboardAppearanceFontName)) &&
+        !changed.contains(QLatin1String(kClipboardAppearanceOpacityName)))
+        return;
+    store.store_value(QStringLiteral("clipboard/theme"), theme_);
+    if (!dialog_)
+        return;
+    const ClipboardLookHooks& look = dialog_->clipboard_look;
+    const QString current = look.current_theme ? look.current_theme() : QString();
+    if (theme_ != current && look.set_theme)
+        look.set_theme(theme_);
+}
+
+void ClipboardThemeChoice::reset(const ToolSettingsManager& store)
+{
+    choose(store.defaults().value(QStringLiteral("clipboard_theme")).toString());
+}
 
 void update_theme_swatch(QObject* widget, const QString& id)
 {
@@ -151,7 +205,8 @@ QMenu* show_clipboard_theme_menu(SettingsDialog* dialog, QWidget* theme_button)
         swatches->emplace_back(preset.id, swatch);
     }
     apply_dialog_scale_recursive(menu);
-    mark_current_theme_swatch(*swatches, dialog->clip_theme_name.value_or(QString()));
+    const ClipboardThemeChoice* choice = dialog->page_part<ClipboardThemeChoice>();
+    mark_current_theme_swatch(*swatches, choice ? choice->theme() : QString());
     menu->popup(theme_button->mapToGlobal(QPoint(0, theme_button->height() - 1)));
     return menu;
 }
@@ -159,7 +214,6 @@ QMenu* show_clipboard_theme_menu(SettingsDialog* dialog, QWidget* theme_button)
 void build_clipboard_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group)
 {
     dialog->clipboard_look = theme_manager_hooks();
-    dialog->show_clipboard_theme_swatch = [](QWidget* button, const QString& id) { update_theme_swatch(button, id); };
     add_theme_card(dialog, group);
     add_setting_combo_card(dialog, group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Font Size"),
                            nullptr, option_items(dialog, "clipboard_font_size_options", QStringLiteral("%1px")),
@@ -173,14 +227,14 @@ void build_clipboard_appearance_cards(SettingsDialog* dialog, SettingCardGroup* 
 
 SettingBinding clipboard_font_size_setting(SettingsDialog* dialog)
 {
-    return clipboard_look_number(dialog, "_clip_font_combo", "clipboard_font_size",
+    return clipboard_look_number(dialog, kClipboardAppearanceFontName, "clipboard_font_size",
                                  &ToolSettingsManager::clipboard_font_size, "clipboard/font_size",
                                  &ClipboardLookHooks::font_size_changed);
 }
 
 SettingBinding clipboard_window_opacity_setting(SettingsDialog* dialog)
 {
-    return clipboard_look_number(dialog, "_clip_opacity_combo", "clipboard_window_opacity",
+    return clipboard_look_number(dialog, kClipboardAppearanceOpacityName, "clipboard_window_opacity",
                                  &ToolSettingsManager::clipboard_window_opacity, "clipboard/window_opacity",
                                  &ClipboardLookHooks::opacity_changed);
 }

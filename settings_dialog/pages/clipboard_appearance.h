@@ -3,6 +3,9 @@
 // a menu of preset swatches, its font size and its opacity. The page only records the choices;
 // the dialog's save writes them and tells the clipboard window's theme manager. GUI thread only.
 
+#include "settings_dialog/settings_page.h"
+
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -20,6 +23,30 @@ class SettingCardGroup;
 class SettingsDialog;
 
 using ThemeSwatchList = std::vector<std::pair<QString, ColorSwatchButton*>>;
+
+// The theme picked for the clipboard window, shown on the theme button. The save writes it and
+// sends it to the window when it or a number of the window's look changed: a changed number
+// re-sends the theme, so the window restyles once with all of its look.
+class ClipboardThemeChoice : public SettingsPage {
+  public:
+    ClipboardThemeChoice(SettingsDialog* dialog, QWidget* button);
+
+    const QString& theme() const { return theme_; }
+    // Shows the preset id on the button; the next save writes it.
+    void choose(const QString& id);
+
+    const QWidget* anchor() const override;
+    SaveStep step() const override;
+    void load(const ToolSettingsManager& store) override;
+    void snapshot(QVariantMap& values) const override;
+    void apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
+    void reset(const ToolSettingsManager& store) override;
+
+  private:
+    QPointer<SettingsDialog> dialog_;
+    QPointer<QWidget> button_;
+    QString theme_;
+};
 
 // Makes the three cards in group and gives the dialog the theme manager's side of the save.
 void build_clipboard_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group);

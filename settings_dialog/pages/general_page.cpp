@@ -243,41 +243,33 @@ void add_smart_selection_group(SettingsDialog* dialog, PageFrame& frame)
     frame.layout->addWidget(group);
 }
 
-// The mask is shown opaque: its alpha is the overlay's and not part of the choice.
-QColor opaque_mask_color(const QColor& mask)
-{
-    return QColor(mask.red(), mask.green(), mask.blue());
-}
-
 void add_selection_look_group(SettingsDialog* dialog, PageFrame& frame)
 {
-    const AppearanceSettings& look = AppearanceSettings::instance();
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Appearance"), kCapture);
     add_color_card(dialog, group, FluentIcon::Brush, QT_TRANSLATE_NOOP("SettingsDialog", "Mask Color"),
-                   QT_TRANSLATE_NOOP("SettingsDialog", "Select Mask Color"), dialog->mask_color,
-                   QStringLiteral("_mask_color_btn"), opaque_mask_color(look.mask_color));
+                   QT_TRANSLATE_NOOP("SettingsDialog", "Select Mask Color"), mask_color_setting());
     std::vector<ComboItem> widths;
     for (int width : {1, 2, 3, 4, 5, 6, 8, 10})
         widths.push_back({QStringLiteral("%1px").arg(width), width});
-    dialog->add_combo_card(group, FluentIcon::Edit, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Border Width"),
-                           QT_TRANSLATE_NOOP("SettingsDialog", "Thickness of the selection outline."),
-                           QStringLiteral("_selection_border_combo"), widths, look.selection_border_width);
-    dialog->add_combo_card(group, FluentIcon::Alignment, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Handles"),
+    add_setting_combo_card(
+        dialog, group, FluentIcon::Edit, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Border Width"),
+        QT_TRANSLATE_NOOP("SettingsDialog", "Thickness of the selection outline."), widths, selection_border_setting());
+    add_setting_combo_card(dialog, group, FluentIcon::Alignment,
+                           QT_TRANSLATE_NOOP("SettingsDialog", "Selection Handles"),
                            QT_TRANSLATE_NOOP("SettingsDialog", "Hidden handles can still be dragged to resize."),
-                           QStringLiteral("_selection_handle_combo"),
                            items({{QT_TRANSLATE_NOOP("SettingsDialog", "8 handles"), "all"},
                                   {QT_TRANSLATE_NOOP("SettingsDialog", "4 corners"), "corners"},
                                   {QT_TRANSLATE_NOOP("SettingsDialog", "None"), "none"}},
                                  true),
-                           look.selection_handle_style);
-    dialog->add_combo_card(group, FluentIcon::Edit, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Handle Size"),
+                           selection_handle_setting());
+    add_setting_combo_card(dialog, group, FluentIcon::Edit,
+                           QT_TRANSLATE_NOOP("SettingsDialog", "Selection Handle Size"),
                            QT_TRANSLATE_NOOP("SettingsDialog", "Size of the selection handles."),
-                           QStringLiteral("_selection_handle_size_combo"),
                            items({{QT_TRANSLATE_NOOP("SettingsDialog", "Small"), "small"},
                                   {QT_TRANSLATE_NOOP("SettingsDialog", "Medium"), "medium"},
                                   {QT_TRANSLATE_NOOP("SettingsDialog", "Large"), "large"}},
                                  true),
-                           look.selection_handle_size);
+                           selection_handle_size_setting());
     frame.layout->addWidget(group);
 }
 

@@ -1,15 +1,13 @@
-// The Other page: start at sign-in (and as administrator where the system has that), the main
-// window at start, automatic updates, where the settings file lives (moved at once when Green
-// Mode changes), and the import of a settings file. The switches that are settings are written
-// by the dialog's save; the start-up entry's state is read back from the desktop in the background.
-#include "settings_dialog/page_refresh.h"
+// The Other page: start at sign-in (startup_options.cpp), the main window at start, automatic
+// updates, where the settings file lives (moved at once when Green Mode changes), and the import
+// of a settings file. The switches that are settings are written by the dialog's save.
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/pages/settings_pages.h"
+#include "settings_dialog/pages/startup_options.h"
 
 #include "core/environment.h"
-#include "platform/elevation.h"
 #include "platform/integration.h"
 #include "settings/data_location.h"
 #include "settings/tool_settings_manager.h"
@@ -33,75 +31,6 @@ namespace velqa {
 namespace {
 
 const QString kMiscNeutral = QStringLiteral("neutral");
-
-QString startup_description(bool turned_off_by_desktop)
-{
-    return turned_off_by_desktop
-               ? settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
-                                               "Turned off in your desktop's startup applications, "
-                                               "so it will not start at sign-in. Turn it back on there."))
-               : settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Starts when you sign in."));
-}
-
-// The process's rights as the administrator start sees them: "elevated", "can_elevate" or
-// "standard".
-QString elevation()
-{
-    const std::shared_ptr<platform::Elevation> rights = platform::integration().elevation();
-    const QString state = rights ? rights->state() : QString();
-    if (state == QLatin1String("elevated") || state == QLatin1String("can_elevate"))
-        return state;
-    return QStringLiteral("standard");
-}
-
-void add_run_as_admin_card(SettingsDialog* dialog, SettingsCardGroup* group, SwitchSettingCard* startup)
-{
-    const QString state = elevation();
-    if (state == QLatin1String("standard"))
-        return;
-    QString content = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
-                                                    "Lets screenshots capture administrator windows such as Task "
-                                                    "Manager. Launching it by hand also runs as administrator, without "
-                                                    "a UAC prompt."));
-    if (state == QLatin1String("can_elevate"))
-        content += QLatin1Char('\n') +
-                   settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Changing it asks for administrator permission. "
-                                                                   "Turning it on restarts the program as "
-                                                                   "administrator."));
-    auto* card = new SubSwitchSettingCard(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Run as Administrator")),
-                                          content, group);
-    card->setChecked(dialog->settings->run_as_admin());
-    dialog->register_named_control(QStringLiteral("run_as_admin_toggle"), card);
-    group->addSettingCard(card);
-    QObject::connect(startup, &SwitchSettingCard::checkedChanged, group,
-                     [group, card](bool checked) { group->setCardVisible(card, checked); });
-    group->setCardVisible(card, startup->isChecked());
-}
-
-void add_startup_group(SettingsDialog* dialog, PageFrame& frame)
-{
-    auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Startup"), kMiscNeutral);
-    auto* startup = add_named_switch_card(dialog, group, FluentIcon::PowerButton,
-                                          QT_TRANSLATE_NOOP("SettingsDialog", "Launch on Startup"), nullptr,
-                                          QStringLiteral("autostart_toggle"), dialog->settings->autostart_enabled());
-    startup->setContent(startup_description(false));
-    QPointer<SwitchSettingCard> card = startup;
-    QPointer<SettingsCardGroup> guarded_group = group;
-    add_page_refresh(
-        dialog, [] { return is_startup_entry_disabled(); },
-        [card, guarded_group](const bool& turned_off) {
-            if (!card)
-                return;
-            card->setContent(startup_description(turned_off));
-            if (guarded_group)
-                guarded_group->adjust_height();
-        });
-    add_run_as_admin_card(dialog, group, startup);
-    add_setting_switch_card(
-        dialog, group, FluentIcon::Application, QT_TRANSLATE_NOOP("SettingsDialog", "Show Main Window on Startup"),
-        QT_TRANSLATE_NOOP("SettingsDialog", "If off, starts in background."), show_main_window_setting());
-    frame.layout->addWidget(group);
-}
 
 void add_updates_group(SettingsDialog* dialog, PageFrame& frame)
 {

@@ -1,5 +1,6 @@
 #include "settings_dialog/pages/ocr_group.h"
 
+#include "core/window_helpers.h"
 #include "ocr/model_locations.h"
 #include "ocr/ocr_manager.h"
 #include "ocr/oneocr_package.h"
@@ -27,6 +28,8 @@ const QString kEngineCombo = QStringLiteral("ocr_engine_combo");
 const QString kManageModels = QStringLiteral("manage_models");
 const QString kPpocrPrefix = QStringLiteral("ppocr_rust:");
 const char* const kStateKeys[] = {"has_oneocr", "runtime_ready", "installed_models", "catalog_models"};
+// The engine switch frees the old engine; the working set is trimmed once that has settled.
+constexpr int kOcrEngineTrimDelayMs = 1500;
 
 struct EngineEntry {
     QString label;
@@ -54,6 +57,17 @@ void refill_from_selection(SettingsDialog* dialog)
     fill_ocr_engine_combo(dialog, choice.engine, model_or_stored(dialog, choice));
 }
 
+OcrEngineSetting* ocr_group_engine_setting(const SettingsDialog* dialog)
+{
+    return dialog->page_part<OcrEngineSetting>();
+}
+
+void ocr_group_refresh(SettingsDialog* dialog)
+{
+    if (OcrEngineSetting* setting = ocr_group_engine_setting(dialog); setting && setting->refresh)
+        setting->refresh();
+}
+
 void manage_ocr_models(SettingsDialog* dialog)
 {
     const OcrModelHooks& hooks = ocr_model_hooks();
@@ -67,14 +81,13 @@ void manage_ocr_models(SettingsDialog* dialog)
                 on_ocr_model_removed(guard, id, status);
         },
         [guard] {
-            if (guard && guard->ocr_refresh)
-                guard->ocr_refresh();
+            if (guard)
+                ocr_group_refresh(guard);
         });
     if (!guard)
         return;
     refill_from_selection(dialog);
-    if (dialog->ocr_refresh)
-        dialog->ocr_refresh();
+    ocr_group_refresh(dialog);
 }
 
 void on_ocr_engine_activated(SettingsDialog* dialog, QComboBox* combo, int index)
@@ -112,28 +125,33 @@ QMap<QString, QVariant> load_ocr_state(const QString& models_folder, const QStri
 void ensure_ocr_refresh(SettingsDialog* dialog)
 {
     apply_ocr_state(dialog);
-    if (dialog->ocr_refresh) {
-        dialog->ocr_refresh();
+    OcrEngineSetting* setting = ocr_group_engine_setting(dialog);
+    if (!setting)
+        return;
+    if (setting->refresh) {
+        setting->refresh();
         return;
     }
     QPointer<SettingsDialog> guard(dialog);
-    dialog->ocr_refresh = dialog->add_external_refresh(
+    setting->refresh = dialog->add_external_refresh(
         [folder = models_dir(), runtime = onnx_runtime_path()] { return load_ocr_state(folder, runtime); },
         [guard](const QMap<QString, QVariant>& state) {
-            if (!guard)
+            OcrEngineSetting* shown = guard ? ocr_group_engine_setting(guard) : nullptr;
+            if (!shown)
                 return;
-            guard->ocr_state = std::make_shared<QVariantMap>(state);
+            shown->state = std::make_shared<QVariantMap>(state);
             apply_ocr_state(guard);
         });
     if (ocr_model_hooks().watch_installed_models)
-        ocr_model_hooks().watch_installed_models(dialog, dialog->ocr_refresh);
+        ocr_model_hooks().watch_installed_models(dialog, setting->refresh);
 }
 
 void apply_ocr_state(SettingsDialog* dialog)
 {
-    if (!dialog->ocr_state || dialog->ocr_state->isEmpty())
+    const OcrEngineSetting* setting = ocr_group_engine_setting(dialog);
+    if (!setting || !setting->state || setting->state->isEmpty())
         return;
-    const QVariantMap& state = *dialog->ocr_state;
+    const QVariantMap& state = *setting->state;
     const bool available = state.value(QStringLiteral("has_oneocr")).toBool() ||
                            (state.value(QStringLiteral("runtime_ready")).toBool() &&
                             !state.value(QStringLiteral("installed_models")).toList().isEmpty());
@@ -228,9 +246,54 @@ void on_ocr_model_removed(SettingsDialog* dialog, const QString& id, const std::
             QT_TRANSLATE_NOOP("SettingsDialog", "The deleted model was selected for OCR, so OCR now uses Auto.")));
 }
 
+OcrEngineSetting::OcrEngineSetting(SettingsDialog* dialog, QComboBox* combo) : dialog_(dialog), combo_(combo) {}
+
+const QWidget* OcrEngineSetting::anchor() const
+{
+    return combo_;
+}
+
+SaveStep OcrEngineSetting::step() const
+{
+    return SaveStep::recognition;
+}
+
+void OcrEngineSetting::load(const ToolSettingsManager& store)
+{
+    if (dialog_)
+        fill_ocr_engine_combo(dialog_, store.ocr_engine(), store.ppocr_model());
+}
+
+void OcrEngineSetting::snapshot(QVariantMap& values) const
+{
+    values.insert(kEngineCombo, ocr_engine_combo_value(combo_));
+}
+
+void OcrEngineSetting::apply(ToolSettingsManager& store, const QSet<QString>& changed)
+{
+    if (!combo_ || !changed.contains(kEngineCombo))
+        return;
+    const OcrEngineChoice choice = parse_ocr_engine_choice(ocr_engine_combo_value(combo_));
+    if (choice.model && *choice.model != store.ppocr_model()) {
+        store.set_ppocr_model(*choice.model);
+        set_ppocr_model(*choice.model);
+    }
+    if (choice.engine != store.ocr_engine()) {
+        store.set_ocr_engine(choice.engine);
+        set_ocr_engine(choice.engine);
+        schedule_working_set_trim(kOcrEngineTrimDelayMs);
+    }
+}
+
+void OcrEngineSetting::reset(const ToolSettingsManager& store)
+{
+    if (dialog_)
+        fill_ocr_engine_combo(dialog_, store.defaults().value(QStringLiteral("ocr_engine")).toString(),
+                              store.defaults().value(QStringLiteral("ppocr_model")).toString());
+}
+
 void add_ocr_group(SettingsDialog* dialog, QWidget* content, QVBoxLayout* layout)
 {
-    ToolSettingsManager* store = dialog->settings;
     auto* group = new SettingsCardGroup(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Text Recognition")), content,
                                         QStringLiteral("capture"));
     dialog->register_named_control(QStringLiteral("ocr_settings_group"), group);
@@ -242,12 +305,9 @@ void add_ocr_group(SettingsDialog* dialog, QWidget* content, QVBoxLayout* layout
     engine_card->addWidget(engine);
     group->addSettingCard(engine_card);
     dialog->register_named_control(kEngineCombo, engine);
-    fill_ocr_engine_combo(dialog, store->ocr_engine(), store->ppocr_model());
+    dialog->adopt_settings_page(std::make_unique<OcrEngineSetting>(dialog, engine));
     QObject::connect(engine, qOverload<int>(&QComboBox::activated), dialog,
                      [dialog, engine](int index) { on_ocr_engine_activated(dialog, engine, index); });
-    dialog->refresh_ocr_engine_combo = [dialog](const QString& engine_name, const QString& model) {
-        fill_ocr_engine_combo(dialog, engine_name, model);
-    };
 
     if (ocr_model_hooks().open_model_dialog) {
         auto* models_card =

@@ -3,12 +3,17 @@
 // manager, idle release, the result window's place and direct copying. Which engines are usable
 // is found on a worker thread and shown when it arrives. GUI thread only.
 
+#include "settings_dialog/settings_page.h"
+
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
+class QComboBox;
 class QVBoxLayout;
 class QWidget;
 
@@ -32,6 +37,30 @@ struct OcrModelHooks {
 OcrModelHooks& ocr_model_hooks();
 
 void add_ocr_group(SettingsDialog* dialog, QWidget* content, QVBoxLayout* layout);
+
+// The engine choice of the group: its combo lists the engines and models the OCR state found
+// usable, the stored choice among them; the save switches the running engine and model when the
+// choice differs from the stored one.
+class OcrEngineSetting : public SettingsPage {
+  public:
+    OcrEngineSetting(SettingsDialog* dialog, QComboBox* combo);
+
+    const QWidget* anchor() const override;
+    SaveStep step() const override;
+    void load(const ToolSettingsManager& store) override;
+    void snapshot(QVariantMap& values) const override;
+    void apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
+    void reset(const ToolSettingsManager& store) override;
+
+    // The OCR state the list was last made from (see load_ocr_state), null before the first
+    // scan, and the refresh that scans again.
+    std::shared_ptr<QVariantMap> state;
+    std::function<void()> refresh;
+
+  private:
+    QPointer<SettingsDialog> dialog_;
+    QPointer<QComboBox> combo_;
+};
 
 // The OCR state: "has_oneocr", "oneocr_installable", "runtime_ready", "installed_models",
 // "catalog_models".

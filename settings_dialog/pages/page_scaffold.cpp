@@ -79,28 +79,27 @@ QComboBox* add_setting_combo_card(SettingsDialog* dialog, SettingCardGroup* grou
 }
 
 ColorSwatchButton* add_color_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
-                                  const char* title, const char* picker_title, std::optional<QColor>& slot,
-                                  const QString& name, const QColor& initial)
+                                  const char* title, const char* picker_title, SettingBinding binding)
 {
     auto* card = new SettingCard(resolve_icon(icon), settings_tr(title), QString(), group);
     auto* swatch = new ColorSwatchButton(card);
-    slot = initial;
-    show_color_swatch(swatch, initial);
+    const ControlAdapter adapter = binding.adapter;
+    dialog->bind_setting(std::move(binding), swatch);
     card->addWidget(swatch);
     group->addSettingCard(card);
-    dialog->register_named_control(name, swatch);
-    // The slot is a member of the dialog, which outlives the swatch; the pointer guards the
-    // swatch against a click that arrives while the page is being torn down.
+    // The pointer guards the swatch against a click that arrives while the page is being torn
+    // down.
     QPointer<ColorSwatchButton> guarded(swatch);
     const QString title_text = settings_tr(picker_title);
-    QObject::connect(swatch, &QPushButton::clicked, dialog, [dialog, guarded, &slot, title_text] {
+    QObject::connect(swatch, &QPushButton::clicked, dialog, [dialog, guarded, adapter, title_text] {
         if (!guarded)
             return;
-        const QColor current = slot.value_or(QColor(Qt::white));
+        QColor current = setting_of(adapter, guarded).value<QColor>();
+        if (!current.isValid())
+            current = QColor(Qt::white);
         if (std::optional<QColor> picked = choose_color(current, dialog, title_text, false)) {
-            slot = *picked;
             if (guarded)
-                show_color_swatch(guarded, *picked);
+                show_setting(adapter, guarded, *picked);
         }
     });
     return swatch;

@@ -57,11 +57,10 @@ QComboBox* add_setting_combo_card(SettingsDialog* dialog, SettingCardGroup* grou
                                   const char* title, const char* content, const std::vector<ComboItem>& items,
                                   SettingBinding binding);
 
-// A card with a colour swatch registered under name. The slot takes the initial colour and every
-// colour picked later; nothing is written here, the dialog's save reads the slot.
+// A card with a colour swatch showing the bound colour setting; a click offers the colour picker,
+// whose choice the swatch then shows. Nothing is written here: the dialog's save reads the swatch.
 ColorSwatchButton* add_color_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
-                                  const char* title, const char* picker_title, std::optional<QColor>& slot,
-                                  const QString& name, const QColor& initial);
+                                  const char* title, const char* picker_title, SettingBinding binding);
 
 // The row of a key card: the icon badge and the title (tagged for the settings search) on a
 // card of the shortcut pages; the caller adds its editors after them.

@@ -7,6 +7,7 @@
 namespace velqa {
 
 class SettingsDialog;
+class ToolSettingsManager;
 
 // The General page.
 SettingBinding smart_selection_mode_setting();
@@ -20,8 +21,20 @@ SettingBinding clipboard_history_limit_setting();
 // clipboard_look.
 SettingBinding clipboard_font_size_setting(SettingsDialog* dialog);
 SettingBinding clipboard_window_opacity_setting(SettingsDialog* dialog);
+// The Screenshot page's look of the selection.
+SettingBinding mask_color_setting();
+SettingBinding selection_border_setting();
+SettingBinding selection_handle_setting();
+SettingBinding selection_handle_size_setting();
 // The Appearance page.
 SettingBinding language_setting();
+SettingBinding ui_theme_setting();
+SettingBinding ui_scale_setting();
+SettingBinding dialog_scale_setting();
+SettingBinding theme_color_setting();
+// An appearance setting as a store holds it, normalised as its manager reads it; the colours
+// as a QColor, invalid when the stored one is out of range.
+QVariant configured_appearance_value(const ToolSettingsManager& store, const QString& key);
 // The Translation page.
 SettingBinding translation_target_setting();
 // The Log page.

@@ -60,4 +60,28 @@ void refresh_annotation_hotkey_card(SettingsDialog* dialog)
                          : settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Currently %1")).arg(summary));
 }
 
+AnnotationHotkeyCard::AnnotationHotkeyCard(SettingsDialog* dialog, QWidget* card) : dialog_(dialog), card_(card) {}
+
+const QWidget* AnnotationHotkeyCard::anchor() const
+{
+    return card_;
+}
+
+SaveStep AnnotationHotkeyCard::step() const
+{
+    return SaveStep::tail;
+}
+
+void AnnotationHotkeyCard::load(const ToolSettingsManager&)
+{
+    if (dialog_)
+        refresh_annotation_hotkey_card(dialog_);
+}
+
+void AnnotationHotkeyCard::snapshot(QVariantMap&) const {}
+
+void AnnotationHotkeyCard::apply(ToolSettingsManager&, const QSet<QString>&) {}
+
+void AnnotationHotkeyCard::reset(const ToolSettingsManager&) {}
+
 } // namespace velqa

@@ -3,6 +3,9 @@
 // the key page's editors hold them (saved or not), or the stored ones while that page is not built.
 // GUI thread.
 
+#include "settings_dialog/settings_page.h"
+
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -13,5 +16,23 @@ class SettingsDialog;
 // "ctrl+alt+a" reads "Ctrl + Alt + A"; bindings joined with "  /  "; empty bindings skipped.
 QString hotkey_summary(const QStringList& bindings);
 void refresh_annotation_hotkey_card(SettingsDialog* dialog);
+
+// The card as a part of its page: every load of the dialog, an import's among them, shows the
+// bindings again. It holds no value of its own.
+class AnnotationHotkeyCard : public SettingsPage {
+  public:
+    AnnotationHotkeyCard(SettingsDialog* dialog, QWidget* card);
+
+    const QWidget* anchor() const override;
+    SaveStep step() const override;
+    void load(const ToolSettingsManager& store) override;
+    void snapshot(QVariantMap& values) const override;
+    void apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
+    void reset(const ToolSettingsManager& store) override;
+
+  private:
+    QPointer<SettingsDialog> dialog_;
+    QPointer<QWidget> card_;
+};
 
 } // namespace velqa

@@ -69,7 +69,7 @@ void build_annotation_general_group(SettingsDialog* dialog, SettingsCardGroup* g
     dialog->register_named_control(QStringLiteral("screen_annotation_hotkey_card"), hotkey);
     QObject::connect(edit, &QPushButton::clicked, dialog,
                      [dialog] { show_hotkey_editor(dialog, QStringLiteral("screen_annotation_hotkey_edit")); });
-    refresh_annotation_hotkey_card(dialog);
+    dialog->adopt_settings_page(std::make_unique<AnnotationHotkeyCard>(dialog, hotkey));
 }
 
 void build_annotation_toolbar_group(SettingsDialog* dialog, SettingsCardGroup* group)

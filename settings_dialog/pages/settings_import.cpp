@@ -2,6 +2,7 @@
 
 #include "clipboard/clipboard_theme.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/pages/upload_group.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/transfer/imported_store.h"
 #include "settings_dialog/transfer/imported_values.h"
@@ -32,17 +33,20 @@ void show_unusable_file(SettingsDialog* dialog)
 // answer as for a damaged file and the program goes on.
 void apply_through_dialog(SettingsDialog* dialog, const QVariantMap& imported)
 {
-    dialog->build_import_store = [](ImportedStore& record, ToolSettingsManager* current, const QVariantMap& values,
-                                    const QString& path) {
+    ImportSteps steps;
+    steps.build_store = [](ImportedStore& record, ToolSettingsManager* current, const QVariantMap& values,
+                           const QString& path) {
         settings_transfer::ImportedStore built;
         settings_transfer::build_import_store(built, current, values, path);
         record.store = std::move(built.store);
         record.manager = std::move(built.manager);
     };
-    dialog->import_failure = [](const std::string& what) {
+    steps.failure = [](const std::string& what) {
         return std::make_exception_ptr(settings_transfer::SettingsFileError(what));
     };
-    dialog->apply_imported_settings(std::make_shared<const QVariantMap>(imported));
+    // An imported settings file may bring other targets: the upload group shows them once it has them.
+    steps.show_copied_targets = [dialog] { refresh_upload_group(dialog); };
+    dialog->apply_imported_settings(std::make_shared<const QVariantMap>(imported), steps);
 }
 
 // The text settings whose every allowed value the program knows; a name outside them is taken

@@ -94,7 +94,8 @@ SettingsCardGroup* build_upload_group(SettingsDialog* dialog, QWidget* parent)
     std::vector<ComboItem> choices{{settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Not Configured")), QString()}};
     for (const upload::Target& target : targets)
         choices.push_back({target.name, target.id});
-    QComboBox* default_box = dialog->bind_combo_box(default_card, kDefaultKey, choices);
+    // A page reset keeps the chosen target: it names one of the user's own targets.
+    QComboBox* default_box = dialog->bind_combo_box(default_card, kDefaultKey, choices, std::nullopt, false);
     default_card->addWidget(default_box);
     dialog->register_named_control(QStringLiteral("upload_default_combo"), default_box);
     group->addSettingCard(default_card);
@@ -127,8 +128,6 @@ SettingsCardGroup* build_upload_group(SettingsDialog* dialog, QWidget* parent)
 void add_upload_group(SettingsDialog* dialog, QWidget* parent, QVBoxLayout* layout)
 {
     layout->addWidget(build_upload_group(dialog, parent));
-    // An imported settings file may bring other targets: the group shows them once it has them.
-    dialog->refresh_upload_targets = [dialog] { refresh_upload_group(dialog); };
 }
 
 void edit_upload_target(SettingsDialog* dialog, const QString& id)

@@ -16,6 +16,7 @@
 #include "platform/integration.h"
 #include "platform/window_system.h"
 #include "screenshot/screenshot_window.h"
+#include "settings_dialog/pages/clipboard_appearance.h"
 #include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/settings_dialog.h"
 #include "tests/support/test_env.h"
@@ -320,13 +321,14 @@ TEST(SettingsWindowApp, AClipboardLookSavedInTheWindowRestylesTheOpenHistory)
     ASSERT_NE(dialog, nullptr);
     QComboBox* font = dialog->combo_control(QStringLiteral("_clip_font_combo"));
     ASSERT_NE(font, nullptr);
-    ASSERT_TRUE(dialog->clip_theme_name.has_value());
+    ClipboardThemeChoice* theme = dialog->page_part<ClipboardThemeChoice>();
+    ASSERT_NE(theme, nullptr);
     QString other;
     for (const auto& [id, theme] : clipboard::builtin_themes())
         if (id != history->theme().name && other.isEmpty())
             other = id;
     ASSERT_FALSE(other.isEmpty());
-    dialog->clip_theme_name = other;
+    theme->choose(other);
     font->setCurrentIndex((font->currentIndex() + 1) % font->count());
     const int size = font->currentData().toInt();
     ASSERT_NE(size, history->delegate()->font_size);

@@ -3,6 +3,7 @@
 #include "input/editors/hotkey_editor.h"
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/pages/page_settings.h"
+#include "settings_dialog/pages/startup_options.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -101,17 +102,18 @@ PageBuild create_appearance_page(SettingsDialog* dialog)
     PageScroll page = make_page_scroll(dialog);
     QVBoxLayout* layout = page_layout(page);
     auto* group = new SettingsCardGroup(QStringLiteral("Theme"), page.content);
-    dialog->add_combo_card(group, FluentIcon::Brush, "Theme", nullptr, QStringLiteral("_ui_theme_combo"),
+    add_setting_combo_card(dialog, group, FluentIcon::Brush, "Theme", nullptr,
                            {{QStringLiteral("Light"), QStringLiteral("light")},
                             {QStringLiteral("Dark"), QStringLiteral("dark")},
                             {QStringLiteral("System"), QStringLiteral("system")}},
-                           QStringLiteral("light"));
-    dialog->add_combo_card(group, FluentIcon::Brush, "Border", nullptr, QStringLiteral("_selection_border_combo"),
-                           {{QStringLiteral("2"), 2}, {QStringLiteral("4"), 4}, {QStringLiteral("6"), 6}}, 4);
-    for (const char* name : {"_theme_color_btn", "_mask_color_btn"}) {
+                           ui_theme_setting());
+    add_setting_combo_card(dialog, group, FluentIcon::Brush, "Border", nullptr,
+                           {{QStringLiteral("2"), 2}, {QStringLiteral("4"), 4}, {QStringLiteral("6"), 6}},
+                           selection_border_setting());
+    for (SettingBinding binding : {theme_color_setting(), mask_color_setting()}) {
         auto* button = new ColorSwatchButton(group);
         group->addSettingCard(button);
-        dialog->register_named_control(QString::fromLatin1(name), button);
+        dialog->bind_setting(std::move(binding), button);
     }
     layout->addWidget(group);
     co_return finish(page, layout);
@@ -173,6 +175,7 @@ PageBuild create_misc_page(SettingsDialog* dialog)
     auto* autostart = new ToggleSwitch(group);
     group->addSettingCard(autostart);
     dialog->register_named_control(QStringLiteral("autostart_toggle"), autostart);
+    dialog->adopt_settings_page(std::make_unique<StartupOptions>(dialog, autostart, nullptr));
     for (SettingBinding binding : {show_main_window_setting(), auto_update_setting()}) {
         auto* toggle = new ToggleSwitch(group);
         group->addSettingCard(toggle);
@@ -236,6 +239,8 @@ DialogFixture::DialogFixture()
 DialogFixture::~DialogFixture()
 {
     dialog.reset();
+    // A test's start-up hooks reach what it owns; the next test starts without them.
+    startup_hooks() = {};
 }
 
 SettingsDialog& DialogFixture::make_dialog()

@@ -3,9 +3,13 @@
 // threads, the derived hotkey card text, "Reset This Page", the search jumps and an imported
 // file applied through the ordinary save.
 #include "settings_dialog/page_refresh.h"
+#include "settings_dialog/pages/clipboard_appearance.h"
 #include "settings_dialog/pages/ocr_group.h"
 #include "settings_dialog/pages/page_settings.h"
+#include "settings_dialog/pages/screen_annotation_hotkey.h"
 #include "settings_dialog/pages/settings_pages.h"
+#include "settings_dialog/pages/startup_options.h"
+#include "settings_dialog/pages/upload_group.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/question_answerer.h"
 #include "tests/support/wait_until.h"
@@ -18,6 +22,7 @@
 #include "platform/integration.h"
 #include "save/upload/upload_target.h"
 #include "settings_dialog/settings_page_kit.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/labels.h"
 #include "ui/kit/navigation_panel.h"
 #include "ui/kit/setting_cards.h"
@@ -73,6 +78,38 @@ class SettingsEffects : public ::testing::Test, public DialogFixture {
     }
 };
 
+// An upload target "t1" of the given name, on a made-up endpoint.
+upload::Target upload_target(const char* name)
+{
+    upload::Target target;
+    target.id = QStringLiteral("t1");
+    target.name = QString::fromLatin1(name);
+    target.endpoint = QStringLiteral("https://s3.example.com");
+    target.region = QStringLiteral("r");
+    target.bucket = QStringLiteral("shots");
+    return target;
+}
+
+// A page part whose load throws once broken.
+class BreakingLoad : public SettingsPage {
+  public:
+    explicit BreakingLoad(QWidget* anchor) : anchor_(anchor) {}
+    const QWidget* anchor() const override { return anchor_; }
+    SaveStep step() const override { return SaveStep::tail; }
+    void load(const ToolSettingsManager&) override
+    {
+        if (broken)
+            throw std::runtime_error("load broke");
+    }
+    void snapshot(QVariantMap&) const override {}
+    void apply(ToolSettingsManager&, const QSet<QString>&) override {}
+    void reset(const ToolSettingsManager&) override {}
+    bool broken = false;
+
+  private:
+    QPointer<QWidget> anchor_;
+};
+
 // ---- the start at sign-in --------------------------------------------------------------------
 
 struct StartCall {
@@ -111,12 +148,12 @@ TEST_F(SettingsEffects, StartAtSignInStoresWhatTheSystemReached)
         SettingsDialog::set_toggle_checked(autostart, c.autostart);
         SettingsDialog::set_toggle_checked(admin, c.admin_toggle);
         std::vector<StartCall> calls;
-        dialog->apply_startup_mode = [&](bool start, bool as_admin, bool before, bool assume) {
+        startup_hooks().apply_mode = [&](bool start, bool as_admin, bool before, bool assume) {
             calls.push_back({start, as_admin, before, assume});
             return c.system_result;
         };
         QuestionAnswerer answerer(QStringLiteral("OK"));
-        dialog->apply_startup_options();
+        StartupOptions(dialog.get(), autostart, admin).apply_to_system(*settings);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].as_admin, c.autostart && c.admin_toggle);
         EXPECT_TRUE(calls[0].assume_elevated);
@@ -137,18 +174,20 @@ TEST_F(SettingsEffects, AdministratorStartOnThisSystemIsNotTurnedOn)
 {
     platform::FakeElevation elevation;
     make_dialog();
-    SettingsDialog::set_toggle_checked(add_toggle("autostart_toggle"), true);
-    SettingsDialog::set_toggle_checked(add_toggle("run_as_admin_toggle"), true);
+    QWidget* autostart = add_toggle("autostart_toggle");
+    QWidget* admin = add_toggle("run_as_admin_toggle");
+    SettingsDialog::set_toggle_checked(autostart, true);
+    SettingsDialog::set_toggle_checked(admin, true);
     QStringList entries;
-    dialog->apply_startup_mode = [&](bool start, bool as_admin, bool before, bool assume) {
+    startup_hooks().apply_mode = [&](bool start, bool as_admin, bool before, bool assume) {
         AdminTask task(elevation);
         return velqa::apply_startup_mode(start, as_admin, before, assume, task,
                                          [&](bool on) { entries << (on ? "on" : "off"); });
     };
-    dialog->elevation_state = [&] { return AdminTask(elevation).elevation_state(); };
+    startup_hooks().elevation_state = [&] { return AdminTask(elevation).elevation_state(); };
     QSignalSpy handed_over(dialog.get(), &SettingsDialog::admin_mode_enabled);
     QuestionAnswerer answerer(QStringLiteral("OK"));
-    dialog->apply_startup_options();
+    StartupOptions(dialog.get(), autostart, admin).apply_to_system(*settings);
     EXPECT_EQ(answerer.seen.text, QStringLiteral("Run as administrator was not turned on."));
     EXPECT_FALSE(settings->run_as_admin());
     EXPECT_TRUE(entries.contains(QStringLiteral("on")));
@@ -159,12 +198,14 @@ TEST_F(SettingsEffects, AdministratorStartOnThisSystemIsNotTurnedOn)
 TEST_F(SettingsEffects, AdministratorStartTurnedOnAsksForElevationOnTheNextTurn)
 {
     make_dialog();
-    SettingsDialog::set_toggle_checked(add_toggle("autostart_toggle"), true);
-    SettingsDialog::set_toggle_checked(add_toggle("run_as_admin_toggle"), true);
-    dialog->apply_startup_mode = [](bool, bool, bool, bool) { return true; };
-    dialog->elevation_state = [] { return QStringLiteral("can_elevate"); };
+    QWidget* autostart = add_toggle("autostart_toggle");
+    QWidget* admin = add_toggle("run_as_admin_toggle");
+    SettingsDialog::set_toggle_checked(autostart, true);
+    SettingsDialog::set_toggle_checked(admin, true);
+    startup_hooks().apply_mode = [](bool, bool, bool, bool) { return true; };
+    startup_hooks().elevation_state = [] { return QStringLiteral("can_elevate"); };
     QSignalSpy handed_over(dialog.get(), &SettingsDialog::admin_mode_enabled);
-    dialog->apply_startup_options();
+    StartupOptions(dialog.get(), autostart, admin).apply_to_system(*settings);
     EXPECT_EQ(handed_over.count(), 0) << "not inside the save";
     EXPECT_TRUE(handed_over.wait(2000));
     EXPECT_TRUE(settings->run_as_admin());
@@ -189,20 +230,24 @@ TEST_F(SettingsEffects, ClipboardLookWritesAndTellsOnlyWhatChanged)
     QComboBox* font = add_combo(clipboard_font_size_setting(dialog.get()), {settings->clipboard_font_size(), 24});
     QComboBox* opacity =
         add_combo(clipboard_window_opacity_setting(dialog.get()), {settings->clipboard_window_opacity(), 50});
+    auto* theme_button = new ColorSwatchButton(dialog.get());
+    dialog->adopt_settings_page(std::make_unique<ClipboardThemeChoice>(dialog.get(), theme_button));
+    ClipboardThemeChoice* theme = dialog->page_part<ClipboardThemeChoice>();
+    ASSERT_NE(theme, nullptr);
     // The save of the clipboard page's look, as a commit that found all three names changed.
     const auto save_look = [&] {
         QSet<QString> changed{QStringLiteral("_clip_theme_name"), QStringLiteral("_clip_font_combo"),
                               QStringLiteral("_clip_opacity_combo")};
         dialog->save_all(changed);
     };
-    dialog->clip_theme_name = QStringLiteral("light");
+    theme->choose(QStringLiteral("light"));
     save_look();
     EXPECT_TRUE(told.isEmpty()) << told.join(',').toStdString();
     EXPECT_FALSE(stored(QStringLiteral("clipboard/font_size")).isValid());
 
     font->setCurrentIndex(1);
     opacity->setCurrentIndex(1);
-    dialog->clip_theme_name = QStringLiteral("dark");
+    theme->choose(QStringLiteral("dark"));
     save_look();
     EXPECT_EQ(told, (QStringList{"theme=dark", "font=24", "opacity=50"}));
     EXPECT_EQ(stored(QStringLiteral("clipboard/theme")).toString(), QStringLiteral("dark"));
@@ -424,11 +469,11 @@ TEST_F(SettingsEffects, ScreenAnnotationCardListsItsBindings)
             editor->setText(c.editors[i]);
             dialog->register_named_control(names[i], editor);
         }
-        dialog->update_screen_annotation_hotkey_card();
+        refresh_annotation_hotkey_card(dialog.get());
         EXPECT_EQ(card->content_label->text(), QString::fromUtf8(c.expected));
         dialog.reset();
     }
-    EXPECT_EQ(hotkey_card_text(QStringLiteral("win+dragleft")), QStringLiteral("Win + Dragleft"));
+    EXPECT_EQ(hotkey_summary({QStringLiteral("win+dragleft")}), QStringLiteral("Win + Dragleft"));
 }
 
 // ---- page resets ----------------------------------------------------------------------------------
@@ -505,10 +550,36 @@ TEST_F(PageReset, ScreenshotDefaultsMapOntoTheirItems)
         dialog->reset_current_page();
         EXPECT_EQ(dialog->combo_control(QString::fromLatin1(c.combo))->currentIndex(), c.expected_index);
     }
-    dialog->mask_color = QColor(1, 2, 3, 40);
+    QWidget* mask = control("_mask_color_btn");
+    ASSERT_NE(mask, nullptr);
+    show_setting(ControlAdapter::color, mask, QColor(1, 2, 3, 40));
     dialog->reset_current_page();
-    ASSERT_TRUE(dialog->mask_color);
-    EXPECT_EQ(dialog->mask_color->alpha(), 255);
+    const QColor reset = setting_of(ControlAdapter::color, mask).value<QColor>();
+    ASSERT_TRUE(reset.isValid());
+    EXPECT_EQ(reset.alpha(), 255);
+}
+
+// A reset puts every setting of the page back but the default upload target, which names one of
+// the user's own targets.
+TEST_F(PageReset, ScreenshotResetKeepsTheDefaultUploadTarget)
+{
+    settings->set_value(QStringLiteral("upload_targets"), upload::targets_to_json({upload_target("Mine")}));
+    settings->set_value(QStringLiteral("upload_default_target"), QStringLiteral("t1"));
+    settings->set_value(QStringLiteral("upload_link_format"), QStringLiteral("markdown"));
+    const bool cursor_default = settings->defaults().value(QStringLiteral("capture_include_cursor")).toBool();
+    settings->set_value(QStringLiteral("capture_include_cursor"), !cursor_default);
+    dialog_on(kScreenshot);
+    const auto data = [this](const char* name) {
+        QComboBox* box = dialog->combo_control(QString::fromLatin1(name));
+        return box ? box->currentData().toString() : QStringLiteral("(none)");
+    };
+    ASSERT_TRUE(wait_until([&] { return data("upload_default_combo") == QLatin1String("t1"); }));
+    ASSERT_EQ(data("upload_format_combo"), QStringLiteral("markdown"));
+    dialog->reset_current_page();
+    EXPECT_EQ(data("upload_default_combo"), QStringLiteral("t1"));
+    EXPECT_EQ(data("upload_format_combo"), settings->defaults().value(QStringLiteral("upload_link_format")).toString());
+    EXPECT_EQ(SettingsDialog::toggle_state(dialog->bound_widget(QStringLiteral("capture_include_cursor"))),
+              cursor_default);
 }
 
 // The angle list is the capture editor's, which a reset of its page selects by position.
@@ -643,9 +714,11 @@ class OcrGroup : public SettingsEffects {
                 {QStringLiteral("name"), QString::fromLatin1(name)},
                 {QStringLiteral("catalog_id"), QString::fromLatin1(catalog_id)}};
     }
+    OcrEngineSetting* engine_setting() { return dialog->page_part<OcrEngineSetting>(); }
     void show_state(bool oneocr, bool runtime, const QVariantList& installed)
     {
-        dialog->ocr_state = std::make_shared<QVariantMap>(
+        ASSERT_NE(engine_setting(), nullptr);
+        engine_setting()->state = std::make_shared<QVariantMap>(
             QVariantMap{{QStringLiteral("has_oneocr"), oneocr},
                         {QStringLiteral("runtime_ready"), runtime},
                         {QStringLiteral("installed_models"), installed},
@@ -706,13 +779,14 @@ TEST_F(OcrGroup, TheAdviceToInstallTheSystemComponentShowsOnlyWhereItCanBeInstal
     auto* advice = control("ocr_unavailable_card");
     ASSERT_NE(advice, nullptr);
     const QTemporaryDir no_models;
+    ASSERT_NE(engine_setting(), nullptr);
     const auto load = [&] {
-        dialog->ocr_state = std::make_shared<QVariantMap>(load_ocr_state(no_models.path(), QString()));
+        engine_setting()->state = std::make_shared<QVariantMap>(load_ocr_state(no_models.path(), QString()));
         apply_ocr_state(dialog.get());
     };
     // This system has no app packages: no engine is usable, and yet nothing can be installed.
     load();
-    EXPECT_FALSE(dialog->ocr_state->value(QStringLiteral("has_oneocr")).toBool());
+    EXPECT_FALSE(engine_setting()->state->value(QStringLiteral("has_oneocr")).toBool());
     EXPECT_TRUE(advice->isHidden());
 
     // A system with app packages, but not the one that carries the component.
@@ -750,8 +824,9 @@ TEST_F(OcrGroup, DeletingTheChosenModelFallsBackToAuto)
     make_dialog();
     dialog->build_page(kScreenshot);
     show_state(false, true, {model("f", "Fast", "fast")});
-    const auto refresh = dialog->ocr_refresh;
-    dialog->ocr_refresh = [&] {
+    ASSERT_NE(engine_setting(), nullptr);
+    const auto refresh = engine_setting()->refresh;
+    engine_setting()->refresh = [&] {
         ++refreshes;
         refresh();
     };
@@ -779,17 +854,18 @@ class ImportApply : public SettingsEffects {
     SettingsDialog& importing_dialog()
     {
         make_dialog();
-        dialog->build_import_store = [this](ImportedStore& record, ToolSettingsManager*, const QVariantMap& values,
-                                            const QString& path) {
+        steps.build_store = [this](ImportedStore& record, ToolSettingsManager*, const QVariantMap& values,
+                                   const QString& path) {
             import_path = path;
             record.store = std::make_unique<QSettings>(path, QSettings::IniFormat);
             for (auto it = values.cbegin(); it != values.cend(); ++it)
                 record.store->setValue(it.key(), it.value());
             record.manager = std::make_unique<ToolSettingsManager>(record.store.get(), nullptr);
         };
-        dialog->import_failure = [](const std::string& what) {
+        steps.failure = [](const std::string& what) {
             return std::make_exception_ptr(ImportError("damaged: " + what));
         };
+        steps.show_copied_targets = [this] { refresh_upload_group(dialog.get()); };
         // Shown once, so every control shows the store and the baseline holds it.
         dialog->build_all_pages();
         dialog->show();
@@ -801,13 +877,14 @@ class ImportApply : public SettingsEffects {
         return std::make_shared<const QVariantMap>(values);
     }
     QString import_path;
+    ImportSteps steps;
 };
 
 TEST_F(ImportApply, AnEqualFileSavesNothingAndANewHotkeyIsApplied)
 {
     importing_dialog();
     QSignalSpy applied(dialog.get(), &SettingsDialog::settings_applied);
-    dialog->apply_imported_settings(file({}));
+    dialog->apply_imported_settings(file({}), steps);
     EXPECT_EQ(applied.count(), 0);
     EXPECT_FALSE(import_path.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(import_path));
@@ -815,7 +892,7 @@ TEST_F(ImportApply, AnEqualFileSavesNothingAndANewHotkeyIsApplied)
 
     bool hotkeys = false;
     QObject::connect(dialog.get(), &SettingsDialog::settings_applied, [&] { hotkeys = dialog->hotkeys_changed(); });
-    dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("ctrl+alt+f9")}}));
+    dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("ctrl+alt+f9")}}), steps);
     EXPECT_EQ(applied.count(), 1);
     EXPECT_TRUE(hotkeys);
     EXPECT_EQ(stored(QStringLiteral("app/hotkey")).toString(), QStringLiteral("ctrl+alt+f9"));
@@ -826,9 +903,9 @@ TEST_F(ImportApply, OnlyStringUploadTargetsAreCopied)
     const QString path = settings->storage_path(QStringLiteral("upload_targets"));
     settings->set_value(QStringLiteral("upload_targets"), QStringLiteral("[]"));
     importing_dialog();
-    dialog->apply_imported_settings(file({{path, 5}}));
+    dialog->apply_imported_settings(file({{path, 5}}), steps);
     EXPECT_EQ(settings->value(QStringLiteral("upload_targets")).toString(), QStringLiteral("[]"));
-    dialog->apply_imported_settings(file({{path, QStringLiteral("[{\"name\":\"a\"}]")}}));
+    dialog->apply_imported_settings(file({{path, QStringLiteral("[{\"name\":\"a\"}]")}}), steps);
     EXPECT_EQ(settings->value(QStringLiteral("upload_targets")).toString(), QStringLiteral("[{\"name\":\"a\"}]"));
 }
 
@@ -838,16 +915,11 @@ TEST_F(ImportApply, TheUploadGroupShowsTheImportedTargets)
     settings->set_value(QStringLiteral("upload_targets"), QString());
     importing_dialog();
     ASSERT_NE(dialog->combo_control(QStringLiteral("upload_default_combo")), nullptr);
-    upload::Target target;
-    target.id = QStringLiteral("t1");
-    target.name = QStringLiteral("Imported");
-    target.endpoint = QStringLiteral("https://s3.example.com");
-    target.region = QStringLiteral("r");
-    target.bucket = QStringLiteral("shots");
+    upload::Target target = upload_target("Imported");
     target.access_key_id = QStringLiteral("k");
     target.secret_access_key = QStringLiteral("s");
     dialog->apply_imported_settings(
-        file({{settings->storage_path(QStringLiteral("upload_targets")), upload::targets_to_json({target})}}));
+        file({{settings->storage_path(QStringLiteral("upload_targets")), upload::targets_to_json({target})}}), steps);
     EXPECT_TRUE(wait_until([&] {
         QComboBox* box = dialog->combo_control(QStringLiteral("upload_default_combo"));
         return box && box->count() == 2 && dialog->pages->findChild<SettingCard*>(QStringLiteral("upload_target_t1"));
@@ -861,9 +933,14 @@ TEST_F(ImportApply, AFailingLoadRestoresTheDialogAndLeavesNoImportFile)
     dialog->flush_pending_save();
     settings->sync();
     const QByteArray before = file_bytes();
-    dialog->refresh_ocr_engine_combo = [](const QString&, const QString&) { throw std::runtime_error("load broke"); };
+    // A page part whose load breaks, as any control's load could while the import shows its values.
+    auto* anchor = new QWidget(dialog.get());
+    auto breaking = std::make_unique<BreakingLoad>(anchor);
+    BreakingLoad* broken = breaking.get();
+    dialog->adopt_settings_page(std::move(breaking));
+    broken->broken = true;
     ToolSettingsManager* own = dialog->settings;
-    EXPECT_THROW(dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("f9")}})),
+    EXPECT_THROW(dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("f9")}}), steps),
                  ImportError);
     EXPECT_EQ(dialog->settings, own);
     EXPECT_EQ(dialog->loading_depth, 0);

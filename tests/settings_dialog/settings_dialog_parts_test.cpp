@@ -2,12 +2,14 @@
 // a dialog that is never shown: what each control shows for a stored value, which controls a
 // lookup finds, and how pages are built and installed.
 #include "settings_dialog/pages/page_settings.h"
+#include "settings_dialog/pages/startup_options.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 
 #include "core/global_constants.h"
 #include "input/editors/hotkey_editor.h"
 #include "save/file_naming.h"
+#include "settings/appearance_settings.h"
 #include "settings/color_formats.h"
 
 #include "ui/kit/buttons.h"
@@ -97,8 +99,7 @@ TEST_F(SettingsDialogParts, NamePredicates)
 
 TEST_F(SettingsDialogParts, ConfiguredAppearanceNormalisesStoredValues)
 {
-    SettingsDialog& d = make_dialog();
-    const auto reader = d.configured_appearance(settings.get());
+    const auto reader = [this](const QString& key) { return configured_appearance_value(*settings, key); };
     struct Case {
         const char* path;
         QVariant stored;
@@ -157,32 +158,32 @@ TEST_F(SettingsDialogParts, BoundControlsFollowPrefixKeySetAndDefaults)
 TEST_F(SettingsDialogParts, AppearanceLoaderShowsColoursAndKeepsUnmatchedCombos)
 {
     SettingsDialog& d = make_dialog();
-    EXPECT_FALSE(d.theme_color) << "nothing before the page exists";
-    d.load_appearance_controls([](const QString&) { return QVariant(); });
-    EXPECT_FALSE(d.theme_color);
-    EXPECT_FALSE(d.mask_color);
+    d.load_imported_bindings(*settings);
+    EXPECT_EQ(d.named_control(QStringLiteral("_theme_color_btn")), nullptr) << "nothing before the page exists";
 
     d.build_page(3);
     QComboBox* border = d.combo_control(QStringLiteral("_selection_border_combo"));
     border->setCurrentIndex(2);
-    const auto reader = [](const QString& key) -> QVariant {
-        if (key == QLatin1String("theme_color"))
-            return QStringLiteral("#40E0D0");
-        if (key == QLatin1String("mask_color"))
-            return QColor(0, 0, 0, 120);
-        if (key == QLatin1String("ui_theme_mode"))
-            return QStringLiteral("system");
-        return {};
-    };
-    d.load_appearance_controls(reader);
-    EXPECT_EQ(border->currentIndex(), 2) << "an invalid value leaves the combo";
+    // Read as 10 px, which the page does not offer.
+    store->setValue(QStringLiteral("app/selection_border_width"), 25);
+    store->setValue(QStringLiteral("app/theme_color"), QStringLiteral("#40E0D0"));
+    for (const char* channel : {"app/mask_color_r", "app/mask_color_g", "app/mask_color_b"})
+        store->setValue(QString::fromLatin1(channel), 0);
+    store->setValue(QStringLiteral("app/ui_theme_mode"), QStringLiteral("system"));
+    d.load_imported_bindings(*settings);
+    EXPECT_EQ(border->currentIndex(), 2) << "an unmatched value leaves the combo";
     EXPECT_EQ(d.combo_control(QStringLiteral("_ui_theme_combo"))->currentData().toString(), "system");
     auto* theme = qobject_cast<ColorSwatchButton*>(d.named_control(QStringLiteral("_theme_color_btn")));
     auto* mask = qobject_cast<ColorSwatchButton*>(d.named_control(QStringLiteral("_mask_color_btn")));
     EXPECT_EQ(theme->swatch(), "rgb(64, 224, 208)");
     EXPECT_EQ(mask->swatch(), "rgb(0, 0, 0)");
-    ASSERT_TRUE(d.mask_color);
-    EXPECT_EQ(d.mask_color->alpha(), 255) << "the stored mask colour has no alpha";
+
+    AppearanceSettings& look = AppearanceSettings::instance();
+    const QColor live = look.mask_color;
+    look.mask_color = QColor(0, 0, 0, 120);
+    EXPECT_EQ(mask_color_setting().read(*settings).value<QColor>().alpha(), 255)
+        << "the stored mask colour has no alpha";
+    look.mask_color = live;
 }
 
 // Stored value, control, what the control shows.
@@ -332,13 +333,15 @@ TEST_F(SettingsDialogParts, AutostartTogglesBelongToALiveStartSwitch)
     d.build_page(6);
     auto* toggle = qobject_cast<QWidget*>(d.named_control(QStringLiteral("autostart_toggle")));
     QObject start_switch;
-    d.startup_task_switch = &start_switch;
+    StartupOptions* options = d.page_part<StartupOptions>();
+    ASSERT_NE(options, nullptr);
+    options->own_by(&start_switch);
     SettingsDialog::set_toggle_checked(toggle, true);
     store->setValue(QStringLiteral("app/autostart_enabled"), false);
     d.show();
     d.hide();
     EXPECT_TRUE(SettingsDialog::toggle_state(toggle)) << "left to the switch";
-    d.startup_task_switch = nullptr;
+    options->own_by(nullptr);
     d.show();
     d.hide();
     EXPECT_FALSE(SettingsDialog::toggle_state(toggle));

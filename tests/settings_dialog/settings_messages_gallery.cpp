@@ -6,6 +6,7 @@
 #include "input/editors/mouse_binding_editor.h"
 #include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/pages/settings_pages.h"
+#include "settings_dialog/pages/startup_options.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/support/gallery_page.h"
@@ -74,14 +75,14 @@ QList<Shot> render_all()
         qobject_cast<MouseBindingEditor*>(dialog.bound_widget(QStringLiteral("mouse_clipboard_quick_edit")));
     quick_edit->set_binding(QStringLiteral("middle"));
     shots.append({"Shortcut Conflict", grab_box([&] { dialog.flush_pending_save(); })});
-    add_toggle(dialog, "autostart_toggle", true);
-    add_toggle(dialog, "run_as_admin_toggle", false);
+    StartupOptions startup(&dialog, add_toggle(dialog, "autostart_toggle", true),
+                           add_toggle(dialog, "run_as_admin_toggle", false));
     fixture.settings->store_value(QStringLiteral("app/run_as_admin"), true);
-    dialog.apply_startup_mode = [](bool, bool, bool, bool) { return true; };
-    shots.append({"Run as administrator still on", grab_box([&] { dialog.apply_startup_options(); })});
+    startup_hooks().apply_mode = [](bool, bool, bool, bool) { return true; };
+    shots.append({"Run as administrator still on", grab_box([&] { startup.apply_to_system(*fixture.settings); })});
     fixture.settings->store_value(QStringLiteral("app/run_as_admin"), false);
-    dialog.apply_startup_mode = [](bool, bool, bool, bool) { return false; };
-    shots.append({"Run as administrator not turned on", grab_box([&] { dialog.apply_startup_options(); })});
+    startup_hooks().apply_mode = [](bool, bool, bool, bool) { return false; };
+    shots.append({"Run as administrator not turned on", grab_box([&] { startup.apply_to_system(*fixture.settings); })});
     auto* folder = new QLabel(fixture.settings->log_dir(), &dialog);
     folder->hide();
     dialog.register_named_control(QStringLiteral("path_lbl"), folder);

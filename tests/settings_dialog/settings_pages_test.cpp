@@ -281,7 +281,7 @@ TEST_F(SettingsPages, GeneralPageShowsOddStoredValuesAsListedChoices)
     EXPECT_EQ(stored(QStringLiteral("app/screenshot_format")).toString(), QStringLiteral("webp"));
 
     select_data(combo("smart_mode_combo"), QStringLiteral("window"));
-    dialog->mask_color = QColor(200, 100, 50);
+    show_setting(ControlAdapter::color, swatch, QColor(200, 100, 50));
     save_and_close();
     EXPECT_TRUE(stored(QStringLiteral("app/smart_selection")).toBool());
     EXPECT_EQ(stored(QStringLiteral("app/smart_selection_mode")).toString(), QStringLiteral("window"));
@@ -421,9 +421,8 @@ TEST_F(SettingsPages, AppearancePageShowsAndSavesItsChoices)
     EXPECT_EQ(stored_keys(), before);
     EXPECT_EQ(stored(QStringLiteral("app/color_picker_style")).toString(), QStringLiteral("fancy"));
 
-    dialog->theme_color = QColor(255, 0, 0);
-    show_color_swatch(qobject_cast<QWidget*>(dialog->named_control(QStringLiteral("_theme_color_btn"))),
-                      *dialog->theme_color);
+    show_setting(ControlAdapter::color,
+                 qobject_cast<QWidget*>(dialog->named_control(QStringLiteral("_theme_color_btn"))), QColor(255, 0, 0));
     EXPECT_EQ(qobject_cast<ColorSwatchButton*>(dialog->named_control(QStringLiteral("_theme_color_btn")))->swatch(),
               QStringLiteral("rgb(255, 0, 0)"));
     select_data(combo("_color_picker_style_combo"), QStringLiteral("system"));

@@ -89,8 +89,8 @@ QMap<QString, QString> language_titles(const std::vector<VoiceInfo>& voices, QSt
     return titles;
 }
 
-void add_language_card(SettingsDialog* dialog, SettingCardGroup* group, const QString& code, const QString& title,
-                       const std::vector<VoiceInfo>& voices)
+void add_language_card(SettingsDialog* dialog, SettingCardGroup* group, VoiceChoice* choice, const QString& code,
+                       const QString& title, const std::vector<VoiceInfo>& voices)
 {
     auto* card = new SettingCard(FluentIcon::Language, title, QString(), group);
     // A name written right to left (Arabic script, Hebrew) keeps beside its icon like the others
@@ -102,21 +102,16 @@ void add_language_card(SettingsDialog* dialog, SettingCardGroup* group, const QS
         if (language_code(voice) == code)
             combo->addItem(voice_display_name(voice), voice.id);
     }
-    const QPointer<QComboBox> guard(combo);
-    QObject::connect(combo, &QComboBox::currentIndexChanged, dialog, [dialog, guard, code] {
-        if (guard)
-            store_voice_choice(dialog, guard, code);
-    });
-    QObject::connect(combo, &QComboBox::activated, dialog, [dialog, guard, code] {
-        if (!guard)
-            return;
-        store_voice_choice(dialog, guard, code);
+    // The choice is the dialog's page part and lives as long as the dialog.
+    QObject::connect(combo, &QComboBox::currentIndexChanged, dialog, [choice, code] { choice->take_from_combo(code); });
+    QObject::connect(combo, &QComboBox::activated, dialog, [dialog, choice, code] {
+        choice->take_from_combo(code);
         dialog->schedule_save();
     });
     card->addWidget(combo);
     card->addWidget(make_voice_preview_button(dialog, card, combo, QLocale(code)));
     group->addSettingCard(card);
-    dialog->voice_combos.emplace_back(code, combo);
+    choice->add_combo(code, combo);
 }
 
 void add_speech_combo_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon, const char* title,
@@ -191,14 +186,6 @@ SpeechStyle speech_style_from_controls(const SettingsDialog* dialog)
     return style;
 }
 
-void store_voice_choice(SettingsDialog* dialog, const QComboBox* combo, const QString& language_code)
-{
-    remove_voice_choice(dialog->voice_selection, language_code);
-    const QString voice = combo->currentData(Qt::UserRole).toString();
-    if (!voice.isEmpty())
-        dialog->voice_selection.append(language_code + '=' + voice);
-}
-
 QWidget* build_speech_group(SettingsDialog* dialog, QWidget* parent, std::vector<VoiceInfo> voices)
 {
     auto* group = new SettingsCardGroup(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Read Aloud")), parent,
@@ -210,10 +197,10 @@ QWidget* build_speech_group(SettingsDialog* dialog, QWidget* parent, std::vector
     });
     QStringList languages;
     const QMap<QString, QString> titles = language_titles(voices, languages);
-    dialog->voice_combos.clear();
+    auto choice = std::make_unique<VoiceChoice>(group);
     for (const QString& code : std::as_const(languages))
-        add_language_card(dialog, group, code, titles.value(code), voices);
-    apply_voice_selection(dialog, dialog->settings->speech_voices());
+        add_language_card(dialog, group, choice.get(), code, titles.value(code), voices);
+    dialog->adopt_settings_page(std::move(choice));
     add_speech_combo_card(dialog, group, FluentIcon::StopWatch, QT_TRANSLATE_NOOP("SettingsDialog", "Speech Rate"),
                           kRateKey, rate_items());
     add_speech_combo_card(dialog, group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Volume"),
@@ -230,14 +217,16 @@ QWidget* rebuild_speech_group(SettingsDialog* dialog, std::vector<VoiceInfo> voi
     auto* layout = parent ? qobject_cast<QBoxLayout*>(parent->layout()) : nullptr;
     if (!layout)
         return nullptr;
-    const QStringList selection = selected_voices(dialog);
+    const VoiceChoice* old_choice = dialog->page_part<VoiceChoice>();
+    const QStringList selection = old_choice ? old_choice->sorted() : dialog->settings->speech_voices();
     const SpeechStyle style = speech_style_from_controls(dialog);
     const int index = layout->indexOf(old_group);
     delete old_group;
     std::erase_if(dialog->bindings, [](const SettingsDialog::Binding& binding) { return !binding.control; });
     QWidget* group = build_speech_group(dialog, parent, std::move(voices));
     layout->insertWidget(index, group);
-    apply_voice_selection(dialog, selection);
+    if (VoiceChoice* choice = dialog->page_part<VoiceChoice>())
+        choice->show(selection);
     for (const auto& [key, value] : {std::pair{kRateKey, style.rate}, std::pair{kVolumeKey, style.volume}}) {
         if (auto* combo = qobject_cast<QComboBox*>(dialog->bound_widget(key))) {
             const int found = combo->findData(value);

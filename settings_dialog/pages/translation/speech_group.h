@@ -33,7 +33,6 @@ QStringList voice_list_signature(const std::vector<VoiceInfo>& voices);
 int voice_language_order(const QString& language_code);
 QString preview_sentence(const QLocale& locale);
 SpeechStyle speech_style_from_controls(const SettingsDialog* dialog);
-void store_voice_choice(SettingsDialog* dialog, const QComboBox* combo, const QString& language_code);
 QPushButton* make_voice_preview_button(SettingsDialog* dialog, SettingCard* card, QComboBox* combo,
                                        const QLocale& locale);
 

@@ -516,7 +516,8 @@ TEST_F(ClipboardPage, ResettingThePageRestoresTheDefaults)
     const QString location = location_card()->content_label->text();
     d.reset_current_page();
     EXPECT_EQ(combo(kSeparatorComboName)->currentText(), "New Line");
-    EXPECT_EQ(d.clip_theme_name.value_or(QString()), "light");
+    ASSERT_NE(d.page_part<ClipboardThemeChoice>(), nullptr);
+    EXPECT_EQ(d.page_part<ClipboardThemeChoice>()->theme(), "light");
     EXPECT_EQ(combo("_clip_font_combo")->currentData().toInt(), 17);
     EXPECT_EQ(d.spin_control(QStringLiteral("clipboard_history_limit_spin"))->value(), 1000);
     EXPECT_EQ(location_card()->content_label->text(), location);
@@ -670,10 +671,14 @@ TEST_F(ClipboardPage, PickingAPresetHidesTheCustomTextUntilCustomIsPickedAgain)
     EXPECT_TRUE(edit->isVisibleTo(edit->parentWidget()));
     EXPECT_EQ(edit->text(), " | ");
     EXPECT_EQ(separator_from_controls(&d), " | ");
-    // The dialog's load puts the stored value back.
-    d.load_clipboard_page();
+    // The dialog's load of the page's parts puts the stored value back.
+    const auto load_parts = [&] {
+        for (const std::unique_ptr<SettingsPage>& part : d.page_parts)
+            part->load(*settings);
+    };
+    load_parts();
     settings->set_value(QStringLiteral("clipboard_multi_paste_separator"), QStringLiteral("\n"));
-    d.load_clipboard_page();
+    load_parts();
     EXPECT_EQ(choices->currentText(), "New Line");
 }
 

@@ -659,11 +659,8 @@ class ReadingVoices : public TranslationPageTest {
   protected:
     QComboBox* voice_combo(const QString& code) const
     {
-        for (const auto& [language, combo] : dialog->voice_combos) {
-            if (language == code)
-                return combo;
-        }
-        return nullptr;
+        const VoiceChoice* choice = dialog->page_part<VoiceChoice>();
+        return choice ? choice->combo(code) : nullptr;
     }
 };
 
@@ -724,7 +721,8 @@ TEST_F(ReadingVoices, ChoosingAVoiceStoresItsEntryAndKeepsOthers)
     dialog->show_page(kTranslation, QStringLiteral("translation"));
     dialog->reset_current_page();
     EXPECT_EQ(voice_combo(QStringLiteral("en"))->currentIndex(), 0);
-    EXPECT_EQ(dialog->voice_selection, QStringList{QStringLiteral("tlh=gone/klingon")});
+    ASSERT_NE(dialog->page_part<VoiceChoice>(), nullptr);
+    EXPECT_EQ(dialog->page_part<VoiceChoice>()->selection(), QStringList{QStringLiteral("tlh=gone/klingon")});
 }
 
 TEST_F(ReadingVoices, RateAndVolumeAreSavedByKeyAndSurviveARebuild)
