@@ -6,6 +6,7 @@
 #include "clipboard/clipboard_item.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,9 @@ QColor color_from_hex(QString text, int alpha);
 QColor color_from_rgba(const QString& text);
 // One string per code point.
 QStringList split_characters(const QString& text);
+// metrics.elidedText(text, Qt::ElideRight, width), shaping only a prefix of a long text: one
+// clearly wider than the width is cut at the same place, so only that much is measured.
+QString elided_line(const QFontMetrics& metrics, const QString& text, int width);
 // The name without a final ".exe" in any letter case.
 QString source_app_display_name(const QString& name);
 
