@@ -7,7 +7,7 @@
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_shortcut_handler.h"
-#include "clipboard/history_filters.h"
+#include "clipboard/history_search_row.h"
 #include "clipboard/history_window_parts.h"
 #include "clipboard/preview_image_loader.h"
 #include "clipboard/preview_popup.h"
@@ -21,12 +21,9 @@
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
-#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
-#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -56,26 +53,6 @@ constexpr int kHideDelayMs = 100;
 constexpr int kFillBudget = 3;
 constexpr int kResizeBorder = 8;
 constexpr int kHoverPreviewDelayMs = 5;
-
-QToolButton* tool_button(QWidget* parent, const QString& text, const char* tip)
-{
-    auto* button = new QToolButton(parent);
-    button->setText(text);
-    button->setToolTip(tr(tip, kContext));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-QDateEdit* date_edit(QWidget* parent, QDate date, const char* tip)
-{
-    auto* edit = new QDateEdit(date, parent);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    edit->setToolTip(tr(tip, kContext));
-    edit->setFocusPolicy(Qt::ClickFocus);
-    return edit;
-}
 
 bool within(const QObject* object, const QObject* ancestor)
 {
@@ -131,7 +108,7 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     });
     if (I18nSignals* signals_object = i18n_state().signals_object) {
         connect(signals_object, &I18nSignals::language_changed, this, [this] {
-            update_date_locale();
+            search_->update_date_locale();
             retranslate_ui();
         });
     }
@@ -209,96 +186,16 @@ void ClipboardWindow::setup_ui()
 
     stack_ = new QStackedWidget(content);
     stack_->addWidget(list_);
+    search_ = new HistorySearchRow(this, controller_, selection_);
+    connect(search_->menu_button(), &QPushButton::clicked, this, &ClipboardWindow::show_main_menu);
     content_layout->addWidget(stack_, 1);
-    content_layout->addWidget(build_filter_row());
-    content_layout->addWidget(build_search_row());
+    content_layout->addWidget(search_->filter_row());
+    content_layout->addWidget(search_->search_row());
     container_layout->addWidget(content, 1);
-    parts_ = new HistoryWindowParts(this, stack_, container_layout, content, content_layout,
-                                    static_cast<QHBoxLayout*>(search_row_->layout()));
-    update_search_box_style(false);
+    parts_ = new HistoryWindowParts(this, stack_, container_layout, content, content_layout, search_->search_layout());
+    search_->set_parts(parts_);
     apply_scale();
     track_mouse_of(this);
-}
-
-QWidget* ClipboardWindow::build_filter_row()
-{
-    filter_row_ = new QWidget(this);
-    filter_row_->setObjectName(QStringLiteral("clipboardBar"));
-    filter_row_->hide();
-    auto* layout = new QHBoxLayout(filter_row_);
-    const auto [start, end] = default_filter_dates(QDate::currentDate());
-    start_date_ = date_edit(filter_row_, start, "Start date");
-    end_date_ = date_edit(filter_row_, end, "End date");
-    update_date_locale();
-    date_dash_ = new PlainLabel(QStringLiteral("–"), filter_row_);
-    date_dash_->setAlignment(Qt::AlignCenter);
-    apply_dates_button_ = tool_button(filter_row_, QStringLiteral("OK"), "Apply time filter");
-    filter_type_button_ = tool_button(filter_row_, QString(), "Filter Type");
-    filter_type_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    filter_type_menu_ = new QMenu(filter_type_button_);
-    for (int index = 0; index < filter_type_count(); ++index) {
-        QAction* action = filter_type_menu_->addAction(filter_type_label(index));
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, index] { apply_filter_type(index); });
-        filter_type_actions_.push_back(action);
-    }
-    close_filters_button_ = tool_button(filter_row_, QStringLiteral("×"), "Close filters");
-    layout->addWidget(start_date_);
-    layout->addWidget(date_dash_);
-    layout->addWidget(end_date_);
-    layout->addWidget(apply_dates_button_);
-    layout->addStretch();
-    layout->addWidget(filter_type_button_);
-    layout->addWidget(close_filters_button_);
-    connect(apply_dates_button_, &QToolButton::clicked, this, &ClipboardWindow::validate_date_range);
-    connect(filter_type_button_, &QToolButton::clicked, this, [this] {
-        filter_type_menu_->popup(filter_type_button_->mapToGlobal(filter_type_button_->rect().bottomLeft()));
-    });
-    connect(close_filters_button_, &QToolButton::clicked, this, [this] { set_filters_open(false); });
-    set_filter_type(0);
-    return filter_row_;
-}
-
-QWidget* ClipboardWindow::build_search_row()
-{
-    search_row_ = new QWidget(this);
-    search_row_->setObjectName(QStringLiteral("clipboardBar"));
-    auto* layout = new QHBoxLayout(search_row_);
-    search_box_ = new QFrame(search_row_);
-    search_box_->setObjectName(QStringLiteral("searchBox"));
-    auto* box_layout = new QHBoxLayout(search_box_);
-    search_icon_ = new PlainLabel(search_box_);
-    search_edit_ = new LineEdit(search_box_, false);
-    search_edit_->setPlaceholderText(tr("Search", kContext));
-    search_edit_->setFrame(false);
-    clear_button_ = new QPushButton(QStringLiteral("×"), search_box_);
-    clear_button_->setToolTip(tr("Clear search", kContext));
-    clear_button_->setFocusPolicy(Qt::NoFocus);
-    clear_button_->setCursor(Qt::PointingHandCursor);
-    clear_button_->hide();
-    box_layout->addWidget(search_icon_);
-    box_layout->addWidget(search_edit_, 1);
-    box_layout->addWidget(clear_button_);
-    filter_toggle_ = tool_button(search_row_, QString(), "Open filters");
-    filter_toggle_->setCheckable(true);
-    menu_button_ = new QPushButton(search_row_);
-    menu_button_->setFocusPolicy(Qt::NoFocus);
-    menu_button_->setCursor(Qt::PointingHandCursor);
-    layout->addWidget(search_box_, 1);
-    layout->addWidget(filter_toggle_);
-    layout->addWidget(menu_button_);
-    connect(menu_button_, &QPushButton::clicked, this, &ClipboardWindow::show_main_menu);
-    selection_->set_search_input(search_edit_);
-
-    search_delay_ = new SearchDelay([this] { return search_edit_->text(); },
-                                    [this](const QString& text) { controller_->set_search_text(text); }, this);
-    connect(search_edit_, &QLineEdit::textChanged, this, &ClipboardWindow::on_search_text_changed);
-    connect(clear_button_, &QPushButton::clicked, this, [this] {
-        search_edit_->clear();
-        search_edit_->setFocus(Qt::OtherFocusReason);
-    });
-    connect(filter_toggle_, &QToolButton::clicked, this, &ClipboardWindow::on_filter_toggle_clicked);
-    return search_row_;
 }
 
 void ClipboardWindow::load_geometry()
@@ -360,8 +257,8 @@ void ClipboardWindow::hideEvent(QHideEvent* event)
         quick_edit_popup_->commit();
     reset_drag_state();
     controller_->on_window_hidden();
-    if (!ToolSettingsManager::instance()->clipboard_preserve_search() && !search_edit_->text().isEmpty())
-        search_edit_->clear();
+    if (!ToolSettingsManager::instance()->clipboard_preserve_search() && !search_->edit()->text().isEmpty())
+        search_->edit()->clear();
     save_geometry();
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
@@ -453,18 +350,14 @@ bool ClipboardWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) &&
-        is_date_widget(watched))
+        search_->is_date_widget(watched))
         return false;
     return handle_frameless_event(watched, event);
 }
 
-bool ClipboardWindow::is_date_widget(QObject* watched) const
+void ClipboardWindow::toggle_focus()
 {
-    for (QObject* object = watched; object; object = object->parent()) {
-        if (object == start_date_ || object == end_date_ || qobject_cast<QCalendarWidget*>(object))
-            return true;
-    }
-    return false;
+    search_->toggle_focus(list_);
 }
 
 void ClipboardWindow::show_hover_preview(const QPoint& global_position, const QPoint& viewport_position)
@@ -523,19 +416,11 @@ void ClipboardWindow::reload_appearance_settings()
 
 void ClipboardWindow::retranslate_ui()
 {
-    if (!search_edit_)
+    if (!search_)
         return;
     setWindowTitle(tr("Clipboard History", kContext));
-    start_date_->setToolTip(tr("Start date", kContext));
-    end_date_->setToolTip(tr("End date", kContext));
-    apply_dates_button_->setToolTip(tr("Apply time filter", kContext));
-    close_filters_button_->setToolTip(tr("Close filters", kContext));
-    clear_button_->setToolTip(tr("Clear search", kContext));
-    update_search_mode();
+    search_->retranslate();
     parts_->retranslate();
-    for (int index = 0; index < filter_type_actions_.size(); ++index)
-        filter_type_actions_[index]->setText(filter_type_label(index));
-    set_filter_type(chosen_filter_type_);
 }
 
 } // namespace velqa::clipboard

@@ -4,6 +4,7 @@
 #include "clipboard/clipboard_item_delegate.h"
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/history_search_row.h"
 #include "clipboard/selection_manager.h"
 #include "clipboard/window_placement.h"
 #include "core/logger.h"
@@ -41,7 +42,7 @@ void ClipboardWindow::connect_controller()
     connect(controller_, &ClipboardController::data_loaded, this, &ClipboardWindow::on_data_loaded);
     connect(controller_, &ClipboardController::reload_required, this, [this] { controller_->reload(); });
     connect(controller_, &ClipboardController::load_completed, this, [this] {
-        update_filter_type_button();
+        search_->update_filter_type_button();
         QTimer::singleShot(0, this, &ClipboardWindow::load_more_if_unfilled);
     });
     connect(controller_, &ClipboardController::item_inserted, this, &ClipboardWindow::on_item_inserted);

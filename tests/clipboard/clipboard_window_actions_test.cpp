@@ -4,6 +4,7 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/history_search_row.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/quick_edit_popup.h"
 #include "clipboard/selection_manager.h"
@@ -518,12 +519,12 @@ TEST_F(WindowActionsTest, SettingsButtonOpensThePanelAndMarksItselfWhileOpen)
 {
     add(QStringLiteral("x"));
     ClipboardWindow& shown = open(1);
-    shown.menu_button()->click();
+    shown.search()->menu_button()->click();
     ASSERT_TRUE(wait_until([&] { return shown.setting_panel() && shown.setting_panel()->isVisible(); }));
-    EXPECT_TRUE(shown.menu_button()->property("panelOpen").toBool());
+    EXPECT_TRUE(shown.search()->menu_button()->property("panelOpen").toBool());
     shown.setting_panel()->close();
     ASSERT_TRUE(wait_until([&] { return !shown.setting_panel(); }));
-    EXPECT_FALSE(shown.menu_button()->property("panelOpen").toBool());
+    EXPECT_FALSE(shown.search()->menu_button()->property("panelOpen").toBool());
 }
 
 TEST_F(WindowActionsTest, EdgesResizeAndTheMoveHandleMovesTheWindow)
@@ -547,7 +548,7 @@ TEST_F(WindowActionsTest, EdgesResizeAndTheMoveHandleMovesTheWindow)
     ASSERT_TRUE(wait_until([&] { return shown.size() == before + QSize(40, 30); }));
 
     // Only the move handle drags the window; the list keeps its presses.
-    QWidget* handle = shown.filter_row()->parentWidget();
+    QWidget* handle = shown.search()->filter_row()->parentWidget();
     shown.set_move_handle(handle);
     const QPoint inside(shown.width() / 2, shown.height() / 2);
     const QPoint on_handle = handle->mapFrom(&shown, inside);
