@@ -7,6 +7,7 @@
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_shortcut_handler.h"
+#include "clipboard/history_list_rows.h"
 #include "clipboard/history_search_row.h"
 #include "clipboard/history_window_parts.h"
 #include "clipboard/preview_image_loader.h"
@@ -50,9 +51,7 @@ const char* const kContext = "ClipboardWindow";
 const QString kClipboardWindowTag = QStringLiteral("Clipboard");
 constexpr int kDefaultHeight = 600;
 constexpr int kHideDelayMs = 100;
-constexpr int kFillBudget = 3;
 constexpr int kResizeBorder = 8;
-constexpr int kHoverPreviewDelayMs = 5;
 
 bool within(const QObject* object, const QObject* ancestor)
 {
@@ -158,31 +157,21 @@ void ClipboardWindow::setup_ui()
     content_layout->setContentsMargins(0, 0, 0, 0);
     content_layout->setSpacing(0);
 
-    list_ = new QListWidget(content);
-    list_->setSpacing(0);
-    list_->setResizeMode(QListView::Adjust);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    const ToolSettingsManager* settings = ToolSettingsManager::instance();
-    delegate_ = new ClipboardItemDelegate(list_, theme_, font_size_, settings->clipboard_show_metadata(), true,
-                                          settings->clipboard_image_size(), settings->clipboard_display_lines());
-    list_->setItemDelegate(delegate_);
-    list_->setMouseTracking(true);
-    list_->viewport()->setMouseTracking(true);
+    rows_ = new HistoryListRows(content, controller_, theme_, font_size_);
+    list_ = rows_->list();
+    delegate_ = rows_->delegate();
     list_->viewport()->installEventFilter(this);
+    connect(rows_, &HistoryListRows::rebuild_requested, this, &ClipboardWindow::rebuild_list);
     selection_ = new SelectionManager(
         list_, [this](qint64 id) { return controller_->loaded_item(id); }, PreviewPopup::instance());
     selection_->setParent(this);
-    connect_selection();
+    rows_->set_selection(selection_);
+    connect(selection_, &SelectionManager::item_activated, this, [this](qint64 id) { paste_item(id); });
     mouse_ = new ClipboardMouseController(this);
     connect(list_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         if (const QListWidgetItem* row = list_->itemAt(position))
             show_item_context_menu(row->data(Qt::UserRole).toLongLong(), position);
     });
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int value) { controller_->on_scroll(value, list_->verticalScrollBar()->maximum()); });
-    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { list_->viewport()->update(); });
 
     stack_ = new QStackedWidget(content);
     stack_->addWidget(list_);
@@ -324,31 +313,8 @@ bool ClipboardWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     // The window filters its own events from its construction on, before the list exists.
-    if (list_ && watched == list_->viewport()) {
-        if (type == QEvent::MouseMove) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            const QPoint local = mouse->position().toPoint();
-            if (hover_position_ != local)
-                show_hover_preview(mouse->globalPosition().toPoint(), local);
-        } else if (type == QEvent::Leave) {
-            hover_position_.reset();
-            hovered_row_ = -1;
-            PreviewPopup::instance()->hide_preview();
-        } else if (type == QEvent::Wheel) {
-            const auto* wheel = static_cast<QWheelEvent*>(event);
-            const int before = list_->verticalScrollBar()->value();
-            const QPoint global = wheel->globalPosition().toPoint();
-            const QPoint local = wheel->position().toPoint();
-            // The scroll happens after this filter: look again once it did.
-            QMetaObject::invokeMethod(
-                this,
-                [this, before, global, local] {
-                    if (list_->verticalScrollBar()->value() != before)
-                        show_hover_preview(global, local);
-                },
-                Qt::QueuedConnection);
-        }
-    }
+    if (list_ && watched == list_->viewport())
+        rows_->on_viewport_event(event);
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) &&
         search_->is_date_widget(watched))
         return false;
@@ -358,41 +324,6 @@ bool ClipboardWindow::eventFilter(QObject* watched, QEvent* event)
 void ClipboardWindow::toggle_focus()
 {
     search_->toggle_focus(list_);
-}
-
-void ClipboardWindow::show_hover_preview(const QPoint& global_position, const QPoint& viewport_position)
-{
-    hover_position_ = viewport_position;
-    const QModelIndex index = list_->indexAt(viewport_position);
-    if (!index.isValid()) {
-        hovered_row_ = -1;
-        PreviewPopup::instance()->hide_preview();
-        return;
-    }
-    const bool changed = index.row() != hovered_row_ || index.row() != selection_->cursor_row();
-    hovered_row_ = index.row();
-    selection_->set_cursor_row(index.row());
-    const QVariant data = index.data(Qt::UserRole + 1);
-    if (!changed || !data.canConvert<ClipboardItem>())
-        return;
-    // The preview shows the whole text, which a row cut short does not hold.
-    std::optional<ClipboardItem> item = data.value<ClipboardItem>();
-    if (item->content_cut)
-        item = controller_->loaded_item(item->id);
-    if (item)
-        PreviewPopup::instance()->show_preview(*item, global_position, kHoverPreviewDelayMs, QStringLiteral("auto"),
-                                               std::nullopt);
-}
-
-void ClipboardWindow::load_more_if_unfilled()
-{
-    const QScrollBar* bar = list_->verticalScrollBar();
-    if (bar->isVisible() && bar->maximum() > bar->minimum())
-        return;
-    if (controller_->has_more() && !controller_->is_loading() && fill_budget_ > 0) {
-        --fill_budget_;
-        controller_->load_more();
-    }
 }
 
 void ClipboardWindow::refresh_if_visible(const QString& reason)

@@ -51,6 +51,7 @@ class ClipboardItemDelegate;
 class ClipboardManager;
 class ClipboardMouseController;
 class ClipboardShortcutHandler;
+class HistoryListRows;
 class HistorySearchRow;
 class HistoryWindowParts;
 class QuickEditPopup;
@@ -92,12 +93,10 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     void load_geometry();
     void save_geometry();
 
-    // Rows from the controller's loaded items.
-    void append_items(const QList<ClipboardItem>& items);
-    static void set_item_data(QListWidgetItem* row, const ClipboardItem& item);
+    // The list's rows and their paging.
+    HistoryListRows* rows() const { return rows_; }
+    // Every loaded row anew in the window's look.
     void rebuild_list();
-    // While the loaded rows do not fill the list, up to three more pages after each fresh load.
-    void load_more_if_unfilled();
     void refresh_if_visible(const QString& reason);
     // Hides the window unless it, one of its popups or dialogs is still the active window.
     void hide_if_inactive();
@@ -192,9 +191,6 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     // The widget from which the window can be moved (the group bar's frame).
     void set_move_handle(QWidget* handle) { move_handle_ = handle; }
 
-    // The row under the pointer becomes the cursor row and is previewed beside the pointer.
-    void show_hover_preview(const QPoint& global_position, const QPoint& viewport_position);
-
     // Appearance: the theme copy, the opacity-dependent surfaces, the interface scale, the
     // language.
     void set_theme(const Theme& theme);
@@ -229,20 +225,11 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     void setup_ui();
     void connect_controller();
     ManageDialog* manage_dialog();
-    void connect_selection();
-    void on_data_loaded(const QList<ClipboardItem>& items, bool fresh);
-    void on_item_inserted(const ClipboardItem& item, int row);
-    void on_item_moved_to_top(qint64 id, int row);
-    void on_item_removed(int row);
-    void on_item_row_moved(int from, int to);
-    void on_item_updated(int row, const ClipboardItem& item);
-    void on_marks_changed();
     void close_after_paste();
     std::function<void()> paste_close_callback();
     void run_menu(const QList<MenuAction>& actions, MenuHandlers handlers,
                   std::function<MenuHandler(const QString&)> resolve, const QPoint& position);
     void open_soon(const QUrl& url);
-    int row_of(qint64 id) const;
 
     ClipboardManager* store_;
     ClipboardController* controller_;
@@ -253,6 +240,8 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
 
     QFrame* main_container_ = nullptr;
     QStackedWidget* stack_ = nullptr;
+    HistoryListRows* rows_ = nullptr;
+    // The rows' list and painter, for short.
     QListWidget* list_ = nullptr;
     ClipboardItemDelegate* delegate_ = nullptr;
     SelectionManager* selection_ = nullptr;
@@ -264,9 +253,6 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     QPointer<QWidget> move_handle_;
 
     QRect avoid_rect_;
-    int fill_budget_ = 3;
-    std::optional<QPoint> hover_position_;
-    int hovered_row_ = -1;
     bool drag_running_ = false;
     // The hide check after a loss of activation; one at a time, and none survives a new showing.
     QTimer* inactive_check_ = nullptr;

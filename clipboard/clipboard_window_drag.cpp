@@ -4,6 +4,7 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/history_list_rows.h"
 #include "clipboard/item_drag_mime_data.h"
 #include "clipboard/preview_popup.h"
 #include "clipboard/selection_manager.h"
@@ -85,7 +86,7 @@ void ClipboardWindow::start_item_drag(qint64 id)
 DragImage ClipboardWindow::render_drag_pixmap(qint64 id, int count) const
 {
     DragImage out;
-    const int row = row_of(id);
+    const int row = rows_->row_of(id);
     if (row < 0)
         return out;
     QWidget* viewport = list_->viewport();
