@@ -30,20 +30,6 @@
 
 namespace velqa::clipboard {
 
-namespace {
-
-QString rgba(const QString& hex, int alpha)
-{
-    const QColor color = color_from_hex(hex, alpha);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
-}
-
-} // namespace
-
 void ClipboardWindow::set_theme(const Theme& theme)
 {
     theme_ = theme;
@@ -69,7 +55,7 @@ void ClipboardWindow::apply_surface_styles()
         QStringLiteral("QFrame#mainContainer { background: %1; border: 1px solid %2; border-radius: %3px; }"
                        "QToolTip { background: %4; color: %5; border: 1px solid %2; border-radius: 4px;"
                        " padding: 4px 8px; font-size: %6px; }")
-            .arg(rgba(c.background, alpha), c.border)
+            .arg(rgba_text(c.background, alpha), c.border)
             .arg(radius)
             .arg(c.background, c.text_primary)
             .arg(ui_px(12)));

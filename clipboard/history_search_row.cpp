@@ -60,16 +60,6 @@ void mark_date_error(QDateEdit* edit, bool error)
     edit->style()->polish(edit);
 }
 
-QString search_row_rgba(const QString& hex, int alpha)
-{
-    const QColor color = color_from_hex(hex, alpha);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
-}
-
 void search_row_fixed(QWidget* widget, int width, int height)
 {
     widget->setFixedSize(ui_px(width), ui_px(height));
@@ -350,7 +340,7 @@ void HistorySearchRow::apply_bar_styles(int alpha)
                                        "QToolButton:disabled { color: %5; }")
                             .arg(c.divider)
                             .arg(ui_px(4))
-                            .arg(c.text_secondary, search_row_rgba(c.hover, alpha), c.text_disabled)
+                            .arg(c.text_secondary, rgba_text(c.hover, alpha), c.text_disabled)
                             .arg(ui_px(12));
     search_row_->setStyleSheet(bar);
     filter_row_->setStyleSheet(

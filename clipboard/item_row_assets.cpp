@@ -122,6 +122,16 @@ QColor color_from_hex(QString text, int alpha)
     return QColor(hex_part(text, 0), hex_part(text, 2), hex_part(text, 4), alpha);
 }
 
+QString rgba_text(const QString& hex, int alpha)
+{
+    const QColor color = color_from_hex(hex, alpha);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
 QColor color_from_rgba(const QString& text)
 {
     QString body = text.trimmed();

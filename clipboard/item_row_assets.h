@@ -26,6 +26,8 @@ std::optional<QPixmap> thumbnail_pixmap(const QString& thumbnail);
 void clear_thumbnail_cache();
 // "#RGB" or "#RRGGBB" with the given alpha; unreadable parts are 0.
 QColor color_from_hex(QString text, int alpha);
+// The colour of color_from_hex as a style sheet's "rgba(r, g, b, a)", a from 0 to 255.
+QString rgba_text(const QString& hex, int alpha);
 // "rgba(r, g, b, a)" with a from 0 to 1; anything else is black at alpha 40.
 QColor color_from_rgba(const QString& text);
 // One string per code point.
