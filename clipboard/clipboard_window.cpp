@@ -7,6 +7,7 @@
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_shortcut_handler.h"
+#include "clipboard/history_drag.h"
 #include "clipboard/history_list_rows.h"
 #include "clipboard/history_search_row.h"
 #include "clipboard/history_window_parts.h"
@@ -167,6 +168,7 @@ void ClipboardWindow::setup_ui()
     selection_->setParent(this);
     rows_->set_selection(selection_);
     connect(selection_, &SelectionManager::item_activated, this, [this](qint64 id) { paste_item(id); });
+    drag_ = new HistoryDrag(this, store_, controller_, selection_, rows_, theme_);
     mouse_ = new ClipboardMouseController(this);
     connect(list_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         if (const QListWidgetItem* row = list_->itemAt(position))
@@ -274,7 +276,8 @@ void ClipboardWindow::changeEvent(QEvent* event)
 
 void ClipboardWindow::hide_if_inactive()
 {
-    if (drag_running_ || isActiveWindow() || !ToolSettingsManager::instance()->clipboard_close_after_paste())
+    if ((drag_ && drag_->running()) || isActiveWindow() ||
+        !ToolSettingsManager::instance()->clipboard_close_after_paste())
         return;
     for (QWidget* active :
          {QApplication::activePopupWidget(), QApplication::activeModalWidget(), QApplication::activeWindow()}) {
@@ -319,6 +322,17 @@ bool ClipboardWindow::eventFilter(QObject* watched, QEvent* event)
         search_->is_date_widget(watched))
         return false;
     return handle_frameless_event(watched, event);
+}
+
+void ClipboardWindow::start_item_drag(qint64 id)
+{
+    if (drag_->run(id))
+        hide_if_inactive();
+}
+
+std::function<std::optional<QByteArray>(const QString&)> ClipboardWindow::image_reader() const
+{
+    return [store = store_](const QString& image_id) { return store->image_bytes(image_id); };
 }
 
 void ClipboardWindow::toggle_focus()

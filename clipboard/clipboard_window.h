@@ -51,6 +51,7 @@ class ClipboardItemDelegate;
 class ClipboardManager;
 class ClipboardMouseController;
 class ClipboardShortcutHandler;
+class HistoryDrag;
 class HistoryListRows;
 class HistorySearchRow;
 class HistoryWindowParts;
@@ -58,12 +59,6 @@ class QuickEditPopup;
 class SelectionManager;
 class SettingPanel;
 struct QuickEditResult;
-
-// The picture under the pointer while items are dragged out, and where the pointer holds it.
-struct DragImage {
-    QPixmap pixmap;
-    QPoint hot_spot;
-};
 
 // The locale of the interface language for dates: "ja", "ko", "en", "zh_TW", else Chinese.
 QLocale interface_locale(const QString& language_code);
@@ -181,12 +176,9 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
 
     // Dragging items out: the pressed item, or every marked item when it is one of them.
     virtual void start_item_drag(qint64 id);
-    // What a drag from the item would carry: the items with something to hand out, in list order.
-    QList<ClipboardItem> drag_items(qint64 id) const;
+    HistoryDrag* drag() const { return drag_; }
     // The store's bytes of an image id, safe on the drag data's worker thread.
     std::function<std::optional<QByteArray>(const QString&)> image_reader() const;
-    DragImage render_drag_pixmap(qint64 id, int count) const;
-    bool drag_running() const { return drag_running_; }
 
     // The widget from which the window can be moved (the group bar's frame).
     void set_move_handle(QWidget* handle) { move_handle_ = handle; }
@@ -241,6 +233,7 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     QFrame* main_container_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     HistoryListRows* rows_ = nullptr;
+    HistoryDrag* drag_ = nullptr;
     // The rows' list and painter, for short.
     QListWidget* list_ = nullptr;
     ClipboardItemDelegate* delegate_ = nullptr;
@@ -253,7 +246,6 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     QPointer<QWidget> move_handle_;
 
     QRect avoid_rect_;
-    bool drag_running_ = false;
     // The hide check after a loss of activation; one at a time, and none survives a new showing.
     QTimer* inactive_check_ = nullptr;
 
