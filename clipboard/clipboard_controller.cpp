@@ -76,25 +76,32 @@ PageQuery ClipboardController::page_query(qint64 offset, qint64 limit) const
 QList<ClipboardItem> ClipboardController::next_page()
 {
     const PageQuery query = page_query(offset_, kPageSize);
-    // The page read ahead is taken only when it is the one asked for now: a changed filter, or a
+    // A page read ahead is taken only when it is the one asked for now: a changed filter, or a
     // row the list gained or lost since (which moves the offset), reads it afresh.
-    std::optional<PageAhead> ahead = std::exchange(ahead_, std::nullopt);
-    if (ahead && ahead->query == query)
-        return ahead->rows.result();
+    if (!ahead_.isEmpty() && ahead_.front().query == query)
+        return ahead_.takeFirst().rows.result();
+    ahead_.clear();
     return read_page(*manager_, query);
 }
 
 void ClipboardController::read_ahead()
 {
-    ahead_.reset();
-    if (!has_more_)
+    if (!has_more_) {
+        ahead_.clear();
         return;
-    // Read on a worker while the user looks at the rows, so scrolling to the end of the list
+    }
+    // Read on workers while the user looks at the rows, so scrolling to the end of the list
     // appends a page already read instead of waiting for the store's query on the frame.
-    PageAhead ahead{page_query(offset_, kPageSize), {}};
+    const PageQuery next = page_query(offset_, kPageSize);
+    if (!ahead_.isEmpty() && !(ahead_.front().query == next))
+        ahead_.clear();
     ClipboardManager* manager = manager_;
-    ahead.rows = QtConcurrent::run([manager, query = ahead.query] { return read_page(*manager, query); });
-    ahead_ = std::move(ahead);
+    for (qsizetype page = ahead_.size(); page < kPagesAhead; ++page) {
+        PageAhead ahead{next, {}};
+        ahead.query.offset = offset_ + page * kPageSize;
+        ahead.rows = QtConcurrent::run([manager, query = ahead.query] { return read_page(*manager, query); });
+        ahead_.push_back(std::move(ahead));
+    }
 }
 
 void ClipboardController::load_more()
@@ -131,7 +138,7 @@ void ClipboardController::reload()
     }
     offset_ = 0;
     has_more_ = true;
-    ahead_.reset();
+    ahead_.clear();
     items_.clear();
     reload_pending_ = false;
     last_scroll_value_ = 0;

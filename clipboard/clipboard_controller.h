@@ -3,8 +3,8 @@
 // history, a group, or a filter group's selection), loaded page by page from the store facade,
 // narrowed by a search text, a kind and a date range, and kept in step with newly captured items.
 //
-// Threads: the GUI thread, but for the next page, which is read ahead on a worker once a page is
-// in (and taken only while it is still the page asked for). loading_ and reload_pending_ keep a
+// Threads: the GUI thread, but for the next pages, which are read ahead on workers once a page is
+// in (and taken only while each is still the page asked for). loading_ and reload_pending_ keep a
 // signal handler from starting a second query while one runs.
 
 #include "clipboard/clipboard_item.h"
@@ -157,6 +157,7 @@ class ClipboardController : public QObject {
     PageQuery page_query(qint64 offset, qint64 limit) const;
     // The page at offset_, the one read ahead when it still is that page.
     QList<ClipboardItem> next_page();
+    // Keeps the pages after offset_ reading, kPagesAhead of them.
     void read_ahead();
     int first_unpinned_row() const;
     int loaded_row(qint64 id) const;
@@ -178,7 +179,10 @@ class ClipboardController : public QObject {
         PageQuery query;
         QFuture<QList<ClipboardItem>> rows;
     };
-    std::optional<PageAhead> ahead_;
+    // In offset order; an offset query costs as much as the rows it skips, so the page after the
+    // next one is already reading while the next is taken.
+    static constexpr int kPagesAhead = 3;
+    QList<PageAhead> ahead_;
     bool loading_ = false;
     bool has_more_ = true;
     int last_scroll_value_ = 0;

@@ -7,6 +7,7 @@
 #include "ui/ui_scale_manager.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,6 +23,7 @@ namespace {
 constexpr int kMinFontSize = 10;
 constexpr int kFallbackFontSize = 15;
 constexpr int kFallbackWidth = 300;
+constexpr qint64 kDelegateTodayRefreshMs = 1000;
 const QString kLabelCharacters = QStringLiteral("123456789abcdefghijklmnopqrstuvwxyz");
 
 int nearest(double value)
@@ -128,11 +130,22 @@ int ClipboardItemDelegate::line_height() const
     return static_cast<int>(font_px() * 1.4);
 }
 
+QDate ClipboardItemDelegate::today() const
+{
+    // The local date reads the time zone each time; a screenful of rows asks for it once a row.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!today_ || now - today_read_at_ms_ >= kDelegateTodayRefreshMs || now < today_read_at_ms_) {
+        today_ = QDate::currentDate();
+        today_read_at_ms_ = now;
+    }
+    return *today_;
+}
+
 QString ClipboardItemDelegate::time_text(const ClipboardItem& item) const
 {
     if (!show_metadata || !item.created_at.isValid())
         return {};
-    if (item.created_at.date() == QDate::currentDate())
+    if (item.created_at.date() == today())
         return item.created_at.toString(QStringLiteral("HH:mm"));
     return item.created_at.date().toString(QStringLiteral("MM-dd"));
 }
@@ -190,7 +203,7 @@ ClipboardItemDelegate::RowLayout ClipboardItemDelegate::compute_layout(const Cli
 QStringList ClipboardItemDelegate::text_lines(const ClipboardItem& item, int first_width, int other_width) const
 {
     if (display_lines == 1 || item.content_type == ContentKind::Image)
-        return {main_metrics_.elidedText(item_display_title(item), Qt::ElideRight, first_width)};
+        return {elided_line(main_metrics_, item_display_title(item), first_width)};
 
     QString text;
     if (item.title && !item.title->isEmpty())

@@ -9,6 +9,7 @@
 #include "clipboard/clipboard_theme.h"
 
 #include <QColor>
+#include <QDate>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
@@ -72,6 +73,7 @@ class ClipboardItemDelegate : public QStyledItemDelegate {
     int font_px() const;
     int line_height() const;
     QString time_text(const ClipboardItem& item) const;
+    QDate today() const;
     QPixmap tinted_icon(const QString& path, int size, qreal dpr) const;
     void paint_card(QPainter* painter, const QRectF& card, bool cursor, bool marked) const;
     void paint_mark(QPainter* painter, const QRectF& square, bool marked) const;
@@ -99,6 +101,8 @@ class ClipboardItemDelegate : public QStyledItemDelegate {
     int label_width_ = 0;
     int pin_size_ = 13;
     mutable QHash<QString, QPixmap> icon_cache_;
+    mutable std::optional<QDate> today_;
+    mutable qint64 today_read_at_ms_ = 0;
 };
 
 } // namespace velqa::clipboard

@@ -3,6 +3,7 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/history_search_row.h"
 #include "clipboard/history_window_parts.h"
 #include "clipboard/item_predicates.h"
 #include "clipboard/selection_manager.h"
@@ -114,7 +115,7 @@ bool ClipboardShortcutHandler::handle_pick_key(int key, Qt::KeyboardModifiers mo
         return false;
     const QChar character = pick_character(key);
     const int index = character.isNull() ? -1 : static_cast<int>(pick_alphabet_.indexOf(character));
-    if (index < 0 || window_->search_edit()->hasFocus())
+    if (index < 0 || window_->search()->edit()->hasFocus())
         return false;
     if (window_->selection()->mark_count() > 0)
         return true;

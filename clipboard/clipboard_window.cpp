@@ -7,7 +7,9 @@
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_shortcut_handler.h"
-#include "clipboard/history_filters.h"
+#include "clipboard/history_drag.h"
+#include "clipboard/history_list_rows.h"
+#include "clipboard/history_search_row.h"
 #include "clipboard/history_window_parts.h"
 #include "clipboard/preview_image_loader.h"
 #include "clipboard/preview_popup.h"
@@ -21,12 +23,9 @@
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
-#include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
-#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -53,29 +52,7 @@ const char* const kContext = "ClipboardWindow";
 const QString kClipboardWindowTag = QStringLiteral("Clipboard");
 constexpr int kDefaultHeight = 600;
 constexpr int kHideDelayMs = 100;
-constexpr int kFillBudget = 3;
 constexpr int kResizeBorder = 8;
-constexpr int kHoverPreviewDelayMs = 5;
-
-QToolButton* tool_button(QWidget* parent, const QString& text, const char* tip)
-{
-    auto* button = new QToolButton(parent);
-    button->setText(text);
-    button->setToolTip(tr(tip, kContext));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-QDateEdit* date_edit(QWidget* parent, QDate date, const char* tip)
-{
-    auto* edit = new QDateEdit(date, parent);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    edit->setToolTip(tr(tip, kContext));
-    edit->setFocusPolicy(Qt::ClickFocus);
-    return edit;
-}
 
 bool within(const QObject* object, const QObject* ancestor)
 {
@@ -131,7 +108,7 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     });
     if (I18nSignals* signals_object = i18n_state().signals_object) {
         connect(signals_object, &I18nSignals::language_changed, this, [this] {
-            update_date_locale();
+            search_->update_date_locale();
             retranslate_ui();
         });
     }
@@ -181,124 +158,35 @@ void ClipboardWindow::setup_ui()
     content_layout->setContentsMargins(0, 0, 0, 0);
     content_layout->setSpacing(0);
 
-    list_ = new QListWidget(content);
-    list_->setSpacing(0);
-    list_->setResizeMode(QListView::Adjust);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    const ToolSettingsManager* settings = ToolSettingsManager::instance();
-    delegate_ = new ClipboardItemDelegate(list_, theme_, font_size_, settings->clipboard_show_metadata(), true,
-                                          settings->clipboard_image_size(), settings->clipboard_display_lines());
-    list_->setItemDelegate(delegate_);
-    list_->setMouseTracking(true);
-    list_->viewport()->setMouseTracking(true);
+    rows_ = new HistoryListRows(content, controller_, theme_, font_size_);
+    list_ = rows_->list();
+    delegate_ = rows_->delegate();
     list_->viewport()->installEventFilter(this);
+    connect(rows_, &HistoryListRows::rebuild_requested, this, &ClipboardWindow::rebuild_list);
     selection_ = new SelectionManager(
         list_, [this](qint64 id) { return controller_->loaded_item(id); }, PreviewPopup::instance());
     selection_->setParent(this);
-    connect_selection();
+    rows_->set_selection(selection_);
+    connect(selection_, &SelectionManager::item_activated, this, [this](qint64 id) { paste_item(id); });
+    drag_ = new HistoryDrag(this, store_, controller_, selection_, rows_, theme_);
     mouse_ = new ClipboardMouseController(this);
     connect(list_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         if (const QListWidgetItem* row = list_->itemAt(position))
             show_item_context_menu(row->data(Qt::UserRole).toLongLong(), position);
     });
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int value) { controller_->on_scroll(value, list_->verticalScrollBar()->maximum()); });
-    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { list_->viewport()->update(); });
 
     stack_ = new QStackedWidget(content);
     stack_->addWidget(list_);
+    search_ = new HistorySearchRow(this, controller_, selection_);
+    connect(search_->menu_button(), &QPushButton::clicked, this, &ClipboardWindow::show_main_menu);
     content_layout->addWidget(stack_, 1);
-    content_layout->addWidget(build_filter_row());
-    content_layout->addWidget(build_search_row());
+    content_layout->addWidget(search_->filter_row());
+    content_layout->addWidget(search_->search_row());
     container_layout->addWidget(content, 1);
-    parts_ = new HistoryWindowParts(this, stack_, container_layout, content, content_layout,
-                                    static_cast<QHBoxLayout*>(search_row_->layout()));
-    update_search_box_style(false);
+    parts_ = new HistoryWindowParts(this, stack_, container_layout, content, content_layout, search_->search_layout());
+    search_->set_parts(parts_);
     apply_scale();
     track_mouse_of(this);
-}
-
-QWidget* ClipboardWindow::build_filter_row()
-{
-    filter_row_ = new QWidget(this);
-    filter_row_->setObjectName(QStringLiteral("clipboardBar"));
-    filter_row_->hide();
-    auto* layout = new QHBoxLayout(filter_row_);
-    const auto [start, end] = default_filter_dates(QDate::currentDate());
-    start_date_ = date_edit(filter_row_, start, "Start date");
-    end_date_ = date_edit(filter_row_, end, "End date");
-    update_date_locale();
-    date_dash_ = new PlainLabel(QStringLiteral("–"), filter_row_);
-    date_dash_->setAlignment(Qt::AlignCenter);
-    apply_dates_button_ = tool_button(filter_row_, QStringLiteral("OK"), "Apply time filter");
-    filter_type_button_ = tool_button(filter_row_, QString(), "Filter Type");
-    filter_type_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    filter_type_menu_ = new QMenu(filter_type_button_);
-    for (int index = 0; index < filter_type_count(); ++index) {
-        QAction* action = filter_type_menu_->addAction(filter_type_label(index));
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, index] { apply_filter_type(index); });
-        filter_type_actions_.push_back(action);
-    }
-    close_filters_button_ = tool_button(filter_row_, QStringLiteral("×"), "Close filters");
-    layout->addWidget(start_date_);
-    layout->addWidget(date_dash_);
-    layout->addWidget(end_date_);
-    layout->addWidget(apply_dates_button_);
-    layout->addStretch();
-    layout->addWidget(filter_type_button_);
-    layout->addWidget(close_filters_button_);
-    connect(apply_dates_button_, &QToolButton::clicked, this, &ClipboardWindow::validate_date_range);
-    connect(filter_type_button_, &QToolButton::clicked, this, [this] {
-        filter_type_menu_->popup(filter_type_button_->mapToGlobal(filter_type_button_->rect().bottomLeft()));
-    });
-    connect(close_filters_button_, &QToolButton::clicked, this, [this] { set_filters_open(false); });
-    set_filter_type(0);
-    return filter_row_;
-}
-
-QWidget* ClipboardWindow::build_search_row()
-{
-    search_row_ = new QWidget(this);
-    search_row_->setObjectName(QStringLiteral("clipboardBar"));
-    auto* layout = new QHBoxLayout(search_row_);
-    search_box_ = new QFrame(search_row_);
-    search_box_->setObjectName(QStringLiteral("searchBox"));
-    auto* box_layout = new QHBoxLayout(search_box_);
-    search_icon_ = new PlainLabel(search_box_);
-    search_edit_ = new LineEdit(search_box_, false);
-    search_edit_->setPlaceholderText(tr("Search", kContext));
-    search_edit_->setFrame(false);
-    clear_button_ = new QPushButton(QStringLiteral("×"), search_box_);
-    clear_button_->setToolTip(tr("Clear search", kContext));
-    clear_button_->setFocusPolicy(Qt::NoFocus);
-    clear_button_->setCursor(Qt::PointingHandCursor);
-    clear_button_->hide();
-    box_layout->addWidget(search_icon_);
-    box_layout->addWidget(search_edit_, 1);
-    box_layout->addWidget(clear_button_);
-    filter_toggle_ = tool_button(search_row_, QString(), "Open filters");
-    filter_toggle_->setCheckable(true);
-    menu_button_ = new QPushButton(search_row_);
-    menu_button_->setFocusPolicy(Qt::NoFocus);
-    menu_button_->setCursor(Qt::PointingHandCursor);
-    layout->addWidget(search_box_, 1);
-    layout->addWidget(filter_toggle_);
-    layout->addWidget(menu_button_);
-    connect(menu_button_, &QPushButton::clicked, this, &ClipboardWindow::show_main_menu);
-    selection_->set_search_input(search_edit_);
-
-    search_delay_ = new SearchDelay([this] { return search_edit_->text(); },
-                                    [this](const QString& text) { controller_->set_search_text(text); }, this);
-    connect(search_edit_, &QLineEdit::textChanged, this, &ClipboardWindow::on_search_text_changed);
-    connect(clear_button_, &QPushButton::clicked, this, [this] {
-        search_edit_->clear();
-        search_edit_->setFocus(Qt::OtherFocusReason);
-    });
-    connect(filter_toggle_, &QToolButton::clicked, this, &ClipboardWindow::on_filter_toggle_clicked);
-    return search_row_;
 }
 
 void ClipboardWindow::load_geometry()
@@ -360,8 +248,8 @@ void ClipboardWindow::hideEvent(QHideEvent* event)
         quick_edit_popup_->commit();
     reset_drag_state();
     controller_->on_window_hidden();
-    if (!ToolSettingsManager::instance()->clipboard_preserve_search() && !search_edit_->text().isEmpty())
-        search_edit_->clear();
+    if (!ToolSettingsManager::instance()->clipboard_preserve_search() && !search_->edit()->text().isEmpty())
+        search_->edit()->clear();
     save_geometry();
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
@@ -388,7 +276,8 @@ void ClipboardWindow::changeEvent(QEvent* event)
 
 void ClipboardWindow::hide_if_inactive()
 {
-    if (drag_running_ || isActiveWindow() || !ToolSettingsManager::instance()->clipboard_close_after_paste())
+    if ((drag_ && drag_->running()) || isActiveWindow() ||
+        !ToolSettingsManager::instance()->clipboard_close_after_paste())
         return;
     for (QWidget* active :
          {QApplication::activePopupWidget(), QApplication::activeModalWidget(), QApplication::activeWindow()}) {
@@ -427,79 +316,28 @@ bool ClipboardWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     // The window filters its own events from its construction on, before the list exists.
-    if (list_ && watched == list_->viewport()) {
-        if (type == QEvent::MouseMove) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            const QPoint local = mouse->position().toPoint();
-            if (hover_position_ != local)
-                show_hover_preview(mouse->globalPosition().toPoint(), local);
-        } else if (type == QEvent::Leave) {
-            hover_position_.reset();
-            hovered_row_ = -1;
-            PreviewPopup::instance()->hide_preview();
-        } else if (type == QEvent::Wheel) {
-            const auto* wheel = static_cast<QWheelEvent*>(event);
-            const int before = list_->verticalScrollBar()->value();
-            const QPoint global = wheel->globalPosition().toPoint();
-            const QPoint local = wheel->position().toPoint();
-            // The scroll happens after this filter: look again once it did.
-            QMetaObject::invokeMethod(
-                this,
-                [this, before, global, local] {
-                    if (list_->verticalScrollBar()->value() != before)
-                        show_hover_preview(global, local);
-                },
-                Qt::QueuedConnection);
-        }
-    }
+    if (list_ && watched == list_->viewport())
+        rows_->on_viewport_event(event);
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) &&
-        is_date_widget(watched))
+        search_->is_date_widget(watched))
         return false;
     return handle_frameless_event(watched, event);
 }
 
-bool ClipboardWindow::is_date_widget(QObject* watched) const
+void ClipboardWindow::start_item_drag(qint64 id)
 {
-    for (QObject* object = watched; object; object = object->parent()) {
-        if (object == start_date_ || object == end_date_ || qobject_cast<QCalendarWidget*>(object))
-            return true;
-    }
-    return false;
+    if (drag_->run(id))
+        hide_if_inactive();
 }
 
-void ClipboardWindow::show_hover_preview(const QPoint& global_position, const QPoint& viewport_position)
+std::function<std::optional<QByteArray>(const QString&)> ClipboardWindow::image_reader() const
 {
-    hover_position_ = viewport_position;
-    const QModelIndex index = list_->indexAt(viewport_position);
-    if (!index.isValid()) {
-        hovered_row_ = -1;
-        PreviewPopup::instance()->hide_preview();
-        return;
-    }
-    const bool changed = index.row() != hovered_row_ || index.row() != selection_->cursor_row();
-    hovered_row_ = index.row();
-    selection_->set_cursor_row(index.row());
-    const QVariant data = index.data(Qt::UserRole + 1);
-    if (!changed || !data.canConvert<ClipboardItem>())
-        return;
-    // The preview shows the whole text, which a row cut short does not hold.
-    std::optional<ClipboardItem> item = data.value<ClipboardItem>();
-    if (item->content_cut)
-        item = controller_->loaded_item(item->id);
-    if (item)
-        PreviewPopup::instance()->show_preview(*item, global_position, kHoverPreviewDelayMs, QStringLiteral("auto"),
-                                               std::nullopt);
+    return [store = store_](const QString& image_id) { return store->image_bytes(image_id); };
 }
 
-void ClipboardWindow::load_more_if_unfilled()
+void ClipboardWindow::toggle_focus()
 {
-    const QScrollBar* bar = list_->verticalScrollBar();
-    if (bar->isVisible() && bar->maximum() > bar->minimum())
-        return;
-    if (controller_->has_more() && !controller_->is_loading() && fill_budget_ > 0) {
-        --fill_budget_;
-        controller_->load_more();
-    }
+    search_->toggle_focus(list_);
 }
 
 void ClipboardWindow::refresh_if_visible(const QString& reason)
@@ -523,19 +361,11 @@ void ClipboardWindow::reload_appearance_settings()
 
 void ClipboardWindow::retranslate_ui()
 {
-    if (!search_edit_)
+    if (!search_)
         return;
     setWindowTitle(tr("Clipboard History", kContext));
-    start_date_->setToolTip(tr("Start date", kContext));
-    end_date_->setToolTip(tr("End date", kContext));
-    apply_dates_button_->setToolTip(tr("Apply time filter", kContext));
-    close_filters_button_->setToolTip(tr("Close filters", kContext));
-    clear_button_->setToolTip(tr("Clear search", kContext));
-    update_search_mode();
+    search_->retranslate();
     parts_->retranslate();
-    for (int index = 0; index < filter_type_actions_.size(); ++index)
-        filter_type_actions_[index]->setText(filter_type_label(index));
-    set_filter_type(chosen_filter_type_);
 }
 
 } // namespace velqa::clipboard

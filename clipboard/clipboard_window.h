@@ -51,18 +51,14 @@ class ClipboardItemDelegate;
 class ClipboardManager;
 class ClipboardMouseController;
 class ClipboardShortcutHandler;
+class HistoryDrag;
+class HistoryListRows;
+class HistorySearchRow;
 class HistoryWindowParts;
 class QuickEditPopup;
-class SearchDelay;
 class SelectionManager;
 class SettingPanel;
 struct QuickEditResult;
-
-// The picture under the pointer while items are dragged out, and where the pointer holds it.
-struct DragImage {
-    QPixmap pixmap;
-    QPoint hot_spot;
-};
 
 // The locale of the interface language for dates: "ja", "ko", "en", "zh_TW", else Chinese.
 QLocale interface_locale(const QString& language_code);
@@ -82,22 +78,20 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     SelectionManager* selection() const { return selection_; }
     ClipboardMouseController* mouse() const { return mouse_; }
     QListWidget* list() const { return list_; }
-    LineEdit* search_edit() const { return search_edit_; }
     ClipboardItemDelegate* delegate() const { return delegate_; }
     // The group bar, the selection bar and the emoji page.
     HistoryWindowParts* parts() const { return parts_; }
-    QWidget* filter_row() const { return filter_row_; }
+    // The search row and the filter row.
+    HistorySearchRow* search() const { return search_; }
 
     // Size and place, group "clipboard_window" of the settings file.
     void load_geometry();
     void save_geometry();
 
-    // Rows from the controller's loaded items.
-    void append_items(const QList<ClipboardItem>& items);
-    static void set_item_data(QListWidgetItem* row, const ClipboardItem& item);
+    // The list's rows and their paging.
+    HistoryListRows* rows() const { return rows_; }
+    // Every loaded row anew in the window's look.
     void rebuild_list();
-    // While the loaded rows do not fill the list, up to three more pages after each fresh load.
-    void load_more_if_unfilled();
     void refresh_if_visible(const QString& reason);
     // Hides the window unless it, one of its popups or dialogs is still the active window.
     void hide_if_inactive();
@@ -106,21 +100,8 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     void set_avoid_rect(const QRect& rect) { avoid_rect_ = rect; }
     void place_on_show();
 
-    // Search row and filter row.
-    void set_filters_open(bool open);
-    bool filters_open() const { return filters_open_; }
-    void set_filter_type(int index);
-    void apply_filter_type(int index);
-    void update_filter_type_button();
-    void validate_date_range();
-    void update_search_mode();
+    // The search box and the list take the focus in turn.
     void toggle_focus();
-    QDateEdit* start_date_edit() const { return start_date_; }
-    QDateEdit* end_date_edit() const { return end_date_; }
-    QToolButton* filter_type_button() const { return filter_type_button_; }
-    // The search row's filter toggle: the filter row in the history, the emoji page's categories.
-    QToolButton* filter_toggle() const { return filter_toggle_; }
-    QMenu* filter_type_menu() const { return filter_type_menu_; }
 
     // Item actions. Each closes the window after a successful paste when
     // "clipboard/close_after_paste" is on; force marks a choice made from a menu.
@@ -191,23 +172,16 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     // The settings panel under the settings button.
     void show_main_menu();
     SettingPanel* setting_panel() const;
-    QPushButton* menu_button() const { return menu_button_; }
     void set_panel_open(bool open);
 
     // Dragging items out: the pressed item, or every marked item when it is one of them.
     virtual void start_item_drag(qint64 id);
-    // What a drag from the item would carry: the items with something to hand out, in list order.
-    QList<ClipboardItem> drag_items(qint64 id) const;
+    HistoryDrag* drag() const { return drag_; }
     // The store's bytes of an image id, safe on the drag data's worker thread.
     std::function<std::optional<QByteArray>(const QString&)> image_reader() const;
-    DragImage render_drag_pixmap(qint64 id, int count) const;
-    bool drag_running() const { return drag_running_; }
 
     // The widget from which the window can be moved (the group bar's frame).
     void set_move_handle(QWidget* handle) { move_handle_ = handle; }
-
-    // The row under the pointer becomes the cursor row and is previewed beside the pointer.
-    void show_hover_preview(const QPoint& global_position, const QPoint& viewport_position);
 
     // Appearance: the theme copy, the opacity-dependent surfaces, the interface scale, the
     // language.
@@ -216,7 +190,6 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     void apply_theme();
     void apply_surface_styles();
     void apply_scale();
-    void update_date_locale();
     void retranslate_ui();
     void reload_appearance_settings();
     // The rows' number of text lines, clamped to 1..5 and stored so.
@@ -242,32 +215,13 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
 
   private:
     void setup_ui();
-    QWidget* build_filter_row();
-    QWidget* build_search_row();
     void connect_controller();
     ManageDialog* manage_dialog();
-    void connect_selection();
-    void on_data_loaded(const QList<ClipboardItem>& items, bool fresh);
-    void on_item_inserted(const ClipboardItem& item, int row);
-    void on_item_moved_to_top(qint64 id, int row);
-    void on_item_removed(int row);
-    void on_item_row_moved(int from, int to);
-    void on_item_updated(int row, const ClipboardItem& item);
-    void on_marks_changed();
-    void on_search_text_changed(const QString& text);
-    void reset_filter_dates();
-    void update_search_box_style(bool has_text);
-    void on_filter_toggle_clicked(bool on);
-    void apply_toggle_icons();
     void close_after_paste();
     std::function<void()> paste_close_callback();
-    void apply_menu_button_style();
-    void apply_filter_menu_style();
     void run_menu(const QList<MenuAction>& actions, MenuHandlers handlers,
                   std::function<MenuHandler(const QString&)> resolve, const QPoint& position);
-    bool is_date_widget(QObject* watched) const;
     void open_soon(const QUrl& url);
-    int row_of(qint64 id) const;
 
     ClipboardManager* store_;
     ClipboardController* controller_;
@@ -278,40 +232,20 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
 
     QFrame* main_container_ = nullptr;
     QStackedWidget* stack_ = nullptr;
+    HistoryListRows* rows_ = nullptr;
+    HistoryDrag* drag_ = nullptr;
+    // The rows' list and painter, for short.
     QListWidget* list_ = nullptr;
     ClipboardItemDelegate* delegate_ = nullptr;
     SelectionManager* selection_ = nullptr;
     ClipboardMouseController* mouse_ = nullptr;
 
-    QWidget* filter_row_ = nullptr;
-    QDateEdit* start_date_ = nullptr;
-    QDateEdit* end_date_ = nullptr;
-    QLabel* date_dash_ = nullptr;
-    QToolButton* apply_dates_button_ = nullptr;
-    QToolButton* filter_type_button_ = nullptr;
-    QMenu* filter_type_menu_ = nullptr;
-    QList<QAction*> filter_type_actions_;
-    QToolButton* close_filters_button_ = nullptr;
-    int chosen_filter_type_ = 0;
-    bool filters_open_ = false;
-
-    QWidget* search_row_ = nullptr;
-    QFrame* search_box_ = nullptr;
-    QLabel* search_icon_ = nullptr;
-    LineEdit* search_edit_ = nullptr;
-    QPushButton* clear_button_ = nullptr;
-    QToolButton* filter_toggle_ = nullptr;
-    QPushButton* menu_button_ = nullptr;
+    HistorySearchRow* search_ = nullptr;
     QPointer<SettingPanel> setting_panel_;
     QuickEditPopup* quick_edit_popup_ = nullptr;
     QPointer<QWidget> move_handle_;
-    SearchDelay* search_delay_ = nullptr;
 
     QRect avoid_rect_;
-    int fill_budget_ = 3;
-    std::optional<QPoint> hover_position_;
-    int hovered_row_ = -1;
-    bool drag_running_ = false;
     // The hide check after a loss of activation; one at a time, and none survives a new showing.
     QTimer* inactive_check_ = nullptr;
 

@@ -5,6 +5,7 @@
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_pins.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/history_list_rows.h"
 #include "clipboard/item_display.h"
 #include "clipboard/item_drag_mime_data.h"
 #include "clipboard/manage_dialog.h"
@@ -211,7 +212,7 @@ void ClipboardWindow::quick_edit_item(qint64 id)
     }
     PreviewPopup::instance()->hide_preview();
     QPoint anchor = QCursor::pos();
-    const int row = row_of(id);
+    const int row = rows_->row_of(id);
     if (row >= 0) {
         const QRect rect = list_->visualItemRect(list_->item(row));
         if (!rect.isNull())

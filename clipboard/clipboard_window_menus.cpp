@@ -8,6 +8,7 @@
 #include "clipboard/clipboard_window.h"
 #include "clipboard/context_menu_runner.h"
 #include "clipboard/history_image_saver.h"
+#include "clipboard/history_search_row.h"
 #include "clipboard/selection_manager.h"
 #include "clipboard/setting_panel.h"
 #include "clipboard/theme_manager.h"
@@ -240,9 +241,10 @@ SettingPanel* ClipboardWindow::setting_panel() const
 
 void ClipboardWindow::set_panel_open(bool open)
 {
-    menu_button_->setProperty("panelOpen", open);
-    menu_button_->style()->unpolish(menu_button_);
-    menu_button_->style()->polish(menu_button_);
+    QPushButton* button = search_->menu_button();
+    button->setProperty("panelOpen", open);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
 }
 
 void ClipboardWindow::show_main_menu()
@@ -301,7 +303,7 @@ void ClipboardWindow::show_main_menu()
             setting_panel_ = nullptr;
         set_panel_open(false);
     });
-    panel->show_at(QRect(menu_button_->mapToGlobal(QPoint(0, 0)), menu_button_->size()));
+    panel->show_at(QRect(search_->menu_button()->mapToGlobal(QPoint(0, 0)), search_->menu_button()->size()));
 }
 
 } // namespace velqa::clipboard

@@ -6,6 +6,7 @@
 #include "clipboard/emoji_images.h"
 #include "clipboard/emoji_page.h"
 #include "clipboard/group_bar.h"
+#include "clipboard/history_search_row.h"
 #include "clipboard/selection_bar.h"
 #include "clipboard/selection_manager.h"
 #include "clipboard/theme_manager.h"
@@ -44,7 +45,7 @@ HistoryWindowParts::HistoryWindowParts(ClipboardWindow* window, QStackedWidget* 
     connect(group_bar_, &GroupBar::group_switched, this, [this](std::optional<qint64> group) {
         leave_emoji_page();
         group_bar_->set_current_group(group);
-        window_->update_filter_type_button();
+        window_->search()->update_filter_type_button();
         window_->list()->viewport()->update();
     });
     connect(group_bar_, &GroupBar::close_requested, window, &QWidget::hide);
@@ -103,13 +104,13 @@ EmojiPage* HistoryWindowParts::ensure_emoji_page()
     emoji_page_ = new EmojiPage(window_->theme(), stack_);
     emoji_page_->set_recent(settings->clipboard_emoji_recent());
     emoji_page_->apply_theme(window_->theme(), window_opacity());
-    emoji_page_->set_search_input(window_->search_edit());
+    emoji_page_->set_search_input(window_->search()->edit());
     emoji_page_->set_strip_visible(settings->clipboard_emoji_strip_open());
     connect(emoji_page_, &EmojiPage::emoji_activated, this, &HistoryWindowParts::paste_emoji);
-    connect(emoji_page_, &EmojiPage::clear_search_requested, window_->search_edit(), &QLineEdit::clear);
+    connect(emoji_page_, &EmojiPage::clear_search_requested, window_->search()->edit(), &QLineEdit::clear);
     connect(emoji_page_, &EmojiPage::text_typed, this, [this](const QString& text) {
-        window_->search_edit()->setFocus(Qt::OtherFocusReason);
-        window_->search_edit()->insert(text);
+        window_->search()->edit()->setFocus(Qt::OtherFocusReason);
+        window_->search()->edit()->insert(text);
     });
     connect(emoji_page_, &EmojiPage::switch_group_requested, group_bar_, &GroupBar::switch_group);
     emoji_idle_ = new QTimer(this);
@@ -131,10 +132,10 @@ void HistoryWindowParts::enter_emoji_page()
         window_->controller()->set_search_text(QString());
         page->warm_recent_images();
         stack_->setCurrentWidget(page);
-        window_->search_edit()->clear();
+        window_->search()->edit()->clear();
         page->set_search_text(QString());
     }
-    window_->update_search_mode();
+    window_->search()->update_search_mode();
 }
 
 void HistoryWindowParts::show_marked_menu()
@@ -159,18 +160,18 @@ void HistoryWindowParts::leave_emoji_page()
         return;
     }
     stack_->setCurrentWidget(window_->list());
-    window_->search_edit()->clear();
-    window_->update_search_mode();
+    window_->search()->edit()->clear();
+    window_->search()->update_search_mode();
     window_->list()->setFocus(Qt::OtherFocusReason);
 }
 
 bool HistoryWindowParts::handle_emoji_key(int key, bool search_key)
 {
     if (search_key) {
-        if (window_->search_edit()->hasFocus())
+        if (window_->search()->edit()->hasFocus())
             emoji_page_->focus_grid();
         else
-            window_->search_edit()->setFocus(Qt::OtherFocusReason);
+            window_->search()->edit()->setFocus(Qt::OtherFocusReason);
         return true;
     }
     if (key == Qt::Key_Escape) {

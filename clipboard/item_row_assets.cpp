@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCache>
 
+#include <algorithm>
 #include <array>
 
 namespace velqa::clipboard {
@@ -121,6 +122,16 @@ QColor color_from_hex(QString text, int alpha)
     return QColor(hex_part(text, 0), hex_part(text, 2), hex_part(text, 4), alpha);
 }
 
+QString rgba_text(const QString& hex, int alpha)
+{
+    const QColor color = color_from_hex(hex, alpha);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
 QColor color_from_rgba(const QString& text)
 {
     QString body = text.trimmed();
@@ -154,6 +165,22 @@ QStringList split_characters(const QString& text)
             ++i;
     }
     return characters;
+}
+
+QString elided_line(const QFontMetrics& metrics, const QString& text, int width)
+{
+    // Half as many characters again as the average width fits; narrower characters than that
+    // leave the prefix whole, and the whole text is measured after all.
+    const qsizetype bound =
+        std::max<qsizetype>(16, qsizetype(3) * width / (2 * std::max(metrics.averageCharWidth(), 1)));
+    if (text.size() > bound) {
+        const qsizetype cut = text[bound - 1].isHighSurrogate() ? bound + 1 : bound;
+        const QString prefix = text.left(cut);
+        QString elided = metrics.elidedText(prefix, Qt::ElideRight, width);
+        if (elided != prefix)
+            return elided;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 QString source_app_display_name(const QString& name)

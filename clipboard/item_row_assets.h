@@ -6,6 +6,7 @@
 #include "clipboard/clipboard_item.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -25,10 +26,15 @@ std::optional<QPixmap> thumbnail_pixmap(const QString& thumbnail);
 void clear_thumbnail_cache();
 // "#RGB" or "#RRGGBB" with the given alpha; unreadable parts are 0.
 QColor color_from_hex(QString text, int alpha);
+// The colour of color_from_hex as a style sheet's "rgba(r, g, b, a)", a from 0 to 255.
+QString rgba_text(const QString& hex, int alpha);
 // "rgba(r, g, b, a)" with a from 0 to 1; anything else is black at alpha 40.
 QColor color_from_rgba(const QString& text);
 // One string per code point.
 QStringList split_characters(const QString& text);
+// metrics.elidedText(text, Qt::ElideRight, width), shaping only a prefix of a long text: one
+// clearly wider than the width is cut at the same place, so only that much is measured.
+QString elided_line(const QFontMetrics& metrics, const QString& text, int width);
 // The name without a final ".exe" in any letter case.
 QString source_app_display_name(const QString& name);
 

@@ -147,6 +147,30 @@ TEST(ItemRowAssets, TextHelpers)
     EXPECT_EQ(source_app_display_name(QStringLiteral("notes.exe.bak")), QStringLiteral("notes.exe.bak"));
 }
 
+// A row measures only a prefix of a long title; wherever the row's width falls, and whatever the
+// characters' widths, the line must come out as eliding the whole title would make it.
+TEST(ItemRowAssets, ALineElidedFromAPrefixMatchesTheWholeTextElided)
+{
+    QFont font;
+    font.setPixelSize(15);
+    const QFontMetrics metrics(font);
+    const QStringList texts{
+        QStringLiteral("Meeting moved to Thursday 10:00, room 4.12, bring the slides and the budget for next year"),
+        QString(120, QLatin1Char('i')),
+        QString(120, QLatin1Char('W')),
+        QString(60, QChar(0x4F1A)) + QStringLiteral(" tail"),
+        QStringLiteral("\U0001F600").repeated(50),
+        QStringLiteral("e\u0301").repeated(70),
+        QStringLiteral("short"),
+    };
+    for (const QString& text : texts) {
+        for (const int width : {1, 20, 57, 120, 333, 800}) {
+            EXPECT_EQ(elided_line(metrics, text, width), metrics.elidedText(text, Qt::ElideRight, width))
+                << text.left(12).toStdString() << " at " << width;
+        }
+    }
+}
+
 TEST(ItemRowAssets, ThumbnailsDecodeOnceAndBadOnesStayEmpty)
 {
     clear_thumbnail_cache();

@@ -4,6 +4,8 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/history_drag.h"
+#include "clipboard/history_search_row.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/quick_edit_popup.h"
 #include "clipboard/selection_manager.h"
@@ -280,9 +282,9 @@ TEST_F(WindowActionsTest, DragTakesThePressedItemOrEveryMarkedOneWithContent)
 
     shown.selection()->toggle_mark(ids[0]);
     shown.selection()->toggle_mark(ids[2]);
-    EXPECT_EQ(item_ids(shown.drag_items(ids[1])), QList<qint64>{ids[1]}) << "an unmarked row drags alone";
+    EXPECT_EQ(item_ids(shown.drag()->items(ids[1])), QList<qint64>{ids[1]}) << "an unmarked row drags alone";
     shown.selection()->toggle_mark(empty_files);
-    EXPECT_EQ(item_ids(shown.drag_items(ids[2])), (QList<qint64>{ids[0], ids[2]}))
+    EXPECT_EQ(item_ids(shown.drag()->items(ids[2])), (QList<qint64>{ids[0], ids[2]}))
         << "the marked rows in list order, without the one that has nothing to hand out";
     shown.selection()->clear_marks();
 
@@ -307,7 +309,7 @@ TEST_F(WindowActionsTest, DragImageIsTheRowNarrowedWithItsHotSpotScaled)
     const QRect row = shown.list()->visualItemRect(shown.list()->item(0));
     ASSERT_GT(row.width(), 240);
 
-    const velqa::clipboard::DragImage one = shown.render_drag_pixmap(ids[0], 1);
+    const velqa::clipboard::DragImage one = shown.drag()->render_pixmap(ids[0], 1);
     ASSERT_FALSE(one.pixmap.isNull());
     EXPECT_EQ(int(std::lround(one.pixmap.deviceIndependentSize().width())), 240);
     EXPECT_GE(one.hot_spot.x(), 0);
@@ -315,7 +317,7 @@ TEST_F(WindowActionsTest, DragImageIsTheRowNarrowedWithItsHotSpotScaled)
     EXPECT_LT(one.hot_spot.y(), int(one.pixmap.deviceIndependentSize().height()));
 
     // Several items: the badge's accent colour sits in the top-right corner.
-    const QImage badge = shown.render_drag_pixmap(ids[0], 3).pixmap.toImage();
+    const QImage badge = shown.drag()->render_pixmap(ids[0], 3).pixmap.toImage();
     const qreal ratio = badge.devicePixelRatio();
     // Inside the circle near its top left, clear of the digit, above where a narrowed row may end.
     const QPoint inside(int((240 - 4 - 16) * ratio), int((4 + 5) * ratio));
@@ -323,7 +325,7 @@ TEST_F(WindowActionsTest, DragImageIsTheRowNarrowedWithItsHotSpotScaled)
     EXPECT_EQ(badge.pixelColor(inside), QColor(shown.theme().colors.accent));
     EXPECT_NE(one.pixmap.toImage().pixelColor(inside), QColor(shown.theme().colors.accent));
 
-    EXPECT_TRUE(shown.render_drag_pixmap(987654, 1).pixmap.isNull()) << "an id without a row has no image";
+    EXPECT_TRUE(shown.drag()->render_pixmap(987654, 1).pixmap.isNull()) << "an id without a row has no image";
 }
 
 TEST_F(WindowActionsTest, TextSavedWithoutSuffixGetsTxtAndTheFolderIsRemembered)
@@ -518,12 +520,12 @@ TEST_F(WindowActionsTest, SettingsButtonOpensThePanelAndMarksItselfWhileOpen)
 {
     add(QStringLiteral("x"));
     ClipboardWindow& shown = open(1);
-    shown.menu_button()->click();
+    shown.search()->menu_button()->click();
     ASSERT_TRUE(wait_until([&] { return shown.setting_panel() && shown.setting_panel()->isVisible(); }));
-    EXPECT_TRUE(shown.menu_button()->property("panelOpen").toBool());
+    EXPECT_TRUE(shown.search()->menu_button()->property("panelOpen").toBool());
     shown.setting_panel()->close();
     ASSERT_TRUE(wait_until([&] { return !shown.setting_panel(); }));
-    EXPECT_FALSE(shown.menu_button()->property("panelOpen").toBool());
+    EXPECT_FALSE(shown.search()->menu_button()->property("panelOpen").toBool());
 }
 
 TEST_F(WindowActionsTest, EdgesResizeAndTheMoveHandleMovesTheWindow)
@@ -547,7 +549,7 @@ TEST_F(WindowActionsTest, EdgesResizeAndTheMoveHandleMovesTheWindow)
     ASSERT_TRUE(wait_until([&] { return shown.size() == before + QSize(40, 30); }));
 
     // Only the move handle drags the window; the list keeps its presses.
-    QWidget* handle = shown.filter_row()->parentWidget();
+    QWidget* handle = shown.search()->filter_row()->parentWidget();
     shown.set_move_handle(handle);
     const QPoint inside(shown.width() / 2, shown.height() / 2);
     const QPoint on_handle = handle->mapFrom(&shown, inside);

@@ -6,6 +6,7 @@
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_window.h"
 #include "clipboard/history_filters.h"
+#include "clipboard/history_search_row.h"
 #include "clipboard/selection_manager.h"
 #include "clipboard/system_clipboard_link.h"
 #include "clipboard/theme_manager.h"
@@ -241,14 +242,14 @@ TEST_F(WindowTest, SearchWaitsForTheTypingToPauseAndEmptiesOnHide)
     add_texts({QStringLiteral("apple pie"), QStringLiteral("banana"), QStringLiteral("apple tart")});
     ClipboardWindow& shown = open();
     ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 3; }));
-    QTest::keyClicks(shown.search_edit(), QStringLiteral("apple"));
+    QTest::keyClicks(shown.search()->edit(), QStringLiteral("apple"));
     // Still the whole list right after the keys; the search follows the pause.
     EXPECT_EQ(shown.list()->count(), 3);
     ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 2; }));
     EXPECT_EQ(shown.controller()->search_text(), std::optional(QStringLiteral("apple")));
 
     shown.hide();
-    EXPECT_TRUE(shown.search_edit()->text().isEmpty());
+    EXPECT_TRUE(shown.search()->edit()->text().isEmpty());
     shown.show();
     ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 3; }));
 }
@@ -256,30 +257,30 @@ TEST_F(WindowTest, SearchWaitsForTheTypingToPauseAndEmptiesOnHide)
 TEST_F(WindowTest, ClosingTheFiltersResetsTypeAndDates)
 {
     ClipboardWindow& shown = open();
-    shown.set_filters_open(true);
-    EXPECT_TRUE(shown.filter_row()->isVisible());
-    shown.filter_type_menu()->actions().at(5)->trigger();
+    shown.search()->set_filters_open(true);
+    EXPECT_TRUE(shown.search()->filter_row()->isVisible());
+    shown.search()->filter_type_menu()->actions().at(5)->trigger();
     EXPECT_EQ(shown.controller()->kind_filter(), std::optional(QStringLiteral("image")));
-    EXPECT_EQ(shown.filter_type_button()->text(), velqa::clipboard::filter_type_label(5));
-    shown.start_date_edit()->setDate(QDate(2024, 1, 5));
-    shown.end_date_edit()->setDate(QDate(2024, 1, 31));
-    shown.validate_date_range();
+    EXPECT_EQ(shown.search()->filter_type_button()->text(), velqa::clipboard::filter_type_label(5));
+    shown.search()->start_date_edit()->setDate(QDate(2024, 1, 5));
+    shown.search()->end_date_edit()->setDate(QDate(2024, 1, 31));
+    shown.search()->validate_date_range();
     ASSERT_TRUE(shown.controller()->date_range());
 
-    shown.set_filters_open(false);
-    EXPECT_FALSE(shown.filter_row()->isVisible());
+    shown.search()->set_filters_open(false);
+    EXPECT_FALSE(shown.search()->filter_row()->isVisible());
     EXPECT_EQ(shown.controller()->kind_filter(), std::nullopt);
     EXPECT_EQ(shown.controller()->date_range(), std::nullopt);
-    EXPECT_EQ(shown.filter_type_button()->text(), velqa::clipboard::filter_type_label(0));
+    EXPECT_EQ(shown.search()->filter_type_button()->text(), velqa::clipboard::filter_type_label(0));
     const auto [start, end] = velqa::clipboard::default_filter_dates(QDate::currentDate());
-    EXPECT_EQ(shown.start_date_edit()->date(), start);
-    EXPECT_EQ(shown.end_date_edit()->date(), end);
+    EXPECT_EQ(shown.search()->start_date_edit()->date(), start);
+    EXPECT_EQ(shown.search()->end_date_edit()->date(), end);
 }
 
 TEST_F(WindowTest, RefusedDateRangeMarksBothEditsUntilAValidOne)
 {
     ClipboardWindow& shown = open();
-    shown.set_filters_open(true);
+    shown.search()->set_filters_open(true);
     struct Case {
         QDate start;
         QDate end;
@@ -291,12 +292,12 @@ TEST_F(WindowTest, RefusedDateRangeMarksBothEditsUntilAValidOne)
         {QDate(2024, 1, 31), QDate(2024, 1, 31), false},
     };
     for (const Case& c : cases) {
-        shown.start_date_edit()->setDate(c.start);
-        shown.end_date_edit()->setDate(c.end);
-        shown.validate_date_range();
-        EXPECT_EQ(shown.start_date_edit()->property("hasError").toBool(), c.refused)
+        shown.search()->start_date_edit()->setDate(c.start);
+        shown.search()->end_date_edit()->setDate(c.end);
+        shown.search()->validate_date_range();
+        EXPECT_EQ(shown.search()->start_date_edit()->property("hasError").toBool(), c.refused)
             << c.start.toString().toStdString();
-        EXPECT_EQ(shown.end_date_edit()->property("hasError").toBool(), c.refused);
+        EXPECT_EQ(shown.search()->end_date_edit()->property("hasError").toBool(), c.refused);
     }
 }
 
@@ -315,14 +316,14 @@ TEST_F(WindowTest, FilterGroupThatNamesAKindFixesTheTypeButton)
             manager().create_group(QStringLiteral("only ") + c.kind, std::nullopt, std::nullopt, 3, rule);
         ASSERT_TRUE(group);
         shown.controller()->set_current_group(*group);
-        shown.update_filter_type_button();
-        EXPECT_EQ(shown.filter_type_button()->text(), velqa::clipboard::filter_type_label(c.shown_index));
-        EXPECT_FALSE(shown.filter_type_button()->isEnabled());
-        EXPECT_EQ(shown.filter_type_button()->toolTip(), velqa::clipboard::filter_type_tool_tip(true));
+        shown.search()->update_filter_type_button();
+        EXPECT_EQ(shown.search()->filter_type_button()->text(), velqa::clipboard::filter_type_label(c.shown_index));
+        EXPECT_FALSE(shown.search()->filter_type_button()->isEnabled());
+        EXPECT_EQ(shown.search()->filter_type_button()->toolTip(), velqa::clipboard::filter_type_tool_tip(true));
     }
     shown.controller()->set_current_group(std::nullopt);
-    shown.update_filter_type_button();
-    EXPECT_TRUE(shown.filter_type_button()->isEnabled());
+    shown.search()->update_filter_type_button();
+    EXPECT_TRUE(shown.search()->filter_type_button()->isEnabled());
 }
 
 TEST_F(WindowTest, KeysPasteThePickedRowAndEscapeUnmarksBeforeClosing)
@@ -342,11 +343,11 @@ TEST_F(WindowTest, KeysPasteThePickedRowAndEscapeUnmarksBeforeClosing)
     // In the search box the digit is typed, not picked. Keys reach the box only once the window
     // is active, which the window manager decides a moment after the window shows.
     shown.activateWindow();
-    shown.search_edit()->setFocus();
-    ASSERT_TRUE(wait_until([&] { return shown.search_edit()->hasFocus(); }));
-    QTest::keyClick(shown.search_edit(), Qt::Key_2);
-    EXPECT_EQ(shown.search_edit()->text(), QStringLiteral("2"));
-    shown.search_edit()->clear();
+    shown.search()->edit()->setFocus();
+    ASSERT_TRUE(wait_until([&] { return shown.search()->edit()->hasFocus(); }));
+    QTest::keyClick(shown.search()->edit(), Qt::Key_2);
+    EXPECT_EQ(shown.search()->edit()->text(), QStringLiteral("2"));
+    shown.search()->edit()->clear();
     ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 3; }));
 
     shown.list()->setFocus();
@@ -535,8 +536,8 @@ TEST_F(WindowTest, UpAndDownInTheSearchBoxMoveTheListCursor)
     ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 2; }));
     shown.activateWindow();
     ASSERT_TRUE(wait_until([&] { return shown.windowHandle() && shown.windowHandle()->isActive(); }));
-    shown.search_edit()->setFocus();
-    QTest::keyClick(shown.search_edit(), Qt::Key_Down);
+    shown.search()->edit()->setFocus();
+    QTest::keyClick(shown.search()->edit(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(shown.selection()->current_item_id(), ids[1]);
     EXPECT_TRUE(shown.list()->hasFocus());
@@ -712,7 +713,7 @@ TEST_F(WindowTest, PicturesLightAndDarkAtTwoScales)
             window.reset();
             ClipboardWindow& shown = open();
             shown.resize(velqa::ui_px(450), velqa::ui_px(600));
-            shown.set_filters_open(true);
+            shown.search()->set_filters_open(true);
             ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 5; }));
             QCoreApplication::processEvents();
             shots.push_back({QString::fromLatin1(theme), shown.grab().toImage()});

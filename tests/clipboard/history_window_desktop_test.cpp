@@ -8,6 +8,7 @@
 #include "clipboard/emoji_images.h"
 #include "clipboard/emoji_page.h"
 #include "clipboard/group_bar.h"
+#include "clipboard/history_search_row.h"
 #include "clipboard/history_window_parts.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/selection_bar.h"
@@ -143,7 +144,7 @@ TEST_F(HistoryWindowDesktop, TheSelectionBarSitsAboveTheSearchRowAndItsButtonsSa
     const qint64 older = add(QStringLiteral("older text"));
     const qint64 newer = add(QStringLiteral("newer text"));
     ClipboardWindow& shown = open(2);
-    shown.set_filters_open(true);
+    shown.search()->set_filters_open(true);
     shown.selection()->toggle_mark(newer);
     shown.selection()->toggle_mark(older);
     SelectionBar* bar = shown.parts()->selection_bar();
@@ -151,9 +152,9 @@ TEST_F(HistoryWindowDesktop, TheSelectionBarSitsAboveTheSearchRowAndItsButtonsSa
     EXPECT_TRUE(bar->save_button()->isVisible());
     EXPECT_TRUE(bar->more_button()->isVisible());
     // Top to bottom: the list, the filter row, the selection bar, the search row.
-    const QWidget* search_row = shown.search_edit()->parentWidget()->parentWidget();
-    EXPECT_LT(top_in(shown.list(), &shown), top_in(shown.filter_row(), &shown));
-    EXPECT_LT(top_in(shown.filter_row(), &shown), top_in(bar, &shown));
+    const QWidget* search_row = shown.search()->edit()->parentWidget()->parentWidget();
+    EXPECT_LT(top_in(shown.list(), &shown), top_in(shown.search()->filter_row(), &shown));
+    EXPECT_LT(top_in(shown.search()->filter_row(), &shown), top_in(bar, &shown));
     EXPECT_LT(top_in(bar, &shown), top_in(search_row, &shown));
 
     // "···" opens the marked items' menu.
@@ -200,7 +201,7 @@ TEST_F(HistoryWindowDesktop, AddContentInTheSettingPanelOpensTheManageDialogsCon
 {
     ASSERT_TRUE(manager().create_group(QStringLiteral("notes"), std::nullopt, std::nullopt, 0, std::nullopt));
     ClipboardWindow& shown = open(0);
-    click(shown.menu_button());
+    click(shown.search()->menu_button());
     ASSERT_TRUE(wait_until([&] { return shown.setting_panel() && shown.setting_panel()->isVisible(); }));
     PanelActionButton* add_content = nullptr;
     for (PanelActionButton* row : shown.setting_panel()->findChildren<PanelActionButton*>())
@@ -219,7 +220,7 @@ TEST_F(HistoryWindowDesktop, AddContentInTheSettingPanelOpensTheManageDialogsCon
 TEST_F(HistoryWindowDesktop, OnTheEmojiPageTheFilterToggleShowsAndHidesTheCategories)
 {
     ClipboardWindow& shown = open(0);
-    QToolButton* filter_toggle = shown.filter_toggle();
+    QToolButton* filter_toggle = shown.search()->filter_toggle();
     ASSERT_EQ(filter_toggle->toolTip(), "Open filters");
     click(shown.parts()->emoji_toggle());
     ASSERT_TRUE(wait_until([&] { return shown.parts()->emoji_mode(); }));
@@ -233,8 +234,8 @@ TEST_F(HistoryWindowDesktop, OnTheEmojiPageTheFilterToggleShowsAndHidesTheCatego
     EXPECT_FALSE(settings()->clipboard_emoji_strip_open());
     EXPECT_FALSE(filter_toggle->isChecked());
     EXPECT_EQ(filter_toggle->toolTip(), "Show categories");
-    EXPECT_FALSE(shown.filter_row()->isVisible()) << "the history's filters stay away from the emoji page";
-    EXPECT_FALSE(shown.filters_open());
+    EXPECT_FALSE(shown.search()->filter_row()->isVisible()) << "the history's filters stay away from the emoji page";
+    EXPECT_FALSE(shown.search()->filters_open());
 
     click(filter_toggle);
     ASSERT_TRUE(wait_until([&] { return page->strip()->isVisible(); }));
@@ -247,7 +248,7 @@ TEST_F(HistoryWindowDesktop, OnTheEmojiPageTheFilterToggleShowsAndHidesTheCatego
     EXPECT_FALSE(filter_toggle->isChecked());
     EXPECT_EQ(filter_toggle->toolTip(), "Open filters");
     click(filter_toggle);
-    EXPECT_TRUE(wait_until([&] { return shown.filter_row()->isVisible(); }));
+    EXPECT_TRUE(wait_until([&] { return shown.search()->filter_row()->isVisible(); }));
 }
 
 TEST_F(HistoryWindowDesktop, LeftAndRightInTheListSwitchGroups)
@@ -278,7 +279,7 @@ TEST_F(HistoryWindowDesktop, TheTransparencySliderReachesAnOpaqueWindow)
 {
     settings()->set_value(QStringLiteral("clipboard_window_opacity"), 20);
     ClipboardWindow& shown = open(0);
-    click(shown.menu_button());
+    click(shown.search()->menu_button());
     ASSERT_TRUE(wait_until([&] { return shown.setting_panel() && shown.setting_panel()->isVisible(); }));
     auto* slider = shown.setting_panel()->findChild<QSlider*>();
     ASSERT_TRUE(slider) << "a compositor runs, so the panel offers the transparency";
@@ -310,10 +311,10 @@ TEST_F(HistoryWindowDesktop, TheTransparencySliderReachesAnOpaqueWindow)
 TEST_F(HistoryWindowDesktop, TheTypeFilterMenuPaintsEveryRow)
 {
     ClipboardWindow& shown = open(0);
-    shown.set_filters_open(true);
-    ASSERT_TRUE(wait_until([&] { return shown.filter_type_button()->isVisible(); }));
-    click(shown.filter_type_button());
-    QMenu* menu = shown.filter_type_menu();
+    shown.search()->set_filters_open(true);
+    ASSERT_TRUE(wait_until([&] { return shown.search()->filter_type_button()->isVisible(); }));
+    click(shown.search()->filter_type_button());
+    QMenu* menu = shown.search()->filter_type_menu();
     ASSERT_TRUE(wait_until([&] { return menu->isVisible() && menu->windowHandle()->isExposed(); }));
     ASSERT_GE(menu->actions().size(), 7);
     // The last row is far from the pointer, which stays on the button.
@@ -377,15 +378,15 @@ TEST_F(HistoryWindowDesktop, PicturesLightAndDarkAtTwoScales)
             ThemeManager::instance()->set_theme(QString::fromLatin1(theme));
             ClipboardWindow& shown = open(int(ids.size()));
             shown.resize(velqa::ui_px(450), velqa::ui_px(520));
-            shown.set_filters_open(true);
+            shown.search()->set_filters_open(true);
             shown.selection()->toggle_mark(ids[0]);
             shown.selection()->toggle_mark(ids[3]);
             wait_until([&] { return shown.parts()->selection_bar()->isVisible(); });
             QCoreApplication::processEvents();
             shots.push_back({QStringLiteral("Marked items, filters open, %1").arg(theme), shown.grab().toImage()});
 
-            click(shown.filter_type_button());
-            QMenu* menu = shown.filter_type_menu();
+            click(shown.search()->filter_type_button());
+            QMenu* menu = shown.search()->filter_type_menu();
             wait_until([&] { return menu->isVisible() && menu->windowHandle()->isExposed(); });
             // Once the compositor shows the menu's last row painted.
             const QRect area = shown.frameGeometry().united(menu->frameGeometry());
@@ -401,7 +402,7 @@ TEST_F(HistoryWindowDesktop, PicturesLightAndDarkAtTwoScales)
 
             click(shown.parts()->emoji_toggle());
             wait_until([&] { return shown.parts()->emoji_mode(); });
-            shown.search_edit()->setText(QStringLiteral("heart"));
+            shown.search()->edit()->setText(QStringLiteral("heart"));
             EmojiPage* page = shown.parts()->emoji_page();
             wait_until([&] {
                 const QList<EmojiCell>& cells = page->grid()->cells();
@@ -411,10 +412,10 @@ TEST_F(HistoryWindowDesktop, PicturesLightAndDarkAtTwoScales)
             });
             page->grid()->repaint();
             shots.push_back({QStringLiteral("Emoji page, categories shown, %1").arg(theme), shown.grab().toImage()});
-            click(shown.filter_toggle());
+            click(shown.search()->filter_toggle());
             wait_until([&] { return !page->strip()->isVisible(); });
             shots.push_back({QStringLiteral("Emoji page, categories hidden, %1").arg(theme), shown.grab().toImage()});
-            click(shown.filter_toggle());
+            click(shown.search()->filter_toggle());
             wait_until([&] { return page->strip()->isVisible(); });
             window.reset();
         }

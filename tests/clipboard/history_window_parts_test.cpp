@@ -7,6 +7,7 @@
 #include "clipboard/emoji_grid.h"
 #include "clipboard/emoji_page.h"
 #include "clipboard/group_bar.h"
+#include "clipboard/history_search_row.h"
 #include "clipboard/history_window_parts.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/selection_bar.h"
@@ -63,14 +64,14 @@ class WindowParts : public velqa::test::ManagerTest {
 
 TEST_F(WindowParts, TheEmojiToggleSwapsThePagesAndKeepsTheSearchFromTheHistory)
 {
-    window->set_filters_open(true);
+    window->search()->set_filters_open(true);
     parts()->emoji_toggle()->click();
     ASSERT_TRUE(parts()->emoji_mode());
     EXPECT_EQ(stack()->currentWidget(), parts()->emoji_page());
-    EXPECT_EQ(window->search_edit()->placeholderText(), "Search emoji");
-    EXPECT_FALSE(window->filter_row()->isVisible());
+    EXPECT_EQ(window->search()->edit()->placeholderText(), "Search emoji");
+    EXPECT_FALSE(window->search()->filter_row()->isVisible());
 
-    window->search_edit()->setText(QStringLiteral("cat"));
+    window->search()->edit()->setText(QStringLiteral("cat"));
     ASSERT_EQ(parts()->emoji_page()->grid()->sections().size(), 1);
     EXPECT_EQ(parts()->emoji_page()->grid()->sections().front().key, "search");
     EXPECT_FALSE(window->controller()->search_text().value_or(QString()).contains("cat"));
@@ -78,9 +79,9 @@ TEST_F(WindowParts, TheEmojiToggleSwapsThePagesAndKeepsTheSearchFromTheHistory)
     parts()->emoji_toggle()->click();
     EXPECT_FALSE(parts()->emoji_mode());
     EXPECT_EQ(stack()->currentWidget(), window->list());
-    EXPECT_TRUE(window->search_edit()->text().isEmpty());
-    EXPECT_EQ(window->search_edit()->placeholderText(), "Search");
-    EXPECT_TRUE(window->filter_row()->isVisible()) << "the filters come back as they were";
+    EXPECT_TRUE(window->search()->edit()->text().isEmpty());
+    EXPECT_EQ(window->search()->edit()->placeholderText(), "Search");
+    EXPECT_TRUE(window->search()->filter_row()->isVisible()) << "the filters come back as they were";
 }
 
 TEST_F(WindowParts, AChosenEmojiIsPastedAndRememberedFirst)
@@ -112,7 +113,7 @@ TEST_F(WindowParts, OnTheEmojiPageReturnPicksAnEmojiAndEscapeLeavesThePage)
 
     // A letter typed on the grid goes to the search box, never to the history's pick keys.
     QTest::keyClick(page->grid(), Qt::Key_A);
-    EXPECT_EQ(window->search_edit()->text(), "a");
+    EXPECT_EQ(window->search()->edit()->text(), "a");
     EXPECT_TRUE(parts()->emoji_mode());
 
     page->focus_grid();

@@ -1,9 +1,8 @@
-// Dragging history items out of the window: the pressed item, or all marked items when it is one
-// of them, as files, text or an image for whatever program takes the drop. The drag image is the
-// pressed row as the list shows it, narrowed to a small width, with a count badge for several.
+#include "clipboard/history_drag.h"
+
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_manager.h"
-#include "clipboard/clipboard_window.h"
+#include "clipboard/history_list_rows.h"
 #include "clipboard/item_drag_mime_data.h"
 #include "clipboard/preview_popup.h"
 #include "clipboard/selection_manager.h"
@@ -44,11 +43,27 @@ void paint_count_badge(QPixmap& pixmap, int count, const QString& color)
 
 } // namespace
 
-QList<ClipboardItem> ClipboardWindow::drag_items(qint64 id) const
+HistoryDrag::HistoryDrag(QObject* parent, ClipboardManager* store, ClipboardController* controller,
+                         SelectionManager* selection, HistoryListRows* rows, const Theme& theme)
+    : QObject(parent), store_(store), controller_(controller), selection_(selection), rows_(rows), theme_(theme)
+{
+}
+
+std::function<std::optional<QByteArray>(const QString&)> HistoryDrag::image_reader() const
+{
+    return [store = store_](const QString& image_id) { return store->image_bytes(image_id); };
+}
+
+QString HistoryDrag::images_dir() const
+{
+    return store_->images_dir().value_or(QString());
+}
+
+QList<ClipboardItem> HistoryDrag::items(qint64 id) const
 {
     const QList<qint64> marked = selection_->marked_ids(false);
     const QList<qint64> ids = marked.contains(id) ? marked : QList<qint64>{id};
-    const QString images = store_->images_dir().value_or(QString());
+    const QString images = images_dir();
     QList<ClipboardItem> items;
     for (const qint64 each : ids) {
         const std::optional<ClipboardItem> item = controller_->loaded_item(each);
@@ -58,38 +73,32 @@ QList<ClipboardItem> ClipboardWindow::drag_items(qint64 id) const
     return items;
 }
 
-std::function<std::optional<QByteArray>(const QString&)> ClipboardWindow::image_reader() const
+bool HistoryDrag::run(qint64 id)
 {
-    return [store = store_](const QString& image_id) { return store->image_bytes(image_id); };
-}
-
-void ClipboardWindow::start_item_drag(qint64 id)
-{
-    if (drag_running_)
-        return;
-    const QList<ClipboardItem> items = drag_items(id);
-    if (items.isEmpty())
-        return;
+    if (running_)
+        return false;
+    const QList<ClipboardItem> dragged = items(id);
+    if (dragged.isEmpty())
+        return false;
     PreviewPopup::instance()->hide_preview();
-    const DragImage image = render_drag_pixmap(id, items.size());
-    drag_running_ = true;
+    const DragImage image = render_pixmap(id, dragged.size());
+    running_ = true;
     // The drag takes the data over and deletes it once the drop is done.
-    exec_drag_out(
-        list_,
-        new ItemDragMimeData(items, store_->images_dir().value_or(QString()), drag_out_temp_dir(), image_reader()),
-        image.pixmap, image.hot_spot);
-    drag_running_ = false;
-    hide_if_inactive();
+    exec_drag_out(rows_->list(), new ItemDragMimeData(dragged, images_dir(), drag_out_temp_dir(), image_reader()),
+                  image.pixmap, image.hot_spot);
+    running_ = false;
+    return true;
 }
 
-DragImage ClipboardWindow::render_drag_pixmap(qint64 id, int count) const
+DragImage HistoryDrag::render_pixmap(qint64 id, int count) const
 {
     DragImage out;
-    const int row = row_of(id);
+    const int row = rows_->row_of(id);
     if (row < 0)
         return out;
-    QWidget* viewport = list_->viewport();
-    const QRect rect = list_->visualItemRect(list_->item(row)).intersected(viewport->rect());
+    const QListWidget* list = rows_->list();
+    QWidget* viewport = list->viewport();
+    const QRect rect = list->visualItemRect(list->item(row)).intersected(viewport->rect());
     if (rect.isEmpty())
         return out;
     QPixmap grab = viewport->grab(rect);
