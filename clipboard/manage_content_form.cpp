@@ -10,7 +10,7 @@
 
 #include "clipboard/kind_info.h"
 #include "clipboard/manage_saves.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/reorder_list_view.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_label.h"
@@ -221,9 +221,9 @@ void ManageDialog::show_edit_content_form(qint64 item_id)
     set_footer_buttons(tr_text("Save"), true);
     pin_button_->setVisible(can_pin_item(*item));
     detail_item_ = item_id;
-    if (const int row = content_list_->row_of_id(item_id); row >= 0 && row != content_list_->currentRow()) {
+    if (const int row = content_list_->row_of_id(item_id); row >= 0 && row != content_list_->current_row()) {
         const QSignalBlocker blocker(content_list_);
-        content_list_->setCurrentRow(row);
+        content_list_->set_current_row(row);
     }
     if (file) {
         fill_file_content_form(*item, first_file_path(item->content));
@@ -336,7 +336,7 @@ void ManageDialog::after_content_saved(const QString& action, std::optional<qint
     if (action != u"created")
         return;
     if (const int row = content_list_->row_of_id(item_id); row >= 0)
-        content_list_->scrollToItem(content_list_->item(row), QAbstractItemView::EnsureVisible);
+        content_list_->scrollTo(content_list_->row_index(row), QAbstractItemView::EnsureVisible);
 }
 
 void ManageDialog::show_save_error(const QString& error)

@@ -8,9 +8,11 @@
 #include "clipboard/item_predicates.h"
 #include "clipboard/item_row_assets.h"
 #include "clipboard/manage_dialog_sizing.h"
+#include "clipboard/manage_group_list_model.h"
+#include "clipboard/manage_item_list_model.h"
 #include "clipboard/manage_row_delegates.h"
 #include "clipboard/option_card.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/reorder_list_view.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "ui/color_text.h"
@@ -47,9 +49,10 @@ namespace {
 
 const IconArg kSearchIcon = FluentIcon::Search;
 
-bool row_matches(const QListWidgetItem& entry, const QString& needle)
+bool row_matches(const QModelIndex& entry, const QString& needle)
 {
-    const QString haystack = entry.text() + QLatin1Char(' ') + entry.data(kContentTextRole).toString();
+    const QString haystack =
+        entry.data(Qt::DisplayRole).toString() + QLatin1Char(' ') + entry.data(kContentTextRole).toString();
     return haystack.indexOf(needle, 0, Qt::CaseInsensitive) >= 0;
 }
 const IconArg kSyncIcon = FluentIcon::Sync;
@@ -84,7 +87,8 @@ QString dialog_style_sheet(const UIThemeTokens& t)
 {
     return QStringLiteral("QWidget#ManagePanel, QWidget#ManageSidebar, QWidget#ManageListColumn, "
                           "QWidget#ManageDetailColumn, QWidget#ManageDetailContent { background: transparent; }\n"
-                          "QListWidget { background: transparent; border: none; outline: none; }\n"
+                          "QListWidget, QListView#ManageGroupList, QListView#ManageItemList { background: "
+                          "transparent; border: none; outline: none; }\n"
                           "QFrame#ManageSectionCard { background: %1; border: 1px solid %2; border-radius: %3px; }\n"
                           "QPushButton#ManageSidebarAction { background: transparent; border: none; "
                           "border-radius: %3px; color: %4; font: %5; padding: %6px %6px; text-align: left; }\n"
@@ -194,7 +198,8 @@ QWidget* ManageDialog::create_sidebar()
     new_group_button_->setCursor(Qt::PointingHandCursor);
     header->addWidget(new_group_button_);
     layout->addLayout(header);
-    group_list_ = new ReorderListWidget(sidebar_);
+    group_rows_ = new ManageGroupListModel;
+    group_list_ = new ReorderListView(group_rows_, sidebar_);
     group_list_->setObjectName(QStringLiteral("ManageGroupList"));
     group_list_->setItemDelegate(new GroupRowDelegate(group_list_));
     group_list_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -244,7 +249,8 @@ QWidget* ManageDialog::create_list_column()
     layout->addWidget(add_content_button_);
 
     content_stack_ = new QStackedWidget(list_column_);
-    content_list_ = new ReorderListWidget(content_stack_);
+    content_rows_ = new ManageItemListModel;
+    content_list_ = new ReorderListView(content_rows_, content_stack_);
     content_list_->setObjectName(QStringLiteral("ManageItemList"));
     content_list_->setItemDelegate(new ContentRowDelegate(content_list_));
     content_list_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -328,8 +334,8 @@ void ManageDialog::connect_widgets()
     connect(new_group_button_, &QPushButton::clicked, this, &ManageDialog::show_create_group_form);
     connect(import_export_button_, &QPushButton::clicked, this,
             [this] { navigate_to(QStringLiteral("import_export")); });
-    connect(group_list_, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* row) { show_edit_group_form(row->data(kGroupIdRole).toLongLong()); });
+    connect(group_list_, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& row) { show_edit_group_form(row.data(kGroupIdRole).toLongLong()); });
     connect(edit_button_, &QPushButton::clicked, this, [this] {
         if (current_group_)
             show_edit_group_form(*current_group_);
@@ -337,28 +343,28 @@ void ManageDialog::connect_widgets()
     connect(save_button_, &QPushButton::clicked, this, &ManageDialog::on_save_clicked);
     connect(add_content_button_, &QPushButton::clicked, this, [this] {
         content_list_->clearSelection();
-        content_list_->setCurrentRow(-1);
+        content_list_->set_current_row(-1);
         show_add_content_form();
     });
-    connect(group_list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
-        if (current)
-            select_group(current->data(kGroupIdRole).toLongLong());
+    connect(group_list_, &ReorderListView::current_id_changed, this, [this](std::optional<qint64> group_id) {
+        if (group_id)
+            select_group(*group_id);
     });
-    connect(group_list_, &ReorderListWidget::item_moved, this, &ManageDialog::on_group_moved);
+    connect(group_list_, &ReorderListView::item_moved, this, &ManageDialog::on_group_moved);
     // The lists are rebuilt only once the drop has returned to the dragging list.
-    connect(group_list_, &ReorderListWidget::item_dropped_on, this, &ManageDialog::move_item_to_group,
+    connect(group_list_, &ReorderListView::item_dropped_on, this, &ManageDialog::move_item_to_group,
             Qt::QueuedConnection);
     connect(group_list_, &QWidget::customContextMenuRequested, this, &ManageDialog::show_group_menu);
     connect(search_edit_, &QLineEdit::textChanged, this, &ManageDialog::apply_search_filter);
-    connect(content_list_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* row) { open_item(row->data(kContentIdRole).toLongLong()); });
-    connect(content_list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
-        if (current && content_list_->hasFocus())
-            open_item(current->data(kContentIdRole).toLongLong());
+    connect(content_list_, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& row) { open_item(row.data(kContentIdRole).toLongLong()); });
+    connect(content_list_, &ReorderListView::current_id_changed, this, [this](std::optional<qint64> item_id) {
+        if (item_id && content_list_->hasFocus())
+            open_item(*item_id);
     });
-    connect(content_list_, &ReorderListWidget::item_moved, this, &ManageDialog::on_item_moved);
-    connect(content_list_, &ReorderListWidget::drag_started, this, [this] { set_group_drop_hint(true); });
-    connect(content_list_, &ReorderListWidget::drag_finished, this, [this] { set_group_drop_hint(false); });
+    connect(content_list_, &ReorderListView::item_moved, this, &ManageDialog::on_item_moved);
+    connect(content_list_, &ReorderListView::drag_started, this, [this] { set_group_drop_hint(true); });
+    connect(content_list_, &ReorderListView::drag_finished, this, [this] { set_group_drop_hint(false); });
     connect(content_list_, &QWidget::customContextMenuRequested, this, &ManageDialog::show_item_menu);
     connect(pin_button_, &QPushButton::clicked, this, [this] {
         if (detail_item_)
@@ -501,10 +507,10 @@ void ManageDialog::select_group_row(qint64 group_id)
     const int row = group_list_->row_of_id(group_id);
     if (row < 0)
         return;
-    if (row == group_list_->currentRow())
+    if (row == group_list_->current_row())
         select_group(group_id);
     else
-        group_list_->setCurrentRow(row);
+        group_list_->set_current_row(row);
 }
 
 void ManageDialog::open_at_group(qint64 group_id)
@@ -566,7 +572,7 @@ void ManageDialog::select_group(std::optional<qint64> group_id)
         if (group_id) {
             const QSignalBlocker blocker(group_list_);
             if (const int row = group_list_->row_of_id(*group_id); row >= 0)
-                group_list_->setCurrentRow(row);
+                group_list_->set_current_row(row);
         }
     }
     if (!search_edit_->text().isEmpty()) {
@@ -582,22 +588,22 @@ void ManageDialog::apply_search_filter(const QString& text)
     if (!current_group_)
         return;
     const QString needle = text.trimmed();
-    const int rows = content_list_->count();
+    const int rows = content_list_->row_count();
     if (rows == 0) {
         show_content_empty_state(tr_text("No content in this group yet"));
         return;
     }
     // A search matches every row's title and text: their records come in one read, not a
     // stretch at a time.
-    if (!needle.isEmpty() && content_rows_)
-        content_rows_->load_all();
+    if (!needle.isEmpty() && content_rows_->records())
+        content_rows_->records()->load_all();
     // Without a needle every row shows; a list with no hidden row (one just filled) needs no pass.
     int visible = rows;
     if (!needle.isEmpty() || rows_hidden_) {
         visible = 0;
         for (int row = 0; row < rows; ++row) {
             // Without a needle a row's title and text are not worked out for it.
-            const bool shown = needle.isEmpty() || row_matches(*content_list_->item(row), needle);
+            const bool shown = needle.isEmpty() || row_matches(content_list_->row_index(row), needle);
             // Only rows whose state changes: setRowHidden relays the whole list out each time.
             if (content_list_->isRowHidden(row) == shown)
                 content_list_->setRowHidden(row, !shown);
@@ -756,9 +762,8 @@ void ManageDialog::release_caches()
     clear_detail_layout();
     {
         const QSignalBlocker blocker(content_list_);
-        content_list_->clear();
+        content_rows_->clear();
     }
-    content_rows_.reset();
     clear_thumbnail_cache();
     released_ = true;
     schedule_working_set_trim(1500);

@@ -34,7 +34,6 @@ class QButtonGroup;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidgetItem;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
@@ -57,8 +56,10 @@ struct ClipboardItem;
 struct FilterRule;
 class GroupIconPicker;
 class GroupRowCache;
+class ManageGroupListModel;
+class ManageItemListModel;
 class OptionCard;
-class ReorderListWidget;
+class ReorderListView;
 
 using Translator = std::function<QString(const char* source_text)>;
 
@@ -195,8 +196,8 @@ class ManageDialog : public FrostedFramelessDialog {
     const QString& detail_mode() const { return detail_mode_; }
     bool released() const { return released_; }
     int form_generation() const { return form_generation_; }
-    ReorderListWidget* group_list() const { return group_list_; }
-    ReorderListWidget* content_list() const { return content_list_; }
+    ReorderListView* group_list() const { return group_list_; }
+    ReorderListView* content_list() const { return content_list_; }
     QLineEdit* search_edit() const;
     QLabel* content_title_label() const { return content_title_label_; }
     QLabel* count_label() const { return count_label_; }
@@ -271,7 +272,7 @@ class ManageDialog : public FrostedFramelessDialog {
     QWidget* detail_column_ = nullptr;
 
     QPushButton* new_group_button_ = nullptr;
-    ReorderListWidget* group_list_ = nullptr;
+    ReorderListView* group_list_ = nullptr;
     QPushButton* import_export_button_ = nullptr;
 
     QLabel* content_title_label_ = nullptr;
@@ -281,7 +282,7 @@ class ManageDialog : public FrostedFramelessDialog {
     QAction* search_action_ = nullptr;
     QPushButton* add_content_button_ = nullptr;
     QStackedWidget* content_stack_ = nullptr;
-    ReorderListWidget* content_list_ = nullptr;
+    ReorderListView* content_list_ = nullptr;
     QLabel* empty_label_ = nullptr;
     QLabel* reorder_hint_label_ = nullptr;
 
@@ -320,8 +321,9 @@ class ManageDialog : public FrostedFramelessDialog {
 
     int form_generation_ = 0;
     QHash<qint64, int> group_types_;
-    // The records of the content list's rows, read as they are shown; null while it is empty.
-    std::shared_ptr<GroupRowCache> content_rows_;
+    ManageGroupListModel* group_rows_ = nullptr;
+    // The content list's rows, their records read as they are shown.
+    ManageItemListModel* content_rows_ = nullptr;
     // Some row of the content list is hidden by the search (a list refilled has none).
     bool rows_hidden_ = false;
     bool released_ = false;

@@ -7,8 +7,10 @@
 #include "clipboard/group_row_cache.h"
 #include "clipboard/item_predicates.h"
 #include "clipboard/manage_dialog.h"
+#include "clipboard/manage_group_list_model.h"
+#include "clipboard/manage_item_list_model.h"
 #include "clipboard/manage_row_delegates.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/reorder_list_view.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -19,7 +21,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidgetItem>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -48,14 +49,10 @@ const char* group_marker(qint64 group_type)
     }
 }
 
-QListWidgetItem* make_group_row(const ClipboardGroup& group)
+QString group_marker_text(qint64 group_type)
 {
-    auto* row = new QListWidgetItem(group.name);
-    row->setData(kGroupIdRole, QVariant::fromValue<qint64>(group.id));
-    row->setData(kGroupIconRole, effective_group_icon(group));
-    const char* marker = group_marker(group.group_type);
-    row->setData(kGroupMarkerRole, marker ? ManageDialog::tr_text(marker) : QString());
-    return row;
+    const char* marker = group_marker(group_type);
+    return marker ? ManageDialog::tr_text(marker) : QString();
 }
 
 QString manage_lists_group_label(const ClipboardGroup& group)
@@ -105,11 +102,9 @@ void ManageDialog::refresh_groups()
     if (!current_group_ || !group_types_.contains(*current_group_))
         current_group_ = groups.isEmpty() ? std::nullopt : std::optional<qint64>(groups.first().id);
     const QSignalBlocker blocker(group_list_);
-    group_list_->clear();
-    for (const ClipboardGroup& group : groups)
-        group_list_->addItem(make_group_row(group));
+    group_rows_->set_groups(groups, group_marker_text);
     if (const int row = group_list_->row_of_id(current_group_); row >= 0 && !new_group_flag_)
-        group_list_->setCurrentRow(row);
+        group_list_->set_current_row(row);
 }
 
 void ManageDialog::update_content_controls(const std::optional<ClipboardGroup>& group)
@@ -132,8 +127,7 @@ void ManageDialog::refresh_contents()
     const std::optional<ClipboardGroup> group = current_group_info();
     update_content_controls(group);
     QSignalBlocker blocker(content_list_);
-    content_list_->clear();
-    content_rows_.reset();
+    content_rows_->clear();
     rows_hidden_ = false;
     if (!group) {
         content_title_label_->setText(tr_text("No Group"));
@@ -144,24 +138,15 @@ void ManageDialog::refresh_contents()
     content_title_label_->setText(manage_lists_group_label(*group));
     if (group->group_type == kManageListsFilterGroupType) {
         count_label_->clear();
-        content_rows_.reset();
         show_content_empty_state(tr_text("Filter groups store no content; they show the clipboard history that "
                                          "matches the chosen type and source app"));
         return;
     }
     // Ids only: each row reads its record when it is first shown.
-    content_rows_ = std::make_shared<GroupRowCache>(store_, store_->group_item_ids(group->id, kGroupItemLimit));
-    count_label_->setText(velqa::tr_n("%n item(s)", "ManageDialog", int(content_rows_->ids().size())));
-    {
-        // Added one by one, each row would have the view lay its rows out again; unheard, they
-        // are all laid out once by the reset below.
-        const QSignalBlocker quiet(content_list_->model());
-        for (const qint64 id : content_rows_->ids())
-            content_list_->addItem(make_content_list_item(id, content_rows_));
-    }
-    content_list_->reset();
+    content_rows_->fill(store_, store_->group_item_ids(group->id, kGroupItemLimit));
+    count_label_->setText(velqa::tr_n("%n item(s)", "ManageDialog", content_list_->row_count()));
     if (const int row = content_list_->row_of_id(detail_item_); row >= 0)
-        content_list_->setCurrentRow(row);
+        content_list_->set_current_row(row);
     blocker.unblock();
     apply_search_filter(search_edit_->text());
 }
@@ -170,7 +155,8 @@ bool ManageDialog::can_move_item_to_group(qint64 item_id, std::optional<qint64> 
 {
     if (!group_id || group_id == current_group_)
         return false;
-    const ClipboardItem* row = content_rows_ ? content_rows_->row(item_id) : nullptr;
+    GroupRowCache* records = content_rows_->records();
+    const ClipboardItem* row = records ? records->row(item_id) : nullptr;
     return group_type_accepts(group_types_.value(*group_id, 0),
                               row ? stored_content_type(*row) : content_kind_name(ContentKind::Text),
                               row ? row->sub_kind : QString());
@@ -197,19 +183,19 @@ void ManageDialog::move_item_to_group(qint64 item_id, qint64 group_id)
 
 void ManageDialog::show_group_menu(const QPoint& position)
 {
-    QListWidgetItem* row = group_list_->itemAt(position);
-    if (!row)
+    const QModelIndex row = group_list_->indexAt(position);
+    if (!row.isValid())
         return;
-    group_list_->setCurrentItem(row);
-    const qint64 group_id = row->data(kGroupIdRole).toLongLong();
+    group_list_->setCurrentIndex(row);
+    const qint64 group_id = row.data(kGroupIdRole).toLongLong();
     QMenu* menu = make_menu(group_list_);
     connect(menu->addAction(tr_text("Edit Group")), &QAction::triggered, this,
             [this, group_id] { show_edit_group_form(group_id); });
     menu->addSeparator();
     connect(menu->addAction(tr_text("Move to Top")), &QAction::triggered, this,
-            [this] { group_list_->move_row(group_list_->currentRow(), 0); });
+            [this] { group_list_->move_row(group_list_->current_row(), 0); });
     connect(menu->addAction(tr_text("Move to Bottom")), &QAction::triggered, this,
-            [this] { group_list_->move_row(group_list_->currentRow(), group_list_->count()); });
+            [this] { group_list_->move_row(group_list_->current_row(), group_list_->row_count()); });
     menu->addSeparator();
     connect(menu->addAction(tr_text("Delete Group")), &QAction::triggered, this,
             [this, group_id] { delete_group(group_id); });
@@ -219,11 +205,11 @@ void ManageDialog::show_group_menu(const QPoint& position)
 
 void ManageDialog::show_item_menu(const QPoint& position)
 {
-    QListWidgetItem* row = content_list_->itemAt(position);
-    if (!row)
+    const QModelIndex row = content_list_->indexAt(position);
+    if (!row.isValid())
         return;
-    content_list_->setCurrentItem(row);
-    const qint64 item_id = row->data(kContentIdRole).toLongLong();
+    content_list_->setCurrentIndex(row);
+    const qint64 item_id = row.data(kContentIdRole).toLongLong();
     show_edit_content_form(item_id);
     const std::optional<ClipboardItem> item = store_->item(item_id);
     QMenu* menu = make_menu(content_list_);
@@ -233,9 +219,9 @@ void ManageDialog::show_item_menu(const QPoint& position)
             [this, item_id] { create_pin_from_clipboard_item(item_id, store_, this, std::nullopt); });
     menu->addSeparator();
     connect(menu->addAction(tr_text("Move to Top")), &QAction::triggered, this,
-            [this] { content_list_->move_row(content_list_->currentRow(), 0); });
+            [this] { content_list_->move_row(content_list_->current_row(), 0); });
     connect(menu->addAction(tr_text("Move to Bottom")), &QAction::triggered, this,
-            [this] { content_list_->move_row(content_list_->currentRow(), content_list_->count()); });
+            [this] { content_list_->move_row(content_list_->current_row(), content_list_->row_count()); });
     QMenu* groups_menu = make_menu(menu);
     groups_menu->setTitle(tr_text("Move to Group"));
     for (const ClipboardGroup& group : store_->groups()) {

@@ -10,7 +10,7 @@
 #include "clipboard/manage_dialog.h"
 #include "clipboard/manage_saves.h"
 #include "clipboard/option_card.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/reorder_list_view.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
@@ -99,7 +99,7 @@ void ManageDialog::show_create_group_form()
         new_group_flag_ = true;
         const QSignalBlocker blocker(group_list_);
         group_list_->clearSelection();
-        group_list_->setCurrentRow(-1);
+        group_list_->set_current_row(-1);
         refresh_contents();
     }
     build_group_fields(QString(), default_group_icon(0, std::nullopt), 0, true, std::nullopt);
@@ -117,7 +117,7 @@ void ManageDialog::leave_new_group_state()
     new_group_flag_ = false;
     if (const int row = group_list_->row_of_id(current_group_); row >= 0) {
         const QSignalBlocker blocker(group_list_);
-        group_list_->setCurrentRow(row);
+        group_list_->set_current_row(row);
     }
     refresh_contents();
 }
@@ -154,9 +154,8 @@ void ManageDialog::show_new_group_hint()
     search_edit_->setEnabled(false);
     {
         const QSignalBlocker blocker(content_list_);
-        content_list_->clear();
+        content_rows_->clear();
     }
-    content_rows_.reset();
     count_label_->clear();
     content_title_label_->setText(tr_text("New Group"));
     show_content_empty_state(tr_text("Save the new group first, then add content to it"));

@@ -6,7 +6,7 @@
 #include "clipboard/csv_transfer.h"
 #include "clipboard/hint_label.h"
 #include "clipboard/manage_dialog.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/reorder_list_view.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"

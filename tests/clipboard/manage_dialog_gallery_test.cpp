@@ -6,7 +6,7 @@
 #include "clipboard/csv_import_progress.h"
 #include "clipboard/csv_import_task.h"
 #include "clipboard/manage_dialog.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/reorder_list_view.h"
 #include "manager_fixture.h"
 #include "recorded_image.h"
 #include "tests/support/gallery_page.h"
@@ -115,7 +115,7 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
             dialog->select_group(*work);
             shots.append({"Group with items", grab(dialog)});
             dialog->open_item(items[1]);
-            dialog->content_list()->setCurrentRow(1);
+            dialog->content_list()->set_current_row(1);
             shots.append({"Item chosen", grab(dialog)});
             dialog->search_edit()->setText("no such text");
             shots.append({"Search without hits", grab(dialog)});

@@ -7,7 +7,7 @@
 #include "clipboard/image_drop_zone.h"
 #include "clipboard/item_display.h"
 #include "clipboard/manage_dialog.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/reorder_list_view.h"
 #include "manager_fixture.h"
 #include "recorded_image.h"
 #include "tests/settings_dialog/question_answerer.h"
@@ -48,7 +48,7 @@ using velqa::clipboard::FilterRule;
 using velqa::clipboard::ImageDropZone;
 using velqa::clipboard::ImagePreview;
 using velqa::clipboard::ManageDialog;
-using velqa::clipboard::ReorderListWidget;
+using velqa::clipboard::ReorderListView;
 using velqa::test::wait_until;
 
 namespace {
@@ -70,7 +70,7 @@ class ManageDialogTest : public velqa::test::ManagerTest {
     void TearDown() override
     {
         ManageDialog::destroy_instance();
-        ReorderListWidget::set_drag_runner({});
+        ReorderListView::set_drag_runner({});
         ManagerTest::TearDown();
     }
 
@@ -100,10 +100,10 @@ class ManageDialogTest : public velqa::test::ManagerTest {
             ids << item.id;
         return ids;
     }
-    static QList<qint64> row_ids(const ReorderListWidget* list)
+    static QList<qint64> row_ids(const ReorderListView* list)
     {
         QList<qint64> ids;
-        for (int row = 0; row < list->count(); ++row)
+        for (int row = 0; row < list->row_count(); ++row)
             ids << list->id_at_row(row).value_or(-1);
         return ids;
     }
@@ -137,7 +137,7 @@ class ManageDialogTest : public velqa::test::ManagerTest {
     }
     // Runs a context menu of list at row; the chosen entry's path, e.g. {"Move to Group", "B"},
     // is triggered, or the menu is closed when path is empty. Returns every entry's text and state.
-    static QStringList run_menu(ReorderListWidget* list, int row, const QStringList& path,
+    static QStringList run_menu(ReorderListView* list, int row, const QStringList& path,
                                 const std::function<void(const QPoint&)>& show)
     {
         QStringList entries;
@@ -164,7 +164,7 @@ class ManageDialogTest : public velqa::test::ManagerTest {
             if (chosen)
                 chosen->trigger();
         });
-        show(list->visualItemRect(list->item(row)).center());
+        show(list->row_rect(row).center());
         return entries;
     }
 };
@@ -189,7 +189,7 @@ TEST_F(ManageDialogTest, OneWindowHoweverOftenOpenedUntilItIsRebuilt)
 TEST_F(ManageDialogTest, AStoreWithoutGroupsSaysSo)
 {
     ManageDialog* dialog = open();
-    EXPECT_EQ(dialog->group_list()->count(), 0);
+    EXPECT_EQ(dialog->group_list()->row_count(), 0);
     EXPECT_EQ(dialog->content_title_label()->text(), "No Group");
     EXPECT_EQ(dialog->empty_label()->text(), "Create a group on the left first");
     EXPECT_EQ(dialog->content_stack()->currentWidget(), dialog->empty_label());
@@ -210,19 +210,19 @@ TEST_F(ManageDialogTest, GroupRowsCarryTheirIconAndTypeMarker)
     };
     const QList<Row> expected = {
         {"Plain", "🍀", ""}, {"Launch", "⚡", "Launch"}, {"Hidden", "🙈", "Hidden"}, {"Pictures", "🖼️", "Filter"}};
-    ASSERT_EQ(dialog->group_list()->count(), expected.size());
+    ASSERT_EQ(dialog->group_list()->row_count(), expected.size());
     for (int row = 0; row < expected.size(); ++row) {
         SCOPED_TRACE(row);
-        const QListWidgetItem* item = dialog->group_list()->item(row);
-        EXPECT_EQ(item->text(), expected[row].name);
-        EXPECT_EQ(item->data(258).toString(), expected[row].marker);
+        const QModelIndex item = dialog->group_list()->row_index(row);
+        EXPECT_EQ(item.data().toString(), expected[row].name);
+        EXPECT_EQ(item.data(258).toString(), expected[row].marker);
         if (row < 3)
-            EXPECT_EQ(item->data(257).toString(), expected[row].icon);
+            EXPECT_EQ(item.data(257).toString(), expected[row].icon);
         else
-            EXPECT_FALSE(item->data(257).toString().isEmpty()) << "a filter group shows its kind's icon";
+            EXPECT_FALSE(item.data(257).toString().isEmpty()) << "a filter group shows its kind's icon";
     }
     EXPECT_EQ(dialog->current_group(), plain) << "the first group is current";
-    EXPECT_EQ(dialog->group_list()->currentRow(), 0);
+    EXPECT_EQ(dialog->group_list()->current_row(), 0);
 }
 
 TEST_F(ManageDialogTest, TheSearchHidesRowsCountsThemAndStopsReordering)
@@ -281,7 +281,8 @@ TEST_F(ManageDialogTest, AnEmptyGroupAndAFilterGroupShowTheirOwnTexts)
     EXPECT_TRUE(dialog->count_label()->text().isEmpty());
     EXPECT_TRUE(dialog->empty_label()->text().startsWith("Filter groups store no content"));
     EXPECT_FALSE(dialog->search_edit()->isVisible());
-    EXPECT_EQ(dialog->content_title_label()->text(), dialog->group_list()->item(1)->data(257).toString() + "  Images");
+    EXPECT_EQ(dialog->content_title_label()->text(),
+              dialog->group_list()->row_index(1).data(257).toString() + "  Images");
 }
 
 TEST_F(ManageDialogTest, TheMoveMenuSkipsTheCurrentGroupAndRefusesWhatALaunchGroupCannotTake)
@@ -332,14 +333,14 @@ TEST_F(ManageDialogTest, ARowDroppedOnAGroupMovesOnlyAfterTheDropReturned)
     const qint64 other = group("Other");
     const qint64 item = add_to(home, "travels");
     ManageDialog* dialog = open();
-    ReorderListWidget* groups = dialog->group_list();
-    ReorderListWidget* contents = dialog->content_list();
-    contents->setCurrentRow(0);
+    ReorderListView* groups = dialog->group_list();
+    ReorderListView* contents = dialog->content_list();
+    contents->set_current_row(0);
     bool moved_during_drop = true;
     bool hint_during_drag = false;
-    ReorderListWidget::set_drag_runner([&](QDrag* drag) {
+    ReorderListView::set_drag_runner([&](QDrag* drag) {
         hint_during_drag = groups->drop_hint_shown();
-        const QPoint point = groups->visualItemRect(groups->item(1)).center();
+        const QPoint point = groups->row_rect(1).center();
         QDragEnterEvent enter(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(groups->viewport(), &enter);
         QDragMoveEvent move(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
@@ -349,7 +350,7 @@ TEST_F(ManageDialogTest, ARowDroppedOnAGroupMovesOnlyAfterTheDropReturned)
         moved_during_drop = !stored_ids(other).isEmpty();
         return Qt::MoveAction;
     });
-    const QPoint press = contents->visualItemRect(contents->item(0)).center();
+    const QPoint press = contents->row_rect(0).center();
     QMouseEvent down(QEvent::MouseButtonPress, press, contents->viewport()->mapToGlobal(press), Qt::LeftButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(contents->viewport(), &down);
@@ -390,7 +391,7 @@ TEST_F(ManageDialogTest, MenuMovesToTheEndsAreStoredAndAMoveThatStaysPutStoresNo
     // Alt+Down is a drag order too.
     dialog->search_edit()->clear();
     dialog->content_list()->setFocus();
-    dialog->content_list()->setCurrentRow(0);
+    dialog->content_list()->set_current_row(0);
     QTest::keyClick(dialog->content_list(), Qt::Key_Down, Qt::AltModifier);
     EXPECT_EQ(stored_ids(home), (QList<qint64>{b, c, a}));
 }
@@ -402,7 +403,7 @@ TEST_F(ManageDialogTest, DraggedGroupOrdersAreStoredAndAnnounced)
     const qint64 c = group("C");
     ManageDialog* dialog = open();
     QSignalSpy groups_changed(dialog, &ManageDialog::group_added);
-    dialog->group_list()->setCurrentRow(0);
+    dialog->group_list()->set_current_row(0);
     QTest::keyClick(dialog->group_list(), Qt::Key_Down, Qt::AltModifier);
     QList<qint64> stored;
     for (const ClipboardGroup& group : manager().groups())
@@ -474,12 +475,12 @@ TEST_F(ManageDialogTest, HidingGivesBackTheRowsAndShowingRefillsThem)
     const int generation = dialog->form_generation();
     dialog->hide();
     EXPECT_TRUE(dialog->released());
-    EXPECT_EQ(dialog->content_list()->count(), 0);
-    EXPECT_EQ(dialog->group_list()->count(), 1) << "the group list stays";
+    EXPECT_EQ(dialog->content_list()->row_count(), 0);
+    EXPECT_EQ(dialog->group_list()->row_count(), 1) << "the group list stays";
     EXPECT_GT(dialog->form_generation(), generation);
     dialog->show_and_raise();
     EXPECT_FALSE(dialog->released());
-    EXPECT_EQ(dialog->content_list()->count(), 2);
+    EXPECT_EQ(dialog->content_list()->row_count(), 2);
 
     dialog->showMinimized();
     ASSERT_TRUE(wait_until([&] { return dialog->isMinimized(); }));
@@ -496,7 +497,7 @@ TEST_F(ManageDialogTest, AGroupDeletedElsewhereIsForgotten)
     ASSERT_TRUE(manager().delete_group(b));
     dialog->reload_after_change(b);
     EXPECT_EQ(dialog->current_group(), a);
-    EXPECT_EQ(dialog->group_list()->count(), 1);
+    EXPECT_EQ(dialog->group_list()->row_count(), 1);
 }
 
 TEST_F(ManageDialogTest, OpeningAtAnItemSelectsItsGroupAndRow)
@@ -510,7 +511,7 @@ TEST_F(ManageDialogTest, OpeningAtAnItemSelectsItsGroupAndRow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     EXPECT_EQ(dialog->current_group(), b);
     EXPECT_EQ(dialog->detail_item(), second);
-    EXPECT_EQ(dialog->content_list()->currentRow(), 1);
+    EXPECT_EQ(dialog->content_list()->current_row(), 1);
 }
 
 TEST_F(ManageDialogTest, AResizedDialogKeepsItsSizeWithinTheScreen)
@@ -584,7 +585,7 @@ TEST_F(ManageDialogTest, ANewGroupIsSavedTrimmedAndItsNameOnlyOnce)
     EXPECT_EQ(groups_changed.size(), 1);
     EXPECT_EQ(dialog->current_group(), groups[0].id);
     EXPECT_FALSE(dialog->new_group_flag());
-    EXPECT_EQ(dialog->group_list()->currentRow(), 0);
+    EXPECT_EQ(dialog->group_list()->current_row(), 0);
 
     dialog->new_group_button()->click();
     dialog->group_name_edit()->setText("Work");
@@ -1288,14 +1289,14 @@ TEST_F(ManageDialogTest, RowsReadAsTheyAreShownStillShowSearchAndMoveAsTheirItem
     const qint64 long_id = add_to(work, long_text);
     const qint64 link = add_to(work, "https://example.org/a");
     ManageDialog* dialog = open();
-    ReorderListWidget* list = dialog->content_list();
-    ASSERT_EQ(list->count(), 702);
+    ReorderListView* list = dialog->content_list();
+    ASSERT_EQ(list->row_count(), 702);
     EXPECT_EQ(row_ids(list), stored_ids_all(work));
     for (const int row : {0, 255, 256, 500, 699, 700, 701}) {
         const qint64 id = list->id_at_row(row).value_or(-1);
         const std::optional<velqa::clipboard::ClipboardItem> item = manager().item(id);
         ASSERT_TRUE(item) << row;
-        EXPECT_EQ(list->item(row)->text(), velqa::clipboard::item_display_title(*item)) << row;
+        EXPECT_EQ(list->row_index(row).data().toString(), velqa::clipboard::item_display_title(*item)) << row;
     }
 
     dialog->search_edit()->setText("HIDDEN word");
@@ -1305,7 +1306,7 @@ TEST_F(ManageDialogTest, RowsReadAsTheyAreShownStillShowSearchAndMoveAsTheirItem
     EXPECT_EQ(dialog->count_label()->text(), "11 of 702 items");
     dialog->search_edit()->clear();
     EXPECT_EQ(dialog->count_label()->text(), "702 items");
-    for (int row = 0; row < list->count(); ++row)
+    for (int row = 0; row < list->row_count(); ++row)
         ASSERT_FALSE(list->isRowHidden(row)) << row;
 
     EXPECT_TRUE(dialog->can_move_item_to_group(link, launch));
@@ -1315,9 +1316,9 @@ TEST_F(ManageDialogTest, RowsReadAsTheyAreShownStillShowSearchAndMoveAsTheirItem
     dialog->refresh_contents();
     const qint64 gone = list->id_at_row(650).value_or(-1);
     ASSERT_TRUE(manager().delete_item(gone));
-    EXPECT_EQ(list->item(650)->text(), QString());
-    EXPECT_EQ(list->item(649)->text(), "row number 649");
-    EXPECT_EQ(list->item(651)->text(), "row number 651");
+    EXPECT_EQ(list->row_index(650).data().toString(), QString());
+    EXPECT_EQ(list->row_index(649).data().toString(), "row number 649");
+    EXPECT_EQ(list->row_index(651).data().toString(), "row number 651");
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // with their messages and refusals, and cancelled file dialogs that change nothing.
 #include "clipboard/csv_import_progress.h"
 #include "clipboard/manage_dialog.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/reorder_list_view.h"
 #include "file_size_limit.h"
 #include "home_scope.h"
 #include "manager_fixture.h"
@@ -314,8 +314,8 @@ TEST_F(ImportExportPage, ImportsAndItsFailuresAreReportedInTheDialogsWords)
     EXPECT_TRUE(manager().group_items(launch, 0, 10).isEmpty());
     // The sidebar shows the new groups.
     QStringList rows;
-    for (int row = 0; row < dialog->group_list()->count(); ++row)
-        rows << dialog->group_list()->item(row)->text();
+    for (int row = 0; row < dialog->group_list()->row_count(); ++row)
+        rows << dialog->group_list()->row_index(row).data().toString();
     EXPECT_TRUE(rows.contains("A") && rows.contains("B"));
 }
 
