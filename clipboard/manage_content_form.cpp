@@ -9,8 +9,8 @@
 #include "clipboard/manage_dialog.h"
 
 #include "clipboard/kind_info.h"
+#include "clipboard/manage_item_list.h"
 #include "clipboard/manage_saves.h"
-#include "clipboard/reorder_list_view.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_label.h"
@@ -221,10 +221,7 @@ void ManageDialog::show_edit_content_form(qint64 item_id)
     set_footer_buttons(tr_text("Save"), true);
     pin_button_->setVisible(can_pin_item(*item));
     detail_item_ = item_id;
-    if (const int row = content_list_->row_of_id(item_id); row >= 0 && row != content_list_->current_row()) {
-        const QSignalBlocker blocker(content_list_);
-        content_list_->set_current_row(row);
-    }
+    items_->mark_current(item_id);
     if (file) {
         fill_file_content_form(*item, first_file_path(item->content));
         detail_layout_->addStretch();
@@ -335,8 +332,8 @@ void ManageDialog::after_content_saved(const QString& action, std::optional<qint
     refresh_contents();
     if (action != u"created")
         return;
-    if (const int row = content_list_->row_of_id(item_id); row >= 0)
-        content_list_->scrollTo(content_list_->row_index(row), QAbstractItemView::EnsureVisible);
+    if (item_id)
+        items_->scroll_to(*item_id);
 }
 
 void ManageDialog::show_save_error(const QString& error)

@@ -55,9 +55,9 @@ struct ClipboardGroup;
 struct ClipboardItem;
 struct FilterRule;
 class GroupIconPicker;
-class GroupRowCache;
-class ManageGroupListModel;
-class ManageItemListModel;
+class ManageGroupList;
+class ManageImportExport;
+class ManageItemList;
 class OptionCard;
 class ReorderListView;
 
@@ -68,9 +68,9 @@ QString delete_group_confirmation_text(const Translator& translate);
 // Creates "Favorites" and "Image" the first time clipboard history runs on a store without
 // groups; a store that already has groups only gets the flag set.
 void seed_starter_groups(ClipboardManager& manager, ToolSettingsManager& settings, const Translator& translate);
-// A titled card of the Import/Export page, with its icon and description; the caller adds its
-// controls to the returned layout.
-std::pair<QFrame*, QVBoxLayout*> make_section_card(IconArg icon, const QString& title, const QString& description);
+// A label in the dialog's text style: size in design pixels, caption its secondary colour, extra
+// further style rules.
+QLabel* make_styled_label(QWidget* parent, int size, bool caption, const QString& extra = {}, bool bold = false);
 
 class ManageDialog : public FrostedFramelessDialog {
     Q_OBJECT
@@ -93,7 +93,6 @@ class ManageDialog : public FrostedFramelessDialog {
     void open_at_item(qint64 item_id, std::optional<qint64> group_id);
     void reload_after_change(std::optional<qint64> deleted_group_id);
     void select_group(std::optional<qint64> group_id);
-    void apply_search_filter(const QString& text);
     void clear_detail_layout();
     void set_footer_buttons(const std::optional<QString>& save_text, bool show_delete);
     void apply_theme(const UIThemeTokens& tokens);
@@ -112,7 +111,6 @@ class ManageDialog : public FrostedFramelessDialog {
     void delete_current();
     void on_group_moved(qint64 group_id, std::optional<qint64> before_id, std::optional<qint64> after_id);
     void on_item_moved(qint64 item_id, std::optional<qint64> before_id, std::optional<qint64> after_id);
-    void set_group_drop_hint(bool shown);
     void open_item(qint64 item_id);
     // The detail column for an item: its created time and the footer's Pin to Screen and Delete.
     void show_edit_content_form(qint64 item_id);
@@ -122,7 +120,6 @@ class ManageDialog : public FrostedFramelessDialog {
     // The group form.
     void show_create_group_form();
     void show_edit_group_form(qint64 group_id);
-    void show_new_group_hint();
     void on_group_type_changed(bool on, int generation);
     int current_group_type() const;
     std::optional<FilterRule> current_filter_rule() const;
@@ -183,11 +180,6 @@ class ManageDialog : public FrostedFramelessDialog {
 
     // The Import/Export page: CSV export of the text saved in groups and its import.
     void show_import_export_page();
-    void build_import_export_page();
-    void export_csv();
-    void import_csv();
-    ComboBox* encoding_box() const { return encoding_box_; }
-    QPushButton* import_export_button() const { return import_export_button_; }
 
     // State, read by the history window's wiring and by tests.
     std::optional<qint64> current_group() const { return current_group_; }
@@ -196,22 +188,16 @@ class ManageDialog : public FrostedFramelessDialog {
     const QString& detail_mode() const { return detail_mode_; }
     bool released() const { return released_; }
     int form_generation() const { return form_generation_; }
-    ReorderListView* group_list() const { return group_list_; }
-    ReorderListView* content_list() const { return content_list_; }
-    QLineEdit* search_edit() const;
-    QLabel* content_title_label() const { return content_title_label_; }
-    QLabel* count_label() const { return count_label_; }
-    QLabel* empty_label() const { return empty_label_; }
-    QLabel* reorder_hint_label() const { return reorder_hint_label_; }
+    // The parts: the sidebar's group list, the middle column's item list, the Import/Export page.
+    ManageGroupList* groups() const { return groups_; }
+    ManageItemList* items() const { return items_; }
+    ManageImportExport* import_export() const { return import_export_; }
+    QLabel* content_title_label() const;
     QLabel* detail_title_label() const { return detail_title_label_; }
     QLabel* created_time_label() const { return created_time_label_; }
-    QStackedWidget* content_stack() const { return content_stack_; }
     QPushButton* pin_button() const;
     QPushButton* delete_button() const;
     QPushButton* save_button() const;
-    QPushButton* new_group_button() const { return new_group_button_; }
-    QPushButton* edit_button() const;
-    QPushButton* add_content_button() const { return add_content_button_; }
     LineEdit* group_name_edit() const { return group_name_edit_; }
     GroupIconPicker* icon_picker() const { return icon_picker_; }
     OptionCard* type_card(int group_type) const { return type_cards_[group_type]; }
@@ -220,7 +206,6 @@ class ManageDialog : public FrostedFramelessDialog {
     QLabel* detail_note_label() const { return detail_note_label_; }
     bool new_group_flag() const { return new_group_flag_; }
     QVBoxLayout* detail_layout() const { return detail_layout_; }
-    QWidget* sidebar() const { return sidebar_; }
     QWidget* panel() const { return panel_; }
 
   signals:
@@ -236,8 +221,6 @@ class ManageDialog : public FrostedFramelessDialog {
 
   private:
     void build_ui();
-    QWidget* create_sidebar();
-    QWidget* create_list_column();
     QWidget* create_detail_column();
     void connect_widgets();
     void apply_theme_to_children();
@@ -246,16 +229,13 @@ class ManageDialog : public FrostedFramelessDialog {
     void release_caches();
     void reload_if_released();
     void select_group_row(qint64 group_id);
-    void show_content_empty_state(const QString& text);
     void show_message(const char* title, const char* text);
-    void update_content_controls(const std::optional<ClipboardGroup>& group);
     QMenu* make_menu(QWidget* parent) const;
     void leave_new_group_state();
     void build_group_fields(const QString& name, const QString& icon, int group_type, bool filter_allowed,
                             const std::optional<FilterRule>& rule);
     void build_filter_section(const FilterRule& rule, int generation);
     void build_kind_selector(bool launch);
-    PushButton* make_action_button(const QString& text, void (ManageDialog::*method)());
     void build_text_fields(const QString& title_placeholder, const QString& title, const QString& content,
                            const QString& content_placeholder);
 
@@ -265,26 +245,12 @@ class ManageDialog : public FrostedFramelessDialog {
     std::optional<qint64> detail_group_;
     std::optional<qint64> detail_item_;
 
-    QWidget* sidebar_ = nullptr;
+    ManageGroupList* groups_ = nullptr;
+    ManageItemList* items_ = nullptr;
+    ManageImportExport* import_export_ = nullptr;
     QWidget* panel_ = nullptr;
-    QWidget* list_column_ = nullptr;
     QFrame* divider_ = nullptr;
     QWidget* detail_column_ = nullptr;
-
-    QPushButton* new_group_button_ = nullptr;
-    ReorderListView* group_list_ = nullptr;
-    QPushButton* import_export_button_ = nullptr;
-
-    QLabel* content_title_label_ = nullptr;
-    QLabel* count_label_ = nullptr;
-    TransparentPushButton* edit_button_ = nullptr;
-    QLineEdit* search_edit_ = nullptr;
-    QAction* search_action_ = nullptr;
-    QPushButton* add_content_button_ = nullptr;
-    QStackedWidget* content_stack_ = nullptr;
-    ReorderListView* content_list_ = nullptr;
-    QLabel* empty_label_ = nullptr;
-    QLabel* reorder_hint_label_ = nullptr;
 
     QLabel* detail_title_label_ = nullptr;
     QLabel* detail_note_label_ = nullptr;
@@ -306,7 +272,6 @@ class ManageDialog : public FrostedFramelessDialog {
     QPointer<QWidget> filter_section_;
     QPointer<ComboBox> content_type_combo_;
     QPointer<ComboBox> source_app_combo_;
-    QPointer<ComboBox> encoding_box_;
     QPointer<LineEdit> path_edit_;
     QPointer<FileDropZone> drop_zone_;
     std::optional<QString> chosen_file_path_;
@@ -320,12 +285,6 @@ class ManageDialog : public FrostedFramelessDialog {
     QTimer* image_poll_timer_ = nullptr;
 
     int form_generation_ = 0;
-    QHash<qint64, int> group_types_;
-    ManageGroupListModel* group_rows_ = nullptr;
-    // The content list's rows, their records read as they are shown.
-    ManageItemListModel* content_rows_ = nullptr;
-    // Some row of the content list is hidden by the search (a list refilled has none).
-    bool rows_hidden_ = false;
     bool released_ = false;
     QSize last_automatic_size_;
     bool automatic_size_recorded_ = false;

@@ -8,9 +8,10 @@
 #include "clipboard/item_row_assets.h"
 #include "clipboard/kind_info.h"
 #include "clipboard/manage_dialog.h"
+#include "clipboard/manage_group_list.h"
+#include "clipboard/manage_item_list.h"
 #include "clipboard/manage_saves.h"
 #include "clipboard/option_card.h"
-#include "clipboard/reorder_list_view.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
@@ -94,12 +95,10 @@ void ManageDialog::show_create_group_form()
     clear_detail_layout();
     set_footer_buttons(tr_text("Create"), false);
     detail_group_.reset();
-    new_group_button_->setChecked(true);
+    groups_->new_group_button()->setChecked(true);
     if (!new_group_flag_) {
         new_group_flag_ = true;
-        const QSignalBlocker blocker(group_list_);
-        group_list_->clearSelection();
-        group_list_->set_current_row(-1);
+        groups_->mark_current(std::nullopt);
         refresh_contents();
     }
     build_group_fields(QString(), default_group_icon(0, std::nullopt), 0, true, std::nullopt);
@@ -111,14 +110,12 @@ void ManageDialog::show_create_group_form()
 
 void ManageDialog::leave_new_group_state()
 {
-    new_group_button_->setChecked(false);
+    groups_->new_group_button()->setChecked(false);
     if (!new_group_flag_)
         return;
     new_group_flag_ = false;
-    if (const int row = group_list_->row_of_id(current_group_); row >= 0) {
-        const QSignalBlocker blocker(group_list_);
-        group_list_->set_current_row(row);
-    }
+    if (current_group_)
+        groups_->mark_current(current_group_);
     refresh_contents();
 }
 
@@ -141,24 +138,6 @@ void ManageDialog::show_edit_group_form(qint64 group_id)
                        group->filter_rule);
     update_group_form_header();
     finish_detail_pane();
-}
-
-void ManageDialog::show_new_group_hint()
-{
-    edit_button_->hide();
-    if (add_content_button_) {
-        add_content_button_->show();
-        add_content_button_->setEnabled(false);
-    }
-    search_edit_->show();
-    search_edit_->setEnabled(false);
-    {
-        const QSignalBlocker blocker(content_list_);
-        content_rows_->clear();
-    }
-    count_label_->clear();
-    content_title_label_->setText(tr_text("New Group"));
-    show_content_empty_state(tr_text("Save the new group first, then add content to it"));
 }
 
 void ManageDialog::build_group_fields(const QString& name, const QString& icon, int group_type, bool filter_allowed,

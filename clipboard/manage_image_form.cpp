@@ -8,7 +8,7 @@
 #include "clipboard/history_image_saver.h"
 #include "clipboard/image_drop_zone.h"
 #include "clipboard/manage_dialog.h"
-#include "clipboard/reorder_list_view.h"
+#include "clipboard/manage_item_list.h"
 #include "save/image_delivery.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -294,8 +294,7 @@ void ManageDialog::finish_image_save(const ClipboardItem& item, const PendingIma
     if (released_ || current_group_ != target->id)
         return;
     refresh_contents();
-    if (const int row = content_list_->row_of_id(item.id); row >= 0)
-        content_list_->scrollTo(content_list_->row_index(row), QAbstractItemView::EnsureVisible);
+    items_->scroll_to(item.id);
     if (detail_mode_ == u"content" && !detail_item_ && content_kind_ == content_kind_key(ContentKind::Image)) {
         set_chosen_image(QImage());
         if (title_edit_)

@@ -7,6 +7,7 @@
 #include "clipboard/csv_transfer.h"
 #include "clipboard/item_display.h"
 #include "clipboard/manage_dialog.h"
+#include "clipboard/manage_item_list.h"
 #include "clipboard/reorder_list_view.h"
 #include "item_store.h"
 #include "settings/tool_settings_manager.h"
@@ -146,16 +147,16 @@ int main(int argc, char** argv)
         const double ours = median_ms([&] {
             dialog.select_group(*other);
             dialog.select_group(*group);
-            dialog.content_list()->viewport()->repaint();
+            dialog.items()->list()->viewport()->repaint();
         });
         // The list alone, as the floor fills its own: emptied, filled with the group's rows and
         // painted, without the detail form a change of group also builds.
         const double list = median_ms([&] {
             dialog.refresh_contents();
-            dialog.content_list()->viewport()->repaint();
+            dialog.items()->list()->viewport()->repaint();
         });
-        if (dialog.content_list()->row_count() != items) {
-            std::fprintf(stderr, "the dialog shows %d rows\n", dialog.content_list()->row_count());
+        if (dialog.items()->list()->row_count() != items) {
+            std::fprintf(stderr, "the dialog shows %d rows\n", dialog.items()->list()->row_count());
             return 1;
         }
 

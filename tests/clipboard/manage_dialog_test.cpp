@@ -7,6 +7,8 @@
 #include "clipboard/image_drop_zone.h"
 #include "clipboard/item_display.h"
 #include "clipboard/manage_dialog.h"
+#include "clipboard/manage_group_list.h"
+#include "clipboard/manage_item_list.h"
 #include "clipboard/reorder_list_view.h"
 #include "manager_fixture.h"
 #include "recorded_image.h"
@@ -189,12 +191,12 @@ TEST_F(ManageDialogTest, OneWindowHoweverOftenOpenedUntilItIsRebuilt)
 TEST_F(ManageDialogTest, AStoreWithoutGroupsSaysSo)
 {
     ManageDialog* dialog = open();
-    EXPECT_EQ(dialog->group_list()->row_count(), 0);
+    EXPECT_EQ(dialog->groups()->list()->row_count(), 0);
     EXPECT_EQ(dialog->content_title_label()->text(), "No Group");
-    EXPECT_EQ(dialog->empty_label()->text(), "Create a group on the left first");
-    EXPECT_EQ(dialog->content_stack()->currentWidget(), dialog->empty_label());
-    EXPECT_FALSE(dialog->search_edit()->isEnabled());
-    EXPECT_FALSE(dialog->reorder_hint_label()->isVisible());
+    EXPECT_EQ(dialog->items()->empty_label()->text(), "Create a group on the left first");
+    EXPECT_EQ(dialog->items()->stack()->currentWidget(), dialog->items()->empty_label());
+    EXPECT_FALSE(dialog->items()->search_edit()->isEnabled());
+    EXPECT_FALSE(dialog->items()->reorder_hint_label()->isVisible());
 }
 
 TEST_F(ManageDialogTest, GroupRowsCarryTheirIconAndTypeMarker)
@@ -210,10 +212,10 @@ TEST_F(ManageDialogTest, GroupRowsCarryTheirIconAndTypeMarker)
     };
     const QList<Row> expected = {
         {"Plain", "🍀", ""}, {"Launch", "⚡", "Launch"}, {"Hidden", "🙈", "Hidden"}, {"Pictures", "🖼️", "Filter"}};
-    ASSERT_EQ(dialog->group_list()->row_count(), expected.size());
+    ASSERT_EQ(dialog->groups()->list()->row_count(), expected.size());
     for (int row = 0; row < expected.size(); ++row) {
         SCOPED_TRACE(row);
-        const QModelIndex item = dialog->group_list()->row_index(row);
+        const QModelIndex item = dialog->groups()->list()->row_index(row);
         EXPECT_EQ(item.data().toString(), expected[row].name);
         EXPECT_EQ(item.data(258).toString(), expected[row].marker);
         if (row < 3)
@@ -222,7 +224,7 @@ TEST_F(ManageDialogTest, GroupRowsCarryTheirIconAndTypeMarker)
             EXPECT_FALSE(item.data(257).toString().isEmpty()) << "a filter group shows its kind's icon";
     }
     EXPECT_EQ(dialog->current_group(), plain) << "the first group is current";
-    EXPECT_EQ(dialog->group_list()->current_row(), 0);
+    EXPECT_EQ(dialog->groups()->list()->current_row(), 0);
 }
 
 TEST_F(ManageDialogTest, TheSearchHidesRowsCountsThemAndStopsReordering)
@@ -232,26 +234,26 @@ TEST_F(ManageDialogTest, TheSearchHidesRowsCountsThemAndStopsReordering)
     add_to(work, "beta");
     add_to(work, "gamma hello world");
     ManageDialog* dialog = open();
-    EXPECT_EQ(dialog->count_label()->text(), "3 items");
-    EXPECT_TRUE(dialog->reorder_hint_label()->isVisible());
+    EXPECT_EQ(dialog->items()->count_label()->text(), "3 items");
+    EXPECT_TRUE(dialog->items()->reorder_hint_label()->isVisible());
 
-    dialog->search_edit()->setText("  HELLO ");
-    EXPECT_EQ(dialog->count_label()->text(), "2 of 3 items");
-    EXPECT_EQ(row_ids(dialog->content_list()).size(), 3) << "hidden rows stay in the list";
-    EXPECT_FALSE(dialog->content_list()->reorder_enabled());
-    EXPECT_FALSE(dialog->reorder_hint_label()->isVisible());
-    EXPECT_FALSE(dialog->content_list()->isRowHidden(0));
-    EXPECT_TRUE(dialog->content_list()->isRowHidden(1));
-    EXPECT_FALSE(dialog->content_list()->isRowHidden(2));
+    dialog->items()->search_edit()->setText("  HELLO ");
+    EXPECT_EQ(dialog->items()->count_label()->text(), "2 of 3 items");
+    EXPECT_EQ(row_ids(dialog->items()->list()).size(), 3) << "hidden rows stay in the list";
+    EXPECT_FALSE(dialog->items()->list()->reorder_enabled());
+    EXPECT_FALSE(dialog->items()->reorder_hint_label()->isVisible());
+    EXPECT_FALSE(dialog->items()->list()->isRowHidden(0));
+    EXPECT_TRUE(dialog->items()->list()->isRowHidden(1));
+    EXPECT_FALSE(dialog->items()->list()->isRowHidden(2));
 
-    dialog->search_edit()->setText("nothing like it");
-    EXPECT_EQ(dialog->content_stack()->currentWidget(), dialog->empty_label());
-    EXPECT_EQ(dialog->empty_label()->text(), "No matching content");
+    dialog->items()->search_edit()->setText("nothing like it");
+    EXPECT_EQ(dialog->items()->stack()->currentWidget(), dialog->items()->empty_label());
+    EXPECT_EQ(dialog->items()->empty_label()->text(), "No matching content");
 
-    dialog->search_edit()->clear();
-    EXPECT_EQ(dialog->count_label()->text(), "3 items");
-    EXPECT_TRUE(dialog->content_list()->reorder_enabled());
-    EXPECT_EQ(dialog->content_stack()->currentWidget(), dialog->content_list());
+    dialog->items()->search_edit()->clear();
+    EXPECT_EQ(dialog->items()->count_label()->text(), "3 items");
+    EXPECT_TRUE(dialog->items()->list()->reorder_enabled());
+    EXPECT_EQ(dialog->items()->stack()->currentWidget(), dialog->items()->list());
 }
 
 TEST_F(ManageDialogTest, OneItemIsCountedInTheSingular)
@@ -260,9 +262,9 @@ TEST_F(ManageDialogTest, OneItemIsCountedInTheSingular)
     add_to(single, "only one");
     ManageDialog* dialog = open();
     dialog->select_group(single);
-    EXPECT_EQ(dialog->count_label()->text(), "1 item");
-    dialog->search_edit()->setText("only");
-    EXPECT_EQ(dialog->count_label()->text(), "1 of 1 item");
+    EXPECT_EQ(dialog->items()->count_label()->text(), "1 item");
+    dialog->items()->search_edit()->setText("only");
+    EXPECT_EQ(dialog->items()->count_label()->text(), "1 of 1 item");
 }
 
 TEST_F(ManageDialogTest, AnEmptyGroupAndAFilterGroupShowTheirOwnTexts)
@@ -270,19 +272,19 @@ TEST_F(ManageDialogTest, AnEmptyGroupAndAFilterGroupShowTheirOwnTexts)
     const qint64 empty = group("Empty");
     const qint64 filter = group("Images", 3, FilterRule{QStringLiteral("image"), std::nullopt});
     ManageDialog* dialog = open();
-    dialog->search_edit()->setText("x");
+    dialog->items()->search_edit()->setText("x");
     dialog->select_group(empty);
-    EXPECT_EQ(dialog->empty_label()->text(), "No content in this group yet");
-    EXPECT_TRUE(dialog->search_edit()->text().isEmpty()) << "a new group clears the search";
-    dialog->search_edit()->setText("whatever");
-    EXPECT_EQ(dialog->empty_label()->text(), "No content in this group yet");
+    EXPECT_EQ(dialog->items()->empty_label()->text(), "No content in this group yet");
+    EXPECT_TRUE(dialog->items()->search_edit()->text().isEmpty()) << "a new group clears the search";
+    dialog->items()->search_edit()->setText("whatever");
+    EXPECT_EQ(dialog->items()->empty_label()->text(), "No content in this group yet");
 
     dialog->select_group(filter);
-    EXPECT_TRUE(dialog->count_label()->text().isEmpty());
-    EXPECT_TRUE(dialog->empty_label()->text().startsWith("Filter groups store no content"));
-    EXPECT_FALSE(dialog->search_edit()->isVisible());
+    EXPECT_TRUE(dialog->items()->count_label()->text().isEmpty());
+    EXPECT_TRUE(dialog->items()->empty_label()->text().startsWith("Filter groups store no content"));
+    EXPECT_FALSE(dialog->items()->search_edit()->isVisible());
     EXPECT_EQ(dialog->content_title_label()->text(),
-              dialog->group_list()->row_index(1).data(257).toString() + "  Images");
+              dialog->groups()->list()->row_index(1).data(257).toString() + "  Images");
 }
 
 TEST_F(ManageDialogTest, TheMoveMenuSkipsTheCurrentGroupAndRefusesWhatALaunchGroupCannotTake)
@@ -292,17 +294,17 @@ TEST_F(ManageDialogTest, TheMoveMenuSkipsTheCurrentGroupAndRefusesWhatALaunchGro
     group("Launch", 1);
     const qint64 image = add_to(home, "[4x3]", "image");
     ManageDialog* dialog = open();
-    ASSERT_EQ(row_ids(dialog->content_list()), QList<qint64>{image});
+    ASSERT_EQ(row_ids(dialog->items()->list()), QList<qint64>{image});
     const QStringList entries =
-        run_menu(dialog->content_list(), 0, {}, [&](const QPoint& at) { dialog->show_item_menu(at); });
+        run_menu(dialog->items()->list(), 0, {}, [&](const QPoint& at) { dialog->show_item_menu(at); });
     EXPECT_EQ(entries, (QStringList{"Pin to Screen", "Move to Top", "Move to Bottom", "Move to Group", "> 📁  Other",
                                     "> ⚡  Launch (off)", "Delete"}));
     EXPECT_EQ(dialog->detail_item(), image) << "the menu's row is the item shown";
 
     // A drop on the launch group is refused as well.
-    EXPECT_FALSE(dialog->can_move_item_to_group(image, dialog->group_list()->id_at_row(2)));
+    EXPECT_FALSE(dialog->can_move_item_to_group(image, dialog->groups()->list()->id_at_row(2)));
     EXPECT_FALSE(dialog->can_move_item_to_group(image, home));
-    dialog->move_item_to_group(image, *dialog->group_list()->id_at_row(2));
+    dialog->move_item_to_group(image, *dialog->groups()->list()->id_at_row(2));
     EXPECT_EQ(stored_ids(home), QList<qint64>{image});
 }
 
@@ -318,12 +320,12 @@ TEST_F(ManageDialogTest, MovingTheShownItemByMenuClearsItsFormAndTellsBothGroups
     QObject::connect(dialog, &ManageDialog::content_added, [&](qint64 id) { added << id; });
 
     dialog->open_item(second);
-    run_menu(dialog->content_list(), 0, {"Move to Group", "📁  Other"},
+    run_menu(dialog->items()->list(), 0, {"Move to Group", "📁  Other"},
              [&](const QPoint& at) { dialog->show_item_menu(at); });
     EXPECT_EQ(stored_ids(other), QList<qint64>{first});
     EXPECT_EQ(added, (QList<qint64>{home, other}));
     EXPECT_EQ(changed.size(), 1);
-    EXPECT_EQ(row_ids(dialog->content_list()), QList<qint64>{second});
+    EXPECT_EQ(row_ids(dialog->items()->list()), QList<qint64>{second});
     EXPECT_FALSE(dialog->detail_item()) << "the menu showed the moved item, so its form is gone";
 }
 
@@ -333,8 +335,8 @@ TEST_F(ManageDialogTest, ARowDroppedOnAGroupMovesOnlyAfterTheDropReturned)
     const qint64 other = group("Other");
     const qint64 item = add_to(home, "travels");
     ManageDialog* dialog = open();
-    ReorderListView* groups = dialog->group_list();
-    ReorderListView* contents = dialog->content_list();
+    ReorderListView* groups = dialog->groups()->list();
+    ReorderListView* contents = dialog->items()->list();
     contents->set_current_row(0);
     bool moved_during_drop = true;
     bool hint_during_drag = false;
@@ -377,22 +379,22 @@ TEST_F(ManageDialogTest, MenuMovesToTheEndsAreStoredAndAMoveThatStaysPutStoresNo
     const qint64 c = add_to(home, "c");
     ManageDialog* dialog = open();
     QSignalSpy changed(dialog, &ManageDialog::data_changed);
-    run_menu(dialog->content_list(), 2, {"Move to Top"}, [&](const QPoint& at) { dialog->show_item_menu(at); });
+    run_menu(dialog->items()->list(), 2, {"Move to Top"}, [&](const QPoint& at) { dialog->show_item_menu(at); });
     EXPECT_EQ(stored_ids(home), (QList<qint64>{c, a, b}));
-    run_menu(dialog->content_list(), 0, {"Move to Top"}, [&](const QPoint& at) { dialog->show_item_menu(at); });
+    run_menu(dialog->items()->list(), 0, {"Move to Top"}, [&](const QPoint& at) { dialog->show_item_menu(at); });
     EXPECT_EQ(changed.size(), 1) << "the first row to the top changes nothing";
 
     // While a search filters the list, the menu still moves behind the last row of the group.
-    dialog->search_edit()->setText("a");
-    ASSERT_FALSE(dialog->content_list()->isRowHidden(1));
-    run_menu(dialog->content_list(), 1, {"Move to Bottom"}, [&](const QPoint& at) { dialog->show_item_menu(at); });
+    dialog->items()->search_edit()->setText("a");
+    ASSERT_FALSE(dialog->items()->list()->isRowHidden(1));
+    run_menu(dialog->items()->list(), 1, {"Move to Bottom"}, [&](const QPoint& at) { dialog->show_item_menu(at); });
     EXPECT_EQ(stored_ids(home), (QList<qint64>{c, b, a}));
 
     // Alt+Down is a drag order too.
-    dialog->search_edit()->clear();
-    dialog->content_list()->setFocus();
-    dialog->content_list()->set_current_row(0);
-    QTest::keyClick(dialog->content_list(), Qt::Key_Down, Qt::AltModifier);
+    dialog->items()->search_edit()->clear();
+    dialog->items()->list()->setFocus();
+    dialog->items()->list()->set_current_row(0);
+    QTest::keyClick(dialog->items()->list(), Qt::Key_Down, Qt::AltModifier);
     EXPECT_EQ(stored_ids(home), (QList<qint64>{b, c, a}));
 }
 
@@ -403,8 +405,8 @@ TEST_F(ManageDialogTest, DraggedGroupOrdersAreStoredAndAnnounced)
     const qint64 c = group("C");
     ManageDialog* dialog = open();
     QSignalSpy groups_changed(dialog, &ManageDialog::group_added);
-    dialog->group_list()->set_current_row(0);
-    QTest::keyClick(dialog->group_list(), Qt::Key_Down, Qt::AltModifier);
+    dialog->groups()->list()->set_current_row(0);
+    QTest::keyClick(dialog->groups()->list(), Qt::Key_Down, Qt::AltModifier);
     QList<qint64> stored;
     for (const ClipboardGroup& group : manager().groups())
         stored << group.id;
@@ -461,7 +463,7 @@ TEST_F(ManageDialogTest, TheDeleteButtonDeletesTheShownItemAfterAsking)
     dialog->delete_button()->click();
     EXPECT_EQ(text, "Are you sure you want to delete this item?");
     EXPECT_FALSE(manager().item(gone));
-    EXPECT_EQ(row_ids(dialog->content_list()), QList<qint64>{stays});
+    EXPECT_EQ(row_ids(dialog->items()->list()), QList<qint64>{stays});
     EXPECT_FALSE(dialog->detail_item());
     EXPECT_FALSE(dialog->delete_button()->isVisible());
 }
@@ -475,12 +477,12 @@ TEST_F(ManageDialogTest, HidingGivesBackTheRowsAndShowingRefillsThem)
     const int generation = dialog->form_generation();
     dialog->hide();
     EXPECT_TRUE(dialog->released());
-    EXPECT_EQ(dialog->content_list()->row_count(), 0);
-    EXPECT_EQ(dialog->group_list()->row_count(), 1) << "the group list stays";
+    EXPECT_EQ(dialog->items()->list()->row_count(), 0);
+    EXPECT_EQ(dialog->groups()->list()->row_count(), 1) << "the group list stays";
     EXPECT_GT(dialog->form_generation(), generation);
     dialog->show_and_raise();
     EXPECT_FALSE(dialog->released());
-    EXPECT_EQ(dialog->content_list()->row_count(), 2);
+    EXPECT_EQ(dialog->items()->list()->row_count(), 2);
 
     dialog->showMinimized();
     ASSERT_TRUE(wait_until([&] { return dialog->isMinimized(); }));
@@ -497,7 +499,7 @@ TEST_F(ManageDialogTest, AGroupDeletedElsewhereIsForgotten)
     ASSERT_TRUE(manager().delete_group(b));
     dialog->reload_after_change(b);
     EXPECT_EQ(dialog->current_group(), a);
-    EXPECT_EQ(dialog->group_list()->row_count(), 1);
+    EXPECT_EQ(dialog->groups()->list()->row_count(), 1);
 }
 
 TEST_F(ManageDialogTest, OpeningAtAnItemSelectsItsGroupAndRow)
@@ -511,7 +513,7 @@ TEST_F(ManageDialogTest, OpeningAtAnItemSelectsItsGroupAndRow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     EXPECT_EQ(dialog->current_group(), b);
     EXPECT_EQ(dialog->detail_item(), second);
-    EXPECT_EQ(dialog->content_list()->current_row(), 1);
+    EXPECT_EQ(dialog->items()->list()->current_row(), 1);
 }
 
 TEST_F(ManageDialogTest, AResizedDialogKeepsItsSizeWithinTheScreen)
@@ -566,11 +568,11 @@ TEST_F(ManageDialogTest, StarterGroupsAreSeededOnceAndOnlyIntoAnEmptyStore)
 TEST_F(ManageDialogTest, ANewGroupIsSavedTrimmedAndItsNameOnlyOnce)
 {
     ManageDialog* dialog = open();
-    dialog->new_group_button()->click();
+    dialog->groups()->new_group_button()->click();
     EXPECT_EQ(dialog->detail_mode(), "group");
-    EXPECT_TRUE(dialog->new_group_button()->isChecked());
+    EXPECT_TRUE(dialog->groups()->new_group_button()->isChecked());
     EXPECT_EQ(dialog->content_title_label()->text(), "New Group");
-    EXPECT_EQ(dialog->empty_label()->text(), "Save the new group first, then add content to it");
+    EXPECT_EQ(dialog->items()->empty_label()->text(), "Save the new group first, then add content to it");
     EXPECT_EQ(dialog->save_button()->text(), "Create");
     EXPECT_EQ(dialog->detail_title_label()->text(), "New General Group");
     ASSERT_TRUE(dialog->group_name_edit());
@@ -585,9 +587,9 @@ TEST_F(ManageDialogTest, ANewGroupIsSavedTrimmedAndItsNameOnlyOnce)
     EXPECT_EQ(groups_changed.size(), 1);
     EXPECT_EQ(dialog->current_group(), groups[0].id);
     EXPECT_FALSE(dialog->new_group_flag());
-    EXPECT_EQ(dialog->group_list()->current_row(), 0);
+    EXPECT_EQ(dialog->groups()->list()->current_row(), 0);
 
-    dialog->new_group_button()->click();
+    dialog->groups()->new_group_button()->click();
     dialog->group_name_edit()->setText("Work");
     QString title;
     QString text;
@@ -698,7 +700,7 @@ TEST_F(ManageDialogTest, TheAddFormSavesATextIntoTheGroupAndTheEditFormRewritesI
     EXPECT_FALSE(manager().item(id)->title) << "a blank title stores none";
     EXPECT_EQ(changed.size(), 1);
     EXPECT_TRUE(dialog->content_edit()->toPlainText().isEmpty()) << "a created item clears the form";
-    EXPECT_EQ(row_ids(dialog->content_list()), QList<qint64>{id});
+    EXPECT_EQ(row_ids(dialog->items()->list()), QList<qint64>{id});
 
     dialog->open_item(id);
     EXPECT_EQ(dialog->save_button()->text(), "Save");
@@ -1172,7 +1174,7 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
     EXPECT_FALSE(dialog->chosen_image()) << "a finished save empties the form";
     EXPECT_FALSE(dialog->image_drop_zone()->preview);
     EXPECT_TRUE(dialog->title_edit()->text().isEmpty());
-    EXPECT_EQ(row_ids(dialog->content_list()), QList<qint64>{id});
+    EXPECT_EQ(row_ids(dialog->items()->list()), QList<qint64>{id});
 
     // The item's own form: the stored image, what it is, and its actions.
     dialog->open_item(id);
@@ -1289,7 +1291,7 @@ TEST_F(ManageDialogTest, RowsReadAsTheyAreShownStillShowSearchAndMoveAsTheirItem
     const qint64 long_id = add_to(work, long_text);
     const qint64 link = add_to(work, "https://example.org/a");
     ManageDialog* dialog = open();
-    ReorderListView* list = dialog->content_list();
+    ReorderListView* list = dialog->items()->list();
     ASSERT_EQ(list->row_count(), 702);
     EXPECT_EQ(row_ids(list), stored_ids_all(work));
     for (const int row : {0, 255, 256, 500, 699, 700, 701}) {
@@ -1299,13 +1301,13 @@ TEST_F(ManageDialogTest, RowsReadAsTheyAreShownStillShowSearchAndMoveAsTheirItem
         EXPECT_EQ(list->row_index(row).data().toString(), velqa::clipboard::item_display_title(*item)) << row;
     }
 
-    dialog->search_edit()->setText("HIDDEN word");
-    EXPECT_EQ(dialog->count_label()->text(), "1 of 702 items");
+    dialog->items()->search_edit()->setText("HIDDEN word");
+    EXPECT_EQ(dialog->items()->count_label()->text(), "1 of 702 items");
     EXPECT_FALSE(list->isRowHidden(list->row_of_id(long_id)));
-    dialog->search_edit()->setText("row number 69");
-    EXPECT_EQ(dialog->count_label()->text(), "11 of 702 items");
-    dialog->search_edit()->clear();
-    EXPECT_EQ(dialog->count_label()->text(), "702 items");
+    dialog->items()->search_edit()->setText("row number 69");
+    EXPECT_EQ(dialog->items()->count_label()->text(), "11 of 702 items");
+    dialog->items()->search_edit()->clear();
+    EXPECT_EQ(dialog->items()->count_label()->text(), "702 items");
     for (int row = 0; row < list->row_count(); ++row)
         ASSERT_FALSE(list->isRowHidden(row)) << row;
 
