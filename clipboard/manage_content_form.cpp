@@ -9,6 +9,7 @@
 #include "clipboard/manage_dialog.h"
 
 #include "clipboard/kind_info.h"
+#include "clipboard/manage_image_form.h"
 #include "clipboard/manage_item_list.h"
 #include "clipboard/manage_saves.h"
 #include "ui/kit/buttons.h"
@@ -88,8 +89,8 @@ void ManageDialog::show_add_content_form()
     if (content_kind_ == content_kind_key(ContentKind::File)) {
         build_file_content_form(true);
     } else if (content_kind_ == content_kind_key(ContentKind::Image)) {
-        set_chosen_image(QImage());
-        build_new_image_form(store_->is_monitoring());
+        image_form_->set_chosen_image(QImage());
+        title_edit_ = image_form_->build_new_form(detail_content_, detail_layout_, store_->is_monitoring());
     } else {
         build_text_fields(launch ? tr_text("Enter title...") : tr_text("Enter title (e.g., Restart Command)..."),
                           QString(), QString(),
@@ -226,12 +227,7 @@ void ManageDialog::show_edit_content_form(qint64 item_id)
         fill_file_content_form(*item, first_file_path(item->content));
         detail_layout_->addStretch();
     } else if (image) {
-        const std::optional<QByteArray> bytes =
-            item->image_id && !item->image_id->isEmpty() ? store_->image_bytes(*item->image_id) : std::nullopt;
-        const QImage stored = bytes && !bytes->isEmpty() ? QImage::fromData(*bytes) : QImage();
-        stored_image_size_ = stored.size();
-        stored_image_size_known_ = !stored.isNull();
-        build_image_content_form(*item, stored, bytes ? bytes->size() : 0);
+        title_edit_ = image_form_->build_item_form(detail_content_, detail_layout_, *item);
     } else {
         build_text_fields(tr_text("Enter title..."), item->title.value_or(QString()), item->content, QString());
     }
@@ -265,7 +261,7 @@ void ManageDialog::save_content()
     const std::optional<ClipboardGroup> group = current_group_info();
     const bool launch = group && group->group_type == kLaunchType;
     if (content_kind_ == content_kind_key(ContentKind::Image) && group && !launch)
-        start_image_save();
+        image_form_->start_save(current_group_, title_edit_ ? trimmed_or_none(title_edit_->text()) : std::nullopt);
     else if (!group)
         save_text_content();
     else if (launch)
@@ -334,6 +330,31 @@ void ManageDialog::after_content_saved(const QString& action, std::optional<qint
         return;
     if (item_id)
         items_->scroll_to(*item_id);
+}
+
+void ManageDialog::save_image_edit(const ClipboardItem& item)
+{
+    const std::optional<QString> title = title_edit_ ? trimmed_or_none(title_edit_->text()) : std::nullopt;
+    if (!image_form_->save_item_edit(item, title))
+        return;
+    emit content_added(current_group_.value_or(0));
+    emit data_changed();
+    refresh_contents();
+}
+
+void ManageDialog::after_image_saved(qint64 item_id, qint64 group_id)
+{
+    emit content_added(group_id);
+    emit data_changed();
+    if (released_ || current_group_ != group_id)
+        return;
+    refresh_contents();
+    items_->scroll_to(item_id);
+    if (detail_mode_ == u"content" && !detail_item_ && content_kind_ == content_kind_key(ContentKind::Image)) {
+        image_form_->set_chosen_image(QImage());
+        if (title_edit_)
+            title_edit_->clear();
+    }
 }
 
 void ManageDialog::show_save_error(const QString& error)

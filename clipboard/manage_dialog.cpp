@@ -9,6 +9,7 @@
 #include "clipboard/item_row_assets.h"
 #include "clipboard/manage_dialog_sizing.h"
 #include "clipboard/manage_group_list.h"
+#include "clipboard/manage_image_form.h"
 #include "clipboard/manage_import_export.h"
 #include "clipboard/manage_item_list.h"
 #include "clipboard/manage_row_delegates.h"
@@ -135,9 +136,6 @@ ManageDialog::ManageDialog(ClipboardManager* store, QWidget* parent) : FrostedFr
     // Changing the flags recreated the native window.
     frame.install();
     setAttribute(Qt::WA_DeleteOnClose, false);
-    image_poll_timer_ = new QTimer(this);
-    image_poll_timer_->setInterval(150);
-    connect(image_poll_timer_, &QTimer::timeout, this, &ManageDialog::poll_pending_image);
     build_ui();
     apply_dialog_scale_recursive(this);
     make_buttons_non_default();
@@ -160,6 +158,7 @@ void ManageDialog::build_ui()
     groups_ = new ManageGroupList(this);
     items_ = new ManageItemList(store_, this);
     import_export_ = new ManageImportExport(store_, this);
+    image_form_ = new ManageImageForm(store_, this);
     layout->addWidget(groups_->build(this), 0);
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("ManagePanel"));
@@ -274,6 +273,8 @@ void ManageDialog::connect_widgets()
         refresh_groups();
         refresh_contents();
     });
+    connect(image_form_, &ManageImageForm::save_allowed, save_button_, &QWidget::setEnabled);
+    connect(image_form_, &ManageImageForm::image_saved, this, &ManageDialog::after_image_saved);
     connect(pin_button_, &QPushButton::clicked, this, [this] {
         if (detail_item_)
             create_pin_from_clipboard_item(*detail_item_, store_, this, std::nullopt);
@@ -506,10 +507,10 @@ void ManageDialog::clear_detail_layout()
 {
     ++form_generation_;
     // No late signal of a widget about to go may reach a handler.
-    const QList<QObject*> form_widgets = {title_edit_,     content_edit_,       group_name_edit_,    icon_picker_,
-                                          type_cards_[0],  type_cards_[1],      type_cards_[2],      type_cards_[3],
-                                          filter_section_, content_type_combo_, source_app_combo_,   path_edit_,
-                                          drop_zone_,      image_drop_zone_,    paste_image_button_, image_preview_};
+    const QList<QObject*> form_widgets = {title_edit_,     content_edit_,       group_name_edit_,  icon_picker_,
+                                          type_cards_[0],  type_cards_[1],      type_cards_[2],    type_cards_[3],
+                                          filter_section_, content_type_combo_, source_app_combo_, path_edit_,
+                                          drop_zone_};
     for (QObject* widget : form_widgets) {
         if (widget)
             widget->blockSignals(true);
@@ -529,10 +530,7 @@ void ManageDialog::clear_detail_layout()
     import_export_->forget_page();
     path_edit_.clear();
     drop_zone_.clear();
-    image_drop_zone_.clear();
-    paste_image_button_.clear();
-    image_preview_.clear();
-    stored_image_size_known_ = false;
+    image_form_->forget_form();
     created_time_label_->clear();
     created_time_label_->hide();
     empty_layout(detail_layout_);

@@ -9,7 +9,6 @@
 
 #include "clipboard/file_drop_zone.h"
 #include "clipboard/group_icon_picker.h"
-#include "clipboard/image_drop_zone.h"
 #include "clipboard/kind_info.h"
 #include "clipboard/option_card.h"
 #include "ui/kit/fluent_icon.h"
@@ -18,14 +17,11 @@
 #include "ui/kit/text_edit.h"
 #include "ui/ui_theme_tokens.h"
 
-#include <QHash>
-#include <QImage>
 #include <QPair>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -36,7 +32,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTimer;
 class QVBoxLayout;
 
 namespace velqa {
@@ -56,6 +51,7 @@ struct ClipboardItem;
 struct FilterRule;
 class GroupIconPicker;
 class ManageGroupList;
+class ManageImageForm;
 class ManageImportExport;
 class ManageItemList;
 class OptionCard;
@@ -131,6 +127,7 @@ class ManageDialog : public FrostedFramelessDialog {
     void save_content();
     void save_text_content();
     void on_kind_changed(const QString& key);
+    void save_image_edit(const ClipboardItem& item);
 
     // The file form.
     void build_file_content_form(bool trailing_stretch);
@@ -143,37 +140,9 @@ class ManageDialog : public FrostedFramelessDialog {
     LineEdit* path_edit() const { return path_edit_; }
     FileDropZone* drop_zone() const { return drop_zone_; }
 
-    // The image form: a new image goes through the clipboard history, whose capture records it;
-    // the dialog then finds it there and moves it into the group it was added from.
-    struct PendingImageSave {
-        std::optional<qint64> target_group;
-        std::optional<QString> title;
-        QString content_key;     // "[<width>x<height>]", the content the history gives an image
-        qint64 request_time = 0; // UTC seconds
-        qint64 deadline = 0;     // steady-clock milliseconds
-    };
-    void build_new_image_form(bool monitoring);
-    void build_image_content_form(const ClipboardItem& item, const QImage& image, qint64 stored_bytes);
-    void set_chosen_image(const QImage& image);
-    void paste_image_from_clipboard();
-    void choose_image_file();
-    std::optional<ClipboardItem> current_image_item();
-    void copy_current_image();
-    void pin_current_image();
-    void save_current_image_as();
-    void save_image_edit(const ClipboardItem& item);
-    void start_image_save();
-    void poll_pending_image();
-    std::optional<ClipboardItem> find_recorded_image(const PendingImageSave& pending);
-    void finish_image_save(const ClipboardItem& item, const PendingImageSave& pending);
-    const std::optional<QImage>& chosen_image() const { return chosen_image_; }
-    const std::optional<PendingImageSave>& pending_image_save() const { return pending_image_; }
-    ImageDropZone* image_drop_zone() const { return image_drop_zone_; }
-    QPushButton* paste_image_button() const { return paste_image_button_; }
-    ImagePreview* image_preview() const { return image_preview_; }
-    QTimer* image_poll_timer() const { return image_poll_timer_; }
-
     void after_content_saved(const QString& action, std::optional<qint64> item_id);
+    // A new image the image form saved now stands in group_id.
+    void after_image_saved(qint64 item_id, qint64 group_id);
     void show_save_error(const QString& error);
     LineEdit* title_edit() const { return title_edit_; }
     TextEdit* content_edit() const { return content_edit_; }
@@ -188,10 +157,12 @@ class ManageDialog : public FrostedFramelessDialog {
     const QString& detail_mode() const { return detail_mode_; }
     bool released() const { return released_; }
     int form_generation() const { return form_generation_; }
-    // The parts: the sidebar's group list, the middle column's item list, the Import/Export page.
+    // The parts: the sidebar's group list, the middle column's item list, the Import/Export page
+    // and the image forms.
     ManageGroupList* groups() const { return groups_; }
     ManageItemList* items() const { return items_; }
     ManageImportExport* import_export() const { return import_export_; }
+    ManageImageForm* image_form() const { return image_form_; }
     QLabel* content_title_label() const;
     QLabel* detail_title_label() const { return detail_title_label_; }
     QLabel* created_time_label() const { return created_time_label_; }
@@ -248,6 +219,7 @@ class ManageDialog : public FrostedFramelessDialog {
     ManageGroupList* groups_ = nullptr;
     ManageItemList* items_ = nullptr;
     ManageImportExport* import_export_ = nullptr;
+    ManageImageForm* image_form_ = nullptr;
     QWidget* panel_ = nullptr;
     QFrame* divider_ = nullptr;
     QWidget* detail_column_ = nullptr;
@@ -275,14 +247,6 @@ class ManageDialog : public FrostedFramelessDialog {
     QPointer<LineEdit> path_edit_;
     QPointer<FileDropZone> drop_zone_;
     std::optional<QString> chosen_file_path_;
-    QPointer<ImageDropZone> image_drop_zone_;
-    QPointer<QPushButton> paste_image_button_;
-    QPointer<ImagePreview> image_preview_;
-    std::optional<QImage> chosen_image_;
-    QSize stored_image_size_;
-    bool stored_image_size_known_ = false;
-    std::optional<PendingImageSave> pending_image_;
-    QTimer* image_poll_timer_ = nullptr;
 
     int form_generation_ = 0;
     bool released_ = false;

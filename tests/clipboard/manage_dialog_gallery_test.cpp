@@ -7,6 +7,7 @@
 #include "clipboard/csv_import_task.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/manage_group_list.h"
+#include "clipboard/manage_image_form.h"
 #include "clipboard/manage_item_list.h"
 #include "clipboard/reorder_list_view.h"
 #include "manager_fixture.h"
@@ -143,10 +144,10 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
             dialog->set_chosen_path(QStringLiteral("/home/user/Documents/quarterly report.pdf"));
             shots.append({"File form", grab(dialog)});
             dialog->on_kind_changed(QStringLiteral("image"));
-            dialog->set_chosen_image(photo);
+            dialog->image_form()->set_chosen_image(photo);
             // The zone grows around its new preview once the layouts have run.
             velqa::test::wait_until([&] {
-                const velqa::clipboard::ImageDropZone* zone = dialog->image_drop_zone();
+                const velqa::clipboard::ImageDropZone* zone = dialog->image_form()->drop_zone();
                 const velqa::clipboard::ImagePreview* preview = zone ? zone->preview : nullptr;
                 return preview && preview->height() == preview->height_for_width(preview->width()) &&
                        zone->height() >= preview->height();

@@ -8,6 +8,7 @@
 #include "clipboard/item_display.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/manage_group_list.h"
+#include "clipboard/manage_image_form.h"
 #include "clipboard/manage_item_list.h"
 #include "clipboard/reorder_list_view.h"
 #include "manager_fixture.h"
@@ -1061,9 +1062,9 @@ TEST_F(ManageDialogTest, WithoutClipboardHistoryTheImageFormSaysSoAndNothingIsRe
     ASSERT_FALSE(manager().is_monitoring());
     ManageDialog* dialog = open();
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("image"));
-    ASSERT_TRUE(wait_until([&] { return dialog->image_drop_zone() != nullptr; }));
-    EXPECT_FALSE(dialog->image_drop_zone()->isEnabled());
-    EXPECT_FALSE(dialog->paste_image_button()->isEnabled());
+    ASSERT_TRUE(wait_until([&] { return dialog->image_form()->drop_zone() != nullptr; }));
+    EXPECT_FALSE(dialog->image_form()->drop_zone()->isEnabled());
+    EXPECT_FALSE(dialog->image_form()->paste_button()->isEnabled());
     EXPECT_FALSE(button_with(dialog, "Choose Image File")->isEnabled());
     EXPECT_TRUE(label_with(dialog, "Turn on clipboard history first: images are saved through it"));
     EXPECT_EQ(dialog->save_button()->text(), "Add");
@@ -1075,16 +1076,16 @@ TEST_F(ManageDialogTest, WithoutClipboardHistoryTheImageFormSaysSoAndNothingIsRe
     // The clipboard and a file are the other two sources.
     QGuiApplication::clipboard()->setText("only text");
     answer = std::make_unique<velqa::test::QuestionAnswerer>("OK");
-    dialog->paste_image_from_clipboard();
+    dialog->image_form()->paste_image_from_clipboard();
     EXPECT_EQ(answer->seen.title + " / " + answer->seen.text, "Hint / There is no image on the clipboard");
-    EXPECT_FALSE(dialog->chosen_image());
+    EXPECT_FALSE(dialog->image_form()->chosen_image());
     // Another program's image, and one this program copied, which comes back as encoded data only.
     QGuiApplication::clipboard()->setImage(filled(QSize(5, 4), Qt::green));
-    dialog->paste_image_from_clipboard();
-    EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(5, 4));
+    dialog->image_form()->paste_image_from_clipboard();
+    EXPECT_EQ(dialog->image_form()->chosen_image().value_or(QImage()).size(), QSize(5, 4));
     velqa::copy_image_to_clipboard(filled(QSize(6, 4), Qt::green));
-    dialog->paste_image_from_clipboard();
-    EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(6, 4));
+    dialog->image_form()->paste_image_from_clipboard();
+    EXPECT_EQ(dialog->image_form()->chosen_image().value_or(QImage()).size(), QSize(6, 4));
 
     QTemporaryDir dir;
     const QString fake = dir.filePath("fake.png");
@@ -1095,31 +1096,32 @@ TEST_F(ManageDialogTest, WithoutClipboardHistoryTheImageFormSaysSoAndNothingIsRe
     }
     answer_file_dialog(fake);
     answer = std::make_unique<velqa::test::QuestionAnswerer>("OK");
-    dialog->choose_image_file();
+    dialog->image_form()->choose_image_file();
     EXPECT_EQ(answer->seen.title + " / " + answer->seen.text, "Hint / This file could not be opened as an image");
-    EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(6, 4)) << "a refused file keeps the image";
+    EXPECT_EQ(dialog->image_form()->chosen_image().value_or(QImage()).size(), QSize(6, 4))
+        << "a refused file keeps the image";
     const QString real = dir.filePath("real.bmp");
     ASSERT_TRUE(filled(QSize(11, 3), Qt::blue).save(real, "BMP"));
     answer_file_dialog(real);
-    dialog->choose_image_file();
-    EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(11, 3));
-    ASSERT_TRUE(dialog->image_drop_zone()->preview);
-    EXPECT_EQ(dialog->image_drop_zone()->preview->image.size(), QSize(11, 3));
+    dialog->image_form()->choose_image_file();
+    EXPECT_EQ(dialog->image_form()->chosen_image().value_or(QImage()).size(), QSize(11, 3));
+    ASSERT_TRUE(dialog->image_form()->drop_zone()->preview);
+    EXPECT_EQ(dialog->image_form()->drop_zone()->preview->image.size(), QSize(11, 3));
 
     // Nobody records the image, so the save gives up at its deadline.
     QElapsedTimer waited;
     waited.start();
     dialog->save_button()->click();
     EXPECT_FALSE(dialog->save_button()->isEnabled());
-    ASSERT_TRUE(dialog->pending_image_save());
-    EXPECT_EQ(dialog->pending_image_save()->content_key, "[11x3]");
+    ASSERT_TRUE(dialog->image_form()->pending_save());
+    EXPECT_EQ(dialog->image_form()->pending_save()->content_key, "[11x3]");
     answer = std::make_unique<velqa::test::QuestionAnswerer>("OK");
-    ASSERT_TRUE(wait_until([&] { return !dialog->pending_image_save(); }, 15000));
+    ASSERT_TRUE(wait_until([&] { return !dialog->image_form()->pending_save(); }, 15000));
     EXPECT_GE(waited.elapsed(), 3000);
     EXPECT_EQ(answer->seen.title + " / " + answer->seen.text,
               "Failed / The image was not recorded. Make sure clipboard history is turned on.");
     EXPECT_TRUE(dialog->save_button()->isEnabled());
-    EXPECT_FALSE(dialog->image_poll_timer()->isActive());
+    EXPECT_FALSE(dialog->image_form()->poll_timer()->isActive());
     EXPECT_TRUE(stored_ids(home).isEmpty());
 }
 
@@ -1130,11 +1132,11 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
     ManageDialog* dialog = open();
     dialog->title_edit()->setText("Logo");
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("image"));
-    ASSERT_TRUE(wait_until([&] { return dialog->image_drop_zone() != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return dialog->image_form()->drop_zone() != nullptr; }));
     EXPECT_EQ(dialog->title_edit()->text(), "Logo") << "the title survives the change of kind";
-    ImageDropZone* zone = dialog->image_drop_zone();
+    ImageDropZone* zone = dialog->image_form()->drop_zone();
     EXPECT_TRUE(zone->isEnabled());
-    EXPECT_TRUE(dialog->paste_image_button()->isEnabled());
+    EXPECT_TRUE(dialog->image_form()->paste_button()->isEnabled());
     EXPECT_TRUE(label_with(dialog, "The image is saved through clipboard history, so it will replace what is "
                                    "currently on the clipboard"));
 
@@ -1146,7 +1148,7 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
     refused.setUrls({QUrl::fromLocalFile(text_file)});
     const ImageDrop no = drag_image_over(zone, &refused);
     EXPECT_FALSE(no.entered || no.active || no.dropped);
-    EXPECT_FALSE(dialog->chosen_image());
+    EXPECT_FALSE(dialog->image_form()->chosen_image());
     EXPECT_FALSE(zone->preview);
     QPointer<ImagePreview> first;
     for (const QSize size : {QSize(20, 10), QSize(31, 17)}) {
@@ -1154,7 +1156,7 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
         data.setImageData(filled(size, Qt::darkCyan));
         const ImageDrop yes = drag_image_over(zone, &data);
         EXPECT_TRUE(yes.entered && yes.active && yes.dropped);
-        EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), size);
+        EXPECT_EQ(dialog->image_form()->chosen_image().value_or(QImage()).size(), size);
         ASSERT_TRUE(zone->preview);
         EXPECT_EQ(zone->preview->image.size(), size);
         if (!first)
@@ -1165,22 +1167,22 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
 
     dialog->save_button()->click();
     EXPECT_FALSE(dialog->save_button()->isEnabled());
-    ASSERT_TRUE(wait_until([&] { return !dialog->pending_image_save(); }, 15000));
+    ASSERT_TRUE(wait_until([&] { return !dialog->image_form()->pending_save(); }, 15000));
     ASSERT_EQ(stored_ids(home).size(), 1);
     const qint64 id = stored_ids(home).first();
     EXPECT_EQ(manager().item(id)->content, "[31x17]");
     EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Logo");
     EXPECT_TRUE(dialog->save_button()->isEnabled());
-    EXPECT_FALSE(dialog->chosen_image()) << "a finished save empties the form";
-    EXPECT_FALSE(dialog->image_drop_zone()->preview);
+    EXPECT_FALSE(dialog->image_form()->chosen_image()) << "a finished save empties the form";
+    EXPECT_FALSE(dialog->image_form()->drop_zone()->preview);
     EXPECT_TRUE(dialog->title_edit()->text().isEmpty());
     EXPECT_EQ(row_ids(dialog->items()->list()), QList<qint64>{id});
 
     // The item's own form: the stored image, what it is, and its actions.
     dialog->open_item(id);
-    ASSERT_TRUE(dialog->image_preview());
-    EXPECT_EQ(dialog->image_preview()->image.size(), QSize(31, 17));
-    EXPECT_EQ(dialog->image_preview()->toolTip(), "Double-click to pin it on screen");
+    ASSERT_TRUE(dialog->image_form()->preview());
+    EXPECT_EQ(dialog->image_form()->preview()->image.size(), QSize(31, 17));
+    EXPECT_EQ(dialog->image_form()->preview()->toolTip(), "Double-click to pin it on screen");
     EXPECT_EQ(dialog->save_button()->text(), "Save");
     EXPECT_EQ(dialog->title_edit()->text(), "Logo");
     bool described = false;
@@ -1198,7 +1200,7 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
         EXPECT_TRUE(button->isEnabled()) << action;
     }
     QGuiApplication::clipboard()->setText("something else");
-    dialog->copy_current_image();
+    dialog->image_form()->copy_current_image();
     EXPECT_TRUE(wait_until([] { return velqa::clipboard::system_clipboard_image().size() == QSize(31, 17); }));
 
     dialog->title_edit()->setText("  Company logo ");
@@ -1225,7 +1227,7 @@ TEST_F(ManageDialogTest, AnImageAlreadyInAnotherGroupMovesOnlyWhenTheUserSaysSo)
     ManageDialog* dialog = open();
     dialog->select_group(work);
     dialog->on_kind_changed(QStringLiteral("image"));
-    ASSERT_TRUE(dialog->image_drop_zone());
+    ASSERT_TRUE(dialog->image_form()->drop_zone());
     struct Case {
         const char* answer;
         qint64 group;
@@ -1234,11 +1236,11 @@ TEST_F(ManageDialogTest, AnImageAlreadyInAnotherGroupMovesOnlyWhenTheUserSaysSo)
     const Case cases[] = {{"No", home, "Kept"}, {"Yes", work, "Moved"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        dialog->set_chosen_image(image);
+        dialog->image_form()->set_chosen_image(image);
         dialog->title_edit()->setText(c.title);
         const velqa::test::QuestionAnswerer answer(c.answer);
         dialog->save_button()->click();
-        ASSERT_TRUE(wait_until([&] { return !dialog->pending_image_save(); }, 15000));
+        ASSERT_TRUE(wait_until([&] { return !dialog->image_form()->pending_save(); }, 15000));
         EXPECT_EQ(answer.seen.title, "Image Already Saved");
         EXPECT_EQ(answer.seen.text, "This image is already in \"Home\". Move it to \"Work\"?");
         EXPECT_EQ(stored_ids(c.group), QList<qint64>{id});
@@ -1252,12 +1254,12 @@ TEST_F(ManageDialogTest, AnImageItemWithoutItsImageStillSavesItsTitle)
     const qint64 id = add_to(home, "[3x3]", "image");
     ManageDialog* dialog = open();
     dialog->open_item(id);
-    EXPECT_FALSE(dialog->image_preview());
+    EXPECT_FALSE(dialog->image_form()->preview());
     EXPECT_TRUE(label_with(dialog, "The original image is no longer available"));
     for (const char* action : {"Copy", "Save As..."})
         EXPECT_FALSE(button_with(dialog, action)->isEnabled()) << action;
-    dialog->copy_current_image();
-    dialog->save_current_image_as();
+    dialog->image_form()->copy_current_image();
+    dialog->image_form()->save_current_image_as();
     dialog->title_edit()->setText("Lost picture");
     dialog->save_button()->click();
     EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Lost picture");
