@@ -9,6 +9,7 @@
 #include "clipboard/manage_dialog.h"
 
 #include "clipboard/kind_info.h"
+#include "clipboard/manage_file_form.h"
 #include "clipboard/manage_image_form.h"
 #include "clipboard/manage_item_list.h"
 #include "clipboard/manage_saves.h"
@@ -87,7 +88,7 @@ void ManageDialog::show_add_content_form()
         content_kind_ = content_kind_name(ContentKind::Text);
     build_kind_selector(launch);
     if (content_kind_ == content_kind_key(ContentKind::File)) {
-        build_file_content_form(true);
+        title_edit_ = file_form_->build(detail_content_, detail_layout_, true);
     } else if (content_kind_ == content_kind_key(ContentKind::Image)) {
         image_form_->set_chosen_image(QImage());
         title_edit_ = image_form_->build_new_form(detail_content_, detail_layout_, store_->is_monitoring());
@@ -108,67 +109,6 @@ void ManageDialog::on_kind_changed(const QString& key)
     show_add_content_form();
     if (!title.isEmpty() && title_edit_)
         title_edit_->setText(title);
-}
-
-void ManageDialog::build_file_content_form(bool trailing_stretch)
-{
-    chosen_file_path_.reset();
-    detail_layout_->addWidget(make_section_label(tr_text("Title (Optional)"), false));
-    auto* title_edit = new LineEdit(detail_content_);
-    title_edit->setPlaceholderText(tr_text("Enter title..."));
-    detail_layout_->addWidget(title_edit);
-    detail_layout_->addWidget(make_section_label(tr_text("File Path"), true));
-    auto* path_edit = new LineEdit(detail_content_);
-    path_edit->setPlaceholderText(tr_text("Select a file..."));
-    path_edit->setReadOnly(true);
-    detail_layout_->addWidget(path_edit);
-    auto* buttons = new QHBoxLayout;
-    auto* browse_file_button = new PushButton(tr_text("Browse File"), detail_content_);
-    auto* browse_folder_button = new PushButton(tr_text("Browse Folder"), detail_content_);
-    connect(browse_file_button, &QPushButton::clicked, this, &ManageDialog::browse_file);
-    connect(browse_folder_button, &QPushButton::clicked, this, &ManageDialog::browse_folder);
-    buttons->addWidget(browse_file_button);
-    buttons->addWidget(browse_folder_button);
-    buttons->addStretch();
-    detail_layout_->addLayout(buttons);
-    auto* zone = new FileDropZone([this](const QString& path) { set_chosen_path(path); },
-                                  tr_text("Drag a file or folder here"), detail_content_);
-    detail_layout_->addWidget(zone);
-    if (trailing_stretch)
-        detail_layout_->addStretch();
-    title_edit_ = title_edit;
-    path_edit_ = path_edit;
-    drop_zone_ = zone;
-}
-
-void ManageDialog::fill_file_content_form(const ClipboardItem& item, const QString& path)
-{
-    build_file_content_form(false);
-    title_edit_->setText(item.title.value_or(QString()));
-    if (!path.isEmpty())
-        chosen_file_path_ = path;
-    path_edit_->setText(path);
-}
-
-void ManageDialog::browse_file()
-{
-    const QString path = get_open_file_name(this, tr_text("Select File"), QString(), tr_text("All Files (*)")).first;
-    if (!path.isEmpty())
-        set_chosen_path(path);
-}
-
-void ManageDialog::browse_folder()
-{
-    const QString path = get_existing_directory(this, tr_text("Select Folder"), QString());
-    if (!path.isEmpty())
-        set_chosen_path(path);
-}
-
-void ManageDialog::set_chosen_path(const QString& path)
-{
-    chosen_file_path_ = QDir::toNativeSeparators(QDir::cleanPath(path));
-    if (path_edit_)
-        path_edit_->setText(*chosen_file_path_);
 }
 
 void ManageDialog::build_kind_selector(bool launch)
@@ -224,7 +164,8 @@ void ManageDialog::show_edit_content_form(qint64 item_id)
     detail_item_ = item_id;
     items_->mark_current(item_id);
     if (file) {
-        fill_file_content_form(*item, first_file_path(item->content));
+        title_edit_ =
+            file_form_->build_for_item(detail_content_, detail_layout_, *item, first_file_path(item->content));
         detail_layout_->addStretch();
     } else if (image) {
         title_edit_ = image_form_->build_item_form(detail_content_, detail_layout_, *item);
@@ -274,7 +215,7 @@ void ManageDialog::save_content()
 
 void ManageDialog::save_file_content()
 {
-    const QString path = chosen_file_path_.value_or(path_edit_ ? path_edit_->text().trimmed() : QString());
+    const QString path = file_form_->path();
     if (path.isEmpty()) {
         show_message("Hint", "Please select a file");
         return;
@@ -288,9 +229,7 @@ void ManageDialog::save_file_content()
     if (result.action == u"created") {
         if (title_edit_)
             title_edit_->clear();
-        if (path_edit_)
-            path_edit_->clear();
-        chosen_file_path_.reset();
+        file_form_->clear_path();
     }
     after_content_saved(result.action, result.id);
 }

@@ -8,6 +8,7 @@
 #include "clipboard/item_predicates.h"
 #include "clipboard/item_row_assets.h"
 #include "clipboard/manage_dialog_sizing.h"
+#include "clipboard/manage_file_form.h"
 #include "clipboard/manage_group_list.h"
 #include "clipboard/manage_image_form.h"
 #include "clipboard/manage_import_export.h"
@@ -159,6 +160,7 @@ void ManageDialog::build_ui()
     items_ = new ManageItemList(store_, this);
     import_export_ = new ManageImportExport(store_, this);
     image_form_ = new ManageImageForm(store_, this);
+    file_form_ = new ManageFileForm(this);
     layout->addWidget(groups_->build(this), 0);
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("ManagePanel"));
@@ -507,10 +509,9 @@ void ManageDialog::clear_detail_layout()
 {
     ++form_generation_;
     // No late signal of a widget about to go may reach a handler.
-    const QList<QObject*> form_widgets = {title_edit_,     content_edit_,       group_name_edit_,  icon_picker_,
-                                          type_cards_[0],  type_cards_[1],      type_cards_[2],    type_cards_[3],
-                                          filter_section_, content_type_combo_, source_app_combo_, path_edit_,
-                                          drop_zone_};
+    const QList<QObject*> form_widgets = {title_edit_,     content_edit_,       group_name_edit_, icon_picker_,
+                                          type_cards_[0],  type_cards_[1],      type_cards_[2],   type_cards_[3],
+                                          filter_section_, content_type_combo_, source_app_combo_};
     for (QObject* widget : form_widgets) {
         if (widget)
             widget->blockSignals(true);
@@ -528,8 +529,7 @@ void ManageDialog::clear_detail_layout()
     content_type_combo_.clear();
     source_app_combo_.clear();
     import_export_->forget_page();
-    path_edit_.clear();
-    drop_zone_.clear();
+    file_form_->forget_form();
     image_form_->forget_form();
     created_time_label_->clear();
     created_time_label_->hide();

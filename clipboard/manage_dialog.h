@@ -7,7 +7,6 @@
 //
 // GUI thread only.
 
-#include "clipboard/file_drop_zone.h"
 #include "clipboard/group_icon_picker.h"
 #include "clipboard/kind_info.h"
 #include "clipboard/option_card.h"
@@ -51,6 +50,7 @@ struct ClipboardItem;
 struct FilterRule;
 class GroupIconPicker;
 class ManageGroupList;
+class ManageFileForm;
 class ManageImageForm;
 class ManageImportExport;
 class ManageItemList;
@@ -130,15 +130,7 @@ class ManageDialog : public FrostedFramelessDialog {
     void save_image_edit(const ClipboardItem& item);
 
     // The file form.
-    void build_file_content_form(bool trailing_stretch);
-    void fill_file_content_form(const ClipboardItem& item, const QString& path);
-    void browse_file();
-    void browse_folder();
-    void set_chosen_path(const QString& path);
     void save_file_content();
-    const std::optional<QString>& chosen_file_path() const { return chosen_file_path_; }
-    LineEdit* path_edit() const { return path_edit_; }
-    FileDropZone* drop_zone() const { return drop_zone_; }
 
     void after_content_saved(const QString& action, std::optional<qint64> item_id);
     // A new image the image form saved now stands in group_id.
@@ -157,12 +149,13 @@ class ManageDialog : public FrostedFramelessDialog {
     const QString& detail_mode() const { return detail_mode_; }
     bool released() const { return released_; }
     int form_generation() const { return form_generation_; }
-    // The parts: the sidebar's group list, the middle column's item list, the Import/Export page
-    // and the image forms.
+    // The parts: the sidebar's group list, the middle column's item list, the Import/Export page,
+    // the image forms and the file form.
     ManageGroupList* groups() const { return groups_; }
     ManageItemList* items() const { return items_; }
     ManageImportExport* import_export() const { return import_export_; }
     ManageImageForm* image_form() const { return image_form_; }
+    ManageFileForm* file_form() const { return file_form_; }
     QLabel* content_title_label() const;
     QLabel* detail_title_label() const { return detail_title_label_; }
     QLabel* created_time_label() const { return created_time_label_; }
@@ -220,6 +213,7 @@ class ManageDialog : public FrostedFramelessDialog {
     ManageItemList* items_ = nullptr;
     ManageImportExport* import_export_ = nullptr;
     ManageImageForm* image_form_ = nullptr;
+    ManageFileForm* file_form_ = nullptr;
     QWidget* panel_ = nullptr;
     QFrame* divider_ = nullptr;
     QWidget* detail_column_ = nullptr;
@@ -244,9 +238,6 @@ class ManageDialog : public FrostedFramelessDialog {
     QPointer<QWidget> filter_section_;
     QPointer<ComboBox> content_type_combo_;
     QPointer<ComboBox> source_app_combo_;
-    QPointer<LineEdit> path_edit_;
-    QPointer<FileDropZone> drop_zone_;
-    std::optional<QString> chosen_file_path_;
 
     int form_generation_ = 0;
     bool released_ = false;

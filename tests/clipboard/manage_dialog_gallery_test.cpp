@@ -6,6 +6,7 @@
 #include "clipboard/csv_import_progress.h"
 #include "clipboard/csv_import_task.h"
 #include "clipboard/manage_dialog.h"
+#include "clipboard/manage_file_form.h"
 #include "clipboard/manage_group_list.h"
 #include "clipboard/manage_image_form.h"
 #include "clipboard/manage_item_list.h"
@@ -141,7 +142,7 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
             }
             dialog->navigate(true);
             dialog->on_kind_changed(QStringLiteral("file"));
-            dialog->set_chosen_path(QStringLiteral("/home/user/Documents/quarterly report.pdf"));
+            dialog->file_form()->set_chosen_path(QStringLiteral("/home/user/Documents/quarterly report.pdf"));
             shots.append({"File form", grab(dialog)});
             dialog->on_kind_changed(QStringLiteral("image"));
             dialog->image_form()->set_chosen_image(photo);

@@ -7,6 +7,7 @@
 #include "clipboard/image_drop_zone.h"
 #include "clipboard/item_display.h"
 #include "clipboard/manage_dialog.h"
+#include "clipboard/manage_file_form.h"
 #include "clipboard/manage_group_list.h"
 #include "clipboard/manage_image_form.h"
 #include "clipboard/manage_item_list.h"
@@ -719,7 +720,7 @@ TEST_F(ManageDialogTest, ALaunchGroupTakesOnlyValidLinks)
     dialog->select_group(tools);
     // A launch group offers its file form first; the link form is the other kind.
     ASSERT_FALSE(dialog->content_edit());
-    ASSERT_TRUE(dialog->path_edit());
+    ASSERT_TRUE(dialog->file_form()->path_edit());
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("link"));
     ASSERT_TRUE(wait_until([&] { return dialog->content_edit() != nullptr; }));
     QString text;
@@ -766,9 +767,9 @@ TEST_F(ManageDialogTest, TheFileFormTakesTheFirstLocalFileDroppedAndSavesIt)
     ManageDialog* dialog = open();
     dialog->title_edit()->setText("Report");
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("file"));
-    ASSERT_TRUE(wait_until([&] { return dialog->drop_zone() != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return dialog->file_form()->drop_zone() != nullptr; }));
     EXPECT_EQ(dialog->title_edit()->text(), "Report") << "the title survives the change of kind";
-    EXPECT_TRUE(dialog->path_edit()->isReadOnly());
+    EXPECT_TRUE(dialog->file_form()->path_edit()->isReadOnly());
 
     struct Case {
         const char* name;
@@ -788,15 +789,15 @@ TEST_F(ManageDialogTest, TheFileFormTakesTheFirstLocalFileDroppedAndSavesIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString before = dialog->path_edit()->text();
-        const ZoneAnswer answer = drag_over(dialog->drop_zone(), c.urls);
+        const QString before = dialog->file_form()->path_edit()->text();
+        const ZoneAnswer answer = drag_over(dialog->file_form()->drop_zone(), c.urls);
         EXPECT_EQ(answer.entered, c.taken);
         EXPECT_EQ(answer.active, c.taken);
         EXPECT_EQ(answer.dropped, c.taken);
-        EXPECT_EQ(dialog->path_edit()->text(), c.taken ? c.path : before);
+        EXPECT_EQ(dialog->file_form()->path_edit()->text(), c.taken ? c.path : before);
     }
-    dialog->set_chosen_path("/tmp/docs/../docs/report.pdf");
-    EXPECT_EQ(dialog->chosen_file_path().value_or(QString()), "/tmp/docs/report.pdf");
+    dialog->file_form()->set_chosen_path("/tmp/docs/../docs/report.pdf");
+    EXPECT_EQ(dialog->file_form()->chosen_file_path().value_or(QString()), "/tmp/docs/report.pdf");
 
     dialog->save_button()->click();
     ASSERT_EQ(stored_ids(home).size(), 1);
@@ -805,8 +806,8 @@ TEST_F(ManageDialogTest, TheFileFormTakesTheFirstLocalFileDroppedAndSavesIt)
     EXPECT_EQ(stored_content_type(*stored), "file");
     EXPECT_EQ(velqa::clipboard::first_file_path(stored->content), "/tmp/docs/report.pdf");
     EXPECT_EQ(stored->title.value_or(QString()), "Report");
-    EXPECT_TRUE(dialog->path_edit()->text().isEmpty()) << "a created item clears the form";
-    EXPECT_FALSE(dialog->chosen_file_path());
+    EXPECT_TRUE(dialog->file_form()->path_edit()->text().isEmpty()) << "a created item clears the form";
+    EXPECT_FALSE(dialog->file_form()->chosen_file_path());
 
     QString text;
     answer_next_question("OK", nullptr, &text);
@@ -816,8 +817,8 @@ TEST_F(ManageDialogTest, TheFileFormTakesTheFirstLocalFileDroppedAndSavesIt)
 
     // The item's own form shows its path and saves a new title over it.
     dialog->open_item(id);
-    ASSERT_TRUE(dialog->path_edit());
-    EXPECT_EQ(dialog->path_edit()->text(), "/tmp/docs/report.pdf");
+    ASSERT_TRUE(dialog->file_form()->path_edit());
+    EXPECT_EQ(dialog->file_form()->path_edit()->text(), "/tmp/docs/report.pdf");
     EXPECT_EQ(dialog->title_edit()->text(), "Report");
     EXPECT_EQ(dialog->save_button()->text(), "Save");
     dialog->title_edit()->setText("Quarterly report");
@@ -831,8 +832,8 @@ TEST_F(ManageDialogTest, TheDropZoneFollowsTheThemeInItsPresentState)
     group("Home");
     ManageDialog* dialog = open();
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("file"));
-    ASSERT_TRUE(wait_until([&] { return dialog->drop_zone() != nullptr; }));
-    velqa::clipboard::FileDropZone* zone = dialog->drop_zone();
+    ASSERT_TRUE(wait_until([&] { return dialog->file_form()->drop_zone() != nullptr; }));
+    velqa::clipboard::FileDropZone* zone = dialog->file_form()->drop_zone();
     EXPECT_TRUE(zone->normal_style.contains("dashed"));
     EXPECT_TRUE(zone->active_style.contains("#6F8FAB"));
     zone->drag_active = true;
