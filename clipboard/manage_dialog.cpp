@@ -9,6 +9,7 @@
 #include "clipboard/item_row_assets.h"
 #include "clipboard/manage_dialog_sizing.h"
 #include "clipboard/manage_file_form.h"
+#include "clipboard/manage_group_fields.h"
 #include "clipboard/manage_group_list.h"
 #include "clipboard/manage_image_form.h"
 #include "clipboard/manage_import_export.h"
@@ -161,6 +162,7 @@ void ManageDialog::build_ui()
     import_export_ = new ManageImportExport(store_, this);
     image_form_ = new ManageImageForm(store_, this);
     file_form_ = new ManageFileForm(this);
+    group_fields_ = new ManageGroupFields(store_, this);
     layout->addWidget(groups_->build(this), 0);
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("ManagePanel"));
@@ -275,6 +277,7 @@ void ManageDialog::connect_widgets()
         refresh_groups();
         refresh_contents();
     });
+    connect(group_fields_, &ManageGroupFields::type_changed, this, [this] { on_group_type_changed(); });
     connect(image_form_, &ManageImageForm::save_allowed, save_button_, &QWidget::setEnabled);
     connect(image_form_, &ManageImageForm::image_saved, this, &ManageDialog::after_image_saved);
     connect(pin_button_, &QPushButton::clicked, this, [this] {
@@ -293,8 +296,7 @@ void ManageDialog::apply_theme(const UIThemeTokens& tokens)
     items_->apply_theme(tokens);
     groups_->import_export_button()->setIcon(tinted_fluent_icon(&kSyncIcon, tokens.text_primary));
     reapply_text_styles(detail_content_);
-    if (icon_picker_)
-        icon_picker_->apply_theme();
+    group_fields_->apply_theme();
     update();
 }
 
@@ -509,25 +511,13 @@ void ManageDialog::clear_detail_layout()
 {
     ++form_generation_;
     // No late signal of a widget about to go may reach a handler.
-    const QList<QObject*> form_widgets = {title_edit_,     content_edit_,       group_name_edit_, icon_picker_,
-                                          type_cards_[0],  type_cards_[1],      type_cards_[2],   type_cards_[3],
-                                          filter_section_, content_type_combo_, source_app_combo_};
-    for (QObject* widget : form_widgets) {
+    for (QObject* widget : std::initializer_list<QObject*>{title_edit_, content_edit_}) {
         if (widget)
             widget->blockSignals(true);
     }
     title_edit_.clear();
     content_edit_.clear();
-    group_name_edit_.clear();
-    icon_picker_.clear();
-    for (QPointer<OptionCard>& card : type_cards_)
-        card.clear();
-    if (type_group_)
-        type_group_->deleteLater();
-    type_group_.clear();
-    filter_section_.clear();
-    content_type_combo_.clear();
-    source_app_combo_.clear();
+    group_fields_->forget_form();
     import_export_->forget_page();
     file_form_->forget_form();
     image_form_->forget_form();
@@ -584,6 +574,11 @@ QPushButton* ManageDialog::delete_button() const
 QPushButton* ManageDialog::save_button() const
 {
     return save_button_;
+}
+
+LineEdit* ManageDialog::group_name_edit() const
+{
+    return group_fields_->name_edit();
 }
 
 QLabel* ManageDialog::content_title_label() const

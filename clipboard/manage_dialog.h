@@ -49,6 +49,7 @@ struct ClipboardGroup;
 struct ClipboardItem;
 struct FilterRule;
 class GroupIconPicker;
+class ManageGroupFields;
 class ManageGroupList;
 class ManageFileForm;
 class ManageImageForm;
@@ -116,9 +117,8 @@ class ManageDialog : public FrostedFramelessDialog {
     // The group form.
     void show_create_group_form();
     void show_edit_group_form(qint64 group_id);
-    void on_group_type_changed(bool on, int generation);
-    int current_group_type() const;
-    std::optional<FilterRule> current_filter_rule() const;
+    // The save and the header follow the type and filter the fields now hold.
+    void on_group_type_changed();
     void update_group_form_header();
     void save_group_form();
     void on_save_clicked();
@@ -150,23 +150,20 @@ class ManageDialog : public FrostedFramelessDialog {
     bool released() const { return released_; }
     int form_generation() const { return form_generation_; }
     // The parts: the sidebar's group list, the middle column's item list, the Import/Export page,
-    // the image forms and the file form.
+    // the image forms, the file form and the group form's fields.
     ManageGroupList* groups() const { return groups_; }
     ManageItemList* items() const { return items_; }
     ManageImportExport* import_export() const { return import_export_; }
     ManageImageForm* image_form() const { return image_form_; }
     ManageFileForm* file_form() const { return file_form_; }
+    ManageGroupFields* group_fields() const { return group_fields_; }
     QLabel* content_title_label() const;
     QLabel* detail_title_label() const { return detail_title_label_; }
     QLabel* created_time_label() const { return created_time_label_; }
     QPushButton* pin_button() const;
     QPushButton* delete_button() const;
     QPushButton* save_button() const;
-    LineEdit* group_name_edit() const { return group_name_edit_; }
-    GroupIconPicker* icon_picker() const { return icon_picker_; }
-    OptionCard* type_card(int group_type) const { return type_cards_[group_type]; }
-    ComboBox* content_type_combo() const { return content_type_combo_; }
-    ComboBox* source_app_combo() const { return source_app_combo_; }
+    LineEdit* group_name_edit() const;
     QLabel* detail_note_label() const { return detail_note_label_; }
     bool new_group_flag() const { return new_group_flag_; }
     QVBoxLayout* detail_layout() const { return detail_layout_; }
@@ -196,9 +193,6 @@ class ManageDialog : public FrostedFramelessDialog {
     void show_message(const char* title, const char* text);
     QMenu* make_menu(QWidget* parent) const;
     void leave_new_group_state();
-    void build_group_fields(const QString& name, const QString& icon, int group_type, bool filter_allowed,
-                            const std::optional<FilterRule>& rule);
-    void build_filter_section(const FilterRule& rule, int generation);
     void build_kind_selector(bool launch);
     void build_text_fields(const QString& title_placeholder, const QString& title, const QString& content,
                            const QString& content_placeholder);
@@ -214,6 +208,7 @@ class ManageDialog : public FrostedFramelessDialog {
     ManageImportExport* import_export_ = nullptr;
     ManageImageForm* image_form_ = nullptr;
     ManageFileForm* file_form_ = nullptr;
+    ManageGroupFields* group_fields_ = nullptr;
     QWidget* panel_ = nullptr;
     QFrame* divider_ = nullptr;
     QWidget* detail_column_ = nullptr;
@@ -231,13 +226,6 @@ class ManageDialog : public FrostedFramelessDialog {
     QPointer<LineEdit> title_edit_;
     QPointer<TextEdit> content_edit_;
     QString content_kind_ = content_kind_name(ContentKind::Text); // the add form's segment key
-    QPointer<LineEdit> group_name_edit_;
-    QPointer<GroupIconPicker> icon_picker_;
-    QPointer<OptionCard> type_cards_[4];
-    QPointer<QButtonGroup> type_group_;
-    QPointer<QWidget> filter_section_;
-    QPointer<ComboBox> content_type_combo_;
-    QPointer<ComboBox> source_app_combo_;
 
     int form_generation_ = 0;
     bool released_ = false;

@@ -8,6 +8,7 @@
 #include "clipboard/item_display.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/manage_file_form.h"
+#include "clipboard/manage_group_fields.h"
 #include "clipboard/manage_group_list.h"
 #include "clipboard/manage_image_form.h"
 #include "clipboard/manage_item_list.h"
@@ -579,7 +580,7 @@ TEST_F(ManageDialogTest, ANewGroupIsSavedTrimmedAndItsNameOnlyOnce)
     EXPECT_EQ(dialog->detail_title_label()->text(), "New General Group");
     ASSERT_TRUE(dialog->group_name_edit());
     dialog->group_name_edit()->setText("  Work  ");
-    dialog->icon_picker()->icon_field()->clear();
+    dialog->group_fields()->icon_picker()->icon_field()->clear();
     QSignalSpy groups_changed(dialog, &ManageDialog::group_added);
     dialog->save_button()->click();
     QList<ClipboardGroup> groups = manager().groups();
@@ -620,30 +621,32 @@ TEST_F(ManageDialogTest, TheTypeCardsSetTheHeaderAndMoveADefaultIconAlong)
         {1, "New Quick Launch Group", "⚡"}, {2, "New Hidden Group", "🙈"}, {0, "New General Group", "📁"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        dialog->type_card(c.type)->click();
-        EXPECT_EQ(dialog->current_group_type(), c.type);
+        dialog->group_fields()->type_card(c.type)->click();
+        EXPECT_EQ(dialog->group_fields()->current_group_type(), c.type);
         EXPECT_EQ(dialog->detail_title_label()->text(), c.title);
         EXPECT_FALSE(dialog->detail_note_label()->text().isEmpty());
-        EXPECT_EQ(dialog->icon_picker()->icon_field()->text(), c.icon);
+        EXPECT_EQ(dialog->group_fields()->icon_picker()->icon_field()->text(), c.icon);
     }
-    dialog->icon_picker()->icon_field()->setText("🍀");
-    dialog->type_card(1)->click();
-    EXPECT_EQ(dialog->icon_picker()->icon_field()->text(), "🍀") << "the user's own icon stays";
+    dialog->group_fields()->icon_picker()->icon_field()->setText("🍀");
+    dialog->group_fields()->type_card(1)->click();
+    EXPECT_EQ(dialog->group_fields()->icon_picker()->icon_field()->text(), "🍀") << "the user's own icon stays";
 }
 
 TEST_F(ManageDialogTest, AFilterWithNeitherTypeNorAppCannotBeSaved)
 {
     ManageDialog* dialog = open();
     dialog->show_create_group_form();
-    dialog->type_card(3)->click();
-    ASSERT_TRUE(dialog->content_type_combo());
-    EXPECT_EQ(dialog->content_type_combo()->currentData().toString(), "text") << "a new filter starts on text";
+    dialog->group_fields()->type_card(3)->click();
+    ASSERT_TRUE(dialog->group_fields()->content_type_combo());
+    EXPECT_EQ(dialog->group_fields()->content_type_combo()->currentData().toString(), "text")
+        << "a new filter starts on text";
     EXPECT_TRUE(dialog->save_button()->isEnabled());
-    dialog->content_type_combo()->setCurrentIndex(0);
-    EXPECT_EQ(dialog->source_app_combo()->currentIndex(), 0);
+    dialog->group_fields()->content_type_combo()->setCurrentIndex(0);
+    EXPECT_EQ(dialog->group_fields()->source_app_combo()->currentIndex(), 0);
     EXPECT_FALSE(dialog->save_button()->isEnabled());
     EXPECT_EQ(dialog->save_button()->toolTip(), "Choose a content type or a source app");
-    dialog->content_type_combo()->setCurrentIndex(dialog->content_type_combo()->findData("image"));
+    dialog->group_fields()->content_type_combo()->setCurrentIndex(
+        dialog->group_fields()->content_type_combo()->findData("image"));
     EXPECT_TRUE(dialog->save_button()->isEnabled());
     dialog->group_name_edit()->setText("Shots");
     dialog->save_button()->click();
@@ -663,11 +666,11 @@ TEST_F(ManageDialogTest, AGroupWithItemsCannotBecomeAFilterAndEditsKeepItsId)
     const qint64 empty = group("Empty");
     ManageDialog* dialog = open();
     dialog->show_edit_group_form(home);
-    EXPECT_TRUE(dialog->type_card(3)->isHidden());
+    EXPECT_TRUE(dialog->group_fields()->type_card(3)->isHidden());
     EXPECT_EQ(dialog->save_button()->text(), "Save");
     EXPECT_TRUE(dialog->delete_button()->isVisible());
     dialog->group_name_edit()->setText("House");
-    dialog->type_card(2)->click();
+    dialog->group_fields()->type_card(2)->click();
     dialog->save_button()->click();
     const QList<ClipboardGroup> groups = manager().groups();
     EXPECT_EQ(groups[0].id, home);
@@ -676,7 +679,7 @@ TEST_F(ManageDialogTest, AGroupWithItemsCannotBecomeAFilterAndEditsKeepItsId)
     EXPECT_EQ(dialog->detail_title_label()->text(), "Edit Hidden Group");
 
     dialog->show_edit_group_form(empty);
-    EXPECT_FALSE(dialog->type_card(3)->isHidden());
+    EXPECT_FALSE(dialog->group_fields()->type_card(3)->isHidden());
 }
 
 TEST_F(ManageDialogTest, TheAddFormSavesATextIntoTheGroupAndTheEditFormRewritesIt)
