@@ -1,6 +1,6 @@
 // The manage dialog's content forms: the default form that adds an item to the current group
-// with its row of content kinds, the form of an existing item, and their save. The image fields
-// live with the image form.
+// with its row of content kinds, the form of an existing item, and their save. The file and
+// image fields live with their parts.
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/file_content_json.h"
 #include "clipboard/file_drop_zone.h"

@@ -4,6 +4,8 @@
 // the right. It reaches the store only through the facade it was made on, follows the kit's
 // light or dark theme and the dialog scale, and gives back its item rows, thumbnails and detail
 // widgets whenever it is hidden. One instance per process, made on first use, without parent.
+// The dialog keeps the frame, the detail column and the wiring; each list, form and page is a
+// part that builds and owns its widgets and state.
 //
 // GUI thread only.
 

@@ -1,5 +1,6 @@
-// The manage dialog's two lists: filling them from the store, their menus, deleting, moving
-// items between groups, storing a dragged order, and the starter groups of a new store.
+// The manage dialog's actions on its two lists: filling them from the store, their menus,
+// deleting, moving items between groups, storing a dragged order, and the starter groups of a
+// new store.
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_pins.h"
 #include "clipboard/content_list_item.h"
