@@ -1329,4 +1329,27 @@ TEST_F(ManageDialogTest, RowsReadAsTheyAreShownStillShowSearchAndMoveAsTheirItem
     EXPECT_EQ(list->row_index(651).data().toString(), "row number 651");
 }
 
+TEST_F(ManageDialogTest, ARowMovedInALongListStillShowsItsOwnItem)
+{
+    const qint64 work = group("Work");
+    for (int k = 0; k < 600; ++k)
+        add_to(work, QStringLiteral("row number %1").arg(k));
+    ManageDialog* dialog = open();
+    ReorderListView* list = dialog->items()->list();
+    const QList<qint64> before = row_ids(list);
+    ASSERT_EQ(before.size(), 600);
+    // The first row goes to the end while the rows below the first screenful are still unread,
+    // so every row they hold stands one place above where the list was filled.
+    ASSERT_TRUE(list->move_row(0, list->row_count()));
+    const QList<qint64> moved = before.mid(1) + before.mid(0, 1);
+    EXPECT_EQ(row_ids(list), moved);
+    EXPECT_EQ(stored_ids_all(work), moved) << "the store holds the new order";
+    EXPECT_EQ(list->current_row(), 599) << "the moved row stays current";
+    for (const int row : {0, 1, 300, 598, 599}) {
+        const std::optional<velqa::clipboard::ClipboardItem> item = manager().item(moved[row]);
+        ASSERT_TRUE(item) << row;
+        EXPECT_EQ(list->row_index(row).data().toString(), velqa::clipboard::item_display_title(*item)) << row;
+    }
+}
+
 } // namespace
