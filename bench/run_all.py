@@ -253,7 +253,7 @@ def idle_rss(out):
 
 
 def manage_open(out):
-    # A row: items, dialog ms, list ms, floor ms, ratio, store read, rows made. The target is the
+    # A row: items, dialog ms, list ms, floor ms, ratio, store read, ids read. The target is the
     # list's (emptied, filled and painted as the floor is); the dialog's figure adds the forms.
     def row(items):
         match = re.search(r"^%d\s+([0-9.]+)\s+([0-9.]+)\s+([0-9.]+)\s+" % items, out, re.MULTILINE)

@@ -1,6 +1,6 @@
 // The manage dialog's content forms: the default form that adds an item to the current group
-// with its row of content kinds, the form of an existing item, and their save. The image fields
-// live with the image form.
+// with its row of content kinds, the form of an existing item, and their save. The file and
+// image fields live with their parts.
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/file_content_json.h"
 #include "clipboard/file_drop_zone.h"
@@ -9,8 +9,10 @@
 #include "clipboard/manage_dialog.h"
 
 #include "clipboard/kind_info.h"
+#include "clipboard/manage_file_form.h"
+#include "clipboard/manage_image_form.h"
+#include "clipboard/manage_item_list.h"
 #include "clipboard/manage_saves.h"
-#include "clipboard/reorder_list_widget.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_label.h"
@@ -86,10 +88,10 @@ void ManageDialog::show_add_content_form()
         content_kind_ = content_kind_name(ContentKind::Text);
     build_kind_selector(launch);
     if (content_kind_ == content_kind_key(ContentKind::File)) {
-        build_file_content_form(true);
+        title_edit_ = file_form_->build(detail_content_, detail_layout_, true);
     } else if (content_kind_ == content_kind_key(ContentKind::Image)) {
-        set_chosen_image(QImage());
-        build_new_image_form(store_->is_monitoring());
+        image_form_->set_chosen_image(QImage());
+        title_edit_ = image_form_->build_new_form(detail_content_, detail_layout_, store_->is_monitoring());
     } else {
         build_text_fields(launch ? tr_text("Enter title...") : tr_text("Enter title (e.g., Restart Command)..."),
                           QString(), QString(),
@@ -107,67 +109,6 @@ void ManageDialog::on_kind_changed(const QString& key)
     show_add_content_form();
     if (!title.isEmpty() && title_edit_)
         title_edit_->setText(title);
-}
-
-void ManageDialog::build_file_content_form(bool trailing_stretch)
-{
-    chosen_file_path_.reset();
-    detail_layout_->addWidget(make_section_label(tr_text("Title (Optional)"), false));
-    auto* title_edit = new LineEdit(detail_content_);
-    title_edit->setPlaceholderText(tr_text("Enter title..."));
-    detail_layout_->addWidget(title_edit);
-    detail_layout_->addWidget(make_section_label(tr_text("File Path"), true));
-    auto* path_edit = new LineEdit(detail_content_);
-    path_edit->setPlaceholderText(tr_text("Select a file..."));
-    path_edit->setReadOnly(true);
-    detail_layout_->addWidget(path_edit);
-    auto* buttons = new QHBoxLayout;
-    auto* browse_file_button = new PushButton(tr_text("Browse File"), detail_content_);
-    auto* browse_folder_button = new PushButton(tr_text("Browse Folder"), detail_content_);
-    connect(browse_file_button, &QPushButton::clicked, this, &ManageDialog::browse_file);
-    connect(browse_folder_button, &QPushButton::clicked, this, &ManageDialog::browse_folder);
-    buttons->addWidget(browse_file_button);
-    buttons->addWidget(browse_folder_button);
-    buttons->addStretch();
-    detail_layout_->addLayout(buttons);
-    auto* zone = new FileDropZone([this](const QString& path) { set_chosen_path(path); },
-                                  tr_text("Drag a file or folder here"), detail_content_);
-    detail_layout_->addWidget(zone);
-    if (trailing_stretch)
-        detail_layout_->addStretch();
-    title_edit_ = title_edit;
-    path_edit_ = path_edit;
-    drop_zone_ = zone;
-}
-
-void ManageDialog::fill_file_content_form(const ClipboardItem& item, const QString& path)
-{
-    build_file_content_form(false);
-    title_edit_->setText(item.title.value_or(QString()));
-    if (!path.isEmpty())
-        chosen_file_path_ = path;
-    path_edit_->setText(path);
-}
-
-void ManageDialog::browse_file()
-{
-    const QString path = get_open_file_name(this, tr_text("Select File"), QString(), tr_text("All Files (*)")).first;
-    if (!path.isEmpty())
-        set_chosen_path(path);
-}
-
-void ManageDialog::browse_folder()
-{
-    const QString path = get_existing_directory(this, tr_text("Select Folder"), QString());
-    if (!path.isEmpty())
-        set_chosen_path(path);
-}
-
-void ManageDialog::set_chosen_path(const QString& path)
-{
-    chosen_file_path_ = QDir::toNativeSeparators(QDir::cleanPath(path));
-    if (path_edit_)
-        path_edit_->setText(*chosen_file_path_);
 }
 
 void ManageDialog::build_kind_selector(bool launch)
@@ -221,20 +162,13 @@ void ManageDialog::show_edit_content_form(qint64 item_id)
     set_footer_buttons(tr_text("Save"), true);
     pin_button_->setVisible(can_pin_item(*item));
     detail_item_ = item_id;
-    if (const int row = content_list_->row_of_id(item_id); row >= 0 && row != content_list_->currentRow()) {
-        const QSignalBlocker blocker(content_list_);
-        content_list_->setCurrentRow(row);
-    }
+    items_->mark_current(item_id);
     if (file) {
-        fill_file_content_form(*item, first_file_path(item->content));
+        title_edit_ =
+            file_form_->build_for_item(detail_content_, detail_layout_, *item, first_file_path(item->content));
         detail_layout_->addStretch();
     } else if (image) {
-        const std::optional<QByteArray> bytes =
-            item->image_id && !item->image_id->isEmpty() ? store_->image_bytes(*item->image_id) : std::nullopt;
-        const QImage stored = bytes && !bytes->isEmpty() ? QImage::fromData(*bytes) : QImage();
-        stored_image_size_ = stored.size();
-        stored_image_size_known_ = !stored.isNull();
-        build_image_content_form(*item, stored, bytes ? bytes->size() : 0);
+        title_edit_ = image_form_->build_item_form(detail_content_, detail_layout_, *item);
     } else {
         build_text_fields(tr_text("Enter title..."), item->title.value_or(QString()), item->content, QString());
     }
@@ -268,7 +202,7 @@ void ManageDialog::save_content()
     const std::optional<ClipboardGroup> group = current_group_info();
     const bool launch = group && group->group_type == kLaunchType;
     if (content_kind_ == content_kind_key(ContentKind::Image) && group && !launch)
-        start_image_save();
+        image_form_->start_save(current_group_, title_edit_ ? trimmed_or_none(title_edit_->text()) : std::nullopt);
     else if (!group)
         save_text_content();
     else if (launch)
@@ -281,7 +215,7 @@ void ManageDialog::save_content()
 
 void ManageDialog::save_file_content()
 {
-    const QString path = chosen_file_path_.value_or(path_edit_ ? path_edit_->text().trimmed() : QString());
+    const QString path = file_form_->path();
     if (path.isEmpty()) {
         show_message("Hint", "Please select a file");
         return;
@@ -295,9 +229,7 @@ void ManageDialog::save_file_content()
     if (result.action == u"created") {
         if (title_edit_)
             title_edit_->clear();
-        if (path_edit_)
-            path_edit_->clear();
-        chosen_file_path_.reset();
+        file_form_->clear_path();
     }
     after_content_saved(result.action, result.id);
 }
@@ -335,8 +267,33 @@ void ManageDialog::after_content_saved(const QString& action, std::optional<qint
     refresh_contents();
     if (action != u"created")
         return;
-    if (const int row = content_list_->row_of_id(item_id); row >= 0)
-        content_list_->scrollToItem(content_list_->item(row), QAbstractItemView::EnsureVisible);
+    if (item_id)
+        items_->scroll_to(*item_id);
+}
+
+void ManageDialog::save_image_edit(const ClipboardItem& item)
+{
+    const std::optional<QString> title = title_edit_ ? trimmed_or_none(title_edit_->text()) : std::nullopt;
+    if (!image_form_->save_item_edit(item, title))
+        return;
+    emit content_added(current_group_.value_or(0));
+    emit data_changed();
+    refresh_contents();
+}
+
+void ManageDialog::after_image_saved(qint64 item_id, qint64 group_id)
+{
+    emit content_added(group_id);
+    emit data_changed();
+    if (released_ || current_group_ != group_id)
+        return;
+    refresh_contents();
+    items_->scroll_to(item_id);
+    if (detail_mode_ == u"content" && !detail_item_ && content_kind_ == content_kind_key(ContentKind::Image)) {
+        image_form_->set_chosen_image(QImage());
+        if (title_edit_)
+            title_edit_->clear();
+    }
 }
 
 void ManageDialog::show_save_error(const QString& error)

@@ -8,9 +8,15 @@
 #include "clipboard/item_predicates.h"
 #include "clipboard/item_row_assets.h"
 #include "clipboard/manage_dialog_sizing.h"
+#include "clipboard/manage_file_form.h"
+#include "clipboard/manage_group_fields.h"
+#include "clipboard/manage_group_list.h"
+#include "clipboard/manage_image_form.h"
+#include "clipboard/manage_import_export.h"
+#include "clipboard/manage_item_list.h"
 #include "clipboard/manage_row_delegates.h"
 #include "clipboard/option_card.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/reorder_list_view.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "ui/color_text.h"
@@ -45,13 +51,6 @@ namespace velqa::clipboard {
 
 namespace {
 
-const IconArg kSearchIcon = FluentIcon::Search;
-
-bool row_matches(const QListWidgetItem& entry, const QString& needle)
-{
-    const QString haystack = entry.text() + QLatin1Char(' ') + entry.data(kContentTextRole).toString();
-    return haystack.indexOf(needle, 0, Qt::CaseInsensitive) >= 0;
-}
 const IconArg kSyncIcon = FluentIcon::Sync;
 
 QPointer<ManageDialog>& single_dialog()
@@ -68,13 +67,6 @@ QScreen* screen_for_showing()
     return QGuiApplication::primaryScreen();
 }
 
-QLabel* make_styled_label(QWidget* parent, int size, bool caption, const QString& extra = {}, bool bold = false)
-{
-    auto* label = new PlainLabel(parent);
-    apply_text_style(label, size, bold, extra, caption);
-    return label;
-}
-
 QString font_rule(int size)
 {
     return QStringLiteral("%1px %2").arg(dialog_px(size)).arg(ui_font_family_css);
@@ -84,7 +76,8 @@ QString dialog_style_sheet(const UIThemeTokens& t)
 {
     return QStringLiteral("QWidget#ManagePanel, QWidget#ManageSidebar, QWidget#ManageListColumn, "
                           "QWidget#ManageDetailColumn, QWidget#ManageDetailContent { background: transparent; }\n"
-                          "QListWidget { background: transparent; border: none; outline: none; }\n"
+                          "QListWidget, QListView#ManageGroupList, QListView#ManageItemList { background: "
+                          "transparent; border: none; outline: none; }\n"
                           "QFrame#ManageSectionCard { background: %1; border: 1px solid %2; border-radius: %3px; }\n"
                           "QPushButton#ManageSidebarAction { background: transparent; border: none; "
                           "border-radius: %3px; color: %4; font: %5; padding: %6px %6px; text-align: left; }\n"
@@ -120,6 +113,13 @@ void empty_layout(QLayout* layout)
 
 } // namespace
 
+QLabel* make_styled_label(QWidget* parent, int size, bool caption, const QString& extra, bool bold)
+{
+    auto* label = new PlainLabel(parent);
+    apply_text_style(label, size, bold, extra, caption);
+    return label;
+}
+
 // Construction, panes and theme.
 
 ManageDialog::ManageDialog(ClipboardManager* store, QWidget* parent) : FrostedFramelessDialog(parent), store_(store)
@@ -138,17 +138,11 @@ ManageDialog::ManageDialog(ClipboardManager* store, QWidget* parent) : FrostedFr
     // Changing the flags recreated the native window.
     frame.install();
     setAttribute(Qt::WA_DeleteOnClose, false);
-    image_poll_timer_ = new QTimer(this);
-    image_poll_timer_->setInterval(150);
-    connect(image_poll_timer_, &QTimer::timeout, this, &ManageDialog::poll_pending_image);
     build_ui();
     apply_dialog_scale_recursive(this);
     make_buttons_non_default();
     refresh_groups();
-    if (!search_edit_->text().isEmpty()) {
-        const QSignalBlocker blocker(search_edit_);
-        search_edit_->clear();
-    }
+    items_->clear_search();
     refresh_contents();
     show_add_content_form();
     apply_theme(theme_tokens());
@@ -163,110 +157,28 @@ void ManageDialog::build_ui()
     const int title_height = title_bar ? title_bar->height() : dialog_px(32);
     layout->setContentsMargins(dialog_px(10), title_height + dialog_px(6), 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(create_sidebar(), 0);
+    groups_ = new ManageGroupList(this);
+    items_ = new ManageItemList(store_, this);
+    import_export_ = new ManageImportExport(store_, this);
+    image_form_ = new ManageImageForm(store_, this);
+    file_form_ = new ManageFileForm(this);
+    group_fields_ = new ManageGroupFields(store_, this);
+    layout->addWidget(groups_->build(this), 0);
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("ManagePanel"));
     layout->addWidget(panel_, 1);
     auto* panel_layout = new QHBoxLayout(panel_);
     panel_layout->setContentsMargins(0, 0, 0, 0);
     panel_layout->setSpacing(0);
-    panel_layout->addWidget(create_list_column(), 0);
+    panel_layout->addWidget(items_->build(panel_), 0);
+    groups_->list()->set_external_source(items_->list(), [this](qint64 dragged_id, qint64 group_id) {
+        return can_move_item_to_group(dragged_id, group_id);
+    });
     divider_ = new QFrame(panel_);
     divider_->setFixedWidth(1);
     panel_layout->addWidget(divider_);
     panel_layout->addWidget(create_detail_column(), 1);
     connect_widgets();
-}
-
-QWidget* ManageDialog::create_sidebar()
-{
-    sidebar_ = new QWidget(this);
-    sidebar_->setObjectName(QStringLiteral("ManageSidebar"));
-    sidebar_->setFixedWidth(dialog_px(236));
-    auto* layout = new QVBoxLayout(sidebar_);
-    layout->setContentsMargins(dialog_px(4), 0, dialog_px(4), dialog_px(8));
-    layout->setSpacing(dialog_px(6));
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, dialog_px(4));
-    new_group_button_ = new QPushButton(QStringLiteral("+  ") + tr_text("New Group"), sidebar_);
-    new_group_button_->setObjectName(QStringLiteral("ManageAddButton"));
-    new_group_button_->setCheckable(true);
-    new_group_button_->setCursor(Qt::PointingHandCursor);
-    header->addWidget(new_group_button_);
-    layout->addLayout(header);
-    group_list_ = new ReorderListWidget(sidebar_);
-    group_list_->setObjectName(QStringLiteral("ManageGroupList"));
-    group_list_->setItemDelegate(new GroupRowDelegate(group_list_));
-    group_list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(group_list_, 1);
-    import_export_button_ = new QPushButton(tr_text("Import / Export"), sidebar_);
-    import_export_button_->setObjectName(QStringLiteral("ManageSidebarAction"));
-    import_export_button_->setCursor(Qt::PointingHandCursor);
-    layout->addWidget(import_export_button_, 0);
-    return sidebar_;
-}
-
-QWidget* ManageDialog::create_list_column()
-{
-    list_column_ = new QWidget(panel_);
-    list_column_->setObjectName(QStringLiteral("ManageListColumn"));
-    list_column_->setFixedWidth(dialog_px(340));
-    auto* layout = new QVBoxLayout(list_column_);
-    layout->setContentsMargins(dialog_px(16), dialog_px(18), dialog_px(16), dialog_px(12));
-    layout->setSpacing(dialog_px(10));
-
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(dialog_px(4), 0, 0, 0);
-    header->setSpacing(dialog_px(6));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(dialog_px(2));
-    content_title_label_ =
-        make_styled_label(list_column_, 20, false, QStringLiteral("font-family: %1;").arg(ui_font_family_css), true);
-    count_label_ = make_styled_label(list_column_, 12, true);
-    titles->addWidget(content_title_label_);
-    titles->addWidget(count_label_);
-    header->addLayout(titles, 1);
-    edit_button_ = new TransparentPushButton(tr_text("Edit"), list_column_, FluentIcon::Edit);
-    edit_button_->setToolTip(tr_text("Edit Group"));
-    edit_button_->setCursor(Qt::PointingHandCursor);
-    header->addWidget(edit_button_, 0, Qt::AlignTop);
-    layout->addLayout(header);
-
-    auto* search = new LineEdit(list_column_);
-    search->setPlaceholderText(tr_text("Search title or content"));
-    search->setClearButtonEnabled(true);
-    search_action_ = search->addAction(QIcon(), QLineEdit::LeadingPosition);
-    search_edit_ = search;
-    layout->addWidget(search_edit_);
-    add_content_button_ = new QPushButton(QStringLiteral("+  ") + tr_text("Add Content"), list_column_);
-    add_content_button_->setObjectName(QStringLiteral("ManageAddButton"));
-    add_content_button_->setCursor(Qt::PointingHandCursor);
-    layout->addWidget(add_content_button_);
-
-    content_stack_ = new QStackedWidget(list_column_);
-    content_list_ = new ReorderListWidget(content_stack_);
-    content_list_->setObjectName(QStringLiteral("ManageItemList"));
-    content_list_->setItemDelegate(new ContentRowDelegate(content_list_));
-    content_list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Every row has the painter's one height, so a group of 100 000 items is laid out without
-    // asking each row.
-    content_list_->setUniformItemSizes(true);
-    empty_label_ = make_styled_label(content_stack_, 12, true, QStringLiteral("padding: %1px;").arg(dialog_px(24)));
-    empty_label_->setAlignment(Qt::AlignCenter);
-    empty_label_->setWordWrap(true);
-    content_stack_->addWidget(content_list_);
-    content_stack_->addWidget(empty_label_);
-    layout->addWidget(content_stack_, 1);
-
-    reorder_hint_label_ = make_styled_label(list_column_, 12, true);
-    reorder_hint_label_->setText(tr_text("Drag or press Alt+Up/Down to reorder"));
-    reorder_hint_label_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(reorder_hint_label_, 0);
-
-    group_list_->set_external_source(content_list_, [this](qint64 dragged_id, qint64 group_id) {
-        return can_move_item_to_group(dragged_id, group_id);
-    });
-    return list_column_;
 }
 
 QWidget* ManageDialog::create_detail_column()
@@ -325,41 +237,49 @@ QWidget* ManageDialog::create_detail_column()
 
 void ManageDialog::connect_widgets()
 {
-    connect(new_group_button_, &QPushButton::clicked, this, &ManageDialog::show_create_group_form);
-    connect(import_export_button_, &QPushButton::clicked, this,
+    connect(groups_->new_group_button(), &QPushButton::clicked, this, &ManageDialog::show_create_group_form);
+    connect(groups_->import_export_button(), &QPushButton::clicked, this,
             [this] { navigate_to(QStringLiteral("import_export")); });
-    connect(group_list_, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* row) { show_edit_group_form(row->data(kGroupIdRole).toLongLong()); });
-    connect(edit_button_, &QPushButton::clicked, this, [this] {
+    connect(groups_->list(), &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& row) { show_edit_group_form(row.data(kGroupIdRole).toLongLong()); });
+    connect(items_->edit_button(), &QPushButton::clicked, this, [this] {
         if (current_group_)
             show_edit_group_form(*current_group_);
     });
     connect(save_button_, &QPushButton::clicked, this, &ManageDialog::on_save_clicked);
-    connect(add_content_button_, &QPushButton::clicked, this, [this] {
-        content_list_->clearSelection();
-        content_list_->setCurrentRow(-1);
+    connect(items_->add_button(), &QPushButton::clicked, this, [this] {
+        items_->list()->clearSelection();
+        items_->list()->set_current_row(-1);
         show_add_content_form();
     });
-    connect(group_list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
-        if (current)
-            select_group(current->data(kGroupIdRole).toLongLong());
+    connect(groups_->list(), &ReorderListView::current_id_changed, this, [this](std::optional<qint64> group_id) {
+        if (group_id)
+            select_group(*group_id);
     });
-    connect(group_list_, &ReorderListWidget::item_moved, this, &ManageDialog::on_group_moved);
+    connect(groups_->list(), &ReorderListView::item_moved, this, &ManageDialog::on_group_moved);
     // The lists are rebuilt only once the drop has returned to the dragging list.
-    connect(group_list_, &ReorderListWidget::item_dropped_on, this, &ManageDialog::move_item_to_group,
+    connect(groups_->list(), &ReorderListView::item_dropped_on, this, &ManageDialog::move_item_to_group,
             Qt::QueuedConnection);
-    connect(group_list_, &QWidget::customContextMenuRequested, this, &ManageDialog::show_group_menu);
-    connect(search_edit_, &QLineEdit::textChanged, this, &ManageDialog::apply_search_filter);
-    connect(content_list_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* row) { open_item(row->data(kContentIdRole).toLongLong()); });
-    connect(content_list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
-        if (current && content_list_->hasFocus())
-            open_item(current->data(kContentIdRole).toLongLong());
+    connect(groups_->list(), &QWidget::customContextMenuRequested, this, &ManageDialog::show_group_menu);
+    connect(items_->list(), &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& row) { open_item(row.data(kContentIdRole).toLongLong()); });
+    connect(items_->list(), &ReorderListView::current_id_changed, this, [this](std::optional<qint64> item_id) {
+        if (item_id && items_->list()->hasFocus())
+            open_item(*item_id);
     });
-    connect(content_list_, &ReorderListWidget::item_moved, this, &ManageDialog::on_item_moved);
-    connect(content_list_, &ReorderListWidget::drag_started, this, [this] { set_group_drop_hint(true); });
-    connect(content_list_, &ReorderListWidget::drag_finished, this, [this] { set_group_drop_hint(false); });
-    connect(content_list_, &QWidget::customContextMenuRequested, this, &ManageDialog::show_item_menu);
+    connect(items_->list(), &ReorderListView::item_moved, this, &ManageDialog::on_item_moved);
+    connect(items_->list(), &ReorderListView::drag_started, groups_, [this] { groups_->set_drop_hint(true); });
+    connect(items_->list(), &ReorderListView::drag_finished, groups_, [this] { groups_->set_drop_hint(false); });
+    connect(items_->list(), &QWidget::customContextMenuRequested, this, &ManageDialog::show_item_menu);
+    connect(import_export_, &ManageImportExport::imported, this, [this] {
+        emit group_added();
+        emit data_changed();
+        refresh_groups();
+        refresh_contents();
+    });
+    connect(group_fields_, &ManageGroupFields::type_changed, this, [this] { on_group_type_changed(); });
+    connect(image_form_, &ManageImageForm::save_allowed, save_button_, &QWidget::setEnabled);
+    connect(image_form_, &ManageImageForm::image_saved, this, &ManageDialog::after_image_saved);
     connect(pin_button_, &QPushButton::clicked, this, [this] {
         if (detail_item_)
             create_pin_from_clipboard_item(*detail_item_, store_, this, std::nullopt);
@@ -373,11 +293,10 @@ void ManageDialog::apply_theme(const UIThemeTokens& tokens)
     reapply_text_styles(this);
     setStyleSheet(dialog_style_sheet(tokens) + text_edit_style_sheet(this) + scroll_bar_style_sheet());
     set_class_style_sheet(divider_, QStringLiteral("background: %1; border: none;").arg(tokens.divider));
-    search_action_->setIcon(tinted_fluent_icon(&kSearchIcon, tokens.text_secondary));
-    import_export_button_->setIcon(tinted_fluent_icon(&kSyncIcon, tokens.text_primary));
+    items_->apply_theme(tokens);
+    groups_->import_export_button()->setIcon(tinted_fluent_icon(&kSyncIcon, tokens.text_primary));
     reapply_text_styles(detail_content_);
-    if (icon_picker_)
-        icon_picker_->apply_theme();
+    group_fields_->apply_theme();
     update();
 }
 
@@ -496,15 +415,30 @@ void ManageDialog::navigate_to(const QString& key)
         show_add_content_form();
 }
 
+void ManageDialog::show_import_export_page()
+{
+    leave_new_group_state();
+    detail_mode_ = QStringLiteral("import_export");
+    clear_detail_layout();
+    detail_title_label_->setText(tr_text("Import/Export"));
+    detail_note_label_->setText(tr_text("Back up saved text content as CSV, or import it on another computer"));
+    detail_note_label_->show();
+    set_footer_buttons(std::nullopt, false);
+    items_->list()->clearSelection();
+    import_export_->build_page(detail_content_, detail_layout_);
+    finish_detail_pane();
+    import_export_->fit_widths(detail_content_);
+}
+
 void ManageDialog::select_group_row(qint64 group_id)
 {
-    const int row = group_list_->row_of_id(group_id);
+    const int row = groups_->list()->row_of_id(group_id);
     if (row < 0)
         return;
-    if (row == group_list_->currentRow())
+    if (row == groups_->list()->current_row())
         select_group(group_id);
     else
-        group_list_->setCurrentRow(row);
+        groups_->list()->set_current_row(row);
 }
 
 void ManageDialog::open_at_group(qint64 group_id)
@@ -560,70 +494,15 @@ void ManageDialog::reload_after_change(std::optional<qint64> deleted_group_id)
 void ManageDialog::select_group(std::optional<qint64> group_id)
 {
     current_group_ = group_id;
-    new_group_button_->setChecked(false);
+    groups_->new_group_button()->setChecked(false);
     if (new_group_flag_) {
         new_group_flag_ = false;
-        if (group_id) {
-            const QSignalBlocker blocker(group_list_);
-            if (const int row = group_list_->row_of_id(*group_id); row >= 0)
-                group_list_->setCurrentRow(row);
-        }
+        if (group_id)
+            groups_->mark_current(group_id);
     }
-    if (!search_edit_->text().isEmpty()) {
-        const QSignalBlocker blocker(search_edit_);
-        search_edit_->clear();
-    }
+    items_->clear_search();
     refresh_contents();
     show_add_content_form();
-}
-
-void ManageDialog::apply_search_filter(const QString& text)
-{
-    if (!current_group_)
-        return;
-    const QString needle = text.trimmed();
-    const int rows = content_list_->count();
-    if (rows == 0) {
-        show_content_empty_state(tr_text("No content in this group yet"));
-        return;
-    }
-    // A search matches every row's title and text: their records come in one read, not a
-    // stretch at a time.
-    if (!needle.isEmpty() && content_rows_)
-        content_rows_->load_all();
-    // Without a needle every row shows; a list with no hidden row (one just filled) needs no pass.
-    int visible = rows;
-    if (!needle.isEmpty() || rows_hidden_) {
-        visible = 0;
-        for (int row = 0; row < rows; ++row) {
-            // Without a needle a row's title and text are not worked out for it.
-            const bool shown = needle.isEmpty() || row_matches(*content_list_->item(row), needle);
-            // Only rows whose state changes: setRowHidden relays the whole list out each time.
-            if (content_list_->isRowHidden(row) == shown)
-                content_list_->setRowHidden(row, !shown);
-            visible += shown ? 1 : 0;
-        }
-        rows_hidden_ = visible < rows;
-    }
-    if (needle.isEmpty()) {
-        count_label_->setText(velqa::tr_n("%n item(s)", "ManageDialog", rows));
-    } else {
-        count_label_->setText(velqa::tr_n("{visible} of %n item(s)", "ManageDialog", rows)
-                                  .replace(QLatin1String("{visible}"), QString::number(visible)));
-    }
-    content_list_->set_reorder_enabled(needle.isEmpty());
-    reorder_hint_label_->setVisible(needle.isEmpty());
-    if (visible > 0)
-        content_stack_->setCurrentWidget(content_list_);
-    else
-        show_content_empty_state(tr_text("No matching content"));
-}
-
-void ManageDialog::show_content_empty_state(const QString& text)
-{
-    empty_label_->setText(text);
-    content_stack_->setCurrentWidget(empty_label_);
-    reorder_hint_label_->hide();
 }
 
 // The detail column.
@@ -632,33 +511,16 @@ void ManageDialog::clear_detail_layout()
 {
     ++form_generation_;
     // No late signal of a widget about to go may reach a handler.
-    const QList<QObject*> form_widgets = {title_edit_,     content_edit_,       group_name_edit_,    icon_picker_,
-                                          type_cards_[0],  type_cards_[1],      type_cards_[2],      type_cards_[3],
-                                          filter_section_, content_type_combo_, source_app_combo_,   path_edit_,
-                                          drop_zone_,      image_drop_zone_,    paste_image_button_, image_preview_};
-    for (QObject* widget : form_widgets) {
+    for (QObject* widget : std::initializer_list<QObject*>{title_edit_, content_edit_}) {
         if (widget)
             widget->blockSignals(true);
     }
     title_edit_.clear();
     content_edit_.clear();
-    group_name_edit_.clear();
-    icon_picker_.clear();
-    for (QPointer<OptionCard>& card : type_cards_)
-        card.clear();
-    if (type_group_)
-        type_group_->deleteLater();
-    type_group_.clear();
-    filter_section_.clear();
-    content_type_combo_.clear();
-    source_app_combo_.clear();
-    encoding_box_.clear();
-    path_edit_.clear();
-    drop_zone_.clear();
-    image_drop_zone_.clear();
-    paste_image_button_.clear();
-    image_preview_.clear();
-    stored_image_size_known_ = false;
+    group_fields_->forget_form();
+    import_export_->forget_page();
+    file_form_->forget_form();
+    image_form_->forget_form();
     created_time_label_->clear();
     created_time_label_->hide();
     empty_layout(detail_layout_);
@@ -699,11 +561,6 @@ QString ManageDialog::tr_text(const char* source_text)
     return velqa::tr(source_text, "ManageDialog");
 }
 
-QLineEdit* ManageDialog::search_edit() const
-{
-    return search_edit_;
-}
-
 QPushButton* ManageDialog::pin_button() const
 {
     return pin_button_;
@@ -719,9 +576,14 @@ QPushButton* ManageDialog::save_button() const
     return save_button_;
 }
 
-QPushButton* ManageDialog::edit_button() const
+LineEdit* ManageDialog::group_name_edit() const
 {
-    return edit_button_;
+    return group_fields_->name_edit();
+}
+
+QLabel* ManageDialog::content_title_label() const
+{
+    return items_->title_label();
 }
 
 // Window events.
@@ -754,11 +616,7 @@ void ManageDialog::hideEvent(QHideEvent* event)
 void ManageDialog::release_caches()
 {
     clear_detail_layout();
-    {
-        const QSignalBlocker blocker(content_list_);
-        content_list_->clear();
-    }
-    content_rows_.reset();
+    items_->release();
     clear_thumbnail_cache();
     released_ = true;
     schedule_working_set_trim(1500);

@@ -4,12 +4,12 @@
 // the right. It reaches the store only through the facade it was made on, follows the kit's
 // light or dark theme and the dialog scale, and gives back its item rows, thumbnails and detail
 // widgets whenever it is hidden. One instance per process, made on first use, without parent.
+// The dialog keeps the frame, the detail column and the wiring; each list, form and page is a
+// part that builds and owns its widgets and state.
 //
 // GUI thread only.
 
-#include "clipboard/file_drop_zone.h"
 #include "clipboard/group_icon_picker.h"
-#include "clipboard/image_drop_zone.h"
 #include "clipboard/kind_info.h"
 #include "clipboard/option_card.h"
 #include "ui/kit/fluent_icon.h"
@@ -18,14 +18,11 @@
 #include "ui/kit/text_edit.h"
 #include "ui/ui_theme_tokens.h"
 
-#include <QHash>
-#include <QImage>
 #include <QPair>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -34,10 +31,8 @@ class QButtonGroup;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidgetItem;
 class QPushButton;
 class QStackedWidget;
-class QTimer;
 class QVBoxLayout;
 
 namespace velqa {
@@ -56,9 +51,14 @@ struct ClipboardGroup;
 struct ClipboardItem;
 struct FilterRule;
 class GroupIconPicker;
-class GroupRowCache;
+class ManageGroupFields;
+class ManageGroupList;
+class ManageFileForm;
+class ManageImageForm;
+class ManageImportExport;
+class ManageItemList;
 class OptionCard;
-class ReorderListWidget;
+class ReorderListView;
 
 using Translator = std::function<QString(const char* source_text)>;
 
@@ -67,9 +67,9 @@ QString delete_group_confirmation_text(const Translator& translate);
 // Creates "Favorites" and "Image" the first time clipboard history runs on a store without
 // groups; a store that already has groups only gets the flag set.
 void seed_starter_groups(ClipboardManager& manager, ToolSettingsManager& settings, const Translator& translate);
-// A titled card of the Import/Export page, with its icon and description; the caller adds its
-// controls to the returned layout.
-std::pair<QFrame*, QVBoxLayout*> make_section_card(IconArg icon, const QString& title, const QString& description);
+// A label in the dialog's text style: size in design pixels, caption its secondary colour, extra
+// further style rules.
+QLabel* make_styled_label(QWidget* parent, int size, bool caption, const QString& extra = {}, bool bold = false);
 
 class ManageDialog : public FrostedFramelessDialog {
     Q_OBJECT
@@ -92,7 +92,6 @@ class ManageDialog : public FrostedFramelessDialog {
     void open_at_item(qint64 item_id, std::optional<qint64> group_id);
     void reload_after_change(std::optional<qint64> deleted_group_id);
     void select_group(std::optional<qint64> group_id);
-    void apply_search_filter(const QString& text);
     void clear_detail_layout();
     void set_footer_buttons(const std::optional<QString>& save_text, bool show_delete);
     void apply_theme(const UIThemeTokens& tokens);
@@ -111,7 +110,6 @@ class ManageDialog : public FrostedFramelessDialog {
     void delete_current();
     void on_group_moved(qint64 group_id, std::optional<qint64> before_id, std::optional<qint64> after_id);
     void on_item_moved(qint64 item_id, std::optional<qint64> before_id, std::optional<qint64> after_id);
-    void set_group_drop_hint(bool shown);
     void open_item(qint64 item_id);
     // The detail column for an item: its created time and the footer's Pin to Screen and Delete.
     void show_edit_content_form(qint64 item_id);
@@ -121,10 +119,8 @@ class ManageDialog : public FrostedFramelessDialog {
     // The group form.
     void show_create_group_form();
     void show_edit_group_form(qint64 group_id);
-    void show_new_group_hint();
-    void on_group_type_changed(bool on, int generation);
-    int current_group_type() const;
-    std::optional<FilterRule> current_filter_rule() const;
+    // The save and the header follow the type and filter the fields now hold.
+    void on_group_type_changed();
     void update_group_form_header();
     void save_group_form();
     void on_save_clicked();
@@ -133,60 +129,20 @@ class ManageDialog : public FrostedFramelessDialog {
     void save_content();
     void save_text_content();
     void on_kind_changed(const QString& key);
+    void save_image_edit(const ClipboardItem& item);
 
     // The file form.
-    void build_file_content_form(bool trailing_stretch);
-    void fill_file_content_form(const ClipboardItem& item, const QString& path);
-    void browse_file();
-    void browse_folder();
-    void set_chosen_path(const QString& path);
     void save_file_content();
-    const std::optional<QString>& chosen_file_path() const { return chosen_file_path_; }
-    LineEdit* path_edit() const { return path_edit_; }
-    FileDropZone* drop_zone() const { return drop_zone_; }
-
-    // The image form: a new image goes through the clipboard history, whose capture records it;
-    // the dialog then finds it there and moves it into the group it was added from.
-    struct PendingImageSave {
-        std::optional<qint64> target_group;
-        std::optional<QString> title;
-        QString content_key;     // "[<width>x<height>]", the content the history gives an image
-        qint64 request_time = 0; // UTC seconds
-        qint64 deadline = 0;     // steady-clock milliseconds
-    };
-    void build_new_image_form(bool monitoring);
-    void build_image_content_form(const ClipboardItem& item, const QImage& image, qint64 stored_bytes);
-    void set_chosen_image(const QImage& image);
-    void paste_image_from_clipboard();
-    void choose_image_file();
-    std::optional<ClipboardItem> current_image_item();
-    void copy_current_image();
-    void pin_current_image();
-    void save_current_image_as();
-    void save_image_edit(const ClipboardItem& item);
-    void start_image_save();
-    void poll_pending_image();
-    std::optional<ClipboardItem> find_recorded_image(const PendingImageSave& pending);
-    void finish_image_save(const ClipboardItem& item, const PendingImageSave& pending);
-    const std::optional<QImage>& chosen_image() const { return chosen_image_; }
-    const std::optional<PendingImageSave>& pending_image_save() const { return pending_image_; }
-    ImageDropZone* image_drop_zone() const { return image_drop_zone_; }
-    QPushButton* paste_image_button() const { return paste_image_button_; }
-    ImagePreview* image_preview() const { return image_preview_; }
-    QTimer* image_poll_timer() const { return image_poll_timer_; }
 
     void after_content_saved(const QString& action, std::optional<qint64> item_id);
+    // A new image the image form saved now stands in group_id.
+    void after_image_saved(qint64 item_id, qint64 group_id);
     void show_save_error(const QString& error);
     LineEdit* title_edit() const { return title_edit_; }
     TextEdit* content_edit() const { return content_edit_; }
 
     // The Import/Export page: CSV export of the text saved in groups and its import.
     void show_import_export_page();
-    void build_import_export_page();
-    void export_csv();
-    void import_csv();
-    ComboBox* encoding_box() const { return encoding_box_; }
-    QPushButton* import_export_button() const { return import_export_button_; }
 
     // State, read by the history window's wiring and by tests.
     std::optional<qint64> current_group() const { return current_group_; }
@@ -195,31 +151,24 @@ class ManageDialog : public FrostedFramelessDialog {
     const QString& detail_mode() const { return detail_mode_; }
     bool released() const { return released_; }
     int form_generation() const { return form_generation_; }
-    ReorderListWidget* group_list() const { return group_list_; }
-    ReorderListWidget* content_list() const { return content_list_; }
-    QLineEdit* search_edit() const;
-    QLabel* content_title_label() const { return content_title_label_; }
-    QLabel* count_label() const { return count_label_; }
-    QLabel* empty_label() const { return empty_label_; }
-    QLabel* reorder_hint_label() const { return reorder_hint_label_; }
+    // The parts: the sidebar's group list, the middle column's item list, the Import/Export page,
+    // the image forms, the file form and the group form's fields.
+    ManageGroupList* groups() const { return groups_; }
+    ManageItemList* items() const { return items_; }
+    ManageImportExport* import_export() const { return import_export_; }
+    ManageImageForm* image_form() const { return image_form_; }
+    ManageFileForm* file_form() const { return file_form_; }
+    ManageGroupFields* group_fields() const { return group_fields_; }
+    QLabel* content_title_label() const;
     QLabel* detail_title_label() const { return detail_title_label_; }
     QLabel* created_time_label() const { return created_time_label_; }
-    QStackedWidget* content_stack() const { return content_stack_; }
     QPushButton* pin_button() const;
     QPushButton* delete_button() const;
     QPushButton* save_button() const;
-    QPushButton* new_group_button() const { return new_group_button_; }
-    QPushButton* edit_button() const;
-    QPushButton* add_content_button() const { return add_content_button_; }
-    LineEdit* group_name_edit() const { return group_name_edit_; }
-    GroupIconPicker* icon_picker() const { return icon_picker_; }
-    OptionCard* type_card(int group_type) const { return type_cards_[group_type]; }
-    ComboBox* content_type_combo() const { return content_type_combo_; }
-    ComboBox* source_app_combo() const { return source_app_combo_; }
+    LineEdit* group_name_edit() const;
     QLabel* detail_note_label() const { return detail_note_label_; }
     bool new_group_flag() const { return new_group_flag_; }
     QVBoxLayout* detail_layout() const { return detail_layout_; }
-    QWidget* sidebar() const { return sidebar_; }
     QWidget* panel() const { return panel_; }
 
   signals:
@@ -235,8 +184,6 @@ class ManageDialog : public FrostedFramelessDialog {
 
   private:
     void build_ui();
-    QWidget* create_sidebar();
-    QWidget* create_list_column();
     QWidget* create_detail_column();
     void connect_widgets();
     void apply_theme_to_children();
@@ -245,16 +192,10 @@ class ManageDialog : public FrostedFramelessDialog {
     void release_caches();
     void reload_if_released();
     void select_group_row(qint64 group_id);
-    void show_content_empty_state(const QString& text);
     void show_message(const char* title, const char* text);
-    void update_content_controls(const std::optional<ClipboardGroup>& group);
     QMenu* make_menu(QWidget* parent) const;
     void leave_new_group_state();
-    void build_group_fields(const QString& name, const QString& icon, int group_type, bool filter_allowed,
-                            const std::optional<FilterRule>& rule);
-    void build_filter_section(const FilterRule& rule, int generation);
     void build_kind_selector(bool launch);
-    PushButton* make_action_button(const QString& text, void (ManageDialog::*method)());
     void build_text_fields(const QString& title_placeholder, const QString& title, const QString& content,
                            const QString& content_placeholder);
 
@@ -264,26 +205,15 @@ class ManageDialog : public FrostedFramelessDialog {
     std::optional<qint64> detail_group_;
     std::optional<qint64> detail_item_;
 
-    QWidget* sidebar_ = nullptr;
+    ManageGroupList* groups_ = nullptr;
+    ManageItemList* items_ = nullptr;
+    ManageImportExport* import_export_ = nullptr;
+    ManageImageForm* image_form_ = nullptr;
+    ManageFileForm* file_form_ = nullptr;
+    ManageGroupFields* group_fields_ = nullptr;
     QWidget* panel_ = nullptr;
-    QWidget* list_column_ = nullptr;
     QFrame* divider_ = nullptr;
     QWidget* detail_column_ = nullptr;
-
-    QPushButton* new_group_button_ = nullptr;
-    ReorderListWidget* group_list_ = nullptr;
-    QPushButton* import_export_button_ = nullptr;
-
-    QLabel* content_title_label_ = nullptr;
-    QLabel* count_label_ = nullptr;
-    TransparentPushButton* edit_button_ = nullptr;
-    QLineEdit* search_edit_ = nullptr;
-    QAction* search_action_ = nullptr;
-    QPushButton* add_content_button_ = nullptr;
-    QStackedWidget* content_stack_ = nullptr;
-    ReorderListWidget* content_list_ = nullptr;
-    QLabel* empty_label_ = nullptr;
-    QLabel* reorder_hint_label_ = nullptr;
 
     QLabel* detail_title_label_ = nullptr;
     QLabel* detail_note_label_ = nullptr;
@@ -298,32 +228,8 @@ class ManageDialog : public FrostedFramelessDialog {
     QPointer<LineEdit> title_edit_;
     QPointer<TextEdit> content_edit_;
     QString content_kind_ = content_kind_name(ContentKind::Text); // the add form's segment key
-    QPointer<LineEdit> group_name_edit_;
-    QPointer<GroupIconPicker> icon_picker_;
-    QPointer<OptionCard> type_cards_[4];
-    QPointer<QButtonGroup> type_group_;
-    QPointer<QWidget> filter_section_;
-    QPointer<ComboBox> content_type_combo_;
-    QPointer<ComboBox> source_app_combo_;
-    QPointer<ComboBox> encoding_box_;
-    QPointer<LineEdit> path_edit_;
-    QPointer<FileDropZone> drop_zone_;
-    std::optional<QString> chosen_file_path_;
-    QPointer<ImageDropZone> image_drop_zone_;
-    QPointer<QPushButton> paste_image_button_;
-    QPointer<ImagePreview> image_preview_;
-    std::optional<QImage> chosen_image_;
-    QSize stored_image_size_;
-    bool stored_image_size_known_ = false;
-    std::optional<PendingImageSave> pending_image_;
-    QTimer* image_poll_timer_ = nullptr;
 
     int form_generation_ = 0;
-    QHash<qint64, int> group_types_;
-    // The records of the content list's rows, read as they are shown; null while it is empty.
-    std::shared_ptr<GroupRowCache> content_rows_;
-    // Some row of the content list is hidden by the search (a list refilled has none).
-    bool rows_hidden_ = false;
     bool released_ = false;
     QSize last_automatic_size_;
     bool automatic_size_recorded_ = false;

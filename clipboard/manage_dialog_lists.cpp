@@ -1,14 +1,15 @@
-// The manage dialog's two lists: filling them from the store, their menus, deleting, moving
-// items between groups, storing a dragged order, and the starter groups of a new store.
+// The manage dialog's actions on its two lists: filling them from the store, their menus,
+// deleting, moving items between groups, storing a dragged order, and the starter groups of a
+// new store.
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_pins.h"
 #include "clipboard/content_list_item.h"
-#include "clipboard/group_icons.h"
-#include "clipboard/group_row_cache.h"
 #include "clipboard/item_predicates.h"
 #include "clipboard/manage_dialog.h"
+#include "clipboard/manage_group_list.h"
+#include "clipboard/manage_item_list.h"
 #include "clipboard/manage_row_delegates.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/reorder_list_view.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -19,7 +20,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidgetItem>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -32,36 +32,6 @@ constexpr int kManageListsFilterGroupType = 3;
 // Named through the caller's translator, in the history window's context.
 const char* const kFavoritesName = QT_TRANSLATE_NOOP("ClipboardWindow", "Favorites");
 const char* const kImageName = QT_TRANSLATE_NOOP("ClipboardWindow", "Image");
-constexpr qint64 kGroupItemLimit = 100000;
-
-const char* group_marker(qint64 group_type)
-{
-    switch (group_type) {
-    case 1:
-        return "Launch";
-    case 2:
-        return "Hidden";
-    case 3:
-        return "Filter";
-    default:
-        return nullptr;
-    }
-}
-
-QListWidgetItem* make_group_row(const ClipboardGroup& group)
-{
-    auto* row = new QListWidgetItem(group.name);
-    row->setData(kGroupIdRole, QVariant::fromValue<qint64>(group.id));
-    row->setData(kGroupIconRole, effective_group_icon(group));
-    const char* marker = group_marker(group.group_type);
-    row->setData(kGroupMarkerRole, marker ? ManageDialog::tr_text(marker) : QString());
-    return row;
-}
-
-QString manage_lists_group_label(const ClipboardGroup& group)
-{
-    return effective_group_icon(group) + QStringLiteral("  ") + group.name;
-}
 
 } // namespace
 
@@ -99,79 +69,31 @@ QMenu* ManageDialog::make_menu(QWidget* parent) const
 void ManageDialog::refresh_groups()
 {
     const QList<ClipboardGroup> groups = store_->groups();
-    group_types_.clear();
-    for (const ClipboardGroup& group : groups)
-        group_types_.insert(group.id, int(group.group_type));
-    if (!current_group_ || !group_types_.contains(*current_group_))
+    groups_->fill(groups);
+    if (!current_group_ || !groups_->holds(*current_group_))
         current_group_ = groups.isEmpty() ? std::nullopt : std::optional<qint64>(groups.first().id);
-    const QSignalBlocker blocker(group_list_);
-    group_list_->clear();
-    for (const ClipboardGroup& group : groups)
-        group_list_->addItem(make_group_row(group));
-    if (const int row = group_list_->row_of_id(current_group_); row >= 0 && !new_group_flag_)
-        group_list_->setCurrentRow(row);
-}
-
-void ManageDialog::update_content_controls(const std::optional<ClipboardGroup>& group)
-{
-    const bool filter = group && group->group_type == kManageListsFilterGroupType;
-    edit_button_->setVisible(group.has_value());
-    add_content_button_->setVisible(!filter);
-    add_content_button_->setEnabled(group && !filter);
-    search_edit_->setVisible(!filter);
-    search_edit_->setEnabled(group && !filter);
+    if (!new_group_flag_)
+        groups_->mark_current(current_group_);
 }
 
 void ManageDialog::refresh_contents()
 {
     released_ = false;
     if (new_group_flag_) {
-        show_new_group_hint();
+        items_->show_new_group_hint();
         return;
     }
-    const std::optional<ClipboardGroup> group = current_group_info();
-    update_content_controls(group);
-    QSignalBlocker blocker(content_list_);
-    content_list_->clear();
-    content_rows_.reset();
-    rows_hidden_ = false;
-    if (!group) {
-        content_title_label_->setText(tr_text("No Group"));
-        count_label_->clear();
-        show_content_empty_state(tr_text("Create a group on the left first"));
-        return;
-    }
-    content_title_label_->setText(manage_lists_group_label(*group));
-    if (group->group_type == kManageListsFilterGroupType) {
-        count_label_->clear();
-        content_rows_.reset();
-        show_content_empty_state(tr_text("Filter groups store no content; they show the clipboard history that "
-                                         "matches the chosen type and source app"));
-        return;
-    }
-    // Ids only: each row reads its record when it is first shown.
-    content_rows_ = std::make_shared<GroupRowCache>(store_, store_->group_item_ids(group->id, kGroupItemLimit));
-    count_label_->setText(velqa::tr_n("%n item(s)", "ManageDialog", int(content_rows_->ids().size())));
-    {
-        // Added one by one, each row would have the view lay its rows out again; unheard, they
-        // are all laid out once by the reset below.
-        const QSignalBlocker quiet(content_list_->model());
-        for (const qint64 id : content_rows_->ids())
-            content_list_->addItem(make_content_list_item(id, content_rows_));
-    }
-    content_list_->reset();
-    if (const int row = content_list_->row_of_id(detail_item_); row >= 0)
-        content_list_->setCurrentRow(row);
-    blocker.unblock();
-    apply_search_filter(search_edit_->text());
+    items_->show_group(current_group_info());
+    if (detail_item_)
+        items_->mark_current(*detail_item_);
 }
 
 bool ManageDialog::can_move_item_to_group(qint64 item_id, std::optional<qint64> group_id) const
 {
     if (!group_id || group_id == current_group_)
         return false;
-    const ClipboardItem* row = content_rows_ ? content_rows_->row(item_id) : nullptr;
-    return group_type_accepts(group_types_.value(*group_id, 0),
+    const ClipboardItem* row = items_->record(item_id);
+    return group_type_accepts(groups_->group_type(*group_id),
                               row ? stored_content_type(*row) : content_kind_name(ContentKind::Text),
                               row ? row->sub_kind : QString());
 }
@@ -197,51 +119,51 @@ void ManageDialog::move_item_to_group(qint64 item_id, qint64 group_id)
 
 void ManageDialog::show_group_menu(const QPoint& position)
 {
-    QListWidgetItem* row = group_list_->itemAt(position);
-    if (!row)
+    const QModelIndex row = groups_->list()->indexAt(position);
+    if (!row.isValid())
         return;
-    group_list_->setCurrentItem(row);
-    const qint64 group_id = row->data(kGroupIdRole).toLongLong();
-    QMenu* menu = make_menu(group_list_);
+    groups_->list()->setCurrentIndex(row);
+    const qint64 group_id = row.data(kGroupIdRole).toLongLong();
+    QMenu* menu = make_menu(groups_->list());
     connect(menu->addAction(tr_text("Edit Group")), &QAction::triggered, this,
             [this, group_id] { show_edit_group_form(group_id); });
     menu->addSeparator();
     connect(menu->addAction(tr_text("Move to Top")), &QAction::triggered, this,
-            [this] { group_list_->move_row(group_list_->currentRow(), 0); });
+            [this] { groups_->list()->move_row(groups_->list()->current_row(), 0); });
     connect(menu->addAction(tr_text("Move to Bottom")), &QAction::triggered, this,
-            [this] { group_list_->move_row(group_list_->currentRow(), group_list_->count()); });
+            [this] { groups_->list()->move_row(groups_->list()->current_row(), groups_->list()->row_count()); });
     menu->addSeparator();
     connect(menu->addAction(tr_text("Delete Group")), &QAction::triggered, this,
             [this, group_id] { delete_group(group_id); });
-    menu->exec(group_list_->viewport()->mapToGlobal(position));
+    menu->exec(groups_->list()->viewport()->mapToGlobal(position));
     menu->deleteLater();
 }
 
 void ManageDialog::show_item_menu(const QPoint& position)
 {
-    QListWidgetItem* row = content_list_->itemAt(position);
-    if (!row)
+    const QModelIndex row = items_->list()->indexAt(position);
+    if (!row.isValid())
         return;
-    content_list_->setCurrentItem(row);
-    const qint64 item_id = row->data(kContentIdRole).toLongLong();
+    items_->list()->setCurrentIndex(row);
+    const qint64 item_id = row.data(kContentIdRole).toLongLong();
     show_edit_content_form(item_id);
     const std::optional<ClipboardItem> item = store_->item(item_id);
-    QMenu* menu = make_menu(content_list_);
+    QMenu* menu = make_menu(items_->list());
     QAction* pin = menu->addAction(tr_text("Pin to Screen"));
     pin->setEnabled(item && can_pin_item(*item));
     connect(pin, &QAction::triggered, this,
             [this, item_id] { create_pin_from_clipboard_item(item_id, store_, this, std::nullopt); });
     menu->addSeparator();
     connect(menu->addAction(tr_text("Move to Top")), &QAction::triggered, this,
-            [this] { content_list_->move_row(content_list_->currentRow(), 0); });
+            [this] { items_->list()->move_row(items_->list()->current_row(), 0); });
     connect(menu->addAction(tr_text("Move to Bottom")), &QAction::triggered, this,
-            [this] { content_list_->move_row(content_list_->currentRow(), content_list_->count()); });
+            [this] { items_->list()->move_row(items_->list()->current_row(), items_->list()->row_count()); });
     QMenu* groups_menu = make_menu(menu);
     groups_menu->setTitle(tr_text("Move to Group"));
     for (const ClipboardGroup& group : store_->groups()) {
         if (group.id == current_group_)
             continue;
-        QAction* entry = groups_menu->addAction(manage_lists_group_label(group));
+        QAction* entry = groups_menu->addAction(manage_group_label(group));
         entry->setEnabled(can_move_item_to_group(item_id, group.id));
         const qint64 group_id = group.id;
         connect(entry, &QAction::triggered, this, [this, item_id, group_id] { move_item_to_group(item_id, group_id); });
@@ -249,7 +171,7 @@ void ManageDialog::show_item_menu(const QPoint& position)
     menu->addMenu(groups_menu)->setEnabled(!groups_menu->isEmpty());
     menu->addSeparator();
     connect(menu->addAction(tr_text("Delete")), &QAction::triggered, this, &ManageDialog::delete_current);
-    menu->exec(content_list_->viewport()->mapToGlobal(position));
+    menu->exec(items_->list()->viewport()->mapToGlobal(position));
     menu->deleteLater();
 }
 
@@ -315,11 +237,6 @@ void ManageDialog::on_item_moved(qint64 item_id, std::optional<qint64> before_id
     }
     log_error(LogMessage("拖拽内容移动失败"), QStringLiteral("ItemDrag"));
     refresh_contents();
-}
-
-void ManageDialog::set_group_drop_hint(bool shown)
-{
-    group_list_->set_drop_hint(shown, shown ? tr_text("Drop on a group to move it there") : QString());
 }
 
 void ManageDialog::open_item(qint64 item_id)

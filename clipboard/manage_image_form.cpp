@@ -1,14 +1,11 @@
-// The manage dialog's image forms: a new image, taken from a drop, the system clipboard or a
-// file and saved through the clipboard history (whose capture records it, after which it is
-// found there and moved into the group), and an existing image item with its preview, its
-// facts and the actions Copy, Pin to Screen and Save As.
+#include "clipboard/manage_image_form.h"
+
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_pins.h"
 #include "clipboard/hint_label.h"
 #include "clipboard/history_image_saver.h"
 #include "clipboard/image_drop_zone.h"
 #include "clipboard/manage_dialog.h"
-#include "clipboard/reorder_list_widget.h"
 #include "save/image_delivery.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -29,111 +26,146 @@ namespace velqa::clipboard {
 
 namespace {
 
-qint64 steady_ms()
+qint64 image_form_steady_ms()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-QString image_content_key(const QSize& size)
+QString image_form_content_key(const QSize& size)
 {
     return QStringLiteral("[%1x%2]").arg(size.width()).arg(size.height());
 }
 
-bool recorded_since(const QDateTime& time, qint64 request_time)
+bool image_form_recorded_since(const QDateTime& time, qint64 request_time)
 {
     return time.isValid() && time.toSecsSinceEpoch() >= request_time;
 }
 
 } // namespace
 
-void ManageDialog::build_new_image_form(bool monitoring)
+ManageImageForm::ManageImageForm(ClipboardManager* store, QWidget* window)
+    : QObject(window), store_(store), window_(window), poll_timer_(new QTimer(this))
 {
-    detail_layout_->addWidget(make_section_label(tr_text("Title (Optional)"), false));
-    auto* title_edit = new LineEdit(detail_content_);
+    poll_timer_->setInterval(150);
+    connect(poll_timer_, &QTimer::timeout, this, &ManageImageForm::poll_pending);
+}
+
+void ManageImageForm::show_message(const char* title, const char* text)
+{
+    StandardDialog::showMessage(window_, ManageDialog::tr_text(title), ManageDialog::tr_text(text));
+}
+
+LineEdit* ManageImageForm::build_new_form(QWidget* page, QVBoxLayout* layout, bool monitoring)
+{
+    const auto tr_text = &ManageDialog::tr_text;
+    layout->addWidget(make_section_label(tr_text("Title (Optional)"), false));
+    auto* title_edit = new LineEdit(page);
     title_edit->setPlaceholderText(tr_text("Enter title..."));
-    detail_layout_->addWidget(title_edit);
-    detail_layout_->addWidget(make_section_label(tr_text("Image"), true));
-    auto* zone = new ImageDropZone(tr_text("Drag an image here"), detail_content_);
+    layout->addWidget(title_edit);
+    layout->addWidget(make_section_label(tr_text("Image"), true));
+    auto* zone = new ImageDropZone(tr_text("Drag an image here"), page);
     zone->setEnabled(monitoring);
-    connect(zone, &ImageDropZone::image_dropped, this, &ManageDialog::set_chosen_image);
-    detail_layout_->addWidget(zone);
+    connect(zone, &ImageDropZone::image_dropped, this, &ManageImageForm::set_chosen_image);
+    layout->addWidget(zone);
     auto* row = new QHBoxLayout;
     row->setSpacing(dialog_px(8));
-    auto* paste_button = new PushButton(tr_text("Paste from Clipboard"), detail_content_);
-    auto* file_button = new PushButton(tr_text("Choose Image File"), detail_content_);
-    connect(paste_button, &QPushButton::clicked, this, &ManageDialog::paste_image_from_clipboard);
-    connect(file_button, &QPushButton::clicked, this, &ManageDialog::choose_image_file);
+    auto* paste_button = new PushButton(tr_text("Paste from Clipboard"), page);
+    auto* file_button = new PushButton(tr_text("Choose Image File"), page);
+    connect(paste_button, &QPushButton::clicked, this, &ManageImageForm::paste_image_from_clipboard);
+    connect(file_button, &QPushButton::clicked, this, &ManageImageForm::choose_image_file);
     for (PushButton* button : {paste_button, file_button}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setEnabled(monitoring);
         row->addWidget(button);
     }
     row->addStretch();
-    detail_layout_->addLayout(row);
-    detail_layout_->addWidget(make_hint_label(
+    layout->addLayout(row);
+    layout->addWidget(make_hint_label(
         monitoring
             ? tr_text(
                   "The image is saved through clipboard history, so it will replace what is currently on the clipboard")
             : tr_text("Turn on clipboard history first: images are saved through it")));
-    detail_layout_->addStretch();
+    layout->addStretch();
     title_edit_ = title_edit;
-    image_drop_zone_ = zone;
-    paste_image_button_ = paste_button;
+    drop_zone_ = zone;
+    paste_button_ = paste_button;
+    return title_edit;
 }
 
-void ManageDialog::build_image_content_form(const ClipboardItem& item, const QImage& image, qint64 stored_bytes)
+LineEdit* ManageImageForm::build_item_form(QWidget* page, QVBoxLayout* layout, const ClipboardItem& item)
 {
-    detail_layout_->addWidget(make_section_label(tr_text("Title (Optional)"), false));
-    auto* title_edit = new LineEdit(detail_content_);
+    const auto tr_text = &ManageDialog::tr_text;
+    const std::optional<QByteArray> bytes =
+        item.image_id && !item.image_id->isEmpty() ? store_->image_bytes(*item.image_id) : std::nullopt;
+    const QImage image = bytes && !bytes->isEmpty() ? QImage::fromData(*bytes) : QImage();
+    shown_item_ = item.id;
+    stored_size_ = image.isNull() ? std::nullopt : std::optional<QSize>(image.size());
+    layout->addWidget(make_section_label(tr_text("Title (Optional)"), false));
+    auto* title_edit = new LineEdit(page);
     title_edit->setPlaceholderText(tr_text("Enter title..."));
     title_edit->setText(item.title.value_or(QString()));
-    detail_layout_->addWidget(title_edit);
-    detail_layout_->addWidget(make_section_label(tr_text("Image"), true));
+    layout->addWidget(title_edit);
+    layout->addWidget(make_section_label(tr_text("Image"), true));
     title_edit_ = title_edit;
     if (image.isNull()) {
-        detail_layout_->addWidget(make_hint_label(tr_text("The original image is no longer available")));
+        layout->addWidget(make_hint_label(tr_text("The original image is no longer available")));
     } else {
-        auto* preview = new ImagePreview(image, detail_content_, 340);
+        auto* preview = new ImagePreview(image, page, 340);
         preview->setToolTip(tr_text("Double-click to pin it on screen"));
-        connect(preview, &ImagePreview::double_clicked, this, &ManageDialog::pin_current_image);
-        detail_layout_->addWidget(preview);
-        image_preview_ = preview;
+        connect(preview, &ImagePreview::double_clicked, this, &ManageImageForm::pin_current_image);
+        layout->addWidget(preview);
+        preview_ = preview;
         QStringList facts = {QStringLiteral("%1 × %2").arg(image.width()).arg(image.height()), QStringLiteral("PNG"),
-                             format_image_byte_size(stored_bytes)};
+                             format_image_byte_size(bytes ? bytes->size() : 0)};
         if (item.source_app && !item.source_app->isEmpty())
             facts << tr_text("From {app}").replace(QLatin1String("{app}"), *item.source_app);
-        detail_layout_->addWidget(make_hint_label(facts.join(QStringLiteral(" · "))));
+        layout->addWidget(make_hint_label(facts.join(QStringLiteral(" · "))));
     }
     auto* row = new QHBoxLayout;
     row->setSpacing(dialog_px(8));
-    const std::pair<const char*, void (ManageDialog::*)()> actions[] = {
-        {QT_TRANSLATE_NOOP("ManageDialog", "Copy"), &ManageDialog::copy_current_image},
-        {QT_TRANSLATE_NOOP("ManageDialog", "Pin to Screen"), &ManageDialog::pin_current_image},
-        {QT_TRANSLATE_NOOP("ManageDialog", "Save As..."), &ManageDialog::save_current_image_as}};
+    const std::pair<const char*, void (ManageImageForm::*)()> actions[] = {
+        {QT_TRANSLATE_NOOP("ManageDialog", "Copy"), &ManageImageForm::copy_current_image},
+        {QT_TRANSLATE_NOOP("ManageDialog", "Pin to Screen"), &ManageImageForm::pin_current_image},
+        {QT_TRANSLATE_NOOP("ManageDialog", "Save As..."), &ManageImageForm::save_current_image_as}};
     for (const auto& action : actions) {
-        auto* button = new PushButton(tr_text(action.first), detail_content_);
+        auto* button = new PushButton(tr_text(action.first), page);
         button->setCursor(Qt::PointingHandCursor);
         button->setEnabled(!image.isNull());
         connect(button, &QPushButton::clicked, this, action.second);
         row->addWidget(button);
     }
     row->addStretch();
-    detail_layout_->addLayout(row);
-    detail_layout_->addStretch();
+    layout->addLayout(row);
+    layout->addStretch();
+    return title_edit;
 }
 
-void ManageDialog::set_chosen_image(const QImage& image)
+void ManageImageForm::forget_form()
+{
+    for (QObject* widget : std::initializer_list<QObject*>{drop_zone_, paste_button_, preview_}) {
+        if (widget)
+            widget->blockSignals(true);
+    }
+    drop_zone_.clear();
+    paste_button_.clear();
+    preview_.clear();
+    title_edit_.clear();
+    shown_item_.reset();
+    stored_size_.reset();
+}
+
+void ManageImageForm::set_chosen_image(const QImage& image)
 {
     if (image.isNull())
         chosen_image_.reset();
     else
         chosen_image_ = image.copy();
-    if (image_drop_zone_)
-        show_drop_zone_image(image_drop_zone_, chosen_image_);
+    if (drop_zone_)
+        show_drop_zone_image(drop_zone_, chosen_image_);
 }
 
-void ManageDialog::paste_image_from_clipboard()
+void ManageImageForm::paste_image_from_clipboard()
 {
     const QImage image = system_clipboard_image();
     if (image.isNull()) {
@@ -143,10 +175,11 @@ void ManageDialog::paste_image_from_clipboard()
     set_chosen_image(image);
 }
 
-void ManageDialog::choose_image_file()
+void ManageImageForm::choose_image_file()
 {
+    const auto tr_text = &ManageDialog::tr_text;
     const QString path =
-        get_open_file_name(this, tr_text("Choose Image File"), QString(),
+        get_open_file_name(window_, tr_text("Choose Image File"), QString(),
                            tr_text("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.tif *.tiff *.ico)"))
             .first;
     if (path.isEmpty())
@@ -159,102 +192,99 @@ void ManageDialog::choose_image_file()
     set_chosen_image(image);
 }
 
-std::optional<ClipboardItem> ManageDialog::current_image_item()
+std::optional<ClipboardItem> ManageImageForm::current_image_item() const
 {
-    if (!detail_item_)
+    if (!shown_item_)
         return std::nullopt;
-    std::optional<ClipboardItem> item = store_->item(*detail_item_);
+    std::optional<ClipboardItem> item = store_->item(*shown_item_);
     if (!item || item->content_type != ContentKind::Image)
         return std::nullopt;
     return item;
 }
 
-void ManageDialog::copy_current_image()
+void ManageImageForm::copy_current_image()
 {
     const QImage image = load_item_image(*store_, current_image_item());
     if (!image.isNull())
         copy_image_to_clipboard(image.copy());
 }
 
-void ManageDialog::pin_current_image()
+void ManageImageForm::pin_current_image()
 {
     if (const std::optional<ClipboardItem> item = current_image_item())
-        create_pin_from_clipboard_item(item->id, store_, this, std::nullopt);
+        create_pin_from_clipboard_item(item->id, store_, window_, std::nullopt);
 }
 
-void ManageDialog::save_current_image_as()
+void ManageImageForm::save_current_image_as()
 {
-    save_item_image_as(this, *store_, current_image_item());
+    save_item_image_as(window_, *store_, current_image_item());
 }
 
-void ManageDialog::save_image_edit(const ClipboardItem& item)
+bool ManageImageForm::save_item_edit(const ClipboardItem& item, const std::optional<QString>& title)
 {
-    const std::optional<QString> title = title_edit_ ? trimmed_or_none(title_edit_->text()) : std::nullopt;
     // Only the text that names the image follows its size; the stored image stays.
-    const QString content = stored_image_size_known_ ? image_content_key(stored_image_size_) : item.content;
-    if (!store_->update_item(item.id, content, title)) {
-        show_message("Failed", "Failed to update content");
-        return;
-    }
-    emit content_added(current_group_.value_or(0));
-    emit data_changed();
-    refresh_contents();
+    const QString content = stored_size_ ? image_form_content_key(*stored_size_) : item.content;
+    if (store_->update_item(item.id, content, title))
+        return true;
+    show_message("Failed", "Failed to update content");
+    return false;
 }
 
-void ManageDialog::start_image_save()
+void ManageImageForm::start_save(std::optional<qint64> group_id, const std::optional<QString>& title)
 {
     if (!chosen_image_) {
         show_message("Hint", "Please choose an image first");
         return;
     }
-    if (pending_image_)
+    if (pending_)
         return;
-    PendingImageSave pending;
-    pending.target_group = current_group_;
-    pending.title = title_edit_ ? trimmed_or_none(title_edit_->text()) : std::nullopt;
-    pending.content_key = image_content_key(chosen_image_->size());
+    PendingSave pending;
+    pending.target_group = group_id;
+    pending.title = title;
+    pending.content_key = image_form_content_key(chosen_image_->size());
     pending.request_time = QDateTime::currentSecsSinceEpoch();
-    pending.deadline = steady_ms() + 3000;
-    pending_image_ = pending;
+    pending.deadline = image_form_steady_ms() + 3000;
+    pending_ = pending;
     if (title_edit_)
         title_edit_->setFocus();
-    save_button_->setEnabled(false);
+    emit save_allowed(false);
     copy_image_to_clipboard(chosen_image_->copy());
-    image_poll_timer_->start();
+    poll_timer_->start();
 }
 
-void ManageDialog::poll_pending_image()
+void ManageImageForm::poll_pending()
 {
-    if (!pending_image_) {
-        image_poll_timer_->stop();
+    if (!pending_) {
+        poll_timer_->stop();
         return;
     }
-    const std::optional<ClipboardItem> item = find_recorded_image(*pending_image_);
-    if (!item && steady_ms() < pending_image_->deadline)
+    const std::optional<ClipboardItem> item = find_recorded(*pending_);
+    if (!item && image_form_steady_ms() < pending_->deadline)
         return;
-    image_poll_timer_->stop();
-    const PendingImageSave pending = *pending_image_;
-    pending_image_.reset();
-    save_button_->setEnabled(true);
+    poll_timer_->stop();
+    const PendingSave pending = *pending_;
+    pending_.reset();
+    emit save_allowed(true);
     if (item)
-        finish_image_save(*item, pending);
+        finish_save(*item, pending);
     else
         show_message("Failed", "The image was not recorded. Make sure clipboard history is turned on.");
 }
 
-std::optional<ClipboardItem> ManageDialog::find_recorded_image(const PendingImageSave& pending)
+std::optional<ClipboardItem> ManageImageForm::find_recorded(const PendingSave& pending) const
 {
     const FilterRule images{content_kind_name(ContentKind::Image), std::nullopt};
     for (const ClipboardItem& item :
          store_->history_page(0, 30, pending.content_key, images, std::nullopt, std::nullopt, false)) {
-        if (item.content == pending.content_key && recorded_since(item.updated_at, pending.request_time))
+        if (item.content == pending.content_key && image_form_recorded_since(item.updated_at, pending.request_time))
             return item;
     }
     return std::nullopt;
 }
 
-void ManageDialog::finish_image_save(const ClipboardItem& item, const PendingImageSave& pending)
+void ManageImageForm::finish_save(const ClipboardItem& item, const PendingSave& pending)
 {
+    const auto tr_text = &ManageDialog::tr_text;
     if (!pending.target_group)
         return;
     const QList<ClipboardGroup> groups = store_->groups();
@@ -267,7 +297,7 @@ void ManageDialog::finish_image_save(const ClipboardItem& item, const PendingIma
         return;
     // An image the history already held keeps the group it had; a new one has none yet.
     std::optional<ClipboardGroup> present;
-    if (!recorded_since(item.created_at, pending.request_time)) {
+    if (!image_form_recorded_since(item.created_at, pending.request_time)) {
         for (const ClipboardGroup& group : groups) {
             const QList<ClipboardItem> members = store_->group_items(group.id, 0, 100000);
             if (std::any_of(members.cbegin(), members.cend(),
@@ -278,7 +308,7 @@ void ManageDialog::finish_image_save(const ClipboardItem& item, const PendingIma
         }
     }
     if (present && present->id != target->id &&
-        !StandardDialog::askYesNo(this, tr_text("Image Already Saved"),
+        !StandardDialog::askYesNo(window_, tr_text("Image Already Saved"),
                                   tr_text("This image is already in \"{group}\". Move it to \"{target}\"?")
                                       .replace(QLatin1String("{group}"), present->name)
                                       .replace(QLatin1String("{target}"), target->name)))
@@ -289,18 +319,7 @@ void ManageDialog::finish_image_save(const ClipboardItem& item, const PendingIma
         show_message("Failed", "Failed to move to group");
         return;
     }
-    emit content_added(target->id);
-    emit data_changed();
-    if (released_ || current_group_ != target->id)
-        return;
-    refresh_contents();
-    if (const int row = content_list_->row_of_id(item.id); row >= 0)
-        content_list_->scrollToItem(content_list_->item(row), QAbstractItemView::EnsureVisible);
-    if (detail_mode_ == u"content" && !detail_item_ && content_kind_ == content_kind_key(ContentKind::Image)) {
-        set_chosen_image(QImage());
-        if (title_edit_)
-            title_edit_->clear();
-    }
+    emit image_saved(item.id, target->id);
 }
 
 } // namespace velqa::clipboard

@@ -1,12 +1,12 @@
 // The manage dialog's Import/Export page: the text saved in groups backed up to a CSV file in a
 // chosen encoding, and such a file read back into groups of the same names.
+#include "clipboard/manage_import_export.h"
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/csv_import_progress.h"
 #include "clipboard/csv_import_task.h"
 #include "clipboard/csv_transfer.h"
 #include "clipboard/hint_label.h"
 #include "clipboard/manage_dialog.h"
-#include "clipboard/reorder_list_widget.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -69,9 +69,15 @@ std::pair<QFrame*, QVBoxLayout*> make_section_card(IconArg icon, const QString& 
     return {card, layout};
 }
 
-PushButton* ManageDialog::make_action_button(const QString& text, void (ManageDialog::*method)())
+ManageImportExport::ManageImportExport(ClipboardManager* store, QWidget* window)
+    : QObject(window), store_(store), window_(window)
 {
-    auto* button = new PushButton(text, detail_content_);
+}
+
+PushButton* ManageImportExport::make_action_button(QWidget* page, const QString& text,
+                                                   void (ManageImportExport::*method)())
+{
+    auto* button = new PushButton(text, page);
     button->setObjectName(QStringLiteral("ManageActionButton"));
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumWidth(dialog_px(140));
@@ -79,32 +85,22 @@ PushButton* ManageDialog::make_action_button(const QString& text, void (ManageDi
     return button;
 }
 
-void ManageDialog::show_import_export_page()
+void ManageImportExport::fit_widths(QWidget* page)
 {
-    leave_new_group_state();
-    detail_mode_ = QStringLiteral("import_export");
-    clear_detail_layout();
-    detail_title_label_->setText(tr_text("Import/Export"));
-    detail_note_label_->setText(tr_text("Back up saved text content as CSV, or import it on another computer"));
-    detail_note_label_->show();
-    set_footer_buttons(std::nullopt, false);
-    content_list_->clearSelection();
-    build_import_export_page();
-    finish_detail_pane();
-    // Measured again once the dialog scale has given the page's widgets their fonts.
     if (encoding_box_)
         encoding_box_->setFixedWidth(
             QFontMetrics(encoding_box_->font()).horizontalAdvance(QString::fromLatin1(kEncodings[0].label)) +
             dialog_px(56));
-    for (QPushButton* button : detail_content_->findChildren<QPushButton*>(QStringLiteral("ManageActionButton")))
+    for (QPushButton* button : page->findChildren<QPushButton*>(QStringLiteral("ManageActionButton")))
         button->setMinimumWidth(std::max(dialog_px(140), button->sizeHint().width()));
 }
 
-void ManageDialog::build_import_export_page()
+void ManageImportExport::build_page(QWidget* page, QVBoxLayout* layout)
 {
+    const auto tr_text = &ManageDialog::tr_text;
     auto [export_card, export_layout] =
         make_section_card(FluentIcon::Save, tr_text("Export"), tr_text("Export all saved content to CSV file"));
-    export_card->setParent(detail_content_);
+    export_card->setParent(page);
     auto* encoding_row = new QHBoxLayout;
     encoding_row->setSpacing(dialog_px(10));
     QLabel* encoding_label = make_hint_label(tr_text("Encoding:"));
@@ -119,31 +115,32 @@ void ManageDialog::build_import_export_page()
     encoding_row->addWidget(encodings);
     encoding_row->addStretch();
     export_layout->addLayout(encoding_row);
-    export_layout->addWidget(make_action_button(tr_text("Export to CSV"), &ManageDialog::export_csv), 0,
+    export_layout->addWidget(make_action_button(page, tr_text("Export to CSV"), &ManageImportExport::export_csv), 0,
                              Qt::AlignRight);
     encoding_box_ = encodings;
-    detail_layout_->addWidget(export_card);
+    layout->addWidget(export_card);
 
     auto [import_card, import_layout] = make_section_card(
         FluentIcon::Download, tr_text("Import"), tr_text("Import content from CSV file (Group, Content, Title)"));
-    import_card->setParent(detail_content_);
+    import_card->setParent(page);
     auto* import_row = new QHBoxLayout;
     import_row->addWidget(make_hint_label(tr_text("Column 1: Group Name") + QLatin1Char('\n') +
                                           tr_text("Column 2: Content") + QLatin1Char('\n') +
                                           tr_text("Column 3: Title (optional)")),
                           1);
-    import_row->addWidget(make_action_button(tr_text("Import from CSV"), &ManageDialog::import_csv), 0,
+    import_row->addWidget(make_action_button(page, tr_text("Import from CSV"), &ManageImportExport::import_csv), 0,
                           Qt::AlignBottom);
     import_layout->addLayout(import_row);
-    detail_layout_->addWidget(import_card);
-    detail_layout_->addStretch();
+    layout->addWidget(import_card);
+    layout->addStretch();
 }
 
-void ManageDialog::export_csv()
+void ManageImportExport::export_csv()
 {
+    const auto tr_text = &ManageDialog::tr_text;
     // Proposed in the user's own folder, never in whatever folder the program was started from.
     const QString proposed = QDir(user_documents_folder()).filePath(QStringLiteral("clipboard_export.csv"));
-    const QString path = get_save_file_name(this, tr_text("Export to CSV"), proposed, tr_text(kCsvFilter)).first;
+    const QString path = get_save_file_name(window_, tr_text("Export to CSV"), proposed, tr_text(kCsvFilter)).first;
     if (path.isEmpty())
         return;
     try {
@@ -152,51 +149,50 @@ void ManageDialog::export_csv()
         if (encoding_box_ && !encoding_box_->currentData().toString().isEmpty())
             encoding = encoding_box_->currentData().toString();
         write_csv_file(path, {tr_text("Group"), tr_text("Content"), tr_text("Title")}, rows, encoding);
-        StandardDialog::showMessage(this, tr_text("Export Successful"),
+        StandardDialog::showMessage(window_, tr_text("Export Successful"),
                                     tr_text("Exported {count} items to CSV file.")
                                         .replace(QLatin1String("{count}"), QString::number(rows.size())));
     } catch (const std::exception& error) {
         StandardDialog::showMessage(
-            this, tr_text("Export Failed"),
+            window_, tr_text("Export Failed"),
             tr_text("Failed to export: {error}").replace(QLatin1String("{error}"), QString::fromUtf8(error.what())));
     }
 }
 
-void ManageDialog::import_csv()
+void ManageImportExport::import_csv()
 {
-    const QString path = get_open_file_name(this, tr_text("Import from CSV"), QString(), tr_text(kCsvFilter)).first;
+    const auto tr_text = &ManageDialog::tr_text;
+    const QString path = get_open_file_name(window_, tr_text("Import from CSV"), QString(), tr_text(kCsvFilter)).first;
     if (path.isEmpty())
         return;
     // Read and stored on a worker: a file of a million rows must not hold the program.
     const bool at_top = ToolSettingsManager::instance()->clipboard_group_add_position() == QLatin1String("top");
     CsvImportTask task(store_->backend(), path, at_top);
     {
-        CsvImportProgress progress(&task, this);
+        CsvImportProgress progress(&task, window_);
         task.start();
         progress.exec();
     }
     task.wait();
     if (task.found_no_rows()) {
-        show_message("Import Failed", "No valid data found in CSV file.");
+        StandardDialog::showMessage(window_, tr_text("Import Failed"), tr_text("No valid data found in CSV file."));
         return;
     }
     const ImportOutcome& outcome = task.outcome();
     if (outcome.cancelled) {
-        show_message("Import from CSV", "Import cancelled. The history is unchanged.");
+        StandardDialog::showMessage(window_, tr_text("Import from CSV"),
+                                    tr_text("Import cancelled. The history is unchanged."));
         return;
     }
     if (!outcome.error.isEmpty()) {
         StandardDialog::showMessage(
-            this, tr_text("Import Failed"),
+            window_, tr_text("Import Failed"),
             tr_text("Failed to import: {error}").replace(QLatin1String("{error}"), outcome.error));
         return;
     }
-    emit group_added();
-    emit data_changed();
-    refresh_groups();
-    refresh_contents();
+    emit imported();
     StandardDialog::showMessage(
-        this, tr_text("Import Successful"),
+        window_, tr_text("Import Successful"),
         tr_text("Imported {count} items.").replace(QLatin1String("{count}"), QString::number(outcome.count)));
 }
 

@@ -2,7 +2,7 @@
 
 #include "clipboard/content_list_item.h"
 #include "clipboard/item_row_assets.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/reorder_list_view.h"
 #include "ui/color_text.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/setting_cards.h"
@@ -123,7 +123,7 @@ void GroupRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const UIThemeTokens& tokens = theme_tokens();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (const auto* list = qobject_cast<const ReorderListWidget*>(parent());
+    if (const auto* list = qobject_cast<const ReorderListView*>(parent());
         list && !list->accepts_external_drop(index.row()))
         painter->setOpacity(0.35);
     const QRect row = option.rect.adjusted(0, dialog_px(2), 0, -dialog_px(2));

@@ -3,12 +3,12 @@
 // into a history already at its limit on the import's worker: total time and the longest gap of
 // the GUI event loop.
 #include "clipboard/clipboard_manager.h"
-#include "clipboard/content_list_item.h"
 #include "clipboard/csv_import_task.h"
 #include "clipboard/csv_transfer.h"
 #include "clipboard/item_display.h"
 #include "clipboard/manage_dialog.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/manage_item_list.h"
+#include "clipboard/reorder_list_view.h"
 #include "item_store.h"
 #include "settings/tool_settings_manager.h"
 #include "store_schema.h"
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     ClipboardManager& manager = ClipboardManager::instance();
 
     std::printf("%-10s %12s %12s %12s %8s %12s %12s\n", "items", "dialog ms", "list ms", "floor ms", "ratio",
-                "store read", "rows made");
+                "store read", "ids read");
     for (const int items : {10000, 100000}) {
         const QString path = folder.filePath(QStringLiteral("history_%1.db").arg(items));
         build_history(path, items);
@@ -147,16 +147,16 @@ int main(int argc, char** argv)
         const double ours = median_ms([&] {
             dialog.select_group(*other);
             dialog.select_group(*group);
-            dialog.content_list()->viewport()->repaint();
+            dialog.items()->list()->viewport()->repaint();
         });
         // The list alone, as the floor fills its own: emptied, filled with the group's rows and
         // painted, without the detail form a change of group also builds.
         const double list = median_ms([&] {
             dialog.refresh_contents();
-            dialog.content_list()->viewport()->repaint();
+            dialog.items()->list()->viewport()->repaint();
         });
-        if (dialog.content_list()->count() != items) {
-            std::fprintf(stderr, "the dialog shows %d rows\n", dialog.content_list()->count());
+        if (dialog.items()->list()->row_count() != items) {
+            std::fprintf(stderr, "the dialog shows %d rows\n", dialog.items()->list()->row_count());
             return 1;
         }
 
@@ -173,12 +173,9 @@ int main(int argc, char** argv)
             plain.viewport()->repaint();
         });
         const double read = median_ms([&] { manager.group_items(*group, 0, items); });
-        const double made = median_ms([&] {
-            for (const ClipboardItem& item : rows)
-                delete make_content_list_item(item);
-        });
+        const double ids_read = median_ms([&] { manager.group_item_ids(*group, items); });
         std::printf("%-10d %12.1f %12.1f %12.1f %7.2fx %12.1f %12.1f\n", items, ours, list, floor, list / floor, read,
-                    made);
+                    ids_read);
         manager.release_database();
     }
     std::printf("target: the list within 2x of the floor (ratio: list / floor)\n");

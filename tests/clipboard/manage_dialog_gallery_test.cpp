@@ -6,7 +6,11 @@
 #include "clipboard/csv_import_progress.h"
 #include "clipboard/csv_import_task.h"
 #include "clipboard/manage_dialog.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/manage_file_form.h"
+#include "clipboard/manage_group_list.h"
+#include "clipboard/manage_image_form.h"
+#include "clipboard/manage_item_list.h"
+#include "clipboard/reorder_list_view.h"
 #include "manager_fixture.h"
 #include "recorded_image.h"
 #include "tests/support/gallery_page.h"
@@ -115,9 +119,9 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
             dialog->select_group(*work);
             shots.append({"Group with items", grab(dialog)});
             dialog->open_item(items[1]);
-            dialog->content_list()->setCurrentRow(1);
+            dialog->items()->list()->set_current_row(1);
             shots.append({"Item chosen", grab(dialog)});
-            dialog->search_edit()->setText("no such text");
+            dialog->items()->search_edit()->setText("no such text");
             shots.append({"Search without hits", grab(dialog)});
             dialog->select_group(*pictures);
             shots.append({"Filter group form", grab(dialog)});
@@ -138,13 +142,13 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
             }
             dialog->navigate(true);
             dialog->on_kind_changed(QStringLiteral("file"));
-            dialog->set_chosen_path(QStringLiteral("/home/user/Documents/quarterly report.pdf"));
+            dialog->file_form()->set_chosen_path(QStringLiteral("/home/user/Documents/quarterly report.pdf"));
             shots.append({"File form", grab(dialog)});
             dialog->on_kind_changed(QStringLiteral("image"));
-            dialog->set_chosen_image(photo);
+            dialog->image_form()->set_chosen_image(photo);
             // The zone grows around its new preview once the layouts have run.
             velqa::test::wait_until([&] {
-                const velqa::clipboard::ImageDropZone* zone = dialog->image_drop_zone();
+                const velqa::clipboard::ImageDropZone* zone = dialog->image_form()->drop_zone();
                 const velqa::clipboard::ImagePreview* preview = zone ? zone->preview : nullptr;
                 return preview && preview->height() == preview->height_for_width(preview->width()) &&
                        zone->height() >= preview->height();
@@ -159,10 +163,10 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
             shots.append({"Image item", grab(dialog)});
             dialog->show_add_content_form();
             dialog->on_kind_changed(QStringLiteral("text"));
-            dialog->content_list()->set_drop_hint(false, {});
-            dialog->group_list()->set_drop_hint(true, ManageDialog::tr_text("Drop on a group to move it there"));
+            dialog->items()->list()->set_drop_hint(false, {});
+            dialog->groups()->list()->set_drop_hint(true, ManageDialog::tr_text("Drop on a group to move it there"));
             shots.append({"Dragging an item", grab(dialog)});
-            dialog->group_list()->set_drop_hint(false, {});
+            dialog->groups()->list()->set_drop_hint(false, {});
             const QImage page = velqa::test::compose_gallery_page(
                 QStringLiteral("Manage dialog: %1, %2 %").arg(theme).arg(percent), shots);
             EXPECT_FALSE(page.isNull());

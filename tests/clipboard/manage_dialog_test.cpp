@@ -7,7 +7,12 @@
 #include "clipboard/image_drop_zone.h"
 #include "clipboard/item_display.h"
 #include "clipboard/manage_dialog.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/manage_file_form.h"
+#include "clipboard/manage_group_fields.h"
+#include "clipboard/manage_group_list.h"
+#include "clipboard/manage_image_form.h"
+#include "clipboard/manage_item_list.h"
+#include "clipboard/reorder_list_view.h"
 #include "manager_fixture.h"
 #include "recorded_image.h"
 #include "tests/settings_dialog/question_answerer.h"
@@ -48,7 +53,7 @@ using velqa::clipboard::FilterRule;
 using velqa::clipboard::ImageDropZone;
 using velqa::clipboard::ImagePreview;
 using velqa::clipboard::ManageDialog;
-using velqa::clipboard::ReorderListWidget;
+using velqa::clipboard::ReorderListView;
 using velqa::test::wait_until;
 
 namespace {
@@ -70,7 +75,7 @@ class ManageDialogTest : public velqa::test::ManagerTest {
     void TearDown() override
     {
         ManageDialog::destroy_instance();
-        ReorderListWidget::set_drag_runner({});
+        ReorderListView::set_drag_runner({});
         ManagerTest::TearDown();
     }
 
@@ -100,10 +105,10 @@ class ManageDialogTest : public velqa::test::ManagerTest {
             ids << item.id;
         return ids;
     }
-    static QList<qint64> row_ids(const ReorderListWidget* list)
+    static QList<qint64> row_ids(const ReorderListView* list)
     {
         QList<qint64> ids;
-        for (int row = 0; row < list->count(); ++row)
+        for (int row = 0; row < list->row_count(); ++row)
             ids << list->id_at_row(row).value_or(-1);
         return ids;
     }
@@ -137,7 +142,7 @@ class ManageDialogTest : public velqa::test::ManagerTest {
     }
     // Runs a context menu of list at row; the chosen entry's path, e.g. {"Move to Group", "B"},
     // is triggered, or the menu is closed when path is empty. Returns every entry's text and state.
-    static QStringList run_menu(ReorderListWidget* list, int row, const QStringList& path,
+    static QStringList run_menu(ReorderListView* list, int row, const QStringList& path,
                                 const std::function<void(const QPoint&)>& show)
     {
         QStringList entries;
@@ -164,7 +169,7 @@ class ManageDialogTest : public velqa::test::ManagerTest {
             if (chosen)
                 chosen->trigger();
         });
-        show(list->visualItemRect(list->item(row)).center());
+        show(list->row_rect(row).center());
         return entries;
     }
 };
@@ -189,12 +194,12 @@ TEST_F(ManageDialogTest, OneWindowHoweverOftenOpenedUntilItIsRebuilt)
 TEST_F(ManageDialogTest, AStoreWithoutGroupsSaysSo)
 {
     ManageDialog* dialog = open();
-    EXPECT_EQ(dialog->group_list()->count(), 0);
+    EXPECT_EQ(dialog->groups()->list()->row_count(), 0);
     EXPECT_EQ(dialog->content_title_label()->text(), "No Group");
-    EXPECT_EQ(dialog->empty_label()->text(), "Create a group on the left first");
-    EXPECT_EQ(dialog->content_stack()->currentWidget(), dialog->empty_label());
-    EXPECT_FALSE(dialog->search_edit()->isEnabled());
-    EXPECT_FALSE(dialog->reorder_hint_label()->isVisible());
+    EXPECT_EQ(dialog->items()->empty_label()->text(), "Create a group on the left first");
+    EXPECT_EQ(dialog->items()->stack()->currentWidget(), dialog->items()->empty_label());
+    EXPECT_FALSE(dialog->items()->search_edit()->isEnabled());
+    EXPECT_FALSE(dialog->items()->reorder_hint_label()->isVisible());
 }
 
 TEST_F(ManageDialogTest, GroupRowsCarryTheirIconAndTypeMarker)
@@ -210,19 +215,19 @@ TEST_F(ManageDialogTest, GroupRowsCarryTheirIconAndTypeMarker)
     };
     const QList<Row> expected = {
         {"Plain", "🍀", ""}, {"Launch", "⚡", "Launch"}, {"Hidden", "🙈", "Hidden"}, {"Pictures", "🖼️", "Filter"}};
-    ASSERT_EQ(dialog->group_list()->count(), expected.size());
+    ASSERT_EQ(dialog->groups()->list()->row_count(), expected.size());
     for (int row = 0; row < expected.size(); ++row) {
         SCOPED_TRACE(row);
-        const QListWidgetItem* item = dialog->group_list()->item(row);
-        EXPECT_EQ(item->text(), expected[row].name);
-        EXPECT_EQ(item->data(258).toString(), expected[row].marker);
+        const QModelIndex item = dialog->groups()->list()->row_index(row);
+        EXPECT_EQ(item.data().toString(), expected[row].name);
+        EXPECT_EQ(item.data(258).toString(), expected[row].marker);
         if (row < 3)
-            EXPECT_EQ(item->data(257).toString(), expected[row].icon);
+            EXPECT_EQ(item.data(257).toString(), expected[row].icon);
         else
-            EXPECT_FALSE(item->data(257).toString().isEmpty()) << "a filter group shows its kind's icon";
+            EXPECT_FALSE(item.data(257).toString().isEmpty()) << "a filter group shows its kind's icon";
     }
     EXPECT_EQ(dialog->current_group(), plain) << "the first group is current";
-    EXPECT_EQ(dialog->group_list()->currentRow(), 0);
+    EXPECT_EQ(dialog->groups()->list()->current_row(), 0);
 }
 
 TEST_F(ManageDialogTest, TheSearchHidesRowsCountsThemAndStopsReordering)
@@ -232,26 +237,26 @@ TEST_F(ManageDialogTest, TheSearchHidesRowsCountsThemAndStopsReordering)
     add_to(work, "beta");
     add_to(work, "gamma hello world");
     ManageDialog* dialog = open();
-    EXPECT_EQ(dialog->count_label()->text(), "3 items");
-    EXPECT_TRUE(dialog->reorder_hint_label()->isVisible());
+    EXPECT_EQ(dialog->items()->count_label()->text(), "3 items");
+    EXPECT_TRUE(dialog->items()->reorder_hint_label()->isVisible());
 
-    dialog->search_edit()->setText("  HELLO ");
-    EXPECT_EQ(dialog->count_label()->text(), "2 of 3 items");
-    EXPECT_EQ(row_ids(dialog->content_list()).size(), 3) << "hidden rows stay in the list";
-    EXPECT_FALSE(dialog->content_list()->reorder_enabled());
-    EXPECT_FALSE(dialog->reorder_hint_label()->isVisible());
-    EXPECT_FALSE(dialog->content_list()->isRowHidden(0));
-    EXPECT_TRUE(dialog->content_list()->isRowHidden(1));
-    EXPECT_FALSE(dialog->content_list()->isRowHidden(2));
+    dialog->items()->search_edit()->setText("  HELLO ");
+    EXPECT_EQ(dialog->items()->count_label()->text(), "2 of 3 items");
+    EXPECT_EQ(row_ids(dialog->items()->list()).size(), 3) << "hidden rows stay in the list";
+    EXPECT_FALSE(dialog->items()->list()->reorder_enabled());
+    EXPECT_FALSE(dialog->items()->reorder_hint_label()->isVisible());
+    EXPECT_FALSE(dialog->items()->list()->isRowHidden(0));
+    EXPECT_TRUE(dialog->items()->list()->isRowHidden(1));
+    EXPECT_FALSE(dialog->items()->list()->isRowHidden(2));
 
-    dialog->search_edit()->setText("nothing like it");
-    EXPECT_EQ(dialog->content_stack()->currentWidget(), dialog->empty_label());
-    EXPECT_EQ(dialog->empty_label()->text(), "No matching content");
+    dialog->items()->search_edit()->setText("nothing like it");
+    EXPECT_EQ(dialog->items()->stack()->currentWidget(), dialog->items()->empty_label());
+    EXPECT_EQ(dialog->items()->empty_label()->text(), "No matching content");
 
-    dialog->search_edit()->clear();
-    EXPECT_EQ(dialog->count_label()->text(), "3 items");
-    EXPECT_TRUE(dialog->content_list()->reorder_enabled());
-    EXPECT_EQ(dialog->content_stack()->currentWidget(), dialog->content_list());
+    dialog->items()->search_edit()->clear();
+    EXPECT_EQ(dialog->items()->count_label()->text(), "3 items");
+    EXPECT_TRUE(dialog->items()->list()->reorder_enabled());
+    EXPECT_EQ(dialog->items()->stack()->currentWidget(), dialog->items()->list());
 }
 
 TEST_F(ManageDialogTest, OneItemIsCountedInTheSingular)
@@ -260,9 +265,9 @@ TEST_F(ManageDialogTest, OneItemIsCountedInTheSingular)
     add_to(single, "only one");
     ManageDialog* dialog = open();
     dialog->select_group(single);
-    EXPECT_EQ(dialog->count_label()->text(), "1 item");
-    dialog->search_edit()->setText("only");
-    EXPECT_EQ(dialog->count_label()->text(), "1 of 1 item");
+    EXPECT_EQ(dialog->items()->count_label()->text(), "1 item");
+    dialog->items()->search_edit()->setText("only");
+    EXPECT_EQ(dialog->items()->count_label()->text(), "1 of 1 item");
 }
 
 TEST_F(ManageDialogTest, AnEmptyGroupAndAFilterGroupShowTheirOwnTexts)
@@ -270,18 +275,19 @@ TEST_F(ManageDialogTest, AnEmptyGroupAndAFilterGroupShowTheirOwnTexts)
     const qint64 empty = group("Empty");
     const qint64 filter = group("Images", 3, FilterRule{QStringLiteral("image"), std::nullopt});
     ManageDialog* dialog = open();
-    dialog->search_edit()->setText("x");
+    dialog->items()->search_edit()->setText("x");
     dialog->select_group(empty);
-    EXPECT_EQ(dialog->empty_label()->text(), "No content in this group yet");
-    EXPECT_TRUE(dialog->search_edit()->text().isEmpty()) << "a new group clears the search";
-    dialog->search_edit()->setText("whatever");
-    EXPECT_EQ(dialog->empty_label()->text(), "No content in this group yet");
+    EXPECT_EQ(dialog->items()->empty_label()->text(), "No content in this group yet");
+    EXPECT_TRUE(dialog->items()->search_edit()->text().isEmpty()) << "a new group clears the search";
+    dialog->items()->search_edit()->setText("whatever");
+    EXPECT_EQ(dialog->items()->empty_label()->text(), "No content in this group yet");
 
     dialog->select_group(filter);
-    EXPECT_TRUE(dialog->count_label()->text().isEmpty());
-    EXPECT_TRUE(dialog->empty_label()->text().startsWith("Filter groups store no content"));
-    EXPECT_FALSE(dialog->search_edit()->isVisible());
-    EXPECT_EQ(dialog->content_title_label()->text(), dialog->group_list()->item(1)->data(257).toString() + "  Images");
+    EXPECT_TRUE(dialog->items()->count_label()->text().isEmpty());
+    EXPECT_TRUE(dialog->items()->empty_label()->text().startsWith("Filter groups store no content"));
+    EXPECT_FALSE(dialog->items()->search_edit()->isVisible());
+    EXPECT_EQ(dialog->content_title_label()->text(),
+              dialog->groups()->list()->row_index(1).data(257).toString() + "  Images");
 }
 
 TEST_F(ManageDialogTest, TheMoveMenuSkipsTheCurrentGroupAndRefusesWhatALaunchGroupCannotTake)
@@ -291,17 +297,17 @@ TEST_F(ManageDialogTest, TheMoveMenuSkipsTheCurrentGroupAndRefusesWhatALaunchGro
     group("Launch", 1);
     const qint64 image = add_to(home, "[4x3]", "image");
     ManageDialog* dialog = open();
-    ASSERT_EQ(row_ids(dialog->content_list()), QList<qint64>{image});
+    ASSERT_EQ(row_ids(dialog->items()->list()), QList<qint64>{image});
     const QStringList entries =
-        run_menu(dialog->content_list(), 0, {}, [&](const QPoint& at) { dialog->show_item_menu(at); });
+        run_menu(dialog->items()->list(), 0, {}, [&](const QPoint& at) { dialog->show_item_menu(at); });
     EXPECT_EQ(entries, (QStringList{"Pin to Screen", "Move to Top", "Move to Bottom", "Move to Group", "> 📁  Other",
                                     "> ⚡  Launch (off)", "Delete"}));
     EXPECT_EQ(dialog->detail_item(), image) << "the menu's row is the item shown";
 
     // A drop on the launch group is refused as well.
-    EXPECT_FALSE(dialog->can_move_item_to_group(image, dialog->group_list()->id_at_row(2)));
+    EXPECT_FALSE(dialog->can_move_item_to_group(image, dialog->groups()->list()->id_at_row(2)));
     EXPECT_FALSE(dialog->can_move_item_to_group(image, home));
-    dialog->move_item_to_group(image, *dialog->group_list()->id_at_row(2));
+    dialog->move_item_to_group(image, *dialog->groups()->list()->id_at_row(2));
     EXPECT_EQ(stored_ids(home), QList<qint64>{image});
 }
 
@@ -317,12 +323,12 @@ TEST_F(ManageDialogTest, MovingTheShownItemByMenuClearsItsFormAndTellsBothGroups
     QObject::connect(dialog, &ManageDialog::content_added, [&](qint64 id) { added << id; });
 
     dialog->open_item(second);
-    run_menu(dialog->content_list(), 0, {"Move to Group", "📁  Other"},
+    run_menu(dialog->items()->list(), 0, {"Move to Group", "📁  Other"},
              [&](const QPoint& at) { dialog->show_item_menu(at); });
     EXPECT_EQ(stored_ids(other), QList<qint64>{first});
     EXPECT_EQ(added, (QList<qint64>{home, other}));
     EXPECT_EQ(changed.size(), 1);
-    EXPECT_EQ(row_ids(dialog->content_list()), QList<qint64>{second});
+    EXPECT_EQ(row_ids(dialog->items()->list()), QList<qint64>{second});
     EXPECT_FALSE(dialog->detail_item()) << "the menu showed the moved item, so its form is gone";
 }
 
@@ -332,14 +338,14 @@ TEST_F(ManageDialogTest, ARowDroppedOnAGroupMovesOnlyAfterTheDropReturned)
     const qint64 other = group("Other");
     const qint64 item = add_to(home, "travels");
     ManageDialog* dialog = open();
-    ReorderListWidget* groups = dialog->group_list();
-    ReorderListWidget* contents = dialog->content_list();
-    contents->setCurrentRow(0);
+    ReorderListView* groups = dialog->groups()->list();
+    ReorderListView* contents = dialog->items()->list();
+    contents->set_current_row(0);
     bool moved_during_drop = true;
     bool hint_during_drag = false;
-    ReorderListWidget::set_drag_runner([&](QDrag* drag) {
+    ReorderListView::set_drag_runner([&](QDrag* drag) {
         hint_during_drag = groups->drop_hint_shown();
-        const QPoint point = groups->visualItemRect(groups->item(1)).center();
+        const QPoint point = groups->row_rect(1).center();
         QDragEnterEvent enter(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(groups->viewport(), &enter);
         QDragMoveEvent move(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
@@ -349,7 +355,7 @@ TEST_F(ManageDialogTest, ARowDroppedOnAGroupMovesOnlyAfterTheDropReturned)
         moved_during_drop = !stored_ids(other).isEmpty();
         return Qt::MoveAction;
     });
-    const QPoint press = contents->visualItemRect(contents->item(0)).center();
+    const QPoint press = contents->row_rect(0).center();
     QMouseEvent down(QEvent::MouseButtonPress, press, contents->viewport()->mapToGlobal(press), Qt::LeftButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(contents->viewport(), &down);
@@ -376,22 +382,22 @@ TEST_F(ManageDialogTest, MenuMovesToTheEndsAreStoredAndAMoveThatStaysPutStoresNo
     const qint64 c = add_to(home, "c");
     ManageDialog* dialog = open();
     QSignalSpy changed(dialog, &ManageDialog::data_changed);
-    run_menu(dialog->content_list(), 2, {"Move to Top"}, [&](const QPoint& at) { dialog->show_item_menu(at); });
+    run_menu(dialog->items()->list(), 2, {"Move to Top"}, [&](const QPoint& at) { dialog->show_item_menu(at); });
     EXPECT_EQ(stored_ids(home), (QList<qint64>{c, a, b}));
-    run_menu(dialog->content_list(), 0, {"Move to Top"}, [&](const QPoint& at) { dialog->show_item_menu(at); });
+    run_menu(dialog->items()->list(), 0, {"Move to Top"}, [&](const QPoint& at) { dialog->show_item_menu(at); });
     EXPECT_EQ(changed.size(), 1) << "the first row to the top changes nothing";
 
     // While a search filters the list, the menu still moves behind the last row of the group.
-    dialog->search_edit()->setText("a");
-    ASSERT_FALSE(dialog->content_list()->isRowHidden(1));
-    run_menu(dialog->content_list(), 1, {"Move to Bottom"}, [&](const QPoint& at) { dialog->show_item_menu(at); });
+    dialog->items()->search_edit()->setText("a");
+    ASSERT_FALSE(dialog->items()->list()->isRowHidden(1));
+    run_menu(dialog->items()->list(), 1, {"Move to Bottom"}, [&](const QPoint& at) { dialog->show_item_menu(at); });
     EXPECT_EQ(stored_ids(home), (QList<qint64>{c, b, a}));
 
     // Alt+Down is a drag order too.
-    dialog->search_edit()->clear();
-    dialog->content_list()->setFocus();
-    dialog->content_list()->setCurrentRow(0);
-    QTest::keyClick(dialog->content_list(), Qt::Key_Down, Qt::AltModifier);
+    dialog->items()->search_edit()->clear();
+    dialog->items()->list()->setFocus();
+    dialog->items()->list()->set_current_row(0);
+    QTest::keyClick(dialog->items()->list(), Qt::Key_Down, Qt::AltModifier);
     EXPECT_EQ(stored_ids(home), (QList<qint64>{b, c, a}));
 }
 
@@ -402,8 +408,8 @@ TEST_F(ManageDialogTest, DraggedGroupOrdersAreStoredAndAnnounced)
     const qint64 c = group("C");
     ManageDialog* dialog = open();
     QSignalSpy groups_changed(dialog, &ManageDialog::group_added);
-    dialog->group_list()->setCurrentRow(0);
-    QTest::keyClick(dialog->group_list(), Qt::Key_Down, Qt::AltModifier);
+    dialog->groups()->list()->set_current_row(0);
+    QTest::keyClick(dialog->groups()->list(), Qt::Key_Down, Qt::AltModifier);
     QList<qint64> stored;
     for (const ClipboardGroup& group : manager().groups())
         stored << group.id;
@@ -460,7 +466,7 @@ TEST_F(ManageDialogTest, TheDeleteButtonDeletesTheShownItemAfterAsking)
     dialog->delete_button()->click();
     EXPECT_EQ(text, "Are you sure you want to delete this item?");
     EXPECT_FALSE(manager().item(gone));
-    EXPECT_EQ(row_ids(dialog->content_list()), QList<qint64>{stays});
+    EXPECT_EQ(row_ids(dialog->items()->list()), QList<qint64>{stays});
     EXPECT_FALSE(dialog->detail_item());
     EXPECT_FALSE(dialog->delete_button()->isVisible());
 }
@@ -474,12 +480,12 @@ TEST_F(ManageDialogTest, HidingGivesBackTheRowsAndShowingRefillsThem)
     const int generation = dialog->form_generation();
     dialog->hide();
     EXPECT_TRUE(dialog->released());
-    EXPECT_EQ(dialog->content_list()->count(), 0);
-    EXPECT_EQ(dialog->group_list()->count(), 1) << "the group list stays";
+    EXPECT_EQ(dialog->items()->list()->row_count(), 0);
+    EXPECT_EQ(dialog->groups()->list()->row_count(), 1) << "the group list stays";
     EXPECT_GT(dialog->form_generation(), generation);
     dialog->show_and_raise();
     EXPECT_FALSE(dialog->released());
-    EXPECT_EQ(dialog->content_list()->count(), 2);
+    EXPECT_EQ(dialog->items()->list()->row_count(), 2);
 
     dialog->showMinimized();
     ASSERT_TRUE(wait_until([&] { return dialog->isMinimized(); }));
@@ -496,7 +502,7 @@ TEST_F(ManageDialogTest, AGroupDeletedElsewhereIsForgotten)
     ASSERT_TRUE(manager().delete_group(b));
     dialog->reload_after_change(b);
     EXPECT_EQ(dialog->current_group(), a);
-    EXPECT_EQ(dialog->group_list()->count(), 1);
+    EXPECT_EQ(dialog->groups()->list()->row_count(), 1);
 }
 
 TEST_F(ManageDialogTest, OpeningAtAnItemSelectsItsGroupAndRow)
@@ -510,7 +516,7 @@ TEST_F(ManageDialogTest, OpeningAtAnItemSelectsItsGroupAndRow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     EXPECT_EQ(dialog->current_group(), b);
     EXPECT_EQ(dialog->detail_item(), second);
-    EXPECT_EQ(dialog->content_list()->currentRow(), 1);
+    EXPECT_EQ(dialog->items()->list()->current_row(), 1);
 }
 
 TEST_F(ManageDialogTest, AResizedDialogKeepsItsSizeWithinTheScreen)
@@ -565,16 +571,16 @@ TEST_F(ManageDialogTest, StarterGroupsAreSeededOnceAndOnlyIntoAnEmptyStore)
 TEST_F(ManageDialogTest, ANewGroupIsSavedTrimmedAndItsNameOnlyOnce)
 {
     ManageDialog* dialog = open();
-    dialog->new_group_button()->click();
+    dialog->groups()->new_group_button()->click();
     EXPECT_EQ(dialog->detail_mode(), "group");
-    EXPECT_TRUE(dialog->new_group_button()->isChecked());
+    EXPECT_TRUE(dialog->groups()->new_group_button()->isChecked());
     EXPECT_EQ(dialog->content_title_label()->text(), "New Group");
-    EXPECT_EQ(dialog->empty_label()->text(), "Save the new group first, then add content to it");
+    EXPECT_EQ(dialog->items()->empty_label()->text(), "Save the new group first, then add content to it");
     EXPECT_EQ(dialog->save_button()->text(), "Create");
     EXPECT_EQ(dialog->detail_title_label()->text(), "New General Group");
     ASSERT_TRUE(dialog->group_name_edit());
     dialog->group_name_edit()->setText("  Work  ");
-    dialog->icon_picker()->icon_field()->clear();
+    dialog->group_fields()->icon_picker()->icon_field()->clear();
     QSignalSpy groups_changed(dialog, &ManageDialog::group_added);
     dialog->save_button()->click();
     QList<ClipboardGroup> groups = manager().groups();
@@ -584,9 +590,9 @@ TEST_F(ManageDialogTest, ANewGroupIsSavedTrimmedAndItsNameOnlyOnce)
     EXPECT_EQ(groups_changed.size(), 1);
     EXPECT_EQ(dialog->current_group(), groups[0].id);
     EXPECT_FALSE(dialog->new_group_flag());
-    EXPECT_EQ(dialog->group_list()->currentRow(), 0);
+    EXPECT_EQ(dialog->groups()->list()->current_row(), 0);
 
-    dialog->new_group_button()->click();
+    dialog->groups()->new_group_button()->click();
     dialog->group_name_edit()->setText("Work");
     QString title;
     QString text;
@@ -615,30 +621,32 @@ TEST_F(ManageDialogTest, TheTypeCardsSetTheHeaderAndMoveADefaultIconAlong)
         {1, "New Quick Launch Group", "⚡"}, {2, "New Hidden Group", "🙈"}, {0, "New General Group", "📁"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        dialog->type_card(c.type)->click();
-        EXPECT_EQ(dialog->current_group_type(), c.type);
+        dialog->group_fields()->type_card(c.type)->click();
+        EXPECT_EQ(dialog->group_fields()->current_group_type(), c.type);
         EXPECT_EQ(dialog->detail_title_label()->text(), c.title);
         EXPECT_FALSE(dialog->detail_note_label()->text().isEmpty());
-        EXPECT_EQ(dialog->icon_picker()->icon_field()->text(), c.icon);
+        EXPECT_EQ(dialog->group_fields()->icon_picker()->icon_field()->text(), c.icon);
     }
-    dialog->icon_picker()->icon_field()->setText("🍀");
-    dialog->type_card(1)->click();
-    EXPECT_EQ(dialog->icon_picker()->icon_field()->text(), "🍀") << "the user's own icon stays";
+    dialog->group_fields()->icon_picker()->icon_field()->setText("🍀");
+    dialog->group_fields()->type_card(1)->click();
+    EXPECT_EQ(dialog->group_fields()->icon_picker()->icon_field()->text(), "🍀") << "the user's own icon stays";
 }
 
 TEST_F(ManageDialogTest, AFilterWithNeitherTypeNorAppCannotBeSaved)
 {
     ManageDialog* dialog = open();
     dialog->show_create_group_form();
-    dialog->type_card(3)->click();
-    ASSERT_TRUE(dialog->content_type_combo());
-    EXPECT_EQ(dialog->content_type_combo()->currentData().toString(), "text") << "a new filter starts on text";
+    dialog->group_fields()->type_card(3)->click();
+    ASSERT_TRUE(dialog->group_fields()->content_type_combo());
+    EXPECT_EQ(dialog->group_fields()->content_type_combo()->currentData().toString(), "text")
+        << "a new filter starts on text";
     EXPECT_TRUE(dialog->save_button()->isEnabled());
-    dialog->content_type_combo()->setCurrentIndex(0);
-    EXPECT_EQ(dialog->source_app_combo()->currentIndex(), 0);
+    dialog->group_fields()->content_type_combo()->setCurrentIndex(0);
+    EXPECT_EQ(dialog->group_fields()->source_app_combo()->currentIndex(), 0);
     EXPECT_FALSE(dialog->save_button()->isEnabled());
     EXPECT_EQ(dialog->save_button()->toolTip(), "Choose a content type or a source app");
-    dialog->content_type_combo()->setCurrentIndex(dialog->content_type_combo()->findData("image"));
+    dialog->group_fields()->content_type_combo()->setCurrentIndex(
+        dialog->group_fields()->content_type_combo()->findData("image"));
     EXPECT_TRUE(dialog->save_button()->isEnabled());
     dialog->group_name_edit()->setText("Shots");
     dialog->save_button()->click();
@@ -658,11 +666,11 @@ TEST_F(ManageDialogTest, AGroupWithItemsCannotBecomeAFilterAndEditsKeepItsId)
     const qint64 empty = group("Empty");
     ManageDialog* dialog = open();
     dialog->show_edit_group_form(home);
-    EXPECT_TRUE(dialog->type_card(3)->isHidden());
+    EXPECT_TRUE(dialog->group_fields()->type_card(3)->isHidden());
     EXPECT_EQ(dialog->save_button()->text(), "Save");
     EXPECT_TRUE(dialog->delete_button()->isVisible());
     dialog->group_name_edit()->setText("House");
-    dialog->type_card(2)->click();
+    dialog->group_fields()->type_card(2)->click();
     dialog->save_button()->click();
     const QList<ClipboardGroup> groups = manager().groups();
     EXPECT_EQ(groups[0].id, home);
@@ -671,7 +679,7 @@ TEST_F(ManageDialogTest, AGroupWithItemsCannotBecomeAFilterAndEditsKeepItsId)
     EXPECT_EQ(dialog->detail_title_label()->text(), "Edit Hidden Group");
 
     dialog->show_edit_group_form(empty);
-    EXPECT_FALSE(dialog->type_card(3)->isHidden());
+    EXPECT_FALSE(dialog->group_fields()->type_card(3)->isHidden());
 }
 
 TEST_F(ManageDialogTest, TheAddFormSavesATextIntoTheGroupAndTheEditFormRewritesIt)
@@ -697,7 +705,7 @@ TEST_F(ManageDialogTest, TheAddFormSavesATextIntoTheGroupAndTheEditFormRewritesI
     EXPECT_FALSE(manager().item(id)->title) << "a blank title stores none";
     EXPECT_EQ(changed.size(), 1);
     EXPECT_TRUE(dialog->content_edit()->toPlainText().isEmpty()) << "a created item clears the form";
-    EXPECT_EQ(row_ids(dialog->content_list()), QList<qint64>{id});
+    EXPECT_EQ(row_ids(dialog->items()->list()), QList<qint64>{id});
 
     dialog->open_item(id);
     EXPECT_EQ(dialog->save_button()->text(), "Save");
@@ -715,7 +723,7 @@ TEST_F(ManageDialogTest, ALaunchGroupTakesOnlyValidLinks)
     dialog->select_group(tools);
     // A launch group offers its file form first; the link form is the other kind.
     ASSERT_FALSE(dialog->content_edit());
-    ASSERT_TRUE(dialog->path_edit());
+    ASSERT_TRUE(dialog->file_form()->path_edit());
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("link"));
     ASSERT_TRUE(wait_until([&] { return dialog->content_edit() != nullptr; }));
     QString text;
@@ -762,9 +770,9 @@ TEST_F(ManageDialogTest, TheFileFormTakesTheFirstLocalFileDroppedAndSavesIt)
     ManageDialog* dialog = open();
     dialog->title_edit()->setText("Report");
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("file"));
-    ASSERT_TRUE(wait_until([&] { return dialog->drop_zone() != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return dialog->file_form()->drop_zone() != nullptr; }));
     EXPECT_EQ(dialog->title_edit()->text(), "Report") << "the title survives the change of kind";
-    EXPECT_TRUE(dialog->path_edit()->isReadOnly());
+    EXPECT_TRUE(dialog->file_form()->path_edit()->isReadOnly());
 
     struct Case {
         const char* name;
@@ -784,15 +792,15 @@ TEST_F(ManageDialogTest, TheFileFormTakesTheFirstLocalFileDroppedAndSavesIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString before = dialog->path_edit()->text();
-        const ZoneAnswer answer = drag_over(dialog->drop_zone(), c.urls);
+        const QString before = dialog->file_form()->path_edit()->text();
+        const ZoneAnswer answer = drag_over(dialog->file_form()->drop_zone(), c.urls);
         EXPECT_EQ(answer.entered, c.taken);
         EXPECT_EQ(answer.active, c.taken);
         EXPECT_EQ(answer.dropped, c.taken);
-        EXPECT_EQ(dialog->path_edit()->text(), c.taken ? c.path : before);
+        EXPECT_EQ(dialog->file_form()->path_edit()->text(), c.taken ? c.path : before);
     }
-    dialog->set_chosen_path("/tmp/docs/../docs/report.pdf");
-    EXPECT_EQ(dialog->chosen_file_path().value_or(QString()), "/tmp/docs/report.pdf");
+    dialog->file_form()->set_chosen_path("/tmp/docs/../docs/report.pdf");
+    EXPECT_EQ(dialog->file_form()->chosen_file_path().value_or(QString()), "/tmp/docs/report.pdf");
 
     dialog->save_button()->click();
     ASSERT_EQ(stored_ids(home).size(), 1);
@@ -801,8 +809,8 @@ TEST_F(ManageDialogTest, TheFileFormTakesTheFirstLocalFileDroppedAndSavesIt)
     EXPECT_EQ(stored_content_type(*stored), "file");
     EXPECT_EQ(velqa::clipboard::first_file_path(stored->content), "/tmp/docs/report.pdf");
     EXPECT_EQ(stored->title.value_or(QString()), "Report");
-    EXPECT_TRUE(dialog->path_edit()->text().isEmpty()) << "a created item clears the form";
-    EXPECT_FALSE(dialog->chosen_file_path());
+    EXPECT_TRUE(dialog->file_form()->path_edit()->text().isEmpty()) << "a created item clears the form";
+    EXPECT_FALSE(dialog->file_form()->chosen_file_path());
 
     QString text;
     answer_next_question("OK", nullptr, &text);
@@ -812,8 +820,8 @@ TEST_F(ManageDialogTest, TheFileFormTakesTheFirstLocalFileDroppedAndSavesIt)
 
     // The item's own form shows its path and saves a new title over it.
     dialog->open_item(id);
-    ASSERT_TRUE(dialog->path_edit());
-    EXPECT_EQ(dialog->path_edit()->text(), "/tmp/docs/report.pdf");
+    ASSERT_TRUE(dialog->file_form()->path_edit());
+    EXPECT_EQ(dialog->file_form()->path_edit()->text(), "/tmp/docs/report.pdf");
     EXPECT_EQ(dialog->title_edit()->text(), "Report");
     EXPECT_EQ(dialog->save_button()->text(), "Save");
     dialog->title_edit()->setText("Quarterly report");
@@ -827,8 +835,8 @@ TEST_F(ManageDialogTest, TheDropZoneFollowsTheThemeInItsPresentState)
     group("Home");
     ManageDialog* dialog = open();
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("file"));
-    ASSERT_TRUE(wait_until([&] { return dialog->drop_zone() != nullptr; }));
-    velqa::clipboard::FileDropZone* zone = dialog->drop_zone();
+    ASSERT_TRUE(wait_until([&] { return dialog->file_form()->drop_zone() != nullptr; }));
+    velqa::clipboard::FileDropZone* zone = dialog->file_form()->drop_zone();
     EXPECT_TRUE(zone->normal_style.contains("dashed"));
     EXPECT_TRUE(zone->active_style.contains("#6F8FAB"));
     zone->drag_active = true;
@@ -1061,9 +1069,9 @@ TEST_F(ManageDialogTest, WithoutClipboardHistoryTheImageFormSaysSoAndNothingIsRe
     ASSERT_FALSE(manager().is_monitoring());
     ManageDialog* dialog = open();
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("image"));
-    ASSERT_TRUE(wait_until([&] { return dialog->image_drop_zone() != nullptr; }));
-    EXPECT_FALSE(dialog->image_drop_zone()->isEnabled());
-    EXPECT_FALSE(dialog->paste_image_button()->isEnabled());
+    ASSERT_TRUE(wait_until([&] { return dialog->image_form()->drop_zone() != nullptr; }));
+    EXPECT_FALSE(dialog->image_form()->drop_zone()->isEnabled());
+    EXPECT_FALSE(dialog->image_form()->paste_button()->isEnabled());
     EXPECT_FALSE(button_with(dialog, "Choose Image File")->isEnabled());
     EXPECT_TRUE(label_with(dialog, "Turn on clipboard history first: images are saved through it"));
     EXPECT_EQ(dialog->save_button()->text(), "Add");
@@ -1075,16 +1083,16 @@ TEST_F(ManageDialogTest, WithoutClipboardHistoryTheImageFormSaysSoAndNothingIsRe
     // The clipboard and a file are the other two sources.
     QGuiApplication::clipboard()->setText("only text");
     answer = std::make_unique<velqa::test::QuestionAnswerer>("OK");
-    dialog->paste_image_from_clipboard();
+    dialog->image_form()->paste_image_from_clipboard();
     EXPECT_EQ(answer->seen.title + " / " + answer->seen.text, "Hint / There is no image on the clipboard");
-    EXPECT_FALSE(dialog->chosen_image());
+    EXPECT_FALSE(dialog->image_form()->chosen_image());
     // Another program's image, and one this program copied, which comes back as encoded data only.
     QGuiApplication::clipboard()->setImage(manage_dialog_filled(QSize(5, 4), Qt::green));
-    dialog->paste_image_from_clipboard();
-    EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(5, 4));
+    dialog->image_form()->paste_image_from_clipboard();
+    EXPECT_EQ(dialog->image_form()->chosen_image().value_or(QImage()).size(), QSize(5, 4));
     velqa::copy_image_to_clipboard(manage_dialog_filled(QSize(6, 4), Qt::green));
-    dialog->paste_image_from_clipboard();
-    EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(6, 4));
+    dialog->image_form()->paste_image_from_clipboard();
+    EXPECT_EQ(dialog->image_form()->chosen_image().value_or(QImage()).size(), QSize(6, 4));
 
     QTemporaryDir dir;
     const QString fake = dir.filePath("fake.png");
@@ -1095,31 +1103,32 @@ TEST_F(ManageDialogTest, WithoutClipboardHistoryTheImageFormSaysSoAndNothingIsRe
     }
     answer_file_dialog(fake);
     answer = std::make_unique<velqa::test::QuestionAnswerer>("OK");
-    dialog->choose_image_file();
+    dialog->image_form()->choose_image_file();
     EXPECT_EQ(answer->seen.title + " / " + answer->seen.text, "Hint / This file could not be opened as an image");
-    EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(6, 4)) << "a refused file keeps the image";
+    EXPECT_EQ(dialog->image_form()->chosen_image().value_or(QImage()).size(), QSize(6, 4))
+        << "a refused file keeps the image";
     const QString real = dir.filePath("real.bmp");
     ASSERT_TRUE(manage_dialog_filled(QSize(11, 3), Qt::blue).save(real, "BMP"));
     answer_file_dialog(real);
-    dialog->choose_image_file();
-    EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), QSize(11, 3));
-    ASSERT_TRUE(dialog->image_drop_zone()->preview);
-    EXPECT_EQ(dialog->image_drop_zone()->preview->image.size(), QSize(11, 3));
+    dialog->image_form()->choose_image_file();
+    EXPECT_EQ(dialog->image_form()->chosen_image().value_or(QImage()).size(), QSize(11, 3));
+    ASSERT_TRUE(dialog->image_form()->drop_zone()->preview);
+    EXPECT_EQ(dialog->image_form()->drop_zone()->preview->image.size(), QSize(11, 3));
 
     // Nobody records the image, so the save gives up at its deadline.
     QElapsedTimer waited;
     waited.start();
     dialog->save_button()->click();
     EXPECT_FALSE(dialog->save_button()->isEnabled());
-    ASSERT_TRUE(dialog->pending_image_save());
-    EXPECT_EQ(dialog->pending_image_save()->content_key, "[11x3]");
+    ASSERT_TRUE(dialog->image_form()->pending_save());
+    EXPECT_EQ(dialog->image_form()->pending_save()->content_key, "[11x3]");
     answer = std::make_unique<velqa::test::QuestionAnswerer>("OK");
-    ASSERT_TRUE(wait_until([&] { return !dialog->pending_image_save(); }, 15000));
+    ASSERT_TRUE(wait_until([&] { return !dialog->image_form()->pending_save(); }, 15000));
     EXPECT_GE(waited.elapsed(), 3000);
     EXPECT_EQ(answer->seen.title + " / " + answer->seen.text,
               "Failed / The image was not recorded. Make sure clipboard history is turned on.");
     EXPECT_TRUE(dialog->save_button()->isEnabled());
-    EXPECT_FALSE(dialog->image_poll_timer()->isActive());
+    EXPECT_FALSE(dialog->image_form()->poll_timer()->isActive());
     EXPECT_TRUE(stored_ids(home).isEmpty());
 }
 
@@ -1130,11 +1139,11 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
     ManageDialog* dialog = open();
     dialog->title_edit()->setText("Logo");
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("image"));
-    ASSERT_TRUE(wait_until([&] { return dialog->image_drop_zone() != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return dialog->image_form()->drop_zone() != nullptr; }));
     EXPECT_EQ(dialog->title_edit()->text(), "Logo") << "the title survives the change of kind";
-    ImageDropZone* zone = dialog->image_drop_zone();
+    ImageDropZone* zone = dialog->image_form()->drop_zone();
     EXPECT_TRUE(zone->isEnabled());
-    EXPECT_TRUE(dialog->paste_image_button()->isEnabled());
+    EXPECT_TRUE(dialog->image_form()->paste_button()->isEnabled());
     EXPECT_TRUE(label_with(dialog, "The image is saved through clipboard history, so it will replace what is "
                                    "currently on the clipboard"));
 
@@ -1146,7 +1155,7 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
     refused.setUrls({QUrl::fromLocalFile(text_file)});
     const ImageDrop no = drag_image_over(zone, &refused);
     EXPECT_FALSE(no.entered || no.active || no.dropped);
-    EXPECT_FALSE(dialog->chosen_image());
+    EXPECT_FALSE(dialog->image_form()->chosen_image());
     EXPECT_FALSE(zone->preview);
     QPointer<ImagePreview> first;
     for (const QSize size : {QSize(20, 10), QSize(31, 17)}) {
@@ -1154,7 +1163,7 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
         data.setImageData(manage_dialog_filled(size, Qt::darkCyan));
         const ImageDrop yes = drag_image_over(zone, &data);
         EXPECT_TRUE(yes.entered && yes.active && yes.dropped);
-        EXPECT_EQ(dialog->chosen_image().value_or(QImage()).size(), size);
+        EXPECT_EQ(dialog->image_form()->chosen_image().value_or(QImage()).size(), size);
         ASSERT_TRUE(zone->preview);
         EXPECT_EQ(zone->preview->image.size(), size);
         if (!first)
@@ -1165,22 +1174,22 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
 
     dialog->save_button()->click();
     EXPECT_FALSE(dialog->save_button()->isEnabled());
-    ASSERT_TRUE(wait_until([&] { return !dialog->pending_image_save(); }, 15000));
+    ASSERT_TRUE(wait_until([&] { return !dialog->image_form()->pending_save(); }, 15000));
     ASSERT_EQ(stored_ids(home).size(), 1);
     const qint64 id = stored_ids(home).first();
     EXPECT_EQ(manager().item(id)->content, "[31x17]");
     EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Logo");
     EXPECT_TRUE(dialog->save_button()->isEnabled());
-    EXPECT_FALSE(dialog->chosen_image()) << "a finished save empties the form";
-    EXPECT_FALSE(dialog->image_drop_zone()->preview);
+    EXPECT_FALSE(dialog->image_form()->chosen_image()) << "a finished save empties the form";
+    EXPECT_FALSE(dialog->image_form()->drop_zone()->preview);
     EXPECT_TRUE(dialog->title_edit()->text().isEmpty());
-    EXPECT_EQ(row_ids(dialog->content_list()), QList<qint64>{id});
+    EXPECT_EQ(row_ids(dialog->items()->list()), QList<qint64>{id});
 
     // The item's own form: the stored image, what it is, and its actions.
     dialog->open_item(id);
-    ASSERT_TRUE(dialog->image_preview());
-    EXPECT_EQ(dialog->image_preview()->image.size(), QSize(31, 17));
-    EXPECT_EQ(dialog->image_preview()->toolTip(), "Double-click to pin it on screen");
+    ASSERT_TRUE(dialog->image_form()->preview());
+    EXPECT_EQ(dialog->image_form()->preview()->image.size(), QSize(31, 17));
+    EXPECT_EQ(dialog->image_form()->preview()->toolTip(), "Double-click to pin it on screen");
     EXPECT_EQ(dialog->save_button()->text(), "Save");
     EXPECT_EQ(dialog->title_edit()->text(), "Logo");
     bool described = false;
@@ -1198,7 +1207,7 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
         EXPECT_TRUE(button->isEnabled()) << action;
     }
     QGuiApplication::clipboard()->setText("something else");
-    dialog->copy_current_image();
+    dialog->image_form()->copy_current_image();
     EXPECT_TRUE(wait_until([] { return velqa::clipboard::system_clipboard_image().size() == QSize(31, 17); }));
 
     dialog->title_edit()->setText("  Company logo ");
@@ -1225,7 +1234,7 @@ TEST_F(ManageDialogTest, AnImageAlreadyInAnotherGroupMovesOnlyWhenTheUserSaysSo)
     ManageDialog* dialog = open();
     dialog->select_group(work);
     dialog->on_kind_changed(QStringLiteral("image"));
-    ASSERT_TRUE(dialog->image_drop_zone());
+    ASSERT_TRUE(dialog->image_form()->drop_zone());
     struct Case {
         const char* answer;
         qint64 group;
@@ -1234,11 +1243,11 @@ TEST_F(ManageDialogTest, AnImageAlreadyInAnotherGroupMovesOnlyWhenTheUserSaysSo)
     const Case cases[] = {{"No", home, "Kept"}, {"Yes", work, "Moved"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        dialog->set_chosen_image(image);
+        dialog->image_form()->set_chosen_image(image);
         dialog->title_edit()->setText(c.title);
         const velqa::test::QuestionAnswerer answer(c.answer);
         dialog->save_button()->click();
-        ASSERT_TRUE(wait_until([&] { return !dialog->pending_image_save(); }, 15000));
+        ASSERT_TRUE(wait_until([&] { return !dialog->image_form()->pending_save(); }, 15000));
         EXPECT_EQ(answer.seen.title, "Image Already Saved");
         EXPECT_EQ(answer.seen.text, "This image is already in \"Home\". Move it to \"Work\"?");
         EXPECT_EQ(stored_ids(c.group), QList<qint64>{id});
@@ -1252,12 +1261,12 @@ TEST_F(ManageDialogTest, AnImageItemWithoutItsImageStillSavesItsTitle)
     const qint64 id = add_to(home, "[3x3]", "image");
     ManageDialog* dialog = open();
     dialog->open_item(id);
-    EXPECT_FALSE(dialog->image_preview());
+    EXPECT_FALSE(dialog->image_form()->preview());
     EXPECT_TRUE(label_with(dialog, "The original image is no longer available"));
     for (const char* action : {"Copy", "Save As..."})
         EXPECT_FALSE(button_with(dialog, action)->isEnabled()) << action;
-    dialog->copy_current_image();
-    dialog->save_current_image_as();
+    dialog->image_form()->copy_current_image();
+    dialog->image_form()->save_current_image_as();
     dialog->title_edit()->setText("Lost picture");
     dialog->save_button()->click();
     EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Lost picture");
@@ -1291,24 +1300,24 @@ TEST_F(ManageDialogTest, RowsReadAsTheyAreShownStillShowSearchAndMoveAsTheirItem
     const qint64 long_id = add_to(work, long_text);
     const qint64 link = add_to(work, "https://example.org/a");
     ManageDialog* dialog = open();
-    ReorderListWidget* list = dialog->content_list();
-    ASSERT_EQ(list->count(), 702);
+    ReorderListView* list = dialog->items()->list();
+    ASSERT_EQ(list->row_count(), 702);
     EXPECT_EQ(row_ids(list), stored_ids_all(work));
     for (const int row : {0, 255, 256, 500, 699, 700, 701}) {
         const qint64 id = list->id_at_row(row).value_or(-1);
         const std::optional<velqa::clipboard::ClipboardItem> item = manager().item(id);
         ASSERT_TRUE(item) << row;
-        EXPECT_EQ(list->item(row)->text(), velqa::clipboard::item_display_title(*item)) << row;
+        EXPECT_EQ(list->row_index(row).data().toString(), velqa::clipboard::item_display_title(*item)) << row;
     }
 
-    dialog->search_edit()->setText("HIDDEN word");
-    EXPECT_EQ(dialog->count_label()->text(), "1 of 702 items");
+    dialog->items()->search_edit()->setText("HIDDEN word");
+    EXPECT_EQ(dialog->items()->count_label()->text(), "1 of 702 items");
     EXPECT_FALSE(list->isRowHidden(list->row_of_id(long_id)));
-    dialog->search_edit()->setText("row number 69");
-    EXPECT_EQ(dialog->count_label()->text(), "11 of 702 items");
-    dialog->search_edit()->clear();
-    EXPECT_EQ(dialog->count_label()->text(), "702 items");
-    for (int row = 0; row < list->count(); ++row)
+    dialog->items()->search_edit()->setText("row number 69");
+    EXPECT_EQ(dialog->items()->count_label()->text(), "11 of 702 items");
+    dialog->items()->search_edit()->clear();
+    EXPECT_EQ(dialog->items()->count_label()->text(), "702 items");
+    for (int row = 0; row < list->row_count(); ++row)
         ASSERT_FALSE(list->isRowHidden(row)) << row;
 
     EXPECT_TRUE(dialog->can_move_item_to_group(link, launch));
@@ -1318,9 +1327,32 @@ TEST_F(ManageDialogTest, RowsReadAsTheyAreShownStillShowSearchAndMoveAsTheirItem
     dialog->refresh_contents();
     const qint64 gone = list->id_at_row(650).value_or(-1);
     ASSERT_TRUE(manager().delete_item(gone));
-    EXPECT_EQ(list->item(650)->text(), QString());
-    EXPECT_EQ(list->item(649)->text(), "row number 649");
-    EXPECT_EQ(list->item(651)->text(), "row number 651");
+    EXPECT_EQ(list->row_index(650).data().toString(), QString());
+    EXPECT_EQ(list->row_index(649).data().toString(), "row number 649");
+    EXPECT_EQ(list->row_index(651).data().toString(), "row number 651");
+}
+
+TEST_F(ManageDialogTest, ARowMovedInALongListStillShowsItsOwnItem)
+{
+    const qint64 work = group("Work");
+    for (int k = 0; k < 600; ++k)
+        add_to(work, QStringLiteral("row number %1").arg(k));
+    ManageDialog* dialog = open();
+    ReorderListView* list = dialog->items()->list();
+    const QList<qint64> before = row_ids(list);
+    ASSERT_EQ(before.size(), 600);
+    // The first row goes to the end while the rows below the first screenful are still unread,
+    // so every row they hold stands one place above where the list was filled.
+    ASSERT_TRUE(list->move_row(0, list->row_count()));
+    const QList<qint64> moved = before.mid(1) + before.mid(0, 1);
+    EXPECT_EQ(row_ids(list), moved);
+    EXPECT_EQ(stored_ids_all(work), moved) << "the store holds the new order";
+    EXPECT_EQ(list->current_row(), 599) << "the moved row stays current";
+    for (const int row : {0, 1, 300, 598, 599}) {
+        const std::optional<velqa::clipboard::ClipboardItem> item = manager().item(moved[row]);
+        ASSERT_TRUE(item) << row;
+        EXPECT_EQ(list->row_index(row).data().toString(), velqa::clipboard::item_display_title(*item)) << row;
+    }
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 // with their messages and refusals, and cancelled file dialogs that change nothing.
 #include "clipboard/csv_import_progress.h"
 #include "clipboard/manage_dialog.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/manage_group_list.h"
+#include "clipboard/manage_import_export.h"
+#include "clipboard/manage_item_list.h"
+#include "clipboard/reorder_list_view.h"
 #include "file_size_limit.h"
 #include "home_scope.h"
 #include "manager_fixture.h"
@@ -116,7 +119,7 @@ class ImportExportPage : public velqa::test::ManagerTest {
         ManageDialog* dialog = ManageDialog::instance(&manager());
         dialog->show_and_raise();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        dialog->import_export_button()->click();
+        dialog->groups()->import_export_button()->click();
         return dialog;
     }
     static QPushButton* button(ManageDialog* dialog, const QString& text)
@@ -179,21 +182,22 @@ TEST_F(ImportExportPage, ThePageHasItsCardsAndStartsOnUtf8WithMarkEachTime)
     EXPECT_FALSE(dialog->save_button()->isVisible());
     EXPECT_FALSE(dialog->delete_button()->isVisible());
     EXPECT_FALSE(dialog->pin_button()->isVisible());
-    ASSERT_TRUE(dialog->encoding_box());
+    ASSERT_TRUE(dialog->import_export()->encoding_box());
     QStringList choices;
-    for (int i = 0; i < dialog->encoding_box()->count(); ++i)
-        choices << dialog->encoding_box()->itemText(i) + "=" + dialog->encoding_box()->itemData(i).toString();
+    for (int i = 0; i < dialog->import_export()->encoding_box()->count(); ++i)
+        choices << dialog->import_export()->encoding_box()->itemText(i) + "=" +
+                       dialog->import_export()->encoding_box()->itemData(i).toString();
     EXPECT_EQ(choices, (QStringList{"UTF-8 (BOM)=utf-8-sig", "UTF-8=utf-8", "Shift_JIS=shift_jis", "GBK=gbk"}));
     EXPECT_TRUE(button(dialog, "Export to CSV"));
     EXPECT_TRUE(button(dialog, "Import from CSV"));
 
-    dialog->encoding_box()->setCurrentIndex(2);
+    dialog->import_export()->encoding_box()->setCurrentIndex(2);
     dialog->navigate(true);
     EXPECT_EQ(dialog->detail_mode(), "content");
-    EXPECT_FALSE(dialog->encoding_box()) << "the page's widgets went with it";
+    EXPECT_FALSE(dialog->import_export()->encoding_box()) << "the page's widgets went with it";
     dialog->navigate_to("import_export");
-    ASSERT_TRUE(dialog->encoding_box());
-    EXPECT_EQ(dialog->encoding_box()->currentIndex(), 0);
+    ASSERT_TRUE(dialog->import_export()->encoding_box());
+    EXPECT_EQ(dialog->import_export()->encoding_box()->currentIndex(), 0);
 }
 
 TEST_F(ImportExportPage, ExportWritesTheGroupsTextsAsPythonsCsvWriterDoes)
@@ -226,7 +230,7 @@ TEST_F(ImportExportPage, ShiftJisWritesWhatItCannotHoldAsQuestionMarks)
 {
     add_to(group("A"), QStringLiteral("日本語😀"));
     ManageDialog* dialog = open_page();
-    dialog->encoding_box()->setCurrentIndex(2);
+    dialog->import_export()->encoding_box()->setCurrentIndex(2);
     const QString file = path("sjis.csv");
     EXPECT_EQ(run(dialog, "Export to CSV", file).text, "Exported 1 items to CSV file.");
     const auto japanese = run_tool("iconv", {"-f", "UTF-8", "-t", "CP932"}, QStringLiteral("日本語").toUtf8());
@@ -314,8 +318,8 @@ TEST_F(ImportExportPage, ImportsAndItsFailuresAreReportedInTheDialogsWords)
     EXPECT_TRUE(manager().group_items(launch, 0, 10).isEmpty());
     // The sidebar shows the new groups.
     QStringList rows;
-    for (int row = 0; row < dialog->group_list()->count(); ++row)
-        rows << dialog->group_list()->item(row)->text();
+    for (int row = 0; row < dialog->groups()->list()->row_count(); ++row)
+        rows << dialog->groups()->list()->row_index(row).data().toString();
     EXPECT_TRUE(rows.contains("A") && rows.contains("B"));
 }
 

@@ -1,9 +1,11 @@
 // The manage dialog's row painters: thumbnails decoded once and refused when malformed, where a
 // wide or tall thumbnail lands, the selected row's accent bar, the last row without separator,
 // and group rows dimmed only while a dragged row cannot be dropped on them.
+#include "clipboard/clipboard_item.h"
 #include "clipboard/content_list_item.h"
+#include "clipboard/manage_group_list_model.h"
 #include "clipboard/manage_row_delegates.h"
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/reorder_list_view.h"
 #include "ui/kit/kit_style.h"
 #include "ui/ui_scale_manager.h"
 
@@ -122,18 +124,21 @@ TEST(ManageRows, OnlyTheSelectedRowHasTheAccentBarAndTheLastRowNoSeparator)
 
 TEST(ManageRows, GroupRowsAreDimmedOnlyWhileTheyRefuseTheDraggedRow)
 {
-    ReorderListWidget groups;
-    ReorderListWidget contents;
-    for (qint64 id : {1, 2}) {
-        auto* row = new QListWidgetItem(QStringLiteral("Group %1").arg(id));
-        row->setData(kGroupIdRole, id);
-        row->setData(kGroupIconRole, QStringLiteral("📁"));
-        groups.addItem(row);
-    }
-    auto* dragged = new QListWidgetItem(QStringLiteral("item"));
-    dragged->setData(Qt::UserRole, qint64(7));
-    contents.addItem(dragged);
-    contents.setCurrentRow(0);
+    auto* group_rows = new ManageGroupListModel;
+    auto* content_rows = new ManageGroupListModel;
+    ReorderListView groups(group_rows);
+    ReorderListView contents(content_rows);
+    const auto no_marker = [](qint64) { return QString(); };
+    const auto row = [](qint64 id, const QString& name) {
+        ClipboardGroup group;
+        group.id = id;
+        group.name = name;
+        group.icon = QStringLiteral("📁");
+        return group;
+    };
+    group_rows->set_groups({row(1, QStringLiteral("Group 1")), row(2, QStringLiteral("Group 2"))}, no_marker);
+    content_rows->set_groups({row(7, QStringLiteral("item"))}, no_marker);
+    contents.set_current_row(0);
     groups.set_external_source(&contents, [](qint64, qint64 target) { return target == 2; });
     auto* delegate = new GroupRowDelegate(&groups);
     groups.setItemDelegate(delegate);

@@ -1,7 +1,8 @@
 // The manage dialog's reorder list: moves and their neighbour ids, Alt+Up/Down, the insertion row
 // and the edge auto-scroll, and drags delivered by a replaced drag runner: inside one list, from
 // the other list onto an accepting or refusing row, and a cancelled one.
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/reorder_list_model.h"
+#include "clipboard/reorder_list_view.h"
 #include "ui/ui_scale_manager.h"
 #include "wait_until.h"
 
@@ -16,7 +17,8 @@
 
 #include <optional>
 
-using velqa::clipboard::ReorderListWidget;
+using velqa::clipboard::ReorderListModel;
+using velqa::clipboard::ReorderListView;
 
 namespace {
 
@@ -29,47 +31,58 @@ struct Moved {
     bool operator==(const Moved&) const = default;
 };
 
+// Rows named "row 0", "row 1", ... of a fixed height.
+class TextRows : public ReorderListModel {
+  protected:
+    QVariant row_data(int row, qint64, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("row %1").arg(row);
+        if (role == Qt::SizeHintRole)
+            return QSize(200, 30);
+        return {};
+    }
+};
+
 // A list of rows with ids 10, 11, ... that records every move it reports.
 class ListFixture : public ::testing::Test {
   protected:
     void SetUp() override
     {
         fill(list, 5, 10);
-        QObject::connect(&list, &ReorderListWidget::item_moved, [this](qint64 id, Opt before, Opt after) {
+        QObject::connect(&list, &ReorderListView::item_moved, [this](qint64 id, Opt before, Opt after) {
             moves.push_back({id, before, after});
         });
         list.resize(240, 400);
         list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     }
-    void TearDown() override { ReorderListWidget::set_drag_runner({}); }
+    void TearDown() override { ReorderListView::set_drag_runner({}); }
 
-    static void fill(QListWidget& target, int rows, qint64 first_id)
+    static void fill(ReorderListView& target, int rows, qint64 first_id)
     {
-        for (int row = 0; row < rows; ++row) {
-            auto* item = new QListWidgetItem(QStringLiteral("row %1").arg(row));
-            item->setData(Qt::UserRole, QVariant::fromValue<qint64>(first_id + row));
-            item->setSizeHint(QSize(200, 30));
-            target.addItem(item);
-        }
+        QList<qint64> ids;
+        for (int row = 0; row < rows; ++row)
+            ids << first_id + row;
+        target.rows()->set_ids(ids);
     }
     QList<qint64> ids() const
     {
         QList<qint64> out;
-        for (int row = 0; row < list.count(); ++row)
+        for (int row = 0; row < list.row_count(); ++row)
             out << list.id_at_row(row).value_or(-1);
         return out;
     }
     // The middle of a row's upper or lower half in viewport coordinates.
-    QPoint in_row(const QListWidget& target, int row, bool lower) const
+    QPoint in_row(const ReorderListView& target, int row, bool lower) const
     {
-        const QRect rect = target.visualItemRect(target.item(row));
+        const QRect rect = target.row_rect(row);
         return {rect.center().x(), lower ? rect.bottom() - 3 : rect.top() + 3};
     }
     // Starts a drag of the current row the way a mouse gesture does.
-    static void start_drag(QListWidget& source)
+    static void start_drag(ReorderListView& source)
     {
-        const QPoint press = source.visualItemRect(source.currentItem()).center();
+        const QPoint press = source.row_rect(source.current_row()).center();
         QMouseEvent down(QEvent::MouseButtonPress, press, source.viewport()->mapToGlobal(press), Qt::LeftButton,
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(source.viewport(), &down);
@@ -85,8 +98,8 @@ class ListFixture : public ::testing::Test {
         QApplication::sendEvent(source.viewport(), &up);
     }
     // A drag runner that moves over target at point and drops there (or leaves when drop is false).
-    static ReorderListWidget::DragRunner drop_at(QListWidget* target, QPoint point, bool drop,
-                                                 Qt::DropAction* seen = nullptr)
+    static ReorderListView::DragRunner drop_at(ReorderListView* target, QPoint point, bool drop,
+                                               Qt::DropAction* seen = nullptr)
     {
         return [=](QDrag* drag) {
             QWidget* viewport = target->viewport();
@@ -107,7 +120,7 @@ class ListFixture : public ::testing::Test {
         };
     }
 
-    ReorderListWidget list;
+    ReorderListView list{new TextRows};
     std::vector<Moved> moves;
 };
 
@@ -130,17 +143,16 @@ TEST_F(ListFixture, MoveRowReportsTheNewNeighboursAndRefusesMovesThatStayPut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
-        list.clear();
         fill(list, 5, 10);
         moves.clear();
-        QSignalSpy current(&list, &QListWidget::currentRowChanged);
+        QSignalSpy current(&list, &ReorderListView::current_id_changed);
         EXPECT_EQ(list.move_row(c.from, c.to), c.moved);
         EXPECT_EQ(ids(), c.order);
         EXPECT_TRUE(current.isEmpty()) << "the owner hears of a move only through item_moved";
         if (c.moved) {
             ASSERT_EQ(moves.size(), 1u);
             EXPECT_EQ(moves.front(), c.report);
-            EXPECT_EQ(list.currentItem()->data(Qt::UserRole).toLongLong(), c.report.id);
+            EXPECT_EQ(list.currentIndex().data(Qt::UserRole).toLongLong(), c.report.id);
         } else {
             EXPECT_TRUE(moves.empty());
         }
@@ -149,20 +161,20 @@ TEST_F(ListFixture, MoveRowReportsTheNewNeighboursAndRefusesMovesThatStayPut)
 
 TEST_F(ListFixture, AltArrowsMoveTheCurrentRowAndAreConsumedAtTheEnds)
 {
-    list.setCurrentRow(1);
+    list.set_current_row(1);
     QTest::keyClick(&list, Qt::Key_Down, Qt::AltModifier);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves.back(), (Moved{11, 12, 13}));
 
-    list.setCurrentRow(4);
+    list.set_current_row(4);
     QTest::keyClick(&list, Qt::Key_Down, Qt::AltModifier);
-    EXPECT_EQ(list.currentRow(), 4) << "Alt+Down on the last row is consumed, not a plain Down";
-    list.setCurrentRow(0);
+    EXPECT_EQ(list.current_row(), 4) << "Alt+Down on the last row is consumed, not a plain Down";
+    list.set_current_row(0);
     QTest::keyClick(&list, Qt::Key_Up, Qt::AltModifier);
     EXPECT_EQ(moves.size(), 1u);
 
     list.set_reorder_enabled(false);
-    list.setCurrentRow(1);
+    list.set_current_row(1);
     QTest::keyClick(&list, Qt::Key_Down, Qt::AltModifier);
     EXPECT_EQ(moves.size(), 1u);
     EXPECT_EQ(ids(), (QList<qint64>{10, 12, 11, 13, 14}));
@@ -203,10 +215,10 @@ TEST_F(ListFixture, EdgeAutoScrollStepGrowsTowardTheEdges)
 
 TEST_F(ListFixture, DraggingARowOntoTheLowerHalfOfTheNextMovesItByOne)
 {
-    QSignalSpy started(&list, &ReorderListWidget::drag_started);
-    QSignalSpy finished(&list, &ReorderListWidget::drag_finished);
-    list.setCurrentRow(1);
-    ReorderListWidget::set_drag_runner(drop_at(&list, in_row(list, 2, true), true));
+    QSignalSpy started(&list, &ReorderListView::drag_started);
+    QSignalSpy finished(&list, &ReorderListView::drag_finished);
+    list.set_current_row(1);
+    ReorderListView::set_drag_runner(drop_at(&list, in_row(list, 2, true), true));
     start_drag(list);
     EXPECT_EQ(started.size(), 1);
     EXPECT_EQ(finished.size(), 1);
@@ -218,8 +230,8 @@ TEST_F(ListFixture, DraggingARowOntoTheLowerHalfOfTheNextMovesItByOne)
 TEST_F(ListFixture, DroppingOnItsOwnRowOrTheUpperHalfOfTheNextChangesNothing)
 {
     for (const QPoint point : {in_row(list, 1, false), in_row(list, 2, false)}) {
-        list.setCurrentRow(1);
-        ReorderListWidget::set_drag_runner(drop_at(&list, point, true));
+        list.set_current_row(1);
+        ReorderListView::set_drag_runner(drop_at(&list, point, true));
         start_drag(list);
     }
     EXPECT_TRUE(moves.empty());
@@ -229,9 +241,9 @@ TEST_F(ListFixture, DroppingOnItsOwnRowOrTheUpperHalfOfTheNextChangesNothing)
 TEST_F(ListFixture, ADragWhileReorderingIsOffIsRefused)
 {
     list.set_reorder_enabled(false);
-    list.setCurrentRow(0);
+    list.set_current_row(0);
     Qt::DropAction seen = Qt::MoveAction;
-    ReorderListWidget::set_drag_runner(drop_at(&list, in_row(list, 3, true), true, &seen));
+    ReorderListView::set_drag_runner(drop_at(&list, in_row(list, 3, true), true, &seen));
     start_drag(list);
     EXPECT_EQ(seen, Qt::IgnoreAction);
     EXPECT_TRUE(moves.empty());
@@ -239,9 +251,9 @@ TEST_F(ListFixture, ADragWhileReorderingIsOffIsRefused)
 
 TEST_F(ListFixture, ACancelledDragLeavesNoStateAndStillFinishes)
 {
-    QSignalSpy finished(&list, &ReorderListWidget::drag_finished);
-    list.setCurrentRow(0);
-    ReorderListWidget::set_drag_runner(drop_at(&list, in_row(list, list.count() - 1, true), false));
+    QSignalSpy finished(&list, &ReorderListView::drag_finished);
+    list.set_current_row(0);
+    ReorderListView::set_drag_runner(drop_at(&list, in_row(list, list.row_count() - 1, true), false));
     start_drag(list);
     EXPECT_EQ(finished.size(), 1);
     EXPECT_TRUE(moves.empty());
@@ -265,37 +277,37 @@ class ExternalDrop : public ListFixture {
             asked.push_back({dragged, target});
             return target % 2 == 0;
         });
-        QObject::connect(&list, &ReorderListWidget::item_dropped_on, [this](qint64 dragged, qint64 target) {
+        QObject::connect(&list, &ReorderListView::item_dropped_on, [this](qint64 dragged, qint64 target) {
             drops.push_back({dragged, target});
         });
-        QObject::connect(&source, &ReorderListWidget::drag_started, [this] { list.set_drop_hint(true, "hint"); });
-        QObject::connect(&source, &ReorderListWidget::drag_finished, [this] { list.set_drop_hint(false, {}); });
+        QObject::connect(&source, &ReorderListView::drag_started, [this] { list.set_drop_hint(true, "hint"); });
+        QObject::connect(&source, &ReorderListView::drag_finished, [this] { list.set_drop_hint(false, {}); });
     }
 
-    ReorderListWidget source;
+    ReorderListView source{new TextRows};
     std::vector<std::pair<qint64, qint64>> asked;
     std::vector<std::pair<qint64, qint64>> drops;
 };
 
 TEST_F(ExternalDrop, AnAcceptedTargetReceivesTheDropAndNeitherListChanges)
 {
-    source.setCurrentRow(1);
-    ReorderListWidget::set_drag_runner(drop_at(&list, in_row(list, 2, false), true));
+    source.set_current_row(1);
+    ReorderListView::set_drag_runner(drop_at(&list, in_row(list, 2, false), true));
     start_drag(source);
     ASSERT_EQ(drops.size(), 1u);
     EXPECT_EQ(drops.front(), std::make_pair(qint64(101), qint64(12)));
     EXPECT_EQ(ids(), (QList<qint64>{10, 11, 12, 13, 14}));
-    EXPECT_EQ(source.count(), 3);
+    EXPECT_EQ(source.row_count(), 3);
     EXPECT_FALSE(list.drop_hint_shown());
 }
 
 TEST_F(ExternalDrop, ARefusingTargetIsNotHighlightedAndTakesNoDrop)
 {
-    source.setCurrentRow(0);
+    source.set_current_row(0);
     bool refused = false;
     bool dimmed = false;
     std::optional<int> target = 0;
-    ReorderListWidget::set_drag_runner([&](QDrag* drag) {
+    ReorderListView::set_drag_runner([&](QDrag* drag) {
         const QPoint point = in_row(list, 1, false);
         QDragEnterEvent enter(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list.viewport(), &enter);
@@ -318,14 +330,14 @@ TEST_F(ExternalDrop, ARefusingTargetIsNotHighlightedAndTakesNoDrop)
 
 TEST_F(ExternalDrop, DragsFromAnyOtherListAreIgnored)
 {
-    ReorderListWidget stranger;
+    ReorderListView stranger{new TextRows};
     fill(stranger, 1, 500);
     stranger.resize(200, 100);
     stranger.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&stranger));
-    stranger.setCurrentRow(0);
+    stranger.set_current_row(0);
     Qt::DropAction seen = Qt::MoveAction;
-    ReorderListWidget::set_drag_runner(drop_at(&list, in_row(list, 2, false), true, &seen));
+    ReorderListView::set_drag_runner(drop_at(&list, in_row(list, 2, false), true, &seen));
     start_drag(stranger);
     EXPECT_EQ(seen, Qt::IgnoreAction);
     EXPECT_TRUE(drops.empty());

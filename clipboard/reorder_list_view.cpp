@@ -1,4 +1,6 @@
-#include "clipboard/reorder_list_widget.h"
+#include "clipboard/reorder_list_view.h"
+
+#include "clipboard/reorder_list_model.h"
 
 #include "ui/color_text.h"
 #include "ui/ui_scale_manager.h"
@@ -20,19 +22,19 @@ namespace velqa::clipboard {
 
 namespace {
 
-constexpr int kIdRole = Qt::UserRole;
+constexpr int kReorderListViewIdRole = ReorderListModel::kIdRole;
 
-ReorderListWidget::DragRunner& drag_runner()
+ReorderListView::DragRunner& drag_runner()
 {
-    static ReorderListWidget::DragRunner runner = [](QDrag* drag) { return drag->exec(Qt::MoveAction); };
+    static ReorderListView::DragRunner runner = [](QDrag* drag) { return drag->exec(Qt::MoveAction); };
     return runner;
 }
 
 // The list whose drag runs now. The drag events name their source only while a real QDrag runs;
 // this also names it when a replaced runner delivers the events itself.
-QPointer<QListWidget>& dragging_list()
+QPointer<ReorderListView>& dragging_list()
 {
-    static QPointer<QListWidget> list;
+    static QPointer<ReorderListView> list;
     return list;
 }
 
@@ -52,8 +54,12 @@ QColor with_alpha(const QString& text, double alpha)
 
 } // namespace
 
-ReorderListWidget::ReorderListWidget(QWidget* parent) : QListWidget(parent)
+ReorderListView::ReorderListView(ReorderListModel* rows, QWidget* parent) : QListView(parent), rows_(rows)
 {
+    rows_->setParent(this);
+    setModel(rows_);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { emit current_id_changed(rows_->id_at_row(current.row())); });
     setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -63,26 +69,56 @@ ReorderListWidget::ReorderListWidget(QWidget* parent) : QListWidget(parent)
     setAutoScroll(false);
     setMouseTracking(true);
     auto_scroll_timer_.setInterval(16);
-    connect(&auto_scroll_timer_, &QTimer::timeout, this, &ReorderListWidget::auto_scroll_tick);
+    connect(&auto_scroll_timer_, &QTimer::timeout, this, &ReorderListView::auto_scroll_tick);
 }
 
-void ReorderListWidget::set_drag_runner(DragRunner runner)
+void ReorderListView::set_drag_runner(DragRunner runner)
 {
     drag_runner() = runner ? std::move(runner) : [](QDrag* drag) { return drag->exec(Qt::MoveAction); };
 }
 
-void ReorderListWidget::set_reorder_enabled(bool enabled)
+void ReorderListView::set_reorder_enabled(bool enabled)
 {
     reorder_enabled_ = enabled;
 }
 
-void ReorderListWidget::set_external_source(QListWidget* source, AcceptanceTest test)
+int ReorderListView::row_count() const
+{
+    return rows_->rowCount();
+}
+
+int ReorderListView::current_row() const
+{
+    return currentIndex().row();
+}
+
+void ReorderListView::set_current_row(int row)
+{
+    setCurrentIndex(row_index(row));
+}
+
+QModelIndex ReorderListView::row_index(int row) const
+{
+    return rows_->index(row, 0);
+}
+
+QRect ReorderListView::row_rect(int row) const
+{
+    return visualRect(row_index(row));
+}
+
+std::optional<qint64> ReorderListView::dragged_id() const
+{
+    return external_source_ ? external_source_->rows()->id_at_row(external_source_->current_row()) : std::nullopt;
+}
+
+void ReorderListView::set_external_source(ReorderListView* source, AcceptanceTest test)
 {
     external_source_ = source;
     acceptance_test_ = std::move(test);
 }
 
-void ReorderListWidget::set_drop_hint(bool shown, const QString& text)
+void ReorderListView::set_drop_hint(bool shown, const QString& text)
 {
     drop_hint_shown_ = shown;
     drop_hint_text_ = text;
@@ -93,75 +129,62 @@ void ReorderListWidget::set_drop_hint(bool shown, const QString& text)
     viewport()->update();
 }
 
-int ReorderListWidget::row_of_id(std::optional<qint64> id) const
+int ReorderListView::row_of_id(std::optional<qint64> id) const
 {
-    if (!id)
-        return -1;
-    for (int row = 0; row < count(); ++row) {
-        const QVariant value = item(row)->data(kIdRole);
-        if (value.isValid() && value.toLongLong() == *id)
-            return row;
-    }
-    return -1;
+    return rows_->row_of_id(id);
 }
 
-std::optional<qint64> ReorderListWidget::id_at_row(int row) const
+std::optional<qint64> ReorderListView::id_at_row(int row) const
 {
-    const QListWidgetItem* row_item = item(row);
-    if (!row_item)
-        return std::nullopt;
-    const QVariant value = row_item->data(kIdRole);
-    if (!value.isValid())
-        return std::nullopt;
-    return value.toLongLong();
+    return rows_->id_at_row(row);
 }
 
-bool ReorderListWidget::move_row(int from, int to)
+bool ReorderListView::move_row(int from, int to)
 {
-    const int rows = count();
+    const int rows = row_count();
     if (from < 0 || from >= rows || to < 0 || to > rows || to == from || to == from + 1)
         return false;
     const int final_row = to > from ? to - 1 : to;
     {
         const QSignalBlocker blocker(this);
-        QListWidgetItem* moved = takeItem(from);
-        insertItem(final_row, moved);
-        setCurrentRow(final_row);
+        if (!rows_->move_row(from, final_row))
+            return false;
+        set_current_row(final_row);
     }
-    scrollToItem(item(final_row), QAbstractItemView::EnsureVisible);
+    scrollTo(row_index(final_row), QAbstractItemView::EnsureVisible);
     viewport()->update();
     const std::optional<qint64> before = final_row > 0 ? id_at_row(final_row - 1) : std::nullopt;
-    const std::optional<qint64> after = final_row + 1 < count() ? id_at_row(final_row + 1) : std::nullopt;
+    const std::optional<qint64> after = final_row + 1 < rows ? id_at_row(final_row + 1) : std::nullopt;
     emit item_moved(id_at_row(final_row).value_or(0), before, after);
     return true;
 }
 
-bool ReorderListWidget::accepts_external_drop(int row) const
+bool ReorderListView::accepts_external_drop(int row) const
 {
     if (!drop_hint_shown_ || !external_source_)
         return true;
-    const QListWidgetItem* dragged = external_source_->currentItem();
-    const QListWidgetItem* target = item(row);
+    const std::optional<qint64> dragged = dragged_id();
+    const std::optional<qint64> target = id_at_row(row);
     if (!dragged || !target)
         return false;
     if (!acceptance_test_)
         return true;
-    return acceptance_test_(dragged->data(kIdRole).toLongLong(), target->data(kIdRole).toLongLong());
+    return acceptance_test_(*dragged, *target);
 }
 
-int ReorderListWidget::insertion_row_at(const QPoint& point) const
+int ReorderListView::insertion_row_at(const QPoint& point) const
 {
     if (const QModelIndex index = indexAt(point); index.isValid()) {
         const QRect rect = visualRect(index);
         const int middle = (rect.top() + rect.bottom()) / 2;
         return index.row() + (point.y() >= middle ? 1 : 0);
     }
-    if (count() > 0 && point.y() < visualRect(model()->index(0, 0)).top())
+    if (row_count() > 0 && point.y() < row_rect(0).top())
         return 0;
-    return count();
+    return row_count();
 }
 
-int ReorderListWidget::auto_scroll_step_for(int y) const
+int ReorderListView::auto_scroll_step_for(int y) const
 {
     const int zone = dialog_px(56);
     const int max_step = dialog_px(28);
@@ -177,7 +200,7 @@ int ReorderListWidget::auto_scroll_step_for(int y) const
     return 0;
 }
 
-void ReorderListWidget::update_auto_scroll(int y)
+void ReorderListView::update_auto_scroll(int y)
 {
     auto_scroll_step_ = auto_scroll_step_for(y);
     if (auto_scroll_step_ == 0)
@@ -186,7 +209,7 @@ void ReorderListWidget::update_auto_scroll(int y)
         auto_scroll_timer_.start();
 }
 
-void ReorderListWidget::auto_scroll_tick()
+void ReorderListView::auto_scroll_tick()
 {
     QScrollBar* bar = verticalScrollBar();
     const int before = bar->value();
@@ -199,7 +222,7 @@ void ReorderListWidget::auto_scroll_tick()
     viewport()->update();
 }
 
-void ReorderListWidget::clear_drag_state()
+void ReorderListView::clear_drag_state()
 {
     auto_scroll_timer_.stop();
     auto_scroll_step_ = 0;
@@ -209,26 +232,26 @@ void ReorderListWidget::clear_drag_state()
     viewport()->update();
 }
 
-void ReorderListWidget::keyPressEvent(QKeyEvent* event)
+void ReorderListView::keyPressEvent(QKeyEvent* event)
 {
     const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
     if (reorder_enabled_ && arrow && event->modifiers() == Qt::AltModifier) {
-        if (const int row = currentRow(); row >= 0)
+        if (const int row = current_row(); row >= 0)
             move_row(row, event->key() == Qt::Key_Up ? row - 1 : row + 2);
         event->accept();
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
-void ReorderListWidget::startDrag(Qt::DropActions)
+void ReorderListView::startDrag(Qt::DropActions)
 {
-    QListWidgetItem* current = currentItem();
-    if (!current)
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
         return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(model()->mimeData(selectionModel()->selectedIndexes()));
-    const QRect rect = visualItemRect(current);
+    drag->setMimeData(rows_->mimeData(selectionModel()->selectedIndexes()));
+    const QRect rect = visualRect(current);
     const QPixmap row_look = viewport()->grab(rect);
     QPixmap picture(row_look.size());
     picture.setDevicePixelRatio(row_look.devicePixelRatio());
@@ -249,18 +272,18 @@ void ReorderListWidget::startDrag(Qt::DropActions)
     emit drag_finished();
 }
 
-std::optional<int> ReorderListWidget::external_target_row(const QPoint& point) const
+std::optional<int> ReorderListView::external_target_row(const QPoint& point) const
 {
     const QModelIndex index = indexAt(point);
-    const QListWidgetItem* dragged = external_source_ ? external_source_->currentItem() : nullptr;
+    const std::optional<qint64> dragged = dragged_id();
     if (!index.isValid() || !dragged)
         return std::nullopt;
-    if (acceptance_test_ && !acceptance_test_(dragged->data(kIdRole).toLongLong(), index.data(kIdRole).toLongLong()))
+    if (acceptance_test_ && !acceptance_test_(*dragged, index.data(kReorderListViewIdRole).toLongLong()))
         return std::nullopt;
     return index.row();
 }
 
-void ReorderListWidget::dragEnterEvent(QDragEnterEvent* event)
+void ReorderListView::dragEnterEvent(QDragEnterEvent* event)
 {
     QObject* source = drag_source(event);
     const bool external = external_source_ && source == external_source_;
@@ -276,7 +299,7 @@ void ReorderListWidget::dragEnterEvent(QDragEnterEvent* event)
     }
 }
 
-void ReorderListWidget::dragMoveEvent(QDragMoveEvent* event)
+void ReorderListView::dragMoveEvent(QDragMoveEvent* event)
 {
     QObject* source = drag_source(event);
     const QPoint point = event->position().toPoint();
@@ -303,24 +326,24 @@ void ReorderListWidget::dragMoveEvent(QDragMoveEvent* event)
     event->ignore();
 }
 
-void ReorderListWidget::dragLeaveEvent(QDragLeaveEvent* event)
+void ReorderListView::dragLeaveEvent(QDragLeaveEvent* event)
 {
     clear_drag_state();
     event->accept();
 }
 
-void ReorderListWidget::dropEvent(QDropEvent* event)
+void ReorderListView::dropEvent(QDropEvent* event)
 {
     QObject* source = drag_source(event);
     const QPoint point = event->position().toPoint();
     if (external_source_ && source == external_source_) {
         const std::optional<int> target = external_target_row(point);
         clear_drag_state();
-        const QListWidgetItem* dragged = external_source_->currentItem();
+        const std::optional<qint64> dragged = dragged_id();
         if (target && dragged) {
             event->setDropAction(Qt::MoveAction);
             event->accept();
-            emit item_dropped_on(dragged->data(kIdRole).toLongLong(), item(*target)->data(kIdRole).toLongLong());
+            emit item_dropped_on(*dragged, id_at_row(*target).value_or(0));
         } else {
             event->ignore();
         }
@@ -328,7 +351,7 @@ void ReorderListWidget::dropEvent(QDropEvent* event)
     }
     if (source == this && reorder_enabled_) {
         const int to = insertion_row_at(point);
-        const int from = currentRow();
+        const int from = current_row();
         clear_drag_state();
         // The view's own InternalMove would move the row behind our back; the row moves here
         // and the owner hears of it through item_moved.
@@ -340,9 +363,9 @@ void ReorderListWidget::dropEvent(QDropEvent* event)
     event->ignore();
 }
 
-void ReorderListWidget::paintEvent(QPaintEvent* event)
+void ReorderListView::paintEvent(QPaintEvent* event)
 {
-    QListWidget::paintEvent(event);
+    QListView::paintEvent(event);
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     if (drop_hint_shown_)
@@ -351,11 +374,11 @@ void ReorderListWidget::paintEvent(QPaintEvent* event)
         paint_drop_target(painter, *drop_target_row_);
         return;
     }
-    if (insertion_row_ && count() > 0)
+    if (insertion_row_ && row_count() > 0)
         paint_insertion_line(painter, *insertion_row_);
 }
 
-void ReorderListWidget::paint_drop_hint(QPainter& painter) const
+void ReorderListView::paint_drop_hint(QPainter& painter) const
 {
     const UIThemeTokens& tokens = theme_tokens();
     const int width = viewport()->width();
@@ -391,13 +414,12 @@ void ReorderListWidget::paint_drop_hint(QPainter& painter) const
     painter.restore();
 }
 
-void ReorderListWidget::paint_drop_target(QPainter& painter, int row) const
+void ReorderListView::paint_drop_target(QPainter& painter, int row) const
 {
-    const QListWidgetItem* target = item(row);
-    if (!target)
+    if (row < 0 || row >= row_count())
         return;
     const UIThemeTokens& tokens = theme_tokens();
-    const QRect rect = visualItemRect(target).adjusted(dialog_px(4), dialog_px(2), -dialog_px(4), -dialog_px(2));
+    const QRect rect = row_rect(row).adjusted(dialog_px(4), dialog_px(2), -dialog_px(4), -dialog_px(2));
     painter.save();
     painter.setPen(QPen(parse_color(tokens.accent), dialog_pxf(1.5)));
     painter.setBrush(with_alpha(tokens.accent, 0.12));
@@ -405,9 +427,9 @@ void ReorderListWidget::paint_drop_target(QPainter& painter, int row) const
     painter.restore();
 }
 
-void ReorderListWidget::paint_insertion_line(QPainter& painter, int row) const
+void ReorderListView::paint_insertion_line(QPainter& painter, int row) const
 {
-    const int y = row >= count() ? visualItemRect(item(count() - 1)).bottom() + 1 : visualItemRect(item(row)).top();
+    const int y = row >= row_count() ? row_rect(row_count() - 1).bottom() + 1 : row_rect(row).top();
     const QColor accent = parse_color(theme_tokens().accent);
     const int inset = dialog_px(8);
     const int radius = dialog_px(3);
