@@ -93,6 +93,16 @@ class HistoryWindowDesktop : public velqa::test::ManagerTest {
         return *window;
     }
 
+    // What the pointer is over instead, for a click that never reached its widget.
+    static std::string under_pointer(QPoint at)
+    {
+        const QWidget* over = QApplication::widgetAt(at);
+        if (!over)
+            return "no widget of this program";
+        return std::string(over->metaObject()->className()) + " '" + over->objectName().toStdString() + "' in " +
+               over->window()->metaObject()->className();
+    }
+
     // A left click of the desktop's pointer at the widget's centre.
     void click(const QWidget* widget) { click_at(widget, widget->rect().center()); }
 
@@ -111,7 +121,8 @@ class HistoryWindowDesktop : public velqa::test::ManagerTest {
             driver.sync();
             return widget->underMouse();
         })) << "the pointer never reached the widget at "
-            << at.x() << "," << at.y() << ", window at " << widget->window()->x() << "," << widget->window()->y();
+            << at.x() << "," << at.y() << ", window at " << widget->window()->x() << "," << widget->window()->y()
+            << "; under the pointer: " << under_pointer(at);
         driver.button(1, true);
         driver.button(1, false);
         driver.sync();
@@ -401,9 +412,11 @@ TEST_F(HistoryWindowDesktop, PicturesLightAndDarkAtTwoScales)
             menu->close();
 
             click(shown.parts()->emoji_toggle());
-            wait_until([&] { return shown.parts()->emoji_mode(); });
+            // The emoji page is made on its first opening: a missed click leaves none to picture.
+            ASSERT_TRUE(wait_until([&] { return shown.parts()->emoji_mode(); })) << "the emoji page never opened";
             shown.search()->edit()->setText(QStringLiteral("heart"));
             EmojiPage* page = shown.parts()->emoji_page();
+            ASSERT_NE(page, nullptr);
             wait_until([&] {
                 const QList<EmojiCell>& cells = page->grid()->cells();
                 return !cells.isEmpty() && std::all_of(cells.cbegin(), cells.cend(), [&](const EmojiCell& cell) {
