@@ -71,7 +71,7 @@ void MainApp::apply_saved_settings(SettingsDialog* dialog)
     // The open store keeps the limit and the private-content choice it was opened with.
     effects.on({QStringLiteral("clipboard_history_limit"), QStringLiteral("clipboard_record_private")},
                [] { clipboard::ClipboardManager::instance().apply_settings(); });
-    effects.on_match([dialog](const QString&) { return dialog->hotkeys_changed(); }, [this] { update_hotkey(true); });
+    effects.on_match([](const QString& name) { return hotkeys_applied({name}); }, [this] { update_hotkey(true); });
     // Open pins read their bindings again; none open yet means none to tell.
     effects.on_match([dialog](const QString&) { return dialog->inapp_shortcuts_changed(); },
                      [this] {

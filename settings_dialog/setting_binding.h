@@ -33,10 +33,10 @@ enum class ControlAdapter {
 };
 
 // The steps of the save routine a binding's write joins, in the routine's order. Between them
-// the routine runs its own steps: the global hotkeys and key bindings before the first, the file
-// name rules and colour formats after saving, the OCR engine after recognition, the pages' own
-// parts and the in-app shortcuts before tail.
+// the routine runs its own steps: the mouse bindings after the global hotkeys, the file name rules
+// and colour formats after saving, the pages' own parts and the in-app shortcuts before tail.
 enum class SaveStep {
+    global_hotkeys,
     capture_tools,
     logging,
     log_retention,

@@ -7,6 +7,7 @@
 // through settings_applied. GUI thread only.
 
 #include "settings/recognition_constants.h"
+#include "settings_dialog/global_hotkey_editors.h"
 #include "settings_dialog/page_build.h"
 #include "settings_dialog/provider_fields.h"
 #include "settings_dialog/search/search_index.h"
@@ -158,11 +159,12 @@ class SettingsDialog : public FrostedFramelessDialog {
     void bind_setting(SettingBinding binding, QWidget* control);
     // Takes a page's part whose state is more than one control's value.
     void adopt_settings_page(std::unique_ptr<SettingsPage> part);
-    // The live part of kind Part a built page handed over, or null.
+    // The live part of kind Part a built page handed over last, or null: like a control name
+    // registered again, the newest one is the one shown.
     template <typename Part> Part* page_part() const
     {
-        for (const std::unique_ptr<SettingsPage>& part : page_parts) {
-            if (auto* found = dynamic_cast<Part*>(part.get()); found && found->anchor())
+        for (auto it = page_parts.rbegin(); it != page_parts.rend(); ++it) {
+            if (auto* found = dynamic_cast<Part*>(it->get()); found && found->anchor())
                 return found;
         }
         return nullptr;
@@ -179,7 +181,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     ValueSlider* slider_control(const QString& name) const;
     QLineEdit* inapp_editor(const QString& id) const;
     QStringList inapp_bindings() const;
-    bool hotkeys_changed() const;
     bool inapp_shortcuts_changed() const;
     // The last save's applied names, a bound setting's name given as its settings key: what the
     // effects of a save subscribe to.
@@ -351,10 +352,9 @@ class SettingsDialog : public FrostedFramelessDialog {
     void load_settings();
     void load_setting_bindings();
     void snapshot_setting_bindings(QVariantMap& values) const;
-    void save_setting_step(SaveStep step, const QSet<QString>& changed);
+    void save_setting_step(SaveStep step, QSet<QString>& changed);
     void reset_setting_bindings(const QWidget* page);
     void note_failed_build(int page, const std::exception& error);
-    void save_global_hotkeys(QSet<QString>& changed);
     void save_inapp_shortcuts(QSet<QString>& changed);
     void reset_shortcuts_page();
     void reset_translation_page();
@@ -368,14 +368,6 @@ const QList<QMetaMethod>& settings_change_signals(const QMetaObject* meta);
 QString settings_tr(const char* source_text);
 // The event type of the dialog's idle work, registered once per process.
 int idle_work_event_type();
-// The four object names of a global-hotkey function's editors.
-QStringList hotkey_editor_names(const QString& base_name);
-struct GlobalHotkeyRow {
-    QString function;
-    QString base_name;
-};
-// The five global-hotkey functions with their editors' base names, in the hotkey page's order.
-const std::vector<GlobalHotkeyRow>& global_hotkey_rows();
 // Whether an in-app editor shows nothing for a stored binding that lives elsewhere: the pin
 // window's reset bound to a middle click belongs to the mouse page's editor. The save and the
 // page reset leave such a binding unwritten while its key editor is empty.

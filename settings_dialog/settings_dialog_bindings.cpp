@@ -55,7 +55,7 @@ void SettingsDialog::snapshot_setting_bindings(QVariantMap& values) const
     }
 }
 
-void SettingsDialog::save_setting_step(SaveStep step, const QSet<QString>& changed)
+void SettingsDialog::save_setting_step(SaveStep step, QSet<QString>& changed)
 {
     const SaveContext context{*settings, this, language_changed, dialog_scale_changed};
     for (const SettingBinding& binding : setting_bindings) {
@@ -67,10 +67,12 @@ void SettingsDialog::save_setting_step(SaveStep step, const QSet<QString>& chang
         else
             settings->set_value(binding.key, value);
     }
+    QSet<QString> unapplied;
     for (const std::unique_ptr<SettingsPage>& part : page_parts) {
         if (part->step() == step && part->anchor())
-            part->apply(*settings, changed);
+            unapplied.unite(part->apply(*settings, changed));
     }
+    changed.subtract(unapplied);
 }
 
 void SettingsDialog::reset_setting_bindings(const QWidget* page)

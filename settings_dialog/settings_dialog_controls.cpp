@@ -33,24 +33,6 @@ void add_items(QComboBox* combo, const std::vector<ComboItem>& items)
 
 } // namespace
 
-QStringList hotkey_editor_names(const QString& base_name)
-{
-    return {base_name, base_name + QStringLiteral("_2"), base_name + QStringLiteral("_3"),
-            base_name + QStringLiteral("_4")};
-}
-
-const std::vector<GlobalHotkeyRow>& global_hotkey_rows()
-{
-    static const std::vector<GlobalHotkeyRow> rows{
-        {QStringLiteral("screenshot"), QStringLiteral("hotkey_input")},
-        {QStringLiteral("pin_clipboard"), QStringLiteral("pin_clipboard_hotkey_edit")},
-        {QStringLiteral("clipboard"), QStringLiteral("clipboard_hotkey_edit")},
-        {QStringLiteral("translation"), QStringLiteral("translation_hotkey_edit")},
-        {QStringLiteral("screen_annotation"), QStringLiteral("screen_annotation_hotkey_edit")},
-    };
-    return rows;
-}
-
 bool contains_any(const QSet<QString>& set, const QStringList& list)
 {
     return std::any_of(list.begin(), list.end(), [&set](const QString& name) { return set.contains(name); });
@@ -177,14 +159,6 @@ QStringList SettingsDialog::inapp_bindings() const
     for (const InAppEditor& entry : inapp_editors)
         result << settings->inapp_shortcut(entry.id);
     return result;
-}
-
-bool SettingsDialog::hotkeys_changed() const
-{
-    if (contains_any(applied_keys, GLOBAL_HOTKEY_EDIT_NAMES))
-        return true;
-    return std::any_of(applied_keys.begin(), applied_keys.end(),
-                       [](const QString& name) { return name.startsWith(QLatin1String("quick_capture_")); });
 }
 
 bool SettingsDialog::toggle_state(const QWidget* widget)

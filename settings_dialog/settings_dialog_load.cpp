@@ -53,23 +53,6 @@ void SettingsDialog::load_settings()
 
     load_bound_controls(false, QString(), std::nullopt);
 
-    for (const GlobalHotkeyRow& row : global_hotkey_rows()) {
-        const QStringList names = hotkey_editor_names(row.base_name);
-        QList<HotkeyEdit*> editors;
-        bool any = false;
-        for (const QString& name : names) {
-            editors << qobject_cast<HotkeyEdit*>(named_control(name));
-            any = any || editors.back();
-        }
-        if (!any)
-            continue;
-        const QStringList stored = settings->global_hotkeys(row.function);
-        for (int i = 0; i < editors.size() && i < stored.size(); ++i) {
-            if (editors[i])
-                editors[i]->setText(stored[i]);
-        }
-    }
-
     for (const InAppEditor& entry : inapp_editors) {
         if (entry.editor)
             entry.editor->setText(inapp_editor_text(entry.id, settings->inapp_shortcut(entry.id)));

@@ -66,19 +66,6 @@ void SettingsDialog::reset_current_page()
 void SettingsDialog::reset_shortcuts_page()
 {
     const QVariantMap& defaults = settings->defaults();
-    for (const GlobalHotkeyRow& row : global_hotkey_rows()) {
-        QString key_name;
-        for (const auto& spec : global_hotkey_function_specs()) {
-            if (spec.function == row.function)
-                key_name = spec.key;
-        }
-        const QStringList names = hotkey_editor_names(row.base_name);
-        for (int slot = 0; slot < names.size(); ++slot) {
-            auto* editor = qobject_cast<HotkeyEdit*>(named_control(names[slot]));
-            if (editor)
-                editor->setText(defaults.value(key_name + hotkey_slot_suffix(slot)).toString());
-        }
-    }
     for (const InAppEditor& entry : inapp_editors) {
         if (!entry.editor)
             continue;

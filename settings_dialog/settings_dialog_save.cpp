@@ -69,12 +69,7 @@ QVariantMap SettingsDialog::collect_values() const
         if (binding.control && !values.contains(binding.key))
             values.insert(binding.key, control_value(binding.control));
     }
-    const auto named_widget = [this](const QString& name) { return qobject_cast<QWidget*>(named_control(name)); };
     snapshot_setting_bindings(values);
-    for (const QString& name : GLOBAL_HOTKEY_EDIT_NAMES) {
-        if (QWidget* control = named_widget(name))
-            values.insert(name, control_text(control));
-    }
     for (const InAppEditor& entry : inapp_editors)
         values.insert(QStringLiteral("inapp_") + entry.id, entry.editor ? entry.editor->text() : QString());
     if (save_filename_patterns)

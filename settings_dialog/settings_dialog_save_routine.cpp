@@ -35,7 +35,7 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     language_changed = false;
 
     check_shortcut_conflicts(changed);
-    save_global_hotkeys(changed);
+    save_setting_step(SaveStep::global_hotkeys, changed);
 
     for (const Binding& binding : bindings) {
         if (binding.control && changed.contains(binding.key))
@@ -80,43 +80,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         QStringList names(changed.begin(), changed.end());
         std::sort(names.begin(), names.end());
         log_info({"设置已保存: {keys}", {{"keys", names.join(QStringLiteral(", "))}}}, kTag);
-    }
-}
-
-void SettingsDialog::save_global_hotkeys(QSet<QString>& changed)
-{
-    if (!contains_any(changed, GLOBAL_HOTKEY_EDIT_NAMES))
-        return;
-    QList<HotkeyEdit*> all;
-    for (const QString& name : GLOBAL_HOTKEY_EDIT_NAMES) {
-        if (auto* editor = qobject_cast<HotkeyEdit*>(named_control(name)))
-            all << editor;
-    }
-    mark_duplicate_hotkeys(all, false);
-    bool any_changed = false;
-    for (const GlobalHotkeyRow& row : global_hotkey_rows()) {
-        QList<HotkeyEdit*> editors;
-        for (const QString& name : hotkey_editor_names(row.base_name))
-            editors << qobject_cast<HotkeyEdit*>(named_control(name));
-        if (editors.contains(nullptr))
-            continue;
-        const QStringList old_slots = settings->global_hotkeys(row.function);
-        QStringList new_slots = old_slots;
-        for (int i = 0; i < editors.size() && i < new_slots.size(); ++i) {
-            const QString text = editors[i]->text();
-            // An unfinished chord, a duplicate or an unusable one keeps the stored binding.
-            if (text.endsWith(QLatin1Char('+')) || !editors[i]->is_usable())
-                continue;
-            new_slots[i] = text;
-        }
-        if (new_slots != old_slots) {
-            settings->set_global_hotkeys(row.function, new_slots);
-            any_changed = true;
-        }
-    }
-    if (!any_changed) {
-        for (const QString& name : GLOBAL_HOTKEY_EDIT_NAMES)
-            changed.remove(name);
     }
 }
 

@@ -133,19 +133,20 @@ void ClipboardThemeChoice::snapshot(QVariantMap& values) const
     values.insert(kClipboardAppearanceThemeName, theme_);
 }
 
-void ClipboardThemeChoice::apply(ToolSettingsManager& store, const QSet<QString>& changed)
+QSet<QString> ClipboardThemeChoice::apply(ToolSettingsManager& store, const QSet<QString>& changed)
 {
     if (!changed.contains(kClipboardAppearanceThemeName) &&
         !changed.contains(QLatin1String(kClipboardAppearanceFontName)) &&
         !changed.contains(QLatin1String(kClipboardAppearanceOpacityName)))
-        return;
+        return {};
     store.store_value(QStringLiteral("clipboard/theme"), theme_);
     if (!dialog_)
-        return;
+        return {};
     const ClipboardLookHooks& look = dialog_->clipboard_look;
     const QString current = look.current_theme ? look.current_theme() : QString();
     if (theme_ != current && look.set_theme)
         look.set_theme(theme_);
+    return {};
 }
 
 void ClipboardThemeChoice::reset(const ToolSettingsManager& store)

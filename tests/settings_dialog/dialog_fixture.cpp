@@ -54,12 +54,17 @@ PageBuild create_hotkey_page(SettingsDialog* dialog)
     PageScroll page = make_page_scroll(dialog);
     QVBoxLayout* layout = page_layout(page);
     auto* group = new SettingsCardGroup(QStringLiteral("Global Hotkeys"), page.content);
+    std::vector<HotkeyEdit*> editors;
     for (const QString& name : hotkey_editor_names(QStringLiteral("hotkey_input"))) {
         auto* editor = new HotkeyEdit(group);
         editor->setObjectName(name);
         group->addSettingCard(editor);
         dialog->register_named_control(name, editor);
+        editors.push_back(editor);
     }
+    auto part = std::make_unique<GlobalHotkeyEditors>(group);
+    part->add_row(QStringLiteral("screenshot"), editors);
+    dialog->adopt_settings_page(std::move(part));
     layout->addWidget(group);
     co_await NextSection{};
     auto* inapp = new SettingsCardGroup(QStringLiteral("In-App Shortcuts"), page.content);

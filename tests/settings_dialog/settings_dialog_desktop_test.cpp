@@ -479,7 +479,7 @@ TEST_F(SettingsDialogDesktop, HotkeySlotsAreWrittenOnlyWhenFinishedAndUsable)
     expected[1] = QStringLiteral("ctrl+alt+shift+f7");
     EXPECT_EQ(settings->global_hotkeys(QStringLiteral("screenshot")), expected);
     EXPECT_EQ(applied.count(), 1);
-    EXPECT_TRUE(d.hotkeys_changed());
+    EXPECT_TRUE(hotkeys_applied(d.applied_settings()));
 }
 
 TEST_F(SettingsDialogDesktop, InAppEditsKeepTheMiddleClickResetAndStoreEscapeAsEmpty)

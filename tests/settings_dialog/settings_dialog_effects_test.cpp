@@ -102,7 +102,7 @@ class BreakingLoad : public SettingsPage {
             throw std::runtime_error("load broke");
     }
     void snapshot(QVariantMap&) const override {}
-    void apply(ToolSettingsManager&, const QSet<QString>&) override {}
+    QSet<QString> apply(ToolSettingsManager&, const QSet<QString>&) override { return {}; }
     void reset(const ToolSettingsManager&) override {}
     bool broken = false;
 
@@ -464,11 +464,16 @@ TEST_F(SettingsEffects, ScreenAnnotationCardListsItsBindings)
             new SettingCard(FluentIcon::Info, QStringLiteral("Screen Annotation"), QStringLiteral("old"), dialog.get());
         dialog->register_named_control(QStringLiteral("screen_annotation_hotkey_card"), card);
         const QStringList names = hotkey_editor_names(QStringLiteral("screen_annotation_hotkey_edit"));
+        std::vector<HotkeyEdit*> editors;
         for (int i = 0; i < c.editors.size(); ++i) {
-            auto* editor = new HotkeyEdit(dialog.get());
-            editor->setText(c.editors[i]);
-            dialog->register_named_control(names[i], editor);
+            editors.push_back(new HotkeyEdit(dialog.get()));
+            dialog->register_named_control(names[i], editors.back());
         }
+        auto part = std::make_unique<GlobalHotkeyEditors>(card);
+        part->add_row(QStringLiteral("screen_annotation"), editors);
+        dialog->adopt_settings_page(std::move(part));
+        for (int i = 0; i < c.editors.size(); ++i)
+            editors[i]->setText(c.editors[i]);
         refresh_annotation_hotkey_card(dialog.get());
         EXPECT_EQ(card->content_label->text(), QString::fromUtf8(c.expected));
         dialog.reset();
@@ -891,7 +896,8 @@ TEST_F(ImportApply, AnEqualFileSavesNothingAndANewHotkeyIsApplied)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(import_path).path()));
 
     bool hotkeys = false;
-    QObject::connect(dialog.get(), &SettingsDialog::settings_applied, [&] { hotkeys = dialog->hotkeys_changed(); });
+    QObject::connect(dialog.get(), &SettingsDialog::settings_applied,
+                     [&] { hotkeys = hotkeys_applied(dialog->applied_settings()); });
     dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("ctrl+alt+f9")}}), steps);
     EXPECT_EQ(applied.count(), 1);
     EXPECT_TRUE(hotkeys);

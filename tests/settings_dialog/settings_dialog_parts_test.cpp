@@ -95,6 +95,13 @@ TEST_F(SettingsDialogParts, NamePredicates)
     EXPECT_EQ(hotkey_editor_names(QStringLiteral("clipboard_hotkey_edit")),
               QStringList({"clipboard_hotkey_edit", "clipboard_hotkey_edit_2", "clipboard_hotkey_edit_3",
                            "clipboard_hotkey_edit_4"}));
+    QStringList names;
+    for (const GlobalHotkeyRow& row : global_hotkey_rows())
+        names << hotkey_editor_names(row.base_name);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << "an edit name twice";
+    EXPECT_EQ(names.mid(0, 5), (QStringList{"hotkey_input", "hotkey_input_2", "hotkey_input_3", "hotkey_input_4",
+                                            "pin_clipboard_hotkey_edit"}));
+    EXPECT_EQ(names.last(), "screen_annotation_hotkey_edit_4");
 }
 
 TEST_F(SettingsDialogParts, ConfiguredAppearanceNormalisesStoredValues)
@@ -240,6 +247,9 @@ TEST_F(SettingsDialogParts, LoadSelectsByPositionTextAndRawStoredValue)
     QComboBox* level = bound_combo_of(log_level_setting(), {"DEBUG", "INFO", "WARNING", "ERROR"});
     auto* slot2 = new HotkeyEdit(&d);
     d.register_named_control(QStringLiteral("clipboard_hotkey_edit_2"), slot2);
+    auto hotkeys = std::make_unique<GlobalHotkeyEditors>(slot2);
+    hotkeys->add_row(QStringLiteral("clipboard"), {nullptr, slot2, nullptr, nullptr});
+    d.adopt_settings_page(std::move(hotkeys));
 
     store->setValue(QStringLiteral("app/smart_selection"), false);
     store->setValue(QStringLiteral("app/smart_selection_mode"), QStringLiteral("element"));
