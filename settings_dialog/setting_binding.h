@@ -34,8 +34,10 @@ enum class ControlAdapter {
 
 // The steps of the save routine a binding's write joins, in the routine's order. Between them
 // the routine runs its own steps: the mouse bindings after the global hotkeys, the file name rules
-// and colour formats after saving, the pages' own parts and the in-app shortcuts before tail.
+// and colour formats after saving, the translation page's provider fields after other. The
+// shortcut conflict check comes first: the names it refuses reach no later step.
 enum class SaveStep {
+    shortcut_conflicts,
     global_hotkeys,
     capture_tools,
     logging,
@@ -50,6 +52,7 @@ enum class SaveStep {
     reading_voice,
     language,
     clipboard,
+    inapp_shortcuts,
     tail,
     clipboard_theme,
     clipboard_look,

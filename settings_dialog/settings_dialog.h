@@ -8,6 +8,7 @@
 
 #include "settings/recognition_constants.h"
 #include "settings_dialog/global_hotkey_editors.h"
+#include "settings_dialog/inapp_key_editors.h"
 #include "settings_dialog/page_build.h"
 #include "settings_dialog/provider_fields.h"
 #include "settings_dialog/search/search_index.h"
@@ -67,15 +68,6 @@ struct ComboItem {
     QVariant data;
 };
 
-// One binding used by more than one action of one shortcut group: the actions' labels, the
-// binding as shown and the group's title.
-struct ShortcutConflict {
-    QStringList labels;
-    QString binding;
-    QString section;
-    bool operator==(const ShortcutConflict&) const = default;
-};
-
 // The clipboard window's live look, owned by the clipboard theme manager.
 struct ClipboardLookHooks {
     std::function<QString()> current_theme;
@@ -124,10 +116,6 @@ class SettingsDialog : public FrostedFramelessDialog {
         // Whether "Reset This Page" puts the key's default in.
         bool resettable = true;
     };
-    struct InAppEditor {
-        QString id;
-        QLineEdit* editor = nullptr;
-    };
     struct ReadyRequest {
         int page = -1;
         bool replaceable = false;
@@ -170,7 +158,6 @@ class SettingsDialog : public FrostedFramelessDialog {
         return nullptr;
     }
     void bind_control(const QString& key, QWidget* control, bool resettable = true);
-    void add_inapp_editor(const QString& id, QLineEdit* editor);
 
     // Registries.
     QWidget* bound_widget(const QString& key) const;
@@ -179,9 +166,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     QComboBox* combo_control(const QString& name) const;
     QSpinBox* spin_control(const QString& name) const;
     ValueSlider* slider_control(const QString& name) const;
-    QLineEdit* inapp_editor(const QString& id) const;
-    QStringList inapp_bindings() const;
-    bool inapp_shortcuts_changed() const;
     // The last save's applied names, a bound setting's name given as its settings key: what the
     // effects of a save subscribe to.
     QSet<QString> applied_settings() const;
@@ -227,9 +211,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     void load_imported_bindings(const ToolSettingsManager& imported);
 
     // Effects beyond the store.
-    void put_back_shortcut_edits(const std::vector<std::pair<QString, QString>>& mouse_edits,
-                                 const std::vector<std::pair<QString, QString>>& inapp_edits, bool stored);
-    void check_shortcut_conflicts(QSet<QString>& changed);
     void pick_save_folder();
     void open_save_folder();
 
@@ -265,7 +246,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     std::vector<Binding> bindings;
     std::vector<SettingBinding> setting_bindings;
     std::vector<std::unique_ptr<SettingsPage>> page_parts;
-    std::vector<InAppEditor> inapp_editors;
     QMap<QString, QPointer<QWidget>> named_controls;
     std::vector<std::function<void()>> refresh_hooks;
     std::set<int> built_pages;
@@ -303,9 +283,6 @@ class SettingsDialog : public FrostedFramelessDialog {
 
     // What the dialog calls in the parts of the program that own it. Each is installed by its
     // owner (a page, the application); one left empty is skipped.
-    // The mouse page's conflict list of the bindings now shown, and its message.
-    std::function<std::vector<ShortcutConflict>()> collect_shortcut_conflicts;
-    std::function<QString(const std::vector<ShortcutConflict>&)> shortcut_conflict_message;
     ClipboardLookHooks clipboard_look;
     // The translation page's providers: a fresh registry per build, the field controls by
     // settings key (engaged once the page is built, so the load, snapshot and save skip provider
@@ -355,8 +332,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     void save_setting_step(SaveStep step, QSet<QString>& changed);
     void reset_setting_bindings(const QWidget* page);
     void note_failed_build(int page, const std::exception& error);
-    void save_inapp_shortcuts(QSet<QString>& changed);
-    void reset_shortcuts_page();
     void reset_translation_page();
     void load_translation_page();
     void save_translation_page(const QSet<QString>& changed);
@@ -368,13 +343,6 @@ const QList<QMetaMethod>& settings_change_signals(const QMetaObject* meta);
 QString settings_tr(const char* source_text);
 // The event type of the dialog's idle work, registered once per process.
 int idle_work_event_type();
-// Whether an in-app editor shows nothing for a stored binding that lives elsewhere: the pin
-// window's reset bound to a middle click belongs to the mouse page's editor. The save and the
-// page reset leave such a binding unwritten while its key editor is empty.
-bool inapp_binding_shown_elsewhere(const QString& id, const QString& stored_binding);
-// The text an in-app editor shows for a stored binding: empty for the bare Esc key and for a
-// binding shown elsewhere.
-QString inapp_editor_text(const QString& id, const QString& binding);
 bool contains_any(const QSet<QString>& set, const QStringList& list);
 bool is_mouse_binding_key(const QString& key);
 // The binding a mouse key holds as its window's accessor reads it, defaults and linked keys

@@ -100,11 +100,4 @@ QSet<QString> SettingsDialog::applied_settings() const
     return keys;
 }
 
-bool SettingsDialog::inapp_shortcuts_changed() const
-{
-    return std::any_of(inapp_editors.begin(), inapp_editors.end(), [this](const InAppEditor& entry) {
-        return applied_keys.contains(QStringLiteral("inapp_") + entry.id);
-    });
-}
-
 } // namespace velqa

@@ -63,11 +63,6 @@ QString stored_mouse_binding(const ToolSettingsManager* settings, const QString&
     return settings->value(key).toString();
 }
 
-bool inapp_binding_shown_elsewhere(const QString& id, const QString& stored_binding)
-{
-    return id == QLatin1String("inapp_pin_reset_size") && is_middle_click_binding(stored_binding);
-}
-
 QComboBox* SettingsDialog::bind_combo_box(SettingCard* card, const QString& key, const std::vector<ComboItem>& items,
                                           const std::optional<QVariant>& value, bool resettable)
 {
@@ -104,11 +99,6 @@ void SettingsDialog::bind_control(const QString& key, QWidget* control, bool res
     bindings.push_back({key, control, resettable});
 }
 
-void SettingsDialog::add_inapp_editor(const QString& id, QLineEdit* editor)
-{
-    inapp_editors.push_back({id, editor});
-}
-
 QWidget* SettingsDialog::bound_widget(const QString& key) const
 {
     for (const Binding& binding : bindings) {
@@ -142,23 +132,6 @@ QSpinBox* SettingsDialog::spin_control(const QString& name) const
 ValueSlider* SettingsDialog::slider_control(const QString& name) const
 {
     return qobject_cast<ValueSlider*>(named_control(name));
-}
-
-QLineEdit* SettingsDialog::inapp_editor(const QString& id) const
-{
-    for (const InAppEditor& entry : inapp_editors) {
-        if (entry.id == id)
-            return entry.editor;
-    }
-    return nullptr;
-}
-
-QStringList SettingsDialog::inapp_bindings() const
-{
-    QStringList result;
-    for (const InAppEditor& entry : inapp_editors)
-        result << settings->inapp_shortcut(entry.id);
-    return result;
 }
 
 bool SettingsDialog::toggle_state(const QWidget* widget)

@@ -36,13 +36,6 @@ bool truth_of(const QVariant& value)
 
 } // namespace
 
-QString inapp_editor_text(const QString& id, const QString& binding)
-{
-    if (inapp_binding_shown_elsewhere(id, binding))
-        return {};
-    return is_escape_key_text(binding) ? QString() : binding;
-}
-
 void SettingsDialog::load_settings()
 {
     ++loading_depth;
@@ -52,11 +45,6 @@ void SettingsDialog::load_settings()
     } lower{loading_depth};
 
     load_bound_controls(false, QString(), std::nullopt);
-
-    for (const InAppEditor& entry : inapp_editors) {
-        if (entry.editor)
-            entry.editor->setText(inapp_editor_text(entry.id, settings->inapp_shortcut(entry.id)));
-    }
 
     load_setting_bindings();
 

@@ -46,9 +46,6 @@ void SettingsDialog::reset_current_page()
             show_bound_value(binding, true);
     }
     switch (pages->currentIndex()) {
-    case 0:
-        reset_shortcuts_page();
-        break;
     case 1:
         if (save_filename_patterns)
             save_filename_patterns = default_file_name_rules();
@@ -60,18 +57,6 @@ void SettingsDialog::reset_current_page()
         break;
     default:
         break;
-    }
-}
-
-void SettingsDialog::reset_shortcuts_page()
-{
-    const QVariantMap& defaults = settings->defaults();
-    for (const InAppEditor& entry : inapp_editors) {
-        if (!entry.editor)
-            continue;
-        entry.editor->setText(entry.id == QLatin1String("inapp_pin_reset_size")
-                                  ? QString()
-                                  : defaults.value(entry.id, QString()).toString());
     }
 }
 

@@ -70,8 +70,6 @@ QVariantMap SettingsDialog::collect_values() const
             values.insert(binding.key, control_value(binding.control));
     }
     snapshot_setting_bindings(values);
-    for (const InAppEditor& entry : inapp_editors)
-        values.insert(QStringLiteral("inapp_") + entry.id, entry.editor ? entry.editor->text() : QString());
     if (save_filename_patterns)
         values.insert(QStringLiteral("save_filename_patterns"), *save_filename_patterns);
     if (magnifier_color_formats)

@@ -34,7 +34,7 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     dialog_scale_changed = false;
     language_changed = false;
 
-    check_shortcut_conflicts(changed);
+    save_setting_step(SaveStep::shortcut_conflicts, changed);
     save_setting_step(SaveStep::global_hotkeys, changed);
 
     for (const Binding& binding : bindings) {
@@ -65,7 +65,7 @@ void SettingsDialog::save_all(QSet<QString>& changed)
 
     save_setting_step(SaveStep::language, changed);
     save_setting_step(SaveStep::clipboard, changed);
-    save_inapp_shortcuts(changed);
+    save_setting_step(SaveStep::inapp_shortcuts, changed);
     save_setting_step(SaveStep::tail, changed);
     // The theme goes first: a changed number of the look re-sends the theme as it always has.
     save_setting_step(SaveStep::clipboard_theme, changed);
@@ -80,33 +80,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         QStringList names(changed.begin(), changed.end());
         std::sort(names.begin(), names.end());
         log_info({"设置已保存: {keys}", {{"keys", names.join(QStringLiteral(", "))}}}, kTag);
-    }
-}
-
-void SettingsDialog::save_inapp_shortcuts(QSet<QString>& changed)
-{
-    const bool any = std::any_of(inapp_editors.begin(), inapp_editors.end(), [&changed](const InAppEditor& entry) {
-        return changed.contains(QStringLiteral("inapp_") + entry.id);
-    });
-    if (!any)
-        return;
-    const QStringList before = inapp_bindings();
-    for (const InAppEditor& entry : inapp_editors) {
-        if (!entry.editor)
-            continue;
-        const QString text = entry.editor->text();
-        if (text.endsWith(QLatin1Char('+')))
-            continue;
-        // The empty key editor must not overwrite a binding the mouse page edits.
-        if (text.isEmpty() && inapp_binding_shown_elsewhere(entry.id, settings->inapp_shortcut(entry.id)))
-            continue;
-        settings->set_inapp_shortcut(entry.id, is_escape_key_text(text) ? QString() : text);
-    }
-    // Nothing really changed: no name is left for the effects (open pins reading their bindings
-    // again) to act on.
-    if (inapp_bindings() == before) {
-        for (const InAppEditor& entry : inapp_editors)
-            changed.remove(QStringLiteral("inapp_") + entry.id);
     }
 }
 

@@ -164,7 +164,7 @@ void add_mouse_shortcut_row(SettingsDialog* dialog, SettingCardGroup* group, con
 PageBuild create_mouse_page(SettingsDialog* dialog)
 {
     PageFrame frame = begin_page(dialog);
-    install_mouse_conflict_check(dialog);
+    dialog->adopt_settings_page(std::make_unique<MouseConflictCheck>(dialog, frame.scroll.content));
     const std::vector<MouseShortcutSection> sections = mouse_sections();
     for (const MouseShortcutSection& section : sections) {
         auto* group = new SettingsCardGroup(section.title, frame.scroll.content, QStringLiteral("neutral"));

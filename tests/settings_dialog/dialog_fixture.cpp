@@ -68,12 +68,14 @@ PageBuild create_hotkey_page(SettingsDialog* dialog)
     layout->addWidget(group);
     co_await NextSection{};
     auto* inapp = new SettingsCardGroup(QStringLiteral("In-App Shortcuts"), page.content);
+    auto keys = std::make_unique<InAppKeyEditors>(inapp);
     for (const QString& id : {QStringLiteral("inapp_pin"), QStringLiteral("inapp_pin_reset_size")}) {
         auto* editor = new QLineEdit(inapp);
         editor->setObjectName(id);
         inapp->addSettingCard(editor);
-        dialog->add_inapp_editor(id, editor);
+        keys->add(id, editor);
     }
+    dialog->adopt_settings_page(std::move(keys));
     layout->addWidget(inapp);
     co_return finish(page, layout);
 }

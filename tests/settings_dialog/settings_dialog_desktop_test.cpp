@@ -486,7 +486,7 @@ TEST_F(SettingsDialogDesktop, InAppEditsKeepTheMiddleClickResetAndStoreEscapeAsE
 {
     settings->set_inapp_shortcut(QStringLiteral("inapp_pin_reset_size"), QStringLiteral("mousemiddle"));
     SettingsDialog& d = shown_dialog();
-    d.inapp_editor(QStringLiteral("inapp_pin"))->setText(QStringLiteral("esc"));
+    inapp_editor(&d, QStringLiteral("inapp_pin"))->setText(QStringLiteral("esc"));
     d.flush_pending_save();
     EXPECT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_pin_reset_size")), "mousemiddle");
     EXPECT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_pin")), "");

@@ -4,6 +4,7 @@
 // file applied through the ordinary save.
 #include "settings_dialog/page_refresh.h"
 #include "settings_dialog/pages/clipboard_appearance.h"
+#include "settings_dialog/pages/mouse_conflicts.h"
 #include "settings_dialog/pages/ocr_group.h"
 #include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/pages/screen_annotation_hotkey.h"
@@ -270,7 +271,7 @@ TEST_F(ConflictCheck, MiddleClickKeyMeetingAMouseBindingOfItsWindowIsRefused)
     dialog->build_page(kMouseDialogEffects);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    QLineEdit* key = dialog->inapp_editor(QStringLiteral("inapp_copy_pin_text"));
+    QLineEdit* key = inapp_editor(dialog.get(), QStringLiteral("inapp_copy_pin_text"));
     ASSERT_NE(key, nullptr);
     const QString stored_key = settings->inapp_shortcut(QStringLiteral("inapp_copy_pin_text"));
     const QByteArray before = file_bytes();
@@ -302,8 +303,10 @@ TEST_F(ConflictCheck, AnEditThatRemovesAConflictOrKeysOnlyAreNotExamined)
     dialog->build_page(kShortcuts);
     dialog->build_page(kMouseDialogEffects);
     int collected = 0;
-    const auto collect = dialog->collect_shortcut_conflicts;
-    dialog->collect_shortcut_conflicts = [&] {
+    auto* check = dialog->page_part<MouseConflictCheck>();
+    ASSERT_NE(check, nullptr);
+    const auto collect = check->collect;
+    check->collect = [&] {
         ++collected;
         return collect();
     };
@@ -311,7 +314,7 @@ TEST_F(ConflictCheck, AnEditThatRemovesAConflictOrKeysOnlyAreNotExamined)
         qobject_cast<MouseBindingEditor*>(dialog->bound_widget(QStringLiteral("mouse_clipboard_quick_edit")));
     ASSERT_NE(quick_edit, nullptr);
     quick_edit->set_binding(QStringLiteral("doubleleft"));
-    dialog->inapp_editor(QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("ctrl+shift+k"));
+    inapp_editor(dialog.get(), QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("ctrl+shift+k"));
     QuestionAnswerer answerer(QStringLiteral("OK"));
     dialog->flush_pending_save();
     EXPECT_TRUE(answerer.seen.title.isEmpty()) << answerer.seen.text.toStdString();
@@ -520,15 +523,17 @@ TEST_F(PageReset, NoChangesNothingAndYesSavesTheShortcutDefaults)
         EXPECT_EQ(answerer.seen.title, QStringLiteral("Reset This Page"));
         EXPECT_EQ(answerer.seen.text, QStringLiteral("Restore the default settings of this page?"));
     }
-    EXPECT_EQ(dialog->inapp_editor(QStringLiteral("inapp_clipboard_edit_save"))->text(), QStringLiteral("ctrl+s"));
+    EXPECT_EQ(inapp_editor(dialog.get(), QStringLiteral("inapp_clipboard_edit_save"))->text(),
+              QStringLiteral("ctrl+s"));
     dialog->flush_pending_save();
     EXPECT_EQ(file_bytes(), before);
     {
         QuestionAnswerer answerer(QStringLiteral("Yes"));
         dialog->confirm_reset_current_page();
     }
-    EXPECT_EQ(dialog->inapp_editor(QStringLiteral("inapp_clipboard_edit_save"))->text(), QStringLiteral("ctrl+enter"));
-    EXPECT_TRUE(dialog->inapp_editor(QStringLiteral("inapp_pin_reset_size"))->text().isEmpty());
+    EXPECT_EQ(inapp_editor(dialog.get(), QStringLiteral("inapp_clipboard_edit_save"))->text(),
+              QStringLiteral("ctrl+enter"));
+    EXPECT_TRUE(inapp_editor(dialog.get(), QStringLiteral("inapp_pin_reset_size"))->text().isEmpty());
     EXPECT_EQ(stored(QStringLiteral("inapp/inapp_clipboard_edit_save")).toString(), QStringLiteral("ctrl+enter"));
     EXPECT_EQ(stored(QStringLiteral("inapp/inapp_pin_reset_size")).toString(), QString());
     EXPECT_EQ(dialog->loading_depth, 0);

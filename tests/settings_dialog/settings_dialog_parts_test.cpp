@@ -286,8 +286,8 @@ TEST_F(SettingsDialogParts, InAppEditorsHideEscapeAndTheMiddleClickReset)
     settings->set_inapp_shortcut(QStringLiteral("inapp_pin_reset_size"), QStringLiteral("ctrl+mousemiddle"));
     d.show();
     d.hide();
-    EXPECT_EQ(d.inapp_editor(QStringLiteral("inapp_pin"))->text(), "");
-    EXPECT_EQ(d.inapp_editor(QStringLiteral("inapp_pin_reset_size"))->text(), "");
+    EXPECT_EQ(inapp_editor(&d, QStringLiteral("inapp_pin"))->text(), "");
+    EXPECT_EQ(inapp_editor(&d, QStringLiteral("inapp_pin_reset_size"))->text(), "");
 }
 
 TEST_F(SettingsDialogParts, LanguageFallsBackToTheRunningOne)
