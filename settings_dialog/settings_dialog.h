@@ -68,14 +68,6 @@ struct ComboItem {
     QVariant data;
 };
 
-// The clipboard window's live look, owned by the clipboard theme manager.
-struct ClipboardLookHooks {
-    std::function<QString()> current_theme;
-    std::function<void(const QString& name)> set_theme;
-    std::function<void(int size)> font_size_changed;
-    std::function<void(int percent)> opacity_changed;
-};
-
 // The temporary store an import is loaded from; the manager goes before the file it reads.
 struct ImportedStore {
     std::unique_ptr<QSettings> store;
@@ -283,7 +275,6 @@ class SettingsDialog : public FrostedFramelessDialog {
 
     // What the dialog calls in the parts of the program that own it. Each is installed by its
     // owner (a page, the application); one left empty is skipped.
-    ClipboardLookHooks clipboard_look;
     // The translation page's providers: a fresh registry per build, the field controls by
     // settings key (engaged once the page is built, so the load, snapshot and save skip provider
     // fields before), the cards and footer status labels by provider id, and this month's usage.

@@ -217,10 +217,11 @@ TEST_F(SettingsEffects, ClipboardLookWritesAndTellsOnlyWhatChanged)
 {
     make_dialog();
     QStringList told;
-    dialog->clipboard_look.current_theme = [] { return QStringLiteral("light"); };
-    dialog->clipboard_look.set_theme = [&](const QString& name) { told << QStringLiteral("theme=") + name; };
-    dialog->clipboard_look.font_size_changed = [&](int n) { told << QStringLiteral("font=%1").arg(n); };
-    dialog->clipboard_look.opacity_changed = [&](int n) { told << QStringLiteral("opacity=%1").arg(n); };
+    auto look = std::make_shared<ClipboardLookHooks>();
+    look->current_theme = [] { return QStringLiteral("light"); };
+    look->set_theme = [&](const QString& name) { told << QStringLiteral("theme=") + name; };
+    look->font_size_changed = [&](int n) { told << QStringLiteral("font=%1").arg(n); };
+    look->opacity_changed = [&](int n) { told << QStringLiteral("opacity=%1").arg(n); };
     const auto add_combo = [&](SettingBinding binding, std::initializer_list<int> values) {
         auto* combo = new QComboBox(dialog.get());
         for (int value : values)
@@ -228,11 +229,10 @@ TEST_F(SettingsEffects, ClipboardLookWritesAndTellsOnlyWhatChanged)
         dialog->bind_setting(std::move(binding), combo);
         return combo;
     };
-    QComboBox* font = add_combo(clipboard_font_size_setting(dialog.get()), {settings->clipboard_font_size(), 24});
-    QComboBox* opacity =
-        add_combo(clipboard_window_opacity_setting(dialog.get()), {settings->clipboard_window_opacity(), 50});
+    QComboBox* font = add_combo(clipboard_font_size_setting(look), {settings->clipboard_font_size(), 24});
+    QComboBox* opacity = add_combo(clipboard_window_opacity_setting(look), {settings->clipboard_window_opacity(), 50});
     auto* theme_button = new ColorSwatchButton(dialog.get());
-    dialog->adopt_settings_page(std::make_unique<ClipboardThemeChoice>(dialog.get(), theme_button));
+    dialog->adopt_settings_page(std::make_unique<ClipboardThemeChoice>(theme_button, look));
     ClipboardThemeChoice* theme = dialog->page_part<ClipboardThemeChoice>();
     ASSERT_NE(theme, nullptr);
     // The save of the clipboard page's look, as a commit that found all three names changed.
