@@ -26,10 +26,12 @@ enum class ControlAdapter {
     combo_data,     // a combo box: the item whose data is the value
     combo_text,     // a combo box: the item whose text is the value
     combo_position, // a combo box: the value is the item's position; it gives the item's data
+    combo_key,      // a combo box bound by key: the value's item, else the fallback's, else none
     spin,           // a spin box
     slider,         // a ValueSlider
     text,           // a label, line edit or hotkey editor: its text
     color,          // a colour swatch button: the colour it holds, compared by its #rrggbb name
+    mouse_binding,  // a mouse binding editor: its binding text
 };
 
 // The steps of the save routine a binding's write joins, in the routine's order. Between them

@@ -105,6 +105,7 @@ class SettingsDialog : public FrostedFramelessDialog {
     struct Binding {
         QString key;
         QPointer<QWidget> control;
+        ControlAdapter adapter = ControlAdapter::toggle;
         // Whether "Reset This Page" puts the key's default in.
         bool resettable = true;
     };
@@ -149,7 +150,9 @@ class SettingsDialog : public FrostedFramelessDialog {
         }
         return nullptr;
     }
-    void bind_control(const QString& key, QWidget* control, bool resettable = true);
+    // Binds a control to a key, shown and read through its adapter: a switch unless told otherwise.
+    void bind_control(const QString& key, QWidget* control, ControlAdapter adapter = ControlAdapter::toggle,
+                      bool resettable = true);
 
     // Registries.
     QWidget* bound_widget(const QString& key) const;
@@ -166,7 +169,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     static void set_toggle_checked(QWidget* widget, bool checked);
     static QString control_text(const QWidget* widget);
     static void set_control_text(QWidget* widget, const QString& text);
-    static QVariant control_value(const QWidget* widget);
 
     // Pages.
     void build_page(int page);

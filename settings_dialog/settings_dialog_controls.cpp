@@ -73,7 +73,7 @@ QComboBox* SettingsDialog::bind_combo_box(SettingCard* card, const QString& key,
     if (index < 0)
         index = index_of_data(combo, settings->defaults().value(key));
     combo->setCurrentIndex(std::max(0, index));
-    bind_control(key, combo, resettable);
+    bind_control(key, combo, ControlAdapter::combo_key, resettable);
     card->addWidget(combo);
     return combo;
 }
@@ -94,9 +94,9 @@ void SettingsDialog::register_named_control(const QString& name, QWidget* contro
     named_controls[name] = control;
 }
 
-void SettingsDialog::bind_control(const QString& key, QWidget* control, bool resettable)
+void SettingsDialog::bind_control(const QString& key, QWidget* control, ControlAdapter adapter, bool resettable)
 {
-    bindings.push_back({key, control, resettable});
+    bindings.push_back({key, control, adapter, resettable});
 }
 
 QWidget* SettingsDialog::bound_widget(const QString& key) const
@@ -152,15 +152,6 @@ QString SettingsDialog::control_text(const QWidget* widget)
 void SettingsDialog::set_control_text(QWidget* widget, const QString& text)
 {
     show_setting(ControlAdapter::text, widget, text);
-}
-
-QVariant SettingsDialog::control_value(const QWidget* widget)
-{
-    if (const auto* mouse = qobject_cast<const MouseBindingEditor*>(widget))
-        return mouse->binding();
-    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-        return combo->currentData(Qt::UserRole);
-    return toggle_state(widget);
 }
 
 } // namespace velqa

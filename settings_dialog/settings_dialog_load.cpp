@@ -21,21 +21,6 @@
 
 namespace velqa {
 
-namespace {
-
-// The truth of a stored value: a text is false when empty, "0" or "false" in any case.
-bool truth_of(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        return !(text.isEmpty() || text == QLatin1String("0") ||
-                 text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
-    }
-    return value.toBool();
-}
-
-} // namespace
-
 void SettingsDialog::load_settings()
 {
     ++loading_depth;
@@ -81,16 +66,7 @@ void SettingsDialog::show_bound_value(const Binding& binding, bool reset)
         value = stored_mouse_binding(settings, binding.key);
     else
         value = settings->value(binding.key, fallback);
-    if (auto* mouse = qobject_cast<MouseBindingEditor*>(control)) {
-        mouse->set_binding(value.toString());
-    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-        int index = index_of_data(combo, value);
-        if (index < 0)
-            index = index_of_data(combo, fallback);
-        combo->setCurrentIndex(index);
-    } else {
-        set_toggle_checked(control, truth_of(value));
-    }
+    show_setting(binding.adapter, control, value, fallback);
 }
 
 void SettingsDialog::load_imported_bindings(const ToolSettingsManager& imported)

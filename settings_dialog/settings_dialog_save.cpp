@@ -67,7 +67,7 @@ QVariantMap SettingsDialog::collect_values() const
     QVariantMap values;
     for (const Binding& binding : bindings) {
         if (binding.control && !values.contains(binding.key))
-            values.insert(binding.key, control_value(binding.control));
+            values.insert(binding.key, setting_of(binding.adapter, binding.control));
     }
     snapshot_setting_bindings(values);
     if (save_filename_patterns)

@@ -39,7 +39,7 @@ void SettingsDialog::save_all(QSet<QString>& changed)
 
     for (const Binding& binding : bindings) {
         if (binding.control && changed.contains(binding.key))
-            settings->set_value(binding.key, control_value(binding.control));
+            settings->set_value(binding.key, setting_of(binding.adapter, binding.control));
     }
     if (changed.contains(QStringLiteral("mouse_capture_copy"))) {
         if (auto* editor = qobject_cast<MouseBindingEditor*>(bound_widget(QStringLiteral("mouse_capture_copy"))))

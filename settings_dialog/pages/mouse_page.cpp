@@ -154,7 +154,7 @@ void add_mouse_shortcut_row(SettingsDialog* dialog, SettingCardGroup* group, con
     auto* editor = new MouseBindingEditor(row.kind, card);
     editor->setFixedWidth(dialog_px(320));
     editor->set_binding(section.binding(dialog->settings, row.id));
-    dialog->bind_control(section.table.settings_key(row), editor);
+    dialog->bind_control(section.table.settings_key(row), editor, ControlAdapter::mouse_binding);
     layout->addWidget(editor, 0);
     group->addSettingCard(card);
 }

@@ -514,8 +514,15 @@ TEST_F(PageReset, NoChangesNothingAndYesSavesTheShortcutDefaults)
 {
     settings->set_inapp_shortcut(QStringLiteral("inapp_clipboard_edit_save"), QStringLiteral("ctrl+s"));
     settings->set_inapp_shortcut(QStringLiteral("inapp_pin_reset_size"), QStringLiteral("r"));
+    settings->set_global_hotkeys(QStringLiteral("translation"),
+                                 {QString(), QStringLiteral("ctrl+alt+f11"), QString(), QString()});
+    const QString translation_default = settings->defaults().value(QStringLiteral("translation_hotkey")).toString();
+    ASSERT_FALSE(translation_default.isEmpty());
     settings->sync();
     dialog_on(kShortcuts);
+    auto* translation_second =
+        qobject_cast<HotkeyEdit*>(dialog->named_control(QStringLiteral("translation_hotkey_edit_2")));
+    ASSERT_NE(translation_second, nullptr);
     const QByteArray before = file_bytes();
     {
         QuestionAnswerer answerer(QStringLiteral("No"));
@@ -536,6 +543,9 @@ TEST_F(PageReset, NoChangesNothingAndYesSavesTheShortcutDefaults)
     EXPECT_TRUE(inapp_editor(dialog.get(), QStringLiteral("inapp_pin_reset_size"))->text().isEmpty());
     EXPECT_EQ(stored(QStringLiteral("inapp/inapp_clipboard_edit_save")).toString(), QStringLiteral("ctrl+enter"));
     EXPECT_EQ(stored(QStringLiteral("inapp/inapp_pin_reset_size")).toString(), QString());
+    EXPECT_TRUE(translation_second->text().isEmpty()) << "the second slot has no default";
+    EXPECT_EQ(settings->global_hotkeys(QStringLiteral("translation")).value(0), translation_default);
+    EXPECT_EQ(settings->global_hotkeys(QStringLiteral("translation")).value(1), QString());
     EXPECT_EQ(dialog->loading_depth, 0);
 }
 

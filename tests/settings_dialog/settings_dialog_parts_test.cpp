@@ -60,7 +60,7 @@ TEST_F(SettingsDialogParts, ControlAccessByKind)
         EXPECT_EQ(SettingsDialog::control_text(c.widget), c.text);
     }
     EXPECT_FALSE(SettingsDialog::toggle_state(nullptr));
-    EXPECT_EQ(SettingsDialog::control_value(combo), QVariant(5));
+    EXPECT_EQ(setting_of(ControlAdapter::combo_key, combo), QVariant(5));
     SettingsDialog::set_control_text(combo, QStringLiteral("ignored"));
     EXPECT_EQ(combo->currentText(), "A");
 }
@@ -71,8 +71,8 @@ TEST_F(SettingsDialogParts, LookupsFindLiveRegisteredControlsOnly)
     EXPECT_EQ(d.combo_control(QStringLiteral("log_retention_combo")), nullptr) << "page not built yet";
     auto* first = new QComboBox(&d);
     auto* second = new QComboBox(&d);
-    d.bind_control(QStringLiteral("same_key"), first);
-    d.bind_control(QStringLiteral("same_key"), second);
+    d.bind_control(QStringLiteral("same_key"), first, ControlAdapter::combo_key);
+    d.bind_control(QStringLiteral("same_key"), second, ControlAdapter::combo_key);
     EXPECT_EQ(d.bound_widget(QStringLiteral("same_key")), first);
     delete first;
     EXPECT_EQ(d.bound_widget(QStringLiteral("same_key")), nullptr) << "the first entry wins, even destroyed";
@@ -141,8 +141,8 @@ TEST_F(SettingsDialogParts, BoundControlsFollowPrefixKeySetAndDefaults)
     nodefault->addItem(QStringLiteral("x"), QStringLiteral("x"));
     d.bind_control(QStringLiteral("magnifier_grid"), grid);
     d.bind_control(QStringLiteral("magnifier_hint"), hint);
-    d.bind_control(QStringLiteral("long_stitch_engine"), engine);
-    d.bind_control(QStringLiteral("no_such_key_in_table"), nodefault);
+    d.bind_control(QStringLiteral("long_stitch_engine"), engine, ControlAdapter::combo_key);
+    d.bind_control(QStringLiteral("no_such_key_in_table"), nodefault, ControlAdapter::combo_key);
 
     store->setValue(QStringLiteral("app/magnifier_grid"), QStringLiteral("yes"));
     store->setValue(QStringLiteral("app/magnifier_hint"), QStringLiteral("False"));
