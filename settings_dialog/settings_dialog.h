@@ -15,6 +15,7 @@
 #include "settings_dialog/setting_binding.h"
 #include "settings_dialog/settings_page.h"
 #include "settings_dialog/settings_page_table.h"
+#include "settings_dialog/working_copies.h"
 #include "ui/kit/frameless_window.h"
 
 #include <QColor>
@@ -268,10 +269,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     // The highlight of the last search result, removed at once when the next one is chosen.
     QPointer<RowFlash> flash;
     PushButton* reset_button = nullptr;
-    // The Screenshot page's edited copies of the file-name rules and the magnifier's colour
-    // formats; engaged by that page, reloaded and saved only while engaged.
-    std::optional<QStringList> save_filename_patterns;
-    std::optional<QList<ColorFormat>> magnifier_color_formats;
     // The clipboard page's size refresher, run alone by schedule_clipboard_size_refresh.
     std::function<void()> clipboard_size_refresh;
 

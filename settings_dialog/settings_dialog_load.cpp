@@ -33,12 +33,6 @@ void SettingsDialog::load_settings()
 
     load_setting_bindings();
 
-    // Only the copies a built page has taken are reloaded; the others stay unengaged.
-    if (save_filename_patterns)
-        save_filename_patterns = file_name_rules(*settings);
-    if (magnifier_color_formats)
-        magnifier_color_formats = load_color_formats(settings);
-
     load_translation_page();
 }
 

@@ -46,12 +46,6 @@ void SettingsDialog::reset_current_page()
             show_bound_value(binding, true);
     }
     switch (pages->currentIndex()) {
-    case 1:
-        if (save_filename_patterns)
-            save_filename_patterns = default_file_name_rules();
-        if (magnifier_color_formats)
-            magnifier_color_formats = default_color_formats();
-        break;
     case 4:
         reset_translation_page();
         break;

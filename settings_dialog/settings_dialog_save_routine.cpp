@@ -51,10 +51,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     save_setting_step(SaveStep::log_retention, changed);
     save_setting_step(SaveStep::log_folder, changed);
     save_setting_step(SaveStep::saving, changed);
-    if (save_filename_patterns && changed.contains(QStringLiteral("save_filename_patterns")))
-        settings->store_value(QStringLiteral("app/save_filename_patterns"), *save_filename_patterns);
-    if (magnifier_color_formats && changed.contains(QStringLiteral("magnifier_color_formats")))
-        save_color_formats(settings, *magnifier_color_formats);
     save_setting_step(SaveStep::recognition, changed);
     save_setting_step(SaveStep::recognition_result, changed);
     save_setting_step(SaveStep::translation, changed);

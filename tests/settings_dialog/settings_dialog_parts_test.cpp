@@ -364,27 +364,33 @@ TEST_F(SettingsDialogParts, WorkingCopiesAreReloadedComparedAndSavedWhileEngaged
     SettingsDialog& d = make_dialog();
     d.show();
     d.hide();
-    EXPECT_FALSE(d.save_filename_patterns) << "no page took a copy";
-    EXPECT_FALSE(d.magnifier_color_formats);
+    EXPECT_FALSE(d.page_part<FileNameRulesCopy>()) << "no page took a copy";
+    EXPECT_FALSE(d.page_part<ColorFormatsCopy>());
     EXPECT_FALSE(d.collect_values().contains(QStringLiteral("magnifier_color_formats")));
 
-    d.save_filename_patterns = QStringList();
-    d.magnifier_color_formats = QList<ColorFormat>();
+    auto* anchor = new QWidget(&d);
+    d.adopt_settings_page(make_file_name_rules_copy(anchor));
+    d.adopt_settings_page(make_color_formats_copy(anchor));
+    FileNameRulesCopy* names = d.page_part<FileNameRulesCopy>();
+    ColorFormatsCopy* colors = d.page_part<ColorFormatsCopy>();
+    ASSERT_TRUE(names && colors);
+    names->set(QStringList());
+    colors->set(QList<ColorFormat>());
     d.show();
     d.hide();
-    EXPECT_EQ(*d.save_filename_patterns, file_name_rules(*settings));
-    EXPECT_EQ(d.magnifier_color_formats->size(), load_color_formats(settings.get()).size());
+    EXPECT_EQ(names->value(), file_name_rules(*settings));
+    EXPECT_EQ(colors->value().size(), load_color_formats(settings.get()).size());
 
-    QList<ColorFormat> formats = *d.magnifier_color_formats;
+    QList<ColorFormat> formats = colors->value();
     std::swap(formats[0], formats[1]);
-    d.magnifier_color_formats = formats;
+    colors->set(formats);
     d.flush_pending_save();
     EXPECT_EQ(d.applied_keys, QSet<QString>{"magnifier_color_formats"});
     EXPECT_EQ(load_color_formats(settings.get()).value(0).name, formats[0].name);
 
-    QStringList rules = *d.save_filename_patterns;
+    QStringList rules = names->value();
     rules[0] = QStringLiteral("shot_{yyyy}");
-    d.save_filename_patterns = rules;
+    names->set(rules);
     d.flush_pending_save();
     EXPECT_EQ(d.applied_keys, QSet<QString>{"save_filename_patterns"});
     EXPECT_EQ(stored(QStringLiteral("app/save_filename_patterns")).toStringList(), rules);
