@@ -7,7 +7,6 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_window.h"
-#include "clipboard/theme_manager.h"
 #include "core/logger.h"
 #include "ocr/ocr_manager.h"
 #include "pin/pin_manager.h"
@@ -46,20 +45,6 @@ namespace {
 // How long the recognition models may sit unused before they are released.
 constexpr std::chrono::milliseconds kSettingsEffectsOcrIdleRelease{1'800'000};
 
-// The live clipboard look the clipboard page's save pushes to: the theme manager that every
-// clipboard window follows.
-void install_clipboard_look(SettingsDialog* dialog)
-{
-    ClipboardLookHooks& look = dialog->clipboard_look;
-    if (look.set_theme)
-        return;
-    clipboard::ThemeManager* themes = clipboard::ThemeManager::instance();
-    look.current_theme = [themes] { return themes->theme().name; };
-    look.set_theme = [themes](const QString& name) { themes->set_theme(name); };
-    look.font_size_changed = [themes](int size) { emit themes->font_size_changed(size); };
-    look.opacity_changed = [themes](int percent) { emit themes->opacity_changed(percent); };
-}
-
 } // namespace
 
 void MainApp::apply_saved_settings(SettingsDialog* dialog)
@@ -71,9 +56,9 @@ void MainApp::apply_saved_settings(SettingsDialog* dialog)
     // The open store keeps the limit and the private-content choice it was opened with.
     effects.on({QStringLiteral("clipboard_history_limit"), QStringLiteral("clipboard_record_private")},
                [] { clipboard::ClipboardManager::instance().apply_settings(); });
-    effects.on_match([dialog](const QString&) { return dialog->hotkeys_changed(); }, [this] { update_hotkey(true); });
+    effects.on_match([](const QString& name) { return hotkeys_applied({name}); }, [this] { update_hotkey(true); });
     // Open pins read their bindings again; none open yet means none to tell.
-    effects.on_match([dialog](const QString&) { return dialog->inapp_shortcuts_changed(); },
+    effects.on_match([dialog](const QString&) { return inapp_shortcuts_applied(dialog); },
                      [this] {
                          PinShortcutController* pins = PinShortcutController::current();
                          if (!pins)
@@ -120,7 +105,6 @@ void MainApp::apply_saved_settings(SettingsDialog* dialog)
 
 void MainApp::connect_settings_effects(SettingsDialog* dialog)
 {
-    install_clipboard_look(dialog);
     connect(dialog, &SettingsDialog::settings_applied, this, [this, dialog] { apply_saved_settings(dialog); });
 }
 

@@ -112,17 +112,6 @@ inline const std::vector<quint32> LONG_SCREENSHOT_WATCH_KEYS = {160, 161};
 inline const QSet<QByteArray> SETTINGS_CHANGE_SIGNALS = {"textChanged",         "checkedChanged", "toggled",
                                                          "currentIndexChanged", "valueChanged",   "clicked"};
 
-// The hotkey page's function rows in page order, as edit names with their four slot forms.
-inline const QStringList GLOBAL_HOTKEY_EDIT_NAMES = [] {
-    const QStringList bases = {QStringLiteral("hotkey_input"), QStringLiteral("pin_clipboard_hotkey_edit"),
-                               QStringLiteral("clipboard_hotkey_edit"), QStringLiteral("translation_hotkey_edit"),
-                               QStringLiteral("screen_annotation_hotkey_edit")};
-    QStringList names;
-    for (const QString& base : bases)
-        names << base << base + QStringLiteral("_2") << base + QStringLiteral("_3") << base + QStringLiteral("_4");
-    return names;
-}();
-
 inline const std::set<QString> CLIPBOARD_PAGE_KEYS = {
     QStringLiteral("clipboard_open_position"),
     QStringLiteral("clipboard_group_bar_position"),

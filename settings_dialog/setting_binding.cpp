@@ -1,6 +1,7 @@
 #include "settings_dialog/setting_binding.h"
 
 #include "input/editors/hotkey_editor.h"
+#include "input/editors/mouse_binding_editor.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -103,6 +104,12 @@ void show_setting(ControlAdapter adapter, QWidget* control, const QVariant& valu
                 combo->setCurrentIndex(index);
         }
         return;
+    case ControlAdapter::combo_key:
+        if (combo) {
+            const int index = index_of_data(combo, value);
+            combo->setCurrentIndex(index >= 0 ? index : index_of_data(combo, fallback));
+        }
+        return;
     case ControlAdapter::combo_text:
         if (combo)
             combo->setCurrentText(value.toString());
@@ -129,6 +136,10 @@ void show_setting(ControlAdapter adapter, QWidget* control, const QVariant& valu
             show_color_swatch(control, color);
         }
         return;
+    case ControlAdapter::mouse_binding:
+        if (auto* mouse = qobject_cast<MouseBindingEditor*>(control))
+            mouse->set_binding(value.toString());
+        return;
     }
 }
 
@@ -142,6 +153,7 @@ QVariant setting_of(ControlAdapter adapter, const QWidget* control)
         return checked(control);
     case ControlAdapter::combo_data:
     case ControlAdapter::combo_position:
+    case ControlAdapter::combo_key:
         return combo ? combo->currentData(Qt::UserRole) : QVariant();
     case ControlAdapter::combo_text:
         return combo ? QVariant(combo->currentText()) : QVariant();
@@ -157,6 +169,10 @@ QVariant setting_of(ControlAdapter adapter, const QWidget* control)
         return text_of(control);
     case ControlAdapter::color:
         return control->property(kSettingBindingColorProperty);
+    case ControlAdapter::mouse_binding:
+        if (const auto* mouse = qobject_cast<const MouseBindingEditor*>(control))
+            return mouse->binding();
+        return {};
     }
     return {};
 }
@@ -167,6 +183,7 @@ QVariant snapshot_of(ControlAdapter adapter, const QWidget* control)
     case ControlAdapter::combo_data:
     case ControlAdapter::combo_text:
     case ControlAdapter::combo_position:
+    case ControlAdapter::combo_key:
         if (const auto* combo = qobject_cast<const QComboBox*>(control))
             return combo->currentIndex();
         return {};

@@ -26,17 +26,21 @@ enum class ControlAdapter {
     combo_data,     // a combo box: the item whose data is the value
     combo_text,     // a combo box: the item whose text is the value
     combo_position, // a combo box: the value is the item's position; it gives the item's data
+    combo_key,      // a combo box bound by key: the value's item, else the fallback's, else none
     spin,           // a spin box
     slider,         // a ValueSlider
     text,           // a label, line edit or hotkey editor: its text
     color,          // a colour swatch button: the colour it holds, compared by its #rrggbb name
+    mouse_binding,  // a mouse binding editor: its binding text
 };
 
 // The steps of the save routine a binding's write joins, in the routine's order. Between them
-// the routine runs its own steps: the global hotkeys and key bindings before the first, the file
-// name rules and colour formats after saving, the OCR engine after recognition, the pages' own
-// parts and the in-app shortcuts before tail.
+// the routine runs its own steps: the mouse bindings after the global hotkeys, the file name rules
+// and colour formats after saving, the translation page's provider fields after other. The
+// shortcut conflict check comes first: the names it refuses reach no later step.
 enum class SaveStep {
+    shortcut_conflicts,
+    global_hotkeys,
     capture_tools,
     logging,
     log_retention,
@@ -50,6 +54,7 @@ enum class SaveStep {
     reading_voice,
     language,
     clipboard,
+    inapp_shortcuts,
     tail,
     clipboard_theme,
     clipboard_look,

@@ -7,12 +7,15 @@
 // through settings_applied. GUI thread only.
 
 #include "settings/recognition_constants.h"
+#include "settings_dialog/global_hotkey_editors.h"
+#include "settings_dialog/inapp_key_editors.h"
 #include "settings_dialog/page_build.h"
 #include "settings_dialog/provider_fields.h"
 #include "settings_dialog/search/search_index.h"
 #include "settings_dialog/setting_binding.h"
 #include "settings_dialog/settings_page.h"
 #include "settings_dialog/settings_page_table.h"
+#include "settings_dialog/working_copies.h"
 #include "ui/kit/frameless_window.h"
 
 #include <QColor>
@@ -66,23 +69,6 @@ struct ComboItem {
     QVariant data;
 };
 
-// One binding used by more than one action of one shortcut group: the actions' labels, the
-// binding as shown and the group's title.
-struct ShortcutConflict {
-    QStringList labels;
-    QString binding;
-    QString section;
-    bool operator==(const ShortcutConflict&) const = default;
-};
-
-// The clipboard window's live look, owned by the clipboard theme manager.
-struct ClipboardLookHooks {
-    std::function<QString()> current_theme;
-    std::function<void(const QString& name)> set_theme;
-    std::function<void(int size)> font_size_changed;
-    std::function<void(int percent)> opacity_changed;
-};
-
 // The temporary store an import is loaded from; the manager goes before the file it reads.
 struct ImportedStore {
     std::unique_ptr<QSettings> store;
@@ -120,12 +106,9 @@ class SettingsDialog : public FrostedFramelessDialog {
     struct Binding {
         QString key;
         QPointer<QWidget> control;
+        ControlAdapter adapter = ControlAdapter::toggle;
         // Whether "Reset This Page" puts the key's default in.
         bool resettable = true;
-    };
-    struct InAppEditor {
-        QString id;
-        QLineEdit* editor = nullptr;
     };
     struct ReadyRequest {
         int page = -1;
@@ -158,17 +141,19 @@ class SettingsDialog : public FrostedFramelessDialog {
     void bind_setting(SettingBinding binding, QWidget* control);
     // Takes a page's part whose state is more than one control's value.
     void adopt_settings_page(std::unique_ptr<SettingsPage> part);
-    // The live part of kind Part a built page handed over, or null.
+    // The live part of kind Part a built page handed over last, or null: like a control name
+    // registered again, the newest one is the one shown.
     template <typename Part> Part* page_part() const
     {
-        for (const std::unique_ptr<SettingsPage>& part : page_parts) {
-            if (auto* found = dynamic_cast<Part*>(part.get()); found && found->anchor())
+        for (auto it = page_parts.rbegin(); it != page_parts.rend(); ++it) {
+            if (auto* found = dynamic_cast<Part*>(it->get()); found && found->anchor())
                 return found;
         }
         return nullptr;
     }
-    void bind_control(const QString& key, QWidget* control, bool resettable = true);
-    void add_inapp_editor(const QString& id, QLineEdit* editor);
+    // Binds a control to a key, shown and read through its adapter: a switch unless told otherwise.
+    void bind_control(const QString& key, QWidget* control, ControlAdapter adapter = ControlAdapter::toggle,
+                      bool resettable = true);
 
     // Registries.
     QWidget* bound_widget(const QString& key) const;
@@ -177,10 +162,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     QComboBox* combo_control(const QString& name) const;
     QSpinBox* spin_control(const QString& name) const;
     ValueSlider* slider_control(const QString& name) const;
-    QLineEdit* inapp_editor(const QString& id) const;
-    QStringList inapp_bindings() const;
-    bool hotkeys_changed() const;
-    bool inapp_shortcuts_changed() const;
     // The last save's applied names, a bound setting's name given as its settings key: what the
     // effects of a save subscribe to.
     QSet<QString> applied_settings() const;
@@ -189,7 +170,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     static void set_toggle_checked(QWidget* widget, bool checked);
     static QString control_text(const QWidget* widget);
     static void set_control_text(QWidget* widget, const QString& text);
-    static QVariant control_value(const QWidget* widget);
 
     // Pages.
     void build_page(int page);
@@ -226,9 +206,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     void load_imported_bindings(const ToolSettingsManager& imported);
 
     // Effects beyond the store.
-    void put_back_shortcut_edits(const std::vector<std::pair<QString, QString>>& mouse_edits,
-                                 const std::vector<std::pair<QString, QString>>& inapp_edits, bool stored);
-    void check_shortcut_conflicts(QSet<QString>& changed);
     void pick_save_folder();
     void open_save_folder();
 
@@ -264,7 +241,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     std::vector<Binding> bindings;
     std::vector<SettingBinding> setting_bindings;
     std::vector<std::unique_ptr<SettingsPage>> page_parts;
-    std::vector<InAppEditor> inapp_editors;
     QMap<QString, QPointer<QWidget>> named_controls;
     std::vector<std::function<void()>> refresh_hooks;
     std::set<int> built_pages;
@@ -293,19 +269,11 @@ class SettingsDialog : public FrostedFramelessDialog {
     // The highlight of the last search result, removed at once when the next one is chosen.
     QPointer<RowFlash> flash;
     PushButton* reset_button = nullptr;
-    // The Screenshot page's edited copies of the file-name rules and the magnifier's colour
-    // formats; engaged by that page, reloaded and saved only while engaged.
-    std::optional<QStringList> save_filename_patterns;
-    std::optional<QList<ColorFormat>> magnifier_color_formats;
     // The clipboard page's size refresher, run alone by schedule_clipboard_size_refresh.
     std::function<void()> clipboard_size_refresh;
 
     // What the dialog calls in the parts of the program that own it. Each is installed by its
     // owner (a page, the application); one left empty is skipped.
-    // The mouse page's conflict list of the bindings now shown, and its message.
-    std::function<std::vector<ShortcutConflict>()> collect_shortcut_conflicts;
-    std::function<QString(const std::vector<ShortcutConflict>&)> shortcut_conflict_message;
-    ClipboardLookHooks clipboard_look;
     // The translation page's providers: a fresh registry per build, the field controls by
     // settings key (engaged once the page is built, so the load, snapshot and save skip provider
     // fields before), the cards and footer status labels by provider id, and this month's usage.
@@ -351,12 +319,9 @@ class SettingsDialog : public FrostedFramelessDialog {
     void load_settings();
     void load_setting_bindings();
     void snapshot_setting_bindings(QVariantMap& values) const;
-    void save_setting_step(SaveStep step, const QSet<QString>& changed);
+    void save_setting_step(SaveStep step, QSet<QString>& changed);
     void reset_setting_bindings(const QWidget* page);
     void note_failed_build(int page, const std::exception& error);
-    void save_global_hotkeys(QSet<QString>& changed);
-    void save_inapp_shortcuts(QSet<QString>& changed);
-    void reset_shortcuts_page();
     void reset_translation_page();
     void load_translation_page();
     void save_translation_page(const QSet<QString>& changed);
@@ -368,21 +333,6 @@ const QList<QMetaMethod>& settings_change_signals(const QMetaObject* meta);
 QString settings_tr(const char* source_text);
 // The event type of the dialog's idle work, registered once per process.
 int idle_work_event_type();
-// The four object names of a global-hotkey function's editors.
-QStringList hotkey_editor_names(const QString& base_name);
-struct GlobalHotkeyRow {
-    QString function;
-    QString base_name;
-};
-// The five global-hotkey functions with their editors' base names, in the hotkey page's order.
-const std::vector<GlobalHotkeyRow>& global_hotkey_rows();
-// Whether an in-app editor shows nothing for a stored binding that lives elsewhere: the pin
-// window's reset bound to a middle click belongs to the mouse page's editor. The save and the
-// page reset leave such a binding unwritten while its key editor is empty.
-bool inapp_binding_shown_elsewhere(const QString& id, const QString& stored_binding);
-// The text an in-app editor shows for a stored binding: empty for the bare Esc key and for a
-// binding shown elsewhere.
-QString inapp_editor_text(const QString& id, const QString& binding);
 bool contains_any(const QSet<QString>& set, const QStringList& list);
 bool is_mouse_binding_key(const QString& key);
 // The binding a mouse key holds as its window's accessor reads it, defaults and linked keys

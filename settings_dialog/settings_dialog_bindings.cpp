@@ -55,7 +55,7 @@ void SettingsDialog::snapshot_setting_bindings(QVariantMap& values) const
     }
 }
 
-void SettingsDialog::save_setting_step(SaveStep step, const QSet<QString>& changed)
+void SettingsDialog::save_setting_step(SaveStep step, QSet<QString>& changed)
 {
     const SaveContext context{*settings, this, language_changed, dialog_scale_changed};
     for (const SettingBinding& binding : setting_bindings) {
@@ -67,10 +67,12 @@ void SettingsDialog::save_setting_step(SaveStep step, const QSet<QString>& chang
         else
             settings->set_value(binding.key, value);
     }
+    QSet<QString> unapplied;
     for (const std::unique_ptr<SettingsPage>& part : page_parts) {
         if (part->step() == step && part->anchor())
-            part->apply(*settings, changed);
+            unapplied.unite(part->apply(*settings, changed));
     }
+    changed.subtract(unapplied);
 }
 
 void SettingsDialog::reset_setting_bindings(const QWidget* page)
@@ -96,13 +98,6 @@ QSet<QString> SettingsDialog::applied_settings() const
         keys.insert(bound != setting_bindings.end() ? bound->key : name);
     }
     return keys;
-}
-
-bool SettingsDialog::inapp_shortcuts_changed() const
-{
-    return std::any_of(inapp_editors.begin(), inapp_editors.end(), [this](const InAppEditor& entry) {
-        return applied_keys.contains(QStringLiteral("inapp_") + entry.id);
-    });
 }
 
 } // namespace velqa

@@ -33,24 +33,6 @@ void add_items(QComboBox* combo, const std::vector<ComboItem>& items)
 
 } // namespace
 
-QStringList hotkey_editor_names(const QString& base_name)
-{
-    return {base_name, base_name + QStringLiteral("_2"), base_name + QStringLiteral("_3"),
-            base_name + QStringLiteral("_4")};
-}
-
-const std::vector<GlobalHotkeyRow>& global_hotkey_rows()
-{
-    static const std::vector<GlobalHotkeyRow> rows{
-        {QStringLiteral("screenshot"), QStringLiteral("hotkey_input")},
-        {QStringLiteral("pin_clipboard"), QStringLiteral("pin_clipboard_hotkey_edit")},
-        {QStringLiteral("clipboard"), QStringLiteral("clipboard_hotkey_edit")},
-        {QStringLiteral("translation"), QStringLiteral("translation_hotkey_edit")},
-        {QStringLiteral("screen_annotation"), QStringLiteral("screen_annotation_hotkey_edit")},
-    };
-    return rows;
-}
-
 bool contains_any(const QSet<QString>& set, const QStringList& list)
 {
     return std::any_of(list.begin(), list.end(), [&set](const QString& name) { return set.contains(name); });
@@ -81,11 +63,6 @@ QString stored_mouse_binding(const ToolSettingsManager* settings, const QString&
     return settings->value(key).toString();
 }
 
-bool inapp_binding_shown_elsewhere(const QString& id, const QString& stored_binding)
-{
-    return id == QLatin1String("inapp_pin_reset_size") && is_middle_click_binding(stored_binding);
-}
-
 QComboBox* SettingsDialog::bind_combo_box(SettingCard* card, const QString& key, const std::vector<ComboItem>& items,
                                           const std::optional<QVariant>& value, bool resettable)
 {
@@ -96,7 +73,7 @@ QComboBox* SettingsDialog::bind_combo_box(SettingCard* card, const QString& key,
     if (index < 0)
         index = index_of_data(combo, settings->defaults().value(key));
     combo->setCurrentIndex(std::max(0, index));
-    bind_control(key, combo, resettable);
+    bind_control(key, combo, ControlAdapter::combo_key, resettable);
     card->addWidget(combo);
     return combo;
 }
@@ -117,14 +94,9 @@ void SettingsDialog::register_named_control(const QString& name, QWidget* contro
     named_controls[name] = control;
 }
 
-void SettingsDialog::bind_control(const QString& key, QWidget* control, bool resettable)
+void SettingsDialog::bind_control(const QString& key, QWidget* control, ControlAdapter adapter, bool resettable)
 {
-    bindings.push_back({key, control, resettable});
-}
-
-void SettingsDialog::add_inapp_editor(const QString& id, QLineEdit* editor)
-{
-    inapp_editors.push_back({id, editor});
+    bindings.push_back({key, control, adapter, resettable});
 }
 
 QWidget* SettingsDialog::bound_widget(const QString& key) const
@@ -162,31 +134,6 @@ ValueSlider* SettingsDialog::slider_control(const QString& name) const
     return qobject_cast<ValueSlider*>(named_control(name));
 }
 
-QLineEdit* SettingsDialog::inapp_editor(const QString& id) const
-{
-    for (const InAppEditor& entry : inapp_editors) {
-        if (entry.id == id)
-            return entry.editor;
-    }
-    return nullptr;
-}
-
-QStringList SettingsDialog::inapp_bindings() const
-{
-    QStringList result;
-    for (const InAppEditor& entry : inapp_editors)
-        result << settings->inapp_shortcut(entry.id);
-    return result;
-}
-
-bool SettingsDialog::hotkeys_changed() const
-{
-    if (contains_any(applied_keys, GLOBAL_HOTKEY_EDIT_NAMES))
-        return true;
-    return std::any_of(applied_keys.begin(), applied_keys.end(),
-                       [](const QString& name) { return name.startsWith(QLatin1String("quick_capture_")); });
-}
-
 bool SettingsDialog::toggle_state(const QWidget* widget)
 {
     return setting_of(ControlAdapter::toggle, widget).toBool();
@@ -205,15 +152,6 @@ QString SettingsDialog::control_text(const QWidget* widget)
 void SettingsDialog::set_control_text(QWidget* widget, const QString& text)
 {
     show_setting(ControlAdapter::text, widget, text);
-}
-
-QVariant SettingsDialog::control_value(const QWidget* widget)
-{
-    if (const auto* mouse = qobject_cast<const MouseBindingEditor*>(widget))
-        return mouse->binding();
-    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-        return combo->currentData(Qt::UserRole);
-    return toggle_state(widget);
 }
 
 } // namespace velqa

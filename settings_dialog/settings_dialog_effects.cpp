@@ -1,5 +1,4 @@
-// The conflict check that refuses a new mouse-shortcut clash, the folder rows, and the
-// small routines that re-read outside state or derive a card's text.
+// The folder rows, and the small routines that re-read outside state or derive a card's text.
 #include "settings_dialog/settings_dialog.h"
 
 #include "input/editors/hotkey_editor.h"
@@ -54,76 +53,6 @@ QString ocr_engine_combo_value(const QComboBox* combo)
     if (combo->currentData(Qt::UserRole).toString() == QLatin1String("manage_models"))
         return combo->property("selected").toString();
     return combo->currentData(Qt::UserRole).toString();
-}
-
-void SettingsDialog::put_back_shortcut_edits(const std::vector<std::pair<QString, QString>>& mouse_edits,
-                                             const std::vector<std::pair<QString, QString>>& inapp_edits, bool stored)
-{
-    ++loading_depth;
-    struct Lower {
-        int& depth;
-        ~Lower() { --depth; }
-    } lower{loading_depth};
-    if (stored) {
-        QSet<QString> keys;
-        for (const auto& [key, text] : mouse_edits)
-            keys.insert(key);
-        load_bound_controls(false, QString(), keys);
-    } else {
-        for (const auto& [key, text] : mouse_edits) {
-            if (auto* editor = qobject_cast<MouseBindingEditor*>(bound_widget(key)))
-                editor->set_binding(text);
-        }
-    }
-    for (const auto& [id, text] : inapp_edits) {
-        QLineEdit* editor = inapp_editor(id);
-        if (!editor)
-            continue;
-        editor->setText(stored ? inapp_editor_text(id, settings->inapp_shortcut(id)) : text);
-    }
-}
-
-void SettingsDialog::check_shortcut_conflicts(QSet<QString>& changed)
-{
-    std::vector<std::pair<QString, QString>> mouse_edits;
-    for (const QString& name : std::as_const(changed)) {
-        if (!is_mouse_binding_key(name))
-            continue;
-        if (auto* editor = qobject_cast<MouseBindingEditor*>(bound_widget(name)))
-            mouse_edits.emplace_back(name, editor->binding());
-    }
-    std::vector<std::pair<QString, QString>> inapp_edits;
-    for (const InAppEditor& entry : inapp_editors) {
-        if (entry.editor && changed.contains(QStringLiteral("inapp_") + entry.id) &&
-            is_middle_click_binding(entry.editor->text()))
-            inapp_edits.emplace_back(entry.id, entry.editor->text());
-    }
-    if ((mouse_edits.empty() && inapp_edits.empty()) || !collect_shortcut_conflicts)
-        return;
-    const std::vector<ShortcutConflict> edited = collect_shortcut_conflicts();
-    if (edited.empty())
-        return;
-    put_back_shortcut_edits(mouse_edits, inapp_edits, true);
-    const std::vector<ShortcutConflict> before = collect_shortcut_conflicts();
-    const bool nothing_new = std::all_of(edited.begin(), edited.end(), [&before](const ShortcutConflict& conflict) {
-        return std::find(before.begin(), before.end(), conflict) != before.end();
-    });
-    if (nothing_new) {
-        put_back_shortcut_edits(mouse_edits, inapp_edits, false);
-        return;
-    }
-    for (const auto& [key, text] : mouse_edits)
-        changed.remove(key);
-    for (const auto& [id, text] : inapp_edits)
-        changed.remove(QStringLiteral("inapp_") + id);
-    const QString title = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Shortcut Conflict"));
-    const QString text = shortcut_conflict_message ? shortcut_conflict_message(edited) : QString();
-    // A save on hiding or deleting the window cannot hold a question on it: the message then
-    // stands on its own.
-    if (isVisible())
-        StandardDialog::showMessage(this, title, text);
-    else if (auto* box = StandardDialog::showNonModal(nullptr, title, text, false))
-        box->setAttribute(Qt::WA_DeleteOnClose);
 }
 
 void SettingsDialog::pick_save_folder()

@@ -21,28 +21,6 @@
 
 namespace velqa {
 
-namespace {
-
-// The truth of a stored value: a text is false when empty, "0" or "false" in any case.
-bool truth_of(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        return !(text.isEmpty() || text == QLatin1String("0") ||
-                 text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
-    }
-    return value.toBool();
-}
-
-} // namespace
-
-QString inapp_editor_text(const QString& id, const QString& binding)
-{
-    if (inapp_binding_shown_elsewhere(id, binding))
-        return {};
-    return is_escape_key_text(binding) ? QString() : binding;
-}
-
 void SettingsDialog::load_settings()
 {
     ++loading_depth;
@@ -53,35 +31,7 @@ void SettingsDialog::load_settings()
 
     load_bound_controls(false, QString(), std::nullopt);
 
-    for (const GlobalHotkeyRow& row : global_hotkey_rows()) {
-        const QStringList names = hotkey_editor_names(row.base_name);
-        QList<HotkeyEdit*> editors;
-        bool any = false;
-        for (const QString& name : names) {
-            editors << qobject_cast<HotkeyEdit*>(named_control(name));
-            any = any || editors.back();
-        }
-        if (!any)
-            continue;
-        const QStringList stored = settings->global_hotkeys(row.function);
-        for (int i = 0; i < editors.size() && i < stored.size(); ++i) {
-            if (editors[i])
-                editors[i]->setText(stored[i]);
-        }
-    }
-
-    for (const InAppEditor& entry : inapp_editors) {
-        if (entry.editor)
-            entry.editor->setText(inapp_editor_text(entry.id, settings->inapp_shortcut(entry.id)));
-    }
-
     load_setting_bindings();
-
-    // Only the copies a built page has taken are reloaded; the others stay unengaged.
-    if (save_filename_patterns)
-        save_filename_patterns = file_name_rules(*settings);
-    if (magnifier_color_formats)
-        magnifier_color_formats = load_color_formats(settings);
 
     load_translation_page();
 }
@@ -110,16 +60,7 @@ void SettingsDialog::show_bound_value(const Binding& binding, bool reset)
         value = stored_mouse_binding(settings, binding.key);
     else
         value = settings->value(binding.key, fallback);
-    if (auto* mouse = qobject_cast<MouseBindingEditor*>(control)) {
-        mouse->set_binding(value.toString());
-    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-        int index = index_of_data(combo, value);
-        if (index < 0)
-            index = index_of_data(combo, fallback);
-        combo->setCurrentIndex(index);
-    } else {
-        set_toggle_checked(control, truth_of(value));
-    }
+    show_setting(binding.adapter, control, value, fallback);
 }
 
 void SettingsDialog::load_imported_bindings(const ToolSettingsManager& imported)

@@ -46,45 +46,11 @@ void SettingsDialog::reset_current_page()
             show_bound_value(binding, true);
     }
     switch (pages->currentIndex()) {
-    case 0:
-        reset_shortcuts_page();
-        break;
-    case 1:
-        if (save_filename_patterns)
-            save_filename_patterns = default_file_name_rules();
-        if (magnifier_color_formats)
-            magnifier_color_formats = default_color_formats();
-        break;
     case 4:
         reset_translation_page();
         break;
     default:
         break;
-    }
-}
-
-void SettingsDialog::reset_shortcuts_page()
-{
-    const QVariantMap& defaults = settings->defaults();
-    for (const GlobalHotkeyRow& row : global_hotkey_rows()) {
-        QString key_name;
-        for (const auto& spec : global_hotkey_function_specs()) {
-            if (spec.function == row.function)
-                key_name = spec.key;
-        }
-        const QStringList names = hotkey_editor_names(row.base_name);
-        for (int slot = 0; slot < names.size(); ++slot) {
-            auto* editor = qobject_cast<HotkeyEdit*>(named_control(names[slot]));
-            if (editor)
-                editor->setText(defaults.value(key_name + hotkey_slot_suffix(slot)).toString());
-        }
-    }
-    for (const InAppEditor& entry : inapp_editors) {
-        if (!entry.editor)
-            continue;
-        entry.editor->setText(entry.id == QLatin1String("inapp_pin_reset_size")
-                                  ? QString()
-                                  : defaults.value(entry.id, QString()).toString());
     }
 }
 

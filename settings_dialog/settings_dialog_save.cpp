@@ -18,21 +18,6 @@
 
 namespace velqa {
 
-namespace {
-
-// One map per format, so equal lists compare equal and any reorder or switch differs.
-QVariantList color_format_entries(const QList<ColorFormat>& formats)
-{
-    QVariantList entries;
-    for (const ColorFormat& format : formats)
-        entries << QVariantMap{{QStringLiteral("name"), format.name},
-                               {QStringLiteral("pattern"), format.pattern},
-                               {QStringLiteral("enabled"), format.enabled}};
-    return entries;
-}
-
-} // namespace
-
 const QList<QMetaMethod>& settings_change_signals(const QMetaObject* meta)
 {
     static QHash<const QMetaObject*, QList<QMetaMethod>> cache;
@@ -67,20 +52,9 @@ QVariantMap SettingsDialog::collect_values() const
     QVariantMap values;
     for (const Binding& binding : bindings) {
         if (binding.control && !values.contains(binding.key))
-            values.insert(binding.key, control_value(binding.control));
+            values.insert(binding.key, setting_of(binding.adapter, binding.control));
     }
-    const auto named_widget = [this](const QString& name) { return qobject_cast<QWidget*>(named_control(name)); };
     snapshot_setting_bindings(values);
-    for (const QString& name : GLOBAL_HOTKEY_EDIT_NAMES) {
-        if (QWidget* control = named_widget(name))
-            values.insert(name, control_text(control));
-    }
-    for (const InAppEditor& entry : inapp_editors)
-        values.insert(QStringLiteral("inapp_") + entry.id, entry.editor ? entry.editor->text() : QString());
-    if (save_filename_patterns)
-        values.insert(QStringLiteral("save_filename_patterns"), *save_filename_patterns);
-    if (magnifier_color_formats)
-        values.insert(QStringLiteral("magnifier_color_formats"), color_format_entries(*magnifier_color_formats));
     if (provider_field_controls && provider_registry) {
         for (const ProviderField& field : provider_fields::all_fields(*provider_registry)) {
             if (const QWidget* control = provider_field_controls->value(field.key))

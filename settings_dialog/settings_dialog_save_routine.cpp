@@ -34,12 +34,12 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     dialog_scale_changed = false;
     language_changed = false;
 
-    check_shortcut_conflicts(changed);
-    save_global_hotkeys(changed);
+    save_setting_step(SaveStep::shortcut_conflicts, changed);
+    save_setting_step(SaveStep::global_hotkeys, changed);
 
     for (const Binding& binding : bindings) {
         if (binding.control && changed.contains(binding.key))
-            settings->set_value(binding.key, control_value(binding.control));
+            settings->set_value(binding.key, setting_of(binding.adapter, binding.control));
     }
     if (changed.contains(QStringLiteral("mouse_capture_copy"))) {
         if (auto* editor = qobject_cast<MouseBindingEditor*>(bound_widget(QStringLiteral("mouse_capture_copy"))))
@@ -51,10 +51,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     save_setting_step(SaveStep::log_retention, changed);
     save_setting_step(SaveStep::log_folder, changed);
     save_setting_step(SaveStep::saving, changed);
-    if (save_filename_patterns && changed.contains(QStringLiteral("save_filename_patterns")))
-        settings->store_value(QStringLiteral("app/save_filename_patterns"), *save_filename_patterns);
-    if (magnifier_color_formats && changed.contains(QStringLiteral("magnifier_color_formats")))
-        save_color_formats(settings, *magnifier_color_formats);
     save_setting_step(SaveStep::recognition, changed);
     save_setting_step(SaveStep::recognition_result, changed);
     save_setting_step(SaveStep::translation, changed);
@@ -65,7 +61,7 @@ void SettingsDialog::save_all(QSet<QString>& changed)
 
     save_setting_step(SaveStep::language, changed);
     save_setting_step(SaveStep::clipboard, changed);
-    save_inapp_shortcuts(changed);
+    save_setting_step(SaveStep::inapp_shortcuts, changed);
     save_setting_step(SaveStep::tail, changed);
     // The theme goes first: a changed number of the look re-sends the theme as it always has.
     save_setting_step(SaveStep::clipboard_theme, changed);
@@ -80,70 +76,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         QStringList names(changed.begin(), changed.end());
         std::sort(names.begin(), names.end());
         log_info({"设置已保存: {keys}", {{"keys", names.join(QStringLiteral(", "))}}}, kTag);
-    }
-}
-
-void SettingsDialog::save_global_hotkeys(QSet<QString>& changed)
-{
-    if (!contains_any(changed, GLOBAL_HOTKEY_EDIT_NAMES))
-        return;
-    QList<HotkeyEdit*> all;
-    for (const QString& name : GLOBAL_HOTKEY_EDIT_NAMES) {
-        if (auto* editor = qobject_cast<HotkeyEdit*>(named_control(name)))
-            all << editor;
-    }
-    mark_duplicate_hotkeys(all, false);
-    bool any_changed = false;
-    for (const GlobalHotkeyRow& row : global_hotkey_rows()) {
-        QList<HotkeyEdit*> editors;
-        for (const QString& name : hotkey_editor_names(row.base_name))
-            editors << qobject_cast<HotkeyEdit*>(named_control(name));
-        if (editors.contains(nullptr))
-            continue;
-        const QStringList old_slots = settings->global_hotkeys(row.function);
-        QStringList new_slots = old_slots;
-        for (int i = 0; i < editors.size() && i < new_slots.size(); ++i) {
-            const QString text = editors[i]->text();
-            // An unfinished chord, a duplicate or an unusable one keeps the stored binding.
-            if (text.endsWith(QLatin1Char('+')) || !editors[i]->is_usable())
-                continue;
-            new_slots[i] = text;
-        }
-        if (new_slots != old_slots) {
-            settings->set_global_hotkeys(row.function, new_slots);
-            any_changed = true;
-        }
-    }
-    if (!any_changed) {
-        for (const QString& name : GLOBAL_HOTKEY_EDIT_NAMES)
-            changed.remove(name);
-    }
-}
-
-void SettingsDialog::save_inapp_shortcuts(QSet<QString>& changed)
-{
-    const bool any = std::any_of(inapp_editors.begin(), inapp_editors.end(), [&changed](const InAppEditor& entry) {
-        return changed.contains(QStringLiteral("inapp_") + entry.id);
-    });
-    if (!any)
-        return;
-    const QStringList before = inapp_bindings();
-    for (const InAppEditor& entry : inapp_editors) {
-        if (!entry.editor)
-            continue;
-        const QString text = entry.editor->text();
-        if (text.endsWith(QLatin1Char('+')))
-            continue;
-        // The empty key editor must not overwrite a binding the mouse page edits.
-        if (text.isEmpty() && inapp_binding_shown_elsewhere(entry.id, settings->inapp_shortcut(entry.id)))
-            continue;
-        settings->set_inapp_shortcut(entry.id, is_escape_key_text(text) ? QString() : text);
-    }
-    // Nothing really changed: no name is left for the effects (open pins reading their bindings
-    // again) to act on.
-    if (inapp_bindings() == before) {
-        for (const InAppEditor& entry : inapp_editors)
-            changed.remove(QStringLiteral("inapp_") + entry.id);
     }
 }
 

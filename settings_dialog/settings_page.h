@@ -28,8 +28,9 @@ class SettingsPage {
     virtual void load(const ToolSettingsManager& store) = 0;
     // Adds its names and values, compared with the baseline the dialog keeps.
     virtual void snapshot(QVariantMap& values) const = 0;
-    // Writes what it holds for the changed names among its own.
-    virtual void apply(ToolSettingsManager& store, const QSet<QString>& changed) = 0;
+    // Writes what it holds for the changed names among its own; returns those of them it refused
+    // or found equal to the store, which the save then drops from what it reports.
+    virtual QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) = 0;
     // Shows the defaults; the save that follows writes what now differs.
     virtual void reset(const ToolSettingsManager& store) = 0;
 };

@@ -114,10 +114,11 @@ void VoiceChoice::snapshot(QVariantMap& values) const
     values.insert(kVoiceSelectionName, sorted());
 }
 
-void VoiceChoice::apply(ToolSettingsManager& store, const QSet<QString>& changed)
+QSet<QString> VoiceChoice::apply(ToolSettingsManager& store, const QSet<QString>& changed)
 {
     if (changed.contains(kVoiceSelectionName))
         store.store_value(QStringLiteral("speech/voices"), sorted());
+    return {};
 }
 
 void VoiceChoice::reset(const ToolSettingsManager&)

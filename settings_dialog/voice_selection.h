@@ -36,7 +36,7 @@ class VoiceChoice : public SettingsPage {
     SaveStep step() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
-    void apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
+    QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
     // Every language with a combo loses its choice, so each combo shows its first item; the
     // choices of other languages stay.
     void reset(const ToolSettingsManager& store) override;

@@ -8,7 +8,6 @@
 //   floor); target under 5 ms.
 // Runs on the offscreen platform unless another is chosen, in a throw-away settings file.
 #include "input/editors/hotkey_editor.h"
-#include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/settings_dialog.h"
@@ -94,10 +93,19 @@ QWidget* make_registered(SettingsDialog* dialog, SettingsCardGroup* group, const
 std::vector<BenchControl> table_controls()
 {
     std::vector<BenchControl> controls;
-    for (const QString& name : GLOBAL_HOTKEY_EDIT_NAMES)
-        controls.push_back({name, [name](SettingsDialog* d, SettingsCardGroup* g) {
-                                return make_registered(d, g, name, new HotkeyEdit(g));
-                            }});
+    // Each hotkey editor is a part of one editor, since the table spreads a function's slots over
+    // several pages; it loads, snapshots and saves the way the hotkey page's part does.
+    for (const GlobalHotkeyRow& row : global_hotkey_rows()) {
+        for (const QString& name : hotkey_editor_names(row.base_name))
+            controls.push_back({name, [name, function = row.function](SettingsDialog* d, SettingsCardGroup* g) {
+                                    auto* editor = new HotkeyEdit(g);
+                                    editor->setObjectName(name);
+                                    auto part = std::make_unique<GlobalHotkeyEditors>(editor);
+                                    part->add_row(function, {editor});
+                                    d->adopt_settings_page(std::move(part));
+                                    return make_registered(d, g, name, editor);
+                                }});
+    }
     for (const char* key : {"show_main_window", "auto_update"}) {
         const SettingBinding binding = key_binding(QString::fromLatin1(key) + QStringLiteral("_toggle"),
                                                    QString::fromLatin1(key), ControlAdapter::toggle, SaveStep::other);

@@ -50,27 +50,15 @@ void on_theme_swatch_clicked(SettingsDialog* dialog, QWidget* theme_button, QMen
     dialog->schedule_save();
 }
 
-// The clipboard window's live look as the dialog's save reaches it.
-ClipboardLookHooks theme_manager_hooks()
-{
-    return {
-        [] { return ThemeManager::instance()->theme().name; },
-        [](const QString& id) { ThemeManager::instance()->set_theme(id); },
-        [](int size) { emit ThemeManager::instance()->font_size_changed(size); },
-        [](int percent) { emit ThemeManager::instance()->opacity_changed(percent); },
-    };
-}
-
 // One number of the clipboard window's look: written where the window reads it, and the window
 // told, only when it differs from what is stored.
-SettingBinding clipboard_look_number(SettingsDialog* dialog, const char* name, const char* key,
+SettingBinding clipboard_look_number(std::shared_ptr<const ClipboardLookHooks> look, const char* name, const char* key,
                                      int (ToolSettingsManager::*stored)() const, const char* path,
                                      std::function<void(int)> ClipboardLookHooks::*notify)
 {
     SettingBinding binding = key_binding(QString::fromLatin1(name), QString::fromLatin1(key),
                                          ControlAdapter::combo_data, SaveStep::clipboard_look);
     binding.read = [stored](const ToolSettingsManager& store) -> QVariant { return (store.*stored)(); };
-    ClipboardLookHooks* look = &dialog->clipboard_look;
     const QString where = QString::fromLatin1(path);
     binding.write = [look, stored, where, notify](const SaveContext& context, const QVariant& value) {
         if (!value.isValid())
@@ -79,19 +67,19 @@ SettingBinding clipboard_look_number(SettingsDialog* dialog, const char* name, c
         if (n == (context.store.*stored)())
             return;
         context.store.store_value(where, n);
-        if (look->*notify)
-            (look->*notify)(n);
+        if (look && (*look).*notify)
+            ((*look).*notify)(n);
     };
     return binding;
 }
 
-void add_theme_card(SettingsDialog* dialog, SettingCardGroup* group)
+void add_theme_card(SettingsDialog* dialog, SettingCardGroup* group, std::shared_ptr<const ClipboardLookHooks> look)
 {
     auto* card = new SettingCard(resolve_icon(FluentIcon::Brush),
                                  settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Theme")), QString(), group);
     auto* button = new ColorSwatchButton(card);
     dialog->register_named_control(QStringLiteral("_clip_theme_btn"), button);
-    dialog->adopt_settings_page(std::make_unique<ClipboardThemeChoice>(dialog, button));
+    dialog->adopt_settings_page(std::make_unique<ClipboardThemeChoice>(button, std::move(look)));
     QPointer<ColorSwatchButton> guarded = button;
     QObject::connect(button, &QPushButton::clicked, dialog, [dialog, guarded] {
         if (guarded)
@@ -103,7 +91,18 @@ void add_theme_card(SettingsDialog* dialog, SettingCardGroup* group)
 
 } // namespace
 
-ClipboardThemeChoice::ClipboardThemeChoice(SettingsDialog* dialog, QWidget* button) : dialog_(dialog), button_(button)
+std::shared_ptr<const ClipboardLookHooks> theme_manager_look()
+{
+    return std::make_shared<const ClipboardLookHooks>(ClipboardLookHooks{
+        [] { return ThemeManager::instance()->theme().name; },
+        [](const QString& id) { ThemeManager::instance()->set_theme(id); },
+        [](int size) { emit ThemeManager::instance()->font_size_changed(size); },
+        [](int percent) { emit ThemeManager::instance()->opacity_changed(percent); },
+    });
+}
+
+ClipboardThemeChoice::ClipboardThemeChoice(QWidget* button, std::shared_ptr<const ClipboardLookHooks> look)
+    : look_(std::move(look)), button_(button)
 {
 }
 
@@ -133,19 +132,20 @@ void ClipboardThemeChoice::snapshot(QVariantMap& values) const
     values.insert(kClipboardAppearanceThemeName, theme_);
 }
 
-void ClipboardThemeChoice::apply(ToolSettingsManager& store, const QSet<QString>& changed)
+QSet<QString> ClipboardThemeChoice::apply(ToolSettingsManager& store, const QSet<QString>& changed)
 {
     if (!changed.contains(kClipboardAppearanceThemeName) &&
         !changed.contains(QLatin1String(kClipboardAppearanceFontName)) &&
         !changed.contains(QLatin1String(kClipboardAppearanceOpacityName)))
-        return;
+        return {};
     store.store_value(QStringLiteral("clipboard/theme"), theme_);
-    if (!dialog_)
-        return;
-    const ClipboardLookHooks& look = dialog_->clipboard_look;
+    if (!look_)
+        return {};
+    const ClipboardLookHooks& look = *look_;
     const QString current = look.current_theme ? look.current_theme() : QString();
     if (theme_ != current && look.set_theme)
         look.set_theme(theme_);
+    return {};
 }
 
 void ClipboardThemeChoice::reset(const ToolSettingsManager& store)
@@ -213,28 +213,28 @@ QMenu* show_clipboard_theme_menu(SettingsDialog* dialog, QWidget* theme_button)
 
 void build_clipboard_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group)
 {
-    dialog->clipboard_look = theme_manager_hooks();
-    add_theme_card(dialog, group);
+    const std::shared_ptr<const ClipboardLookHooks> look = theme_manager_look();
+    add_theme_card(dialog, group, look);
     add_setting_combo_card(dialog, group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Font Size"),
                            nullptr, option_items(dialog, "clipboard_font_size_options", QStringLiteral("%1px")),
-                           clipboard_font_size_setting(dialog));
+                           clipboard_font_size_setting(look));
     add_setting_combo_card(dialog, group, FluentIcon::Transparent, QT_TRANSLATE_NOOP("SettingsDialog", "Opacity"),
                            nullptr,
                            option_items(dialog, "clipboard_window_opacity_options", QStringLiteral("%1%"),
                                         settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Opaque"))),
-                           clipboard_window_opacity_setting(dialog));
+                           clipboard_window_opacity_setting(look));
 }
 
-SettingBinding clipboard_font_size_setting(SettingsDialog* dialog)
+SettingBinding clipboard_font_size_setting(std::shared_ptr<const ClipboardLookHooks> look)
 {
-    return clipboard_look_number(dialog, kClipboardAppearanceFontName, "clipboard_font_size",
+    return clipboard_look_number(std::move(look), kClipboardAppearanceFontName, "clipboard_font_size",
                                  &ToolSettingsManager::clipboard_font_size, "clipboard/font_size",
                                  &ClipboardLookHooks::font_size_changed);
 }
 
-SettingBinding clipboard_window_opacity_setting(SettingsDialog* dialog)
+SettingBinding clipboard_window_opacity_setting(std::shared_ptr<const ClipboardLookHooks> look)
 {
-    return clipboard_look_number(dialog, kClipboardAppearanceOpacityName, "clipboard_window_opacity",
+    return clipboard_look_number(std::move(look), kClipboardAppearanceOpacityName, "clipboard_window_opacity",
                                  &ToolSettingsManager::clipboard_window_opacity, "clipboard/window_opacity",
                                  &ClipboardLookHooks::opacity_changed);
 }

@@ -331,10 +331,11 @@ class SpecialPastePart : public SettingsPage {
     {
         values.insert(kEntriesName, clipboard::serialize_special_paste_options(*pending_));
     }
-    void apply(ToolSettingsManager& store, const QSet<QString>& changed) override
+    QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override
     {
         if (changed.contains(kEntriesName))
             clipboard::save_special_paste_options(&store, *pending_);
+        return {};
     }
     void reset(const ToolSettingsManager&) override { *pending_ = clipboard::default_special_paste_options(); }
 

@@ -79,11 +79,12 @@ void configure_file_names(SettingsDialog* dialog)
 {
     auto* format = dialog->combo_control(QStringLiteral("screenshot_format_combo"));
     const QString image_format = format ? format->currentData(Qt::UserRole).toString() : QStringLiteral("PNG");
-    FileNameDialog names(dialog->save_filename_patterns.value_or(file_name_rules(*dialog->settings)), dialog,
-                         image_format);
+    FileNameRulesCopy* copy = dialog->page_part<FileNameRulesCopy>();
+    FileNameDialog names(copy ? copy->value() : file_name_rules(*dialog->settings), dialog, image_format);
     if (names.exec() != QDialog::Accepted)
         return;
-    dialog->save_filename_patterns = names.rules();
+    if ((copy = dialog->page_part<FileNameRulesCopy>()))
+        copy->set(names.rules());
     dialog->schedule_save();
 }
 
@@ -182,7 +183,6 @@ void add_format_cards(SettingsDialog* dialog, SettingsCardGroup* group)
 void add_file_cards(SettingsDialog* dialog, SettingsCardGroup* group)
 {
     ToolSettingsManager* store = dialog->settings;
-    dialog->save_filename_patterns = file_name_rules(*store);
     auto* names_card = new SettingCard(
         resolve_icon(FluentIcon::Document), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "File Name Settings")),
         settings_tr(
@@ -193,6 +193,7 @@ void add_file_cards(SettingsDialog* dialog, SettingsCardGroup* group)
     names_card->addWidget(configure);
     group->addSettingCard(names_card);
     dialog->register_named_control(QStringLiteral("filename_settings_button"), configure);
+    dialog->adopt_settings_page(make_file_name_rules_copy(configure));
 
     add_setting_switch_card(
         dialog, group, FluentIcon::History, QT_TRANSLATE_NOOP("SettingsDialog", "Also Save the Original"),
@@ -275,15 +276,15 @@ void add_selection_look_group(SettingsDialog* dialog, PageFrame& frame)
 
 void manage_color_formats(SettingsDialog* dialog)
 {
-    ColorFormatDialog formats(dialog->magnifier_color_formats.value_or(load_color_formats(dialog->settings)), dialog);
-    if (formats.exec() == QDialog::Accepted)
-        dialog->magnifier_color_formats = formats.formats();
+    ColorFormatsCopy* copy = dialog->page_part<ColorFormatsCopy>();
+    ColorFormatDialog formats(copy ? copy->value() : load_color_formats(dialog->settings), dialog);
+    if (formats.exec() == QDialog::Accepted && (copy = dialog->page_part<ColorFormatsCopy>()))
+        copy->set(formats.formats());
 }
 
 void add_magnifier_group(SettingsDialog* dialog, PageFrame& frame)
 {
     ToolSettingsManager* store = dialog->settings;
-    dialog->magnifier_color_formats = load_color_formats(store);
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Magnifier"), kCapture);
     struct SwitchRow {
         FluentIcon icon;
@@ -323,6 +324,7 @@ void add_magnifier_group(SettingsDialog* dialog, PageFrame& frame)
     card->addWidget(manage);
     group->addSettingCard(card);
     dialog->register_named_control(QStringLiteral("magnifier_color_formats_btn"), manage);
+    dialog->adopt_settings_page(make_color_formats_copy(manage));
     frame.layout->addWidget(group);
 }
 

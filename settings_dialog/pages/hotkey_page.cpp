@@ -86,26 +86,19 @@ std::optional<QString> hotkey_binding_identity(const QString& text)
 
 std::vector<HotkeyEdit*> page_hotkey_edits(const SettingsDialog* dialog)
 {
-    std::vector<HotkeyEdit*> editors;
-    for (const QString& name : GLOBAL_HOTKEY_EDIT_NAMES) {
-        if (auto* editor = qobject_cast<HotkeyEdit*>(dialog->named_control(name)))
-            editors.push_back(editor);
-    }
-    return editors;
+    const auto* part = dialog->page_part<GlobalHotkeyEditors>();
+    return part ? part->editors() : std::vector<HotkeyEdit*>();
 }
 
 HotkeyEditOwner hotkey_edit_owner(const SettingsDialog* dialog, const HotkeyEdit* editor)
 {
-    for (const GlobalHotkeyRow& row : global_hotkey_rows()) {
-        const QStringList names = hotkey_editor_names(row.base_name);
-        for (int k = 0; k < names.size(); ++k) {
-            if (dialog->named_control(names[k]) != editor)
-                continue;
-            const QString label = settings_tr(card_look(row.function).label);
-            return {true, row.function, k == 0 ? label : QStringLiteral("%1 (%2)").arg(label).arg(k + 1), k};
-        }
-    }
-    return {};
+    const auto* part = dialog->page_part<GlobalHotkeyEditors>();
+    const GlobalHotkeyEditors::Place place = part ? part->place_of(editor) : GlobalHotkeyEditors::Place();
+    if (!place.found)
+        return {};
+    const QString label = settings_tr(card_look(place.function).label);
+    const int k = place.slot;
+    return {true, place.function, k == 0 ? label : QStringLiteral("%1 (%2)").arg(label).arg(k + 1), k};
 }
 
 bool confirm_shortcut_replace(SettingsDialog* dialog, const QString& key_text, const QString& owner_label)
@@ -154,22 +147,27 @@ PageBuild create_hotkey_page(SettingsDialog* dialog)
     PageFrame frame = begin_page(dialog);
     auto* group =
         make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Global Hotkeys"), QStringLiteral("neutral"));
+    auto part = std::make_unique<GlobalHotkeyEditors>(group);
+    HotkeyEdit* first_screenshot_editor = nullptr;
     for (const GlobalHotkeyRow& row : global_hotkey_rows()) {
-        QStringList bindings = dialog->settings->global_hotkeys(row.function);
-        if (row.function == QStringLiteral("screenshot") && !bindings.isEmpty())
-            bindings[0] = dialog->initial_hotkey;
         const QStringList names = hotkey_editor_names(row.base_name);
         std::vector<HotkeyEdit*> editors;
-        for (int k = 0; k < names.size(); ++k) {
+        for (const QString& name : names) {
             auto* editor = new HotkeyEdit;
-            editor->setObjectName(names[k]);
-            editor->setText(bindings.value(k));
-            dialog->register_named_control(names[k], editor);
+            editor->setObjectName(name);
+            dialog->register_named_control(name, editor);
             editors.push_back(editor);
         }
+        if (row.function == QStringLiteral("screenshot") && !dialog->settings->global_hotkeys(row.function).isEmpty())
+            first_screenshot_editor = editors.front();
+        part->add_row(row.function, editors);
         const HotkeyCardLook look = card_look(row.function);
         group->addSettingCard(make_global_hotkey_card(group, settings_tr(look.label), look.icon, editors));
     }
+    dialog->adopt_settings_page(std::move(part));
+    // The first screenshot slot shows the hotkey the program runs with until the next load.
+    if (first_screenshot_editor)
+        first_screenshot_editor->setText(dialog->initial_hotkey);
     for (HotkeyEdit* editor : page_hotkey_edits(dialog)) {
         QObject::connect(editor, &HotkeyEdit::textChanged, dialog, [dialog, editor] {
             check_global_hotkey_conflict(dialog, editor);

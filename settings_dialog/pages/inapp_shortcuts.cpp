@@ -145,7 +145,8 @@ struct Section {
     QString registered_as;
 };
 
-SettingsCardGroup* add_inapp_key_group(SettingsDialog* dialog, PageFrame& frame, const Section& section)
+SettingsCardGroup* add_inapp_key_group(SettingsDialog* dialog, PageFrame& frame, InAppKeyEditors& keys,
+                                       const Section& section)
 {
     auto* group = new SettingsCardGroup(section.title, frame.scroll.content, QStringLiteral("neutral"));
     for (const KeyRow& row : section.rows) {
@@ -153,7 +154,7 @@ SettingsCardGroup* add_inapp_key_group(SettingsDialog* dialog, PageFrame& frame,
                                         !section.refuse_plain_keys.contains(row.id));
         editor->setText(stored_shown(dialog, row.id));
         editor->setProperty(kScopeProperty, section.scope);
-        dialog->add_inapp_editor(row.id, editor);
+        keys.add(row.id, editor);
         group->addSettingCard(make_key_row_card(group, inapp_key_icon(row.id), inapp_key_label(row.id), editor));
     }
     if (section.extra)
@@ -251,12 +252,12 @@ QWidget* make_key_row_card(SettingCardGroup* group, const IconArg& icon, const Q
 
 InAppKeyEdit* inapp_key_edit(const SettingsDialog* dialog, const QString& id)
 {
-    return qobject_cast<InAppKeyEdit*>(dialog->inapp_editor(id));
+    return qobject_cast<InAppKeyEdit*>(inapp_editor(dialog, id));
 }
 
 QString inapp_key_scope(const SettingsDialog* dialog, const QString& id)
 {
-    return scope_of(dialog->inapp_editor(id));
+    return scope_of(inapp_editor(dialog, id));
 }
 
 void check_inapp_key_conflict(SettingsDialog* dialog, const QString& id, const QString& text)
@@ -266,9 +267,9 @@ void check_inapp_key_conflict(SettingsDialog* dialog, const QString& id, const Q
     const QString typed = normalized(text);
     if (typed.isEmpty() || typed.endsWith(QLatin1Char('+')))
         return;
-    QLineEdit* own = dialog->inapp_editor(id);
+    QLineEdit* own = inapp_editor(dialog, id);
     const QString scope = scope_of(own);
-    for (const SettingsDialog::InAppEditor& entry : dialog->inapp_editors) {
+    for (const InAppEditor& entry : inapp_entries(dialog)) {
         if (entry.id == id || !entry.editor || scope_of(entry.editor) != scope)
             continue;
         if (normalized(entry.editor->text()) != typed)
@@ -299,13 +300,13 @@ QSet<QString> global_hotkey_texts(const SettingsDialog* dialog)
 
 void refresh_inapp_global_warnings(SettingsDialog* dialog)
 {
-    if (dialog->inapp_editors.empty())
+    if (inapp_entries(dialog).empty())
         return;
     const QSet<QString> globals = global_hotkey_texts(dialog);
     const QString warning = settings_tr(QT_TRANSLATE_NOOP(
         "SettingsDialog",
         "This is the same as a global hotkey — the system intercepts it first, so it won't work here."));
-    for (const SettingsDialog::InAppEditor& entry : dialog->inapp_editors) {
+    for (const InAppEditor& entry : inapp_entries(dialog)) {
         auto* editor = qobject_cast<KeyChipLineEdit*>(entry.editor);
         if (!editor)
             continue;
@@ -360,7 +361,7 @@ void check_pick_key_conflict(SettingsDialog* dialog, const QString& id, const QS
         set_pick_mode(dialog, key.front().isDigit() ? QStringLiteral("letters") : QStringLiteral("digits"));
         return;
     }
-    if (QLineEdit* editor = dialog->inapp_editor(id)) {
+    if (QLineEdit* editor = inapp_editor(dialog, id)) {
         const QSignalBlocker block(editor);
         editor->setText(stored_shown(dialog, id));
     }
@@ -377,7 +378,7 @@ void on_pick_mode_changed(SettingsDialog* dialog)
         return;
     }
     const QString keys = clipboard_pick_key_alphabet(mode);
-    for (const SettingsDialog::InAppEditor& entry : dialog->inapp_editors) {
+    for (const InAppEditor& entry : inapp_entries(dialog)) {
         if (!entry.editor || scope_of(entry.editor) != QLatin1String("clipboard"))
             continue;
         const QString key = pick_key_of(entry.editor->text());
@@ -395,7 +396,7 @@ void on_pick_mode_changed(SettingsDialog* dialog)
 
 void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame)
 {
-    dialog->inapp_editors.clear();
+    auto keys = std::make_unique<InAppKeyEditors>(frame.scroll.content);
     QComboBox* nudge = make_key_set_combo<&ToolSettingsManager::inapp_cursor_move_mode>(
         dialog, kNudgeCombo, "inapp_cursor_move_mode", "inapp/inapp_cursor_move_mode",
         {{QStringLiteral("WASD+↑↓←→"), QStringLiteral("both")},
@@ -405,7 +406,7 @@ void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame)
         return make_key_row_card(group, QStringLiteral("移动窗口.svg"),
                                  settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Mouse Nudge Keys")), nudge);
     };
-    add_inapp_key_group(dialog, frame,
+    add_inapp_key_group(dialog, frame, *keys,
                         {velqa::tr("Screenshot Window", "ShortcutTabs"),
                          rows_of(CAPTURE_INAPP_KEYS),
                          QStringLiteral("screenshot"),
@@ -413,7 +414,7 @@ void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame)
                          {},
                          nudge_row,
                          {}});
-    add_inapp_key_group(dialog, frame,
+    add_inapp_key_group(dialog, frame, *keys,
                         {velqa::tr("Annotation Tools", "ShortcutTabs"),
                          annotation_rows(),
                          QStringLiteral("screenshot"),
@@ -421,7 +422,7 @@ void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame)
                          {},
                          {},
                          {}});
-    add_inapp_key_group(dialog, frame,
+    add_inapp_key_group(dialog, frame, *keys,
                         {velqa::tr("Pinned Window", "ShortcutTabs"),
                          rows_of(PIN_INAPP_KEYS),
                          QStringLiteral("pin"),
@@ -444,7 +445,7 @@ void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame)
         for (const InAppKeySpec& spec : *table)
             refuse_plain.insert(spec.id);
     }
-    add_inapp_key_group(dialog, frame,
+    add_inapp_key_group(dialog, frame, *keys,
                         {velqa::tr("Clipboard Window", "ShortcutTabs"),
                          clipboard_rows(),
                          QStringLiteral("clipboard"),
@@ -453,7 +454,8 @@ void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame)
                          pick_row,
                          {}});
 
-    for (const SettingsDialog::InAppEditor& entry : dialog->inapp_editors) {
+    dialog->adopt_settings_page(std::move(keys));
+    for (const InAppEditor& entry : inapp_entries(dialog)) {
         const QString id = entry.id;
         QObject::connect(entry.editor, &QLineEdit::textChanged, dialog, [dialog, id](const QString& text) {
             check_inapp_key_conflict(dialog, id, text);

@@ -102,7 +102,7 @@ std::vector<MouseConflict> find_mouse_conflicts(const SettingsDialog* dialog)
                              QStringLiteral("%1 (%2)").arg(settings_tr(row.label.toUtf8().constData()), mouse_kind));
         }
         if (!section.scope.isEmpty()) {
-            for (const SettingsDialog::InAppEditor& entry : dialog->inapp_editors) {
+            for (const InAppEditor& entry : inapp_entries(dialog)) {
                 if (!entry.editor || inapp_key_scope(dialog, entry.id) != section.scope)
                     continue;
                 const QString text = entry.editor->text();
@@ -131,12 +131,105 @@ QString mouse_conflict_message(const SettingsDialog* dialog, const std::optional
     return lines.join(QLatin1Char('\n'));
 }
 
-void install_mouse_conflict_check(SettingsDialog* dialog)
+MouseConflictCheck::MouseConflictCheck(SettingsDialog* dialog, QWidget* anchor)
+    : collect([dialog] { return find_mouse_conflicts(dialog); }), dialog_(dialog), anchor_(anchor)
 {
-    dialog->collect_shortcut_conflicts = [dialog] { return find_mouse_conflicts(dialog); };
-    dialog->shortcut_conflict_message = [dialog](const std::vector<ShortcutConflict>& conflicts) {
-        return mouse_conflict_message(dialog, conflicts);
-    };
+}
+
+const QWidget* MouseConflictCheck::anchor() const
+{
+    return anchor_;
+}
+
+SaveStep MouseConflictCheck::step() const
+{
+    return SaveStep::shortcut_conflicts;
+}
+
+void MouseConflictCheck::load(const ToolSettingsManager&) {}
+
+void MouseConflictCheck::snapshot(QVariantMap&) const {}
+
+void MouseConflictCheck::reset(const ToolSettingsManager&) {}
+
+void MouseConflictCheck::put_back(const Edits& mouse_edits, const Edits& inapp_edits, bool stored)
+{
+    ++dialog_->loading_depth;
+    struct Lower {
+        int& depth;
+        ~Lower() { --depth; }
+    } lower{dialog_->loading_depth};
+    if (stored) {
+        QSet<QString> keys;
+        for (const auto& [key, text] : mouse_edits)
+            keys.insert(key);
+        dialog_->load_bound_controls(false, QString(), keys);
+    } else {
+        for (const auto& [key, text] : mouse_edits) {
+            if (auto* editor = qobject_cast<MouseBindingEditor*>(dialog_->bound_widget(key)))
+                editor->set_binding(text);
+        }
+    }
+    for (const auto& [id, text] : inapp_edits) {
+        QLineEdit* editor = inapp_editor(dialog_, id);
+        if (!editor)
+            continue;
+        editor->setText(stored ? inapp_editor_text(id, dialog_->settings->inapp_shortcut(id)) : text);
+    }
+}
+
+QSet<QString> MouseConflictCheck::apply(ToolSettingsManager&, const QSet<QString>& changed)
+{
+    if (!dialog_ || !collect)
+        return {};
+    Edits mouse_edits;
+    for (const QString& name : changed) {
+        if (!is_mouse_binding_key(name))
+            continue;
+        if (auto* editor = qobject_cast<MouseBindingEditor*>(dialog_->bound_widget(name)))
+            mouse_edits.emplace_back(name, editor->binding());
+    }
+    Edits inapp_edits;
+    if (const auto* keys = dialog_->page_part<InAppKeyEditors>()) {
+        for (const InAppEditor& entry : keys->entries()) {
+            if (entry.editor && changed.contains(InAppKeyEditors::name_of(entry.id)) &&
+                is_middle_click_binding(entry.editor->text()))
+                inapp_edits.emplace_back(entry.id, entry.editor->text());
+        }
+    }
+    if (mouse_edits.empty() && inapp_edits.empty())
+        return {};
+    const std::vector<ShortcutConflict> edited = collect();
+    if (edited.empty())
+        return {};
+    put_back(mouse_edits, inapp_edits, true);
+    const std::vector<ShortcutConflict> before = collect();
+    const bool nothing_new = std::all_of(edited.begin(), edited.end(), [&before](const ShortcutConflict& conflict) {
+        return std::find(before.begin(), before.end(), conflict) != before.end();
+    });
+    if (nothing_new) {
+        put_back(mouse_edits, inapp_edits, false);
+        return {};
+    }
+    QSet<QString> refused;
+    for (const auto& [key, text] : mouse_edits)
+        refused.insert(key);
+    for (const auto& [id, text] : inapp_edits)
+        refused.insert(InAppKeyEditors::name_of(id));
+    tell(edited);
+    return refused;
+}
+
+void MouseConflictCheck::tell(const std::vector<ShortcutConflict>& conflicts)
+{
+    const QString title = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Shortcut Conflict"));
+    const QString text = mouse_conflict_message(dialog_, conflicts);
+    // A save on hiding or deleting the window cannot hold a question on it: the message then
+    // stands on its own.
+    if (dialog_->isVisible())
+        StandardDialog::showMessage(dialog_, title, text);
+    else if (auto* box = StandardDialog::showNonModal(nullptr, title, text, false))
+        box->setAttribute(Qt::WA_DeleteOnClose);
 }
 
 } // namespace velqa

@@ -154,7 +154,7 @@ void add_mouse_shortcut_row(SettingsDialog* dialog, SettingCardGroup* group, con
     auto* editor = new MouseBindingEditor(row.kind, card);
     editor->setFixedWidth(dialog_px(320));
     editor->set_binding(section.binding(dialog->settings, row.id));
-    dialog->bind_control(section.table.settings_key(row), editor);
+    dialog->bind_control(section.table.settings_key(row), editor, ControlAdapter::mouse_binding);
     layout->addWidget(editor, 0);
     group->addSettingCard(card);
 }
@@ -164,7 +164,7 @@ void add_mouse_shortcut_row(SettingsDialog* dialog, SettingCardGroup* group, con
 PageBuild create_mouse_page(SettingsDialog* dialog)
 {
     PageFrame frame = begin_page(dialog);
-    install_mouse_conflict_check(dialog);
+    dialog->adopt_settings_page(std::make_unique<MouseConflictCheck>(dialog, frame.scroll.content));
     const std::vector<MouseShortcutSection> sections = mouse_sections();
     for (const MouseShortcutSection& section : sections) {
         auto* group = new SettingsCardGroup(section.title, frame.scroll.content, QStringLiteral("neutral"));

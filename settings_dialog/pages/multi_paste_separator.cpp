@@ -131,10 +131,11 @@ class SeparatorPart : public SettingsPage {
         show_separator(dialog_, store.clipboard_multi_paste_separator());
     }
     void snapshot(QVariantMap& values) const override { values.insert(kName, separator_from_controls(dialog_)); }
-    void apply(ToolSettingsManager& store, const QSet<QString>& changed) override
+    QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override
     {
         if (changed.contains(kName))
             store.store_value(QStringLiteral("clipboard/multi_paste_separator"), separator_from_controls(dialog_));
+        return {};
     }
     void reset(const ToolSettingsManager& store) override
     {

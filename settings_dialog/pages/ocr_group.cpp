@@ -269,10 +269,10 @@ void OcrEngineSetting::snapshot(QVariantMap& values) const
     values.insert(kEngineCombo, ocr_engine_combo_value(combo_));
 }
 
-void OcrEngineSetting::apply(ToolSettingsManager& store, const QSet<QString>& changed)
+QSet<QString> OcrEngineSetting::apply(ToolSettingsManager& store, const QSet<QString>& changed)
 {
     if (!combo_ || !changed.contains(kEngineCombo))
-        return;
+        return {};
     const OcrEngineChoice choice = parse_ocr_engine_choice(ocr_engine_combo_value(combo_));
     if (choice.model && *choice.model != store.ppocr_model()) {
         store.set_ppocr_model(*choice.model);
@@ -283,6 +283,7 @@ void OcrEngineSetting::apply(ToolSettingsManager& store, const QSet<QString>& ch
         set_ocr_engine(choice.engine);
         schedule_working_set_trim(kOcrEngineTrimDelayMs);
     }
+    return {};
 }
 
 void OcrEngineSetting::reset(const ToolSettingsManager& store)

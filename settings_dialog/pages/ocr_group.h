@@ -49,7 +49,7 @@ class OcrEngineSetting : public SettingsPage {
     SaveStep step() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
-    void apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
+    QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
     void reset(const ToolSettingsManager& store) override;
 
     // The OCR state the list was last made from (see load_ocr_state), null before the first

@@ -4,8 +4,11 @@
 
 #include "settings_dialog/setting_binding.h"
 
+#include <memory>
+
 namespace velqa {
 
+struct ClipboardLookHooks;
 class SettingsDialog;
 class ToolSettingsManager;
 
@@ -17,10 +20,9 @@ SettingBinding shift_line_angle_setting();
 // The Clipboard page.
 SettingBinding clipboard_enabled_setting();
 SettingBinding clipboard_history_limit_setting();
-// The clipboard window's font size and opacity; a changed one is also told to dialog's
-// clipboard_look.
-SettingBinding clipboard_font_size_setting(SettingsDialog* dialog);
-SettingBinding clipboard_window_opacity_setting(SettingsDialog* dialog);
+// The clipboard window's font size and opacity; a changed one is also told to look.
+SettingBinding clipboard_font_size_setting(std::shared_ptr<const ClipboardLookHooks> look);
+SettingBinding clipboard_window_opacity_setting(std::shared_ptr<const ClipboardLookHooks> look);
 // The Screenshot page's look of the selection.
 SettingBinding mask_color_setting();
 SettingBinding selection_border_setting();

@@ -1,7 +1,5 @@
 #include "settings_dialog/pages/screen_annotation_hotkey.h"
 
-#include "input/editors/hotkey_editor.h"
-#include "settings/hotkey_slots.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/settings_dialog.h"
 #include "ui/kit/setting_cards.h"
@@ -9,9 +7,6 @@
 namespace velqa {
 
 namespace {
-
-const QString kEditorBase = QStringLiteral("screen_annotation_hotkey_edit");
-constexpr int kSlots = 4;
 
 QString capitalised(const QString& part)
 {
@@ -21,15 +16,10 @@ QString capitalised(const QString& part)
 // The bindings of the key page's editors when any exists, else the stored ones.
 QStringList current_bindings(const SettingsDialog* dialog)
 {
-    QStringList bindings;
-    bool any_editor = false;
-    for (int i = 0; i < kSlots; ++i) {
-        if (auto* editor = qobject_cast<HotkeyEdit*>(dialog->named_control(kEditorBase + hotkey_slot_suffix(i)))) {
-            any_editor = true;
-            bindings << editor->text();
-        }
-    }
-    return any_editor ? bindings : dialog->settings->global_hotkeys(QStringLiteral("screen_annotation"));
+    const QString function = QStringLiteral("screen_annotation");
+    const auto* editors = dialog->page_part<GlobalHotkeyEditors>();
+    const QStringList shown = editors ? editors->shown_bindings(function) : QStringList();
+    return shown.isEmpty() ? dialog->settings->global_hotkeys(function) : shown;
 }
 
 } // namespace
@@ -80,7 +70,10 @@ void AnnotationHotkeyCard::load(const ToolSettingsManager&)
 
 void AnnotationHotkeyCard::snapshot(QVariantMap&) const {}
 
-void AnnotationHotkeyCard::apply(ToolSettingsManager&, const QSet<QString>&) {}
+QSet<QString> AnnotationHotkeyCard::apply(ToolSettingsManager&, const QSet<QString>&)
+{
+    return {};
+}
 
 void AnnotationHotkeyCard::reset(const ToolSettingsManager&) {}
 

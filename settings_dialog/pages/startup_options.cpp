@@ -114,10 +114,11 @@ void StartupOptions::snapshot(QVariantMap& values) const
         values.insert(kStartupOptionsAdminName, setting_of(ControlAdapter::toggle, admin_));
 }
 
-void StartupOptions::apply(ToolSettingsManager& store, const QSet<QString>& changed)
+QSet<QString> StartupOptions::apply(ToolSettingsManager& store, const QSet<QString>& changed)
 {
     if (changed.contains(kStartupOptionsAutostartName) || changed.contains(kStartupOptionsAdminName))
         apply_to_system(store);
+    return {};
 }
 
 void StartupOptions::reset(const ToolSettingsManager& store)

@@ -44,7 +44,7 @@ class StartupOptions : public SettingsPage {
     SaveStep step() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
-    void apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
+    QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
     void reset(const ToolSettingsManager& store) override;
 
   private:

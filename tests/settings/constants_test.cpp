@@ -53,11 +53,6 @@ TEST(ToolbarLayout, VisibilityKeepsStoredWordsExceptForAlwaysShownTools)
 
 TEST(InputConstants, BuiltListsFollowTheirSources)
 {
-    const QStringList& names = GLOBAL_HOTKEY_EDIT_NAMES;
-    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << "an edit name twice";
-    EXPECT_EQ(GLOBAL_HOTKEY_EDIT_NAMES.mid(0, 5), (QStringList{"hotkey_input", "hotkey_input_2", "hotkey_input_3",
-                                                               "hotkey_input_4", "pin_clipboard_hotkey_edit"}));
-    EXPECT_EQ(GLOBAL_HOTKEY_EDIT_NAMES.last(), "screen_annotation_hotkey_edit_4");
     EXPECT_EQ(DESKTOP_SHORTCUT_FILE_NAME, "Velqa.lnk");
     EXPECT_FALSE(INAPP_MOUSE_MODIFIER_CHOICES.join(",").contains("win"));
     EXPECT_TRUE(GLOBAL_MOUSE_MODIFIER_CHOICES.contains("ctrl+win"));

@@ -54,21 +54,28 @@ PageBuild create_hotkey_page(SettingsDialog* dialog)
     PageScroll page = make_page_scroll(dialog);
     QVBoxLayout* layout = page_layout(page);
     auto* group = new SettingsCardGroup(QStringLiteral("Global Hotkeys"), page.content);
+    std::vector<HotkeyEdit*> editors;
     for (const QString& name : hotkey_editor_names(QStringLiteral("hotkey_input"))) {
         auto* editor = new HotkeyEdit(group);
         editor->setObjectName(name);
         group->addSettingCard(editor);
         dialog->register_named_control(name, editor);
+        editors.push_back(editor);
     }
+    auto part = std::make_unique<GlobalHotkeyEditors>(group);
+    part->add_row(QStringLiteral("screenshot"), editors);
+    dialog->adopt_settings_page(std::move(part));
     layout->addWidget(group);
     co_await NextSection{};
     auto* inapp = new SettingsCardGroup(QStringLiteral("In-App Shortcuts"), page.content);
+    auto keys = std::make_unique<InAppKeyEditors>(inapp);
     for (const QString& id : {QStringLiteral("inapp_pin"), QStringLiteral("inapp_pin_reset_size")}) {
         auto* editor = new QLineEdit(inapp);
         editor->setObjectName(id);
         inapp->addSettingCard(editor);
-        dialog->add_inapp_editor(id, editor);
+        keys->add(id, editor);
     }
+    dialog->adopt_settings_page(std::move(keys));
     layout->addWidget(inapp);
     co_return finish(page, layout);
 }

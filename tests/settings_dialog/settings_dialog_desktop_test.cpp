@@ -479,14 +479,14 @@ TEST_F(SettingsDialogDesktop, HotkeySlotsAreWrittenOnlyWhenFinishedAndUsable)
     expected[1] = QStringLiteral("ctrl+alt+shift+f7");
     EXPECT_EQ(settings->global_hotkeys(QStringLiteral("screenshot")), expected);
     EXPECT_EQ(applied.count(), 1);
-    EXPECT_TRUE(d.hotkeys_changed());
+    EXPECT_TRUE(hotkeys_applied(d.applied_settings()));
 }
 
 TEST_F(SettingsDialogDesktop, InAppEditsKeepTheMiddleClickResetAndStoreEscapeAsEmpty)
 {
     settings->set_inapp_shortcut(QStringLiteral("inapp_pin_reset_size"), QStringLiteral("mousemiddle"));
     SettingsDialog& d = shown_dialog();
-    d.inapp_editor(QStringLiteral("inapp_pin"))->setText(QStringLiteral("esc"));
+    inapp_editor(&d, QStringLiteral("inapp_pin"))->setText(QStringLiteral("esc"));
     d.flush_pending_save();
     EXPECT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_pin_reset_size")), "mousemiddle");
     EXPECT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_pin")), "");

@@ -4,6 +4,7 @@
 // file applied through the ordinary save.
 #include "settings_dialog/page_refresh.h"
 #include "settings_dialog/pages/clipboard_appearance.h"
+#include "settings_dialog/pages/mouse_conflicts.h"
 #include "settings_dialog/pages/ocr_group.h"
 #include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/pages/screen_annotation_hotkey.h"
@@ -102,7 +103,7 @@ class BreakingLoad : public SettingsPage {
             throw std::runtime_error("load broke");
     }
     void snapshot(QVariantMap&) const override {}
-    void apply(ToolSettingsManager&, const QSet<QString>&) override {}
+    QSet<QString> apply(ToolSettingsManager&, const QSet<QString>&) override { return {}; }
     void reset(const ToolSettingsManager&) override {}
     bool broken = false;
 
@@ -216,10 +217,11 @@ TEST_F(SettingsEffects, ClipboardLookWritesAndTellsOnlyWhatChanged)
 {
     make_dialog();
     QStringList told;
-    dialog->clipboard_look.current_theme = [] { return QStringLiteral("light"); };
-    dialog->clipboard_look.set_theme = [&](const QString& name) { told << QStringLiteral("theme=") + name; };
-    dialog->clipboard_look.font_size_changed = [&](int n) { told << QStringLiteral("font=%1").arg(n); };
-    dialog->clipboard_look.opacity_changed = [&](int n) { told << QStringLiteral("opacity=%1").arg(n); };
+    auto look = std::make_shared<ClipboardLookHooks>();
+    look->current_theme = [] { return QStringLiteral("light"); };
+    look->set_theme = [&](const QString& name) { told << QStringLiteral("theme=") + name; };
+    look->font_size_changed = [&](int n) { told << QStringLiteral("font=%1").arg(n); };
+    look->opacity_changed = [&](int n) { told << QStringLiteral("opacity=%1").arg(n); };
     const auto add_combo = [&](SettingBinding binding, std::initializer_list<int> values) {
         auto* combo = new QComboBox(dialog.get());
         for (int value : values)
@@ -227,11 +229,10 @@ TEST_F(SettingsEffects, ClipboardLookWritesAndTellsOnlyWhatChanged)
         dialog->bind_setting(std::move(binding), combo);
         return combo;
     };
-    QComboBox* font = add_combo(clipboard_font_size_setting(dialog.get()), {settings->clipboard_font_size(), 24});
-    QComboBox* opacity =
-        add_combo(clipboard_window_opacity_setting(dialog.get()), {settings->clipboard_window_opacity(), 50});
+    QComboBox* font = add_combo(clipboard_font_size_setting(look), {settings->clipboard_font_size(), 24});
+    QComboBox* opacity = add_combo(clipboard_window_opacity_setting(look), {settings->clipboard_window_opacity(), 50});
     auto* theme_button = new ColorSwatchButton(dialog.get());
-    dialog->adopt_settings_page(std::make_unique<ClipboardThemeChoice>(dialog.get(), theme_button));
+    dialog->adopt_settings_page(std::make_unique<ClipboardThemeChoice>(theme_button, look));
     ClipboardThemeChoice* theme = dialog->page_part<ClipboardThemeChoice>();
     ASSERT_NE(theme, nullptr);
     // The save of the clipboard page's look, as a commit that found all three names changed.
@@ -270,7 +271,7 @@ TEST_F(ConflictCheck, MiddleClickKeyMeetingAMouseBindingOfItsWindowIsRefused)
     dialog->build_page(kMouseDialogEffects);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    QLineEdit* key = dialog->inapp_editor(QStringLiteral("inapp_copy_pin_text"));
+    QLineEdit* key = inapp_editor(dialog.get(), QStringLiteral("inapp_copy_pin_text"));
     ASSERT_NE(key, nullptr);
     const QString stored_key = settings->inapp_shortcut(QStringLiteral("inapp_copy_pin_text"));
     const QByteArray before = file_bytes();
@@ -302,8 +303,10 @@ TEST_F(ConflictCheck, AnEditThatRemovesAConflictOrKeysOnlyAreNotExamined)
     dialog->build_page(kShortcuts);
     dialog->build_page(kMouseDialogEffects);
     int collected = 0;
-    const auto collect = dialog->collect_shortcut_conflicts;
-    dialog->collect_shortcut_conflicts = [&] {
+    auto* check = dialog->page_part<MouseConflictCheck>();
+    ASSERT_NE(check, nullptr);
+    const auto collect = check->collect;
+    check->collect = [&] {
         ++collected;
         return collect();
     };
@@ -311,7 +314,7 @@ TEST_F(ConflictCheck, AnEditThatRemovesAConflictOrKeysOnlyAreNotExamined)
         qobject_cast<MouseBindingEditor*>(dialog->bound_widget(QStringLiteral("mouse_clipboard_quick_edit")));
     ASSERT_NE(quick_edit, nullptr);
     quick_edit->set_binding(QStringLiteral("doubleleft"));
-    dialog->inapp_editor(QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("ctrl+shift+k"));
+    inapp_editor(dialog.get(), QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("ctrl+shift+k"));
     QuestionAnswerer answerer(QStringLiteral("OK"));
     dialog->flush_pending_save();
     EXPECT_TRUE(answerer.seen.title.isEmpty()) << answerer.seen.text.toStdString();
@@ -464,11 +467,16 @@ TEST_F(SettingsEffects, ScreenAnnotationCardListsItsBindings)
             new SettingCard(FluentIcon::Info, QStringLiteral("Screen Annotation"), QStringLiteral("old"), dialog.get());
         dialog->register_named_control(QStringLiteral("screen_annotation_hotkey_card"), card);
         const QStringList names = hotkey_editor_names(QStringLiteral("screen_annotation_hotkey_edit"));
+        std::vector<HotkeyEdit*> editors;
         for (int i = 0; i < c.editors.size(); ++i) {
-            auto* editor = new HotkeyEdit(dialog.get());
-            editor->setText(c.editors[i]);
-            dialog->register_named_control(names[i], editor);
+            editors.push_back(new HotkeyEdit(dialog.get()));
+            dialog->register_named_control(names[i], editors.back());
         }
+        auto part = std::make_unique<GlobalHotkeyEditors>(card);
+        part->add_row(QStringLiteral("screen_annotation"), editors);
+        dialog->adopt_settings_page(std::move(part));
+        for (int i = 0; i < c.editors.size(); ++i)
+            editors[i]->setText(c.editors[i]);
         refresh_annotation_hotkey_card(dialog.get());
         EXPECT_EQ(card->content_label->text(), QString::fromUtf8(c.expected));
         dialog.reset();
@@ -506,8 +514,15 @@ TEST_F(PageReset, NoChangesNothingAndYesSavesTheShortcutDefaults)
 {
     settings->set_inapp_shortcut(QStringLiteral("inapp_clipboard_edit_save"), QStringLiteral("ctrl+s"));
     settings->set_inapp_shortcut(QStringLiteral("inapp_pin_reset_size"), QStringLiteral("r"));
+    settings->set_global_hotkeys(QStringLiteral("translation"),
+                                 {QString(), QStringLiteral("ctrl+alt+f11"), QString(), QString()});
+    const QString translation_default = settings->defaults().value(QStringLiteral("translation_hotkey")).toString();
+    ASSERT_FALSE(translation_default.isEmpty());
     settings->sync();
     dialog_on(kShortcuts);
+    auto* translation_second =
+        qobject_cast<HotkeyEdit*>(dialog->named_control(QStringLiteral("translation_hotkey_edit_2")));
+    ASSERT_NE(translation_second, nullptr);
     const QByteArray before = file_bytes();
     {
         QuestionAnswerer answerer(QStringLiteral("No"));
@@ -515,17 +530,22 @@ TEST_F(PageReset, NoChangesNothingAndYesSavesTheShortcutDefaults)
         EXPECT_EQ(answerer.seen.title, QStringLiteral("Reset This Page"));
         EXPECT_EQ(answerer.seen.text, QStringLiteral("Restore the default settings of this page?"));
     }
-    EXPECT_EQ(dialog->inapp_editor(QStringLiteral("inapp_clipboard_edit_save"))->text(), QStringLiteral("ctrl+s"));
+    EXPECT_EQ(inapp_editor(dialog.get(), QStringLiteral("inapp_clipboard_edit_save"))->text(),
+              QStringLiteral("ctrl+s"));
     dialog->flush_pending_save();
     EXPECT_EQ(file_bytes(), before);
     {
         QuestionAnswerer answerer(QStringLiteral("Yes"));
         dialog->confirm_reset_current_page();
     }
-    EXPECT_EQ(dialog->inapp_editor(QStringLiteral("inapp_clipboard_edit_save"))->text(), QStringLiteral("ctrl+enter"));
-    EXPECT_TRUE(dialog->inapp_editor(QStringLiteral("inapp_pin_reset_size"))->text().isEmpty());
+    EXPECT_EQ(inapp_editor(dialog.get(), QStringLiteral("inapp_clipboard_edit_save"))->text(),
+              QStringLiteral("ctrl+enter"));
+    EXPECT_TRUE(inapp_editor(dialog.get(), QStringLiteral("inapp_pin_reset_size"))->text().isEmpty());
     EXPECT_EQ(stored(QStringLiteral("inapp/inapp_clipboard_edit_save")).toString(), QStringLiteral("ctrl+enter"));
     EXPECT_EQ(stored(QStringLiteral("inapp/inapp_pin_reset_size")).toString(), QString());
+    EXPECT_TRUE(translation_second->text().isEmpty()) << "the second slot has no default";
+    EXPECT_EQ(settings->global_hotkeys(QStringLiteral("translation")).value(0), translation_default);
+    EXPECT_EQ(settings->global_hotkeys(QStringLiteral("translation")).value(1), QString());
     EXPECT_EQ(dialog->loading_depth, 0);
 }
 
@@ -891,7 +911,8 @@ TEST_F(ImportApply, AnEqualFileSavesNothingAndANewHotkeyIsApplied)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(import_path).path()));
 
     bool hotkeys = false;
-    QObject::connect(dialog.get(), &SettingsDialog::settings_applied, [&] { hotkeys = dialog->hotkeys_changed(); });
+    QObject::connect(dialog.get(), &SettingsDialog::settings_applied,
+                     [&] { hotkeys = hotkeys_applied(dialog->applied_settings()); });
     dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("ctrl+alt+f9")}}), steps);
     EXPECT_EQ(applied.count(), 1);
     EXPECT_TRUE(hotkeys);

@@ -60,7 +60,7 @@ TEST_F(SettingsDialogParts, ControlAccessByKind)
         EXPECT_EQ(SettingsDialog::control_text(c.widget), c.text);
     }
     EXPECT_FALSE(SettingsDialog::toggle_state(nullptr));
-    EXPECT_EQ(SettingsDialog::control_value(combo), QVariant(5));
+    EXPECT_EQ(setting_of(ControlAdapter::combo_key, combo), QVariant(5));
     SettingsDialog::set_control_text(combo, QStringLiteral("ignored"));
     EXPECT_EQ(combo->currentText(), "A");
 }
@@ -71,8 +71,8 @@ TEST_F(SettingsDialogParts, LookupsFindLiveRegisteredControlsOnly)
     EXPECT_EQ(d.combo_control(QStringLiteral("log_retention_combo")), nullptr) << "page not built yet";
     auto* first = new QComboBox(&d);
     auto* second = new QComboBox(&d);
-    d.bind_control(QStringLiteral("same_key"), first);
-    d.bind_control(QStringLiteral("same_key"), second);
+    d.bind_control(QStringLiteral("same_key"), first, ControlAdapter::combo_key);
+    d.bind_control(QStringLiteral("same_key"), second, ControlAdapter::combo_key);
     EXPECT_EQ(d.bound_widget(QStringLiteral("same_key")), first);
     delete first;
     EXPECT_EQ(d.bound_widget(QStringLiteral("same_key")), nullptr) << "the first entry wins, even destroyed";
@@ -95,6 +95,13 @@ TEST_F(SettingsDialogParts, NamePredicates)
     EXPECT_EQ(hotkey_editor_names(QStringLiteral("clipboard_hotkey_edit")),
               QStringList({"clipboard_hotkey_edit", "clipboard_hotkey_edit_2", "clipboard_hotkey_edit_3",
                            "clipboard_hotkey_edit_4"}));
+    QStringList names;
+    for (const GlobalHotkeyRow& row : global_hotkey_rows())
+        names << hotkey_editor_names(row.base_name);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << "an edit name twice";
+    EXPECT_EQ(names.mid(0, 5), (QStringList{"hotkey_input", "hotkey_input_2", "hotkey_input_3", "hotkey_input_4",
+                                            "pin_clipboard_hotkey_edit"}));
+    EXPECT_EQ(names.last(), "screen_annotation_hotkey_edit_4");
 }
 
 TEST_F(SettingsDialogParts, ConfiguredAppearanceNormalisesStoredValues)
@@ -134,8 +141,8 @@ TEST_F(SettingsDialogParts, BoundControlsFollowPrefixKeySetAndDefaults)
     nodefault->addItem(QStringLiteral("x"), QStringLiteral("x"));
     d.bind_control(QStringLiteral("magnifier_grid"), grid);
     d.bind_control(QStringLiteral("magnifier_hint"), hint);
-    d.bind_control(QStringLiteral("long_stitch_engine"), engine);
-    d.bind_control(QStringLiteral("no_such_key_in_table"), nodefault);
+    d.bind_control(QStringLiteral("long_stitch_engine"), engine, ControlAdapter::combo_key);
+    d.bind_control(QStringLiteral("no_such_key_in_table"), nodefault, ControlAdapter::combo_key);
 
     store->setValue(QStringLiteral("app/magnifier_grid"), QStringLiteral("yes"));
     store->setValue(QStringLiteral("app/magnifier_hint"), QStringLiteral("False"));
@@ -240,6 +247,9 @@ TEST_F(SettingsDialogParts, LoadSelectsByPositionTextAndRawStoredValue)
     QComboBox* level = bound_combo_of(log_level_setting(), {"DEBUG", "INFO", "WARNING", "ERROR"});
     auto* slot2 = new HotkeyEdit(&d);
     d.register_named_control(QStringLiteral("clipboard_hotkey_edit_2"), slot2);
+    auto hotkeys = std::make_unique<GlobalHotkeyEditors>(slot2);
+    hotkeys->add_row(QStringLiteral("clipboard"), {nullptr, slot2, nullptr, nullptr});
+    d.adopt_settings_page(std::move(hotkeys));
 
     store->setValue(QStringLiteral("app/smart_selection"), false);
     store->setValue(QStringLiteral("app/smart_selection_mode"), QStringLiteral("element"));
@@ -276,8 +286,8 @@ TEST_F(SettingsDialogParts, InAppEditorsHideEscapeAndTheMiddleClickReset)
     settings->set_inapp_shortcut(QStringLiteral("inapp_pin_reset_size"), QStringLiteral("ctrl+mousemiddle"));
     d.show();
     d.hide();
-    EXPECT_EQ(d.inapp_editor(QStringLiteral("inapp_pin"))->text(), "");
-    EXPECT_EQ(d.inapp_editor(QStringLiteral("inapp_pin_reset_size"))->text(), "");
+    EXPECT_EQ(inapp_editor(&d, QStringLiteral("inapp_pin"))->text(), "");
+    EXPECT_EQ(inapp_editor(&d, QStringLiteral("inapp_pin_reset_size"))->text(), "");
 }
 
 TEST_F(SettingsDialogParts, LanguageFallsBackToTheRunningOne)
@@ -354,27 +364,33 @@ TEST_F(SettingsDialogParts, WorkingCopiesAreReloadedComparedAndSavedWhileEngaged
     SettingsDialog& d = make_dialog();
     d.show();
     d.hide();
-    EXPECT_FALSE(d.save_filename_patterns) << "no page took a copy";
-    EXPECT_FALSE(d.magnifier_color_formats);
+    EXPECT_FALSE(d.page_part<FileNameRulesCopy>()) << "no page took a copy";
+    EXPECT_FALSE(d.page_part<ColorFormatsCopy>());
     EXPECT_FALSE(d.collect_values().contains(QStringLiteral("magnifier_color_formats")));
 
-    d.save_filename_patterns = QStringList();
-    d.magnifier_color_formats = QList<ColorFormat>();
+    auto* anchor = new QWidget(&d);
+    d.adopt_settings_page(make_file_name_rules_copy(anchor));
+    d.adopt_settings_page(make_color_formats_copy(anchor));
+    FileNameRulesCopy* names = d.page_part<FileNameRulesCopy>();
+    ColorFormatsCopy* colors = d.page_part<ColorFormatsCopy>();
+    ASSERT_TRUE(names && colors);
+    names->set(QStringList());
+    colors->set(QList<ColorFormat>());
     d.show();
     d.hide();
-    EXPECT_EQ(*d.save_filename_patterns, file_name_rules(*settings));
-    EXPECT_EQ(d.magnifier_color_formats->size(), load_color_formats(settings.get()).size());
+    EXPECT_EQ(names->value(), file_name_rules(*settings));
+    EXPECT_EQ(colors->value().size(), load_color_formats(settings.get()).size());
 
-    QList<ColorFormat> formats = *d.magnifier_color_formats;
+    QList<ColorFormat> formats = colors->value();
     std::swap(formats[0], formats[1]);
-    d.magnifier_color_formats = formats;
+    colors->set(formats);
     d.flush_pending_save();
     EXPECT_EQ(d.applied_keys, QSet<QString>{"magnifier_color_formats"});
     EXPECT_EQ(load_color_formats(settings.get()).value(0).name, formats[0].name);
 
-    QStringList rules = *d.save_filename_patterns;
+    QStringList rules = names->value();
     rules[0] = QStringLiteral("shot_{yyyy}");
-    d.save_filename_patterns = rules;
+    names->set(rules);
     d.flush_pending_save();
     EXPECT_EQ(d.applied_keys, QSet<QString>{"save_filename_patterns"});
     EXPECT_EQ(stored(QStringLiteral("app/save_filename_patterns")).toStringList(), rules);

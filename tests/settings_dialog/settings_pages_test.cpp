@@ -453,7 +453,7 @@ TEST_F(SettingsPages, ScaleChoiceEmitsOneChangeOnlyWhenItDiffers)
 
 class InAppShortcuts : public SettingsPages {
   protected:
-    QLineEdit* key(const char* id) { return dialog->inapp_editor(QString::fromLatin1(id)); }
+    QLineEdit* key(const char* id) { return inapp_editor(dialog.get(), QString::fromLatin1(id)); }
     // Types a binding into an in-app editor and answers the question it may raise.
     Question type_key(const char* id, const char* text, const char* answer = "No")
     {
@@ -822,11 +822,11 @@ TEST_F(MousePage, MiddleClickInAppKeysJoinTheirWindow)
     // Another window's middle click is no conflict; ctrl+middle meets ctrl+mousemiddle only.
     editor("mouse_capture_pin")->set_binding(QString());
     editor("mouse_pin_close")->set_binding(QStringLiteral("ctrl+middle"));
-    dialog->inapp_editor(QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("shift+mousemiddle"));
+    inapp_editor(dialog.get(), QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("shift+mousemiddle"));
     EXPECT_TRUE(find_mouse_conflicts(dialog.get()).empty());
-    dialog->inapp_editor(QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("ctrl+mousemiddle"));
+    inapp_editor(dialog.get(), QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("ctrl+mousemiddle"));
     EXPECT_EQ(find_mouse_conflicts(dialog.get()).size(), 1u);
-    dialog->inapp_editor(QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("ctrl+shift+c"));
+    inapp_editor(dialog.get(), QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("ctrl+shift+c"));
     editor("mouse_pin_close")->set_binding(QString());
 }
 
