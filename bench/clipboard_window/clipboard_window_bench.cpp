@@ -3,13 +3,18 @@
 //   clipboard_window_bench search <db> <runs>  search to 38 rows painted (the 300 ms pause left
 //                                              out), beside the store's page time
 //   clipboard_window_bench scroll <db>         one viewport a frame with page loads, beside an
-//                                              empty list
+//                                              empty list and a plain QListWidget of the same
+//                                              rows, appending pages and holding them all
 // Prints one table per mode.
+#include "bench/clipboard_window/plain_history_list.h"
 #include "bench/support/spin_until.h"
 #include "clipboard/clipboard_controller.h"
+#include "clipboard/clipboard_item_delegate.h"
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/item_display.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/ui_scale_manager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -129,6 +134,51 @@ FrameFigures scroll_frames(QListWidget& list, int max_frames)
     return figures;
 }
 
+void print_frames(const char* label, const FrameFigures& figures, const QString& rows)
+{
+    std::printf("%-34s %8.2f ms mean %8.2f ms worst %4d over 16 ms  (%d frames, %s)\n", label, figures.mean_ms,
+                figures.worst_ms, figures.over_16_ms, figures.frames, rows.toLocal8Bit().constData());
+}
+
+// The history's rows as it shows them, first lines only, read before any frame is timed so that the
+// plain list's frames hold no store work: one query for as many rows as the scroll can load.
+QStringList history_row_texts(qint64 rows)
+{
+    const bool ungrouped_only = ToolSettingsManager::instance()->clipboard_hide_grouped_in_history();
+    const QList<clipboard::ClipboardItem> items = clipboard::ClipboardManager::instance().history_page(
+        0, rows, std::nullopt, {}, std::nullopt, std::nullopt, ungrouped_only, clipboard::kRowTextLength);
+    QStringList texts;
+    texts.reserve(items.size());
+    for (const clipboard::ClipboardItem& item : items)
+        texts.push_back(clipboard::item_display_title(item).section(QLatin1Char('\n'), 0, 0));
+    return texts;
+}
+
+// The plain list's window where the history window and its list are, in the history's text-row
+// font and height, laid out the same way.
+bench::PlainHistoryList::Shape plain_shape(clipboard::ClipboardWindow& window)
+{
+    QListWidget* list = window.list();
+    bench::PlainHistoryList::Shape shape;
+    shape.window_size = window.size();
+    shape.list_geometry = QRect(list->mapTo(&window, QPoint(0, 0)), list->size());
+    if (const auto* rows = dynamic_cast<const clipboard::ClipboardItemDelegate*>(list->itemDelegate()))
+        shape.font.setPixelSize(ui_px(rows->font_size));
+    shape.row_height = list->visualItemRect(list->item(0)).height();
+    shape.uniform_item_sizes = list->uniformItemSizes();
+    shape.framed = list->frameWidth() > 0;
+    return shape;
+}
+
+FrameFigures scroll_plain(bench::PlainHistoryList& plain, int frames)
+{
+    plain.show();
+    spin_until([&] { return plain.windowHandle() && plain.windowHandle()->isExposed(); });
+    const FrameFigures figures = scroll_frames(plain.list(), frames);
+    plain.hide();
+    return figures;
+}
+
 int scroll()
 {
     clipboard::ClipboardWindow window;
@@ -139,6 +189,7 @@ int scroll()
     empty.show();
     spin_until([&] { return empty.windowHandle() && empty.windowHandle()->isExposed(); });
     constexpr int kFrames = 1500;
+    const int first_rows = window.list()->count();
     const FrameFigures velqa_figures = scroll_frames(*window.list(), kFrames);
     const FrameFigures floor = scroll_frames(empty, kFrames);
     std::printf("%-34s %8.2f ms mean %8.2f ms worst %4d over 16 ms  (%d frames, %d rows loaded)\n",
@@ -146,6 +197,26 @@ int scroll()
                 velqa_figures.frames, window.list()->count());
     std::printf("%-34s %8.2f ms mean %8.2f ms worst %4d over 16 ms\n", "floor: empty list", floor.mean_ms,
                 floor.worst_ms, floor.over_16_ms);
+
+    const bench::PlainHistoryList::Shape shape = plain_shape(window);
+    empty.hide();
+    window.hide();
+    constexpr int kPage = clipboard::ClipboardController::kPageSize;
+    const QStringList texts = history_row_texts(first_rows + qint64(kFrames) * kPage);
+    int loaded = 0;
+    {
+        bench::PlainHistoryList paged(shape, texts, first_rows, kPage);
+        const FrameFigures figures = scroll_plain(paged, kFrames);
+        loaded = paged.list().count();
+        print_frames("floor: plain QListWidget", figures,
+                     QStringLiteral("%1 rows loaded, rows %2 px, text %3 px")
+                         .arg(loaded)
+                         .arg(shape.row_height)
+                         .arg(shape.font.pixelSize()));
+    }
+    bench::PlainHistoryList whole(shape, texts.mid(0, loaded), loaded, kPage);
+    print_frames("floor: plain QListWidget, all rows", scroll_plain(whole, kFrames),
+                 QStringLiteral("%1 rows from the start").arg(loaded));
     return 0;
 }
 
