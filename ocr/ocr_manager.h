@@ -141,8 +141,9 @@ class OCRManager {
     void reset();
 
     // The exit path gave up waiting: from now on recognitions and warm-ups that reach the engine
-    // lock return at once, touching nothing that static destructors may have taken.
-    void begin_exit() { closing = true; }
+    // lock return at once, touching nothing that static destructors may have taken, and no call
+    // goes into ONNX Runtime any more; a recognition inside it gets until that call returns.
+    void begin_exit();
     bool is_closing() const { return closing.load(); }
 
     // Read-outs for the settings pages and tests.

@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::size_t MANAGER_PPOCR_ERROR_BUFFER_SIZE = 512;
 constexpr int MINIMUM_RUNTIME_MINOR = 24;
+// One session load or one tile's run, on a loaded machine.
+constexpr uint32_t RUNTIME_CLOSE_WAIT_MS = 5000;
 
 using ErrorBuffer = std::array<char, MANAGER_PPOCR_ERROR_BUFFER_SIZE>;
 
@@ -252,6 +254,15 @@ OcrResult OCRManager::recognize_with_ppocr(const QImage& image, const std::atomi
     } catch (const std::exception& e) {
         return recognition_failure(QStringLiteral("ppocr_rust 识别失败: "), e);
     }
+}
+
+void OCRManager::begin_exit()
+{
+    closing = true;
+    // The exit then tears down the runtime library's own objects, which a recognition the exit
+    // wait gave up on must not be inside.
+    if (!ppocr_close_runtime(RUNTIME_CLOSE_WAIT_MS))
+        log_ocr("退出时 ONNX Runtime 调用未在期限内返回", "WARN");
 }
 
 } // namespace velqa

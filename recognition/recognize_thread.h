@@ -65,7 +65,9 @@ class RecognizeThread : public QThread {
     std::atomic<bool> cancelled{false};
 };
 
-// The exit path's wait: cancels every recognition and waits up to timeout_ms for each.
+// The exit path's wait: cancels every recognition, waits up to timeout_ms for each, then closes
+// the OCR service for the exit (OCRManager::begin_exit). Only for the process's end: a test that
+// only waits for its recognitions calls RecognizeThread::stop_all.
 void wait_for_recognition_threads(int timeout_ms);
 
 } // namespace velqa

@@ -100,7 +100,7 @@ class PinClickThrough : public ::testing::Test {
         x.button(1, false);
         PinManager::instance()->close_all();
         wait_until([] { return PinManager::instance()->live_pins().isEmpty(); });
-        wait_for_recognition_threads(30000);
+        RecognizeThread::stop_all(30000);
         RecognizeThread::set_service({});
         set_models_dir_override({});
         // Away from where the pins open: a pin mapped under a pointer that never moves is not

@@ -39,7 +39,7 @@ class PinText : public ::testing::Test {
     void TearDown() override
     {
         PinManager::instance()->close_all();
-        wait_for_recognition_threads(30000);
+        RecognizeThread::stop_all(30000);
         RecognizeThread::set_service({});
         set_models_dir_override({});
     }

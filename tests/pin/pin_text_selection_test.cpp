@@ -56,7 +56,7 @@ class PinSelection : public ::testing::Test {
     {
         driver.button(1, false);
         PinManager::instance()->close_all();
-        wait_for_recognition_threads(30000);
+        RecognizeThread::stop_all(30000);
         RecognizeThread::set_service({});
         set_models_dir_override({});
     }

@@ -338,7 +338,7 @@ TEST_F(PinTranslation, CompareModeWaitsBesideThePinAndSaysWhenRecognitionCannotS
         << shown().toStdString();
     EXPECT_EQ(pin->translation().overlay_translation(), nullptr);
     manager->close_windows();
-    wait_for_recognition_threads(30000);
+    RecognizeThread::stop_all(30000);
     set_models_dir_override({});
 }
 

@@ -35,7 +35,7 @@ class RecognitionWithModels : public ::testing::Test {
     }
     void TearDown() override
     {
-        wait_for_recognition_threads(30000);
+        RecognizeThread::stop_all(30000);
         RecognizeThread::set_service({});
         set_models_dir_override({});
     }

@@ -23,6 +23,8 @@ constexpr int kMemTypeDefault = 0;
 constexpr int kLoggingWarning = 2;
 constexpr int kOptimiseAll = 99;
 
+constexpr const char* kClosedForExit = "ONNX Runtime 已关闭: 程序正在退出";
+
 struct ApiBase {
     const void* (*GetApi)(uint32_t version);
     const char* (*GetVersionString)();
@@ -142,6 +144,18 @@ void OrtRuntime::load(const std::string& path)
     g_runtime = new OrtRuntime(bind_table(table));
 }
 
+RuntimeCall::RuntimeCall(const OrtRuntime& rt) : gate_(rt.gate_), entered_(gate_.enter())
+{
+    if (!entered_)
+        throw OcrError(kClosedForExit);
+}
+
+RuntimeCall::~RuntimeCall()
+{
+    if (entered_)
+        gate_.leave();
+}
+
 void OrtRuntime::check(ort::Status* status, const std::string& prefix) const
 {
     if (!status)
@@ -153,6 +167,7 @@ void OrtRuntime::check(ort::Status* status, const std::string& prefix) const
 
 ort::Env* OrtRuntime::env()
 {
+    const RuntimeCall call(*this);
     static std::once_flag once;
     static ort::Env* env = nullptr;
     static std::string failure;
@@ -171,6 +186,9 @@ ort::Env* OrtRuntime::env()
 
 bool OrtRuntime::shared_arena()
 {
+    const RuntimeCall call(*this, std::nothrow);
+    if (!call)
+        return false;
     static std::once_flag once;
     static bool registered = false;
     std::call_once(once, [this] {
@@ -219,7 +237,7 @@ void OrtRuntime::run_ended()
 
 OrtTensor::~OrtTensor()
 {
-    if (value_)
+    if (const RuntimeCall call(*rt_, std::nothrow); call && value_)
         rt_->api().ReleaseValue(value_);
 }
 
@@ -228,6 +246,9 @@ std::unique_ptr<OrtSession> OrtSession::load(OrtRuntime& rt, const std::string& 
 {
     const std::string prefix = "加载 " + label + " 模型失败: ";
     const ort::Api& api = rt.api();
+    const RuntimeCall call(rt, std::nothrow);
+    if (!call)
+        throw OcrError(prefix + kClosedForExit);
     ort::Env* env = nullptr;
     try {
         env = rt.env();
@@ -271,11 +292,15 @@ std::unique_ptr<OrtSession> OrtSession::load(OrtRuntime& rt, const std::string& 
 
 OrtSession::~OrtSession()
 {
-    rt_->api().ReleaseSession(session_);
+    if (const RuntimeCall call(*rt_, std::nothrow); call)
+        rt_->api().ReleaseSession(session_);
 }
 
 std::optional<std::vector<int64_t>> OrtSession::declared_shape(bool input) const
 {
+    const RuntimeCall call(*rt_, std::nothrow);
+    if (!call)
+        return std::nullopt;
     const ort::Api& api = rt_->api();
     Owned<ort::TypeInfo, void (*)(ort::TypeInfo*)> info{nullptr, api.ReleaseTypeInfo};
     ort::Status* s = input ? api.SessionGetInputTypeInfo(session_, 0, &info.ptr)
@@ -316,6 +341,7 @@ std::optional<std::vector<int64_t>> OrtSession::output_shape() const
 OrtTensor OrtSession::run(const std::vector<int64_t>& shape, float* data, size_t count, const std::string& run_failure,
                           const ort::RunOptions* options)
 {
+    const RuntimeCall call(*rt_);
     const ort::Api& api = rt_->api();
     Owned<ort::MemoryInfo, void (*)(ort::MemoryInfo*)> info{nullptr, api.ReleaseMemoryInfo};
     rt_->check(api.CreateCpuMemoryInfo(kDeviceAllocator, kMemTypeDefault, &info.ptr));
@@ -352,6 +378,7 @@ OrtTensor OrtSession::run(const std::vector<int64_t>& shape, float* data, size_t
 
 std::optional<std::string> OrtSession::metadata(const std::string& key) const
 {
+    const RuntimeCall call(*rt_);
     const ort::Api& api = rt_->api();
     Owned<ort::ModelMetadata, void (*)(ort::ModelMetadata*)> meta{nullptr, api.ReleaseModelMetadata};
     rt_->check(api.SessionGetModelMetadata(session_, &meta.ptr));
@@ -371,11 +398,15 @@ std::optional<std::string> OrtSession::metadata(const std::string& key) const
 
 void RunOptionsDeleter::operator()(ort::RunOptions* options) const
 {
-    rt->api().ReleaseRunOptions(options);
+    if (const RuntimeCall call(*rt, std::nothrow); call)
+        rt->api().ReleaseRunOptions(options);
 }
 
 ShrinkRunOptions make_shrink_run_options(const OrtRuntime& rt)
 {
+    const RuntimeCall call(rt, std::nothrow);
+    if (!call)
+        return ShrinkRunOptions(nullptr, RunOptionsDeleter{&rt});
     const ort::Api& api = rt.api();
     ort::RunOptions* raw = nullptr;
     if (ort::Status* s = api.CreateRunOptions(&raw)) {

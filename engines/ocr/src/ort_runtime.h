@@ -3,13 +3,17 @@
 // OrtGetApiBase hands out. Only the entries this engine calls are declared, by their place in the
 // table.
 // The runtime is process-wide: loaded once, never unloaded; one environment under std::call_once.
+// Every call into it goes through a RuntimeCall, so that the exit can close it (RuntimeGate).
 #pragma once
+
+#include "runtime_gate.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,7 +103,12 @@ class OrtRuntime {
     std::chrono::nanoseconds inference_wall_time();
 
     // Throws OcrError(prefix + the runtime's message) and releases status when it is not null.
+    // Called inside a RuntimeCall.
     void check(ort::Status* status, const std::string& prefix = {}) const;
+
+    // For the process's exit: no later call goes into the runtime, and the calls under way get up
+    // to wait to return. True when none was left inside it.
+    bool close_for_exit(std::chrono::milliseconds wait) { return gate_.close(wait); }
 
     OrtRuntime(const OrtRuntime&) = delete;
     OrtRuntime& operator=(const OrtRuntime&) = delete;
@@ -107,14 +116,33 @@ class OrtRuntime {
   private:
     explicit OrtRuntime(const ort::Api& api) : api_(api) {} // its library is never unloaded
     friend class OrtSession;
+    friend class RuntimeCall;
     void run_started();
     void run_ended();
 
     ort::Api api_;
+    mutable RuntimeGate gate_;
     std::mutex clock_lock_;
     int active_runs_ = 0;                              // under clock_lock_
     std::chrono::steady_clock::time_point busy_since_; // under clock_lock_
     std::chrono::nanoseconds busy_{0};                 // under clock_lock_
+};
+
+// One call into the runtime, held while the call's objects are in use. The first form throws
+// OcrError when the runtime has been closed for the exit; the quiet one, for releases, is false
+// then, and the object is let go unreleased: the process is ending.
+class RuntimeCall {
+  public:
+    explicit RuntimeCall(const OrtRuntime& rt);
+    RuntimeCall(const OrtRuntime& rt, std::nothrow_t) noexcept : gate_(rt.gate_), entered_(gate_.enter()) {}
+    ~RuntimeCall();
+    RuntimeCall(const RuntimeCall&) = delete;
+    RuntimeCall& operator=(const RuntimeCall&) = delete;
+    explicit operator bool() const { return entered_; }
+
+  private:
+    RuntimeGate& gate_;
+    bool entered_;
 };
 
 // A float tensor returned by a run: its shape and data, valid while the object lives.

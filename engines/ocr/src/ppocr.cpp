@@ -168,6 +168,12 @@ bool ppocr_init_runtime(const char* runtime_path, char* err, size_t err_len)
     });
 }
 
+bool ppocr_close_runtime(uint32_t wait_ms)
+{
+    OrtRuntime* rt = OrtRuntime::loaded();
+    return !rt || rt->close_for_exit(std::chrono::milliseconds(wait_ms));
+}
+
 PpocrEngine* ppocr_engine_new(const char* det_model_path, const char* rec_model_path, const char* dict_path, char* err,
                               size_t err_len)
 {
