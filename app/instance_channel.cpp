@@ -1,5 +1,7 @@
 #include "app/instance_channel.h"
 
+#include "core/logger.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -47,8 +49,12 @@ void InstanceInbox::open(const QString& title)
     close();
     endpoint_ = std::make_unique<platform::InstanceEndpoint>();
     endpoint_->on_message = [this](const QByteArray& bytes) { return receive(bytes); };
-    if (!endpoint_->open(title))
+    QString error;
+    if (!endpoint_->open(title, &error)) {
+        // Later starts then cannot reach this one: they wait for it until their time-out.
+        log_warning({"无法打开实例收件箱: {error}", {{"error", error}}}, QStringLiteral("SingleInstance"));
         endpoint_.reset();
+    }
 }
 
 void InstanceInbox::close()

@@ -85,7 +85,9 @@ enum class SendStatus {
     accepted,    // the receiver replied 1
 };
 
-// Where the endpoint of title listens (for tests that speak the wire format themselves).
+// Where the endpoint of title listens, as this process reaches it (for tests that speak the wire
+// format themselves). On Linux a path too long for a socket address goes through this process's
+// handle on the runtime folder.
 QString instance_endpoint_path(const QString& title);
 
 // Sends one payload to the endpoint of title and waits at most timeout_ms for the reply.

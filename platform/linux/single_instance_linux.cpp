@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -19,8 +20,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace velqa::platform {
@@ -40,6 +43,40 @@ QString channel_file(const QString& kind, const QString& name, const char* suffi
         return {};
     const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
     return QDir(dir).filePath(kind + '.' + QString::fromLatin1(digest) + QLatin1String(suffix));
+}
+
+// The longest path a Unix socket's address holds, its terminating NUL aside.
+constexpr qsizetype SOCKET_PATH_LIMIT = qsizetype(sizeof(sockaddr_un::sun_path)) - 1;
+
+// This process's handle on a folder, opened once and kept to the end: the sockets named through
+// it are closed and removed through it as late as the process's last moment.
+int folder_handle(const QString& folder)
+{
+    static std::mutex lock;
+    static QHash<QString, int> handles;
+    std::lock_guard hold(lock);
+    const auto known = handles.constFind(folder);
+    if (known != handles.constEnd())
+        return *known;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        handles.insert(folder, fd);
+    return fd;
+}
+
+// A socket whose path is too long for an address (a runtime folder deep in a home or a test's
+// sandbox) is named through this process's handle on its folder: "/proc/self/fd/<n>/<file>" is
+// the same file in every process holding such a handle, and each side opens its own. Without
+// one, the path is left as it is, and listening or connecting fails with the system's reason.
+QString socket_address(const QString& path)
+{
+    if (path.isEmpty() || QFile::encodeName(path).size() <= SOCKET_PATH_LIMIT)
+        return path;
+    const QFileInfo file(path);
+    const int fd = folder_handle(file.absolutePath());
+    if (fd < 0)
+        return path;
+    return QStringLiteral("/proc/self/fd/%1/%2").arg(fd).arg(file.fileName());
 }
 
 bool peer_uid(qintptr fd, uid_t* uid)
@@ -306,7 +343,7 @@ void InstanceEndpoint::close()
 
 QString instance_endpoint_path(const QString& title)
 {
-    return channel_file("inbox", title, ".sock");
+    return socket_address(channel_file("inbox", title, ".sock"));
 }
 
 SendStatus send_instance_message(const QString& title, const QByteArray& payload, int timeout_ms)

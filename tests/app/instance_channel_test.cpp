@@ -159,6 +159,36 @@ TEST_F(InstanceChannelTest, SecondStartForwardsItsRequestAndDuplicatesAreCarried
     EXPECT_EQ(requests.size(), 2);
 }
 
+// The sandbox moved into a folder of its own for one test, and back after it.
+class DeepSandbox {
+  public:
+    explicit DeepSandbox(const QString& folder) : previous_(qgetenv("VELQA_TEST_SANDBOX"))
+    {
+        qputenv("VELQA_TEST_SANDBOX", QFile::encodeName(folder));
+    }
+    ~DeepSandbox() { qputenv("VELQA_TEST_SANDBOX", previous_); }
+    DeepSandbox(const DeepSandbox&) = delete;
+    DeepSandbox& operator=(const DeepSandbox&) = delete;
+
+  private:
+    QByteArray previous_;
+};
+
+TEST_F(InstanceChannelTest, ARuntimeFolderTooDeepForASocketAddressStillCarriesRequests)
+{
+    // The inbox's path passes the 107 bytes a socket address holds (a home or a sandbox that deep).
+    const DeepSandbox deep(QDir(sandbox_.path()).filePath(QString(100, u'd')));
+    const QString inbox = QDir(platform::runtime_dir()).filePath("inbox.000000000000000000000000.sock");
+    ASSERT_GT(QFile::encodeName(inbox).size(), 107);
+
+    auto resident = start_resident();
+    Peer second(QStringList{"--capture=pin"});
+    ASSERT_EQ(second.wait_for("route"), "route finished 0") << "the second start did not reach the resident";
+    EXPECT_TRUE(second.finished_with(0));
+    EXPECT_FALSE(resident->wait_for("request ").isEmpty());
+    EXPECT_EQ(requests_after_probe(*resident).size(), 1);
+}
+
 TEST_F(InstanceChannelTest, TwentySimultaneousPinStartsEndAsOneBatch)
 {
     auto resident = start_resident();
