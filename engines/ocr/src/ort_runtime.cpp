@@ -237,8 +237,11 @@ void OrtRuntime::run_ended()
 
 OrtTensor::~OrtTensor()
 {
-    if (const RuntimeCall call(*rt_, std::nothrow); call && value_)
+    if (!held_)
+        return;
+    if (value_)
         rt_->api().ReleaseValue(value_);
+    rt_->gate_.leave();
 }
 
 std::unique_ptr<OrtSession> OrtSession::load(OrtRuntime& rt, const std::string& path, const std::string& label,
@@ -357,6 +360,8 @@ OrtTensor OrtSession::run(const std::vector<int64_t>& shape, float* data, size_t
     rt_->run_ended();
     rt_->check(status, run_failure);
     OrtTensor result(*rt_, output);
+    if (!result.held())
+        throw OcrError(kClosedForExit);
 
     Owned<ort::TensorInfo, void (*)(ort::TensorInfo*)> shape_info{nullptr, api.ReleaseTensorTypeAndShapeInfo};
     rt_->check(api.GetTensorTypeAndShape(output, &shape_info.ptr));

@@ -116,6 +116,7 @@ class OrtRuntime {
   private:
     explicit OrtRuntime(const ort::Api& api) : api_(api) {} // its library is never unloaded
     friend class OrtSession;
+    friend class OrtTensor;
     friend class RuntimeCall;
     void run_started();
     void run_ended();
@@ -145,22 +146,28 @@ class RuntimeCall {
     bool entered_;
 };
 
-// A float tensor returned by a run: its shape and data, valid while the object lives.
+// A float tensor returned by a run: its shape and data, valid while the object lives. Its data is
+// the runtime's memory, so a live tensor counts as a call under way: the exit's close waits for it.
 class OrtTensor {
   public:
-    OrtTensor(const OrtRuntime& rt, ort::Value* value) : rt_(&rt), value_(value) {}
+    // held() is false when the runtime was closed first; the value is then never released.
+    OrtTensor(const OrtRuntime& rt, ort::Value* value) : rt_(&rt), value_(value), held_(rt.gate_.enter()) {}
     OrtTensor(OrtTensor&& other) noexcept
-        : rt_(other.rt_), value_(other.value_), shape(std::move(other.shape)), data(other.data), count(other.count)
+        : rt_(other.rt_), value_(other.value_), held_(other.held_), shape(std::move(other.shape)), data(other.data),
+          count(other.count)
     {
         other.value_ = nullptr;
+        other.held_ = false;
     }
     OrtTensor(const OrtTensor&) = delete;
     OrtTensor& operator=(const OrtTensor&) = delete;
     ~OrtTensor();
+    bool held() const { return held_; }
 
   private:
     const OrtRuntime* rt_;
     ort::Value* value_;
+    bool held_;
 
   public:
     std::vector<int64_t> shape;

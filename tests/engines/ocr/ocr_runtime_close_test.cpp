@@ -186,6 +186,33 @@ void close_test_let_the_lanes_finish()
     std::exit(0);
 }
 
+// A run's output still being read when the close comes: its data is the runtime's memory, so the
+// close counts it as a call under way until it is released.
+[[noreturn]] void close_while_a_tensor_is_read()
+{
+    OrtRuntime::load(close_test_third_party("onnxruntime-node/bin/napi-v6/linux/x64/libonnxruntime.so.1"));
+    auto engine = std::make_unique<EngineState>(
+        ppocr_create_engine(close_test_third_party("ocr-models/assets/ch_PP-OCRv4_det_infer.onnx"),
+                            close_test_third_party("ocr-models/assets/ch_PP-OCRv4_rec_infer.onnx"),
+                            close_test_third_party("ocr-models/assets/ppocr_keys_v1.txt")));
+    std::vector<float> zeros(3 * 64 * 64, 0.0f);
+    auto out = std::make_unique<OrtTensor>(
+        engine->det.front()->run({1, 3, 64, 64}, zeros.data(), zeros.size(), "det 推理失败: "));
+    if (ppocr_close_runtime(0))
+        fail_close_child("the close did not wait for an output in use");
+    out.reset();
+    if (!ppocr_close_runtime(0))
+        fail_close_child("the close still counted a released output");
+    engine.reset();
+    std::exit(0);
+}
+
+TEST(OcrRuntimeClose, AnOutputInUseCountsAsACallUnderWay)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(close_while_a_tensor_is_read(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(OcrRuntimeClose, TheCallUnderWayEndsAndNothingLaterGoesIn)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
