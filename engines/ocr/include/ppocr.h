@@ -49,9 +49,10 @@ typedef uint8_t (*PpocrCancelFn)(void* ctx);
 /* Loads ONNX Runtime from an absolute path, once per process. */
 bool ppocr_init_runtime(const char* runtime_path, char* err, size_t err_len);
 /* For the process's exit, once: no later call goes into the runtime (recognitions and loads fail,
- * releases leave their objects to the process's end), and the calls under way get up to wait_ms
- * to return, so that none runs inside the runtime while the exit tears its library down. Returns
- * false when one was still inside it; true when none was, or the runtime was never loaded. */
+ * releases leave their objects to the process's end), and the calls under way (a run's output
+ * still being read among them) get up to wait_ms to return, so that none runs inside the runtime
+ * or reads its memory while the exit tears its library down. Returns false when one was still
+ * inside it; true when none was, or the runtime was never loaded. */
 bool ppocr_close_runtime(uint32_t wait_ms);
 
 /* dict_path may be null: the dictionary then comes from the recognition model's metadata. */
