@@ -11,7 +11,6 @@ namespace velqa {
 
 namespace {
 
-constexpr int kSlotCount = 4;
 constexpr int kWinVSlot = 2;
 const QString kClipboardFunction = QStringLiteral("clipboard");
 const QString kWinV = QStringLiteral("win+v");
@@ -71,7 +70,7 @@ QStringList ToolSettingsManager::global_hotkeys(const QString& function) const
 {
     const GlobalHotkeyFunctionSpec& spec = global_hotkey_function_spec(function);
     QStringList bindings;
-    for (int index = 0; index < kSlotCount; ++index)
+    for (int index = 0; index < GLOBAL_HOTKEY_SLOTS; ++index)
         bindings.append(read_path(slot_path(spec, index), defaults_.value(slot_key(spec, index))).toString());
     if (function == kClipboardFunction)
         apply_win_v_slot_default(bindings);
@@ -88,7 +87,7 @@ void ToolSettingsManager::apply_win_v_slot_default(QStringList& bindings) const
     if (!clipboard_take_over_win_v())
         return;
     for (const GlobalHotkeyFunctionSpec& spec : global_hotkey_function_specs()) {
-        for (int index = 0; index < kSlotCount; ++index) {
+        for (int index = 0; index < GLOBAL_HOTKEY_SLOTS; ++index) {
             if (spec.function == kClipboardFunction && index == kWinVSlot)
                 continue;
             const QString bound = read_path(slot_path(spec, index), defaults_.value(slot_key(spec, index))).toString();
@@ -101,11 +100,11 @@ void ToolSettingsManager::apply_win_v_slot_default(QStringList& bindings) const
 
 void ToolSettingsManager::set_global_hotkeys(const QString& function, const QStringList& bindings)
 {
-    if (bindings.size() != kSlotCount)
+    if (bindings.size() != GLOBAL_HOTKEY_SLOTS)
         throw std::invalid_argument(
-            QStringLiteral("expected %1 hotkeys, got %2").arg(kSlotCount).arg(bindings.size()).toStdString());
+            QStringLiteral("expected %1 hotkeys, got %2").arg(GLOBAL_HOTKEY_SLOTS).arg(bindings.size()).toStdString());
     const GlobalHotkeyFunctionSpec& spec = global_hotkey_function_spec(function);
-    for (int index = 0; index < kSlotCount; ++index)
+    for (int index = 0; index < GLOBAL_HOTKEY_SLOTS; ++index)
         store_value(slot_path(spec, index), bindings[index]);
     if (function == kClipboardFunction)
         set_value(QStringLiteral("clipboard_take_over_win_v"),

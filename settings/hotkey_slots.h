@@ -8,6 +8,9 @@
 
 namespace velqa {
 
+// How many bindings each global hotkey function holds.
+inline constexpr int GLOBAL_HOTKEY_SLOTS = 4;
+
 // The row of a function id; throws std::invalid_argument for an id the table lacks.
 const GlobalHotkeyFunctionSpec& global_hotkey_function_spec(const QString& function);
 // "" for slot index 0, "_2" to "_4" for indexes 1 to 3.

@@ -9,22 +9,6 @@
 
 namespace velqa {
 
-namespace {
-
-constexpr int kGlobalHotkeyEditorsSlots = 4;
-
-// The settings key a function's slots are stored under, without the slot suffix.
-QString stored_key_of(const QString& function)
-{
-    for (const auto& row : global_hotkey_function_specs()) {
-        if (row.function == function)
-            return row.key;
-    }
-    return {};
-}
-
-} // namespace
-
 const std::vector<GlobalHotkeyRow>& global_hotkey_rows()
 {
     static const std::vector<GlobalHotkeyRow> rows{
@@ -40,7 +24,7 @@ const std::vector<GlobalHotkeyRow>& global_hotkey_rows()
 QStringList hotkey_editor_names(const QString& base_name)
 {
     QStringList names;
-    for (int slot = 0; slot < kGlobalHotkeyEditorsSlots; ++slot)
+    for (int slot = 0; slot < GLOBAL_HOTKEY_SLOTS; ++slot)
         names << base_name + hotkey_slot_suffix(slot);
     return names;
 }
@@ -186,7 +170,7 @@ void GlobalHotkeyEditors::reset(const ToolSettingsManager& store)
 {
     const QVariantMap& defaults = store.defaults();
     for (const Row& row : rows_) {
-        const QString key = stored_key_of(row.function);
+        const QString key = global_hotkey_function_spec(row.function).key;
         for (int slot = 0; slot < static_cast<int>(row.editors.size()); ++slot) {
             if (row.editors[slot])
                 row.editors[slot]->setText(defaults.value(key + hotkey_slot_suffix(slot)).toString());

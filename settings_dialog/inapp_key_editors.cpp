@@ -10,9 +10,16 @@
 
 namespace velqa {
 
+namespace {
+
+// The pin's reset-size key: a middle click bound to it is shown and edited on the mouse page.
+const QString kInAppPinResetSize = QStringLiteral("inapp_pin_reset_size");
+
+} // namespace
+
 bool inapp_binding_shown_elsewhere(const QString& id, const QString& stored_binding)
 {
-    return id == QLatin1String("inapp_pin_reset_size") && is_middle_click_binding(stored_binding);
+    return id == kInAppPinResetSize && is_middle_click_binding(stored_binding);
 }
 
 QString inapp_editor_text(const QString& id, const QString& binding)
@@ -114,9 +121,8 @@ void InAppKeyEditors::reset(const ToolSettingsManager& store)
     for (const InAppEditor& entry : entries_) {
         if (!entry.editor)
             continue;
-        entry.editor->setText(entry.id == QLatin1String("inapp_pin_reset_size")
-                                  ? QString()
-                                  : defaults.value(entry.id, QString()).toString());
+        entry.editor->setText(entry.id == kInAppPinResetSize ? QString()
+                                                             : defaults.value(entry.id, QString()).toString());
     }
 }
 
