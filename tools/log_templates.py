@@ -233,11 +233,58 @@ PLACEHOLDER = re.compile(r"(?<!\{)\{([A-Za-z_]\w*)(?::[^{}]*)?\}(?!\})")
 ESCAPES = {"n": "\n", "t": "\t", "r": "\r", '"': '"', "'": "'", "\\": "\\", "0": "\0", "?": "?"}
 
 
+# Where a literal, a comment or a line may begin: everything between two of these is plain code.
+_INTERESTING = re.compile(r'[\n/\'"]')
+_RAW_PREFIX = re.compile(r'(?:u8|u|U|L)?R"([^(\s]*)\(')
+_PLAIN_PREFIX = re.compile(r'(?:u8|u|U|L)?"')
+# An encoding or raw prefix that ends a stretch of code, just before its quote.
+_TRAILING_PREFIX = re.compile(r'(?:u8|u|U|L)?R?$')
+
+
+def _is_identifier_char(c):
+    return c.isalnum() or c == "_"
+
+
 def literal_runs(text):
     """Yields (line, value) for each run of adjacent string literals, comments skipped."""
     i, n, line = 0, len(text), 1
     run, run_line, last_end = None, 0, 0
     while i < n:
+        found = _INTERESTING.search(text, i)
+        stop = found.start() if found else n
+        if stop > i:
+            # Plain code up to the next interesting character; a literal's prefix letters just
+            # before a quote belong to the literal.
+            segment = text[i:stop]
+            if stop < n and text[stop] == '"':
+                prefix = _TRAILING_PREFIX.search(segment)
+                cut = prefix.start() if prefix else len(segment)
+                if cut < len(segment) and (i + cut == 0 or not _is_identifier_char(text[i + cut - 1])):
+                    stop_code = i + cut
+                else:
+                    stop_code = stop
+            else:
+                stop_code = stop
+            if run is not None and text[i:stop_code].strip():
+                yield run_line, run
+                run = None
+            if stop_code < stop:
+                i = stop_code
+                literal = _literal_at(text, i)
+                if literal is None:  # not a literal after all: go on as the character scan did
+                    if run is not None:
+                        yield run_line, run
+                        run = None
+                    i += 1
+                    continue
+                value, end, newlines = literal
+                run, run_line = _extend(run, run_line, last_end, text, i, value, line)
+                line += newlines
+                i = last_end = end
+                continue
+            i = stop
+            if i >= n:
+                break
         c = text[i]
         if c == "\n":
             line += 1
@@ -259,30 +306,11 @@ def literal_runs(text):
                 end += 2 if text[end] == "\\" else 1
             i = end + 1
             continue
-        prefix = re.match(r'(?:u8|u|U|L)?R"([^(\s]*)\(', text[i:i + 24])
-        if prefix and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-            close = ")" + prefix.group(1) + '"'
-            start = i + prefix.end()
-            end = text.find(close, start)
-            end = n if end < 0 else end
-            value = text[start:end]
+        if c == '"' and (i == 0 or not _is_identifier_char(text[i - 1])):
+            value, end, newlines = _literal_at(text, i)
             run, run_line = _extend(run, run_line, last_end, text, i, value, line)
-            line += text.count("\n", i, end)
-            i = last_end = end + len(close)
-            continue
-        prefix = re.match(r'(?:u8|u|U|L)?"', text[i:i + 3])
-        if prefix and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-            j = i + prefix.end()
-            value = []
-            while j < n and text[j] != '"':
-                if text[j] == "\\" and j + 1 < n:
-                    value.append(ESCAPES.get(text[j + 1], text[j + 1]))
-                    j += 2
-                else:
-                    value.append(text[j])
-                    j += 1
-            run, run_line = _extend(run, run_line, last_end, text, i, "".join(value), line)
-            i = last_end = j + 1
+            line += newlines
+            i = last_end = end
             continue
         if run is not None and not c.isspace():
             yield run_line, run
@@ -290,6 +318,31 @@ def literal_runs(text):
         i += 1
     if run is not None:
         yield run_line, run
+
+
+def _literal_at(text, i):
+    """The literal starting at i (its prefix included): (value, end, newlines inside), or None."""
+    n = len(text)
+    prefix = _RAW_PREFIX.match(text, i, min(n, i + 24))
+    if prefix:
+        close = ")" + prefix.group(1) + '"'
+        start = prefix.end()
+        end = text.find(close, start)
+        end = n if end < 0 else end
+        return text[start:end], end + len(close), text.count("\n", i, end)
+    prefix = _PLAIN_PREFIX.match(text, i, min(n, i + 3))
+    if not prefix:
+        return None
+    j = prefix.end()
+    value = []
+    while j < n and text[j] != '"':
+        if text[j] == "\\" and j + 1 < n:
+            value.append(ESCAPES.get(text[j + 1], text[j + 1]))
+            j += 2
+        else:
+            value.append(text[j])
+            j += 1
+    return "".join(value), j + 1, 0
 
 
 def _extend(run, run_line, last_end, text, start, value, line):

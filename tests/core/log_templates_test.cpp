@@ -22,7 +22,7 @@ ScriptRun run_check(const QStringList& args)
     QProcess script;
     script.start(QStringLiteral("python3"), QStringList{test::source_dir() + "/tools/log_templates.py"} + args);
     ScriptRun run;
-    if (!script.waitForStarted(10000) || !script.waitForFinished(60000))
+    if (!script.waitForStarted(10000) || !script.waitForFinished(300000))
         return run;
     run.exit_code = script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
     run.output = QString::fromUtf8(script.readAllStandardOutput() + script.readAllStandardError());

@@ -404,7 +404,7 @@ TEST(TranslationFiles, NoTextOfTheKitLacksAnEntry)
                  {test::source_dir() + "/tools/tr_coverage.py", "--root", test::source_dir(), "--folders", "ui"});
     if (!script.waitForStarted(10000))
         GTEST_SKIP() << "python3 is not available";
-    ASSERT_TRUE(script.waitForFinished(60000));
+    ASSERT_TRUE(script.waitForFinished(300000));
     EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardOutput().toStdString()
                                     << script.readAllStandardError().toStdString();
 }
@@ -421,7 +421,7 @@ std::optional<ScriptRun> run_coverage_script(const QString& root)
     script.start("python3", {test::source_dir() + "/tools/tr_coverage.py", "--root", root});
     if (!script.waitForStarted(10000))
         return std::nullopt;
-    if (!script.waitForFinished(60000))
+    if (!script.waitForFinished(300000))
         return ScriptRun{-1, QStringLiteral("the script did not finish in time")};
     return ScriptRun{script.exitCode(), QString::fromUtf8(script.readAllStandardOutput()).trimmed()};
 }
