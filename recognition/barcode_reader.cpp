@@ -285,9 +285,10 @@ std::vector<EnlargedRegion> enlarged_regions(const QImage& grey, const std::vect
         if (std::max(region.width(), region.height()) > kSmallRegion)
             continue;
         EnlargedRegion crop;
-        crop.copy.grey = grey.copy(region).scaled(region.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        crop.copy.inverted = crop.copy.grey;
-        crop.copy.inverted.invertPixels();
+        crop.copy = code_level(grey.copy(region)
+                                   .scaled(region.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                   .convertToFormat(QImage::Format_Grayscale8),
+                               1);
         crop.to_picture = QTransform::fromScale(0.5, 0.5) * QTransform::fromTranslate(region.left(), region.top());
         enlarged.push_back(std::move(crop));
     }

@@ -4,9 +4,7 @@
 
 namespace velqa {
 
-namespace code_level_copies {
-
-CodeLevel level_of(QImage grey, int factor)
+CodeLevel code_level(QImage grey, int factor)
 {
     CodeLevel level;
     level.grey = std::move(grey);
@@ -16,12 +14,10 @@ CodeLevel level_of(QImage grey, int factor)
     return level;
 }
 
-} // namespace code_level_copies
-
 std::vector<CodeLevel> code_levels(const QImage& grey)
 {
     std::vector<CodeLevel> levels;
-    levels.push_back(code_level_copies::level_of(grey, 1));
+    levels.push_back(code_level(grey, 1));
     for (int factor = 2; factor <= kMaxLevelFactor; factor *= 2) {
         const QImage& last = levels.back().grey;
         const QSize half(last.width() / 2, last.height() / 2);
@@ -30,7 +26,7 @@ std::vector<CodeLevel> code_levels(const QImage& grey)
         // Smooth halving averages each 2 by 2 block, so thin bars stay grey instead of vanishing.
         QImage smaller = last.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                              .convertToFormat(QImage::Format_Grayscale8);
-        levels.push_back(code_level_copies::level_of(std::move(smaller), factor));
+        levels.push_back(code_level(std::move(smaller), factor));
     }
     return levels;
 }

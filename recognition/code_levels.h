@@ -16,6 +16,9 @@ struct CodeLevel {
     int factor = 1;  // pixels of the picture per pixel of this copy
 };
 
+// A copy with its inverted twin.
+CodeLevel code_level(QImage grey, int factor);
+
 // grey: Format_Grayscale8. The picture first, then copies halved in each direction while the
 // shorter side keeps at least kMinLevelSide pixels, down to kMaxLevelFactor.
 std::vector<CodeLevel> code_levels(const QImage& grey);
