@@ -1,5 +1,6 @@
 #include "recognition/barcode_reader.h"
 
+#include "recognition/code_levels.h"
 #include "recognition/code_regions.h"
 #include "recognition/linear_extent.h"
 
@@ -7,18 +8,19 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <QImage>
+#include <QTransform>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <numeric>
 #include <stdexcept>
 #include <thread>
 
 namespace velqa {
 
-namespace {
+namespace code_reading {
 
 constexpr int kMaxSide = 65535;
 
@@ -39,6 +41,8 @@ ZXing::DecodeHints base_hints()
     hints.setMaxNumberOfSymbols(255);
     hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Ignore);
     hints.setReturnErrors(false);
+    // Codabar's start and stop characters (A to D) are part of what the code holds.
+    hints.setReturnCodabarStartEnd(true);
     return hints;
 }
 
@@ -79,11 +83,6 @@ BarcodeResult to_result(const ZXing::Result& result)
     return code;
 }
 
-bool same_code(const BarcodeResult& a, const BarcodeResult& b)
-{
-    return a.text == b.text && a.format == b.format && a.corners.intersects(b.corners);
-}
-
 ZXing::ImageView view_of(const QImage& grey, const QRect& area)
 {
     const int stride = grey.bytesPerLine() > 0 ? int(grey.bytesPerLine()) : grey.width();
@@ -91,17 +90,13 @@ ZXing::ImageView view_of(const QImage& grey, const QRect& area)
                             area.height(), ZXing::ImageFormat::Lum, stride, 1);
 }
 
-void add_new(std::vector<BarcodeResult>& codes, BarcodeResult code)
-{
-    if (std::none_of(codes.begin(), codes.end(), [&](const BarcodeResult& c) { return same_code(c, code); }))
-        codes.push_back(std::move(code));
-}
-
 // One call of the library over an area of one grey copy; the codes in the copy's pixels.
 struct Read {
     const QImage* grey;
     QRect area;
     const ZXing::DecodeHints* hints;
+    QTransform to_picture; // from the copy's pixels to the picture's
+    bool linear = false;   // the read looks for one linear code
 };
 
 std::vector<BarcodeResult> run_read(const Read& read)
@@ -149,14 +144,6 @@ std::vector<std::vector<BarcodeResult>> run_reads(const std::vector<Read>& reads
     return found;
 }
 
-void merge(std::vector<BarcodeResult>& codes, std::vector<std::vector<BarcodeResult>> found)
-{
-    for (std::vector<BarcodeResult>& batch : found) {
-        for (BarcodeResult& code : batch)
-            add_new(codes, std::move(code));
-    }
-}
-
 // The library pairs up at most a few hundred sets of three alike finder patterns per image, so
 // on a page of many QR codes of one size it may return a single one of them. Once a reading has
 // found QR codes, the image is read again in overlapping tiles three codes wide, each code whole
@@ -184,7 +171,7 @@ void add_qr_tiles(const Read& read, const std::vector<BarcodeResult>& found, con
     for (int top = whole.top(); top <= whole.bottom(); top += step) {
         for (int left = whole.left(); left <= whole.right(); left += step) {
             const QRect area = QRect(left, top, tile, tile) & whole;
-            tiles.push_back({read.grey, area, &qr_hints});
+            tiles.push_back({read.grey, area, &qr_hints, read.to_picture, false});
             if (area.right() == whole.right())
                 break;
         }
@@ -213,6 +200,12 @@ bool has_marks(const QImage& grey, const QRect& area)
     return high - low >= kMarkContrast;
 }
 
+// The bars of the first linear code a read found, in the read's copy.
+QRect bars_of(const Read& read, const std::vector<BarcodeResult>& found)
+{
+    return linear_code_extent(*read.grey, found.front().corners.boundingRect().toAlignedRect(), read.area);
+}
+
 // Labels beside each other lie the same way: the parts beside an upright code are read along
 // rows only, which halves what a part without a code costs.
 std::vector<Read> reads_beside(const std::vector<Read>& reads, const std::vector<std::vector<BarcodeResult>>& found,
@@ -223,8 +216,7 @@ std::vector<Read> reads_beside(const std::vector<Read>& reads, const std::vector
         if (found[i].empty())
             continue;
         const QRect& area = reads[i].area;
-        const QRect bars =
-            linear_code_extent(*reads[i].grey, found[i].front().corners.boundingRect().toAlignedRect(), area);
+        const QRect bars = bars_of(reads[i], found[i]);
         if (bars.isEmpty())
             continue;
         const bool upright = bars.width() >= bars.height();
@@ -236,99 +228,243 @@ std::vector<Read> reads_beside(const std::vector<Read>& reads, const std::vector
         };
         for (const QRect& part : parts) {
             if (part.width() >= kMinBeside && part.height() >= kMinBeside && has_marks(*reads[i].grey, part))
-                beside.push_back({reads[i].grey, part, upright ? &upright_hints : reads[i].hints});
+                beside.push_back(
+                    {reads[i].grey, part, upright ? &upright_hints : reads[i].hints, reads[i].to_picture, true});
         }
     }
     return beside;
 }
 
-} // namespace
+struct ReaderHints {
+    ZXing::DecodeHints matrix = matrix_hints();
+    ZXing::DecodeHints linear = linear_hints();
+    ZXing::DecodeHints linear_upright = linear_hints().setTryRotate(false);
+    ZXing::DecodeHints qr = matrix_hints().setFormats(ZXing::BarcodeFormat::QRCode);
+};
 
-std::vector<BarcodeResult> decode_barcodes(const QImage& image)
+// An area of one copy in both polarities, for one linear code and for every matrix symbol.
+void add_area_reads(const CodeLevel& copy, const QRect& area, const QTransform& to_picture, const ReaderHints& hints,
+                    std::vector<Read>& reads)
 {
-    std::array<QImage, 2> greys = {image.convertToFormat(QImage::Format_Grayscale8), QImage()};
-    const QImage& grey = greys[0];
-    if (grey.constBits() == nullptr)
-        throw std::invalid_argument("Can not construct an ImageView from a NULL pointer");
-    if (grey.width() <= 0 || grey.height() <= 0)
-        throw std::invalid_argument("Neither width nor height of ImageView can be less or equal to 0");
-    if (grey.width() > kMaxSide || grey.height() > kMaxSide)
-        throw std::invalid_argument("Maximum image width/height is 65535");
-    greys[1] = grey;
-    greys[1].invertPixels();
-    const ZXing::DecodeHints matrix = matrix_hints();
-    const ZXing::DecodeHints linear = linear_hints();
-    const ZXing::DecodeHints linear_upright = linear_hints().setTryRotate(false);
-    const ZXing::DecodeHints qr = matrix_hints().setFormats(ZXing::BarcodeFormat::QRCode);
-    // Each region on its own in both polarities, for one linear code and for every matrix
-    // symbol (read whole, the library finds only one Data Matrix or Aztec symbol in a picture,
-    // and only near its middle). A picture of more regions than that is read whole for matrix
-    // symbols as well, and its largest regions for linear codes.
-    std::vector<QRect> regions = code_regions(grey);
-    std::vector<Read> reads;
-    if (int(regions.size()) > kMaxRegions) {
-        for (const QImage& pass : greys)
-            reads.push_back({&pass, grey.rect(), &matrix});
-        regions.resize(kMaxRegions);
+    for (const QImage* pass : {&copy.grey, &copy.inverted}) {
+        reads.push_back({pass, area, &hints.matrix, to_picture, false});
+        reads.push_back({pass, area, &hints.linear, to_picture, true});
     }
-    for (const QRect& region : regions) {
-        for (const QImage& pass : greys) {
-            reads.push_back({&pass, region, &matrix});
-            reads.push_back({&pass, region, &linear});
-        }
-    }
-    std::vector<std::vector<BarcodeResult>> found = run_reads(reads);
-    std::vector<Read> tiles;
-    for (std::size_t i = 0; i < reads.size(); ++i)
-        add_qr_tiles(reads[i], found[i], qr, tiles);
-    // Each read's codes, then the tiles' (which only add codes a read's area held too many of),
-    // then the linear codes beside the ones found, round by round.
-    std::vector<std::vector<BarcodeResult>> tiled = run_reads(tiles);
-    std::move(tiled.begin(), tiled.end(), std::back_inserter(found));
-    std::vector<Read> linear_reads;
-    std::vector<std::vector<BarcodeResult>> linear_found;
-    for (std::size_t i = 0; i < reads.size(); ++i) {
-        if (reads[i].hints == &linear) {
-            linear_reads.push_back(reads[i]);
-            linear_found.push_back(found[i]);
-        }
-    }
-    for (int round = 0; round < kBesideRounds && !linear_reads.empty(); ++round) {
-        linear_reads = reads_beside(linear_reads, linear_found, linear_upright);
-        linear_found = run_reads(linear_reads);
-        found.insert(found.end(), linear_found.begin(), linear_found.end());
-    }
-    std::vector<BarcodeResult> codes;
-    merge(codes, std::move(found));
-    return order_barcodes(std::move(codes));
 }
 
-std::vector<BarcodeResult> order_barcodes(std::vector<BarcodeResult> codes)
+// Each region of a copy on its own (read whole, the library finds only one Data Matrix or Aztec
+// symbol in a picture, and only near its middle). A copy of more regions than that is read whole
+// for matrix symbols as well, and its largest regions for linear codes.
+void add_region_reads(const CodeLevel& level, const std::vector<QRect>& regions, const ReaderHints& hints,
+                      std::vector<Read>& reads)
 {
-    std::stable_sort(codes.begin(), codes.end(), [](const BarcodeResult& a, const BarcodeResult& b) {
-        return a.corners.boundingRect().top() < b.corners.boundingRect().top();
-    });
-    std::vector<std::vector<BarcodeResult>> rows;
+    const QTransform to_picture = QTransform::fromScale(level.factor, level.factor);
+    if (int(regions.size()) > kMaxRegions) {
+        for (const QImage* pass : {&level.grey, &level.inverted})
+            reads.push_back({pass, pass->rect(), &hints.matrix, to_picture, false});
+    }
+    for (std::size_t i = 0; i < regions.size() && int(i) < kMaxRegions; ++i)
+        add_area_reads(level, regions[i], to_picture, hints, reads);
+}
+
+// A small code of one or two pixels a module, softened by scaling, misses the detectors'
+// patterns by a pixel here and there; enlarged smoothly to twice its size it meets them.
+// Regions no longer than this are read enlarged as well.
+constexpr int kSmallRegion = 320;
+
+struct EnlargedRegion {
+    CodeLevel copy;
+    QTransform to_picture;
+};
+
+std::vector<EnlargedRegion> enlarged_regions(const QImage& grey, const std::vector<QRect>& regions)
+{
+    std::vector<EnlargedRegion> enlarged;
+    for (std::size_t i = 0; i < regions.size() && int(i) < kMaxRegions; ++i) {
+        const QRect& region = regions[i];
+        if (std::max(region.width(), region.height()) > kSmallRegion)
+            continue;
+        EnlargedRegion crop;
+        crop.copy = code_level(grey.copy(region)
+                                   .scaled(region.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                   .convertToFormat(QImage::Format_Grayscale8),
+                               1);
+        crop.to_picture = QTransform::fromScale(0.5, 0.5) * QTransform::fromTranslate(region.left(), region.top());
+        enlarged.push_back(std::move(crop));
+    }
+    return enlarged;
+}
+
+// One reading and the place of its symbol in the picture's pixels: a linear code's bars (the
+// library gives a thin band across them), a matrix symbol's outline.
+struct Placed {
+    BarcodeResult code;
+    QRectF place;
+};
+
+Placed placed(const Read& read, BarcodeResult code)
+{
+    QRectF place = code.corners.boundingRect();
+    if (read.linear)
+        place = QRectF(linear_code_extent(*read.grey, place.toAlignedRect(), read.area));
+    code.corners = read.to_picture.map(code.corners);
+    return {std::move(code), read.to_picture.mapRect(place)};
+}
+
+// Readings of one symbol from two regions, two copies or two passes: the same symbology and
+// text where the places overlap or lie within this many pixels of each other. Alike labels
+// printed apart stay two.
+constexpr double kAdjoin = 4;
+
+bool same_symbol(const Placed& a, const Placed& b)
+{
+    const QMarginsF reach(kAdjoin / 2, kAdjoin / 2, kAdjoin / 2, kAdjoin / 2);
+    return a.code.text == b.code.text && a.code.format == b.code.format &&
+           (a.place + reach).intersects(b.place + reach);
+}
+
+// Another text of the same symbology over a symbol already read is a misreading of it: a copy
+// too small for its bars, or a code without a check character read along a slant. The picture's
+// own reads come first, so the reading kept is the one made at the finest size.
+bool misreads(const Placed& kept, const Placed& later)
+{
+    return kept.code.format == later.code.format && kept.place.intersects(later.place);
+}
+
+// The first reading of each symbol, its place grown by every later reading of it.
+void merge(std::vector<Placed>& codes, Placed next)
+{
+    for (Placed& kept : codes) {
+        if (same_symbol(kept, next)) {
+            kept.place |= next.place;
+            return;
+        }
+        if (misreads(kept, next))
+            return;
+    }
+    codes.push_back(std::move(next));
+}
+
+// The reading's order of places: rows from top to bottom, left to right in a row.
+std::vector<std::size_t> reading_order(const std::vector<QRectF>& boxes)
+{
+    std::vector<std::size_t> by_top(boxes.size());
+    std::iota(by_top.begin(), by_top.end(), std::size_t(0));
+    std::stable_sort(by_top.begin(), by_top.end(),
+                     [&](std::size_t a, std::size_t b) { return boxes[a].top() < boxes[b].top(); });
+    std::vector<std::vector<std::size_t>> rows;
     double row_bottom = 0;
-    for (BarcodeResult& code : codes) {
-        const QRectF box = code.corners.boundingRect();
+    for (const std::size_t i : by_top) {
+        const QRectF& box = boxes[i];
         if (!rows.empty() && box.top() < row_bottom) {
             row_bottom = std::max(row_bottom, box.top() + box.height());
         } else {
             rows.emplace_back();
             row_bottom = box.top() + box.height();
         }
-        rows.back().push_back(std::move(code));
+        rows.back().push_back(i);
     }
+    std::vector<std::size_t> order;
+    order.reserve(boxes.size());
+    for (std::vector<std::size_t>& row : rows) {
+        std::stable_sort(row.begin(), row.end(),
+                         [&](std::size_t a, std::size_t b) { return boxes[a].left() < boxes[b].left(); });
+        order.insert(order.end(), row.begin(), row.end());
+    }
+    return order;
+}
+
+std::vector<BarcodeResult> in_order(std::vector<BarcodeResult> codes, const std::vector<QRectF>& boxes)
+{
     std::vector<BarcodeResult> ordered;
     ordered.reserve(codes.size());
-    for (std::vector<BarcodeResult>& row : rows) {
-        std::stable_sort(row.begin(), row.end(), [](const BarcodeResult& a, const BarcodeResult& b) {
-            return a.corners.boundingRect().left() < b.corners.boundingRect().left();
-        });
-        std::move(row.begin(), row.end(), std::back_inserter(ordered));
-    }
+    for (const std::size_t i : reading_order(boxes))
+        ordered.push_back(std::move(codes[i]));
     return ordered;
+}
+
+void check_readable(const QImage& grey)
+{
+    if (grey.constBits() == nullptr)
+        throw std::invalid_argument("Can not construct an ImageView from a NULL pointer");
+    if (grey.width() <= 0 || grey.height() <= 0)
+        throw std::invalid_argument("Neither width nor height of ImageView can be less or equal to 0");
+    if (grey.width() > kMaxSide || grey.height() > kMaxSide)
+        throw std::invalid_argument("Maximum image width/height is 65535");
+}
+
+std::vector<BarcodeResult> decode(const QImage& grey)
+{
+    const ReaderHints hints;
+    // The picture at its size and smaller: a code too large to read at one size reads at another.
+    const std::vector<CodeLevel> levels = code_levels(grey);
+    std::vector<Read> reads;
+    std::vector<EnlargedRegion> enlarged;
+    for (const CodeLevel& level : levels) {
+        const std::vector<QRect> regions = code_regions(level.grey);
+        add_region_reads(level, regions, hints, reads);
+        if (level.factor == 1)
+            enlarged = enlarged_regions(level.grey, regions);
+    }
+    // The small regions enlarged, after the picture's own reads, whose places are finer.
+    for (const EnlargedRegion& crop : enlarged)
+        add_area_reads(crop.copy, crop.copy.grey.rect(), crop.to_picture, hints, reads);
+    std::vector<std::vector<BarcodeResult>> found = run_reads(reads);
+    std::vector<Read> tiles;
+    for (std::size_t i = 0; i < reads.size(); ++i)
+        add_qr_tiles(reads[i], found[i], hints.qr, tiles);
+    // Each read's codes, then the tiles' (which only add codes a read's area held too many of),
+    // then the linear codes beside the ones found, round by round.
+    std::vector<std::vector<BarcodeResult>> tiled = run_reads(tiles);
+    std::vector<Read> done = reads;
+    done.insert(done.end(), tiles.begin(), tiles.end());
+    std::move(tiled.begin(), tiled.end(), std::back_inserter(found));
+    std::vector<Read> linear_reads;
+    std::vector<std::vector<BarcodeResult>> linear_found;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        if (reads[i].linear) {
+            linear_reads.push_back(reads[i]);
+            linear_found.push_back(found[i]);
+        }
+    }
+    for (int round = 0; round < kBesideRounds && !linear_reads.empty(); ++round) {
+        linear_reads = reads_beside(linear_reads, linear_found, hints.linear_upright);
+        linear_found = run_reads(linear_reads);
+        done.insert(done.end(), linear_reads.begin(), linear_reads.end());
+        found.insert(found.end(), linear_found.begin(), linear_found.end());
+    }
+    std::vector<Placed> symbols;
+    for (std::size_t i = 0; i < done.size(); ++i) {
+        for (BarcodeResult& code : found[i])
+            merge(symbols, placed(done[i], std::move(code)));
+    }
+    std::vector<BarcodeResult> codes;
+    std::vector<QRectF> places;
+    for (Placed& symbol : symbols) {
+        codes.push_back(std::move(symbol.code));
+        places.push_back(symbol.place);
+    }
+    // Ordered by where the symbols lie, bars and all: a linear code's band alone is a line that
+    // would fall into a row of its own.
+    return in_order(std::move(codes), places);
+}
+
+} // namespace code_reading
+
+std::vector<BarcodeResult> decode_barcodes(const QImage& image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    code_reading::check_readable(grey);
+    return code_reading::decode(grey);
+}
+
+std::vector<BarcodeResult> order_barcodes(std::vector<BarcodeResult> codes)
+{
+    std::vector<QRectF> boxes;
+    boxes.reserve(codes.size());
+    for (const BarcodeResult& code : codes)
+        boxes.push_back(code.corners.boundingRect());
+    return code_reading::in_order(std::move(codes), boxes);
 }
 
 std::optional<QUrl> barcode_link(const BarcodeResult& code)

@@ -1,11 +1,12 @@
 // Renders the barcode result window (three codes with one card hovered, the link card after Open
-// link, and no code found) in
+// link, a row of linear codes, and no code found) in
 // the light and the dark theme at 100 % and 150 %, one picture each: barcode_gallery <folder>.
 #include "../ui/memory_kit_settings.h"
 
 #include "recognition/barcode_result_window.h"
 #include "recognition/code_card.h"
 #include "settings/tool_settings_manager.h"
+#include "tests/recognition/rendered_codes.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/test_env.h"
 #include "ui/kit/buttons.h"
@@ -42,6 +43,22 @@ QImage sample_page()
     return image;
 }
 
+// Linear codes of different heights in a row, a Codabar and a QR code under them: numbered in
+// reading order, Codabar with its start and stop characters.
+QImage row_page()
+{
+    std::vector<QImage> pictures;
+    for (const int height : {20, 50, 35}) {
+        test::RenderedCode code = test::zint("CODE128", "");
+        code.command.last() = QStringLiteral("ROW-%1").arg(height);
+        code.command << QStringLiteral("--height=%1").arg(height);
+        pictures.push_back(test::render(code));
+    }
+    pictures.push_back(test::render(test::zint("CODABAR", "A40156B")));
+    pictures.push_back(test::render(test::qrencode("velqa")));
+    return test::lay_out(pictures, 3);
+}
+
 QImage grab_shown(QWidget* widget)
 {
     widget->show();
@@ -75,6 +92,12 @@ QList<test::GalleryShot> render_all()
         }
         shots.append({QStringLiteral("Open link clicked"), grab_shown(&window)});
         set_link_opener({});
+    }
+    {
+        const QImage rows = row_page();
+        BarcodeResultWindow window(rows, decode_barcodes(rows));
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        shots.append({QStringLiteral("A row of linear codes"), grab_shown(&window)});
     }
     {
         QImage empty(300, 200, QImage::Format_RGB32);

@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QTransform>
 
 #include <stdexcept>
@@ -161,6 +162,135 @@ TEST(BarcodeDecode, ReadsEveryCodeOfAPageOfMixedSymbols)
         expected.sort();
         EXPECT_EQ(found, expected) << c.name;
     }
+}
+
+QString listed(const std::vector<BarcodeResult>& codes)
+{
+    return texts(codes).join(u'|');
+}
+
+// One code alone, shrunk or enlarged, upright or turned, anywhere on the page: one reading, never
+// two (one symbol read in two regions, at two sizes or along two lines of its bars) and never
+// none (enlarged bars whose spaces are wider than the margins that set regions apart).
+TEST(BarcodeDecode, ReadsOneCodeOnceAtAnySize)
+{
+    using test::zint;
+    struct Case {
+        const char* name;
+        QImage picture;
+        const char* text;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"EAN-13 drawn by zxing-cpp", test::zxing_written("EAN-13", "590123412345", QSize(758, 410)), "5901234123457",
+         "EAN-13"},
+        {"EAN-13 with its digits", test::render(zint("EANX", "590123412345")), "5901234123457", "EAN-13"},
+        {"Code 39", test::render(zint("CODE39", "VELQA39")), "VELQA39", "Code39"},
+        {"Codabar, start and stop kept", test::render(zint("CODABAR", "A40156B")), "A40156B", "Codabar"},
+        {"QR code", test::render(test::qrencode("https://example.org/one")), "https://example.org/one", "QRCode"},
+        {"Data Matrix", test::render(zint("DATAMATRIX", "velqa-matrix", nullptr, 4)), "velqa-matrix", "DataMatrix"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.picture.isNull()) << c.name;
+        for (const double share : {0.6, 1.0, 1.5, 2.5}) {
+            for (const double turn : {0.0, 15.0}) {
+                for (const int offset : {0, 13}) {
+                    const QImage resized = test::resized(c.picture, share);
+                    const QImage page = test::placed_at(turn == 0 ? resized : test::rotated(resized, turn), offset);
+                    const std::vector<BarcodeResult> codes = decode_barcodes(page);
+                    const std::string where = std::string(c.name) + " at " + std::to_string(int(share * 100)) +
+                                              " %, turned " + std::to_string(int(turn)) + ", offset " +
+                                              std::to_string(offset);
+                    ASSERT_EQ(codes.size(), 1u) << where << ": " << listed(codes).toStdString();
+                    EXPECT_EQ(codes[0].text, QLatin1String(c.text)) << where;
+                    EXPECT_EQ(codes[0].format, QLatin1String(c.format)) << where;
+                }
+            }
+        }
+    }
+}
+
+// A page of twenty mixed codes from 60 to 250 % and at two offsets: no code read twice, all
+// that zbarimg reads on the same page read too, and from 100 % up every code, in reading order.
+TEST(BarcodeDecode, ReadsAPageOfMixedCodesOnceAtEverySize)
+{
+    using test::qrencode;
+    using test::zint;
+    struct Code {
+        test::RenderedCode code;
+        const char* zbar; // what zbarimg reads, null when it does not read the symbology
+    };
+    const Code codes[] = {
+        {qrencode("https://example.org/page-one"), "https://example.org/page-one"},
+        {zint("EANX", "590123412345", "5901234123457"), "5901234123457"},
+        {zint("CODE128", "VELQA-128"), "VELQA-128"},
+        {zint("DATAMATRIX", "velqa-matrix", nullptr, 3), nullptr},
+        {zint("AZTEC", "velqa-aztec", nullptr, 3), nullptr},
+        {zint("PDF417", "velqa-pdf417"), nullptr},
+        {zint("UPCA", "03600029145", "036000291452"), "0036000291452"},
+        {zint("CODE39", "VELQA39"), "VELQA39"},
+        {zint("ITF14", "1540014128876", "15400141288763"), "15400141288763"},
+        {zint("CODABAR", "A40156B"), "A40156B"},
+        {zint("MICROQR", "velqa", nullptr, 3), nullptr},
+        {zint("EANX", "9638507", "96385074"), "96385074"},
+        {zint("CODE93", "VELQA93"), "VELQA93"},
+        {qrencode("second qr text"), "second qr text"},
+        {zint("C25INTER", "12345678"), "12345678"},
+        {zint("DATAMATRIX", "second matrix", nullptr, 3), nullptr},
+        {zint("CODE128", "SECOND-128"), "SECOND-128"},
+        {zint("AZTEC", "second aztec", nullptr, 3), nullptr},
+        {zint("PDF417", "second pdf"), nullptr},
+        {zint("CODE128", "LAST-20"), "LAST-20"},
+    };
+    std::vector<QImage> pictures;
+    QStringList in_order;
+    for (const Code& c : codes) {
+        pictures.push_back(test::render(c.code));
+        ASSERT_FALSE(pictures.back().isNull()) << c.code.command.join(u' ').toStdString();
+        in_order << QString::fromUtf8(c.code.text);
+    }
+    const QImage page = test::lay_out(pictures, 5);
+    for (const double share : {0.6, 0.8, 1.0, 1.5, 2.5}) {
+        for (const int offset : {0, 37}) {
+            const QImage scaled = test::placed_at(test::resized(page, share), offset);
+            const std::vector<BarcodeResult> read = decode_barcodes(scaled);
+            const QStringList found = texts(read);
+            const std::string where = std::to_string(int(share * 100)) + " %, offset " + std::to_string(offset) + ": " +
+                                      found.join(u'|').toStdString();
+            EXPECT_EQ(found.size(), QSet<QString>(found.begin(), found.end()).size()) << where;
+            if (share >= 1) {
+                EXPECT_EQ(found, in_order) << where;
+                continue;
+            }
+            QStringList zbar;
+            for (const QString& line : test::zbar_reads(scaled))
+                zbar << line.section(u':', 1);
+            EXPECT_FALSE(zbar.isEmpty()) << where;
+            for (const Code& c : codes) {
+                if (c.zbar && zbar.contains(QLatin1String(c.zbar))) {
+                    EXPECT_TRUE(found.contains(QString::fromUtf8(c.code.text))) << where << " lacks " << c.zbar;
+                }
+            }
+        }
+    }
+}
+
+// Linear codes side by side whose bars differ in height: the reader's band across each lies at
+// its own height, yet they are one row, read from left to right.
+TEST(BarcodeDecode, NumbersARowOfLinearCodesFromLeftToRight)
+{
+    std::vector<QImage> pictures;
+    QStringList left_to_right;
+    for (const int height : {20, 50, 80, 35}) {
+        const QString text = QStringLiteral("ROW-%1").arg(height);
+        test::RenderedCode code = test::zint("CODE128", "");
+        code.command.last() = text;
+        code.command << QStringLiteral("--height=%1").arg(height);
+        pictures.push_back(test::render(code));
+        ASSERT_FALSE(pictures.back().isNull());
+        left_to_right << text;
+    }
+    EXPECT_EQ(texts(decode_barcodes(test::lay_out(pictures, 4))), left_to_right);
 }
 
 // Marks closer than the gap form one region (the bars of one code with its widest spaces), marks

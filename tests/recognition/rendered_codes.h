@@ -83,15 +83,42 @@ inline QStringList zbar_reads(const QImage& page)
     return out ? QString::fromUtf8(*out).split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 
-// Whether velqa read what zbarimg read in one of its lines. zbar keeps Codabar's start and stop
-// characters, which velqa leaves out.
+// Whether velqa read what zbarimg read in one of its lines.
 inline bool read_as_zbar(const std::vector<BarcodeResult>& codes, const QString& zbar_line)
 {
-    const QString type = zbar_line.section(u':', 0, 0);
-    QString data = zbar_line.section(u':', 1);
-    if (type == QLatin1String("Codabar") && data.size() >= 2)
-        data = data.mid(1, data.size() - 2);
+    const QString data = zbar_line.section(u':', 1);
     return std::any_of(codes.begin(), codes.end(), [&](const BarcodeResult& c) { return c.text == data; });
+}
+
+// zxing-cpp's writer: bars without digits, drawn to fill the size asked. Null when it is missing.
+inline QImage zxing_written(const char* format, const char* data, QSize size)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("code.png"));
+    const QStringList arguments = {QStringLiteral("-size"),
+                                   QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), QLatin1String(format),
+                                   QString::fromUtf8(data), file};
+    if (!run_tool(QStringLiteral("ZXingWriter"), arguments, {}))
+        return {};
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+// The picture at a share of its size: shrunk smoothly, as a screen shows a picture made
+// smaller, or enlarged with crisp edges, each pixel repeated.
+inline QImage resized(const QImage& picture, double share)
+{
+    const QSize size(qRound(picture.width() * share), qRound(picture.height() * share));
+    return picture.scaled(size, Qt::IgnoreAspectRatio, share < 1 ? Qt::SmoothTransformation : Qt::FastTransformation);
+}
+
+// The picture on a white page, `offset` pixels from its top and left and 40 from the others.
+inline QImage placed_at(const QImage& picture, int offset)
+{
+    QImage page(picture.size() + QSize(offset + 40, offset + 40), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(offset, offset, picture);
+    return page;
 }
 
 } // namespace velqa::test
