@@ -1,8 +1,10 @@
 #include "app/tray_menu.h"
 
 #include "input/editors/key_chip_line_edit.h"
+#include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/ui_theme_tokens.h"
+#include "ui/widget_helpers.h"
 
 #include <QAction>
 #include <QMouseEvent>
@@ -133,11 +135,11 @@ QString tray_menu_style_sheet(const UIThemeTokens& tokens, const QString& accent
                "QMenu { background-color: %1; border: 1px solid %2; border-radius: 4px; padding: 3px; "
                "font-family: %3; font-size: 9pt; color: %4; }"
                "QMenu::item { padding: 4px 16px 4px 12px; border-radius: 3px; color: %4; background: transparent; }"
-               "QMenu::item:selected { background-color: %5; color: #ffffff; }"
+               "QMenu::item:selected { background-color: %5; color: %8; }"
                "QMenu::item:disabled { color: %6; }"
                "QMenu::separator { height: 1px; background: %7; margin: 3px 6px; }")
         .arg(tokens.flyout_fill, tokens.control_stroke_secondary, MENU_FONT_FAMILY, tokens.text_primary, accent,
-             tokens.text_disabled, tokens.divider);
+             tokens.text_disabled, tokens.divider, contrast_text_color(parse_color(accent)).name());
 }
 
 CustomTrayMenu* create_tray_menu(const TrayMenuState& state, const TrayMenuActions& actions)

@@ -59,6 +59,9 @@ FloatingToolbar::FloatingToolbar(QWidget* parent) : QWidget(parent)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    // The keyboard focus stays with the program being scrolled, so the toolbar is never the active
+    // window, and Qt shows the tooltips of an inactive window only when asked to.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setup_toolbar_ui();
     connect(UIScaleManager::instance(), &UIScaleManager::scale_changed, this, &FloatingToolbar::apply_style);
 }

@@ -15,7 +15,9 @@
 #include "pin/text_pin_content.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/color_text.h"
 #include "ui/i18n.h"
+#include "ui/widget_helpers.h"
 
 #include <QAction>
 #include <QFontInfo>
@@ -325,10 +327,10 @@ QString pin_menu_style_sheet()
                           "font-family: %1, \"Yu Gothic UI\", sans-serif; font-size: 9pt; color: #000000; }"
                           "QMenu::item { padding: 6px 12px; border-radius: 3px; color: #000000; "
                           "background-color: transparent; }"
-                          "QMenu::item:selected { background-color: %2; color: #ffffff; }"
+                          "QMenu::item:selected { background-color: %2; color: %3; }"
                           "QMenu::item:disabled { color: #9e9e9e; }"
                           "QMenu::separator { height: 1px; background: #ddd; margin: 4px 6px; }")
-        .arg(fonts, accent);
+        .arg(fonts, accent, contrast_text_color(parse_color(accent)).name());
 }
 
 void apply_pin_menu_font(QMenu* menu)

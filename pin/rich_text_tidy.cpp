@@ -82,19 +82,6 @@ struct FormatChange {
 
 } // namespace
 
-double relative_luminance(const QColor& color)
-{
-    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
-}
-
-double contrast_ratio(const QColor& a, const QColor& b)
-{
-    const double la = relative_luminance(a);
-    const double lb = relative_luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 std::optional<QColor> composite_brush_color(const QBrush& brush, const QColor& base)
 {
     if (brush.style() != Qt::SolidPattern)

@@ -4,6 +4,8 @@
 // ratio of relative luminances. Plain functions, safe on any thread for a document that thread
 // owns.
 
+#include "ui/widget_helpers.h"
+
 #include <QBrush>
 #include <QColor>
 
@@ -17,8 +19,6 @@ namespace velqa {
 inline const QColor TEXT_PAGE_COLOR(0xFF, 0xFF, 0xFF);
 inline const QColor TEXT_PAGE_INK(0x1F, 0x1F, 0x1F);
 
-double relative_luminance(const QColor& color);
-double contrast_ratio(const QColor& a, const QColor& b);
 // The opaque colour of a solid brush over a base colour; none for any other brush.
 std::optional<QColor> composite_brush_color(const QBrush& brush, const QColor& base);
 // Rule for one char format over a base colour; true when the format changed.

@@ -57,6 +57,8 @@ class SaveImageDialog : public FrostedFramelessDialog {
     bool use_classic() const { return use_classic_; }
     QString current_format() const;
     QSize target_size() const { return target_size_; }
+    // The image the dialog saves, before any resize.
+    const QImage& image() const { return image_; }
     qint64 estimated_size() const { return estimated_size_; }
     bool save_pending() const { return save_pending_; }
 

@@ -170,6 +170,29 @@ void ActionTools::copy_save_and_close(bool close, bool upload)
         step();
 }
 
+WaitBar* ActionTools::show_wait_bar(const QRectF& rect) const
+{
+    auto* bar = new WaitBar(nullptr, QSize(ui_px(260), ui_px(14)));
+    bar->setProgress(0, 0);
+    bar->centerAt(global_point(rect.center()));
+    bar->showDelayed(kWaitBarDelayMs);
+    return bar;
+}
+
+void ActionTools::wait_for_fills(const QRectF& rect, QObject* context, std::function<void()> step)
+{
+    auto* bar = show_wait_bar(rect);
+    QObject::connect(context, &QObject::destroyed, bar, &QObject::deleteLater);
+    const QPointer<WaitBar> guard = bar;
+    run_after_smart_erase(scene_, rect, context, [guard, step = std::move(step)] {
+        if (guard) {
+            guard->finish();
+            guard->deleteLater();
+        }
+        step();
+    });
+}
+
 void ActionTools::finish_when_ready(const QRectF& rect, std::function<void()> step)
 {
     auto* host = window_ ? dynamic_cast<ActionHost*>(window_.data()) : nullptr;
@@ -178,20 +201,7 @@ void ActionTools::finish_when_ready(const QRectF& rect, std::function<void()> st
         return;
     }
     // Finishing the fill here would freeze the editor; the window goes now and the image follows.
-    auto* bar = new WaitBar(nullptr, QSize(ui_px(260), ui_px(14)));
-    bar->setProgress(0, 0);
-    bar->centerAt(global_point(rect.center()));
-    bar->showDelayed(kWaitBarDelayMs);
-    QObject* follow_up = host->end_session();
-    QObject::connect(follow_up, &QObject::destroyed, bar, &QObject::deleteLater);
-    const QPointer<WaitBar> guard = bar;
-    run_after_smart_erase(scene_, rect, follow_up, [guard, step = std::move(step)] {
-        if (guard) {
-            guard->finish();
-            guard->deleteLater();
-        }
-        step();
-    });
+    wait_for_fills(rect, host->end_session(), std::move(step));
 }
 
 QPoint ActionTools::global_point(const QPointF& scene_point) const
@@ -272,6 +282,25 @@ void ActionTools::handle_save(bool close)
         rect = scene_->sceneRect();
     else
         remember_region(rect);
+    if (save_waiting_)
+        return;
+    auto step = [this, rect, close] { save_with_dialog(rect, close); };
+    if (!window_ || !has_running_smart_erase(scene_, rect)) {
+        step();
+        return;
+    }
+    // The dialog runs over the open editor, so the window stays; rendering now would finish the
+    // fill on the spot and freeze it, so the dialog opens once the fill is done.
+    auto* waiting = new QObject(window_.data());
+    save_waiting_ = waiting;
+    wait_for_fills(rect, waiting, [waiting, step = std::move(step)] {
+        waiting->deleteLater();
+        step();
+    });
+}
+
+void ActionTools::save_with_dialog(const QRectF& rect, bool close)
+{
     ToolSettingsManager* settings = settings_ ? settings_ : ToolSettingsManager::instance();
     const QString name = capture_file_name(*settings, 0, {});
     const QImage image = export_.render_selection(rect);

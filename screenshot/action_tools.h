@@ -18,6 +18,7 @@ namespace velqa {
 class CanvasScene;
 class InPlaceTranslation;
 class ToolSettingsManager;
+class WaitBar;
 enum class HandOff;
 
 class ActionTools {
@@ -60,6 +61,11 @@ class ActionTools {
     // visible session and runs it once the fills are done, with a busy bar over the selection
     // when that takes a while.
     void finish_when_ready(const QRectF& rect, std::function<void()> step);
+    // Runs the step once no fill in the selection runs, with the busy bar over the selection
+    // meanwhile; deleting the context first drops it.
+    void wait_for_fills(const QRectF& rect, QObject* context, std::function<void()> step);
+    WaitBar* show_wait_bar(const QRectF& rect) const;
+    void save_with_dialog(const QRectF& rect, bool close);
     void deliver_pin(const QRectF& rect, const QImage& original, bool close);
     // Where a point of the scene lies on the desktop.
     QPoint global_point(const QPointF& scene_point) const;
@@ -83,6 +89,8 @@ class ActionTools {
     QPointer<QWidget> window_;
     ExportService export_;
     QPointer<InPlaceTranslation> overlay_;
+    // Alive while a save waits for a fill, so that a second request does not open a second dialog.
+    QPointer<QObject> save_waiting_;
 };
 
 } // namespace velqa

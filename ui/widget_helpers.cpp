@@ -9,6 +9,9 @@
 
 #include <vector>
 
+#include <algorithm>
+#include <cmath>
+
 namespace velqa {
 
 namespace {
@@ -72,10 +75,27 @@ QList<QWidget*> layout_widgets(QLayout* layout)
     return widgets;
 }
 
+double relative_luminance(const QColor& colour)
+{
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+double contrast_ratio(const QColor& a, const QColor& b)
+{
+    const double la = relative_luminance(a);
+    const double lb = relative_luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 QColor contrast_text_color(const QColor& background)
 {
-    const double luminance = 0.587 * background.green() + 0.299 * background.red() + 0.114 * background.blue();
-    return luminance > 150.0 ? QColor(20, 20, 20) : QColor(255, 255, 255);
+    // Whichever of the two reads better by the contrast readers of text are measured by: a light
+    // accent such as the default turquoise takes dark text, a deep one white.
+    const QColor dark(20, 20, 20);
+    const QColor light(255, 255, 255);
+    return contrast_ratio(dark, background) > contrast_ratio(light, background) ? dark : light;
 }
 
 QRect virtual_desktop_geometry()

@@ -88,6 +88,7 @@ void HotkeyPage::build_controls(QVBoxLayout* layout)
         };
     layout->addSpacing(dialog_px(16));
     hint_ = new PlainLabel(hint_text());
+    hint_->setObjectName(QStringLiteral("WizardHotkeyHint"));
     hint_->setWordWrap(true);
     set_welcome_text_style(hint_, QStringLiteral("muted"), 12, 400);
     layout->addWidget(hint_);

@@ -121,6 +121,7 @@ void MouseShortcutPage::build_controls(QVBoxLayout* layout)
     layout->addWidget(error_label);
     layout->addSpacing(dialog_px(4));
     hint_ = new PlainLabel(mouse_shortcut_hint_text());
+    hint_->setObjectName(QStringLiteral("WizardMouseHint"));
     hint_->setWordWrap(true);
     set_welcome_text_style(hint_, QStringLiteral("muted"), 12, 400);
     layout->addWidget(hint_);
@@ -177,6 +178,8 @@ void MouseShortcutPage::retranslate()
         subtitle_label->setText(mouse_shortcut_subtitle_text());
     for (const auto& [label, source] : labels_)
         label->setText(velqa::tr(source, kMouseShortcutContext));
+    for (const auto& entry : entries)
+        entry.second->retranslate();
     if (hint_)
         hint_->setText(mouse_shortcut_hint_text());
     validate();

@@ -84,7 +84,7 @@ QString modifier_display_text(const QString& modifiers)
     return out;
 }
 
-MouseBindingEditor::MouseBindingEditor(const QString& kind, QWidget* parent) : QWidget(parent)
+MouseBindingEditor::MouseBindingEditor(const QString& kind, QWidget* parent) : QWidget(parent), kind_(kind)
 {
     is_global = kind == QLatin1String("global");
     auto* layout = new QHBoxLayout(this);
@@ -111,6 +111,19 @@ MouseBindingEditor::MouseBindingEditor(const QString& kind, QWidget* parent) : Q
         connect(modifier_combo, &QComboBox::currentIndexChanged, this, &MouseBindingEditor::on_modifier_changed);
         connect(action_combo, &QComboBox::currentIndexChanged, this, &MouseBindingEditor::on_action_changed);
     }
+}
+
+void MouseBindingEditor::retranslate()
+{
+    if (!is_global) {
+        const int none = index_of(modifier_combo, QString());
+        if (none >= 0)
+            modifier_combo->setItemText(none, text(QT_TRANSLATE_NOOP("SettingsDialog", "No Modifier")));
+    }
+    action_combo->setItemText(0, text(QT_TRANSLATE_NOOP("SettingsDialog", "No Action")));
+    const std::vector<MouseActionOption>& options = mouse_actions_by_kind().at(kind_);
+    for (int i = 0; i < int(options.size()); ++i)
+        action_combo->setItemText(i + 1, text(options[size_t(i)].label));
 }
 
 QString MouseBindingEditor::binding() const

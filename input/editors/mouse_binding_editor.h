@@ -33,6 +33,8 @@ class MouseBindingEditor : public QWidget {
 
     QString binding() const;
     void set_binding(const QString& text);
+    // The boxes' texts in the interface language now in force; the choice stays.
+    void retranslate();
 
     ComboBox* modifier_combo = nullptr;
     ComboBox* action_combo = nullptr;
@@ -40,6 +42,7 @@ class MouseBindingEditor : public QWidget {
 
   private:
     void on_modifier_changed();
+    QString kind_;
     void on_action_changed();
 };
 

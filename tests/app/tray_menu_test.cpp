@@ -3,10 +3,12 @@
 #include "app/tray_menu.h"
 
 #include "ui/ui_theme_tokens.h"
+#include "ui/widget_helpers.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,40 @@ TEST(TrayMenu, StyleSheetTakesTheThemeTokens)
           "color: rgba(255, 255, 255, 0.363)", "background: rgba(255, 255, 255, 0.0837)"})
         EXPECT_TRUE(dark.contains(part)) << part;
     EXPECT_TRUE(light.contains("font-family: \"Microsoft YaHei UI\", \"Segoe UI\", sans-serif"));
+}
+
+// The highlighted row reads on the accent the user picked, the default turquoise among them, in
+// either theme: measured on the menu's own pixels.
+TEST(TrayMenu, TheHighlightedRowReadsOnAnyAccentInEitherTheme)
+{
+    for (const bool dark : {false, true})
+        for (const char* accent : {"#40E0D0", "#0067c0", "#FFD700", "#202020"}) {
+            SCOPED_TRACE(std::string(dark ? "dark " : "light ") + accent);
+            TrayMenuState state = state_with({});
+            state.style_sheet = tray_menu_style_sheet(dark ? UIThemeTokens::dark() : UIThemeTokens::light(), accent);
+            std::unique_ptr<CustomTrayMenu> menu(create_tray_menu(state, {}));
+            QAction* first = nullptr;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && action->isEnabled() && !first)
+                    first = action;
+            ASSERT_NE(first, nullptr);
+            menu->popup(QPoint(40, 40));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+            menu->setActiveAction(first);
+            const QRect row = menu->actionGeometry(first);
+            QImage shown;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                shown = menu->grab(row).toImage();
+                return shown.pixelColor(shown.width() - 3, shown.height() / 2) == QColor(accent);
+            })) << "the row is highlighted";
+            const QColor ground(accent);
+            double best = 1;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    best = std::max(best, contrast_ratio(shown.pixelColor(x, y), ground));
+            EXPECT_GE(best, 4.5);
+            menu->hide();
+        }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "screenshot/capture_hand_over.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/test_env.h"
+#include "tests/support/x11_driver.h"
 #include "translation_ui/source_edit.h"
 #include "translation_ui/translation_dialog.h"
 #include "translation_ui/translation_manager.h"
@@ -408,7 +409,8 @@ TEST(ScrollCaptureDesktop, ReviewPicturesOfASessionUnderWay)
     }
 }
 
-// Every icon button of the toolbar names what it does when the pointer rests on it.
+// Every icon button of the toolbar names what it does when the pointer rests on it, while the
+// keyboard focus is with another program (the one being scrolled), as it is in real use.
 TEST(ScrollCaptureDesktop, TheToolbarsButtonsShowTheirTooltipsUnderThePointer)
 {
     ScrolledPage page;
@@ -416,6 +418,12 @@ TEST(ScrollCaptureDesktop, TheToolbarsButtonsShowTheirTooltipsUnderThePointer)
     ASSERT_NE(window, nullptr);
     FloatingToolbar* toolbar = window->toolbar();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(toolbar));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    test::ProbeWindow other_program(screen.right() - 40, screen.bottom() - 40, 30, 30);
+    other_program.focus();
+    ASSERT_TRUE(other_program.has_focus());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 5000))
+        << "no window of this program is active";
     ASSERT_EQ(toolbar->buttons().size(), 8u);
     EXPECT_EQ(toolbar->buttons().front(), toolbar->auto_scroll_button());
     for (QPushButton* button : toolbar->buttons()) {

@@ -526,6 +526,58 @@ TEST(EditorFinishing, ActionsDuringASmartEraseFillEndTheSessionAndFinishOnceTheF
     }
 }
 
+TEST(EditorFinishing, SaveDuringASmartEraseFillKeepsTheEditorLiveAndOpensTheDialogOnceTheFillIsDone)
+{
+    settings_store()->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("off"));
+    const QRectF selection(20, 20, 120, 80);
+    QPointer<ScreenshotWindow> window = new ScreenshotWindow(settings_store(), bar_picture(), QRectF(0, 0, 300, 200));
+    window->show();
+    window->scene()->confirm_selection(selection);
+    QSignalSpy ended(window.data(), &ScreenshotWindow::session_ended);
+    FillPoolHold hold;
+    MosaicItem* erase = smart_erase_area(*window->scene(), {50, 50, 60, 20});
+    ASSERT_TRUE(has_running_smart_erase(window->scene(), selection));
+
+    int dialogs = 0;
+    QImage shown_pixels;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<SaveImageDialog*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            ++dialogs;
+            shown_pixels = dialog->image();
+            dialog->reject();
+        }
+    });
+    answer.start(5);
+    ASSERT_TRUE(window->actions()->run_action(QStringLiteral("save")));
+    EXPECT_TRUE(erase->fill() && erase->fill()->state() == FillState::running)
+        << "the action returns while the fill still runs, so the editor does not freeze";
+    ASSERT_TRUE(window->actions()->run_action(QStringLiteral("save"))) << "asked again while it waits";
+    QPointer<WaitBar> bar;
+    ASSERT_TRUE(wait_until([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<WaitBar*>(widget); found && found->isVisible())
+                bar = found;
+        return bar != nullptr;
+    })) << "a fill that takes a while shows the busy bar";
+    EXPECT_EQ(dialogs, 0) << "no dialog before the fill is done";
+    EXPECT_TRUE(window->isVisible()) << "the dialog is to run over the open editor";
+
+    hold.release();
+    ASSERT_TRUE(wait_until([&] { return dialogs > 0; }, 10000));
+    answer.stop();
+    EXPECT_EQ(dialogs, 1) << "one dialog for the two requests";
+    ASSERT_EQ(shown_pixels.size(), QSize(120, 80));
+    const QColor filled = shown_pixels.convertToFormat(QImage::Format_RGB32).pixelColor(60, 40);
+    EXPECT_LT(std::abs(filled.blue() - 200) + std::abs(filled.red() - 90), 30) << "the saved image carries the fill";
+    EXPECT_TRUE(wait_until([&] { return bar.isNull() || !bar->isVisible(); }));
+    EXPECT_EQ(ended.count(), 0) << "the cancelled dialog leaves the editor open";
+    delete window.data();
+}
+
 TEST(EditorFinishing, CopiedAndSavedCapturesCarryNoSelectionFramesOrHoverMarks)
 {
     QTemporaryDir folder;

@@ -8,6 +8,8 @@
 #include "ui/kit/switch_button.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,26 @@ TEST(IconBadgeColors, KnownCategoriesAndNeutralFallback)
     for (const char* other : {"", "unknown", "Capture"})
         EXPECT_EQ(&icon_badge_colors(other), &icon_badge_colors("neutral")) << other;
     EXPECT_EQ(icon_badge_colors("neutral").dark_fill, "rgba(111, 143, 171, 0.20)");
+}
+
+TEST(FolderChooser, StartsInTheNearestFolderThatExists)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString existing = root.path();
+    const struct {
+        QString given;
+        QString starts_in;
+    } cases[] = {
+        {existing, existing},
+        {existing + QStringLiteral("/not made/yet"), existing},
+        {QDir::toNativeSeparators(existing + QStringLiteral("/missing")), existing},
+        {QString(), QDir::homePath()},
+        {QStringLiteral("  "), QDir::homePath()},
+        {QStringLiteral("relative/folder"), QDir::homePath()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nearest_existing_folder(c.given), QDir(c.starts_in).absolutePath()) << c.given.toStdString();
 }
 
 TEST(FoldDurations, RoundHalfAwayFromZero)

@@ -3,12 +3,14 @@
 // the interface language switched from the first page.
 #include "tests/welcome/wizard_fixture.h"
 
+#include "input/editors/mouse_binding_editor.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/ui_scale_manager.h"
 #include "welcome/hotkey_page.h"
+#include "welcome/mouse_shortcut_page.h"
 #include "welcome/step_item.h"
 #include "welcome/welcome_page.h"
 #include "welcome/welcome_wizard.h"
@@ -159,6 +161,22 @@ TEST_F(Wizard, AFailingPageIsLoggedOnceAndTheRestStillSaves)
     EXPECT_EQ(stored("app/welcome_wizard_done").toString(), QStringLiteral("1"));
 }
 
+TEST_F(Wizard, HintsNameTheSettingsPagesAsTheSettingsWindowCallsThemInEveryLanguage)
+{
+    WelcomeWizard wizard(*settings);
+    for (const QString& code : supported_languages().keys()) {
+        SCOPED_TRACE(code.toStdString());
+        ASSERT_TRUE(set_language(code));
+        wizard.retranslate();
+        const auto* hotkeys = wizard.findChild<QLabel*>(QStringLiteral("WizardHotkeyHint"));
+        const auto* mouse = wizard.findChild<QLabel*>(QStringLiteral("WizardMouseHint"));
+        ASSERT_TRUE(hotkeys && mouse);
+        EXPECT_TRUE(hotkeys->text().contains(tr("Shortcuts", "SettingsDialog"))) << hotkeys->text().toStdString();
+        EXPECT_TRUE(mouse->text().contains(tr("Mouse Shortcuts", "SettingsDialog"))) << mouse->text().toStdString();
+    }
+    set_language(QStringLiteral("zh"));
+}
+
 TEST_F(Wizard, PagesOutliveTheirIllustrationsSafely)
 {
     // The wizard's left column, holding the illustrations, dies before the pages: a focus change
@@ -194,6 +212,25 @@ TEST_F(Wizard, TheFirstPageSwitchesLanguageAndThemeAtOnce)
         EXPECT_NE(wizard.pages[i]->title_label->text(), titles_before[i]) << "page " << i << " is translated at once";
     EXPECT_EQ(first->theme_combo->currentData().toString(), QStringLiteral("dark"));
     EXPECT_EQ(first->theme_combo->currentText(), tr("Dark", "SettingsDialog"));
+
+    // The gesture boxes follow too, both ways, and keep their choice.
+    MouseShortcutPage* mouse = nullptr;
+    for (BasePage* page : wizard.pages)
+        if (auto* found = qobject_cast<MouseShortcutPage*>(page))
+            mouse = found;
+    ASSERT_NE(mouse, nullptr);
+    ASSERT_FALSE(mouse->entries.isEmpty());
+    for (const char* code : {"en", "ja"}) {
+        SCOPED_TRACE(code);
+        first->language_combo->setCurrentIndex(first->language_combo->findData(QString::fromLatin1(code)));
+        for (const auto& [id, editor] : mouse->entries) {
+            const QString binding = editor->binding();
+            EXPECT_EQ(editor->action_combo->itemText(0), tr("No Action", "SettingsDialog")) << id.toStdString();
+            EXPECT_EQ(editor->action_combo->itemText(1), tr("Left Drag", "SettingsDialog")) << id.toStdString();
+            EXPECT_EQ(editor->binding(), binding);
+        }
+    }
+    EXPECT_NE(tr("Left Drag", "SettingsDialog"), QStringLiteral("Left Drag")) << "the last language is Japanese";
     UIThemeManager::instance()->set_mode(QStringLiteral("light"), false);
 }
 

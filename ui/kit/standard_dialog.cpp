@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
@@ -366,9 +367,26 @@ std::pair<QString, QString> exec_file_dialog(QFileDialog* file_dialog)
     return result;
 }
 
+QString nearest_existing_folder(const QString& path)
+{
+    // A folder not made yet (the default save folder before the first save) or a relative text
+    // would otherwise open the dialog in the working folder, which means nothing to the user.
+    QFileInfo info(QDir::cleanPath(QDir::fromNativeSeparators(path.trimmed())));
+    if (path.trimmed().isEmpty() || info.isRelative())
+        return QDir::homePath();
+    QString folder = info.absoluteFilePath();
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            return QDir::homePath();
+        folder = parent;
+    }
+    return folder;
+}
+
 QString get_existing_directory(QWidget* parent, const QString& caption, const QString& directory)
 {
-    auto* dialog = new QFileDialog(parent, caption, directory);
+    auto* dialog = new QFileDialog(parent, caption, nearest_existing_folder(directory));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     return exec_file_dialog(dialog).first;

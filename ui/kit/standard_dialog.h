@@ -86,7 +86,9 @@ int exec_dialog(QDialog* dialog, QWidget* parent = nullptr);
 // Where a file dialog for the user's own files starts: the writable Documents location when that
 // folder exists, otherwise the home folder (a system may name a Documents folder it never made).
 QString user_documents_folder();
+// The folder chooser opens in the nearest folder of directory that exists, else the home folder.
 QString get_existing_directory(QWidget* parent, const QString& caption, const QString& directory);
+QString nearest_existing_folder(const QString& path);
 std::pair<QString, QString> get_open_file_name(QWidget* parent, const QString& caption, const QString& directory,
                                                const QString& filter);
 std::pair<QString, QString> get_save_file_name(QWidget* parent, const QString& caption, const QString& directory,
