@@ -42,8 +42,13 @@ QString tesseract_text(const QImage& image)
     const QString path = dir.filePath("page.png");
     image.save(path);
     QProcess tesseract;
+    // Its OpenMP threads spin while they wait for each other: on a machine whose processors are
+    // all taken by the other tests that turns one line into minutes. One thread reads one line.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    tesseract.setProcessEnvironment(environment);
     tesseract.start("tesseract", {path, "stdout", "-l", "eng", "--psm", "7"});
-    if (!tesseract.waitForFinished(60000))
+    if (!tesseract.waitForFinished(300000))
         return "<tesseract did not finish>";
     return QString::fromUtf8(tesseract.readAllStandardOutput()).trimmed();
 }
