@@ -1,5 +1,6 @@
 #include "app/startup_sequence.h"
 
+#include "app/clipboard_hand_over.h"
 #include "app/command_line.h"
 #include "app/elevation.h"
 #include "app/instance_channel.h"
@@ -213,10 +214,13 @@ int run(int argc, char** argv)
     int exit_code = 0;
     {
         MainApp app(std::move(application), *integration);
-        if (one_shot)
+        std::optional<OneShotClipboardHandOver> clipboard_hand_over;
+        if (one_shot) {
+            clipboard_hand_over.emplace();
             app.start_once(*one_shot);
-        else
+        } else {
             app.start_resident();
+        }
         if (inbox)
             app.accept_requests(*inbox);
         if (plan.kind == StartKind::pins && plan.request)
