@@ -9,6 +9,7 @@
 #include "app/start_routing.h"
 #include "core/crash_handler.h"
 #include "core/logger.h"
+#include "core/process_control.h"
 #include "core/window_helpers.h"
 #include "platform/base/cpu_count.h"
 #include "platform/base/display_session.h"
@@ -136,6 +137,20 @@ bool may_end_one_shot_now()
     std::_Exit(exit_code);
 }
 
+// A newer start of the program ends the resident it replaces with this request: the log says
+// so, so that the user can tell where the pins went.
+void log_termination_request(const platform::TerminationRequest& asked)
+{
+    const std::optional<ProcessIdentity> sender = process_identity(asked.sender_pid);
+    const std::optional<ProcessIdentity> own = process_identity(QCoreApplication::applicationPid());
+    if (sender && own && sender->same_user && !own->exe_name.isEmpty() && sender->exe_name == own->exe_name) {
+        log_info({"已被新启动的实例 (PID {pid}) 取代，有序退出", {{"pid", QVariant::fromValue(asked.sender_pid)}}},
+                 "SingleInstance");
+        return;
+    }
+    log_info({"收到 {signal}，有序退出", {{"signal", QString::fromLatin1(asked.name)}}}, "MainApp");
+}
+
 QStringList application_args(int argc, char** argv)
 {
     QStringList args;
@@ -227,10 +242,11 @@ int run(int argc, char** argv)
             app.handle_request(InstanceRequest{new_uuid_string(), plan.pins.files});
         keep_settings_private(data_location()); // the first start has written the file by now
         // Gone before MainApp: the watch's calls reach it.
-        const auto termination = platform::watch_termination_requests([&app](const char* name) {
-            log_info({"收到 {signal}，有序退出", {{"signal", QString::fromLatin1(name)}}}, "MainApp");
-            app.close_everything();
-        });
+        const auto termination =
+            platform::watch_termination_requests([&app](const platform::TerminationRequest& asked) {
+                log_termination_request(asked);
+                app.close_everything();
+            });
         exit_code = app.exec();
         if (one_shot && may_end_one_shot_now())
             end_one_shot_now(inbox, exit_code);
