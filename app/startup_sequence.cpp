@@ -151,6 +151,16 @@ void log_termination_request(const platform::TerminationRequest& asked)
     log_info({"收到 {signal}，有序退出", {{"signal", QString::fromLatin1(asked.name)}}}, "MainApp");
 }
 
+int tell_on_terminal(const TerminalAnswer& answer)
+{
+    if (!answer.out.isEmpty())
+        std::fputs(answer.out.toLocal8Bit().constData(), stdout);
+    if (!answer.error.isEmpty())
+        std::fputs(answer.error.toLocal8Bit().constData(), stderr);
+    std::fflush(nullptr);
+    return answer.exit_code;
+}
+
 QStringList application_args(int argc, char** argv)
 {
     QStringList args;
@@ -186,6 +196,17 @@ int run(int argc, char** argv)
     // The one owner of the platform services for the whole process; each is made on first use.
     const std::unique_ptr<platform::Integration> integration = platform::make_native_integration();
     const platform::IntegrationScope installed(*integration);
+    // A start that answers on the terminal, is refused or cannot run writes nothing (not even
+    // the crash log's session marker), locks nothing and asks nothing of a running instance.
+    const QStringList args = application_args(argc, argv);
+    if (const std::optional<TerminalAnswer> answer = answer_on_terminal(args))
+        return tell_on_terminal(*answer);
+    StartPlan plan = plan_start(args);
+    const QString refusal = plan.kind == StartKind::invalid ? plan.refusal : missing_pin_refusal(plan);
+    if (!refusal.isEmpty())
+        return tell_on_terminal({INVALID_ARGUMENTS_EXIT_CODE, {}, QStringLiteral("velqa: %1\n").arg(refusal)});
+    if (display_missing())
+        return 1;
     install_crash_handlers();
     prepare_qt_environment();
     enable_per_monitor_dpi_awareness();
@@ -196,20 +217,16 @@ int run(int argc, char** argv)
     migrate_settings();
     const bool run_as_admin = read_run_as_admin();
 
-    StartPlan plan = plan_start(application_args(argc, argv));
     InstanceLock lock(instance_key());
     std::function<bool()> elevated_hand_over;
     if (run_as_admin)
         elevated_hand_over = [] { return hand_over_to_elevated_instance(ELEVATED_POLL_MS, ELEVATED_LIMIT_MS); };
     const RoutedStart routed = route_start(plan, lock, system_process_control(), elevated_hand_over);
-    const QString refusal = routed.route == StartRoute::invalid ? plan.refusal : routed.message;
-    if (!refusal.isEmpty())
-        std::fprintf(stderr, "velqa: %s\n", refusal.toLocal8Bit().constData());
+    if (!routed.message.isEmpty())
+        std::fprintf(stderr, "velqa: %s\n", routed.message.toLocal8Bit().constData());
     if (routed.route != StartRoute::resident && routed.route != StartRoute::one_shot)
         return routed.exit_code;
 
-    if (display_missing())
-        return 1;
     // The channel's endpoint lives in the event loop of the application object MainApp takes over.
     core.reset();
     auto application = std::make_unique<QApplication>(argc, argv);
