@@ -2,9 +2,11 @@
 
 #include "app/capture_hand_offs.h"
 
+#include "core/global_constants.h"
 #include "core/logger.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <climits>
 
@@ -157,9 +159,94 @@ bool has_pin_clipboard_arg(const QStringList& args)
     return args.contains(QStringLiteral("--pin-clipboard"));
 }
 
-} // namespace velqa
+QString command_line_usage()
+{
+    return QStringLiteral(
+        "velqa                                      # starts velqa in the tray (a running one is replaced)\n"
+        "velqa --capture                            # opens the editor, as --capture=edit does\n"
+        "velqa --capture=edit                       # the editor opens as from the hotkey\n"
+        "velqa --capture=copy                       # choose a region; it is copied at once\n"
+        "velqa --capture=pin                        # choose a region; it is pinned at once\n"
+        "velqa --capture=copy_pin                   # choose a region; copied and pinned\n"
+        "velqa --capture=quick_save                 # choose a region; saved into the capture folder\n"
+        "velqa --capture=ocr                        # choose a region; its text opens in the recognition window\n"
+        "velqa --capture=translate                  # choose a region; its text is recognised and translated\n"
+        "velqa --capture=scan_code                  # choose a region; the QR codes and barcodes in it are read\n"
+        "velqa --capture=long_screenshot            # choose a region, then scroll: the long screenshot\n"
+        "velqa --capture=record                     # choose a region, then the GIF / MP4 recorder\n"
+        "velqa --capture=pin --region 100,100,640,480   # x,y,width,height in desktop pixels, no editor\n"
+        "velqa --capture=copy_pin --full            # the whole screen under the pointer, copied and pinned\n"
+        "velqa --capture=quick_save --full --save ~/shots   # this one capture goes into ~/shots\n"
+        "velqa --capture=edit --delay 5             # waits 5 seconds first (0 to 60)\n"
+        "velqa --pin /home/me/picture.png           # pins an image file (absolute path; repeat --pin for more)\n"
+        "velqa --pin-clipboard                      # pins what is on the clipboard\n"
+        "velqa --help                               # prints these lines\n"
+        "velqa --version                            # prints the version\n");
+}
 
-namespace velqa {
+QString first_unknown_argument(const QStringList& arguments)
+{
+    static const QStringList flags = {QStringLiteral("--capture"), QStringLiteral("--full"),
+                                      QStringLiteral("--pin-clipboard"), QStringLiteral("--help"),
+                                      QStringLiteral("--version")};
+    static const QStringList with_value = {QStringLiteral("--region"), QStringLiteral("--delay"),
+                                           QStringLiteral("--save"), QStringLiteral("--pin")};
+    QStringList args = arguments; // a quoted "--save" value may hold further options
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (flags.contains(arg) || arg.startsWith(CAPTURE_PREFIX))
+            continue;
+        if (!with_value.contains(arg))
+            return arg;
+        if (i + 1 < args.size() && arg == QLatin1String("--save"))
+            split_quoted_save_value(args[i + 1], args, i + 1);
+        ++i; // its value, whatever it reads; the option's own parser judges it
+    }
+    return {};
+}
+
+std::optional<TerminalAnswer> answer_on_terminal(const QStringList& args)
+{
+    const QString unknown = first_unknown_argument(args);
+    if (!unknown.isEmpty())
+        return TerminalAnswer{
+            INVALID_ARGUMENTS_EXIT_CODE,
+            {},
+            QStringLiteral("velqa: unknown argument \"%1\"; velqa --help lists the options\n").arg(unknown)};
+    if (args.contains(QStringLiteral("--help")))
+        return TerminalAnswer{0, command_line_usage(), {}};
+    if (args.contains(QStringLiteral("--version")))
+        return TerminalAnswer{0, QStringLiteral("velqa %1\n").arg(APP_VERSION), {}};
+    return std::nullopt;
+}
+
+namespace {
+
+// The first capture option as written, for a refusal that names the pair.
+QString first_capture_option(const QStringList& args)
+{
+    static const QStringList options = {QStringLiteral("--capture"), QStringLiteral("--full"),
+                                        QStringLiteral("--region"), QStringLiteral("--delay"),
+                                        QStringLiteral("--save")};
+    for (const QString& arg : args) {
+        if (options.contains(arg) || arg.startsWith(CAPTURE_PREFIX))
+            return arg;
+    }
+    return QStringLiteral("--capture");
+}
+
+} // namespace
+
+QString missing_pin_refusal(const StartPlan& plan)
+{
+    if (plan.kind != StartKind::pins)
+        return {};
+    for (const QString& file : plan.pins.files) {
+        if (!QFileInfo(file).isFile())
+            return QStringLiteral("--pin %1: no such image file; nothing was pinned").arg(file);
+    }
+    return {};
+}
 
 StartPlan plan_start(const QStringList& args)
 {
@@ -172,8 +259,15 @@ StartPlan plan_start(const QStringList& args)
     }
     plan.capture = parse_capture_args(args);
     const bool pin_clipboard = has_pin_clipboard_arg(args);
-    if (plan.capture.ok && plan.capture.requested && pin_clipboard)
-        reject_capture_option(plan.capture, QStringLiteral("--pin-clipboard"));
+    if (plan.capture.ok && plan.capture.requested && pin_clipboard) {
+        // Each option is right on its own: it is the pair that is refused.
+        const QString pair = first_capture_option(args) + QStringLiteral(" --pin-clipboard");
+        reject_capture_option(plan.capture, pair);
+        plan.kind = StartKind::invalid;
+        plan.refusal =
+            QStringLiteral("%1: a capture and a pin of the clipboard cannot be asked for together").arg(pair);
+        return plan;
+    }
     if (!plan.capture.ok) {
         plan.kind = StartKind::invalid;
         plan.refusal = QStringLiteral("the option %1 is not valid").arg(plan.capture.rejected_option);

@@ -52,7 +52,28 @@ struct StartPlan {
 
 inline constexpr int INVALID_ARGUMENTS_EXIT_CODE = 2;
 
+// What a start answers on the terminal without starting anything: the usage for "--help", the
+// version for "--version", and the refusal of an argument no option takes. Such a start never
+// reaches a running instance, so a mistyped option cannot replace it.
+struct TerminalAnswer {
+    int exit_code = 0;
+    QString out;   // for the standard output
+    QString error; // for the error output
+};
+
+// The options with their values, as "--help" prints them.
+QString command_line_usage();
+// The first argument that is neither an option of the program nor the value of one; empty when
+// every argument is known.
+QString first_unknown_argument(const QStringList& args);
+// An unknown argument is refused first (exit code 2), then "--help" and "--version" are
+// answered (exit code 0); nothing when the start goes on.
+std::optional<TerminalAnswer> answer_on_terminal(const QStringList& args);
+
 // Parses pins, capture and pin clipboard in that order; pins win over the other two.
 StartPlan plan_start(const QStringList& args);
+// Why a start with pins is refused when one of its files is not there (the instance that
+// opens them would refuse it only after this start had ended in success); empty when all are.
+QString missing_pin_refusal(const StartPlan& plan);
 
 } // namespace velqa

@@ -4,13 +4,16 @@
 #include "core/logger.h"
 #include "core/process_control.h"
 #include "platform/base/private_files.h"
+#include "platform/base/process_identity.h"
 #include "platform/base/user_folders.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
 #include <cstdlib>
 #include <mutex>
@@ -21,6 +24,8 @@ namespace {
 
 const QString INSTANCE_RECORD_LOG_TAG = QStringLiteral("SingleInstance");
 constexpr int TAKE_OVER_LOCK_WAIT_MS = 3000;
+constexpr int ORDERLY_END_GRACE_MS = 2500;
+constexpr int END_POLL_MS = 20;
 
 QString executable_file_name()
 {
@@ -58,6 +63,25 @@ void remove_registered_record()
     remove_own_instance_record(registered_record_path(), QCoreApplication::applicationPid());
 }
 
+// Asked first, so that the older instance closes in order and logs that it was replaced; one
+// that is still there after the grace time is ended outright.
+bool end_older_instance(qint64 pid)
+{
+    const auto identity = process_identity(pid);
+    if (!identity)
+        return false;
+    if (platform::ask_process_to_end(pid)) {
+        QDeadlineTimer grace(ORDERLY_END_GRACE_MS);
+        while (!grace.hasExpired()) {
+            const auto now = process_identity(pid);
+            if (!now || now->creation_time != identity->creation_time)
+                return true;
+            QThread::msleep(END_POLL_MS);
+        }
+    }
+    return terminate_process(std::uint32_t(pid));
+}
+
 } // namespace
 
 ProcessControl system_process_control()
@@ -69,7 +93,7 @@ ProcessControl system_process_control()
                 return std::nullopt;
             return ProcessStamp{identity->creation_time, identity->exe_name, identity->same_user};
         },
-        [](qint64 pid) { return pid > 0 && pid <= qint64(UINT32_MAX) && terminate_process(std::uint32_t(pid)); },
+        [](qint64 pid) { return pid > 0 && pid <= qint64(UINT32_MAX) && end_older_instance(pid); },
         [] { return QCoreApplication::applicationPid(); },
     };
 }

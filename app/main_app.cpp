@@ -340,7 +340,11 @@ void MainApp::configure_logging()
 void MainApp::apply_interface_language()
 {
     QSettings* store = settings_->store_for_path(LANGUAGE_PATH);
-    QString code = store->value(LANGUAGE_PATH, LANGUAGE_NOT_SET).toString();
+    // A value with a comma in it (a comment written after it, say) reads as a list: joined
+    // again, the log shows what the file holds.
+    const QVariant stored = store->value(LANGUAGE_PATH, LANGUAGE_NOT_SET);
+    QString code =
+        stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(QLatin1Char(',')) : stored.toString();
     if (code == LANGUAGE_NOT_SET) {
         code = system_language_code();
         store->setValue(LANGUAGE_PATH, code);

@@ -1,5 +1,6 @@
 #include "app/startup_sequence.h"
 
+#include "app/clipboard_hand_over.h"
 #include "app/command_line.h"
 #include "app/elevation.h"
 #include "app/instance_channel.h"
@@ -8,6 +9,7 @@
 #include "app/start_routing.h"
 #include "core/crash_handler.h"
 #include "core/logger.h"
+#include "core/process_control.h"
 #include "core/window_helpers.h"
 #include "platform/base/cpu_count.h"
 #include "platform/base/display_session.h"
@@ -135,6 +137,30 @@ bool may_end_one_shot_now()
     std::_Exit(exit_code);
 }
 
+// A newer start of the program ends the resident it replaces with this request: the log says
+// so, so that the user can tell where the pins went.
+void log_termination_request(const platform::TerminationRequest& asked)
+{
+    const std::optional<ProcessIdentity> sender = process_identity(asked.sender_pid);
+    const std::optional<ProcessIdentity> own = process_identity(QCoreApplication::applicationPid());
+    if (sender && own && sender->same_user && !own->exe_name.isEmpty() && sender->exe_name == own->exe_name) {
+        log_info({"已被新启动的实例 (PID {pid}) 取代，有序退出", {{"pid", QVariant::fromValue(asked.sender_pid)}}},
+                 "SingleInstance");
+        return;
+    }
+    log_info({"收到 {signal}，有序退出", {{"signal", QString::fromLatin1(asked.name)}}}, "MainApp");
+}
+
+int tell_on_terminal(const TerminalAnswer& answer)
+{
+    if (!answer.out.isEmpty())
+        std::fputs(answer.out.toLocal8Bit().constData(), stdout);
+    if (!answer.error.isEmpty())
+        std::fputs(answer.error.toLocal8Bit().constData(), stderr);
+    std::fflush(nullptr);
+    return answer.exit_code;
+}
+
 QStringList application_args(int argc, char** argv)
 {
     QStringList args;
@@ -170,6 +196,17 @@ int run(int argc, char** argv)
     // The one owner of the platform services for the whole process; each is made on first use.
     const std::unique_ptr<platform::Integration> integration = platform::make_native_integration();
     const platform::IntegrationScope installed(*integration);
+    // A start that answers on the terminal, is refused or cannot run writes nothing (not even
+    // the crash log's session marker), locks nothing and asks nothing of a running instance.
+    const QStringList args = application_args(argc, argv);
+    if (const std::optional<TerminalAnswer> answer = answer_on_terminal(args))
+        return tell_on_terminal(*answer);
+    StartPlan plan = plan_start(args);
+    const QString refusal = plan.kind == StartKind::invalid ? plan.refusal : missing_pin_refusal(plan);
+    if (!refusal.isEmpty())
+        return tell_on_terminal({INVALID_ARGUMENTS_EXIT_CODE, {}, QStringLiteral("velqa: %1\n").arg(refusal)});
+    if (display_missing())
+        return 1;
     install_crash_handlers();
     prepare_qt_environment();
     enable_per_monitor_dpi_awareness();
@@ -180,20 +217,16 @@ int run(int argc, char** argv)
     migrate_settings();
     const bool run_as_admin = read_run_as_admin();
 
-    StartPlan plan = plan_start(application_args(argc, argv));
     InstanceLock lock(instance_key());
     std::function<bool()> elevated_hand_over;
     if (run_as_admin)
         elevated_hand_over = [] { return hand_over_to_elevated_instance(ELEVATED_POLL_MS, ELEVATED_LIMIT_MS); };
     const RoutedStart routed = route_start(plan, lock, system_process_control(), elevated_hand_over);
-    const QString refusal = routed.route == StartRoute::invalid ? plan.refusal : routed.message;
-    if (!refusal.isEmpty())
-        std::fprintf(stderr, "velqa: %s\n", refusal.toLocal8Bit().constData());
+    if (!routed.message.isEmpty())
+        std::fprintf(stderr, "velqa: %s\n", routed.message.toLocal8Bit().constData());
     if (routed.route != StartRoute::resident && routed.route != StartRoute::one_shot)
         return routed.exit_code;
 
-    if (display_missing())
-        return 1;
     // The channel's endpoint lives in the event loop of the application object MainApp takes over.
     core.reset();
     auto application = std::make_unique<QApplication>(argc, argv);
@@ -213,20 +246,24 @@ int run(int argc, char** argv)
     int exit_code = 0;
     {
         MainApp app(std::move(application), *integration);
-        if (one_shot)
+        std::optional<OneShotClipboardHandOver> clipboard_hand_over;
+        if (one_shot) {
+            clipboard_hand_over.emplace();
             app.start_once(*one_shot);
-        else
+        } else {
             app.start_resident();
+        }
         if (inbox)
             app.accept_requests(*inbox);
         if (plan.kind == StartKind::pins && plan.request)
             app.handle_request(InstanceRequest{new_uuid_string(), plan.pins.files});
         keep_settings_private(data_location()); // the first start has written the file by now
         // Gone before MainApp: the watch's calls reach it.
-        const auto termination = platform::watch_termination_requests([&app](const char* name) {
-            log_info({"收到 {signal}，有序退出", {{"signal", QString::fromLatin1(name)}}}, "MainApp");
-            app.close_everything();
-        });
+        const auto termination =
+            platform::watch_termination_requests([&app](const platform::TerminationRequest& asked) {
+                log_termination_request(asked);
+                app.close_everything();
+            });
         exit_code = app.exec();
         if (one_shot && may_end_one_shot_now())
             end_one_shot_now(inbox, exit_code);

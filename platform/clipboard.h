@@ -69,6 +69,15 @@ class Clipboard {
     // Whether a clipboard manager runs that keeps the clipboard's content once its owner ends.
     virtual bool manager_running() const = 0;
 
+    // Keeps the targets on the clipboard after this process has ended. X11 keeps no clipboard
+    // data: a process of its own takes the clipboard with them, serves every request until
+    // another client takes the clipboard over, and then ends. Where the system keeps the data
+    // itself nothing is started. The result is the id of the serving process (0 when none was
+    // needed), nothing when it could not take the clipboard (which then stays where it was).
+    // Blocks for the hand-over, a few seconds at most. Only for a program whose main() hands
+    // KEPT_CLIPBOARD_SWITCH to run_kept_clipboard: the server is this executable run again.
+    virtual std::optional<std::uint32_t> keep_after_exit(const std::vector<ClipboardTarget>& targets) = 0;
+
     // The line end of text written for this system's programs: "\n" on Linux, where a CR shows
     // as a glyph at each line end; CR LF on Windows.
     virtual std::string_view text_line_end() const = 0;
@@ -76,5 +85,13 @@ class Clipboard {
 
 // The backend CMake chose.
 std::unique_ptr<Clipboard> make_clipboard();
+
+// The serving process keep_after_exit starts is the program's own executable with this switch as
+// its only argument: main() hands it to run_kept_clipboard before anything else runs.
+inline constexpr const char* KEPT_CLIPBOARD_SWITCH = "--serve-kept-clipboard";
+bool is_kept_clipboard_server(int argc, char** argv);
+// Reads the targets from the standard input, takes the clipboard with them, answers its starter
+// on the standard output and serves until another client takes the clipboard. The exit code.
+int run_kept_clipboard();
 
 } // namespace velqa::platform

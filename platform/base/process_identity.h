@@ -34,4 +34,8 @@ QString executable_path(std::int64_t pid);
 // since kill(2) would address whole process groups.
 bool terminate_process(std::int64_t pid);
 
+// Asks the process to end in order (SIGTERM: it may close its windows and say why it ends).
+// False as for terminate_process.
+bool ask_process_to_end(std::int64_t pid);
+
 } // namespace velqa::platform

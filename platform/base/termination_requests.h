@@ -6,14 +6,23 @@
 
 #include <QObject>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 
 namespace velqa::platform {
 
+// Who asked: the id of the process that sent the request, 0 when it did not come from a
+// process (the terminal's interrupt key, a hang-up of the terminal).
+struct TerminationRequest {
+    const char* name = "";
+    std::int64_t sender_pid = 0;
+};
+
 // While the returned object lives, each request becomes one call of on_request with the
-// signal's name ("SIGTERM", "SIGINT", "SIGHUP") from the calling thread's event loop; when
-// it is gone the system's default handling is back. One watch at a time.
-std::unique_ptr<QObject> watch_termination_requests(std::function<void(const char* name)> on_request);
+// signal's name ("SIGTERM", "SIGINT", "SIGHUP") and its sender from the calling thread's event
+// loop; when it is gone the system's default handling is back. One watch at a time.
+std::unique_ptr<QObject> watch_termination_requests(std::function<void(const TerminationRequest&)> on_request);
 
 } // namespace velqa::platform

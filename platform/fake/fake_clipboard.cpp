@@ -121,6 +121,25 @@ bool FakeClipboard::manager_running() const
     return state_->manager;
 }
 
+std::optional<std::uint32_t> FakeClipboard::keep_after_exit(const std::vector<ClipboardTarget>& targets)
+{
+    std::lock_guard guard(state_->lock);
+    state_->kept.push_back(targets);
+    return state_->keeper_pid;
+}
+
+void FakeClipboard::set_keeper_pid(std::optional<std::uint32_t> pid)
+{
+    std::lock_guard guard(state_->lock);
+    state_->keeper_pid = pid;
+}
+
+std::vector<std::vector<ClipboardTarget>> FakeClipboard::kept() const
+{
+    std::lock_guard guard(state_->lock);
+    return state_->kept;
+}
+
 void FakeClipboard::copy(std::vector<ClipboardTarget> targets, std::optional<std::string> source_app)
 {
     {

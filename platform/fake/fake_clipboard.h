@@ -23,6 +23,8 @@ class FakeClipboard : public Clipboard {
     bool offer(std::vector<ClipboardTarget> targets, bool own_write) override;
     bool owns() const override;
     bool manager_running() const override;
+    // Records the targets and answers keeper_pid, as a system where a process keeps them.
+    std::optional<std::uint32_t> keep_after_exit(const std::vector<ClipboardTarget>& targets) override;
     std::string_view text_line_end() const override { return line_end; }
 
     // What text_line_end gives: the Linux one unless a test stands in for another system.
@@ -38,6 +40,10 @@ class FakeClipboard : public Clipboard {
     void set_manager_running(bool running);
     // False: every watch is made without change notices, as on a system without a display.
     void set_watchable(bool watchable);
+    // What keep_after_exit answers from now on; nothing: the keeping process could not start.
+    void set_keeper_pid(std::optional<std::uint32_t> pid);
+    // The targets of every keep_after_exit call, in order.
+    std::vector<std::vector<ClipboardTarget>> kept() const;
 
     struct State {
         mutable std::mutex lock;
@@ -51,6 +57,8 @@ class FakeClipboard : public Clipboard {
         bool manager = false;
         bool watchable = true;
         std::vector<Offer> offers;
+        std::optional<std::uint32_t> keeper_pid = 0;
+        std::vector<std::vector<ClipboardTarget>> kept;
     };
 
   private:

@@ -4,6 +4,7 @@
 
 #include "platform/linux/clipboard_owner_linux.h"
 #include "platform/linux/clipboard_watch_linux.h"
+#include "platform/linux/kept_clipboard_linux.h"
 #include "platform/linux/x11/atoms.h"
 #include "platform/linux/x11_root_properties.h"
 
@@ -22,6 +23,11 @@ class LinuxClipboard final : public Clipboard {
     bool owns() const override { return LinuxClipboardOwner::instance().owns(); }
 
     std::string_view text_line_end() const override { return "\n"; }
+
+    std::optional<std::uint32_t> keep_after_exit(const std::vector<ClipboardTarget>& targets) override
+    {
+        return keep_clipboard_after_exit(targets);
+    }
 
     // A manager owns CLIPBOARD_MANAGER and takes a copy when the owner hands its content over
     // at exit.

@@ -114,6 +114,12 @@ class LinuxClipboardOwner::Thread {
 
     bool owns() const { return owning_.load(); }
 
+    void wait_until_lost()
+    {
+        std::unique_lock guard(lost_lock_);
+        lost_changed_.wait(guard, [this] { return !owning_.load() || !worker_.joinable(); });
+    }
+
   private:
     void signal()
     {
@@ -139,13 +145,22 @@ class LinuxClipboardOwner::Thread {
             std::uint64_t count = 0;
             [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
             if (xcb_connection_has_error(c)) {
-                owning_ = false;
+                lose_clipboard();
                 fail_offers();
                 return;
             }
         }
         hand_over();
         fail_offers();
+    }
+
+    void lose_clipboard()
+    {
+        {
+            std::lock_guard guard(lost_lock_);
+            owning_ = false;
+        }
+        lost_changed_.notify_all();
     }
 
     void fail_offers()
@@ -222,7 +237,7 @@ class LinuxClipboardOwner::Thread {
             xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atoms_.clipboard), nullptr));
         if (!owner || owner->owner != window_) {
             served_.clear();
-            owning_ = false;
+            lose_clipboard();
             return false;
         }
         owned_since_ = *time;
@@ -253,7 +268,7 @@ class LinuxClipboardOwner::Thread {
         case XCB_SELECTION_CLEAR: {
             auto* clear = reinterpret_cast<xcb_selection_clear_event_t*>(event);
             if (clear->selection == atoms_.clipboard) {
-                owning_ = false;
+                lose_clipboard();
                 served_.clear();
             }
             break;
@@ -386,6 +401,8 @@ class LinuxClipboardOwner::Thread {
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers_;
     xcb_timestamp_t owned_since_ = XCB_CURRENT_TIME;
     std::atomic<bool> owning_{false};
+    std::mutex lost_lock_;
+    std::condition_variable lost_changed_;
     bool handed_over_ = false;
 };
 
@@ -407,6 +424,11 @@ bool LinuxClipboardOwner::offer(std::vector<ClipboardTarget> targets, bool own_w
 bool LinuxClipboardOwner::owns() const
 {
     return thread_->owns();
+}
+
+void LinuxClipboardOwner::wait_until_lost()
+{
+    thread_->wait_until_lost();
 }
 
 } // namespace velqa::platform

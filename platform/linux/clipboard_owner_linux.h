@@ -25,6 +25,8 @@ class LinuxClipboardOwner {
     bool offer(std::vector<ClipboardTarget> targets, bool own_write);
     // Whether the clipboard still holds the last targets offered.
     bool owns() const;
+    // Blocks until another client has taken the clipboard or the display went away.
+    void wait_until_lost();
 
   private:
     LinuxClipboardOwner();

@@ -109,4 +109,11 @@ bool terminate_process(std::int64_t pid)
     return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
 }
 
+bool ask_process_to_end(std::int64_t pid)
+{
+    if (!valid_pid(pid))
+        return false;
+    return ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
+}
+
 } // namespace velqa::platform

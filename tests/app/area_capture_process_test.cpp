@@ -1,7 +1,8 @@
 // Fixed-area captures of the command line, finished without the editor as a user asks for them
-// from a terminal: the code shown under the region is read onto the clipboard, the text line
-// shown under it is recognised onto the clipboard, and a region off every screen ends the start
-// with its reason and a failing exit code.
+// from a terminal with no velqa running: the region copied, the code shown under it read and the
+// text line under it recognised onto the clipboard, each start back at the shell while a
+// background process serves its copy until another program copies; and a region off every
+// screen ends the start with its reason and a failing exit code.
 #include "tests/app/program_run.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/test_env.h"
@@ -12,11 +13,14 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace velqa::test {
 namespace {
@@ -89,35 +93,88 @@ class AreaCapture : public ::testing::Test {
     Sandbox sandbox;
 };
 
-TEST_F(AreaCapture, TheCodeOrTheTextUnderTheRegionIsLeftOnTheClipboard)
+// The process that serves the copy now: the pid its hand-over logged, once per run.
+std::optional<qint64> kept_clipboard_server(const QString& log, qsizetype seen)
 {
+    static const QRegularExpression served(QStringLiteral("served by a background process \\(PID (\\d+)\\)"));
+    qsizetype n = 0;
+    for (auto it = served.globalMatch(log); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (n++ == seen)
+            return match.captured(1).toLongLong();
+    }
+    return std::nullopt;
+}
+
+// Alive, and not a zombie waiting for its reaper.
+bool process_running(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype name_end = line.lastIndexOf(')');
+    return name_end > 0 && line.size() > name_end + 2 && line[name_end + 2] != 'Z';
+}
+
+// Another program copies: the clipboard is no longer the one the server keeps.
+void copy_elsewhere(const QByteArray& text)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-i"});
+    ASSERT_TRUE(xclip.waitForStarted(5000));
+    xclip.write(text);
+    xclip.closeWriteChannel();
+    ASSERT_TRUE(xclip.waitForFinished(10000));
+}
+
+TEST_F(AreaCapture, EachActionReturnsToTheShellAndItsCopyOutlivesTheProcess)
+{
+    const QImage swatch = [] {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(QColor(20, 140, 90));
+        return image;
+    }();
     const struct {
         const char* action;
         QImage picture;
-        QString expected; // spaces left out
+        const char* target;
+        QString expected; // a text's spaces left out; empty: the picture itself as PNG
     } cases[] = {
-        {"scan_code", qr_code(), QStringLiteral("velqa-123")},
-        {"ocr", text_line(QStringLiteral("Hello world")), QStringLiteral("Helloworld")},
+        {"copy", swatch, "image/png", {}},
+        {"scan_code", qr_code(), "UTF8_STRING", QStringLiteral("velqa-123")},
+        {"ocr", text_line(QStringLiteral("Hello world")), "UTF8_STRING", QStringLiteral("Helloworld")},
     };
     const QPoint at(200, 200);
+    qsizetype runs = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
-        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        copy_elsewhere("before");
         const ShownPicture shown(c.picture, at);
         ASSERT_TRUE(wait_until([&] { return shown.on_screen(); }, 10000));
         const QString region =
             QStringLiteral("%1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(c.picture.width()).arg(c.picture.height());
         ProgramRun run(
             {QStringLiteral("--capture=") + QString::fromLatin1(c.action), QStringLiteral("--region"), region});
-        QString copied;
-        EXPECT_TRUE(wait_until(
-            [&] {
-                copied = without_spaces(QString::fromUtf8(read_clipboard(QStringLiteral("UTF8_STRING"), 5000)));
-                return copied == c.expected;
-            },
-            60000))
-            << "the clipboard holds " << copied.toStdString() << "\n"
-            << log_text().toStdString();
+        EXPECT_EQ(run.finish(60000), 0) << run.process.readAll().toStdString() << log_text().toStdString();
+        const std::optional<qint64> server = kept_clipboard_server(log_text(), runs++);
+        ASSERT_TRUE(server) << log_text().toStdString();
+        EXPECT_TRUE(process_running(*server));
+        const QByteArray copied = read_clipboard(QString::fromLatin1(c.target), 5000);
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(QImage::fromData(copied, "PNG").convertToFormat(QImage::Format_RGB32), c.picture);
+            // The Windows form of the same picture travels with it: a BITMAPV5HEADER bitmap.
+            const QByteArray bmp = read_clipboard(QStringLiteral("image/bmp"), 5000);
+            ASSERT_GE(bmp.size(), 14 + 124);
+            EXPECT_TRUE(bmp.startsWith("BM"));
+            EXPECT_EQ(static_cast<unsigned char>(bmp[14]), 124);
+        } else {
+            EXPECT_EQ(without_spaces(QString::fromUtf8(copied)), c.expected);
+        }
+        copy_elsewhere("taken over");
+        EXPECT_TRUE(wait_until([&] { return !process_running(*server); }, 10000))
+            << "the server ends once another program owns the clipboard";
+        EXPECT_EQ(read_clipboard(QStringLiteral("UTF8_STRING"), 5000), "taken over");
     }
 }
 

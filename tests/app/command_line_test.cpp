@@ -2,8 +2,10 @@
 #include "app/command_line.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace velqa;
@@ -246,13 +248,79 @@ TEST(CommandLine, StartPlanKeepsSaveFoldersLocalAndRejectsMixedRequests)
         EXPECT_EQ(plan.request.has_value(), c.kind != StartKind::plain && c.kind != StartKind::invalid);
         EXPECT_EQ(plan.refusal.isEmpty(), c.kind != StartKind::invalid);
     }
-    EXPECT_EQ(plan_start(split_args("--capture --pin-clipboard")).capture.rejected_option, "--pin-clipboard");
+    // The pair is refused, each option named as written.
+    EXPECT_EQ(plan_start(split_args("--capture=copy --delay 2 --pin-clipboard")).capture.rejected_option,
+              "--capture=copy --pin-clipboard");
+    EXPECT_TRUE(plan_start(split_args("--pin-clipboard --full")).refusal.startsWith("--full --pin-clipboard: "));
     // Every capture action has a window to receive it, so none is refused before it starts.
     for (const QString& action : capture_actions())
         EXPECT_EQ(plan_start({"--capture=" + action}).kind, StartKind::forwardable) << action.toStdString();
     // The save folder is the start's own: even its JSON form carries no trace of it.
     const StartPlan saved = plan_start(split_args("--capture --save /srv/shots"));
     EXPECT_FALSE(instance_request_to_json(*saved.request).contains("shots"));
+}
+
+TEST(CommandLine, PinsOfFilesThatAreNotThereAreRefusedByName)
+{
+    QTemporaryDir folder;
+    const QString picture = folder.filePath("b.png");
+    QFile(picture).open(QIODevice::WriteOnly);
+    EXPECT_EQ(missing_pin_refusal(plan_start({"--pin", picture, "--capture=bogus"})), QString());
+    const QString missing = missing_pin_refusal(plan_start({"--pin", picture, "--pin", folder.filePath("gone.png")}));
+    EXPECT_TRUE(missing.contains(folder.filePath("gone.png"))) << missing.toStdString();
+    EXPECT_FALSE(missing_pin_refusal(plan_start({"--pin", folder.path()})).isEmpty()) << "a folder is no image file";
+    EXPECT_EQ(missing_pin_refusal(plan_start({"--capture"})), QString());
+}
+
+TEST(CommandLine, ArgumentsNoOptionTakesAreFound)
+{
+    const struct {
+        QStringList args;
+        QString unknown;
+    } cases[] = {
+        {{}, {}},
+        {{"--capture=copy", "--region", "0,0,9,9", "--delay", "3"}, {}},
+        {{"--pin", "/a.png", "--pin", "--frobnicate"}, {}}, // a value, whatever it reads
+        {{"--help", "--version", "--pin-clipboard", "--full"}, {}},
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"--capture", "-v"}, "-v"},
+        {{"--region", "1,2,3,4", "picture.png"}, "picture.png"},
+        {{"--Capture"}, "--Capture"},
+        {{"--pin-clipboard=1"}, "--pin-clipboard=1"},
+        {{"--save", "/srv/shots\" --full"}, {}},
+        {{"--save", "/srv/shots\" --bogus"}, "--bogus"},
+        {{"--delay"}, {}}, // the missing value is the capture parser's refusal
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(first_unknown_argument(c.args), c.unknown);
+    }
+}
+
+TEST(CommandLine, HelpAndVersionAreAnsweredAndUnknownArgumentsRefusedFirst)
+{
+    EXPECT_FALSE(answer_on_terminal({}));
+    EXPECT_FALSE(answer_on_terminal({"--capture=copy", "--full"}));
+    const auto help = answer_on_terminal({"--capture", "--help"});
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->exit_code, 0);
+    EXPECT_EQ(help->out, command_line_usage());
+    EXPECT_TRUE(help->error.isEmpty());
+    const auto version = answer_on_terminal({"--version"});
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->exit_code, 0);
+    EXPECT_TRUE(version->out.startsWith("velqa ")) << version->out.toStdString();
+    const auto refused = answer_on_terminal({"--help", "--frobnicate"});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->exit_code, INVALID_ARGUMENTS_EXIT_CODE);
+    EXPECT_TRUE(refused->out.isEmpty());
+    EXPECT_TRUE(refused->error.contains("\"--frobnicate\"")) << refused->error.toStdString();
+    // Every option the usage shows is one the program takes.
+    for (QString line : command_line_usage().split('\n', Qt::SkipEmptyParts)) {
+        line = line.left(line.indexOf('#')).trimmed();
+        QStringList args = line.split(' ', Qt::SkipEmptyParts).mid(1);
+        EXPECT_EQ(first_unknown_argument(args), QString()) << line.toStdString();
+    }
 }
 
 TEST(InstanceRequestJson, WritesTheCompactForms)

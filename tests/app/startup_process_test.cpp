@@ -1,13 +1,14 @@
-// The program as a user starts it: rejected command lines, the first start in a fresh sandbox,
-// pins forwarded to the running instance in one batch, a one-shot copy serving the clipboard
-// until another program takes it, and a plain start taking over.
+// The program as a user starts it: rejected command lines, help and version, the first start in a
+// fresh sandbox, pins forwarded to the running instance in one batch, and a plain start taking
+// over.
+#include "core/global_constants.h"
 #include "tests/app/program_run.h"
-#include "tests/support/clipboard_reader.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -30,6 +31,43 @@ namespace {
 using test::wait_until;
 
 using test::ProgramRun;
+
+// Every file and folder under root, relative to it.
+QStringList files_in(const QString& root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(root).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+// The README's command-line block, which "--help" prints.
+QString readme_command_lines()
+{
+    QFile readme(test::source_dir() + QStringLiteral("/README.md"));
+    if (!readme.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype section = text.indexOf(QStringLiteral("## Command line"));
+    const qsizetype open = text.indexOf(QStringLiteral("```\n"), section);
+    const qsizetype close = text.indexOf(QStringLiteral("```\n"), open + 4);
+    if (section < 0 || open < 0 || close < 0)
+        return {};
+    return text.mid(open + 4, close - open - 4);
+}
+
+// The program's pins on the desktop, as another client lists them.
+int pin_windows()
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^velqa pin$"});
+    if (!search.waitForFinished(10000))
+        return -1;
+    return int(QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size());
+}
 
 class StartupProcess : public ::testing::Test {
   protected:
@@ -76,6 +114,7 @@ TEST_F(StartupProcess, StartWithoutReachableDisplaySaysSoInOneLineAndFails)
     } const cases[] = {
         {nullptr, "(DISPLAY is not set)"}, {":65533", "\":65533\""}, // no server listens there
     };
+    const QStringList before = files_in(sandbox.path());
     for (const Case& c : cases) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -90,6 +129,8 @@ TEST_F(StartupProcess, StartWithoutReachableDisplaySaysSoInOneLineAndFails)
         EXPECT_NE(process.exitCode(), 0) << error.toStdString();
         EXPECT_EQ(error, QStringLiteral("velqa: cannot open the X display %1: velqa needs an X11 session\n")
                              .arg(QString::fromLatin1(c.named)));
+        // A start that cannot run leaves no settings file, log folder or lock behind.
+        EXPECT_EQ(files_in(sandbox.path()).join(' ').toStdString(), before.join(' ').toStdString()) << c.named;
     }
 }
 
@@ -150,6 +191,93 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
     ProgramRun second({});
     EXPECT_TRUE(first.process.waitForFinished(15000)) << "a plain start replaces the running instance";
     EXPECT_EQ(second.process.state(), QProcess::Running);
+    EXPECT_TRUE(log_text().contains(QStringLiteral("Replaced by a newer start of velqa (PID %1), closing in order")
+                                        .arg(second.process.processId())))
+        << log_text().toStdString();
+}
+
+// The settings a user writes by hand as the README shows them are the ones the program reads.
+TEST(Readme, SettingsExampleReadsBackAsItsCommentsSay)
+{
+    QFile readme(test::source_dir() + QStringLiteral("/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype open = text.indexOf(QStringLiteral("```\n[app]\n"));
+    ASSERT_GE(open, 0);
+    const qsizetype close = text.indexOf(QStringLiteral("```\n"), open + 4);
+    test::Sandbox sandbox;
+    const QString path = sandbox.path() + QStringLiteral("/settings.ini");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.mid(open + 4, close - open - 4).toUtf8());
+    file.close();
+    const QSettings stored(path, QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("app/ui_theme_mode")).toString(), QStringLiteral("dark"));
+    EXPECT_EQ(stored.value(QStringLiteral("app/ui_scale_percent")).toString(), QStringLiteral("150"));
+    EXPECT_EQ(stored.value(QStringLiteral("app/language")).toString(), QStringLiteral("en"));
+}
+
+// A value the program cannot use is named in the log as the file holds it.
+TEST_F(StartupProcess, AnUnsupportedLanguageIsLoggedWithTheValueRead)
+{
+    {
+        QFile file(settings_file());
+        QDir().mkpath(QFileInfo(settings_file()).path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[app]\nlanguage=en    # en, zh or ja\n");
+    }
+    auto resident = start_resident();
+    EXPECT_TRUE(log_text().contains(QStringLiteral("Unsupported language: \"en    # en,zh or ja\"")))
+        << log_text().toStdString();
+}
+
+TEST_F(StartupProcess, HelpVersionAndUnknownArgumentsLeaveTheResidentAndItsPinsAlone)
+{
+    auto resident = start_resident();
+    QStringList pins;
+    for (const QColor colour : {QColor(Qt::red), QColor(Qt::blue)}) {
+        const QString path = sandbox.path() + QStringLiteral("/%1.png").arg(colour.name().mid(1));
+        QImage image(60, 40, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(path));
+        pins << QStringLiteral("--pin") << path;
+    }
+    ProgramRun pin(pins);
+    ASSERT_EQ(pin.finish(), 0);
+    ASSERT_TRUE(wait_until([] { return pin_windows() == 2; }, 20000)) << log_text().toStdString();
+
+    const QString usage = readme_command_lines();
+    ASSERT_FALSE(usage.isEmpty());
+    const struct {
+        QStringList args;
+        int exit_code;
+        QString out;   // exactly, when not empty
+        QString error; // contained
+    } cases[] = {
+        {{"--help"}, 0, usage, {}},
+        {{"--capture=copy", "--help"}, 0, usage, {}},
+        {{"--version"}, 0, QStringLiteral("velqa %1\n").arg(APP_VERSION), {}},
+        {{"--frobnicate"}, 2, {}, QStringLiteral("velqa: unknown argument \"--frobnicate\"")},
+        {{"--capture", "--region", "0,0,10,10", "-v"}, 2, {}, QStringLiteral("unknown argument \"-v\"")},
+        {{"picture.png"}, 2, {}, QStringLiteral("unknown argument \"picture.png\"")},
+        {{"--pin", sandbox.path() + QStringLiteral("/missing.png")}, 2, {}, QStringLiteral("no such image file")},
+        {{"--capture=copy", "--pin-clipboard"}, 2, {}, QStringLiteral("--capture=copy --pin-clipboard: ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        ProgramRun run(c.args, QProcess::SeparateChannels);
+        EXPECT_EQ(run.finish(), c.exit_code);
+        const QString out = QString::fromLocal8Bit(run.process.readAllStandardOutput());
+        const QString error = QString::fromLocal8Bit(run.process.readAllStandardError());
+        if (!c.out.isEmpty()) {
+            EXPECT_EQ(out, c.out);
+        }
+        EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+        EXPECT_EQ(error.isEmpty(), c.error.isEmpty()) << error.toStdString();
+    }
+    EXPECT_EQ(resident->process.state(), QProcess::Running);
+    EXPECT_EQ(pin_windows(), 2);
+    EXPECT_FALSE(log_text().contains(QStringLiteral("closing in order"))) << log_text().toStdString();
 }
 
 // The tests' network is loopback alone (./test.sh runs them in a network namespace of their
@@ -223,46 +351,6 @@ TEST_F(StartupProcess, TheToolbarPreloadFollowsItsSwitch)
         EXPECT_EQ(log_text().count(done) - before, on ? 1 : 0) << log_text().toStdString();
         EXPECT_FALSE(log_text().contains(QStringLiteral("Toolbar preload failed")));
     }
-}
-
-TEST_F(StartupProcess, OneShotCopyOfARegionServesTheClipboardAfterTheCapture)
-{
-    ProgramRun run({"--capture=copy", "--region", "5,7,3,2"});
-    // What the clipboard holds before the program's copy is whatever an earlier program left
-    // there (xclip serving an image in the background after its test ended, for one): it is read
-    // once the program says it has published, when the owner can only be the program.
-    ASSERT_TRUE(
-        wait_until([&] { return log_text().contains(QStringLiteral("Copied to the clipboard (PNG + DIBV5)")); }, 20000))
-        << run.process.readAll().toStdString() << log_text().toStdString();
-    // The program grabs the desktop itself; the region's pixels come back as a 3 x 2 image.
-    QImage copied;
-    ASSERT_TRUE(wait_until(
-        [&] {
-            copied = QImage::fromData(test::read_clipboard(QStringLiteral("image/png")), "PNG");
-            return !copied.isNull();
-        },
-        20000))
-        << run.process.readAll().toStdString();
-    EXPECT_EQ(copied.size(), QSize(3, 2));
-    const QByteArray bmp = test::read_clipboard(QStringLiteral("image/bmp"));
-    ASSERT_GE(bmp.size(), 14 + 124);
-    EXPECT_TRUE(bmp.startsWith("BM"));
-    EXPECT_EQ(static_cast<unsigned char>(bmp[14]), 124);
-    EXPECT_EQ(run.process.state(), QProcess::Running) << "it serves the clipboard it set";
-
-    // Once another program owns the clipboard there is nothing left to serve.
-    QProcess other;
-    other.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-i", "-quiet"});
-    ASSERT_TRUE(other.waitForStarted(5000));
-    other.write("taken over");
-    other.waitForBytesWritten(5000);
-    other.closeWriteChannel();
-    ASSERT_TRUE(wait_until([&] { return run.process.state() == QProcess::NotRunning; }, 20000))
-        << run.process.readAll().toStdString();
-    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(run.process.exitCode(), 0);
-    other.kill();
-    other.waitForFinished(5000);
 }
 
 TEST_F(StartupProcess, PinsRefusedInEveryPartEndTheStartAndLeaveTheResidentAlone)
