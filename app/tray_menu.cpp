@@ -139,7 +139,7 @@ QString tray_menu_style_sheet(const UIThemeTokens& tokens, const QString& accent
                "QMenu::item:disabled { color: %6; }"
                "QMenu::separator { height: 1px; background: %7; margin: 3px 6px; }")
         .arg(tokens.flyout_fill, tokens.control_stroke_secondary, MENU_FONT_FAMILY, tokens.text_primary, accent,
-             tokens.text_disabled, tokens.divider, contrast_text_color(parse_color(accent)).name());
+             tokens.text_disabled, tokens.divider, readable_text_color(parse_color(accent)).name());
 }
 
 CustomTrayMenu* create_tray_menu(const TrayMenuState& state, const TrayMenuActions& actions)

@@ -330,7 +330,7 @@ QString pin_menu_style_sheet()
                           "QMenu::item:selected { background-color: %2; color: %3; }"
                           "QMenu::item:disabled { color: #9e9e9e; }"
                           "QMenu::separator { height: 1px; background: #ddd; margin: 4px 6px; }")
-        .arg(fonts, accent, contrast_text_color(parse_color(accent)).name());
+        .arg(fonts, accent, readable_text_color(parse_color(accent)).name());
 }
 
 void apply_pin_menu_font(QMenu* menu)

@@ -91,8 +91,14 @@ double contrast_ratio(const QColor& a, const QColor& b)
 
 QColor contrast_text_color(const QColor& background)
 {
-    // Whichever of the two reads better by the contrast readers of text are measured by: a light
-    // accent such as the default turquoise takes dark text, a deep one white.
+    const double luminance = 0.587 * background.green() + 0.299 * background.red() + 0.114 * background.blue();
+    return luminance > 150.0 ? QColor(20, 20, 20) : QColor(255, 255, 255);
+}
+
+QColor readable_text_color(const QColor& background)
+{
+    // Whichever of the two reads better by the contrast ratio readable text is measured by: a
+    // light accent such as the default turquoise takes dark text, a deep one white.
     const QColor dark(20, 20, 20);
     const QColor light(255, 255, 255);
     return contrast_ratio(dark, background) > contrast_ratio(light, background) ? dark : light;

@@ -19,10 +19,13 @@ void close_active_popups();
 // The widgets of the layout's items in order; spacers and nested layouts are skipped.
 QList<QWidget*> layout_widgets(QLayout* layout);
 // The contrast ratio of two opaque colours by their relative luminance (1 to 21), as readable
-// text is measured; and the text colour, near-black or white, that reads best on a background.
+// text is measured.
 double relative_luminance(const QColor& colour);
 double contrast_ratio(const QColor& a, const QColor& b);
+// Near-black or white by a fixed weighting of the channels (handle glyphs, code frames).
 QColor contrast_text_color(const QColor& background);
+// Near-black or white, whichever has the higher contrast ratio with the background.
+QColor readable_text_color(const QColor& background);
 // The united geometry of every screen; null without screens.
 QRect virtual_desktop_geometry();
 

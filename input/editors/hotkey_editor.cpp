@@ -50,7 +50,7 @@ HotkeyEdit::HotkeyEdit(QWidget* parent, ShortcutManager* manager)
 {
     layout_ = new QHBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(ui_px(12));
+    layout_->setSpacing(dialog_px(12));
     line_edit_ = new HotkeyLineEdit(this, manager_);
     layout_->addWidget(line_edit_, 1);
     status_icon_ = new StatusIcon(this);

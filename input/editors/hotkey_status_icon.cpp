@@ -15,7 +15,7 @@ namespace velqa {
 
 StatusIcon::StatusIcon(QWidget* parent) : QWidget(parent)
 {
-    setFixedSize(ui_px(18), ui_px(18));
+    setFixedSize(dialog_px(18), dialog_px(18));
     connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, [this] { update(); });
 }
 

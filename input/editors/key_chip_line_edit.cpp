@@ -141,8 +141,14 @@ KeyChipLineEdit::KeyChipLineEdit(QWidget* parent) : QLineEdit(parent)
 {
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(ui_px(28));
+    // The chips live in the settings window and the wizard, so they take the window scale.
+    setFixedHeight(dialog_px(28));
     connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, [this] { update(); });
+    connect(DialogScaleManager::instance(), &UIScaleManager::scale_changed, this, [this] {
+        setFixedHeight(dialog_px(28));
+        updateGeometry();
+        update();
+    });
 }
 
 KeyChipLineEdit::~KeyChipLineEdit() = default;
@@ -162,12 +168,12 @@ QRect KeyChipLineEdit::clear_button_rect() const
 
 QSize KeyChipLineEdit::sizeHint() const
 {
-    return QSize(ui_px(196), ui_px(28));
+    return QSize(dialog_px(196), dialog_px(28));
 }
 
 QSize KeyChipLineEdit::minimumSizeHint() const
 {
-    return QSize(ui_px(96), ui_px(28));
+    return QSize(dialog_px(96), dialog_px(28));
 }
 
 bool KeyChipLineEdit::over_clear_button(const QPointF& position) const
@@ -244,14 +250,14 @@ void KeyChipLineEdit::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     QFont f = font();
-    f.setPixelSize(ui_px(13));
+    f.setPixelSize(dialog_px(13));
     painter.setFont(f);
     const bool enabled = isEnabled();
     const KeyChipPaint paint{
         QFontMetrics(f),
-        double(ui_px(8)),
+        double(dialog_px(8)),
         QRectF(0.5, 0.5, width() - 1.0, height() - 1.0),
-        ui_px(12),
+        dialog_px(12),
         enabled,
         hasFocus(),
         key_chip_parts(text()),
@@ -328,7 +334,7 @@ void KeyChipLineEdit::paint_active(QPainter& painter, const KeyChipPaint& paint)
     painter.setPen(QPen(cross, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
     const double cx = w - h + h / 2.0;
     const double cy = h / 2.0;
-    const double a = ui_px(4);
+    const double a = dialog_px(4);
     painter.drawLine(QPointF(cx - a, cy - a), QPointF(cx + a, cy + a));
     painter.drawLine(QPointF(cx + a, cy - a), QPointF(cx - a, cy + a));
 }
@@ -342,13 +348,13 @@ void KeyChipLineEdit::paint_idle(QPainter& painter, const KeyChipPaint& paint)
     painter.drawRoundedRect(paint.rect, paint.radius, paint.radius);
 
     painter.setPen(QPen(paint.secondary, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
-    const double cx = paint.pad + ui_px(5);
+    const double cx = paint.pad + dialog_px(5);
     const double cy = paint.rect.center().y();
-    const double arm = ui_px(5);
+    const double arm = dialog_px(5);
     painter.drawLine(QPointF(cx - arm, cy), QPointF(cx + arm, cy));
     painter.drawLine(QPointF(cx, cy - arm), QPointF(cx, cy + arm));
 
-    const double left = paint.pad + ui_px(16);
+    const double left = paint.pad + dialog_px(16);
     const QRectF area(paint.rect.x() + left, paint.rect.y(), paint.rect.width() - paint.pad - left,
                       paint.rect.height());
     painter.setPen(paint.secondary);

@@ -13,6 +13,7 @@
 #include "core/global_constants.h"
 #include "input/editors/hotkey_editor.h"
 #include "input/editors/inapp_key_editor.h"
+#include "input/editors/key_chip_line_edit.h"
 #include "input/editors/mouse_binding_editor.h"
 #include "save/upload/upload_target.h"
 #include "save/upload/upload_target_dialog.h"
@@ -756,6 +757,27 @@ TEST_F(MousePage, RowsShowTheirDefaultsAndRoundTrip)
     dialog_on(kMouseSettingsPages);
     for (const auto& [key, binding] : changes)
         EXPECT_EQ(editor(key)->binding(), QString::fromLatin1(binding)) << key;
+}
+
+// The key chips follow the window scale the rest of the settings window takes.
+TEST_F(MousePage, KeyChipsGrowWithTheWindowScale)
+{
+    for (const int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        DialogScaleManager::instance()->set_percent(percent);
+        dialog.reset();
+        SettingsDialog& d = dialog_on(kMouseSettingsPages);
+        d.build_page(kHotkeys);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        d.show_page(kMouseSettingsPages, QString());
+        const QList<KeyChipLineEdit*> chips = d.findChildren<KeyChipLineEdit*>();
+        ASSERT_FALSE(chips.isEmpty());
+        for (KeyChipLineEdit* chip : chips)
+            EXPECT_EQ(chip->height(), dialog_px(28));
+        d.hide();
+    }
+    DialogScaleManager::instance()->set_percent(100);
 }
 
 TEST_F(MousePage, BindingTextsCompareAndReadAsTheyShow)

@@ -98,5 +98,25 @@ TEST(ContrastTextColor, DarkOnLightLightOnDark)
     EXPECT_EQ(contrast_text_color(QColor(151, 151, 151)), dark);
 }
 
+TEST(ReadableTextColor, TakesTheHigherContrastRatio)
+{
+    const QColor dark(20, 20, 20);
+    const struct {
+        QColor background;
+        QColor text;
+    } cases[] = {
+        {Qt::white, dark},
+        {Qt::black, Qt::white},
+        {QColor("#40E0D0"), dark},
+        {QColor("#0067c0"), Qt::white},
+        {QColor(150, 150, 150), dark},
+        {QColor("#FFD700"), dark},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(readable_text_color(c.background), c.text) << c.background.name().toStdString();
+        EXPECT_GE(contrast_ratio(readable_text_color(c.background), c.background), 4.5);
+    }
+}
+
 } // namespace
 } // namespace velqa
