@@ -1,6 +1,7 @@
 // Every provider against its HTTPS stand-in: "Hello world" through the command-line driver
 // (service, worker, provider, HTTP client), the stand-in's error replies mapped onto the error
 // kinds and texts, and the request details each protocol fixes.
+#include "http/http_test_routing.h"
 #include "tests/support/hostile_http_peer.h"
 #include "tests/translation/standin.h"
 #include "translation/language_codes.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QUrlQuery>
@@ -378,6 +380,40 @@ TEST(ProvidersHostilePeer, AChatTranslationEndsWithinItsTimeOutAndFollowsNoRedir
     EXPECT_LT(peer.most_sent(), 64 * kServiceReplyLimit);
     for (const test::PeerRequest& request : peer.requests())
         EXPECT_FALSE(request.line.contains("/landing")) << request.line.toStdString();
+}
+
+// A local model that takes longer than the stall limit to write its whole answer is translated
+// under a longer time-out (the limits shortened for the test: a 1 s stall limit, 3 s of
+// silence, a 5 s time-out); one that drips its answer still fails at the stall limit.
+TEST(ProvidersHostilePeer, AChatReplyLongInComingIsTranslatedAndADripStillStalls)
+{
+    test::HostileHttpPeer peer(3000);
+    ASSERT_TRUE(peer.started());
+    peer.set_silence_ms(3000);
+    const QJsonObject answer{{"role", "assistant"}, {"content", QString::fromUtf16(u"你好")}};
+    peer.set_reply_body(compact_json(QJsonObject{{"choices", QJsonArray{QJsonObject{{"message", answer}}}}}));
+    const HttpTestRouting before = http_test_routing();
+    HttpTestRouting shortened = before;
+    shortened.stall_ms = 1000;
+    set_http_test_routing(shortened);
+    const auto service = make_translation_service(std::make_shared<MemoryTranslationConfig>());
+    const std::pair<const char*, bool> cases[] = {{"/silent/v1", true}, {"/drip/v1", false}};
+    for (const auto& [path, translated] : cases) {
+        SCOPED_TRACE(path);
+        const ProviderConfig config = {
+            {"api_key", "sk-test"}, {"base_url", peer.base() + path}, {"model", "m"}, {"timeout", "5"}};
+        const auto provider = service->registry->create("custom_llm", config);
+        TranslationResult result;
+        EXPECT_TRUE(test::finishes_within(translated ? 4800 : 3500, [&] {
+            result = provider->translate(make_translation_request("Hello", "zh-Hans", std::nullopt, false, 5, {}));
+        }));
+        EXPECT_EQ(result.success, translated) << result.error.toStdString();
+        if (translated)
+            EXPECT_EQ(result.text, QString::fromUtf16(u"你好"));
+        else
+            EXPECT_EQ(result.error_kind, K::ServiceUnavailable);
+    }
+    set_http_test_routing(before);
 }
 
 } // namespace
