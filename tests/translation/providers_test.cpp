@@ -92,6 +92,65 @@ TEST_F(ProvidersTest, EveryProviderTranslatesHelloWorldThroughTheDriver)
     }
 }
 
+// Secrets reach the driver on standard input, one line per --set-stdin key in order, never in its
+// arguments; the signed vendors' stand-ins verify the keys that came that way. An input that
+// ends before a key's line fails the run before anything is sent.
+TEST_F(ProvidersTest, TheDriverTakesSecretsFromStandardInput)
+{
+    const QString driver = qEnvironmentVariable("VELQA_BINARY_DIR") + "/velqa-translate";
+    struct Case {
+        QString provider;
+        QStringList from_input;
+        bool complete;
+    };
+    const Case cases[] = {{"amazon", {"secret_access_key"}, true},
+                          {"tencent", {"secret_id", "secret_key"}, true},
+                          {"deepl", {"api_key"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.provider.toStdString());
+        standin.reset();
+        QStringList args = {"--provider", c.provider, "--text", "Hello world", "--ca-file", standin.ca_file()};
+        for (const QString& entry : standin.connect_to()) {
+            args << "--connect-to" << entry;
+        }
+        const ProviderConfig config = test::standin_config(c.provider);
+        QByteArray input;
+        for (auto it = config.begin(); it != config.end(); ++it) {
+            if (!c.from_input.contains(it.key())) {
+                args << "--set" << it.key() + "=" + it.value().toString();
+            }
+        }
+        for (const QString& key : c.from_input) {
+            args << "--set-stdin" << key;
+            if (c.complete) {
+                input += config.value(key).toString().toUtf8() + "\n";
+            }
+        }
+        QProcess process;
+        process.start(driver, args);
+        ASSERT_TRUE(process.waitForStarted(10000));
+        process.write(input);
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        for (const QString& key : c.from_input) {
+            EXPECT_FALSE(args.join(' ').contains(config.value(key).toString()));
+        }
+        if (!c.complete) {
+            EXPECT_EQ(process.exitCode(), 1);
+            EXPECT_TRUE(errors.contains("no value for api_key")) << errors.toStdString();
+            EXPECT_TRUE(standin.log().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), QString::fromUtf16(u"你好，世界"));
+        const QJsonArray log = standin.log();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].toObject().value("verified").toBool())
+            << log[0].toObject().value("reason").toString().toStdString();
+    }
+}
+
 struct ErrorCase {
     QString mode;
     K kind;
