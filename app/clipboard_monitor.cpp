@@ -32,6 +32,8 @@ ClipboardMonitor::~ClipboardMonitor()
         manager_->clear_item_callback();
         manager_->stop_monitoring();
     }
+    // The program ends with the monitor: the store closes too, whoever opened it.
+    clipboard::ClipboardManager::close_at_exit();
 }
 
 bool ClipboardMonitor::set_enabled(bool enable)

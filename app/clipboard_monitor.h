@@ -21,7 +21,8 @@ class ClipboardMonitor {
   public:
     ClipboardMonitor(std::shared_ptr<platform::Clipboard> clipboard,
                      clipboard::ClipboardManager::ItemCallback receiver);
-    // Takes the receiver away and stops the listener before the engine loses the clipboard.
+    // Takes the receiver away and stops the listener before the engine loses the clipboard,
+    // then closes the store (ClipboardManager::close_at_exit).
     ~ClipboardMonitor();
     ClipboardMonitor(const ClipboardMonitor&) = delete;
     ClipboardMonitor& operator=(const ClipboardMonitor&) = delete;

@@ -179,7 +179,11 @@ void CanvasView::teardown()
     if (torn_down_)
         return;
     remove_app_filter();
-    attach_mask_overlay(false, nullptr);
+    // Detaching asks the X server where the pointer is: a round trip that waits for everything
+    // queued before it, once per view, so a view that never had a mask skips it (closing a
+    // thousand pins waited on a thousand of them).
+    if (mask_attached_ || mask_overlay_)
+        attach_mask_overlay(false, nullptr);
     torn_down_ = true;
     for (const QMetaObject::Connection& connection : connections_)
         disconnect(connection);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <vector>
 
 namespace velqa::clipboard {
@@ -58,10 +59,27 @@ std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error)
 
 std::mutex ClipboardManager::callback_mutex;
 
+namespace {
+
+// The facade once made, for the exit's close, which must not make one.
+std::atomic<ClipboardManager*> made_clipboard_manager{nullptr};
+
+} // namespace
+
 ClipboardManager& ClipboardManager::instance()
 {
-    static ClipboardManager* const manager = new ClipboardManager;
+    static ClipboardManager* const manager = [] {
+        auto* made = new ClipboardManager;
+        made_clipboard_manager = made;
+        return made;
+    }();
     return *manager;
+}
+
+void ClipboardManager::close_at_exit()
+{
+    if (ClipboardManager* manager = made_clipboard_manager.load())
+        manager->close_backend();
 }
 
 ClipboardManager::ClipboardManager()

@@ -41,6 +41,10 @@ class ClipboardManager {
     using ItemCallback = std::function<void(const ClipboardItem&)>;
 
     static ClipboardManager& instance();
+    // The exit's close: when the facade was ever made, stops the listener and lets go of the
+    // store, whose last close folds the write-ahead log into the database (a store never
+    // closed leaves "-wal" and "-shm" beside it). Makes no facade; later calls find no store.
+    static void close_at_exit();
 
     ClipboardManager(const ClipboardManager&) = delete;
     ClipboardManager& operator=(const ClipboardManager&) = delete;

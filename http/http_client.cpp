@@ -1,6 +1,6 @@
 // libcurl's multi interface drives each exchange so that every wait can end at once: on the
-// thread's cancel event (curl_multi_wakeup), on the client's own step limit, on the call's
-// overall deadline, or on curl's own connect and stall time-outs.
+// thread's cancel event (curl_multi_wakeup), on the client's own stall watch, on the call's
+// overall deadline, or on curl's own connect time-out.
 #include "http/http_client.h"
 
 #include "http/cancel_event.h"
@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -80,12 +79,19 @@ uint32_t error_code_of(CURLcode code)
 
 using Clock = std::chrono::steady_clock;
 
+// What has moved so far, for the stall watch: bytes of the reply (head and body) and of the
+// request body sent.
 struct Exchange {
     QByteArray body;
     qint64 max_body_bytes = 0;
     bool over_cap = false;
     QByteArray status_line;
-    Clock::time_point last_progress = Clock::now();
+    qint64 upload_bytes = 0; // the request body's size
+    qint64 reply_bytes = 0;
+    curl_off_t sent_bytes = 0;
+    bool reply_begun() const { return reply_bytes > 0; }
+    bool uploading() const { return sent_bytes > 0 && sent_bytes < upload_bytes; }
+    qint64 moved() const { return reply_bytes + static_cast<qint64>(sent_bytes); }
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user)
@@ -98,7 +104,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
         return 0;
     }
     exchange->body.append(data, static_cast<qsizetype>(bytes));
-    exchange->last_progress = Clock::now();
+    exchange->reply_bytes += static_cast<qint64>(bytes);
     return size * count;
 }
 
@@ -111,19 +117,14 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
         exchange->status_line = line.trimmed();
         exchange->body.clear();
     }
-    exchange->last_progress = Clock::now();
+    exchange->reply_bytes += line.size();
     return size * count;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t now_down, curl_off_t, curl_off_t now_up)
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t now_up)
 {
-    // Bytes moving in either direction count as progress of the current step.
-    auto* state = static_cast<std::pair<Exchange*, curl_off_t>*>(user);
-    const curl_off_t moved = now_down + now_up;
-    if (moved != state->second) {
-        state->second = moved;
-        state->first->last_progress = Clock::now();
-    }
+    // The reply's bytes are counted as they are handed over; the request body's only here.
+    static_cast<Exchange*>(user)->sent_bytes = now_up;
     return 0;
 }
 
@@ -290,10 +291,13 @@ bool credential_transport_allowed(const QString& url)
 
 namespace {
 
-// A reply that moves less than a byte a second for this long has stalled, whatever the call's
-// own time-out: a peer that says nothing, or drips a byte now and then, ends the call here
-// instead of holding it (an upload, a translation) for the whole time-out.
+// A body that moves less than a byte a second over this long has stalled, whatever the call's
+// own time-out: a peer that drips a byte now and then ends the call here instead of holding it
+// (an upload, a translation) for the whole time-out. Only a moving body is watched: the wait for
+// the first byte of a reply, once the request is sent, is the server's work (a chat model
+// writing its whole answer) and is bounded by the call's own time-out alone.
 constexpr int64_t kStallMs = 30000;
+constexpr int64_t kStallFloorBytesPerSecond = 1;
 
 // The bounds of one call, kept across every exchange it makes.
 struct CallLimits {
@@ -331,9 +335,8 @@ void set_limits(CURL* e, const CallLimits& limits)
         curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, left);
         curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::min(left, static_cast<long>(limits.timeouts.phase_ms)));
     }
-    // The stall limit: a reply slower than a byte a second for the stall time ends the call.
-    curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(limits.stall_ms / 1000.0))));
+    // No low-speed limit of curl's own: it would also count the wait for the reply as a stall.
+    // The StallWatch below holds the floor.
     if (limits.max_body_bytes > 0) {
         // Refuses a reply whose announced length is already past the cap; on_body holds it for
         // a reply that announces none.
@@ -341,22 +344,66 @@ void set_limits(CURL* e, const CallLimits& limits)
     }
 }
 
+// The floor over windows of the stall time: a window in which a moving body made less than the
+// floor's bytes ends the call. A window starts when the body starts moving, and again after each
+// window that kept the floor.
+class StallWatch {
+  public:
+    explicit StallWatch(int64_t window_ms) : window_ms_(window_ms) {}
+
+    // True when the exchange has stalled; *wait_ms then shrinks to the end of the window.
+    bool stalled(const Exchange& exchange, bool watch_waiting, int* wait_ms)
+    {
+        const Clock::time_point now = Clock::now();
+        const bool moving = exchange.reply_begun() || exchange.uploading() || watch_waiting;
+        if (!moving || !started_) {
+            window_start_ = now;
+            moved_at_start_ = exchange.moved();
+            started_ = moving;
+            *wait_ms = static_cast<int>(std::min<int64_t>(*wait_ms, window_ms_));
+            return false;
+        }
+        const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - window_start_).count();
+        if (elapsed < window_ms_) {
+            *wait_ms = static_cast<int>(std::min<int64_t>(*wait_ms, window_ms_ - elapsed));
+            return false;
+        }
+        const qint64 floor = std::max<qint64>(1, kStallFloorBytesPerSecond * window_ms_ / 1000);
+        if (exchange.moved() - moved_at_start_ < floor) {
+            return true;
+        }
+        window_start_ = now;
+        moved_at_start_ = exchange.moved();
+        *wait_ms = static_cast<int>(std::min<int64_t>(*wait_ms, window_ms_));
+        return false;
+    }
+
+  private:
+    int64_t window_ms_;
+    bool started_ = false;
+    Clock::time_point window_start_ = Clock::now();
+    qint64 moved_at_start_ = 0;
+};
+
 // The failure that ends the wait loop now, or 0 to wait on for at most *wait_ms.
-uint32_t wait_failure(const CancelEvent* cancel, const CallLimits& limits, const Exchange& exchange, int* wait_ms)
+uint32_t wait_failure(const CancelEvent* cancel, const CallLimits& limits, const Exchange& exchange, StallWatch& stall,
+                      int* wait_ms)
 {
     if (cancel && cancel->is_cancelled()) {
         return kHttpErrorCancelled;
     }
     *wait_ms = 1000;
-    // The stall: no byte moved in either direction for the stall time.
-    const auto idle =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exchange.last_progress).count();
-    const int64_t limit = limits.stall_ms;
-    const int64_t left = limits.deadline ? ms_left(limits) : limit;
-    if (idle >= limit || left <= 0) {
+    // Without a deadline of the call nothing else bounds the wait for a reply: the watch holds it.
+    if (stall.stalled(exchange, !limits.deadline, wait_ms)) {
         return kHttpErrorTimeout;
     }
-    *wait_ms = static_cast<int>(std::min<int64_t>({*wait_ms, limit - idle, left}));
+    if (limits.deadline) {
+        const int64_t left = ms_left(limits);
+        if (left <= 0) {
+            return kHttpErrorTimeout;
+        }
+        *wait_ms = static_cast<int>(std::min<int64_t>(*wait_ms, left));
+    }
     return 0;
 }
 
@@ -390,7 +437,8 @@ HttpResponse exchange_once(const QString& method, const QString& url, const Http
     CURL* e = easy.handle;
     Exchange exchange;
     exchange.max_body_bytes = limits.max_body_bytes;
-    std::pair<Exchange*, curl_off_t> progress{&exchange, 0};
+    exchange.upload_bytes = body.size();
+    StallWatch stall(limits.stall_ms);
     const QByteArray url_bytes = url.toUtf8();
     const QByteArray method_bytes = method.toUtf8();
     curl().easy_setopt(e, CURLOPT_URL, url_bytes.constData());
@@ -438,7 +486,7 @@ HttpResponse exchange_once(const QString& method, const QString& url, const Http
     curl().easy_setopt(e, CURLOPT_HEADERDATA, &exchange);
     curl().easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl().easy_setopt(e, CURLOPT_XFERINFODATA, &progress);
+    curl().easy_setopt(e, CURLOPT_XFERINFODATA, &exchange);
     CurlList connect_to;
     apply_routing(e, connect_to);
 
@@ -463,7 +511,7 @@ HttpResponse exchange_once(const QString& method, const QString& url, const Http
                 break;
             }
             int wait_ms = 0;
-            failure = wait_failure(cancel, limits, exchange, &wait_ms);
+            failure = wait_failure(cancel, limits, exchange, stall, &wait_ms);
             if (failure != 0) {
                 break;
             }

@@ -30,9 +30,11 @@ inline constexpr uint32_t kHttpErrorCancelled = 12017;
 // ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW: the reply outgrew the caller's body cap.
 inline constexpr uint32_t kHttpErrorReplyTooLarge = 12184;
 
-// timeout_seconds (when above 0) bounds the whole call; max_body_bytes caps the reply body, a
-// larger reply failing with kHttpErrorReplyTooLarge. A redirect is followed only when asked, never
-// from https to anything else, and credential headers never travel to another host.
+// timeout_seconds (when above 0) bounds the whole call, the wait for the reply included; a body
+// on the move (the request's, or the reply once it has begun) that makes less than a byte a
+// second over 30 s (or the time-out, when shorter) ends the call as a time-out too.
+// max_body_bytes caps the reply body, a larger reply failing with kHttpErrorReplyTooLarge. A redirect is followed only
+// when asked, never from https to anything else, and credential headers never travel to another host.
 HttpResponse http_request(const QString& method, const QString& url, const HttpHeaders& headers, const QByteArray& body,
                           double timeout_seconds, qint64 max_body_bytes, const bool& follow_redirects);
 

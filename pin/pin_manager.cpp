@@ -251,18 +251,24 @@ void PinManager::close_all()
         return;
     }
     log_debug({"开始关闭 {count} 个钉图窗口...", {{"count", pins_.size()}}}, MANAGER_LOG_TAG);
-    for (PinWindow* pin : live_pins()) {
+    // One pass: the list is emptied before the first close, so that no pin finds itself in it
+    // when it reports its close. Each report would otherwise announce one more closed pin, and
+    // every announcement rebuilds what shows the pin count (the tray's menu): a thousand pins
+    // took a thousand rebuilds to exit. The end is announced once, below.
+    const QList<PinWindow*> closing = live_pins();
+    pins_.clear();
+    all_hidden_ = false;
+    hidden_order_.clear();
+    for (PinWindow* pin : closing) {
         try {
             pin->close_pin();
         } catch (const std::exception& e) {
             log_error({"关闭钉图窗口失败: {e}", {{"e", QString::fromUtf8(e.what())}}}, MANAGER_LOG_TAG);
         }
     }
-    const bool left = !pins_.isEmpty();
-    pins_.clear();
+    schedule_working_set_trim(TRIM_DELAY_MS);
     log_debug("所有钉图窗口已关闭", MANAGER_LOG_TAG);
-    if (left)
-        emit all_pins_closed();
+    emit all_pins_closed();
 }
 
 void PinManager::set_all_hidden(bool hide)

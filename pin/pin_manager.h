@@ -68,6 +68,7 @@ class PinManager : public QObject {
     int count() const { return static_cast<int>(pins_.size()); }
     bool all_hidden() const { return all_hidden_; }
 
+    // Closes every pin in one pass: pin_closed is not emitted for them, all_pins_closed once.
     void close_all();
     void set_all_hidden(bool hide);
     void center_all_on_screen();

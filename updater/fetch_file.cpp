@@ -113,7 +113,8 @@ Status attempt(const UpdaterConfig& config, const std::string& url, const FetchT
                const FetchProgress& progress, const std::string& part, const std::atomic<bool>& cancel)
 {
     FileReceiver receiver(target, progress, part, url);
-    if (Status failed = http_get(config, HttpRequest{url}, receiver, &cancel)) {
+    const bool bulk = true;
+    if (Status failed = http_get(config, HttpRequest{url, "*/*", bulk}, receiver, &cancel)) {
         // A body that ended before its stated length is the short transfer it is, whatever the
         // client calls it.
         if (failed->code == "network" && receiver.short_of_total())

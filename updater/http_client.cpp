@@ -68,9 +68,9 @@ void configure(CURL* easy, const UpdaterConfig& config, const HttpRequest& reque
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, 900L);
-    // A peer that says nothing, or drips a byte every few seconds, fails the transfer here.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, request.bulk ? 900L : config.small_request_seconds);
+    // A peer that says nothing, or trickles, fails the transfer here.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, request.bulk ? config.bulk_floor_bytes_per_second : 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, config.stall_seconds);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);

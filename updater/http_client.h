@@ -1,7 +1,8 @@
 #pragma once
 // One HTTPS GET through libcurl: https only, also for redirects (at most five), certificates
-// verified, 10 s to connect and 900 s for the whole request, and a cancellation flag looked at
-// every 25 ms while the response is awaited and read.
+// verified, 10 s to connect and 900 s for a whole bulk transfer (a small document has the
+// configuration's shorter time-out), a floor on the transfer's speed (updater_config.h), and a
+// cancellation flag looked at every 25 ms while the response is awaited and read.
 
 #include "updater/failure.h"
 #include "updater/updater_config.h"
@@ -16,6 +17,9 @@ namespace velqa::updater {
 struct HttpRequest {
     std::string url;
     std::string accept = "*/*";
+    // A package or model file: the bulk floor and the whole 900 s, instead of a small
+    // document's time-out.
+    bool bulk = false;
 };
 
 // What receives the body. begin comes once, before the first byte, with the length the response

@@ -47,6 +47,8 @@ UpdaterConfig read_test_config()
     config.paused_file = environment_value("VELQA_UPDATER_TEST_PAUSED").value_or("");
     if (const auto stall = environment_value("VELQA_UPDATER_TEST_STALL_SECONDS"))
         config.stall_seconds = std::max(1L, std::strtol(stall->c_str(), nullptr, 10));
+    if (const auto small = environment_value("VELQA_UPDATER_TEST_SMALL_REQUEST_SECONDS"))
+        config.small_request_seconds = std::max(1L, std::strtol(small->c_str(), nullptr, 10));
     return config;
 }
 

@@ -18,10 +18,15 @@ struct UpdaterConfig {
     // name into paused_file, so that a test can end it there. Empty: none.
     std::string pause_point;
     std::string paused_file;
-    // A transfer slower than a byte a second for this long has stalled and fails, so the next
-    // address or round is tried instead of waiting out the whole time-out; the test build reads
-    // a shorter one from VELQA_UPDATER_TEST_STALL_SECONDS.
+    // A transfer slower than its floor for this long has stalled and fails, so the next address
+    // or round is tried instead of waiting out the whole time-out. A bulk transfer (a package, a
+    // model file) has a floor any real mirror beats by far; a small document (the feed, a
+    // manifest, a signature) keeps a byte a second and has a whole time-out of its own, so a
+    // trickle of it ends there instead of at the bulk time-out. The test build reads shorter
+    // ones from VELQA_UPDATER_TEST_STALL_SECONDS and VELQA_UPDATER_TEST_SMALL_REQUEST_SECONDS.
     long stall_seconds = 30;
+    long bulk_floor_bytes_per_second = 512;
+    long small_request_seconds = 60;
 };
 
 // The product build's fixed configuration; the test build reads its key, CA and routes from

@@ -252,7 +252,9 @@ void on_fatal_signal(int signal, siginfo_t* info, void* context)
         int fds[2] = {fd, STDERR_FILENO};
         {
             TextSink out(flush_to_report, fds);
-            out.put("Windows fatal exception: code 0x");
+            // The header names the system that wrote it; what follows ("fatal exception: code
+            // 0x%08x … at 0x…") reads the same on every system, so one search finds them all.
+            out.put("Linux fatal exception: code 0x");
             out.put_hex(fault_code(signal, info ? info->si_code : 0), 8);
             out.put(" (");
             out.put(signal_name(signal));

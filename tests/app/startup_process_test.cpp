@@ -385,12 +385,18 @@ TEST_F(StartupProcess, TerminationRequestsCloseInOrderAndLeaveNothingBehind)
         const qint64 pid = resident->process.processId();
         ASSERT_TRUE(QFile::exists(runtime_dir() + QStringLiteral("/velqa.pid")));
         ASSERT_FALSE(QDir(runtime_dir()).entryList({QStringLiteral("inbox.*.sock")}, QDir::System).isEmpty());
+        // The clipboard history, open while the resident runs, is one file again after the exit.
+        const QString history = sandbox.path() + QStringLiteral("/local/pyclipboard/clipboard.db");
+        ASSERT_TRUE(wait_until([&] { return QFile::exists(history + QStringLiteral("-wal")); }));
         const int exits_before = log_text().count(QStringLiteral("Program exited normally"));
         ASSERT_EQ(::kill(pid_t(pid), signal_number), 0);
         EXPECT_EQ(resident->finish(), 0);
         EXPECT_EQ(log_text().count(QStringLiteral("Program exited normally")), exits_before + 1);
         EXPECT_FALSE(QFile::exists(runtime_dir() + QStringLiteral("/velqa.pid")));
         EXPECT_TRUE(QDir(runtime_dir()).entryList({QStringLiteral("inbox.*.sock")}, QDir::System).isEmpty());
+        EXPECT_TRUE(QFile::exists(history));
+        EXPECT_FALSE(QFile::exists(history + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFile::exists(history + QStringLiteral("-shm")));
     }
 }
 

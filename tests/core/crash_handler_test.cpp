@@ -92,7 +92,7 @@ TEST_F(CrashHandlerDeathTest, AccessViolationLeavesFaultReportWithNativeStack)
             install_in_child();
             dereference_null();
         },
-        ::testing::KilledBySignal(SIGSEGV), "Windows fatal exception: code 0xc0000005 \\(SIGSEGV\\) at 0x[0-9a-f]+");
+        ::testing::KilledBySignal(SIGSEGV), "Linux fatal exception: code 0xc0000005 \\(SIGSEGV\\) at 0x[0-9a-f]+");
 
     const QString log = fault_log();
     EXPECT_EQ(count_of(log, QRegularExpression(
@@ -101,7 +101,7 @@ TEST_F(CrashHandlerDeathTest, AccessViolationLeavesFaultReportWithNativeStack)
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("--- session ") + QDate::currentDate().toString("yyyy-MM-dd")));
     const qsizetype header = log.indexOf(QRegularExpression(
-        QStringLiteral("Windows fatal exception: code 0xc0000005 \\(SIGSEGV\\) at 0x[1-9a-f][0-9a-f]*\n")));
+        QStringLiteral("Linux fatal exception: code 0xc0000005 \\(SIGSEGV\\) at 0x[1-9a-f][0-9a-f]*\n")));
     ASSERT_GE(header, 0) << log.toStdString();
     const qsizetype stack = log.indexOf(QStringLiteral("Native stack (most recent call first):\n"), header);
     ASSERT_GT(stack, header);
@@ -120,7 +120,7 @@ TEST_F(CrashHandlerDeathTest, StackOverflowOnWorkerThreadIsStillReported)
             install_in_child();
             std::thread([] { run_guarded_thread_body(QStringLiteral("Deep"), [] { recurse_without_end(1); }); }).join();
         },
-        ::testing::KilledBySignal(SIGSEGV), "Windows fatal exception: code 0xc0000005");
+        ::testing::KilledBySignal(SIGSEGV), "Linux fatal exception: code 0xc0000005");
     EXPECT_TRUE(fault_log().contains(QStringLiteral("Native stack (most recent call first):\n")));
 }
 
@@ -139,7 +139,7 @@ TEST_F(CrashHandlerDeathTest, EscapedExceptionOnMainThreadReportsTypeAndMessageT
     EXPECT_TRUE(log.contains(QStringLiteral("] 未处理的异常（主线程）\nstd::runtime_error: 磁盘已满\n") + kSeparator))
         << log.toStdString();
     // The abort that follows is a fatal fault of its own, with the stack of the terminate handler.
-    EXPECT_TRUE(fault_log().contains(QStringLiteral("Windows fatal exception: code 0xc0000409 (SIGABRT)")));
+    EXPECT_TRUE(fault_log().contains(QStringLiteral("Linux fatal exception: code 0xc0000409 (SIGABRT)")));
 }
 
 TEST_F(CrashHandlerDeathTest, EnginePanicBecomesCrashReport)

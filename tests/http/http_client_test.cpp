@@ -274,24 +274,62 @@ TEST_F(HttpClientHostilePeer, AFollowedRedirectToAnotherHostCarriesNoCredential)
 namespace velqa {
 namespace {
 
-// The stall limit, shortened for the test through the test routing, ends a reply that drips a
-// byte every few seconds long before the call's own time-out; a reply that keeps moving is not
-// a stall.
-TEST(HttpClientStall, ADripSlowerThanAByteASecondEndsAtTheStallLimitNotTheTimeOut)
-{
-    test::HostileHttpPeer slow(3000);
-    ASSERT_TRUE(slow.started());
+// The stall limit, shortened to 1 s through the test routing: it ends a reply that drips a byte
+// every 3 s long before the call's own time-out, but never the wait for a reply that comes after
+// 3 s of silence; that wait is bounded by the call's time-out alone.
+class HttpClientStall : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(slow.started());
+        HttpTestRouting shortened = before;
+        shortened.stall_ms = 1000;
+        set_http_test_routing(shortened);
+    }
+    void TearDown() override { set_http_test_routing(before); }
+
+    test::HostileHttpPeer slow{3000};
     const HttpTestRouting before = http_test_routing();
-    HttpTestRouting shortened = before;
-    shortened.stall_ms = 2000;
-    set_http_test_routing(shortened);
-    HttpResponse response;
-    EXPECT_TRUE(test::finishes_within(
-        20000, [&] { response = http_request("GET", slow.base() + "/drip", {}, {}, 120, kReplyCap, kNoRedirects); }));
-    EXPECT_EQ(response.message, win_http_error_text(kHttpErrorTimeout));
-    const HttpResponse moving = http_request("GET", slow.base() + "/ok", {}, {}, 120, kReplyCap, kNoRedirects);
-    EXPECT_EQ(moving.outcome, HttpOutcome::Ok);
-    set_http_test_routing(before);
+};
+
+TEST_F(HttpClientStall, OnlyAMovingBodyStallsTheWaitForAReplyHasTheTimeOut)
+{
+    slow.set_silence_ms(3000);
+    slow.set_reply_body(R"({"answer":1})");
+    struct Case {
+        const char* path;
+        double timeout_seconds;
+        QByteArray body; // empty: fails with the time-out
+        int within_ms;
+    };
+    const Case cases[] = {
+        {"/silent", 5, R"({"answer":1})", 4500},
+        {"/silent", 2, {}, 3500},
+        {"/drip", 60, {}, 3500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " under " + std::to_string(c.timeout_seconds));
+        HttpResponse response;
+        EXPECT_TRUE(test::finishes_within(c.within_ms, [&] {
+            response = http_request("GET", slow.base() + c.path, {}, {}, c.timeout_seconds, kReplyCap, kNoRedirects);
+        }));
+        if (c.body.isEmpty()) {
+            EXPECT_EQ(response.message, win_http_error_text(kHttpErrorTimeout));
+        } else {
+            EXPECT_EQ(response.outcome, HttpOutcome::Ok) << response.message.toStdString();
+            EXPECT_EQ(response.body, c.body);
+        }
+    }
+}
+
+TEST_F(HttpClientStall, AnUploadToAPeerThatAnswersAfterReadingItAllIsNoStall)
+{
+    // A 4 MB body crosses loopback in bursts; the reply then takes 3 s to begin.
+    slow.set_silence_ms(3000);
+    const QByteArray upload(4 << 20, 'x');
+    const HttpResponse response =
+        http_request("POST", slow.base() + "/silent", {}, upload, 10, kReplyCap, kNoRedirects);
+    EXPECT_EQ(response.outcome, HttpOutcome::Ok) << response.message.toStdString();
 }
 
 } // namespace

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velqa::test {
 namespace {
 
@@ -238,6 +240,30 @@ TEST_F(Pins, ClosingTwiceClosesOnceAndTheLastPinEndsTheList)
     EXPECT_EQ(all_closed.count(), 1);
     EXPECT_EQ(PinManager::instance()->count(), 0);
     EXPECT_TRUE(wait_until([&] { return guard.isNull(); }));
+}
+
+// Closing all pins (the exit, the tray) is one pass: each pin closes once, and the end is
+// announced once instead of once per pin (each announcement rebuilds the tray's menu).
+TEST_F(Pins, CloseAllClosesEveryPinOnceAndAnnouncesTheEndOnce)
+{
+    constexpr int kPins = 40;
+    QList<QPointer<PinWindow>> made;
+    int closes = 0;
+    for (int i = 0; i < kPins; ++i) {
+        PinWindow* p = PinManager::instance()->create_pin(gradient({60, 40}), {100 + 10 * i, 100}, settings);
+        QObject::connect(p, &PinWindow::closed, [&closes] { ++closes; });
+        made.append(p);
+    }
+    qRegisterMetaType<PinWindow*>();
+    QSignalSpy pin_closed(PinManager::instance(), &PinManager::pin_closed);
+    QSignalSpy all_closed(PinManager::instance(), &PinManager::all_pins_closed);
+    PinManager::instance()->close_all();
+    EXPECT_EQ(closes, kPins);
+    EXPECT_EQ(pin_closed.count(), 0);
+    EXPECT_EQ(all_closed.count(), 1);
+    EXPECT_EQ(PinManager::instance()->count(), 0);
+    EXPECT_TRUE(
+        wait_until([&] { return std::all_of(made.begin(), made.end(), [](const auto& p) { return p.isNull(); }); }));
 }
 
 TEST_F(Pins, TheSamePixelsInAnotherFormatArePointedOutInsteadOfPinnedAgain)

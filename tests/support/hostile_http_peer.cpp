@@ -101,6 +101,18 @@ void HostileHttpPeer::set_redirect_target(const QString& url)
     redirect_target_ = url;
 }
 
+void HostileHttpPeer::set_silence_ms(int silence_ms)
+{
+    std::lock_guard lock(mutex_);
+    silence_ms_ = silence_ms;
+}
+
+void HostileHttpPeer::set_reply_body(const QByteArray& body)
+{
+    std::lock_guard lock(mutex_);
+    reply_body_ = body;
+}
+
 void HostileHttpPeer::note_sent(qint64 sent)
 {
     qint64 most = most_sent_;
@@ -169,8 +181,19 @@ void HostileHttpPeer::answer(QTcpSocket& socket)
         }
         send_head(socket, "302 Found", "Location: " + to + "\r\nContent-Length: 0\r\n");
     } else {
-        send_head(socket, "200 OK", "Content-Type: application/json\r\nContent-Length: 2\r\n");
-        socket.write("{}");
+        int silence_ms = 0;
+        QByteArray body;
+        {
+            std::lock_guard lock(mutex_);
+            silence_ms = target.startsWith("/silent") ? silence_ms_ : 0;
+            body = reply_body_;
+        }
+        // A client that gives up meanwhile ends the silence.
+        if (silence_ms > 0 && socket.waitForDisconnected(silence_ms))
+            return;
+        send_head(socket, "200 OK",
+                  "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n");
+        socket.write(body);
         socket.waitForBytesWritten(kLookMs);
     }
     socket.disconnectFromHost();

@@ -6,7 +6,9 @@
 //               the client takes them)
 //   /drip…      a 200 reply announcing 1 MB that sends one byte every drip_ms
 //   /redirect…  a 302 to the redirect target (say a plain http address on another host)
-//   anything else  a 200 reply "{}"
+//   /silent…    nothing for silence_ms after the request, then the plain reply (a server that
+//               works a while on its answer)
+//   anything else  a 200 reply with the reply body ("{}" unless set)
 // Every request line and its headers are recorded, so a test can see what reached the peer.
 #include <QByteArray>
 #include <QList>
@@ -40,6 +42,8 @@ class HostileHttpPeer {
     QString base() const;
     QList<PeerRequest> requests() const;
     void set_redirect_target(const QString& url);
+    void set_silence_ms(int silence_ms);
+    void set_reply_body(const QByteArray& body);
     // The most body bytes one reply has sent so far.
     qint64 most_sent() const { return most_sent_; }
 
@@ -54,6 +58,8 @@ class HostileHttpPeer {
     mutable std::mutex mutex_;
     QList<PeerRequest> requests_;
     QString redirect_target_;
+    int silence_ms_ = 3000;
+    QByteArray reply_body_ = "{}";
     std::thread thread_;
 };
 

@@ -1,6 +1,7 @@
 // Every provider against its HTTPS stand-in: "Hello world" through the command-line driver
 // (service, worker, provider, HTTP client), the stand-in's error replies mapped onto the error
 // kinds and texts, and the request details each protocol fixes.
+#include "http/http_test_routing.h"
 #include "tests/support/hostile_http_peer.h"
 #include "tests/translation/standin.h"
 #include "translation/language_codes.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QUrlQuery>
@@ -87,6 +89,65 @@ TEST_F(ProvidersTest, EveryProviderTranslatesHelloWorldThroughTheDriver)
         EXPECT_TRUE(entry.toObject().value("verified").toBool())
             << entry.toObject().value("vendor").toString().toStdString() << ": "
             << entry.toObject().value("reason").toString().toStdString();
+    }
+}
+
+// Secrets reach the driver on standard input, one line per --set-stdin key in order, never in its
+// arguments; the signed vendors' stand-ins verify the keys that came that way. An input that
+// ends before a key's line fails the run before anything is sent.
+TEST_F(ProvidersTest, TheDriverTakesSecretsFromStandardInput)
+{
+    const QString driver = qEnvironmentVariable("VELQA_BINARY_DIR") + "/velqa-translate";
+    struct Case {
+        QString provider;
+        QStringList from_input;
+        bool complete;
+    };
+    const Case cases[] = {{"amazon", {"secret_access_key"}, true},
+                          {"tencent", {"secret_id", "secret_key"}, true},
+                          {"deepl", {"api_key"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.provider.toStdString());
+        standin.reset();
+        QStringList args = {"--provider", c.provider, "--text", "Hello world", "--ca-file", standin.ca_file()};
+        for (const QString& entry : standin.connect_to()) {
+            args << "--connect-to" << entry;
+        }
+        const ProviderConfig config = test::standin_config(c.provider);
+        QByteArray input;
+        for (auto it = config.begin(); it != config.end(); ++it) {
+            if (!c.from_input.contains(it.key())) {
+                args << "--set" << it.key() + "=" + it.value().toString();
+            }
+        }
+        for (const QString& key : c.from_input) {
+            args << "--set-stdin" << key;
+            if (c.complete) {
+                input += config.value(key).toString().toUtf8() + "\n";
+            }
+        }
+        QProcess process;
+        process.start(driver, args);
+        ASSERT_TRUE(process.waitForStarted(10000));
+        process.write(input);
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        for (const QString& key : c.from_input) {
+            EXPECT_FALSE(args.join(' ').contains(config.value(key).toString()));
+        }
+        if (!c.complete) {
+            EXPECT_EQ(process.exitCode(), 1);
+            EXPECT_TRUE(errors.contains("no value for api_key")) << errors.toStdString();
+            EXPECT_TRUE(standin.log().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), QString::fromUtf16(u"你好，世界"));
+        const QJsonArray log = standin.log();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].toObject().value("verified").toBool())
+            << log[0].toObject().value("reason").toString().toStdString();
     }
 }
 
@@ -378,6 +439,40 @@ TEST(ProvidersHostilePeer, AChatTranslationEndsWithinItsTimeOutAndFollowsNoRedir
     EXPECT_LT(peer.most_sent(), 64 * kServiceReplyLimit);
     for (const test::PeerRequest& request : peer.requests())
         EXPECT_FALSE(request.line.contains("/landing")) << request.line.toStdString();
+}
+
+// A local model that takes longer than the stall limit to write its whole answer is translated
+// under a longer time-out (the limits shortened for the test: a 1 s stall limit, 3 s of
+// silence, a 5 s time-out); one that drips its answer still fails at the stall limit.
+TEST(ProvidersHostilePeer, AChatReplyLongInComingIsTranslatedAndADripStillStalls)
+{
+    test::HostileHttpPeer peer(3000);
+    ASSERT_TRUE(peer.started());
+    peer.set_silence_ms(3000);
+    const QJsonObject answer{{"role", "assistant"}, {"content", QString::fromUtf16(u"你好")}};
+    peer.set_reply_body(compact_json(QJsonObject{{"choices", QJsonArray{QJsonObject{{"message", answer}}}}}));
+    const HttpTestRouting before = http_test_routing();
+    HttpTestRouting shortened = before;
+    shortened.stall_ms = 1000;
+    set_http_test_routing(shortened);
+    const auto service = make_translation_service(std::make_shared<MemoryTranslationConfig>());
+    const std::pair<const char*, bool> cases[] = {{"/silent/v1", true}, {"/drip/v1", false}};
+    for (const auto& [path, translated] : cases) {
+        SCOPED_TRACE(path);
+        const ProviderConfig config = {
+            {"api_key", "sk-test"}, {"base_url", peer.base() + path}, {"model", "m"}, {"timeout", "5"}};
+        const auto provider = service->registry->create("custom_llm", config);
+        TranslationResult result;
+        EXPECT_TRUE(test::finishes_within(translated ? 4800 : 3500, [&] {
+            result = provider->translate(make_translation_request("Hello", "zh-Hans", std::nullopt, false, 5, {}));
+        }));
+        EXPECT_EQ(result.success, translated) << result.error.toStdString();
+        if (translated)
+            EXPECT_EQ(result.text, QString::fromUtf16(u"你好"));
+        else
+            EXPECT_EQ(result.error_kind, K::ServiceUnavailable);
+    }
+    set_http_test_routing(before);
 }
 
 } // namespace

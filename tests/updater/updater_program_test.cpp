@@ -5,6 +5,7 @@
 #include "tests/updater/update_source.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -432,6 +433,42 @@ TEST_F(UpdaterProgram, AStalledTransferFailsAtTheStallLimitAndTheNextAddressIsTr
         {"check", "--install-exe", install_exe_, "--current-version", "0.3.0", "--variant", "lite"}, shortened);
     EXPECT_EQ(check_run.exit_code, 1);
     EXPECT_EQ(check_run.error_code(), "network");
+}
+
+// A trickle of 2 bytes a second beats a byte a second but no real mirror: a package sent so fails
+// at the bulk floor on every round, and a feed sent so ends at the small document's own time-out
+// (both limits shortened for the test), instead of holding the helper for the whole 900 s.
+TEST_F(UpdaterProgram, ATrickleOfAFeedOrAPackageEndsTheHelper)
+{
+    const SignedRelease release = make_release();
+    const QJsonObject record = offered(release);
+    const QJsonObject feed = feed_of(release, assets_of(release));
+    QJsonObject routes = routes_of(release, feed);
+    const QString path = download_path(kTagUpdaterProgram, release.name);
+    routes[path] = QJsonObject{{"mode", "drip"}, {"file", release.package}, {"every", 0.5}};
+    source_->set_routes(routes);
+    QProcessEnvironment shortened = environment();
+    shortened.insert("VELQA_UPDATER_TEST_STALL_SECONDS", "2");
+    shortened.insert("VELQA_UPDATER_TEST_SMALL_REQUEST_SECONDS", "3");
+
+    QElapsedTimer clock;
+    clock.start();
+    const UpdaterRun run = run_updater(download_arguments(record), shortened);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.error_code(), "network");
+    EXPECT_EQ(source_->requests().size(), 2);
+    expect_nothing_staged();
+    EXPECT_LT(clock.elapsed(), 30000);
+
+    routes = routes_of(release, feed);
+    routes[kFeed] = QJsonObject{{"mode", "drip"}, {"file", source_->folder() + "/feed.json"}, {"every", 0.5}};
+    source_->set_routes(routes);
+    clock.restart();
+    const UpdaterRun check_run = run_updater(
+        {"check", "--install-exe", install_exe_, "--current-version", "0.3.0", "--variant", "lite"}, shortened);
+    EXPECT_EQ(check_run.exit_code, 1);
+    EXPECT_EQ(check_run.error_code(), "network");
+    EXPECT_LT(clock.elapsed(), 30000);
 }
 
 TEST_F(UpdaterProgram, DownloadEndsAtTheFirstControlLine)

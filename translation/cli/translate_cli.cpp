@@ -2,14 +2,19 @@
 // provider, the way the translation windows will: a TranslationService over an in-memory
 // configuration and one TranslationWorker.
 //
-//   velqa-translate --provider google --text "Hello world" --set api_key=… [--target zh-Hans]
-//       [--source en] [--timeout 10] [--usage N] [--quota-limit N] [--quota-off] [--paragraphs]
-//       [--cancel-after MS] [--connect-to HOST:PORT:ADDR:PORT]… [--ca-file PEM]
+//   velqa-translate --provider google --text "Hello world" --set-stdin api_key [--target zh-Hans]
+//       [--set KEY=VALUE]… [--source en] [--timeout 10] [--usage N] [--quota-limit N] [--quota-off]
+//       [--paragraphs] [--cancel-after MS] [--connect-to HOST:PORT:ADDR:PORT]… [--ca-file PEM]
 //
+// A setting given with --set stands in the process's arguments, which every process of the
+// machine can read: a secret goes with --set-stdin KEY instead, one line of standard input per
+// such key in their order, asked for without echo when standard input is a terminal.
 // Prints the translation on standard output (exit 0), or "error <kind>: <message>" on standard
-// error (exit 2; 3 when cancelled). With --show-usage the provider's counter follows on stderr.
-// --connect-to and --ca-file route to local stand-ins of the services; they exist for tests.
+// error (exit 2; 3 when cancelled; 1 when a --set-stdin value is missing). With --show-usage the
+// provider's counter follows on stderr. --connect-to and --ca-file route to local stand-ins of
+// the services; they exist for tests.
 #include "http/http_test_routing.h"
+#include "platform/base/secret_input.h"
 #include "translation/language_codes.h"
 #include "translation/memory_translation_config.h"
 #include "translation/paragraph_translator.h"
@@ -41,6 +46,25 @@ int report(const TranslationResult& result)
                            .arg(static_cast<int>(result.error_kind.value_or(TranslationErrorKind::Other)))
                            .arg(result.error));
     return 2;
+}
+
+// A provider setting longer than this is no key anyone types or pastes.
+constexpr std::size_t kMaxSecretBytes = 64 * 1024;
+
+// The values of the --set-stdin keys, read in their order; false (with a line on standard
+// error) when the input ends first.
+bool read_input_settings(const QStringList& keys, ProviderConfig& into)
+{
+    for (const QString& key : keys) {
+        const std::optional<std::string> value =
+            platform::base::read_secret_line((key + ": ").toStdString(), kMaxSecretBytes);
+        if (!value) {
+            print_line(stderr, QStringLiteral("error: no value for %1 on standard input").arg(key));
+            return false;
+        }
+        into.insert(key, QString::fromStdString(*value));
+    }
+    return true;
 }
 
 int run_paragraphs(const TranslationService& service, const QString& id, const TranslationRequest& request)
@@ -83,7 +107,12 @@ int main(int argc, char** argv)
     const QCommandLineOption text_opt("text", "Text to translate.", "text");
     const QCommandLineOption target_opt("target", "Target language.", "code", "zh-Hans");
     const QCommandLineOption source_opt("source", "Source language.", "code");
-    const QCommandLineOption set_opt("set", "Provider setting key=value.", "pair");
+    const QCommandLineOption set_opt(
+        "set", "Provider setting key=value. Other processes can read it: give secrets with --set-stdin.", "pair");
+    const QCommandLineOption set_stdin_opt("set-stdin",
+                                           "Provider setting read from standard input, one line per key in order "
+                                           "(typed without echo on a terminal), e.g. --set-stdin api_key.",
+                                           "key");
     const QCommandLineOption timeout_opt("timeout", "Time-out in seconds.", "s", "10");
     const QCommandLineOption usage_opt("usage", "Characters already counted this month.", "n");
     const QCommandLineOption limit_opt("quota-limit", "Monthly quota limit.", "n");
@@ -93,8 +122,8 @@ int main(int argc, char** argv)
     const QCommandLineOption cancel_opt("cancel-after", "Cancel after this many milliseconds.", "ms");
     const QCommandLineOption connect_opt("connect-to", "Route HOST:PORT to ADDR:PORT (tests).", "entry");
     const QCommandLineOption ca_opt("ca-file", "Extra certificate authority (tests).", "pem");
-    parser.addOptions({provider_opt, text_opt, target_opt, source_opt, set_opt, timeout_opt, usage_opt, limit_opt,
-                       quota_off_opt, show_usage_opt, paragraphs_opt, cancel_opt, connect_opt, ca_opt});
+    parser.addOptions({provider_opt, text_opt, target_opt, source_opt, set_opt, set_stdin_opt, timeout_opt, usage_opt,
+                       limit_opt, quota_off_opt, show_usage_opt, paragraphs_opt, cancel_opt, connect_opt, ca_opt});
     parser.process(app);
 
     set_http_test_routing({parser.values(connect_opt), parser.value(ca_opt)});
@@ -103,6 +132,9 @@ int main(int argc, char** argv)
     config->active_provider = id;
     for (const QString& pair : parser.values(set_opt)) {
         config->provider_configs[id].insert(pair.section('=', 0, 0), pair.section('=', 1));
+    }
+    if (!read_input_settings(parser.values(set_stdin_opt), config->provider_configs[id])) {
+        return 1;
     }
     if (parser.isSet(usage_opt)) {
         config->usage[id] = parser.value(usage_opt).toLongLong();

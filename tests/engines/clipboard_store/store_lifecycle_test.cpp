@@ -80,6 +80,26 @@ TEST(StoreLifecycle, ReopeningKeepsItemsGroupsAndTheStorageMode)
     EXPECT_FALSE(pyclipboard_is_single_file_mode(again.get()));
 }
 
+// The write-ahead log goes with the last close: its pages are in the database and neither
+// "-wal" nor "-shm" stays beside it.
+TEST(StoreLifecycle, ClosingTheStoreFoldsItsLogIntoTheDatabase)
+{
+    ScratchFolder scratch;
+    const std::string db = scratch.file("clipboard.db");
+    int64_t item = 0;
+    {
+        OpenStore store(db);
+        ASSERT_NE(store.get(), nullptr) << store.open_error();
+        item = store.add("kept");
+        store.group("Work");
+        EXPECT_TRUE(fs::exists(db + "-wal"));
+    }
+    EXPECT_FALSE(fs::exists(db + "-wal"));
+    EXPECT_FALSE(fs::exists(db + "-shm"));
+    OpenStore again(db);
+    EXPECT_EQ(ids_of(again.item(item)).front(), item);
+}
+
 TEST(StoreLifecycle, SwitchingToSingleFileFailsWhileAnotherConnectionHoldsTheLog)
 {
     ScratchFolder scratch;
