@@ -46,17 +46,17 @@ RoutedStart route_start(const StartPlan& plan, InstanceLock& lock, const Process
     }
     switch (plan.kind) {
     case StartKind::invalid:
-        return {StartRoute::invalid, INVALID_ARGUMENTS_EXIT_CODE, {}};
+        return {StartRoute::invalid, INVALID_ARGUMENTS_EXIT_CODE, {}, {}};
     case StartKind::plain:
         if (elevated_hand_over && elevated_hand_over())
-            return {StartRoute::finished, 0, {}};
+            return {StartRoute::finished, 0, {}, {}};
         if (!lock.take_over(control))
             return refused(QStringLiteral("another instance started at the same time and is the resident one"));
-        return {StartRoute::resident, 0, key};
+        return {StartRoute::resident, 0, key, {}};
     case StartKind::pins:
         switch (forward_or_acquire(lock, *plan.request, pin_forward_options(elevated_hand_over), key)) {
         case ForwardOutcome::delivered:
-            return {StartRoute::finished, 0, {}};
+            return {StartRoute::finished, 0, {}, {}};
         case ForwardOutcome::acquired:
             claim_instance_record(control);
             break;
@@ -66,15 +66,15 @@ RoutedStart route_start(const StartPlan& plan, InstanceLock& lock, const Process
                 return hand_pins_to_holder(lock, plan, control);
             break;
         }
-        return {StartRoute::resident, 0, key};
+        return {StartRoute::resident, 0, key, {}};
     case StartKind::forwardable:
         if (forward_to_running_instance(lock, *plan.request, key))
-            return {StartRoute::finished, 0, {}};
-        return {StartRoute::one_shot, 0, one_shot_instance_key(key)};
+            return {StartRoute::finished, 0, {}, {}};
+        return {StartRoute::one_shot, 0, one_shot_instance_key(key), {}};
     case StartKind::local_only:
-        return {StartRoute::one_shot, 0, {}};
+        return {StartRoute::one_shot, 0, {}, {}};
     }
-    return {StartRoute::invalid, INVALID_ARGUMENTS_EXIT_CODE, {}};
+    return {StartRoute::invalid, INVALID_ARGUMENTS_EXIT_CODE, {}, {}};
 }
 
 } // namespace velqa

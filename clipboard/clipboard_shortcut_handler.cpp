@@ -9,6 +9,7 @@
 #include "clipboard/selection_manager.h"
 #include "input/shortcut_matching.h"
 #include "settings/enumerated_settings.h"
+#include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/kit/inputs.h"
 
@@ -18,9 +19,6 @@
 namespace velqa::clipboard {
 
 namespace {
-
-const QString kSearchId = QStringLiteral("inapp_clipboard_search");
-const QString kQuickEditId = QStringLiteral("inapp_clipboard_quick_edit");
 
 // The character a key stands for among the pick keys: digits 1 to 9 and letters, lower case.
 QChar pick_character(int key)
@@ -42,7 +40,7 @@ ClipboardShortcutHandler::ClipboardShortcutHandler(ClipboardWindow* window) : wi
 void ClipboardShortcutHandler::reload_bindings()
 {
     const ToolSettingsManager* settings = ToolSettingsManager::instance();
-    keys_ = load_inapp_key_bindings({kQuickEditId, kSearchId},
+    keys_ = load_inapp_key_bindings({INAPP_CLIPBOARD_QUICK_EDIT, INAPP_CLIPBOARD_SEARCH},
                                     [settings](const QString& id) { return settings->inapp_shortcut(id); });
     pick_alphabet_ = clipboard_pick_key_alphabet(settings->inapp_clipboard_pick_mode());
 }
@@ -68,10 +66,10 @@ bool ClipboardShortcutHandler::handle_key(QInputEvent* event)
         return false;
     // The emoji page takes its own keys; none of the history's reaches it.
     if (HistoryWindowParts* parts = window_->parts(); parts && parts->emoji_mode())
-        return parts->handle_emoji_key(key_event->key(), shortcut_matches(event, kSearchId, keys_, {}));
-    if (shortcut_matches(event, kQuickEditId, keys_, {}) && quick_edit_cursor_item())
+        return parts->handle_emoji_key(key_event->key(), shortcut_matches(event, INAPP_CLIPBOARD_SEARCH, keys_, {}));
+    if (shortcut_matches(event, INAPP_CLIPBOARD_QUICK_EDIT, keys_, {}) && quick_edit_cursor_item())
         return true;
-    if (shortcut_matches(event, kSearchId, keys_, {})) {
+    if (shortcut_matches(event, INAPP_CLIPBOARD_SEARCH, keys_, {})) {
         window_->toggle_focus();
         return true;
     }

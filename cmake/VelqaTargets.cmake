@@ -10,3 +10,17 @@ function(velqa_targets_below dir out)
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+
+# velqa_compiled_targets_below(<dir> <out>): those of them that compile sources of their own (no
+# interface library, no custom target).
+function(velqa_compiled_targets_below dir out)
+    velqa_targets_below(${dir} all)
+    set(compiled)
+    foreach(target IN LISTS all)
+        get_target_property(type ${target} TYPE)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UTILITY")
+            list(APPEND compiled ${target})
+        endif()
+    endforeach()
+    set(${out} ${compiled} PARENT_SCOPE)
+endfunction()

@@ -15,15 +15,21 @@
 
 namespace velqa {
 
+// Named, not anonymous: the stitcher's state, a type the header declares, holds the session.
+namespace incremental_stitcher_parts {
+
+struct SessionFree {
+    void operator()(VqStitchSession* session) const { longstitch_free(session); }
+};
+
+} // namespace incremental_stitcher_parts
+
 namespace {
 
 constexpr std::size_t kErrorBufferBytes = 512;
 constexpr float kMinRunFraction = 0.01f;
 
-struct SessionFree {
-    void operator()(VqStitchSession* session) const { longstitch_free(session); }
-};
-using SessionHandle = std::unique_ptr<VqStitchSession, SessionFree>;
+using SessionHandle = std::unique_ptr<VqStitchSession, incremental_stitcher_parts::SessionFree>;
 
 // A step that failed with the engine's verdict: a text, or none when the frame did not join.
 struct StepFailed {

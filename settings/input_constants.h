@@ -4,6 +4,7 @@
 // and the key sets with which the settings pages save. Built before main, never changed.
 
 #include "core/global_constants.h"
+#include "settings/setting_keys.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace velqa {
@@ -52,34 +54,47 @@ inline const QStringList INAPP_MOUSE_MODIFIER_CHOICES = {
 // One in-app shortcut row; id is also its settings key (stored at "inapp/" + id).
 struct InAppKeySpec {
     QString id;
-    const char* label; // untranslated UTF-8, translated when shown
-    QString default_keys;
+    const char* label;    // untranslated UTF-8, translated when shown
+    QString default_keys; // the key's default; empty: no binding
 };
 
+// A row of the tables below. Every in-app shortcut is a key of the key table
+// (settings/setting_keys.def), and its default is read from there rather than written twice.
+inline InAppKeySpec inapp_key_row(const QString& id, const char* label)
+{
+    for (const SettingKeyRow& row : setting_key_rows()) {
+        if (QLatin1String(row.key.data(), qsizetype(row.key.size())) == id) {
+            const std::string_view keys = row.default_value.text;
+            return {id, label, QString::fromUtf8(keys.data(), qsizetype(keys.size()))};
+        }
+    }
+    return {id, label, QString()};
+}
+
 inline const std::vector<InAppKeySpec> CAPTURE_INAPP_KEYS = {
-    {QStringLiteral("inapp_confirm"), "Copy to Clipboard", QStringLiteral("ctrl+c")},
-    {QStringLiteral("inapp_pin"), "Pin to Screen", QStringLiteral("mousemiddle")},
-    {QStringLiteral("inapp_save"), "Save to File", QStringLiteral("ctrl+s")},
-    {QStringLiteral("inapp_quick_save"), "Quick Save", QStringLiteral("ctrl+shift+s")},
-    {QStringLiteral("inapp_upload"), "Upload", QString()},
-    {QStringLiteral("inapp_delete"), "Delete Selected", QStringLiteral("delete")},
-    {QStringLiteral("inapp_restore_last_region"), "Restore Last Region", QStringLiteral("l")},
-    {QStringLiteral("inapp_zoom_in"), "Magnifier Zoom In", QStringLiteral("pageup")},
-    {QStringLiteral("inapp_zoom_out"), "Magnifier Zoom Out", QStringLiteral("pagedown")},
-    {QStringLiteral("inapp_translate"), "Screenshot Translate", QStringLiteral("shift+c")},
-    {QStringLiteral("inapp_text_recognize"), "Recognize Text", QStringLiteral("shift+t")},
+    inapp_key_row(QStringLiteral("inapp_confirm"), "Copy to Clipboard"),
+    inapp_key_row(QStringLiteral("inapp_pin"), "Pin to Screen"),
+    inapp_key_row(QStringLiteral("inapp_save"), "Save to File"),
+    inapp_key_row(QStringLiteral("inapp_quick_save"), "Quick Save"),
+    inapp_key_row(QStringLiteral("inapp_upload"), "Upload"),
+    inapp_key_row(QStringLiteral("inapp_delete"), "Delete Selected"),
+    inapp_key_row(QStringLiteral("inapp_restore_last_region"), "Restore Last Region"),
+    inapp_key_row(QStringLiteral("inapp_zoom_in"), "Magnifier Zoom In"),
+    inapp_key_row(QStringLiteral("inapp_zoom_out"), "Magnifier Zoom Out"),
+    inapp_key_row(QStringLiteral("inapp_translate"), "Screenshot Translate"),
+    inapp_key_row(QStringLiteral("inapp_text_recognize"), "Recognize Text"),
 };
 
 inline const std::vector<InAppKeySpec> PIN_INAPP_KEYS = {
-    {QStringLiteral("inapp_copy_pin"), "Copy Pinned Image", QStringLiteral("ctrl+c")},
-    {QStringLiteral("inapp_copy_pin_text"), "Copy All Text", QStringLiteral("ctrl+shift+c")},
-    {QStringLiteral("inapp_pin_reset_size"), "Reset Size", QString()},
-    {QStringLiteral("inapp_thumbnail"), "Toggle Thumbnail", QStringLiteral("r")},
-    {QStringLiteral("inapp_toggle_toolbar"), "Toggle Toolbar", QStringLiteral("space")},
-    {QStringLiteral("inapp_pin_hide_annotations"), "Hide Annotations", QStringLiteral("h")},
-    {QStringLiteral("inapp_pin_lock"), "Lock / Unlock Pin", QStringLiteral("l")},
-    {QStringLiteral("inapp_pin_text_mode"), "Pin as Text", QStringLiteral("t")},
-    {QStringLiteral("inapp_pin_text_selection"), "Toggle Text Selection", QStringLiteral("p")},
+    inapp_key_row(QStringLiteral("inapp_copy_pin"), "Copy Pinned Image"),
+    inapp_key_row(QStringLiteral("inapp_copy_pin_text"), "Copy All Text"),
+    inapp_key_row(QStringLiteral("inapp_pin_reset_size"), "Reset Size"),
+    inapp_key_row(QStringLiteral("inapp_thumbnail"), "Toggle Thumbnail"),
+    inapp_key_row(QStringLiteral("inapp_toggle_toolbar"), "Toggle Toolbar"),
+    inapp_key_row(QStringLiteral("inapp_pin_hide_annotations"), "Hide Annotations"),
+    inapp_key_row(QStringLiteral("inapp_pin_lock"), "Lock / Unlock Pin"),
+    inapp_key_row(QStringLiteral("inapp_pin_text_mode"), "Pin as Text"),
+    inapp_key_row(QStringLiteral("inapp_pin_text_selection"), "Toggle Text Selection"),
 };
 
 inline const QString INAPP_CLIPBOARD_QUICK_EDIT = QStringLiteral("inapp_clipboard_quick_edit");
@@ -89,15 +104,15 @@ inline const QString INAPP_CLIPBOARD_EDIT_SAVE_PASTE = QStringLiteral("inapp_cli
 inline const QString INAPP_CLIPBOARD_EDIT_PASTE = QStringLiteral("inapp_clipboard_edit_paste");
 
 inline const std::vector<InAppKeySpec> CLIPBOARD_QUICK_EDIT_KEYS = {
-    {INAPP_CLIPBOARD_QUICK_EDIT, "Quick Edit", QStringLiteral("tab")},
+    inapp_key_row(INAPP_CLIPBOARD_QUICK_EDIT, "Quick Edit"),
 };
 inline const std::vector<InAppKeySpec> CLIPBOARD_EDIT_KEYS = {
-    {INAPP_CLIPBOARD_EDIT_SAVE, "Save Edit", QStringLiteral("ctrl+enter")},
-    {INAPP_CLIPBOARD_EDIT_SAVE_PASTE, "Save and Paste", QStringLiteral("ctrl+shift+enter")},
-    {INAPP_CLIPBOARD_EDIT_PASTE, "Paste Without Saving", QStringLiteral("alt+enter")},
+    inapp_key_row(INAPP_CLIPBOARD_EDIT_SAVE, "Save Edit"),
+    inapp_key_row(INAPP_CLIPBOARD_EDIT_SAVE_PASTE, "Save and Paste"),
+    inapp_key_row(INAPP_CLIPBOARD_EDIT_PASTE, "Paste Without Saving"),
 };
 inline const std::vector<InAppKeySpec> CLIPBOARD_SEARCH_KEYS = {
-    {INAPP_CLIPBOARD_SEARCH, "Search", QStringLiteral("ctrl+f")},
+    inapp_key_row(INAPP_CLIPBOARD_SEARCH, "Search"),
 };
 
 // Watch names of the input hub

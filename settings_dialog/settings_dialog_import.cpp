@@ -20,6 +20,12 @@ const char* const kCopiedToolbarKeys[] = {"screenshot_toolbar_layout", "pin_tool
 
 } // namespace
 
+ImportedStore::~ImportedStore()
+{
+    manager.reset();
+    store.reset();
+}
+
 void SettingsDialog::apply_imported_settings(const std::shared_ptr<const QVariantMap>& imported_map,
                                              const ImportSteps& steps)
 {

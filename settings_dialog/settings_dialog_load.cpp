@@ -3,21 +3,7 @@
 // the bindings that read them apart. Loading writes nothing and blocks no signals.
 #include "settings_dialog/settings_dialog.h"
 
-#include "input/editors/mouse_binding_editor.h"
-
-#include "core/global_constants.h"
-#include "input/editors/hotkey_editor.h"
-#include "input/inapp_binding_text.h"
-#include "save/file_naming.h"
-#include "settings/color_formats.h"
 #include "settings/tool_settings_manager.h"
-#include "ui/kit/inputs.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QSlider>
-#include <QSpinBox>
-#include <QStackedWidget>
 
 namespace velqa {
 

@@ -37,6 +37,16 @@ constexpr int kRuns = 9;
 constexpr int kItems = 1000;
 constexpr std::size_t kBigBytes = 20u << 20;
 
+// The big item: numbered log lines up to kBigBytes.
+std::string big_item_text()
+{
+    std::string text;
+    text.reserve(kBigBytes);
+    for (int line = 0; text.size() < kBigBytes; ++line)
+        text.append("A very long pasted log line number ").append(std::to_string(line)).append("\n");
+    return text;
+}
+
 void build_history(const QString& path, bool big)
 {
     auto db = cs::open_history_database(path.toStdString());
@@ -44,13 +54,8 @@ void build_history(const QString& path, bool big)
     for (int k = 0; k < kItems; ++k)
         cs::insert_or_refresh_item(
             *db, cs::new_item_record("History line " + std::to_string(k) + " of the big item benchmark", "text"));
-    if (big) {
-        std::string text;
-        text.reserve(kBigBytes);
-        for (int line = 0; text.size() < kBigBytes; ++line)
-            text.append("A very long pasted log line number ").append(std::to_string(line)).append("\n");
-        cs::insert_or_refresh_item(*db, cs::new_item_record(std::move(text), "text"));
-    }
+    if (big)
+        cs::insert_or_refresh_item(*db, cs::new_item_record(big_item_text(), "text"));
     transaction.commit("");
 }
 

@@ -21,7 +21,8 @@
 #include <thread>
 
 namespace velqa::platform {
-namespace {
+// Named, not anonymous: the owner's thread, a class the header declares, holds these as members.
+namespace clipboard_owner_parts {
 
 using Clock = std::chrono::steady_clock;
 
@@ -56,9 +57,14 @@ struct Offer {
     std::promise<bool> done;
 };
 
-} // namespace
+} // namespace clipboard_owner_parts
 
 class LinuxClipboardOwner::Thread {
+    using Clock = clipboard_owner_parts::Clock;
+    using Atoms = clipboard_owner_parts::Atoms;
+    using Transfer = clipboard_owner_parts::Transfer;
+    using Offer = clipboard_owner_parts::Offer;
+
   public:
     Thread() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
@@ -66,7 +72,7 @@ class LinuxClipboardOwner::Thread {
             return;
         }
         xcb_connection_t* c = connection_.get();
-        atoms_ = intern_all(c);
+        atoms_ = clipboard_owner_parts::intern_all(c);
         window_ = xcb_generate_id(c);
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_.root(), 0, 0, 1, 1, 0,

@@ -58,8 +58,7 @@ using SummaryList = std::vector<SummaryEntry>;
 
 QString tools_off_text(int n)
 {
-    QT_TRANSLATE_NOOP("SettingsDialog", "%n Off");
-    return QCoreApplication::translate(kContext, "%n Off", nullptr, n);
+    return QCoreApplication::translate(kContext, QT_TRANSLATE_NOOP("SettingsDialog", "%n Off"), nullptr, n);
 }
 
 QString summary_text(const QStringList& off, int tool_count)

@@ -182,7 +182,6 @@ void add_format_cards(SettingsDialog* dialog, SettingsCardGroup* group)
 
 void add_file_cards(SettingsDialog* dialog, SettingsCardGroup* group)
 {
-    ToolSettingsManager* store = dialog->settings;
     auto* names_card = new SettingCard(
         resolve_icon(FluentIcon::Document), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "File Name Settings")),
         settings_tr(
@@ -284,7 +283,6 @@ void manage_color_formats(SettingsDialog* dialog)
 
 void add_magnifier_group(SettingsDialog* dialog, PageFrame& frame)
 {
-    ToolSettingsManager* store = dialog->settings;
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Magnifier"), kCapture);
     struct SwitchRow {
         FluentIcon icon;

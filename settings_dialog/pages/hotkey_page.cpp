@@ -142,9 +142,12 @@ bool mark_page_duplicate_hotkeys(const SettingsDialog* dialog, bool check_availa
     return mark_duplicate_hotkeys(QList<HotkeyEdit*>(editors.begin(), editors.end()), check_availability);
 }
 
-PageBuild create_hotkey_page(SettingsDialog* dialog)
+namespace {
+
+// The global hotkeys' group, one card of editors per function; built outside the page's
+// coroutine, whose frame would otherwise hold this file's own types.
+void add_global_hotkey_group(SettingsDialog* dialog, PageFrame& frame)
 {
-    PageFrame frame = begin_page(dialog);
     auto* group =
         make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Global Hotkeys"), QStringLiteral("neutral"));
     auto part = std::make_unique<GlobalHotkeyEditors>(group);
@@ -177,6 +180,14 @@ PageBuild create_hotkey_page(SettingsDialog* dialog)
     }
     mark_page_duplicate_hotkeys(dialog, false);
     frame.layout->addWidget(group);
+}
+
+} // namespace
+
+PageBuild create_hotkey_page(SettingsDialog* dialog)
+{
+    PageFrame frame = begin_page(dialog);
+    add_global_hotkey_group(dialog, frame);
     add_inapp_sections(dialog, frame);
     co_return finish_page(frame);
 }

@@ -83,6 +83,11 @@ IconArg clipboard_action_icon(const QString& id)
     return icon_from(icons, id);
 }
 
+} // namespace
+
+// Named, not anonymous: the page's build is a coroutine, and its frame holds the sections.
+namespace mouse_page_parts {
+
 struct MouseShortcutSection {
     QString title;
     const MouseActionTable& table;
@@ -90,6 +95,12 @@ struct MouseShortcutSection {
     BindingOf binding;
     QString registered_as;
 };
+
+} // namespace mouse_page_parts
+
+namespace {
+
+using MouseShortcutSection = mouse_page_parts::MouseShortcutSection;
 
 std::vector<MouseShortcutSection> mouse_sections()
 {

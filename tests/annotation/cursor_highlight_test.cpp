@@ -16,7 +16,7 @@
 using namespace velqa;
 using velqa::test::AnnotationTest;
 
-namespace {
+namespace cursor_highlight_test {
 
 class HighlightTest : public AnnotationTest {
   protected:
@@ -34,8 +34,6 @@ class HighlightTest : public AnnotationTest {
     CursorHighlight* highlight = nullptr;
     AnnotationView* view = nullptr;
 };
-
-} // namespace
 
 TEST_F(HighlightTest, SizeSettingScalesCircleAndRipples)
 {
@@ -160,3 +158,5 @@ TEST_F(HighlightTest, TheHubsRawMotionMovesTheCircle)
         [&] { return layer() != nullptr && layer()->circle()->isVisible() && layer()->circle()->pos() == expected; },
         5000));
 }
+
+} // namespace cursor_highlight_test

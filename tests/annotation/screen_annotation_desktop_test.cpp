@@ -33,7 +33,7 @@
 using namespace velqa;
 using velqa::test::wait_until;
 
-namespace {
+namespace screen_annotation_desktop_test {
 
 constexpr std::uint32_t kControlL = 0xffe3;
 constexpr std::uint32_t kKey5 = 0x35;
@@ -94,8 +94,6 @@ bool reddish(const QColor& c)
 {
     return c.red() > 180 && c.green() < 90 && c.blue() < 90;
 }
-
-} // namespace
 
 TEST_F(AnnotationDesktop, HotkeyStartsItAndAStrokeShowsInACaptureButTheToolbarDoesNot)
 {
@@ -305,3 +303,5 @@ TEST(AnnotationWithoutCompositor, StartGivesTheNoticeAndMapsNoWindow)
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
+
+} // namespace screen_annotation_desktop_test

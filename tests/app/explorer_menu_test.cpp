@@ -13,7 +13,7 @@
 
 using namespace velqa;
 
-namespace {
+namespace explorer_menu_test {
 
 class ExplorerMenuTest : public ::testing::Test {
   protected:
@@ -32,8 +32,6 @@ class ExplorerMenuTest : public ::testing::Test {
     }
     velqa::test::Sandbox sandbox;
 };
-
-} // namespace
 
 TEST(ExplorerFileTypes, SuffixesAndModes)
 {
@@ -138,3 +136,5 @@ TEST_F(ExplorerMenuTest, PreferenceFileIsWrittenOnceForTheSameMode)
     ASSERT_TRUE(write_explorer_menu_preferences(c, path));
     EXPECT_EQ(QFileInfo(path).lastModified(), old);
 }
+
+} // namespace explorer_menu_test

@@ -19,7 +19,7 @@
 
 using namespace velqa;
 
-namespace {
+namespace instance_channel_test {
 
 constexpr int WAIT_MS = 15000;
 const QString KEY = QStringLiteral("instance_peer"); // the peer's own file name
@@ -139,8 +139,6 @@ class InstanceChannelTest : public ::testing::Test {
 
     velqa::test::Sandbox sandbox_;
 };
-
-} // namespace
 
 TEST_F(InstanceChannelTest, SecondStartForwardsItsRequestAndDuplicatesAreCarriedOutOnce)
 {
@@ -347,8 +345,9 @@ TEST_F(InstanceChannelTest, StartsAtTheSameMomentLeaveExactlyOneResident)
             const QString route = peer->wait_for("route");
             EXPECT_TRUE(route == "route resident 0" || route == "route refused 1" || route.isEmpty())
                 << route.toStdString();
-            if (route == "route refused 1")
+            if (route == "route refused 1") {
                 EXPECT_TRUE(peer->finished_with(1));
+            }
         }
         for (auto& peer : alive)
             starts.push_back(std::move(peer));
@@ -453,3 +452,5 @@ TEST_F(InstanceChannelTest, FloodOfConnectionsAnnouncingLargeMessagesStaysBounde
     EXPECT_FALSE(resident->wait_for("request " + instance_request_to_json(probe)).isEmpty());
     EXPECT_LT(memory_kib(pid, "VmRSS:") - before, 32 * 1024);
 }
+
+} // namespace instance_channel_test

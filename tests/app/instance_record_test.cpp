@@ -11,7 +11,7 @@
 
 using namespace velqa;
 
-namespace {
+namespace instance_record_test {
 
 class RecordTest : public ::testing::Test {
   protected:
@@ -48,8 +48,6 @@ class RecordTest : public ::testing::Test {
     std::vector<qint64> terminated;
     bool terminate_succeeds = true;
 };
-
-} // namespace
 
 TEST_F(RecordTest, ReadsOneOrTwoNumericLines)
 {
@@ -170,3 +168,5 @@ TEST_F(RecordTest, ExitRemovesTheRecordOnlyWhileItNamesThisProcess)
     remove_own_instance_record(path(), 100);
     EXPECT_FALSE(QFile::exists(path()));
 }
+
+} // namespace instance_record_test

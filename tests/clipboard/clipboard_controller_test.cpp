@@ -254,8 +254,9 @@ TEST_F(Controller, ALongTextIsHeldByWhatItsRowShowsAndReadWholeWhenAskedFor)
         for (const ClipboardItem& row : controller.items()) {
             const bool is_long = row.id == *id;
             EXPECT_EQ(row.content_cut, is_long) << row.id;
-            if (is_long)
+            if (is_long) {
                 EXPECT_EQ(row.content, whole.left(kRowTextLength));
+            }
         }
         const std::optional<ClipboardItem> read = controller.loaded_item(*id);
         ASSERT_TRUE(read);

@@ -18,7 +18,7 @@
 
 using namespace velqa::clipboard;
 
-namespace {
+namespace clipboard_item_delegate_test {
 
 Theme delegate_theme_named(const char* id)
 {
@@ -84,8 +84,6 @@ class DelegateTest : public ::testing::Test {
 
     QListWidget list;
 };
-
-} // namespace
 
 TEST(ItemRowAssets, TypeIconTableFallsBackPerContentType)
 {
@@ -307,8 +305,6 @@ TEST_F(DelegateTest, TextLinesStopAtTheDisplayLinesWithAnEllipsis)
     EXPECT_TRUE(wrapped[2].endsWith(QStringLiteral("…")));
 }
 
-namespace {
-
 QImage paint_rows(ClipboardItemDelegate& delegate, QListWidget& list, int width, QColor background = Qt::white)
 {
     QList<QRect> rects;
@@ -333,8 +329,6 @@ QImage paint_rows(ClipboardItemDelegate& delegate, QListWidget& list, int width,
     }
     return image;
 }
-
-} // namespace
 
 TEST_F(DelegateTest, CursorMarksAndSwatchArePainted)
 {
@@ -449,3 +443,5 @@ TEST_F(DelegateTest, ARowCutToWhatItShowsLooksLikeTheWholeItem)
     fill(rows);
     EXPECT_EQ(paint_rows(delegate, list, 360), wholes);
 }
+
+} // namespace clipboard_item_delegate_test

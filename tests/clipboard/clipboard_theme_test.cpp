@@ -92,9 +92,10 @@ TEST(ClipboardTheme, LightIsTheDefaultsAndColourThemesKeepTheUnsetFields)
         const ThemeColors& colors = builtin(id).colors;
         for (std::size_t field = 0; field < kThemeColorFields.size(); ++field) {
             SCOPED_TRACE(std::string(id) + " field " + std::to_string(field));
-            if (is_kept_field(field))
+            if (is_kept_field(field)) {
                 EXPECT_EQ((colors.*kThemeColorFields[field]).toStdString(),
                           (defaults.*kThemeColorFields[field]).toStdString());
+            }
         }
     }
 }

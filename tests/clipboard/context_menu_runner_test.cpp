@@ -44,10 +44,10 @@ QList<Seen> describe(const QMenu* menu)
     QList<Seen> out;
     for (QAction* action : menu->actions()) {
         if (action->isSeparator()) {
-            out << Seen{QStringLiteral("-")};
+            out << Seen{QStringLiteral("-"), false, false, false, {}};
             continue;
         }
-        Seen seen{action->text(), action->isEnabled(), action->isCheckable(), action->isChecked()};
+        Seen seen{action->text(), action->isEnabled(), action->isCheckable(), action->isChecked(), {}};
         if (action->menu())
             seen.children = describe(action->menu());
         out << seen;

@@ -204,10 +204,12 @@ TEST(CsvEncoding, ShiftJisCornersFollowWindowsNotIconv)
         const QByteArray ours = encode_text(text, "shift_jis");
         EXPECT_EQ(ours, c.windows);
         const std::optional<QByteArray> iconv = run_tool("iconv", {"-f", "UTF-8", "-t", "CP932"}, text.toUtf8());
-        if (iconv && c.windows != "?")
+        if (iconv && c.windows != "?") {
             EXPECT_EQ(ours, *iconv) << "a round-trip character agrees with iconv";
-        if (iconv && c.windows == "?")
+        }
+        if (iconv && c.windows == "?") {
             EXPECT_NE(ours, *iconv) << "iconv writes a look-alike here";
+        }
     }
 }
 

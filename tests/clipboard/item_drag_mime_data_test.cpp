@@ -16,7 +16,7 @@
 
 using namespace velqa::clipboard;
 
-namespace {
+namespace item_drag_mime_data_test {
 
 const QDateTime kCreated(QDate(2025, 5, 2), QTime(9, 30, 5));
 
@@ -110,8 +110,6 @@ class ItemDragTest : public ::testing::Test {
     QByteArray stored_;
     std::atomic<int> store_requests_{0};
 };
-
-} // namespace
 
 TEST_F(ItemDragTest, ExportFileNames)
 {
@@ -264,3 +262,5 @@ TEST_F(ItemDragTest, WrittenFilesAreTheOwnersOnlyAndNeverFollowAPlantedLink)
     EXPECT_FALSE(content.file_producers.front().second(planted));
     EXPECT_TRUE(read_file(victim).isEmpty());
 }
+
+} // namespace item_drag_mime_data_test

@@ -105,8 +105,9 @@ TEST(ClipboardItemRecords, ContentTypesReadAsKindsAndKeepTheirStoredNames)
         const ClipboardItem item = item_from_json(record(json.toUtf8().constData()));
         EXPECT_EQ(item.content_type, c.kind);
         EXPECT_EQ(stored_content_type(item), QString::fromUtf8(c.stored)) << "the store's name comes back unchanged";
-        if (c.kind != ContentKind::Other)
+        if (c.kind != ContentKind::Other) {
             EXPECT_EQ(content_kind_name(c.kind), QString::fromUtf8(c.stored));
+        }
     }
     ClipboardItem retyped = item_from_json(record(R"({"content_type":"emoji"})"));
     set_stored_content_type(retyped, QStringLiteral("image"));

@@ -188,6 +188,7 @@ TEST_F(ManageDialogTest, OneWindowHoweverOftenOpenedUntilItIsRebuilt)
     ASSERT_TRUE(wait_until([&] { return gone.isNull(); }));
 
     ManageDialog* second = open();
+    EXPECT_EQ(ManageDialog::existing_instance(), second) << "opening again builds the window anew";
     EXPECT_TRUE(ManageDialog::destroy_instance()) << "it was visible";
 }
 

@@ -330,8 +330,9 @@ TEST_F(ImportExportPage, ExportProposesItsFileInTheUsersDocumentsOrHomeFolder)
     const velqa::test::HomeScope home;
     for (bool documents : {false, true}) {
         SCOPED_TRACE(documents ? "with Documents" : "without Documents");
-        if (documents)
+        if (documents) {
             ASSERT_TRUE(home.make_documents());
+        }
         const QString expected = documents ? velqa::test::HomeScope::documents() : home.path();
         QString opened_in;
         QStringList proposed;

@@ -24,7 +24,7 @@ using namespace velqa;
 using namespace velqa::clipboard;
 using Window = platform::FakeForegroundWindows::Window;
 
-namespace {
+namespace paste_handover_test {
 
 constexpr WindowHandle kEditor = 0x100;
 constexpr WindowHandle kBrowser = 0x200;
@@ -56,8 +56,6 @@ class PasteHandoverTest : public ::testing::Test {
 
     platform::FakeIntegration platform;
 };
-
-} // namespace
 
 TEST_F(PasteHandoverTest, OnlyOrdinaryShownWindowsBecomeTheTarget)
 {
@@ -206,8 +204,6 @@ TEST_F(PasteHandoverTest, ATargetThatNeverComesToTheFrontIsGivenUp)
     }
 }
 
-namespace {
-
 class ControllerKeystroke : public test::ManagerTest {
   protected:
     ControllerKeystroke()
@@ -221,8 +217,6 @@ class ControllerKeystroke : public test::ManagerTest {
     platform::FakeIntegration platform;
     velqa::clipboard::SystemClipboardLink link{std::make_shared<platform::FakeClipboard>()};
 };
-
-} // namespace
 
 TEST_F(ControllerKeystroke, EveryKindOfPastePressesControlVOnce)
 {
@@ -257,3 +251,5 @@ TEST_F(ControllerKeystroke, EveryKindOfPastePressesControlVOnce)
     }
     controller.on_window_hidden();
 }
+
+} // namespace paste_handover_test

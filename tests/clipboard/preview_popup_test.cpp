@@ -19,7 +19,7 @@
 using namespace velqa::clipboard;
 using velqa::test::wait_until;
 
-namespace {
+namespace preview_popup_test {
 
 class FakeImageSource : public PreviewImageSource {
   public:
@@ -83,8 +83,6 @@ QImage preview_popup_filled(QSize size, QColor color)
     image.fill(color);
     return image;
 }
-
-} // namespace
 
 TEST_F(PreviewTest, TextOpensAfterTheDelayWithItsTitleAndCut)
 {
@@ -257,3 +255,5 @@ TEST_F(PreviewTest, Gallery)
     velqa::UIScaleManager::instance()->set_percent(100);
     popup->apply_style();
 }
+
+} // namespace preview_popup_test

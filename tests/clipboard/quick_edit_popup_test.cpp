@@ -25,7 +25,7 @@
 using namespace velqa::clipboard;
 using velqa::test::wait_until;
 
-namespace {
+namespace quick_edit_popup_test {
 
 ClipboardItem quick_edit_text_item(qint64 id, const QString& text)
 {
@@ -86,8 +86,6 @@ void expect_result(const QuickEditResult& result, qint64 id, const Expected& exp
     EXPECT_EQ(result.save, expected.save);
     EXPECT_EQ(result.dismissed, expected.dismissed);
 }
-
-} // namespace
 
 TEST_F(QuickEditTest, EachEndingReportsItsResultOnceAndHides)
 {
@@ -243,3 +241,5 @@ TEST_F(QuickEditTest, GalleryInLightAndDark)
     velqa::set_language(QStringLiteral("en"));
     velqa::UIScaleManager::instance()->set_percent(100);
 }
+
+} // namespace quick_edit_popup_test

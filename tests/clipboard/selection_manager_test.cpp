@@ -12,7 +12,7 @@
 
 using namespace velqa::clipboard;
 
-namespace {
+namespace selection_manager_test {
 
 struct RecordingPreview : ItemPreviewRequests {
     void show_preview(const ClipboardItem& item, QPoint, int delay_ms, const QString& side,
@@ -70,8 +70,6 @@ class SelectionTest : public ::testing::Test {
     RecordingPreview preview;
     SelectionManager manager{&list, [this](qint64 id) { return lookup(id); }, &preview};
 };
-
-} // namespace
 
 TEST_F(SelectionTest, ArrowsMoveAndClampTheCursor)
 {
@@ -240,3 +238,5 @@ TEST_F(SelectionTest, RowMaintenanceKeepsTheCursorOnItsItem)
     EXPECT_FALSE(cursor.at(0).at(0).value<std::optional<qint64>>());
     EXPECT_EQ(preview.hidden, hidden + 1);
 }
+
+} // namespace selection_manager_test

@@ -10,7 +10,7 @@
 
 using namespace velqa::clipboard;
 
-namespace {
+namespace text_file_preview_test {
 
 class TextFilePreviewTest : public ::testing::Test {
   protected:
@@ -30,8 +30,6 @@ QByteArray encoded(QStringConverter::Encoding encoding, const QString& text)
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
     return encoder.encode(text);
 }
-
-} // namespace
 
 TEST(TextFileDecode, MarksUtf8AndTheFallback)
 {
@@ -134,3 +132,5 @@ TEST_F(TextFilePreviewTest, MissingAndEmptyFiles)
     EXPECT_TRUE(empty->text.isEmpty());
     EXPECT_FALSE(empty->truncated);
 }
+
+} // namespace text_file_preview_test

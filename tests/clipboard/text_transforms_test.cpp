@@ -79,8 +79,9 @@ TEST(TextTransforms, EachTransformOnItsCases)
     }
     EXPECT_EQ(TRANSFORM_REGISTRY().size(), 11u);
     for (const auto& [id, transform] : TRANSFORM_REGISTRY())
-        if (id != u"transform_append_time")
+        if (id != u"transform_append_time") {
             EXPECT_EQ(transform(QString()), QString()) << id.toStdString();
+        }
 }
 
 TEST(TextTransforms, SqlListWrapsAtEightyUnits)

@@ -104,8 +104,9 @@ TEST_F(WindowHelpersTest, CaptureExclusionNeedsWindows2004)
         fake->build_number = c.build;
         EXPECT_EQ(set_window_excluded_from_capture(52, true), c.excluded);
         EXPECT_EQ(platform::is_excluded_from_capture(52), c.excluded);
-        if (!c.excluded)
+        if (!c.excluded) {
             EXPECT_EQ(last_error(), platform::kErrorNotSupported);
+        }
         EXPECT_TRUE(set_window_excluded_from_capture(52, false)); // taking it out always works
     }
 }

@@ -430,8 +430,9 @@ TEST(DialogPlacement, BesideTheRegionOnTheRoomiestSideThatFitsOrNowhere)
         SCOPED_TRACE(c.name);
         const std::optional<QPoint> at = position_outside(frame, c.region, screen, 12);
         EXPECT_EQ(at, c.at);
-        if (at)
+        if (at) {
             EXPECT_FALSE(QRect(*at, frame).intersects(c.region.adjusted(-12, -12, 12, 12)));
+        }
     }
 }
 

@@ -212,7 +212,7 @@ TEST(ScrollCaptureDesktop, RecognizingHandsTheStitchedImageToTheTextWindowOrTheC
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TextRecognitionWindow*>(w))
                 delete w;
-        QTest::qWaitFor([] { return RecognizeThread::live_threads().isEmpty(); }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return RecognizeThread::live_threads().isEmpty(); }, 10000));
         RecognizeThread::set_service({});
         settings->set_value(key, previous);
     });

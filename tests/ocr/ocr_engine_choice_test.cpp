@@ -15,7 +15,7 @@
 
 using namespace velqa;
 
-namespace {
+namespace ocr_engine_choice_test {
 
 const QByteArray KEY_ENGINE_CHOICE = "0123456789abcdef0123456789ABCDEF";
 
@@ -64,8 +64,6 @@ QImage blank()
     image.fill(Qt::white);
     return image;
 }
-
-} // namespace
 
 TEST_F(EngineChoice, AutoPrefersTheSystemComponentAndSwitchingReleasesTheOther)
 {
@@ -217,7 +215,10 @@ TEST(RuntimePlacement, LeavesNoMappingOfTheCarriedFileBehind)
     for (const QByteArray& line : maps.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         // A loaded library maps privately ("p"); only the carried file's own view was shared.
-        if (fields.size() >= 6 && fields[5].contains("libonnxruntime"))
+        if (fields.size() >= 6 && fields[5].contains("libonnxruntime")) {
             EXPECT_FALSE(fields[1].endsWith('s')) << line.toStdString();
+        }
     }
 }
+
+} // namespace ocr_engine_choice_test

@@ -20,7 +20,7 @@
 using namespace velqa;
 using velqa::test::row_texts;
 
-namespace {
+namespace ocr_service_test {
 
 const QStringList DOCUMENT = {
     "Quarterly report for the sales team",
@@ -52,8 +52,6 @@ QString tesseract_text(const QImage& image)
         return "<tesseract did not finish>";
     return QString::fromUtf8(tesseract.readAllStandardOutput()).trimmed();
 }
-
-} // namespace
 
 TEST_F(OcrService, HelloWorldReadsAsTesseractReadsIt)
 {
@@ -204,3 +202,5 @@ TEST_F(OcrService, TwoThreadsRecogniseAtOnceAndBothGetTheirResults)
     EXPECT_EQ(row_texts(a), QStringList{"Hello world"});
     EXPECT_EQ(velqa::test::without_spaces(row_texts(b)), velqa::test::without_spaces(DOCUMENT));
 }
+
+} // namespace ocr_service_test

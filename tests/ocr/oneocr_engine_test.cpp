@@ -15,7 +15,7 @@
 
 using namespace velqa;
 
-namespace {
+namespace oneocr_engine_test {
 
 const QByteArray KEY_ONEOCR_ENGINE = "0123456789abcdef0123456789ABCDEF";
 
@@ -65,8 +65,6 @@ int live_handles(platform::SharedLibraryLoader& loader, const QString& staged)
     const auto count = library ? reinterpret_cast<LiveHandles>(library->resolve("fake_oneocr_live_handles")) : nullptr;
     return count ? count() : -1;
 }
-
-} // namespace
 
 TEST_F(OneOcrFixture, NewestQualifyingPackageIsChosen)
 {
@@ -259,3 +257,5 @@ TEST(OcrBands, EachLineComesFromTheBandWhoseCoreHoldsIt)
     };
     EXPECT_TRUE(recognize_in_bands(tall, 2500, 100, cancel_after_first, &cancel).isEmpty());
 }
+
+} // namespace oneocr_engine_test

@@ -13,7 +13,7 @@
 
 using namespace velqa;
 
-namespace {
+namespace recognize_thread_test {
 
 struct Delivery {
     int calls = 0;
@@ -45,8 +45,7 @@ class RecognizeThreadTest : public ::testing::Test {
         Delivery d;
         QObject context;
         QPointer<RecognizeThread> thread = RecognizeThread::launch(
-            QImage(8, 8, QImage::Format_RGB888), &context,
-            [&d](QList<OcrTextLine> lines, QString status, text_table::Table table, OcrResult result) {
+            image, &context, [&d](QList<OcrTextLine> lines, QString status, text_table::Table table, OcrResult result) {
                 ++d.calls;
                 d.lines = lines;
                 d.status = status;
@@ -67,8 +66,6 @@ RecognizeThread::Service answering(OcrResult result)
 {
     return {[] { return true; }, [result](const QImage&, const std::atomic<bool>*) { return result; }, nullptr};
 }
-
-} // namespace
 
 TEST_F(RecognizeThreadTest, UnavailableEnginesAreNamedByThePpocrStatus)
 {
@@ -222,3 +219,5 @@ TEST_F(RecognizeThreadTest, ExitWaitCancelsAndGivesUpOnAStuckThread)
     cv.notify_all();
     EXPECT_TRUE(QTest::qWaitFor([&] { return stuck.isNull() && polite.isNull(); }, 10000));
 }
+
+} // namespace recognize_thread_test

@@ -708,8 +708,9 @@ TEST(EditorWarmUp, NeverShowsAndLeavesNoSessionWhereverItStops)
             }
             EXPECT_EQ(opening.text(), unmarked);
             opening.drop();
-            if (stop_after == 1)
+            if (stop_after == 1) {
                 EXPECT_EQ(live_widgets<ScreenshotWindow>(), 1) << "the session lives between parts";
+            }
             if (stop_after == 100) {
                 EXPECT_FALSE(more);
                 EXPECT_FALSE(warm_up.run_next()) << "nothing runs after the last part";

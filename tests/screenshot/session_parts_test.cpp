@@ -306,7 +306,7 @@ TEST_F(PanelFixture, PlacedAboveLeftRightOrInside)
         {{200, 300, 100, 50}, {200, 300 - p.height() - g}},            // above, left-aligned
         {{990, 300, 5, 50}, {1000 - p.width(), 300 - p.height() - g}}, // above, touching the right
         {{-50, 300, 100, 50}, {0, 300 - p.height() - g}},              // above, partly off the left
-        {{p.width() + 50, 5, 100, 50}, {50 - g, 5}},                   // top: left of it
+        {{p.width() + 50.0, 5, 100, 50}, {50 - g, 5}},                 // top: left of it
         {{10, 5, 100, 50}, {110 + g, 5}},                              // no room left: right of it
         {{0, 0, 1000, 700}, {4, 4}},                                   // covering the view: inside
     };
@@ -550,8 +550,9 @@ TEST(SmartSelectionAnimator, EasesRetargetsAndStops)
     const bool was_running = animator.is_running(); // a loaded machine may have let it end
     const double before = animator.progress();
     animator.animate_to(now, c);
-    if (was_running)
+    if (was_running) {
         EXPECT_GE(animator.progress(), before) << "the new target ends when the first would have";
+    }
     ASSERT_TRUE(wait_until([&] { return !animator.is_running(); }, 2000));
     EXPECT_EQ(applied.last(), c);
     for (const QRectF& r : applied)

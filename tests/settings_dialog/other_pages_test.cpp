@@ -346,8 +346,9 @@ TEST_F(OtherPages, ImportChooserStartsInDocumentsOrInHomeWhereThereIsNone)
     const HomeScope home;
     for (bool documents : {false, true}) {
         SCOPED_TRACE(documents ? "with Documents" : "without Documents");
-        if (documents)
+        if (documents) {
             ASSERT_TRUE(home.make_documents());
+        }
         QString opened_in;
         QTimer::singleShot(0, [&] {
             ASSERT_TRUE(wait_until([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }));

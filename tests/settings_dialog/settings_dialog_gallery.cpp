@@ -40,7 +40,8 @@ QList<Shot> render_all()
     velqa::test::DialogFixture fixture;
     SettingsDialog& dialog = fixture.make_dialog();
     dialog.show();
-    QTest::qWaitForWindowExposed(&dialog);
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        std::fprintf(stderr, "the settings window was not shown; its pictures may be incomplete\n");
     QList<Shot> shots;
     shots.append({"Log test page", grab_page(dialog, [&] { dialog.show_page(5, QStringLiteral("log")); })});
     shots.append({"About", grab_page(dialog, [&] { dialog.show_page(kAboutPage, QStringLiteral("about")); })});

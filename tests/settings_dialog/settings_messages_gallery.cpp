@@ -68,7 +68,8 @@ QList<Shot> render_all()
     SettingsDialog& dialog = fixture.make_dialog();
     dialog.build_page(10);
     dialog.show();
-    QTest::qWaitForWindowExposed(&dialog);
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        std::fprintf(stderr, "the settings window was not shown; its pictures may be incomplete\n");
     QList<Shot> shots;
     shots.append({"Reset This Page", grab_box([&] { dialog.confirm_reset_current_page(); })});
     auto* quick_edit =

@@ -25,7 +25,7 @@
 
 using namespace velqa;
 
-namespace {
+namespace border_shadow_test {
 
 QImage picture(int w, int h)
 {
@@ -41,8 +41,6 @@ QList<int> offsets(const QList<ShadowRing>& rings)
         list << ring.offset;
     return list;
 }
-
-} // namespace
 
 TEST(BorderShadow, RingsFollowTheirTablesToTheLastPixel)
 {
@@ -137,8 +135,6 @@ TEST(BorderShadow, PopupIsWideEnoughForItsLongestText)
     EXPECT_GE(popup.width(), 200);
 }
 
-namespace {
-
 // The capture editor's pieces the effect works with: a scene with its selection, the export
 // service over it and the mask overlay on a window.
 class BorderShadowSession : public ::testing::Test {
@@ -175,8 +171,6 @@ class BorderShadowSession : public ::testing::Test {
     MaskOverlayWidget* overlay = nullptr;
     QPushButton* toggle = nullptr;
 };
-
-} // namespace
 
 TEST_F(BorderShadowSession, FreshSettingsStartOffAndGiveARedBorderWhenSwitchedOn)
 {
@@ -276,3 +270,5 @@ TEST_F(BorderShadowSession, ShutdownRemovesBothHooks)
     EXPECT_TRUE(test::wait_until([&] { return popup.isNull(); }));
     overlay->grab(); // the preview hook is gone: painting touches nothing of the logic
 }
+
+} // namespace border_shadow_test

@@ -103,8 +103,9 @@ TEST_F(ToolbarDesktop, SitsNextToTheSelectionAndKeepsItsPanelOnScreenOnBothMonit
                 << label << " toolbar " << toolbar.frameGeometry().x() << "," << toolbar.frameGeometry().y()
                 << " panel " << panel->frameGeometry().x() << "," << panel->frameGeometry().y();
             EXPECT_EQ(toolbar.placed_below(), c.below) << label;
-            if (c.below)
+            if (c.below) {
                 EXPECT_GE(toolbar.y(), int(selection.bottom())) << label;
+            }
             // The bar's right end passes the selection's right edge by the more handle and 4 pixels,
             // unless a screen edge stops it.
             const int passing = selection.toRect().right() + toolbar.scaled_width("more") + 4;

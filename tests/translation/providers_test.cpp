@@ -433,8 +433,9 @@ TEST(ProvidersHostilePeer, AChatTranslationEndsWithinItsTimeOutAndFollowsNoRedir
             result = provider->translate(make_translation_request("Hello", "zh-Hans", std::nullopt, false, 5, {}));
         }));
         EXPECT_FALSE(result.success);
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
             EXPECT_EQ(result.error, error);
+        }
     }
     EXPECT_LT(peer.most_sent(), 64 * kServiceReplyLimit);
     for (const test::PeerRequest& request : peer.requests())

@@ -144,8 +144,9 @@ TEST_F(InPlace, AWorkerWithoutAServiceOrProviderFailsAtOnce)
         run(worker, seen);
         EXPECT_EQ(seen.events, QStringList{"finished 0"});
         EXPECT_FALSE(worker.error_message.isEmpty());
-        if (!c.reason.isEmpty())
+        if (!c.reason.isEmpty()) {
             EXPECT_EQ(worker.error_message, c.reason);
+        }
         EXPECT_TRUE(standin.log().isEmpty());
     }
 }

@@ -112,11 +112,13 @@ TEST_F(Panel, TheDrawerOpensOverItsDurationAtOnceWhenHiddenOrStillAndIsRemembere
         elapsed.start();
         panel.expand_button->click();
         EXPECT_TRUE(stored_expanded());
-        if (!c.shown)
+        if (!c.shown) {
             EXPECT_EQ(panel.progress(), 1.0); // no animation at all
+        }
         ASSERT_TRUE(test::wait_until([&] { return panel.progress() == 1.0; }));
-        if (c.shown && c.animations)
+        if (c.shown && c.animations) {
             EXPECT_GE(elapsed.elapsed(), 167);
+        }
         EXPECT_EQ(panel.expand_button->toolTip(), "Collapse");
         EXPECT_EQ(panel.drawer->width(), panel.drawer->sizeHint().width());
 

@@ -203,8 +203,9 @@ TEST_F(Speech, PollingEndsSpeechOnDoneFailureAndStall)
         c.make_end();
         ASSERT_TRUE(test::wait_until([&] { return !service.is_active(id); }));
         EXPECT_EQ(changed.count(), 1);
-        if (*c.logged)
+        if (*c.logged) {
             EXPECT_TRUE(log.text().contains(c.logged)) << log.text().toStdString();
+        }
     }
 }
 

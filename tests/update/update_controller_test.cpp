@@ -219,8 +219,9 @@ TEST_F(ControllerTest, AFailedOrCancelledDownloadLeavesNothingPrepared)
         ASSERT_TRUE(idle());
         EXPECT_TRUE(controller.transaction_id().isEmpty());
         EXPECT_EQ(root().entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"helpers", "requests"}));
-        if (!c.cancel)
+        if (!c.cancel) {
             EXPECT_EQ(dialog->status_label->text(), c.status);
+        }
         EXPECT_TRUE(dialog->update_button->isEnabled());
         EXPECT_GE(host.aborts, 1);
     }
@@ -345,8 +346,9 @@ TEST_F(ControllerTest, AnInstallationTheApplicationRefusesKeepsTheDownload)
         EXPECT_TRUE(dialog->update_button->isEnabled());
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(QFile::exists(helper.record_path() + ".apply"), c.started);
-        if (c.started)
+        if (c.started) {
             EXPECT_TRUE(read(helper.record_path() + ".control").contains(R"("command":"cancel")"));
+        }
         EXPECT_EQ(host.releases, 0);
         // The download stays: the next "Update and Restart" installs it without downloading.
         const QString transaction = fresh.transaction_id();

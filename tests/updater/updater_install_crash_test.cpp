@@ -71,8 +71,9 @@ class InstallCrash : public UpdaterInstall {
     void expect_backup_kept(const QString& attempt)
     {
         const QString phase = journal(attempt)["phase"].toString();
-        if (phase == "prepared" || phase == "replacing" || phase == "replaced")
+        if (phase == "prepared" || phase == "replacing" || phase == "replaced") {
             EXPECT_EQ(read_bytes(attempt_folder(attempt) + "/backup.exe"), old_program_) << phase.toStdString();
+        }
     }
 
     // An installation of a later release from whatever is installed now goes all the way.

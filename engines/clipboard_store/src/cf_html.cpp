@@ -83,9 +83,10 @@ std::vector<std::uint8_t> with_header(std::string_view document, std::size_t fra
     std::snprintf(header, sizeof header,
                   "Version:0.9\r\nStartHTML:%010zu\r\nEndHTML:%010zu\r\nStartFragment:%010zu\r\nEndFragment:%010zu\r\n",
                   kHeaderSize, kHeaderSize + document.size(), kHeaderSize + fragment_start, kHeaderSize + fragment_end);
-    std::vector<std::uint8_t> out(header, header + kHeaderSize);
-    out.insert(out.end(), document.begin(), document.end());
-    out.push_back(0);
+    // Sized once, the terminating zero included, and filled in place.
+    std::vector<std::uint8_t> out(kHeaderSize + document.size() + 1, 0);
+    std::copy_n(header, kHeaderSize, out.data());
+    std::copy(document.begin(), document.end(), out.data() + kHeaderSize);
     return out;
 }
 

@@ -7,6 +7,13 @@
 namespace velqa::clipboard_store {
 namespace {
 
+RtfToken rtf_token_of(RtfToken::Kind kind)
+{
+    RtfToken token;
+    token.kind = kind;
+    return token;
+}
+
 bool is_letter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -29,13 +36,13 @@ RtfToken read_control(std::string_view rtf, std::size_t& k)
     // rtf[k] is the backslash.
     if (k + 1 >= rtf.size()) {
         ++k;
-        RtfToken symbol{RtfToken::Kind::control_symbol};
+        RtfToken symbol = rtf_token_of(RtfToken::Kind::control_symbol);
         symbol.bytes = "\\";
         return symbol;
     }
     if (!is_letter(rtf[k + 1])) {
         const std::size_t length = rtf[k + 1] == '\'' ? 4 : 2;
-        RtfToken symbol{RtfToken::Kind::control_symbol};
+        RtfToken symbol = rtf_token_of(RtfToken::Kind::control_symbol);
         symbol.bytes = std::string(rtf.substr(k, length));
         k = std::min(k + length, rtf.size());
         return symbol;
@@ -66,7 +73,7 @@ RtfToken read_control(std::string_view rtf, std::size_t& k)
     }
     if (word.name == "bin") {
         const std::size_t count = word.number && *word.number > 0 ? static_cast<std::size_t>(*word.number) : 0;
-        RtfToken block{RtfToken::Kind::bin_block};
+        RtfToken block = rtf_token_of(RtfToken::Kind::bin_block);
         block.bytes = std::string(rtf.substr(pos, count));
         k = std::min(pos + count, rtf.size());
         return block;
@@ -79,7 +86,7 @@ RtfToken read_control(std::string_view rtf, std::size_t& k)
 
 RtfToken RtfToken::word(std::string name, std::optional<std::int32_t> number)
 {
-    RtfToken token{Kind::control_word};
+    RtfToken token = rtf_token_of(Kind::control_word);
     token.name = std::move(name);
     token.number = number;
     return token;
@@ -87,14 +94,14 @@ RtfToken RtfToken::word(std::string name, std::optional<std::int32_t> number)
 
 RtfToken RtfToken::group(std::vector<RtfToken> children)
 {
-    RtfToken token{Kind::group};
+    RtfToken token = rtf_token_of(Kind::group);
     token.children = std::move(children);
     return token;
 }
 
 RtfToken RtfToken::text(std::string bytes)
 {
-    RtfToken token{Kind::text};
+    RtfToken token = rtf_token_of(Kind::text);
     token.bytes = std::move(bytes);
     return token;
 }

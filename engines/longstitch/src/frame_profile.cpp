@@ -85,7 +85,9 @@ VELQA_STITCH_INLINE BlockCounts row_fit(const BlockValue* f, const BlockValue* i
         for (std::size_t k = start; k < end; ++k) {
             const auto a = static_cast<std::int16_t>(f[k]);
             const auto b = static_cast<std::int16_t>(i[k]);
-            const auto content = static_cast<std::uint16_t>((gap(a, fm) > limit) | (gap(b, im) > limit));
+            // Bitwise on purpose: no branch, so the loop stays vectorised.
+            const auto content =
+                static_cast<std::uint16_t>(static_cast<int>(gap(a, fm) > limit) | static_cast<int>(gap(b, im) > limit));
             const auto counted = static_cast<std::uint16_t>(content & (mask[k] != 0));
             informative = static_cast<std::uint16_t>(informative + counted);
             mismatched = static_cast<std::uint16_t>(mismatched + (counted & (gap(a, b) > limit)));

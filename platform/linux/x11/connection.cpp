@@ -37,8 +37,10 @@ xcb_screen_t* screen_of(xcb_connection_t* connection, int screen_number)
 
 xcb_window_t root_window(xcb_connection_t* connection)
 {
-    xcb_screen_t* screen = screen_of(connection, 0);
-    return screen ? screen->root : XCB_WINDOW_NONE;
+    const xcb_screen_t* screen = screen_of(connection, 0);
+    if (!screen)
+        return XCB_WINDOW_NONE;
+    return screen->root;
 }
 
 xcb_window_t top_level_of(xcb_connection_t* connection, xcb_window_t window)

@@ -210,7 +210,8 @@ TEST(SharedPool, NullBodyOrFaultingPieceFailsTheCall)
     // The faulting piece stops at its fault; no item is visited twice, none before it is missed.
     for (std::size_t i = 0; i < visits.counts.size(); ++i) {
         ASSERT_LE(visits.counts[i].load(), 1) << "item " << i;
-        if (i <= 100)
+        if (i <= 100) {
             ASSERT_EQ(visits.counts[i].load(), 1) << "item " << i;
+        }
     }
 }

@@ -99,8 +99,9 @@ TEST_F(FrameDiff, DetailForgivesTenLevelsAndFlatAreasTwo)
         EXPECT_LE(rect->left, 4u);
         EXPECT_LE(rect->top, 4u);
         EXPECT_EQ(rect->indices[(4 - rect->top) * rect->width + (4 - rect->left)], index_of(c.to));
-        if (c.radius == 0)
+        if (c.radius == 0) {
             EXPECT_EQ(rect->width * rect->height, 1u);
+        }
     }
 }
 

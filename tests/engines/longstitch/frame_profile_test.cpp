@@ -99,11 +99,13 @@ TEST(FrameScores, FitAndSimilarityCountWhatThePerBlockRulesSay)
                 SCOPED_TRACE(testing::Message() << bound.num << "/" << bound.den);
                 PartialFit partial;
                 ASSERT_TRUE(fit_onward(*frame, masks, window, offset, 1, capacity, bound, partial));
-                if (!partial.complete)
+                if (!partial.complete) {
                     EXPECT_GT(std::uint64_t{expected.mismatched} * bound.den,
                               std::uint64_t{bound.num} * expected.informative);
-                if (bound.num == bound.den)
+                }
+                if (bound.num == bound.den) {
                     EXPECT_TRUE(partial.complete); // no ratio is above 1
+                }
                 ASSERT_TRUE(fit_onward(*frame, masks, window, offset, 1, capacity, {1, 1}, partial));
                 ASSERT_TRUE(partial.complete);
                 EXPECT_EQ(partial.fit.rows, expected.rows);
@@ -144,8 +146,9 @@ TEST(FrameScores, FitAndSimilarityCountWhatThePerBlockRulesSay)
                 EXPECT_EQ(counted->similarity.matched, whole->matched);
                 EXPECT_EQ(counted->similarity.compared, whole->compared);
                 EXPECT_EQ(counted->complete, whole->matched == whole->compared);
-                if (counted->complete)
+                if (counted->complete) {
                     EXPECT_EQ(counted->similarity.mean, whole->mean);
+                }
             }
             EXPECT_EQ(matched_rows(*frame, own, 0, 1)->similarity.matched, frame->informative.size());
         }

@@ -16,7 +16,7 @@
 
 using namespace velqa;
 
-namespace {
+namespace recognize_table_test {
 
 using test::ruled_table;
 
@@ -31,8 +31,6 @@ class RecognizeTable : public ::testing::Test {
     static inline bool ready = false;
     velqa::test::Sandbox sandbox;
 };
-
-} // namespace
 
 TEST_F(RecognizeTable, ARuledThreeByThreeTableArrivesBesideTheLines)
 {
@@ -69,3 +67,5 @@ TEST_F(RecognizeTable, ACancelledRunDeliversNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 120000));
     EXPECT_EQ(calls, 0);
 }
+
+} // namespace recognize_table_test

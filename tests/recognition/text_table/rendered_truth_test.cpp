@@ -30,7 +30,8 @@ TEST(RenderedTables, RuledAndPlainGridsMatchTheirTruth)
         ASSERT_FALSE(truth.image.isNull());
         EXPECT_TRUE(test::matches_truth(truth, build_table(truth.image, truth.lines)));
         // Without trees no caption or note is taken, but a bare grid still comes back whole.
-        if (!truth.caption && !truth.note)
+        if (!truth.caption && !truth.note) {
             EXPECT_TRUE(test::matches_truth(truth, build_table(truth.image, truth.lines, TableModels{})));
+        }
     }
 }

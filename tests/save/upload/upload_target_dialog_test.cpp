@@ -42,7 +42,9 @@ void type_into(QLineEdit* field, const QString& text)
 
 TEST(UploadTargetDialog, PresetsFillTheFormAndTheRegionRuleSparesHandEdits)
 {
-    UploadTargetDialog dialog(Target{"new-id"}, {}, true);
+    Target fresh;
+    fresh.id = "new-id";
+    UploadTargetDialog dialog(fresh, {}, true);
     QLineEdit* endpoint = dialog.field("endpoint");
     QLineEdit* region = dialog.field("region");
     EXPECT_EQ(dialog.windowTitle(), "Add Upload Target");

@@ -147,8 +147,9 @@ TEST_F(Mover, MovesEveryDataFileUnderTheFixedNamesAndRemovesTheOld)
     EXPECT_EQ(outcome.values[outcome.values.size() - 2], 99);
     for (std::size_t i = 0; i + 2 < outcome.values.size(); ++i) {
         EXPECT_LE(outcome.values[i], 98);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(outcome.values[i], outcome.values[i - 1]);
+        }
     }
 }
 

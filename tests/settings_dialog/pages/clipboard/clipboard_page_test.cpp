@@ -182,9 +182,16 @@ TEST_F(ClipboardPage, TheSearchFindsGroupsCardsAndChoices)
 {
     SettingsDialog& d = page();
     std::vector<SettingsSearchEntry> entries;
-    collect_page_search_entries(
-        d.pages->widget(kClipboard),
-        {SettingsSearchEntry::page, kClipboard, QStringLiteral("clipboard"), QStringLiteral("Clipboard")}, entries);
+    collect_page_search_entries(d.pages->widget(kClipboard),
+                                {SettingsSearchEntry::page,
+                                 kClipboard,
+                                 QStringLiteral("clipboard"),
+                                 QStringLiteral("Clipboard"),
+                                 {},
+                                 {},
+                                 {},
+                                 {}},
+                                entries);
     const auto find = [&](const QString& title) -> const SettingsSearchEntry* {
         for (const SettingsSearchEntry& entry : entries) {
             if (entry.title == title)
@@ -433,9 +440,10 @@ TEST_F(ClipboardPage, ThemeMenuListsThePresetsAndMarksTheCurrentOne)
             const bool is_current = preset.id == QLatin1String(current);
             EXPECT_EQ(swatch->selected(), is_current) << preset.id.toStdString();
             EXPECT_EQ(swatch->icon().isNull(), !is_current) << preset.id.toStdString();
-            if (is_current)
+            if (is_current) {
                 EXPECT_EQ(drawn_colours(swatch->icon()),
                           QSet<QString>{is_current && preset.id == "dark" ? "#ffffff" : "#333333"});
+            }
         }
         EXPECT_EQ(swatch_ids, (QStringList{"light", "dark", "blue", "green", "pink", "purple", "orange"}));
         menu->close();

@@ -1,22 +1,16 @@
-// The folder rows, and the small routines that re-read outside state or derive a card's text.
+// What a few rows do beyond their value: the save folder's pick and open buttons, the clipboard
+// size's timed refresh, and the OCR engine choice read from its combo box.
 #include "settings_dialog/settings_dialog.h"
 
-#include "input/editors/hotkey_editor.h"
-#include "input/editors/mouse_binding_editor.h"
-#include "input/inapp_binding_text.h"
 #include "settings/tool_settings_manager.h"
-#include "ui/kit/setting_cards.h"
 #include "ui/kit/standard_dialog.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QLineEdit>
-#include <QSettings>
+#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
-
-#include <algorithm>
 
 namespace velqa {
 
@@ -24,19 +18,7 @@ namespace {
 
 constexpr int kCoarseTimerFromMs = 2000;
 
-// Writes a value where its path lives: the machine-bound store or the settings file.
-void store_at(ToolSettingsManager* settings, const char* path, const QVariant& value)
-{
-    settings->store_value(QString::fromLatin1(path), value);
-}
-
 } // namespace
-
-ImportedStore::~ImportedStore()
-{
-    manager.reset();
-    store.reset();
-}
 
 OcrEngineChoice parse_ocr_engine_choice(const QString& text)
 {
