@@ -41,9 +41,10 @@ struct ImportRow {
 
 // The most UTF-16 units one field may hold while reading.
 inline constexpr qsizetype kCsvFieldLimit = 131072;
-// The largest file an import reads: a backup of a million rows of everyday text stays well below
-// it, and the rows read from it still fit in memory several times over.
-inline constexpr qint64 kCsvImportByteLimit = qint64(256) * 1024 * 1024;
+// The largest file an import reads: a backup of a million rows of everyday text (some 50 MB)
+// stays well below it, while the import holds the file about fifteen times over at its peak
+// (the text, its rows and the store's copies), so a larger one would only exhaust memory.
+inline constexpr qint64 kCsvImportByteLimit = qint64(128) * 1024 * 1024;
 
 // One line: fields holding a quote, comma, CR or LF quoted (quotes doubled), joined by ",",
 // ended by CR LF.

@@ -367,7 +367,7 @@ TEST_F(CsvFiles, OnlyARegularFileWithinTheLimitIsReadAndAnythingElseIsRefusedAtO
         ASSERT_TRUE(file.resize(kCsvImportByteLimit + 1)); // sparse: no disk is used
     }
     const QString not_regular = "Only a regular file can be imported: ";
-    const QString too_large = "The file is larger than 256 MB, more than an import reads: ";
+    const QString too_large = "The file is larger than 128 MB, more than an import reads: ";
     struct Case {
         QString file;
         QString error;
